@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/Utils/Events.h"
+
+namespace Progress {
+
+DECLARE_EXCEPTION_CLASS(EProgressError, "Progress::EProgressError");
+
+class TProgress;
+
+class ATitleChangedEvent : public Events::AEvent {
+public:
+  ~ATitleChangedEvent() override = default;
+  virtual void OnTitleChanged(TProgress& Progress) = 0;
+};
+
+class ALevelChangedEvent : public Events::AEvent {
+public:
+  ~ALevelChangedEvent() override = default;
+  virtual void OnLevelChanged(TProgress& Progress, std::uint32_t Level) = 0;
+};
+
+class TTitleChangedEventMultiHandler : public Events::TEventMultiHandler<ATitleChangedEvent> {
+public:
+  void Notify(TProgress& Progress) {
+    NotifyEach([&](ATitleChangedEvent& Event) { Event.OnTitleChanged(Progress); });
+  }
+};
+
+class TLevelChangedEventMultiHandler : public Events::TEventMultiHandler<ALevelChangedEvent> {
+public:
+  void Notify(TProgress& Progress, std::uint32_t Level) {
+    NotifyEach([&](ALevelChangedEvent& Event) { Event.OnLevelChanged(Progress, Level); });
+  }
+};
+
+// Progress of a long operation in whole percent over nested levels: each level
+// counts its own ticks and covers a share of its parent, so level 1 always
+// tells the progress of the whole operation.
+class TProgress {
+public:
+  // One level. A fresh entry has an empty unset text, no share set, no ticks
+  // done and progress 0; the rest is set before use.
+  struct TLevelInfo {
+    std::string Text;
+    bool TextUnset = true;
+    std::uint8_t Share = 0;
+    std::uint8_t PartOfTotal = 0;
+    std::uint8_t RemainingProgress = 0;
+    bool ShareSet = false;
+    std::uint32_t TotalTicks = 0;
+    std::uint32_t DoneTicks = 0;
+    std::uint32_t StepTicks = 0;
+    std::uint32_t SavedCountdown = 0;
+    std::uint8_t ParentBase = 0;
+    std::uint8_t Progress = 0;
+  };
+
+  TProgress();
+  virtual ~TProgress();
+
+  // Throws EProgressError with Message.
+  [[noreturn]] virtual void InvalidOp(const std::string& Message);
+
+  // Begins a level of Ticks ticks whose own ticks may reach PartOfTotal
+  // percent; the rest is for sub-levels.
+  void Begin(std::uint32_t Ticks, std::uint8_t PartOfTotal);
+  std::uint32_t Begin(std::uint32_t Ticks);
+  std::uint32_t Begin(std::uint32_t Ticks, const std::string& Text);
+  void End();
+  // Ends Level and every deeper level.
+  void EndLevel(std::uint32_t Level);
+  void EndAll();
+  // Reserves Share percent of the current level for the next level begun.
+  void SetSubProgress(std::uint8_t Share);
+  void SetText(const std::string& Text);
+  void SetProgress(std::uint8_t Progress, std::uint32_t Level);
+  void Step(std::uint32_t Ticks);
+
+  // The per-tick fast path for loops over bytes: a compare and a subtraction,
+  // until about one percent point of the current level has gone by.
+  void Advance(std::uint32_t Ticks) {
+    if (Ticks < MCountdown)
+      MCountdown -= Ticks;
+    else
+      Step(Ticks);
+  }
+
+  bool InProgress() const { return GetLevelCount() != 0; }
+  std::uint32_t GetLevelCount() const { return static_cast<std::uint32_t>(MLevels.size() - 1); }
+  // Of the current level; 0 while idle.
+  std::uint32_t TotalRemainingTicks() const;
+  // Of the current level, modulo 256; 0 while idle.
+  std::uint8_t TotalRemainingProgress() const;
+
+  // A begun level (1 to GetLevelCount), as it stands.
+  const TLevelInfo& GetLevel(std::uint32_t Level) const;
+  std::uint32_t GetCountdown() const { return MCountdown; }
+  const std::string& GetTitle() const { return MTitle; }
+  // Sets the title; observers of title changes hear of a change.
+  void SetTitle(const std::string& Title);
+  // The text shown while no level has a text of its own.
+  const std::string& GetDefaultText() const { return MText; }
+
+  // Where observers register.
+  TLevelChangedEventMultiHandler& LevelBegunHandler() { return MLevelBegun; }
+  TLevelChangedEventMultiHandler& LevelEndedHandler() { return MLevelEnded; }
+  TLevelChangedEventMultiHandler& ProgressChangedHandler() { return MProgressChanged; }
+  TLevelChangedEventMultiHandler& TextChangedHandler() { return MTextChanged; }
+  TTitleChangedEventMultiHandler& TitleChangedHandler() { return MTitleChanged; }
+
+private:
+  TLevelInfo& Current() { return MLevels[MLevels.size() - 2]; }
+  const TLevelInfo& Current() const { return MLevels[MLevels.size() - 2]; }
+  TLevelInfo& Pending() { return MLevels.back(); }
+
+  std::uint32_t TicksPerStep() const;
+  void UpdateStep();
+  void UpdateParentProgress(std::uint32_t Level);
+  void CheckInProgress();
+  void CheckLevel(std::uint32_t Level);
+
+  TLevelChangedEventMultiHandler MLevelBegun;
+  TLevelChangedEventMultiHandler MLevelEnded;
+  TLevelChangedEventMultiHandler MProgressChanged;
+  TLevelChangedEventMultiHandler MTextChanged;
+  TTitleChangedEventMultiHandler MTitleChanged;
+  // Level N at N-1, then the pending entry that collects the next level's settings.
+  std::vector<TLevelInfo> MLevels;
+  std::uint32_t MCountdown;
+  std::string MText;
+  std::string MTitle;
+};
+
+} // namespace Progress

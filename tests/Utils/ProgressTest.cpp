@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/Utils/Progress.h"
+#include "Include/Cpp/Utils/Shared.h"
+#include "tests/support/FatalStandIn.h"
+
+namespace {
+
+using Progress::TProgress;
+
+// Records every announcement of one handler as "<Name><Level>=<progress of level 1>".
+class TRecorder : public Progress::ALevelChangedEvent {
+public:
+  TRecorder(std::string Name, std::vector<std::string>& Log) : MName(std::move(Name)), MLog(Log) {}
+  void OnLevelChanged(TProgress& Progress, std::uint32_t Level) override {
+    std::string Entry = MName + std::to_string(Level);
+    if (Progress.InProgress())
+      Entry += "=" + std::to_string(Progress.GetLevel(1).Progress);
+    MLog.push_back(Entry);
+  }
+
+private:
+  std::string MName;
+  std::vector<std::string>& MLog;
+};
+
+// A progress object whose level events are all recorded.
+class ProgressTest : public ::testing::Test {
+protected:
+  ProgressTest() {
+    P.LevelBegunHandler().Add(Begun);
+    P.LevelEndedHandler().Add(Ended);
+    P.ProgressChangedHandler().Add(Changed);
+    P.TextChangedHandler().Add(Text);
+  }
+
+  std::uint8_t At(std::uint32_t Level) const { return P.GetLevel(Level).Progress; }
+
+  std::vector<std::string> Log;
+  TRecorder Begun{"B", Log};
+  TRecorder Ended{"E", Log};
+  TRecorder Changed{"P", Log};
+  TRecorder Text{"T", Log};
+  TProgress P;
+};
+
+void ExpectProgressError(const std::function<void()>& Call, const std::string& Message) {
+  try {
+    Call();
+    ADD_FAILURE() << "expected Progress::EProgressError: " << Message;
+  } catch (const Progress::EProgressError& Error) {
+    EXPECT_EQ(std::string(Error.what()), Message);
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "TProgress::InvalidOp");
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFile(), "Include/Cpp/Utils/Progress");
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetExceptionName(), "Progress::EProgressError");
+  }
+}
+
+} // namespace
+
+TEST_F(ProgressTest, NewObjectIsIdleWithItsDefaults) {
+  EXPECT_FALSE(P.InProgress());
+  EXPECT_EQ(P.GetLevelCount(), 0u);
+  EXPECT_EQ(P.GetTitle(), "Working");
+  EXPECT_EQ(P.GetDefaultText(), "Please wait...");
+  EXPECT_EQ(P.TotalRemainingTicks(), 0u);
+  EXPECT_EQ(P.TotalRemainingProgress(), 0u);
+}
+
+TEST_F(ProgressTest, MisuseIsRefusedWithoutChange) {
+  const std::string Idle = "Method can only be called while in progress";
+  struct TCase {
+    std::function<void()> Call;
+    std::string Message;
+  };
+  const std::vector<TCase> IdleCases = {
+      {[&] { P.End(); }, Idle},
+      {[&] { P.EndLevel(1); }, Idle},
+      {[&] { P.SetSubProgress(10); }, Idle},
+      {[&] { P.SetText("x"); }, Idle},
+      {[&] { P.SetProgress(1, 1); }, Idle},
+      {[&] { P.Step(1); }, Idle},
+      {[&] { P.Advance(1); }, Idle},
+      {[&] { P.Begin(10, 101); }, "'PartOfTotal' out of bounds"},
+  };
+  for (const TCase& Case : IdleCases)
+    ExpectProgressError(Case.Call, Case.Message);
+  EXPECT_FALSE(P.InProgress());
+
+  P.Begin(100, 80);
+  Log.clear();
+  const std::vector<TCase> BusyCases = {
+      {[&] { P.EndLevel(0); }, "'Level' is out of bounds"},
+      {[&] { P.EndLevel(2); }, "'Level' is out of bounds"},
+      {[&] { P.SetProgress(5, 2); }, "'Level' is out of bounds"},
+      {[&] { P.SetProgress(101, 1); }, "'Progress' out of bounds"},
+      {[&] { P.SetSubProgress(30); }, "Not enough remaining progress when calling SetSubProgress"},
+  };
+  for (const TCase& Case : BusyCases)
+    ExpectProgressError(Case.Call, Case.Message);
+  EXPECT_EQ(P.GetLevelCount(), 1u);
+  EXPECT_EQ(At(1), 0);
+  EXPECT_EQ(P.GetLevel(1).RemainingProgress, 20);
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(ProgressTest, AdvanceStepsOncePerPercentPoint) {
+  EXPECT_EQ(P.Begin(1000), 1u);
+  EXPECT_EQ(P.GetLevel(1).StepTicks, 10u);
+  EXPECT_EQ(P.GetCountdown(), 10u);
+  Log.clear();
+  for (int i = 0; i < 9; ++i)
+    P.Advance(1);
+  EXPECT_EQ(P.GetCountdown(), 1u);
+  EXPECT_EQ(At(1), 0);
+  EXPECT_TRUE(Log.empty());
+  P.Advance(1);
+  EXPECT_EQ(P.GetLevel(1).DoneTicks, 10u);
+  EXPECT_EQ(At(1), 1);
+  EXPECT_EQ(Log, std::vector<std::string>{"P1=1"});
+  EXPECT_EQ(P.GetLevel(1).StepTicks, 10u); // Round(990 / 99)
+  EXPECT_EQ(P.TotalRemainingTicks(), 990u);
+  EXPECT_EQ(P.TotalRemainingProgress(), 99u);
+}
+
+TEST_F(ProgressTest, FewTicksStillStepAndStopAtTheEnd) {
+  P.Begin(3);
+  EXPECT_EQ(P.GetLevel(1).StepTicks, 1u) << "Round(3 / 100) is 0, raised to 1";
+  std::vector<int> Seen;
+  for (int i = 0; i < 3; ++i) {
+    P.Advance(1);
+    Seen.push_back(At(1));
+  }
+  EXPECT_EQ(Seen, (std::vector<int>{33, 66, 100}));
+  Log.clear();
+  P.Advance(1);
+  P.Step(5);
+  EXPECT_EQ(At(1), 100);
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(ProgressTest, LargeLevelsDoNotOverflowThePercentage) {
+  // 100 ticks per byte counted in 32 bits would overflow past 42 949 672 ticks.
+  P.Begin(4000000000u);
+  P.Step(3000000000u);
+  EXPECT_EQ(At(1), 75);
+  P.Step(4000000000u);
+  EXPECT_EQ(P.GetLevel(1).DoneTicks, 4000000000u) << "ticks are capped at the total";
+  EXPECT_EQ(At(1), 100);
+}
+
+TEST_F(ProgressTest, SubLevelCoversItsShareOfTheParent) {
+  P.Begin(100, 60);
+  P.Step(30);
+  EXPECT_EQ(At(1), 30);
+  P.SetSubProgress(40);
+  EXPECT_EQ(P.Begin(50), 2u);
+  EXPECT_EQ(P.GetLevel(2).ParentBase, 30);
+  EXPECT_EQ(P.GetLevel(2).Share, 40);
+  Log.clear();
+  P.Step(25);
+  EXPECT_EQ(At(2), 50);
+  EXPECT_EQ(At(1), 50); // Round(50 * 40 / 100) + 30
+  EXPECT_EQ(Log, (std::vector<std::string>{"P2=30", "P1=50"})) << "a level before its parent";
+  P.End();
+  EXPECT_EQ(At(1), 70);
+  EXPECT_EQ(P.GetLevelCount(), 1u);
+}
+
+TEST_F(ProgressTest, ParentShowsHundredOnlyWhenTheSubLevelIsComplete) {
+  struct TCase {
+    std::uint8_t SubProgress;
+    std::uint8_t Parent;
+  };
+  for (const TCase Case : {TCase{99, 99}, TCase{100, 100}, TCase{50, 80}}) {
+    TProgress Q;
+    Q.Begin(100, 60);
+    Q.SetProgress(60, 1);
+    Q.SetSubProgress(40);
+    Q.Begin(100);
+    Q.SetProgress(Case.SubProgress, 2);
+    EXPECT_EQ(Q.GetLevel(1).Progress, Case.Parent) << int(Case.SubProgress);
+  }
+}
+
+TEST_F(ProgressTest, OwnTicksStopAtPartOfTotal) {
+  P.Begin(100, 60);
+  P.Step(30);
+  EXPECT_EQ(At(1), 30);
+  P.Step(30);
+  EXPECT_EQ(At(1), 60);
+  EXPECT_EQ(P.GetLevel(1).StepTicks, 0u);
+  EXPECT_EQ(P.GetCountdown(), 0u);
+  P.Step(30);
+  EXPECT_EQ(At(1), 60) << "40 ticks remain, but the rest belongs to sub-levels";
+
+  // One large step does not carry the level past its part either.
+  TProgress Q;
+  Q.Begin(100, 86);
+  Q.Step(95);
+  EXPECT_EQ(Q.GetLevel(1).Progress, 86);
+  EXPECT_EQ(Q.TotalRemainingProgress(), 0);
+}
+
+TEST_F(ProgressTest, OwnTicksSetTheProgressWhateverSubLevelsGave) {
+  P.Begin(100, 60);
+  P.SetSubProgress(40);
+  P.Begin(10);
+  P.End();
+  EXPECT_EQ(At(1), 40);
+  P.Step(1);
+  EXPECT_EQ(At(1), 1);
+}
+
+TEST_F(ProgressTest, UnannouncedSubLevelTakesAllThatIsLeft) {
+  P.Begin(100, 75);
+  P.Begin(10);
+  EXPECT_EQ(P.GetLevel(2).Share, 25);
+  EXPECT_EQ(P.GetLevel(1).RemainingProgress, 0);
+}
+
+TEST_F(ProgressTest, SecondReservationUsesUpTheFirst) {
+  P.Begin(100, 50);
+  P.SetSubProgress(10);
+  Log.clear();
+  P.SetSubProgress(10);
+  EXPECT_EQ(At(1), 10);
+  EXPECT_EQ(Log, (std::vector<std::string>{"B2=0", "P1=10", "E2=10"}));
+  EXPECT_EQ(P.GetLevelCount(), 1u);
+  EXPECT_EQ(P.GetLevel(1).RemainingProgress, 30);
+  P.Begin(10);
+  EXPECT_EQ(P.GetLevel(2).Share, 10);
+  EXPECT_EQ(P.GetLevel(2).ParentBase, 10);
+}
+
+TEST_F(ProgressTest, EndLevelEndsDeeperLevelsFromTheBottom) {
+  P.Begin(10);
+  P.Begin(10);
+  P.Begin(10);
+  Log.clear();
+  std::vector<std::uint32_t> CountsSeen;
+  struct TCounter : Progress::ALevelChangedEvent {
+    std::vector<std::uint32_t>* Counts;
+    void OnLevelChanged(TProgress& Progress, std::uint32_t) override {
+      Counts->push_back(Progress.GetLevelCount());
+    }
+  } Counter;
+  Counter.Counts = &CountsSeen;
+  P.LevelEndedHandler().Add(Counter);
+  P.EndLevel(1);
+  EXPECT_EQ(Log, (std::vector<std::string>{"E3=0", "E2=0", "E1"}));
+  EXPECT_EQ(CountsSeen, (std::vector<std::uint32_t>{2, 1, 0}));
+  EXPECT_FALSE(P.InProgress());
+  P.EndAll(); // idle: nothing
+  EXPECT_EQ(Log.size(), 3u);
+}
+
+TEST_F(ProgressTest, EndingASubLevelRestoresTheParentsCountdown) {
+  P.Begin(1000);
+  for (int i = 0; i < 4; ++i)
+    P.Advance(1);
+  EXPECT_EQ(P.GetCountdown(), 6u);
+  P.Begin(7);
+  EXPECT_EQ(P.GetCountdown(), 1u);
+  P.End();
+  EXPECT_EQ(P.GetCountdown(), 6u);
+  EXPECT_FALSE(P.GetLevel(1).ShareSet) << "the pending entry is fresh again";
+}
+
+TEST_F(ProgressTest, TextIsAnnouncedWhenItChanges) {
+  EXPECT_EQ(P.Begin(10, "Copying file"), 1u);
+  P.SetText("Copying file");
+  P.Begin(5);
+  P.SetText("");
+  P.SetText("");
+  P.SetText("Next");
+  EXPECT_EQ(Log, (std::vector<std::string>{"B1=0", "T1=0", "B2=0", "T2=0", "T2=0"}));
+  EXPECT_EQ(P.GetLevel(1).Text, "Copying file");
+  EXPECT_EQ(P.GetLevel(2).Text, "Next");
+}
+
+TEST_F(ProgressTest, ZeroTickLevelKeepsItsProgress) {
+  P.Begin(0);
+  P.Advance(1);
+  P.Step(10);
+  EXPECT_EQ(At(1), 0);
+  P.End();
+  EXPECT_FALSE(P.InProgress());
+}
+
+TEST_F(ProgressTest, DestructorEndsEveryLevelWithItsNotifications) {
+  {
+    TProgress Q;
+    Q.LevelEndedHandler().Add(Ended);
+    Q.Begin(10);
+    Q.Begin(10);
+  }
+  EXPECT_EQ(Log, (std::vector<std::string>{"E2=0", "E1"}));
+}
+
+TEST_F(ProgressTest, TitleChangesAreAnnounced) {
+  struct TTitles : Progress::ATitleChangedEvent {
+    std::vector<std::string> Seen;
+    void OnTitleChanged(TProgress& Progress) override { Seen.push_back(Progress.GetTitle()); }
+  } Titles;
+  P.TitleChangedHandler().Add(Titles);
+  P.SetTitle("Working");
+  P.SetTitle("Saving");
+  EXPECT_EQ(Titles.Seen, std::vector<std::string>{"Saving"});
+}
+
+TEST_F(ProgressTest, SharedProgressIsOneObjectForEveryHolder) {
+  Memory::TShared<TProgress> Shared;
+  Memory::TShared<TProgress> Copy(Shared);
+  Copy->Begin(10);
+  EXPECT_TRUE(Shared->InProgress());
+  EXPECT_EQ(Shared->GetTitle(), "Working");
+}
