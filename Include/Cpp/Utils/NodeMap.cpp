@@ -1,0 +1,146 @@
+#include "Include/Cpp/Utils/NodeMap.h"
+
+#include <limits>
+#include <map>
+
+#include "Include/Cpp/Errors/FailureHooks.h"
+
+namespace Utils {
+
+class TMappedNodeImpl {
+public:
+  TMappedNodeImpl(std::int32_t ID, std::int32_t Type) : MID(ID), MType(Type) {}
+
+  std::int32_t GetID() const { return MID; }
+  std::int32_t GetType() const { return MType; }
+
+  bool HasProperty(const std::string& Name) const {
+    return MIntValueMap.count(Name) != 0 || MPointerValueMap.count(Name) != 0 ||
+           MStringValueMap.count(Name) != 0 || MBoolValueMap.count(Name) != 0;
+  }
+
+  void SetIntProperty(const std::string& Name, std::int32_t Value) {
+    // A name is a property of one kind only.
+    MPointerValueMap.erase(Name);
+    MStringValueMap.erase(Name);
+    MBoolValueMap.erase(Name);
+    MIntValueMap[Name] = Value;
+  }
+
+  std::int32_t GetIntProperty(const std::string& Name) const {
+    const auto IntIt = MIntValueMap.find(Name);
+    if (IntIt == MIntValueMap.end())
+      InvariantTest("IntIt!=MIntValueMap.end()", "There is no int property with ID='" + Name + "'.",
+                    "TMappedNodeImpl::GetIntProperty", SOURCE_MODULE, __LINE__);
+    return IntIt->second;
+  }
+
+private:
+  std::int32_t MID;
+  std::int32_t MType;
+  std::map<std::string, std::int32_t> MIntValueMap;
+  std::map<std::string, void*> MPointerValueMap;
+  std::map<std::string, std::string> MStringValueMap;
+  std::map<std::string, bool> MBoolValueMap;
+};
+
+class TNodeMapImpl : public TCopyProtected {
+public:
+  TMappedNode& AddMappedNode(std::int32_t Type) {
+    const std::int32_t ID = TakeNextID();
+    return MMappedNodes.emplace(ID, TMappedNode(ID, Type)).first->second;
+  }
+
+  TMappedNode& GetMappedNode(std::int32_t ID) {
+    const auto it = MMappedNodes.find(ID);
+    if (it == MMappedNodes.end())
+      InvariantTest("it!=MMappedNodes.end()", MissingNode(ID), "TNodeMapImpl::GetMappedNode",
+                    SOURCE_MODULE, __LINE__);
+    return it->second;
+  }
+
+  void EraseMappedNode(std::int32_t ID) {
+    const auto it = MMappedNodes.find(ID);
+    if (it == MMappedNodes.end())
+      InvariantTest("it!=MMappedNodes.end()", MissingNode(ID), "TNodeMapImpl::EraseMappedNode",
+                    SOURCE_MODULE, __LINE__);
+    MMappedNodes.erase(it);
+  }
+
+  void Clear() {
+    MMappedNodes.clear();
+    MNextID = 1;
+  }
+
+private:
+  static std::string MissingNode(std::int32_t ID) {
+    return "There is no mapped node with ID='" + std::to_string(ID) + "'.";
+  }
+
+  // Identifiers count up and are not reused until Clear. Past the largest
+  // one they start from 1 again, passing over those still in use.
+  std::int32_t TakeNextID() {
+    while (MMappedNodes.count(MNextID) != 0)
+      Advance();
+    const std::int32_t ID = MNextID;
+    Advance();
+    return ID;
+  }
+
+  void Advance() {
+    MNextID = MNextID == std::numeric_limits<std::int32_t>::max() ? 1 : MNextID + 1;
+  }
+
+  std::int32_t MNextID = 1;
+  std::map<std::int32_t, TMappedNode> MMappedNodes;
+};
+
+TMappedNode::TMappedNode(std::int32_t ID, std::int32_t Type)
+    : MImpl(new TMappedNodeImpl(ID, Type)) {}
+
+TMappedNode::TMappedNode(const TMappedNode& Other) : MImpl(new TMappedNodeImpl(*Other.MImpl)) {}
+
+TMappedNode& TMappedNode::operator=(const TMappedNode& Other) {
+  *MImpl = *Other.MImpl;
+  return *this;
+}
+
+TMappedNode::~TMappedNode() {
+  delete MImpl;
+}
+
+std::int32_t TMappedNode::GetID() const {
+  return MImpl->GetID();
+}
+std::int32_t TMappedNode::GetType() const {
+  return MImpl->GetType();
+}
+bool TMappedNode::HasProperty(const std::string& Name) const {
+  return MImpl->HasProperty(Name);
+}
+void TMappedNode::SetIntProperty(const std::string& Name, std::int32_t Value) {
+  MImpl->SetIntProperty(Name, Value);
+}
+std::int32_t TMappedNode::GetIntProperty(const std::string& Name) const {
+  return MImpl->GetIntProperty(Name);
+}
+
+TNodeMap::TNodeMap() : MImpl(new TNodeMapImpl) {}
+TNodeMap::~TNodeMap() {
+  delete MImpl;
+}
+
+TMappedNode& TNodeMap::AddMappedNode(std::int32_t Type) {
+  return MImpl->AddMappedNode(Type);
+}
+TMappedNode& TNodeMap::GetMappedNode(std::int32_t ID) {
+  return MImpl->GetMappedNode(ID);
+}
+void TNodeMap::EraseMappedNode(std::int32_t ID) {
+  MImpl->EraseMappedNode(ID);
+}
+void TNodeMap::Clear() {
+  MImpl->Clear();
+}
+
+} // namespace Utils
