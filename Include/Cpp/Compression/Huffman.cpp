@@ -1,0 +1,391 @@
+#include "Include/Cpp/Compression/Huffman.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Utils/Progress.h"
+
+namespace Compression {
+
+namespace {
+
+[[noreturn]] void CorruptData() {
+  THROW_EXCEPTION(ECorruptDataError, "The compressed data was corrupt.", "CorruptData");
+}
+
+// Counts are kept in 64 bits: a hostile stream may declare counts whose sum
+// does not fit the 32 bits the format's lengths use.
+using TCounts = std::array<std::int64_t, 256>;
+
+struct THuffmanNode {
+  std::unique_ptr<THuffmanNode> Left;  // branch on bit 0
+  std::unique_ptr<THuffmanNode> Right; // branch on bit 1
+  std::int64_t Count = 0;
+  unsigned char Value = 0;
+
+  bool IsLeaf() const { return !Left; }
+};
+
+void CheckNode(const THuffmanNode* Node) {
+  if (Node == nullptr)
+    _assert("Node!=NULL", __FILE__, __LINE__);
+}
+
+// The tree the stream format fixes: leaves queued in ascending byte value, and
+// every node queued behind all nodes whose count is smaller or equal, so ties
+// go to the node queued first. Null when no count is positive.
+std::unique_ptr<THuffmanNode> BuildTree(const TCounts& Counts) {
+  std::vector<std::unique_ptr<THuffmanNode>> Queue;
+  Queue.reserve(512);
+  std::size_t Head = 0;
+  const auto Insert = [&](std::unique_ptr<THuffmanNode> Node) {
+    const auto Behind = std::upper_bound(
+        Queue.begin() + static_cast<std::ptrdiff_t>(Head), Queue.end(), Node->Count,
+        [](std::int64_t Key, const std::unique_ptr<THuffmanNode>& Other) {
+          return Key < Other->Count;
+        });
+    Queue.insert(Behind, std::move(Node));
+  };
+  for (int Value = 0; Value < 256; ++Value) {
+    if (Counts[Value] > 0) {
+      auto Leaf = std::make_unique<THuffmanNode>();
+      Leaf->Count = Counts[Value];
+      Leaf->Value = static_cast<unsigned char>(Value);
+      Insert(std::move(Leaf));
+    }
+  }
+  if (Queue.empty())
+    return nullptr;
+  while (Queue.size() - Head > 1) {
+    auto Inner = std::make_unique<THuffmanNode>();
+    Inner->Left = std::move(Queue[Head++]);
+    Inner->Right = std::move(Queue[Head++]);
+    Inner->Count = Inner->Left->Count + Inner->Right->Count;
+    Insert(std::move(Inner));
+  }
+  return std::move(Queue[Head]);
+}
+
+// Code bits of one byte value; bit k is the branch taken at depth k.
+struct TTranslator {
+  std::int32_t BitCount = 0;
+  std::uint32_t Bits = 0;
+
+  void AddDirection(bool Right) {
+    if (BitCount == 32)
+      THROW_EXCEPTION(Exceptions::EException, "To many bits.", "TTranslator::AddDirection");
+    if (Right)
+      Bits |= std::uint32_t(1) << BitCount;
+    ++BitCount;
+  }
+};
+
+using TCodeTable = std::array<TTranslator, 256>;
+
+void AssignCodes(const THuffmanNode* Node, TTranslator Code, TCodeTable& Codes) {
+  CheckNode(Node);
+  if (Node->IsLeaf()) {
+    Codes[Node->Value] = Code;
+    return;
+  }
+  TTranslator LeftCode = Code;
+  LeftCode.AddDirection(false);
+  AssignCodes(Node->Left.get(), LeftCode, Codes);
+  TTranslator RightCode = Code;
+  RightCode.AddDirection(true);
+  AssignCodes(Node->Right.get(), RightCode, Codes);
+}
+
+void AssignCodes(const THuffmanNode* Tree, TCodeTable& Codes) {
+  if (Tree == nullptr)
+    _assert("Tree!=NULL", __FILE__, __LINE__);
+  if (Tree->IsLeaf()) {
+    Codes[Tree->Value] = TTranslator{1, 0};
+    return;
+  }
+  AssignCodes(Tree, TTranslator{}, Codes);
+}
+
+// Sum of depth x count over the leaves.
+std::int64_t CodeBits(const THuffmanNode* Node, std::int64_t Depth) {
+  CheckNode(Node);
+  if (Node->IsLeaf())
+    return Depth * Node->Count;
+  return CodeBits(Node->Left.get(), Depth + 1) + CodeBits(Node->Right.get(), Depth + 1);
+}
+
+// The counting pass, a progress level of its own.
+void CountBytes(const unsigned char* Data, int Size, TCounts& Counts,
+                Progress::TProgress& Progress) {
+  Counts.fill(0);
+  Progress.Begin(static_cast<std::uint32_t>(Size));
+  for (int Index = 0; Index < Size; ++Index) {
+    ++Counts[Data[Index]];
+    Progress.Advance(1);
+  }
+  Progress.End();
+}
+
+int DistinctValues(const TCounts& Counts) {
+  return static_cast<int>(
+      std::count_if(Counts.begin(), Counts.end(), [](std::int64_t Count) { return Count > 0; }));
+}
+
+// 5 x N + ceil(B / 8) + 6; the length must fit the int the interface returns.
+int StreamSize(const TCounts& Counts, const THuffmanNode* Tree, const char* Function) {
+  const std::int64_t Bits = Tree->IsLeaf() ? Tree->Count : CodeBits(Tree, 0);
+  const std::int64_t Size =
+      5 * std::int64_t(DistinctValues(Counts)) + Bits / 8 + 6 + (Bits % 8 != 0 ? 1 : 0);
+  if (Size > INT_MAX)
+    THROW_EXCEPTION(Exceptions::EException, "The data is too large to compress.", Function);
+  return static_cast<int>(Size);
+}
+
+void PutUInt16(unsigned char* Out, unsigned Value) {
+  Out[0] = static_cast<unsigned char>(Value);
+  Out[1] = static_cast<unsigned char>(Value >> 8);
+}
+
+void PutUInt32(unsigned char* Out, std::uint32_t Value) {
+  for (int Index = 0; Index < 4; ++Index)
+    Out[Index] = static_cast<unsigned char>(Value >> (8 * Index));
+}
+
+std::uint32_t GetUInt32(const unsigned char* In) {
+  return std::uint32_t(In[0]) | std::uint32_t(In[1]) << 8 | std::uint32_t(In[2]) << 16 |
+         std::uint32_t(In[3]) << 24;
+}
+
+// Table-driven decoding: the next TableBits bits of the stream (least
+// significant first, so a code is its own index) name either a whole code
+// (Length > 0) or the inner node reached after TableBits branches (Length 0).
+constexpr int TableBits = 11;
+constexpr std::uint64_t TableMask = (std::uint64_t(1) << TableBits) - 1;
+
+struct TDecodeNode {
+  std::int32_t Child[2]; // -1 in a leaf
+  unsigned char Value;
+};
+
+struct TTableEntry {
+  std::uint16_t Node;
+  unsigned char Value;
+  unsigned char Length;
+};
+
+class TDecoder {
+public:
+  explicit TDecoder(const THuffmanNode* Tree) {
+    Flatten(Tree);
+    Fill(0, 0, 0);
+  }
+
+  // Decodes Length bytes from the code area; every bit read lies inside it.
+  void Decode(const unsigned char* Area, std::int64_t AreaBytes, unsigned char* Out,
+              std::int64_t Length) const {
+    const std::uint64_t AreaBits = 8 * static_cast<std::uint64_t>(AreaBytes);
+    std::uint64_t Cursor = 0;
+    std::int64_t Done = 0;
+    // While eight whole bytes lie at the cursor, no code taken from the table
+    // can reach past the area.
+    while (Done < Length && static_cast<std::int64_t>(Cursor >> 3) + 8 <= AreaBytes) {
+      std::uint64_t Word;
+      std::memcpy(&Word, Area + (Cursor >> 3), 8);
+      if constexpr (std::endian::native == std::endian::big)
+        Word = __builtin_bswap64(Word);
+      const TTableEntry Entry = MTable[(Word >> (Cursor & 7)) & TableMask];
+      if (Entry.Length != 0) {
+        Out[Done++] = Entry.Value;
+        Cursor += Entry.Length;
+      } else {
+        Cursor += TableBits;
+        Out[Done++] = Walk(Entry.Node, Area, AreaBytes, Cursor);
+      }
+    }
+    // The last bytes: what lies past the area reads as 0 bits, and a code
+    // that needed them makes the stream corrupt.
+    while (Done < Length) {
+      std::uint64_t Word = 0;
+      for (std::int64_t Byte = static_cast<std::int64_t>(Cursor >> 3), Shift = 0;
+           Byte < AreaBytes && Shift < 64; ++Byte, Shift += 8)
+        Word |= std::uint64_t(Area[Byte]) << Shift;
+      const TTableEntry Entry = MTable[(Word >> (Cursor & 7)) & TableMask];
+      const std::uint64_t Needed = Entry.Length != 0 ? Entry.Length : TableBits;
+      if (Cursor + Needed > AreaBits)
+        CorruptData();
+      Cursor += Needed;
+      Out[Done++] = Entry.Length != 0 ? Entry.Value : Walk(Entry.Node, Area, AreaBytes, Cursor);
+    }
+  }
+
+private:
+  std::vector<TDecodeNode> MNodes;
+  std::array<TTableEntry, std::size_t(1) << TableBits> MTable{};
+
+  std::int32_t Flatten(const THuffmanNode* Node) {
+    CheckNode(Node);
+    const auto Index = static_cast<std::int32_t>(MNodes.size());
+    MNodes.push_back(TDecodeNode{{-1, -1}, Node->Value});
+    if (!Node->IsLeaf()) {
+      const std::int32_t Left = Flatten(Node->Left.get());
+      const std::int32_t Right = Flatten(Node->Right.get());
+      MNodes[Index].Child[0] = Left;
+      MNodes[Index].Child[1] = Right;
+    }
+    return Index;
+  }
+
+  void Fill(std::int32_t Node, int Depth, std::uint32_t Code) {
+    const TDecodeNode& Current = MNodes[Node];
+    if (Current.Child[0] < 0) {
+      for (std::uint32_t High = 0; High < (std::uint32_t(1) << (TableBits - Depth)); ++High)
+        MTable[Code | High << Depth] =
+            TTableEntry{0, Current.Value, static_cast<unsigned char>(Depth)};
+    } else if (Depth == TableBits) {
+      MTable[Code] = TTableEntry{static_cast<std::uint16_t>(Node), 0, 0};
+    } else {
+      Fill(Current.Child[0], Depth + 1, Code);
+      Fill(Current.Child[1], Depth + 1, Code | std::uint32_t(1) << Depth);
+    }
+  }
+
+  // Branch by branch from Node, for the rare codes longer than the table.
+  unsigned char Walk(std::int32_t Node, const unsigned char* Area, std::int64_t AreaBytes,
+                     std::uint64_t& Cursor) const {
+    while (MNodes[Node].Child[0] >= 0) {
+      if (static_cast<std::int64_t>(Cursor >> 3) >= AreaBytes)
+        CorruptData();
+      const int Bit = (Area[Cursor >> 3] >> (Cursor & 7)) & 1;
+      Node = MNodes[Node].Child[Bit];
+      ++Cursor;
+    }
+    return MNodes[Node].Value;
+  }
+};
+
+} // namespace
+
+unsigned char* THuffman::Compress(const unsigned char* Data, int Size, int& CompressedSize,
+                                  Progress::TProgress& Progress) {
+  if (Size < 1) {
+    CompressedSize = 0;
+    return nullptr;
+  }
+  Progress.Begin(static_cast<std::uint32_t>(Size), static_cast<std::uint8_t>(86));
+  // Only this level is ended, on every exit: the caller's levels stay.
+  const auto Level = Progress.GetLevelCount();
+  const auto EndOwnLevel = [&] {
+    if (Progress.GetLevelCount() >= Level)
+      Progress.EndLevel(Level);
+  };
+  try {
+    Progress.SetSubProgress(14);
+    TCounts Counts;
+    CountBytes(Data, Size, Counts, Progress);
+    const std::unique_ptr<THuffmanNode> Tree = BuildTree(Counts);
+    const int StreamLength = StreamSize(Counts, Tree.get(), "THuffman::Compress");
+
+    std::unique_ptr<unsigned char[]> Stream(new unsigned char[StreamLength]);
+    std::memset(Stream.get(), 0, static_cast<std::size_t>(StreamLength));
+    PutUInt16(Stream.get(), static_cast<unsigned>(DistinctValues(Counts)));
+    unsigned char* Out = Stream.get() + 2;
+    for (int Value = 0; Value < 256; ++Value) {
+      if (Counts[Value] > 0) {
+        Out[0] = static_cast<unsigned char>(Value);
+        PutUInt32(Out + 1, static_cast<std::uint32_t>(Counts[Value]));
+        Out += 5;
+      }
+    }
+    PutUInt32(Out, static_cast<std::uint32_t>(Size));
+    Out += 4;
+
+    TCodeTable Codes{};
+    AssignCodes(Tree.get(), Codes);
+    // Whole 32-bit words leave the accumulator as soon as they are complete;
+    // the array is exactly as long as the code bits need.
+    std::uint64_t Pending = 0;
+    int PendingBits = 0;
+    for (int Index = 0; Index < Size; ++Index) {
+      const TTranslator& Code = Codes[Data[Index]];
+      Pending |= std::uint64_t(Code.Bits) << PendingBits;
+      PendingBits += Code.BitCount;
+      if (PendingBits >= 32) {
+        PutUInt32(Out, static_cast<std::uint32_t>(Pending));
+        Out += 4;
+        Pending >>= 32;
+        PendingBits -= 32;
+      }
+      Progress.Advance(1);
+    }
+    for (; PendingBits > 0; PendingBits -= 8, Pending >>= 8)
+      *Out++ = static_cast<unsigned char>(Pending);
+
+    EndOwnLevel();
+    CompressedSize = StreamLength;
+    return Stream.release();
+  } catch (...) {
+    EndOwnLevel();
+    throw;
+  }
+}
+
+int THuffman::GetCompressedSize(const unsigned char* Data, int Size,
+                                Progress::TProgress& Progress) {
+  if (Size < 1)
+    return 0;
+  TCounts Counts;
+  CountBytes(Data, Size, Counts, Progress);
+  const std::unique_ptr<THuffmanNode> Tree = BuildTree(Counts);
+  return StreamSize(Counts, Tree.get(), "THuffman::GetCompressedSize");
+}
+
+unsigned char* THuffman::Decompress(const unsigned char* Data, int Size, int& DecompressedSize,
+                                    Progress::TProgress& /*Progress*/) {
+  if (Data == nullptr || Size < 2)
+    CorruptData();
+  const int Entries = Data[0] | Data[1] << 8;
+  std::int64_t Index = 2;
+  TCounts Counts{};
+  for (int Entry = 0; Entry < Entries; ++Entry) {
+    if (Index + 5 > Size)
+      CorruptData();
+    // A later entry for a value replaces an earlier one; a count that is 0
+    // or has its top bit set is no count at all.
+    Counts[Data[Index]] = static_cast<std::int32_t>(GetUInt32(Data + Index + 1));
+    Index += 5;
+  }
+  std::int64_t Sum = 0;
+  for (const std::int64_t Count : Counts)
+    Sum += Count > 0 ? Count : 0;
+  if (Sum == 0 || Sum > INT_MAX)
+    CorruptData();
+  const std::unique_ptr<THuffmanNode> Tree = BuildTree(Counts);
+
+  if (Index + 4 > Size)
+    CorruptData();
+  const std::uint32_t Length = GetUInt32(Data + Index);
+  Index += 4;
+  // Every byte takes at least one code bit, also when the tree is a single
+  // leaf (one 0 bit each): a length the code area cannot hold means a cut or
+  // forged stream, and is refused before anything is allocated.
+  const std::int64_t AreaBytes = Size - Index;
+  if (Length > INT_MAX || static_cast<std::int64_t>(Length) > 8 * AreaBytes)
+    CorruptData();
+
+  std::unique_ptr<unsigned char[]> Output(new unsigned char[Length]);
+  if (Tree->IsLeaf())
+    std::memset(Output.get(), Tree->Value, Length);
+  else
+    TDecoder(Tree.get()).Decode(Data + Index, AreaBytes, Output.get(), Length);
+  DecompressedSize = static_cast<int>(Length);
+  return Output.release();
+}
+
+} // namespace Compression

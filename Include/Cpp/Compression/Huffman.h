@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Include/Cpp/Compression/Compressor.h"
+#include "Include/Cpp/Errors/Exceptions.h"
+
+namespace Compression {
+
+// A stream that cannot be decoded: cut short, inconsistent or malformed.
+DECLARE_EXCEPTION_CLASS(ECorruptDataError, "Compression::ECorruptDataError");
+
+// Static two-pass Huffman coder over bytes. Every stream carries its own
+// frequency table, so compressing the same bytes always gives the same stream:
+//   N (u16) | N x (byte value u8, count u32) in ascending value | length (u32) | code bits
+// Code bits follow the input's order, least significant bit of a byte first,
+// each code from its root branch on; the last byte is padded with 0 bits.
+class THuffman : public ACompressor {
+public:
+  using ACompressor::Compress;
+  using ACompressor::Decompress;
+
+  unsigned char* Compress(const unsigned char* Data, int Size, int& CompressedSize,
+                          Progress::TProgress& Progress) override;
+  int GetCompressedSize(const unsigned char* Data, int Size,
+                        Progress::TProgress& Progress) override;
+  // The stream is untrusted: anything that does not decode raises
+  // ECorruptDataError, and no allocation exceeds what the stream can produce.
+  unsigned char* Decompress(const unsigned char* Data, int Size, int& DecompressedSize,
+                            Progress::TProgress& Progress) override;
+};
+
+} // namespace Compression
