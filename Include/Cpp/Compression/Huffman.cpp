@@ -163,10 +163,13 @@ std::uint32_t GetUInt32(const unsigned char* In) {
          std::uint32_t(In[3]) << 24;
 }
 
-// Table-driven decoding: the next TableBits bits of the stream (least
-// significant first, so a code is its own index) name either a whole code
-// (Length > 0) or the inner node reached after TableBits branches (Length 0).
-constexpr int TableBits = 11;
+// Table-driven decoding. The next TableBits bits of the stream, least
+// significant first, are an index whose low bits are the next code itself:
+// - MSingle names that code's byte and length, or, for a code longer than the
+//   table, the inner node reached after TableBits branches (Length 0);
+// - MPairs names the next two bytes at once when both codes fit the index,
+//   which halves the table look-ups on text.
+constexpr int TableBits = 12;
 constexpr std::uint64_t TableMask = (std::uint64_t(1) << TableBits) - 1;
 
 struct TDecodeNode {
@@ -174,60 +177,83 @@ struct TDecodeNode {
   unsigned char Value;
 };
 
-struct TTableEntry {
+struct TSingleEntry {
   std::uint16_t Node;
   unsigned char Value;
   unsigned char Length;
 };
 
+struct TPairEntry {
+  unsigned char Values[2];
+  unsigned char Count; // bytes decoded, 0 when the first code is longer than the table
+  unsigned char Length;
+};
+
+std::uint64_t Load64(const unsigned char* At) {
+  std::uint64_t Word;
+  std::memcpy(&Word, At, 8);
+  if constexpr (std::endian::native == std::endian::big)
+    Word = __builtin_bswap64(Word);
+  return Word;
+}
+
 class TDecoder {
 public:
-  explicit TDecoder(const THuffmanNode* Tree) {
+  TDecoder(const THuffmanNode* Tree, const unsigned char* Area, std::int64_t AreaBytes)
+      : MArea(Area), MAreaBytes(AreaBytes), MAreaBits(8 * static_cast<std::uint64_t>(AreaBytes)) {
     Flatten(Tree);
     Fill(0, 0, 0);
-  }
-
-  // Decodes Length bytes from the code area; every bit read lies inside it.
-  void Decode(const unsigned char* Area, std::int64_t AreaBytes, unsigned char* Out,
-              std::int64_t Length) const {
-    const std::uint64_t AreaBits = 8 * static_cast<std::uint64_t>(AreaBytes);
-    std::uint64_t Cursor = 0;
-    std::int64_t Done = 0;
-    // While eight whole bytes lie at the cursor, no code taken from the table
-    // can reach past the area.
-    while (Done < Length && static_cast<std::int64_t>(Cursor >> 3) + 8 <= AreaBytes) {
-      std::uint64_t Word;
-      std::memcpy(&Word, Area + (Cursor >> 3), 8);
-      if constexpr (std::endian::native == std::endian::big)
-        Word = __builtin_bswap64(Word);
-      const TTableEntry Entry = MTable[(Word >> (Cursor & 7)) & TableMask];
-      if (Entry.Length != 0) {
-        Out[Done++] = Entry.Value;
-        Cursor += Entry.Length;
-      } else {
-        Cursor += TableBits;
-        Out[Done++] = Walk(Entry.Node, Area, AreaBytes, Cursor);
+    for (std::uint32_t Index = 0; Index <= TableMask; ++Index) {
+      const TSingleEntry& First = MSingle[Index];
+      TPairEntry& Pair = MPairs[Index];
+      Pair = TPairEntry{
+          {First.Value, 0}, static_cast<unsigned char>(First.Length != 0 ? 1 : 0), First.Length};
+      if (First.Length == 0)
+        continue;
+      // The index holds TableBits - Length bits of the second code; its entry
+      // is only valid when the code needs no more than those.
+      const TSingleEntry& Second = MSingle[Index >> First.Length];
+      if (Second.Length != 0 && First.Length + Second.Length <= TableBits) {
+        Pair.Values[1] = Second.Value;
+        Pair.Count = 2;
+        Pair.Length = static_cast<unsigned char>(First.Length + Second.Length);
       }
     }
-    // The last bytes: what lies past the area reads as 0 bits, and a code
-    // that needed them makes the stream corrupt.
-    while (Done < Length) {
-      std::uint64_t Word = 0;
-      for (std::int64_t Byte = static_cast<std::int64_t>(Cursor >> 3), Shift = 0;
-           Byte < AreaBytes && Shift < 64; ++Byte, Shift += 8)
-        Word |= std::uint64_t(Area[Byte]) << Shift;
-      const TTableEntry Entry = MTable[(Word >> (Cursor & 7)) & TableMask];
-      const std::uint64_t Needed = Entry.Length != 0 ? Entry.Length : TableBits;
-      if (Cursor + Needed > AreaBits)
-        CorruptData();
-      Cursor += Needed;
-      Out[Done++] = Entry.Length != 0 ? Entry.Value : Walk(Entry.Node, Area, AreaBytes, Cursor);
+  }
+
+  // Decodes Length bytes; no bit outside the code area is ever used.
+  void Decode(unsigned char* Out, std::int64_t Length) const {
+    std::uint64_t Cursor = 0;
+    std::int64_t Done = 0;
+    // While eight whole bytes lie at the cursor, the word holds at least 57
+    // bits: four pair look-ups of at most TableBits bits each.
+    while (Done + 8 <= Length && static_cast<std::int64_t>(Cursor >> 3) + 8 <= MAreaBytes) {
+      std::uint64_t Word = Load64(MArea + (Cursor >> 3)) >> (Cursor & 7);
+      unsigned Used = 0;
+      for (int Lookup = 0; Lookup < 4; ++Lookup) {
+        const TPairEntry Pair = MPairs[Word & TableMask];
+        if (Pair.Count == 0)
+          break;
+        std::memcpy(Out + Done, Pair.Values, 2);
+        Done += Pair.Count;
+        Word >>= Pair.Length;
+        Used += Pair.Length;
+      }
+      Cursor += Used;
+      if (Used == 0)
+        Out[Done++] = DecodeOne(Cursor);
     }
+    while (Done < Length)
+      Out[Done++] = DecodeOne(Cursor);
   }
 
 private:
+  const unsigned char* MArea;
+  std::int64_t MAreaBytes;
+  std::uint64_t MAreaBits;
   std::vector<TDecodeNode> MNodes;
-  std::array<TTableEntry, std::size_t(1) << TableBits> MTable{};
+  std::array<TSingleEntry, std::size_t(1) << TableBits> MSingle{};
+  std::array<TPairEntry, std::size_t(1) << TableBits> MPairs{};
 
   std::int32_t Flatten(const THuffmanNode* Node) {
     CheckNode(Node);
@@ -246,23 +272,37 @@ private:
     const TDecodeNode& Current = MNodes[Node];
     if (Current.Child[0] < 0) {
       for (std::uint32_t High = 0; High < (std::uint32_t(1) << (TableBits - Depth)); ++High)
-        MTable[Code | High << Depth] =
-            TTableEntry{0, Current.Value, static_cast<unsigned char>(Depth)};
+        MSingle[Code | High << Depth] =
+            TSingleEntry{0, Current.Value, static_cast<unsigned char>(Depth)};
     } else if (Depth == TableBits) {
-      MTable[Code] = TTableEntry{static_cast<std::uint16_t>(Node), 0, 0};
+      MSingle[Code] = TSingleEntry{static_cast<std::uint16_t>(Node), 0, 0};
     } else {
       Fill(Current.Child[0], Depth + 1, Code);
       Fill(Current.Child[1], Depth + 1, Code | std::uint32_t(1) << Depth);
     }
   }
 
+  // One code at the cursor, every bit checked: what lies past the area reads
+  // as 0 bits in the look-up, and a code that needed them is corrupt.
+  unsigned char DecodeOne(std::uint64_t& Cursor) const {
+    std::uint64_t Word = 0;
+    for (std::int64_t Byte = static_cast<std::int64_t>(Cursor >> 3), Shift = 0;
+         Byte < MAreaBytes && Shift < 64; ++Byte, Shift += 8)
+      Word |= std::uint64_t(MArea[Byte]) << Shift;
+    const TSingleEntry Entry = MSingle[(Word >> (Cursor & 7)) & TableMask];
+    const std::uint64_t Needed = Entry.Length != 0 ? Entry.Length : TableBits;
+    if (Cursor + Needed > MAreaBits)
+      CorruptData();
+    Cursor += Needed;
+    return Entry.Length != 0 ? Entry.Value : Walk(Entry.Node, Cursor);
+  }
+
   // Branch by branch from Node, for the rare codes longer than the table.
-  unsigned char Walk(std::int32_t Node, const unsigned char* Area, std::int64_t AreaBytes,
-                     std::uint64_t& Cursor) const {
+  unsigned char Walk(std::int32_t Node, std::uint64_t& Cursor) const {
     while (MNodes[Node].Child[0] >= 0) {
-      if (static_cast<std::int64_t>(Cursor >> 3) >= AreaBytes)
+      if (static_cast<std::int64_t>(Cursor >> 3) >= MAreaBytes)
         CorruptData();
-      const int Bit = (Area[Cursor >> 3] >> (Cursor & 7)) & 1;
+      const int Bit = (MArea[Cursor >> 3] >> (Cursor & 7)) & 1;
       Node = MNodes[Node].Child[Bit];
       ++Cursor;
     }
@@ -383,7 +423,7 @@ unsigned char* THuffman::Decompress(const unsigned char* Data, int Size, int& De
   if (Tree->IsLeaf())
     std::memset(Output.get(), Tree->Value, Length);
   else
-    TDecoder(Tree.get()).Decode(Data + Index, AreaBytes, Output.get(), Length);
+    TDecoder(Tree.get(), Data + Index, AreaBytes).Decode(Output.get(), Length);
   DecompressedSize = static_cast<int>(Length);
   return Output.release();
 }
