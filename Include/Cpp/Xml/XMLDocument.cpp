@@ -1,0 +1,819 @@
+#include "Include/Cpp/Xml/XMLDocument.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <expat.h>
+
+#include "Include/Cpp/StringUtils/StringUtils.h"
+
+using XML::TAttribute;
+using XML::TCharData;
+using XML::TElement;
+using XML::TElementContent;
+using XML::TMisc;
+using XML::TMiscSequence;
+
+namespace {
+
+const std::string NewLine = "\n";
+
+// Writes Text with the escapes of character data (Attribute false) or of an
+// attribute value in quotation marks (Attribute true). Character data drops
+// carriage returns; attribute values keep tab, line feed and carriage return
+// as character references, which the parser does not normalise.
+void WriteEscaped(std::ostream& Stream, std::string_view Text, bool Attribute) {
+  std::size_t Start = 0;
+  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
+    const char* Replacement;
+    switch (Text[Index]) {
+    case '&':
+      Replacement = "&amp;";
+      break;
+    case '<':
+      Replacement = "&lt;";
+      break;
+    case '>':
+      Replacement = "&gt;";
+      break;
+    case '"':
+      Replacement = Attribute ? "&quot;" : nullptr;
+      break;
+    case '\t':
+      Replacement = Attribute ? "&#9;" : nullptr;
+      break;
+    case '\n':
+      Replacement = Attribute ? "&#10;" : nullptr;
+      break;
+    case '\r':
+      Replacement = Attribute ? "&#13;" : "";
+      break;
+    default:
+      Replacement = nullptr;
+    }
+    if (Replacement) {
+      Stream.write(Text.data() + Start, static_cast<std::streamsize>(Index - Start));
+      Stream << Replacement;
+      Start = Index + 1;
+    }
+  }
+  Stream.write(Text.data() + Start, static_cast<std::streamsize>(Text.size() - Start));
+}
+
+// Line ends as XML would read them: CR LF and a lone CR become LF, so a line
+// break of a CDATA text is never lost.
+std::string NormalizeLineEnds(const std::string& Text) {
+  if (Text.find('\r') == std::string::npos)
+    return Text;
+  std::string Result;
+  Result.reserve(Text.size());
+  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
+    if (Text[Index] != '\r')
+      Result += Text[Index];
+    else if (Index + 1 >= Text.size() || Text[Index + 1] != '\n')
+      Result += '\n';
+  }
+  return Result;
+}
+
+std::int32_t ToPosition(std::size_t Index) {
+  return Index > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(Index);
+}
+
+bool IsAsciiNameStart(unsigned char C) {
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == ':';
+}
+
+bool IsAsciiNameChar(unsigned char C) {
+  return IsAsciiNameStart(C) || (C >= '0' && C <= '9') || C == '-' || C == '.';
+}
+
+// Whether expat takes the non-ASCII character Char (its UTF-8 bytes) in a
+// name, as the first character or further on. Asking expat itself keeps
+// every written name readable by the parser.
+bool ExpatTakesNameChar(const std::string& Char, bool First) {
+  struct TProbe {
+    std::string Expected;
+    bool Matched = false;
+  } Probe;
+  Probe.Expected = First ? Char : "a" + Char;
+  const std::string Text = "<" + Probe.Expected + "/>";
+  XML_Parser Parser = XML_ParserCreate("UTF-8");
+  if (!Parser)
+    throw std::bad_alloc();
+  XML_SetUserData(Parser, &Probe);
+  XML_SetStartElementHandler(Parser, [](void* UserData, const XML_Char* Name, const XML_Char**) {
+    auto* P = static_cast<TProbe*>(UserData);
+    P->Matched = P->Expected == Name;
+  });
+  const bool Parsed =
+      XML_Parse(Parser, Text.data(), static_cast<int>(Text.size()), XML_TRUE) == XML_STATUS_OK;
+  XML_ParserFree(Parser);
+  return Parsed && Probe.Matched;
+}
+
+// Expat's answers per character, remembered: names are checked on every
+// lookup, and a parser per check would be slow.
+bool IsNonAsciiNameChar(const std::string& Char, bool First) {
+  thread_local std::unordered_map<std::string, unsigned char> Known;
+  const unsigned char KnownBit = First ? 1 : 4;
+  const unsigned char TakenBit = First ? 2 : 8;
+  auto Found = Known.find(Char);
+  if (Found != Known.end() && (Found->second & KnownBit))
+    return Found->second & TakenBit;
+  const bool Taken = ExpatTakesNameChar(Char, First);
+  if (Found != Known.end())
+    Found->second |= KnownBit | (Taken ? TakenBit : 0);
+  else if (Known.size() < 4096)
+    Known.emplace(Char, KnownBit | (Taken ? TakenBit : 0));
+  return Taken;
+}
+
+std::int32_t FindInvalidNamePosition(const std::string& Text) {
+  if (Text.empty())
+    return 0;
+  std::size_t Index = 0;
+  while (Index < Text.size()) {
+    const unsigned char C = static_cast<unsigned char>(Text[Index]);
+    const bool First = Index == 0;
+    if (C < 0x80) {
+      if (!(First ? IsAsciiNameStart(C) : IsAsciiNameChar(C)))
+        return ToPosition(Index);
+      ++Index;
+      continue;
+    }
+    const std::size_t Length = XMLImpl::XMLCharLength(Text, Index);
+    if (Length == 0 || !IsNonAsciiNameChar(Text.substr(Index, Length), First))
+      return ToPosition(Index);
+    Index += Length;
+  }
+  return -1;
+}
+
+} // namespace
+
+namespace XMLImpl {
+
+class TNamedNodeImpl {
+public:
+  explicit TNamedNodeImpl(const std::string& Name) : MName(Name) {}
+  std::string MName;
+};
+
+class TMiscSequenceImpl {
+public:
+  [[noreturn]] static void InvalidOp(const std::string& Message) {
+    THROW_EXCEPTION(XML::EMiscSequenceError, Message, "TMiscSequenceImpl::InvalidOp");
+  }
+  ~TMiscSequenceImpl() {
+    for (TMisc* Misc : MMiscs)
+      delete Misc;
+  }
+  std::vector<TMisc*> MMiscs;
+  // The same items, for the test against adopting one twice.
+  std::unordered_set<const TMisc*> MIndex;
+};
+
+class TCommentImpl {
+public:
+  [[noreturn]] static void InvalidOp(const std::string& Message) {
+    THROW_EXCEPTION(XML::ECommentError, Message, "TCommentImpl::InvalidOp");
+  }
+  explicit TCommentImpl(const std::string& Text) : MText(XML::FilterXMLChars(Text)) {
+    if (MText.find("--") != std::string::npos || (!MText.empty() && MText.back() == '-'))
+      InvalidOp("A comment can not hold \"--\" or end with \"-\"");
+    MText = TUnicode(std::move(MText)).Get();
+  }
+  std::string MText;
+};
+
+class TProcessingInstructionImpl {
+public:
+  TProcessingInstructionImpl(const std::string& Target, const std::string& Data)
+      : MTarget(Target), MData(Data) {}
+  std::string MTarget;
+  std::string MData;
+};
+
+class TCharDataImpl {
+public:
+  explicit TCharDataImpl(TCharData* Owner) : MOwner(Owner) {}
+  void SetText(const std::string& Text) { MText = MOwner->ConvertText(Text); }
+  TCharData* MOwner;
+  std::string MText;
+};
+
+class TAttributeImpl {
+public:
+  TAttributeImpl(TAttribute* Owner, const std::string& Value) : MOwner(Owner), MValue(Value) {}
+  TAttribute* MOwner;
+  std::string MValue;
+};
+
+class TElementImpl {
+public:
+  explicit TElementImpl(TElement* Owner) : MOwner(Owner) {}
+  ~TElementImpl() {
+    for (TAttribute* Attribute : MAttributes)
+      delete Attribute;
+    for (TElementContent* Content : MContents)
+      delete Content;
+  }
+
+  [[noreturn]] static void InvalidOp(const std::string& Message) {
+    THROW_EXCEPTION(XML::EElementError, Message, "TElementImpl::InvalidOp");
+  }
+
+  static TElementImpl* Of(TElement* Element) { return Element->MImpl; }
+
+  // An element that belongs to another one, or that would contain itself,
+  // would be owned twice.
+  void TestAdoptable(TElement* Element) const {
+    if (Element->GetParent())
+      InvalidOp("'Element' already has a parent");
+    for (const TElement* Ancestor = MOwner; Ancestor; Ancestor = Ancestor->GetParent())
+      if (Ancestor == Element)
+        InvalidOp("'Element' can not contain itself");
+  }
+
+  void AppendElement(TElement* Element) {
+    TestAdoptable(Element);
+    MElements.reserve(MElements.size() + 1);
+    MContents.reserve(MContents.size() + 1);
+    Of(Element)->MParent = MOwner;
+    MElements.push_back(Element);
+    MContents.push_back(Element);
+  }
+
+  int IndexOfAttribute(const std::string& Name) const {
+    for (std::size_t Index = 0; Index < MAttributes.size(); ++Index)
+      if (IsSameString(MAttributes[Index]->GetName(), Name))
+        return static_cast<int>(Index);
+    return -1;
+  }
+
+  int IndexOfElement(const std::string& Name) const {
+    for (std::size_t Index = 0; Index < MElements.size(); ++Index)
+      if (IsSameString(MElements[Index]->GetName(), Name))
+        return static_cast<int>(Index);
+    return -1;
+  }
+
+  TElement* ReleaseElement(std::size_t Index) {
+    TElement* Element = MElements[Index];
+    MElements.erase(MElements.begin() + static_cast<std::ptrdiff_t>(Index));
+    const auto InContents = std::find(MContents.begin(), MContents.end(), Element);
+    if (InContents != MContents.end())
+      MContents.erase(InContents);
+    Of(Element)->MParent = nullptr;
+    return Element;
+  }
+
+  // The element's text: character data when collapsing its white space
+  // changes nothing, otherwise a CDATA section, so it reads back unchanged.
+  void SetText(const std::string& Text) {
+    for (std::size_t Index = MContents.size(); Index-- > 0;) {
+      if (dynamic_cast<TCharData*>(MContents[Index])) {
+        delete MContents[Index];
+        MContents.erase(MContents.begin() + static_cast<std::ptrdiff_t>(Index));
+      }
+    }
+    const std::string Filtered = XML::FilterXMLChars(Text);
+    if (Filtered.empty())
+      return;
+    std::unique_ptr<TCharData> Content;
+    if (NeedsCdataSection(Filtered))
+      Content = std::make_unique<XML::TCdataSection>(Filtered);
+    else
+      Content = std::make_unique<TCharData>(Filtered);
+    MContents.push_back(Content.get());
+    Content.release();
+  }
+
+  static bool NeedsCdataSection(const std::string& Text) {
+    return XML::CollapseWhiteSpace(Text) != Text;
+  }
+
+  bool HasWrittenContent() const {
+    for (const TElementContent* Content : MContents) {
+      const auto* CharData = dynamic_cast<const TCharData*>(Content);
+      if (!CharData || !CharData->GetText().empty())
+        return true;
+    }
+    return false;
+  }
+
+  TElement* MOwner;
+  TElement* MParent = nullptr;
+  std::vector<TAttribute*> MAttributes;
+  std::vector<TElementContent*> MContents;
+  std::vector<TElement*> MElements;
+};
+
+class TDocumentImpl {
+public:
+  [[noreturn]] static void InvalidOp(const std::string& Message) {
+    THROW_EXCEPTION(XML::EDocumentError, Message, "TDocumentImpl::InvalidOp");
+  }
+  explicit TDocumentImpl(TElement* Root) : MRoot(Root) {}
+  ~TDocumentImpl() { delete MRoot; }
+  TElement* MRoot;
+  TMiscSequence MMiscSequences[3];
+};
+
+} // namespace XMLImpl
+
+namespace XML {
+
+// ---- Validators ----
+
+std::int32_t TNameValidator::FindInvalidPosition(const std::string& Text) {
+  return FindInvalidNamePosition(Text);
+}
+
+bool TNameValidator::IsValid(const std::string& Text) {
+  return FindInvalidPosition(Text) == -1;
+}
+
+void TNameValidator::Validate(const std::string& Text) {
+  if (!IsValid(Text))
+    THROW_EXCEPTION(ENameError, "The name contains illegal characters", "TNameValidator::Validate");
+}
+
+std::int32_t TAttributeValueValidator::FindInvalidPosition(const std::string& Text) {
+  return FindNonXMLChar(Text);
+}
+
+bool TAttributeValueValidator::IsValid(const std::string& Text) {
+  return FindInvalidPosition(Text) == -1;
+}
+
+void TAttributeValueValidator::Validate(const std::string& Text) {
+  if (!IsValid(Text))
+    THROW_EXCEPTION(EAttributeValueError, "Attribute value contains illegal characters",
+                    "TAttributeValueValidator::Validate");
+}
+
+std::int32_t TPITargetValidator::FindInvalidPosition(const std::string& Text) {
+  // "xml" in any letter case is reserved for the XML declaration.
+  if (Text.size() == 3 && StringUtils::LowerCase(Text) == "xml")
+    return 0;
+  return FindInvalidNamePosition(Text);
+}
+
+bool TPITargetValidator::IsValid(const std::string& Text) {
+  return FindInvalidPosition(Text) == -1;
+}
+
+void TPITargetValidator::Validate(const std::string& Text) {
+  if (!IsValid(Text))
+    THROW_EXCEPTION(EPITargetError, "Processing instruction target contains illegal characters",
+                    "TPITargetValidator::Validate");
+}
+
+std::int32_t TPIDataValidator::FindInvalidPosition(const std::string& Text) {
+  const std::int32_t NonXML = FindNonXMLChar(Text);
+  const std::size_t End = Text.find("?>");
+  if (End == std::string::npos)
+    return NonXML;
+  const std::int32_t EndPosition = ToPosition(End);
+  return NonXML == -1 ? EndPosition : std::min(NonXML, EndPosition);
+}
+
+bool TPIDataValidator::IsValid(const std::string& Text) {
+  return FindInvalidPosition(Text) == -1;
+}
+
+void TPIDataValidator::Validate(const std::string& Text) {
+  if (!IsValid(Text))
+    THROW_EXCEPTION(EPIDataError, "Processing instruction data contains illegal characters",
+                    "TPIDataValidator::Validate");
+}
+
+// ---- Nodes ----
+
+TNamedNode::TNamedNode(const TName& Name) : MImpl(new XMLImpl::TNamedNodeImpl(Name.Get())) {}
+
+TNamedNode::~TNamedNode() {
+  delete MImpl;
+}
+
+const std::string& TNamedNode::GetName() const {
+  return MImpl->MName;
+}
+
+TElementContent::~TElementContent() = default;
+
+TMisc::~TMisc() = default;
+
+// ---- Misc sequence ----
+
+TMiscSequence::TMiscSequence() : MImpl(new XMLImpl::TMiscSequenceImpl) {}
+
+TMiscSequence::~TMiscSequence() {
+  delete MImpl;
+}
+
+void TMiscSequence::AddMisc(TMisc* Misc) {
+  if (!Misc)
+    XMLImpl::TMiscSequenceImpl::InvalidOp("Misc==NULL");
+  if (MImpl->MIndex.count(Misc))
+    XMLImpl::TMiscSequenceImpl::InvalidOp("'Misc' already exist");
+  MImpl->MMiscs.reserve(MImpl->MMiscs.size() + 1);
+  MImpl->MIndex.insert(Misc);
+  MImpl->MMiscs.push_back(Misc);
+}
+
+void TMiscSequence::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                          bool LineBreaks) const {
+  for (const TMisc* Misc : MImpl->MMiscs) {
+    Misc->Write(Stream, Indent, Compact, LineBreaks);
+    if (!Compact || LineBreaks)
+      Stream << NewLine;
+  }
+}
+
+// ---- Comment ----
+
+TComment::TComment(const std::string& Text) : MImpl(new XMLImpl::TCommentImpl(Text)) {}
+
+TComment::~TComment() {
+  delete MImpl;
+}
+
+void TComment::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                     bool LineBreaks) const {
+  if (!Compact)
+    Stream << Indent;
+  Stream << "<!--" << MImpl->MText << "-->";
+}
+
+// ---- Processing instruction ----
+
+TProcessingInstruction::TProcessingInstruction(const TPITarget& Target, const TPIData& Data)
+    : MImpl(new XMLImpl::TProcessingInstructionImpl(Target.Get(), Data.Get())) {}
+
+TProcessingInstruction::~TProcessingInstruction() {
+  delete MImpl;
+}
+
+void TProcessingInstruction::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                                   bool LineBreaks) const {
+  if (!Compact)
+    Stream << Indent;
+  Stream << "<?" << MImpl->MTarget;
+  if (!MImpl->MData.empty())
+    Stream << ' ' << MImpl->MData;
+  Stream << "?>";
+}
+
+// ---- Character data ----
+
+TCharData::TCharData() : MImpl(new XMLImpl::TCharDataImpl(this)) {}
+
+TCharData::TCharData(const std::string& Text) : MImpl(new XMLImpl::TCharDataImpl(this)) {
+  std::unique_ptr<XMLImpl::TCharDataImpl> Guard(MImpl);
+  SetText(Text);
+  Guard.release();
+}
+
+TCharData::~TCharData() {
+  delete MImpl;
+}
+
+void TCharData::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                      bool LineBreaks) const {
+  if (!Compact)
+    Stream << Indent;
+  WriteEscaped(Stream, MImpl->MText, false);
+}
+
+std::string TCharData::ConvertText(const std::string& Text) const {
+  return TUnicode(CollapseWhiteSpace(FilterXMLChars(Text))).Get();
+}
+
+void TCharData::SetText(const std::string& Text) {
+  MImpl->SetText(Text);
+}
+
+const std::string& TCharData::GetText() const {
+  return MImpl->MText;
+}
+
+TCdataSection::TCdataSection(const std::string& Text) {
+  SetText(Text);
+}
+
+void TCdataSection::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                          bool LineBreaks) const {
+  // "]]>" can not stand inside a section: the text is cut there and the
+  // terminator written escaped between two sections.
+  const std::string Text = NormalizeLineEnds(GetText());
+  const bool EndLines = !Compact || LineBreaks;
+  std::string Pending;
+  std::size_t Written = 0;
+  for (std::size_t End = Text.find("]]>"); End != std::string::npos;
+       End = Text.find("]]>", Written)) {
+    if (End > Written) {
+      if (!Pending.empty()) {
+        if (!Compact)
+          Stream << Indent;
+        Stream << Pending;
+        if (EndLines)
+          Stream << NewLine;
+        Pending.clear();
+      }
+      if (!Compact)
+        Stream << Indent;
+      Stream << "<![CDATA[";
+      Stream.write(Text.data() + Written, static_cast<std::streamsize>(End - Written));
+      Stream << "]]>";
+      if (EndLines)
+        Stream << NewLine;
+    }
+    Pending += "]]&gt;";
+    Written = End + 3;
+  }
+  if (!Pending.empty()) {
+    if (!Compact)
+      Stream << Indent;
+    Stream << Pending;
+    if (Written < Text.size() && EndLines)
+      Stream << NewLine;
+  }
+  if (Written < Text.size()) {
+    if (!Compact)
+      Stream << Indent;
+    Stream << "<![CDATA[";
+    Stream.write(Text.data() + Written, static_cast<std::streamsize>(Text.size() - Written));
+    Stream << "]]>";
+  }
+}
+
+std::string TCdataSection::ConvertText(const std::string& Text) const {
+  return FilterXMLChars(Text);
+}
+
+// ---- Attribute ----
+
+TAttribute::TAttribute(const TName& Name, const TAttributeValue& Value)
+    : TNamedNode(Name), MImpl(new XMLImpl::TAttributeImpl(this, Value.Get())) {}
+
+TAttribute::~TAttribute() {
+  delete MImpl;
+}
+
+const std::string& TAttribute::GetValue() const {
+  return MImpl->MValue;
+}
+
+void TAttribute::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                       bool LineBreaks) const {
+  if (!Compact)
+    Stream << Indent;
+  Stream << GetName() << "=\"";
+  WriteEscaped(Stream, MImpl->MValue, true);
+  Stream << '"';
+}
+
+// ---- Element ----
+
+TElement::TElement(const TName& Name) : TNamedNode(Name), MImpl(new XMLImpl::TElementImpl(this)) {}
+
+TElement::TElement(const TName& Name, const std::string& Text)
+    : TNamedNode(Name), MImpl(new XMLImpl::TElementImpl(this)) {
+  std::unique_ptr<XMLImpl::TElementImpl> Guard(MImpl);
+  MImpl->SetText(Text);
+  Guard.release();
+}
+
+TElement::~TElement() {
+  delete MImpl;
+}
+
+void TElement::AddAttribute(const TName& Name, const TAttributeValue& Value) {
+  if (MImpl->IndexOfAttribute(Name.Get()) != -1)
+    MImpl->InvalidOp("'Attribute' already exist");
+  auto Attribute = std::make_unique<TAttribute>(Name, Value);
+  AddAttribute(Attribute.get());
+  Attribute.release();
+}
+
+void TElement::AddAttribute(TAttribute* Attribute) {
+  if (!Attribute)
+    MImpl->InvalidOp("Attribute==NULL");
+  if (MImpl->IndexOfAttribute(Attribute->GetName()) != -1)
+    MImpl->InvalidOp("'Attribute' already exist");
+  AppendParsedAttribute(*this, Attribute);
+}
+
+void AppendParsedAttribute(TElement& Element, TAttribute* Attribute) {
+  Element.MImpl->MAttributes.push_back(Attribute);
+}
+
+int TElement::GetAttributeCount() const {
+  return static_cast<int>(MImpl->MAttributes.size());
+}
+
+TAttribute* TElement::GetAttribute(int Index) {
+  return static_cast<const TElement*>(this)->GetAttribute(Index);
+}
+
+TAttribute* TElement::GetAttribute(int Index) const {
+  if (Index < 0 || Index >= GetAttributeCount())
+    MImpl->InvalidOp("'Index' out of bounds");
+  return MImpl->MAttributes[static_cast<std::size_t>(Index)];
+}
+
+TAttribute* TElement::GetAttribute(const TName& Name) {
+  const int Index = MImpl->IndexOfAttribute(Name.Get());
+  if (Index == -1)
+    MImpl->InvalidOp("'" + Name.Get() + "' doesn't exist");
+  return MImpl->MAttributes[static_cast<std::size_t>(Index)];
+}
+
+const TAttribute* TElement::GetAttribute(const TName& Name) const {
+  return const_cast<TElement*>(this)->GetAttribute(Name);
+}
+
+bool TElement::HasAttribute(const TName& Name) const {
+  return MImpl->IndexOfAttribute(Name.Get()) != -1;
+}
+
+void TElement::AddContent(TElementContent* Content) {
+  if (!Content)
+    MImpl->InvalidOp("Content==NULL");
+  if (auto* Element = dynamic_cast<TElement*>(Content)) {
+    MImpl->AppendElement(Element);
+    return;
+  }
+  MImpl->MContents.push_back(Content);
+}
+
+TElement* TElement::AddElement(const TName& Name) {
+  auto Element = std::make_unique<TElement>(Name);
+  MImpl->AppendElement(Element.get());
+  return Element.release();
+}
+
+TElement* TElement::AddElement(const TName& Name, const std::string& Text) {
+  auto Element = std::make_unique<TElement>(Name, Text);
+  MImpl->AppendElement(Element.get());
+  return Element.release();
+}
+
+void TElement::AddElement(TElement* Element) {
+  if (!Element)
+    MImpl->InvalidOp("Element==NULL");
+  MImpl->AppendElement(Element);
+}
+
+TElement* TElement::RemoveElement(int Index) {
+  if (Index < 0 || Index >= GetElementCount())
+    MImpl->InvalidOp("'Index' out of bounds");
+  return MImpl->ReleaseElement(static_cast<std::size_t>(Index));
+}
+
+TElement* TElement::RemoveElement(const TName& Name) {
+  const int Index = MImpl->IndexOfElement(Name.Get());
+  if (Index == -1)
+    MImpl->InvalidOp("'" + Name.Get() + "' doesn't exist");
+  return MImpl->ReleaseElement(static_cast<std::size_t>(Index));
+}
+
+int TElement::GetElementCount() const {
+  return static_cast<int>(MImpl->MElements.size());
+}
+
+int TElement::GetElementCount(const TName& Name) const {
+  return static_cast<int>(
+      std::count_if(MImpl->MElements.begin(), MImpl->MElements.end(), [&](const TElement* Element) {
+        return IsSameString(Element->GetName(), Name);
+      }));
+}
+
+TElement* TElement::GetElement(int Index) {
+  if (Index < 0 || Index >= GetElementCount())
+    MImpl->InvalidOp("'Index' out of bounds");
+  return MImpl->MElements[static_cast<std::size_t>(Index)];
+}
+
+const TElement* TElement::GetElement(int Index) const {
+  return const_cast<TElement*>(this)->GetElement(Index);
+}
+
+TElement* TElement::GetElement(const TName& Name) {
+  const int Index = MImpl->IndexOfElement(Name.Get());
+  if (Index == -1)
+    MImpl->InvalidOp("'" + Name.Get() + "' doesn't exist");
+  return MImpl->MElements[static_cast<std::size_t>(Index)];
+}
+
+const TElement* TElement::GetElement(const TName& Name) const {
+  return const_cast<TElement*>(this)->GetElement(Name);
+}
+
+bool TElement::HasElement(const TName& Name) const {
+  return MImpl->IndexOfElement(Name.Get()) != -1;
+}
+
+TElement* TElement::GetParent() const {
+  return MImpl->MParent;
+}
+
+std::string TElement::GetText() const {
+  std::string Text;
+  for (const TElementContent* Content : MImpl->MContents)
+    if (const auto* CharData = dynamic_cast<const TCharData*>(Content))
+      Text += CharData->GetText();
+  return TUnicode(std::move(Text)).Get();
+}
+
+void TElement::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                     bool LineBreaks) const {
+  if (!Compact)
+    Stream << Indent;
+  Stream << '<' << GetName();
+  for (const TAttribute* Attribute : MImpl->MAttributes)
+    Stream << ' ' << *Attribute;
+  if (!MImpl->HasWrittenContent()) {
+    Stream << "/>";
+    return;
+  }
+  Stream << '>';
+  if (!Compact || LineBreaks)
+    Stream << NewLine;
+  const std::string Inner = Compact ? Indent : Indent + "  ";
+  for (const TElementContent* Content : MImpl->MContents) {
+    const auto* CharData = dynamic_cast<const TCharData*>(Content);
+    if (CharData && CharData->GetText().empty())
+      continue;
+    Content->Write(Stream, Inner, Compact, LineBreaks);
+    if (!Compact || LineBreaks)
+      Stream << NewLine;
+  }
+  if (!Compact)
+    Stream << Indent;
+  Stream << "</" << GetName() << '>';
+}
+
+// ---- Document ----
+
+TDocument::TDocument() : MImpl(new XMLImpl::TDocumentImpl(nullptr)) {}
+
+TDocument::TDocument(TElement* Root) : MImpl(new XMLImpl::TDocumentImpl(Root)) {}
+
+TDocument::~TDocument() {
+  delete MImpl;
+}
+
+void TDocument::SetRootElement(TElement* Root) {
+  if (Root == MImpl->MRoot)
+    return;
+  delete MImpl->MRoot;
+  MImpl->MRoot = Root;
+}
+
+TElement* TDocument::ReleaseRootElement() {
+  TElement* Root = MImpl->MRoot;
+  MImpl->MRoot = nullptr;
+  return Root;
+}
+
+TElement* TDocument::GetRootElement() const {
+  return MImpl->MRoot;
+}
+
+TMiscSequence* TDocument::GetMiscSequence(int Index) {
+  if (Index < 0 || Index > 2)
+    XMLImpl::TDocumentImpl::InvalidOp("'Index' out of bounds");
+  return &MImpl->MMiscSequences[Index];
+}
+
+void TDocument::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
+                      bool LineBreaks) const {
+  // Composed in memory and written in one piece.
+  std::ostringstream Text;
+  Text << "<?xml version='1.0' encoding='UTF-8'?>";
+  if (!Compact || LineBreaks)
+    Text << NewLine;
+  MImpl->MMiscSequences[0].Write(Text, Indent, Compact, LineBreaks);
+  MImpl->MMiscSequences[1].Write(Text, Indent, Compact, LineBreaks);
+  if (MImpl->MRoot)
+    MImpl->MRoot->Write(Text, Indent, Compact, LineBreaks);
+  MImpl->MMiscSequences[2].Write(Text, Indent, Compact, LineBreaks);
+  Text << NewLine;
+  Stream << Text.view();
+}
+
+std::ostream& operator<<(std::ostream& Stream, const TStreamableNode& Node) {
+  Node.Write(Stream, "", false, true);
+  return Stream;
+}
+
+} // namespace XML

@@ -1,0 +1,349 @@
+#include "Include/Cpp/Xml/XMLParser.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <new>
+
+#include <expat.h>
+
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+
+using XML::TDocument;
+using XML::TElement;
+
+namespace {
+
+// The state of one parse, handed to every callback.
+struct TParserState {
+  XML_Parser Parser = nullptr;
+  TDocument* Document = nullptr;
+  // The current element; null outside the root element.
+  TElement* Element = nullptr;
+  bool InCdata = false;
+  // The character data reported since the last flush, joined as it arrives.
+  std::string CharData;
+  int Depth = 0;
+  // An exception raised while building the tree; it may not unwind through
+  // expat, so the parse is stopped and it is raised again afterwards.
+  std::exception_ptr Failure;
+  // Why the parse was refused, when it was.
+  std::string Refusal;
+};
+
+TParserState* StateOf(void* UserData) {
+  return static_cast<TParserState*>(UserData);
+}
+
+void Refuse(TParserState* ParserState, const std::string& Reason) {
+  ParserState->Refusal = Reason;
+  XML_StopParser(ParserState->Parser, XML_FALSE);
+}
+
+// Runs a callback's work; once the parse is stopped, expat may still call a
+// handler or two, which then do nothing.
+template <class TBody> void Guarded(void* UserData, TBody Body) {
+  TParserState* ParserState = StateOf(UserData);
+  if (ParserState->Failure || !ParserState->Refusal.empty())
+    return;
+  try {
+    Body(ParserState);
+  } catch (...) {
+    ParserState->Failure = std::current_exception();
+    XML_StopParser(ParserState->Parser, XML_FALSE);
+  }
+}
+
+bool IsAllWhiteSpace(const std::string& Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return XML::IsWhiteSpace(C); });
+}
+
+// Turns the collected character data into a node of the current element.
+void FlushCharData(TParserState* ParserState) {
+  if (ParserState->CharData.empty())
+    return;
+  if (ParserState->Element == NULL)
+    _assert("ParserState->Element!=NULL", __FILE__, __LINE__);
+  std::string Text;
+  Text.swap(ParserState->CharData);
+  if (ParserState->InCdata) {
+    // CDATA text is held with CR LF line ends.
+    std::string WithCrLf;
+    WithCrLf.reserve(Text.size() + Text.size() / 16);
+    for (const char C : Text) {
+      if (C == '\r')
+        continue;
+      if (C == '\n')
+        WithCrLf += '\r';
+      WithCrLf += C;
+    }
+    TUnicode Checked(std::move(WithCrLf));
+    auto Section = std::make_unique<XML::TCdataSection>(Checked.Get());
+    ParserState->Element->AddContent(Section.get());
+    Section.release();
+  } else if (!IsAllWhiteSpace(Text)) {
+    // White space alone collapses to the empty text, which is never written
+    // and adds nothing to the element's text: no node is kept for it.
+    auto CharData = std::make_unique<XML::TCharData>(Text);
+    ParserState->Element->AddContent(CharData.get());
+    CharData.release();
+  }
+}
+
+// Puts a comment or processing instruction where it was met.
+template <class TNodeClass>
+void PlaceNode(TParserState* ParserState, std::unique_ptr<TNodeClass> Node) {
+  if (ParserState->Element)
+    ParserState->Element->AddContent(Node.get());
+  else if (!ParserState->Document->GetRootElement())
+    ParserState->Document->GetMiscSequence(0)->AddMisc(Node.get());
+  else
+    ParserState->Document->GetMiscSequence(2)->AddMisc(Node.get());
+  Node.release();
+}
+
+void XMLCALL OnStartElement(void* UserData, const XML_Char* Name, const XML_Char** Attributes) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    FlushCharData(ParserState);
+    if (++ParserState->Depth > XML::TParser::MaxDepth) {
+      Refuse(ParserState, "elements nested too deeply");
+      return;
+    }
+    auto Element = std::make_unique<TElement>(XML::TName(Name));
+    TElement* Added = Element.get();
+    if (ParserState->Element) {
+      ParserState->Element->AddElement(Element.get());
+      Element.release();
+    } else {
+      ParserState->Document->SetRootElement(Element.release());
+    }
+    ParserState->Element = Added;
+    for (int Index = 0; Attributes[Index]; Index += 2) {
+      auto Attribute = std::make_unique<XML::TAttribute>(
+          XML::TName(Attributes[Index]), XML::TAttributeValue(Attributes[Index + 1]));
+      XML::AppendParsedAttribute(*Added, Attribute.get());
+      Attribute.release();
+    }
+  });
+}
+
+void XMLCALL OnEndElement(void* UserData, const XML_Char*) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    FlushCharData(ParserState);
+    ParserState->Element = ParserState->Element->GetParent();
+    --ParserState->Depth;
+  });
+}
+
+void XMLCALL OnCharacterData(void* UserData, const XML_Char* Text, int Length) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    ParserState->CharData.append(Text, static_cast<std::size_t>(Length));
+  });
+}
+
+void XMLCALL OnProcessingInstruction(void* UserData, const XML_Char* Target, const XML_Char* Data) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    FlushCharData(ParserState);
+    PlaceNode(ParserState, std::make_unique<XML::TProcessingInstruction>(XML::TPITarget(Target),
+                                                                         XML::TPIData(Data)));
+  });
+}
+
+void XMLCALL OnComment(void* UserData, const XML_Char* Text) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    FlushCharData(ParserState);
+    PlaceNode(ParserState, std::make_unique<XML::TComment>(TUnicode(Text).Get()));
+  });
+}
+
+void XMLCALL OnStartCdata(void* UserData) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    FlushCharData(ParserState);
+    ParserState->InCdata = true;
+  });
+}
+
+void XMLCALL OnEndCdata(void* UserData) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    FlushCharData(ParserState);
+    ParserState->InCdata = false;
+  });
+}
+
+// Entity declarations live in the internal subset; refusing it keeps
+// entity expansion ("billion laughs") and defaulted attributes out of
+// untrusted documents. The external subset is never read.
+void XMLCALL OnStartDoctype(void* UserData, const XML_Char*, const XML_Char*, const XML_Char*,
+                            int HasInternalSubset) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    if (HasInternalSubset)
+      Refuse(ParserState, "document type declaration with an internal subset not accepted");
+  });
+}
+
+std::int32_t Clamped(XML_Size Value) {
+  return Value > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(Value);
+}
+
+} // namespace
+
+namespace XMLImpl {
+
+class TParserImpl {
+public:
+  TParserImpl() : MParser(XML_ParserCreate(nullptr)) {
+    if (!MParser)
+      throw std::bad_alloc();
+    MState.Parser = MParser;
+    XML_SetUserData(MParser, &MState);
+    XML_SetElementHandler(MParser, OnStartElement, OnEndElement);
+    XML_SetCharacterDataHandler(MParser, OnCharacterData);
+    XML_SetProcessingInstructionHandler(MParser, OnProcessingInstruction);
+    XML_SetCommentHandler(MParser, OnComment);
+    XML_SetCdataSectionHandler(MParser, OnStartCdata, OnEndCdata);
+    XML_SetStartDoctypeDeclHandler(MParser, OnStartDoctype);
+  }
+
+  virtual ~TParserImpl() { XML_ParserFree(MParser); }
+
+  virtual TDocument* Parse(std::istream& Stream) {
+    StartParse();
+    constexpr std::streamsize PieceSize = 4096;
+    char Buffer[PieceSize];
+    for (;;) {
+      Stream.read(Buffer, PieceSize);
+      const std::streamsize Count = Stream.gcount();
+      const bool Final = Count != PieceSize;
+      if (!Feed(Buffer, static_cast<std::size_t>(Count), Final))
+        return nullptr;
+      if (Final)
+        return Finish();
+    }
+  }
+
+  virtual TDocument* ParseFile(const std::string& FileName) {
+    // Opening for reading raises the file error for a missing file.
+    FileUtils::TFile File(FileUtils::TFileName(FileName), 0, 3);
+    const std::int64_t Size = File.GetSize();
+    // An empty file is text without an element: expat's failure, not a file error.
+    const std::string Content = Size > 0 ? File.ReadString(0, Size) : std::string();
+    return ParseString(Content);
+  }
+
+  virtual TDocument* ParseString(const std::string& Text) {
+    StartParse();
+    // expat takes at most INT_MAX bytes at once.
+    constexpr std::size_t PieceSize = std::size_t(1) << 30;
+    std::size_t Offset = 0;
+    do {
+      const std::size_t Count = std::min(PieceSize, Text.size() - Offset);
+      const bool Final = Offset + Count == Text.size();
+      if (!Feed(Text.data() + Offset, Count, Final))
+        return nullptr;
+      Offset += Count;
+    } while (Offset < Text.size());
+    return Finish();
+  }
+
+  virtual XML::TParseError GetErrorPosition() const {
+    XML::TParseError Error;
+    Error.Code = MErrorCode;
+    Error.Line = MErrorPosition.Line;
+    Error.Column = MErrorPosition.Column;
+    return Error;
+  }
+
+  virtual std::string GetErrorString() const {
+    if (MErrorCode == 0)
+      return "";
+    if (MErrorCode == XML_ERROR_ABORTED && !MState.Refusal.empty())
+      return MState.Refusal;
+    const XML_LChar* Text = XML_ErrorString(static_cast<XML_Error>(MErrorCode));
+    return Text ? Text : "";
+  }
+
+private:
+  void StartParse() {
+    MErrorCode = 0;
+    MErrorPosition = XML::TTextPosition();
+    MBuilding = std::make_unique<TDocument>();
+    MDocument = MBuilding.get();
+    MState.Document = MDocument;
+    MState.Element = nullptr;
+    MState.InCdata = false;
+    MState.CharData.clear();
+    MState.Depth = 0;
+    MState.Failure = nullptr;
+    MState.Refusal.clear();
+  }
+
+  // One piece to expat; false when it failed (recorded).
+  bool Feed(const char* Data, std::size_t Count, bool Final) {
+    const XML_Status Status =
+        XML_Parse(MParser, Data, static_cast<int>(Count), Final ? XML_TRUE : XML_FALSE);
+    if (MState.Failure) {
+      const std::exception_ptr Failure = MState.Failure;
+      MState.Failure = nullptr;
+      MBuilding.reset();
+      MDocument = nullptr;
+      std::rethrow_exception(Failure);
+    }
+    if (Status != XML_STATUS_ERROR)
+      return true;
+    MErrorCode = static_cast<std::int32_t>(XML_GetErrorCode(MParser));
+    MErrorPosition.Line = Clamped(XML_GetCurrentLineNumber(MParser));
+    MErrorPosition.Column = Clamped(XML_GetCurrentColumnNumber(MParser));
+    MBuilding.reset();
+    MDocument = nullptr;
+    return false;
+  }
+
+  // The document goes to the caller.
+  TDocument* Finish() {
+    MDocument = MBuilding.release();
+    return MDocument;
+  }
+
+  std::int32_t MErrorCode = 0;
+  XML::TTextPosition MErrorPosition;
+  // The document being built, or the one last returned (then the caller's).
+  TDocument* MDocument = nullptr;
+  XML_Parser MParser;
+  TParserState MState;
+  // Owns the document while it is being built.
+  std::unique_ptr<TDocument> MBuilding;
+};
+
+} // namespace XMLImpl
+
+namespace XML {
+
+TParser::TParser() : MImpl(new XMLImpl::TParserImpl) {}
+
+TParser::~TParser() {
+  delete MImpl;
+}
+
+TDocument* TParser::Parse(std::istream& Stream) {
+  return MImpl->Parse(Stream);
+}
+
+TDocument* TParser::ParseFile(const std::string& FileName) {
+  return MImpl->ParseFile(FileName);
+}
+
+TDocument* TParser::ParseString(const std::string& Text) {
+  return MImpl->ParseString(Text);
+}
+
+TParseError TParser::GetErrorPosition() const {
+  return MImpl->GetErrorPosition();
+}
+
+std::string TParser::GetErrorString() const {
+  return MImpl->GetErrorString();
+}
+
+} // namespace XML

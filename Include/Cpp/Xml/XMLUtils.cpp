@@ -1,0 +1,153 @@
+#include "Include/Cpp/Xml/XMLUtils.h"
+
+#include <memory>
+#include <sstream>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLParser.h"
+
+namespace XMLImpl {
+
+std::size_t XMLCharLength(const std::string& Text, std::size_t Index) {
+  const auto Byte = [&](std::size_t At) -> unsigned {
+    return At < Text.size() ? static_cast<unsigned char>(Text[At]) : 0x100u;
+  };
+  const auto InRange = [](unsigned B, unsigned Low, unsigned High) {
+    return B >= Low && B <= High;
+  };
+  const unsigned Lead = Byte(Index);
+  if (Lead < 0x80)
+    return Lead >= 0x20 || Lead == 0x09 || Lead == 0x0A || Lead == 0x0D ? 1 : 0;
+  if (InRange(Lead, 0xC2, 0xDF))
+    return InRange(Byte(Index + 1), 0x80, 0xBF) ? 2 : 0;
+  if (InRange(Lead, 0xE0, 0xEF)) {
+    const unsigned Second = Byte(Index + 1);
+    const unsigned Third = Byte(Index + 2);
+    const bool SecondOk = Lead == 0xE0   ? InRange(Second, 0xA0, 0xBF)
+                          : Lead == 0xED ? InRange(Second, 0x80, 0x9F) // no surrogates
+                                         : InRange(Second, 0x80, 0xBF);
+    if (!SecondOk || !InRange(Third, 0x80, 0xBF))
+      return 0;
+    // U+FFFE and U+FFFF are not characters of XML.
+    if (Lead == 0xEF && Second == 0xBF && (Third == 0xBE || Third == 0xBF))
+      return 0;
+    return 3;
+  }
+  if (InRange(Lead, 0xF0, 0xF4)) {
+    const unsigned Second = Byte(Index + 1);
+    const bool SecondOk = Lead == 0xF0   ? InRange(Second, 0x90, 0xBF)
+                          : Lead == 0xF4 ? InRange(Second, 0x80, 0x8F)
+                                         : InRange(Second, 0x80, 0xBF);
+    return SecondOk && InRange(Byte(Index + 2), 0x80, 0xBF) && InRange(Byte(Index + 3), 0x80, 0xBF)
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
+} // namespace XMLImpl
+
+namespace XML {
+
+namespace {
+
+using XMLImpl::XMLCharLength;
+
+// True when the bytes at Index start a well-formed UTF-8 sequence, whether or
+// not its character is allowed in XML.
+bool IsWellFormedUTF8At(const std::string& Text, std::size_t Index) {
+  const unsigned Lead = static_cast<unsigned char>(Text[Index]);
+  if (Lead < 0x80)
+    return true;
+  // The only well-formed sequences that XMLCharLength refuses are the
+  // characters U+FFFE and U+FFFF.
+  return Lead == 0xEF && Index + 2 < Text.size() &&
+         static_cast<unsigned char>(Text[Index + 1]) == 0xBF &&
+         (static_cast<unsigned char>(Text[Index + 2]) & 0xFE) == 0xBE;
+}
+
+} // namespace
+
+bool IsWhiteSpace(char C) {
+  return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
+
+std::string CollapseWhiteSpace(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  std::size_t Index = 0;
+  while (Index < Text.size() && IsWhiteSpace(Text[Index]))
+    ++Index;
+  bool AfterWhiteSpace = false;
+  for (; Index < Text.size(); ++Index) {
+    const char C = Text[Index];
+    if (IsWhiteSpace(C)) {
+      if (!AfterWhiteSpace)
+        Result += ' ';
+      AfterWhiteSpace = true;
+    } else {
+      Result += C;
+      AfterWhiteSpace = false;
+    }
+  }
+  if (!Result.empty() && Result.back() == ' ')
+    Result.pop_back();
+  return Result;
+}
+
+std::int32_t FindNonXMLChar(const std::string& Text) {
+  std::size_t Index = 0;
+  while (Index < Text.size()) {
+    const unsigned char C = static_cast<unsigned char>(Text[Index]);
+    if (C >= 0x20 && C < 0x80) {
+      ++Index;
+      continue;
+    }
+    const std::size_t Length = XMLCharLength(Text, Index);
+    if (Length == 0)
+      return Index > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(Index);
+    Index += Length;
+  }
+  return -1;
+}
+
+std::string FilterXMLChars(const std::string& Text) {
+  const std::int32_t First = FindNonXMLChar(Text);
+  if (First == -1)
+    return Text;
+  std::string Result(Text, 0, static_cast<std::size_t>(First));
+  std::size_t Index = static_cast<std::size_t>(First);
+  while (Index < Text.size()) {
+    const std::size_t Length = XMLCharLength(Text, Index);
+    if (Length > 0) {
+      Result.append(Text, Index, Length);
+      Index += Length;
+    } else if (IsWellFormedUTF8At(Text, Index)) {
+      // A character that XML forbids: dropped, as the Unicode module's filter does.
+      Index += static_cast<unsigned char>(Text[Index]) < 0x80 ? 1 : 3;
+    } else {
+      // A byte that is not UTF-8: marked, so that the loss shows.
+      Result += "\xEF\xBF\xBD";
+      ++Index;
+    }
+  }
+  return Result;
+}
+
+TElement* CloneElement(const TElement& Element) {
+  std::stringstream Stream(std::ios::in | std::ios::out);
+  Element.Write(Stream, "", true, false);
+  TParser Parser;
+  std::unique_ptr<TDocument> Document(Parser.Parse(Stream));
+  if (!Document) {
+    const TParseError Error = Parser.GetErrorPosition();
+    THROW_EXCEPTION(EDocumentError,
+                    "Parsing failed at line " + IntToString(Error.Line) + " column " +
+                        IntToString(Error.Column) + " : " + Parser.GetErrorString(),
+                    "CloneElement");
+  }
+  return Document->ReleaseRootElement();
+}
+
+} // namespace XML

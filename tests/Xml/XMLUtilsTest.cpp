@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Include/Cpp/Xml/XMLUtils.h"
+
+using XML::CollapseWhiteSpace;
+using XML::FilterXMLChars;
+using XML::FindNonXMLChar;
+
+TEST(XmlWhiteSpace, OnlyTabLineFeedCarriageReturnAndBlank) {
+  for (int C = 0; C < 256; ++C) {
+    const bool Expected = C == '\t' || C == '\n' || C == '\r' || C == ' ';
+    EXPECT_EQ(XML::IsWhiteSpace(static_cast<char>(C)), Expected) << C;
+  }
+}
+
+TEST(XmlCollapseWhiteSpace, Cases) {
+  struct TCase {
+    std::string Text;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"\ta\r\n  b ", "a b"},
+      {"", ""},
+      {" \t\r\n ", ""},
+      {"\xA0x\xA0 \xA0", "\xA0x\xA0 \xA0"},
+      {"one two", "one two"},
+      {" lead", "lead"},
+      {"tab\tinside", "tab inside"},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(CollapseWhiteSpace(Case.Text), Case.Expected) << Case.Text;
+}
+
+TEST(XmlCharacters, FindNonXMLCharGivesTheFirstForbiddenByte) {
+  struct TCase {
+    std::string Text;
+    int Expected;
+  };
+  const TCase Cases[] = {
+      {"", -1},
+      {"plain \t\r\n text", -1},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\xC2\x85", -1}, // é € 😀 U+FFFD NEL
+      {"\xEF\xB7\x90", -1}, // U+FDD0 is an XML character
+      {"ab\x01", 2},
+      {"a\x7F", -1},               // DEL is allowed in XML 1.0
+      {std::string("x\0y", 3), 1}, // NUL
+      {"a\xEF\xBF\xBE", 1},        // U+FFFE
+      {"a\xEF\xBF\xBF", 1},        // U+FFFF
+      {"ab\xED\xA0\x80", 2},       // an encoded surrogate
+      {"\xC0\xAF", 0},             // overlong
+      {"\xE0\x80\xAF", 0},         // overlong
+      {"a\xC3", 1},                // truncated
+      {"\xE9t\xE9", 0},            // Latin-1, not UTF-8
+      {"\xF4\x90\x80\x80", 0},     // above U+10FFFF
+      {"\x80", 0},                 // stray continuation byte
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(FindNonXMLChar(Case.Text), Case.Expected) << Case.Text;
+}
+
+TEST(XmlCharacters, FilterDropsForbiddenCharactersAndMarksMalformedBytes) {
+  EXPECT_EQ(FilterXMLChars("keep \t\r\n all"), "keep \t\r\n all");
+  EXPECT_EQ(FilterXMLChars("a\x01"
+                           "b\x1F"
+                           "c"),
+            "abc");
+  EXPECT_EQ(FilterXMLChars(std::string("a\0b", 3)), "ab");
+  EXPECT_EQ(FilterXMLChars("a\xEF\xBF\xBE"
+                           "b\xEF\xBF\xBF"),
+            "ab");
+  EXPECT_EQ(FilterXMLChars("caf\xE9!"), "caf\xEF\xBF\xBD!");
+  EXPECT_EQ(FilterXMLChars("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(FilterXMLChars("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
+  const std::string Filtered = FilterXMLChars("\x02\xFF\xC3\xA9\xC3");
+  EXPECT_EQ(Filtered, "\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD");
+  EXPECT_EQ(FindNonXMLChar(Filtered), -1);
+}
