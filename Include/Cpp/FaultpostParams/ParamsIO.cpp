@@ -1,0 +1,324 @@
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
+
+#include <memory>
+#include <sstream>
+
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLParser.h"
+#include "Platform/System/Files.h"
+
+namespace Faultpost {
+
+const std::string ParamsVersion = "1.03";
+const FileUtils::TFileName DefaultParamsFileName("Faultpost.msg");
+const std::string ParamsFolder = "Calmora/Faultpost";
+
+namespace {
+
+// The versions the reader accepts, oldest first.
+const char* const AcceptedVersions[] = {"1.00", "1.01", "1.02", "1.03", nullptr};
+
+// The reporter's internal-error texts name these lines for the two raising
+// functions, so they are fixed rather than taken from where the code stands.
+constexpr int InvalidOpLine = 61;
+constexpr int ParseErrorLine = 66;
+
+[[noreturn]] void InvalidOp(const std::string& Message) {
+  EParamsIOError Error(Exceptions::TExceptionInfo(Message, "InvalidOp", SOURCE_MODULE,
+                                                  InvalidOpLine, __DATE__, __TIME__));
+  Exceptions::RecordThrow(EParamsIOError::ClassName, SOURCE_MODULE, InvalidOpLine);
+  throw Error;
+}
+
+[[noreturn]] void ParseError(const std::string& Message) {
+  EParseError Error(Exceptions::TExceptionInfo(Message, "ParseError", SOURCE_MODULE, ParseErrorLine,
+                                               __DATE__, __TIME__));
+  Exceptions::RecordThrow(EParseError::ClassName, SOURCE_MODULE, ParseErrorLine);
+  throw Error;
+}
+
+// The file is text for other programs: CR LF line ends.
+std::string WithCRLF(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size() + Text.size() / 16);
+  for (const char C : Text) {
+    if (C == '\n')
+      Result += '\r';
+    Result += C;
+  }
+  return Result;
+}
+
+} // namespace
+
+class TParamsImpl {
+public:
+  std::string Trace;
+  std::string Message;
+  std::string CompanyName;
+  std::string ProgramName;
+  std::string BuildDate;
+  std::string Email;
+  std::string Language;
+  std::string ReportURL;
+  std::string OS;
+  std::string OSVer;
+  std::string OSLanguage;
+  std::string MemStatusBefore;
+  std::string MemStatusAfter;
+};
+
+TParams::TParams() : MImpl(new TParamsImpl) {}
+TParams::TParams(const TParams& Other) : MImpl(new TParamsImpl(*Other.MImpl)) {}
+
+TParams& TParams::operator=(const TParams& Other) {
+  if (this != &Other)
+    *MImpl = *Other.MImpl;
+  return *this;
+}
+
+TParams::~TParams() {
+  delete MImpl;
+}
+
+void TParams::SetTrace(const std::string& Value) {
+  MImpl->Trace = Value;
+}
+void TParams::SetMessage(const std::string& Value) {
+  MImpl->Message = Value;
+}
+void TParams::SetCompanyName(const std::string& Value) {
+  MImpl->CompanyName = Value;
+}
+void TParams::SetProgramName(const std::string& Value) {
+  MImpl->ProgramName = Value;
+}
+void TParams::SetBuildDate(const std::string& Value) {
+  MImpl->BuildDate = Value;
+}
+void TParams::SetEmail(const std::string& Value) {
+  MImpl->Email = Value;
+}
+void TParams::SetLanguage(const std::string& Value) {
+  MImpl->Language = Value;
+}
+void TParams::SetReportURL(const std::string& Value) {
+  MImpl->ReportURL = Value;
+}
+void TParams::SetOS(const std::string& Value) {
+  MImpl->OS = Value;
+}
+void TParams::SetOSVer(const std::string& Value) {
+  MImpl->OSVer = Value;
+}
+void TParams::SetOSLanguage(const std::string& Value) {
+  MImpl->OSLanguage = Value;
+}
+void TParams::SetMemStatusBefore(const std::string& Value) {
+  MImpl->MemStatusBefore = Value;
+}
+void TParams::SetMemStatusAfter(const std::string& Value) {
+  MImpl->MemStatusAfter = Value;
+}
+
+std::string TParams::GetTrace() const {
+  return MImpl->Trace;
+}
+std::string TParams::GetMessage() const {
+  return MImpl->Message;
+}
+std::string TParams::GetCompanyName() const {
+  return MImpl->CompanyName;
+}
+std::string TParams::GetProgramName() const {
+  return MImpl->ProgramName;
+}
+std::string TParams::GetBuildDate() const {
+  return MImpl->BuildDate;
+}
+std::string TParams::GetEmail() const {
+  return MImpl->Email;
+}
+std::string TParams::GetLanguage() const {
+  return MImpl->Language;
+}
+std::string TParams::GetReportURL() const {
+  return MImpl->ReportURL;
+}
+std::string TParams::GetOS() const {
+  return MImpl->OS;
+}
+std::string TParams::GetOSVer() const {
+  return MImpl->OSVer;
+}
+std::string TParams::GetOSLanguage() const {
+  return MImpl->OSLanguage;
+}
+std::string TParams::GetMemStatusBefore() const {
+  return MImpl->MemStatusBefore;
+}
+std::string TParams::GetMemStatusAfter() const {
+  return MImpl->MemStatusAfter;
+}
+
+FileUtils::TFileName GetParamsFileName() {
+  FileUtils::TFileName Name = FileUtils::GetLocalAppDataFolder();
+  // The report holds the call trace and system details: its folders are the
+  // user's alone.
+  std::string Folder = Name.GetFolder();
+  std::size_t Start = 0;
+  while (Start < ParamsFolder.size()) {
+    std::size_t End = ParamsFolder.find('/', Start);
+    if (End == std::string::npos)
+      End = ParamsFolder.size();
+    Folder += ParamsFolder.substr(Start, End - Start) + "/";
+    if (!Platform::Exists(Folder) && !Platform::CreateFolder(Folder, true) &&
+        !Platform::Exists(Folder))
+      InvalidOp("Was not able to create the directory '" + Folder + "'.");
+    Start = End + 1;
+  }
+  Name.SetFolder(Folder);
+  Name.SetName(DefaultParamsFileName.GetName());
+  Name.SetExtension(DefaultParamsFileName.GetExtension());
+  return Name;
+}
+
+void WriteParams(const TParams& Params) {
+  WriteParamsFile(GetParamsFileName(), Params);
+}
+
+void AddErrInfo(XML::TElement& Parent, const TParams& Params) {
+  XML::TElement* ErrInfo = Parent.AddElement("ErrInfo");
+  ErrInfo->AddElement("Trace", Params.GetTrace());
+  ErrInfo->AddElement("Message", Params.GetMessage());
+  ErrInfo->AddAttribute("CompanyName", Params.GetCompanyName());
+  ErrInfo->AddAttribute("ProgramName", Params.GetProgramName());
+  ErrInfo->AddAttribute("BuildDate", Params.GetBuildDate());
+  ErrInfo->AddAttribute("Email", Params.GetEmail());
+  ErrInfo->AddAttribute("Language", Params.GetLanguage());
+  ErrInfo->AddAttribute("ReportURL", Params.GetReportURL());
+}
+
+void AddSysInfo(XML::TElement& Parent, const TParams& Params) {
+  XML::TElement* SysInfo = Parent.AddElement("SysInfo");
+  SysInfo->AddAttribute("OS", Params.GetOS());
+  SysInfo->AddAttribute("OSVer", Params.GetOSVer());
+  SysInfo->AddAttribute("OSLanguage", Params.GetOSLanguage());
+  SysInfo->AddAttribute("MemStatusBefore", Params.GetMemStatusBefore());
+  SysInfo->AddAttribute("MemStatusAfter", Params.GetMemStatusAfter());
+}
+
+void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params) {
+  // The whole text is composed first: a value the XML library refuses leaves
+  // the old file untouched.
+  std::string Text;
+  {
+    XML::TDocument Document(new XML::TElement("Faultpost"));
+    XML::TElement& Root = *Document.GetRootElement();
+    Root.AddAttribute("Version", ParamsVersion);
+    AddErrInfo(Root, Params);
+    AddSysInfo(Root, Params);
+    std::ostringstream Stream;
+    Stream << Document;
+    Text = WithCRLF(Stream.str());
+  }
+
+  // A file left from an earlier report must never pass for this one.
+  if (!FileUtils::DeleteFile(FileName))
+    InvalidOp("Can't delete file '" + FileName.GetFileName() + "'");
+  if (!Platform::ReplaceFileContents(FileName.GetFileName(), Text))
+    InvalidOp("Can't write file '" + FileName.GetFileName() +
+              "': " + Exceptions::GetLastErrorText());
+  FileUtils::SetHiddenAttribute(FileName);
+}
+
+namespace {
+
+void CheckVersion(const XML::TElement& Root) {
+  if (!Root.HasAttribute("Version"))
+    ParseError("Root element is missing attribute \"Version\".");
+  const std::string Version = Root.GetAttribute("Version")->GetValue();
+  for (const char* const* Accepted = AcceptedVersions; *Accepted != nullptr; ++Accepted)
+    if (Version == *Accepted)
+      return;
+  ParseError("Wrong version (" + Version + "), \"" + ParamsVersion + "\" expected.");
+}
+
+// The parser holds CDATA text with CR LF line ends; the texts of the record
+// have line feeds alone, as the editor wrote them.
+std::string GetElementText(const XML::TElement& Element, const char* Name) {
+  if (!Element.HasElement(Name))
+    return std::string();
+  const std::string Text = Element.GetElement(Name)->GetText();
+  std::string Result;
+  Result.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I)
+    if (Text[I] != '\r' || I + 1 == Text.size() || Text[I + 1] != '\n')
+      Result += Text[I];
+  return Result;
+}
+
+std::string GetAttributeValue(const XML::TElement& Element, const char* Name) {
+  if (!Element.HasAttribute(Name))
+    return std::string();
+  return TUnicode(Element.GetAttribute(Name)->GetValue());
+}
+
+void ReadErrInfo(const XML::TElement& Root, TParams& Params) {
+  if (!Root.HasElement("ErrInfo"))
+    ParseError("Faultpost element is missing element \"ErrInfo\".");
+  const XML::TElement& ErrInfo = *Root.GetElement("ErrInfo");
+  Params.SetTrace(GetElementText(ErrInfo, "Trace"));
+  Params.SetMessage(GetElementText(ErrInfo, "Message"));
+  Params.SetCompanyName(GetAttributeValue(ErrInfo, "CompanyName"));
+  Params.SetProgramName(GetAttributeValue(ErrInfo, "ProgramName"));
+  Params.SetBuildDate(GetAttributeValue(ErrInfo, "BuildDate"));
+  Params.SetEmail(GetAttributeValue(ErrInfo, "Email"));
+  Params.SetLanguage(GetAttributeValue(ErrInfo, "Language"));
+  Params.SetReportURL(GetAttributeValue(ErrInfo, "ReportURL"));
+}
+
+void ReadSysInfo(const XML::TElement& Root, TParams& Params) {
+  if (!Root.HasElement("SysInfo"))
+    return;
+  const XML::TElement& SysInfo = *Root.GetElement("SysInfo");
+  Params.SetOS(GetAttributeValue(SysInfo, "OS"));
+  Params.SetOSVer(GetAttributeValue(SysInfo, "OSVer"));
+  Params.SetOSLanguage(GetAttributeValue(SysInfo, "OSLanguage"));
+  Params.SetMemStatusBefore(GetAttributeValue(SysInfo, "MemStatusBefore"));
+  Params.SetMemStatusAfter(GetAttributeValue(SysInfo, "MemStatusAfter"));
+}
+
+TParams ReadParamsFromElement(const XML::TElement& Root) {
+  TParams Params;
+  ReadErrInfo(Root, Params);
+  ReadSysInfo(Root, Params);
+  return Params;
+}
+
+} // namespace
+
+TParams ReadParams() {
+  return ReadParamsFile(GetParamsFileName());
+}
+
+TParams ReadParamsFile(const FileUtils::TFileName& FileName) {
+  if (!FileUtils::FileExists(FileName))
+    InvalidOp("Can't find file '" + FileName.GetFileName() + "'");
+  XML::TParser Parser;
+  const std::unique_ptr<XML::TDocument> Document(Parser.ParseFile(FileName.GetFileName()));
+  if (!Document) {
+    const XML::TParseError Error = Parser.GetErrorPosition();
+    ParseError("Parsing failed at line " + std::to_string(Error.Line) + " column " +
+               std::to_string(Error.Column) + " : " + Parser.GetErrorString());
+  }
+  const XML::TElement* Root = Document->GetRootElement();
+  if (Root == nullptr || Root->GetName() != "Faultpost")
+    ParseError("Root element!=\"Faultpost\".");
+  CheckVersion(*Root);
+  return ReadParamsFromElement(*Root);
+}
+
+} // namespace Faultpost

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+
+namespace XML {
+class TElement;
+}
+
+// The parameters file: the one thing the editor hands to the error reporter.
+// The editor writes it after a fatal error; the reporter reads it at start.
+namespace Faultpost {
+
+// The parameters file cannot be found or written.
+DECLARE_EXCEPTION_CLASS(EParamsIOError, "Faultpost::EParamsIOError");
+// The file is not a parameters file of a known version.
+DECLARE_EXCEPTION_CLASS(EParseError, "Faultpost::EParseError");
+
+// The format version the writer puts into the file.
+extern const std::string ParamsVersion;
+// "Faultpost.msg".
+extern const FileUtils::TFileName DefaultParamsFileName;
+// The file's folder below the user's local application-data folder.
+extern const std::string ParamsFolder;
+
+class TParamsImpl;
+
+// The thirteen texts of a report, all UTF-8.
+class TParams {
+public:
+  TParams();
+  TParams(const TParams& Other);
+  TParams& operator=(const TParams& Other);
+  ~TParams();
+
+  void SetTrace(const std::string& Value);
+  void SetMessage(const std::string& Value);
+  void SetCompanyName(const std::string& Value);
+  void SetProgramName(const std::string& Value);
+  void SetBuildDate(const std::string& Value);
+  void SetEmail(const std::string& Value);
+  void SetLanguage(const std::string& Value);
+  void SetReportURL(const std::string& Value);
+  void SetOS(const std::string& Value);
+  void SetOSVer(const std::string& Value);
+  void SetOSLanguage(const std::string& Value);
+  void SetMemStatusBefore(const std::string& Value);
+  // Set by the reporter when it starts; the editor leaves it empty.
+  void SetMemStatusAfter(const std::string& Value);
+
+  std::string GetTrace() const;
+  std::string GetMessage() const;
+  std::string GetCompanyName() const;
+  std::string GetProgramName() const;
+  std::string GetBuildDate() const;
+  std::string GetEmail() const;
+  std::string GetLanguage() const;
+  std::string GetReportURL() const;
+  std::string GetOS() const;
+  std::string GetOSVer() const;
+  std::string GetOSLanguage() const;
+  std::string GetMemStatusBefore() const;
+  std::string GetMemStatusAfter() const;
+
+private:
+  TParamsImpl* MImpl;
+};
+
+// <local application data>/Calmora/Faultpost/Faultpost.msg; the folder is
+// created (private to the user) when missing.
+FileUtils::TFileName GetParamsFileName();
+
+// Writes Params to the file of GetParamsFileName.
+void WriteParams(const TParams& Params);
+
+// Replaces FileName by a parameters file holding Params, with CR LF line ends.
+// The old file is deleted first; when it cannot be deleted, or the new one
+// cannot be written completely, EParamsIOError is raised.
+void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params);
+
+// Append the ErrInfo or the SysInfo element of Params to Parent.
+void AddErrInfo(XML::TElement& Parent, const TParams& Params);
+void AddSysInfo(XML::TElement& Parent, const TParams& Params);
+
+// Reads the parameters file at the path of GetParamsFileName.
+TParams ReadParams();
+
+// Reads a parameters file of a known version. A missing file raises
+// EParamsIOError; a file that is not a parameters file raises EParseError.
+TParams ReadParamsFile(const FileUtils::TFileName& FileName);
+
+} // namespace Faultpost
