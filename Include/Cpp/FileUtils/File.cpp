@@ -1,0 +1,373 @@
+#include "Include/Cpp/FileUtils/File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/OpenModes.h"
+#include "Platform/System/Files.h"
+
+namespace FileUtils {
+
+namespace {
+
+constexpr std::int64_t CACHE_SIZE = 1024;
+constexpr std::int64_t CACHED_READ_LIMIT = 512;
+constexpr std::int64_t BUFFER_SIZE = 16384;
+constexpr std::int64_t BUFFERED_WRITE_LIMIT = 8192;
+constexpr std::int64_t CHUNK_SIZE = 2097152;
+
+// Whether the closed ranges [A1, A2] and [B1, B2] meet.
+bool Meet(std::int64_t A1, std::int64_t A2, std::int64_t B1, std::int64_t B2) {
+  return A1 <= B2 && B1 <= A2;
+}
+
+// Position + n, held at the largest value instead of overflowing.
+std::int64_t EndOf(std::int64_t Position, std::int64_t n) {
+  std::int64_t End;
+  return __builtin_add_overflow(Position, n, &End) ? LLONG_MAX : End;
+}
+
+} // namespace
+
+class TFileImpl : public TCopyProtected {
+public:
+  TFileImpl(const TFileName& Name, int OpenMode, int Share)
+      : FileName(Name), ReadOnly(FileExists(Name) && IsFileReadOnly(Name)), Mode(OpenMode),
+        Cache(new char[CACHE_SIZE]), WriteBuffer(new char[BUFFER_SIZE]) {
+    if (ReadOnly && Mode != 0)
+      ReadOnlyError();
+    // Reading never creates a file; the write modes create a missing one.
+    Fd = Platform::OpenSharedFile(FileName.GetFileName(), AccessOfMode(Mode), SharingOfShare(Share),
+                                  Mode != 0);
+    if (Fd == -1)
+      SystemError();
+    if (!Platform::GetFileEnd(Fd, Size)) {
+      const std::string Text = Exceptions::GetLastErrorText();
+      Platform::CloseFile(Fd);
+      InvalidOp(Text);
+    }
+    Position = Mode == 1 ? Size : 0;
+  }
+
+  ~TFileImpl() override {
+    try {
+      FlushBuffer();
+    } catch (...) {
+      // A destructor cannot report; Flush before closing tells of a failure.
+    }
+    Platform::CloseFile(Fd);
+  }
+
+  [[noreturn]] void InvalidOp(const std::string& Text) {
+    THROW_EXCEPTION(EFileError,
+                    "Error occured using the file \"" + FileName.GetFileName() + "\". " + Text,
+                    "TFileImpl::InvalidOp");
+  }
+
+  [[noreturn]] void ReadOnlyError() {
+    THROW_EXCEPTION(EReadOnlyError, "Cannot write to a read-only file.",
+                    "TFileImpl::ReadOnlyError");
+  }
+
+  // Raises the system's text for the call that failed just before.
+  [[noreturn]] void SystemError() { InvalidOp(Exceptions::GetLastErrorText()); }
+
+  // A read that got less than it asked for: the end of the file, or the
+  // system's own error.
+  [[noreturn]] void ReadError() {
+    if (errno == 0)
+      InvalidOp("Tried to read past end of file.");
+    SystemError();
+  }
+
+  void CheckRead() {
+    if (LockKey != 0)
+      InvalidOp("The file object cannot be read from because it is locked.");
+    if (Mode == 1)
+      InvalidOp("Not allowed to read from a file opened in WRITE mode.");
+  }
+
+  void CheckWrite() {
+    if (LockKey != 0)
+      InvalidOp("The file object cannot be written to because it is locked.");
+    if (ReadOnly)
+      ReadOnlyError();
+    if (Mode == 0)
+      InvalidOp("Not allowed to write to a file opened in READ mode.");
+  }
+
+  void CheckCount(std::int64_t n) {
+    if (n < 1)
+      InvalidOp("n(" + Int64ToString(n) + ") out of bounds.");
+  }
+
+  void CheckPosition(std::int64_t Value) {
+    if (Value < 0 || Value > Size)
+      InvalidOp("Position(" + Int64ToString(Value) + ") out of bounds.");
+  }
+
+  void EmptyCache() { CacheStart = -1; }
+
+  void FlushBuffer() {
+    if (BufferStart == -1)
+      return;
+    // The cache may hold the file's older bytes of the pending positions.
+    EmptyCache();
+    std::int64_t Done = 0;
+    if (!Platform::WriteFileAt(Fd, BufferStart, WriteBuffer.get(), MUsedWriteBuffer, Done))
+      SystemError(); // the bytes stay pending for a later flush
+    BufferStart = -1;
+    MUsedWriteBuffer = 0;
+  }
+
+  void DoRead(void* Buffer, std::int64_t n) {
+    const std::int64_t End = EndOf(Position, n);
+    if (BufferStart != -1 && Meet(Position, End, BufferStart, BufferStart + BUFFER_SIZE))
+      FlushBuffer();
+    std::int64_t Done = 0;
+    if (CacheStart != -1 && Position >= CacheStart && End <= CacheStart + CACHE_SIZE) {
+      std::memcpy(Buffer, Cache.get() + (Position - CacheStart), static_cast<size_t>(n));
+    } else if (n < CACHED_READ_LIMIT && Position >= 0 && EndOf(Position, CACHE_SIZE) <= Size) {
+      EmptyCache();
+      if (!Platform::ReadFileAt(Fd, Position, Cache.get(), CACHE_SIZE, Done))
+        ReadError();
+      CacheStart = Position;
+      std::memcpy(Buffer, Cache.get(), static_cast<size_t>(n));
+    } else if (!Platform::ReadFileAt(Fd, Position, Buffer, n, Done)) {
+      ReadError();
+    }
+    Position = End;
+  }
+
+  bool DoWrite(const void* Buffer, std::int64_t n) {
+    const std::int64_t End = EndOf(Position, n);
+    if (CacheStart != -1 && Meet(Position, End, CacheStart, CacheStart + CACHE_SIZE))
+      EmptyCache();
+    if (BufferStart != -1 && BufferStart + MUsedWriteBuffer == Position &&
+        MUsedWriteBuffer + n < BUFFER_SIZE) {
+      std::memcpy(WriteBuffer.get() + MUsedWriteBuffer, Buffer, static_cast<size_t>(n));
+      MUsedWriteBuffer += static_cast<std::int32_t>(n);
+    } else if (n < BUFFERED_WRITE_LIMIT && Position >= 0 && EndOf(Position, BUFFER_SIZE) <= Size) {
+      FlushBuffer();
+      BufferStart = Position;
+      std::memcpy(WriteBuffer.get(), Buffer, static_cast<size_t>(n));
+      MUsedWriteBuffer = static_cast<std::int32_t>(n);
+    } else {
+      FlushBuffer();
+      const std::int64_t OldSize = Size;
+      // Space for an append is reserved before anything is written, so a
+      // full disk leaves the file as it was.
+      if (End > Size && !Platform::SetFileEnd(Fd, End))
+        return false;
+      std::int64_t Done = 0;
+      if (!Platform::WriteFileAt(Fd, Position, Buffer, n, Done)) {
+        const int Error = errno;
+        Platform::SetFileEnd(Fd, OldSize);
+        errno = Error;
+        return false;
+      }
+      if (!Platform::GetFileEnd(Fd, Size))
+        SystemError();
+    }
+    Position = End;
+    return true;
+  }
+
+  // Resizes after the checks; false (errno set) when the system refuses.
+  bool DoSetSize(std::int64_t NewSize) {
+    if (NewSize < Size) {
+      if (CacheStart != -1 && CacheStart + CACHE_SIZE >= NewSize)
+        EmptyCache();
+      if (BufferStart != -1 && BufferStart + BUFFER_SIZE >= NewSize)
+        FlushBuffer();
+    }
+    if (!Platform::SetFileEnd(Fd, NewSize))
+      return false;
+    Size = NewSize;
+    if (Position > NewSize)
+      Position = NewSize;
+    return true;
+  }
+
+  // Empties the cache and writes the buffer where their windows reach
+  // Position or beyond, before bytes there move.
+  void ReleaseWindowsFrom(std::int64_t From) {
+    if (CacheStart != -1 && CacheStart + CACHE_SIZE > From)
+      EmptyCache();
+    if (BufferStart != -1 && BufferStart + BUFFER_SIZE > From)
+      FlushBuffer();
+  }
+
+  TFileName FileName;
+  bool ReadOnly;
+  int Mode;
+  int Fd = -1;
+  std::int64_t Size = 0;
+  std::int64_t Position = 0;
+  int LockKey = 0;
+  std::unique_ptr<char[]> Cache;
+  std::int64_t CacheStart = -1;
+  std::unique_ptr<char[]> WriteBuffer;
+  std::int64_t BufferStart = -1;
+  std::int32_t MUsedWriteBuffer = 0;
+};
+
+TFile::TFile(const TFileName& FileName, int Mode, int Share)
+    : MImpl(new TFileImpl(FileName, Mode, Share)) {}
+
+TFile::~TFile() {
+  delete MImpl;
+}
+
+std::int64_t TFile::GetSize() const {
+  return MImpl->Size;
+}
+
+TFileName TFile::GetFileName() const {
+  return MImpl->FileName;
+}
+
+void TFile::SetPosition(std::int64_t Position) {
+  MImpl->CheckPosition(Position);
+  MImpl->Position = Position;
+}
+
+bool TFile::SetSize(std::int64_t Size) {
+  MImpl->CheckWrite();
+  if (Size < 0)
+    MImpl->InvalidOp("Size(" + Int64ToString(Size) + ") out of bounds.");
+  return MImpl->DoSetSize(Size);
+}
+
+void TFile::Read(void* Buffer, std::int64_t n) {
+  MImpl->CheckRead();
+  MImpl->CheckCount(n);
+  MImpl->DoRead(Buffer, n);
+}
+
+void TFile::Read(std::int64_t Position, void* Buffer, std::int64_t n) {
+  MImpl->Position = Position;
+  Read(Buffer, n);
+}
+
+std::string TFile::ReadString(std::int64_t Position, std::int64_t n) {
+  SetPosition(Position);
+  MImpl->CheckCount(n);
+  MImpl->CheckRead();
+  // A count read from a damaged file must not size an allocation.
+  if (n > MImpl->Size - Position)
+    MImpl->InvalidOp("Tried to read past end of file.");
+  std::string Text(static_cast<size_t>(n), '\0');
+  MImpl->DoRead(Text.data(), n);
+  return Text;
+}
+
+bool TFile::Write(const void* Buffer, std::int64_t n) {
+  MImpl->CheckWrite();
+  MImpl->CheckCount(n);
+  return MImpl->DoWrite(Buffer, n);
+}
+
+bool TFile::Write(std::int64_t Position, const void* Buffer, std::int64_t n) {
+  MImpl->Position = Position;
+  return Write(Buffer, n);
+}
+
+bool TFile::Write(std::int64_t Position, const std::string& Text) {
+  return Write(Position, Text.data(), static_cast<std::int64_t>(Text.size()));
+}
+
+bool TFile::Insert(std::int64_t Position, std::int64_t n) {
+  MImpl->CheckWrite();
+  MImpl->CheckCount(n);
+  MImpl->CheckPosition(Position);
+  const std::int64_t OldSize = MImpl->Size;
+  // Moving the tail reads it: refuse before the file has grown.
+  if (MImpl->Mode == 1 && Position < OldSize)
+    MImpl->InvalidOp("Not allowed to read from a file opened in WRITE mode.");
+  if (n > LLONG_MAX - OldSize) {
+    errno = EFBIG;
+    return false;
+  }
+  MImpl->ReleaseWindowsFrom(Position);
+  if (!MImpl->DoSetSize(OldSize + n))
+    return false;
+  if (Position < OldSize)
+    Copy(Position, Position + n, OldSize - Position);
+  MImpl->Position = Position;
+  return true;
+}
+
+void TFile::Erase(std::int64_t Position, std::int64_t n) {
+  MImpl->CheckWrite();
+  MImpl->CheckCount(n);
+  MImpl->CheckPosition(Position);
+  if (n > MImpl->Size - Position)
+    MImpl->InvalidOp("Trying to erase beyond end of file. Position=" + Int64ToString(Position) +
+                     ", n=" + Int64ToString(n) + ", GetSize()=" + Int64ToString(MImpl->Size) + ".");
+  MImpl->ReleaseWindowsFrom(Position);
+  const std::int64_t Tail = MImpl->Size - Position - n;
+  if (Tail > 0)
+    Copy(Position + n, Position, Tail);
+  if (!MImpl->DoSetSize(MImpl->Size - n))
+    MImpl->SystemError();
+  MImpl->Position = MImpl->Size;
+}
+
+void TFile::Copy(std::int64_t From, std::int64_t To, std::int64_t n) {
+  MImpl->CheckWrite();
+  MImpl->CheckCount(n);
+  MImpl->CheckPosition(From);
+  MImpl->CheckPosition(To);
+  if (From != To) {
+    // Refused before anything moves: the source runs past the end.
+    if (n > MImpl->Size - From)
+      MImpl->InvalidOp("Tried to read past end of file.");
+    const std::int64_t Chunks = n / CHUNK_SIZE + (n % CHUNK_SIZE != 0 ? 1 : 0);
+    const std::int64_t ArraySize = std::min(n, CHUNK_SIZE);
+    std::unique_ptr<char[]> Array(new char[static_cast<size_t>(ArraySize)]);
+    for (std::int64_t Chunk = 0; Chunk < Chunks; ++Chunk) {
+      const std::int64_t Length = Chunk == Chunks - 1 ? n - (Chunks - 1) * CHUNK_SIZE : CHUNK_SIZE;
+      // Backwards when moving towards the end, so overlapping ranges survive.
+      const std::int64_t Offset = To < From ? Chunk * CHUNK_SIZE : n - Chunk * CHUNK_SIZE - Length;
+      Read(From + Offset, Array.get(), Length);
+      if (!Write(To + Offset, Array.get(), Length))
+        MImpl->SystemError();
+    }
+  }
+  MImpl->Position = MImpl->Size;
+}
+
+void TFile::Flush() {
+  MImpl->FlushBuffer();
+}
+
+int TFile::Lock() {
+  if (MImpl->LockKey != 0)
+    MImpl->InvalidOp("The file is already locked.");
+  static bool Seeded = false;
+  if (!Seeded) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Seeded = true;
+  }
+  int Key;
+  do {
+    Key = std::rand();
+  } while (Key == 0); // 0 marks the unlocked state
+  MImpl->LockKey = Key;
+  return Key;
+}
+
+void TFile::Unlock(int Key) {
+  if (Key != MImpl->LockKey)
+    MImpl->InvalidOp("Keys doesn't match.");
+  MImpl->LockKey = 0;
+}
+
+} // namespace FileUtils

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/CopyProtected.h"
+
+namespace FileUtils {
+
+DECLARE_EXCEPTION_CLASS(EFileError, "FileUtils::EFileError");
+DECLARE_EXCEPTION_CLASS(EReadOnlyError, "FileUtils::EReadOnlyError");
+
+class TFileImpl;
+
+// One open file with 64-bit sizes and positions. Short reads go through a
+// 1024-byte cache and short writes are collected in a 16384-byte buffer;
+// Insert, Erase and Copy open, close and move byte ranges inside the file.
+//
+// Mode: 0 read, 1 write, 2 (or any other value) read and write. Reading opens
+// only an existing file; the write modes create a missing one empty.
+// Share, what other holders may do meanwhile: 0 nothing, 1 read, 2 write,
+// 3 (or any other value) read and write. A conflicting holder, in this
+// process or another, makes the open fail.
+//
+// Errors raise EFileError ("Error occured using the file "<name>". <text>");
+// writing to a read-only file raises EReadOnlyError.
+class TFile : public TCopyProtected {
+public:
+  TFile(const TFileName& FileName, int Mode, int Share);
+  // Writes the pending buffer (quietly: call Flush to learn of a failure)
+  // and closes the file.
+  ~TFile() override;
+
+  std::int64_t GetSize() const;
+  TFileName GetFileName() const;
+  // 0 to GetSize().
+  void SetPosition(std::int64_t Position);
+  // Cuts or grows the file; growth reserves the space, so a full disk gives
+  // false with size and position unchanged.
+  bool SetSize(std::int64_t Size);
+
+  void Read(void* Buffer, std::int64_t n);
+  void Read(std::int64_t Position, void* Buffer, std::int64_t n);
+  std::string ReadString(std::int64_t Position, std::int64_t n);
+
+  // False when the system took fewer than n bytes: the file is cut back to its
+  // former size and the position stays.
+  bool Write(const void* Buffer, std::int64_t n);
+  bool Write(std::int64_t Position, const void* Buffer, std::int64_t n);
+  bool Write(std::int64_t Position, const std::string& Text);
+
+  // Opens a gap of n bytes at Position (the gap keeps old bytes); false when
+  // the file cannot grow.
+  bool Insert(std::int64_t Position, std::int64_t n);
+  // Removes n bytes at Position; the position goes to the new end.
+  void Erase(std::int64_t Position, std::int64_t n);
+  // Copies n bytes from From to To; the ranges may overlap. The position goes
+  // to the end of the file.
+  void Copy(std::int64_t From, std::int64_t To, std::int64_t n);
+  // Writes the pending buffer; raises EFileError when the system takes less.
+  void Flush();
+
+  // Keeps every other user of this object from reading and writing until
+  // Unlock with the returned key (never 0).
+  int Lock();
+  void Unlock(int Key);
+
+private:
+  TFileImpl* MImpl;
+};
+
+} // namespace FileUtils

@@ -1,0 +1,273 @@
+#include "Include/Cpp/FileUtils/FileUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/OpenModes.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Folders.h"
+
+namespace FileUtils {
+
+namespace {
+
+constexpr std::int64_t CHUNK_SIZE = 2097152;
+
+[[noreturn]] void InvalidOp(const std::string& Message) {
+  TRACK("InvalidOp");
+  THROW_EXCEPTION(EFileUtilsError, Message, "InvalidOp");
+}
+
+void CheckExists(const TFileName& FileName) {
+  if (!FileExists(FileName))
+    InvalidOp("File \"" + FileName.GetFileName() + "\" doesn't exist.");
+}
+
+bool HasParentDirectory(const TFileName& Path) {
+  std::string Folder = Path.GetFolder();
+  if (!Folder.empty() && Folder.back() == '/')
+    Folder.pop_back();
+  // "/" and a bare relative folder have no parent to create.
+  const std::string::size_type Slash = Folder.rfind('/');
+  return Slash != std::string::npos && Slash > 0;
+}
+
+TFileName ParentDirectory(const TFileName& Path) {
+  ASSERT(HasParentDirectory(Path));
+  std::string Folder = Path.GetFolder();
+  Folder.pop_back();
+  TFileName Parent;
+  Parent.SetFolder(Folder.substr(0, Folder.rfind('/') + 1));
+  return Parent;
+}
+
+TFileName FolderName(const std::string& Folder) {
+  TFileName Result;
+  Result.SetFolder(Folder);
+  return Result;
+}
+
+// The copy's progress counts 5 ticks per byte: one for reserving the size,
+// two for reading and two for writing. Ticks are 32-bit, so a large file
+// counts one tick per Unit of that weight.
+class TCopyProgress {
+public:
+  TCopyProgress(Memory::TShared<Progress::TProgress> Progress, std::int64_t Size)
+      : MProgress(Progress) {
+    const std::uint64_t Weight = 5 * static_cast<std::uint64_t>(Size);
+    MUnit = std::max<std::uint64_t>(1, (Weight + UINT32_MAX - 1) / UINT32_MAX);
+    MLevel = MProgress->Begin(static_cast<std::uint32_t>(Weight / MUnit), "Copying file");
+  }
+
+  void Advance(std::int64_t Weight) {
+    MWeight += static_cast<std::uint64_t>(Weight);
+    const std::uint64_t Ticks = MWeight / MUnit;
+    if (Ticks > MTicks) {
+      MProgress->Advance(static_cast<std::uint32_t>(Ticks - MTicks));
+      MTicks = Ticks;
+    }
+  }
+
+  void End() { MProgress->End(); }
+
+  // Ends the level on a failed copy, unless it has already gone.
+  void Abandon() noexcept {
+    try {
+      if (MProgress->GetLevelCount() >= MLevel)
+        MProgress->EndLevel(MLevel);
+    } catch (...) {
+    }
+  }
+
+private:
+  Memory::TShared<Progress::TProgress> MProgress;
+  std::uint32_t MLevel = 0;
+  std::uint64_t MUnit = 1;
+  std::uint64_t MWeight = 0;
+  std::uint64_t MTicks = 0;
+};
+
+bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
+                      Memory::TShared<Progress::TProgress> Progress) {
+  TRACK("CopyFile");
+  if (!FileExists(Source))
+    InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
+  TFile SourceFile(Source, 0, 1);
+  if (FileExists(Destination))
+    InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
+  if (!PathExists(Destination))
+    InvalidOp("The path \"" + Destination.GetFolder() + "\" doesn't exists.");
+  // Claiming the name exclusively makes sure that a failed copy removes only
+  // a file of its own.
+  if (!Platform::CreateNewFile(Destination.GetFileName(), false)) {
+    if (errno == EEXIST)
+      InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
+    TFile Failing(Destination, 2, 0); // raises the system's reason
+  }
+  std::unique_ptr<TFile> DestinationFile;
+  auto RemoveDestination = [&]() {
+    DestinationFile.reset();
+    Platform::DeleteSharedFile(Destination.GetFileName());
+  };
+  try {
+    DestinationFile.reset(new TFile(Destination, 2, 0));
+  } catch (...) {
+    RemoveDestination();
+    throw;
+  }
+
+  const std::int64_t Size = SourceFile.GetSize();
+  std::optional<TCopyProgress> Ticks;
+  try {
+    Ticks.emplace(Progress, Size);
+    if (!DestinationFile->SetSize(Size)) {
+      RemoveDestination();
+      Ticks->Abandon();
+      return false;
+    }
+    Ticks->Advance(Size);
+    SourceFile.SetPosition(0);
+    if (Size > 0) {
+      std::unique_ptr<char[]> Array(new char[static_cast<size_t>(std::min(Size, CHUNK_SIZE))]);
+      for (std::int64_t Done = 0; Done < Size;) {
+        const std::int64_t Length = std::min(Size - Done, CHUNK_SIZE);
+        SourceFile.Read(Array.get(), Length);
+        Ticks->Advance(2 * Length);
+        if (!DestinationFile->Write(Array.get(), Length)) {
+          RemoveDestination();
+          Ticks->Abandon();
+          return false;
+        }
+        Ticks->Advance(2 * Length);
+        Done += Length;
+      }
+    }
+    // Written here, where a failure can still be reported.
+    DestinationFile->Flush();
+  } catch (...) {
+    RemoveDestination();
+    if (Ticks)
+      Ticks->Abandon();
+    throw;
+  }
+  Ticks->End();
+  DestinationFile.reset();
+  return true;
+}
+
+} // namespace
+
+bool FileExists(const TFileName& FileName) {
+  TRACK("FileExists");
+  return Platform::Exists(FileName.GetFileName());
+}
+
+bool PathExists(const TFileName& FileName) {
+  TRACK("PathExists");
+  const std::string Folder = FileName.GetFolder();
+  return Folder.empty() || Platform::Exists(Folder);
+}
+
+bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
+  TRACK("CanOpenFile");
+  const std::string Path = FileName.GetFileName();
+  bool ReadOnly = false;
+  // Permission bits do not stop every user (root) from writing: read-only
+  // files refuse writers here as TFile does.
+  if (Mode != 0 && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly)
+    return false;
+  const int Fd = Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share), false);
+  if (Fd == -1)
+    return false;
+  Platform::CloseFile(Fd);
+  return true;
+}
+
+bool CanOverwriteFile(const TFileName& FileName) {
+  TRACK("CanOverwriteFile");
+  return !FileExists(FileName) || CanOpenFile(FileName, 2, 0);
+}
+
+std::int64_t FileSize(const TFileName& FileName) {
+  TRACK("FileSize");
+  TFile File(FileName, 0, 1);
+  return File.GetSize();
+}
+
+void ClearReadOnlyAttribute(const TFileName& FileName) {
+  TRACK("ClearReadOnlyAttribute");
+  CheckExists(FileName);
+  Platform::SetReadOnly(FileName.GetFileName(), false);
+}
+
+bool IsFileReadOnly(const TFileName& FileName) {
+  TRACK("IsFileReadOnly");
+  CheckExists(FileName);
+  bool ReadOnly = false;
+  return Platform::IsReadOnly(FileName.GetFileName(), ReadOnly) && ReadOnly;
+}
+
+void SetHiddenAttribute(const TFileName& FileName) {
+  TRACK("SetHiddenAttribute");
+  CheckExists(FileName);
+  Platform::SetHidden(FileName.GetFileName());
+}
+
+bool DeleteFile(const TFileName& FileName) {
+  TRACK("DeleteFile");
+  if (!FileExists(FileName))
+    return true;
+  ClearReadOnlyAttribute(FileName);
+  return Platform::DeleteSharedFile(FileName.GetFileName());
+}
+
+TFileName GetLocalAppDataFolder() {
+  std::string Folder;
+  if (!Platform::GetLocalAppDataFolder(Folder)) {
+    const std::string Text = Exceptions::GetLastErrorText();
+    InvariantTest("false", Text, "GetLocalAppDataFolder", SOURCE_MODULE, __LINE__);
+  }
+  return FolderName(Folder);
+}
+
+TFileName GetMyDocumentsFolder() {
+  std::string Folder;
+  if (!Platform::GetDocumentsFolder(Folder)) {
+    const std::string Text = Exceptions::GetLastErrorText();
+    InvariantTest("false", Text, "GetMyDocumentsFolder", SOURCE_MODULE, __LINE__);
+  }
+  return FolderName(Folder);
+}
+
+bool CopyFile(const TFileName& Source, const TFileName& Destination,
+              Memory::TShared<Progress::TProgress> Progress) {
+  TRACK("FileUtils::CopyFile");
+  return CopyFileContents(Source, Destination, Progress);
+}
+
+void CreateDirectory(const TFileName& FileName) {
+  TRACK("CreateDirectory");
+  if (PathExists(FileName))
+    return;
+  const TFileName Folder = FolderName(FileName.GetFolder());
+  if (HasParentDirectory(Folder))
+    CreateDirectory(ParentDirectory(Folder));
+  // Another process may have made it meanwhile: that is as good.
+  if (!Platform::CreateFolder(Folder.GetFolder(), false) &&
+      !(errno == EEXIST && PathExists(Folder)))
+    InvalidOp("Was not able to create the directory '" + Folder.GetFolder() + "'.");
+}
+
+std::string Int64ToString(std::int64_t Value) {
+  std::ostringstream Stream;
+  Stream << Value;
+  return Stream.str();
+}
+
+} // namespace FileUtils

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/Progress.h"
+#include "Include/Cpp/Utils/Shared.h"
+
+// Questions to the file system about files and folders, and changes to them.
+// Open and sharing modes are those of TFile.
+namespace FileUtils {
+
+DECLARE_EXCEPTION_CLASS(EFileUtilsError, "FileUtils::EFileUtilsError");
+
+// Whether a file or folder of that full path exists.
+bool FileExists(const TFileName& FileName);
+// Whether the name's folder exists; true for a name without a folder.
+bool PathExists(const TFileName& FileName);
+// Whether the existing file could be opened with Mode and Share right now.
+// Creates nothing.
+bool CanOpenFile(const TFileName& FileName, int Mode, int Share);
+// True for a missing file; else whether it can be opened alone for reading
+// and writing.
+bool CanOverwriteFile(const TFileName& FileName);
+std::int64_t FileSize(const TFileName& FileName);
+
+// Read-only is a file without write permission; clearing gives its owner
+// write permission. A missing file raises EFileUtilsError.
+void ClearReadOnlyAttribute(const TFileName& FileName);
+bool IsFileReadOnly(const TFileName& FileName);
+// There is no hidden attribute: does nothing, but a missing file raises.
+void SetHiddenAttribute(const TFileName& FileName);
+
+// True when the file is gone afterwards; false when it stays (for instance
+// while a TFile holds it open).
+bool DeleteFile(const TFileName& FileName);
+
+// The user's local application-data and documents folders; the name is
+// empty, the folder ends in "/".
+TFileName GetLocalAppDataFolder();
+TFileName GetMyDocumentsFolder();
+
+// Copies Source to the new file Destination. False when the destination
+// cannot take the size; a failed copy leaves no destination behind.
+bool CopyFile(const TFileName& Source, const TFileName& Destination,
+              Memory::TShared<Progress::TProgress> Progress);
+
+// Creates the name's folder and every missing folder above it.
+void CreateDirectory(const TFileName& FileName);
+
+std::string Int64ToString(std::int64_t Value);
+
+} // namespace FileUtils

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+// File services of the platform: opening with sharing rules that hold between
+// holders in this process and in other processes, positioned transfers,
+// growth with space reservation, attributes, deletion, exclusive creation of
+// work files and atomic replacement of a file's contents.
+//
+// Every function reports failure by its result and leaves the reason in
+// errno; the callers turn errno into text right after the failed call.
+namespace Platform {
+
+// What a holder does with an open file.
+enum : unsigned {
+  ACCESS_READ = 1,
+  ACCESS_WRITE = 2,
+};
+
+// What a holder lets other holders do while it keeps the file open.
+enum : unsigned {
+  SHARE_NONE = 0,
+  SHARE_READ = 1,
+  SHARE_WRITE = 2,
+  SHARE_DELETE = 4,
+};
+
+// The errno of a refused open or delete: another holder's sharing forbids it,
+// or this open would forbid what a present holder does.
+constexpr int SHARING_VIOLATION = EBUSY;
+
+// Opens the regular file at Path for Access, allowing others what Share names.
+// Sharing is checked against every other holder, in this process or another,
+// through locks that belong to the open file description, so they live exactly
+// as long as the returned descriptor. With CreateIfMissing a missing file is
+// created empty (mode 0666 less the umask). Returns the descriptor, or -1.
+int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing);
+
+// Closes a descriptor of OpenSharedFile; its sharing locks go with it.
+bool CloseFile(int Fd);
+
+// Reads Count bytes at Position; Done tells how many arrived. True only when
+// all Count bytes were read (the end of the file gives false with errno 0).
+// Transfers of any size are split into pieces the system takes.
+bool ReadFileAt(int Fd, std::int64_t Position, void* Buffer, std::int64_t Count,
+                std::int64_t& Done);
+
+// Writes Count bytes at Position; true only when all were written. A system
+// call that writes nothing without an error is reported as ENOSPC.
+bool WriteFileAt(int Fd, std::int64_t Position, const void* Buffer, std::int64_t Count,
+                 std::int64_t& Done);
+
+// The size of the open file.
+bool GetFileEnd(int Fd, std::int64_t& Size);
+
+// Cuts the file to Size or grows it to Size. Growth reserves the space first
+// (posix_fallocate, else zero bytes written), so a full disk fails here and
+// leaves the file as it was. The new bytes read as zero.
+bool SetFileEnd(int Fd, std::int64_t Size);
+
+// Writes the file's data through to the device.
+bool SyncFile(int Fd);
+
+// Whether anything exists at Path (a file or a folder). A Path ending in "/"
+// must be a folder.
+bool Exists(const std::string& Path);
+
+// Read-only means that the file carries no write permission bit.
+bool IsReadOnly(const std::string& Path, bool& ReadOnly);
+// Clearing gives the owner write permission; setting removes every write bit.
+bool SetReadOnly(const std::string& Path, bool ReadOnly);
+
+// There is no hidden attribute: succeeds when the file exists, fails with
+// ENOENT otherwise.
+bool SetHidden(const std::string& Path);
+
+// Removes the file unless a holder keeps it open without delete sharing
+// (then SHARING_VIOLATION).
+bool DeleteSharedFile(const std::string& Path);
+
+// Creates one folder. Private folders get mode 0700, others 0777 less the umask.
+bool CreateFolder(const std::string& Path, bool Private);
+
+// Creates an empty file that must not exist yet (EEXIST otherwise). A private
+// file (a work file) is created with mode 0600 and never through a symbolic
+// link; any other with 0666 less the umask.
+bool CreateNewFile(const std::string& Path, bool Private);
+
+// Replaces the file's contents as a whole: the data is written to a new file
+// beside it, synced and renamed into place, so a reader sees the old contents
+// or the new ones, never a part. An existing file's permissions are kept.
+bool ReplaceFileContents(const std::string& Path, const std::string& Contents);
+
+// Test hooks: make the next calls of a service fail as a full disk or a broken
+// device would. Not for use outside tests.
+namespace Testing {
+enum class TFileService { Read, Write, Grow, Sync, Rename };
+// The call after Skip successful calls of Service fails with Error, and so
+// does every later one until ClearFileFailures.
+void InjectFileFailure(TFileService Service, int Error, int Skip = 0);
+// Growth takes the fallback path, as on a file system without fallocate.
+void SetReservationUnsupported(bool Unsupported);
+void ClearFileFailures();
+} // namespace Testing
+
+} // namespace Platform

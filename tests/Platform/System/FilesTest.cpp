@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Platform/System/Files.h"
+#include "tests/Platform/System/ScratchFolder.h"
+
+using namespace Platform;
+using TestSupport::ReadWholeFile;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
+
+namespace {
+
+class PlatformFiles : public ::testing::Test {
+protected:
+  void TearDown() override { Testing::ClearFileFailures(); }
+
+  // Opens an existing file; -1 with errno on refusal.
+  int Open(unsigned Access, unsigned Share) { return OpenSharedFile(MFile, Access, Share, false); }
+
+  TScratchFolder MFolder;
+  std::string MFile = MFolder / "shared.bin";
+};
+
+struct TSharingCase {
+  unsigned FirstAccess, FirstShare, SecondAccess, SecondShare;
+  bool SecondOpens;
+};
+
+constexpr unsigned R = ACCESS_READ, W = ACCESS_WRITE, RW = ACCESS_READ | ACCESS_WRITE;
+constexpr unsigned SR = SHARE_READ, SW = SHARE_WRITE, SRW = SHARE_READ | SHARE_WRITE;
+
+// The rule: the second holder's access must be shared by the first, and the
+// first holder's access must be shared by the second.
+const TSharingCase SharingCases[] = {
+    {R, SHARE_NONE, R, SRW, false}, {R, SR, R, SR, true},     {R, SR, W, SRW, false},
+    {R, SR, R, SW, false},          {R, SRW, RW, SRW, true},  {W, SW, W, SW, true},
+    {W, SW, R, SRW, false},         {W, SRW, R, SR, false},   {RW, SRW, RW, SRW, true},
+    {RW, SR, R, SRW, true},         {RW, SR, RW, SRW, false}, {R, SW, W, SW, false},
+    {R, SW, W, SRW, true},
+};
+
+} // namespace
+
+TEST_F(PlatformFiles, SharingRulesHoldBetweenTwoHoldersOfOneProcess) {
+  WriteWholeFile(MFile, "data");
+  for (const TSharingCase& Case : SharingCases) {
+    SCOPED_TRACE(testing::Message() << Case.FirstAccess << "/" << Case.FirstShare << " then "
+                                    << Case.SecondAccess << "/" << Case.SecondShare);
+    const int First = Open(Case.FirstAccess, Case.FirstShare);
+    ASSERT_NE(First, -1) << std::strerror(errno);
+    const int Second = Open(Case.SecondAccess, Case.SecondShare);
+    EXPECT_EQ(Second != -1, Case.SecondOpens);
+    if (Second == -1)
+      EXPECT_EQ(errno, SHARING_VIOLATION);
+    else
+      CloseFile(Second);
+    CloseFile(First);
+    // Closing releases the holder's locks: an exclusive open passes again.
+    const int Alone = Open(RW, SHARE_NONE);
+    EXPECT_NE(Alone, -1);
+    CloseFile(Alone);
+  }
+}
+
+TEST_F(PlatformFiles, AnExclusiveHolderInAnotherProcessRefusesEveryOpenUntilItCloses) {
+  WriteWholeFile(MFile, "data");
+  TestSupport::TOtherProcess Other([&]() { return Open(RW, SHARE_NONE) != -1; });
+  ASSERT_TRUE(Other.BodySucceeded());
+  EXPECT_EQ(Open(R, SRW), -1);
+  EXPECT_EQ(errno, SHARING_VIOLATION);
+  EXPECT_FALSE(DeleteSharedFile(MFile));
+  EXPECT_EQ(errno, SHARING_VIOLATION);
+  EXPECT_TRUE(Exists(MFile));
+  Other.Release();
+  const int Fd = Open(RW, SHARE_NONE);
+  EXPECT_NE(Fd, -1);
+  CloseFile(Fd);
+}
+
+TEST_F(PlatformFiles, AReaderInAnotherProcessAllowsReadersAndRefusesWriters) {
+  WriteWholeFile(MFile, "data");
+  TestSupport::TOtherProcess Other([&]() { return Open(R, SR) != -1; });
+  ASSERT_TRUE(Other.BodySucceeded());
+  const int Reader = Open(R, SRW);
+  EXPECT_NE(Reader, -1);
+  CloseFile(Reader);
+  EXPECT_EQ(Open(RW, SRW), -1);
+}
+
+TEST_F(PlatformFiles, DeletionWaitsForEveryHolderAndSkipsTheLinkOfASymbolicLink) {
+  WriteWholeFile(MFile, "data");
+  const int Fd = Open(R, SRW);
+  ASSERT_NE(Fd, -1);
+  EXPECT_FALSE(DeleteSharedFile(MFile));
+  EXPECT_EQ(errno, SHARING_VIOLATION);
+  CloseFile(Fd);
+  EXPECT_TRUE(DeleteSharedFile(MFile));
+  EXPECT_FALSE(Exists(MFile));
+  EXPECT_FALSE(DeleteSharedFile(MFile));
+  EXPECT_EQ(errno, ENOENT);
+
+  WriteWholeFile(MFile, "target");
+  const std::string Link = MFolder / "link";
+  ASSERT_EQ(symlink(MFile.c_str(), Link.c_str()), 0);
+  EXPECT_TRUE(DeleteSharedFile(Link));
+  EXPECT_TRUE(Exists(MFile));
+}
+
+TEST_F(PlatformFiles, OnlyRegularFilesOpenAndAFifoDoesNotBlock) {
+  EXPECT_EQ(OpenSharedFile(MFolder.Path(), R, SRW, false), -1);
+  EXPECT_EQ(errno, EISDIR);
+  const std::string Fifo = MFolder / "fifo";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  EXPECT_EQ(OpenSharedFile(Fifo, R, SRW, false), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(OpenSharedFile(MFolder / "missing", R, SRW, false), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(Exists(MFolder / "missing"));
+  const int Created = OpenSharedFile(MFolder / "new", RW, SHARE_NONE, true);
+  ASSERT_NE(Created, -1);
+  std::int64_t Size = -1;
+  EXPECT_TRUE(GetFileEnd(Created, Size));
+  EXPECT_EQ(Size, 0);
+  CloseFile(Created);
+}
+
+TEST_F(PlatformFiles, PositionedTransfersReportTheEndAndWriteWhatTheyWereGiven) {
+  const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, true);
+  ASSERT_NE(Fd, -1);
+  std::int64_t Done = 0;
+  EXPECT_TRUE(WriteFileAt(Fd, 3, "abc", 3, Done));
+  EXPECT_EQ(Done, 3);
+  char Buffer[8] = {};
+  EXPECT_TRUE(ReadFileAt(Fd, 3, Buffer, 3, Done));
+  EXPECT_EQ(std::string(Buffer, 3), "abc");
+  EXPECT_FALSE(ReadFileAt(Fd, 4, Buffer, 4, Done));
+  EXPECT_EQ(errno, 0) << "the end of the file is not a system error";
+  EXPECT_EQ(Done, 2);
+  EXPECT_FALSE(ReadFileAt(Fd, -1, Buffer, 1, Done));
+  EXPECT_EQ(errno, EINVAL);
+  CloseFile(Fd);
+  EXPECT_EQ(ReadWholeFile(MFile), std::string("\0\0\0abc", 6));
+}
+
+TEST_F(PlatformFiles, GrowthReservesZeroBytesAndShrinkingCuts) {
+  for (bool Fallback : {false, true}) {
+    SCOPED_TRACE(Fallback ? "zero-fill fallback" : "fallocate");
+    Testing::SetReservationUnsupported(Fallback);
+    WriteWholeFile(MFile, "xy");
+    const int Fd = Open(RW, SHARE_NONE);
+    ASSERT_NE(Fd, -1);
+    EXPECT_TRUE(SetFileEnd(Fd, 200000));
+    struct stat Status {};
+    ASSERT_EQ(fstat(Fd, &Status), 0);
+    EXPECT_EQ(Status.st_size, 200000);
+    // Reserved means allocated, not a hole.
+    EXPECT_GE(Status.st_blocks * 512, 200000 - 4096);
+    EXPECT_TRUE(SetFileEnd(Fd, 1));
+    CloseFile(Fd);
+    const std::string Contents = ReadWholeFile(MFile);
+    EXPECT_EQ(Contents, "x");
+    Testing::ClearFileFailures();
+  }
+}
+
+TEST_F(PlatformFiles, AFailedGrowthLeavesTheSizeAsItWas) {
+  WriteWholeFile(MFile, "xy");
+  const int Fd = Open(RW, SHARE_NONE);
+  ASSERT_NE(Fd, -1);
+  Testing::InjectFileFailure(Testing::TFileService::Grow, ENOSPC);
+  EXPECT_FALSE(SetFileEnd(Fd, 1 << 20));
+  EXPECT_EQ(errno, ENOSPC);
+  std::int64_t Size = -1;
+  EXPECT_TRUE(GetFileEnd(Fd, Size));
+  EXPECT_EQ(Size, 2);
+  CloseFile(Fd);
+}
+
+TEST_F(PlatformFiles, OnAFullSmallDiskGrowthFailsInBothWaysAndGivesTheSpaceBack) {
+  const std::string Mount = MFolder / "disk";
+  ASSERT_EQ(mkdir(Mount.c_str(), 0700), 0);
+  TestSupport::TSmallDisk Disk(Mount, 1 << 20);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason() << " (the injected failure above covers the path)";
+  const std::string Path = Mount + "/big";
+  for (bool Fallback : {false, true}) {
+    SCOPED_TRACE(Fallback ? "zero-fill fallback" : "fallocate");
+    Testing::SetReservationUnsupported(Fallback);
+    const int Fd = OpenSharedFile(Path, RW, SHARE_NONE, true);
+    ASSERT_NE(Fd, -1);
+    EXPECT_TRUE(SetFileEnd(Fd, 4096));
+    EXPECT_FALSE(SetFileEnd(Fd, 4 << 20));
+    EXPECT_EQ(errno, ENOSPC);
+    std::int64_t Size = -1;
+    EXPECT_TRUE(GetFileEnd(Fd, Size));
+    EXPECT_EQ(Size, 4096);
+    // The space of the refused growth is free again.
+    EXPECT_TRUE(SetFileEnd(Fd, 512 << 10));
+    CloseFile(Fd);
+    ASSERT_EQ(unlink(Path.c_str()), 0);
+  }
+}
+
+TEST_F(PlatformFiles, ReadOnlyIsTheLackOfEveryWriteBitAndHiddenOnlyNeedsTheFile) {
+  WriteWholeFile(MFile, "data");
+  bool ReadOnly = true;
+  EXPECT_TRUE(IsReadOnly(MFile, ReadOnly));
+  EXPECT_FALSE(ReadOnly);
+  EXPECT_TRUE(SetReadOnly(MFile, true));
+  struct stat Status {};
+  ASSERT_EQ(stat(MFile.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0222, 0u);
+  EXPECT_TRUE(IsReadOnly(MFile, ReadOnly));
+  EXPECT_TRUE(ReadOnly);
+  ASSERT_EQ(chmod(MFile.c_str(), 0420), 0); // a group write bit alone is not read-only
+  EXPECT_TRUE(IsReadOnly(MFile, ReadOnly));
+  EXPECT_FALSE(ReadOnly);
+  EXPECT_TRUE(SetReadOnly(MFile, true));
+  EXPECT_TRUE(SetReadOnly(MFile, false));
+  ASSERT_EQ(stat(MFile.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  EXPECT_FALSE(IsReadOnly(MFolder / "missing", ReadOnly));
+
+  EXPECT_TRUE(SetHidden(MFile));
+  EXPECT_FALSE(SetHidden(MFolder / "missing"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(PlatformFiles, WorkFilesAreCreatedExclusivelyAndPrivately) {
+  const std::string Work = MFolder / "Temp#1.~TRPRJ";
+  ASSERT_TRUE(CreateNewFile(Work, true));
+  struct stat Status {};
+  ASSERT_EQ(lstat(Work.c_str(), &Status), 0);
+  EXPECT_TRUE(S_ISREG(Status.st_mode));
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  EXPECT_FALSE(CreateNewFile(Work, true));
+  EXPECT_EQ(errno, EEXIST);
+
+  // A link planted under the name is neither followed nor replaced.
+  const std::string Target = MFolder / "target";
+  const std::string Planted = MFolder / "Temp#2.~TRPRJ";
+  ASSERT_EQ(symlink(Target.c_str(), Planted.c_str()), 0);
+  EXPECT_FALSE(CreateNewFile(Planted, true));
+  EXPECT_FALSE(Exists(Target));
+}
+
+TEST_F(PlatformFiles, ReplacingContentsIsAllOrNothingAndKeepsThePermissions) {
+  EXPECT_TRUE(ReplaceFileContents(MFile, "first"));
+  EXPECT_EQ(ReadWholeFile(MFile), "first");
+  ASSERT_EQ(chmod(MFile.c_str(), 0640), 0);
+  EXPECT_TRUE(ReplaceFileContents(MFile, "second, longer"));
+  EXPECT_EQ(ReadWholeFile(MFile), "second, longer");
+  struct stat Status {};
+  ASSERT_EQ(stat(MFile.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0640u);
+
+  for (Testing::TFileService Service :
+       {Testing::TFileService::Write, Testing::TFileService::Sync, Testing::TFileService::Rename}) {
+    Testing::InjectFileFailure(Service, EIO);
+    EXPECT_FALSE(ReplaceFileContents(MFile, "third"));
+    EXPECT_EQ(errno, EIO);
+    Testing::ClearFileFailures();
+    EXPECT_EQ(ReadWholeFile(MFile), "second, longer");
+  }
+  // No work file is left beside it.
+  int Entries = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(MFolder.Path())) {
+    (void)Entry;
+    ++Entries;
+  }
+  EXPECT_EQ(Entries, 1);
+}
+
+TEST_F(PlatformFiles, FoldersAreCreatedOneAtATime) {
+  EXPECT_TRUE(CreateFolder(MFolder / "a", true));
+  struct stat Status {};
+  ASSERT_EQ(stat((MFolder / "a").c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0700u);
+  EXPECT_FALSE(CreateFolder(MFolder / "a", false));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(CreateFolder(MFolder / "x/y", false));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(Exists(MFolder / "a/"));
+  WriteWholeFile(MFile, "");
+  EXPECT_FALSE(Exists(MFile + "/"));
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "Platform/System/Folders.h"
+#include "tests/Platform/System/ScratchFolder.h"
+
+using namespace Platform;
+using TestSupport::TEnvironment;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
+
+TEST(PlatformFolders, TemporaryFolderIsTheFirstUsableOfTmpTempTmpdirElseSlashTmp) {
+  TScratchFolder Scratch;
+  const std::string A = Scratch / "a", B = Scratch / "b";
+  ASSERT_EQ(mkdir(A.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(B.c_str(), 0700), 0);
+  struct TCase {
+    const char* Tmp;
+    const char* Temp;
+    const char* Tmpdir;
+    std::string Expected;
+  };
+  const std::string Missing = Scratch / "missing", ASlash = A + "/";
+  const TCase Cases[] = {
+      {A.c_str(), B.c_str(), B.c_str(), A + "/"},
+      {nullptr, B.c_str(), A.c_str(), B + "/"},
+      {nullptr, nullptr, ASlash.c_str(), A + "/"},
+      {"relative", "", B.c_str(), B + "/"}, // never the current folder
+      {Missing.c_str(), nullptr, nullptr, "/tmp/"},
+      {nullptr, nullptr, nullptr, "/tmp/"},
+  };
+  for (const TCase& Case : Cases) {
+    TEnvironment Tmp("TMP", Case.Tmp), Temp("TEMP", Case.Temp), Tmpdir("TMPDIR", Case.Tmpdir);
+    EXPECT_EQ(GetTemporaryFolder(), Case.Expected);
+  }
+}
+
+TEST(PlatformFolders, LocalAppDataFollowsXdgAndIsCreatedPrivately) {
+  TScratchFolder Scratch;
+  {
+    TEnvironment Data("XDG_DATA_HOME", (Scratch / "data/deep").c_str());
+    std::string Folder;
+    ASSERT_TRUE(GetLocalAppDataFolder(Folder));
+    EXPECT_EQ(Folder, Scratch / "data/deep/");
+    struct stat Status {};
+    ASSERT_EQ(stat(Folder.c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 0777, 0700u);
+  }
+  {
+    TEnvironment Data("XDG_DATA_HOME", "relative/ignored");
+    TEnvironment Home("HOME", Scratch.Path().c_str());
+    std::string Folder;
+    ASSERT_TRUE(GetLocalAppDataFolder(Folder));
+    EXPECT_EQ(Folder, Scratch / ".local/share/");
+  }
+  {
+    // A file in the way cannot become the folder.
+    WriteWholeFile(Scratch / "blocked", "");
+    TEnvironment Data("XDG_DATA_HOME", (Scratch / "blocked").c_str());
+    std::string Folder;
+    EXPECT_FALSE(GetLocalAppDataFolder(Folder));
+  }
+}
+
+TEST(PlatformFolders, DocumentsComeFromUserDirsWhenTheFolderExistsElseHome) {
+  TScratchFolder Scratch;
+  const std::string Home = Scratch / "home";
+  ASSERT_EQ(mkdir(Home.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((Home + "/Docs").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((Home + "/My \"Papers\"").c_str(), 0700), 0);
+  const std::string Config = Scratch / "config";
+  ASSERT_EQ(mkdir(Config.c_str(), 0700), 0);
+  TEnvironment HomeVariable("HOME", Home.c_str());
+  TEnvironment ConfigVariable("XDG_CONFIG_HOME", Config.c_str());
+  TEnvironment DocumentsVariable("XDG_DOCUMENTS_DIR", nullptr);
+  struct TCase {
+    std::string UserDirs;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", Home + "/Docs/"},
+      {"  XDG_DOCUMENTS_DIR=\"" + Home + "/Docs\"", Home + "/Docs/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Papers\\\"\"\n", Home + "/My \"Papers\"/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n", Home + "/"},
+      {"XDG_DOCUMENTS_DIR=\"relative/Docs\"\n", Home + "/"},
+      {"XDG_DOCUMENTS_DIR=$HOME/Docs\n", Home + "/"}, // unquoted: malformed
+      {"XDG_DOCUMENTS_DIR=\"$HOMEDocs\"\n", Home + "/"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", Home + "/"},
+      {"XDG_DESKTOP_DIR=\"$HOME/Docs\"\n", Home + "/"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.UserDirs);
+    WriteWholeFile(Config + "/user-dirs.dirs", Case.UserDirs);
+    std::string Folder;
+    ASSERT_TRUE(GetDocumentsFolder(Folder));
+    EXPECT_EQ(Folder, Case.Expected);
+  }
+  std::remove((Config + "/user-dirs.dirs").c_str());
+  TEnvironment Fallback("XDG_DOCUMENTS_DIR", (Home + "/Docs").c_str());
+  std::string Folder;
+  ASSERT_TRUE(GetDocumentsFolder(Folder));
+  EXPECT_EQ(Folder, Home + "/Docs/");
+}
