@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FaultpostParams/ProgramInfo.h"
+
+// The editor's failure hooks. InvariantTest and _assert (FailureHooks.h) and
+// the terminate handler report the error through the reporter program and end
+// the process with exit code 3; none of them returns.
+
+// The terminate handler.
+[[noreturn]] void ExceptionViolation();
+
+// Reports the exception described by Info; returns after the report.
+void ReportFatalException(const Exceptions::TExceptionInfo& Info,
+                          const Faultpost::TProgramInfo& ProgramInfo);
+
+namespace Glossdesk {
+
+// Installs the terminate handler; the first thing main does.
+void InstallFailureHooks();
+
+// The texts the hooks report.
+
+// The part of a source path after its last "/" or "\".
+std::string GetSourceBaseName(const std::string& Path);
+std::string ComposeInvariantText(const std::string& Condition, const std::string& Message,
+                                 const std::string& Function, const std::string& File, int Line);
+std::string ComposeAssertionText(const std::string& Expression, const std::string& File, int Line);
+// Six lines, each ended by LF: error, exception name, function, file, line
+// and compile stamp.
+std::string ComposeExceptionText(const std::string& Message, const std::string& ExceptionName,
+                                 const std::string& Function, const std::string& File, int Line,
+                                 const std::string& CompileDate, const std::string& CompileTime);
+std::string ComposeExceptionText(const Exceptions::TExceptionInfo& Info);
+
+} // namespace Glossdesk

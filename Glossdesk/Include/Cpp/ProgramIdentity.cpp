@@ -1,0 +1,202 @@
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
+#include "Platform/System/Process.h"
+
+#ifndef GLOSSDESK_SUPPORT_EMAIL
+#define GLOSSDESK_SUPPORT_EMAIL "support@example.com"
+#endif
+#ifndef GLOSSDESK_REPORT_URL
+#define GLOSSDESK_REPORT_URL "https://example.com/faultpost/report"
+#endif
+
+namespace {
+
+const std::string ProductName = "Glossdesk";
+const std::string Version = "1.04";
+const std::string CompanyName = "Calmora";
+// Build settings, so that a build for another maker names its own addresses.
+const std::string SupportEmail = GLOSSDESK_SUPPORT_EMAIL;
+const std::string ReportURL = GLOSSDESK_REPORT_URL;
+
+bool CommandLineSet = false;
+std::vector<std::string> CommandLine;
+
+// The text as the report holds it: UTF-8, checked.
+std::string CheckedUTF8(const std::string& Text) {
+  return TUnicode(Unicode::AnsiToUTF8(Text));
+}
+
+} // namespace
+
+namespace Glossdesk {
+
+std::string GetProgramName() {
+  return ProductName;
+}
+
+std::string GetProgramTitle() {
+  return ProductName + " v" + Version;
+}
+
+std::string ConvertCompileDate(const std::string& CompileDate) {
+  static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::istringstream Stream(CompileDate + " ");
+  std::string MonthName;
+  int Day = 0;
+  int Year = 0;
+  Stream >> MonthName >> Day >> Year;
+  int Month = 0;
+  for (int I = 0; I < 12; ++I)
+    if (MonthName == Months[I])
+      Month = I + 1;
+  std::ostringstream Result;
+  Result << Year << "-" << (Month < 10 ? "0" : "") << Month << "-" << (Day < 10 ? "0" : "") << Day;
+  return Result.str();
+}
+
+std::string GetBuildDate() {
+  return ConvertCompileDate(__DATE__);
+}
+
+Faultpost::TProgramInfo GetProgramInfo() {
+  Faultpost::TProgramInfo Info;
+  Info.SetCompanyName(CheckedUTF8(CompanyName));
+  Info.SetProgramName(CheckedUTF8(GetProgramTitle()));
+  Info.SetBuildDate(CheckedUTF8(GetBuildDate()));
+  Info.SetEmail(CheckedUTF8(SupportEmail));
+  Info.SetReportURL(CheckedUTF8(ReportURL));
+  return Info;
+}
+
+void SetCommandLine(int ArgumentCount, const char* const* Arguments) {
+  CommandLine.clear();
+  for (int I = 0; I < ArgumentCount; ++I)
+    CommandLine.push_back(Arguments[I] != nullptr ? Arguments[I] : "");
+  CommandLineSet = true;
+}
+
+std::vector<std::string> GetCommandLine() {
+  return CommandLineSet ? CommandLine : Platform::GetCommandLineArguments();
+}
+
+namespace {
+
+bool IsNoSplashSwitch(const std::string& Argument) {
+  return StringUtils::UpperCase(Argument) == "/NS";
+}
+
+bool IsSameIgnoringCase(const std::string& First, const std::string& Second) {
+  return StringUtils::UpperCase(First) == StringUtils::UpperCase(Second);
+}
+
+// Argument as an absolute path against the current folder, with ".", ".."
+// and repeated slashes resolved by the text alone.
+std::string ExpandPath(const std::string& Argument) {
+  std::string Path = Argument;
+  if (Path.front() != '/') {
+    std::string Current(4096, '\0');
+    if (getcwd(Current.data(), Current.size()) == nullptr)
+      return std::string();
+    Current.resize(Current.find('\0'));
+    Path = Current + "/" + Path;
+  }
+  std::vector<std::string> Parts;
+  std::size_t Start = 0;
+  while (Start <= Path.size()) {
+    std::size_t End = Path.find('/', Start);
+    if (End == std::string::npos)
+      End = Path.size();
+    const std::string Part = Path.substr(Start, End - Start);
+    if (Part == "..") {
+      if (!Parts.empty())
+        Parts.pop_back();
+    } else if (!Part.empty() && Part != ".") {
+      Parts.push_back(Part);
+    }
+    Start = End + 1;
+  }
+  std::string Result;
+  for (const std::string& Part : Parts)
+    Result += "/" + Part;
+  return Result.empty() ? "/" : Result;
+}
+
+// The path with each component in the case stored on disk; false when a
+// component does not exist.
+bool FindOnDisk(const std::string& FullPath, std::string& Found) {
+  Found.clear();
+  std::size_t Start = 1;
+  while (Start < FullPath.size()) {
+    std::size_t End = FullPath.find('/', Start);
+    if (End == std::string::npos)
+      End = FullPath.size();
+    const std::string Part = FullPath.substr(Start, End - Start);
+    const std::string Folder = Found.empty() ? "/" : Found;
+    struct stat Info {};
+    if (stat((Found + "/" + Part).c_str(), &Info) != 0)
+      return false;
+    // The system found it; on a file system that ignores case the entry may
+    // be stored in another case than the argument's.
+    std::string Stored = Part;
+    if (DIR* Dir = opendir(Folder.c_str())) {
+      bool Exact = false;
+      std::string Other;
+      while (const dirent* Entry = readdir(Dir)) {
+        if (Part == Entry->d_name) {
+          Exact = true;
+          break;
+        }
+        if (Other.empty() && IsSameIgnoringCase(Part, Entry->d_name))
+          Other = Entry->d_name;
+      }
+      closedir(Dir);
+      if (!Exact && !Other.empty())
+        Stored = Other;
+    }
+    Found += "/" + Stored;
+    Start = End + 1;
+  }
+  if (Found.empty())
+    Found = "/";
+  return true;
+}
+
+} // namespace
+
+bool ShowSplashScreen() {
+  const std::vector<std::string> Arguments = GetCommandLine();
+  for (std::size_t I = 1; I < Arguments.size(); ++I)
+    if (IsNoSplashSwitch(Arguments[I]))
+      return false;
+  return true;
+}
+
+std::set<FileUtils::TFileName> GetCommandLineFiles() {
+  std::set<FileUtils::TFileName> Files;
+  const std::vector<std::string> Arguments = GetCommandLine();
+  for (std::size_t I = 1; I < Arguments.size(); ++I) {
+    if (Arguments[I].empty() || IsNoSplashSwitch(Arguments[I]))
+      continue;
+    const std::string FullPath = ExpandPath(Arguments[I]);
+    std::string Found;
+    if (FullPath.empty() || !FindOnDisk(FullPath, Found))
+      continue;
+    try {
+      Files.insert(FileUtils::TFileName(Found));
+    } catch (const FileUtils::EInvalidFileName&) {
+      // Not a name the file classes can take: not a file to open.
+    }
+  }
+  return Files;
+}
+
+} // namespace Glossdesk

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Platform/System/Process.h"
+#include "Platform/System/SystemInfo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+class TScratch {
+public:
+  TScratch() {
+    std::string Template = (fs::temp_directory_path() / "FatalRoadsXXXXXX").string();
+    EXPECT_NE(mkdtemp(Template.data()), nullptr);
+    MPath = Template;
+  }
+  ~TScratch() {
+    std::error_code Ignored;
+    fs::remove_all(MPath, Ignored);
+  }
+  std::string operator/(const std::string& Name) const { return MPath + "/" + Name; }
+
+private:
+  std::string MPath;
+};
+
+struct TRun {
+  int ExitCode = -1;
+  std::string DataHome;
+  std::string ParamsPath;
+  std::string Record;
+  std::string ExitMarker;
+};
+
+// Runs Program with Road in an environment of its own: the data folder, the
+// stand-in's record and the exit marker below Scratch, the locale en_US.
+TRun RunRoad(const TScratch& Scratch, const std::string& Program, const std::string& Road,
+             const std::string& DataHome) {
+  TRun Run;
+  Run.DataHome = DataHome;
+  Run.ParamsPath = DataHome + "/Calmora/Faultpost/Faultpost.msg";
+  Run.Record = Scratch / "standin-record";
+  Run.ExitMarker = Scratch / "exit-marker";
+  setenv("XDG_DATA_HOME", DataHome.c_str(), 1);
+  setenv("FAULTPOST_STANDIN_RECORD", Run.Record.c_str(), 1);
+  setenv("ROADS_EXIT_MARKER", Run.ExitMarker.c_str(), 1);
+  setenv("LC_ALL", "en_US.UTF-8", 1);
+  const int Pid = Platform::StartProcess(Program, {Road});
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("FAULTPOST_STANDIN_RECORD");
+  unsetenv("ROADS_EXIT_MARKER");
+  unsetenv("LC_ALL");
+  EXPECT_GT(Pid, 0);
+  Run.ExitCode = Platform::WaitForProcess(Pid);
+  return Run;
+}
+
+// The stand-in runs on after the program has ended: wait for its record.
+bool WaitForRecord(const std::string& Record, std::chrono::milliseconds Limit) {
+  const auto End = std::chrono::steady_clock::now() + Limit;
+  while (std::chrono::steady_clock::now() < End) {
+    if (fs::exists(Record))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return fs::exists(Record);
+}
+
+std::string EscapeRegex(const std::string& Text) {
+  static const std::regex Special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(Text, Special, R"(\$&)");
+}
+
+std::string EscapeAttribute(const std::string& Text) {
+  std::string Result;
+  for (const char C : Text) {
+    switch (C) {
+    case '"':
+      Result += "&quot;";
+      break;
+    case '&':
+      Result += "&amp;";
+      break;
+    case '<':
+      Result += "&lt;";
+      break;
+    case '>':
+      Result += "&gt;";
+      break;
+    default:
+      Result += C;
+    }
+  }
+  return Result;
+}
+
+// The file with every CR LF turned into LF; fails the test on a lone CR or LF.
+std::string CheckedCRLF(const std::string& Bytes) {
+  std::string Text;
+  for (std::size_t I = 0; I < Bytes.size(); ++I) {
+    if (Bytes[I] == '\r') {
+      EXPECT_TRUE(I + 1 < Bytes.size() && Bytes[I + 1] == '\n') << "lone CR at " << I;
+      continue;
+    }
+    if (Bytes[I] == '\n') {
+      EXPECT_TRUE(I > 0 && Bytes[I - 1] == '\r') << "LF without CR at " << I;
+    }
+    Text += Bytes[I];
+  }
+  return Text;
+}
+
+// Checks the whole parameters file: every field, the message exactly (with
+// @STAMP@ standing for a compile date and time), and the trace, whose last
+// line must be LastTraceLine (a pattern).
+void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
+                      const std::string& LastTraceLine) {
+  const Faultpost::TProgramInfo Info = Glossdesk::GetProgramInfo();
+  const Platform::TSystemVersion Version = Platform::GetSystemVersion();
+  const std::string Stamp = "[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+  std::string MessagePattern = EscapeRegex(Message);
+  for (std::size_t At; (At = MessagePattern.find("@STAMP@")) != std::string::npos;)
+    MessagePattern.replace(At, 7, Stamp);
+  const std::string Pattern =
+      EscapeRegex(
+          "<?xml version='1.0' encoding='UTF-8'?>\n"
+          "<Faultpost Version=\"1.03\">\n"
+          "  <ErrInfo CompanyName=\"Calmora\" ProgramName=\"Glossdesk v1.04\" BuildDate=\"" +
+          Glossdesk::GetBuildDate() + "\" Email=\"" + EscapeAttribute(Info.GetEmail()) +
+          "\" Language=\"\" ReportURL=\"" + EscapeAttribute(Info.GetReportURL()) +
+          "\">\n    <Trace>\n      <![CDATA[") +
+      "([^\\]]*\n)" + EscapeRegex("]]>\n    </Trace>\n    <Message>\n      <![CDATA[") +
+      MessagePattern +
+      EscapeRegex("]]>\n    </Message>\n  </ErrInfo>\n  <SysInfo OS=\"" +
+                  EscapeAttribute(Version.SystemName + " (ID=0) " + Version.Distribution) +
+                  "\" OSVer=\"" + std::to_string(Version.Major) + "." +
+                  std::to_string(Version.Minor) + " build " + std::to_string(Version.Build) +
+                  "\" OSLanguage=\"1033\" MemStatusBefore=\"") +
+      "Total Physical=[0-9]+, Total=[0-9]+, Available=[0-9]+" +
+      EscapeRegex("\" MemStatusAfter=\"\"/>\n</Faultpost>\n");
+  const std::string Text = CheckedCRLF(Bytes);
+  std::smatch Match;
+  ASSERT_TRUE(std::regex_match(Text, Match, std::regex(Pattern))) << Text;
+  const std::string Trace = Match[1];
+  EXPECT_EQ(Trace.rfind("main(tests/GlossdeskCore/FatalRoads@", 0), 0u) << Trace;
+  const std::size_t LastStart = Trace.rfind('\n', Trace.size() - 2);
+  const std::string Last = Trace.substr(LastStart + 1, Trace.size() - LastStart - 2);
+  EXPECT_TRUE(std::regex_match(Last, std::regex(LastTraceLine))) << Last;
+}
+
+// The stand-in was started as "<folder of the program>/Faultpost" alone and
+// found the parameters file in place.
+void ExpectReporterStarted(const TRun& Run, const std::string& ProgramFolder) {
+  ASSERT_TRUE(WaitForRecord(Run.Record, std::chrono::seconds(20)));
+  const std::string Reporter = fs::canonical(ProgramFolder).string() + "/Faultpost";
+  EXPECT_EQ(ReadFile(Run.Record),
+            "argc=1\nargv0=" + Reporter + "\nexe=" + Reporter + "\nparams=found\n");
+  EXPECT_EQ(ReadFile(Run.Record + ".msg"), ReadFile(Run.ParamsPath));
+}
+
+void ExpectReporterNotStarted(const TRun& Run) {
+  EXPECT_FALSE(WaitForRecord(Run.Record, std::chrono::milliseconds(1500)));
+}
+
+const std::string Program = FATAL_ROADS_PROGRAM;
+const std::string ProgramFolder = fs::path(FATAL_ROADS_PROGRAM).parent_path().string();
+
+// The hook's trace entry, below main and Trip unless the throw went deeper.
+std::string HookLine(const std::string& Hook, int Depth = 2) {
+  return std::string(2 * Depth, ' ') + Hook + "\\(Glossdesk/Include/Cpp/Main@[0-9]+\\)";
+}
+
+const std::string RoadsFile = "tests/GlossdeskCore/FatalRoads";
+
+} // namespace
+
+TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
+  const std::string RecordedThrow =
+      "Exception name: Roads::ERoadError\nThrown from file: " + RoadsFile +
+      "\nThrown from line: 700\n";
+  struct TCase {
+    const char* Road;
+    std::string Message;
+    std::string LastTraceLine;
+  } Cases[] = {
+      {"invariant", "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
+       HookLine("InvariantTest")},
+      {"invariant-mixed-separators",
+       "Invariant test failed: MValue->Value!=NULL\nTrying to access an deallocated object.\n"
+       "Function=TSafePointer<T>::operator -> in file SafePointer at line 120\n",
+       HookLine("InvariantTest")},
+      {"assert", "Assertion failed: file FatalRoads.cpp, line 500, p != 0\n", HookLine("_assert")},
+      {"c-assert", "Assertion failed: file FatalRoads.cpp, line 600, n == 1\n",
+       HookLine("_assert")},
+      {"terminate-library",
+       "Error: road blocked\nException name: Roads::ERoadError\n"
+       "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +
+           RoadsFile + "\nThrown from line: 700\nFile complied at: @STAMP@\n\n" + RecordedThrow,
+       HookLine("ExceptionViolation", 3)},
+      {"terminate-noexcept",
+       "Error: no way out\nException name: Roads::ERoadError\n"
+       "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +
+           RoadsFile + "\nThrown from line: 700\nFile complied at: @STAMP@\n\n" + RecordedThrow,
+       HookLine("ExceptionViolation")},
+      // The escaping exception is not the library's last one: it is named itself.
+      {"terminate-std",
+       "Error: plain failure\nException name: std::runtime_error\nThrown from function: \n"
+       "Thrown from file: \nThrown from line: 0\nFile complied at:  \n\n" +
+           RecordedThrow,
+       HookLine("ExceptionViolation")},
+      {"terminate-int",
+       "Error: \nException name: int\nThrown from function: \nThrown from file: \n"
+       "Thrown from line: 0\nFile complied at:  \n\n",
+       HookLine("ExceptionViolation")},
+      {"terminate-direct",
+       "Error: \nException name: \nThrown from function: \nThrown from file: \n"
+       "Thrown from line: 0\nFile complied at:  \n\n",
+       HookLine("ExceptionViolation")},
+      {"application-exception", "Error: \nException name: Roads::EAccessViolation\n\n",
+       "  Trip\\(tests/GlossdeskCore/FatalRoads@[0-9]+\\)"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Road);
+    TScratch Scratch;
+    const TRun Run = RunRoad(Scratch, Program, Case.Road, Scratch / "data");
+    EXPECT_EQ(Run.ExitCode, 3);
+    // The normal exit ran: exit handlers and static destructors.
+    EXPECT_TRUE(fs::exists(Run.ExitMarker));
+    ExpectParamsFile(ReadFile(Run.ParamsPath), Case.Message, Case.LastTraceLine);
+    ExpectReporterStarted(Run, ProgramFolder);
+  }
+}
+
+TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
+  TScratch Scratch;
+  fs::create_directories(Scratch / "data/Calmora/Faultpost");
+  const std::string Old = Scratch / "data/Calmora/Faultpost/Faultpost.msg";
+  std::ofstream(Old) << "stale report";
+  fs::permissions(Old, fs::perms::owner_read);
+  const TRun Run = RunRoad(Scratch, Program, "invariant", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  ExpectParamsFile(ReadFile(Run.ParamsPath),
+                   "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
+                   HookLine("InvariantTest"));
+  ExpectReporterStarted(Run, ProgramFolder);
+}
+
+TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
+  struct TCase {
+    const char* Name;
+    void (*Prepare)(const TScratch&);
+  } Cases[] = {
+      {"folder blocked by a file",
+       [](const TScratch& Scratch) {
+         fs::create_directories(Scratch / "data");
+         std::ofstream(Scratch / "data/Calmora") << "not a folder";
+       }},
+      {"old report cannot be deleted",
+       [](const TScratch& Scratch) {
+         fs::create_directories(Scratch / "data/Calmora/Faultpost/Faultpost.msg");
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TScratch Scratch;
+    Case.Prepare(Scratch);
+    const TRun Run = RunRoad(Scratch, Program, "report-fails", Scratch / "data");
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_TRUE(fs::exists(Run.ExitMarker));
+    EXPECT_FALSE(fs::is_regular_file(Run.ParamsPath));
+    ExpectReporterNotStarted(Run);
+  }
+}
+
+TEST(FatalRoads, AFatalErrorInsideTheReportEndsTheProcessAtOnce) {
+  TScratch Scratch;
+  std::ofstream(Scratch / "file") << "x";
+  // The data folder cannot exist, so the report's own folder lookup fails fatally.
+  const TRun Run = RunRoad(Scratch, Program, "report-fatal", Scratch / "file/data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_FALSE(fs::exists(Run.ExitMarker));
+  ExpectReporterNotStarted(Run);
+}
+
+TEST(FatalRoads, WithoutAReporterBesideItTheReportIsStillWritten) {
+  TScratch Scratch;
+  fs::create_directories(Scratch / "alone");
+  const std::string Copy = Scratch / "alone/FatalRoads";
+  fs::copy_file(Program, Copy);
+  fs::permissions(Copy, fs::perms::owner_all);
+  const TRun Run = RunRoad(Scratch, Copy, "invariant", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  ExpectParamsFile(ReadFile(Run.ParamsPath),
+                   "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
+                   HookLine("InvariantTest"));
+  ExpectReporterNotStarted(Run);
+}
