@@ -1,0 +1,486 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Platform/System/Files.h"
+#include "tests/Platform/System/ScratchFolder.h"
+
+using FileUtils::EFileError;
+using FileUtils::EReadOnlyError;
+using FileUtils::TFile;
+using FileUtils::TFileName;
+using Platform::Testing::TFileService;
+using TestSupport::Pattern;
+using TestSupport::ReadWholeFile;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
+
+namespace {
+
+constexpr std::int64_t MiB = 1 << 20;
+
+class FileTest : public ::testing::Test {
+protected:
+  void TearDown() override { Platform::Testing::ClearFileFailures(); }
+
+  // A file of Size pattern bytes; its contents are kept in MContents.
+  std::string Make(std::size_t Size, const std::string& Name = "file.bin") {
+    const std::string Path = MFolder / Name;
+    MContents = Pattern(Size);
+    WriteWholeFile(Path, MContents);
+    return Path;
+  }
+
+  // Bytes as another program sees them on the disk, past any cache of ours.
+  std::string Peek(const std::string& Path, off_t Position, size_t n) {
+    std::string Bytes(n, '\0');
+    const int Fd = open(Path.c_str(), O_RDONLY);
+    EXPECT_EQ(pread(Fd, Bytes.data(), n, Position), static_cast<ssize_t>(n));
+    close(Fd);
+    return Bytes;
+  }
+
+  void Poke(const std::string& Path, off_t Position, const std::string& Bytes) {
+    const int Fd = open(Path.c_str(), O_WRONLY);
+    EXPECT_EQ(pwrite(Fd, Bytes.data(), Bytes.size(), Position), static_cast<ssize_t>(Bytes.size()));
+    close(Fd);
+  }
+
+  std::string ReadAt(TFile& File, std::int64_t Position, std::int64_t n) {
+    std::string Bytes(static_cast<size_t>(n), '\0');
+    File.Read(Position, Bytes.data(), n);
+    return Bytes;
+  }
+
+  TScratchFolder MFolder;
+  std::string MContents;
+};
+
+// Expects EFileError naming Path and ending in Text.
+void ExpectFileError(const std::function<void()>& Statement, const std::string& Path,
+                     const std::string& Text) {
+  try {
+    Statement();
+    ADD_FAILURE() << "no error; expected: " << Text;
+  } catch (const EFileError& Error) {
+    EXPECT_EQ(std::string(Error.what()), "Error occured using the file \"" + Path + "\". " + Text);
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "TFileImpl::InvalidOp");
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFile(), "Include/Cpp/FileUtils/File");
+  }
+}
+
+void ExpectReadOnlyError(const std::function<void()>& Statement) {
+  try {
+    Statement();
+    ADD_FAILURE() << "no read-only error";
+  } catch (const EReadOnlyError& Error) {
+    EXPECT_STREQ(Error.what(), "Cannot write to a read-only file.");
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "TFileImpl::ReadOnlyError");
+  }
+}
+
+} // namespace
+
+TEST_F(FileTest, ReadingNeverCreatesWhileWritingCreatesAnEmptyFile) {
+  const std::string Missing = MFolder / "missing.bin";
+  ExpectFileError([&] { TFile File(Missing, 0, 1); }, Missing, std::strerror(ENOENT));
+  EXPECT_FALSE(Platform::Exists(Missing));
+  for (int Mode : {1, 2, 7}) {
+    const std::string Path = MFolder / ("new" + std::to_string(Mode));
+    TFile File(Path, Mode, 0);
+    EXPECT_EQ(File.GetSize(), 0);
+    EXPECT_TRUE(Platform::Exists(Path));
+  }
+  const std::string NoFolder = MFolder / "no/such/file";
+  ExpectFileError([&] { TFile File(NoFolder, 2, 0); }, NoFolder, std::strerror(ENOENT));
+  ExpectFileError([&] { TFile File(MFolder.Path(), 0, 1); }, MFolder.Path(), std::strerror(EISDIR));
+}
+
+TEST_F(FileTest, WriteModeStartsAtTheEndAndTheOthersAtTheStart) {
+  const std::string Path = Make(10);
+  {
+    TFile File(Path, 1, 0);
+    EXPECT_TRUE(File.Write("xyz", 3));
+  }
+  EXPECT_EQ(ReadWholeFile(Path), MContents + "xyz");
+  {
+    TFile File(Path, 2, 0);
+    EXPECT_TRUE(File.Write("AB", 2));
+    char Byte = 0;
+    File.Read(&Byte, 1);
+    EXPECT_EQ(Byte, MContents[2]);
+  }
+  EXPECT_EQ(ReadWholeFile(Path).substr(0, 2), "AB");
+  TFile Reader(Path, 0, 1);
+  EXPECT_EQ(Reader.GetFileName().GetFileName(), Path);
+  char Bytes[2];
+  Reader.Read(Bytes, 2);
+  EXPECT_EQ(std::string(Bytes, 2), "AB");
+}
+
+TEST_F(FileTest, CountsPositionsAndSizesOutOfBoundsAreRefused) {
+  const std::string Path = Make(100);
+  TFile File(Path, 2, 0);
+  char Buffer[8];
+  struct TCase {
+    const char* What;
+    std::function<void()> Statement;
+    std::string Text;
+  };
+  const TCase Cases[] = {
+      {"Read 0", [&] { File.Read(Buffer, 0); }, "n(0) out of bounds."},
+      {"Read -3", [&] { File.Read(0, Buffer, -3); }, "n(-3) out of bounds."},
+      {"ReadString 0", [&] { File.ReadString(0, 0); }, "n(0) out of bounds."},
+      {"Write 0", [&] { File.Write(Buffer, 0); }, "n(0) out of bounds."},
+      {"Write empty", [&] { File.Write(0, std::string()); }, "n(0) out of bounds."},
+      {"Insert 0", [&] { File.Insert(0, 0); }, "n(0) out of bounds."},
+      {"Erase 0", [&] { File.Erase(0, 0); }, "n(0) out of bounds."},
+      {"Copy 0", [&] { File.Copy(0, 1, 0); }, "n(0) out of bounds."},
+      {"SetPosition -1", [&] { File.SetPosition(-1); }, "Position(-1) out of bounds."},
+      {"SetPosition 101", [&] { File.SetPosition(101); }, "Position(101) out of bounds."},
+      {"ReadString 101", [&] { File.ReadString(101, 1); }, "Position(101) out of bounds."},
+      {"Insert 101", [&] { File.Insert(101, 1); }, "Position(101) out of bounds."},
+      {"Erase -1", [&] { File.Erase(-1, 1); }, "Position(-1) out of bounds."},
+      {"Copy from 101", [&] { File.Copy(101, 0, 1); }, "Position(101) out of bounds."},
+      {"Copy to 101", [&] { File.Copy(0, 101, 1); }, "Position(101) out of bounds."},
+      {"SetSize -1", [&] { File.SetSize(-1); }, "Size(-1) out of bounds."},
+      {"Erase past end", [&] { File.Erase(90, 11); },
+       "Trying to erase beyond end of file. Position=90, n=11, GetSize()=100."},
+      {"Read past end", [&] { File.Read(95, Buffer, 8); }, "Tried to read past end of file."},
+      {"ReadString past end", [&] { File.ReadString(1, LLONG_MAX); },
+       "Tried to read past end of file."},
+      {"Copy past end", [&] { File.Copy(50, 60, 51); }, "Tried to read past end of file."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    ExpectFileError(Case.Statement, Path, Case.Text);
+  }
+  File.SetPosition(100);
+  EXPECT_EQ(File.GetSize(), 100);
+  EXPECT_EQ(ReadWholeFile(Path), MContents) << "refused operations change nothing";
+}
+
+TEST_F(FileTest, ModesRefuseTheOtherDirection) {
+  const std::string Path = Make(100);
+  const std::string ReadMode = "Not allowed to write to a file opened in READ mode.";
+  const std::string WriteMode = "Not allowed to read from a file opened in WRITE mode.";
+  char Buffer[4];
+  {
+    TFile File(Path, 0, 3);
+    ExpectFileError([&] { File.Write(0, "ab", 2); }, Path, ReadMode);
+    ExpectFileError([&] { File.SetSize(1); }, Path, ReadMode);
+    ExpectFileError([&] { File.Insert(0, 1); }, Path, ReadMode);
+    ExpectFileError([&] { File.Erase(0, 1); }, Path, ReadMode);
+    ExpectFileError([&] { File.Copy(0, 1, 1); }, Path, ReadMode);
+  }
+  TFile File(Path, 1, 3);
+  ExpectFileError([&] { File.Read(0, Buffer, 1); }, Path, WriteMode);
+  ExpectFileError([&] { File.ReadString(0, 1); }, Path, WriteMode);
+  // Moving bytes reads them: refused before the file grows.
+  ExpectFileError([&] { File.Insert(10, 5); }, Path, WriteMode);
+  EXPECT_EQ(File.GetSize(), 100);
+  ExpectFileError([&] { File.Erase(10, 5); }, Path, WriteMode);
+  EXPECT_EQ(File.GetSize(), 100);
+  // At the end nothing has to be read.
+  EXPECT_TRUE(File.Insert(100, 5));
+  EXPECT_EQ(File.GetSize(), 105);
+  File.Erase(101, 4);
+  EXPECT_EQ(File.GetSize(), 101);
+}
+
+TEST_F(FileTest, ShortReadsComeFromTheCacheAndLongOrLateOnesFromTheFile) {
+  const std::string Path = Make(1500);
+  TFile File(Path, 0, 3);
+  EXPECT_EQ(ReadAt(File, 0, 10), MContents.substr(0, 10)); // fills the cache with 0..1023
+  Poke(Path, 100, std::string(100, 'X'));
+  Poke(Path, 1490, std::string(10, 'Y'));
+  EXPECT_EQ(ReadAt(File, 100, 100), MContents.substr(100, 100)) << "served from the cache";
+  // 1490 + 1024 > 1500: read directly, so the new bytes show.
+  EXPECT_EQ(ReadAt(File, 1490, 10), std::string(10, 'Y'));
+  // Inside the window even a long read is served from the cache; beyond it,
+  // 512 bytes or more are read directly.
+  EXPECT_EQ(ReadAt(File, 0, 1024).substr(100, 100), MContents.substr(100, 100));
+  EXPECT_EQ(ReadAt(File, 0, 1100).substr(100, 100), std::string(100, 'X'));
+}
+
+TEST_F(FileTest, AWriteIntoTheCacheWindowEmptiesTheCache) {
+  const std::string Path = Make(1500);
+  TFile File(Path, 2, 0);
+  EXPECT_EQ(ReadAt(File, 0, 10), MContents.substr(0, 10));
+  EXPECT_TRUE(File.Write(50, std::string(100, 'w'))); // direct: 50 + 16384 > 1500
+  EXPECT_EQ(ReadAt(File, 40, 120),
+            MContents.substr(40, 10) + std::string(100, 'w') + MContents.substr(150, 10));
+  // A write that covers the whole window empties it as well.
+  EXPECT_EQ(ReadAt(File, 200, 10), MContents.substr(200, 10));
+  EXPECT_TRUE(File.Write(0, std::string(1300, 'c')));
+  EXPECT_EQ(ReadAt(File, 205, 5), "ccccc");
+}
+
+TEST_F(FileTest, ShortWritesCollectInTheBufferUntilTheyCannotJoin) {
+  const std::string Path = Make(100000);
+  TFile File(Path, 2, 0);
+  EXPECT_TRUE(File.Write(0, std::string(8000, 'a')));
+  EXPECT_TRUE(File.Write(8000, std::string(8000, 'b')));
+  EXPECT_EQ(Peek(Path, 0, 16000), MContents.substr(0, 16000)) << "both pending";
+  EXPECT_TRUE(File.Write(16000, std::string(8000, 'c')));
+  EXPECT_EQ(Peek(Path, 0, 16000), std::string(8000, 'a') + std::string(8000, 'b'));
+  EXPECT_EQ(Peek(Path, 16000, 8000), MContents.substr(16000, 8000)) << "a new buffer at 16000";
+  EXPECT_EQ(ReadAt(File, 15990, 20), std::string(10, 'b') + std::string(10, 'c'))
+      << "a read that meets the buffer flushes it first";
+  EXPECT_TRUE(File.Write(30000, std::string(10, 'd')));
+  File.Flush();
+  EXPECT_EQ(Peek(Path, 30000, 10), std::string(10, 'd'));
+  EXPECT_EQ(File.GetSize(), 100000) << "buffered bytes never change the size";
+  // Near the end there is no room for a buffer window: written at once.
+  EXPECT_TRUE(File.Write(99990, std::string(10, 'e')));
+  EXPECT_EQ(Peek(Path, 99990, 10), std::string(10, 'e'));
+}
+
+TEST_F(FileTest, AppendingWritesGrowTheFileAtOnce) {
+  const std::string Path = Make(100);
+  TFile File(Path, 2, 0);
+  EXPECT_TRUE(File.Write(100, std::string(50, 'z')));
+  EXPECT_EQ(File.GetSize(), 150);
+  struct stat Status {};
+  ASSERT_EQ(stat(Path.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_size, 150);
+  EXPECT_TRUE(File.Write("!", 1)); // the position followed the write
+  EXPECT_EQ(File.GetSize(), 151);
+  EXPECT_TRUE(File.Write(200, "hole", 4)); // the system fills the hole
+  EXPECT_EQ(File.GetSize(), 204);
+  EXPECT_EQ(File.ReadString(151, 49), std::string(49, '\0'));
+}
+
+TEST_F(FileTest, ACacheFilledBesidePendingBytesNeverServesOldBytes) {
+  const std::string Path = Make(100000);
+  TFile File(Path, 2, 0);
+  EXPECT_TRUE(File.Write(2000, std::string(100, 'n'))); // pending at 2000
+  // [1000, 1010] does not meet the buffer window, but the refilled cache
+  // 1000..2023 reaches into the pending bytes.
+  EXPECT_EQ(ReadAt(File, 1000, 10), MContents.substr(1000, 10));
+  EXPECT_TRUE(File.Write(50000, std::string(10, 'o'))); // flushes the buffer elsewhere
+  EXPECT_EQ(ReadAt(File, 2000, 20), std::string(20, 'n'));
+}
+
+TEST_F(FileTest, AFailedReadLeavesNeitherACacheNorAMovedPosition) {
+  const std::string Path = Make(5000);
+  TFile File(Path, 0, 3);
+  File.SetPosition(5);
+  char Buffer[10];
+  Platform::Testing::InjectFileFailure(TFileService::Read, EIO);
+  ExpectFileError([&] { File.Read(Buffer, 10); }, Path, std::strerror(EIO));
+  Platform::Testing::ClearFileFailures();
+  Poke(Path, 0, "0123456789ABCDEFGHIJ");
+  File.Read(Buffer, 10);
+  EXPECT_EQ(std::string(Buffer, 10), "56789ABCDE");
+}
+
+TEST_F(FileTest, SetSizeCutsAndGrowsAndKeepsThePositionInside) {
+  const std::string Path = Make(50000);
+  TFile File(Path, 2, 0);
+  EXPECT_TRUE(File.Write(20000, "pending", 7));
+  EXPECT_EQ(ReadAt(File, 40000, 10), MContents.substr(40000, 10)); // position 40010
+  EXPECT_TRUE(File.SetSize(25000));
+  EXPECT_EQ(File.GetSize(), 25000);
+  EXPECT_EQ(Peek(Path, 20000, 7), "pending") << "the buffer was written before the cut";
+  EXPECT_TRUE(File.Write("+", 1)) << "the position moved to the new end";
+  EXPECT_EQ(File.GetSize(), 25001);
+  EXPECT_TRUE(File.SetSize(30000));
+  EXPECT_EQ(File.ReadString(25001, 4999), std::string(4999, '\0'));
+  EXPECT_TRUE(File.SetSize(30000));
+  EXPECT_TRUE(File.SetSize(0));
+  EXPECT_EQ(ReadWholeFile(Path), "");
+}
+
+TEST_F(FileTest, InsertOpensAGapThatKeepsTheOldBytes) {
+  const std::string Path = Make(3000);
+  TFile File(Path, 2, 0);
+  EXPECT_EQ(ReadAt(File, 1000, 10), MContents.substr(1000, 10));
+  EXPECT_TRUE(File.Write(20, "new", 3));
+  EXPECT_TRUE(File.Insert(10, 100));
+  EXPECT_EQ(File.GetSize(), 3100);
+  EXPECT_TRUE(File.Write("G", 1)) << "the position is at the gap";
+  std::string Expected = MContents;
+  Expected.replace(20, 3, "new");
+  Expected = Expected.substr(0, 110) + Expected.substr(10);
+  Expected[10] = 'G';
+  EXPECT_EQ(File.ReadString(0, 3100), Expected);
+  EXPECT_TRUE(File.Insert(3100, 5)) << "at the end it only grows";
+  EXPECT_EQ(File.GetSize(), 3105);
+}
+
+TEST_F(FileTest, EraseClosesTheRangeAndMovesToTheNewEnd) {
+  const std::string Path = Make(3000);
+  TFile File(Path, 2, 0);
+  EXPECT_EQ(ReadAt(File, 2000, 10), MContents.substr(2000, 10));
+  File.Erase(100, 900);
+  EXPECT_EQ(File.GetSize(), 2100);
+  EXPECT_EQ(File.ReadString(0, 2100), MContents.substr(0, 100) + MContents.substr(1000));
+  File.Erase(2000, 100);
+  EXPECT_EQ(File.GetSize(), 2000);
+  EXPECT_TRUE(File.Write("end", 3));
+  EXPECT_EQ(File.GetSize(), 2003);
+}
+
+TEST_F(FileTest, CopyMovesOverlappingRangesOfThreeChunksInBothDirections) {
+  const std::int64_t From = 1000, n = 5 * MiB;
+  const std::string Path = Make(static_cast<size_t>(From + n + 1000));
+  for (std::int64_t Shift : {1, -1}) {
+    SCOPED_TRACE(Shift);
+    WriteWholeFile(Path, MContents);
+    {
+      TFile File(Path, 2, 0);
+      File.Copy(From, From + Shift, n);
+      EXPECT_TRUE(File.Write("$", 1)) << "the position is at the end";
+    }
+    std::string Expected = MContents;
+    Expected.replace(static_cast<size_t>(From + Shift), static_cast<size_t>(n),
+                     MContents.substr(static_cast<size_t>(From), static_cast<size_t>(n)));
+    EXPECT_TRUE(ReadWholeFile(Path) == Expected + "$");
+  }
+  TFile File(Path, 2, 0);
+  File.Copy(5, 5, 10);
+  EXPECT_TRUE(File.Write("#", 1));
+  EXPECT_EQ(File.GetSize(), From + n + 1000 + 2);
+}
+
+TEST_F(FileTest, ALockedObjectRefusesReadsAndWritesButNotItsBookkeeping) {
+  const std::string Path = Make(100);
+  TFile File(Path, 2, 0);
+  File.Unlock(0); // unlocking an unlocked object with key 0 does nothing
+  const int Key = File.Lock();
+  EXPECT_NE(Key, 0);
+  ExpectFileError([&] { File.Lock(); }, Path, "The file is already locked.");
+  const std::string ReadLocked = "The file object cannot be read from because it is locked.";
+  const std::string WriteLocked = "The file object cannot be written to because it is locked.";
+  char Buffer[4];
+  ExpectFileError([&] { File.Read(0, Buffer, 1); }, Path, ReadLocked);
+  ExpectFileError([&] { File.ReadString(0, 1); }, Path, ReadLocked);
+  ExpectFileError([&] { File.Write(0, "x", 1); }, Path, WriteLocked);
+  ExpectFileError([&] { File.SetSize(0); }, Path, WriteLocked);
+  ExpectFileError([&] { File.Insert(0, 1); }, Path, WriteLocked);
+  ExpectFileError([&] { File.Erase(0, 1); }, Path, WriteLocked);
+  ExpectFileError([&] { File.Copy(0, 1, 1); }, Path, WriteLocked);
+  File.Flush();
+  File.SetPosition(50);
+  EXPECT_EQ(File.GetSize(), 100);
+  ExpectFileError([&] { File.Unlock(Key + 1); }, Path, "Keys doesn't match.");
+  File.Unlock(Key);
+  File.Read(Buffer, 1);
+  EXPECT_EQ(Buffer[0], MContents[50]);
+  for (int Round = 0; Round < 2000; ++Round) {
+    const int Next = File.Lock();
+    ASSERT_NE(Next, 0);
+    File.Unlock(Next);
+  }
+}
+
+TEST_F(FileTest, AReadOnlyFileOpensForReadingOnly) {
+  const std::string Path = Make(10);
+  ASSERT_TRUE(Platform::SetReadOnly(Path, true));
+  ExpectReadOnlyError([&] { TFile File(Path, 2, 0); });
+  ExpectReadOnlyError([&] { TFile File(Path, 1, 0); });
+  TFile File(Path, 0, 1);
+  ExpectReadOnlyError([&] { File.Write(0, "x", 1); });
+  ExpectReadOnlyError([&] { File.SetSize(0); });
+  EXPECT_EQ(File.ReadString(0, 10), MContents);
+}
+
+TEST_F(FileTest, SharingConflictsFailInThisProcessAndAcrossProcesses) {
+  const std::string Path = Make(10);
+  const std::string Busy = std::strerror(Platform::SHARING_VIOLATION);
+  {
+    TFile Readers(Path, 0, 1);
+    TFile SecondReader(Path, 0, 1);
+    ExpectFileError([&] { TFile Writer(Path, 2, 3); }, Path, Busy);
+  }
+  {
+    TestSupport::TOtherProcess Other([&] {
+      try {
+        new TFile(Path, 2, 0); // held until the child ends
+        return true;
+      } catch (...) {
+        return false;
+      }
+    });
+    ASSERT_TRUE(Other.BodySucceeded());
+    ExpectFileError([&] { TFile File(Path, 0, 3); }, Path, Busy);
+    Other.Release();
+  }
+  TFile File(Path, 2, 0);
+  EXPECT_EQ(File.GetSize(), 10);
+}
+
+TEST_F(FileTest, AFailedFlushRaisesAndKeepsTheBytesWhileTheDestructorStaysQuiet) {
+  const std::string Path = Make(50000);
+  {
+    TFile File(Path, 2, 0);
+    EXPECT_TRUE(File.Write(100, "kept", 4));
+    Platform::Testing::InjectFileFailure(TFileService::Write, ENOSPC);
+    ExpectFileError([&] { File.Flush(); }, Path, std::strerror(ENOSPC));
+    ExpectFileError([&] { File.ReadString(100, 4); }, Path, std::strerror(ENOSPC));
+    Platform::Testing::ClearFileFailures();
+    File.Flush();
+    EXPECT_EQ(Peek(Path, 100, 4), "kept");
+    EXPECT_TRUE(File.Write(200, "lost", 4));
+    Platform::Testing::InjectFileFailure(TFileService::Write, EIO);
+  } // the destructor's flush fails without throwing
+  EXPECT_EQ(Peek(Path, 200, 4), MContents.substr(200, 4));
+}
+
+TEST_F(FileTest, AShortDirectWriteCutsTheFileBackAndKeepsThePosition) {
+  const std::string Path = Make(100);
+  TFile File(Path, 2, 0);
+  Platform::Testing::InjectFileFailure(TFileService::Write, EIO);
+  EXPECT_FALSE(File.Write(90, std::string(9000, 'x')));
+  EXPECT_EQ(File.GetSize(), 100);
+  Platform::Testing::ClearFileFailures();
+  struct stat Status {};
+  ASSERT_EQ(stat(Path.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_size, 100);
+  EXPECT_TRUE(File.Write("y", 1)) << "the position stayed at 90";
+  EXPECT_EQ(File.ReadString(88, 4), MContents.substr(88, 2) + "y" + MContents.substr(91, 1));
+}
+
+TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_Injected) {
+  const std::string Path = Make(1000);
+  TFile File(Path, 2, 0);
+  File.SetPosition(500);
+  Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
+  EXPECT_FALSE(File.SetSize(1 << 20));
+  EXPECT_FALSE(File.Insert(10, 100));
+  EXPECT_FALSE(File.Write(900, std::string(200, 'x')));
+  EXPECT_EQ(File.GetSize(), 1000);
+  Platform::Testing::ClearFileFailures();
+  EXPECT_EQ(ReadAt(File, 0, 1000), MContents);
+}
+
+TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_SmallDisk) {
+  const std::string Mount = MFolder / "disk";
+  ASSERT_EQ(mkdir(Mount.c_str(), 0700), 0);
+  TestSupport::TSmallDisk Disk(Mount, 1 << 20);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason() << " (the injected variant covers the path)";
+  const std::string Path = Mount + "/file.bin";
+  const std::string Contents = Pattern(300000);
+  WriteWholeFile(Path, Contents);
+  TFile File(Path, 2, 0);
+  EXPECT_FALSE(File.SetSize(2 * MiB));
+  EXPECT_FALSE(File.Insert(1000, MiB));
+  EXPECT_FALSE(File.Write(300000, std::string(MiB, 'x')));
+  EXPECT_EQ(File.GetSize(), 300000);
+  EXPECT_EQ(ReadAt(File, 0, 300000), Contents);
+  EXPECT_TRUE(File.Write("end", 3)) << "the position stayed where the read left it";
+  EXPECT_EQ(File.GetSize(), 300003);
+  EXPECT_TRUE(File.Insert(0, 1000)) << "what fits is still done";
+  EXPECT_EQ(File.ReadString(1000, 300000), Contents);
+}

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/Files.h"
+#include "tests/Platform/System/ScratchFolder.h"
+#include "tests/support/FatalStandIn.h"
+
+using namespace FileUtils;
+using Platform::Testing::TFileService;
+using TestSupport::Pattern;
+using TestSupport::ReadWholeFile;
+using TestSupport::TEnvironment;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+  void TearDown() override { Platform::Testing::ClearFileFailures(); }
+  TScratchFolder MFolder;
+};
+
+void ExpectUtilsError(const std::function<void()>& Statement, const std::string& Message) {
+  try {
+    Statement();
+    ADD_FAILURE() << "no error; expected: " << Message;
+  } catch (const EFileUtilsError& Error) {
+    EXPECT_EQ(std::string(Error.what()), Message);
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "InvalidOp");
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFile(), "Include/Cpp/FileUtils/FileUtils");
+  }
+}
+
+// Records the progress of level 1 as it changes.
+class TProgressRecorder : public Progress::ALevelChangedEvent {
+public:
+  void OnLevelChanged(Progress::TProgress& Progress, std::uint32_t Level) override {
+    if (Level == 1)
+      Values.push_back(Progress.GetLevel(1).Progress);
+  }
+  std::vector<int> Values;
+};
+
+} // namespace
+
+TEST_F(FileUtilsTest, ExistenceOfFilesAndFolders) {
+  const std::string File = MFolder / "a.txt";
+  WriteWholeFile(File, "x");
+  EXPECT_TRUE(FileExists(File));
+  EXPECT_TRUE(FileExists(MFolder.Path()));
+  EXPECT_FALSE(FileExists(MFolder / "b.txt"));
+  EXPECT_FALSE(FileExists(TFileName()));
+  EXPECT_TRUE(PathExists(TFileName("bare.txt")));
+  EXPECT_TRUE(PathExists(MFolder / "missing.txt"));
+  EXPECT_FALSE(PathExists(MFolder / "missing/x.txt"));
+  EXPECT_FALSE(PathExists(File + "/x.txt")) << "a file is no folder";
+}
+
+TEST_F(FileUtilsTest, OpenAndOverwriteTestsAnswerForThisMomentAndCreateNothing) {
+  const std::string Path = MFolder / "a.bin";
+  EXPECT_FALSE(CanOpenFile(Path, 0, 3));
+  EXPECT_FALSE(CanOpenFile(Path, 2, 0));
+  EXPECT_FALSE(FileExists(Path));
+  EXPECT_TRUE(CanOverwriteFile(Path));
+  WriteWholeFile(Path, "data");
+  EXPECT_TRUE(CanOpenFile(Path, 2, 0));
+  EXPECT_TRUE(CanOverwriteFile(Path));
+  {
+    TFile Holder(Path, 0, 1);
+    EXPECT_TRUE(CanOpenFile(Path, 0, 1));
+    EXPECT_FALSE(CanOpenFile(Path, 2, 3));
+    EXPECT_FALSE(CanOverwriteFile(Path));
+  }
+  EXPECT_TRUE(CanOverwriteFile(Path));
+  ASSERT_TRUE(Platform::SetReadOnly(Path, true));
+  EXPECT_TRUE(CanOpenFile(Path, 0, 0));
+  EXPECT_FALSE(CanOpenFile(Path, 1, 3));
+  EXPECT_FALSE(CanOverwriteFile(Path));
+}
+
+TEST_F(FileUtilsTest, FileSizeReadsTheSizeAndNeverCreates) {
+  const std::string Path = MFolder / "a.bin";
+  WriteWholeFile(Path, std::string(1234, 'x'));
+  EXPECT_EQ(FileSize(Path), 1234);
+  const std::string Missing = MFolder / "missing.bin";
+  try {
+    FileSize(Missing);
+    ADD_FAILURE() << "no error";
+  } catch (const EFileError& Error) {
+    EXPECT_EQ(std::string(Error.what()),
+              "Error occured using the file \"" + Missing + "\". " + std::strerror(ENOENT));
+  }
+  EXPECT_FALSE(FileExists(Missing));
+}
+
+TEST_F(FileUtilsTest, AttributesOfAMissingFileAreAnError) {
+  const std::string Missing = MFolder / "missing.bin";
+  const std::string Message = "File \"" + Missing + "\" doesn't exist.";
+  ExpectUtilsError([&] { IsFileReadOnly(Missing); }, Message);
+  ExpectUtilsError([&] { ClearReadOnlyAttribute(Missing); }, Message);
+  ExpectUtilsError([&] { SetHiddenAttribute(Missing); }, Message);
+}
+
+TEST_F(FileUtilsTest, ReadOnlyIsClearedAndHiddenChangesNothing) {
+  const std::string Path = MFolder / "a.bin";
+  WriteWholeFile(Path, "data");
+  EXPECT_FALSE(IsFileReadOnly(Path));
+  ASSERT_TRUE(Platform::SetReadOnly(Path, true));
+  EXPECT_TRUE(IsFileReadOnly(Path));
+  ClearReadOnlyAttribute(Path);
+  EXPECT_FALSE(IsFileReadOnly(Path));
+  struct stat Before {
+  }, After{};
+  ASSERT_EQ(stat(Path.c_str(), &Before), 0);
+  SetHiddenAttribute(Path);
+  ASSERT_EQ(stat(Path.c_str(), &After), 0);
+  EXPECT_EQ(Before.st_mode, After.st_mode);
+  EXPECT_EQ(ReadWholeFile(Path), "data");
+}
+
+TEST_F(FileUtilsTest, DeleteFileRemovesUnlessAHolderKeepsTheFile) {
+  const std::string Path = MFolder / "a.bin";
+  EXPECT_TRUE(DeleteFile(Path)) << "a missing file is as good as deleted";
+  WriteWholeFile(Path, "data");
+  ASSERT_TRUE(Platform::SetReadOnly(Path, true));
+  EXPECT_TRUE(DeleteFile(Path));
+  EXPECT_FALSE(FileExists(Path));
+
+  WriteWholeFile(Path, "data");
+  {
+    TFile Holder(Path, 0, 3);
+    EXPECT_FALSE(DeleteFile(Path));
+    EXPECT_TRUE(FileExists(Path));
+  }
+  {
+    TestSupport::TOtherProcess Other([&] {
+      try {
+        new TFile(Path, 0, 3); // held until the child ends
+        return true;
+      } catch (...) {
+        return false;
+      }
+    });
+    ASSERT_TRUE(Other.BodySucceeded());
+    EXPECT_FALSE(DeleteFile(Path));
+    Other.Release();
+  }
+  EXPECT_TRUE(DeleteFile(Path));
+  EXPECT_FALSE(FileExists(Path));
+}
+
+TEST_F(FileUtilsTest, CopyFileCopiesEveryByteAndReportsItsProgress) {
+  for (std::size_t Size : {std::size_t(0), std::size_t(10), std::size_t(4 * 1048576 + 1)}) {
+    SCOPED_TRACE(Size);
+    const std::string Source = MFolder / "source.bin";
+    const std::string Destination = MFolder / "copy.bin";
+    const std::string Contents = Pattern(Size);
+    WriteWholeFile(Source, Contents);
+    std::remove(Destination.c_str());
+    Memory::TShared<Progress::TProgress> Progress;
+    TProgressRecorder Recorder;
+    Progress->ProgressChangedHandler().Add(Recorder);
+    EXPECT_TRUE(CopyFile(Source, Destination, Progress));
+    EXPECT_TRUE(ReadWholeFile(Destination) == Contents);
+    EXPECT_FALSE(Progress->InProgress());
+    if (Size > 0) {
+      ASSERT_FALSE(Recorder.Values.empty());
+      EXPECT_EQ(Recorder.Values.back(), 100);
+      // One fifth for taking the size, the rest for reading and writing.
+      EXPECT_EQ(Recorder.Values.front(), 20);
+    }
+    EXPECT_TRUE(CanOverwriteFile(Destination)) << "both files are closed";
+  }
+}
+
+TEST_F(FileUtilsTest, CopyFileRefusesBeforeItWritesAnything) {
+  const std::string Source = MFolder / "source.bin";
+  const std::string Destination = MFolder / "copy.bin";
+  Memory::TShared<Progress::TProgress> Progress;
+  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress); },
+                   "The file \"" + Source + "\" does not exist.");
+  WriteWholeFile(Source, "source");
+  WriteWholeFile(Destination, "keep");
+  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress); },
+                   "The file \"" + Destination + "\" already exists.");
+  EXPECT_EQ(ReadWholeFile(Destination), "keep");
+  const std::string Deep = MFolder / "no/where.bin";
+  ExpectUtilsError([&] { CopyFile(Source, Deep, Progress); },
+                   "The path \"" + MFolder / "no/" + "\" doesn't exists.");
+  EXPECT_FALSE(Progress->InProgress());
+}
+
+TEST_F(FileUtilsTest, AFailedCopyLeavesNoDestinationAndNoOpenLevel) {
+  const std::string Source = MFolder / "source.bin";
+  const std::string Destination = MFolder / "copy.bin";
+  WriteWholeFile(Source, Pattern(3 * 1048576));
+  Memory::TShared<Progress::TProgress> Progress;
+  struct TCase {
+    TFileService Service;
+    int Error;
+    int Skip;
+    bool Raises;
+  };
+  // A full disk where the size is taken; a short write; a broken read.
+  const TCase Cases[] = {{TFileService::Grow, ENOSPC, 0, false},
+                         {TFileService::Write, ENOSPC, 1, false},
+                         {TFileService::Read, EIO, 1, true}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(static_cast<int>(Case.Service));
+    Platform::Testing::InjectFileFailure(Case.Service, Case.Error, Case.Skip);
+    if (Case.Raises)
+      EXPECT_THROW(CopyFile(Source, Destination, Progress), EFileError);
+    else
+      EXPECT_FALSE(CopyFile(Source, Destination, Progress));
+    Platform::Testing::ClearFileFailures();
+    EXPECT_FALSE(FileExists(Destination));
+    EXPECT_FALSE(Progress->InProgress());
+  }
+  EXPECT_TRUE(CopyFile(Source, Destination, Progress));
+}
+
+TEST_F(FileUtilsTest, CopyFileOntoAFullSmallDiskFailsAndCleansUp) {
+  const std::string Mount = MFolder / "disk";
+  ASSERT_EQ(mkdir(Mount.c_str(), 0700), 0);
+  TestSupport::TSmallDisk Disk(Mount, 1 << 20);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason() << " (the injected failures cover the path)";
+  const std::string Source = MFolder / "source.bin";
+  WriteWholeFile(Source, Pattern(2 * 1048576));
+  Memory::TShared<Progress::TProgress> Progress;
+  EXPECT_FALSE(CopyFile(Source, Mount + "/copy.bin", Progress));
+  EXPECT_FALSE(FileExists(Mount + "/copy.bin"));
+  WriteWholeFile(Source, Pattern(500000));
+  EXPECT_TRUE(CopyFile(Source, Mount + "/copy.bin", Progress));
+  EXPECT_EQ(ReadWholeFile(Mount + "/copy.bin"), Pattern(500000));
+}
+
+TEST_F(FileUtilsTest, CreateDirectoryCreatesEveryMissingFolderFromTheTop) {
+  const std::string Deep = MFolder / "A/B/C/";
+  CreateDirectory(Deep + "file.txt");
+  for (const std::string& Folder : {MFolder / "A/", MFolder / "A/B/", Deep})
+    EXPECT_TRUE(PathExists(Folder)) << Folder;
+  CreateDirectory(Deep); // exists: nothing happens
+  CreateDirectory(TFileName("bare.txt"));
+  WriteWholeFile(MFolder / "file", "");
+  ExpectUtilsError([&] { CreateDirectory(MFolder / "file/x/y/"); },
+                   "Was not able to create the directory '" + MFolder / "file/" + "'.");
+}
+
+TEST_F(FileUtilsTest, UserFoldersAreFoldersWithoutAName) {
+  TEnvironment Data("XDG_DATA_HOME", (MFolder / "data").c_str());
+  const TFileName AppData = GetLocalAppDataFolder();
+  EXPECT_EQ(AppData.GetFolder(), MFolder / "data/");
+  EXPECT_EQ(AppData.GetName(), "");
+  EXPECT_TRUE(PathExists(AppData));
+
+  TEnvironment Home("HOME", MFolder.Path().c_str());
+  TEnvironment Config("XDG_CONFIG_HOME", (MFolder / "config").c_str());
+  TEnvironment Documents("XDG_DOCUMENTS_DIR", nullptr);
+  EXPECT_EQ(GetMyDocumentsFolder().GetFileName(), MFolder.Path());
+}
+
+TEST_F(FileUtilsTest, AnAppDataFolderThatCannotBeMadeIsFatal) {
+  WriteWholeFile(MFolder / "blocked", "");
+  TEnvironment Data("XDG_DATA_HOME", (MFolder / "blocked").c_str());
+  EXPECT_INVARIANT(GetLocalAppDataFolder(), "false", std::strerror(ENOTDIR));
+  EXPECT_EQ(TestSupport::LastFatalCall().Function, "GetLocalAppDataFolder");
+}
+
+TEST(Int64ToString, WritesDecimalDigitsWithASignForNegativeValues) {
+  const std::pair<std::int64_t, const char*> Cases[] = {
+      {0, "0"},
+      {-1, "-1"},
+      {1234567, "1234567"},
+      {LLONG_MAX, "9223372036854775807"},
+      {LLONG_MIN, "-9223372036854775808"},
+  };
+  for (const auto& [Value, Text] : Cases)
+    EXPECT_EQ(Int64ToString(Value), Text);
+}
