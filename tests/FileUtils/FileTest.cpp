@@ -484,3 +484,13 @@ TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_SmallDisk) {
   EXPECT_TRUE(File.Insert(0, 1000)) << "what fits is still done";
   EXPECT_EQ(File.ReadString(1000, 300000), Contents);
 }
+
+TEST_F(FileTest, AnAppendNeverCutsWhatAnotherHolderAppendedMeanwhile) {
+  const std::string Path = Make(100);
+  TFile First(Path, 2, 3);
+  TFile Second(Path, 2, 3);
+  EXPECT_TRUE(Second.Write(100, std::string(100, 's')));
+  EXPECT_TRUE(First.Write(100, std::string(50, 'f'))); // First still thinks the size is 100
+  EXPECT_EQ(First.GetSize(), 200);
+  EXPECT_EQ(ReadWholeFile(Path), MContents + std::string(50, 'f') + std::string(50, 's'));
+}

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
-#include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
 namespace FileUtils {

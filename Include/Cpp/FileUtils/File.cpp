@@ -160,15 +160,20 @@ public:
       MUsedWriteBuffer = static_cast<std::int32_t>(n);
     } else {
       FlushBuffer();
-      const std::int64_t OldSize = Size;
       // Space for an append is reserved before anything is written, so a
-      // full disk leaves the file as it was.
-      if (End > Size && !Platform::SetFileEnd(Fd, End))
+      // full disk leaves the file as it was. The size is taken from the file
+      // itself: another holder sharing write access may have grown it.
+      std::int64_t OldSize = Size;
+      if (!Platform::GetFileEnd(Fd, OldSize))
+        SystemError();
+      const bool Grows = End > OldSize;
+      if (Grows && !Platform::SetFileEnd(Fd, End))
         return false;
       std::int64_t Done = 0;
       if (!Platform::WriteFileAt(Fd, Position, Buffer, n, Done)) {
         const int Error = errno;
-        Platform::SetFileEnd(Fd, OldSize);
+        if (Grows)
+          Platform::SetFileEnd(Fd, OldSize);
         errno = Error;
         return false;
       }

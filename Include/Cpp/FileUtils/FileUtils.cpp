@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <locale>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -266,6 +267,7 @@ void CreateDirectory(const TFileName& FileName) {
 
 std::string Int64ToString(std::int64_t Value) {
   std::ostringstream Stream;
+  Stream.imbue(std::locale::classic()); // no digit grouping, whatever the program's locale
   Stream << Value;
   return Stream.str();
 }

@@ -53,8 +53,8 @@ private:
 
 // A block's bytes that tell the block and their offset apart.
 inline std::string Content(std::int32_t ID, std::int64_t Size, unsigned Generation = 0) {
-  return TestSupport::Pattern(static_cast<std::size_t>(Size), static_cast<unsigned>(ID) * 31u +
-                                                                  Generation * 101u + 1u);
+  return TestSupport::Pattern(static_cast<std::size_t>(Size),
+                              static_cast<unsigned>(ID) * 31u + Generation * 101u + 1u);
 }
 
 inline FileUtils::TBlockInfoTable* Table(std::initializer_list<FileUtils::TBlockInfo> Entries) {
