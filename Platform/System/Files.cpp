@@ -24,6 +24,8 @@ struct TInjection {
 constexpr int SERVICE_COUNT = 5;
 TInjection Injections[SERVICE_COUNT];
 bool ReservationUnsupported = false;
+constexpr int DEFAULT_GATE_WAIT = 5000; // milliseconds
+int GateWait = DEFAULT_GATE_WAIT;
 
 // True when the call of Service is to fail; errno is then set.
 bool Injected(Testing::TFileService Service) {
@@ -61,15 +63,26 @@ bool LockingUnsupported(int Error) {
   return Error == EINVAL || Error == ENOLCK || Error == EOPNOTSUPP || Error == ENOSYS;
 }
 
-// The gate serialises the check-and-set of the markers between openers.
+// The gate serialises the check-and-set of the markers between openers. Its
+// holders keep it for a few system calls only, so a gate that stays taken
+// (someone else's flock on the file) ends the wait as a sharing conflict
+// instead of a hang.
 class TGate {
 public:
   explicit TGate(int Fd) : MFd(Fd) {
-    while (flock(MFd, LOCK_EX) == -1) {
-      if (errno != EINTR)
+    for (int Attempt = 0; Attempt < GateWait;) {
+      if (flock(MFd, LOCK_EX | LOCK_NB) == 0) {
+        MHeld = true;
+        return;
+      }
+      if (errno == EINTR)
+        continue;
+      if (errno != EWOULDBLOCK)
         return; // no flock on this file system: check without the gate
+      ++Attempt;
+      usleep(1000);
     }
-    MHeld = true;
+    MBusy = true;
   }
   ~TGate() {
     if (MHeld)
@@ -78,9 +91,13 @@ public:
   TGate(const TGate&) = delete;
   TGate& operator=(const TGate&) = delete;
 
+  // The gate stayed taken for the whole wait.
+  bool Busy() const { return MBusy; }
+
 private:
   int MFd;
   bool MHeld = false;
+  bool MBusy = false;
 };
 
 // Whether another open file description holds the marker. Unsupported: false.
@@ -113,6 +130,10 @@ bool SetMarker(int Fd, TMarker Marker, bool Readable) {
 
 bool TakeSharingLocks(int Fd, unsigned Access, unsigned Share, bool Readable) {
   TGate Gate(Fd);
+  if (Gate.Busy()) {
+    errno = SHARING_VIOLATION;
+    return false;
+  }
   bool Supported = true;
   const bool Conflict = ((Access & ACCESS_READ) && MarkerHeld(Fd, MARKER_DENY_READ, Supported)) ||
                         ((Access & ACCESS_WRITE) && MarkerHeld(Fd, MARKER_DENY_WRITE, Supported)) ||
@@ -381,7 +402,7 @@ bool DeleteSharedFile(const std::string& Path) {
   {
     TGate Gate(Fd);
     bool Supported = true;
-    if (MarkerHeld(Fd, MARKER_DENY_DELETE, Supported))
+    if (Gate.Busy() || MarkerHeld(Fd, MARKER_DENY_DELETE, Supported))
       errno = SHARING_VIOLATION;
     else
       Removed = unlink(Path.c_str()) == 0;
@@ -457,10 +478,15 @@ void SetReservationUnsupported(bool Unsupported) {
   ReservationUnsupported = Unsupported;
 }
 
+void SetSharingWait(int Milliseconds) {
+  GateWait = Milliseconds;
+}
+
 void ClearFileFailures() {
   for (TInjection& Injection : Injections)
     Injection = TInjection();
   ReservationUnsupported = false;
+  GateWait = DEFAULT_GATE_WAIT;
 }
 
 } // namespace Testing

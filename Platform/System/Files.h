@@ -98,10 +98,14 @@ bool ReplaceFileContents(const std::string& Path, const std::string& Contents);
 namespace Testing {
 enum class TFileService { Read, Write, Grow, Sync, Rename };
 // The call after Skip successful calls of Service fails with Error, and so
-// does every later one until ClearFileFailures.
+// does every later one until ClearFileFailures, which also restores the
+// settings below.
 void InjectFileFailure(TFileService Service, int Error, int Skip = 0);
 // Growth takes the fallback path, as on a file system without fallocate.
 void SetReservationUnsupported(bool Unsupported);
+// How long an open waits for another opener's check of the sharing rules
+// before it reports a conflict (normally five seconds).
+void SetSharingWait(int Milliseconds);
 void ClearFileFailures();
 } // namespace Testing
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,4 +289,18 @@ TEST_F(PlatformFiles, FoldersAreCreatedOneAtATime) {
   EXPECT_TRUE(Exists(MFolder / "a/"));
   WriteWholeFile(MFile, "");
   EXPECT_FALSE(Exists(MFile + "/"));
+}
+
+TEST_F(PlatformFiles, AForeignLockThatNeverEndsIsAConflictNotAHang) {
+  WriteWholeFile(MFile, "data");
+  const int Foreign = open(MFile.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(Foreign, LOCK_EX), 0);
+  Testing::SetSharingWait(20);
+  EXPECT_EQ(Open(R, SRW), -1);
+  EXPECT_EQ(errno, SHARING_VIOLATION);
+  EXPECT_FALSE(DeleteSharedFile(MFile));
+  close(Foreign);
+  const int Fd = Open(R, SRW);
+  EXPECT_NE(Fd, -1);
+  CloseFile(Fd);
 }
