@@ -103,6 +103,16 @@ TEST(XmlParser, DeclaredEncodingsAreReadAsUtf8) {
   EXPECT_EQ(Reparsed(Utf16), "<a/>");
 }
 
+TEST(XmlParser, NameThatCouldNotBeWrittenBackMakesTheDocumentMalformed) {
+  // Expat takes U+00BA in names of a Latin-1 document but not of the UTF-8
+  // one that the writer gives.
+  TParser Parser;
+  EXPECT_EQ(Parser.ParseString("<?xml version='1.0' encoding='ISO-8859-1'?><a\xBA/>"), nullptr);
+  EXPECT_EQ(Parser.GetErrorPosition().Code, XML_ERROR_ABORTED);
+  EXPECT_EQ(Parser.GetErrorString(), "The name contains illegal characters");
+  EXPECT_EQ(Reparsed("<a\xC2\xBA/>"), "(parse failed)");
+}
+
 TEST(XmlParser, FailuresGiveExpatsCodeTextAndPosition) {
   struct TCase {
     std::string Text;

@@ -43,13 +43,18 @@ void Refuse(TParserState* ParserState, const std::string& Reason) {
 }
 
 // Runs a callback's work; once the parse is stopped, expat may still call a
-// handler or two, which then do nothing.
+// handler or two, which then do nothing. What the model refuses makes the
+// document malformed; any other exception leaves the parse afterwards.
 template <class TBody> void Guarded(void* UserData, TBody Body) {
   TParserState* ParserState = StateOf(UserData);
   if (ParserState->Failure || !ParserState->Refusal.empty())
     return;
   try {
     Body(ParserState);
+  } catch (const Exceptions::EException& Refused) {
+    // The model refused what expat read: a name that expat takes in a
+    // Latin-1 document but not in the UTF-8 one that would be written.
+    Refuse(ParserState, Refused.what());
   } catch (...) {
     ParserState->Failure = std::current_exception();
     XML_StopParser(ParserState->Parser, XML_FALSE);
