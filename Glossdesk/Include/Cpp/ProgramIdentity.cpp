@@ -107,7 +107,7 @@ std::string ExpandPath(const std::string& Argument) {
     if (getcwd(Current.data(), Current.size()) == nullptr)
       return std::string();
     Current.resize(Current.find('\0'));
-    Path = Current + "/" + Path;
+    Path.insert(0, Current + '/');
   }
   std::vector<std::string> Parts;
   std::size_t Start = 0;
@@ -125,8 +125,10 @@ std::string ExpandPath(const std::string& Argument) {
     Start = End + 1;
   }
   std::string Result;
-  for (const std::string& Part : Parts)
-    Result += "/" + Part;
+  for (const std::string& Part : Parts) {
+    Result += '/';
+    Result += Part;
+  }
   return Result.empty() ? "/" : Result;
 }
 
@@ -142,7 +144,8 @@ bool FindOnDisk(const std::string& FullPath, std::string& Found) {
     const std::string Part = FullPath.substr(Start, End - Start);
     const std::string Folder = Found.empty() ? "/" : Found;
     struct stat Info {};
-    if (stat((Found + "/" + Part).c_str(), &Info) != 0)
+    const std::string Candidate = Found + "/" + Part;
+    if (stat(Candidate.c_str(), &Info) != 0)
       return false;
     // The system found it; on a file system that ignores case the entry may
     // be stored in another case than the argument's.
@@ -162,11 +165,12 @@ bool FindOnDisk(const std::string& FullPath, std::string& Found) {
       if (!Exact && !Other.empty())
         Stored = Other;
     }
-    Found += "/" + Stored;
+    Found += '/';
+    Found += Stored;
     Start = End + 1;
   }
   if (Found.empty())
-    Found = "/";
+    Found.push_back('/');
   return true;
 }
 
