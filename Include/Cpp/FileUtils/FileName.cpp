@@ -175,6 +175,10 @@ std::string TFileName::GetExtension() const {
   return MImpl->Extension;
 }
 
+std::string TFileName::GetNameWithExtension() const {
+  return TFileNameImpl::Compose(std::string(), MImpl->Name, MImpl->Extension);
+}
+
 std::string TFileName::GetDrive() const {
   return std::string();
 }

@@ -41,6 +41,9 @@ public:
   std::string GetFolder() const;
   std::string GetName() const;
   std::string GetExtension() const;
+  // The name and, when there is one, "." and the extension: the full path
+  // without its folder.
+  std::string GetNameWithExtension() const;
   // There are no drives: always empty.
   std::string GetDrive() const;
   bool IsEmpty() const;

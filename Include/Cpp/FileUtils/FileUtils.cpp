@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <locale>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
+#include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
@@ -13,6 +16,7 @@
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Folders.h"
+#include "Platform/System/Process.h"
 
 namespace FileUtils {
 
@@ -242,6 +246,27 @@ TFileName GetMyDocumentsFolder() {
   if (!Platform::GetDocumentsFolder(Folder)) {
     const std::string Text = Exceptions::GetLastErrorText();
     InvariantTest("false", Text, "GetMyDocumentsFolder", SOURCE_MODULE, __LINE__);
+  }
+  return FolderName(Folder);
+}
+
+TFileName GetProgramFolder() {
+  const std::vector<std::string> Arguments = Platform::GetCommandLineArguments();
+  std::string Program = Arguments.empty() ? std::string() : Arguments.front();
+  if (Program.find('/') == std::string::npos)
+    Program = Platform::GetOwnExecutablePath();
+  if (Program.empty())
+    InvariantTest("false", "The program's own path is unknown.", "GetProgramFolder", SOURCE_MODULE,
+                  __LINE__);
+  std::string Folder = Program.substr(0, Program.rfind('/') + 1);
+  if (Folder.front() != '/') {
+    std::string Current(PATH_MAX, '\0');
+    if (getcwd(Current.data(), Current.size()) == nullptr) {
+      const std::string Text = Exceptions::GetLastErrorText();
+      InvariantTest("false", Text, "GetProgramFolder", SOURCE_MODULE, __LINE__);
+    }
+    Current.resize(Current.find('\0'));
+    Folder = (Current == "/" ? Current : Current + "/") + Folder;
   }
   return FolderName(Folder);
 }

@@ -41,6 +41,11 @@ bool DeleteFile(const TFileName& FileName);
 // empty, the folder ends in "/".
 TFileName GetLocalAppDataFolder();
 TFileName GetMyDocumentsFolder();
+// The folder of the program's own path as the first command-line argument
+// gives it (made absolute against the current folder); the name is empty.
+// A program started by a bare name, found along PATH, has no folder there:
+// then the folder of its executable.
+TFileName GetProgramFolder();
 
 // Copies Source to the new file Destination. False when the destination
 // cannot take the size; a failed copy leaves no destination behind.
