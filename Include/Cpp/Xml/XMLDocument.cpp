@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -159,10 +161,103 @@ std::int32_t FindInvalidNamePosition(const std::string& Text) {
 
 namespace XMLImpl {
 
+// The name of a node. Documents repeat a few names many times, so nodes of
+// the same name share one record, counted, which keeps the model small.
 class TNamedNodeImpl {
 public:
+  static TNamedNodeImpl* Acquire(const std::string& Name) {
+    std::lock_guard<std::mutex> Lock(Names().Mutex);
+    auto& Map = Names().Map;
+    const auto Found = Map.find(Name);
+    if (Found != Map.end()) {
+      ++Found->second->MUses;
+      return Found->second;
+    }
+    auto Impl = std::unique_ptr<TNamedNodeImpl>(new TNamedNodeImpl(Name));
+    Map.emplace(Impl->MName, Impl.get());
+    return Impl.release();
+  }
+
+  static void Release(TNamedNodeImpl* Impl) {
+    std::lock_guard<std::mutex> Lock(Names().Mutex);
+    if (--Impl->MUses > 0)
+      return;
+    Names().Map.erase(Impl->MName);
+    delete Impl;
+  }
+
+  const std::string MName;
+
+private:
   explicit TNamedNodeImpl(const std::string& Name) : MName(Name) {}
-  std::string MName;
+
+  struct TNames {
+    std::mutex Mutex;
+    std::unordered_map<std::string_view, TNamedNodeImpl*> Map;
+  };
+  // Never destroyed, so that nodes destroyed at program end still find it.
+  static TNames& Names() {
+    static TNames* const Table = new TNames;
+    return *Table;
+  }
+
+  std::size_t MUses = 1;
+};
+
+// A growable array of pointers: it moves to one twice as large when full.
+// Smaller than a vector, which matters with an array or three per element.
+template <class T> class TPointerArray {
+public:
+  TPointerArray() = default;
+  TPointerArray(const TPointerArray&) = delete;
+  TPointerArray& operator=(const TPointerArray&) = delete;
+  ~TPointerArray() { delete[] MItems; }
+
+  std::size_t size() const { return MCount; }
+  T* operator[](std::size_t Index) const { return MItems[Index]; }
+  T* const* begin() const { return MItems; }
+  T* const* end() const { return MItems + MCount; }
+
+  // Makes room for one more entry.
+  void Reserve() {
+    if (MCount < MCapacity)
+      return;
+    if (MCapacity >= 0x40000000u)
+      throw std::length_error("TPointerArray");
+    const std::uint32_t Capacity = MCapacity == 0 ? 1 : 2 * MCapacity;
+    T** Items = new T*[Capacity];
+    std::copy(MItems, MItems + MCount, Items);
+    delete[] MItems;
+    MItems = Items;
+    MCapacity = Capacity;
+  }
+  // Gives back the room beyond the entries.
+  void Fit() {
+    if (MCapacity == MCount)
+      return;
+    T** Items = MCount == 0 ? nullptr : new T*[MCount];
+    std::copy(MItems, MItems + MCount, Items);
+    delete[] MItems;
+    MItems = Items;
+    MCapacity = MCount;
+  }
+  void Append(T* Item) {
+    Reserve();
+    MItems[MCount++] = Item;
+  }
+  void Erase(std::size_t Index) {
+    std::copy(MItems + Index + 1, MItems + MCount, MItems + Index);
+    --MCount;
+  }
+  // Index of Item, or size() when absent.
+  std::size_t Find(const T* Item) const {
+    return static_cast<std::size_t>(std::find(begin(), end(), Item) - begin());
+  }
+
+private:
+  T** MItems = nullptr;
+  std::uint32_t MCount = 0;
+  std::uint32_t MCapacity = 0;
 };
 
 class TMiscSequenceImpl {
@@ -187,7 +282,7 @@ public:
   explicit TCommentImpl(const std::string& Text) : MText(XML::FilterXMLChars(Text)) {
     if (MText.find("--") != std::string::npos || (!MText.empty() && MText.back() == '-'))
       InvalidOp("A comment can not hold \"--\" or end with \"-\"");
-    MText = TUnicode(std::move(MText)).Get();
+    CheckUTF8(MText);
   }
   std::string MText;
 };
@@ -243,11 +338,11 @@ public:
 
   void AppendElement(TElement* Element) {
     TestAdoptable(Element);
-    MElements.reserve(MElements.size() + 1);
-    MContents.reserve(MContents.size() + 1);
+    MElements.Reserve();
+    MContents.Reserve();
     Of(Element)->MParent = MOwner;
-    MElements.push_back(Element);
-    MContents.push_back(Element);
+    MElements.Append(Element);
+    MContents.Append(Element);
   }
 
   int IndexOfAttribute(const std::string& Name) const {
@@ -266,10 +361,10 @@ public:
 
   TElement* ReleaseElement(std::size_t Index) {
     TElement* Element = MElements[Index];
-    MElements.erase(MElements.begin() + static_cast<std::ptrdiff_t>(Index));
-    const auto InContents = std::find(MContents.begin(), MContents.end(), Element);
-    if (InContents != MContents.end())
-      MContents.erase(InContents);
+    MElements.Erase(Index);
+    const std::size_t InContents = MContents.Find(Element);
+    if (InContents < MContents.size())
+      MContents.Erase(InContents);
     Of(Element)->MParent = nullptr;
     return Element;
   }
@@ -280,7 +375,7 @@ public:
     for (std::size_t Index = MContents.size(); Index-- > 0;) {
       if (dynamic_cast<TCharData*>(MContents[Index])) {
         delete MContents[Index];
-        MContents.erase(MContents.begin() + static_cast<std::ptrdiff_t>(Index));
+        MContents.Erase(Index);
       }
     }
     const std::string Filtered = XML::FilterXMLChars(Text);
@@ -291,7 +386,7 @@ public:
       Content = std::make_unique<XML::TCdataSection>(Filtered);
     else
       Content = std::make_unique<TCharData>(Filtered);
-    MContents.push_back(Content.get());
+    MContents.Append(Content.get());
     Content.release();
   }
 
@@ -310,9 +405,9 @@ public:
 
   TElement* MOwner;
   TElement* MParent = nullptr;
-  std::vector<TAttribute*> MAttributes;
-  std::vector<TElementContent*> MContents;
-  std::vector<TElement*> MElements;
+  TPointerArray<TAttribute> MAttributes;
+  TPointerArray<TElementContent> MContents;
+  TPointerArray<TElement> MElements;
 };
 
 class TDocumentImpl {
@@ -397,10 +492,10 @@ void TPIDataValidator::Validate(const std::string& Text) {
 
 // ---- Nodes ----
 
-TNamedNode::TNamedNode(const TName& Name) : MImpl(new XMLImpl::TNamedNodeImpl(Name.Get())) {}
+TNamedNode::TNamedNode(const TName& Name) : MImpl(XMLImpl::TNamedNodeImpl::Acquire(Name.Get())) {}
 
 TNamedNode::~TNamedNode() {
-  delete MImpl;
+  XMLImpl::TNamedNodeImpl::Release(MImpl);
 }
 
 const std::string& TNamedNode::GetName() const {
@@ -494,7 +589,10 @@ void TCharData::Write(std::ostream& Stream, const std::string& Indent, bool Comp
 }
 
 std::string TCharData::ConvertText(const std::string& Text) const {
-  return TUnicode(CollapseWhiteSpace(FilterXMLChars(Text))).Get();
+  std::string Result = FindNonXMLChar(Text) == -1 ? CollapseWhiteSpace(Text)
+                                                  : CollapseWhiteSpace(FilterXMLChars(Text));
+  XMLImpl::CheckUTF8(Result);
+  return Result;
 }
 
 void TCharData::SetText(const std::string& Text) {
@@ -609,11 +707,7 @@ void TElement::AddAttribute(TAttribute* Attribute) {
     MImpl->InvalidOp("Attribute==NULL");
   if (MImpl->IndexOfAttribute(Attribute->GetName()) != -1)
     MImpl->InvalidOp("'Attribute' already exist");
-  AppendParsedAttribute(*this, Attribute);
-}
-
-void AppendParsedAttribute(TElement& Element, TAttribute* Attribute) {
-  Element.MImpl->MAttributes.push_back(Attribute);
+  XMLImpl::TParsedElements::AppendAttribute(*this, Attribute);
 }
 
 int TElement::GetAttributeCount() const {
@@ -652,7 +746,7 @@ void TElement::AddContent(TElementContent* Content) {
     MImpl->AppendElement(Element);
     return;
   }
-  MImpl->MContents.push_back(Content);
+  MImpl->MContents.Append(Content);
 }
 
 TElement* TElement::AddElement(const TName& Name) {
@@ -731,7 +825,8 @@ std::string TElement::GetText() const {
   for (const TElementContent* Content : MImpl->MContents)
     if (const auto* CharData = dynamic_cast<const TCharData*>(Content))
       Text += CharData->GetText();
-  return TUnicode(std::move(Text)).Get();
+  XMLImpl::CheckUTF8(Text);
+  return Text;
 }
 
 void TElement::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
@@ -817,3 +912,17 @@ std::ostream& operator<<(std::ostream& Stream, const TStreamableNode& Node) {
 }
 
 } // namespace XML
+
+namespace XMLImpl {
+
+void TParsedElements::AppendAttribute(TElement& Element, TAttribute* Attribute) {
+  Element.MImpl->MAttributes.Append(Attribute);
+}
+
+void TParsedElements::Fit(TElement& Element) {
+  Element.MImpl->MAttributes.Fit();
+  Element.MImpl->MContents.Fit();
+  Element.MImpl->MElements.Fit();
+}
+
+} // namespace XMLImpl

@@ -23,6 +23,7 @@ class TCharDataImpl;
 class TAttributeImpl;
 class TElementImpl;
 class TDocumentImpl;
+class TParsedElements;
 } // namespace XMLImpl
 
 namespace XML {
@@ -258,14 +259,10 @@ public:
              bool LineBreaks) const override;
 
 private:
-  // The parser's attributes are unique already (expat refuses duplicates), so
-  // it appends them without the linear test of AddAttribute.
-  friend void AppendParsedAttribute(TElement& Element, TAttribute* Attribute);
   friend class XMLImpl::TElementImpl;
+  friend class XMLImpl::TParsedElements;
   XMLImpl::TElementImpl* MImpl;
 };
-
-void AppendParsedAttribute(TElement& Element, TAttribute* Attribute);
 
 class TDocument : public TNode, public TStreamableNode {
 public:
@@ -293,3 +290,18 @@ private:
 std::ostream& operator<<(std::ostream& Stream, const TStreamableNode& Node);
 
 } // namespace XML
+
+namespace XMLImpl {
+
+// What the parser does to the elements it builds, past the tests of the
+// public operations that expat has made already.
+class TParsedElements {
+public:
+  // Appends and adopts Attribute without the linear test for its name:
+  // expat refuses duplicate attributes.
+  static void AppendAttribute(XML::TElement& Element, XML::TAttribute* Attribute);
+  // Cuts the element's arrays to their contents once the element is complete.
+  static void Fit(XML::TElement& Element);
+};
+
+} // namespace XMLImpl

@@ -84,8 +84,8 @@ void FlushCharData(TParserState* ParserState) {
         WithCrLf += '\r';
       WithCrLf += C;
     }
-    TUnicode Checked(std::move(WithCrLf));
-    auto Section = std::make_unique<XML::TCdataSection>(Checked.Get());
+    XMLImpl::CheckUTF8(WithCrLf);
+    auto Section = std::make_unique<XML::TCdataSection>(WithCrLf);
     ParserState->Element->AddContent(Section.get());
     Section.release();
   } else if (!IsAllWhiteSpace(Text)) {
@@ -128,7 +128,7 @@ void XMLCALL OnStartElement(void* UserData, const XML_Char* Name, const XML_Char
     for (int Index = 0; Attributes[Index]; Index += 2) {
       auto Attribute = std::make_unique<XML::TAttribute>(
           XML::TName(Attributes[Index]), XML::TAttributeValue(Attributes[Index + 1]));
-      XML::AppendParsedAttribute(*Added, Attribute.get());
+      XMLImpl::TParsedElements::AppendAttribute(*Added, Attribute.get());
       Attribute.release();
     }
   });
@@ -137,6 +137,7 @@ void XMLCALL OnStartElement(void* UserData, const XML_Char* Name, const XML_Char
 void XMLCALL OnEndElement(void* UserData, const XML_Char*) {
   Guarded(UserData, [&](TParserState* ParserState) {
     FlushCharData(ParserState);
+    XMLImpl::TParsedElements::Fit(*ParserState->Element);
     ParserState->Element = ParserState->Element->GetParent();
     --ParserState->Depth;
   });
@@ -159,7 +160,9 @@ void XMLCALL OnProcessingInstruction(void* UserData, const XML_Char* Target, con
 void XMLCALL OnComment(void* UserData, const XML_Char* Text) {
   Guarded(UserData, [&](TParserState* ParserState) {
     FlushCharData(ParserState);
-    PlaceNode(ParserState, std::make_unique<XML::TComment>(TUnicode(Text).Get()));
+    const std::string Comment(Text);
+    XMLImpl::CheckUTF8(Comment);
+    PlaceNode(ParserState, std::make_unique<XML::TComment>(Comment));
   });
 }
 

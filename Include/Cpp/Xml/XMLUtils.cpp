@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 
@@ -44,6 +45,11 @@ std::size_t XMLCharLength(const std::string& Text, std::size_t Index) {
                : 0;
   }
   return 0;
+}
+
+void CheckUTF8(const std::string& Text) {
+  if (Unicode::TUTF8Validator::FindInvalidPosition(Text) != -1)
+    TUnicode Refused(Text);
 }
 
 } // namespace XMLImpl

@@ -44,4 +44,8 @@ namespace XMLImpl {
 // Length of the well-formed UTF-8 sequence of an XML 1.0 character that starts
 // at Text[Index]; 0 when none starts there.
 std::size_t XMLCharLength(const std::string& Text, std::size_t Index);
+
+// The UTF-8 check of a TUnicode value, without copying a text that passes it;
+// a refused text raises the value's exception.
+void CheckUTF8(const std::string& Text);
 } // namespace XMLImpl
