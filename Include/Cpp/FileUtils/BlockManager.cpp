@@ -216,6 +216,9 @@ void TBlockManagerImpl::Validate() {
                 ".");
     PreviousID = ID;
   }
+  // Block 0 is the first entry of this mode: every addition goes in front of it.
+  if (MFixedLastBlock && Table.front().GetID() != 0)
+    InvalidOp("BlockInfoTable has no block 0.");
   std::vector<const TBlockInfo*> InFileOrder;
   InFileOrder.reserve(Table.size());
   for (const TBlockInfo& BlockInfo : Table)
