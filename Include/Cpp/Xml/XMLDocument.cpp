@@ -25,11 +25,34 @@ namespace {
 
 const std::string NewLine = "\n";
 
+// Puts text straight into the stream's buffer: the writer makes many small
+// insertions, and formatted insertion costs more than the text itself.
+class TOut {
+public:
+  explicit TOut(std::ostream& Stream) : MStream(Stream), MBuffer(Stream.rdbuf()) {}
+  TOut& operator<<(std::string_view Text) {
+    const auto Size = static_cast<std::streamsize>(Text.size());
+    if (Size > 0 && (!MBuffer || MBuffer->sputn(Text.data(), Size) != Size))
+      MStream.setstate(std::ios::badbit);
+    return *this;
+  }
+  TOut& operator<<(char C) {
+    if (!MBuffer || MBuffer->sputc(C) == std::char_traits<char>::eof())
+      MStream.setstate(std::ios::badbit);
+    return *this;
+  }
+
+private:
+  std::ostream& MStream;
+  std::streambuf* MBuffer;
+};
+
 // Writes Text with the escapes of character data (Attribute false) or of an
 // attribute value in quotation marks (Attribute true). Character data drops
 // carriage returns; attribute values keep tab, line feed and carriage return
 // as character references, which the parser does not normalise.
 void WriteEscaped(std::ostream& Stream, std::string_view Text, bool Attribute) {
+  TOut Out(Stream);
   std::size_t Start = 0;
   for (std::size_t Index = 0; Index < Text.size(); ++Index) {
     const char* Replacement;
@@ -59,12 +82,11 @@ void WriteEscaped(std::ostream& Stream, std::string_view Text, bool Attribute) {
       Replacement = nullptr;
     }
     if (Replacement) {
-      Stream.write(Text.data() + Start, static_cast<std::streamsize>(Index - Start));
-      Stream << Replacement;
+      Out << Text.substr(Start, Index - Start) << Replacement;
       Start = Index + 1;
     }
   }
-  Stream.write(Text.data() + Start, static_cast<std::streamsize>(Text.size() - Start));
+  Out << Text.substr(Start);
 }
 
 // Line ends as XML would read them: CR LF and a lone CR become LF, so a line
@@ -526,10 +548,11 @@ void TMiscSequence::AddMisc(TMisc* Misc) {
 
 void TMiscSequence::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
                           bool LineBreaks) const {
+  TOut Out(Stream);
   for (const TMisc* Misc : MImpl->MMiscs) {
     Misc->Write(Stream, Indent, Compact, LineBreaks);
     if (!Compact || LineBreaks)
-      Stream << NewLine;
+      Out << NewLine;
   }
 }
 
@@ -543,9 +566,10 @@ TComment::~TComment() {
 
 void TComment::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
                      bool LineBreaks) const {
+  TOut Out(Stream);
   if (!Compact)
-    Stream << Indent;
-  Stream << "<!--" << MImpl->MText << "-->";
+    Out << Indent;
+  Out << "<!--" << MImpl->MText << "-->";
 }
 
 // ---- Processing instruction ----
@@ -559,12 +583,13 @@ TProcessingInstruction::~TProcessingInstruction() {
 
 void TProcessingInstruction::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
                                    bool LineBreaks) const {
+  TOut Out(Stream);
   if (!Compact)
-    Stream << Indent;
-  Stream << "<?" << MImpl->MTarget;
+    Out << Indent;
+  Out << "<?" << MImpl->MTarget;
   if (!MImpl->MData.empty())
-    Stream << ' ' << MImpl->MData;
-  Stream << "?>";
+    Out << ' ' << MImpl->MData;
+  Out << "?>";
 }
 
 // ---- Character data ----
@@ -583,8 +608,9 @@ TCharData::~TCharData() {
 
 void TCharData::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
                       bool LineBreaks) const {
+  TOut Out(Stream);
   if (!Compact)
-    Stream << Indent;
+    Out << Indent;
   WriteEscaped(Stream, MImpl->MText, false);
 }
 
@@ -609,6 +635,7 @@ TCdataSection::TCdataSection(const std::string& Text) {
 
 void TCdataSection::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
                           bool LineBreaks) const {
+  TOut Out(Stream);
   // "]]>" can not stand inside a section: the text is cut there and the
   // terminator written escaped between two sections.
   const std::string Text = NormalizeLineEnds(GetText());
@@ -620,36 +647,36 @@ void TCdataSection::Write(std::ostream& Stream, const std::string& Indent, bool 
     if (End > Written) {
       if (!Pending.empty()) {
         if (!Compact)
-          Stream << Indent;
-        Stream << Pending;
+          Out << Indent;
+        Out << Pending;
         if (EndLines)
-          Stream << NewLine;
+          Out << NewLine;
         Pending.clear();
       }
       if (!Compact)
-        Stream << Indent;
-      Stream << "<![CDATA[";
-      Stream.write(Text.data() + Written, static_cast<std::streamsize>(End - Written));
-      Stream << "]]>";
+        Out << Indent;
+      Out << "<![CDATA[";
+      Out << std::string_view(Text).substr(Written, End - Written);
+      Out << "]]>";
       if (EndLines)
-        Stream << NewLine;
+        Out << NewLine;
     }
     Pending += "]]&gt;";
     Written = End + 3;
   }
   if (!Pending.empty()) {
     if (!Compact)
-      Stream << Indent;
-    Stream << Pending;
+      Out << Indent;
+    Out << Pending;
     if (Written < Text.size() && EndLines)
-      Stream << NewLine;
+      Out << NewLine;
   }
   if (Written < Text.size()) {
     if (!Compact)
-      Stream << Indent;
-    Stream << "<![CDATA[";
-    Stream.write(Text.data() + Written, static_cast<std::streamsize>(Text.size() - Written));
-    Stream << "]]>";
+      Out << Indent;
+    Out << "<![CDATA[";
+    Out << std::string_view(Text).substr(Written);
+    Out << "]]>";
   }
 }
 
@@ -672,11 +699,12 @@ const std::string& TAttribute::GetValue() const {
 
 void TAttribute::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
                        bool LineBreaks) const {
+  TOut Out(Stream);
   if (!Compact)
-    Stream << Indent;
-  Stream << GetName() << "=\"";
+    Out << Indent;
+  Out << GetName() << "=\"";
   WriteEscaped(Stream, MImpl->MValue, true);
-  Stream << '"';
+  Out << '"';
 }
 
 // ---- Element ----
@@ -831,18 +859,21 @@ std::string TElement::GetText() const {
 
 void TElement::Write(std::ostream& Stream, const std::string& Indent, bool Compact,
                      bool LineBreaks) const {
+  TOut Out(Stream);
   if (!Compact)
-    Stream << Indent;
-  Stream << '<' << GetName();
-  for (const TAttribute* Attribute : MImpl->MAttributes)
-    Stream << ' ' << *Attribute;
+    Out << Indent;
+  Out << '<' << GetName();
+  for (const TAttribute* Attribute : MImpl->MAttributes) {
+    Out << ' ';
+    Attribute->Write(Stream, "", false, true);
+  }
   if (!MImpl->HasWrittenContent()) {
-    Stream << "/>";
+    Out << "/>";
     return;
   }
-  Stream << '>';
+  Out << '>';
   if (!Compact || LineBreaks)
-    Stream << NewLine;
+    Out << NewLine;
   const std::string Inner = Compact ? Indent : Indent + "  ";
   for (const TElementContent* Content : MImpl->MContents) {
     const auto* CharData = dynamic_cast<const TCharData*>(Content);
@@ -850,11 +881,11 @@ void TElement::Write(std::ostream& Stream, const std::string& Indent, bool Compa
       continue;
     Content->Write(Stream, Inner, Compact, LineBreaks);
     if (!Compact || LineBreaks)
-      Stream << NewLine;
+      Out << NewLine;
   }
   if (!Compact)
-    Stream << Indent;
-  Stream << "</" << GetName() << '>';
+    Out << Indent;
+  Out << "</" << GetName() << '>';
 }
 
 // ---- Document ----
@@ -894,16 +925,17 @@ void TDocument::Write(std::ostream& Stream, const std::string& Indent, bool Comp
                       bool LineBreaks) const {
   // Composed in memory and written in one piece.
   std::ostringstream Text;
-  Text << "<?xml version='1.0' encoding='UTF-8'?>";
+  TOut Out(Text);
+  Out << "<?xml version='1.0' encoding='UTF-8'?>";
   if (!Compact || LineBreaks)
-    Text << NewLine;
+    Out << NewLine;
   MImpl->MMiscSequences[0].Write(Text, Indent, Compact, LineBreaks);
   MImpl->MMiscSequences[1].Write(Text, Indent, Compact, LineBreaks);
   if (MImpl->MRoot)
     MImpl->MRoot->Write(Text, Indent, Compact, LineBreaks);
   MImpl->MMiscSequences[2].Write(Text, Indent, Compact, LineBreaks);
-  Text << NewLine;
-  Stream << Text.view();
+  Out << NewLine;
+  TOut(Stream) << Text.view();
 }
 
 std::ostream& operator<<(std::ostream& Stream, const TStreamableNode& Node) {
