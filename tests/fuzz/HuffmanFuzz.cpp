@@ -29,9 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Progress::TProgress Progress;
     int StreamSize = 0;
     std::unique_ptr<unsigned char[]> Stream(Huffman.Compress(Decoded, StreamSize, Progress));
-    const std::string Again =
-        Huffman.Decompress(std::string(reinterpret_cast<const char*>(Stream.get()),
-                                       static_cast<std::size_t>(StreamSize)));
+    const std::string Again = Huffman.Decompress(std::string(
+        reinterpret_cast<const char*>(Stream.get()), static_cast<std::size_t>(StreamSize)));
     if (Again != Decoded)
       std::abort();
   }
