@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <sys/resource.h>
+
+#include "Faultpost/Language.h"
+#include "Faultpost/ReportPage.h"
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "tests/Faultpost/ReporterFixture.h"
+
+namespace {
+
+using namespace ReporterTest;
+
+Faultpost::TParams KnownParams() {
+  Faultpost::TParams Params;
+  Params.SetTrace("main(Main@1)\n  Trip(Roads@9)\n");
+  Params.SetMessage("Invariant test failed: false\nx");
+  Params.SetCompanyName("Calmora");
+  Params.SetProgramName("Glossdesk v1.04");
+  Params.SetBuildDate("2024-05-06");
+  Params.SetEmail("support@example.com");
+  Params.SetLanguage("");
+  Params.SetReportURL("https://example.com/report");
+  Params.SetOS("Linux (ID=0) Debian");
+  Params.SetOSVer("6.1 build 0");
+  Params.SetOSLanguage("1033");
+  Params.SetMemStatusBefore("Total Physical=1, Total=2, Available=3");
+  Params.SetMemStatusAfter("Total Physical=4, Total=5, Available=6");
+  return Params;
+}
+
+// The strings as GetLanguageString gives them: line breaks already expanded.
+std::string KnownString(int Index) {
+  switch (Index) {
+  case Faultpost::lsErrorLabel:
+    return "Error information:";
+  case Faultpost::lsEmailText:
+    return "Your <b>e-mail</b>:";
+  case Faultpost::lsSubject:
+    return "Error report for %s";
+  case Faultpost::lsPageTitle:
+    return "%s error report";
+  case Faultpost::lsCommentText:
+    return "Comment:";
+  case Faultpost::lsAfterCommentText:
+    return "Send it.\r\nThank you.\r\nReally.";
+  case Faultpost::lsSubmitButton:
+    return "Send report";
+  case Faultpost::lsSubmitFinishedMsg:
+    return "Received.";
+  default:
+    return "unused " + std::to_string(Index);
+  }
+}
+
+const char* const KnownPage =
+    "<html>\n"
+    "<head>\n"
+    "<title>Glossdesk v1.04 error report</title>\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+    "<style type=\"text/css\">\n"
+    "   input.edit {\n"
+    "      font-family: arial;\n"
+    "      font-size: 80%;\n"
+    "      width: 60%;\n"
+    "   }\n"
+    "   textarea {\n"
+    "      font-family: arial;\n"
+    "      font-size: 80%;\n"
+    "      width: 60%;\n"
+    "   }\n"
+    "</style>\n"
+    "</head>\n"
+    "<body>\n"
+    "<table border=\"0\" cellspacing=\"5\" cellpadding=\"5\" width=\"100%\">\n"
+    "<tr><td>\n"
+    "<form action=\"https://example.com/report\" method=\"post\">\n"
+    "<input type=\"hidden\" name=\"Trace\" value=\"main(Main@1)\n  Trip(Roads@9)\n\" />\n"
+    "<input type=\"hidden\" name=\"Message\" value=\"Invariant test failed: false\nx\" />\n"
+    "<input type=\"hidden\" name=\"ProgramName\" value=\"Glossdesk v1.04\" />\n"
+    "<input type=\"hidden\" name=\"BuildDate\" value=\"2024-05-06\" />\n"
+    "<input type=\"hidden\" name=\"Email\" value=\"support@example.com\" />\n"
+    "<input type=\"hidden\" name=\"Subject\" value=\"Error report for Glossdesk v1.04\" />\n"
+    "<input type=\"hidden\" name=\"Language\" value=\"\" />\n"
+    "<input type=\"hidden\" name=\"OS\" value=\"Linux (ID=0) Debian\" />\n"
+    "<input type=\"hidden\" name=\"OSVer\" value=\"6.1 build 0\" />\n"
+    "<input type=\"hidden\" name=\"OSLanguage\" value=\"1033\" />\n"
+    "<input type=\"hidden\" name=\"MemStatusBefore\" value=\"Total Physical=1, Total=2, "
+    "Available=3\" />\n"
+    "<input type=\"hidden\" name=\"MemStatusAfter\" value=\"Total Physical=4, Total=5, "
+    "Available=6\" />\n"
+    "<input type=\"hidden\" name=\"SubmitFinishedMsg\" value=\"Received.\" />\n"
+    "<h2>Glossdesk v1.04 error report</h2>\n"
+    "Error information:<br />\n"
+    "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">Invariant test failed: "
+    "false\nx</textarea>\n"
+    "<p />\n"
+    "Your <b>e-mail</b>:<br />\n"
+    "<input type=\"text\" class=\"edit\" size=\"41\" name=\"UserEmail\" />\n"
+    "<p />\n"
+    "Comment:<br />\n"
+    "<textarea cols=\"40\" rows=\"10\" name=\"Comment\"></textarea>\n"
+    "<br /><br />Send it.<br />Thank you.\r\nReally.\n"
+    "<p />\n"
+    "<input type=\"submit\" class=\"submit\" value=\"Send report\" />\n"
+    "</form>\n"
+    "</td></tr>\n"
+    "</table>\n"
+    "</body>\n"
+    "</html>\n";
+
+TEST(ReportPage, AKnownReportGivesAKnownPage) {
+  EXPECT_EQ(Faultpost::ComposeReportPage(KnownParams(), KnownString), KnownPage);
+}
+
+TEST(ReportPage, EscapingCoversTheFiveCharactersAndNothingElse) {
+  EXPECT_EQ(Faultpost::HtmlEscape("a\"b&c<d>e'f"), "a&quot;b&amp;c&lt;d&gt;e&#39;f");
+  EXPECT_EQ(Faultpost::HtmlEscape("&amp;"), "&amp;amp;");
+  EXPECT_EQ(Faultpost::HtmlEscape("\xC3\xA9\t\r\n%s"), "\xC3\xA9\t\r\n%s");
+  EXPECT_EQ(Faultpost::HtmlEscape(""), "");
+}
+
+TEST(ReportPage, HostileValuesStayInsideTheirPlaces) {
+  const std::string Hostile = "x\" onfocus='alert(1)' a=\"</textarea><script>&lt;</script>";
+  const std::string Escaped = Faultpost::HtmlEscape(Hostile);
+  Faultpost::TParams Params;
+  for (auto Set : {&Faultpost::TParams::SetTrace, &Faultpost::TParams::SetMessage,
+                   &Faultpost::TParams::SetCompanyName, &Faultpost::TParams::SetProgramName,
+                   &Faultpost::TParams::SetBuildDate, &Faultpost::TParams::SetEmail,
+                   &Faultpost::TParams::SetLanguage, &Faultpost::TParams::SetReportURL,
+                   &Faultpost::TParams::SetOS, &Faultpost::TParams::SetOSVer,
+                   &Faultpost::TParams::SetOSLanguage, &Faultpost::TParams::SetMemStatusBefore,
+                   &Faultpost::TParams::SetMemStatusAfter})
+    (Params.*Set)(Hostile);
+  const auto Strings = [&](int Index) -> std::string {
+    switch (Index) {
+    case Faultpost::lsSubmitButton:
+    case Faultpost::lsSubmitFinishedMsg:
+      return Hostile;
+    case Faultpost::lsSubject:
+    case Faultpost::lsPageTitle:
+      return "<%s>";
+    case Faultpost::lsAfterCommentText:
+      return "Send it.";
+    default:
+      return KnownString(Index);
+    }
+  };
+  const std::string Page = Faultpost::ComposeReportPage(Params, Strings);
+  EXPECT_EQ(Page.find("<script>"), std::string::npos);
+  EXPECT_EQ(Page.find("'alert"), std::string::npos);
+  std::vector<std::string> Lines;
+  std::stringstream Stream(Page);
+  for (std::string Line; std::getline(Stream, Line);)
+    Lines.push_back(Line);
+  ASSERT_EQ(Lines.size(), 51u);
+  EXPECT_EQ(Lines[2], "<title>&lt;" + Escaped + "&gt;</title>");
+  EXPECT_EQ(Lines[20], "<form action=\"" + Escaped + "\" method=\"post\">");
+  const char* const Names[] = {"Trace",
+                               "Message",
+                               "ProgramName",
+                               "BuildDate",
+                               "Email",
+                               "Subject",
+                               "Language",
+                               "OS",
+                               "OSVer",
+                               "OSLanguage",
+                               "MemStatusBefore",
+                               "MemStatusAfter",
+                               "SubmitFinishedMsg"};
+  for (int Field = 0; Field < 13; ++Field) {
+    const std::string Value = Field == 5 ? Faultpost::HtmlEscape("<" + Hostile + ">") : Escaped;
+    EXPECT_EQ(Lines[21 + static_cast<std::size_t>(Field)], "<input type=\"hidden\" name=\"" +
+                                                               std::string(Names[Field]) +
+                                                               "\" value=\"" + Value + "\" />");
+  }
+  EXPECT_EQ(Lines[34], "<h2>&lt;" + Escaped + "&gt;</h2>");
+  EXPECT_EQ(Lines[36],
+            "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">" + Escaped + "</textarea>");
+  EXPECT_EQ(Lines[38], "Your <b>e-mail</b>:<br />") << "language strings stay markup";
+  EXPECT_EQ(Lines[45], "<input type=\"submit\" class=\"submit\" value=\"" + Escaped + "\" />");
+}
+
+TEST(ReportPage, EmptyValuesGiveEmptyAttributes) {
+  const std::string Page = Faultpost::ComposeReportPage(Faultpost::TParams(), KnownString);
+  EXPECT_NE(Page.find("\n<form action=\"\" method=\"post\">\n"), std::string::npos);
+  EXPECT_NE(Page.find("\n<input type=\"hidden\" name=\"Trace\" value=\"\" />\n"),
+            std::string::npos);
+  EXPECT_NE(Page.find("\n<title> error report</title>\n"), std::string::npos);
+  EXPECT_NE(Page.find("name=\"ShownMessage\"></textarea>\n"), std::string::npos);
+}
+
+TEST(ReportPage, UnicodeValuesPassAsUTF8) {
+  Faultpost::TParams Params = KnownParams();
+  Params.SetMessage("Fehler \xC3\xA4 \xE6\x97\xA5");
+  const std::string Page = Faultpost::ComposeReportPage(Params, KnownString);
+  EXPECT_NE(Page.find("name=\"Message\" value=\"Fehler \xC3\xA4 \xE6\x97\xA5\""),
+            std::string::npos);
+}
+
+// Writing the page into a data folder of the test's own, with the strings of
+// a generated language file.
+class ReportPageFile : public testing::Test {
+protected:
+  void SetUp() override {
+    WriteLanguageFile(MFolder / "Faultposteng.btx",
+                      MakeTexts({{"c", "r", "x", "i", "Error:", "Mail:", "Re %s", "T %s",
+                                  "C:", "After%nthis", "Go", "Done"}}));
+    Faultpost::LoadLanguageFile("eng", FileUtils::TFileName(MFolder.Path() + "/"));
+  }
+  void TearDown() override { Faultpost::LanguageTexts.Close(); }
+  std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
+
+  TTempFolder MFolder;
+  std::string MData = MFolder / "data";
+  TEnvironmentVariable MDataHome{"XDG_DATA_HOME", MData};
+};
+
+TEST_F(ReportPageFile, ThePageReplacesAnOldOneBesideTheParametersFile) {
+  std::filesystem::create_directories(MData + "/Calmora/Faultpost");
+  WriteFileBytes(PagePath(), std::string(100000, 'o'));
+  const FileUtils::TFileName Page = Faultpost::WriteReportPage(KnownParams());
+  EXPECT_EQ(Page.GetFileName(), PagePath());
+  EXPECT_EQ(Page.GetFileName(), Faultpost::GetReportPageFileName().GetFileName());
+  EXPECT_EQ(ReadFileBytes(PagePath()),
+            Faultpost::ComposeReportPage(KnownParams(), Faultpost::GetLanguageString));
+  EXPECT_NE(ReadFileBytes(PagePath()).find("<br /><br />After<br />this\n"), std::string::npos);
+}
+
+TEST_F(ReportPageFile, AMissingFolderIsCreated) {
+  ASSERT_FALSE(std::filesystem::exists(MData + "/Calmora"));
+  Faultpost::WriteReportPage(KnownParams());
+  EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+}
+
+TEST_F(ReportPageFile, APageThatCannotBeCreatedIsNeverTakenAsWritten) {
+  std::filesystem::create_directories(MData + "/Calmora/Faultpost");
+  // A link that leads nowhere: the page cannot be created through it.
+  std::filesystem::create_symlink(MFolder / "no/such/folder/page", PagePath());
+  try {
+    Faultpost::WriteReportPage(KnownParams());
+    ADD_FAILURE() << "no error";
+  } catch (const FileUtils::EFileUtilsError& E) {
+    EXPECT_EQ(std::string(E.what()), "File \"" + PagePath() + "\" doesn't exist.");
+  }
+}
+
+TEST_F(ReportPageFile, AFolderInThePagesPlaceIsAnError) {
+  std::filesystem::create_directories(PagePath());
+  try {
+    Faultpost::WriteReportPage(KnownParams());
+    ADD_FAILURE() << "no error";
+  } catch (const Faultpost::EReportPageError& E) {
+    EXPECT_EQ(std::string(E.what()),
+              "Was not able to write the file '" + PagePath() + "': Is a directory");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(PagePath()));
+}
+
+TEST_F(ReportPageFile, AFolderThatCannotBeCreatedIsAnError) {
+  std::filesystem::create_directories(MData);
+  WriteFileBytes(MData + "/Calmora", "a file where the reporter's folder should be");
+  EXPECT_THROW(Faultpost::WriteReportPage(KnownParams()), FileUtils::EFileUtilsError);
+}
+
+TEST_F(ReportPageFile, AnIncompletePageIsRemovedAndReported) {
+  std::filesystem::create_directories(MData + "/Calmora/Faultpost");
+  // Files of this process may grow to 100 bytes only: the write fails as on
+  // a full disk.
+  struct rlimit Old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+  const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Old;
+  Small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+  std::string Message;
+  try {
+    Faultpost::WriteReportPage(KnownParams());
+  } catch (const Faultpost::EReportPageError& E) {
+    Message = E.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &Old);
+  std::signal(SIGXFSZ, OldHandler);
+  EXPECT_EQ(Message, "Was not able to write the file '" + PagePath() + "': File too large");
+  EXPECT_FALSE(std::filesystem::exists(PagePath()));
+}
+
+} // namespace
