@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 
 namespace Faultpost {
@@ -58,6 +59,25 @@ std::string ComposeInternalVCLExceptionText(const std::string& Message,
                                             const std::string& ClassName) {
   return Preamble() + "Error: " + Message + "\n" + "Exception name: " + ClassName + "\n" +
          ThrowFileAndLine();
+}
+
+std::string ComposeInvariantText(const std::string& Condition, const std::string& Message,
+                                 const std::string& Function, const std::string& File, int Line) {
+  const std::size_t Separator = File.find_last_of("/\\");
+  const std::string Name = Separator == std::string::npos ? File : File.substr(Separator + 1);
+  return "Invariant test failed: " + Condition + "\n" + Message + "\n" + "Function=" + Function +
+         " in file " + Name + " at line " + std::to_string(Line);
+}
+
+std::string ComposeAssertionText(const std::string& Expression, const std::string& File, int Line) {
+  std::string Name;
+  try {
+    Name = FileUtils::TFileName(File).GetNameWithExtension();
+  } catch (const FileUtils::EInvalidFileName&) {
+    // Not a name the file system could hold: shown as it came.
+    Name = File;
+  }
+  return "Assertion failed: file " + Name + ", line " + std::to_string(Line) + ", " + Expression;
 }
 
 void ShowInternalError(const std::string& Message) {

@@ -21,6 +21,13 @@ std::string ComposeInternalExceptionInfoText(const Exceptions::TExceptionInfo& I
 std::string ComposeInternalVCLExceptionText(const std::string& Message,
                                             const std::string& ClassName);
 
+// The texts of the reporter's failure hooks. An invariant names the part of
+// the source file after its last folder separator; an assertion the file's
+// name and extension.
+std::string ComposeInvariantText(const std::string& Condition, const std::string& Message,
+                                 const std::string& Function, const std::string& File, int Line);
+std::string ComposeAssertionText(const std::string& Expression, const std::string& File, int Line);
+
 // Show the box and return.
 void ShowInternalError(const std::string& Message);
 void ShowInternalExceptionInfo(const Exceptions::TExceptionInfo& Info);

@@ -92,3 +92,22 @@ TEST(InternalErrors, AFailureWhileTheBoxShowsEndsTheProcessAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InternalErrors, TheHooksNameTheSourceFileWithoutItsFolders) {
+  EXPECT_EQ(Faultpost::ComposeInvariantText("false", "No folder.", "GetLocalAppDataFolder",
+                                            "Include/Cpp/FileUtils/FileUtils", 231),
+            "Invariant test failed: false\nNo folder.\nFunction=GetLocalAppDataFolder in file "
+            "FileUtils at line 231");
+  EXPECT_EQ(
+      Faultpost::ComposeInvariantText("c", "m", "f", "..\\Include\\Cpp/Utils\\SafePointer", 1),
+      "Invariant test failed: c\nm\nFunction=f in file SafePointer at line 1");
+  EXPECT_EQ(Faultpost::ComposeInvariantText("c", "m", "f", "Module", 2),
+            "Invariant test failed: c\nm\nFunction=f in file Module at line 2");
+  EXPECT_EQ(
+      Faultpost::ComposeAssertionText("FileExists(FileName)", "Include/Cpp/Xml/XMLParser.cpp", 88),
+      "Assertion failed: file XMLParser.cpp, line 88, FileExists(FileName)");
+}
+
+} // namespace
