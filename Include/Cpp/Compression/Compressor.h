@@ -32,7 +32,9 @@ public:
                           Progress::TProgress& Progress);
   std::string Decompress(const std::string& Data);
   std::string Decompress(const std::string& Data, Progress::TProgress& Progress);
-  std::string Decompress(const unsigned char* Data, int Size, Progress::TProgress& Progress);
+  // Implementations may decode straight into the string.
+  virtual std::string Decompress(const unsigned char* Data, int Size,
+                                 Progress::TProgress& Progress);
 };
 
 } // namespace Compression

@@ -386,8 +386,17 @@ int THuffman::GetCompressedSize(const unsigned char* Data, int Size,
   return StreamSize(Counts, Tree.get(), "THuffman::GetCompressedSize");
 }
 
-unsigned char* THuffman::Decompress(const unsigned char* Data, int Size, int& DecompressedSize,
-                                    Progress::TProgress& /*Progress*/) {
+namespace {
+
+// What the front of a stream says, checked before anything is allocated.
+struct TStreamHeader {
+  std::unique_ptr<THuffmanNode> Tree;
+  std::uint32_t Length = 0;
+  const unsigned char* Area = nullptr;
+  std::int64_t AreaBytes = 0;
+};
+
+TStreamHeader ReadHeader(const unsigned char* Data, int Size) {
   if (Data == nullptr || Size < 2)
     CorruptData();
   const int Entries = Data[0] | Data[1] << 8;
@@ -406,26 +415,48 @@ unsigned char* THuffman::Decompress(const unsigned char* Data, int Size, int& De
     Sum += Count > 0 ? Count : 0;
   if (Sum == 0 || Sum > INT_MAX)
     CorruptData();
-  const std::unique_ptr<THuffmanNode> Tree = BuildTree(Counts);
+  TStreamHeader Header;
+  Header.Tree = BuildTree(Counts);
 
   if (Index + 4 > Size)
     CorruptData();
-  const std::uint32_t Length = GetUInt32(Data + Index);
+  Header.Length = GetUInt32(Data + Index);
   Index += 4;
   // Every byte takes at least one code bit, also when the tree is a single
   // leaf (one 0 bit each): a length the code area cannot hold means a cut or
   // forged stream, and is refused before anything is allocated.
-  const std::int64_t AreaBytes = Size - Index;
-  if (Length > INT_MAX || static_cast<std::int64_t>(Length) > 8 * AreaBytes)
+  Header.Area = Data + Index;
+  Header.AreaBytes = Size - Index;
+  if (Header.Length > INT_MAX || static_cast<std::int64_t>(Header.Length) > 8 * Header.AreaBytes)
     CorruptData();
+  return Header;
+}
 
-  std::unique_ptr<unsigned char[]> Output(new unsigned char[Length]);
-  if (Tree->IsLeaf())
-    std::memset(Output.get(), Tree->Value, Length);
+void DecodeInto(const TStreamHeader& Header, unsigned char* Output) {
+  if (Header.Tree->IsLeaf())
+    std::memset(Output, Header.Tree->Value, Header.Length);
   else
-    TDecoder(Tree.get(), Data + Index, AreaBytes).Decode(Output.get(), Length);
-  DecompressedSize = static_cast<int>(Length);
+    TDecoder(Header.Tree.get(), Header.Area, Header.AreaBytes).Decode(Output, Header.Length);
+}
+
+} // namespace
+
+unsigned char* THuffman::Decompress(const unsigned char* Data, int Size, int& DecompressedSize,
+                                    Progress::TProgress& /*Progress*/) {
+  const TStreamHeader Header = ReadHeader(Data, Size);
+  std::unique_ptr<unsigned char[]> Output(new unsigned char[Header.Length]);
+  DecodeInto(Header, Output.get());
+  DecompressedSize = static_cast<int>(Header.Length);
   return Output.release();
+}
+
+std::string THuffman::Decompress(const unsigned char* Data, int Size,
+                                 Progress::TProgress& /*Progress*/) {
+  // Straight into the string: no second buffer and no copy.
+  const TStreamHeader Header = ReadHeader(Data, Size);
+  std::string Output(Header.Length, '\0');
+  DecodeInto(Header, reinterpret_cast<unsigned char*>(Output.data()));
+  return Output;
 }
 
 } // namespace Compression

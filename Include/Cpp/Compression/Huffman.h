@@ -26,6 +26,8 @@ public:
   // ECorruptDataError, and no allocation exceeds what the stream can produce.
   unsigned char* Decompress(const unsigned char* Data, int Size, int& DecompressedSize,
                             Progress::TProgress& Progress) override;
+  std::string Decompress(const unsigned char* Data, int Size,
+                         Progress::TProgress& Progress) override;
 };
 
 } // namespace Compression
