@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ClassLib {
+
+// A set of enumerators of one (unscoped) enumeration, as the class library's
+// set types: TAnchors, TShiftState, TFontStyles...
+template <class E> class TSet {
+public:
+  constexpr TSet() = default;
+  constexpr TSet(std::initializer_list<E> Items) {
+    for (E Item : Items)
+      MBits |= Bit(Item);
+  }
+  constexpr bool Contains(E Item) const { return (MBits & Bit(Item)) != 0; }
+  constexpr TSet& Include(E Item) {
+    MBits |= Bit(Item);
+    return *this;
+  }
+  constexpr TSet& Exclude(E Item) {
+    MBits &= ~Bit(Item);
+    return *this;
+  }
+  constexpr bool Empty() const { return MBits == 0; }
+  constexpr TSet operator+(TSet Other) const { return FromBits(MBits | Other.MBits); }
+  constexpr TSet operator-(TSet Other) const { return FromBits(MBits & ~Other.MBits); }
+  constexpr TSet operator*(TSet Other) const { return FromBits(MBits & Other.MBits); }
+  constexpr bool operator==(const TSet& Other) const = default;
+
+private:
+  static constexpr std::uint64_t Bit(E Item) {
+    return std::uint64_t(1) << static_cast<unsigned>(Item);
+  }
+  static constexpr TSet FromBits(std::uint64_t Bits) {
+    TSet Set;
+    Set.MBits = Bits;
+    return Set;
+  }
+  std::uint64_t MBits = 0;
+};
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+// A rectangle whose right and bottom edges lie just outside it.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  TPoint TopLeft() const { return {Left, Top}; }
+  TPoint BottomRight() const { return {Right, Bottom}; }
+  bool Contains(TPoint P) const { return P.X >= Left && P.X < Right && P.Y >= Top && P.Y < Bottom; }
+  bool operator==(const TRect&) const = default;
+};
+
+inline TRect Rect(int Left, int Top, int Right, int Bottom) {
+  return {Left, Top, Right, Bottom};
+}
+inline TRect Bounds(int Left, int Top, int Width, int Height) {
+  return {Left, Top, Left + Width, Top + Height};
+}
+
+// Number * Numerator / Denominator, rounded half away from zero.
+int MulDiv(int Number, int Numerator, int Denominator);
+
+// Root of the layer's classes. Objects have identity: no copies.
+class TObject {
+public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Binds a method of Object as an event handler:
+//   Button->OnClick = Bind(this, &TMainForm::ButtonClick);
+template <class C, class R, class... A>
+std::function<R(A...)> Bind(C* Object, R (C::*Method)(A...)) {
+  return [Object, Method](A... Args) -> R { return (Object->*Method)(std::forward<A>(Args)...); };
+}
+
+enum TOperation { opInsert, opRemove };
+
+enum TComponentStateItem {
+  csLoading,
+  csDestroying,
+  csDesigning,
+  csFreeNotification,
+  csUpdating,
+};
+using TComponentState = TSet<TComponentStateItem>;
+
+// The component model: an owner that frees what it owns, a Name unique among
+// the owner's components, a Tag, owned components in creation order, the
+// loaded notification after a resource has been built, and removal notices.
+//
+// Components are freed with Free(), never with delete: the whole object is
+// still intact while its owned components are removed and freed, so that
+// every removal notice reaches intact objects.
+class TComponent : public TObject {
+public:
+  explicit TComponent(TComponent* AOwner);
+
+  // Tears the component down (owned components first, last created first)
+  // and frees it.
+  void Free();
+
+  TComponent* GetOwner() const { return MOwner; }
+  const std::string& GetName() const { return MName; }
+  virtual void SetName(const std::string& NewName);
+  std::intptr_t GetTag() const { return MTag; }
+  void SetTag(std::intptr_t Tag) { MTag = Tag; }
+  TComponentState GetComponentState() const { return MComponentState; }
+  // True from the start of Free until the object is gone.
+  bool IsBeingFreed() const { return MFreeing; }
+
+  int GetComponentCount() const { return static_cast<int>(MComponents.size()); }
+  // The owned component at Index in creation order; EListError outside.
+  TComponent* GetComponent(int Index) const;
+  // Position in the owner's list, -1 without owner.
+  int GetComponentIndex() const;
+  // The owned component of that name (letter case ignored), or null.
+  TComponent* FindComponent(const std::string& Name) const;
+
+  void InsertComponent(TComponent* AComponent);
+  void RemoveComponent(TComponent* AComponent);
+
+  // AComponent is told (opRemove) when this component goes, and this one
+  // when AComponent goes.
+  void FreeNotification(TComponent* AComponent);
+  void RemoveFreeNotification(TComponent* AComponent);
+
+  // Marks this component and everything it owns as being destroyed.
+  void Destroying();
+  // Frees every owned component, last created first, each after its removal
+  // notice.
+  void DestroyComponents();
+
+protected:
+  ~TComponent() override;
+
+  // Runs while the object is whole, before its destructors.
+  virtual void BeforeDestruction();
+  // Called once for every component of a resource after the whole resource
+  // has been built; clears csLoading.
+  virtual void Loaded();
+  // Told about components inserted into or removed from the owner, and about
+  // components that this one asked to be notified of.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
+  // Refuses a name that is not an identifier, or that another component of
+  // this owner already has.
+  virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
+                              const std::string& NewName);
+  // Builds this component's resource: components created by Build whose owner
+  // is loading are loading too; afterwards each receives Loaded, this
+  // component first, then the others in creation order.
+  void ReadResource(const std::function<void()>& Build);
+
+  void SetComponentStateItem(TComponentStateItem Item, bool On);
+  bool IsTornDown() const { return MTornDown; }
+
+private:
+  friend class TResourceReader;
+  void Insert(TComponent* AComponent);
+  void Remove(TComponent* AComponent);
+  void RemoveFreeNotifications();
+  void TearDown();
+  static void NotifyRemoval(TComponent* Receiver, TComponent* AComponent);
+
+  TComponent* MOwner = nullptr;
+  std::string MName;
+  std::intptr_t MTag = 0;
+  TComponentState MComponentState;
+  std::vector<TComponent*> MComponents;
+  std::vector<TComponent*> MFreeNotifies;
+  bool MTornDown = false;
+  bool MFreeing = false;
+};
+
+// Frees a component held by a std::unique_ptr.
+struct TComponentFree {
+  void operator()(TComponent* Component) const {
+    if (Component != nullptr)
+      Component->Free();
+  }
+};
+
+// ASCII case-insensitive comparison, as component names are compared.
+bool SameText(const std::string& A, const std::string& B);
+
+// True when Name is a valid component name: a letter or underscore, then
+// letters, digits and underscores (ASCII).
+bool IsValidIdent(const std::string& Name);
+
+} // namespace ClassLib

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string>
+
+#include "Platform/ClassLib/Controls.h"
+
+namespace ClassLib {
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// A multi-line text field. Text goes out with CR LF line ends and may come
+// in with CR LF, CR or LF; positions count a line end as one character.
+// Setting a different text from code raises OnChange, as typing does.
+// Only plain text is held.
+class TCustomRichEdit : public TWinControl {
+public:
+  explicit TCustomRichEdit(TComponent* AOwner);
+
+  std::string GetText() const override;
+  void SetText(const std::string& Value) override;
+  void Clear() { SetText(""); }
+
+  bool GetReadOnly() const { return MReadOnly; }
+  void SetReadOnly(bool Value);
+  bool GetPlainText() const { return MPlainText; }
+  void SetPlainText(bool Value) { MPlainText = Value; }
+  TScrollStyle GetScrollBars() const { return MScrollBars; }
+  void SetScrollBars(TScrollStyle Value);
+  bool GetWordWrap() const { return MWordWrap; }
+  void SetWordWrap(bool Value);
+  TBorderStyle GetBorderStyle() const { return MBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  // Enter (and Esc) stay in the field instead of pressing the form's buttons.
+  bool GetWantReturns() const { return MWantReturns; }
+  void SetWantReturns(bool Value) { MWantReturns = Value; }
+  bool GetWantTabs() const { return MWantTabs; }
+  void SetWantTabs(bool Value);
+  bool GetHideSelection() const { return MHideSelection; }
+  void SetHideSelection(bool Value) { MHideSelection = Value; }
+
+  // Number of lines (0 for an empty field) and one line without its end.
+  int GetLineCount() const;
+  std::string GetLine(int Index) const;
+
+  int GetSelStart() const;
+  void SetSelStart(int Value);
+  virtual int GetSelLength() const;
+  void SetSelLength(int Value);
+  std::string GetSelText() const;
+  // Replaces the selection with Value.
+  void SetSelText(const std::string& Value);
+  void SelectAll();
+  void CopyToClipboard();
+
+  unsigned GetDialogCode() const override;
+
+  TNotifyEvent OnChange;
+
+protected:
+  ~TCustomRichEdit() override = default;
+  // Raises OnChange.
+  virtual void Change();
+  void FontChanged() override;
+  void ColorChanged() override;
+
+private:
+  void Configure();
+  bool MReadOnly = false;
+  bool MPlainText = false;
+  TScrollStyle MScrollBars = ssNone;
+  bool MWordWrap = true;
+  TBorderStyle MBorderStyle = bsSingle;
+  bool MWantReturns = true;
+  bool MWantTabs = false;
+  bool MHideSelection = true;
+  // Set while the layer itself changes the widget: its change signals are
+  // not the user's.
+  int MInternal = 0;
+};
+
+class TRichEdit : public TCustomRichEdit {
+public:
+  explicit TRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner) {}
+
+protected:
+  ~TRichEdit() override = default;
+};
+
+// Text conversions at the control's boundary.
+std::string ToCrLf(const std::string& Text);
+std::string ToLf(const std::string& Text);
+
+} // namespace ClassLib

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Include/Cpp/Utils/MessageBoxes.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace ClassLib {
+
+// The button sets and answers of the application's message box beyond those
+// that the base library names.
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_RETRYCANCEL = 0x5;
+constexpr unsigned MB_ICONSTOP = 0x10;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+
+// The answers that the buttons of a box give, left to right, from its flags.
+std::vector<int> MessageBoxAnswers(unsigned Flags);
+// The answer of the default button (MB_DEFBUTTON1..3 within the box's set).
+int DefaultMessageBoxAnswer(unsigned Flags);
+// The answer that Esc and the close button give; 0 when the box has none.
+int EscapeMessageBoxAnswer(unsigned Flags);
+
+// The Qt box for Request: icon, caption, text, buttons, default and escape
+// button; Parent is the window it belongs to.
+std::unique_ptr<QMessageBox> CreateMessageBox(const Utils::TMessageBoxRequest& Request,
+                                              QWidget* Parent);
+// The answer for the button of Box that was clicked.
+int MessageBoxAnswer(const QMessageBox& Box);
+
+// The application's message box over Qt, installed by TApplication.
+class TQtMessageBoxes : public Utils::AMessageBoxHandler {
+public:
+  int MessageBox(const Utils::TMessageBoxRequest& Request) override;
+};
+
+} // namespace ClassLib

@@ -1,0 +1,204 @@
+#include "Platform/ClassLib/ExtCtrls.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "Platform/ClassLib/QtSupport.h"
+
+namespace ClassLib {
+
+// --- TCustomPanel -----------------------------------------------------------------
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  MControlStyle = {csAcceptsControls, csClickEvents, csSetCaption, csOpaque, csDoubleClicks};
+  SetColor(clBtnFace);
+  ColorChanged();
+  SetBounds(0, 0, 185, 41);
+}
+
+void TCustomPanel::Changed() {
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetAlignment(TAlignment Value) {
+  MAlignment = Value;
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut Value) {
+  MBevelInner = Value;
+  Changed();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut Value) {
+  MBevelOuter = Value;
+  Changed();
+}
+
+void TCustomPanel::SetBevelWidth(int Value) {
+  MBevelWidth = std::max(Value, 1);
+  Changed();
+}
+
+void TCustomPanel::SetBorderWidth(int Value) {
+  MBorderWidth = std::max(Value, 0);
+  Changed();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle Value) {
+  MBorderStyle = Value;
+  Changed();
+}
+
+void TCustomPanel::AdjustClientRect(TRect& Rect) {
+  int Inset = MBorderWidth + (MBorderStyle == bsSingle ? 1 : 0);
+  if (MBevelOuter != bvNone)
+    Inset += MBevelWidth;
+  if (MBevelInner != bvNone)
+    Inset += MBevelWidth;
+  Rect.Left += Inset;
+  Rect.Top += Inset;
+  Rect.Right -= Inset;
+  Rect.Bottom -= Inset;
+}
+
+namespace {
+
+// Lines of Width pixels along the edges of R: top and left in TopColor,
+// bottom and right in BottomColor; R shrinks by Width.
+void Frame3D(TCanvas& Canvas, TRect& R, TColor TopColor, TColor BottomColor, int Width) {
+  for (int I = 0; I < Width; ++I) {
+    Canvas.GetPen()->Color = TopColor;
+    Canvas.MoveTo(R.Left, R.Bottom - 1);
+    Canvas.LineTo(R.Left, R.Top);
+    Canvas.LineTo(R.Right - 1, R.Top);
+    Canvas.GetPen()->Color = BottomColor;
+    Canvas.LineTo(R.Right - 1, R.Bottom - 1);
+    Canvas.LineTo(R.Left, R.Bottom - 1);
+    R = Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+  }
+}
+
+void Bevel(TCanvas& Canvas, TRect& R, TBevelCut Cut, int Width, TColor Face) {
+  if (Cut == bvNone)
+    return;
+  if (Cut == bvRaised)
+    Frame3D(Canvas, R, clBtnHighlight, clBtnShadow, Width);
+  else if (Cut == bvLowered)
+    Frame3D(Canvas, R, clBtnShadow, clBtnHighlight, Width);
+  else
+    Frame3D(Canvas, R, Face, Face, Width);
+}
+
+} // namespace
+
+void TCustomPanel::Paint() {
+  TCanvas& Canvas = *GetCanvas();
+  TRect R = GetClientRect();
+  if (MBorderStyle == bsSingle)
+    Frame3D(Canvas, R, clWindowFrame, clWindowFrame, 1);
+  Bevel(Canvas, R, MBevelOuter, MBevelWidth, GetColor());
+  Frame3D(Canvas, R, GetColor(), GetColor(), MBorderWidth);
+  Bevel(Canvas, R, MBevelInner, MBevelWidth, GetColor());
+  Canvas.GetBrush()->Color = GetColor();
+  Canvas.FillRect(R);
+  const QString Caption = StripAccelerators(GetTextValue());
+  if (Caption.isEmpty())
+    return;
+  QPainter& Painter = *Canvas.GetPainter();
+  Painter.setFont(ToQFont(*GetFont()));
+  Painter.setPen(ToQColor(GetFont()->GetColor()));
+  const Qt::Alignment Horizontal = MAlignment == taLeftJustify    ? Qt::AlignLeft
+                                   : MAlignment == taRightJustify ? Qt::AlignRight
+                                                                  : Qt::AlignHCenter;
+  Painter.drawText(ToQRect(R), int(Horizontal | Qt::AlignVCenter), Caption);
+}
+
+// --- TImage -----------------------------------------------------------------------
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
+  MControlStyle = {csClickEvents, csDoubleClicks};
+  MPicture.OnChange = [this](TObject*) { PictureChanged(); };
+  SetBounds(0, 0, 105, 105);
+}
+
+void TImage::PictureChanged() {
+  if (MAutoSize && MPicture.GetWidth() > 0 && MPicture.GetHeight() > 0)
+    SetBounds(GetLeft(), GetTop(), MPicture.GetWidth(), MPicture.GetHeight());
+  Invalidate();
+}
+
+void TImage::SetAutoSize(bool Value) {
+  MAutoSize = Value;
+  PictureChanged();
+}
+
+void TImage::SetStretch(bool Value) {
+  MStretch = Value;
+  Invalidate();
+}
+
+void TImage::SetCenter(bool Value) {
+  MCenter = Value;
+  Invalidate();
+}
+
+void TImage::SetProportional(bool Value) {
+  MProportional = Value;
+  Invalidate();
+}
+
+void TImage::SetTransparent(bool Value) {
+  MTransparent = Value;
+  Invalidate();
+}
+
+TRect TImage::GetDestRect() const {
+  int W = MPicture.GetWidth();
+  int H = MPicture.GetHeight();
+  const int ClientW = GetClientWidth();
+  const int ClientH = GetClientHeight();
+  if (MStretch || (MProportional && (W > ClientW || H > ClientH))) {
+    if (MProportional && W > 0 && H > 0) {
+      // Scale to the limiting side, keeping the picture's proportions.
+      const double Aspect = static_cast<double>(W) / H;
+      if (W > H) {
+        W = ClientW;
+        H = static_cast<int>(ClientW / Aspect);
+        if (H > ClientH) {
+          H = ClientH;
+          W = static_cast<int>(ClientH * Aspect);
+        }
+      } else {
+        H = ClientH;
+        W = static_cast<int>(ClientH * Aspect);
+        if (W > ClientW) {
+          W = ClientW;
+          H = static_cast<int>(ClientW / Aspect);
+        }
+      }
+    } else {
+      W = ClientW;
+      H = ClientH;
+    }
+  }
+  TRect Result = Rect(0, 0, W, H);
+  if (MCenter) {
+    const int DX = (ClientW - W) / 2;
+    const int DY = (ClientH - H) / 2;
+    Result = Rect(DX, DY, DX + W, DY + H);
+  }
+  return Result;
+}
+
+void TImage::Paint() {
+  const TGraphic* Graphic = MPicture.GetGraphic();
+  if (Graphic == nullptr || Graphic->GetEmpty())
+    return;
+  GetCanvas()->StretchDraw(GetDestRect(), Graphic);
+}
+
+} // namespace ClassLib

@@ -1,0 +1,309 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/SysUtils.h"
+
+class QApplication;
+class QObject;
+
+namespace Utils {
+class AMessageBoxHandler;
+}
+
+namespace ClassLib {
+
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+
+enum TPosition {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter,
+};
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TFormStateItem { fsShowing, fsModal };
+using TFormState = TSet<TFormStateItem>;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TShortCutEvent = std::function<void(WORD Key, TShiftState Shift, bool& Handled)>;
+
+// A top-level window. A form class builds its controls in its constructor
+// through ReadResource (its "resource" in code), which sends the loaded
+// notifications afterwards:
+//
+//   TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner) {
+//     ReadResource([this] {
+//       SetName("AboutForm");
+//       SetClientWidth(300);
+//       OKButton = new TButton(this);
+//       OKButton->SetName("OKButton");
+//       OKButton->SetParent(this);
+//       OKButton->OnClick = Bind(this, &TAboutForm::OKButtonClick);
+//     });
+//   }
+class TCustomForm : public TWinControl {
+public:
+  explicit TCustomForm(TComponent* AOwner);
+
+  void SetVisible(bool Value) override;
+  bool GetShowing() const override { return GetVisible(); }
+  TRect GetClientRect() const override;
+
+  // Closes the form: a modal form ends with mrCancel; otherwise OnCloseQuery
+  // and OnClose decide, and closing the main form ends the application.
+  void Close();
+  bool CloseQuery();
+  // Shows the form modally until ModalResult is set; returns it.
+  int ShowModal();
+  // Frees the form once the current event has been handled.
+  void Release();
+  TModalResult GetModalResult() const { return MModalResult; }
+  void SetModalResult(TModalResult Value);
+
+  TFormBorderStyle GetBorderStyle() const { return MBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  TBorderIcons GetBorderIcons() const { return MBorderIcons; }
+  void SetBorderIcons(TBorderIcons Value);
+  TPosition GetPosition() const { return MPosition; }
+  void SetPosition(TPosition Value) { MPosition = Value; }
+  TWindowState GetWindowState() const { return MWindowState; }
+  void SetWindowState(TWindowState Value);
+  bool GetKeyPreview() const { return MKeyPreview; }
+  void SetKeyPreview(bool Value) { MKeyPreview = Value; }
+  bool GetScaled() const { return MScaled; }
+  void SetScaled(bool Value) { MScaled = Value; }
+  TFormState GetFormState() const { return MFormState; }
+  // True while this form is the active window.
+  bool GetActive() const { return MActive; }
+
+  TWinControl* GetActiveControl() const { return MActiveControl; }
+  void SetActiveControl(TWinControl* Control);
+  // Moves the focus to Control (one of this form's controls).
+  void FocusControl(TWinControl* Control);
+
+  // Runs the update handler of every action that this form owns.
+  virtual void UpdateActions();
+  // False while a modal form shown after this one is up.
+  bool IsEnabledForInput() const { return GetEnabled() && MModalDisabled == 0; }
+
+  // The form's shortcut handling (OnShortCut; menus and actions join here);
+  // true when the key was taken.
+  virtual bool IsShortCut(WORD Key, TShiftState Shift);
+  // Tab and the arrows move the focus; Enter and Esc go to the controls
+  // (default and cancel buttons). True when the key was taken.
+  bool DialogNavigationKey(WORD Key, TShiftState Shift);
+  // Notes that Control has the focus now (OnExit, OnEnter).
+  void SetFocusedControl(TWinControl* Control);
+  // Forgets the focus when it lies in Control, which leaves the form.
+  void DefocusControl(TControl* Control);
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+  TShortCutEvent OnShortCut;
+
+protected:
+  ~TCustomForm() override;
+  void BeforeDestruction() override;
+  bool WndProc(QEvent* Event) override;
+  void ApplyBounds() override;
+  void ApplyVisible() override {}
+  void TextChanged() override;
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+
+private:
+  friend class TScreen;
+  void CloseModal();
+  void PlaceOnShow();
+  void ApplyWindowFlags();
+  void SyncFromWidget();
+  bool IsSizeable() const;
+
+  TFormBorderStyle MBorderStyle = bsSizeable;
+  TBorderIcons MBorderIcons = {biSystemMenu, biMinimize, biMaximize};
+  TPosition MPosition = poDesigned;
+  TWindowState MWindowState = wsNormal;
+  TFormState MFormState;
+  bool MKeyPreview = false;
+  bool MScaled = true;
+  bool MActive = false;
+  bool MApplyingBounds = false;
+  int MLastClientWidth = -1;
+  int MLastClientHeight = -1;
+  int MModalDisabled = 0;
+  TModalResult MModalResult = mrNone;
+  TWinControl* MActiveControl = nullptr;
+};
+
+class TForm : public TCustomForm {
+public:
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+protected:
+  ~TForm() override = default;
+};
+
+// The desktop: its size and work area, the forms and the one cursor.
+class TScreen : public TComponent {
+public:
+  explicit TScreen(TComponent* AOwner);
+  int GetWidth() const;
+  int GetHeight() const;
+  TRect GetWorkAreaRect() const;
+  int GetWorkAreaLeft() const { return GetWorkAreaRect().Left; }
+  int GetWorkAreaTop() const { return GetWorkAreaRect().Top; }
+  int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
+  int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
+  int GetPixelsPerInch() const { return PixelsPerInch; }
+
+  int GetFormCount() const { return static_cast<int>(MForms.size()); }
+  TCustomForm* GetForm(int Index) const;
+  TCustomForm* GetActiveForm() const { return MActiveForm; }
+
+  // One value for the whole application: crDefault gives every control its
+  // own cursor back.
+  TCursor GetCursor() const { return MCursor; }
+  void SetCursor(TCursor Value);
+
+  // Test hooks: the size and work area that the screen reports instead of
+  // the real ones (ResetOverrides returns to those).
+  void OverrideSize(int Width, int Height);
+  void OverrideWorkArea(const TRect& WorkArea);
+  void ResetOverrides();
+
+protected:
+  ~TScreen() override;
+
+private:
+  friend class TCustomForm;
+  friend class TApplication;
+  void AddForm(TCustomForm* Form);
+  void RemoveForm(TCustomForm* Form);
+  void SetActiveForm(TCustomForm* Form) { MActiveForm = Form; }
+
+  std::vector<TCustomForm*> MForms;
+  TCustomForm* MActiveForm = nullptr;
+  TCursor MCursor = crDefault;
+  bool MOverrideCursorSet = false;
+  std::optional<TPoint> MSizeOverride;
+  std::optional<TRect> MWorkAreaOverride;
+};
+
+using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+class TQtApplication;
+class TQtMessageBoxes;
+
+// The application object over QApplication: its forms (freed when it goes),
+// the message loop, idle processing and the handling of exceptions that
+// escape event handlers.
+class TApplication : public TComponent {
+public:
+  // Makes the Qt application (Argc must outlive the object), the screen and
+  // the message-box implementation.
+  TApplication(int& Argc, char** Argv);
+  TApplication();
+
+  void Initialize() {}
+  // Creates a form owned by the application; the first one is the main form.
+  template <class T> void CreateForm(T*& Reference) {
+    Reference = nullptr;
+    T* Instance = new T(this);
+    Reference = Instance;
+    FormCreated(Instance);
+  }
+  // Shows the main form and handles events until Terminate (nothing without
+  // a main form).
+  void Run();
+  void Terminate();
+  bool GetTerminated() const { return MTerminated; }
+  TCustomForm* GetMainForm() const { return MMainForm; }
+  bool GetShowMainForm() const { return MShowMainForm; }
+  void SetShowMainForm(bool Value) { MShowMainForm = Value; }
+  // The title; the program file's name while none has been set.
+  std::string GetTitle() const;
+  void SetTitle(const std::string& Value) { MTitle = Value; }
+  std::string GetExeName() const;
+
+  // Handles the events that are waiting, then returns.
+  void ProcessMessages();
+  // Waits for events and handles them.
+  void HandleMessage();
+  // Gives the exception being handled (call inside a catch block) to the
+  // application-events components' OnException, else to OnException, else
+  // shows it; EAbort is dropped.
+  void HandleException(TObject* Sender);
+  // The error box for E: its message (with a full stop) under the title.
+  void ShowException(const Exception& E);
+  int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
+  // One idle pass: the OnIdle handlers, then the update handler of every
+  // action of the visible forms that take input.
+  void Idle();
+
+  QApplication* GetQtApplication() const;
+
+  TExceptionEvent OnException;
+  TIdleEvent OnIdle;
+
+  // The application may live on the stack of main(); its forms go first.
+  ~TApplication() override;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  friend class TCustomForm;
+  void Construct(int& Argc, char** Argv);
+  void FormCreated(TComponent* Instance);
+  void DispatchException(TObject* Sender, Exception& E);
+
+  QApplication* MQtApplication = nullptr;
+  bool MOwnsQtApplication = false;
+  QObject* MIdleContext = nullptr;
+  TQtMessageBoxes* MMessageBoxes = nullptr;
+  Utils::AMessageBoxHandler* MPreviousMessageBoxes = nullptr;
+  TCustomForm* MMainForm = nullptr;
+  bool MTerminated = false;
+  bool MShowMainForm = true;
+  bool MInIdle = false;
+  std::string MTitle;
+  std::string MExeName;
+};
+
+// Set while the application object exists.
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// Hands the exception being handled to the application (inside a catch
+// block); without an application it is fatal.
+void HandleEventException(TObject* Sender) noexcept;
+
+// Test hook: called when a form becomes modal, from inside its modal loop.
+class AModalFormHook {
+public:
+  virtual ~AModalFormHook() = default;
+  virtual void ModalFormShown(TCustomForm& Form) = 0;
+};
+// Installs Hook (not owned), returns the one it replaces.
+AModalFormHook* SetModalFormHook(AModalFormHook* Hook);
+
+} // namespace ClassLib

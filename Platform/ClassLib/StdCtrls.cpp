@@ -1,0 +1,178 @@
+#include "Platform/ClassLib/StdCtrls.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/QtSupport.h"
+#include "Platform/ClassLib/WidgetAdapter.h"
+
+namespace ClassLib {
+
+// --- TCustomLabel ---------------------------------------------------------------
+
+TCustomLabel::TCustomLabel(TComponent* AOwner)
+    : TGraphicControl(AOwner, new TWidgetAdapter<QLabel>) {
+  MControlStyle = {csClickEvents, csSetCaption, csDoubleClicks};
+  auto* Label = static_cast<QLabel*>(GetWidget());
+  Label->setTextFormat(Qt::PlainText);
+  SetBounds(0, 0, 65, 17);
+  SetColor(clBtnFace);
+  SetParentColor(true);
+  ApplyToWidget();
+}
+
+std::string TCustomLabel::GetDisplayText() const {
+  return MShowAccelChar ? FromQString(StripAccelerators(GetTextValue())) : GetTextValue();
+}
+
+void TCustomLabel::ApplyToWidget() {
+  auto* Label = static_cast<QLabel*>(GetWidget());
+  if (Label == nullptr)
+    return;
+  Label->setText(ToQString(GetDisplayText()));
+  Label->setWordWrap(MWordWrap);
+  const Qt::Alignment Horizontal = MAlignment == taRightJustify ? Qt::AlignRight
+                                   : MAlignment == taCenter     ? Qt::AlignHCenter
+                                                                : Qt::AlignLeft;
+  const Qt::Alignment Vertical = MLayout == tlCenter   ? Qt::AlignVCenter
+                                 : MLayout == tlBottom ? Qt::AlignBottom
+                                                       : Qt::AlignTop;
+  Label->setAlignment(Horizontal | Vertical);
+  Label->setAutoFillBackground(!MTransparent);
+}
+
+void TCustomLabel::AdjustBounds() {
+  if (!MAutoSize || IsLoading())
+    return;
+  std::string Text = GetDisplayText();
+  if (Text.empty())
+    Text = " ";
+  const QFontMetrics Metrics(ToQFont(*GetFont()));
+  const int Flags = MWordWrap ? int(Qt::TextWordWrap) : 0;
+  const int Limit = MWordWrap ? std::max(GetWidth(), 1) : 1 << 20;
+  const QRect Extent = Metrics.boundingRect(QRect(0, 0, Limit, 1 << 20),
+                                            Flags | Qt::AlignLeft | Qt::AlignTop, ToQString(Text));
+  const int NewWidth = MWordWrap ? GetWidth() : Extent.width();
+  const int NewHeight = Extent.height();
+  int Left = GetLeft();
+  if (MAlignment == taRightJustify)
+    Left += GetWidth() - NewWidth;
+  SetBounds(Left, GetTop(), NewWidth, NewHeight);
+}
+
+void TCustomLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustBounds();
+}
+
+void TCustomLabel::TextChanged() {
+  ApplyToWidget();
+  AdjustBounds();
+}
+
+void TCustomLabel::FontChanged() {
+  TGraphicControl::FontChanged();
+  AdjustBounds();
+}
+
+void TCustomLabel::ColorChanged() {
+  TGraphicControl::ColorChanged();
+  if (QWidget* Widget = GetWidget())
+    Widget->setAutoFillBackground(!MTransparent);
+}
+
+void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == MFocusControl)
+    MFocusControl = nullptr;
+}
+
+void TCustomLabel::SetAlignment(TAlignment Value) {
+  MAlignment = Value;
+  ApplyToWidget();
+}
+
+void TCustomLabel::SetLayout(TTextLayout Value) {
+  MLayout = Value;
+  ApplyToWidget();
+}
+
+void TCustomLabel::SetAutoSize(bool Value) {
+  MAutoSize = Value;
+  AdjustBounds();
+}
+
+void TCustomLabel::SetWordWrap(bool Value) {
+  MWordWrap = Value;
+  ApplyToWidget();
+  AdjustBounds();
+}
+
+void TCustomLabel::SetTransparent(bool Value) {
+  MTransparent = Value;
+  ApplyToWidget();
+}
+
+void TCustomLabel::SetShowAccelChar(bool Value) {
+  MShowAccelChar = Value;
+  ApplyToWidget();
+  AdjustBounds();
+}
+
+// --- TButtonControl, TButton ------------------------------------------------------
+
+TButtonControl::TButtonControl(TComponent* AOwner, QWidget* Widget) : TWinControl(AOwner, Widget) {}
+
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter<QPushButton>) {
+  MControlStyle = {csSetCaption, csDoubleClicks};
+  auto* Button = static_cast<QPushButton*>(GetWidget());
+  Button->setAutoDefault(false);
+  Button->setFocusPolicy(Qt::StrongFocus);
+  // Clicks of the widget (mouse, space bar, accelerator) are the button's.
+  QObject::connect(Button, &QPushButton::clicked, Button,
+                   [this] { SafeDispatch(this, [this] { Click(); }); });
+  SetTabStop(true);
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 75, 25);
+}
+
+void TButton::TextChanged() {
+  // The widget shows "&" as the accelerator, as the class library does.
+  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
+    Button->setText(ToQString(GetTextValue()));
+}
+
+void TButton::SetDefault(bool Value) {
+  MDefault = Value;
+  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
+    Button->setDefault(Value);
+}
+
+bool TButton::IsActive() const {
+  const TCustomForm* Form = GetParentForm(this);
+  const TWinControl* Focused = Form != nullptr ? Form->GetActiveControl() : nullptr;
+  if (dynamic_cast<const TButton*>(Focused) != nullptr)
+    return Focused == this;
+  return MDefault;
+}
+
+void TButton::Click() {
+  if (TCustomForm* Form = GetParentForm(this))
+    Form->SetModalResult(MModalResult);
+  TButtonControl::Click();
+}
+
+bool TButton::DialogKey(WORD Key, TShiftState Shift) {
+  if (((Key == VK_RETURN && IsActive()) || (Key == VK_ESCAPE && MCancel)) && Shift.Empty() &&
+      CanFocus()) {
+    Click();
+    return true;
+  }
+  return false;
+}
+
+} // namespace ClassLib

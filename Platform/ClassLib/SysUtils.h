@@ -1,0 +1,67 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "Include/Cpp/Errors/SourceLocation.h"
+
+namespace ClassLib {
+
+// Base of the class library's own exceptions. Event handlers that let one
+// escape reach TApplication::HandleException; EAbort is dropped there silently.
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string Message) : MMessage(std::move(Message)) {}
+  const std::string& GetMessage() const { return MMessage; }
+  void SetMessage(const std::string& Message) { MMessage = Message; }
+  const char* what() const noexcept override { return MMessage.c_str(); }
+  // The run-time class name, as the class library reports it.
+  virtual const char* ClassName() const { return "Exception"; }
+
+private:
+  std::string MMessage;
+};
+
+#define CLASSLIB_DECLARE_EXCEPTION(Class, Base)                                                    \
+  class Class : public Base {                                                                      \
+  public:                                                                                          \
+    using Base::Base;                                                                              \
+    const char* ClassName() const override { return #Class; }                                      \
+  }
+
+// The silent exception: unwinds without a message.
+CLASSLIB_DECLARE_EXCEPTION(EAbort, Exception);
+CLASSLIB_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+CLASSLIB_DECLARE_EXCEPTION(EComponentError, Exception);
+CLASSLIB_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
+CLASSLIB_DECLARE_EXCEPTION(EListError, Exception);
+
+// Carries an exception that the class library did not raise itself (one of the
+// system's EException family, a standard exception or anything else) to the
+// application's exception event.
+class EExternalException : public Exception {
+public:
+  EExternalException(std::string Message, std::exception_ptr Original)
+      : Exception(std::move(Message)), MOriginal(std::move(Original)) {}
+  const char* ClassName() const override { return "EExternalException"; }
+  // The exception as it was thrown.
+  const std::exception_ptr& GetOriginal() const { return MOriginal; }
+
+private:
+  std::exception_ptr MOriginal;
+};
+
+// Notes a throw of the class library as the process's most recent throw.
+void RecordRaise(const char* ClassName, const std::string& File, int Line);
+
+// Raises Class with Message from File and Line.
+template <class Class>
+[[noreturn]] void Raise(const std::string& Message, const std::string& File, int Line) {
+  Class E(Message);
+  RecordRaise(E.ClassName(), File, Line);
+  throw E;
+}
+
+} // namespace ClassLib
+
+#define CLASSLIB_RAISE(Class, Message) ::ClassLib::Raise<Class>((Message), SOURCE_MODULE, __LINE__)

@@ -1,0 +1,226 @@
+#include "Platform/ClassLib/Testing.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "Platform/ClassLib/Dialogs.h"
+#include "Platform/ClassLib/QtSupport.h"
+
+namespace ClassLib::Testing {
+
+namespace {
+
+TFailureReporter& Reporter() {
+  static TFailureReporter Current;
+  return Current;
+}
+
+std::string Describe(const Utils::TMessageBoxRequest& Request) {
+  return "caption \"" + Request.Caption + "\", text \"" + Request.Text + "\"";
+}
+
+} // namespace
+
+TFailureReporter SetFailureReporter(TFailureReporter NewReporter) {
+  TFailureReporter Previous = std::move(Reporter());
+  Reporter() = std::move(NewReporter);
+  return Previous;
+}
+
+void ReportFailure(const std::string& Failure) {
+  if (Reporter()) {
+    Reporter()(Failure);
+    return;
+  }
+  std::fprintf(stderr, "Test hook failure: %s\n", Failure.c_str());
+  std::abort();
+}
+
+// --- TMessageBoxScript ------------------------------------------------------------
+
+TMessageBoxScript::TMessageBoxScript() {
+  MPrevious = Utils::SetMessageBoxHandler(this);
+}
+
+TMessageBoxScript::~TMessageBoxScript() {
+  Utils::AMessageBoxHandler* Current = Utils::SetMessageBoxHandler(MPrevious);
+  if (Current != this)
+    Utils::SetMessageBoxHandler(Current);
+  for (std::size_t I = MNext; I < MExpected.size(); ++I)
+    ReportFailure("Expected message box was not shown: caption \"" + MExpected[I].Caption + "\"");
+}
+
+TMessageBoxScript& TMessageBoxScript::Expect(const std::string& Caption, int Answer) {
+  MExpected.push_back({Caption, false, std::string(), Answer});
+  return *this;
+}
+
+TMessageBoxScript& TMessageBoxScript::Expect(const std::string& Caption, const std::string& Text,
+                                             int Answer) {
+  MExpected.push_back({Caption, true, Text, Answer});
+  return *this;
+}
+
+int TMessageBoxScript::MessageBox(const Utils::TMessageBoxRequest& Request) {
+  MShown.push_back(Request);
+  const int Enter = DefaultMessageBoxAnswer(Request.Flags);
+  if (MNext >= MExpected.size()) {
+    ReportFailure("Unexpected message box: " + Describe(Request));
+    return Enter;
+  }
+  const TExpected& Expected = MExpected[MNext++];
+  if (Expected.Caption != Request.Caption ||
+      (Expected.CheckText && Expected.Text != Request.Text)) {
+    ReportFailure("Message box differs from the expected one (caption \"" + Expected.Caption +
+                  "\"): " + Describe(Request));
+    return Enter;
+  }
+  return Expected.Answer;
+}
+
+// --- TModalFormScript -------------------------------------------------------------
+
+TModalFormScript::TModalFormScript() {
+  MPrevious = SetModalFormHook(this);
+}
+
+TModalFormScript::~TModalFormScript() {
+  AModalFormHook* Current = SetModalFormHook(MPrevious);
+  if (Current != this)
+    SetModalFormHook(Current);
+  for (std::size_t I = MNext; I < MExpected.size(); ++I)
+    ReportFailure("Expected modal form was not shown: " + MExpected[I].FormName);
+}
+
+TModalFormScript& TModalFormScript::Expect(const std::string& FormName, TDriver Driver) {
+  MExpected.push_back({FormName, std::move(Driver)});
+  return *this;
+}
+
+void TModalFormScript::ModalFormShown(TCustomForm& Form) {
+  MShown.push_back(Form.GetName());
+  if (MNext >= MExpected.size() || MExpected[MNext].FormName != Form.GetName()) {
+    ReportFailure("Unexpected modal form: " + Form.GetName());
+    Form.SetModalResult(mrCancel);
+    return;
+  }
+  TDriver Driver = MExpected[MNext++].Driver;
+  try {
+    Driver(Form);
+  } catch (const std::exception& E) {
+    ReportFailure("Test driver of " + Form.GetName() + " failed: " + E.what());
+  } catch (...) {
+    ReportFailure("Test driver of " + Form.GetName() + " failed");
+  }
+  if (Form.GetFormState().Contains(fsModal) && Form.GetModalResult() == mrNone) {
+    ReportFailure("Modal form left open by its test driver: " + Form.GetName());
+    Form.SetModalResult(mrCancel);
+  }
+}
+
+// --- Idle, screen, lookup ---------------------------------------------------------
+
+void RunIdle() {
+  if (Application != nullptr)
+    Application->Idle();
+}
+
+void SetScreenSize(int Width, int Height) {
+  if (Screen != nullptr)
+    Screen->OverrideSize(Width, Height);
+}
+
+void SetWorkArea(const TRect& WorkArea) {
+  if (Screen != nullptr)
+    Screen->OverrideWorkArea(WorkArea);
+}
+
+void ResetScreen() {
+  if (Screen != nullptr)
+    Screen->ResetOverrides();
+}
+
+TComponent* FindComponentByName(TComponent* Root, const std::string& Name) {
+  if (Root == nullptr)
+    return nullptr;
+  if (TComponent* Found = Root->FindComponent(Name))
+    return Found;
+  for (int I = 0; I < Root->GetComponentCount(); ++I)
+    if (TComponent* Found = FindComponentByName(Root->GetComponent(I), Name))
+      return Found;
+  return nullptr;
+}
+
+// --- Keys and clicks --------------------------------------------------------------
+
+namespace {
+
+QString KeyText(WORD Key, TShiftState Shift) {
+  switch (Key) {
+  case VK_RETURN:
+    return QStringLiteral("\r");
+  case VK_ESCAPE:
+    return QString(QChar(0x1B));
+  case VK_TAB:
+    return QStringLiteral("\t");
+  case VK_SPACE:
+    return QStringLiteral(" ");
+  case VK_BACK:
+    return QString(QChar(0x08));
+  default:
+    break;
+  }
+  if (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
+    return QString();
+  if (Key >= 'A' && Key <= 'Z')
+    return QString(QChar(Shift.Contains(ssShift) ? Key : Key - 'A' + 'a'));
+  if (Key >= '0' && Key <= '9')
+    return QString(QChar(Key));
+  return QString();
+}
+
+} // namespace
+
+void PressKey(TCustomForm* Form, WORD Key, TShiftState Shift) {
+  if (Form == nullptr)
+    return;
+  TControl* Target = Form->GetActiveControl();
+  QWidget* Widget = Target != nullptr ? Target->GetWidget() : Form->GetWidget();
+  if (Widget == nullptr)
+    return;
+  int QtKey = QtKeyFromVirtual(Key);
+  if (Key == VK_TAB && Shift.Contains(ssShift))
+    QtKey = Qt::Key_Backtab;
+  const auto Modifiers = Qt::KeyboardModifiers(QtModifiersFromShift(Shift));
+  const QString Text = KeyText(Key, Shift);
+  QKeyEvent Press(QEvent::KeyPress, QtKey, Modifiers, Text);
+  QCoreApplication::sendEvent(Widget, &Press);
+  // The press may have moved the focus or closed the form.
+  QKeyEvent Release(QEvent::KeyRelease, QtKey, Modifiers, Text);
+  TControl* Now = Form->GetActiveControl();
+  QWidget* ReleaseTarget = Now != nullptr ? Now->GetWidget() : Form->GetWidget();
+  if (ReleaseTarget != nullptr)
+    QCoreApplication::sendEvent(ReleaseTarget, &Release);
+}
+
+void ClickWithMouse(TControl* Control) {
+  QWidget* Widget = Control != nullptr ? Control->GetWidget() : nullptr;
+  if (Widget == nullptr)
+    return;
+  const QPointF Centre(Widget->width() / 2.0, Widget->height() / 2.0);
+  const QPointF Global = Widget->mapToGlobal(Centre);
+  QMouseEvent Press(QEvent::MouseButtonPress, Centre, Global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(Widget, &Press);
+  QMouseEvent Release(QEvent::MouseButtonRelease, Centre, Global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(Widget, &Release);
+}
+
+} // namespace ClassLib::Testing

@@ -1,0 +1,106 @@
+#pragma once
+
+// Test hooks of the layer: scripted message boxes and modal forms, a
+// synchronous idle pass, the screen's size and work area, keys and clicks
+// delivered as the user's, and lookup of components by name.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Platform/ClassLib/Forms.h"
+
+namespace ClassLib::Testing {
+
+// Where the hooks report a test's failure (an unexpected box or form, an
+// expectation left over). Without a reporter the failure is written to
+// standard error and the process aborts.
+using TFailureReporter = std::function<void(const std::string& Failure)>;
+TFailureReporter SetFailureReporter(TFailureReporter Reporter);
+void ReportFailure(const std::string& Failure);
+
+// Answers the application's message boxes from a script, in order. A box
+// that the script does not expect is a failure and is answered as Enter
+// would answer it; expectations left over when the script goes are failures.
+class TMessageBoxScript : public Utils::AMessageBoxHandler {
+public:
+  TMessageBoxScript();
+  ~TMessageBoxScript() override;
+  TMessageBoxScript(const TMessageBoxScript&) = delete;
+  TMessageBoxScript& operator=(const TMessageBoxScript&) = delete;
+
+  // The next box has this caption; it is answered with Answer.
+  TMessageBoxScript& Expect(const std::string& Caption, int Answer = Utils::IDOK);
+  // The next box has this caption and text.
+  TMessageBoxScript& Expect(const std::string& Caption, const std::string& Text, int Answer);
+  // Every box shown while the script was installed.
+  const std::vector<Utils::TMessageBoxRequest>& GetShown() const { return MShown; }
+  int GetPendingCount() const { return static_cast<int>(MExpected.size() - MNext); }
+
+  int MessageBox(const Utils::TMessageBoxRequest& Request) override;
+
+private:
+  struct TExpected {
+    std::string Caption;
+    bool CheckText = false;
+    std::string Text;
+    int Answer = Utils::IDOK;
+  };
+  std::vector<TExpected> MExpected;
+  std::size_t MNext = 0;
+  std::vector<Utils::TMessageBoxRequest> MShown;
+  Utils::AMessageBoxHandler* MPrevious = nullptr;
+};
+
+// Drives modal forms: each form that ShowModal shows is handed, live and
+// inside its modal loop, to the next driver, which must end it (a button,
+// ModalResult, Close). A form that no driver expects, or that its driver
+// leaves open, is a failure and ends with mrCancel.
+class TModalFormScript : public AModalFormHook {
+public:
+  using TDriver = std::function<void(TCustomForm& Form)>;
+  TModalFormScript();
+  ~TModalFormScript() override;
+  TModalFormScript(const TModalFormScript&) = delete;
+  TModalFormScript& operator=(const TModalFormScript&) = delete;
+
+  // The next modal form has this Name.
+  TModalFormScript& Expect(const std::string& FormName, TDriver Driver);
+  const std::vector<std::string>& GetShown() const { return MShown; }
+  int GetPendingCount() const { return static_cast<int>(MExpected.size() - MNext); }
+
+  void ModalFormShown(TCustomForm& Form) override;
+
+private:
+  struct TExpected {
+    std::string FormName;
+    TDriver Driver;
+  };
+  std::vector<TExpected> MExpected;
+  std::size_t MNext = 0;
+  std::vector<std::string> MShown;
+  AModalFormHook* MPrevious = nullptr;
+};
+
+// One idle pass now, as the message loop makes one before it waits.
+void RunIdle();
+
+// The screen's size and work area as the application sees them.
+void SetScreenSize(int Width, int Height);
+void SetWorkArea(const TRect& WorkArea);
+void ResetScreen();
+
+// The component of that name owned by Root or, below it, by its components.
+TComponent* FindComponentByName(TComponent* Root, const std::string& Name);
+template <class T> T* Find(TComponent* Root, const std::string& Name) {
+  return dynamic_cast<T*>(FindComponentByName(Root, Name));
+}
+
+// A key pressed and released by the user, delivered to the form's focused
+// control (the form itself when none has the focus).
+void PressKey(TCustomForm* Form, WORD Key, TShiftState Shift = {});
+// A left mouse click in the middle of Control.
+void ClickWithMouse(TControl* Control);
+
+} // namespace ClassLib::Testing

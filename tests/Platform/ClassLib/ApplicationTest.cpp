@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/AppEvnts.h"
+#include "Platform/ClassLib/Dialogs.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdCtrls.h"
+#include "tests/Platform/ClassLib/GuiTest.h"
+
+using namespace ClassLib;
+using ClassLibTest::TOwned;
+namespace Testing = ClassLib::Testing;
+
+namespace {
+
+DECLARE_EXCEPTION_CLASS(ETestError, "ApplicationTest::ETestError");
+
+class TPlainForm : public TForm {
+public:
+  explicit TPlainForm(TComponent* AOwner) : TForm(AOwner) {
+    ReadResource([this] {
+      Button = new TButton(this);
+      Button->SetName("Button");
+      Button->SetParent(this);
+      Action = new TBasicAction(this);
+      Action->SetName("Action");
+    });
+  }
+  ~TPlainForm() override {
+    if (Destroyed != nullptr)
+      ++*Destroyed;
+  }
+  TButton* Button = nullptr;
+  TBasicAction* Action = nullptr;
+  int* Destroyed = nullptr;
+};
+
+using Applications = ClassLibTest::TGuiTest;
+
+TEST_F(Applications, TheFirstCreatedFormIsTheMainFormAndFormsGoWithTheApplication) {
+  int Destroyed = 0;
+  TPlainForm* First = nullptr;
+  TPlainForm* Second = nullptr;
+  App->CreateForm(First);
+  App->CreateForm(Second);
+  First->Destroyed = &Destroyed;
+  Second->Destroyed = &Destroyed;
+  EXPECT_EQ(App->GetMainForm(), First);
+  EXPECT_EQ(First->GetOwner(), App.get());
+  EXPECT_EQ(Screen->GetFormCount(), 2);
+  Modals.reset();
+  Boxes.reset();
+  App.reset();
+  EXPECT_EQ(Destroyed, 2);
+  EXPECT_EQ(Application, nullptr);
+  EXPECT_EQ(Screen, nullptr);
+}
+
+TEST_F(Applications, RunShowsTheMainFormAndEndsWhenItCloses) {
+  TPlainForm* Main = nullptr;
+  App->CreateForm(Main);
+  int Updates = 0;
+  Main->Action->OnUpdate = [&](TObject*) { ++Updates; };
+  bool WasVisible = false;
+  // The timer makes the loop wait first, so the idle pass runs.
+  QTimer::singleShot(30, [&] {
+    WasVisible = Main->GetVisible() && Main->GetWidget()->isVisible();
+    Main->Close();
+  });
+  App->Run();
+  EXPECT_TRUE(WasVisible);
+  EXPECT_TRUE(App->GetTerminated());
+  EXPECT_GT(Updates, 0);
+}
+
+TEST_F(Applications, RunWithoutAMainFormOrAfterTerminateReturnsAtOnce) {
+  App->Run();
+  TPlainForm* Main = nullptr;
+  App->CreateForm(Main);
+  App->Terminate();
+  App->Run();
+  EXPECT_TRUE(App->GetTerminated());
+}
+
+TEST_F(Applications, TheTitleIsTheProgramNameUntilOneIsSet) {
+  EXPECT_EQ(App->GetTitle(), "Application");
+  App->SetTitle("Faultpost");
+  EXPECT_EQ(App->GetTitle(), "Faultpost");
+}
+
+struct TThrowCase {
+  const char* Name;
+  std::function<void()> Throw;
+  const char* ClassName; // nullptr: nothing reaches the handler
+  const char* Message;
+};
+
+class ExceptionsFromHandlers : public Applications,
+                               public ::testing::WithParamInterface<TThrowCase> {};
+
+TEST_P(ExceptionsFromHandlers, ReachTheApplicationEventsWithTheirSender) {
+  const TThrowCase& Case = GetParam();
+  TPlainForm* Main = nullptr;
+  App->CreateForm(Main);
+  auto* Events = new TApplicationEvents(Main);
+  std::vector<std::string> Caught;
+  TObject* CaughtSender = nullptr;
+  bool ExternalRethrows = false;
+  Events->OnException = [&](TObject* Sender, Exception& E) {
+    CaughtSender = Sender;
+    Caught.push_back(std::string(E.ClassName()) + ": " + E.GetMessage());
+    if (auto* External = dynamic_cast<EExternalException*>(&E))
+      try {
+        std::rethrow_exception(External->GetOriginal());
+      } catch (...) {
+        ExternalRethrows = true;
+      }
+  };
+  Main->Button->OnClick = [&](TObject*) { Case.Throw(); };
+  Main->Show();
+  Testing::ClickWithMouse(Main->Button); // through Qt's own click handling
+  if (Case.ClassName == nullptr) {
+    EXPECT_TRUE(Caught.empty());
+    return;
+  }
+  ASSERT_EQ(Caught.size(), 1u);
+  EXPECT_EQ(Caught[0], std::string(Case.ClassName) + ": " + Case.Message);
+  EXPECT_EQ(CaughtSender, Main->Button);
+  EXPECT_EQ(ExternalRethrows, std::string(Case.ClassName) == "EExternalException");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Applications, ExceptionsFromHandlers,
+    ::testing::Values(
+        TThrowCase{"ClassLibrary", [] { CLASSLIB_RAISE(EInvalidOperation, "Not now"); },
+                   "EInvalidOperation", "Not now"},
+        TThrowCase{"Standard", [] { throw std::runtime_error("disk full"); }, "EExternalException",
+                   "disk full"},
+        TThrowCase{"System", [] { THROW_EXCEPTION(ETestError, "Bad file", "TTest::Raise"); },
+                   "EExternalException", "Bad file"},
+        TThrowCase{"Anything", [] { throw 42; }, "EExternalException", "External exception"},
+        TThrowCase{"Abort", [] { throw EAbort("silent"); }, nullptr, ""}),
+    [](const ::testing::TestParamInfo<TThrowCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(Applications, TheNewestApplicationEventsComeFirstAndMayStopTheOthers) {
+  TOwned<TApplicationEvents> Older(new TApplicationEvents(nullptr));
+  TOwned<TApplicationEvents> Newer(new TApplicationEvents(nullptr));
+  std::vector<std::string> Order;
+  bool Cancel = false;
+  Older->OnException = [&](TObject*, Exception&) { Order.push_back("older"); };
+  Newer->OnException = [&](TObject*, Exception&) {
+    Order.push_back("newer");
+    if (Cancel)
+      Newer->CancelDispatch();
+  };
+  const auto Raise = [&] {
+    try {
+      throw EInvalidOperation("x");
+    } catch (...) {
+      App->HandleException(App.get());
+    }
+  };
+  Raise();
+  Cancel = true;
+  Raise();
+  EXPECT_EQ(Order, (std::vector<std::string>{"newer", "older", "newer"}));
+}
+
+TEST_F(Applications, WithoutHandlersTheExceptionIsShownUnderTheTitle) {
+  App->SetTitle("Glossdesk");
+  struct TCase {
+    const char* Message;
+    const char* Shown;
+  };
+  const TCase Cases[] = {{"Cannot open", "Cannot open."},
+                         {"Cannot open.", "Cannot open."},
+                         {"Done (3)", "Done (3)"},
+                         {"", ""}};
+  for (const TCase& Case : Cases)
+    Boxes->Expect("Glossdesk", Case.Shown, Utils::IDOK);
+  for (const TCase& Case : Cases) {
+    try {
+      throw EInvalidOperation(Case.Message);
+    } catch (...) {
+      App->HandleException(nullptr);
+    }
+  }
+  ASSERT_EQ(Boxes->GetShown().size(), 4u);
+  EXPECT_EQ(Boxes->GetShown()[0].Flags, Utils::MB_OK | MB_ICONSTOP);
+  EXPECT_EQ(Boxes->GetShown()[0].Icon, Utils::TMessageBoxIcon::Error);
+}
+
+TEST_F(Applications, TheApplicationsOwnOnExceptionServesWhenNoComponentDoes) {
+  std::string Seen;
+  App->OnException = [&](TObject* Sender, Exception& E) {
+    EXPECT_EQ(Sender, App.get());
+    Seen = E.GetMessage();
+  };
+  try {
+    throw std::out_of_range("index");
+  } catch (...) {
+    App->HandleException(App.get());
+  }
+  EXPECT_EQ(Seen, "index");
+}
+
+// A Qt object of no control whose event handling throws: only the
+// application's notify can catch it.
+class TThrowingObject : public QObject {
+public:
+  bool event(QEvent* Event) override {
+    if (Event->type() == QEvent::User)
+      throw std::runtime_error("from a plain Qt object");
+    return QObject::event(Event);
+  }
+};
+
+TEST_F(Applications, ExceptionsThatEscapeQtEventHandlingAreCaughtInNotify) {
+  TOwned<TApplicationEvents> Events(new TApplicationEvents(nullptr));
+  std::string Seen;
+  TObject* SeenSender = nullptr;
+  Events->OnException = [&](TObject* Sender, Exception& E) {
+    SeenSender = Sender;
+    Seen = E.GetMessage();
+  };
+  TThrowingObject Object;
+  QEvent Event(QEvent::User);
+  QCoreApplication::sendEvent(&Object, &Event);
+  EXPECT_EQ(Seen, "from a plain Qt object");
+  EXPECT_EQ(SeenSender, App.get());
+  // Posted events take the same road.
+  Seen.clear();
+  QCoreApplication::postEvent(&Object, new QEvent(QEvent::User));
+  App->ProcessMessages();
+  EXPECT_EQ(Seen, "from a plain Qt object");
+}
+
+TEST_F(Applications, TheIdlePassUpdatesTheActionsOfVisibleFormsOnly) {
+  TPlainForm* Shown = nullptr;
+  TPlainForm* Hidden = nullptr;
+  App->CreateForm(Shown);
+  App->CreateForm(Hidden);
+  std::vector<std::string> Updated;
+  Shown->Action->OnUpdate = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, Shown->Action);
+    Updated.push_back("shown");
+  };
+  Hidden->Action->OnUpdate = [&](TObject*) { Updated.push_back("hidden"); };
+  TOwned<TApplicationEvents> Events(new TApplicationEvents(nullptr));
+  int Idles = 0;
+  Events->OnIdle = [&](TObject*, bool& Done) {
+    ++Idles;
+    EXPECT_TRUE(Done);
+  };
+  Shown->Show();
+  Updated.clear();
+  Idles = 0;
+  Testing::RunIdle();
+  EXPECT_EQ(Updated, (std::vector<std::string>{"shown"}));
+  EXPECT_EQ(Idles, 1);
+  // An idle handler that is not done keeps the actions waiting.
+  Events->OnIdle = [&](TObject*, bool& Done) { Done = false; };
+  Updated.clear();
+  Testing::RunIdle();
+  EXPECT_TRUE(Updated.empty());
+}
+
+TEST_F(Applications, AnExceptionInAnUpdateHandlerGoesToTheApplication) {
+  TPlainForm* Main = nullptr;
+  App->CreateForm(Main);
+  Main->Show();
+  Main->Action->OnUpdate = [](TObject*) { throw EInvalidOperation("update failed"); };
+  std::string Seen;
+  App->OnException = [&](TObject* Sender, Exception& E) {
+    EXPECT_EQ(Sender, App.get());
+    Seen = E.GetMessage();
+  };
+  EXPECT_NO_THROW(Testing::RunIdle());
+  EXPECT_EQ(Seen, "update failed");
+}
+
+TEST_F(Applications, TheScreenReportsTheInjectedSizeAndWorkArea) {
+  const int RealWidth = Screen->GetWidth();
+  EXPECT_GT(RealWidth, 0);
+  Testing::SetScreenSize(1024, 768);
+  EXPECT_EQ(Screen->GetWidth(), 1024);
+  EXPECT_EQ(Screen->GetHeight(), 768);
+  EXPECT_EQ(Screen->GetWorkAreaRect(), Rect(0, 0, 1024, 768));
+  Testing::SetWorkArea(Rect(0, 30, 1024, 740));
+  EXPECT_EQ(Screen->GetWorkAreaTop(), 30);
+  EXPECT_EQ(Screen->GetWorkAreaHeight(), 710);
+  Testing::ResetScreen();
+  EXPECT_EQ(Screen->GetWidth(), RealWidth);
+  EXPECT_EQ(Screen->GetPixelsPerInch(), 96);
+}
+
+TEST_F(Applications, TheScreenCursorIsOneValue) {
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
+  Screen->SetCursor(crHourGlass);
+  Screen->SetCursor(crHourGlass);
+  Screen->SetCursor(crHandPoint);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+  // One reset gives the default back, however often it was set.
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
+}
+
+TEST_F(Applications, AModalFormShowsTheDefaultCursorAndRestoresTheOldOne) {
+  TOwned<TPlainForm> Dialog(new TPlainForm(nullptr));
+  Dialog->SetName("Dialog");
+  Screen->SetCursor(crHourGlass);
+  TCursor During = crNone;
+  Modals->Expect("Dialog", [&](TCustomForm& Form) {
+    During = Screen->GetCursor();
+    Form.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Dialog->ShowModal(), mrOk);
+  EXPECT_EQ(During, crDefault);
+  EXPECT_EQ(Screen->GetCursor(), crHourGlass);
+  Screen->SetCursor(crDefault);
+}
+
+TEST_F(Applications, MessageBoxesGoThroughTheInstalledHandler) {
+  Boxes->Expect("Question", "Save changes?", Utils::IDNO);
+  EXPECT_EQ(App->MessageBox("Save changes?", "Question",
+                            MB_YESNOCANCEL | Utils::MB_ICONQUESTION | Utils::MB_DEFBUTTON2),
+            Utils::IDNO);
+  // The base library's boxes take the same road.
+  Boxes->Expect("Corrupt file", "Bad header", Utils::IDOK);
+  ShowErrorMessage("Bad header", "Corrupt file");
+  EXPECT_EQ(Boxes->GetShown().back().Icon, Utils::TMessageBoxIcon::Error);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/Dialogs.h"
+#include "Platform/ClassLib/Forms.h"
+#include "tests/Platform/ClassLib/GuiTest.h"
+
+using namespace ClassLib;
+
+namespace {
+
+TEST(MessageBoxFlags, GiveTheButtonsDefaultAndEscapeAnswers) {
+  using Utils::IDNO;
+  using Utils::IDOK;
+  using Utils::IDYES;
+  struct TCase {
+    unsigned Flags;
+    std::vector<int> Answers;
+    int Default;
+    int Escape;
+  };
+  const TCase Cases[] = {
+      {Utils::MB_OK, {IDOK}, IDOK, IDOK},
+      {MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK, IDCANCEL},
+      {MB_OKCANCEL | Utils::MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE, 0},
+      {MB_YESNOCANCEL | Utils::MB_DEFBUTTON2, {IDYES, IDNO, IDCANCEL}, IDNO, IDCANCEL},
+      {Utils::MB_YESNO, {IDYES, IDNO}, IDYES, 0},
+      {Utils::MB_YESNO | Utils::MB_DEFBUTTON2, {IDYES, IDNO}, IDNO, 0},
+      {Utils::MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES, 0}, // no third button
+      {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL},
+  };
+  for (const TCase& Case : Cases) {
+    EXPECT_EQ(MessageBoxAnswers(Case.Flags), Case.Answers) << Case.Flags;
+    EXPECT_EQ(DefaultMessageBoxAnswer(Case.Flags), Case.Default) << Case.Flags;
+    EXPECT_EQ(EscapeMessageBoxAnswer(Case.Flags), Case.Escape) << Case.Flags;
+  }
+}
+
+using QtMessageBoxes = ClassLibTest::TGuiTest;
+
+TEST_F(QtMessageBoxes, TheBoxHasIconCaptionTextButtonsAndDefault) {
+  const Utils::TMessageBoxRequest Request =
+      Utils::MakeMessageBoxRequest("Line one\r\nLine two", "Corrupt file",
+                                   Utils::MB_YESNO | Utils::MB_ICONQUESTION | Utils::MB_DEFBUTTON2);
+  const auto Box = CreateMessageBox(Request, nullptr);
+  EXPECT_EQ(Box->windowTitle(), "Corrupt file");
+  EXPECT_EQ(Box->text(), "Line one\nLine two");
+  EXPECT_EQ(Box->icon(), QMessageBox::Question);
+  EXPECT_EQ(Box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(static_cast<QAbstractButton*>(Box->defaultButton()), Box->button(QMessageBox::No));
+  EXPECT_EQ(Box->textFormat(), Qt::PlainText);
+  const auto Error = CreateMessageBox(
+      Utils::MakeMessageBoxRequest("<b>x</b>", "Error", Utils::MB_OK | Utils::MB_ICONERROR),
+      nullptr);
+  EXPECT_EQ(Error->icon(), QMessageBox::Critical);
+  EXPECT_EQ(Error->escapeButton(), Error->button(QMessageBox::Ok));
+}
+
+TEST_F(QtMessageBoxes, TheRealBoxReturnsTheButtonPressed) {
+  // The scripted handler steps aside for the real one.
+  TQtMessageBoxes Real;
+  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Real);
+  struct TCase {
+    unsigned Flags;
+    QMessageBox::StandardButton Press; // NoButton: Esc
+    int Expected;
+  };
+  const TCase Cases[] = {
+      {Utils::MB_YESNO | Utils::MB_DEFBUTTON2, QMessageBox::Yes, Utils::IDYES},
+      {MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL},
+      {Utils::MB_OK | Utils::MB_ICONWARNING, QMessageBox::NoButton, Utils::IDOK},
+  };
+  for (const TCase& Case : Cases) {
+    QString Title;
+    QTimer::singleShot(0, [&] {
+      auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(Box, nullptr);
+      Title = Box->windowTitle();
+      if (Case.Press == QMessageBox::NoButton)
+        Box->reject(); // as Esc does
+      else
+        Box->button(Case.Press)->click();
+    });
+    EXPECT_EQ(Utils::ApplicationMessageBox("Text", "Caption", Case.Flags), Case.Expected);
+    EXPECT_EQ(Title, "Caption");
+  }
+  Utils::SetMessageBoxHandler(Script);
+}
+
+} // namespace
