@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Platform/ClassLib/AppEvnts.h"
+#include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/ExtCtrls.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdCtrls.h"
+
+namespace Faultpost {
+
+// The reporter's window: the error from the parameters file, an explanation,
+// and the buttons Report (Enter) and Close (Esc). Constructing it reads the
+// parameters file and loads the language-text file; the exceptions of both
+// leave the constructor.
+class TMainForm : public ClassLib::TForm {
+public:
+  explicit TMainForm(ClassLib::TComponent* AOwner);
+
+  ClassLib::TButton* ReportButton = nullptr;
+  ClassLib::TButton* CloseButton = nullptr;
+  ClassLib::TRichEdit* InfoEdit = nullptr;
+  ClassLib::TImage* Image1 = nullptr;
+  ClassLib::TApplicationEvents* ApplicationEvents = nullptr;
+  ClassLib::TRichEdit* ErrorMessageEdit = nullptr;
+  ClassLib::TLabel* ErrorMessageLabel = nullptr;
+
+  void FormShow(ClassLib::TObject* Sender);
+  // Writes the report page and hands it to the web browser, then closes the
+  // window. A page that cannot be written or opened is reported in a box
+  // naming it, and the window stays.
+  void ReportButtonClick(ClassLib::TObject* Sender);
+  void CloseButtonClick(ClassLib::TObject* Sender);
+  // Every exception that escapes an event handler: the internal-error box,
+  // then exit code 3.
+  void ApplicationEventsException(ClassLib::TObject* Sender, ClassLib::Exception& E);
+
+  // Writes the page for the report and returns its name.
+  FileUtils::TFileName WriteReportPage();
+
+  const TParams& GetParams() const { return MParams; }
+
+protected:
+  ~TMainForm() override = default;
+
+private:
+  void SetTexts();
+
+  TParams MParams;
+};
+
+// The class library's exception in the internal-error box.
+void ShowInternalVCLException(const ClassLib::Exception& E);
+
+} // namespace Faultpost

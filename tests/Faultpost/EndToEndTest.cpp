@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Platform/System/Process.h"
+#include "tests/FaultpostParams/TempFolder.h"
+
+// The installed pair: a program with the editor's failure hooks breaks an
+// invariant, and the real reporter beside it shows the report, writes the
+// page on Enter and hands it to xdg-open (a recording stand-in first on PATH).
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BinFolder = fs::path(REPORTER_ROAD_PROGRAM).parent_path().string();
+
+// Runs the programs with the data folder, PATH and automation of a scratch
+// folder of their own.
+class EndToEnd : public testing::Test {
+protected:
+  void SetUp() override {
+    fs::create_directories(MFolder / "stubs");
+    const std::string Stub = MFolder / "stubs/xdg-open";
+    WriteFileBytes(Stub, "#!/bin/sh\n"
+                         "printf '%s\\n' \"$@\" > \"$XDG_OPEN_RECORD.part\"\n"
+                         "mv \"$XDG_OPEN_RECORD.part\" \"$XDG_OPEN_RECORD\"\n");
+    chmod(Stub.c_str(), 0755);
+  }
+
+  // Starts Program with Arguments in that environment and waits for it.
+  int Run(const std::string& Program, const std::vector<std::string>& Arguments, const char* Keys) {
+    const char* Path = std::getenv("PATH");
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
+    TEnvironmentVariable SearchPath("PATH", (MFolder / "stubs") + ":" + (Path ? Path : ""));
+    TEnvironmentVariable Record("XDG_OPEN_RECORD", RecordPath());
+    TEnvironmentVariable Automation("FAULTPOST_AUTOMATION_KEYS", Keys);
+    TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
+    const int Pid = Platform::StartProcess(Program, Arguments);
+    EXPECT_GT(Pid, 0);
+    return Platform::WaitForProcess(Pid);
+  }
+
+  // The stand-in runs after the programs have ended: wait for its record.
+  bool WaitForRecord(std::chrono::seconds Limit) {
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (!fs::exists(RecordPath()) && std::chrono::steady_clock::now() < End)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return fs::exists(RecordPath());
+  }
+
+  std::string RecordPath() const { return MFolder / "opened"; }
+  std::string ParamsPath() const { return MData + "/Calmora/Faultpost/Faultpost.msg"; }
+  std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
+
+  TTempFolder MFolder;
+  std::string MData = MFolder / "data";
+};
+
+TEST_F(EndToEnd, ABrokenInvariantEndsInTheReportersPageOpenedInTheBrowser) {
+  EXPECT_EQ(Run(REPORTER_ROAD_PROGRAM, {}, "Enter"), 3);
+  ASSERT_TRUE(WaitForRecord(std::chrono::seconds(60))) << "xdg-open was not started";
+  EXPECT_EQ(ReadFileBytes(RecordPath()), "file://" + PagePath() + "\n");
+  const std::string Page = ReadFileBytes(PagePath());
+  EXPECT_NE(Page.find("<input type=\"hidden\" name=\"Message\" value=\"Invariant test failed: "
+                      "Index&gt;=0&amp;&amp;Index&lt;Count()\nIndex out of range.\n"
+                      "Function=TList::Get in file List at line 42\n\" />\n"),
+            std::string::npos)
+      << Page;
+  EXPECT_NE(Page.find("<input type=\"hidden\" name=\"ProgramName\" value=\"Glossdesk v1.04\" />"),
+            std::string::npos);
+  EXPECT_NE(Page.find("<form action=\"" GLOSSDESK_REPORT_URL "\" method=\"post\">"),
+            std::string::npos);
+  EXPECT_NE(Page.find("<title>Glossdesk v1.04 error report</title>"), std::string::npos);
+  // The reporter leaves the parameters file as the editor wrote it.
+  EXPECT_EQ(Faultpost::ReadParamsFile(ParamsPath()).GetMemStatusAfter(), "");
+}
+
+TEST_F(EndToEnd, TheReporterEndsWithCode0AfterReportAndAfterClose) {
+  EXPECT_EQ(Run(REPORTER_ROAD_PROGRAM, {}, "Esc"), 3);
+  ASSERT_TRUE(fs::exists(ParamsPath()));
+  // Run again, as this test's own child, so its exit code can be seen.
+  EXPECT_EQ(Run(BinFolder + "/Faultpost", {}, "Esc"), 0);
+  EXPECT_FALSE(fs::exists(PagePath()));
+  EXPECT_EQ(Run(BinFolder + "/Faultpost", {}, "Enter"), 0);
+  ASSERT_TRUE(WaitForRecord(std::chrono::seconds(30)));
+  EXPECT_EQ(ReadFileBytes(RecordPath()), "file://" + PagePath() + "\n");
+}
+
+TEST_F(EndToEnd, WithoutAParametersFileTheReporterEndsWithCode1AndShowsNothing) {
+  // Without a display the window could not even be made: no platform at all.
+  TEnvironmentVariable NoDisplay("DISPLAY", nullptr);
+  const char* Path = std::getenv("PATH");
+  TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
+  TEnvironmentVariable SearchPath("PATH", (MFolder / "stubs") + ":" + (Path ? Path : ""));
+  TEnvironmentVariable Record("XDG_OPEN_RECORD", RecordPath());
+  TEnvironmentVariable Automation("FAULTPOST_AUTOMATION_KEYS", "Enter");
+  TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "xcb");
+  const int Pid = Platform::StartProcess(BinFolder + "/Faultpost");
+  ASSERT_GT(Pid, 0);
+  EXPECT_EQ(Platform::WaitForProcess(Pid), 1);
+  EXPECT_FALSE(fs::exists(PagePath()));
+  EXPECT_FALSE(fs::exists(RecordPath()));
+  EXPECT_TRUE(fs::is_directory(MData + "/Calmora/Faultpost")) << "the folder is made at start";
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "Faultpost/Language.h"
+#include "Faultpost/Main.h"
+#include "Faultpost/ReportPage.h"
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Platform/ClassLib/Testing.h"
+#include "Platform/System/Shell/ShellOpen.h"
+#include "tests/Faultpost/ReporterFixture.h"
+
+namespace {
+
+using namespace ReporterTest;
+using ClassLib::VK_ESCAPE;
+using ClassLib::VK_RETURN;
+
+// The English strings as the window shows them.
+std::string English(int Index) {
+  static const BtxGen::TLanguageTexts Texts = [] {
+    std::ifstream Source(FAULTPOST_LANGUAGE_SOURCE, std::ios::binary);
+    return BtxGen::ParseSource(
+        std::string(std::istreambuf_iterator<char>(Source), std::istreambuf_iterator<char>()));
+  }();
+  return Faultpost::ExpandNewLines(Texts.Sections.at(0).at(static_cast<std::size_t>(Index)));
+}
+
+Faultpost::TParams Report() {
+  Faultpost::TParams Params;
+  Params.SetTrace("main(Glossdesk/Include/Cpp/Main@10)\n  Trip(Roads@12)\n");
+  Params.SetMessage("Invariant test failed: Index>=0\nIndex out of range.\nFunction=TList::Get "
+                    "in file List at line 42\n");
+  Params.SetCompanyName("Calmora");
+  Params.SetProgramName("Glossdesk v1.04");
+  Params.SetBuildDate("2024-05-06");
+  Params.SetEmail("support@example.com");
+  Params.SetReportURL("https://example.com/report");
+  Params.SetOS("Linux (ID=0) Debian");
+  Params.SetOSVer("6.1 build 0");
+  Params.SetOSLanguage("1033");
+  Params.SetMemStatusBefore("Total Physical=1, Total=2, Available=3");
+  Params.SetMemStatusAfter("from the editor");
+  return Params;
+}
+
+// The reporter's window in an application of the test's own, with its data
+// folder below a fresh folder; the language-text files are the build's,
+// beside this test program. Every message box is scripted and every open of
+// the web browser recorded.
+class MainWindow : public testing::Test {
+protected:
+  void SetUp() override {
+    MPreviousReporter = ClassLib::Testing::SetFailureReporter(
+        [](const std::string& Failure) { ADD_FAILURE() << Failure; });
+    MApplication = std::make_unique<ClassLib::TApplication>();
+    MBoxes = std::make_unique<ClassLib::Testing::TMessageBoxScript>();
+  }
+
+  void TearDown() override {
+    MBoxes.reset();
+    MApplication.reset();
+    ClassLib::Testing::SetFailureReporter(std::move(MPreviousReporter));
+    Faultpost::LanguageTexts.Close();
+  }
+
+  void WriteReport(const Faultpost::TParams& Params) {
+    Faultpost::WriteParamsFile(Faultpost::GetParamsFileName(), Params);
+  }
+
+  // The window for Params, shown.
+  Faultpost::TMainForm& Open(const Faultpost::TParams& Params = Report()) {
+    WriteReport(Params);
+    MApplication->CreateForm(MForm);
+    MForm->Show();
+    return *MForm;
+  }
+
+  std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
+  static std::string FileUrl(const std::string& Path) {
+    return QUrl::fromLocalFile(QString::fromStdString(Path)).toEncoded().toStdString();
+  }
+
+  TTempFolder MFolder;
+  std::string MData = MFolder / "data";
+  TEnvironmentVariable MDataHome{"XDG_DATA_HOME", MData};
+  std::unique_ptr<ClassLib::TApplication> MApplication;
+  std::unique_ptr<ClassLib::Testing::TMessageBoxScript> MBoxes;
+  Platform::TShellOpenRecorder MShell;
+  Faultpost::TMainForm* MForm = nullptr;
+
+private:
+  ClassLib::Testing::TFailureReporter MPreviousReporter;
+};
+
+TEST_F(MainWindow, ShowsTheLanguageStringsAndTheErrorMessage) {
+  Faultpost::TMainForm& Form = Open();
+  EXPECT_EQ(Form.GetCaption(), Faultpost::FillPlaceholders(English(0), {"Glossdesk v1.04"}));
+  EXPECT_EQ(Form.ReportButton->GetCaption(), English(1));
+  EXPECT_EQ(Form.CloseButton->GetCaption(), English(2));
+  EXPECT_EQ(Form.InfoEdit->GetText(),
+            Faultpost::FillPlaceholders(English(3), {"Glossdesk v1.04", "Calmora"}));
+  EXPECT_NE(Form.InfoEdit->GetText().find("error in Glossdesk v1.04. "), std::string::npos);
+  EXPECT_NE(Form.InfoEdit->GetText().find("report this error to Calmora, "), std::string::npos);
+  EXPECT_EQ(Form.ErrorMessageLabel->GetCaption(), English(4));
+  EXPECT_EQ(Form.ErrorMessageEdit->GetText(),
+            "Invariant test failed: Index>=0\r\nIndex out of range.\r\nFunction=TList::Get in "
+            "file List at line 42\r\n");
+}
+
+TEST_F(MainWindow, IsTheDesignedDialog) {
+  WriteReport(Report());
+  MApplication->CreateForm(MForm);
+  Faultpost::TMainForm& Form = *MForm;
+  EXPECT_EQ(Form.GetCaption(), "Internal program error!") << "the design caption until shown";
+  EXPECT_EQ(Form.GetClientWidth(), 447);
+  EXPECT_EQ(Form.GetClientHeight(), 284);
+  Form.Show();
+  EXPECT_EQ(Form.GetName(), "MainForm");
+  EXPECT_EQ(Form.GetBorderStyle(), ClassLib::bsDialog);
+  EXPECT_EQ(Form.GetBorderIcons(), ClassLib::TBorderIcons({ClassLib::biSystemMenu}));
+  EXPECT_EQ(Form.GetPosition(), ClassLib::poScreenCenter);
+  EXPECT_EQ(Form.GetActiveControl(), Form.ReportButton);
+  EXPECT_EQ(Form.ReportButton->GetTabOrder(), 0);
+  EXPECT_EQ(Form.CloseButton->GetTabOrder(), 1);
+  EXPECT_EQ(Form.InfoEdit->GetTabOrder(), 2);
+  EXPECT_EQ(Form.ErrorMessageEdit->GetTabOrder(), 3);
+  EXPECT_TRUE(Form.ReportButton->GetDefault());
+  EXPECT_TRUE(Form.CloseButton->GetCancel());
+  EXPECT_EQ(Form.ReportButton->GetBoundsRect(), ClassLib::Bounds(287, 256, 75, 25));
+  EXPECT_EQ(Form.CloseButton->GetBoundsRect(), ClassLib::Bounds(367, 256, 75, 25));
+  EXPECT_EQ(Form.ErrorMessageEdit->GetBoundsRect(), ClassLib::Bounds(44, 92, 398, 157));
+  EXPECT_EQ(Form.ErrorMessageEdit->GetAnchors(),
+            ClassLib::TAnchors(
+                {ClassLib::akLeft, ClassLib::akTop, ClassLib::akRight, ClassLib::akBottom}));
+  EXPECT_TRUE(Form.ErrorMessageEdit->GetReadOnly());
+  EXPECT_FALSE(Form.ErrorMessageEdit->GetWordWrap());
+  EXPECT_EQ(Form.ErrorMessageEdit->GetScrollBars(), ClassLib::ssVertical);
+  EXPECT_TRUE(Form.InfoEdit->GetReadOnly());
+  EXPECT_EQ(Form.InfoEdit->GetBorderStyle(), ClassLib::bsNone);
+  EXPECT_EQ(Form.Image1->GetPicture()->GetWidth(), 32);
+  EXPECT_EQ(Form.Image1->GetPicture()->GetHeight(), 32);
+  EXPECT_EQ(Form.Image1->GetBoundsRect(), ClassLib::Bounds(4, 4, 32, 32));
+  // Every published component can be found by its name.
+  for (const char* Name : {"ReportButton", "CloseButton", "InfoEdit", "Image1", "ApplicationEvents",
+                           "ErrorMessageEdit", "ErrorMessageLabel"})
+    EXPECT_NE(ClassLib::Testing::FindComponentByName(&Form, Name), nullptr) << Name;
+}
+
+TEST_F(MainWindow, EnterWritesThePageOpensItInTheBrowserAndClosesTheWindow) {
+  Faultpost::TMainForm& Form = Open();
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  ASSERT_EQ(MShell.GetOpened().size(), 1u);
+  EXPECT_EQ(MShell.GetOpened()[0], "file://" + PagePath());
+  EXPECT_EQ(ReadFileBytes(PagePath()),
+            Faultpost::ComposeReportPage(Form.GetParams(), Faultpost::GetLanguageString));
+  EXPECT_TRUE(MApplication->GetTerminated());
+  // The parameters file stays as it was.
+  EXPECT_EQ(Faultpost::ReadParams().GetMemStatusAfter(), "from the editor");
+}
+
+TEST_F(MainWindow, ThePagesURLIsEncoded) {
+  MData = MFolder / "data with #, % and ?";
+  TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
+  Faultpost::TMainForm& Form = Open();
+  Form.ReportButton->Click();
+  ASSERT_EQ(MShell.GetOpened().size(), 1u);
+  EXPECT_EQ(MShell.GetOpened()[0], FileUrl(PagePath()));
+  EXPECT_NE(MShell.GetOpened()[0].find("data%20with%20%23,%20%25%20and%20%3F/"), std::string::npos)
+      << MShell.GetOpened()[0];
+  EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+}
+
+TEST_F(MainWindow, EscClosesTheWindowWithoutAPage) {
+  Faultpost::TMainForm& Form = Open();
+  ClassLib::Testing::PressKey(&Form, VK_ESCAPE);
+  EXPECT_TRUE(MApplication->GetTerminated());
+  EXPECT_TRUE(MShell.GetOpened().empty());
+  EXPECT_FALSE(std::filesystem::exists(PagePath()));
+}
+
+TEST_F(MainWindow, CloseButtonClosesTheWindowWithoutAPage) {
+  Faultpost::TMainForm& Form = Open();
+  ClassLib::Testing::ClickWithMouse(Form.CloseButton);
+  EXPECT_TRUE(MApplication->GetTerminated());
+  EXPECT_TRUE(MShell.GetOpened().empty());
+  EXPECT_FALSE(std::filesystem::exists(PagePath()));
+}
+
+TEST_F(MainWindow, APageThatCannotBeWrittenIsReportedAndTheWindowStays) {
+  Faultpost::TMainForm& Form = Open();
+  std::filesystem::create_directories(PagePath());
+  MBoxes->Expect(Form.GetCaption());
+  ClassLib::Testing::ClickWithMouse(Form.ReportButton);
+  ASSERT_EQ(MBoxes->GetShown().size(), 1u);
+  EXPECT_EQ(MBoxes->GetShown()[0].Icon, Utils::TMessageBoxIcon::Error);
+  EXPECT_EQ(MBoxes->GetShown()[0].Text, "The report page \"" + PagePath() +
+                                            "\" could not be written.\nWas not able to "
+                                            "write the file '" +
+                                            PagePath() + "': Is a directory");
+  EXPECT_TRUE(MShell.GetOpened().empty());
+  EXPECT_FALSE(MApplication->GetTerminated());
+}
+
+TEST_F(MainWindow, APageThatTheBrowserCannotOpenIsReportedAndTheWindowStays) {
+  Faultpost::TMainForm& Form = Open();
+  MShell.SetResult(false);
+  MBoxes->Expect(Form.GetCaption(),
+                 "The report page \"" + PagePath() +
+                     "\" could not be opened in the web browser.\nPlease open it yourself.",
+                 Utils::IDOK);
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  EXPECT_EQ(MShell.GetOpened().size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+  EXPECT_FALSE(MApplication->GetTerminated());
+}
+
+TEST_F(MainWindow, AProgramNameHoldingAPlaceholderIsNotFilledAgain) {
+  Faultpost::TParams Params = Report();
+  Params.SetProgramName("Gloss%sdesk");
+  Faultpost::TMainForm& Form = Open(Params);
+  EXPECT_NE(Form.InfoEdit->GetText().find("error in Gloss%sdesk. "), std::string::npos);
+  EXPECT_NE(Form.InfoEdit->GetText().find("report this error to Calmora, "), std::string::npos);
+}
+
+TEST_F(MainWindow, MemStatusAfterIsTheReportersOwn) {
+  Faultpost::TMainForm& Form = Open();
+  EXPECT_TRUE(std::regex_match(Form.GetParams().GetMemStatusAfter(),
+                               std::regex("Total Physical=[0-9]+, Total=[0-9]+, Available=[0-9]+")))
+      << Form.GetParams().GetMemStatusAfter();
+  EXPECT_EQ(Form.GetParams().GetMemStatusBefore(), "Total Physical=1, Total=2, Available=3");
+}
+
+TEST_F(MainWindow, AReportInALanguageWithoutAFileIsShownInEnglish) {
+  Faultpost::TParams Params = Report();
+  Params.SetLanguage("tlh");
+  Faultpost::TMainForm& Form = Open(Params);
+  EXPECT_EQ(Form.ReportButton->GetCaption(), English(1));
+}
+
+TEST_F(MainWindow, AnUnreadableReportLeavesTheConstructorWithItsException) {
+  WriteFileBytes(Faultpost::GetParamsFileName().GetFileName(), "<Faultpost Version=\"2.00\"/>");
+  try {
+    MApplication->CreateForm(MForm);
+    ADD_FAILURE() << "no exception";
+  } catch (const Faultpost::EParseError& E) {
+    EXPECT_EQ(std::string(E.what()), "Wrong version (2.00), \"1.03\" expected.");
+  }
+  EXPECT_EQ(MForm, nullptr);
+  EXPECT_EQ(MApplication->GetComponentCount(), 0);
+}
+
+DECLARE_EXCEPTION_CLASS(EBroken, "Testing::EBroken");
+
+// Every exception that escapes an event handler: one internal-error box
+// for its kind, then exit code 3.
+TEST_F(MainWindow, ExceptionsFromEventHandlersEndInTheInternalErrorBox) {
+  Faultpost::TMainForm& Form = Open();
+  TCatchProcessEnd Catch;
+  const auto Handle = [&](ClassLib::Exception& E) {
+    try {
+      Form.ApplicationEventsException(&Form, E);
+      ADD_FAILURE() << "returned";
+    } catch (const TProcessEnded& Ended) {
+      EXPECT_EQ(Ended.ExitCode, 3);
+    }
+  };
+
+  ClassLib::EInvalidOperation Own("Cannot focus a disabled or invisible window");
+  Exceptions::RecordThrow("EInvalidOperation", "Platform/ClassLib/Forms", 77);
+  MBoxes->Expect("Internal program error in Faultpost.exe!",
+                 Faultpost::ComposeInternalVCLExceptionText(
+                     "Cannot focus a disabled or invisible window", "EInvalidOperation"),
+                 Utils::IDOK);
+  Handle(Own);
+
+  std::exception_ptr Library;
+  try {
+    THROW_EXCEPTION(EBroken, "The library broke.", "TThing::InvalidOp");
+  } catch (...) {
+    Library = std::current_exception();
+  }
+  ClassLib::EExternalException FromLibrary("The library broke.", Library);
+  MBoxes->Expect("Internal program error in Faultpost.exe!",
+                 Faultpost::ComposeInternalExceptionInfoText(Exceptions::GetLastExceptionInfo()),
+                 Utils::IDOK);
+  Handle(FromLibrary);
+
+  ClassLib::EExternalException FromStandard(
+      "bad", std::make_exception_ptr(std::runtime_error("vector too long")));
+  MBoxes->Expect("Internal program error in Faultpost.exe!",
+                 Faultpost::ComposeInternalErrorText("vector too long"), Utils::IDOK);
+  Handle(FromStandard);
+  EXPECT_EQ(MBoxes->GetPendingCount(), 0);
+}
+
+} // namespace
