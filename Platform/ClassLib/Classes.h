@@ -174,7 +174,6 @@ protected:
   bool IsTornDown() const { return MTornDown; }
 
 private:
-  friend class TResourceReader;
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveFreeNotifications();

@@ -6,8 +6,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport.h"
@@ -765,10 +763,6 @@ void TWinControl::RemoveControl(TControl* AControl) {
   }
   if (!IsDestroying())
     Realign();
-}
-
-void TWinControl::ApplyVisible() {
-  TControl::ApplyVisible();
 }
 
 void TWinControl::FontChanged() {

@@ -378,7 +378,6 @@ protected:
   virtual void DoExit();
   void FontChanged() override;
   void ColorChanged() override;
-  void ApplyVisible() override;
 
 private:
   friend class TControl;

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -294,6 +293,9 @@ void TCustomForm::SetVisible(bool Value) {
     if (Focus != nullptr)
       SetFocusedControl(Focus);
   } else {
+    // A modal form hidden by its own code ends its modal loop.
+    if (MFormState.Contains(fsModal) && MModalResult == mrNone)
+      SetModalResult(mrCancel);
     SafeDispatch(this, [this] { DoHide(); });
     if (Widget != nullptr)
       Widget->hide();

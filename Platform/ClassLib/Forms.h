@@ -210,7 +210,6 @@ private:
 using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
-class TQtApplication;
 class TQtMessageBoxes;
 
 // The application object over QApplication: its forms (freed when it goes),

@@ -217,6 +217,12 @@ TEST_F(Forms, CloseOnAModalFormCancelsIt) {
   EXPECT_EQ(Dialog->ShowModal(), mrCancel);
 }
 
+TEST_F(Forms, HidingAModalFormCancelsIt) {
+  Modals->Expect("DialogForm", [](TCustomForm& Form) { Form.Hide(); });
+  EXPECT_EQ(Dialog->ShowModal(), mrCancel);
+  EXPECT_FALSE(Dialog->GetVisible());
+}
+
 TEST_F(Forms, AVisibleFormCannotBeShownModally) {
   Dialog->Show();
   try {
