@@ -119,6 +119,8 @@ TEST_F(MainWindow, IsTheDesignedDialog) {
   EXPECT_EQ(Form.GetClientWidth(), 447);
   EXPECT_EQ(Form.GetClientHeight(), 284);
   Form.Show();
+  EXPECT_EQ(Form.GetClientWidth(), 447) << "shown";
+  EXPECT_EQ(Form.GetClientHeight(), 284) << "shown";
   EXPECT_EQ(Form.GetName(), "MainForm");
   EXPECT_EQ(Form.GetBorderStyle(), ClassLib::bsDialog);
   EXPECT_EQ(Form.GetBorderIcons(), ClassLib::TBorderIcons({ClassLib::biSystemMenu}));
