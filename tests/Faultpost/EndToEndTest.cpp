@@ -7,7 +7,13 @@
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Platform/System/Process.h"
-#include "tests/FaultpostParams/TempFolder.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/ScratchFolder.h"
+
+using TestSupport::ReadWholeFile;
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
 
 // The installed pair: a program with the editor's failure hooks breaks an
 // invariant, and the real reporter beside it shows the report, writes the
@@ -25,7 +31,7 @@ protected:
   void SetUp() override {
     fs::create_directories(MFolder / "stubs");
     const std::string Stub = MFolder / "stubs/xdg-open";
-    WriteFileBytes(Stub, "#!/bin/sh\n"
+    WriteWholeFile(Stub, "#!/bin/sh\n"
                          "printf '%s\\n' \"$@\" > \"$XDG_OPEN_RECORD.part\"\n"
                          "mv \"$XDG_OPEN_RECORD.part\" \"$XDG_OPEN_RECORD\"\n");
     chmod(Stub.c_str(), 0755);
@@ -56,15 +62,15 @@ protected:
   std::string ParamsPath() const { return MData + "/Calmora/Faultpost/Faultpost.msg"; }
   std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
 
-  TTempFolder MFolder;
+  TScratchFolder MFolder;
   std::string MData = MFolder / "data";
 };
 
 TEST_F(EndToEnd, ABrokenInvariantEndsInTheReportersPageOpenedInTheBrowser) {
   EXPECT_EQ(Run(REPORTER_ROAD_PROGRAM, {}, "Enter"), 3);
   ASSERT_TRUE(WaitForRecord(std::chrono::seconds(60))) << "xdg-open was not started";
-  EXPECT_EQ(ReadFileBytes(RecordPath()), "file://" + PagePath() + "\n");
-  const std::string Page = ReadFileBytes(PagePath());
+  EXPECT_EQ(ReadWholeFile(RecordPath()), "file://" + PagePath() + "\n");
+  const std::string Page = ReadWholeFile(PagePath());
   EXPECT_NE(Page.find("<input type=\"hidden\" name=\"Message\" value=\"Invariant test failed: "
                       "Index&gt;=0&amp;&amp;Index&lt;Count()\nIndex out of range.\n"
                       "Function=TList::Get in file List at line 42\n\" />\n"),
@@ -87,7 +93,7 @@ TEST_F(EndToEnd, TheReporterEndsWithCode0AfterReportAndAfterClose) {
   EXPECT_FALSE(fs::exists(PagePath()));
   EXPECT_EQ(Run(BinFolder + "/Faultpost", {}, "Enter"), 0);
   ASSERT_TRUE(WaitForRecord(std::chrono::seconds(30)));
-  EXPECT_EQ(ReadFileBytes(RecordPath()), "file://" + PagePath() + "\n");
+  EXPECT_EQ(ReadWholeFile(RecordPath()), "file://" + PagePath() + "\n");
 }
 
 TEST_F(EndToEnd, WithoutAParametersFileTheReporterEndsWithCode1AndShowsNothing) {

@@ -8,6 +8,9 @@
 #include "Faultpost/Texts.h"
 #include "tests/Faultpost/ReporterFixture.h"
 
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
+
 namespace {
 
 using namespace ReporterTest;
@@ -25,9 +28,8 @@ void SetByte(std::string& Bytes, std::size_t At, unsigned char Value) {
 }
 
 TEST(LanguageTexts, TheBuildsFileHoldsTheTwelveStringsOfItsSource) {
-  std::ifstream Source(FAULTPOST_LANGUAGE_SOURCE, std::ios::binary);
-  const BtxGen::TLanguageTexts Expected = BtxGen::ParseSource(
-      std::string(std::istreambuf_iterator<char>(Source), std::istreambuf_iterator<char>()));
+  const BtxGen::TLanguageTexts Expected =
+      BtxGen::ParseSource(TestSupport::ReadWholeFile(FAULTPOST_LANGUAGE_SOURCE));
   ASSERT_EQ(Expected.Sections.size(), 1u);
   ASSERT_EQ(Expected.Sections[0].size(), 12u);
   for (const char* File : {FAULTPOST_LANGUAGE_FILE, FAULTPOST_ENGLISH_FILE}) {
@@ -43,7 +45,7 @@ TEST(LanguageTexts, TheBuildsFileHoldsTheTwelveStringsOfItsSource) {
 }
 
 TEST(LanguageTexts, SectionsLoadOnDemandAndOnlySectionZeroAndTheCurrentOneStay) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.btx";
   WriteLanguageFile(Path, ThreeSections());
   TEXTS Texts;
@@ -62,7 +64,7 @@ TEST(LanguageTexts, SectionsLoadOnDemandAndOnlySectionZeroAndTheCurrentOneStay) 
 }
 
 TEST(LanguageTexts, StringsTheTableCannotGiveReadAsError) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.btx";
   WriteLanguageFile(Path, ThreeSections());
   TEXTS Texts;
@@ -81,7 +83,7 @@ TEST(LanguageTexts, StringsTheTableCannotGiveReadAsError) {
 }
 
 TEST(LanguageTexts, OtherVersionsReadAsStoredWhateverTheIgnoredBytesHold) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.btx";
   for (const std::int16_t Version : {2, 4, -1}) {
     std::string Bytes = BtxGen::BuildFile(MakeTexts({{"a"}}, Version));
@@ -89,7 +91,7 @@ TEST(LanguageTexts, OtherVersionsReadAsStoredWhateverTheIgnoredBytesHold) {
     SetByte(Bytes, 1, 0xCD);
     for (std::size_t At = 4; At < 44; ++At)
       SetByte(Bytes, At, static_cast<unsigned char>(At * 7));
-    WriteFileBytes(Path, Bytes);
+    WriteWholeFile(Path, Bytes);
     TEXTS Texts;
     Texts.Open(Path);
     EXPECT_EQ(Texts.GetVersion(), Version);
@@ -98,7 +100,7 @@ TEST(LanguageTexts, OtherVersionsReadAsStoredWhateverTheIgnoredBytesHold) {
 }
 
 TEST(LanguageTexts, AMissingFileSetsTheErrorFlagAndVersionZero) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   TEXTS Texts;
   Texts.Open(Folder / "Faultposteng.btx");
   EXPECT_TRUE(Texts.GetError());
@@ -139,10 +141,10 @@ TEST(LanguageTexts, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
       {"negative string count", Patched(54, {0xFE, 0xFF}), 3},
       {"more strings than the section holds", Patched(54, {0xFF, 0x7F}), 3},
   };
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.btx";
   for (const TCase& Case : Cases) {
-    WriteFileBytes(Path, Case.Bytes);
+    WriteWholeFile(Path, Case.Bytes);
     TEXTS Texts;
     Texts.Open(Path);
     EXPECT_FALSE(Texts.GetError()) << Case.What;
@@ -156,9 +158,9 @@ TEST(LanguageTexts, DamagedFilesAreRefusedWithoutReadingPastTheirEnd) {
 
 TEST(LanguageTexts, ADamagedLaterSectionOnlyLosesItsOwnStrings) {
   const std::string Good = BtxGen::BuildFile(MakeTexts({{"first"}, {"other", "last"}}));
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.btx";
-  WriteFileBytes(Path, Good.substr(0, Good.size() - 1));
+  WriteWholeFile(Path, Good.substr(0, Good.size() - 1));
   TEXTS Texts;
   Texts.Open(Path);
   EXPECT_FALSE(Texts.IsDamaged());
@@ -168,9 +170,9 @@ TEST(LanguageTexts, ADamagedLaterSectionOnlyLosesItsOwnStrings) {
 }
 
 TEST(LanguageTexts, ReopeningReplacesTheTableAndForgetsTheOldVersion) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   WriteLanguageFile(Folder / "a.btx", MakeTexts({{"from a"}}, 3));
-  WriteFileBytes(Folder / "b.btx", std::string(2, '\0'));
+  WriteWholeFile(Folder / "b.btx", std::string(2, '\0'));
   TEXTS Texts;
   Texts.Open(Folder / "a.btx");
   EXPECT_EQ(Texts.Get(0), std::string("from a"));
@@ -182,9 +184,9 @@ TEST(LanguageTexts, ReopeningReplacesTheTableAndForgetsTheOldVersion) {
 }
 
 TEST(PooledFiles, OneOpenPooledFileIsClosedOnDemandAndReopensOnItsNextUse) {
-  TTempFolder Folder;
-  WriteFileBytes(Folder / "one", "first file");
-  WriteFileBytes(Folder / "two", "second file");
+  TScratchFolder Folder;
+  WriteWholeFile(Folder / "one", "first file");
+  WriteWholeFile(Folder / "two", "second file");
   auto& Pool = Faultpost::OpenFilePool();
   {
     Faultpost::BINFILE One;
@@ -254,7 +256,7 @@ protected:
   void Write(const std::string& Name, const std::string& First, std::int16_t Version = 3) {
     WriteLanguageFile(MFolder / Name, MakeTexts({{First, "a%nb%n"}}, Version));
   }
-  FileUtils::TFileName Folder() const { return FileUtils::TFileName(MFolder.Path() + "/"); }
+  FileUtils::TFileName Folder() const { return FileUtils::TFileName(MFolder.FolderName()); }
   // Loads, and returns the exit code, or -1 when the process did not end.
   int Load(const std::string& Code) {
     try {
@@ -273,7 +275,7 @@ protected:
   }
   void TearDown() override { Faultpost::LanguageTexts.Close(); }
 
-  TTempFolder MFolder;
+  TScratchFolder MFolder;
   TCatchProcessEnd MCatch;
   TMessageBoxRecorder MBoxes;
 };
@@ -330,7 +332,7 @@ TEST_F(LanguageFileChoice, AFolderInPlaceOfTheFileReadsAsTheWrongVersion) {
 
 TEST_F(LanguageFileChoice, ADamagedFileOfTheRightVersionEndsTheProgram) {
   const std::string Bytes = BtxGen::BuildFile(MakeTexts({{"first", "second"}}));
-  WriteFileBytes(MFolder / "Faultposteng.btx", Bytes.substr(0, Bytes.size() - 3));
+  WriteWholeFile(MFolder / "Faultposteng.btx", Bytes.substr(0, Bytes.size() - 3));
   EXPECT_EQ(Load("eng"), 3);
   ExpectInternalError("Language file \"" + MFolder.Path() + "/Faultposteng.btx\" is damaged.");
 }

@@ -12,6 +12,12 @@
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Shell/ShellOpen.h"
 #include "tests/Faultpost/ReporterFixture.h"
+#include "tests/support/EnvironmentVariable.h"
+
+using TestSupport::ReadWholeFile;
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
 
 namespace {
 
@@ -21,11 +27,8 @@ using ClassLib::VK_RETURN;
 
 // The English strings as the window shows them.
 std::string English(int Index) {
-  static const BtxGen::TLanguageTexts Texts = [] {
-    std::ifstream Source(FAULTPOST_LANGUAGE_SOURCE, std::ios::binary);
-    return BtxGen::ParseSource(
-        std::string(std::istreambuf_iterator<char>(Source), std::istreambuf_iterator<char>()));
-  }();
+  static const BtxGen::TLanguageTexts Texts =
+      BtxGen::ParseSource(ReadWholeFile(FAULTPOST_LANGUAGE_SOURCE));
   return Faultpost::ExpandNewLines(Texts.Sections.at(0).at(static_cast<std::size_t>(Index)));
 }
 
@@ -84,7 +87,7 @@ protected:
     return QUrl::fromLocalFile(QString::fromStdString(Path)).toEncoded().toStdString();
   }
 
-  TTempFolder MFolder;
+  TScratchFolder MFolder;
   std::string MData = MFolder / "data";
   TEnvironmentVariable MDataHome{"XDG_DATA_HOME", MData};
   std::unique_ptr<ClassLib::TApplication> MApplication;
@@ -157,7 +160,7 @@ TEST_F(MainWindow, EnterWritesThePageOpensItInTheBrowserAndClosesTheWindow) {
   ClassLib::Testing::PressKey(&Form, VK_RETURN);
   ASSERT_EQ(MShell.GetOpened().size(), 1u);
   EXPECT_EQ(MShell.GetOpened()[0], "file://" + PagePath());
-  EXPECT_EQ(ReadFileBytes(PagePath()),
+  EXPECT_EQ(ReadWholeFile(PagePath()),
             Faultpost::ComposeReportPage(Form.GetParams(), Faultpost::GetLanguageString));
   EXPECT_TRUE(MApplication->GetTerminated());
   // The parameters file stays as it was.
@@ -244,7 +247,7 @@ TEST_F(MainWindow, AReportInALanguageWithoutAFileIsShownInEnglish) {
 }
 
 TEST_F(MainWindow, AnUnreadableReportLeavesTheConstructorWithItsException) {
-  WriteFileBytes(Faultpost::GetParamsFileName().GetFileName(), "<Faultpost Version=\"2.00\"/>");
+  WriteWholeFile(Faultpost::GetParamsFileName().GetFileName(), "<Faultpost Version=\"2.00\"/>");
   try {
     MApplication->CreateForm(MForm);
     ADD_FAILURE() << "no exception";

@@ -10,6 +10,12 @@
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "tests/Faultpost/ReporterFixture.h"
+#include "tests/support/EnvironmentVariable.h"
+
+using TestSupport::ReadWholeFile;
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
 
 namespace {
 
@@ -211,25 +217,25 @@ protected:
     WriteLanguageFile(MFolder / "Faultposteng.btx",
                       MakeTexts({{"c", "r", "x", "i", "Error:", "Mail:", "Re %s", "T %s",
                                   "C:", "After%nthis", "Go", "Done"}}));
-    Faultpost::LoadLanguageFile("eng", FileUtils::TFileName(MFolder.Path() + "/"));
+    Faultpost::LoadLanguageFile("eng", FileUtils::TFileName(MFolder.FolderName()));
   }
   void TearDown() override { Faultpost::LanguageTexts.Close(); }
   std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
 
-  TTempFolder MFolder;
+  TScratchFolder MFolder;
   std::string MData = MFolder / "data";
   TEnvironmentVariable MDataHome{"XDG_DATA_HOME", MData};
 };
 
 TEST_F(ReportPageFile, ThePageReplacesAnOldOneBesideTheParametersFile) {
   std::filesystem::create_directories(MData + "/Calmora/Faultpost");
-  WriteFileBytes(PagePath(), std::string(100000, 'o'));
+  WriteWholeFile(PagePath(), std::string(100000, 'o'));
   const FileUtils::TFileName Page = Faultpost::WriteReportPage(KnownParams());
   EXPECT_EQ(Page.GetFileName(), PagePath());
   EXPECT_EQ(Page.GetFileName(), Faultpost::GetReportPageFileName().GetFileName());
-  EXPECT_EQ(ReadFileBytes(PagePath()),
+  EXPECT_EQ(ReadWholeFile(PagePath()),
             Faultpost::ComposeReportPage(KnownParams(), Faultpost::GetLanguageString));
-  EXPECT_NE(ReadFileBytes(PagePath()).find("<br /><br />After<br />this\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(PagePath()).find("<br /><br />After<br />this\n"), std::string::npos);
 }
 
 TEST_F(ReportPageFile, AMissingFolderIsCreated) {
@@ -264,7 +270,7 @@ TEST_F(ReportPageFile, AFolderInThePagesPlaceIsAnError) {
 
 TEST_F(ReportPageFile, AFolderThatCannotBeCreatedIsAnError) {
   std::filesystem::create_directories(MData);
-  WriteFileBytes(MData + "/Calmora", "a file where the reporter's folder should be");
+  WriteWholeFile(MData + "/Calmora", "a file where the reporter's folder should be");
   EXPECT_THROW(Faultpost::WriteReportPage(KnownParams()), FileUtils::EFileUtilsError);
 }
 

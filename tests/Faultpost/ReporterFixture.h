@@ -7,7 +7,7 @@
 
 #include "Faultpost/InternalErrors.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
-#include "tests/FaultpostParams/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/btxgen/LanguageTextSource.h"
 
 namespace ReporterTest {
@@ -61,7 +61,7 @@ inline BtxGen::TLanguageTexts MakeTexts(std::vector<std::vector<std::string>> Se
 }
 
 inline void WriteLanguageFile(const std::string& Path, const BtxGen::TLanguageTexts& Texts) {
-  WriteFileBytes(Path, BtxGen::BuildFile(Texts));
+  TestSupport::WriteWholeFile(Path, BtxGen::BuildFile(Texts));
 }
 
 } // namespace ReporterTest

@@ -5,14 +5,17 @@
 
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
-#include "tests/FaultpostParams/TempFolder.h"
+#include "tests/support/ScratchFolder.h"
+
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
 
 namespace {
 
-std::string MakeScript(const TTempFolder& Folder, const std::string& Name,
+std::string MakeScript(const TScratchFolder& Folder, const std::string& Name,
                        const std::string& Body) {
   const std::string Path = Folder / Name;
-  WriteFileBytes(Path, "#!/bin/sh\n" + Body + "\n");
+  WriteWholeFile(Path, "#!/bin/sh\n" + Body + "\n");
   chmod(Path.c_str(), 0700);
   return Path;
 }
@@ -25,19 +28,19 @@ void CountMessages() {
 } // namespace
 
 TEST(ExecuteProcess, WaitingGivesTheExitCode) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   EXPECT_EQ(ExecuteProcess(MakeScript(Folder, "five", "exit 5"), true, false), 5);
   EXPECT_EQ(ExecuteProcess(MakeScript(Folder, "zero", "exit 0"), true, false), 0);
 }
 
 TEST(ExecuteProcess, AMissingProgramGivesMinusOne) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   EXPECT_EQ(ExecuteProcess(Folder / "Faultpost", false, false), -1);
   EXPECT_EQ(ExecuteProcess(Folder / "Faultpost", true, true), -1);
 }
 
 TEST(ExecuteProcess, TheCommandLineIsOnePathNeverShellText) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Marker = Folder / "marker";
   EXPECT_EQ(ExecuteProcess("/bin/true; touch " + Marker, true, false), -1);
   EXPECT_FALSE(std::filesystem::exists(Marker));
@@ -46,14 +49,14 @@ TEST(ExecuteProcess, TheCommandLineIsOnePathNeverShellText) {
 }
 
 TEST(ExecuteProcess, WithoutWaitingARunningProgramGivesStillActive) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   EXPECT_EQ(ExecuteProcess(MakeScript(Folder, "runs-on", "sleep 2"), false, false), 259);
   // Let the shell open its script before the folder goes.
   usleep(300 * 1000);
 }
 
 TEST(ExecuteProcess, WaitingWithMessagesLetsTheApplicationProcessItsEvents) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const TProcessMessagesHandler Previous = SetProcessMessagesHandler(CountMessages);
   MessageCalls = 0;
   EXPECT_EQ(ExecuteProcess(MakeScript(Folder, "short", "sleep 1; exit 2"), true, true), 2);

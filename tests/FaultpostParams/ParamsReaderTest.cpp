@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
-#include "tests/FaultpostParams/TempFolder.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/ScratchFolder.h"
+
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
 
 using Faultpost::TParams;
 
@@ -95,8 +100,8 @@ TEST(ParamsReader, GoodFilesAreRead) {
        Full},
   };
   for (const TCase& Case : Cases) {
-    TTempFolder Folder;
-    WriteFileBytes(Folder / "Faultpost.msg", Case.Text);
+    TScratchFolder Folder;
+    WriteWholeFile(Folder / "Faultpost.msg", Case.Text);
     ExpectFields(Faultpost::ReadParamsFile(Folder / "Faultpost.msg"), Case.Expected, Case.Name);
   }
 }
@@ -135,8 +140,8 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
        "Faultpost element is missing element \"ErrInfo\"."},
   };
   for (const TCase& Case : Cases) {
-    TTempFolder Folder;
-    WriteFileBytes(Folder / "Faultpost.msg", Case.Text);
+    TScratchFolder Folder;
+    WriteWholeFile(Folder / "Faultpost.msg", Case.Text);
     try {
       Faultpost::ReadParamsFile(Folder / "Faultpost.msg");
       ADD_FAILURE() << Case.Name << ": no exception";
@@ -154,7 +159,7 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
 }
 
 TEST(ParamsReader, AMissingFileIsAnIOError) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.msg";
   try {
     Faultpost::ReadParamsFile(Path);
@@ -170,10 +175,10 @@ TEST(ParamsReader, AMissingFileIsAnIOError) {
 }
 
 TEST(ParamsReader, ReadParamsTakesTheFixedPlace) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
   EXPECT_THROW(Faultpost::ReadParams(), Faultpost::EParamsIOError);
-  WriteFileBytes(Folder / "Calmora/Faultpost/Faultpost.msg",
+  WriteWholeFile(Folder / "Calmora/Faultpost/Faultpost.msg",
                  File(" Version=\"1.03\"", FullErrInfo + FullSysInfo));
   ExpectFields(Faultpost::ReadParams(), Full, "ReadParams");
 }

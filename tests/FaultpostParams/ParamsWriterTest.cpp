@@ -7,7 +7,14 @@
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Platform/System/Files.h"
-#include "tests/FaultpostParams/TempFolder.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/LineEnds.h"
+#include "tests/support/ScratchFolder.h"
+
+using TestSupport::ReadWholeFile;
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
 
 using Faultpost::TParams;
 
@@ -28,22 +35,6 @@ TParams MakeFullRecord() {
   Params.SetOSLanguage("1033");
   Params.SetMemStatusBefore("Total Physical=1, Total=2, Available=3");
   return Params;
-}
-
-// Every line end of the file is CR LF; gives the text with LF alone.
-std::string WithoutCR(const std::string& Bytes) {
-  std::string Text;
-  for (std::size_t I = 0; I < Bytes.size(); ++I) {
-    if (Bytes[I] == '\r') {
-      EXPECT_TRUE(I + 1 < Bytes.size() && Bytes[I + 1] == '\n') << "lone CR at " << I;
-      continue;
-    }
-    if (Bytes[I] == '\n') {
-      EXPECT_TRUE(I > 0 && Bytes[I - 1] == '\r') << "LF without CR at " << I;
-    }
-    Text += Bytes[I];
-  }
-  return Text;
 }
 
 } // namespace
@@ -81,9 +72,9 @@ TEST(ParamsRecord, StartsEmptyAndCopiesDeeply) {
 }
 
 TEST(ParamsWriter, EmptyRecordGivesEmptyAttributesAndEmptyElements) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   Faultpost::WriteParamsFile(Folder / "Faultpost.msg", TParams());
-  EXPECT_EQ(ReadFileBytes(Folder / "Faultpost.msg"),
+  EXPECT_EQ(ReadWholeFile(Folder / "Faultpost.msg"),
             "<?xml version='1.0' encoding='UTF-8'?>\r\n"
             "<Faultpost Version=\"1.03\">\r\n"
             "  <ErrInfo CompanyName=\"\" ProgramName=\"\" BuildDate=\"\" Email=\"\" Language=\"\" "
@@ -97,10 +88,10 @@ TEST(ParamsWriter, EmptyRecordGivesEmptyAttributesAndEmptyElements) {
 }
 
 TEST(ParamsWriter, FullRecordIsWrittenExactlyWithCRLF) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   Faultpost::WriteParamsFile(Folder / "Faultpost.msg", MakeFullRecord());
-  const std::string Bytes = ReadFileBytes(Folder / "Faultpost.msg");
-  EXPECT_EQ(WithoutCR(Bytes),
+  const std::string Bytes = ReadWholeFile(Folder / "Faultpost.msg");
+  EXPECT_EQ(TestSupport::CheckedCRLFToLF(Bytes),
             "<?xml version='1.0' encoding='UTF-8'?>\n"
             "<Faultpost Version=\"1.03\">\n"
             "  <ErrInfo CompanyName=\"Calmora\" ProgramName=\"Glossdesk v1.04\" "
@@ -124,17 +115,17 @@ TEST(ParamsWriter, FullRecordIsWrittenExactlyWithCRLF) {
 }
 
 TEST(ParamsWriter, CarriageReturnsOfTextsAreDroppedAndEveryLineEndIsCRLF) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   TParams Params;
   Params.SetMessage("first\r\nsecond\r\n");
   Faultpost::WriteParamsFile(Folder / "Faultpost.msg", Params);
-  const std::string Bytes = ReadFileBytes(Folder / "Faultpost.msg");
+  const std::string Bytes = ReadWholeFile(Folder / "Faultpost.msg");
   EXPECT_NE(Bytes.find("      <![CDATA[first\r\nsecond\r\n]]>\r\n"), std::string::npos) << Bytes;
   EXPECT_EQ(Bytes.find("\r\r"), std::string::npos);
 }
 
 TEST(ParamsWriter, WrittenRecordReadsBackUnchanged) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   TParams Params = MakeFullRecord();
   Params.SetMessage("Cut ]]> here & <there>\nand ]]>]]> twice\n");
   Faultpost::WriteParamsFile(Folder / "Faultpost.msg", Params);
@@ -155,17 +146,17 @@ TEST(ParamsWriter, WrittenRecordReadsBackUnchanged) {
 }
 
 TEST(ParamsWriter, ReadOnlyFileOfAnEarlierReportIsReplaced) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.msg";
-  WriteFileBytes(Path, "stale report");
+  WriteWholeFile(Path, "stale report");
   ASSERT_EQ(chmod(Path.c_str(), 0444), 0);
   Faultpost::WriteParamsFile(Path, MakeFullRecord());
   EXPECT_EQ(Faultpost::ReadParamsFile(Path).GetBuildDate(), "2026-01-02");
-  EXPECT_NE(ReadFileBytes(Path).find("Glossdesk v1.04"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(Path).find("Glossdesk v1.04"), std::string::npos);
 }
 
 TEST(ParamsWriter, AFileThatCannotBeDeletedIsNeverPassedOffAsTheReport) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.msg";
   ASSERT_EQ(mkdir(Path.c_str(), 0700), 0);
   try {
@@ -184,9 +175,9 @@ TEST(ParamsWriter, AFailedWriteLeavesNoFileBehind) {
                {Platform::Testing::TFileService::Sync, EIO},
                {Platform::Testing::TFileService::Rename, EACCES}};
   for (const TCase& Case : Cases) {
-    TTempFolder Folder;
+    TScratchFolder Folder;
     const std::string Path = Folder / "Faultpost.msg";
-    WriteFileBytes(Path, "stale report");
+    WriteWholeFile(Path, "stale report");
     Platform::Testing::InjectFileFailure(Case.Service, Case.Error);
     try {
       Faultpost::WriteParamsFile(Path, MakeFullRecord());
@@ -201,7 +192,7 @@ TEST(ParamsWriter, AFailedWriteLeavesNoFileBehind) {
 }
 
 TEST(ParamsWriter, AMissingFolderIsAWriteError) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "missing/Faultpost.msg";
   try {
     Faultpost::WriteParamsFile(Path, TParams());
@@ -216,17 +207,17 @@ TEST(ParamsWriter, AMissingFolderIsAWriteError) {
 }
 
 TEST(ParamsWriter, AValueTheXMLLibraryRefusesLeavesTheOldFileAlone) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   const std::string Path = Folder / "Faultpost.msg";
-  WriteFileBytes(Path, "earlier report");
+  WriteWholeFile(Path, "earlier report");
   TParams Params;
   Params.SetOS(std::string("bad\x01value"));
   EXPECT_THROW(Faultpost::WriteParamsFile(Path, Params), Exceptions::EException);
-  EXPECT_EQ(ReadFileBytes(Path), "earlier report");
+  EXPECT_EQ(ReadWholeFile(Path), "earlier report");
 }
 
 TEST(ParamsFileName, LivesInAPrivateFolderOfTheLocalApplicationData) {
-  TTempFolder Folder;
+  TScratchFolder Folder;
   TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
   const FileUtils::TFileName Name = Faultpost::GetParamsFileName();
   EXPECT_EQ(Name.GetFileName(), Folder.Path() + "/Calmora/Faultpost/Faultpost.msg");
@@ -244,8 +235,8 @@ TEST(ParamsFileName, LivesInAPrivateFolderOfTheLocalApplicationData) {
 }
 
 TEST(ParamsFileName, AFolderThatCannotBeCreatedIsAnError) {
-  TTempFolder Folder;
-  WriteFileBytes(Folder / "Calmora", "a file where the folder should be");
+  TScratchFolder Folder;
+  WriteWholeFile(Folder / "Calmora", "a file where the folder should be");
   TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
   try {
     Faultpost::GetParamsFileName();

@@ -6,7 +6,9 @@
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Platform/System/SystemInfo.h"
-#include "tests/FaultpostParams/TempFolder.h"
+#include "tests/support/EnvironmentVariable.h"
+
+using TestSupport::TEnvironmentVariable;
 
 TEST(SystemInfo, FillsTheFourSystemFieldsOnly) {
   TEnvironmentVariable LcAll("LC_ALL", "de_AT.UTF-8");

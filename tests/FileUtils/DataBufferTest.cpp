@@ -5,8 +5,8 @@
 
 #include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/FileUtils/File.h"
-#include "tests/Platform/System/ScratchFolder.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/ScratchFolder.h"
 
 using FileUtils::TDataBuffer;
 using FileUtils::TFile;

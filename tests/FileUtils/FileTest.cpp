@@ -12,7 +12,9 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Platform/System/Files.h"
-#include "tests/Platform/System/ScratchFolder.h"
+#include "tests/support/OtherProcess.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
 
 using FileUtils::EFileError;
 using FileUtils::EReadOnlyError;
@@ -102,7 +104,8 @@ TEST_F(FileTest, ReadingNeverCreatesWhileWritingCreatesAnEmptyFile) {
   }
   const std::string NoFolder = MFolder / "no/such/file";
   ExpectFileError([&] { TFile File(NoFolder, 2, 0); }, NoFolder, std::strerror(ENOENT));
-  ExpectFileError([&] { TFile File(MFolder.Path(), 0, 1); }, MFolder.Path(), std::strerror(EISDIR));
+  ExpectFileError([&] { TFile File(MFolder.FolderName(), 0, 1); }, MFolder.FolderName(),
+                  std::strerror(EISDIR));
 }
 
 TEST_F(FileTest, WriteModeStartsAtTheEndAndTheOthersAtTheStart) {

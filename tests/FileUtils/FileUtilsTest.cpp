@@ -12,14 +12,17 @@
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
-#include "tests/Platform/System/ScratchFolder.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/OtherProcess.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace FileUtils;
 using Platform::Testing::TFileService;
 using TestSupport::Pattern;
 using TestSupport::ReadWholeFile;
-using TestSupport::TEnvironment;
+using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
 using TestSupport::WriteWholeFile;
 
@@ -58,7 +61,7 @@ TEST_F(FileUtilsTest, ExistenceOfFilesAndFolders) {
   const std::string File = MFolder / "a.txt";
   WriteWholeFile(File, "x");
   EXPECT_TRUE(FileExists(File));
-  EXPECT_TRUE(FileExists(MFolder.Path()));
+  EXPECT_TRUE(FileExists(MFolder.FolderName()));
   EXPECT_FALSE(FileExists(MFolder / "b.txt"));
   EXPECT_FALSE(FileExists(TFileName()));
   EXPECT_TRUE(PathExists(TFileName("bare.txt")));
@@ -259,21 +262,21 @@ TEST_F(FileUtilsTest, CreateDirectoryCreatesEveryMissingFolderFromTheTop) {
 }
 
 TEST_F(FileUtilsTest, UserFoldersAreFoldersWithoutAName) {
-  TEnvironment Data("XDG_DATA_HOME", (MFolder / "data").c_str());
+  TEnvironmentVariable Data("XDG_DATA_HOME", (MFolder / "data").c_str());
   const TFileName AppData = GetLocalAppDataFolder();
   EXPECT_EQ(AppData.GetFolder(), MFolder / "data/");
   EXPECT_EQ(AppData.GetName(), "");
   EXPECT_TRUE(PathExists(AppData));
 
-  TEnvironment Home("HOME", MFolder.Path().c_str());
-  TEnvironment Config("XDG_CONFIG_HOME", (MFolder / "config").c_str());
-  TEnvironment Documents("XDG_DOCUMENTS_DIR", nullptr);
-  EXPECT_EQ(GetMyDocumentsFolder().GetFileName(), MFolder.Path());
+  TEnvironmentVariable Home("HOME", MFolder.FolderName().c_str());
+  TEnvironmentVariable Config("XDG_CONFIG_HOME", (MFolder / "config").c_str());
+  TEnvironmentVariable Documents("XDG_DOCUMENTS_DIR", nullptr);
+  EXPECT_EQ(GetMyDocumentsFolder().GetFileName(), MFolder.FolderName());
 }
 
 TEST_F(FileUtilsTest, AnAppDataFolderThatCannotBeMadeIsFatal) {
   WriteWholeFile(MFolder / "blocked", "");
-  TEnvironment Data("XDG_DATA_HOME", (MFolder / "blocked").c_str());
+  TEnvironmentVariable Data("XDG_DATA_HOME", (MFolder / "blocked").c_str());
   EXPECT_INVARIANT(GetLocalAppDataFolder(), "false", std::strerror(ENOTDIR));
   EXPECT_EQ(TestSupport::LastFatalCall().Function, "GetLocalAppDataFolder");
 }

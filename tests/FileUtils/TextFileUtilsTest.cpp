@@ -6,8 +6,8 @@
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
-#include "tests/Platform/System/ScratchFolder.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/ScratchFolder.h"
 
 using TestSupport::TScratchFolder;
 using TestSupport::WriteWholeFile;

@@ -4,39 +4,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <thread>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SystemInfo.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/LineEnds.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-}
-
-class TScratch {
-public:
-  TScratch() {
-    std::string Template = (fs::temp_directory_path() / "FatalRoadsXXXXXX").string();
-    EXPECT_NE(mkdtemp(Template.data()), nullptr);
-    MPath = Template;
-  }
-  ~TScratch() {
-    std::error_code Ignored;
-    fs::remove_all(MPath, Ignored);
-  }
-  std::string operator/(const std::string& Name) const { return MPath + "/" + Name; }
-
-private:
-  std::string MPath;
-};
+using TestSupport::CheckedCRLFToLF;
+using TestSupport::ReadWholeFile;
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
 
 struct TRun {
   int ExitCode = -1;
@@ -48,22 +33,21 @@ struct TRun {
 
 // Runs Program with Road in an environment of its own: the data folder, the
 // stand-in's record and the exit marker below Scratch, the locale en_US.
-TRun RunRoad(const TScratch& Scratch, const std::string& Program, const std::string& Road,
+TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
              const std::string& DataHome) {
   TRun Run;
   Run.DataHome = DataHome;
   Run.ParamsPath = DataHome + "/Calmora/Faultpost/Faultpost.msg";
   Run.Record = Scratch / "standin-record";
   Run.ExitMarker = Scratch / "exit-marker";
-  setenv("XDG_DATA_HOME", DataHome.c_str(), 1);
-  setenv("FAULTPOST_STANDIN_RECORD", Run.Record.c_str(), 1);
-  setenv("ROADS_EXIT_MARKER", Run.ExitMarker.c_str(), 1);
-  setenv("LC_ALL", "en_US.UTF-8", 1);
-  const int Pid = Platform::StartProcess(Program, {Road});
-  unsetenv("XDG_DATA_HOME");
-  unsetenv("FAULTPOST_STANDIN_RECORD");
-  unsetenv("ROADS_EXIT_MARKER");
-  unsetenv("LC_ALL");
+  int Pid;
+  {
+    TEnvironmentVariable Data("XDG_DATA_HOME", DataHome);
+    TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Run.Record);
+    TEnvironmentVariable ExitMarker("ROADS_EXIT_MARKER", Run.ExitMarker);
+    TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
+    Pid = Platform::StartProcess(Program, {Road});
+  }
   EXPECT_GT(Pid, 0);
   Run.ExitCode = Platform::WaitForProcess(Pid);
   return Run;
@@ -108,22 +92,6 @@ std::string EscapeAttribute(const std::string& Text) {
   return Result;
 }
 
-// The file with every CR LF turned into LF; fails the test on a lone CR or LF.
-std::string CheckedCRLF(const std::string& Bytes) {
-  std::string Text;
-  for (std::size_t I = 0; I < Bytes.size(); ++I) {
-    if (Bytes[I] == '\r') {
-      EXPECT_TRUE(I + 1 < Bytes.size() && Bytes[I + 1] == '\n') << "lone CR at " << I;
-      continue;
-    }
-    if (Bytes[I] == '\n') {
-      EXPECT_TRUE(I > 0 && Bytes[I - 1] == '\r') << "LF without CR at " << I;
-    }
-    Text += Bytes[I];
-  }
-  return Text;
-}
-
 // Checks the whole parameters file: every field, the message exactly (with
 // @STAMP@ standing for a compile date and time), and the trace, whose last
 // line must be LastTraceLine (a pattern).
@@ -152,7 +120,7 @@ void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
                   "\" OSLanguage=\"1033\" MemStatusBefore=\"") +
       "Total Physical=[0-9]+, Total=[0-9]+, Available=[0-9]+" +
       EscapeRegex("\" MemStatusAfter=\"\"/>\n</Faultpost>\n");
-  const std::string Text = CheckedCRLF(Bytes);
+  const std::string Text = CheckedCRLFToLF(Bytes);
   std::smatch Match;
   ASSERT_TRUE(std::regex_match(Text, Match, std::regex(Pattern))) << Text;
   const std::string Trace = Match[1];
@@ -167,9 +135,9 @@ void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
 void ExpectReporterStarted(const TRun& Run, const std::string& ProgramFolder) {
   ASSERT_TRUE(WaitForRecord(Run.Record, std::chrono::seconds(20)));
   const std::string Reporter = fs::canonical(ProgramFolder).string() + "/Faultpost";
-  EXPECT_EQ(ReadFile(Run.Record),
+  EXPECT_EQ(ReadWholeFile(Run.Record),
             "argc=1\nargv0=" + Reporter + "\nexe=" + Reporter + "\nparams=found\n");
-  EXPECT_EQ(ReadFile(Run.Record + ".msg"), ReadFile(Run.ParamsPath));
+  EXPECT_EQ(ReadWholeFile(Run.Record + ".msg"), ReadWholeFile(Run.ParamsPath));
 }
 
 void ExpectReporterNotStarted(const TRun& Run) {
@@ -235,25 +203,25 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Road);
-    TScratch Scratch;
+    TScratchFolder Scratch;
     const TRun Run = RunRoad(Scratch, Program, Case.Road, Scratch / "data");
     EXPECT_EQ(Run.ExitCode, 3);
     // The normal exit ran: exit handlers and static destructors.
     EXPECT_TRUE(fs::exists(Run.ExitMarker));
-    ExpectParamsFile(ReadFile(Run.ParamsPath), Case.Message, Case.LastTraceLine);
+    ExpectParamsFile(ReadWholeFile(Run.ParamsPath), Case.Message, Case.LastTraceLine);
     ExpectReporterStarted(Run, ProgramFolder);
   }
 }
 
 TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   fs::create_directories(Scratch / "data/Calmora/Faultpost");
   const std::string Old = Scratch / "data/Calmora/Faultpost/Faultpost.msg";
   std::ofstream(Old) << "stale report";
   fs::permissions(Old, fs::perms::owner_read);
   const TRun Run = RunRoad(Scratch, Program, "invariant", Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFile(ReadFile(Run.ParamsPath),
+  ExpectParamsFile(ReadWholeFile(Run.ParamsPath),
                    "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
                    HookLine("InvariantTest"));
   ExpectReporterStarted(Run, ProgramFolder);
@@ -262,21 +230,21 @@ TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
 TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
   struct TCase {
     const char* Name;
-    void (*Prepare)(const TScratch&);
+    void (*Prepare)(const TScratchFolder&);
   } Cases[] = {
       {"folder blocked by a file",
-       [](const TScratch& Scratch) {
+       [](const TScratchFolder& Scratch) {
          fs::create_directories(Scratch / "data");
          std::ofstream(Scratch / "data/Calmora") << "not a folder";
        }},
       {"old report cannot be deleted",
-       [](const TScratch& Scratch) {
+       [](const TScratchFolder& Scratch) {
          fs::create_directories(Scratch / "data/Calmora/Faultpost/Faultpost.msg");
        }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TScratch Scratch;
+    TScratchFolder Scratch;
     Case.Prepare(Scratch);
     const TRun Run = RunRoad(Scratch, Program, "report-fails", Scratch / "data");
     EXPECT_EQ(Run.ExitCode, 3);
@@ -287,7 +255,7 @@ TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
 }
 
 TEST(FatalRoads, AFatalErrorInsideTheReportEndsTheProcessAtOnce) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   std::ofstream(Scratch / "file") << "x";
   // The data folder cannot exist, so the report's own folder lookup fails fatally.
   const TRun Run = RunRoad(Scratch, Program, "report-fatal", Scratch / "file/data");
@@ -297,14 +265,14 @@ TEST(FatalRoads, AFatalErrorInsideTheReportEndsTheProcessAtOnce) {
 }
 
 TEST(FatalRoads, WithoutAReporterBesideItTheReportIsStillWritten) {
-  TScratch Scratch;
+  TScratchFolder Scratch;
   fs::create_directories(Scratch / "alone");
   const std::string Copy = Scratch / "alone/FatalRoads";
   fs::copy_file(Program, Copy);
   fs::permissions(Copy, fs::perms::owner_all);
   const TRun Run = RunRoad(Scratch, Copy, "invariant", Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFile(ReadFile(Run.ParamsPath),
+  ExpectParamsFile(ReadWholeFile(Run.ParamsPath),
                    "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
                    HookLine("InvariantTest"));
   ExpectReporterNotStarted(Run);

@@ -6,28 +6,20 @@
 #include <unistd.h>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
 // A scratch folder that is also the current folder for the life of the object.
-class TScratchFolder {
+class TCurrentScratchFolder : public TestSupport::TScratchFolder {
 public:
-  TScratchFolder() {
-    std::string Template = (std::filesystem::temp_directory_path() / "IdentityXXXXXX").string();
-    EXPECT_NE(mkdtemp(Template.data()), nullptr);
-    MPath = std::filesystem::canonical(Template).string();
-    MOldCurrent = std::filesystem::current_path();
-    std::filesystem::current_path(MPath);
+  TCurrentScratchFolder() : MOldCurrent(std::filesystem::current_path()) {
+    std::filesystem::current_path(Path());
   }
-  ~TScratchFolder() {
-    std::filesystem::current_path(MOldCurrent);
-    std::filesystem::remove_all(MPath);
-  }
-  std::string operator/(const std::string& Name) const { return MPath + "/" + Name; }
-  void Touch(const std::string& Name) const { std::ofstream(*this / Name) << "x"; }
+  ~TCurrentScratchFolder() { std::filesystem::current_path(MOldCurrent); }
+  void Touch(const std::string& Name) const { TestSupport::WriteWholeFile(*this / Name, "x"); }
 
 private:
-  std::string MPath;
   std::filesystem::path MOldCurrent;
 };
 
@@ -104,7 +96,7 @@ TEST(CommandLine, NoSplashSwitchInAnyCaseIsNeverAFile) {
 }
 
 TEST(CommandLine, ExistingFilesAreNamedByFullPathOnceEach) {
-  TScratchFolder Folder;
+  TCurrentScratchFolder Folder;
   Folder.Touch("b.ctrprj");
   Folder.Touch("A.ctrprj");
   std::filesystem::create_directory(Folder / "sub");
@@ -117,7 +109,7 @@ TEST(CommandLine, ExistingFilesAreNamedByFullPathOnceEach) {
 }
 
 TEST(CommandLine, ArgumentsThatAreNoFileNamesAreSkipped) {
-  TScratchFolder Folder;
+  TCurrentScratchFolder Folder;
   Folder.Touch("ok.ctrprj");
   SetArguments({std::string(5000, 'x'), std::string(300, 'y') + ".ctrprj", "ok.ctrprj"});
   EXPECT_EQ(Names(Glossdesk::GetCommandLineFiles()),

@@ -13,6 +13,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "XmlTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace XML;
 using XmlTest::OneLine;
@@ -37,18 +38,12 @@ std::string Reparsed(const std::string& Text) {
 // A folder of its own for the files a test writes.
 class XmlParserFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string Template = (std::filesystem::temp_directory_path() / "XmlParserXXXXXX").string();
-    ASSERT_NE(mkdtemp(Template.data()), nullptr);
-    MFolder = Template;
-  }
-  void TearDown() override { std::filesystem::remove_all(MFolder); }
   std::string Create(const std::string& Name, const std::string& Content) {
-    const std::string Path = (MFolder / Name).string();
-    std::ofstream(Path, std::ios::binary) << Content;
+    const std::string Path = MFolder / Name;
+    TestSupport::WriteWholeFile(Path, Content);
     return Path;
   }
-  std::filesystem::path MFolder;
+  TestSupport::TScratchFolder MFolder;
 };
 
 } // namespace
@@ -234,7 +229,7 @@ TEST_F(XmlParserFiles, EmptyFileIsMalformed) {
 }
 
 TEST_F(XmlParserFiles, MissingFileRaisesTheFileErrorAndCreatesNothing) {
-  const std::string Path = (MFolder / "missing.xml").string();
+  const std::string Path = MFolder / "missing.xml";
   TParser Parser;
   try {
     Parser.ParseFile(Path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,9 +11,12 @@
 #include "Include/Cpp/FileUtils/BlockManager.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Platform/System/Files.h"
-#include "tests/Platform/System/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace BlockTest {
+
+// The highest block ID: the one a project file's header entry takes.
+constexpr std::int32_t MAX_ID = INT32_MAX;
 
 // A scratch file opened read-write (shared, so the disk can be looked at from
 // beside it), with the owner's helpers for block contents.
@@ -20,7 +24,7 @@ class TBlockFile {
 public:
   explicit TBlockFile(const std::string& Contents = std::string(),
                       const std::string& Folder = std::string())
-      : MPath((Folder.empty() ? MFolder.Path() : Folder) + "blocks.bin") {
+      : MPath((Folder.empty() ? MFolder.FolderName() : Folder) + "blocks.bin") {
     TestSupport::WriteWholeFile(MPath, Contents);
     MFile = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(MPath), 2, 3);
   }

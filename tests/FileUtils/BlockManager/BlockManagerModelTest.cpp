@@ -15,6 +15,7 @@
 
 #include "tests/FileUtils/BlockManager/BlockFixture.h"
 
+using BlockTest::MAX_ID;
 using BlockTest::TBlockFile;
 using FileUtils::EBlockManagerError;
 using FileUtils::TBlockInfo;
@@ -23,8 +24,6 @@ using FileUtils::TBlockManager;
 using Platform::Testing::TFileService;
 
 namespace {
-
-constexpr std::int32_t MAX_ID = INT32_MAX;
 
 struct TConfig {
   const char* Name;

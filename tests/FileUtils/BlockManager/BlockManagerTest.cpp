@@ -10,8 +10,10 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "tests/FileUtils/BlockManager/BlockFixture.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/SmallDisk.h"
 
 using BlockTest::Content;
+using BlockTest::MAX_ID;
 using BlockTest::Table;
 using BlockTest::TBlockFile;
 using FileUtils::CheckedBlockInfo;
@@ -23,8 +25,6 @@ using FileUtils::TBlockManager;
 using Platform::Testing::TFileService;
 
 namespace {
-
-constexpr std::int32_t MAX_ID = INT32_MAX;
 
 void ExpectBlockError(const std::function<void()>& Statement, const std::string& Message) {
   try {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "Platform/System/Files.h"
-#include "tests/Platform/System/ScratchFolder.h"
+#include "tests/support/OtherProcess.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace Platform;
 using TestSupport::ReadWholeFile;
@@ -113,7 +115,7 @@ TEST_F(PlatformFiles, DeletionWaitsForEveryHolderAndSkipsTheLinkOfASymbolicLink)
 }
 
 TEST_F(PlatformFiles, OnlyRegularFilesOpenAndAFifoDoesNotBlock) {
-  EXPECT_EQ(OpenSharedFile(MFolder.Path(), R, SRW, false), -1);
+  EXPECT_EQ(OpenSharedFile(MFolder.FolderName(), R, SRW, false), -1);
   EXPECT_EQ(errno, EISDIR);
   const std::string Fifo = MFolder / "fifo";
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
@@ -270,7 +272,7 @@ TEST_F(PlatformFiles, ReplacingContentsIsAllOrNothingAndKeepsThePermissions) {
   }
   // No work file is left beside it.
   int Entries = 0;
-  for (const auto& Entry : std::filesystem::directory_iterator(MFolder.Path())) {
+  for (const auto& Entry : std::filesystem::directory_iterator(MFolder.FolderName())) {
     (void)Entry;
     ++Entries;
   }

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include "Platform/System/Folders.h"
-#include "tests/Platform/System/ScratchFolder.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace Platform;
-using TestSupport::TEnvironment;
+using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
 using TestSupport::WriteWholeFile;
 
@@ -31,7 +32,8 @@ TEST(PlatformFolders, TemporaryFolderIsTheFirstUsableOfTmpTempTmpdirElseSlashTmp
       {nullptr, nullptr, nullptr, "/tmp/"},
   };
   for (const TCase& Case : Cases) {
-    TEnvironment Tmp("TMP", Case.Tmp), Temp("TEMP", Case.Temp), Tmpdir("TMPDIR", Case.Tmpdir);
+    TEnvironmentVariable Tmp("TMP", Case.Tmp), Temp("TEMP", Case.Temp),
+        Tmpdir("TMPDIR", Case.Tmpdir);
     EXPECT_EQ(GetTemporaryFolder(), Case.Expected);
   }
 }
@@ -39,7 +41,7 @@ TEST(PlatformFolders, TemporaryFolderIsTheFirstUsableOfTmpTempTmpdirElseSlashTmp
 TEST(PlatformFolders, LocalAppDataFollowsXdgAndIsCreatedPrivately) {
   TScratchFolder Scratch;
   {
-    TEnvironment Data("XDG_DATA_HOME", (Scratch / "data/deep").c_str());
+    TEnvironmentVariable Data("XDG_DATA_HOME", (Scratch / "data/deep").c_str());
     std::string Folder;
     ASSERT_TRUE(GetLocalAppDataFolder(Folder));
     EXPECT_EQ(Folder, Scratch / "data/deep/");
@@ -48,8 +50,8 @@ TEST(PlatformFolders, LocalAppDataFollowsXdgAndIsCreatedPrivately) {
     EXPECT_EQ(Status.st_mode & 0777, 0700u);
   }
   {
-    TEnvironment Data("XDG_DATA_HOME", "relative/ignored");
-    TEnvironment Home("HOME", Scratch.Path().c_str());
+    TEnvironmentVariable Data("XDG_DATA_HOME", "relative/ignored");
+    TEnvironmentVariable Home("HOME", Scratch.FolderName().c_str());
     std::string Folder;
     ASSERT_TRUE(GetLocalAppDataFolder(Folder));
     EXPECT_EQ(Folder, Scratch / ".local/share/");
@@ -57,7 +59,7 @@ TEST(PlatformFolders, LocalAppDataFollowsXdgAndIsCreatedPrivately) {
   {
     // A file in the way cannot become the folder.
     WriteWholeFile(Scratch / "blocked", "");
-    TEnvironment Data("XDG_DATA_HOME", (Scratch / "blocked").c_str());
+    TEnvironmentVariable Data("XDG_DATA_HOME", (Scratch / "blocked").c_str());
     std::string Folder;
     EXPECT_FALSE(GetLocalAppDataFolder(Folder));
   }
@@ -71,9 +73,9 @@ TEST(PlatformFolders, DocumentsComeFromUserDirsWhenTheFolderExistsElseHome) {
   ASSERT_EQ(mkdir((Home + "/My \"Papers\"").c_str(), 0700), 0);
   const std::string Config = Scratch / "config";
   ASSERT_EQ(mkdir(Config.c_str(), 0700), 0);
-  TEnvironment HomeVariable("HOME", Home.c_str());
-  TEnvironment ConfigVariable("XDG_CONFIG_HOME", Config.c_str());
-  TEnvironment DocumentsVariable("XDG_DOCUMENTS_DIR", nullptr);
+  TEnvironmentVariable HomeVariable("HOME", Home.c_str());
+  TEnvironmentVariable ConfigVariable("XDG_CONFIG_HOME", Config.c_str());
+  TEnvironmentVariable DocumentsVariable("XDG_DOCUMENTS_DIR", nullptr);
   struct TCase {
     std::string UserDirs;
     std::string Expected;
@@ -97,7 +99,7 @@ TEST(PlatformFolders, DocumentsComeFromUserDirsWhenTheFolderExistsElseHome) {
     EXPECT_EQ(Folder, Case.Expected);
   }
   std::remove((Config + "/user-dirs.dirs").c_str());
-  TEnvironment Fallback("XDG_DOCUMENTS_DIR", (Home + "/Docs").c_str());
+  TEnvironmentVariable Fallback("XDG_DOCUMENTS_DIR", (Home + "/Docs").c_str());
   std::string Folder;
   ASSERT_TRUE(GetDocumentsFolder(Folder));
   EXPECT_EQ(Folder, Home + "/Docs/");

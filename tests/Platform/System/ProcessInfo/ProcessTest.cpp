@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Platform/System/Process.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -43,22 +44,14 @@ TEST(Process, ExitCodesArePassedBack) {
 }
 
 TEST(Process, ArgumentsReachTheProgramUnchangedWithoutAShell) {
-  char Folder[] = "/tmp/ProcessTestXXXXXX";
-  ASSERT_NE(mkdtemp(Folder), nullptr);
-  const std::string Out = std::string(Folder) + "/out";
+  TestSupport::TScratchFolder Folder;
+  const std::string Out = Folder / "out";
   // Quotes, blanks and a semicolon stay inside their one argument.
   const int Pid = Platform::StartProcess(
       "/bin/sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", Out, "a b", "it's", "x;y", "$HOME"});
   ASSERT_GT(Pid, 0);
   ASSERT_EQ(Platform::WaitForProcess(Pid), 0);
-  FILE* File = fopen(Out.c_str(), "r");
-  ASSERT_NE(File, nullptr);
-  char Buffer[256] = {};
-  fread(Buffer, 1, sizeof(Buffer) - 1, File);
-  fclose(File);
-  EXPECT_STREQ(Buffer, "a b|it's|x;y|$HOME|");
-  unlink(Out.c_str());
-  rmdir(Folder);
+  EXPECT_EQ(TestSupport::ReadWholeFile(Out), "a b|it's|x;y|$HOME|");
 }
 
 TEST(Process, AMissingOrUnsearchedProgramIsNotStarted) {

@@ -4,6 +4,9 @@
 #include <sys/utsname.h>
 
 #include "Platform/System/SystemInfo.h"
+#include "tests/support/EnvironmentVariable.h"
+
+using TestSupport::TEnvironmentVariable;
 
 TEST(SystemInfo, KernelReleaseGivesItsFirstThreeNumbers) {
   struct TCase {
@@ -90,36 +93,6 @@ TEST(SystemInfo, LocaleNamesGiveWindowsLanguageNumbers) {
   for (const TCase& Case : Cases)
     EXPECT_EQ(Platform::LanguageNumberOfLocale(Case.Locale), Case.Number) << Case.Locale;
 }
-
-namespace {
-
-// Sets or clears an environment variable for the life of the object.
-class TEnvironmentVariable {
-public:
-  TEnvironmentVariable(const char* Name, const char* Value) : MName(Name) {
-    const char* Old = std::getenv(Name);
-    MHadValue = Old != nullptr;
-    if (MHadValue)
-      MOldValue = Old;
-    if (Value != nullptr)
-      setenv(Name, Value, 1);
-    else
-      unsetenv(Name);
-  }
-  ~TEnvironmentVariable() {
-    if (MHadValue)
-      setenv(MName, MOldValue.c_str(), 1);
-    else
-      unsetenv(MName);
-  }
-
-private:
-  const char* MName;
-  bool MHadValue;
-  std::string MOldValue;
-};
-
-} // namespace
 
 TEST(SystemInfo, UserLocaleIsTakenFromLcAllThenLcMessagesThenLang) {
   struct TCase {
