@@ -19,6 +19,7 @@
 
 #include "Include/Cpp/FileUtils/BlockManager.h"
 #include "Include/Cpp/FileUtils/File.h"
+#include "tests/support/ScratchFile.h"
 
 namespace {
 
@@ -30,13 +31,8 @@ std::uint64_t Little(const std::uint8_t* Data, int Bytes) {
 }
 
 const std::string& ScratchFile() {
-  static const std::string Path = [] {
-    char Folder[] = "/tmp/blocktable-fuzz-XXXXXX";
-    if (mkdtemp(Folder) == nullptr)
-      std::abort();
-    return std::string(Folder) + "/table.bin";
-  }();
-  return Path;
+  static const TestSupport::TScratchFile Scratch("blocktable-fuzz-");
+  return Scratch.Path();
 }
 
 char ByteOf(std::int32_t ID, std::int64_t Offset) {

@@ -4,40 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "Faultpost/Texts.h"
-
-namespace {
-
-class TScratchFile {
-public:
-  TScratchFile() {
-    char Template[] = "/tmp/LanguageTextsFuzzXXXXXX";
-    const int Fd = mkstemp(Template);
-    if (Fd == -1)
-      std::abort();
-    close(Fd);
-    MPath = Template;
-  }
-  ~TScratchFile() { unlink(MPath.c_str()); }
-  const std::string& Path() const { return MPath; }
-
-private:
-  std::string MPath;
-};
-
-} // namespace
+#include "tests/support/ScratchFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static TScratchFile Scratch;
-  {
-    std::ofstream Stream(Scratch.Path(), std::ios::binary | std::ios::trunc);
-    Stream.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-  }
+  static const TestSupport::TScratchFile Scratch("LanguageTextsFuzz");
+  Scratch.Write(Data, Size);
   const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
   Faultpost::TEXTS Texts;
   Texts.Open(Scratch.Path());

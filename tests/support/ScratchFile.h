@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+// For programs without GoogleTest (the fuzz targets): nothing here reports a
+// failure but by aborting.
+namespace TestSupport {
+
+// A scratch file of its own under /tmp, named after Prefix, removed when the
+// object ends (for a fuzz target: one file for the whole run).
+class TScratchFile {
+public:
+  explicit TScratchFile(const std::string& Prefix) {
+    std::string Template = "/tmp/" + Prefix + "XXXXXX";
+    const int Fd = mkstemp(Template.data());
+    if (Fd == -1)
+      std::abort();
+    close(Fd);
+    MPath = Template;
+  }
+  ~TScratchFile() { unlink(MPath.c_str()); }
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+
+  const std::string& Path() const { return MPath; }
+
+  // Replaces the file's contents by Size bytes from Data.
+  void Write(const std::uint8_t* Data, std::size_t Size) const {
+    std::ofstream Stream(MPath, std::ios::binary | std::ios::trunc);
+    Stream.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
+  }
+
+private:
+  std::string MPath;
+};
+
+} // namespace TestSupport
