@@ -32,6 +32,26 @@ void WakeEventLoop() {
       Dispatcher->wakeUp();
 }
 
+// Shows Widget maximized, minimized or else normally. Restore brings a window
+// back from a maximized or minimized state; a window shown for the first time
+// needs only show().
+void ShowInState(QWidget* Widget, TWindowState State, bool Restore) {
+  switch (State) {
+  case wsMaximized:
+    Widget->showMaximized();
+    break;
+  case wsMinimized:
+    Widget->showMinimized();
+    break;
+  default:
+    if (Restore)
+      Widget->showNormal();
+    else
+      Widget->show();
+    break;
+  }
+}
+
 } // namespace
 
 AModalFormHook* SetModalFormHook(AModalFormHook* Hook) {
@@ -214,17 +234,7 @@ void TCustomForm::SetWindowState(TWindowState Value) {
   QWidget* Widget = GetWidget();
   if (Widget == nullptr || !GetVisible())
     return;
-  switch (Value) {
-  case wsMaximized:
-    Widget->showMaximized();
-    break;
-  case wsMinimized:
-    Widget->showMinimized();
-    break;
-  default:
-    Widget->showNormal();
-    break;
-  }
+  ShowInState(Widget, Value, true);
 }
 
 void TCustomForm::DoShow() {
@@ -269,17 +279,7 @@ void TCustomForm::SetVisible(bool Value) {
     Widget->winId();
     SyncFromWidget();
     PlaceOnShow();
-    switch (MWindowState) {
-    case wsMaximized:
-      Widget->showMaximized();
-      break;
-    case wsMinimized:
-      Widget->showMinimized();
-      break;
-    default:
-      Widget->show();
-      break;
-    }
+    ShowInState(Widget, MWindowState, false);
     Widget->activateWindow();
     if (Screen != nullptr)
       Screen->SetActiveForm(this);

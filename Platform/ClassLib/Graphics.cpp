@@ -366,6 +366,17 @@ const unsigned char* Bytes(const void* Data) {
   return static_cast<const unsigned char*>(Data);
 }
 
+// The picture of a file image of Kind; EInvalidGraphic with Refusal for an
+// image of another kind or one that does not decode.
+QImage DecodeAs(const void* Data, std::size_t Size, TImageKind Kind, const char* Refusal) {
+  QImage Image;
+  if (DetectKind(Bytes(Data), Size) == Kind)
+    Image = Decode(Data, Size, Kind);
+  if (Image.isNull())
+    CLASSLIB_RAISE(EInvalidGraphic, Refusal);
+  return Image;
+}
+
 } // namespace
 
 TBitmap::TBitmap() : MImage(std::make_unique<QImage>()) {}
@@ -390,12 +401,7 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const {
 }
 
 void TBitmap::LoadFromBytes(const void* Data, std::size_t Size) {
-  QImage Image;
-  if (DetectKind(Bytes(Data), Size) == TImageKind::Bitmap)
-    Image = Decode(Data, Size, TImageKind::Bitmap);
-  if (Image.isNull())
-    CLASSLIB_RAISE(EInvalidGraphic, "Bitmap image is not valid");
-  *MImage = Image;
+  *MImage = DecodeAs(Data, Size, TImageKind::Bitmap, "Bitmap image is not valid");
 }
 
 void TBitmap::SetSize(int Width, int Height) {
@@ -426,12 +432,7 @@ std::unique_ptr<TGraphic> TIcon::Clone() const {
 }
 
 void TIcon::LoadFromBytes(const void* Data, std::size_t Size) {
-  QImage Image;
-  if (DetectKind(Bytes(Data), Size) == TImageKind::Icon)
-    Image = Decode(Data, Size, TImageKind::Icon);
-  if (Image.isNull())
-    CLASSLIB_RAISE(EInvalidGraphic, "Icon image is not valid");
-  *MImage = Image;
+  *MImage = DecodeAs(Data, Size, TImageKind::Icon, "Icon image is not valid");
 }
 
 TPicture::TPicture() = default;
@@ -476,11 +477,8 @@ void TPicture::LoadFromBytes(const void* Data, std::size_t Size) {
   }
   case TImageKind::Png:
   case TImageKind::Xpm: {
-    const QImage Image = Decode(Data, Size, Kind);
-    if (Image.isNull())
-      CLASSLIB_RAISE(EInvalidGraphic, "Bitmap image is not valid");
     auto Bitmap = std::make_unique<TBitmap>();
-    Bitmap->SetImage(Image);
+    Bitmap->SetImage(DecodeAs(Data, Size, Kind, "Bitmap image is not valid"));
     MGraphic = std::move(Bitmap);
     break;
   }
