@@ -8,9 +8,6 @@
 #include "Faultpost/Texts.h"
 #include "tests/Faultpost/ReporterFixture.h"
 
-using TestSupport::TScratchFolder;
-using TestSupport::WriteWholeFile;
-
 namespace {
 
 using namespace ReporterTest;
@@ -29,7 +26,7 @@ void SetByte(std::string& Bytes, std::size_t At, unsigned char Value) {
 
 TEST(LanguageTexts, TheBuildsFileHoldsTheTwelveStringsOfItsSource) {
   const BtxGen::TLanguageTexts Expected =
-      BtxGen::ParseSource(TestSupport::ReadWholeFile(FAULTPOST_LANGUAGE_SOURCE));
+      BtxGen::ParseSource(ReadWholeFile(FAULTPOST_LANGUAGE_SOURCE));
   ASSERT_EQ(Expected.Sections.size(), 1u);
   ASSERT_EQ(Expected.Sections[0].size(), 12u);
   for (const char* File : {FAULTPOST_LANGUAGE_FILE, FAULTPOST_ENGLISH_FILE}) {

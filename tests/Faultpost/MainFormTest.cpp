@@ -12,12 +12,6 @@
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Shell/ShellOpen.h"
 #include "tests/Faultpost/ReporterFixture.h"
-#include "tests/support/EnvironmentVariable.h"
-
-using TestSupport::ReadWholeFile;
-using TestSupport::TEnvironmentVariable;
-using TestSupport::TScratchFolder;
-using TestSupport::WriteWholeFile;
 
 namespace {
 

@@ -10,12 +10,6 @@
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "tests/Faultpost/ReporterFixture.h"
-#include "tests/support/EnvironmentVariable.h"
-
-using TestSupport::ReadWholeFile;
-using TestSupport::TEnvironmentVariable;
-using TestSupport::TScratchFolder;
-using TestSupport::WriteWholeFile;
 
 namespace {
 

@@ -7,10 +7,17 @@
 
 #include "Faultpost/InternalErrors.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/btxgen/LanguageTextSource.h"
 
 namespace ReporterTest {
+
+// The reporter's tests work in scratch folders with an environment of their own.
+using TestSupport::ReadWholeFile;
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
 
 // The end of the process that a test sees instead.
 struct TProcessEnded {
@@ -61,7 +68,7 @@ inline BtxGen::TLanguageTexts MakeTexts(std::vector<std::vector<std::string>> Se
 }
 
 inline void WriteLanguageFile(const std::string& Path, const BtxGen::TLanguageTexts& Texts) {
-  TestSupport::WriteWholeFile(Path, BtxGen::BuildFile(Texts));
+  WriteWholeFile(Path, BtxGen::BuildFile(Texts));
 }
 
 } // namespace ReporterTest
