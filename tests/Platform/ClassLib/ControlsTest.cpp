@@ -16,29 +16,15 @@
 #include "tests/Platform/ClassLib/GuiTest.h"
 
 using namespace ClassLib;
-using ClassLibTest::TOwned;
 namespace Testing = ClassLib::Testing;
 
 namespace {
 
-class TTestForm : public TForm {
-public:
-  explicit TTestForm(TComponent* AOwner) : TForm(AOwner) {}
-  using TComponent::ReadResource;
-};
-
-class Controls : public ClassLibTest::TGuiTest {
+class Controls : public ClassLibTest::TFormTest {
 protected:
   void SetUp() override {
-    TGuiTest::SetUp();
-    Form.reset(new TTestForm(nullptr));
+    TFormTest::SetUp();
     Form->SetName("TestForm");
-    Form->SetClientWidth(400);
-    Form->SetClientHeight(300);
-  }
-  void TearDown() override {
-    Form.reset();
-    TGuiTest::TearDown();
   }
   template <class T> T* Add(const std::string& Name, TWinControl* Parent = nullptr) {
     auto* Control = new T(Form.get());
@@ -46,7 +32,6 @@ protected:
     Control->SetParent(Parent != nullptr ? Parent : Form.get());
     return Control;
   }
-  TOwned<TTestForm> Form;
 };
 
 // --- Parents and ownership ----------------------------------------------------------

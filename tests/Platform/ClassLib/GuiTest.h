@@ -14,6 +14,9 @@
 
 namespace ClassLibTest {
 
+// Frees a component when the test ends.
+template <class T> using TOwned = std::unique_ptr<T, ClassLib::TComponentFree>;
+
 class TGuiTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -49,7 +52,28 @@ private:
   ClassLib::Testing::TFailureReporter MPreviousReporter;
 };
 
-// Frees a component when the test ends.
-template <class T> using TOwned = std::unique_ptr<T, ClassLib::TComponentFree>;
+// A form whose contents a test may read in as its resource.
+class TResourceForm : public ClassLib::TForm {
+public:
+  explicit TResourceForm(ClassLib::TComponent* AOwner) : TForm(AOwner) {}
+  using ClassLib::TComponent::ReadResource;
+};
+
+// A test over one such form with a client area of 400 x 300.
+class TFormTest : public TGuiTest {
+protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    Form.reset(new TResourceForm(nullptr));
+    Form->SetClientWidth(400);
+    Form->SetClientHeight(300);
+  }
+  void TearDown() override {
+    Form.reset();
+    TGuiTest::TearDown();
+  }
+
+  TOwned<TResourceForm> Form;
+};
 
 } // namespace ClassLibTest

@@ -11,17 +11,10 @@
 #include "tests/Platform/ClassLib/GuiTest.h"
 
 using namespace ClassLib;
-using ClassLibTest::TOwned;
 
 namespace {
 
-class TLayoutForm : public TForm {
-public:
-  explicit TLayoutForm(TComponent* AOwner) : TForm(AOwner) {}
-  using TComponent::ReadResource;
-};
-
-class Layout : public ClassLibTest::TGuiTest {
+class Layout : public ClassLibTest::TFormTest {
 protected:
   TPanel* AddPanel(TWinControl* Parent, const std::string& Name, TAlign Align, TRect Bounds) {
     auto* Panel = new TPanel(Form.get());
@@ -43,18 +36,6 @@ protected:
     Top2 = AddPanel(Form.get(), "Top2", alTop, Bounds(0, 100, 10, 10));
   }
 
-  void SetUp() override {
-    TGuiTest::SetUp();
-    Form.reset(new TLayoutForm(nullptr));
-    Form->SetClientWidth(400);
-    Form->SetClientHeight(300);
-  }
-  void TearDown() override {
-    Form.reset();
-    TGuiTest::TearDown();
-  }
-
-  TOwned<TLayoutForm> Form;
   TPanel* Client = nullptr;
   TPanel* Top1 = nullptr;
   TPanel* Top2 = nullptr;
