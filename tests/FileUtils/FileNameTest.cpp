@@ -4,6 +4,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "tests/support/ExpectRaised.h"
 
 using FileUtils::EInvalidFileName;
 using FileUtils::TFileName;
@@ -15,16 +16,9 @@ const std::string NulMessage = "A filename cannot contain a NUL character.";
 
 // Runs Statement, expects EInvalidFileName with Message from the name's raising function.
 template <class TStatement> void ExpectRefused(TStatement Statement, const std::string& Message) {
-  try {
-    Statement();
-    ADD_FAILURE() << "not refused";
-  } catch (const EInvalidFileName& Error) {
-    EXPECT_EQ(std::string(Error.what()), Message);
-    const Exceptions::TExceptionInfo& Info = Exceptions::GetLastExceptionInfo();
-    EXPECT_EQ(Info.GetExceptionName(), "FileUtils::EInvalidFileName");
-    EXPECT_EQ(Info.GetFunction(), "TFileNameImpl::InvalidOp");
-    EXPECT_EQ(Info.GetFile(), "Include/Cpp/FileUtils/FileName");
-  }
+  EXPECT_RAISED(Statement(), EInvalidFileName, Message, "TFileNameImpl::InvalidOp",
+                "Include/Cpp/FileUtils/FileName");
+  EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetExceptionName(), "FileUtils::EInvalidFileName");
 }
 
 struct TSplitCase {

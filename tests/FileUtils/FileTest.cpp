@@ -12,6 +12,7 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Platform/System/Files.h"
+#include "tests/support/ExpectRaised.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
@@ -70,14 +71,8 @@ protected:
 // Expects EFileError naming Path and ending in Text.
 void ExpectFileError(const std::function<void()>& Statement, const std::string& Path,
                      const std::string& Text) {
-  try {
-    Statement();
-    ADD_FAILURE() << "no error; expected: " << Text;
-  } catch (const EFileError& Error) {
-    EXPECT_EQ(std::string(Error.what()), "Error occured using the file \"" + Path + "\". " + Text);
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "TFileImpl::InvalidOp");
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFile(), "Include/Cpp/FileUtils/File");
-  }
+  EXPECT_RAISED(Statement(), EFileError, "Error occured using the file \"" + Path + "\". " + Text,
+                "TFileImpl::InvalidOp", "Include/Cpp/FileUtils/File");
 }
 
 void ExpectReadOnlyError(const std::function<void()>& Statement) {

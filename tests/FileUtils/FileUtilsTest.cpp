@@ -13,6 +13,7 @@
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/ExpectRaised.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/ScratchFolder.h"
@@ -35,14 +36,8 @@ protected:
 };
 
 void ExpectUtilsError(const std::function<void()>& Statement, const std::string& Message) {
-  try {
-    Statement();
-    ADD_FAILURE() << "no error; expected: " << Message;
-  } catch (const EFileUtilsError& Error) {
-    EXPECT_EQ(std::string(Error.what()), Message);
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "InvalidOp");
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFile(), "Include/Cpp/FileUtils/FileUtils");
-  }
+  EXPECT_RAISED(Statement(), EFileUtilsError, Message, "InvalidOp",
+                "Include/Cpp/FileUtils/FileUtils");
 }
 
 // Records the progress of level 1 as it changes.

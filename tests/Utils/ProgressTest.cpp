@@ -6,6 +6,7 @@
 
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Shared.h"
+#include "tests/support/ExpectRaised.h"
 #include "tests/support/FatalStandIn.h"
 
 namespace {
@@ -49,15 +50,9 @@ protected:
 };
 
 void ExpectProgressError(const std::function<void()>& Call, const std::string& Message) {
-  try {
-    Call();
-    ADD_FAILURE() << "expected Progress::EProgressError: " << Message;
-  } catch (const Progress::EProgressError& Error) {
-    EXPECT_EQ(std::string(Error.what()), Message);
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "TProgress::InvalidOp");
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFile(), "Include/Cpp/Utils/Progress");
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetExceptionName(), "Progress::EProgressError");
-  }
+  EXPECT_RAISED(Call(), Progress::EProgressError, Message, "TProgress::InvalidOp",
+                "Include/Cpp/Utils/Progress");
+  EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetExceptionName(), "Progress::EProgressError");
 }
 
 } // namespace

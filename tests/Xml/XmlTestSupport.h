@@ -7,6 +7,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "tests/support/ExpectRaised.h"
 
 namespace XmlTest {
 
@@ -30,18 +31,8 @@ template <class TNodeClass> std::string OneLine(const TNodeClass& Node) {
 // Function in Module.
 #define EXPECT_XML_ERROR(Statement, Class, MessageText, FunctionText, ModuleText)                  \
   do {                                                                                             \
-    bool Thrown_ = false;                                                                          \
-    try {                                                                                          \
-      Statement;                                                                                   \
-    } catch (const Class& Error_) {                                                                \
-      Thrown_ = true;                                                                              \
-      EXPECT_STREQ(Error_.what(), MessageText);                                                    \
-      const ::Exceptions::TExceptionInfo& Info_ = ::Exceptions::GetLastExceptionInfo();            \
-      EXPECT_EQ(Info_.GetExceptionName(), Class::ClassName);                                       \
-      EXPECT_EQ(Info_.GetFunction(), FunctionText);                                                \
-      EXPECT_EQ(Info_.GetFile(), ModuleText);                                                      \
-    }                                                                                              \
-    EXPECT_TRUE(Thrown_) << "expected " #Class " from: " #Statement;                               \
+    EXPECT_RAISED(Statement, Class, MessageText, FunctionText, ModuleText);                        \
+    EXPECT_EQ(::Exceptions::GetLastExceptionInfo().GetExceptionName(), Class::ClassName);          \
   } while (false)
 
 #define EXPECT_ELEMENT_ERROR(Statement, MessageText)                                               \

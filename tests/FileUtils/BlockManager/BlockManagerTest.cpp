@@ -9,6 +9,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "tests/FileUtils/BlockManager/BlockFixture.h"
+#include "tests/support/ExpectRaised.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/SmallDisk.h"
 
@@ -27,14 +28,8 @@ using Platform::Testing::TFileService;
 namespace {
 
 void ExpectBlockError(const std::function<void()>& Statement, const std::string& Message) {
-  try {
-    Statement();
-    ADD_FAILURE() << "no error; expected: " << Message;
-  } catch (const EBlockManagerError& Error) {
-    EXPECT_EQ(std::string(Error.what()), Message);
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFunction(), "TBlockManagerImpl::InvalidOp");
-    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetFile(), "Include/Cpp/FileUtils/BlockManager");
-  }
+  EXPECT_RAISED(Statement(), EBlockManagerError, Message, "TBlockManagerImpl::InvalidOp",
+                "Include/Cpp/FileUtils/BlockManager");
 }
 
 void ExpectAssert(const std::function<void()>& Statement, const std::string& Condition) {
