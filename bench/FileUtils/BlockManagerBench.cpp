@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/BlockManager.h"
 #include "Include/Cpp/FileUtils/File.h"
-#include "Platform/System/Folders.h"
+#include "tests/support/ScratchFile.h"
 
 using FileUtils::TBlockManager;
 using FileUtils::TFile;
@@ -25,10 +24,9 @@ constexpr std::int64_t HEADER_SIZE = 256;
 // as the project file keeps its address table.
 class TBlockBench {
 public:
-  explicit TBlockBench(int Blocks)
-      : MPath(Platform::GetTemporaryFolder() + "glossdesk-blockbench-" + std::to_string(getpid())) {
-    std::remove(MPath.c_str());
-    MFile = std::make_unique<TFile>(MPath, 2, 0);
+  explicit TBlockBench(int Blocks) : MScratch("glossdesk-blockbench-") {
+    std::remove(MScratch.Path().c_str());
+    MFile = std::make_unique<TFile>(MScratch.Path(), 2, 0);
     MFile->SetSize(HEADER_SIZE);
     MManager = std::make_unique<TBlockManager>(MFile.get(), true, false);
     MManager->AddBlock(4 + 15 * Blocks);
@@ -44,13 +42,12 @@ public:
   ~TBlockBench() {
     MManager.reset();
     MFile.reset();
-    std::remove(MPath.c_str());
   }
 
   TBlockManager& Manager() { return *MManager; }
 
 private:
-  std::string MPath;
+  TestSupport::TScratchFile MScratch;
   std::unique_ptr<TFile> MFile;
   std::unique_ptr<TBlockManager> MManager;
 };

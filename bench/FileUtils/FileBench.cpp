@@ -1,14 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/File.h"
-#include "Platform/System/Folders.h"
+#include "tests/support/ScratchFile.h"
 
 using FileUtils::TFile;
 
@@ -19,18 +17,16 @@ constexpr std::int64_t MiB = 1 << 20;
 // A file of Size bytes in the temporary folder, removed at the end.
 class TBenchFile {
 public:
-  explicit TBenchFile(std::int64_t Size)
-      : MPath(Platform::GetTemporaryFolder() + "glossdesk-bench-" + std::to_string(getpid())) {
-    TFile File(MPath, 2, 0);
+  explicit TBenchFile(std::int64_t Size) : MScratch("glossdesk-bench-") {
+    TFile File(MScratch.Path(), 2, 0);
     std::vector<char> Chunk(MiB, 'x');
     for (std::int64_t Done = 0; Done < Size; Done += MiB)
       File.Write(Done, Chunk.data(), std::min<std::int64_t>(MiB, Size - Done));
   }
-  ~TBenchFile() { std::remove(MPath.c_str()); }
-  const std::string& Path() const { return MPath; }
+  const std::string& Path() const { return MScratch.Path(); }
 
 private:
-  std::string MPath;
+  TestSupport::TScratchFile MScratch;
 };
 
 // Short reads at increasing positions: most come from the 1024-byte cache.

@@ -3,20 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
-// For programs without GoogleTest (the fuzz targets): nothing here reports a
-// failure but by aborting.
+// For programs without GoogleTest (the fuzz targets, the benchmarks): nothing
+// here reports a failure but by aborting.
 namespace TestSupport {
 
-// A scratch file of its own under /tmp, named after Prefix, removed when the
-// object ends (for a fuzz target: one file for the whole run).
+// A scratch file of its own in the temporary folder, named after Prefix,
+// removed when the object ends (for a fuzz target: one file for the whole run).
 class TScratchFile {
 public:
   explicit TScratchFile(const std::string& Prefix) {
-    std::string Template = "/tmp/" + Prefix + "XXXXXX";
+    std::string Template = (std::filesystem::temp_directory_path() / (Prefix + "XXXXXX")).string();
     const int Fd = mkstemp(Template.data());
     if (Fd == -1)
       std::abort();
