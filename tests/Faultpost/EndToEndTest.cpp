@@ -3,12 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Platform/System/Process.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WaitForFile.h"
 
 using TestSupport::ReadWholeFile;
 using TestSupport::TEnvironmentVariable;
@@ -52,10 +52,7 @@ protected:
 
   // The stand-in runs after the programs have ended: wait for its record.
   bool WaitForRecord(std::chrono::seconds Limit) {
-    const auto End = std::chrono::steady_clock::now() + Limit;
-    while (!fs::exists(RecordPath()) && std::chrono::steady_clock::now() < End)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return fs::exists(RecordPath());
+    return TestSupport::WaitForFile(RecordPath(), Limit);
   }
 
   std::string RecordPath() const { return MFolder / "opened"; }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Platform/System/Process.h"
@@ -13,6 +12,7 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/LineEnds.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WaitForFile.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ using TestSupport::CheckedCRLFToLF;
 using TestSupport::ReadWholeFile;
 using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
+using TestSupport::WaitForFile;
 
 struct TRun {
   int ExitCode = -1;
@@ -51,17 +52,6 @@ TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const st
   EXPECT_GT(Pid, 0);
   Run.ExitCode = Platform::WaitForProcess(Pid);
   return Run;
-}
-
-// The stand-in runs on after the program has ended: wait for its record.
-bool WaitForRecord(const std::string& Record, std::chrono::milliseconds Limit) {
-  const auto End = std::chrono::steady_clock::now() + Limit;
-  while (std::chrono::steady_clock::now() < End) {
-    if (fs::exists(Record))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return fs::exists(Record);
 }
 
 std::string EscapeRegex(const std::string& Text) {
@@ -133,7 +123,8 @@ void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
 // The stand-in was started as "<folder of the program>/Faultpost" alone and
 // found the parameters file in place.
 void ExpectReporterStarted(const TRun& Run, const std::string& ProgramFolder) {
-  ASSERT_TRUE(WaitForRecord(Run.Record, std::chrono::seconds(20)));
+  // The stand-in runs on after the program has ended: wait for its record.
+  ASSERT_TRUE(WaitForFile(Run.Record, std::chrono::seconds(20)));
   const std::string Reporter = fs::canonical(ProgramFolder).string() + "/Faultpost";
   EXPECT_EQ(ReadWholeFile(Run.Record),
             "argc=1\nargv0=" + Reporter + "\nexe=" + Reporter + "\nparams=found\n");
@@ -141,7 +132,7 @@ void ExpectReporterStarted(const TRun& Run, const std::string& ProgramFolder) {
 }
 
 void ExpectReporterNotStarted(const TRun& Run) {
-  EXPECT_FALSE(WaitForRecord(Run.Record, std::chrono::milliseconds(1500)));
+  EXPECT_FALSE(WaitForFile(Run.Record, std::chrono::milliseconds(1500)));
 }
 
 const std::string Program = FATAL_ROADS_PROGRAM;
