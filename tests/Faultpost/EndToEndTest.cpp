@@ -2,18 +2,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Platform/System/Process.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellScript.h"
 #include "tests/support/WaitForFile.h"
 
 using TestSupport::ReadWholeFile;
 using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
-using TestSupport::WriteWholeFile;
 
 // The installed pair: a program with the editor's failure hooks breaks an
 // invariant, and the real reporter beside it shows the report, writes the
@@ -30,11 +29,7 @@ class EndToEnd : public testing::Test {
 protected:
   void SetUp() override {
     fs::create_directories(MFolder / "stubs");
-    const std::string Stub = MFolder / "stubs/xdg-open";
-    WriteWholeFile(Stub, "#!/bin/sh\n"
-                         "printf '%s\\n' \"$@\" > \"$XDG_OPEN_RECORD.part\"\n"
-                         "mv \"$XDG_OPEN_RECORD.part\" \"$XDG_OPEN_RECORD\"\n");
-    chmod(Stub.c_str(), 0755);
+    TestSupport::WriteArgumentRecorder(MFolder / "stubs/xdg-open", RecordPath());
   }
 
   // Starts Program with Arguments in that environment and waits for it.
@@ -42,7 +37,6 @@ protected:
     const char* Path = std::getenv("PATH");
     TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
     TEnvironmentVariable SearchPath("PATH", (MFolder / "stubs") + ":" + (Path ? Path : ""));
-    TEnvironmentVariable Record("XDG_OPEN_RECORD", RecordPath());
     TEnvironmentVariable Automation("FAULTPOST_AUTOMATION_KEYS", Keys);
     TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
     const int Pid = Platform::StartProcess(Program, Arguments);
@@ -99,7 +93,6 @@ TEST_F(EndToEnd, WithoutAParametersFileTheReporterEndsWithCode1AndShowsNothing) 
   const char* Path = std::getenv("PATH");
   TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
   TEnvironmentVariable SearchPath("PATH", (MFolder / "stubs") + ":" + (Path ? Path : ""));
-  TEnvironmentVariable Record("XDG_OPEN_RECORD", RecordPath());
   TEnvironmentVariable Automation("FAULTPOST_AUTOMATION_KEYS", "Enter");
   TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "xcb");
   const int Pid = Platform::StartProcess(BinFolder + "/Faultpost");

@@ -1,22 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellScript.h"
 
 using TestSupport::TScratchFolder;
-using TestSupport::WriteWholeFile;
 
 namespace {
 
 std::string MakeScript(const TScratchFolder& Folder, const std::string& Name,
                        const std::string& Body) {
   const std::string Path = Folder / Name;
-  WriteWholeFile(Path, "#!/bin/sh\n" + Body + "\n");
-  chmod(Path.c_str(), 0700);
+  TestSupport::WriteShellScript(Path, Body + "\n");
   return Path;
 }
 
