@@ -1,5 +1,7 @@
 #include "Faultpost/Texts.h"
 
+#include "Include/Cpp/Utils/LittleEndian.h"
+
 namespace Faultpost {
 
 namespace {
@@ -10,13 +12,7 @@ const char* const ErrorText = "**ERROR**";
 constexpr long SkippedHeaderBytes = 40;
 
 std::int16_t Int16At(const unsigned char* Bytes) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(Bytes[0] | (Bytes[1] << 8)));
-}
-
-std::uint32_t UInt32At(const unsigned char* Bytes) {
-  return static_cast<std::uint32_t>(Bytes[0]) | (static_cast<std::uint32_t>(Bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(Bytes[2]) << 16) |
-         (static_cast<std::uint32_t>(Bytes[3]) << 24);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(Utils::LoadLittleEndian(Bytes, 2)));
 }
 
 bool ReadInt16(PFILE& File, std::int16_t& Value) {
@@ -80,7 +76,8 @@ bool TEXTS::ReadHeaderAndDirectory() {
   MSectionCount = Count;
   MSections.resize(static_cast<std::size_t>(Count));
   for (std::size_t Index = 0; Index < MSections.size(); ++Index)
-    MSections[Index].Offset = UInt32At(&Directory[4 * Index]);
+    MSections[Index].Offset =
+        static_cast<std::uint32_t>(Utils::LoadLittleEndian(&Directory[4 * Index], 4));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Utils/LittleEndian.h"
 #include "Include/Cpp/Utils/Progress.h"
 
 namespace Compression {
@@ -146,21 +147,6 @@ int StreamSize(const TCounts& Counts, const THuffmanNode* Tree, const char* Func
   if (Size > INT_MAX)
     THROW_EXCEPTION(Exceptions::EException, "The data is too large to compress.", Function);
   return static_cast<int>(Size);
-}
-
-void PutUInt16(unsigned char* Out, unsigned Value) {
-  Out[0] = static_cast<unsigned char>(Value);
-  Out[1] = static_cast<unsigned char>(Value >> 8);
-}
-
-void PutUInt32(unsigned char* Out, std::uint32_t Value) {
-  for (int Index = 0; Index < 4; ++Index)
-    Out[Index] = static_cast<unsigned char>(Value >> (8 * Index));
-}
-
-std::uint32_t GetUInt32(const unsigned char* In) {
-  return std::uint32_t(In[0]) | std::uint32_t(In[1]) << 8 | std::uint32_t(In[2]) << 16 |
-         std::uint32_t(In[3]) << 24;
 }
 
 // Table-driven decoding. The next TableBits bits of the stream, least
@@ -334,16 +320,16 @@ unsigned char* THuffman::Compress(const unsigned char* Data, int Size, int& Comp
 
     std::unique_ptr<unsigned char[]> Stream(new unsigned char[StreamLength]);
     std::memset(Stream.get(), 0, static_cast<std::size_t>(StreamLength));
-    PutUInt16(Stream.get(), static_cast<unsigned>(DistinctValues(Counts)));
+    Utils::StoreLittleEndian(Stream.get(), static_cast<unsigned>(DistinctValues(Counts)), 2);
     unsigned char* Out = Stream.get() + 2;
     for (int Value = 0; Value < 256; ++Value) {
       if (Counts[Value] > 0) {
         Out[0] = static_cast<unsigned char>(Value);
-        PutUInt32(Out + 1, static_cast<std::uint32_t>(Counts[Value]));
+        Utils::StoreLittleEndian(Out + 1, static_cast<std::uint32_t>(Counts[Value]), 4);
         Out += 5;
       }
     }
-    PutUInt32(Out, static_cast<std::uint32_t>(Size));
+    Utils::StoreLittleEndian(Out, static_cast<std::uint32_t>(Size), 4);
     Out += 4;
 
     TCodeTable Codes{};
@@ -357,7 +343,7 @@ unsigned char* THuffman::Compress(const unsigned char* Data, int Size, int& Comp
       Pending |= std::uint64_t(Code.Bits) << PendingBits;
       PendingBits += Code.BitCount;
       if (PendingBits >= 32) {
-        PutUInt32(Out, static_cast<std::uint32_t>(Pending));
+        Utils::StoreLittleEndian(Out, static_cast<std::uint32_t>(Pending), 4);
         Out += 4;
         Pending >>= 32;
         PendingBits -= 32;
@@ -399,7 +385,7 @@ struct TStreamHeader {
 TStreamHeader ReadHeader(const unsigned char* Data, int Size) {
   if (Data == nullptr || Size < 2)
     CorruptData();
-  const int Entries = Data[0] | Data[1] << 8;
+  const int Entries = static_cast<int>(Utils::LoadLittleEndian(Data, 2));
   std::int64_t Index = 2;
   TCounts Counts{};
   for (int Entry = 0; Entry < Entries; ++Entry) {
@@ -407,7 +393,7 @@ TStreamHeader ReadHeader(const unsigned char* Data, int Size) {
       CorruptData();
     // A later entry for a value replaces an earlier one; a count that is 0
     // or has its top bit set is no count at all.
-    Counts[Data[Index]] = static_cast<std::int32_t>(GetUInt32(Data + Index + 1));
+    Counts[Data[Index]] = static_cast<std::int32_t>(Utils::LoadLittleEndian(Data + Index + 1, 4));
     Index += 5;
   }
   std::int64_t Sum = 0;
@@ -420,7 +406,7 @@ TStreamHeader ReadHeader(const unsigned char* Data, int Size) {
 
   if (Index + 4 > Size)
     CorruptData();
-  Header.Length = GetUInt32(Data + Index);
+  Header.Length = static_cast<std::uint32_t>(Utils::LoadLittleEndian(Data + Index, 4));
   Index += 4;
   // Every byte takes at least one code bit, also when the tree is a single
   // leaf (one 0 bit each): a length the code area cannot hold means a cut or

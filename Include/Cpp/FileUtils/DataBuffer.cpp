@@ -6,6 +6,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/Utils/LittleEndian.h"
 
 namespace FileUtils {
 
@@ -56,18 +57,6 @@ void CheckValue(bool InRange, const char* Condition, std::int64_t Value, const c
 }
 
 // Little-endian whatever the host: the bytes are composed from the value.
-void Store(unsigned char* Target, std::uint64_t Value, int Width) {
-  for (int Index = 0; Index < Width; ++Index)
-    Target[Index] = static_cast<unsigned char>(Value >> (8 * Index));
-}
-
-std::uint64_t Load(const unsigned char* Source, int Width) {
-  std::uint64_t Value = 0;
-  for (int Index = 0; Index < Width; ++Index)
-    Value |= static_cast<std::uint64_t>(Source[Index]) << (8 * Index);
-  return Value;
-}
-
 } // namespace
 
 TDataBuffer::TDataBuffer(TFile& File, std::int64_t Position, std::int32_t Size)
@@ -136,21 +125,21 @@ void TDataBuffer::Write_uint8(std::int32_t Position, std::int64_t Value) {
   CheckValue(Value >= 0 && Value <= 0xFF, "CanAssign(uint8(),Value)", Value, "uint8",
              "Write_uint8");
   CheckField(*MImpl, Position, 1, "Position+(int)sizeof(uint8)<=MImpl->Size", "Write_uint8");
-  Store(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 1);
+  Utils::StoreLittleEndian(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 1);
 }
 
 void TDataBuffer::Write_uint16(std::int32_t Position, std::int64_t Value) {
   CheckValue(Value >= 0 && Value <= 0xFFFF, "CanAssign(uint16(),Value)", Value, "uint16",
              "Write_uint16");
   CheckField(*MImpl, Position, 2, "Position+(int)sizeof(uint16)<=MImpl->Size", "Write_uint16");
-  Store(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 2);
+  Utils::StoreLittleEndian(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 2);
 }
 
 void TDataBuffer::Write_uint32(std::int32_t Position, std::int64_t Value) {
   CheckValue(Value >= 0 && Value <= 0xFFFFFFFFLL, "Value>=0&&Value<=Max<uint32>()", Value, "uint32",
              "Write_uint32");
   CheckField(*MImpl, Position, 4, "Position+(int)sizeof(uint32)<=MImpl->Size", "Write_uint32");
-  Store(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 4);
+  Utils::StoreLittleEndian(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 4);
 }
 
 void TDataBuffer::Write_uint48(std::int32_t Position, std::int64_t Value) {
@@ -158,13 +147,14 @@ void TDataBuffer::Write_uint48(std::int32_t Position, std::int64_t Value) {
   CheckValue(Value >= 0 && (Value >> 32) <= 0xFFFF, "Value>=0&&(Value>>32)<=0xFFFF", Value,
              "uint48", "Write_uint48");
   CheckField(*MImpl, Position, 6, "Position+6<=MImpl->Size", "Write_uint48");
-  Store(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value) & 0xFFFFFFFFu, 4);
-  Store(MImpl->Bytes + Position + 4, static_cast<std::uint64_t>(Value) >> 32, 2);
+  Utils::StoreLittleEndian(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value) & 0xFFFFFFFFu,
+                           4);
+  Utils::StoreLittleEndian(MImpl->Bytes + Position + 4, static_cast<std::uint64_t>(Value) >> 32, 2);
 }
 
 void TDataBuffer::Write_uint64(std::int32_t Position, std::int64_t Value) {
   CheckField(*MImpl, Position, 8, "Position+(int)sizeof(uint64)<=MImpl->Size", "Write_uint64");
-  Store(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 8);
+  Utils::StoreLittleEndian(MImpl->Bytes + Position, static_cast<std::uint64_t>(Value), 8);
 }
 
 void TDataBuffer::Read(void* Buffer, std::int32_t Position, std::int32_t n) const {
@@ -192,23 +182,23 @@ std::uint8_t TDataBuffer::Read_uint8(std::int32_t Position) const {
 
 std::uint16_t TDataBuffer::Read_uint16(std::int32_t Position) const {
   CheckField(*MImpl, Position, 2, "Position+(int)sizeof(uint16)<=MImpl->Size", "Read_uint16");
-  return static_cast<std::uint16_t>(Load(MImpl->Bytes + Position, 2));
+  return static_cast<std::uint16_t>(Utils::LoadLittleEndian(MImpl->Bytes + Position, 2));
 }
 
 std::uint32_t TDataBuffer::Read_uint32(std::int32_t Position) const {
   CheckField(*MImpl, Position, 4, "Position+(int)sizeof(uint32)<=MImpl->Size", "Read_uint32");
-  return static_cast<std::uint32_t>(Load(MImpl->Bytes + Position, 4));
+  return static_cast<std::uint32_t>(Utils::LoadLittleEndian(MImpl->Bytes + Position, 4));
 }
 
 std::int64_t TDataBuffer::Read_uint48(std::int32_t Position) const {
   CheckField(*MImpl, Position, 6, "Position+6<=MImpl->Size", "Read_uint48");
-  return static_cast<std::int64_t>(Load(MImpl->Bytes + Position, 4) |
-                                   (Load(MImpl->Bytes + Position + 4, 2) << 32));
+  return static_cast<std::int64_t>(Utils::LoadLittleEndian(MImpl->Bytes + Position, 4) |
+                                   (Utils::LoadLittleEndian(MImpl->Bytes + Position + 4, 2) << 32));
 }
 
 std::uint64_t TDataBuffer::Read_uint64(std::int32_t Position) const {
   CheckField(*MImpl, Position, 8, "Position+(int)sizeof(uint64)<=MImpl->Size", "Read_uint64");
-  return Load(MImpl->Bytes + Position, 8);
+  return Utils::LoadLittleEndian(MImpl->Bytes + Position, 8);
 }
 
 bool TDataBuffer::WriteToFile(TFile& File, std::int64_t Position) const {
