@@ -106,7 +106,8 @@ TEST(Exception, LastErrorTextIsTheSystemText) {
 
 TEST(ModulePath, DropsTheExtensionOfTheLastComponentOnly) {
   EXPECT_EQ(Exceptions::ModulePath("Include/Cpp/FileUtils/File.cpp"), "Include/Cpp/FileUtils/File");
-  EXPECT_EQ(Exceptions::ModulePath("Include/Cpp/Utils/SafePointer.h"), "Include/Cpp/Utils/SafePointer");
+  EXPECT_EQ(Exceptions::ModulePath("Include/Cpp/Utils/SafePointer.h"),
+            "Include/Cpp/Utils/SafePointer");
   EXPECT_EQ(Exceptions::ModulePath("dir.d/Main"), "dir.d/Main");
 }
 

@@ -13,7 +13,9 @@ std::string Since(const std::string& Before) {
   return Now.size() >= Before.size() ? Now.substr(Before.size()) : Now;
 }
 
-void Inner() { Tracker::TTracker T("Inner", "Include/Cpp/X", 20); }
+void Inner() {
+  Tracker::TTracker T("Inner", "Include/Cpp/X", 20);
+}
 
 void Outer() {
   Tracker::TTracker T("Outer", "Include/Cpp/X", 10);
@@ -94,4 +96,21 @@ TEST(Tracker, KeepsTheLast1000Lines) {
   { Tracker::TTracker T("Fill", "F", 500); }
   const std::string After = Tracker::GetTrace();
   EXPECT_EQ(After.rfind("Fill(F@1)\n", 0), 0u);
+}
+
+TEST(Tracker, DroppingOldLinesLeavesTheIndentationAlone) {
+  const std::string Before = Tracker::GetTrace();
+  {
+    Tracker::TTracker Outer("Outer", "F", 1);
+    // Enough lines to push Outer's entry line out of the trace.
+    for (int I = 0; I < 600; ++I) {
+      Tracker::TTracker T("Fill", "F", I);
+    }
+    EXPECT_EQ(Tracker::GetTrace().find("Outer(F@1)"), std::string::npos);
+    Tracker::TTracker Inner("Inner", "F", 2);
+  }
+  const std::string Trace = Tracker::GetTrace();
+  const std::string Tail = "  Exit Fill\n  Inner(F@2)\n  Exit Inner\nExit Outer\n";
+  ASSERT_GE(Trace.size(), Tail.size());
+  EXPECT_EQ(Trace.substr(Trace.size() - Tail.size()), Tail);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,24 @@ TEST_F(ProgressTest, DestructorEndsEveryLevelWithItsNotifications) {
     Q.Begin(10);
   }
   EXPECT_EQ(Log, (std::vector<std::string>{"E2=0", "E1"}));
+}
+
+TEST_F(ProgressTest, DestructorSwallowsAnObserversException) {
+  struct TThrower : Progress::ALevelChangedEvent {
+    int Calls = 0;
+    void OnLevelChanged(TProgress&, std::uint32_t) override {
+      ++Calls;
+      throw std::runtime_error("observer failed");
+    }
+  } Thrower;
+  {
+    TProgress Q;
+    Q.LevelEndedHandler().Add(Thrower);
+    Q.Begin(10);
+    Q.Begin(10);
+  } // must not throw from the destructor (that would terminate)
+  EXPECT_EQ(Thrower.Calls, 1) << "the first ending level's notification raised";
+  // Thrower outlives Q: its own teardown must find no link to Q's dead handler (ASan).
 }
 
 TEST_F(ProgressTest, TitleChangesAreAnnounced) {

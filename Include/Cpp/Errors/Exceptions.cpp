@@ -40,16 +40,34 @@ TExceptionInfo& TExceptionInfo::operator=(const TExceptionInfo& Other) {
   return *this;
 }
 
-TExceptionInfo::~TExceptionInfo() { delete MImpl; }
+TExceptionInfo::~TExceptionInfo() {
+  delete MImpl;
+}
 
-std::string TExceptionInfo::GetMessage() const { return MImpl->Message; }
-std::string TExceptionInfo::GetExceptionName() const { return MImpl->ExceptionName; }
-std::string TExceptionInfo::GetFunction() const { return MImpl->Function; }
-std::string TExceptionInfo::GetFile() const { return MImpl->File; }
-int TExceptionInfo::GetLine() const { return MImpl->Line; }
-std::string TExceptionInfo::GetCompileDate() const { return MImpl->CompileDate; }
-std::string TExceptionInfo::GetCompileTime() const { return MImpl->CompileTime; }
-void TExceptionInfo::SetExceptionName(const std::string& Name) { MImpl->ExceptionName = Name; }
+std::string TExceptionInfo::GetMessage() const {
+  return MImpl->Message;
+}
+std::string TExceptionInfo::GetExceptionName() const {
+  return MImpl->ExceptionName;
+}
+std::string TExceptionInfo::GetFunction() const {
+  return MImpl->Function;
+}
+std::string TExceptionInfo::GetFile() const {
+  return MImpl->File;
+}
+int TExceptionInfo::GetLine() const {
+  return MImpl->Line;
+}
+std::string TExceptionInfo::GetCompileDate() const {
+  return MImpl->CompileDate;
+}
+std::string TExceptionInfo::GetCompileTime() const {
+  return MImpl->CompileTime;
+}
+void TExceptionInfo::SetExceptionName(const std::string& Name) {
+  MImpl->ExceptionName = Name;
+}
 
 namespace {
 
@@ -79,13 +97,21 @@ EException::EException(const TExceptionInfo& Info) : MMessage(Info.GetMessage())
   RecordExceptionName(ClassName);
 }
 
-const char* EException::what() const noexcept { return MMessage.c_str(); }
+const char* EException::what() const noexcept {
+  return MMessage.c_str();
+}
 
-void EException::RecordExceptionName(const char* Name) { LastInfo().SetExceptionName(Name); }
+void EException::RecordExceptionName(const char* Name) {
+  LastInfo().SetExceptionName(Name);
+}
 
-TExceptionInfo& GetLastExceptionInfo() { return LastInfo(); }
+TExceptionInfo& GetLastExceptionInfo() {
+  return LastInfo();
+}
 
-const std::string& GetLastExceptionMessage() { return LastMessage(); }
+const std::string& GetLastExceptionMessage() {
+  return LastMessage();
+}
 
 std::string GetLastErrorText() {
   const int Error = errno;
@@ -97,7 +123,9 @@ std::string GetLastErrorText() {
   return Text != nullptr ? std::string(Text) : std::string();
 }
 
-const TThrowRecord& GetLastThrowRecord() { return LastThrow(); }
+const TThrowRecord& GetLastThrowRecord() {
+  return LastThrow();
+}
 
 void RecordThrow(const char* TypeName, const std::string& File, int Line) {
   LastThrow().TypeName = TypeName;

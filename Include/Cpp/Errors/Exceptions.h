@@ -76,21 +76,21 @@ void RecordThrow(const char* TypeName, const std::string& File, int Line);
 
 // Declares a module's exception class: derived directly from EException, no
 // members, with its qualified name as a constant.
-#define DECLARE_EXCEPTION_CLASS(Class, QualifiedName)                                             \
-  class Class : public ::Exceptions::EException {                                                 \
+#define DECLARE_EXCEPTION_CLASS(Class, QualifiedName)                                              \
+  class Class : public ::Exceptions::EException {                                                  \
   public:                                                                                          \
-    static constexpr const char* ClassName = QualifiedName;                                       \
+    static constexpr const char* ClassName = QualifiedName;                                        \
     explicit Class(const ::Exceptions::TExceptionInfo& Info) : ::Exceptions::EException(Info) {    \
       RecordExceptionName(ClassName);                                                              \
     }                                                                                              \
   }
 
 // A record naming the calling site: its module path, line and compile stamp.
-#define EXCEPTION_INFO(Message, Function)                                                         \
+#define EXCEPTION_INFO(Message, Function)                                                          \
   ::Exceptions::TExceptionInfo((Message), (Function), SOURCE_MODULE, __LINE__, __DATE__, __TIME__)
 
 // Builds the exception from a record at this site, records the throw and throws it.
-#define THROW_EXCEPTION(Class, Message, Function)                                                 \
+#define THROW_EXCEPTION(Class, Message, Function)                                                  \
   do {                                                                                             \
     Class Exception_(EXCEPTION_INFO(Message, Function));                                           \
     ::Exceptions::RecordThrow(Class::ClassName, SOURCE_MODULE, __LINE__);                          \

@@ -18,5 +18,4 @@ extern "C" [[noreturn]] void _assert(const char* Expression, const char* File, i
 
 // The program's assertion: a failed one takes the same road as InvariantTest.
 #define ASSERT(Expression)                                                                         \
-  ((Expression) ? static_cast<void>(0)                                                             \
-                : _assert(#Expression, __FILE__, __LINE__))
+  ((Expression) ? static_cast<void>(0) : _assert(#Expression, __FILE__, __LINE__))
