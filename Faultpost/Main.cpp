@@ -60,12 +60,12 @@ static char* MainIcon[] = {
 "                                "};
 )";
 
-// The design text of InfoEdit; the language-text file replaces it.
+// The design text of InfoEdit, five lines; the language-text file replaces it.
 const char* const DesignInfoText =
-    "This message is a result of an error in %s. We apologize for any inconvenience "
-    "this "
-    "may have caused you. Click the Report button to report this error to %s, by doing "
-    "this we will have a better chance to fix this error.%nAfter sending the error report, "
+    "This message is a result of an error in %s. We apologize for any inconvenience \r\n"
+    "this \r\n"
+    "may have caused you. Click the Report button to report this error to %s, by doing \r\n"
+    "this we will have a better chance to fix this error.%nAfter sending the error report, \r\n"
     "click the Close button.";
 
 template <class T> T* Create(TMainForm* Form, const std::string& Name) {

@@ -115,6 +115,15 @@ TEST_F(MainWindow, IsTheDesignedDialog) {
   EXPECT_EQ(Form.GetCaption(), "Internal program error!") << "the design caption until shown";
   EXPECT_EQ(Form.GetClientWidth(), 447);
   EXPECT_EQ(Form.GetClientHeight(), 284);
+  EXPECT_EQ(Form.InfoEdit->GetText(),
+            "This message is a result of an error in %s. We apologize for any inconvenience \r\n"
+            "this \r\n"
+            "may have caused you. Click the Report button to report this error to %s, by doing "
+            "\r\n"
+            "this we will have a better chance to fix this error.%nAfter sending the error "
+            "report, \r\n"
+            "click the Close button.")
+      << "the design text: five lines";
   Form.Show();
   EXPECT_EQ(Form.GetClientWidth(), 447) << "shown";
   EXPECT_EQ(Form.GetClientHeight(), 284) << "shown";
@@ -143,6 +152,51 @@ TEST_F(MainWindow, IsTheDesignedDialog) {
   EXPECT_EQ(Form.Image1->GetPicture()->GetWidth(), 32);
   EXPECT_EQ(Form.Image1->GetPicture()->GetHeight(), 32);
   EXPECT_EQ(Form.Image1->GetBoundsRect(), ClassLib::Bounds(4, 4, 32, 32));
+  EXPECT_TRUE(Form.Image1->GetAutoSize());
+  EXPECT_FALSE(Form.GetScaled());
+  EXPECT_EQ(Form.GetColor(), ClassLib::clBtnFace);
+
+  using ClassLib::akBottom;
+  using ClassLib::akLeft;
+  using ClassLib::akRight;
+  using ClassLib::akTop;
+  EXPECT_EQ(Form.ReportButton->GetCaption(), "&Report");
+  EXPECT_EQ(Form.CloseButton->GetCaption(), "&Close");
+  EXPECT_EQ(Form.ReportButton->GetAnchors(), ClassLib::TAnchors({akRight, akBottom}));
+  EXPECT_EQ(Form.CloseButton->GetAnchors(), ClassLib::TAnchors({akRight, akBottom}));
+  EXPECT_FALSE(Form.ReportButton->GetCancel());
+  EXPECT_FALSE(Form.CloseButton->GetDefault());
+
+  EXPECT_EQ(Form.InfoEdit->GetBoundsRect(), ClassLib::Bounds(44, 4, 398, 73));
+  EXPECT_EQ(Form.InfoEdit->GetAnchors(), ClassLib::TAnchors({akLeft, akTop, akRight}));
+  EXPECT_EQ(Form.InfoEdit->GetColor(), Form.GetColor());
+  EXPECT_TRUE(Form.InfoEdit->GetPlainText());
+  EXPECT_EQ(Form.InfoEdit->GetScrollBars(), ClassLib::ssVertical);
+
+  EXPECT_EQ(Form.ErrorMessageEdit->GetColor(), Form.GetColor());
+  EXPECT_TRUE(Form.ErrorMessageEdit->GetPlainText());
+  EXPECT_EQ(Form.ErrorMessageEdit->GetBorderStyle(), ClassLib::bsSingle);
+
+  EXPECT_EQ(Form.ErrorMessageLabel->GetCaption(), "Error information:");
+  EXPECT_EQ(Form.ErrorMessageLabel->GetLeft(), 44);
+  EXPECT_EQ(Form.ErrorMessageLabel->GetTop(), 77);
+  EXPECT_EQ(Form.ErrorMessageLabel->GetAnchors(), ClassLib::TAnchors({akLeft, akTop}));
+
+  EXPECT_TRUE(static_cast<bool>(Form.ApplicationEvents->OnException));
+  // One font throughout: the class library's "MS Sans Serif" of height -11.
+  for (const ClassLib::TControl* Control : std::initializer_list<const ClassLib::TControl*>{
+           &Form, Form.ReportButton, Form.CloseButton, Form.InfoEdit, Form.Image1,
+           Form.ErrorMessageEdit, Form.ErrorMessageLabel}) {
+    EXPECT_EQ(Control->GetFont()->GetName(), "MS Sans Serif") << Control->GetName();
+    EXPECT_EQ(Control->GetFont()->GetHeight(), -11) << Control->GetName();
+  }
+  // The published components in their declaration order.
+  const char* const Declared[] = {"ReportButton",     "CloseButton",       "InfoEdit",
+                                  "Image1",           "ApplicationEvents", "ErrorMessageEdit",
+                                  "ErrorMessageLabel"};
+  ASSERT_EQ(Form.GetComponentCount(), 7);
+  for (int Index = 0; Index < 7; ++Index)
+    EXPECT_EQ(Form.GetComponent(Index)->GetName(), Declared[Index]) << Index;
   // Every published component can be found by its name.
   for (const char* Name : {"ReportButton", "CloseButton", "InfoEdit", "Image1", "ApplicationEvents",
                            "ErrorMessageEdit", "ErrorMessageLabel"})
@@ -223,6 +277,49 @@ TEST_F(MainWindow, AProgramNameHoldingAPlaceholderIsNotFilledAgain) {
   Faultpost::TMainForm& Form = Open(Params);
   EXPECT_NE(Form.InfoEdit->GetText().find("error in Gloss%sdesk. "), std::string::npos);
   EXPECT_NE(Form.InfoEdit->GetText().find("report this error to Calmora, "), std::string::npos);
+}
+
+// Strings of a language file of the test's own, put in when the window shows:
+// "%n" is a line break in every one of them, and the info text takes as many
+// of the two names as it has "%s".
+TEST_F(MainWindow, EveryStringHasItsLineBreaksAndTheInfoTextItsPlaceholders) {
+  WriteReport(Report());
+  MApplication->CreateForm(MForm);
+  Faultpost::TMainForm& Form = *MForm;
+  TScratchFolder Languages;
+  const struct {
+    const char* Info;
+    const char* Shown;
+  } Cases[] = {
+      {"In %s by %s.", "In Glossdesk v1.04 by Calmora."},
+      {"In %s.%nBye", "In Glossdesk v1.04.\r\nBye"},
+      {"Nothing to fill.", "Nothing to fill."},
+      {"%s%s%s", "Glossdesk v1.04Calmora%s"},
+  };
+  for (const auto& Case : Cases) {
+    WriteLanguageFile(Languages / "Faultposteng.btx",
+                      MakeTexts({{"Cap%ntion %s", "&Re%nport", "&Clo%nse", Case.Info, "La%nbel"}}));
+    Faultpost::LoadLanguageFile("eng", FileUtils::TFileName(Languages.FolderName()));
+    Form.Show();
+    EXPECT_EQ(Form.GetCaption(), "Cap\r\ntion Glossdesk v1.04");
+    EXPECT_EQ(Form.ReportButton->GetCaption(), "&Re\r\nport");
+    EXPECT_EQ(Form.CloseButton->GetCaption(), "&Clo\r\nse");
+    EXPECT_EQ(Form.ErrorMessageLabel->GetCaption(), "La\r\nbel");
+    EXPECT_EQ(Form.InfoEdit->GetText(), Case.Shown) << Case.Info;
+    Form.Hide();
+  }
+}
+
+TEST_F(MainWindow, TheErrorMessageKeepsItsLinesUnwrappedWithAVerticalScrollBarOnly) {
+  Faultpost::TParams Params = Report();
+  const std::string Long(2000, 'x');
+  Params.SetMessage("first\n" + Long + "\n\nlast");
+  Faultpost::TMainForm& Form = Open(Params);
+  EXPECT_EQ(Form.ErrorMessageEdit->GetText(), "first\r\n" + Long + "\r\n\r\nlast");
+  EXPECT_EQ(Form.ErrorMessageEdit->GetLineCount(), 4);
+  EXPECT_EQ(Form.ErrorMessageEdit->GetLine(1), Long);
+  EXPECT_FALSE(Form.ErrorMessageEdit->GetWordWrap());
+  EXPECT_EQ(Form.ErrorMessageEdit->GetScrollBars(), ClassLib::ssVertical);
 }
 
 TEST_F(MainWindow, MemStatusAfterIsTheReportersOwn) {
