@@ -380,6 +380,11 @@ bool SetReadOnly(const std::string& Path, bool ReadOnly) {
   return chmod(Path.c_str(), Mode) == 0;
 }
 
+bool IsSymbolicLink(const std::string& Path) {
+  struct stat Status {};
+  return lstat(Path.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode);
+}
+
 bool SetHidden(const std::string& Path) {
   if (Path.empty()) {
     errno = ENOENT;

@@ -72,6 +72,9 @@ bool IsReadOnly(const std::string& Path, bool& ReadOnly);
 // Clearing gives the owner write permission; setting removes every write bit.
 bool SetReadOnly(const std::string& Path, bool ReadOnly);
 
+// Whether Path itself is a symbolic link (false when it cannot be examined).
+bool IsSymbolicLink(const std::string& Path);
+
 // There is no hidden attribute: succeeds when the file exists, fails with
 // ENOENT otherwise.
 bool SetHidden(const std::string& Path);

@@ -299,6 +299,15 @@ TEST_F(FileTest, SetSizeCutsAndGrowsAndKeepsThePositionInside) {
   EXPECT_EQ(ReadWholeFile(Path), "");
 }
 
+TEST_F(FileTest, ACutIntoTheCacheWindowEmptiesIt) {
+  const std::string Path = Make(3000);
+  TFile File(Path, 2, 0);
+  EXPECT_EQ(ReadAt(File, 1000, 10), MContents.substr(1000, 10)); // caches 1000..2023
+  EXPECT_TRUE(File.SetSize(1500));
+  EXPECT_TRUE(File.SetSize(3000));
+  EXPECT_EQ(ReadAt(File, 1400, 200), MContents.substr(1400, 100) + std::string(100, '\0'));
+}
+
 TEST_F(FileTest, InsertOpensAGapThatKeepsTheOldBytes) {
   const std::string Path = Make(3000);
   TFile File(Path, 2, 0);
@@ -433,6 +442,17 @@ TEST_F(FileTest, AFailedFlushRaisesAndKeepsTheBytesWhileTheDestructorStaysQuiet)
     Platform::Testing::InjectFileFailure(TFileService::Write, EIO);
   } // the destructor's flush fails without throwing
   EXPECT_EQ(Peek(Path, 200, 4), MContents.substr(200, 4));
+
+  // Nor does it overwrite the record of an exception on its way out.
+  try {
+    TFile File(Path, 2, 0);
+    EXPECT_TRUE(File.Write(300, "lost", 4));
+    Platform::Testing::InjectFileFailure(TFileService::Write, EIO);
+    File.Unlock(1);
+  } catch (const EFileError& Error) {
+    EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetMessage(), Error.what());
+    EXPECT_EQ(Exceptions::GetLastExceptionMessage(), Error.what());
+  }
 }
 
 TEST_F(FileTest, AShortDirectWriteCutsTheFileBackAndKeepsThePosition) {

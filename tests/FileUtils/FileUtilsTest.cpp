@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -156,6 +157,15 @@ TEST_F(FileUtilsTest, DeleteFileRemovesUnlessAHolderKeepsTheFile) {
   }
   EXPECT_TRUE(DeleteFile(Path));
   EXPECT_FALSE(FileExists(Path));
+
+  // A link goes; its read-only target stays as it was.
+  WriteWholeFile(Path, "target");
+  ASSERT_TRUE(Platform::SetReadOnly(Path, true));
+  const std::string Link = MFolder / "link";
+  ASSERT_EQ(symlink(Path.c_str(), Link.c_str()), 0);
+  EXPECT_TRUE(DeleteFile(Link));
+  EXPECT_FALSE(Platform::IsSymbolicLink(Link));
+  EXPECT_TRUE(IsFileReadOnly(Path));
 }
 
 TEST_F(FileUtilsTest, CopyFileCopiesEveryByteAndReportsItsProgress) {

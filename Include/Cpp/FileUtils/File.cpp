@@ -56,11 +56,10 @@ public:
   }
 
   ~TFileImpl() override {
-    try {
-      FlushBuffer();
-    } catch (...) {
-      // A destructor cannot report; Flush before closing tells of a failure.
-    }
+    // A destructor cannot report, and raising here would overwrite the record
+    // of an exception that may be on its way: Flush before closing tells of
+    // a failure.
+    WritePending();
     Platform::CloseFile(Fd);
   }
 
@@ -114,16 +113,24 @@ public:
 
   void EmptyCache() { CacheStart = -1; }
 
-  void FlushBuffer() {
+  // Writes the pending bytes; false (errno set) when the system takes fewer,
+  // and then they stay pending for a later flush.
+  bool WritePending() {
     if (BufferStart == -1)
-      return;
+      return true;
     // The cache may hold the file's older bytes of the pending positions.
     EmptyCache();
     std::int64_t Done = 0;
     if (!Platform::WriteFileAt(Fd, BufferStart, WriteBuffer.get(), MUsedWriteBuffer, Done))
-      SystemError(); // the bytes stay pending for a later flush
+      return false;
     BufferStart = -1;
     MUsedWriteBuffer = 0;
+    return true;
+  }
+
+  void FlushBuffer() {
+    if (!WritePending())
+      SystemError();
   }
 
   void DoRead(void* Buffer, std::int64_t n) {

@@ -228,7 +228,9 @@ bool DeleteFile(const TFileName& FileName) {
   TRACK("DeleteFile");
   if (!FileExists(FileName))
     return true;
-  ClearReadOnlyAttribute(FileName);
+  // Removing a link leaves its target alone, permissions included.
+  if (!Platform::IsSymbolicLink(FileName.GetFileName()))
+    ClearReadOnlyAttribute(FileName);
   return Platform::DeleteSharedFile(FileName.GetFileName());
 }
 
