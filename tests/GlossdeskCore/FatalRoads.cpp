@@ -50,6 +50,13 @@ void Trip(const std::string& Road) {
 #line 600
     assert(n == 1);
   }
+  if (Road == "invariant-after-caught") {
+    try {
+      InvalidOp("caught and done with");
+    } catch (const ERoadError&) {
+    }
+    InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
+  }
   if (Road == "terminate-library")
     InvalidOp("road blocked");
   if (Road == "terminate-noexcept")

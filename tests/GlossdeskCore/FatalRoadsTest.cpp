@@ -175,12 +175,17 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +
            RoadsFile + "\nThrown from line: 700\nFile complied at: @STAMP@\n\n" + RecordedThrow,
        HookLine("ExceptionViolation")},
-      // The escaping exception is not the library's last one: it is named itself.
+      // The escaping exception is not the library's last one: it is named
+      // itself, and the earlier library throw is not passed off as its place.
       {"terminate-std",
        "Error: plain failure\nException name: std::runtime_error\nThrown from function: \n"
-       "Thrown from file: \nThrown from line: 0\nFile complied at:  \n\n" +
-           RecordedThrow,
+       "Thrown from file: \nThrown from line: 0\nFile complied at:  \n\n",
        HookLine("ExceptionViolation")},
+      // An invariant after a caught library exception: the run's last throw
+      // is reported as it stands.
+      {"invariant-after-caught",
+       "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n" + RecordedThrow,
+       HookLine("InvariantTest")},
       {"terminate-int",
        "Error: \nException name: int\nThrown from function: \nThrown from file: \n"
        "Thrown from line: 0\nFile complied at:  \n\n",

@@ -138,10 +138,13 @@ void ExceptionViolation() {
     const Faultpost::TProgramInfo ProgramInfo = Glossdesk::GetProgramInfo();
     std::string TypeName;
     std::string Message;
-    if (DescribeEscapingException(TypeName, Message))
+    if (DescribeEscapingException(TypeName, Message)) {
+      // The libraries' record of their last throw belongs to another exception
+      // than this one: the report must not name its place as this one's.
+      Exceptions::RecordThrow("", "", 0);
       ReportFatalError(Glossdesk::ComposeExceptionText(Message, TypeName, "", "", 0, "", ""),
                        ProgramInfo);
-    else
+    } else
       ReportFatalException(Exceptions::GetLastExceptionInfo(), ProgramInfo);
   } catch (...) {
   }
