@@ -34,12 +34,50 @@ unsigned ReadNumber(const std::string& Text, std::size_t& Pos) {
   return static_cast<unsigned>(Value);
 }
 
-// Drops bytes that would make a report field unreadable (control characters).
+// The text as a report field can hold it: control characters and the two
+// non-characters U+FFFE and U+FFFF dropped, each byte that is not part of a
+// well-formed UTF-8 sequence replaced by U+FFFD. A system file in another
+// encoding must not cost the whole report.
 std::string WithoutControlCharacters(const std::string& Text) {
   std::string Result;
-  for (const char C : Text)
-    if (static_cast<unsigned char>(C) >= 0x20 && C != 0x7F)
-      Result += C;
+  std::size_t Pos = 0;
+  while (Pos < Text.size()) {
+    const unsigned char Lead = static_cast<unsigned char>(Text[Pos]);
+    std::size_t Length = 0;
+    char32_t Code = 0;
+    if (Lead < 0x80) {
+      Length = 1;
+      Code = Lead;
+    } else if (Lead >= 0xC2 && Lead <= 0xDF) {
+      Length = 2;
+      Code = Lead & 0x1Fu;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+      Length = 3;
+      Code = Lead & 0x0Fu;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+      Length = 4;
+      Code = Lead & 0x07u;
+    }
+    bool WellFormed = Length > 0 && Pos + Length <= Text.size();
+    for (std::size_t K = 1; WellFormed && K < Length; ++K) {
+      const unsigned char Next = static_cast<unsigned char>(Text[Pos + K]);
+      WellFormed = (Next & 0xC0u) == 0x80u;
+      Code = (Code << 6) | (Next & 0x3Fu);
+    }
+    // Overlong forms, surrogates and numbers beyond U+10FFFF are no characters.
+    if (WellFormed &&
+        ((Length == 3 && Code < 0x800) || (Length == 4 && (Code < 0x10000 || Code > 0x10FFFF)) ||
+         (Code >= 0xD800 && Code <= 0xDFFF)))
+      WellFormed = false;
+    if (!WellFormed) {
+      Result += "\xEF\xBF\xBD";
+      ++Pos;
+      continue;
+    }
+    if (Code >= 0x20 && Code != 0x7F && Code != 0xFFFE && Code != 0xFFFF)
+      Result.append(Text, Pos, Length);
+    Pos += Length;
+  }
   return Result;
 }
 

@@ -46,6 +46,17 @@ TEST(SystemInfo, PrettyNameIsUnquoted) {
       {"", ""},
       {"PRETTY_NAME=\"Tab\there\"\n", "Tabhere"},
       {"# PRETTY_NAME=\"comment\"\nXPRETTY_NAME=\"no\"\nPRETTY_NAME=\"yes\"\n", "yes"},
+      // Text a report can hold: other characters stay, a byte of another
+      // encoding is marked, control characters and U+FFFF are dropped.
+      {"PRETTY_NAME=\"Caf\xC3\xA9 \xF0\x9F\x90\xA7 \xE2\x82\xAC\"\n",
+       "Caf\xC3\xA9 \xF0\x9F\x90\xA7 \xE2\x82\xAC"},
+      {"PRETTY_NAME=\"Caf\xE9 OS\"\n", "Caf\xEF\xBF\xBD OS"},
+      {"PRETTY_NAME=\"a\xEF\xBF\xBF"
+       "b\x1B[1mc\x7F\"\n",
+       "ab[1mc"},
+      {"PRETTY_NAME=\"cut \xE2\x82\"\n", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"PRETTY_NAME=\"\xC0\xAF\xED\xA0\x80\"\n",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(Platform::ParseOsReleasePrettyName(Case.Text), Case.Expected) << Case.Text;
