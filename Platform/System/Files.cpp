@@ -26,6 +26,7 @@ TInjection Injections[SERVICE_COUNT];
 bool ReservationUnsupported = false;
 constexpr int DEFAULT_GATE_WAIT = 5000; // milliseconds
 int GateWait = DEFAULT_GATE_WAIT;
+void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 
 // True when the call of Service is to fail; errno is then set.
 bool Injected(Testing::TFileService Service) {
@@ -216,11 +217,9 @@ mode_t CurrentUmask() {
   return Mask;
 }
 
-} // namespace
-
-int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
-  if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
-    Access = ACCESS_READ;
+// One open of Path with the sharing locks taken; Status describes the file.
+int OpenOnce(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing,
+             struct stat& Status) {
   // O_NONBLOCK keeps a FIFO from blocking the open; only regular files pass.
   int Flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (CreateIfMissing ? O_CREAT : 0);
   bool Readable = true;
@@ -244,7 +243,6 @@ int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, boo
   }
   if (Fd == -1)
     return -1;
-  struct stat Status {};
   if (fstat(Fd, &Status) == -1) {
     CloseKeepingErrno(Fd);
     return -1;
@@ -257,11 +255,42 @@ int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, boo
   const int StatusFlags = fcntl(Fd, F_GETFL);
   if (StatusFlags != -1)
     fcntl(Fd, F_SETFL, StatusFlags & ~O_NONBLOCK);
+  if (BeforeSharingCheck != nullptr)
+    BeforeSharingCheck(Path);
   if (!TakeSharingLocks(Fd, Access, Share, Readable)) {
     CloseKeepingErrno(Fd);
     return -1;
   }
   return Fd;
+}
+
+// Whether Path still names the file that Status describes.
+bool StillNamed(const std::string& Path, const struct stat& Status) {
+  struct stat Now {};
+  return stat(Path.c_str(), &Now) == 0 && Now.st_dev == Status.st_dev &&
+         Now.st_ino == Status.st_ino;
+}
+
+} // namespace
+
+int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
+  if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
+    Access = ACCESS_READ;
+  // A holder that deletes or replaces the file between the open and the
+  // sharing check leaves a descriptor of a file that the name no longer
+  // stands for, and what is written there would be lost: open again.
+  constexpr int ATTEMPTS = 100;
+  for (int Attempt = 1;; ++Attempt) {
+    struct stat Status {};
+    const int Fd = OpenOnce(Path, Access, Share, CreateIfMissing, Status);
+    if (Fd == -1 || StillNamed(Path, Status))
+      return Fd;
+    close(Fd);
+    if (Attempt == ATTEMPTS) {
+      errno = SHARING_VIOLATION;
+      return -1;
+    }
+  }
 }
 
 bool CloseFile(int Fd) {
@@ -487,11 +516,16 @@ void SetSharingWait(int Milliseconds) {
   GateWait = Milliseconds;
 }
 
+void SetBeforeSharingCheck(void (*Hook)(const std::string& Path)) {
+  BeforeSharingCheck = Hook;
+}
+
 void ClearFileFailures() {
   for (TInjection& Injection : Injections)
     Injection = TInjection();
   ReservationUnsupported = false;
   GateWait = DEFAULT_GATE_WAIT;
+  BeforeSharingCheck = nullptr;
 }
 
 } // namespace Testing

@@ -109,6 +109,9 @@ void SetReservationUnsupported(bool Unsupported);
 // How long an open waits for another opener's check of the sharing rules
 // before it reports a conflict (normally five seconds).
 void SetSharingWait(int Milliseconds);
+// Called by every open between opening the file and checking the sharing
+// rules, so a test can act there as another holder would.
+void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
 void ClearFileFailures();
 } // namespace Testing
 

@@ -306,3 +306,59 @@ TEST_F(PlatformFiles, AForeignLockThatNeverEndsIsAConflictNotAHang) {
   EXPECT_NE(Fd, -1);
   CloseFile(Fd);
 }
+
+namespace {
+
+// What another holder does between an open and its sharing check.
+std::string RacedPath;
+int RacesLeft = 0;
+void DeleteTheFile(const std::string& Path) {
+  if (RacesLeft > 0 && Path == RacedPath) {
+    --RacesLeft;
+    DeleteSharedFile(Path);
+  }
+}
+void ReplaceTheFile(const std::string& Path) {
+  if (RacesLeft > 0 && Path == RacedPath) {
+    --RacesLeft;
+    ReplaceFileContents(Path, "new");
+  }
+}
+
+} // namespace
+
+TEST_F(PlatformFiles, AFileDeletedOrReplacedBeforeTheSharingCheckIsOpenedAgainByItsName) {
+  struct TCase {
+    void (*Race)(const std::string&);
+    int Races;
+    bool CreateIfMissing;
+    int Error;              // of a refused open, else 0
+    std::string Afterwards; // the file's contents after writing "X" at 0
+  };
+  const TCase Cases[] = {
+      {ReplaceTheFile, 1, false, 0, "Xew"},
+      {DeleteTheFile, 1, true, 0, "X"},
+      {DeleteTheFile, 1, false, ENOENT, ""},
+      {ReplaceTheFile, 1000, false, SHARING_VIOLATION, ""},
+  };
+  RacedPath = MFile;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Afterwards + "/" + std::to_string(Case.Error));
+    WriteWholeFile(MFile, "old");
+    RacesLeft = Case.Races;
+    Testing::SetBeforeSharingCheck(Case.Race);
+    const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, Case.CreateIfMissing);
+    Testing::SetBeforeSharingCheck(nullptr);
+    if (Case.Error != 0) {
+      EXPECT_EQ(Fd, -1);
+      EXPECT_EQ(errno, Case.Error);
+      continue;
+    }
+    ASSERT_NE(Fd, -1) << std::strerror(errno);
+    std::int64_t Done = 0;
+    EXPECT_TRUE(WriteFileAt(Fd, 0, "X", 1, Done));
+    EXPECT_EQ(ReadWholeFile(MFile), Case.Afterwards) << "the write reached the named file";
+    EXPECT_FALSE(DeleteSharedFile(MFile)) << "and the holder's locks are on it";
+    CloseFile(Fd);
+  }
+}
