@@ -259,8 +259,10 @@ std::int32_t TBlockManagerImpl::NextID() const {
   if (Table.empty() || (MaxIDEntry && Table.size() == 1))
     return 0;
   const std::int32_t Last = Table[Table.size() - (MaxIDEntry ? 2 : 1)].GetID();
-  // The next ID must neither overflow nor repeat the maximum-ID entry's.
-  if (Last >= MAX_ID - (MaxIDEntry ? 1 : 0))
+  // The next ID must neither overflow nor take the maximum-ID entry's, which
+  // stays reserved after that entry is deleted: an entry issued under it would
+  // be taken for the old one and its undefined bytes carried over others.
+  if (Last >= MAX_ID - (MHasMaxIDEntry ? 1 : 0))
     InvalidOp("Block ID address space used up.");
   return Last + 1;
 }
@@ -606,15 +608,21 @@ void TBlockManagerImpl::Commit() {
   TBlockInfoTable& Table = *MBlockInfoTable;
   if (MOnlyLastBlockChanged && MFixedLastBlock) {
     if (!Table.empty() && Table.front().IsChanged()) {
+      // Committed before the copy, as every entry of the general path is, so
+      // that a failed copy leaves no pending change on an idle manager.
       TBlockInfo& BlockZero = Table.front();
-      if (MMoveLastBlockData)
-        CarryOut(*MFile, MoveOf(BlockZero));
+      const TCopyInfo Move = MoveOf(BlockZero);
       CommitEntry(BlockZero);
+      if (MMoveLastBlockData)
+        CarryOut(*MFile, Move);
     }
   } else {
     Table.erase(std::remove_if(Table.begin(), Table.end(),
                                [](const TBlockInfo& Entry) { return Entry.IsDeleted(); }),
                 Table.end());
+    // The marked entries are gone: the count must not go on subtracting them
+    // when a copy below fails.
+    MDeletedCount = 0;
 
     TCopyInfoList TowardStart;
     std::optional<TCopyInfo> Pending;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <functional>
@@ -288,6 +289,17 @@ TEST_F(BlockManagerTest, ExhaustedIDsAreAnErrorBeforeAnythingChanges) {
   EXPECT_EQ(File->GetSize(), 30);
   EXPECT_EQ(BelowMax.GetBlockCount(), 2);
 
+  // The maximum ID stays reserved after its entry is deleted: a new block
+  // under it would be taken for that old entry.
+  TBlockFile Header(std::string(30, 'x'));
+  TBlockManager Deleted(&Header.File(),
+                        Table({TBlockInfo(MAX_ID - 2, 10, 20), TBlockInfo(MAX_ID, 0, 10)}), false,
+                        false);
+  Deleted.DeleteBlock(MAX_ID);
+  EXPECT_EQ(Deleted.AddBlock(5), MAX_ID - 1);
+  ExpectBlockError([&] { Deleted.AddBlock(5); }, "Block ID address space used up.");
+  EXPECT_EQ(Deleted.GetBlockCount(), 2);
+
   TBlockFile Other(std::string(30, 'x'));
   TBlockManager OnlyMax(&Other.File(), Table({TBlockInfo(MAX_ID, 0, 10)}), false, false);
   ExpectBlockError([&] { OnlyMax.InsertBlock(MAX_ID, 5); }, "Block ID address space used up.");
@@ -554,6 +566,188 @@ TEST_F(BlockManagerTest, MaximumIDEntryThatMovesIsCarriedToo) {
   EXPECT_EQ(File.ReadBlock(Manager, MAX_ID), Content(MAX_ID, 10));
 }
 
+// --- How many copies the commit makes ------------------------------------------------
+
+struct TCommitCase {
+  const char* Name;
+  bool FixedLastBlock;
+  bool MoveLastBlockData;
+  std::vector<std::int64_t> Sizes;            // blocks added in this order before the update
+  std::function<void(TBlockManager&)> Setup;  // more changes before the update
+  std::function<void(TBlockManager&)> Update; // what the update does
+  int Copies;                                 // the copies the commit must make
+};
+
+class CommitCopies : public testing::TestWithParam<TCommitCase> {
+protected:
+  void TearDown() override { Platform::Testing::ClearFileFailures(); }
+
+  // Runs the case on a fresh file whose reads fail after Reads of them; true
+  // when the commit went through. Every copy of the commit reads its bytes
+  // once (the blocks are too large for the read cache), so the fewest reads
+  // that let it through are its copies. A commit that went through is checked:
+  // blocks end to end from the file's start, each old block with the bytes
+  // that survive its resizing.
+  bool Commit(int Reads) {
+    const TCommitCase& Case = GetParam();
+    TBlockFile File;
+    TBlockManager Manager(&File.File(), Case.FixedLastBlock, Case.MoveLastBlockData);
+    for (const std::int64_t Size : Case.Sizes)
+      Manager.AddBlock(Size);
+    if (Case.Setup)
+      Case.Setup(Manager);
+    std::vector<TBlockInfo> Before(Manager.GetBlockInfoTable()->begin(),
+                                   Manager.GetBlockInfoTable()->end());
+    for (const TBlockInfo& Entry : Before)
+      File.WriteBlock(Manager, Entry.GetID(), Content(Entry.GetID(), Entry.GetSize()));
+    Manager.BeginUpdate();
+    Case.Update(Manager);
+    Platform::Testing::InjectFileFailure(TFileService::Read, EIO, Reads);
+    bool Committed = true;
+    try {
+      Manager.EndUpdate();
+    } catch (const EFileError&) {
+      Committed = false;
+    }
+    Platform::Testing::ClearFileFailures();
+    if (!Committed)
+      return false;
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> Ranges;
+    for (const TBlockInfo& Entry : *Manager.GetBlockInfoTable())
+      Ranges.emplace_back(Entry.GetPosition(), Entry.GetSize());
+    std::sort(Ranges.begin(), Ranges.end());
+    std::int64_t End = 0;
+    for (const auto& [Position, Size] : Ranges) {
+      EXPECT_EQ(Position, End) << "a hole or an overlap";
+      End = Position + Size;
+    }
+    EXPECT_EQ(File->GetSize(), End);
+    for (const TBlockInfo& Old : Before) {
+      const bool LeftToOwner = Case.FixedLastBlock && !Case.MoveLastBlockData && Old.GetID() == 0;
+      if (!Manager.HasBlock(Old.GetID()) || LeftToOwner)
+        continue;
+      const std::int64_t Kept =
+          std::min(Old.GetSize(), Manager.GetBlockInfo(Old.GetID()).GetSize());
+      EXPECT_EQ(File.ReadBlock(Manager, Old.GetID()).substr(0, static_cast<std::size_t>(Kept)),
+                Content(Old.GetID(), Old.GetSize()).substr(0, static_cast<std::size_t>(Kept)))
+          << "block " << Old.GetID();
+    }
+    return true;
+  }
+};
+
+TEST_P(CommitCopies, CarriesContentWithTheFewestCopies) {
+  int Reads = 0;
+  while (Reads < 10 && !Commit(Reads))
+    ++Reads;
+  EXPECT_EQ(Reads, GetParam().Copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, CommitCopies,
+    testing::Values(
+        TCommitCase{"NothingChanged", false, false, {600, 700}, nullptr, [](TBlockManager&) {}, 0},
+        // Two adjacent blocks deleted; the three behind them stay adjacent.
+        TCommitCase{"ThreeAdjacentBlocksInOneCopy",
+                    false,
+                    false,
+                    {600, 700, 800, 900, 1000},
+                    nullptr,
+                    [](TBlockManager& Manager) {
+                      Manager.DeleteBlock(0);
+                      Manager.DeleteBlock(1);
+                    },
+                    1},
+        // File order 0 1 4 2 3: the moves of 2 and 3 join in table order,
+        // that of 4 joins them in file order.
+        TCommitCase{"NeighboursJoinedInFileOrder",
+                    false,
+                    false,
+                    {600, 700, 800, 900},
+                    [](TBlockManager& Manager) { Manager.InsertBlock(2, 650); },
+                    [](TBlockManager& Manager) {
+                      Manager.DeleteBlocks({1, 0});
+                    },
+                    1},
+        // Blocks 2, 3 and 4 move toward the end as one; block 1 stays.
+        TCommitCase{"GrowingInTheMiddle",
+                    false,
+                    false,
+                    {600, 700, 800, 900, 1000},
+                    nullptr,
+                    [](TBlockManager& Manager) { Manager.ResizeBlock(1, 1500); },
+                    1},
+        // Block 1 shrinks and moves toward the end: it carries 500 bytes, not
+        // 2000, which would overwrite block 2 at its new place.
+        TCommitCase{"ShrunkBlockCarriesItsNewSize",
+                    false,
+                    false,
+                    {1000, 2000, 1000},
+                    nullptr,
+                    [](TBlockManager& Manager) {
+                      Manager.ResizeBlock(1, 500);
+                      Manager.ResizeBlock(0, 3000);
+                    },
+                    2},
+        // Runs of deleted blocks: 2 moves by one size, 4 and 5 by two.
+        TCommitCase{"OneCopyPerShift",
+                    false,
+                    false,
+                    {600, 700, 800, 900, 1000, 1100},
+                    nullptr,
+                    [](TBlockManager& Manager) {
+                      Manager.DeleteBlocks({3, 1});
+                    },
+                    2},
+        // Block 3 is added behind the new block 2, which is deleted again:
+        // block 3 gets a pending place but has no content to carry.
+        TCommitCase{"NewBlocksAreNeverCarried",
+                    false,
+                    false,
+                    {600, 700},
+                    nullptr,
+                    [](TBlockManager& Manager) {
+                      EXPECT_EQ(Manager.AddBlock(650), 2);
+                      EXPECT_EQ(Manager.AddBlock(700), 3);
+                      Manager.DeleteBlock(2);
+                      EXPECT_TRUE(Manager.GetBlockInfo(3).IsChanged());
+                    },
+                    0},
+        TCommitCase{"BlockZeroCarriedAlone",
+                    true,
+                    true,
+                    {1000, 600},
+                    nullptr,
+                    [](TBlockManager& Manager) { Manager.AddBlock(700); },
+                    1},
+        TCommitCase{"BlockZeroLeftToItsOwner",
+                    true,
+                    false,
+                    {1000, 600},
+                    nullptr,
+                    [](TBlockManager& Manager) {
+                      Manager.AddBlock(700);
+                      Manager.ResizeBlock(0, 1200);
+                    },
+                    0},
+        // The general path: 2 moves toward the start, block 0 with it or not.
+        TCommitCase{"GeneralPathBlockZeroJoinsItsNeighbour",
+                    true,
+                    true,
+                    {1000, 600, 700},
+                    nullptr,
+                    [](TBlockManager& Manager) { Manager.DeleteBlock(1); },
+                    1},
+        TCommitCase{"GeneralPathBlockZeroLeft",
+                    true,
+                    false,
+                    {1000, 600, 700},
+                    nullptr,
+                    [](TBlockManager& Manager) { Manager.DeleteBlock(1); },
+                    1}),
+    [](const testing::TestParamInfo<TCommitCase>& Info) { return Info.param.Name; });
+
 // --- Full disk and failed writes ----------------------------------------------------
 
 TEST_F(BlockManagerTest, AFullDiskDuringAnUpdateChangesNothing) {
@@ -646,8 +840,28 @@ TEST_F(BlockManagerTest, AFailedCopyInTheCommitIsReported) {
   EXPECT_THROW(Manager.EndUpdate(), EFileError);
   Platform::Testing::ClearFileFailures();
   EXPECT_FALSE(Manager.IsUpdating());
+  // The table is the committed new layout, counted right.
+  EXPECT_FALSE(Manager.HasBlock(1));
+  EXPECT_EQ(Manager.GetBlockCount(), 7);
+  for (const TBlockInfo& Entry : *Manager.GetBlockInfoTable())
+    EXPECT_FALSE(Entry.IsChanged() || Entry.IsDeleted());
   Manager.BeginUpdate(); // usable again
   Manager.CancelUpdate();
+}
+
+TEST_F(BlockManagerTest, AFailedCopyOfBlockZeroLeavesItCommitted) {
+  TBlockFile File;
+  TBlockManager Manager(&File.File(), true, true);
+  Manager.AddBlock(40000);
+  File.WriteBlock(Manager, 0, Content(0, 40000));
+  Manager.BeginUpdate();
+  EXPECT_EQ(Manager.AddBlock(100), 1);
+  Platform::Testing::InjectFileFailure(TFileService::Read, EIO);
+  EXPECT_THROW(Manager.EndUpdate(), EFileError);
+  Platform::Testing::ClearFileFailures();
+  EXPECT_FALSE(Manager.IsUpdating());
+  ExpectLayout(Manager, {{1, 0, 100}, {0, 100, 40000}});
+  EXPECT_FALSE(Manager.GetBlockInfo(0).IsChanged());
 }
 
 TEST_F(BlockManagerTest, DestroyingTheManagerCancelsItsUpdate) {
