@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -117,7 +118,18 @@ TEST(CommandLine, ArgumentsThatAreNoFileNamesAreSkipped) {
 }
 
 TEST(CommandLine, WithoutRecordedArgumentsTheProcessArgumentsCount) {
-  // This test program was started without "/NS".
-  const std::vector<std::string> Arguments = Glossdesk::GetCommandLine();
-  ASSERT_FALSE(Arguments.empty());
+  // A fresh run of this program, in which no test has recorded arguments yet:
+  // what it reads must be the arguments the run was started with.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::vector<std::string> Arguments = Glossdesk::GetCommandLine();
+        bool StartedAsChild = false;
+        for (std::size_t I = 1; I < Arguments.size(); ++I)
+          StartedAsChild |= Arguments[I].rfind("--gtest_internal_run_death_test", 0) == 0;
+        const bool NamesThisProgram =
+            !Arguments.empty() && Arguments[0].find("GlossdeskCoreTests") != std::string::npos;
+        std::_Exit(StartedAsChild && NamesThisProgram && Glossdesk::ShowSplashScreen() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
