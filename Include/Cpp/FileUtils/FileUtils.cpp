@@ -228,10 +228,13 @@ bool DeleteFile(const TFileName& FileName) {
   TRACK("DeleteFile");
   if (!FileExists(FileName))
     return true;
-  // Removing a link leaves its target alone, permissions included.
-  if (!Platform::IsSymbolicLink(FileName.GetFileName()))
-    ClearReadOnlyAttribute(FileName);
-  return Platform::DeleteSharedFile(FileName.GetFileName());
+  const std::string Path = FileName.GetFileName();
+  // Removing a link leaves its target alone, permissions included. A file
+  // that someone else removed meanwhile is no error: this reports by its
+  // result only.
+  if (!Platform::IsSymbolicLink(Path))
+    Platform::SetReadOnly(Path, false);
+  return Platform::DeleteSharedFile(Path) || !Platform::Exists(Path);
 }
 
 TFileName GetLocalAppDataFolder() {
