@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Faultpost/Language.h"
 #include "Faultpost/PFile.h"
@@ -208,6 +210,40 @@ TEST(PooledFiles, OneOpenPooledFileIsClosedOnDemandAndReopensOnItsNextUse) {
     EXPECT_EQ(Pool.GetCount(), 2u);
   }
   EXPECT_EQ(Pool.GetCount(), 0u) << "destroyed files leave the pool";
+}
+
+// With no handle left, a pooled file's open closes another pooled file and
+// tries once more; a file outside the pool only fails.
+TEST(PooledFiles, AnOpenWithoutAFreeHandleClosesAnotherPooledFileAndTriesOnceMore) {
+  TScratchFolder Folder;
+  WriteWholeFile(Folder / "one", "first file");
+  WriteWholeFile(Folder / "two", "second file");
+  Faultpost::BINFILE One;
+  Faultpost::BINFILE Two;
+  Faultpost::PFILE Outside(false);
+  ASSERT_TRUE(One.Open((Folder / "one").c_str(), Faultpost::PFILE::ModeRead));
+  // The lowest free handle becomes the limit: no further open succeeds until
+  // a handle below it is closed.
+  const int Lowest = dup(0);
+  ASSERT_GE(Lowest, 0);
+  close(Lowest);
+  struct rlimit Old;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Old), 0);
+  struct rlimit Few = Old;
+  Few.rlim_cur = static_cast<rlim_t>(Lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &Few), 0);
+  const bool OutsideOpened = Outside.Open((Folder / "two").c_str(), Faultpost::PFILE::ModeRead);
+  const bool OneStillOpen = One.IsOpen();
+  const bool TwoOpened = Two.Open((Folder / "two").c_str(), Faultpost::PFILE::ModeRead);
+  setrlimit(RLIMIT_NOFILE, &Old);
+  EXPECT_FALSE(OutsideOpened);
+  EXPECT_TRUE(OneStillOpen) << "a file outside the pool closes no other";
+  EXPECT_TRUE(TwoOpened);
+  EXPECT_FALSE(One.IsOpen()) << "the pool gave up its one open file";
+  EXPECT_EQ(Faultpost::OpenFilePool().GetCount(), 1u);
+  char Buffer[5] = {};
+  ASSERT_TRUE(One.Read(Buffer, 5)) << "the closed file reopens on its next use";
+  EXPECT_EQ(std::string(Buffer, 5), "first");
 }
 
 TEST(PooledFiles, TheListKeepsItsCursorAsItsOperationsSay) {
