@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <functional>
+#include <set>
 
 #include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/FileUtils/File.h"
@@ -132,10 +133,14 @@ TEST(DataBuffer, PositionsAndFieldEndsOutsideTheBufferAreFatal) {
        "TDataBuffer::TDataBuffer"},
       {[&] { Buffer.SetSize(0); }, "Size>=1", "Size(0) out of bounds.", "TDataBuffer::SetSize"},
   };
+  std::set<int> Lines;
   for (const TCase& Case : Cases) {
     EXPECT_INVARIANT(Case.Statement(), Case.Condition, Case.Message);
     EXPECT_EQ(TestSupport::LastFatalCall().Function, Case.Function);
+    Lines.insert(TestSupport::LastFatalCall().Line);
   }
+  // Each report names the line of the operation that refused, not one shared check.
+  EXPECT_GE(Lines.size(), 10u);
   Buffer.Write_uint16(8, 0xFFFF);
   Buffer.Write_uint64(2, 5);
   EXPECT_EQ(Buffer.GetSize(), 10);

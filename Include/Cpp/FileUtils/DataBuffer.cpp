@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <source_location>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
@@ -25,38 +26,44 @@ namespace {
   InvariantTest(Condition, Message, std::string("TDataBuffer::") + Operation, SOURCE_MODULE, Line);
 }
 
-void CheckSize(std::int64_t Size, const char* Operation) {
+// The checks report the line of the operation that calls them.
+using TCaller = std::source_location;
+
+void CheckSize(std::int64_t Size, const char* Operation, TCaller Caller = TCaller::current()) {
   if (Size < 1)
-    Fail("Size>=1", "Size(" + Int64ToString(Size) + ") out of bounds.", Operation, __LINE__);
+    Fail("Size>=1", "Size(" + Int64ToString(Size) + ") out of bounds.", Operation,
+         static_cast<int>(Caller.line()));
 }
 
-void CheckWidth(std::int32_t n, const char* Operation) {
+void CheckWidth(std::int32_t n, const char* Operation, TCaller Caller = TCaller::current()) {
   if (n < 1)
-    Fail("n>=1", "Size(" + Int64ToString(n) + ") out of bounds.", Operation, __LINE__);
+    Fail("n>=1", "Size(" + Int64ToString(n) + ") out of bounds.", Operation,
+         static_cast<int>(Caller.line()));
 }
 
 // Position inside the buffer, then the field's end inside it too.
 void CheckField(const TDataBufferImpl& Impl, std::int32_t Position, std::int64_t Width,
-                const char* EndCondition, const char* Operation) {
+                const char* EndCondition, const char* Operation,
+                TCaller Caller = TCaller::current()) {
+  const int Line = static_cast<int>(Caller.line());
   const std::string Message = "Position(" + Int64ToString(Position) + ") out of bounds.";
   if (Position < 0)
-    Fail("Position>=0", Message, Operation, __LINE__);
+    Fail("Position>=0", Message, Operation, Line);
   if (Position >= Impl.Size)
-    Fail("Position<MImpl->Size", Message, Operation, __LINE__);
+    Fail("Position<MImpl->Size", Message, Operation, Line);
   if (static_cast<std::int64_t>(Position) + Width > Impl.Size)
-    Fail(EndCondition, "Tried to go past end of data buffer.", Operation, __LINE__);
+    Fail(EndCondition, "Tried to go past end of data buffer.", Operation, Line);
 }
 
 void CheckValue(bool InRange, const char* Condition, std::int64_t Value, const char* Type,
-                const char* Operation) {
+                const char* Operation, TCaller Caller = TCaller::current()) {
   if (!InRange)
     Fail(Condition,
          "Tried to write a value(" + Int64ToString(Value) + ") that is out of range for " + Type +
              ".",
-         Operation, __LINE__);
+         Operation, static_cast<int>(Caller.line()));
 }
 
-// Little-endian whatever the host: the bytes are composed from the value.
 } // namespace
 
 TDataBuffer::TDataBuffer(TFile& File, std::int64_t Position, std::int32_t Size)
