@@ -207,6 +207,51 @@ TEST(Huffman, CompressEndsOnlyItsOwnProgressLevel) {
   EXPECT_FALSE(Fresh.InProgress());
 }
 
+// Records each level as it begins: its ticks and the shares it was given.
+class TLevelRecorder : public Progress::ALevelChangedEvent {
+public:
+  struct TBegun {
+    std::uint32_t Level, Ticks;
+    std::uint8_t PartOfTotal, Share;
+  };
+  std::vector<TBegun> Begun;
+  void OnLevelChanged(Progress::TProgress& Progress, std::uint32_t Level) override {
+    const Progress::TProgress::TLevelInfo& Info = Progress.GetLevel(Level);
+    Begun.push_back({Level, Info.TotalTicks, Info.PartOfTotal, Info.Share});
+  }
+};
+
+TEST(Huffman, ProgressCoversTheCountingAndTheEncodingPass) {
+  THuffman Huffman;
+  const std::string Data = ProjectLikeXml(3000, 2);
+  Progress::TProgress Progress;
+  TLevelRecorder Recorder;
+  Progress.LevelBegunHandler().Add(Recorder);
+  int Size = 0;
+  delete[] Huffman.Compress(Data, Size, Progress);
+  // The encoding pass reaches 86 percent with its own ticks; the counting
+  // pass is a sub-level worth the other 14.
+  ASSERT_EQ(Recorder.Begun.size(), 2u);
+  EXPECT_EQ(Recorder.Begun[0].Level, 1u);
+  EXPECT_EQ(Recorder.Begun[0].Ticks, Data.size());
+  EXPECT_EQ(Recorder.Begun[0].PartOfTotal, 86);
+  EXPECT_EQ(Recorder.Begun[1].Level, 2u);
+  EXPECT_EQ(Recorder.Begun[1].Ticks, Data.size());
+  EXPECT_EQ(Recorder.Begun[1].PartOfTotal, 100);
+  EXPECT_EQ(Recorder.Begun[1].Share, 14);
+  EXPECT_FALSE(Progress.InProgress());
+
+  // The size alone: the counting pass only, as a level of its own.
+  Recorder.Begun.clear();
+  EXPECT_EQ(Huffman.GetCompressedSize(reinterpret_cast<const unsigned char*>(Data.data()),
+                                      static_cast<int>(Data.size()), Progress),
+            Size);
+  ASSERT_EQ(Recorder.Begun.size(), 1u);
+  EXPECT_EQ(Recorder.Begun[0].Ticks, Data.size());
+  EXPECT_EQ(Recorder.Begun[0].PartOfTotal, 100);
+  EXPECT_FALSE(Progress.InProgress());
+}
+
 TEST(Huffman, CorruptDataIsReportedWithTheModulesRecord) {
   try {
     Decompress(std::string(1, '\x01'));
