@@ -261,3 +261,17 @@ TEST(XmlDocument, RootElementOwnership) {
   TDocument Empty(nullptr);
   EXPECT_EQ(Empty.GetRootElement(), nullptr);
 }
+
+TEST(XmlDocument, ChildOfAnotherElementIsRefusedAsRoot) {
+  // Promoting a child of the root would destroy it with the root it replaces.
+  TDocument Document(new TElement("root"));
+  TElement* Child = Document.GetRootElement()->AddElement("child", "text");
+  EXPECT_XML_ERROR(Document.SetRootElement(Child), EDocumentError, "'Root' already has a parent",
+                   "TDocumentImpl::InvalidOp", "Include/Cpp/Xml/XMLDocument");
+  EXPECT_EQ(Document.GetRootElement()->GetName(), "root");
+  EXPECT_EQ(Child->GetText(), "text");
+  EXPECT_THROW(TDocument{Child}, EDocumentError);
+  std::unique_ptr<TElement> Detached(Document.GetRootElement()->RemoveElement(0));
+  Document.SetRootElement(Detached.release());
+  EXPECT_EQ(Document.GetRootElement(), Child);
+}

@@ -176,6 +176,22 @@ TEST(XmlRoundTrip, CloneKeepsCommentsInstructionsAndOrder) {
   EXPECT_EQ(EmptyClone->GetElementCount(), 0);
 }
 
+TEST(XmlRoundTrip, CloneJoinsNeighbouringCharacterDataAndDropsEmptyOnes) {
+  TElement Element("e");
+  Element.AddContent(new TCharData("one"));
+  Element.AddContent(new TCharData(" "));
+  Element.AddContent(new TCharData("two"));
+  Element.AddElement("c");
+  Element.AddContent(new TCdataSection(""));
+  std::unique_ptr<TElement> Clone(CloneElement(Element));
+  std::ostringstream Original, Copy;
+  Original << Element;
+  Copy << *Clone;
+  EXPECT_EQ(Original.str(), "<e>\n  one\n  two\n  <c/>\n</e>");
+  EXPECT_EQ(Copy.str(), "<e>\n  onetwo\n  <c/>\n</e>");
+  EXPECT_EQ(Clone->GetText(), "onetwo");
+}
+
 TEST(XmlRoundTrip, CloneOfAChildLeavesTheOriginalInPlace) {
   TElement Parent("p");
   TElement* Child = Parent.AddElement("c", "text");

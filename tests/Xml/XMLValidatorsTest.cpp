@@ -87,3 +87,28 @@ TEST(XmlProcessingInstructionValidators, TargetsAreNamesOtherThanXmlAndDataHasNo
                    "Processing instruction data contains illegal characters",
                    "TPIDataValidator::Validate", "Include/Cpp/Xml/XMLDocument");
 }
+
+TEST(XmlNameValidator, DefaultMadeEmptyNamesAndTargetsBuildNothing) {
+  // The validated types made without a text hold the empty text unvalidated.
+  EXPECT_XML_ERROR(TElement{TName{}}, ENameError, "The name contains illegal characters",
+                   "TNameValidator::Validate", "Include/Cpp/Xml/XMLDocument");
+  EXPECT_THROW((TAttribute{TName{}, "v"}), ENameError);
+  TElement Element("e");
+  EXPECT_THROW(Element.AddElement(TName()), ENameError);
+  EXPECT_THROW(Element.AddAttribute(TName(), "v"), ENameError);
+  EXPECT_EQ(Element.GetElementCount(), 0);
+  EXPECT_EQ(Element.GetAttributeCount(), 0);
+  EXPECT_XML_ERROR((TProcessingInstruction{TPITarget{}, TPIData{}}), EPITargetError,
+                   "Processing instruction target contains illegal characters",
+                   "TPITargetValidator::Validate", "Include/Cpp/Xml/XMLDocument");
+}
+
+TEST(XmlNameValidator, AnswersStayTheSameWhenAskedAgain) {
+  // Expat's answers are remembered per character and position class.
+  for (int Round = 0; Round < 2; ++Round) {
+    EXPECT_EQ(TNameValidator::FindInvalidPosition("\xC2\xB7"), 0);   // middle dot first
+    EXPECT_EQ(TNameValidator::FindInvalidPosition("a\xC2\xB7"), -1); // and further on
+    EXPECT_EQ(TNameValidator::FindInvalidPosition("\xE5\x90\x8D"), -1);
+    EXPECT_EQ(TNameValidator::FindInvalidPosition("a\xF0\x9F\x98\x80"), 1);
+  }
+}

@@ -117,6 +117,10 @@ TEST(XmlWriter, Documents) {
   TDocument Empty;
   EXPECT_EQ(Indented(Empty), Declaration + "\n\n");
   EXPECT_EQ(OneLine(Empty), Declaration + "\n");
+  TDocument RootLess;
+  RootLess.GetMiscSequence(0)->AddMisc(new TComment("c"));
+  RootLess.GetMiscSequence(2)->AddMisc(new TProcessingInstruction("p", "d"));
+  EXPECT_EQ(Indented(RootLess), Declaration + "\n<!--c-->\n<?p d?>\n\n");
 
   TDocument Document(new TElement("Root", "t"));
   EXPECT_EQ(Indented(Document), Declaration + "\n<Root>\n  t\n</Root>\n");

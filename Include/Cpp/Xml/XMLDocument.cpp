@@ -1,6 +1,7 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -141,20 +142,32 @@ bool ExpatTakesNameChar(const std::string& Char, bool First) {
   return Parsed && Probe.Matched;
 }
 
-// Expat's answers per character, remembered: names are checked on every
-// lookup, and a parser per check would be slow.
-bool IsNonAsciiNameChar(const std::string& Char, bool First) {
-  thread_local std::unordered_map<std::string, unsigned char> Known;
+// Expat's answers per character of the Basic Multilingual Plane, remembered
+// for the whole program: names are checked on every lookup, and a parser per
+// check would be slow. Bits: 1 known as first character, 2 taken as first,
+// 4 known further on, 8 taken further on. Racing threads store the same bits.
+std::atomic<unsigned char> KnownNameChars[0x10000];
+
+// Whether expat takes the non-ASCII character of Length bytes at Text[Index]
+// (a well-formed sequence of an XML character) in a name.
+bool IsNonAsciiNameChar(const std::string& Text, std::size_t Index, std::size_t Length,
+                        bool First) {
+  const auto Byte = [&](std::size_t Offset) {
+    return static_cast<unsigned>(static_cast<unsigned char>(Text[Index + Offset]));
+  };
+  // Characters beyond the plane are rare in names (expat takes none): asked each time.
+  if (Length == 4)
+    return ExpatTakesNameChar(Text.substr(Index, Length), First);
+  const unsigned CodePoint =
+      Length == 2 ? ((Byte(0) & 0x1F) << 6) | (Byte(1) & 0x3F)
+                  : ((Byte(0) & 0x0F) << 12) | ((Byte(1) & 0x3F) << 6) | (Byte(2) & 0x3F);
   const unsigned char KnownBit = First ? 1 : 4;
   const unsigned char TakenBit = First ? 2 : 8;
-  auto Found = Known.find(Char);
-  if (Found != Known.end() && (Found->second & KnownBit))
-    return Found->second & TakenBit;
-  const bool Taken = ExpatTakesNameChar(Char, First);
-  if (Found != Known.end())
-    Found->second |= KnownBit | (Taken ? TakenBit : 0);
-  else if (Known.size() < 4096)
-    Known.emplace(Char, KnownBit | (Taken ? TakenBit : 0));
+  const unsigned char Bits = KnownNameChars[CodePoint].load(std::memory_order_relaxed);
+  if (Bits & KnownBit)
+    return Bits & TakenBit;
+  const bool Taken = ExpatTakesNameChar(Text.substr(Index, Length), First);
+  KnownNameChars[CodePoint].fetch_or(KnownBit | (Taken ? TakenBit : 0), std::memory_order_relaxed);
   return Taken;
 }
 
@@ -172,7 +185,7 @@ std::int32_t FindInvalidNamePosition(const std::string& Text) {
       continue;
     }
     const std::size_t Length = XMLImpl::XMLCharLength(Text, Index);
-    if (Length == 0 || !IsNonAsciiNameChar(Text.substr(Index, Length), First))
+    if (Length == 0 || !IsNonAsciiNameChar(Text, Index, Length, First))
       return ToPosition(Index);
     Index += Length;
   }
@@ -353,7 +366,13 @@ public:
   void TestAdoptable(TElement* Element) const {
     if (Element->GetParent())
       InvalidOp("'Element' already has a parent");
-    for (const TElement* Ancestor = MOwner; Ancestor; Ancestor = Ancestor->GetParent())
+    if (Element == MOwner)
+      InvalidOp("'Element' can not contain itself");
+    // Only an element with children can be an ancestor; new ones (all that
+    // the parser adds) skip the walk, which deep documents would make costly.
+    if (Of(Element)->MElements.size() == 0)
+      return;
+    for (const TElement* Ancestor = MParent; Ancestor; Ancestor = Ancestor->GetParent())
       if (Ancestor == Element)
         InvalidOp("'Element' can not contain itself");
   }
@@ -438,6 +457,12 @@ public:
     THROW_EXCEPTION(XML::EDocumentError, Message, "TDocumentImpl::InvalidOp");
   }
   explicit TDocumentImpl(TElement* Root) : MRoot(Root) {}
+  // A child of another element (of the present root, say) would be owned
+  // twice, or destroyed with the root it replaces.
+  static void TestAdoptable(const TElement* Root) {
+    if (Root && Root->GetParent())
+      InvalidOp("'Root' already has a parent");
+  }
   ~TDocumentImpl() { delete MRoot; }
   TElement* MRoot;
   TMiscSequence MMiscSequences[3];
@@ -514,7 +539,12 @@ void TPIDataValidator::Validate(const std::string& Text) {
 
 // ---- Nodes ----
 
-TNamedNode::TNamedNode(const TName& Name) : MImpl(XMLImpl::TNamedNodeImpl::Acquire(Name.Get())) {}
+TNamedNode::TNamedNode(const TName& Name) : MImpl(nullptr) {
+  // A default-made name is empty without having met the validator.
+  if (Name.IsEmpty())
+    TNameValidator::Validate(Name.Get());
+  MImpl = XMLImpl::TNamedNodeImpl::Acquire(Name.Get());
+}
 
 TNamedNode::~TNamedNode() {
   XMLImpl::TNamedNodeImpl::Release(MImpl);
@@ -575,7 +605,12 @@ void TComment::Write(std::ostream& Stream, const std::string& Indent, bool Compa
 // ---- Processing instruction ----
 
 TProcessingInstruction::TProcessingInstruction(const TPITarget& Target, const TPIData& Data)
-    : MImpl(new XMLImpl::TProcessingInstructionImpl(Target.Get(), Data.Get())) {}
+    : MImpl(nullptr) {
+  // A default-made target is empty without having met the validator.
+  if (Target.IsEmpty())
+    TPITargetValidator::Validate(Target.Get());
+  MImpl = new XMLImpl::TProcessingInstructionImpl(Target.Get(), Data.Get());
+}
 
 TProcessingInstruction::~TProcessingInstruction() {
   delete MImpl;
@@ -892,7 +927,10 @@ void TElement::Write(std::ostream& Stream, const std::string& Indent, bool Compa
 
 TDocument::TDocument() : MImpl(new XMLImpl::TDocumentImpl(nullptr)) {}
 
-TDocument::TDocument(TElement* Root) : MImpl(new XMLImpl::TDocumentImpl(Root)) {}
+TDocument::TDocument(TElement* Root) {
+  XMLImpl::TDocumentImpl::TestAdoptable(Root);
+  MImpl = new XMLImpl::TDocumentImpl(Root);
+}
 
 TDocument::~TDocument() {
   delete MImpl;
@@ -901,6 +939,7 @@ TDocument::~TDocument() {
 void TDocument::SetRootElement(TElement* Root) {
   if (Root == MImpl->MRoot)
     return;
+  MImpl->TestAdoptable(Root);
   delete MImpl->MRoot;
   MImpl->MRoot = Root;
 }
