@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
@@ -187,9 +188,55 @@ TEST(XmlRoundTrip, CloneJoinsNeighbouringCharacterDataAndDropsEmptyOnes) {
   std::ostringstream Original, Copy;
   Original << Element;
   Copy << *Clone;
-  EXPECT_EQ(Original.str(), "<e>\n  one\n  two\n  <c/>\n</e>");
-  EXPECT_EQ(Copy.str(), "<e>\n  onetwo\n  <c/>\n</e>");
+  // Neighbouring texts stand on one line: a line end between them would be
+  // read back as a blank of the text.
+  EXPECT_EQ(Original.str(), "<e>\n  onetwo\n  <c/>\n</e>");
+  EXPECT_EQ(Copy.str(), Original.str());
   EXPECT_EQ(Clone->GetText(), "onetwo");
+}
+
+TEST(XmlRoundTrip, NeighbouringTextsReadBackWithoutAddedBlanks) {
+  // Contents whose written texts meet: character data, and CDATA sections
+  // that begin or end with the escaped terminator.
+  const auto Text = [](const std::string& Value) { return new TCharData(Value); };
+  const auto Cdata = [](const std::string& Value) { return new TCdataSection(Value); };
+  const std::vector<std::vector<TCharData*>> Cases = {
+      {Text("a"), Text("b")},
+      {Text("a"), Cdata("]]>b")},
+      {Cdata("a]]>"), Text("b")},
+      {Cdata("a]]>"), Cdata("]]>b")},
+      {Cdata("]]>"), Cdata("]]>"), Text("x")},
+      {Text("a"), Cdata(" b "), Text("c")},
+  };
+  for (const auto& Contents : Cases) {
+    TElement Element("e");
+    for (TCharData* Content : Contents)
+      Element.AddContent(Content);
+    Element.AddElement("after");
+    const std::string Expected = Element.GetText();
+    for (const TForm Form : {TForm::Indented, TForm::CompactLineBreaks, TForm::OneLine}) {
+      const std::string Written = WriteIn(Form, Element);
+      const auto Read = ReadBack(Written);
+      EXPECT_EQ(Read->GetText(), Expected) << Written;
+      EXPECT_EQ(WriteIn(Form, *Read), Written);
+    }
+  }
+}
+
+TEST(XmlRoundTrip, CloneThatDoesNotParseAgainRaisesEDocumentError) {
+  // Nesting deeper than the parser takes is the one thing the model can hold
+  // and the parser refuses.
+  TElement Root("e");
+  TElement* Innermost = &Root;
+  for (int Level = 0; Level < TParser::MaxDepth; ++Level)
+    Innermost = Innermost->AddElement("e");
+  const std::string Before = OneLine(Root);
+  EXPECT_XML_ERROR(CloneElement(Root), EDocumentError,
+                   "Parsing failed at line 1 column " + std::to_string(3 * TParser::MaxDepth + 4) +
+                       " : elements nested too deeply",
+                   "CloneElement", "Include/Cpp/Xml/XMLUtils");
+  EXPECT_EQ(OneLine(Root), Before);
+  EXPECT_EQ(Innermost->GetParent()->GetElementCount(), 1);
 }
 
 TEST(XmlRoundTrip, CloneOfAChildLeavesTheOriginalInPlace) {

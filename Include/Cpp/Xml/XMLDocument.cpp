@@ -451,6 +451,32 @@ public:
   TPointerArray<TElement> MElements;
 };
 
+// Whether a content node is written at all, and whether its text begins or
+// ends with character data (which reads white space around it as its own):
+// character data does; a CDATA section does where its text begins or ends
+// with "]]>", which is written escaped outside the section.
+struct TTextEdges {
+  bool Empty = false;
+  bool StartsWithText = false;
+  bool EndsInText = false;
+
+  static TTextEdges Of(const TElementContent* Content) {
+    TTextEdges Edges;
+    const auto* CharData = dynamic_cast<const TCharData*>(Content);
+    if (!CharData)
+      return Edges;
+    const std::string& Text = CharData->GetText();
+    Edges.Empty = Text.empty();
+    if (dynamic_cast<const XML::TCdataSection*>(CharData)) {
+      Edges.StartsWithText = Text.starts_with("]]>");
+      Edges.EndsInText = Text.ends_with("]]>");
+    } else {
+      Edges.StartsWithText = Edges.EndsInText = true;
+    }
+    return Edges;
+  }
+};
+
 class TDocumentImpl {
 public:
   [[noreturn]] static void InvalidOp(const std::string& Message) {
@@ -907,17 +933,34 @@ void TElement::Write(std::ostream& Stream, const std::string& Indent, bool Compa
     return;
   }
   Out << '>';
-  if (!Compact || LineBreaks)
+  const bool EndLines = !Compact || LineBreaks;
+  if (EndLines)
     Out << NewLine;
   const std::string Inner = Compact ? Indent : Indent + "  ";
+  XMLImpl::TTextEdges Previous;
+  bool First = true;
   for (const TElementContent* Content : MImpl->MContents) {
-    const auto* CharData = dynamic_cast<const TCharData*>(Content);
-    if (CharData && CharData->GetText().empty())
+    const XMLImpl::TTextEdges Edges = XMLImpl::TTextEdges::Of(Content);
+    if (Edges.Empty)
       continue;
-    Content->Write(Stream, Inner, Compact, LineBreaks);
-    if (!Compact || LineBreaks)
+    // Between two texts a line end and indentation would be read as a blank
+    // of the text: the second follows the first directly.
+    const bool Joined = !First && Previous.EndsInText && Edges.StartsWithText;
+    if (!First && !Joined && EndLines)
       Out << NewLine;
+    if (Joined && !Compact) {
+      // Its own layout, without the indentation of its first line.
+      std::ostringstream Text;
+      Content->Write(Text, Inner, Compact, LineBreaks);
+      Out << Text.view().substr(std::min(Inner.size(), Text.view().size()));
+    } else {
+      Content->Write(Stream, Inner, Compact, LineBreaks);
+    }
+    Previous = Edges;
+    First = false;
   }
+  if (EndLines)
+    Out << NewLine;
   if (!Compact)
     Out << Indent;
   Out << "</" << GetName() << '>';
