@@ -14,10 +14,16 @@ EFatalCall::EFatalCall(TFatalCall Call) : MCall(std::move(Call)) {
           " " + MCall.File + "@" + std::to_string(MCall.Line) + ")";
 }
 
-const char* EFatalCall::what() const noexcept { return MText.c_str(); }
+const char* EFatalCall::what() const noexcept {
+  return MText.c_str();
+}
 
-const TFatalCall& LastFatalCall() { return Last; }
-int FatalCallCount() { return Count; }
+const TFatalCall& LastFatalCall() {
+  return Last;
+}
+int FatalCallCount() {
+  return Count;
+}
 
 } // namespace TestSupport
 

@@ -37,12 +37,12 @@ int FatalCallCount();
 } // namespace TestSupport
 
 // Runs Statement and expects it to reach InvariantTest with Condition and Message.
-#define EXPECT_INVARIANT(Statement, ConditionText, MessageText)                                   \
+#define EXPECT_INVARIANT(Statement, ConditionText, MessageText)                                    \
   do {                                                                                             \
     bool Reached_ = false;                                                                         \
     try {                                                                                          \
       Statement;                                                                                   \
-    } catch (const ::TestSupport::EFatalCall& Fatal_) {                                           \
+    } catch (const ::TestSupport::EFatalCall& Fatal_) {                                            \
       Reached_ = true;                                                                             \
       EXPECT_EQ(Fatal_.Call().Hook, "InvariantTest");                                              \
       EXPECT_EQ(Fatal_.Call().Condition, ConditionText);                                           \
@@ -52,5 +52,4 @@ int FatalCallCount();
   } while (false)
 
 // Runs Statement and expects it to reach any failure hook.
-#define EXPECT_FATAL(Statement)                                                                    \
-  EXPECT_THROW(Statement, ::TestSupport::EFatalCall)
+#define EXPECT_FATAL(Statement) EXPECT_THROW(Statement, ::TestSupport::EFatalCall)
