@@ -134,6 +134,49 @@ void BM_WriteDocument(benchmark::State& State) {
 }
 BENCHMARK(BM_WriteDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Shapes an untrusted document may take, 3 MB each: 1.4 million empty
+// elements 1023 levels deep, and names of 20,000 different CJK characters.
+const std::string& HostileText(int Shape) {
+  static const std::string Deep = [] {
+    const int Depth = 1023;
+    std::string Text;
+    for (int Level = 0; Level < Depth; ++Level)
+      Text += "<e>";
+    for (int Index = 0; Index < 700000; ++Index)
+      Text += "<a/>";
+    for (int Level = 0; Level < Depth; ++Level)
+      Text += "</e>";
+    return Text;
+  }();
+  static const std::string Names = [] {
+    std::string Text = "<r>";
+    for (unsigned Index = 0; Index < 400000; ++Index) {
+      const unsigned CodePoint = 0x4E00 + Index % 20000;
+      Text += "<a";
+      Text += static_cast<char>(0xE0 | (CodePoint >> 12));
+      Text += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+      Text += static_cast<char>(0x80 | (CodePoint & 0x3F));
+      Text += "/>";
+    }
+    return Text + "</r>";
+  }();
+  return Shape == 0 ? Deep : Names;
+}
+
+void BM_ParseHostileShape(benchmark::State& State) {
+  const std::string& Text = HostileText(static_cast<int>(State.range(0)));
+  for (auto _ : State) {
+    auto Document = Parsed(Text);
+    benchmark::DoNotOptimize(Document.get());
+    State.PauseTiming();
+    Document.reset();
+    State.ResumeTiming();
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Text.size()));
+  State.SetLabel(State.range(0) == 0 ? "deep and wide" : "distinct non-ASCII names");
+}
+BENCHMARK(BM_ParseHostileShape)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_CloneComponent(benchmark::State& State) {
   std::unique_ptr<XML::TElement> Element(Component(4));
   for (auto _ : State) {

@@ -223,6 +223,16 @@ TEST(XmlRoundTrip, NeighbouringTextsReadBackWithoutAddedBlanks) {
   }
 }
 
+TEST(XmlRoundTrip, TextsAroundAnEmptyCdataSectionReadBackUnchanged) {
+  // The empty section leaves no node, so the parser gives neighbouring texts.
+  const auto Read = ReadBack("<e>x&amp;<![CDATA[]]>y<![CDATA[]]> z<c/></e>");
+  ASSERT_EQ(Read->GetText(), "x&yz");
+  for (const TForm Form : {TForm::Indented, TForm::CompactLineBreaks, TForm::OneLine}) {
+    const std::string Written = WriteIn(Form, *Read);
+    EXPECT_EQ(ReadBack(Written)->GetText(), "x&yz") << Written;
+  }
+}
+
 TEST(XmlRoundTrip, CloneThatDoesNotParseAgainRaisesEDocumentError) {
   // Nesting deeper than the parser takes is the one thing the model can hold
   // and the parser refuses.
