@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <source_location>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
@@ -26,26 +25,21 @@ namespace {
   InvariantTest(Condition, Message, std::string("TDataBuffer::") + Operation, SOURCE_MODULE, Line);
 }
 
-// The checks report the line of the operation that calls them.
-using TCaller = std::source_location;
-
-void CheckSize(std::int64_t Size, const char* Operation, TCaller Caller = TCaller::current()) {
+// The checks report the line of the operation that calls them: a default
+// argument of __builtin_LINE() is the line of the call.
+void CheckSize(std::int64_t Size, const char* Operation, int CallerLine = __builtin_LINE()) {
   if (Size < 1)
-    Fail("Size>=1", "Size(" + Int64ToString(Size) + ") out of bounds.", Operation,
-         static_cast<int>(Caller.line()));
+    Fail("Size>=1", "Size(" + Int64ToString(Size) + ") out of bounds.", Operation, CallerLine);
 }
 
-void CheckWidth(std::int32_t n, const char* Operation, TCaller Caller = TCaller::current()) {
+void CheckWidth(std::int32_t n, const char* Operation, int CallerLine = __builtin_LINE()) {
   if (n < 1)
-    Fail("n>=1", "Size(" + Int64ToString(n) + ") out of bounds.", Operation,
-         static_cast<int>(Caller.line()));
+    Fail("n>=1", "Size(" + Int64ToString(n) + ") out of bounds.", Operation, CallerLine);
 }
 
 // Position inside the buffer, then the field's end inside it too.
 void CheckField(const TDataBufferImpl& Impl, std::int32_t Position, std::int64_t Width,
-                const char* EndCondition, const char* Operation,
-                TCaller Caller = TCaller::current()) {
-  const int Line = static_cast<int>(Caller.line());
+                const char* EndCondition, const char* Operation, int Line = __builtin_LINE()) {
   const std::string Message = "Position(" + Int64ToString(Position) + ") out of bounds.";
   if (Position < 0)
     Fail("Position>=0", Message, Operation, Line);
@@ -56,12 +50,12 @@ void CheckField(const TDataBufferImpl& Impl, std::int32_t Position, std::int64_t
 }
 
 void CheckValue(bool InRange, const char* Condition, std::int64_t Value, const char* Type,
-                const char* Operation, TCaller Caller = TCaller::current()) {
+                const char* Operation, int CallerLine = __builtin_LINE()) {
   if (!InRange)
     Fail(Condition,
          "Tried to write a value(" + Int64ToString(Value) + ") that is out of range for " + Type +
              ".",
-         Operation, static_cast<int>(Caller.line()));
+         Operation, CallerLine);
 }
 
 } // namespace
