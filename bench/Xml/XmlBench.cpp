@@ -86,8 +86,8 @@ std::unique_ptr<XML::TDocument> Parsed(const std::string& Text) {
   return Document;
 }
 
-void BM_ParseDocument(benchmark::State& State) {
-  const std::string& Text = ProjectText();
+// Times parsing Text into the model; freeing the model is not timed.
+void TimeParsing(benchmark::State& State, const std::string& Text) {
   for (auto _ : State) {
     auto Document = Parsed(Text);
     benchmark::DoNotOptimize(Document.get());
@@ -96,6 +96,11 @@ void BM_ParseDocument(benchmark::State& State) {
     State.ResumeTiming();
   }
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Text.size()));
+}
+
+void BM_ParseDocument(benchmark::State& State) {
+  const std::string& Text = ProjectText();
+  TimeParsing(State, Text);
   State.counters["DocumentMB"] = double(Text.size()) / (1024 * 1024);
 }
 BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
@@ -164,15 +169,7 @@ const std::string& HostileText(int Shape) {
 }
 
 void BM_ParseHostileShape(benchmark::State& State) {
-  const std::string& Text = HostileText(static_cast<int>(State.range(0)));
-  for (auto _ : State) {
-    auto Document = Parsed(Text);
-    benchmark::DoNotOptimize(Document.get());
-    State.PauseTiming();
-    Document.reset();
-    State.ResumeTiming();
-  }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Text.size()));
+  TimeParsing(State, HostileText(static_cast<int>(State.range(0))));
   State.SetLabel(State.range(0) == 0 ? "deep and wide" : "distinct non-ASCII names");
 }
 BENCHMARK(BM_ParseHostileShape)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
