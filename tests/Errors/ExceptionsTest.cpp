@@ -104,11 +104,21 @@ TEST(Exception, LastErrorTextIsTheSystemText) {
   EXPECT_EQ(Exceptions::GetLastErrorText(), "");
 }
 
-TEST(ModulePath, DropsTheExtensionOfTheLastComponentOnly) {
-  EXPECT_EQ(Exceptions::ModulePath("Include/Cpp/FileUtils/File.cpp"), "Include/Cpp/FileUtils/File");
-  EXPECT_EQ(Exceptions::ModulePath("Include/Cpp/Utils/SafePointer.h"),
-            "Include/Cpp/Utils/SafePointer");
-  EXPECT_EQ(Exceptions::ModulePath("dir.d/Main"), "dir.d/Main");
+TEST(ModulePath, EndsAtTheFirstDotOfTheFileName) {
+  const struct {
+    const char* File;
+    const char* Module;
+  } Cases[] = {
+      {"Include/Cpp/FileUtils/File.cpp", "Include/Cpp/FileUtils/File"},
+      {"Include/Cpp/Utils/SafePointer.h", "Include/Cpp/Utils/SafePointer"},
+      {"Glossdesk/Forms/MainGUI.Tree.cpp", "Glossdesk/Forms/MainGUI"},
+      {"Glossdesk/Forms/MainGUI.cpp", "Glossdesk/Forms/MainGUI"},
+      {"dir.d/Main", "dir.d/Main"},
+      {"dir.d/A.B.cpp", "dir.d/A"},
+      {"Main.cpp", "Main"},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(Exceptions::ModulePath(Case.File), Case.Module) << Case.File;
 }
 
 namespace {

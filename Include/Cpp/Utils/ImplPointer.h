@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Memory {
+
+// Owns a facade's implementation object. A copy makes a new object from the
+// source's (for copyable implementations); an assignment copies the contents
+// into the object already owned, so handles to it stay valid. Access through a
+// const pointer gives a const object, so a const member of the facade cannot
+// hand out a writable part of itself.
+//
+// The object's class may be incomplete where the pointer is declared; the
+// facade's constructors, assignment and destructor, defined (or defaulted) in
+// its source file where the class is complete, instantiate what they use.
+template <class T> class TImplPointer {
+public:
+  explicit TImplPointer(T* Object) noexcept : MObject(Object) {}
+  TImplPointer(const TImplPointer& Other) : MObject(new T(*Other.MObject)) {}
+  TImplPointer& operator=(const TImplPointer& RightSide) {
+    if (&RightSide != this)
+      *MObject = *RightSide.MObject;
+    return *this;
+  }
+  ~TImplPointer() {
+    static_assert(sizeof(T) > 0, "the implementation must be complete where it is deleted");
+    delete MObject;
+  }
+
+  T* operator->() noexcept { return MObject; }
+  const T* operator->() const noexcept { return MObject; }
+  T& operator*() noexcept { return *MObject; }
+  const T& operator*() const noexcept { return *MObject; }
+  T* Get() noexcept { return MObject; }
+  const T* Get() const noexcept { return MObject; }
+
+private:
+  T* MObject;
+};
+
+} // namespace Memory

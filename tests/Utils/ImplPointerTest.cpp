@@ -1,0 +1,58 @@
+#include "Include/Cpp/Utils/ImplPointer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+namespace {
+
+int Alive = 0;
+
+struct TImpl {
+  std::string Value;
+  explicit TImpl(std::string V) : Value(std::move(V)) { ++Alive; }
+  TImpl(const TImpl& Other) : Value(Other.Value) { ++Alive; }
+  TImpl& operator=(const TImpl&) = default;
+  ~TImpl() { --Alive; }
+};
+
+// A copyable facade whose special members are all defaulted.
+class TFacade {
+public:
+  explicit TFacade(std::string Value) : MImpl(new TImpl(std::move(Value))) {}
+  std::string Get() const { return MImpl->Value; }
+  void Set(std::string Value) { MImpl->Value = std::move(Value); }
+  const TImpl* Address() const { return MImpl.Get(); }
+
+private:
+  Memory::TImplPointer<TImpl> MImpl;
+};
+
+} // namespace
+
+TEST(ImplPointer, CopiesDeeplyAssignsContentsAndDeletesOnce) {
+  {
+    TFacade A("a");
+    TFacade B(A);
+    EXPECT_NE(A.Address(), B.Address()) << "a copy owns an object of its own";
+    B.Set("b");
+    EXPECT_EQ(A.Get(), "a");
+
+    const TImpl* const BeforeAssign = A.Address();
+    A = B;
+    EXPECT_EQ(A.Address(), BeforeAssign) << "assignment keeps the object, copying its contents";
+    EXPECT_EQ(A.Get(), "b");
+    A = A;
+    EXPECT_EQ(A.Get(), "b");
+    EXPECT_EQ(Alive, 2);
+  }
+  EXPECT_EQ(Alive, 0);
+}
+
+TEST(ImplPointer, ConstAccessGivesAConstObject) {
+  using TPointer = Memory::TImplPointer<TImpl>;
+  static_assert(std::is_same_v<decltype(std::declval<const TPointer&>().operator->()), const TImpl*>);
+  static_assert(std::is_same_v<decltype(*std::declval<const TPointer&>()), const TImpl&>);
+  static_assert(std::is_same_v<decltype(std::declval<TPointer&>().Get()), TImpl*>);
+}
