@@ -19,10 +19,19 @@ constexpr std::int32_t ENTRIES_PER_RUN = 139810;
 // 4 + 15 * n must stay within a signed 32-bit size.
 constexpr std::int64_t MAX_ENTRIES = 143165576;
 
+// The condition's text as reports show it, without blanks.
+std::string ConditionText(const char* Condition) {
+  std::string Text;
+  for (const char* C = Condition; *C != '\0'; ++C)
+    if (*C != ' ')
+      Text += *C;
+  return Text;
+}
+
 #define TABLE_CHECK(Condition, Message, Function)                                                 \
   do {                                                                                             \
     if (!(Condition))                                                                              \
-      InvariantTest(#Condition, Message, Function, SOURCE_MODULE, __LINE__);                       \
+      InvariantTest(ConditionText(#Condition), Message, Function, SOURCE_MODULE, __LINE__);        \
   } while (false)
 
 } // namespace
@@ -171,8 +180,9 @@ void TAddressTable::CheckID(std::int32_t ID) const {
 // Every number comes from the file: the table must lie inside it and its
 // count must fit the bytes behind it before anything is allocated.
 void TAddressTable::ReadFromFile(std::int64_t Position) {
-  TABLE_CHECK(MBlockManager == nullptr, "MBlockManager is already initialized.",
-              "TAddressTable::ReadFromFile");
+  if (MBlockManager != nullptr)
+    InvariantTest("MBlockManager==NULL", "MBlockManager is already initialized.",
+                  "TAddressTable::ReadFromFile", SOURCE_MODULE, __LINE__);
   const std::int64_t FileSize = MFile->GetSize();
   if (Position < MFileHeaderSize || Position > FileSize - 4)
     InvalidFile("The address table position (" + FileUtils::Int64ToString(Position) +

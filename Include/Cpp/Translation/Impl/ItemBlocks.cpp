@@ -23,7 +23,8 @@ std::string GetStoredText(const XML::TElement& Element) {
   std::string Text = Element.GetText();
   if (!Text.empty() && Text.front() == '\n')
     Text.erase(0, 1);
-  if (!Text.empty() && Text.back() == '\n')
+  // A line end of the text itself is CR LF as the parser holds it.
+  if (!Text.empty() && Text.back() == '\n' && (Text.size() < 2 || Text[Text.size() - 2] != '\r'))
     Text.pop_back();
   return Text;
 }

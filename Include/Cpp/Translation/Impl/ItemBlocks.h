@@ -16,7 +16,8 @@ std::string CompressElementToString(const XML::TElement& Element);
 // line feed after the start tag and before the end tag of an element with
 // content, and this takes exactly those two away again, so a text reads back
 // as it was written however often it is saved. Texts without them (files
-// written otherwise) come back unchanged.
+// written otherwise) come back unchanged. Line ends inside a text come back
+// as CR LF, as the parser holds them.
 std::string GetStoredText(const XML::TElement& Element);
 
 } // namespace TranslationImpl

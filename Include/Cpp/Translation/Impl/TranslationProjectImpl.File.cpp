@@ -447,6 +447,20 @@ void TTranslationProjectImpl::ReadList(std::vector<TInfo>& List, int& ListID, bo
   ListChanged = false;
 }
 
+// An item read from the file enters the registries after its own items, so
+// its number is tested against theirs here: a file that gives one number to
+// two items is refused, not a broken precondition of the registry.
+template <class TPointer>
+void TTranslationProjectImpl::RegisterRead(TPointer& Item,
+                                           void (TTranslationProjectImpl::*Add)(TPointer)) {
+  if (ContainsIDRef(Item->GetIDRef())) {
+    const int IDRef = Item->GetIDRef();
+    delete &Item;
+    InvalidFile("IDRef '" + IntToString(IDRef) + "' is used by two items.");
+  }
+  (this->*Add)(Item);
+}
+
 void TTranslationProjectImpl::ReadFormList() {
   ReadList(MForms, MFormListID, MFormListChanged, 117, 119,
            "Definition of FormCount and FormList mismatch.",
@@ -454,7 +468,7 @@ void TTranslationProjectImpl::ReadFormList() {
            [this](XML::TElement* Element) {
              auto* Form = new Translation::TFormPointer(
                  new Translation::TForm(new TFormImpl(this, Element)));
-             AddFormPointer(*Form);
+             RegisterRead(*Form, &TTranslationProjectImpl::AddFormPointer);
              return Form;
            });
 }
@@ -466,7 +480,7 @@ void TTranslationProjectImpl::ReadTextListList() {
            [this](XML::TElement* Element) {
              auto* TextList = new Translation::TTextListPointer(new Translation::TTextList(
                  new TTextListImpl(static_cast<TTextListManager*>(this), Element)));
-             AddTextListPointer(*TextList);
+             RegisterRead(*TextList, &TTranslationProjectImpl::AddTextListPointer);
              return TextList;
            });
 }
@@ -478,7 +492,7 @@ void TTranslationProjectImpl::ReadMessageListList() {
            [this](XML::TElement* Element) {
              auto* MessageList = new Translation::TMessageListPointer(new Translation::TMessageList(
                  new TMessageListImpl(static_cast<TMessageListManager*>(this), Element)));
-             AddMessageListPointer(*MessageList);
+             RegisterRead(*MessageList, &TTranslationProjectImpl::AddMessageListPointer);
              return MessageList;
            });
 }

@@ -60,6 +60,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
   try {
     Open(FileName);
   } catch (...) {
+    MAutoIncVersion = false;
     FreeItems();
     throw;
   }
@@ -104,6 +105,9 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
 TTranslationProjectImpl::~TTranslationProjectImpl() {
   Tracker::TTracker Track("TTranslationProjectImpl::~TTranslationProjectImpl", SOURCE_MODULE,
                           __LINE__);
+  // Items that go unregister their identifiers, which would set the back
+  // version in the header: nothing is written from here.
+  MAutoIncVersion = false;
   FreeItems();
   MImagePool.reset();
   MAddressTable.reset();

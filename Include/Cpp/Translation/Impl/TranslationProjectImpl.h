@@ -259,6 +259,8 @@ private:
   void ReadList(std::vector<TInfo>& List, int& ListID, bool& ListChanged, int CountOffset,
                 int BlockOffset, const char* MismatchMessage, const char* SizeMessage,
                 TMake Make);
+  template <class TPointer>
+  void RegisterRead(TPointer& Item, void (TTranslationProjectImpl::*Add)(TPointer));
   void CheckReference(int BlockID);
   void CheckLinks() const;
   void EraseLanguageValues(const std::string& LanguageCode);
