@@ -3,7 +3,7 @@
 # Included by every build that needs them; defined once.
 if(NOT TARGET TranslationItemDoubles)
   set(doubles ${CMAKE_SOURCE_DIR}/tests/Translation/Doubles)
-  add_library(TranslationItemDoubles STATIC
+  add_library(TranslationItemDoubles OBJECT
     ${doubles}/FormDoubles.cpp
     ${doubles}/ImageDoubles.cpp
     ${doubles}/MessageDoubles.cpp
