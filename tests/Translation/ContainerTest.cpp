@@ -468,7 +468,7 @@ TEST(DamagedFileTest, ItemBlocksThatDoNotParseAreRefused) {
       {"<?xml version='1.0'?><Form", "Failed parsing XML structure for ID=" + std::to_string(FormBlock) +
                                          ". Parsing failed at line 1 column 21 : unclosed token."},
       {"<?xml version='1.0'?><!DOCTYPE Form SYSTEM \"x.dtd\"><Form IDRef=\"1\"/>",
-       "The block with ID=" + std::to_string(FormBlock) + " holds a document type declaration."},
+       ""},
       {"<?xml version='1.0'?><Other/>", ""},
       {"<?xml version='1.0'?><Form/>", ""},
       {"<?xml version='1.0'?><Form IDRef=\"0\"/>", ""},

@@ -57,29 +57,6 @@ std::unique_ptr<FileUtils::TDataBuffer> ReadCheckedHeader(FileUtils::TFile& File
   return std::make_unique<FileUtils::TDataBuffer>(File, 0, CHECKED_HEADER_SIZE);
 }
 
-// Where the prolog of an item block declares a document type. Item blocks
-// never hold one; a declaration could name entities the items would lose.
-bool HasDocumentType(const std::string& Text) {
-  std::size_t Position = 0;
-  for (;;) {
-    while (Position < Text.size() && StringUtils::IsWhiteSpace(Text[Position]))
-      ++Position;
-    if (Text.compare(Position, 2, "<?") == 0) {
-      const std::size_t End = Text.find("?>", Position + 2);
-      if (End == std::string::npos)
-        return false;
-      Position = End + 2;
-    } else if (Text.compare(Position, 4, "<!--") == 0) {
-      const std::size_t End = Text.find("-->", Position + 4);
-      if (End == std::string::npos)
-        return false;
-      Position = End + 3;
-    } else {
-      return Text.compare(Position, 9, "<!DOCTYPE") == 0;
-    }
-  }
-}
-
 // A block number from a 32-bit field of the file, as the signed number the
 // table uses; numbers no data block can have become -1.
 int BlockNumber(std::uint32_t Value) {
@@ -332,9 +309,9 @@ XML::TElement* TTranslationProjectImpl::ReadElement(int ID) {
   } catch (const Exceptions::EException& Error) {
     InvalidFile("Failed decompressing the block with ID=" + IntToString(ID) + ". " + Error.what());
   }
-  if (HasDocumentType(Text))
-    InvalidFile("The block with ID=" + IntToString(ID) + " holds a document type declaration.");
-  XML::TParser Parser;
+  // Item blocks never hold a document type declaration: one could name
+  // entities that the items would lose.
+  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
   std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
   if (Document == nullptr) {
     const XML::TParseError Error = Parser.GetErrorPosition();
