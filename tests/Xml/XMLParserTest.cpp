@@ -177,7 +177,8 @@ TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
     std::string Text;
   };
   const std::string AnyRefused = "document type declaration not accepted";
-  const std::string SubsetRefused = "document type declaration with an internal subset not accepted";
+  const std::string SubsetRefused =
+      "document type declaration with an internal subset not accepted";
   const TCase Cases[] = {
       {"<!DOCTYPE a><a>t</a>", "", AnyRefused, "t"},
       {"<!DOCTYPE a PUBLIC '-//x//y' 'a.dtd'><a v='1'>t</a>", "", AnyRefused, "t"},
@@ -189,8 +190,8 @@ TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
       {"<a>&amp;&lt;&#65;</a>", "", "", "&<A"},
   };
   for (const TCase& Case : Cases) {
-    for (const TDoctypePolicy Policy : {TDoctypePolicy::RefuseInternalSubset,
-                                        TDoctypePolicy::RefuseAny}) {
+    for (const TDoctypePolicy Policy :
+         {TDoctypePolicy::RefuseInternalSubset, TDoctypePolicy::RefuseAny}) {
       const std::string& Refusal =
           Policy == TDoctypePolicy::RefuseAny ? Case.RefuseAny : Case.Default;
       for (const bool FromStream : {false, true}) {
@@ -214,8 +215,9 @@ TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
 
 TEST(XmlParser, RefusedDeclarationIsReportedWhereItStands) {
   TParser Parser(TDoctypePolicy::RefuseAny);
-  EXPECT_EQ(Parser.ParseString("<?xml version='1.0'?>\n<!DOCTYPE Project SYSTEM 'p.dtd'>\n<Project/>"),
-            nullptr);
+  EXPECT_EQ(
+      Parser.ParseString("<?xml version='1.0'?>\n<!DOCTYPE Project SYSTEM 'p.dtd'>\n<Project/>"),
+      nullptr);
   EXPECT_EQ(Parser.GetErrorPosition().Line, 2);
   // An undefined entity without any declaration stays expat's own error.
   TParser Undeclared(TDoctypePolicy::RefuseAny);
