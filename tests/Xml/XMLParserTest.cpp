@@ -150,22 +150,76 @@ TEST(XmlParser, NoErrorBeforeAndAfterASuccessfulParse) {
   EXPECT_NE(Parser.GetErrorPosition().Code, 0);
 }
 
-TEST(XmlParser, StreamsOfEverySizeAroundThePieceSize) {
-  for (const std::size_t Size : {4095u, 4096u, 4097u, 8192u, 10000u}) {
-    const std::string Open = "<a>";
-    const std::string Close = "</a>";
-    const std::string Text = Open + std::string(Size - Open.size() - Close.size(), 'x') + Close;
-    ASSERT_EQ(Text.size(), Size);
-    std::istringstream Stream(Text);
-    TParser Parser;
-    std::unique_ptr<TDocument> Document(Parser.Parse(Stream));
-    ASSERT_TRUE(Document) << Size << ": " << Parser.GetErrorString();
-    EXPECT_EQ(Document->GetRootElement()->GetText().size(), Size - 7);
+TEST(XmlParser, StreamsOfEverySizeAroundThePieceSizes) {
+  // The stream is read in pieces of 64 KiB, twice as large each time while a
+  // value stays unfinished; values of every kind end on and around the edges.
+  const std::string Digits = "0123456789";
+  const auto Value = [&](std::size_t Size) {
+    std::string Text;
+    while (Text.size() < Size)
+      Text += Digits;
+    Text.resize(Size);
+    return Text;
+  };
+  struct TKind {
+    std::string Before;
+    std::string After;
+  };
+  const TKind Kinds[] = {{"<a>", "</a>"},
+                         {"<a><!--", "--></a>"},
+                         {"<a v='", "'/>"},
+                         {"<a><![CDATA[", "]]></a>"},
+                         {"<a><?p ", "?></a>"}};
+  for (const TKind& Kind : Kinds) {
+    for (const std::size_t Size :
+         {4095u, 65535u, 65536u, 65537u, 196607u, 196608u, 196609u, 458752u, 458753u}) {
+      const std::size_t ValueSize = Size - Kind.Before.size() - Kind.After.size();
+      const std::string Text = Kind.Before + Value(ValueSize) + Kind.After;
+      std::istringstream Stream(Text);
+      TParser Parser;
+      std::unique_ptr<TDocument> Document(Parser.Parse(Stream));
+      ASSERT_TRUE(Document) << Kind.Before << Size << ": " << Parser.GetErrorString();
+      EXPECT_EQ(OneLine(*Document->GetRootElement()), OneLine(*ParseText(Text)->GetRootElement()))
+          << Kind.Before << Size;
+    }
   }
   std::istringstream Empty("");
   TParser Parser;
   EXPECT_EQ(Parser.Parse(Empty), nullptr);
   EXPECT_EQ(Parser.GetErrorString(), "no element found");
+}
+
+TEST(XmlParser, StreamAndStringGiveTheSameErrorBeyondTheFirstPieces) {
+  const std::string Long(300000, 'x');
+  const std::string Cases[] = {
+      "<a>\n" + Long + "\n<b></c></a>",
+      "<a v='" + Long + "<'/>",
+      "<a><!--" + Long + "-- -->",
+      "<a>" + Long,
+  };
+  for (const std::string& Text : Cases) {
+    TParser FromString;
+    EXPECT_EQ(FromString.ParseString(Text), nullptr);
+    std::istringstream Stream(Text);
+    TParser FromStream;
+    EXPECT_EQ(FromStream.Parse(Stream), nullptr);
+    EXPECT_EQ(FromStream.GetErrorPosition().Code, FromString.GetErrorPosition().Code);
+    EXPECT_EQ(FromStream.GetErrorPosition().Line, FromString.GetErrorPosition().Line);
+    EXPECT_EQ(FromStream.GetErrorPosition().Column, FromString.GetErrorPosition().Column);
+    EXPECT_EQ(FromStream.GetErrorString(), FromString.GetErrorString());
+  }
+}
+
+TEST(XmlParser, AStreamAfterTheDocumentIsRead) {
+  // One parser reads one document: a second stream is refused, as a second
+  // string is.
+  TParser Parser;
+  std::istringstream First("<a/>");
+  std::unique_ptr<TDocument> Document(Parser.Parse(First));
+  ASSERT_TRUE(Document);
+  std::istringstream Second("<b/>");
+  EXPECT_EQ(Parser.Parse(Second), nullptr);
+  EXPECT_EQ(Parser.GetErrorPosition().Code, XML_ERROR_FINISHED);
 }
 
 TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {

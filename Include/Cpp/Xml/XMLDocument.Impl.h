@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -14,12 +15,13 @@
 #include <vector>
 
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLNodePool.h"
 
 namespace XMLImpl {
 
 // The name of a node. Documents repeat a few names many times, so nodes of
 // the same name share one record, counted, which keeps the model small.
-class TNamedNodeImpl {
+class TNamedNodeImpl : public TPooled {
 public:
   static TNamedNodeImpl* Acquire(const std::string& Name) {
     std::lock_guard<std::mutex> Lock(Names().Mutex);
@@ -79,70 +81,105 @@ template <> struct Memory::TImplOwnership<XMLImpl::TNamedNodeImpl> {
 
 namespace XMLImpl {
 
-// A growable array of pointers: it moves to one twice as large when full.
-// Smaller than a vector, which matters with an array or three per element.
-template <class T> class TPointerArray {
+// A view of one list of an element.
+template <class T> class TItems {
 public:
-  TPointerArray() = default;
-  TPointerArray(const TPointerArray&) = delete;
-  TPointerArray& operator=(const TPointerArray&) = delete;
-  ~TPointerArray() { delete[] MItems; }
-
+  TItems(T* const* First, std::size_t Count) : MFirst(First), MCount(Count) {}
   std::size_t size() const { return MCount; }
-  T* operator[](std::size_t Index) const { return MItems[Index]; }
-  T* const* begin() const { return MItems; }
-  T* const* end() const { return MItems + MCount; }
+  T* operator[](std::size_t Index) const { return MFirst[Index]; }
+  T* const* begin() const { return MFirst; }
+  T* const* end() const { return MFirst + MCount; }
 
-  // Makes room for one more entry.
-  void Reserve() {
-    if (MCount < MCapacity)
+private:
+  T* const* MFirst;
+  std::size_t MCount;
+};
+
+// The three lists of an element (attributes; contents in document order;
+// the child elements among the contents) in one block of pointers, each list
+// with room of its own. The block moves to a larger one when a list is full,
+// that list's room doubling. One block and three counts take less than three
+// growable arrays, which matters with one element for every few bytes of a
+// document.
+class TElementLists {
+public:
+  enum TList : unsigned { Attributes, Contents, Elements };
+
+  TElementLists() = default;
+  TElementLists(const TElementLists&) = delete;
+  TElementLists& operator=(const TElementLists&) = delete;
+  ~TElementLists() { Clear(); }
+
+  std::size_t Size(TList List) const { return MSizes[List]; }
+  template <class T> T** Items(TList List) const {
+    return reinterpret_cast<T**>(MBlock + Offset(List));
+  }
+
+  // Makes room for one more entry in List.
+  void Reserve(TList List) {
+    if (MSizes[List] < MRooms[List])
       return;
-    if (MCapacity >= 0x40000000u)
-      throw std::length_error("TPointerArray");
-    const std::uint32_t Capacity = MCapacity == 0 ? 1 : 2 * MCapacity;
-    T** Items = new T*[Capacity];
-    std::copy(MItems, MItems + MCount, Items);
-    delete[] MItems;
-    MItems = Items;
-    MCapacity = Capacity;
+    if (MRooms[List] >= 0x40000000u)
+      throw std::length_error("TElementLists");
+    std::uint32_t Rooms[3] = {MRooms[0], MRooms[1], MRooms[2]};
+    Rooms[List] = Rooms[List] == 0 ? 1 : 2 * Rooms[List];
+    MoveTo(Rooms);
+  }
+  template <class T> void Append(TList List, T* Item) {
+    Reserve(List);
+    Items<T>(List)[MSizes[List]++] = Item;
+  }
+  template <class T> void Erase(TList List, std::size_t Index) {
+    T** First = Items<T>(List);
+    std::copy(First + Index + 1, First + MSizes[List], First + Index);
+    --MSizes[List];
   }
   // Gives back the room beyond the entries.
   void Fit() {
-    if (MCapacity == MCount)
-      return;
-    T** Items = MCount == 0 ? nullptr : new T*[MCount];
-    std::copy(MItems, MItems + MCount, Items);
-    delete[] MItems;
-    MItems = Items;
-    MCapacity = MCount;
+    if (MRooms[0] != MSizes[0] || MRooms[1] != MSizes[1] || MRooms[2] != MSizes[2])
+      MoveTo(MSizes);
   }
-  void Append(T* Item) {
-    Reserve();
-    MItems[MCount++] = Item;
-  }
-  void Erase(std::size_t Index) {
-    std::copy(MItems + Index + 1, MItems + MCount, MItems + Index);
-    --MCount;
-  }
-  // Forgets the entries (their objects are someone else's to destroy) and
-  // gives back the room.
+  // Forgets the entries (their objects are someone else's to destroy).
   void Clear() noexcept {
-    delete[] MItems;
-    MItems = nullptr;
-    MCount = MCapacity = 0;
-  }
-  // Index of Item, or size() when absent.
-  std::size_t Find(const T* Item) const {
-    return static_cast<std::size_t>(std::find(begin(), end(), Item) - begin());
+    FreeNodeMemory(MBlock, BlockSize(MRooms));
+    MBlock = nullptr;
+    for (unsigned List = 0; List < 3; ++List)
+      MSizes[List] = MRooms[List] = 0;
   }
 
 private:
-  T** MItems = nullptr;
-  std::uint32_t MCount = 0;
-  std::uint32_t MCapacity = 0;
+  static std::size_t BlockSize(const std::uint32_t* Rooms) {
+    return (std::size_t(Rooms[0]) + Rooms[1] + Rooms[2]) * sizeof(void*);
+  }
+  std::size_t Offset(TList List) const {
+    std::size_t Entries = 0;
+    for (unsigned Before = 0; Before < List; ++Before)
+      Entries += MRooms[Before];
+    return Entries * sizeof(void*);
+  }
+  // Moves the lists to a block with the given room per list.
+  void MoveTo(const std::uint32_t* Rooms) {
+    const std::size_t Size = BlockSize(Rooms);
+    char* Block = Size == 0 ? nullptr : static_cast<char*>(AllocateNodeMemory(Size));
+    std::size_t To = 0;
+    for (unsigned List = 0; List < 3; ++List) {
+      if (MSizes[List] > 0)
+        std::memcpy(Block + To, MBlock + Offset(static_cast<TList>(List)),
+                    MSizes[List] * sizeof(void*));
+      To += std::size_t(Rooms[List]) * sizeof(void*);
+    }
+    FreeNodeMemory(MBlock, BlockSize(MRooms));
+    MBlock = Block;
+    for (unsigned List = 0; List < 3; ++List)
+      MRooms[List] = Rooms[List];
+  }
+
+  char* MBlock = nullptr;
+  std::uint32_t MSizes[3] = {};
+  std::uint32_t MRooms[3] = {};
 };
 
-class TMiscSequenceImpl {
+class TMiscSequenceImpl : public TPooled {
 public:
   [[noreturn]] static void InvalidOp(const std::string& Message) {
     THROW_EXCEPTION(XML::EMiscSequenceError, Message, "TMiscSequenceImpl::InvalidOp");
@@ -157,7 +194,7 @@ public:
   std::vector<XML::TMisc*> MMiscs;
 };
 
-class TCommentImpl {
+class TCommentImpl : public TPooled {
 public:
   [[noreturn]] static void InvalidOp(const std::string& Message) {
     THROW_EXCEPTION(XML::ECommentError, Message, "TCommentImpl::InvalidOp");
@@ -168,7 +205,7 @@ public:
   bool MAdopted = false;
 };
 
-class TProcessingInstructionImpl {
+class TProcessingInstructionImpl : public TPooled {
 public:
   TProcessingInstructionImpl(const std::string& Target, const std::string& Data)
       : MTarget(Target), MData(Data) {}
@@ -177,20 +214,20 @@ public:
   bool MAdopted = false;
 };
 
-class TCharDataImpl {
+class TCharDataImpl : public TPooled {
 public:
   std::string MText;
   bool MAdopted = false;
 };
 
-class TAttributeImpl {
+class TAttributeImpl : public TPooled {
 public:
   explicit TAttributeImpl(const std::string& Value) : MValue(Value) {}
   std::string MValue;
   bool MAdopted = false;
 };
 
-class TElementImpl {
+class TElementImpl : public TPooled {
 public:
   TElementImpl() = default;
   TElementImpl(const TElementImpl&) = delete;
@@ -222,18 +259,40 @@ public:
 
   // Destroys the attributes and the contents except child elements that have
   // children of their own, which are put on Pending (linked through their
-  // MParent) instead; the lists are left empty.
+  // parent) instead; the lists are left empty.
   void ReleaseContents(XML::TElement*& Pending) noexcept;
 
-  XML::TElement* MParent = nullptr;
-  TPointerArray<XML::TAttribute> MAttributes;
-  TPointerArray<XML::TElementContent> MContents;
-  TPointerArray<XML::TElement> MElements;
+  TItems<XML::TAttribute> Attributes() const {
+    return {MLists.Items<XML::TAttribute>(TElementLists::Attributes),
+            MLists.Size(TElementLists::Attributes)};
+  }
+  TItems<XML::TElementContent> Contents() const {
+    return {MLists.Items<XML::TElementContent>(TElementLists::Contents),
+            MLists.Size(TElementLists::Contents)};
+  }
+  TItems<XML::TElement> Elements() const {
+    return {MLists.Items<XML::TElement>(TElementLists::Elements),
+            MLists.Size(TElementLists::Elements)};
+  }
+
+  XML::TElement* Parent() const {
+    return MHolder == RootMark ? nullptr : reinterpret_cast<XML::TElement*>(MHolder);
+  }
+  void SetParent(XML::TElement* Parent) { MHolder = reinterpret_cast<std::uintptr_t>(Parent); }
   // Whether a document holds the element as its root.
-  bool MIsRoot = false;
+  bool IsRoot() const { return MHolder == RootMark; }
+  void SetRoot(bool Root) { MHolder = Root ? RootMark : 0; }
+
+  TElementLists MLists;
+
+private:
+  // The parent element, or RootMark, or 0 for an element that belongs to
+  // nobody.
+  static constexpr std::uintptr_t RootMark = 1;
+  std::uintptr_t MHolder = 0;
 };
 
-class TDocumentImpl {
+class TDocumentImpl : public TPooled {
 public:
   [[noreturn]] static void InvalidOp(const std::string& Message) {
     THROW_EXCEPTION(XML::EDocumentError, Message, "TDocumentImpl::InvalidOp");

@@ -123,7 +123,7 @@ struct TTextEdges {
 };
 
 bool HasWrittenContent(const XMLImpl::TElementImpl& Impl) {
-  for (const TElementContent* Content : Impl.MContents) {
+  for (const TElementContent* Content : Impl.Contents()) {
     const auto* CharData = dynamic_cast<const TCharData*>(Content);
     if (!CharData || !CharData->GetText().empty())
       return true;
@@ -145,16 +145,18 @@ public:
     while (!MOpen.empty()) {
       TOpenElement& Open = MOpen.back();
       const XMLImpl::TElementImpl& Impl = *XMLImpl::TElementImpl::Of(Open.Element);
-      if (Open.Next == Impl.MContents.size()) {
+      const XMLImpl::TItems<TElementContent> Contents = Impl.Contents();
+      const XMLImpl::TItems<TElement> Elements = Impl.Elements();
+      if (Open.Next == Contents.size()) {
         WriteEndTag(Open);
         MOpen.pop_back();
         continue;
       }
-      const TElementContent* Content = Impl.MContents[Open.Next++];
+      const TElementContent* Content = Contents[Open.Next++];
       // Child elements stand in the element list in content order.
       const TElement* Child = nullptr;
-      if (Open.NextElement < Impl.MElements.size() && Content == Impl.MElements[Open.NextElement])
-        Child = Impl.MElements[Open.NextElement++];
+      if (Open.NextElement < Elements.size() && Content == Elements[Open.NextElement])
+        Child = Elements[Open.NextElement++];
       const TTextEdges Edges = Child ? TTextEdges() : TTextEdges::Of(Content);
       if (Edges.Empty)
         continue;
@@ -208,7 +210,7 @@ private:
     if (!MCompact)
       MOut << Indent(IndentSize);
     MOut << '<' << Element.GetName();
-    for (const TAttribute* Attribute : Impl.MAttributes) {
+    for (const TAttribute* Attribute : Impl.Attributes()) {
       MOut << ' ';
       Attribute->Write(MStream, "", false, true);
     }

@@ -55,99 +55,102 @@ TElementImpl::~TElementImpl() {
   while (Pending) {
     TElement* Element = Pending;
     TElementImpl* Impl = Of(Element);
-    Pending = Impl->MParent;
-    Impl->MParent = nullptr;
+    Pending = Impl->Parent();
+    Impl->SetParent(nullptr);
     Impl->ReleaseContents(Pending);
     delete Element;
   }
 }
 
 void TElementImpl::ReleaseContents(TElement*& Pending) noexcept {
-  for (TAttribute* Attribute : MAttributes)
+  for (TAttribute* Attribute : Attributes())
     delete Attribute;
+  const TItems<TElement> Children = Elements();
   std::size_t NextElement = 0;
-  for (TElementContent* Content : MContents) {
+  for (TElementContent* Content : Contents()) {
     // Child elements stand in the element list in content order.
-    if (NextElement < MElements.size() && Content == MElements[NextElement]) {
-      TElement* Element = MElements[NextElement++];
+    if (NextElement < Children.size() && Content == Children[NextElement]) {
+      TElement* Element = Children[NextElement++];
       TElementImpl* Impl = Of(Element);
-      if (Impl->MElements.size() > 0) {
-        Impl->MParent = Pending;
+      if (Impl->Elements().size() > 0) {
+        Impl->SetParent(Pending);
         Pending = Element;
         continue;
       }
     }
     delete Content;
   }
-  MAttributes.Clear();
-  MContents.Clear();
-  MElements.Clear();
+  MLists.Clear();
 }
 
 void TElementImpl::TestAdoptable(const TElement* Owner, const TElement* Element) const {
   const TElementImpl* Impl = Of(Element);
-  if (Impl->MParent)
+  if (Impl->Parent())
     InvalidOp("'Element' already has a parent");
-  if (Impl->MIsRoot)
+  if (Impl->IsRoot())
     InvalidOp("'Element' is the root of a document");
   if (Element == Owner)
     InvalidOp("'Element' can not contain itself");
   // Only an element with children can be an ancestor; new ones (all that
   // the parser adds) skip the walk, which deep documents would make costly.
-  if (Impl->MElements.size() == 0)
+  if (Impl->Elements().size() == 0)
     return;
-  for (const TElement* Ancestor = MParent; Ancestor; Ancestor = Ancestor->GetParent())
+  for (const TElement* Ancestor = Parent(); Ancestor; Ancestor = Ancestor->GetParent())
     if (Ancestor == Element)
       InvalidOp("'Element' can not contain itself");
 }
 
 void TElementImpl::AppendElement(TElement* Owner, TElement* Element) {
   TestAdoptable(Owner, Element);
-  MElements.Reserve();
-  MContents.Reserve();
-  Of(Element)->MParent = Owner;
-  MElements.Append(Element);
-  MContents.Append(Element);
+  MLists.Reserve(TElementLists::Elements);
+  MLists.Reserve(TElementLists::Contents);
+  Of(Element)->SetParent(Owner);
+  MLists.Append<TElement>(TElementLists::Elements, Element);
+  MLists.Append<TElementContent>(TElementLists::Contents, Element);
 }
 
 void TElementImpl::AppendContent(TElementContent* Content) {
   bool* Adopted = TAdoption::MarkOf(Content);
   if (Adopted && *Adopted)
     InvalidOp("'Content' already has a parent");
-  MContents.Append(Content);
+  MLists.Append(TElementLists::Contents, Content);
   if (Adopted)
     *Adopted = true;
 }
 
 int TElementImpl::IndexOfAttribute(const std::string& Name) const {
-  for (std::size_t Index = 0; Index < MAttributes.size(); ++Index)
-    if (IsSameString(MAttributes[Index]->GetName(), Name))
+  const TItems<TAttribute> Items = Attributes();
+  for (std::size_t Index = 0; Index < Items.size(); ++Index)
+    if (IsSameString(Items[Index]->GetName(), Name))
       return static_cast<int>(Index);
   return -1;
 }
 
 int TElementImpl::IndexOfElement(const std::string& Name) const {
-  for (std::size_t Index = 0; Index < MElements.size(); ++Index)
-    if (IsSameString(MElements[Index]->GetName(), Name))
+  const TItems<TElement> Items = Elements();
+  for (std::size_t Index = 0; Index < Items.size(); ++Index)
+    if (IsSameString(Items[Index]->GetName(), Name))
       return static_cast<int>(Index);
   return -1;
 }
 
 TElement* TElementImpl::ReleaseElement(std::size_t Index) {
-  TElement* Element = MElements[Index];
-  MElements.Erase(Index);
-  const std::size_t InContents = MContents.Find(Element);
-  if (InContents < MContents.size())
-    MContents.Erase(InContents);
-  Of(Element)->MParent = nullptr;
+  TElement* Element = Elements()[Index];
+  MLists.Erase<TElement>(TElementLists::Elements, Index);
+  const TItems<TElementContent> Items = Contents();
+  const auto InContents = std::find(Items.begin(), Items.end(), Element);
+  if (InContents != Items.end())
+    MLists.Erase<TElementContent>(TElementLists::Contents,
+                                  static_cast<std::size_t>(InContents - Items.begin()));
+  Of(Element)->SetParent(nullptr);
   return Element;
 }
 
 void TElementImpl::SetText(const std::string& Text) {
-  for (std::size_t Index = MContents.size(); Index-- > 0;) {
-    if (dynamic_cast<TCharData*>(MContents[Index])) {
-      delete MContents[Index];
-      MContents.Erase(Index);
+  for (std::size_t Index = Contents().size(); Index-- > 0;) {
+    if (dynamic_cast<TCharData*>(Contents()[Index])) {
+      delete Contents()[Index];
+      MLists.Erase<TElementContent>(TElementLists::Contents, Index);
     }
   }
   const std::string Filtered = XML::FilterXMLChars(Text);
@@ -171,7 +174,7 @@ void TDocumentImpl::TestAdoptable(const TElement* Root) {
     return;
   if (Root->GetParent())
     InvalidOp("'Root' already has a parent");
-  if (TElementImpl::Of(Root)->MIsRoot)
+  if (TElementImpl::Of(Root)->IsRoot())
     InvalidOp("'Root' is the root of a document already");
 }
 
@@ -180,6 +183,14 @@ void TDocumentImpl::TestAdoptable(const TElement* Root) {
 namespace XML {
 
 // ---- Nodes ----
+
+void* TNode::operator new(std::size_t Size) {
+  return XMLImpl::AllocateNodeMemory(Size);
+}
+
+void TNode::operator delete(void* Node, std::size_t Size) noexcept {
+  XMLImpl::FreeNodeMemory(Node, Size);
+}
 
 TNamedNode::TNamedNode(const TName& Name)
     : MImpl((
@@ -308,7 +319,7 @@ void TElement::AddAttribute(TAttribute* Attribute) {
 }
 
 int TElement::GetAttributeCount() const {
-  return static_cast<int>(MImpl->MAttributes.size());
+  return static_cast<int>(MImpl->Attributes().size());
 }
 
 TAttribute* TElement::GetAttribute(int Index) {
@@ -318,7 +329,7 @@ TAttribute* TElement::GetAttribute(int Index) {
 const TAttribute* TElement::GetAttribute(int Index) const {
   if (Index < 0 || Index >= GetAttributeCount())
     MImpl->InvalidOp("'Index' out of bounds");
-  return MImpl->MAttributes[static_cast<std::size_t>(Index)];
+  return MImpl->Attributes()[static_cast<std::size_t>(Index)];
 }
 
 TAttribute* TElement::GetAttribute(const TName& Name) {
@@ -329,7 +340,7 @@ const TAttribute* TElement::GetAttribute(const TName& Name) const {
   const int Index = MImpl->IndexOfAttribute(Name.Get());
   if (Index == -1)
     MImpl->InvalidOp("'" + Name.Get() + "' doesn't exist");
-  return MImpl->MAttributes[static_cast<std::size_t>(Index)];
+  return MImpl->Attributes()[static_cast<std::size_t>(Index)];
 }
 
 bool TElement::HasAttribute(const TName& Name) const {
@@ -377,12 +388,13 @@ TElement* TElement::RemoveElement(const TName& Name) {
 }
 
 int TElement::GetElementCount() const {
-  return static_cast<int>(MImpl->MElements.size());
+  return static_cast<int>(MImpl->Elements().size());
 }
 
 int TElement::GetElementCount(const TName& Name) const {
+  const XMLImpl::TItems<TElement> Elements = MImpl->Elements();
   return static_cast<int>(
-      std::count_if(MImpl->MElements.begin(), MImpl->MElements.end(), [&](const TElement* Element) {
+      std::count_if(Elements.begin(), Elements.end(), [&](const TElement* Element) {
         return IsSameString(Element->GetName(), Name);
       }));
 }
@@ -394,7 +406,7 @@ TElement* TElement::GetElement(int Index) {
 const TElement* TElement::GetElement(int Index) const {
   if (Index < 0 || Index >= GetElementCount())
     MImpl->InvalidOp("'Index' out of bounds");
-  return MImpl->MElements[static_cast<std::size_t>(Index)];
+  return MImpl->Elements()[static_cast<std::size_t>(Index)];
 }
 
 TElement* TElement::GetElement(const TName& Name) {
@@ -405,7 +417,7 @@ const TElement* TElement::GetElement(const TName& Name) const {
   const int Index = MImpl->IndexOfElement(Name.Get());
   if (Index == -1)
     MImpl->InvalidOp("'" + Name.Get() + "' doesn't exist");
-  return MImpl->MElements[static_cast<std::size_t>(Index)];
+  return MImpl->Elements()[static_cast<std::size_t>(Index)];
 }
 
 bool TElement::HasElement(const TName& Name) const {
@@ -413,12 +425,12 @@ bool TElement::HasElement(const TName& Name) const {
 }
 
 TElement* TElement::GetParent() const {
-  return MImpl->MParent;
+  return MImpl->Parent();
 }
 
 std::string TElement::GetText() const {
   std::string Text;
-  for (const TElementContent* Content : MImpl->MContents)
+  for (const TElementContent* Content : MImpl->Contents())
     if (const auto* CharData = dynamic_cast<const TCharData*>(Content))
       Text += CharData->GetText();
   XMLImpl::CheckUTF8(Text);
@@ -442,14 +454,14 @@ void TDocument::SetRootElement(TElement* Root) {
   delete MImpl->MRoot;
   MImpl->MRoot = Root;
   if (Root)
-    XMLImpl::TElementImpl::Of(Root)->MIsRoot = true;
+    XMLImpl::TElementImpl::Of(Root)->SetRoot(true);
 }
 
 TElement* TDocument::ReleaseRootElement() {
   TElement* Root = MImpl->MRoot;
   MImpl->MRoot = nullptr;
   if (Root)
-    XMLImpl::TElementImpl::Of(Root)->MIsRoot = false;
+    XMLImpl::TElementImpl::Of(Root)->SetRoot(false);
   return Root;
 }
 
@@ -472,14 +484,12 @@ TMiscSequence* TDocument::GetMiscSequence(int Index) {
 namespace XMLImpl {
 
 void TParsedElements::AppendAttribute(TElement& Element, TAttribute* Attribute) {
-  Element.MImpl->MAttributes.Append(Attribute);
+  Element.MImpl->MLists.Append(TElementLists::Attributes, Attribute);
   TAdoption::MarkOf(Attribute) = true;
 }
 
 void TParsedElements::Fit(TElement& Element) {
-  Element.MImpl->MAttributes.Fit();
-  Element.MImpl->MContents.Fit();
-  Element.MImpl->MElements.Fit();
+  Element.MImpl->MLists.Fit();
 }
 
 } // namespace XMLImpl

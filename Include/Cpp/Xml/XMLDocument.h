@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -105,6 +106,11 @@ class TElement;
 class TNode : public TCopyProtected {
 public:
   ~TNode() override = default;
+
+  // Nodes are made in great numbers and small: they come from a pool of the
+  // model that spares the general heap's overhead per block.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Node, std::size_t Size) noexcept;
 
 protected:
   TNode() = default;
