@@ -284,7 +284,6 @@ public:
 private:
   friend class XMLImpl::TElementImpl;
   friend class XMLImpl::TParsedElements;
-  friend class XMLImpl::TAdoption;
   Memory::TImplPointer<XMLImpl::TElementImpl> MImpl;
 };
 
@@ -326,7 +325,7 @@ public:
   // Appends and adopts Attribute without the linear test for its name:
   // expat refuses duplicate attributes.
   static void AppendAttribute(XML::TElement& Element, XML::TAttribute* Attribute);
-  // Cuts the element's arrays to their contents once the element is complete.
+  // Cuts the element's lists to their entries once the element is complete.
   static void Fit(XML::TElement& Element);
 };
 
