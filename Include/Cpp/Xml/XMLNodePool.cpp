@@ -96,7 +96,7 @@ void FreeNodeMemory(void* Block, std::size_t Size) noexcept {
     return;
   }
 #endif
-  ::operator delete(Block, Size);
+  ::operator delete(Block);
 }
 
 } // namespace XMLImpl
