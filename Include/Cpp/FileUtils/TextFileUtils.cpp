@@ -68,9 +68,9 @@ public:
 
   const TLinePosition& Line(std::int64_t LineNumber) const {
     if (!(LineNumber >= 0))
-      _assert("LineNumber>=0", __FILE__, __LINE__);
+      _assert("LineNumber>=0", SOURCE_MODULE_NAME, __LINE__);
     if (!(static_cast<std::uint64_t>(LineNumber) < MLinePositions.size()))
-      _assert("LineNumber<MLinePositions.size()", __FILE__, __LINE__);
+      _assert("LineNumber<MLinePositions.size()", SOURCE_MODULE_NAME, __LINE__);
     return MLinePositions[static_cast<size_t>(LineNumber)];
   }
 
@@ -111,7 +111,7 @@ std::string TFileLineReader::GetLine(std::int64_t LineNumber) const {
 
 std::int32_t TFileLineReader::GetLine(std::int64_t LineNumber, char* Buffer) const {
   if (!(Buffer != nullptr))
-    _assert("Buffer!=NULL", __FILE__, __LINE__);
+    _assert("Buffer!=NULL", SOURCE_MODULE_NAME, __LINE__);
   const TLinePosition& Line = MImpl->Line(LineNumber);
   if (MImpl->MaxLineLength > 0 && Line.Length > 0)
     MImpl->File.Read(Line.Start, Buffer, Line.Length);
