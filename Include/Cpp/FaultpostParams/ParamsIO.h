@@ -4,6 +4,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace XML {
 class TElement;
@@ -65,7 +66,7 @@ public:
   std::string GetMemStatusAfter() const;
 
 private:
-  TParamsImpl* MImpl;
+  Memory::TImplPointer<TParamsImpl> MImpl;
 };
 
 // <local application data>/Calmora/Faultpost/Faultpost.msg; the folder is

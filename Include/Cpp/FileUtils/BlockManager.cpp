@@ -729,9 +729,7 @@ TBlockManager::TBlockManager(TFile* File, TBlockInfoTable* BlockInfoTable, bool 
                              bool MoveLastBlockData)
     : MImpl(new TBlockManagerImpl(File, BlockInfoTable, FixedLastBlock, MoveLastBlockData)) {}
 
-TBlockManager::~TBlockManager() {
-  delete MImpl;
-}
+TBlockManager::~TBlockManager() = default;
 
 std::int32_t TBlockManager::AddBlock(std::int64_t Size) {
   return MImpl->AddBlock(Size);

@@ -76,16 +76,16 @@ public:
 
   TLinePositions MLinePositions;
   std::int64_t MaxLineLength = 0;
-  FileUtils::TFile File;
+  // Fetching a line moves the file's position and cache, which are no part
+  // of what the reader shows: the const getters read through it.
+  mutable FileUtils::TFile File;
 };
 
 TFileLineReader::TFileLineReader(const FileUtils::TFileName& FileName,
                                  Memory::TShared<Progress::TProgress> Progress)
     : MImpl(new TFileLineReaderImpl(FileName, *Progress)) {}
 
-TFileLineReader::~TFileLineReader() {
-  delete MImpl;
-}
+TFileLineReader::~TFileLineReader() = default;
 
 std::int64_t TFileLineReader::GetLineCount() const {
   return static_cast<std::int64_t>(MImpl->MLinePositions.size());
