@@ -358,6 +358,12 @@ void TFile::Flush() {
   MImpl->FlushBuffer();
 }
 
+void TFile::Sync() {
+  MImpl->FlushBuffer();
+  if (!Platform::SyncFile(MImpl->Fd))
+    MImpl->SystemError();
+}
+
 int TFile::Lock() {
   if (MImpl->LockKey != 0)
     MImpl->InvalidOp("The file is already locked.");

@@ -62,6 +62,9 @@ public:
   void Copy(std::int64_t From, std::int64_t To, std::int64_t n);
   // Writes the pending buffer; raises EFileError when the system takes less.
   void Flush();
+  // Flushes, then has the system write the file's data through to the
+  // device; raises EFileError when it cannot.
+  void Sync();
 
   // Keeps every other user of this object from reading and writing until
   // Unlock with the returned key (never 0).
