@@ -74,7 +74,7 @@ void FlushCharData(TParserState* ParserState) {
   if (ParserState->CharData.empty())
     return;
   if (ParserState->Element == NULL)
-    _assert("ParserState->Element!=NULL", __FILE__, __LINE__);
+    _assert("ParserState->Element!=NULL", SOURCE_MODULE_NAME, __LINE__);
   std::string Text;
   Text.swap(ParserState->CharData);
   if (ParserState->InCdata) {
