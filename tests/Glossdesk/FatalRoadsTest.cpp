@@ -162,7 +162,7 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        "Invariant test failed: MValue->Value!=NULL\nTrying to access an deallocated object.\n"
        "Function=TSafePointer<T>::operator -> in file SafePointer at line 120\n",
        HookLine("InvariantTest")},
-      {"assert", "Assertion failed: file FatalRoads.cpp, line 500, p != 0\n", HookLine("_assert")},
+      {"assert", "Assertion failed: file FatalRoads, line 500, p != 0\n", HookLine("_assert")},
       {"c-assert", "Assertion failed: file FatalRoads.cpp, line 600, n == 1\n",
        HookLine("_assert")},
       {"terminate-library",
@@ -170,6 +170,18 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +
            RoadsFile + "\nThrown from line: 700\nFile complied at: @STAMP@\n\n" + RecordedThrow,
        HookLine("ExceptionViolation", 3)},
+      // Named by its constant, not by its C++ spelling: still the library's
+      // own exception, with function, file and line.
+      {"terminate-anonymous",
+       "Error: local trouble\nException name: Roads::ELocalError\n"
+       "Thrown from function: TLocal::Raise\nThrown from file: " +
+           RoadsFile + "\nThrown from line: 800\nFile complied at: @STAMP@\n\n" +
+           "Exception name: Roads::ELocalError\nThrown from file: " + RoadsFile +
+           "\nThrown from line: 800\n",
+       HookLine("ExceptionViolation")},
+      // A malformed byte becomes "?" alone: its line and every line end stay.
+      {"invariant-malformed", "Invariant test failed: c\ncaf?\nFunction=F in file f at line 1\n",
+       HookLine("InvariantTest")},
       {"terminate-noexcept",
        "Error: no way out\nException name: Roads::ERoadError\n"
        "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +

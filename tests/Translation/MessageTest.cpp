@@ -112,10 +112,10 @@ TEST_F(MessageTest, ValuesEnterTheModelInItsOwnForm) {
 
   for (const std::string Lang : {"deu", "d", "1x", "\xC3\xA9", "d-"}) {
     const std::string Error = "'" + Lang + "' is an invalid language code.";
-    EXPECT_INVARIANT(Message->SetTitle(Lang, "x"), "IsLanguageKey(Lang)", Error);
-    EXPECT_INVARIANT(Message->SetMessage(Lang, "x"), "IsLanguageKey(Lang)", Error);
-    EXPECT_INVARIANT(Message->SetNote(Lang, "x"), "IsLanguageKey(Lang)", Error);
-    EXPECT_INVARIANT(Message->SetVersion(Lang, 1), "IsLanguageKey(Lang)", Error);
+    EXPECT_INVARIANT(Message->SetTitle(Lang, "x"), "IsLanguageCode(Lang)", Error);
+    EXPECT_INVARIANT(Message->SetMessage(Lang, "x"), "IsLanguageCode(Lang)", Error);
+    EXPECT_INVARIANT(Message->SetNote(Lang, "x"), "IsLanguageCode(Lang)", Error);
+    EXPECT_INVARIANT(Message->SetVersion(Lang, 1), "IsLanguageCode(Lang)", Error);
     EXPECT_EQ(Message->GetTitle(Lang).Get(), "");
   }
 }

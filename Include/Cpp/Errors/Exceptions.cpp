@@ -34,15 +34,8 @@ TExceptionInfo::TExceptionInfo(const std::string& Message, const std::string& Fu
   MImpl->CompileTime = CompileTime;
 }
 
-TExceptionInfo& TExceptionInfo::operator=(const TExceptionInfo& Other) {
-  if (this != &Other)
-    *MImpl = *Other.MImpl;
-  return *this;
-}
-
-TExceptionInfo::~TExceptionInfo() {
-  delete MImpl;
-}
+TExceptionInfo& TExceptionInfo::operator=(const TExceptionInfo& Other) = default;
+TExceptionInfo::~TExceptionInfo() = default;
 
 std::string TExceptionInfo::GetMessage() const {
   return MImpl->Message;
@@ -102,6 +95,7 @@ const char* EException::what() const noexcept {
 }
 
 void EException::RecordExceptionName(const char* Name) {
+  MClassName = Name;
   LastInfo().SetExceptionName(Name);
 }
 

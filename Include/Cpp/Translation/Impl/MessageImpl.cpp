@@ -7,10 +7,8 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
-#include "Include/Cpp/Translation/Impl/ModelValues.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-#include "Include/Cpp/Xml/XMLUtils.h"
 
 #define REQUIRE(Condition, ConditionText, Message, Function)                                      \
   do {                                                                                             \
@@ -26,7 +24,7 @@ const char* const CONSTRUCTOR = "TMessageImpl::TMessageImpl";
 
 // An ID as the model holds it: XML characters only, trimmed.
 std::string TrimmedID(const std::string& ID) {
-  return StringUtils::Trim(XML::FilterXMLChars(ID));
+  return StringUtils::Trim(ModelName(ID));
 }
 
 std::string InvalidLink(int Link) {
@@ -179,32 +177,19 @@ void TMessageImpl::SetMessageLink(int MessageIDRef) {
 }
 
 void TMessageImpl::SetLabel(const TUnicode& Label) {
-  MLabel = ModelText(Label.Get());
+  MLabel = ModelText(Label);
   Changed();
 }
 
 void TMessageImpl::SetComment(const TUnicode& Comment) {
-  MComment = ModelText(Comment.Get());
+  MComment = ModelText(Comment);
   Changed();
 }
 
-void TMessageImpl::SetText(TTextMap& Map, const std::string& Lang, const TUnicode& Text,
+void TMessageImpl::SetText(TLanguageTexts& Texts, const std::string& Lang, const TUnicode& Text,
                            const char* Function) {
-  REQUIRE(IsLanguageKey(Lang), "IsLanguageKey(Lang)",
-          "'" + Lang + "' is an invalid language code.", Function);
-  const std::string Key = StringUtils::UpperCase(Lang);
-  const std::string Value = ModelText(Text.Get());
-  const auto Entry = Map.find(Key);
-  if (Entry == Map.end()) {
-    if (Value.empty())
-      return;
-    Map.emplace(Key, TUnicode(Value));
-  } else if (Value.empty()) {
-    Map.erase(Entry);
-  } else {
-    Entry->second = TUnicode(Value);
-  }
-  Changed();
+  if (Texts.Set(Lang, Text, Function))
+    Changed();
 }
 
 void TMessageImpl::SetTitle(const std::string& Lang, const TUnicode& Title) {
@@ -220,33 +205,12 @@ void TMessageImpl::SetNote(const std::string& Lang, const TUnicode& Note) {
 }
 
 void TMessageImpl::SetVersion(const std::string& Lang, int Version) {
-  REQUIRE(IsLanguageKey(Lang), "IsLanguageKey(Lang)",
-          "'" + Lang + "' is an invalid language code.", "TMessageImpl::SetVersion");
-  const std::string Key = StringUtils::UpperCase(Lang);
-  const auto Entry = MVersions.find(Key);
-  if (Entry == MVersions.end()) {
-    if (Version == 0)
-      return;
-    MVersions.emplace(Key, Version);
-  } else if (Version == 0) {
-    MVersions.erase(Entry);
-  } else {
-    Entry->second = Version;
-  }
-  Changed();
+  if (MVersions.Set(Lang, Version, "TMessageImpl::SetVersion"))
+    Changed();
 }
 
 // ---------------------------------------------------------------------------
 // Getters
-
-namespace {
-
-TUnicode Lookup(const std::map<std::string, TUnicode>& Map, const std::string& Lang) {
-  const auto Entry = Map.find(StringUtils::UpperCase(Lang));
-  return Entry == Map.end() ? TUnicode() : Entry->second;
-}
-
-} // namespace
 
 int TMessageImpl::GetIDRef() const {
   return MIDRef;
@@ -269,20 +233,19 @@ TUnicode TMessageImpl::GetLabel() const {
 }
 
 TUnicode TMessageImpl::GetTitle(const std::string& Lang) const {
-  return TUnicode(StringUtils::RemoveLineBreaks(Lookup(MTitles, Lang).Get()));
+  return TUnicode(StringUtils::RemoveLineBreaks(MTitles.Get(Lang).Get()));
 }
 
 TUnicode TMessageImpl::GetMessage(const std::string& Lang) const {
-  return Lookup(MMessageTexts, Lang);
+  return MMessageTexts.Get(Lang);
 }
 
 TUnicode TMessageImpl::GetNote(const std::string& Lang) const {
-  return TUnicode(StringUtils::RemoveLineBreaks(Lookup(MNotes, Lang).Get()));
+  return TUnicode(StringUtils::RemoveLineBreaks(MNotes.Get(Lang).Get()));
 }
 
 int TMessageImpl::GetVersion(const std::string& Lang) const {
-  const auto Entry = MVersions.find(StringUtils::UpperCase(Lang));
-  return Entry == MVersions.end() ? 0 : Entry->second;
+  return MVersions.Get(Lang);
 }
 
 TUnicode TMessageImpl::GetComment() const {
@@ -291,11 +254,10 @@ TUnicode TMessageImpl::GetComment() const {
 
 std::set<std::string> TMessageImpl::GetLanguages() const {
   std::set<std::string> Languages;
-  for (const TTextMap* Map : {&MTitles, &MMessageTexts, &MNotes})
-    for (const auto& Entry : *Map)
-      Languages.insert(Entry.first);
-  for (const auto& Entry : MVersions)
-    Languages.insert(Entry.first);
+  MTitles.AddLanguages(Languages);
+  MMessageTexts.AddLanguages(Languages);
+  MNotes.AddLanguages(Languages);
+  MVersions.AddLanguages(Languages);
   return Languages;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 
 namespace XML {
 class TElement;
@@ -78,13 +78,12 @@ public:
   XML::TElement* GetElement();
 
 private:
-  typedef std::map<std::string, TUnicode> TTextMap;
-
   void Initialize();
   void BuildElement();
   void CheckID(const std::string& ID) const;
   void CheckLink(int Link, const char* Condition, const char* Function) const;
-  void SetText(TTextMap& Map, const std::string& Lang, const TUnicode& Text, const char* Function);
+  void SetText(TLanguageTexts& Texts, const std::string& Lang, const TUnicode& Text,
+               const char* Function);
   void Changed();
   TTranslationProjectImpl* GetProject() const;
 
@@ -96,10 +95,10 @@ private:
   TUnicode MLabel;
   int MTitleLink;
   int MMessageLink;
-  TTextMap MTitles;
-  TTextMap MMessageTexts;
-  TTextMap MNotes;
-  std::map<std::string, int> MVersions;
+  TLanguageTexts MTitles;
+  TLanguageTexts MMessageTexts;
+  TLanguageTexts MNotes;
+  TLanguageVersions MVersions;
   TUnicode MComment;
 };
 

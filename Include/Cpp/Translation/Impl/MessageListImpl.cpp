@@ -8,9 +8,9 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
-#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
-#include "Include/Cpp/Translation/Impl/ModelValues.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
@@ -226,24 +226,10 @@ void TMessageListImpl::Initialize() {
   XML::TElement& Element = *MElement;
   if (Element.GetName() != "MessageList")
     InvalidFile("MessageList element expected, got '" + Element.GetName() + "' element.");
-  if (Project.HasIDRefs() && !Element.HasAttribute("IDRef"))
-    InvalidFile("MessageList element is missing IDRef attribute.");
-  if (Element.HasAttribute("IDRef")) {
-    std::int32_t IDRef = 0;
-    if (!StringToInt(Element.GetAttribute("IDRef")->GetValue(), IDRef))
-      InvalidFile("The MessageList element's IDRef attribute was not a number.");
-    if (IDRef < 1)
-      InvalidFile("IDRef attribute (" + IntToString(IDRef) + ") was out of range.");
-    if (Project.ContainsIDRef(IDRef))
-      InvalidFile("Duplicating IDRef for MessageList. IDRef='" + IntToString(IDRef) + "'.");
-    MIDRef = IDRef;
-  } else {
-    MIDRef = GetFreeIDRef();
-  }
+  MIDRef = ReadIDRef(Element, Project);
   if (Element.HasAttribute("Label"))
     MLabel = ModelText(Element.GetAttribute("Label")->GetValue());
-  if (Element.HasElement("Comment"))
-    MComment = ModelText(GetStoredText(*Element.GetElement("Comment")));
+  MComment = ReadChildText(Element, "Comment").Get();
   // From the last message to the first, as the file's numbering expects of
   // messages without an IDRef; the list is put in document order afterwards.
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
