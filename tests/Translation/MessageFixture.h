@@ -24,7 +24,9 @@ class TCountingOwner : public TranslationImpl::TMessageListManager {
 public:
   explicit TCountingOwner(TranslationImpl::TTranslationProjectImpl& Project) : MProject(Project) {}
   void MessageListChanged(TranslationImpl::TMessageListImpl*) override { ++Changes; }
-  TranslationImpl::TTranslationProjectImpl* GetTranslationProjectImpl() override { return &MProject; }
+  TranslationImpl::TTranslationProjectImpl* GetTranslationProjectImpl() override {
+    return &MProject;
+  }
   const TranslationImpl::TTranslationProjectImpl* GetTranslationProjectImpl() const override {
     return &MProject;
   }

@@ -38,7 +38,8 @@ TEST_F(MessageListTest, NewListIsEmptyWithANumberNotUsedBefore) {
   EXPECT_EQ(List->Count(), 0);
   EXPECT_EQ(List->GetLabel(), "");
   EXPECT_EQ(List->GetComment(), "");
-  EXPECT_EQ(ElementText(*List->GetElement()), "<MessageList IDRef=\"" + Number(List->GetIDRef()) + "\"/>");
+  EXPECT_EQ(ElementText(*List->GetElement()),
+            "<MessageList IDRef=\"" + Number(List->GetIDRef()) + "\"/>");
   EXPECT_EQ(Owner->Changes, 0);
   EXPECT_INVARIANT(TMessageListImpl(nullptr), "Owner!=NULL", "Invalid parameter.");
   EXPECT_INVARIANT(TMessageListImpl(Owner.get(), nullptr), "Element!=NULL", "Invalid parameter.");
@@ -97,8 +98,7 @@ TEST_F(MessageListTest, SwapExchangesTwoMessagesAndAlwaysReports) {
   EXPECT_EQ(List->Get(0)->GetID(), "Message3");
   EXPECT_EQ(List->Get(2)->GetID(), "Message1");
   EXPECT_EQ(List->Get("message3")->GetIDRef(), List->Get(0)->GetIDRef());
-  EXPECT_NE(ElementText(*List->GetElement()).find("ID=\"Message3\""),
-            std::string::npos);
+  EXPECT_NE(ElementText(*List->GetElement()).find("ID=\"Message3\""), std::string::npos);
   EXPECT_LT(ElementText(*List->GetElement()).find("Message3"),
             ElementText(*List->GetElement()).find("Message1"));
 }
@@ -113,19 +113,22 @@ TEST_F(MessageListTest, IndexesOutOfRangeAreFatal) {
     std::string Message;
     std::string Function;
   } Cases[] = {
-      {[&] { List->Get(2); }, "Index>=0&&Index<Count()", "Index (2) out of bounds.", "TMessageListImpl::Get"},
-      {[&] { List->Get(-1); }, "Index>=0&&Index<Count()", "Index (-1) out of bounds.", "TMessageListImpl::Get"},
+      {[&] { List->Get(2); }, "Index>=0&&Index<Count()", "Index (2) out of bounds.",
+       "TMessageListImpl::Get"},
+      {[&] { List->Get(-1); }, "Index>=0&&Index<Count()", "Index (-1) out of bounds.",
+       "TMessageListImpl::Get"},
       {[&] { List->Erase(-1); }, "Index>=0&&Index<Count()", "Index (-1) out of bounds.",
        "TMessageListImpl::Erase"},
-      {[&] { List->Erase(2); }, "Index>=0&&Index<Count()", "Index (2) out of bounds.", "TMessageListImpl::Erase"},
+      {[&] { List->Erase(2); }, "Index>=0&&Index<Count()", "Index (2) out of bounds.",
+       "TMessageListImpl::Erase"},
       {[&] { List->Swap(2, 0); }, "Index1>=0&&Index1<Count()", "Index (2) out of bounds.",
        "TMessageListImpl::Swap"},
       {[&] { List->Swap(0, -1); }, "Index2>=0&&Index2<Count()", "Index (-1) out of bounds.",
        "TMessageListImpl::Swap"},
-      {[&] { List->Get("Message3"); }, "it!=MMessageMap.end()", "There is no message with ID='Message3'.",
-       "TMessageListImpl::Get"},
-      {[&] { List->EraseFromMessageMap("x"); }, "it!=MMessageMap.end()", "There is no message with ID='x'.",
-       "TMessageListImpl::EraseFromMessageMap"},
+      {[&] { List->Get("Message3"); }, "it!=MMessageMap.end()",
+       "There is no message with ID='Message3'.", "TMessageListImpl::Get"},
+      {[&] { List->EraseFromMessageMap("x"); }, "it!=MMessageMap.end()",
+       "There is no message with ID='x'.", "TMessageListImpl::EraseFromMessageMap"},
   };
   for (const auto& Case : Cases) {
     EXPECT_INVARIANT(Case.Call(), Case.Condition, Case.Message);
@@ -214,14 +217,14 @@ TEST_F(MessageListTest, AddWithAMessageCopiesItsValuesUnderANewNumber) {
 // A message list element with the messages of a second one: Message, Comment
 // and Message are read in document order and written back with the comment last.
 TEST_F(MessageListTest, ElementIsReadInDocumentOrderAndWrittenMessagesFirst) {
-  std::unique_ptr<TMessageListImpl> List = ReadList(
-      "<MessageList IDRef=\"50\" Label=\"Errors\" Other=\"x\">"
-      "<Message IDRef=\"51\" ID=\"First\"><Title>One</Title></Message>"
-      "<Comment>About errors</Comment>"
-      "<message IDRef=\"60\" ID=\"lower\"/><MESSAGE/><comment>not this</comment>"
-      "<Message IDRef=\"52\" ID=\"Second\" TitleLink=\"51\"/>"
-      "<Comment>second comment</Comment>text"
-      "</MessageList>");
+  std::unique_ptr<TMessageListImpl> List =
+      ReadList("<MessageList IDRef=\"50\" Label=\"Errors\" Other=\"x\">"
+               "<Message IDRef=\"51\" ID=\"First\"><Title>One</Title></Message>"
+               "<Comment>About errors</Comment>"
+               "<message IDRef=\"60\" ID=\"lower\"/><MESSAGE/><comment>not this</comment>"
+               "<Message IDRef=\"52\" ID=\"Second\" TitleLink=\"51\"/>"
+               "<Comment>second comment</Comment>text"
+               "</MessageList>");
   EXPECT_EQ(Owner->Changes, 0);
   EXPECT_EQ(List->GetIDRef(), 50);
   EXPECT_EQ(List->GetLabel(), "Errors");
@@ -260,13 +263,17 @@ TEST_F(MessageListTest, MalformedElementsAreRefused) {
     std::string Text;
     std::string Error;
   } Cases[] = {
-      {"<Messagelist IDRef=\"" + A + "\"/>", "MessageList element expected, got 'Messagelist' element."},
+      {"<Messagelist IDRef=\"" + A + "\"/>",
+       "MessageList element expected, got 'Messagelist' element."},
       {"<MessageList/>", "MessageList element is missing IDRef attribute."},
-      {"<MessageList IDRef=\"one\"/>", "The MessageList element's IDRef attribute was not a number."},
-      {"<MessageList IDRef=\" 7 \"/>", "The MessageList element's IDRef attribute was not a number."},
+      {"<MessageList IDRef=\"one\"/>",
+       "The MessageList element's IDRef attribute was not a number."},
+      {"<MessageList IDRef=\" 7 \"/>",
+       "The MessageList element's IDRef attribute was not a number."},
       {"<MessageList IDRef=\"0\"/>", "IDRef attribute (0) was out of range."},
       {"<MessageList IDRef=\"-3\"/>", "IDRef attribute (-3) was out of range."},
-      {"<MessageList IDRef=\"" + Used + "\"/>", "Duplicating IDRef for MessageList. IDRef='" + Used + "'."},
+      {"<MessageList IDRef=\"" + Used + "\"/>",
+       "Duplicating IDRef for MessageList. IDRef='" + Used + "'."},
       // A message that repeats its list's number.
       {"<MessageList IDRef=\"" + A + "\"><Message IDRef=\"" + A + "\" ID=\"M\"/></MessageList>",
        "Duplicating IDRef for Message. IDRef='" + A + "'."},
@@ -274,9 +281,11 @@ TEST_F(MessageListTest, MalformedElementsAreRefused) {
       {"<MessageList IDRef=\"" + A + "\"><Message IDRef=\"" + B + "\" ID=\"M\"/>" + Good +
            "<Message IDRef=\"" + B + "\" ID=\"N\"/></MessageList>",
        "Duplicating IDRef for Message. IDRef='" + B + "'."},
-      {"<MessageList IDRef=\"" + A + "\"><Message IDRef=\"" + B + "\" ID=\"good \"/>" + Good + "</MessageList>",
+      {"<MessageList IDRef=\"" + A + "\"><Message IDRef=\"" + B + "\" ID=\"good \"/>" + Good +
+           "</MessageList>",
        "Duplicating Message ID. ID='good'."},
-      {"<MessageList IDRef=\"" + A + "\"><Message IDRef=\"" + B + "\" ID=\"Message1\"/></MessageList>",
+      {"<MessageList IDRef=\"" + A + "\"><Message IDRef=\"" + B +
+           "\" ID=\"Message1\"/></MessageList>",
        "Duplicating Message ID. ID='Message1'."},
       // Of several bad messages the last one is reported.
       {"<MessageList IDRef=\"" + A + "\"><Message IDRef=\"0\" ID=\"M\"/>" + Good +
@@ -306,9 +315,9 @@ TEST_F(MessageListTest, ItemsOfAnOlderFormatDrawTheirNumbers) {
   ReopenAsOlderFormat();
   ASSERT_FALSE(Impl().HasIDRefs());
   const int Next = Impl().GetFreeIDRef() + 1;
-  std::unique_ptr<TMessageListImpl> List = ReadList(
-      "<MessageList><Message ID=\"A\"/><Message ID=\"B\"/><Message IDRef=\"" + Number(Next + 10) +
-      "\" ID=\"C\"/><Message ID=\"D\"/></MessageList>");
+  std::unique_ptr<TMessageListImpl> List =
+      ReadList("<MessageList><Message ID=\"A\"/><Message ID=\"B\"/><Message IDRef=\"" +
+               Number(Next + 10) + "\" ID=\"C\"/><Message ID=\"D\"/></MessageList>");
   EXPECT_EQ(List->GetIDRef(), Next);
   ASSERT_EQ(List->Count(), 4);
   EXPECT_EQ(List->Get(3)->GetIDRef(), Next + 1);
@@ -327,15 +336,17 @@ std::string Describe(const Translation::TMessage& Message) {
                      Number(Message.GetTitleLink()) + "|" + Number(Message.GetMessageLink()) + "|" +
                      Message.GetLabel().Get() + "|" + Message.GetComment().Get();
   for (const std::string& Lang : Message.GetImpl()->GetLanguages())
-    Text += "\n[" + Lang + "] " + Message.GetTitle(Lang).Get() + "|" + Message.GetMessage(Lang).Get() +
-            "|" + Message.GetNote(Lang).Get() + "|" + Number(Message.GetVersion(Lang));
+    Text += "\n[" + Lang + "] " + Message.GetTitle(Lang).Get() + "|" +
+            Message.GetMessage(Lang).Get() + "|" + Message.GetNote(Lang).Get() + "|" +
+            Number(Message.GetVersion(Lang));
   return Text;
 }
 
 std::vector<std::string> DescribeAll(const Translation::TTranslationProject& Project) {
   std::vector<std::string> All;
   auto AddList = [&All](Translation::TConstMessageListPointer List) {
-    All.push_back("List " + Number(List->GetIDRef()) + "|" + List->GetLabel() + "|" + List->GetComment());
+    All.push_back("List " + Number(List->GetIDRef()) + "|" + List->GetLabel() + "|" +
+                  List->GetComment());
     for (int Index = 0; Index < List->Count(); ++Index)
       All.push_back(Describe(*List->Get(Index).operator->()));
   };
@@ -417,7 +428,8 @@ TEST_F(MessageListTest, ProjectAndFormListsRoundTripThroughTheFile) {
   EXPECT_EQ(TestSupport::ReadWholeFile(Path()).size(), Saved.size());
 
   // Erasing a message resets the links to it everywhere and is saved.
-  TMessageListPointer Lists[] = {Project->GetMessageList(0), Project->GetForm(0)->GetMessageList(0)};
+  TMessageListPointer Lists[] = {Project->GetMessageList(0),
+                                 Project->GetForm(0)->GetMessageList(0)};
   const int Target = Lists[0]->Get(3)->GetIDRef();
   ASSERT_EQ(Lists[1]->Get(0)->GetTitleLink(), Target);
   Lists[0]->Erase(3);
@@ -444,19 +456,22 @@ TEST_F(MessageListTest, BlockOfAProjectListIsPinned) {
   const int IDRef = Message->GetIDRef();
   Project->Close();
   const std::string Bytes = TestSupport::ReadWholeFile(Path());
-  const int ListBlock = static_cast<int>(
-      ProjectFiles::Load(ProjectFiles::BlockBytes(Bytes, static_cast<int>(ProjectFiles::Load(Bytes, 131, 4))), 0, 4));
+  const int ListBlock = static_cast<int>(ProjectFiles::Load(
+      ProjectFiles::BlockBytes(Bytes, static_cast<int>(ProjectFiles::Load(Bytes, 131, 4))), 0, 4));
   EXPECT_EQ(ProjectFiles::BlockText(Bytes, ListBlock),
-            "<?xml version='1.0'?><MessageList IDRef=\"" + Number(ListIDRef) + "\" Label=\"Dialogs\">\n"
-            "<Message IDRef=\"" + Number(IDRef) + "\" ID=\"Message1\">\n"
-            "<Title>\nSave changes?\n</Title>\n"
-            "<Title Lang=\"DE\">\nSpeichern?\n</Title>\n"
-            "<Msg>\n<![CDATA[The file has changed.\nSave it?]]>\n</Msg>\n"
-            "<Version Value=\"2\"/>\n"
-            "<Version Value=\"1\" Lang=\"DE\"/>\n"
-            "</Message>\n"
-            "<Comment>\n<![CDATA[Two\nlines]]>\n</Comment>\n"
-            "</MessageList>");
+            "<?xml version='1.0'?><MessageList IDRef=\"" + Number(ListIDRef) +
+                "\" Label=\"Dialogs\">\n"
+                "<Message IDRef=\"" +
+                Number(IDRef) +
+                "\" ID=\"Message1\">\n"
+                "<Title>\nSave changes?\n</Title>\n"
+                "<Title Lang=\"DE\">\nSpeichern?\n</Title>\n"
+                "<Msg>\n<![CDATA[The file has changed.\nSave it?]]>\n</Msg>\n"
+                "<Version Value=\"2\"/>\n"
+                "<Version Value=\"1\" Lang=\"DE\"/>\n"
+                "</Message>\n"
+                "<Comment>\n<![CDATA[Two\nlines]]>\n</Comment>\n"
+                "</MessageList>");
 }
 
 // A file whose message list names a message that is not there, or whose
@@ -474,8 +489,8 @@ TEST_F(MessageListTest, InconsistentFilesAreRefusedWhenOpened) {
   Project.reset();
   Owner.reset();
   const std::string Bytes = TestSupport::ReadWholeFile(Path());
-  const int ListBlock = static_cast<int>(
-      ProjectFiles::Load(ProjectFiles::BlockBytes(Bytes, static_cast<int>(ProjectFiles::Load(Bytes, 131, 4))), 0, 4));
+  const int ListBlock = static_cast<int>(ProjectFiles::Load(
+      ProjectFiles::BlockBytes(Bytes, static_cast<int>(ProjectFiles::Load(Bytes, 131, 4))), 0, 4));
   const std::string Text = ProjectFiles::BlockText(Bytes, ListBlock);
   auto Replaced = [&Text](const std::string& From, const std::string& To) {
     std::string Result = Text;
@@ -489,13 +504,15 @@ TEST_F(MessageListTest, InconsistentFilesAreRefusedWhenOpened) {
   } Cases[] = {
       {Replaced("TitleLink=\"" + First, "TitleLink=\"" + Number(std::stoi(Second) + 5)),
        "Invalid Message Title link. Link='" + Number(std::stoi(Second) + 5) + "'."},
-      {Replaced("MsgLink=\"" + Second, "MsgLink=\"" + ListIDRef), "Invalid Message link. Link='" + ListIDRef + "'."},
+      {Replaced("MsgLink=\"" + Second, "MsgLink=\"" + ListIDRef),
+       "Invalid Message link. Link='" + ListIDRef + "'."},
       {Replaced("IDRef=\"" + First, "IDRef=\"" + ListIDRef),
        "Duplicating IDRef for Message. IDRef='" + ListIDRef + "'."},
       {Replaced("<Message ", "<Message Extra=\"\" ") + "", ""},
   };
   for (const auto& Case : Cases) {
-    TestSupport::WriteWholeFile(Path(), ProjectFiles::ReplaceBlock(Bytes, ListBlock, ProjectFiles::Compress(Case.Text)));
+    TestSupport::WriteWholeFile(
+        Path(), ProjectFiles::ReplaceBlock(Bytes, ListBlock, ProjectFiles::Compress(Case.Text)));
     if (Case.Error.empty()) {
       Translation::TTranslationProject Opened(Path());
       EXPECT_EQ(Opened.GetMessageList(0)->Count(), 2);

@@ -94,8 +94,12 @@ TEST_F(MessageTest, ValuesEnterTheModelInItsOwnForm) {
       {"a\nb", "a\r\nb"},
       {"a\rb\r", "a\r\nb\r\n"},
       {"a\r\n\nb\n\r", "a\r\n\r\nb\r\n\r\n"},
-      {"a\x01" "b\x1F", "ab"},
-      {"\xEF\xBF\xBE" "c", "c"},
+      {"a\x01"
+       "b\x1F",
+       "ab"},
+      {"\xEF\xBF\xBE"
+       "c",
+       "c"},
       {"\xC3(", "\xEF\xBF\xBD("},
       {"\xF0\x9F\x98\x80 \xC3\xA9", "\xF0\x9F\x98\x80 \xC3\xA9"},
   };
@@ -139,8 +143,10 @@ TEST_F(MessageTest, LinksNameOtherMessagesOfTheProject) {
   EXPECT_EQ(Message->GetMessageLink(), Target->GetIDRef());
 
   const int Missing = Impl().GetFreeIDRef();
-  const std::string Invalid = "Trying to set an invalid link. Link=" + std::to_string(Missing) + ".";
-  const std::string Self = "Cannot link to itself. Link=" + std::to_string(Message->GetIDRef()) + ".";
+  const std::string Invalid =
+      "Trying to set an invalid link. Link=" + std::to_string(Missing) + ".";
+  const std::string Self =
+      "Cannot link to itself. Link=" + std::to_string(Message->GetIDRef()) + ".";
   EXPECT_INVARIANT(Message->SetTitleLink(Missing),
                    "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(MessageIDRef)",
                    Invalid);
@@ -257,8 +263,10 @@ TEST_F(MessageTest, AssigningIntoAMessageOfAListReKeysItAndReportsNothing) {
   TMessage BadLink("Renamed");
   BadLink.SetTitleLink(Impl().GetFreeIDRef());
   EXPECT_INVARIANT(*Message = BadLink,
-                   "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(RightSide.MTitleLink)",
-                   "Trying to set an invalid link. Link=" + std::to_string(BadLink.GetTitleLink()) + ".");
+                   "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(RightSide."
+                   "MTitleLink)",
+                   "Trying to set an invalid link. Link=" + std::to_string(BadLink.GetTitleLink()) +
+                       ".");
   TMessage SelfLink("Renamed");
   SelfLink.SetMessageLink(IDRef);
   EXPECT_INVARIANT(*Message = SelfLink, "RightSide.MMessageLink!=MIDRef",
@@ -287,13 +295,14 @@ TEST_F(MessageTest, ElementOfTheExampleMessageIsPinned) {
   Message->SetVersion("de", 1);
   const std::string IDRef = std::to_string(Message->GetIDRef());
   EXPECT_EQ(ElementText(*Message->GetImpl()->GetElement()),
-            "<Message IDRef=\"" + IDRef + "\" ID=\"Message1\">"
-            "<Title>Save changes?</Title>"
-            "<Title Lang=\"DE\">\xC3\x84nderungen speichern?</Title>"
-            "<Msg>The file has changed.</Msg>"
-            "<Version Value=\"2\"/>"
-            "<Version Value=\"1\" Lang=\"DE\"/>"
-            "</Message>");
+            "<Message IDRef=\"" + IDRef +
+                "\" ID=\"Message1\">"
+                "<Title>Save changes?</Title>"
+                "<Title Lang=\"DE\">\xC3\x84nderungen speichern?</Title>"
+                "<Msg>The file has changed.</Msg>"
+                "<Version Value=\"2\"/>"
+                "<Version Value=\"1\" Lang=\"DE\"/>"
+                "</Message>");
 }
 
 TEST_F(MessageTest, ElementWithEveryFieldIsPinned) {
@@ -314,7 +323,8 @@ TEST_F(MessageTest, ElementWithEveryFieldIsPinned) {
   const std::string Link = std::to_string(Target->GetIDRef());
   EXPECT_EQ(ElementText(*Message->GetImpl()->GetElement()),
             "<Message IDRef=\"" + IDRef + "\" ID=\"Message2\" TitleLink=\"" + Link +
-                "\" MsgLink=\"" + Link + "\" Label=\"A &lt;label&gt; &amp; &quot;more&quot;\">"
+                "\" MsgLink=\"" + Link +
+                "\" Label=\"A &lt;label&gt; &amp; &quot;more&quot;\">"
                 "<Title Lang=\"FR\">Deux lignes</Title>"
                 "<Msg Lang=\"FR\"><![CDATA[Ligne 1\nLigne 2]]></Msg>"
                 "<Note>Source note</Note>"
@@ -329,23 +339,24 @@ TEST_F(MessageTest, ElementIsCachedUntilTheNextChange) {
   XML::TElement* Element = Message->GetImpl()->GetElement();
   EXPECT_EQ(Message->GetImpl()->GetElement(), Element);
   Message->SetNote("", "N");
-  EXPECT_NE(ElementText(*Message->GetImpl()->GetElement()).find("<Note>N</Note>"), std::string::npos);
+  EXPECT_NE(ElementText(*Message->GetImpl()->GetElement()).find("<Note>N</Note>"),
+            std::string::npos);
 }
 
 // What the reader makes of well-formed elements that the writer would not
 // write so.
 TEST_F(MessageTest, ReaderTakesChildrenInDocumentOrder) {
-  std::unique_ptr<TranslationImpl::TMessageListImpl> Read = ReadList(
-      "<MessageList IDRef=\"100\">"
-      "<Message IDRef=\"101\" ID=\"  Spaced \" Other=\"x\" Label=\" L \">"
-      "<Comment><![CDATA[ first ]]></Comment>"
-      "<Title>Source</Title><Title Lang=\"de\">eins</Title><Title Lang=\"DE\">zwei</Title>"
-      "<Msg Lang=\"fr\">un</Msg><Msg Lang=\"FR\"></Msg>"
-      "<Note Lang=\"\">Note</Note>"
-      "<Version Value=\"0\" Lang=\"IT\"/><Version Value=\"3\"/><Version Value=\"4\"/>"
-      "<Unknown Lang=\"XYZ\">x</Unknown><title>ignored</title>"
-      "<Comment>second</Comment>text"
-      "</Message></MessageList>");
+  std::unique_ptr<TranslationImpl::TMessageListImpl> Read =
+      ReadList("<MessageList IDRef=\"100\">"
+               "<Message IDRef=\"101\" ID=\"  Spaced \" Other=\"x\" Label=\" L \">"
+               "<Comment><![CDATA[ first ]]></Comment>"
+               "<Title>Source</Title><Title Lang=\"de\">eins</Title><Title Lang=\"DE\">zwei</Title>"
+               "<Msg Lang=\"fr\">un</Msg><Msg Lang=\"FR\"></Msg>"
+               "<Note Lang=\"\">Note</Note>"
+               "<Version Value=\"0\" Lang=\"IT\"/><Version Value=\"3\"/><Version Value=\"4\"/>"
+               "<Unknown Lang=\"XYZ\">x</Unknown><title>ignored</title>"
+               "<Comment>second</Comment>text"
+               "</Message></MessageList>");
   ASSERT_EQ(Read->Count(), 1);
   TMessagePointer Message = Read->Get(0);
   EXPECT_EQ(Message->GetIDRef(), 101);
@@ -393,10 +404,10 @@ TEST_F(MessageTest, WrittenElementReadsBackInAnotherProject) {
   EXPECT_EQ(Read.GetComment().Get(), "C");
 
   // In its own project the number is taken.
-  EXPECT_RAISED(TranslationImpl::TMessageImpl(List.get(), ParseElement(Text)),
-                Translation::EInvalidFile,
-                "Duplicating IDRef for Message. IDRef='" + std::to_string(Message->GetIDRef()) + "'.",
-                "InvalidFile", "Include/Cpp/Translation/Impl/ExceptionUtils");
+  EXPECT_RAISED(
+      TranslationImpl::TMessageImpl(List.get(), ParseElement(Text)), Translation::EInvalidFile,
+      "Duplicating IDRef for Message. IDRef='" + std::to_string(Message->GetIDRef()) + "'.",
+      "InvalidFile", "Include/Cpp/Translation/Impl/ExceptionUtils");
 }
 
 // Each malformed element is refused with its own message, and a refused
@@ -413,21 +424,27 @@ TEST_F(MessageTest, MalformedElementsAreRefused) {
     std::string Text;
     std::string Error;
   } Cases[] = {
-      {"<message IDRef=\"" + Own + "\" ID=\"New\"/>", "Message element expected, got 'message' element."},
+      {"<message IDRef=\"" + Own + "\" ID=\"New\"/>",
+       "Message element expected, got 'message' element."},
       {"<Message ID=\"New\"/>", "Message element is missing IDRef attribute."},
-      {"<Message IDRef=\"x\" ID=\"New\"/>", "The Message element's IDRef attribute was not a number."},
-      {"<Message IDRef=\"\" ID=\"New\"/>", "The Message element's IDRef attribute was not a number."},
-      {"<Message IDRef=\"5 \" ID=\"New\"/>", "The Message element's IDRef attribute was not a number."},
+      {"<Message IDRef=\"x\" ID=\"New\"/>",
+       "The Message element's IDRef attribute was not a number."},
+      {"<Message IDRef=\"\" ID=\"New\"/>",
+       "The Message element's IDRef attribute was not a number."},
+      {"<Message IDRef=\"5 \" ID=\"New\"/>",
+       "The Message element's IDRef attribute was not a number."},
       {"<Message IDRef=\"99999999999\" ID=\"New\"/>",
        "The Message element's IDRef attribute was not a number."},
       {"<Message IDRef=\"0\" ID=\"New\"/>", "IDRef attribute (0) was out of range."},
       {"<Message IDRef=\"-007\" ID=\"New\"/>", "IDRef attribute (-7) was out of range."},
-      {"<Message IDRef=\"" + Used + "\" ID=\"New\"/>", "Duplicating IDRef for Message. IDRef='" + Used + "'."},
+      {"<Message IDRef=\"" + Used + "\" ID=\"New\"/>",
+       "Duplicating IDRef for Message. IDRef='" + Used + "'."},
       {"<Message IDRef=\"" + ListIDRef + "\" ID=\"New\"/>",
        "Duplicating IDRef for Message. IDRef='" + ListIDRef + "'."},
       {"<Message IDRef=\"" + Own + "\"/>", "Message element is missing ID attribute."},
       {"<Message IDRef=\"" + Own + "\" ID=\" \t \"/>", "Message ID is empty."},
-      {"<Message IDRef=\"" + Own + "\" ID=\" EXISTING \"/>", "Duplicating Message ID. ID='EXISTING'."},
+      {"<Message IDRef=\"" + Own + "\" ID=\" EXISTING \"/>",
+       "Duplicating Message ID. ID='EXISTING'."},
       {"<Message IDRef=\"" + Own + "\" ID=\"existing\" TitleLink=\"0\"/>",
        "Duplicating Message ID. ID='existing'."},
       {Start + " TitleLink=\"x\"/>", "The Message element's TitleLink attribute was not a number."},
@@ -439,11 +456,14 @@ TEST_F(MessageTest, MalformedElementsAreRefused) {
       {Start + " MsgLink=\"" + Own + "\"/>", "MsgLink (" + Own + ") can not link to itself."},
       {Start + "><Title Lang=\"deu\">x</Title></Message>", "'deu' is an invalid language code."},
       {Start + "><Msg Lang=\"d1\">x</Msg></Message>", "'d1' is an invalid language code."},
-      {Start + "><Note Lang=\"\xC3\xA9\">x</Note></Message>", "'\xC3\xA9' is an invalid language code."},
+      {Start + "><Note Lang=\"\xC3\xA9\">x</Note></Message>",
+       "'\xC3\xA9' is an invalid language code."},
       {Start + "><Version Lang=\"DE\"/></Message>", "Version element is missing Value attribute."},
       {Start + "><Version/></Message>", "Version element is missing Value attribute."},
-      {Start + "><Version Value=\"x\"/></Message>", "The Version element's Value attribute was not a number."},
-      {Start + "><Version Value=\"-1\" Lang=\"DE\"/></Message>", "Value attribute (-1) was out of range."},
+      {Start + "><Version Value=\"x\"/></Message>",
+       "The Version element's Value attribute was not a number."},
+      {Start + "><Version Value=\"-1\" Lang=\"DE\"/></Message>",
+       "Value attribute (-1) was out of range."},
       {Start + "><Version Value=\"1\" Lang=\"D\"/></Message>", "'D' is an invalid language code."},
   };
   for (const auto& Case : Cases) {
@@ -463,8 +483,8 @@ TEST_F(MessageTest, MalformedElementsAreRefused) {
 TEST_F(MessageTest, ReadingConstructorNeedsAnOwnerAndAnElement) {
   EXPECT_INVARIANT(TMessageImpl(nullptr, ParseElement("<Message/>")), "Owner!=NULL",
                    "Invalid parameter.");
-  EXPECT_INVARIANT(TMessageImpl(List.get(), static_cast<XML::TElement*>(nullptr)),
-                   "Element!=NULL", "Invalid parameter.");
+  EXPECT_INVARIANT(TMessageImpl(List.get(), static_cast<XML::TElement*>(nullptr)), "Element!=NULL",
+                   "Invalid parameter.");
   EXPECT_INVARIANT(TMessageImpl(nullptr, std::string("ID")), "Owner!=NULL", "Invalid parameter.");
 }
 

@@ -16,7 +16,7 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \
       InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
@@ -161,7 +161,8 @@ void TMessageListImpl::Swap(int Index1, int Index2) {
           Function);
   REQUIRE(Index2 >= 0 && Index2 < Count(), "Index2>=0&&Index2<Count()", OutOfBounds(Index2),
           Function);
-  std::swap(MMessages[static_cast<std::size_t>(Index1)], MMessages[static_cast<std::size_t>(Index2)]);
+  std::swap(MMessages[static_cast<std::size_t>(Index1)],
+            MMessages[static_cast<std::size_t>(Index2)]);
   Changed();
 }
 
