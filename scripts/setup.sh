@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libexpat1-dev libjpeg62-turbo-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  # clang with its runtime builds the libFuzzer targets.
-  packages+=(clang libclang-rt-14-dev)
+  # clang with its runtime builds the libFuzzer targets; Xvfb is the real X
+  # display on which the reporter is run once.
+  packages+=(clang libclang-rt-14-dev xvfb)
 fi
 
 missing=()
