@@ -6,7 +6,9 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/System/Files.h"
 #include "tests/support/OtherProcess.h"
@@ -340,6 +342,49 @@ TEST_F(PlatformFiles, FoldersAreCreatedOneAtATime) {
   EXPECT_TRUE(Exists(MFolder / "a/"));
   WriteWholeFile(MFile, "");
   EXPECT_FALSE(Exists(MFile + "/"));
+}
+
+TEST_F(PlatformFiles, ExclusiveOpenersInSeveralProcessesNeverHoldTheFileTogether) {
+  // Openers racing for the file: each one that gets it writes its mark,
+  // gives the others a moment, and finds its own mark still there.
+  WriteWholeFile(MFile, "0000");
+  constexpr int PROCESSES = 4;
+  constexpr int ROUNDS = 150;
+  std::vector<pid_t> Children;
+  for (int Process = 0; Process < PROCESSES; ++Process) {
+    const pid_t Child = fork();
+    if (Child == 0) {
+      const std::string Mark = "mrk" + std::to_string(Process);
+      int Held = 0;
+      for (int Round = 0; Round < ROUNDS; ++Round) {
+        const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, false);
+        if (Fd == -1) {
+          if (errno != SHARING_VIOLATION)
+            _exit(3);
+          continue;
+        }
+        ++Held;
+        std::int64_t Done = 0;
+        char Seen[4] = {};
+        WriteFileAt(Fd, 0, Mark.data(), 4, Done);
+        usleep(50);
+        ReadFileAt(Fd, 0, Seen, 4, Done);
+        CloseFile(Fd);
+        if (std::string(Seen, 4) != Mark)
+          _exit(1);
+      }
+      _exit(Held > 0 ? 0 : 2);
+    }
+    ASSERT_NE(Child, -1);
+    Children.push_back(Child);
+  }
+  for (const pid_t Child : Children) {
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    // 1: two holders at once; 2: never got the file; 3: another error.
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+  }
 }
 
 TEST_F(PlatformFiles, AnotherProgramsFlockIsAnsweredAtOnceAndASharedOneLetsReadersIn) {
