@@ -1,5 +1,7 @@
 # Build settings shared by every library, program and test of the tree.
 
+include(GoogleTest)
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Debug CACHE STRING "" FORCE)
 endif()
@@ -19,10 +21,14 @@ if(GLOSSDESK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# glossdesk_library(<name> SOURCES ... [DEPENDS ...] [PUBLIC_LIBS ...])
-# One static library per folder of the layout.
+# glossdesk_library(<name> [QT] SOURCES ... [DEPENDS ...])
+# One static library per folder of the layout, its sources listed. A library
+# that needs Qt says so (QT); it is built only where the GUI is.
 function(glossdesk_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_QT AND NOT GLOSSDESK_GUI)
+    return()
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARG_DEPENDS)
@@ -30,24 +36,38 @@ function(glossdesk_library name)
   endif()
 endfunction()
 
-# glossdesk_test(<name> SOURCES ... DEPENDS ... [GUI])
-# A GoogleTest program registered with CTest. The libraries' fatal hooks are
-# replaced by the recording stand-in of tests/support unless the test links a
-# program's real hooks itself (NO_FATAL_STANDIN).
+# glossdesk_test(<name> SOURCES ... DEPENDS ... [GUI] [NO_FATAL_STANDIN])
+# A GoogleTest program whose every case is a CTest test of its own, named
+# <name>.<Suite>.<Case>. The libraries' fatal hooks are replaced by the
+# recording stand-in of tests/support unless the test links a program's real
+# hooks itself (NO_FATAL_STANDIN). GUI tests run on Qt's offscreen platform
+# and are built only where the GUI is.
 function(glossdesk_test name)
   cmake_parse_arguments(ARG "GUI;NO_FATAL_STANDIN" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_GUI AND NOT GLOSSDESK_GUI)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set(libs ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   if(NOT ARG_NO_FATAL_STANDIN)
     list(APPEND libs test_support)
   endif()
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
+
   set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
           "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_cases
+                       DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+  # The environment is set on the listed cases by a script of its own, run
+  # after the list is read: a list of variables does not pass through the
+  # discovery's own properties.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${script} "if(${name}_cases)\n"
+                       "  set_tests_properties(\${${name}_cases} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+                       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOSSDESK_SANITIZE=ON >/dev/null
 cmake --build build/test -j "$jobs"

@@ -9,7 +9,7 @@
 
 #include "Include/Cpp/Compression/Huffman.h"
 #include "Include/Cpp/Utils/Progress.h"
-#include "tests/Compression/HuffmanReference.h"
+#include "tests/support/HuffmanReference.h"
 
 using Compression::ACompressor;
 using Compression::ECorruptDataError;

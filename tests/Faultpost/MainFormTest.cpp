@@ -12,6 +12,7 @@
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Shell/ShellOpen.h"
 #include "tests/Faultpost/ReporterFixture.h"
+#include "tests/support/GuiTest.h"
 
 namespace {
 
@@ -48,19 +49,10 @@ Faultpost::TParams Report() {
 // folder below a fresh folder; the language-text files are the build's,
 // beside this test program. Every message box is scripted and every open of
 // the web browser recorded.
-class MainWindow : public testing::Test {
+class MainWindow : public TestSupport::TGuiTest {
 protected:
-  void SetUp() override {
-    MPreviousReporter = ClassLib::Testing::SetFailureReporter(
-        [](const std::string& Failure) { ADD_FAILURE() << Failure; });
-    MApplication = std::make_unique<ClassLib::TApplication>();
-    MBoxes = std::make_unique<ClassLib::Testing::TMessageBoxScript>();
-  }
-
   void TearDown() override {
-    MBoxes.reset();
-    MApplication.reset();
-    ClassLib::Testing::SetFailureReporter(std::move(MPreviousReporter));
+    TGuiTest::TearDown();
     Faultpost::LanguageTexts.Close();
   }
 
@@ -71,7 +63,7 @@ protected:
   // The window for Params, shown.
   Faultpost::TMainForm& Open(const Faultpost::TParams& Params = Report()) {
     WriteReport(Params);
-    MApplication->CreateForm(MForm);
+    App->CreateForm(MForm);
     MForm->Show();
     return *MForm;
   }
@@ -84,13 +76,8 @@ protected:
   TScratchFolder MFolder;
   std::string MData = MFolder / "data";
   TEnvironmentVariable MDataHome{"XDG_DATA_HOME", MData};
-  std::unique_ptr<ClassLib::TApplication> MApplication;
-  std::unique_ptr<ClassLib::Testing::TMessageBoxScript> MBoxes;
   Platform::TShellOpenRecorder MShell;
   Faultpost::TMainForm* MForm = nullptr;
-
-private:
-  ClassLib::Testing::TFailureReporter MPreviousReporter;
 };
 
 TEST_F(MainWindow, ShowsTheLanguageStringsAndTheErrorMessage) {
@@ -110,7 +97,7 @@ TEST_F(MainWindow, ShowsTheLanguageStringsAndTheErrorMessage) {
 
 TEST_F(MainWindow, IsTheDesignedDialog) {
   WriteReport(Report());
-  MApplication->CreateForm(MForm);
+  App->CreateForm(MForm);
   Faultpost::TMainForm& Form = *MForm;
   EXPECT_EQ(Form.GetCaption(), "Internal program error!") << "the design caption until shown";
   EXPECT_EQ(Form.GetClientWidth(), 447);
@@ -210,7 +197,7 @@ TEST_F(MainWindow, EnterWritesThePageOpensItInTheBrowserAndClosesTheWindow) {
   EXPECT_EQ(MShell.GetOpened()[0], "file://" + PagePath());
   EXPECT_EQ(ReadWholeFile(PagePath()),
             Faultpost::ComposeReportPage(Form.GetParams(), Faultpost::GetLanguageString));
-  EXPECT_TRUE(MApplication->GetTerminated());
+  EXPECT_TRUE(App->GetTerminated());
   // The parameters file stays as it was.
   EXPECT_EQ(Faultpost::ReadParams().GetMemStatusAfter(), "from the editor");
 }
@@ -230,7 +217,7 @@ TEST_F(MainWindow, ThePagesURLIsEncoded) {
 TEST_F(MainWindow, EscClosesTheWindowWithoutAPage) {
   Faultpost::TMainForm& Form = Open();
   ClassLib::Testing::PressKey(&Form, VK_ESCAPE);
-  EXPECT_TRUE(MApplication->GetTerminated());
+  EXPECT_TRUE(App->GetTerminated());
   EXPECT_TRUE(MShell.GetOpened().empty());
   EXPECT_FALSE(std::filesystem::exists(PagePath()));
 }
@@ -238,7 +225,7 @@ TEST_F(MainWindow, EscClosesTheWindowWithoutAPage) {
 TEST_F(MainWindow, CloseButtonClosesTheWindowWithoutAPage) {
   Faultpost::TMainForm& Form = Open();
   ClassLib::Testing::ClickWithMouse(Form.CloseButton);
-  EXPECT_TRUE(MApplication->GetTerminated());
+  EXPECT_TRUE(App->GetTerminated());
   EXPECT_TRUE(MShell.GetOpened().empty());
   EXPECT_FALSE(std::filesystem::exists(PagePath()));
 }
@@ -246,29 +233,29 @@ TEST_F(MainWindow, CloseButtonClosesTheWindowWithoutAPage) {
 TEST_F(MainWindow, APageThatCannotBeWrittenIsReportedAndTheWindowStays) {
   Faultpost::TMainForm& Form = Open();
   std::filesystem::create_directories(PagePath());
-  MBoxes->Expect(Form.GetCaption());
+  Boxes->Expect(Form.GetCaption());
   ClassLib::Testing::ClickWithMouse(Form.ReportButton);
-  ASSERT_EQ(MBoxes->GetShown().size(), 1u);
-  EXPECT_EQ(MBoxes->GetShown()[0].Icon, Utils::TMessageBoxIcon::Error);
-  EXPECT_EQ(MBoxes->GetShown()[0].Text, "The report page \"" + PagePath() +
+  ASSERT_EQ(Boxes->GetShown().size(), 1u);
+  EXPECT_EQ(Boxes->GetShown()[0].Icon, Utils::TMessageBoxIcon::Error);
+  EXPECT_EQ(Boxes->GetShown()[0].Text, "The report page \"" + PagePath() +
                                             "\" could not be written.\nWas not able to "
                                             "write the file '" +
                                             PagePath() + "': Is a directory");
   EXPECT_TRUE(MShell.GetOpened().empty());
-  EXPECT_FALSE(MApplication->GetTerminated());
+  EXPECT_FALSE(App->GetTerminated());
 }
 
 TEST_F(MainWindow, APageThatTheBrowserCannotOpenIsReportedAndTheWindowStays) {
   Faultpost::TMainForm& Form = Open();
   MShell.SetResult(false);
-  MBoxes->Expect(Form.GetCaption(),
+  Boxes->Expect(Form.GetCaption(),
                  "The report page \"" + PagePath() +
                      "\" could not be opened in the web browser.\nPlease open it yourself.",
                  Utils::IDOK);
   ClassLib::Testing::PressKey(&Form, VK_RETURN);
   EXPECT_EQ(MShell.GetOpened().size(), 1u);
   EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
-  EXPECT_FALSE(MApplication->GetTerminated());
+  EXPECT_FALSE(App->GetTerminated());
 }
 
 TEST_F(MainWindow, AProgramNameHoldingAPlaceholderIsNotFilledAgain) {
@@ -284,7 +271,7 @@ TEST_F(MainWindow, AProgramNameHoldingAPlaceholderIsNotFilledAgain) {
 // of the two names as it has "%s".
 TEST_F(MainWindow, EveryStringHasItsLineBreaksAndTheInfoTextItsPlaceholders) {
   WriteReport(Report());
-  MApplication->CreateForm(MForm);
+  App->CreateForm(MForm);
   Faultpost::TMainForm& Form = *MForm;
   TScratchFolder Languages;
   const struct {
@@ -340,13 +327,13 @@ TEST_F(MainWindow, AReportInALanguageWithoutAFileIsShownInEnglish) {
 TEST_F(MainWindow, AnUnreadableReportLeavesTheConstructorWithItsException) {
   WriteWholeFile(Faultpost::GetParamsFileName().GetFileName(), "<Faultpost Version=\"2.00\"/>");
   try {
-    MApplication->CreateForm(MForm);
+    App->CreateForm(MForm);
     ADD_FAILURE() << "no exception";
   } catch (const Faultpost::EParseError& E) {
     EXPECT_EQ(std::string(E.what()), "Wrong version (2.00), \"1.03\" expected.");
   }
   EXPECT_EQ(MForm, nullptr);
-  EXPECT_EQ(MApplication->GetComponentCount(), 0);
+  EXPECT_EQ(App->GetComponentCount(), 0);
 }
 
 DECLARE_EXCEPTION_CLASS(EBroken, "Testing::EBroken");
@@ -367,7 +354,7 @@ TEST_F(MainWindow, ExceptionsFromEventHandlersEndInTheInternalErrorBox) {
 
   ClassLib::EInvalidOperation Own("Cannot focus a disabled or invisible window");
   Exceptions::RecordThrow("EInvalidOperation", "Platform/ClassLib/Forms", 77);
-  MBoxes->Expect("Internal program error in Faultpost.exe!",
+  Boxes->Expect("Internal program error in Faultpost.exe!",
                  Faultpost::ComposeInternalVCLExceptionText(
                      "Cannot focus a disabled or invisible window", "EInvalidOperation"),
                  Utils::IDOK);
@@ -380,17 +367,17 @@ TEST_F(MainWindow, ExceptionsFromEventHandlersEndInTheInternalErrorBox) {
     Library = std::current_exception();
   }
   ClassLib::EExternalException FromLibrary("The library broke.", Library);
-  MBoxes->Expect("Internal program error in Faultpost.exe!",
+  Boxes->Expect("Internal program error in Faultpost.exe!",
                  Faultpost::ComposeInternalExceptionInfoText(Exceptions::GetLastExceptionInfo()),
                  Utils::IDOK);
   Handle(FromLibrary);
 
   ClassLib::EExternalException FromStandard(
       "bad", std::make_exception_ptr(std::runtime_error("vector too long")));
-  MBoxes->Expect("Internal program error in Faultpost.exe!",
+  Boxes->Expect("Internal program error in Faultpost.exe!",
                  Faultpost::ComposeInternalErrorText("vector too long"), Utils::IDOK);
   Handle(FromStandard);
-  EXPECT_EQ(MBoxes->GetPendingCount(), 0);
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 #include "Include/Cpp/Compression/Huffman.h"
 #include "Include/Cpp/Utils/Progress.h"
-#include "tests/Compression/HuffmanReference.h"
+#include "tests/support/HuffmanReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size > 1 << 20)

@@ -20,10 +20,10 @@
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
-#include "tests/Platform/ClassLib/GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
-using ClassLibTest::TOwned;
+using TestSupport::TOwned;
 namespace Testing = ClassLib::Testing;
 
 namespace {
@@ -50,7 +50,7 @@ public:
   int* Destroyed = nullptr;
 };
 
-using Applications = ClassLibTest::TGuiTest;
+using Applications = TestSupport::TGuiTest;
 
 TEST_F(Applications, TheFirstCreatedFormIsTheMainFormAndFormsGoWithTheApplication) {
   int Destroyed = 0;

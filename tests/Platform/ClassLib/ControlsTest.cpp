@@ -13,14 +13,14 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
-#include "tests/Platform/ClassLib/GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
 namespace Testing = ClassLib::Testing;
 
 namespace {
 
-class Controls : public ClassLibTest::TFormTest {
+class Controls : public TestSupport::TFormTest {
 protected:
   void SetUp() override {
     TFormTest::SetUp();

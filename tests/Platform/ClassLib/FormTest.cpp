@@ -12,10 +12,10 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
-#include "tests/Platform/ClassLib/GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
-using ClassLibTest::TOwned;
+using TestSupport::TOwned;
 namespace Testing = ClassLib::Testing;
 
 namespace {
@@ -96,7 +96,7 @@ private:
   }
 };
 
-class Forms : public ClassLibTest::TGuiTest {
+class Forms : public TestSupport::TGuiTest {
 protected:
   void SetUp() override {
     TGuiTest::SetUp();

@@ -13,10 +13,10 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Graphics.h"
-#include "tests/Platform/ClassLib/GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
-using ClassLibTest::TOwned;
+using TestSupport::TOwned;
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(Colours, FixedColoursHaveTheClassLibrarysValues) {
   EXPECT_EQ(clNone, 0x1FFFFFFF);
 }
 
-using SystemColours = ClassLibTest::TGuiTest;
+using SystemColours = TestSupport::TGuiTest;
 
 TEST_F(SystemColours, ComeFromTheApplicationsPalette) {
   const QPalette Palette = QGuiApplication::palette();
@@ -112,7 +112,7 @@ QImage Sample(int Width, int Height) {
   return Image;
 }
 
-using Pictures = ClassLibTest::TGuiTest;
+using Pictures = TestSupport::TGuiTest;
 
 TEST_F(Pictures, LoadBitmapsIconsAndPngsByTheirContent) {
   struct TCase {

@@ -8,13 +8,13 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
-#include "tests/Platform/ClassLib/GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
 
 namespace {
 
-class Layout : public ClassLibTest::TFormTest {
+class Layout : public TestSupport::TFormTest {
 protected:
   TPanel* AddPanel(TWinControl* Parent, const std::string& Name, TAlign Align, TRect Bounds) {
     auto* Panel = new TPanel(Form.get());

@@ -13,7 +13,7 @@
 
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/Forms.h"
-#include "tests/Platform/ClassLib/GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
 
@@ -47,7 +47,7 @@ TEST(MessageBoxFlags, GiveTheButtonsDefaultAndEscapeAnswers) {
   }
 }
 
-using QtMessageBoxes = ClassLibTest::TGuiTest;
+using QtMessageBoxes = TestSupport::TGuiTest;
 
 TEST_F(QtMessageBoxes, TheBoxHasIconCaptionTextButtonsAndDefault) {
   const Utils::TMessageBoxRequest Request =

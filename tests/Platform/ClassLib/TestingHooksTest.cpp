@@ -8,10 +8,10 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
-#include "tests/Platform/ClassLib/GuiTest.h"
+#include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
-using ClassLibTest::TOwned;
+using TestSupport::TOwned;
 namespace Testing = ClassLib::Testing;
 
 namespace {
@@ -31,7 +31,7 @@ public:
   }
 };
 
-class Hooks : public ClassLibTest::TGuiTest {
+class Hooks : public TestSupport::TGuiTest {
 protected:
   void SetUp() override {
     TGuiTest::SetUp();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/FileUtils/BlockManager/BlockFixture.h"
+#include "tests/FileUtils/BlockFixture.h"
 
 using BlockTest::MAX_ID;
 using BlockTest::TBlockFile;

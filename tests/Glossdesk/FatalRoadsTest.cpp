@@ -114,7 +114,7 @@ void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
   std::smatch Match;
   ASSERT_TRUE(std::regex_match(Text, Match, std::regex(Pattern))) << Text;
   const std::string Trace = Match[1];
-  EXPECT_EQ(Trace.rfind("main(tests/GlossdeskCore/FatalRoads@", 0), 0u) << Trace;
+  EXPECT_EQ(Trace.rfind("main(tests/Glossdesk/FatalRoads@", 0), 0u) << Trace;
   const std::size_t LastStart = Trace.rfind('\n', Trace.size() - 2);
   const std::string Last = Trace.substr(LastStart + 1, Trace.size() - LastStart - 2);
   EXPECT_TRUE(std::regex_match(Last, std::regex(LastTraceLine))) << Last;
@@ -143,7 +143,7 @@ std::string HookLine(const std::string& Hook, int Depth = 2) {
   return std::string(2 * Depth, ' ') + Hook + "\\(Glossdesk/Include/Cpp/Main@[0-9]+\\)";
 }
 
-const std::string RoadsFile = "tests/GlossdeskCore/FatalRoads";
+const std::string RoadsFile = "tests/Glossdesk/FatalRoads";
 
 } // namespace
 
@@ -195,7 +195,7 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        "Thrown from line: 0\nFile complied at:  \n\n",
        HookLine("ExceptionViolation")},
       {"application-exception", "Error: \nException name: Roads::EAccessViolation\n\n",
-       "  Trip\\(tests/GlossdeskCore/FatalRoads@[0-9]+\\)"},
+       "  Trip\\(tests/Glossdesk/FatalRoads@[0-9]+\\)"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Road);

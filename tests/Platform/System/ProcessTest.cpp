@@ -21,14 +21,14 @@ TEST(Process, OwnExecutablePathNamesThisTestProgram) {
   const std::string Path = Platform::GetOwnExecutablePath();
   ASSERT_FALSE(Path.empty());
   EXPECT_EQ(Path.front(), '/');
-  EXPECT_EQ(Path.substr(Path.rfind('/') + 1), "SystemProcessTests");
+  EXPECT_EQ(Path.substr(Path.rfind('/') + 1), "PlatformSystemTests");
   EXPECT_EQ(access(Path.c_str(), X_OK), 0);
 }
 
 TEST(Process, CommandLineArgumentsStartWithTheProgram) {
   const std::vector<std::string> Arguments = Platform::GetCommandLineArguments();
   ASSERT_FALSE(Arguments.empty());
-  EXPECT_NE(Arguments[0].find("SystemProcessTests"), std::string::npos);
+  EXPECT_NE(Arguments[0].find("PlatformSystemTests"), std::string::npos);
 }
 
 TEST(Process, ExitCodesArePassedBack) {

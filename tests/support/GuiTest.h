@@ -1,7 +1,9 @@
 #pragma once
 
-// A fresh application per test, with every message box and modal form
-// scripted: one that the test does not expect fails it.
+// The fixture of tests that drive the class library's forms in process, on
+// Qt's offscreen platform (the GUI tests' environment): a fresh application
+// per test, with every message box and modal form scripted; one that the test
+// does not expect fails it.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
 
-namespace ClassLibTest {
+namespace TestSupport {
 
 // Frees a component when the test ends.
 template <class T> using TOwned = std::unique_ptr<T, ClassLib::TComponentFree>;
@@ -76,4 +78,4 @@ protected:
   TOwned<TResourceForm> Form;
 };
 
-} // namespace ClassLibTest
+} // namespace TestSupport

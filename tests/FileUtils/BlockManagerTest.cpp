@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
-#include "tests/FileUtils/BlockManager/BlockFixture.h"
+#include "tests/FileUtils/BlockFixture.h"
 #include "tests/support/ExpectRaised.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/SmallDisk.h"
