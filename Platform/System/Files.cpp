@@ -52,9 +52,10 @@ bool Injected(Testing::TFileService Service) {
 //
 // An opener sets its markers first and then looks for conflicting markers of
 // others; on a conflict it takes its own back. Two openers that meet this way
-// see each other, so both cannot pass; each then tries again a moment later,
-// so a conflict that lasts is a holder's, not a passing opener's. Nothing here
-// waits on a lock: a refused open is answered within a few milliseconds.
+// see each other, so they cannot both pass; each tries again a moment later,
+// so only a conflict that lasts (a holder's, not a passing opener's) refuses
+// the open. Nothing here waits on a lock: a refused open is answered within a
+// few milliseconds.
 //
 // OFD locks belong to the open file description: they conflict between two
 // descriptors of one process too, they vanish with the descriptor, and they
