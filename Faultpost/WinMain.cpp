@@ -2,7 +2,6 @@
 // the error from the parameters file and, on Report, hands an HTML form with
 // the report to the web browser. Exit codes: 0 after a normal run, 1 when
 // there is no parameters file, 3 after an internal error.
-#include <QTimer>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,10 +35,7 @@ void ScheduleAutomationKeys(Faultpost::TMainForm* Form) {
     else if (Name == "Esc")
       Keys.push_back(ClassLib::VK_ESCAPE);
   }
-  QTimer::singleShot(0, [Form, Keys] {
-    for (const ClassLib::WORD Key : Keys)
-      ClassLib::Testing::PressKey(Form, Key);
-  });
+  ClassLib::Testing::PressKeysWhenRunning(Form, std::move(Keys));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ function(glossdesk_test name)
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_cases
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_cases NO_PRETTY_VALUES
                        DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
   # The environment is set on the listed cases by a script of its own, run
   # after the list is read: a list of variables does not pass through the

@@ -6,8 +6,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "Platform/ClassLib/QtSupport.h"
-#include "Platform/ClassLib/WidgetAdapter.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
 
@@ -46,7 +46,7 @@ std::string ToLf(const std::string& Text) {
 namespace {
 
 QTextEdit* Edit(const TCustomRichEdit* Control) {
-  return static_cast<QTextEdit*>(Control->GetWidget());
+  return static_cast<QTextEdit*>(WidgetOf(Control));
 }
 
 // The document's text with every paragraph and line separator as LF; unlike

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "Platform/ClassLib/Forms.h"
-#include "Platform/ClassLib/QtSupport.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
-#include "Platform/ClassLib/WidgetAdapter.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
 
@@ -278,10 +278,6 @@ void TControl::BeforeDestruction() {
 
 void TControl::Loaded() {
   TComponent::Loaded();
-}
-
-QWidget* TControl::GetWidget() const {
-  return MWidget;
 }
 
 bool TControl::MainWndProc(QEvent* Event) {

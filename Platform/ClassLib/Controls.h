@@ -232,20 +232,12 @@ public:
   TPoint ClientToScreen(TPoint Point) const;
   TPoint ScreenToClient(TPoint Point) const;
 
-  // The Qt widget that shows this control.
-  QWidget* GetWidget() const;
-
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
 
-  // Entry points of the widget. Every event of the widget comes through
-  // MainWndProc, which hands exceptions that escape the control's handlers to
-  // the application; PaintWidget paints controls that draw themselves.
-  bool MainWndProc(QEvent* Event);
-  virtual void PaintWidget(QPainter& Painter);
   // Handles a key that the form passes to every control (Enter, Esc); true
   // when this control took it.
   virtual bool DialogKey(WORD Key, TShiftState Shift);
@@ -258,6 +250,11 @@ protected:
   void BeforeDestruction() override;
   void Loaded() override;
 
+  // The Qt widget that shows this control (WidgetOf in the layer's private
+  // WidgetAdapter_p.h for other code of the layer).
+  QWidget* GetWidget() const { return MWidget; }
+  // Paints a control that draws itself; nothing here.
+  virtual void PaintWidget(QPainter& Painter);
   // Handles one event of the widget; DefaultHandler is Qt's own processing.
   virtual bool WndProc(QEvent* Event);
   bool DefaultHandler(QEvent* Event);
@@ -288,7 +285,12 @@ protected:
 private:
   friend class TWinControl;
   friend class TCustomForm;
+  // The widget's link reaches the entry points below, the widget and the
+  // painting.
   friend class TWidgetLink;
+  // Every event of the widget comes through here; exceptions that escape the
+  // control's handlers go to the application.
+  bool MainWndProc(QEvent* Event);
   void ParentFontChanged();
   void ParentColorChanged();
   void FontObjectChanged();
@@ -351,9 +353,6 @@ public:
   virtual bool WidgetHandlesKey(WORD Key, TShiftState Shift) const { return true; }
   bool DialogKey(WORD Key, TShiftState Shift) override;
 
-  // The widget in which child controls' widgets are placed.
-  virtual QWidget* GetClientWidget() const { return GetWidget(); }
-
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
   TNotifyEvent OnEnter;
@@ -365,6 +364,8 @@ protected:
   void BeforeDestruction() override;
   void Loaded() override;
   bool WndProc(QEvent* Event) override;
+  // The widget in which child controls' widgets are placed.
+  virtual QWidget* GetClientWidget() const { return GetWidget(); }
 
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect) {}
@@ -401,9 +402,9 @@ private:
 class TGraphicControl : public TControl {
 public:
   TCanvas* GetCanvas() { return &MCanvas; }
-  void PaintWidget(QPainter& Painter) override;
 
 protected:
+  void PaintWidget(QPainter& Painter) override;
   explicit TGraphicControl(TComponent* AOwner);
   TGraphicControl(TComponent* AOwner, QWidget* Widget);
   // Draws the control on its canvas; nothing here.
@@ -417,9 +418,9 @@ private:
 class TCustomControl : public TWinControl {
 public:
   TCanvas* GetCanvas() { return &MCanvas; }
-  void PaintWidget(QPainter& Painter) override;
 
 protected:
+  void PaintWidget(QPainter& Painter) override;
   explicit TCustomControl(TComponent* AOwner);
   virtual void Paint() {}
 

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "Platform/ClassLib/Forms.h"
-#include "Platform/ClassLib/QtSupport.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
 
@@ -161,7 +162,7 @@ int TQtMessageBoxes::MessageBox(const Utils::TMessageBoxRequest& Request) {
   QWidget* Parent = nullptr;
   if (Screen != nullptr && Screen->GetActiveForm() != nullptr &&
       Screen->GetActiveForm()->GetVisible())
-    Parent = Screen->GetActiveForm()->GetWidget();
+    Parent = WidgetOf(Screen->GetActiveForm());
   const std::unique_ptr<QMessageBox> Box = CreateMessageBox(Request, Parent);
   Box->exec();
   return MessageBoxAnswer(*Box);

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
-
-class QMessageBox;
-class QWidget;
 
 namespace ClassLib {
 
@@ -29,13 +25,6 @@ std::vector<int> MessageBoxAnswers(unsigned Flags);
 int DefaultMessageBoxAnswer(unsigned Flags);
 // The answer that Esc and the close button give; 0 when the box has none.
 int EscapeMessageBoxAnswer(unsigned Flags);
-
-// The Qt box for Request: icon, caption, text, buttons, default and escape
-// button; Parent is the window it belongs to.
-std::unique_ptr<QMessageBox> CreateMessageBox(const Utils::TMessageBoxRequest& Request,
-                                              QWidget* Parent);
-// The answer for the button of Box that was clicked.
-int MessageBoxAnswer(const QMessageBox& Box);
 
 // The application's message box over Qt, installed by TApplication.
 class TQtMessageBoxes : public Utils::AMessageBoxHandler {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "Platform/ClassLib/QtSupport.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 
 namespace ClassLib {
 

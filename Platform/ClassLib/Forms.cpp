@@ -14,8 +14,8 @@
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/AppEvnts.h"
 #include "Platform/ClassLib/Dialogs.h"
-#include "Platform/ClassLib/QtSupport.h"
-#include "Platform/ClassLib/WidgetAdapter.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
 
@@ -422,7 +422,7 @@ int TCustomForm::ShowModal() {
             --Other->MModalDisabled;
         Screen->SetCursor(Cursor);
       }
-      if (QWidget* W = Form.GetWidget())
+      if (QWidget* W = WidgetOf(&Form))
         W->setWindowModality(Qt::NonModal);
       Form.MFormState.Exclude(fsModal);
     }
@@ -474,7 +474,7 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 void TCustomForm::SetFocusedControl(TWinControl* Control) {
   if (Control == MActiveControl) {
     if (Control != nullptr && GetVisible())
-      if (QWidget* Widget = Control->GetWidget(); Widget != nullptr && !Widget->hasFocus())
+      if (QWidget* Widget = WidgetOf(Control); Widget != nullptr && !Widget->hasFocus())
         Widget->setFocus(Qt::OtherFocusReason);
     return;
   }
@@ -484,7 +484,7 @@ void TCustomForm::SetFocusedControl(TWinControl* Control) {
     Old->DoExit();
   if (Control != nullptr && MActiveControl == Control) {
     if (GetVisible())
-      if (QWidget* Widget = Control->GetWidget())
+      if (QWidget* Widget = WidgetOf(Control))
         Widget->setFocus(Qt::OtherFocusReason);
     Control->DoEnter();
   }
@@ -733,10 +733,6 @@ TApplication::~TApplication() {
   if (MOwnsQtApplication)
     delete MQtApplication;
   Application = nullptr;
-}
-
-QApplication* TApplication::GetQtApplication() const {
-  return MQtApplication;
 }
 
 void TApplication::FormCreated(TComponent* Instance) {

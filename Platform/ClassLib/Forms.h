@@ -258,8 +258,6 @@ public:
   // action of the visible forms that take input.
   void Idle();
 
-  QApplication* GetQtApplication() const;
-
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "Platform/ClassLib/QtSupport.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 
 namespace ClassLib {

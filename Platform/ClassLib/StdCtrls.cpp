@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "Platform/ClassLib/Forms.h"
-#include "Platform/ClassLib/QtSupport.h"
-#include "Platform/ClassLib/WidgetAdapter.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
 

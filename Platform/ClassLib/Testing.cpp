@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -10,7 +12,8 @@
 #include <exception>
 
 #include "Platform/ClassLib/Dialogs.h"
-#include "Platform/ClassLib/QtSupport.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib::Testing {
 
@@ -191,7 +194,7 @@ void PressKey(TCustomForm* Form, WORD Key, TShiftState Shift) {
   if (Form == nullptr)
     return;
   TControl* Target = Form->GetActiveControl();
-  QWidget* Widget = Target != nullptr ? Target->GetWidget() : Form->GetWidget();
+  QWidget* Widget = Target != nullptr ? WidgetOf(Target) : WidgetOf(Form);
   if (Widget == nullptr)
     return;
   int QtKey = QtKeyFromVirtual(Key);
@@ -204,13 +207,26 @@ void PressKey(TCustomForm* Form, WORD Key, TShiftState Shift) {
   // The press may have moved the focus or closed the form.
   QKeyEvent Release(QEvent::KeyRelease, QtKey, Modifiers, Text);
   TControl* Now = Form->GetActiveControl();
-  QWidget* ReleaseTarget = Now != nullptr ? Now->GetWidget() : Form->GetWidget();
+  QWidget* ReleaseTarget = Now != nullptr ? WidgetOf(Now) : WidgetOf(Form);
   if (ReleaseTarget != nullptr)
     QCoreApplication::sendEvent(ReleaseTarget, &Release);
 }
 
+void PressKeysWhenRunning(TCustomForm* Form, std::vector<WORD> Keys) {
+  if (Form == nullptr || WidgetOf(Form) == nullptr)
+    return;
+  QPointer<QWidget> Widget = WidgetOf(Form);
+  QTimer::singleShot(0, Widget, [Form, Widget, Keys = std::move(Keys)] {
+    for (const WORD Key : Keys) {
+      if (Widget.isNull())
+        return;
+      PressKey(Form, Key);
+    }
+  });
+}
+
 void ClickWithMouse(TControl* Control) {
-  QWidget* Widget = Control != nullptr ? Control->GetWidget() : nullptr;
+  QWidget* Widget = Control != nullptr ? WidgetOf(Control) : nullptr;
   if (Widget == nullptr)
     return;
   const QPointF Centre(Widget->width() / 2.0, Widget->height() / 2.0);

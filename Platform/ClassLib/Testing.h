@@ -100,6 +100,10 @@ template <class T> T* Find(TComponent* Root, const std::string& Name) {
 // A key pressed and released by the user, delivered to the form's focused
 // control (the form itself when none has the focus).
 void PressKey(TCustomForm* Form, WORD Key, TShiftState Shift = {});
+// Keys pressed and released on Form as the user's once the message loop runs,
+// in order, for automated runs of a program; those left when the form has
+// gone are dropped.
+void PressKeysWhenRunning(TCustomForm* Form, std::vector<WORD> Keys);
 // A left mouse click in the middle of Control.
 void ClickWithMouse(TControl* Control);
 

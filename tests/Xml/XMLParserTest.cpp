@@ -168,10 +168,59 @@ TEST(XmlParser, StreamsOfEverySizeAroundThePieceSize) {
   EXPECT_EQ(Parser.GetErrorString(), "no element found");
 }
 
-TEST(XmlParser, ExternalEntitiesAreNeverRead) {
-  auto Document = ParseText("<!DOCTYPE a SYSTEM \"file:///etc/passwd\"><a>[&ext;]</a>");
-  ASSERT_TRUE(Document);
-  EXPECT_EQ(Document->GetRootElement()->GetText(), "[]");
+TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
+  // Refusal texts; empty: the document parses and its root's text is Text.
+  struct TCase {
+    std::string Document;
+    std::string Default;
+    std::string RefuseAny;
+    std::string Text;
+  };
+  const std::string AnyRefused = "document type declaration not accepted";
+  const std::string SubsetRefused = "document type declaration with an internal subset not accepted";
+  const TCase Cases[] = {
+      {"<!DOCTYPE a><a>t</a>", "", AnyRefused, "t"},
+      {"<!DOCTYPE a PUBLIC '-//x//y' 'a.dtd'><a v='1'>t</a>", "", AnyRefused, "t"},
+      // The external subset is never read: a reference to an entity it
+      // might declare would vanish from the text.
+      {"<!DOCTYPE a SYSTEM 'file:///etc/passwd'><a>[&ext;]</a>",
+       "reference to the undeclared entity \"ext\"", AnyRefused, ""},
+      {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", SubsetRefused, AnyRefused, ""},
+      {"<a>&amp;&lt;&#65;</a>", "", "", "&<A"},
+  };
+  for (const TCase& Case : Cases) {
+    for (const TDoctypePolicy Policy : {TDoctypePolicy::RefuseInternalSubset,
+                                        TDoctypePolicy::RefuseAny}) {
+      const std::string& Refusal =
+          Policy == TDoctypePolicy::RefuseAny ? Case.RefuseAny : Case.Default;
+      for (const bool FromStream : {false, true}) {
+        TParser Parser(Policy);
+        std::istringstream Stream(Case.Document);
+        std::unique_ptr<TDocument> Document(FromStream ? Parser.Parse(Stream)
+                                                       : Parser.ParseString(Case.Document));
+        const std::string Where = Case.Document + (FromStream ? " (stream)" : "");
+        if (Refusal.empty()) {
+          ASSERT_TRUE(Document) << Where << ": " << Parser.GetErrorString();
+          EXPECT_EQ(Document->GetRootElement()->GetText(), Case.Text) << Where;
+        } else {
+          EXPECT_EQ(Document, nullptr) << Where;
+          EXPECT_EQ(Parser.GetErrorPosition().Code, XML_ERROR_ABORTED) << Where;
+          EXPECT_EQ(Parser.GetErrorString(), Refusal) << Where;
+        }
+      }
+    }
+  }
+}
+
+TEST(XmlParser, RefusedDeclarationIsReportedWhereItStands) {
+  TParser Parser(TDoctypePolicy::RefuseAny);
+  EXPECT_EQ(Parser.ParseString("<?xml version='1.0'?>\n<!DOCTYPE Project SYSTEM 'p.dtd'>\n<Project/>"),
+            nullptr);
+  EXPECT_EQ(Parser.GetErrorPosition().Line, 2);
+  // An undefined entity without any declaration stays expat's own error.
+  TParser Undeclared(TDoctypePolicy::RefuseAny);
+  EXPECT_EQ(Undeclared.ParseString("<a>&nbsp;</a>"), nullptr);
+  EXPECT_EQ(Undeclared.GetErrorPosition().Code, XML_ERROR_UNDEFINED_ENTITY);
 }
 
 TEST(XmlParser, InternalSubsetsAreRefusedSoEntityBombsFailAtOnce) {

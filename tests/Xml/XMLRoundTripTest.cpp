@@ -139,6 +139,9 @@ TEST(XmlRoundTrip, ElementLineEndsReadBackAsCrLf) {
       {"a\rb", "a\r\nb"},
       {"a\r\rb", "a\r\n\r\nb"},
       {"\n", "\r\n"},
+      {"a\r", "a\r\n"},
+      {"\r", "\r\n"},
+      {"a\r\r", "a\r\n\r\n"},
   };
   for (const auto& Case : Cases) {
     TElement Element("e", Case.Text);

@@ -88,6 +88,8 @@ TEST(XmlWriter, CdataSections) {
       {"", "", ""},
       // A lone carriage return is a line end, as XML itself reads one.
       {"a\rb", "<![CDATA[a\nb]]>", "<![CDATA[a\nb]]>"},
+      {"a\r", "<![CDATA[a\n]]>", "<![CDATA[a\n]]>"},
+      {"\r", "<![CDATA[\n]]>", "<![CDATA[\n]]>"},
   };
   for (const TCase& Case : Cases) {
     TCdataSection Section(Case.Text);

@@ -36,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (bool(FromStream) != bool(Document))
       std::abort();
   }
+  {
+    // Refusing every document type declaration accepts nothing more.
+    XML::TParser Strict(XML::TDoctypePolicy::RefuseAny);
+    std::unique_ptr<XML::TDocument> FromStrict(Strict.ParseString(Text));
+    if (FromStrict && !Document)
+      std::abort();
+  }
   if (!Document) {
     if (Parser.GetErrorString().empty() || Parser.GetErrorPosition().Code == 0)
       std::abort(); // a failure without its description

@@ -31,6 +31,7 @@ struct TParserState {
   std::exception_ptr Failure;
   // Why the parse was refused, when it was.
   std::string Refusal;
+  bool RefuseAnyDoctype = false;
 };
 
 TParserState* StateOf(void* UserData) {
@@ -186,8 +187,19 @@ void XMLCALL OnEndCdata(void* UserData) {
 void XMLCALL OnStartDoctype(void* UserData, const XML_Char*, const XML_Char*, const XML_Char*,
                             int HasInternalSubset) {
   Guarded(UserData, [&](TParserState* ParserState) {
-    if (HasInternalSubset)
+    if (ParserState->RefuseAnyDoctype)
+      Refuse(ParserState, "document type declaration not accepted");
+    else if (HasInternalSubset)
       Refuse(ParserState, "document type declaration with an internal subset not accepted");
+  });
+}
+
+// Expat passes over a reference to an entity that only the unread external
+// subset could declare; the text would lose it without a trace, and a save
+// would lose it for good.
+void XMLCALL OnSkippedEntity(void* UserData, const XML_Char* Name, int) {
+  Guarded(UserData, [&](TParserState* ParserState) {
+    Refuse(ParserState, "reference to the undeclared entity \"" + std::string(Name) + "\"");
   });
 }
 
@@ -201,10 +213,11 @@ namespace XMLImpl {
 
 class TParserImpl {
 public:
-  TParserImpl() : MParser(XML_ParserCreate(nullptr)) {
+  explicit TParserImpl(XML::TDoctypePolicy Doctype) : MParser(XML_ParserCreate(nullptr)) {
     if (!MParser)
       throw std::bad_alloc();
     MState.Parser = MParser;
+    MState.RefuseAnyDoctype = Doctype == XML::TDoctypePolicy::RefuseAny;
     XML_SetUserData(MParser, &MState);
     XML_SetElementHandler(MParser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(MParser, OnCharacterData);
@@ -212,6 +225,7 @@ public:
     XML_SetCommentHandler(MParser, OnComment);
     XML_SetCdataSectionHandler(MParser, OnStartCdata, OnEndCdata);
     XML_SetStartDoctypeDeclHandler(MParser, OnStartDoctype);
+    XML_SetSkippedEntityHandler(MParser, OnSkippedEntity);
   }
 
   virtual ~TParserImpl() { XML_ParserFree(MParser); }
@@ -328,7 +342,7 @@ private:
 
 namespace XML {
 
-TParser::TParser() : MImpl(new XMLImpl::TParserImpl) {}
+TParser::TParser(TDoctypePolicy Doctype) : MImpl(new XMLImpl::TParserImpl(Doctype)) {}
 
 TParser::~TParser() {
   delete MImpl;

@@ -26,16 +26,34 @@ struct TParseError {
   std::int32_t Column = 1;
 };
 
+// What a parser accepts of a document type declaration (<!DOCTYPE ...>).
+enum class TDoctypePolicy {
+  // A declaration without an internal subset is passed over; one with an
+  // internal subset (entity and attribute-default declarations) is refused.
+  RefuseInternalSubset,
+  // Any declaration is refused. For files that the program writes itself and
+  // that never hold one: the project's item blocks and the files read by the
+  // translation model.
+  RefuseAny,
+};
+
 // Builds a document from XML text with expat. One parser reads one document.
 // Malformed text gives no document (null) and leaves the error for
 // GetErrorPosition and GetErrorString. Documents are untrusted: external
-// entities are never read, a document type declaration with an internal
-// subset is refused, and so is element nesting deeper than MaxDepth.
+// entities are never read, a document type declaration is refused as
+// Doctype says, and so is element nesting deeper than MaxDepth.
+// Behind an accepted declaration, a reference in a text to an entity that
+// only its unread external subset could declare is refused rather than
+// dropped; expat drops such a reference in an attribute value without a
+// word, so a reader that must lose nothing refuses every declaration.
+//
+// Readers of the project's own files refuse every declaration:
+//   XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
 class TParser : public TCopyProtected {
 public:
   static constexpr int MaxDepth = 1024;
 
-  TParser();
+  explicit TParser(TDoctypePolicy Doctype = TDoctypePolicy::RefuseInternalSubset);
   ~TParser() override;
 
   // Each returns a document owned by the caller, or null.

@@ -20,6 +20,7 @@
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
@@ -79,7 +80,7 @@ TEST_F(Applications, RunShowsTheMainFormAndEndsWhenItCloses) {
   bool WasVisible = false;
   // The timer makes the loop wait first, so the idle pass runs.
   QTimer::singleShot(30, [&] {
-    WasVisible = Main->GetVisible() && Main->GetWidget()->isVisible();
+    WasVisible = Main->GetVisible() && WidgetOf(Main)->isVisible();
     Main->Close();
   });
   App->Run();

@@ -13,6 +13,7 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
@@ -40,7 +41,7 @@ TEST_F(Controls, AControlsWidgetLivesInItsParentsWidget) {
   auto* Panel = Add<TPanel>("Panel");
   auto* Button = Add<TButton>("Button", Panel);
   EXPECT_EQ(Button->GetParent(), Panel);
-  EXPECT_EQ(Button->GetWidget()->parentWidget(), Panel->GetWidget());
+  EXPECT_EQ(WidgetOf(Button)->parentWidget(), WidgetOf(Panel));
   EXPECT_EQ(Panel->GetControlCount(), 1);
   EXPECT_EQ(Panel->GetControl(0), Button);
   EXPECT_TRUE(Form->ContainsControl(Button));
@@ -48,11 +49,11 @@ TEST_F(Controls, AControlsWidgetLivesInItsParentsWidget) {
   // Moving it to the form.
   Button->SetParent(Form.get());
   EXPECT_EQ(Panel->GetControlCount(), 0);
-  EXPECT_EQ(Button->GetWidget()->parentWidget(), Form->GetWidget());
+  EXPECT_EQ(WidgetOf(Button)->parentWidget(), WidgetOf(Form.get()));
   // Taken off every parent, it belongs to no form and shows nowhere.
   Button->SetParent(nullptr);
   EXPECT_EQ(GetParentForm(Button), nullptr);
-  EXPECT_FALSE(Button->GetWidget()->isVisible());
+  EXPECT_FALSE(WidgetOf(Button)->isVisible());
 }
 
 TEST_F(Controls, AControlCannotStandInsideItself) {
@@ -84,8 +85,8 @@ TEST_F(Controls, FreeingAPanelFreesTheControlsOnIt) {
 TEST_F(Controls, AControlSurvivesItsWidgetBeingFreedByQt) {
   auto* Panel = Add<TPanel>("Panel");
   auto* Button = Add<TButton>("Button", Panel);
-  delete Button->GetWidget();
-  EXPECT_EQ(Button->GetWidget(), nullptr);
+  delete WidgetOf(Button);
+  EXPECT_EQ(WidgetOf(Button), nullptr);
   Button->SetCaption("still usable");
   Button->SetBounds(1, 2, 3, 4);
   EXPECT_EQ(Button->GetCaption(), "still usable");
@@ -98,14 +99,14 @@ TEST_F(Controls, VisibilityAndEnablingReachTheWidgets) {
   auto* Panel = Add<TPanel>("Panel");
   auto* Button = Add<TButton>("Button", Panel);
   EXPECT_TRUE(Button->GetShowing());
-  EXPECT_TRUE(Button->GetWidget()->isVisible());
+  EXPECT_TRUE(WidgetOf(Button)->isVisible());
   Panel->Hide();
   EXPECT_FALSE(Button->GetShowing());
   EXPECT_TRUE(Button->GetVisible());
   EXPECT_FALSE(Button->CanFocus());
   Panel->Show();
   Panel->SetEnabled(false);
-  EXPECT_FALSE(Button->GetWidget()->isEnabled());
+  EXPECT_FALSE(WidgetOf(Button)->isEnabled());
   EXPECT_TRUE(Button->GetEnabled());
   EXPECT_FALSE(Button->CanFocus());
 }
@@ -137,7 +138,7 @@ TEST_F(Controls, FontsComeFromTheParentUntilSetOnTheControl) {
   Form->GetFont()->SetStyle({fsBold});
   EXPECT_EQ(Label->GetFont()->GetStyle(), TFontStyles{fsBold});
   EXPECT_TRUE(Label->GetParentFont());
-  EXPECT_TRUE(Label->GetWidget()->font().bold());
+  EXPECT_TRUE(WidgetOf(Label)->font().bold());
   // A font of its own ends the inheritance.
   Label->GetFont()->SetColor(clRed);
   EXPECT_FALSE(Label->GetParentFont());
@@ -156,11 +157,11 @@ TEST_F(Controls, ColoursComeFromTheParentWhenAsked) {
   EXPECT_EQ(Panel->GetColor(), clBtnFace);
   Edit->SetParentColor(true);
   EXPECT_EQ(Edit->GetColor(), clBtnFace);
-  EXPECT_EQ(Edit->GetWidget()->palette().color(QPalette::Base),
-            Panel->GetWidget()->palette().color(QPalette::Window));
+  EXPECT_EQ(WidgetOf(Edit)->palette().color(QPalette::Base),
+            WidgetOf(Panel)->palette().color(QPalette::Window));
   Panel->SetColor(clGreen);
   EXPECT_EQ(Edit->GetColor(), clGreen);
-  EXPECT_EQ(Edit->GetWidget()->palette().color(QPalette::Base), QColor(0, 128, 0));
+  EXPECT_EQ(WidgetOf(Edit)->palette().color(QPalette::Base), QColor(0, 128, 0));
   Edit->SetColor(clYellow);
   EXPECT_FALSE(Edit->GetParentColor());
   Panel->SetColor(clRed);
@@ -184,7 +185,7 @@ TEST_F(Controls, LabelsShowAcceleratorsAsTheClassLibraryDoes) {
     Label->SetShowAccelChar(Case.ShowAccelChar);
     Label->SetCaption(Case.Caption);
     EXPECT_EQ(Label->GetDisplayText(), Case.Shown);
-    EXPECT_EQ(static_cast<QLabel*>(Label->GetWidget())->text().toStdString(), Case.Shown);
+    EXPECT_EQ(static_cast<QLabel*>(WidgetOf(Label))->text().toStdString(), Case.Shown);
   }
 }
 
@@ -239,10 +240,10 @@ TEST_F(Controls, LabelsReportClicks) {
 TEST_F(Controls, ButtonsShowTheirCaptionAndSetTheirFormsModalResult) {
   auto* Button = Add<TButton>("Button");
   Button->SetCaption("&Report");
-  EXPECT_EQ(static_cast<QPushButton*>(Button->GetWidget())->text(), "&Report");
+  EXPECT_EQ(static_cast<QPushButton*>(WidgetOf(Button))->text(), "&Report");
   EXPECT_EQ(Button->GetBoundsRect(), Bounds(0, 0, 75, 25));
   Button->SetDefault(true);
-  EXPECT_TRUE(static_cast<QPushButton*>(Button->GetWidget())->isDefault());
+  EXPECT_TRUE(static_cast<QPushButton*>(WidgetOf(Button))->isDefault());
   Button->SetModalResult(mrYes);
   int Clicks = 0;
   Button->OnClick = [&](TObject*) {
@@ -280,7 +281,7 @@ TEST_F(Controls, RichEditTextGoesOutWithCrLfAndComesInWithAnyLineEnd) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.In);
     Edit->SetText(Case.In);
-    EXPECT_EQ(static_cast<QTextEdit*>(Edit->GetWidget())
+    EXPECT_EQ(static_cast<QTextEdit*>(WidgetOf(Edit))
                   ->document()
                   ->toRawText()
                   .replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
@@ -344,7 +345,7 @@ TEST_F(Controls, RichEditLinesAndSelection) {
 
 TEST_F(Controls, RichEditSettingsReachTheWidget) {
   auto* Edit = Add<TRichEdit>("Edit");
-  auto* Widget = static_cast<QTextEdit*>(Edit->GetWidget());
+  auto* Widget = static_cast<QTextEdit*>(WidgetOf(Edit));
   Edit->SetReadOnly(true);
   Edit->SetScrollBars(ssVertical);
   Edit->SetWordWrap(false);

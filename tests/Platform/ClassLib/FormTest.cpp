@@ -12,6 +12,7 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
@@ -111,7 +112,7 @@ protected:
 
 TEST_F(Forms, TheResourceSetsTheDesignValues) {
   EXPECT_EQ(Dialog->GetCaption(), "Dialog");
-  EXPECT_EQ(Dialog->GetWidget()->windowTitle(), "Dialog");
+  EXPECT_EQ(WidgetOf(Dialog.get())->windowTitle(), "Dialog");
   EXPECT_EQ(Dialog->GetClientWidth(), 300);
   EXPECT_EQ(Dialog->GetClientHeight(), 200);
   EXPECT_EQ(Dialog->GetActiveControl(), Dialog->OKButton);
@@ -121,7 +122,7 @@ TEST_F(Forms, TheResourceSetsTheDesignValues) {
   EXPECT_EQ(Dialog->OKButton->GetTabOrder(), 0);
   EXPECT_EQ(Dialog->Memo->GetTabOrder(), 2);
   // A dialog border: a dialog window of fixed size with a close button only.
-  const QWidget* Widget = Dialog->GetWidget();
+  const QWidget* Widget = WidgetOf(Dialog.get());
   EXPECT_TRUE(Widget->windowFlags().testFlag(Qt::Dialog));
   EXPECT_FALSE(Widget->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(Widget->minimumSize(), Widget->maximumSize());
@@ -360,17 +361,17 @@ TEST_F(Forms, OnShowRunsBeforeTheWindowAppearsAndOnHideWhenItGoes) {
   Dialog->OnShow = [&](TObject* Sender) {
     EXPECT_EQ(Sender, Dialog.get());
     EXPECT_TRUE(Dialog->GetVisible());
-    EXPECT_FALSE(Dialog->GetWidget()->isVisible());
+    EXPECT_FALSE(WidgetOf(Dialog.get())->isVisible());
     Events.push_back("show");
     // Visibility cannot change inside OnShow.
     EXPECT_THROW(Dialog->Hide(), EInvalidOperation);
   };
   Dialog->OnHide = [&](TObject*) { Events.push_back("hide"); };
   Dialog->Show();
-  EXPECT_TRUE(Dialog->GetWidget()->isVisible());
+  EXPECT_TRUE(WidgetOf(Dialog.get())->isVisible());
   Dialog->Show(); // already visible: no second OnShow
   Dialog->Hide();
-  EXPECT_FALSE(Dialog->GetWidget()->isVisible());
+  EXPECT_FALSE(WidgetOf(Dialog.get())->isVisible());
   EXPECT_EQ(Events, (std::vector<std::string>{"show", "hide"}));
 }
 
@@ -383,7 +384,7 @@ TEST_F(Forms, AnExceptionInOnShowGoesToTheApplicationAndTheFormShows) {
   };
   Dialog->OnShow = [](TObject*) { throw std::runtime_error("page cannot be filled"); };
   Dialog->Show();
-  EXPECT_TRUE(Dialog->GetWidget()->isVisible());
+  EXPECT_TRUE(WidgetOf(Dialog.get())->isVisible());
   EXPECT_EQ(Caught, (std::vector<std::string>{"EExternalException: page cannot be filled"}));
 }
 
@@ -433,10 +434,10 @@ TEST_F(Forms, TheWindowCloseButtonAsksTheForm) {
     Asked = true;
     CanClose = false;
   };
-  EXPECT_FALSE(Dialog->GetWidget()->close()); // the window system's close
+  EXPECT_FALSE(WidgetOf(Dialog.get())->close()); // the window system's close
   EXPECT_TRUE(Asked);
   EXPECT_TRUE(Dialog->GetVisible());
-  EXPECT_TRUE(Dialog->GetWidget()->isVisible());
+  EXPECT_TRUE(WidgetOf(Dialog.get())->isVisible());
 }
 
 TEST_F(Forms, ScreenCentredFormsUseTheScreensSize) {
@@ -444,7 +445,7 @@ TEST_F(Forms, ScreenCentredFormsUseTheScreensSize) {
   Dialog->Show();
   EXPECT_EQ(Dialog->GetLeft(), (1000 - Dialog->GetWidth()) / 2);
   EXPECT_EQ(Dialog->GetTop(), (800 - Dialog->GetHeight()) / 2);
-  EXPECT_EQ(Dialog->GetWidget()->frameGeometry().topLeft(),
+  EXPECT_EQ(WidgetOf(Dialog.get())->frameGeometry().topLeft(),
             QPoint(Dialog->GetLeft(), Dialog->GetTop()));
   // The client area stays as designed; the frame adds to the outer size.
   EXPECT_EQ(Dialog->GetClientWidth(), 300);

@@ -8,6 +8,7 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
@@ -53,7 +54,7 @@ TEST_F(Layout, AlignmentPlacesTopBottomLeftRightThenClient) {
   EXPECT_EQ(Right1->GetBoundsRect(), Bounds(340, 40, 60, 240));
   EXPECT_EQ(Client->GetBoundsRect(), Bounds(50, 40, 290, 240));
   // The widgets stand where the controls say.
-  EXPECT_EQ(Client->GetWidget()->geometry(), QRect(50, 40, 290, 240));
+  EXPECT_EQ(WidgetOf(Client)->geometry(), QRect(50, 40, 290, 240));
 }
 
 TEST_F(Layout, AlignmentFollowsTheFormsClientSize) {

@@ -13,6 +13,7 @@
 
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;

@@ -100,3 +100,24 @@ TEST_F(Hooks, ComponentsAreFoundByNameAtAnyDepthOfOwnership) {
 }
 
 } // namespace
+
+TEST_F(Hooks, KeysPressedWhenRunningArriveOnceTheLoopRuns) {
+  std::vector<WORD> Pressed;
+  Form->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { Pressed.push_back(Key); };
+  Form->Show();
+  Testing::PressKeysWhenRunning(Form.get(), {VK_RETURN, 'A', VK_ESCAPE});
+  EXPECT_TRUE(Pressed.empty()) << "not before the loop runs";
+  App->ProcessMessages();
+  EXPECT_EQ(Pressed, (std::vector<WORD>{VK_RETURN, 'A', VK_ESCAPE}));
+  App->ProcessMessages();
+  EXPECT_EQ(Pressed.size(), 3u) << "once";
+}
+
+TEST_F(Hooks, KeysForAFormThatHasGoneAreDropped) {
+  int Pressed = 0;
+  Form->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++Pressed; };
+  Testing::PressKeysWhenRunning(Form.get(), {VK_RETURN});
+  Form.reset();
+  App->ProcessMessages();
+  EXPECT_EQ(Pressed, 0);
+}

@@ -1,15 +1,18 @@
 #pragma once
 
-// Conversions between the layer's values and Qt's, for the layer's own
-// sources.
+// Private to the layer (and its tests): conversions between the layer's
+// values and Qt's, and the Qt side of its message boxes.
 
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QMessageBox>
 #include <QString>
 
+#include <memory>
 #include <string>
 
+#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Graphics.h"
 
 namespace ClassLib {
@@ -43,5 +46,12 @@ Qt::CursorShape QtCursorOf(int Cursor);
 // A caption with the class library's accelerator marks ("&Report", "&&") as
 // plain text: single ampersands dropped, doubled ones kept once.
 QString StripAccelerators(const std::string& Caption);
+
+// The Qt box for Request: icon, caption, text, buttons, default and escape
+// button; Parent is the window it belongs to.
+std::unique_ptr<QMessageBox> CreateMessageBox(const Utils::TMessageBoxRequest& Request,
+                                              QWidget* Parent);
+// The answer for the button of Box that was clicked.
+int MessageBoxAnswer(const QMessageBox& Box);
 
 } // namespace ClassLib

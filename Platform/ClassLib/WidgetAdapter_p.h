@@ -1,7 +1,8 @@
 #pragma once
 
-// The layer's widget classes: every Qt widget that shows a control is one of
-// these, so that each of its events passes through the control first.
+// Private to the layer (and its tests): the layer's widget classes, and the
+// widget of a control. Every Qt widget that shows a control is one of these
+// classes, so that each of its events passes through the control first.
 
 #include <QEvent>
 #include <QPainter>
@@ -18,14 +19,28 @@ public:
   // Qt's own processing of Event by the widget.
   virtual bool BaseEvent(QEvent* Event) = 0;
   TControl* Control = nullptr;
+
+  static QWidget* WidgetOf(const TControl* Control) {
+    return Control != nullptr ? Control->GetWidget() : nullptr;
+  }
+
+protected:
+  // The control's handling of an event of the widget, and its painting.
+  bool ControlEvent(QEvent* Event) { return Control->MainWndProc(Event); }
+  void PaintControl(QPainter& Painter) { Control->PaintWidget(Painter); }
 };
+
+// The Qt widget that shows Control; null for null.
+inline QWidget* WidgetOf(const TControl* Control) {
+  return TWidgetLink::WidgetOf(Control);
+}
 
 template <class Base> class TWidgetAdapter : public Base, public TWidgetLink {
 public:
   using Base::Base;
   bool event(QEvent* Event) override {
     if (Control != nullptr)
-      return Control->MainWndProc(Event);
+      return ControlEvent(Event);
     return Base::event(Event);
   }
   bool BaseEvent(QEvent* Event) override { return Base::event(Event); }
@@ -41,7 +56,7 @@ protected:
     if (Control == nullptr)
       return;
     QPainter Painter(this);
-    Control->PaintWidget(Painter);
+    PaintControl(Painter);
   }
 };
 

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ScratchFolder.h"
+#include "tools/layercheck/LayerCheck.h"
+
+namespace {
+
+using LayerCheck::TTable;
+
+TTable RealTable() {
+  return TTable::Parse(TestSupport::ReadWholeFile(LAYER_TABLE));
+}
+
+} // namespace
+
+// The tree's own table, as the check reads it: a file belongs to the longest
+// folder that holds it.
+TEST(LayerTable, FolderOfAFileIsTheLongestFolderHoldingIt) {
+  const TTable Table = RealTable();
+  struct TCase {
+    const char* File;
+    const char* Folder; // null: in no folder
+    int Layer;
+  };
+  const TCase Cases[] = {
+      {"Platform/System/Files.cpp", "Platform/System", 1},
+      {"Platform/System/Shell/ShellOpen.cpp", "Platform/System/Shell", 6},
+      {"Include/Cpp/Utils/Tracker.h", "Include/Cpp/Utils", 2},
+      {"Include/Cpp/Translation/Form.h", "Include/Cpp/Translation", 5},
+      {"Include/Cpp/Translation/Impl/FormImpl.cpp", "Include/Cpp/Translation/Impl", 5},
+      {"Glossdesk/Forms/MainGUI.Tree.cpp", "Glossdesk/Forms", 7},
+      {"Glossdesk/Main.cpp", "Glossdesk", 7},
+      {"tests/support/GuiTest.h", "tests", 8},
+      {"Platform/SystemInfo/X.cpp", nullptr, 0},
+      {"Platform/System", nullptr, 0},
+      {"Stray.cpp", nullptr, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    const LayerCheck::TFolder* Folder = Table.FolderOf(Case.File);
+    if (Case.Folder == nullptr) {
+      EXPECT_EQ(Folder, nullptr);
+      continue;
+    }
+    ASSERT_NE(Folder, nullptr);
+    EXPECT_EQ(Folder->Path, Case.Folder);
+    EXPECT_EQ(Folder->Layer, Case.Layer);
+  }
+  EXPECT_EQ(Table.GetTopLayer(), 8);
+  EXPECT_EQ(Table.FolderOf("Include/Cpp/Errors/Exceptions.h")->Library, "Base");
+  EXPECT_EQ(Table.FolderOf("Include/Cpp/Utils/Tracker.h")->Library, "Base");
+  EXPECT_TRUE(Table.FolderOf("Platform/ClassLib/Forms.h")->Qt);
+  EXPECT_FALSE(Table.FolderOf("Faultpost/WinMain.cpp")->Qt);
+}
+
+TEST(LayerTable, AnUnreadableTableIsRefusedWithItsLine) {
+  const std::string Header = "| layer | folder | library | Qt | holds |\n|---|---|---|---|---|\n";
+  struct TCase {
+    std::string Markdown;
+    std::string Error;
+  };
+  const TCase Cases[] = {
+      {"# Layers\nNo table here.\n", "no table with the columns layer, folder, library and Qt"},
+      {"| layer | folder | holds |\n|---|---|---|\n| 1 | `A` | a |\n",
+       "no table with the columns layer, folder, library and Qt"},
+      {"| layer | folder | library | Qt |\n| 1 | `A` | `A` | no |\n",
+       "line 2: the layer table's header is not followed by its separator"},
+      {Header, "the layer table has no rows"},
+      {Header + "| one | `A` | `A` | no | a |\n", "line 3: the layer \"one\" is not a number"},
+      {Header + "| 0 | `A` | `A` | no | a |\n", "line 3: layers start at 1"},
+      {Header + "| 1 | A | `A` | no | a |\n", "line 3: the folder \"A\" is not written as `path`"},
+      {Header + "| 1 | `/A` | `A` | no | a |\n",
+       "line 3: the folder \"/A\" is not a folder below the root"},
+      {Header + "| 1 | `A/../B` | `A` | no | a |\n",
+       "line 3: the folder \"A/../B\" is not a folder below the root"},
+      {Header + "| 1 | `A` | `A` | maybe | a |\n",
+       "line 3: the Qt column of A is neither yes nor no"},
+      {Header + "| 1 | `A` |\n", "line 3: a row needs a layer, a folder, a library and a Qt column"},
+      {Header + "| 1 | `A` | `A` | no | a |\n| 2 | `A` | `A` | no | a |\n",
+       "line 4: the folder A is named twice"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Markdown);
+    try {
+      TTable::Parse(Case.Markdown);
+      ADD_FAILURE() << "read";
+    } catch (const LayerCheck::ETableError& Error) {
+      EXPECT_EQ(std::string(Error.what()), Case.Error);
+    }
+  }
+}
+
+TEST(LayerTable, TheTableEndsAtItsFirstLineThatIsNoRow) {
+  const TTable Table = TTable::Parse("Text.\n\n"
+                                     "| Layer | Folder | Library | Qt | holds |\n"
+                                     "|:-:|---|---|---|---|\n"
+                                     "| 1 | `A` | `LibA` | no | a |\n"
+                                     "| 3 | `A/B` | | YES | b, c |\n"
+                                     "\n"
+                                     "| 9 | `C` | `C` | no | after the table |\n");
+  ASSERT_EQ(Table.GetFolders().size(), 2u);
+  EXPECT_EQ(Table.GetFolders()[1].Path, "A/B");
+  EXPECT_EQ(Table.GetFolders()[1].Library, "");
+  EXPECT_TRUE(Table.GetFolders()[1].Qt);
+  EXPECT_EQ(Table.GetTopLayer(), 3);
+}
+
+TEST(LayerCheckIncludes, DirectivesAreReadWithTheirLines) {
+  const std::vector<LayerCheck::TInclude> Includes =
+      LayerCheck::ReadIncludes("#include \"A/B.h\"\n"
+                               "  #  include <vector>\r\n"
+                               "// #include <QWidget>\n"
+                               "#define X \"#include <QTimer>\"\n"
+                               "#include_next <C.h>\n"
+                               "#include <>\n"
+                               "#\tinclude\t\"Tabbed.h\" // trailing\n"
+                               "#include \"Unclosed.h\n");
+  ASSERT_EQ(Includes.size(), 3u);
+  EXPECT_EQ(Includes[0].Line, 1);
+  EXPECT_EQ(Includes[0].Name, "A/B.h");
+  EXPECT_FALSE(Includes[0].Angled);
+  EXPECT_EQ(Includes[1].Line, 2);
+  EXPECT_EQ(Includes[1].Name, "vector");
+  EXPECT_TRUE(Includes[1].Angled);
+  EXPECT_EQ(Includes[2].Line, 7);
+  EXPECT_EQ(Includes[2].Name, "Tabbed.h");
+}
+
+TEST(LayerCheckIncludes, QtHeadersAreKnownByTheirNames) {
+  struct TCase {
+    const char* Name;
+    bool Qt;
+  };
+  const TCase Cases[] = {
+      {"QWidget", true},         {"QtCore/QTimer", true}, {"QtWidgets", true},
+      {"qglobal.h", true},       {"QtGlobal", true},      {"queue", false},
+      {"vector", false},         {"gtest/gtest.h", false}, {"Q", false},
+      {"QtSupport_p.h", false},  {"expat.h", false},      {"Qt/x.h", false},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(LayerCheck::IsQtHeader(Case.Name), Case.Qt) << Case.Name;
+}
+
+// A tree laid out like ours with an include against each rule, checked with
+// the tree's own table.
+TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
+  const std::vector<std::string> Expected = {
+      "Controls/Planted.cpp:2: includes Platform/ClassLib/QtSupport_p.h, which is private to "
+      "Platform/ClassLib",
+      "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost), where Qt "
+      "is not used",
+      "Include/Cpp/Compression/Huffman.h:3: the libraries Compression and FileUtils include each "
+      "other: Compression -> FileUtils at Include/Cpp/Compression/Huffman.h:3, FileUtils -> "
+      "Compression at Include/Cpp/FileUtils/Cycle.h:3",
+      "Include/Cpp/Errors/Planted.cpp:3: includes Include/Cpp/Xml/Helper.h of layer 4 "
+      "(Include/Cpp/Xml) from layer 2 (Include/Cpp/Errors)",
+      "Include/Cpp/FileUtils/Planted.cpp:4: includes Platform/ClassLib/Forms.h of layer 6 "
+      "(Platform/ClassLib) from layer 3 (Include/Cpp/FileUtils)",
+      "Include/Cpp/FileUtils/Planted.cpp:5: includes the Qt header <QWidget> in layer 3 "
+      "(Include/Cpp/FileUtils), where Qt is not used",
+      "Stray/Planted.cpp:0: is in no folder of the layer table",
+  };
+  EXPECT_EQ(LayerCheck::CheckTree(PLANTED_TREE, RealTable()), Expected);
+}
+
+TEST(LayerCheckTree, ACycleThroughSeveralLibrariesIsOneViolation) {
+  TestSupport::TScratchFolder Root;
+  const TTable Table = TTable::Parse("| layer | folder | library | Qt |\n|---|---|---|---|\n"
+                                     "| 1 | `A` | `A` | no |\n"
+                                     "| 1 | `B` | `B` | no |\n"
+                                     "| 1 | `C` | `C` | no |\n"
+                                     "| 1 | `D` | `D` | no |\n"
+                                     "| 2 | `E` | `A` | no |\n");
+  for (const char* Folder : {"A", "B", "C", "D", "E"})
+    std::filesystem::create_directories(Root / Folder);
+  TestSupport::WriteWholeFile(Root / "A/a.h", "#include \"B/b.h\"\n");
+  TestSupport::WriteWholeFile(Root / "B/b.h", "#include \"C/c.h\"\n#include \"D/d.h\"\n");
+  TestSupport::WriteWholeFile(Root / "C/c.h", "#include \"A/a.h\"\n");
+  TestSupport::WriteWholeFile(Root / "D/d.h", "#include <string>\n");
+  // One library over two folders of different layers includes itself freely.
+  TestSupport::WriteWholeFile(Root / "E/e.h", "#include \"A/a.h\"\n");
+  TestSupport::WriteWholeFile(Root / "A/a2.h", "#include \"E/e.h\"\n");
+  const std::vector<std::string> Violations = LayerCheck::CheckTree(Root.Path(), Table);
+  const std::vector<std::string> Expected = {
+      "A/a.h:1: the libraries A, B and C include each other: A -> B at A/a.h:1, B -> C at "
+      "B/b.h:1, C -> A at C/c.h:1",
+      "A/a2.h:1: includes E/e.h of layer 2 (E) from layer 1 (A)",
+  };
+  EXPECT_EQ(Violations, Expected);
+}

@@ -1,0 +1,2 @@
+// Planted for the layer check's own test; never built.
+#include "Platform/ClassLib/QtSupport_p.h"

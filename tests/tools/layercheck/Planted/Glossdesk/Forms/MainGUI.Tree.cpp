@@ -1,0 +1,4 @@
+// Planted for the layer check's own test; never built.
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Controls/Panels.h"

@@ -1,0 +1,3 @@
+// Planted for the layer check's own test; never built.
+#pragma once
+#  include "Include/Cpp/FileUtils/File.h"

@@ -1,0 +1,352 @@
+#include "tools/layercheck/LayerCheck.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace LayerCheck {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(const std::string& Text) {
+  const auto First = Text.find_first_not_of(" \t\r");
+  if (First == std::string::npos)
+    return std::string();
+  const auto Last = Text.find_last_not_of(" \t\r");
+  return Text.substr(First, Last - First + 1);
+}
+
+std::string Lower(std::string Text) {
+  for (char& C : Text)
+    if (C >= 'A' && C <= 'Z')
+      C = static_cast<char>(C - 'A' + 'a');
+  return Text;
+}
+
+std::string WithoutBackticks(const std::string& Text) {
+  std::string Result;
+  for (const char C : Text)
+    if (C != '`')
+      Result += C;
+  return Trim(Result);
+}
+
+// The cells of a table line ("| a | b |"); empty when the line is no row.
+std::vector<std::string> Cells(const std::string& Line) {
+  const std::string Row = Trim(Line);
+  std::vector<std::string> Result;
+  if (Row.size() < 2 || Row.front() != '|')
+    return Result;
+  std::size_t Start = 1;
+  while (Start < Row.size()) {
+    const std::size_t Bar = Row.find('|', Start);
+    if (Bar == std::string::npos) {
+      const std::string Rest = Trim(Row.substr(Start));
+      if (!Rest.empty())
+        Result.push_back(Rest);
+      break;
+    }
+    Result.push_back(Trim(Row.substr(Start, Bar - Start)));
+    Start = Bar + 1;
+  }
+  return Result;
+}
+
+bool IsHeaderRow(const std::vector<std::string>& Row) {
+  static const char* const Names[] = {"layer", "folder", "library", "qt"};
+  if (Row.size() < std::size(Names))
+    return false;
+  for (std::size_t Index = 0; Index < std::size(Names); ++Index)
+    if (Lower(WithoutBackticks(Row[Index])) != Names[Index])
+      return false;
+  return true;
+}
+
+bool IsSeparatorRow(const std::vector<std::string>& Row) {
+  return !Row.empty() && std::all_of(Row.begin(), Row.end(), [](const std::string& Cell) {
+    return !Cell.empty() && Cell.find_first_not_of("-: ") == std::string::npos;
+  });
+}
+
+TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber) {
+  const auto Fail = [LineNumber](const std::string& What) {
+    throw ETableError("line " + std::to_string(LineNumber) + ": " + What);
+  };
+  if (Row.size() < 4)
+    Fail("a row needs a layer, a folder, a library and a Qt column");
+  TFolder Folder;
+  const std::string Layer = Trim(Row[0]);
+  if (Layer.empty() || Layer.size() > 3 || Layer.find_first_not_of("0123456789") != std::string::npos)
+    Fail("the layer \"" + Layer + "\" is not a number");
+  Folder.Layer = std::stoi(Layer);
+  if (Folder.Layer < 1)
+    Fail("layers start at 1");
+  const std::string& PathCell = Trim(Row[1]);
+  if (PathCell.size() < 3 || PathCell.front() != '`' || PathCell.back() != '`')
+    Fail("the folder \"" + PathCell + "\" is not written as `path`");
+  Folder.Path = WithoutBackticks(PathCell);
+  if (Folder.Path.empty() || Folder.Path.front() == '/' || Folder.Path.back() == '/' ||
+      Folder.Path.find("..") != std::string::npos)
+    Fail("the folder \"" + Folder.Path + "\" is not a folder below the root");
+  Folder.Library = WithoutBackticks(Row[2]);
+  const std::string Qt = Lower(Trim(Row[3]));
+  if (Qt != "yes" && Qt != "no")
+    Fail("the Qt column of " + Folder.Path + " is neither yes nor no");
+  Folder.Qt = Qt == "yes";
+  return Folder;
+}
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+bool EndsWith(const std::string& Text, const std::string& End) {
+  return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+// The path of what Include names, below the root, or empty when it names no
+// file of the tree: a quoted name is looked for beside the including file,
+// then from the root; an angled one from the root only.
+std::string ResolveInclude(const fs::path& Root, const std::string& File, const TInclude& Include) {
+  const fs::path Name(Include.Name);
+  std::vector<fs::path> Candidates;
+  if (!Include.Angled)
+    Candidates.push_back(fs::path(File).parent_path() / Name);
+  Candidates.push_back(Name);
+  for (const fs::path& Candidate : Candidates) {
+    const fs::path Normal = Candidate.lexically_normal();
+    const std::string Text = Normal.generic_string();
+    if (Text.empty() || Normal.is_absolute() || Text.rfind("..", 0) == 0)
+      continue;
+    std::error_code Error;
+    if (fs::is_regular_file(Root / Normal, Error))
+      return Text;
+  }
+  // A quoted name from the root stands for that path even when the file is
+  // missing: the compiler reports the missing file, the check its layer.
+  if (!Include.Angled && !Name.is_absolute())
+    return Name.lexically_normal().generic_string();
+  return std::string();
+}
+
+struct TEdge {
+  std::string Where; // "file:line" of the first include that makes it
+};
+
+// The groups of libraries that include each other (strongly connected
+// components of more than one library), each sorted.
+std::vector<std::vector<std::string>>
+Cycles(const std::map<std::string, std::map<std::string, TEdge>>& Graph) {
+  std::map<std::string, int> Index, Low;
+  std::set<std::string> OnStack;
+  std::vector<std::string> Stack;
+  std::vector<std::vector<std::string>> Result;
+  int Next = 0;
+  std::function<void(const std::string&)> Visit = [&](const std::string& Node) {
+    Index[Node] = Low[Node] = Next++;
+    Stack.push_back(Node);
+    OnStack.insert(Node);
+    const auto Out = Graph.find(Node);
+    if (Out != Graph.end())
+      for (const auto& [Target, Edge] : Out->second) {
+        if (!Index.count(Target)) {
+          Visit(Target);
+          Low[Node] = std::min(Low[Node], Low[Target]);
+        } else if (OnStack.count(Target)) {
+          Low[Node] = std::min(Low[Node], Index[Target]);
+        }
+      }
+    if (Low[Node] == Index[Node]) {
+      std::vector<std::string> Component;
+      std::string Member;
+      do {
+        Member = Stack.back();
+        Stack.pop_back();
+        OnStack.erase(Member);
+        Component.push_back(Member);
+      } while (Member != Node);
+      if (Component.size() > 1) {
+        std::sort(Component.begin(), Component.end());
+        Result.push_back(Component);
+      }
+    }
+  };
+  for (const auto& [Node, Edges] : Graph)
+    if (!Index.count(Node))
+      Visit(Node);
+  return Result;
+}
+
+} // namespace
+
+TTable TTable::Parse(const std::string& Markdown) {
+  TTable Table;
+  std::istringstream Lines(Markdown);
+  std::string Line;
+  int LineNumber = 0;
+  enum { Searching, Separator, Rows } State = Searching;
+  while (std::getline(Lines, Line)) {
+    ++LineNumber;
+    const std::vector<std::string> Row = Cells(Line);
+    if (State == Searching) {
+      if (IsHeaderRow(Row))
+        State = Separator;
+      continue;
+    }
+    if (State == Separator) {
+      if (!IsSeparatorRow(Row))
+        throw ETableError("line " + std::to_string(LineNumber) +
+                          ": the layer table's header is not followed by its separator");
+      State = Rows;
+      continue;
+    }
+    if (Row.empty())
+      break;
+    TFolder Folder = ParseRow(Row, LineNumber);
+    for (const TFolder& Other : Table.MFolders)
+      if (Other.Path == Folder.Path)
+        throw ETableError("line " + std::to_string(LineNumber) + ": the folder " + Folder.Path +
+                          " is named twice");
+    Table.MTopLayer = std::max(Table.MTopLayer, Folder.Layer);
+    Table.MFolders.push_back(std::move(Folder));
+  }
+  if (State == Searching)
+    throw ETableError("no table with the columns layer, folder, library and Qt");
+  if (Table.MFolders.empty())
+    throw ETableError("the layer table has no rows");
+  return Table;
+}
+
+const TFolder* TTable::FolderOf(const std::string& Path) const {
+  const TFolder* Best = nullptr;
+  for (const TFolder& Folder : MFolders) {
+    const bool Holds = Path.size() > Folder.Path.size() &&
+                       Path.compare(0, Folder.Path.size(), Folder.Path) == 0 &&
+                       Path[Folder.Path.size()] == '/';
+    if (Holds && (Best == nullptr || Folder.Path.size() > Best->Path.size()))
+      Best = &Folder;
+  }
+  return Best;
+}
+
+std::vector<TInclude> ReadIncludes(const std::string& Source) {
+  std::vector<TInclude> Result;
+  std::istringstream Lines(Source);
+  std::string Line;
+  int LineNumber = 0;
+  while (std::getline(Lines, Line)) {
+    ++LineNumber;
+    std::size_t At = Line.find_first_not_of(" \t");
+    if (At == std::string::npos || Line[At] != '#')
+      continue;
+    At = Line.find_first_not_of(" \t", At + 1);
+    if (At == std::string::npos || Line.compare(At, 7, "include") != 0)
+      continue;
+    At = Line.find_first_not_of(" \t", At + 7);
+    if (At == std::string::npos || (Line[At] != '"' && Line[At] != '<'))
+      continue;
+    const bool Angled = Line[At] == '<';
+    const std::size_t End = Line.find(Angled ? '>' : '"', At + 1);
+    if (End == std::string::npos || End == At + 1)
+      continue;
+    Result.push_back({LineNumber, Line.substr(At + 1, End - At - 1), Angled});
+  }
+  return Result;
+}
+
+bool IsQtHeader(const std::string& Name) {
+  const std::size_t Slash = Name.find('/');
+  if (Slash != std::string::npos)
+    return Name.size() > 2 && Name.compare(0, 2, "Qt") == 0 && Slash > 2;
+  const auto IsNameChar = [](char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
+  };
+  // Qt's class headers: "QWidget", "QtGlobal".
+  if (Name.size() > 1 && Name[0] == 'Q' && std::all_of(Name.begin(), Name.end(), IsNameChar))
+    return true;
+  // Its lower-case headers: "qglobal.h".
+  return Name.size() > 3 && Name[0] == 'q' && EndsWith(Name, ".h") &&
+         std::all_of(Name.begin(), Name.end() - 2, IsNameChar);
+}
+
+bool IsSourceFile(const fs::path& Path) {
+  static const std::set<std::string> Extensions = {".h",  ".hh",  ".hpp", ".cpp",
+                                                   ".cc", ".cxx", ".inl", ".ipp"};
+  return Extensions.count(Path.extension().string()) != 0;
+}
+
+std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
+  std::vector<std::string> Files;
+  for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator();
+       ++It) {
+    const std::string Name = It->path().filename().string();
+    if (It->is_directory()) {
+      if (Name.front() == '.' || (It.depth() == 0 && Name.rfind("build", 0) == 0))
+        It.disable_recursion_pending();
+      continue;
+    }
+    if (It->is_regular_file() && IsSourceFile(It->path()))
+      Files.push_back(It->path().lexically_relative(Root).generic_string());
+  }
+  std::sort(Files.begin(), Files.end());
+
+  std::vector<std::string> Violations;
+  std::map<std::string, std::map<std::string, TEdge>> Libraries;
+  for (const std::string& File : Files) {
+    const TFolder* From = Table.FolderOf(File);
+    if (From == nullptr) {
+      Violations.push_back(File + ":0: is in no folder of the layer table");
+      continue;
+    }
+    const std::string FromText =
+        "layer " + std::to_string(From->Layer) + " (" + From->Path + ")";
+    for (const TInclude& Include : ReadIncludes(ReadFile(Root / File))) {
+      const std::string Where = File + ":" + std::to_string(Include.Line);
+      if (Include.Angled && IsQtHeader(Include.Name)) {
+        if (!From->Qt)
+          Violations.push_back(Where + ": includes the Qt header <" + Include.Name + "> in " +
+                               FromText + ", where Qt is not used");
+        continue;
+      }
+      const std::string Target = ResolveInclude(Root, File, Include);
+      const TFolder* To = Target.empty() ? nullptr : Table.FolderOf(Target);
+      if (To == nullptr)
+        continue;
+      if (To->Layer > From->Layer)
+        Violations.push_back(Where + ": includes " + Target + " of layer " +
+                             std::to_string(To->Layer) + " (" + To->Path + ") from " + FromText);
+      if (EndsWith(Target, "_p.h") && To != From && From->Layer != Table.GetTopLayer())
+        Violations.push_back(Where + ": includes " + Target + ", which is private to " +
+                             To->Path);
+      if (!From->Library.empty() && !To->Library.empty() && From->Library != To->Library)
+        Libraries[From->Library].emplace(To->Library, TEdge{Where});
+    }
+  }
+
+  for (const std::vector<std::string>& Cycle : Cycles(Libraries)) {
+    std::string Text;
+    std::string First;
+    for (const std::string& Library : Cycle)
+      for (const auto& [Target, Edge] : Libraries[Library])
+        if (std::find(Cycle.begin(), Cycle.end(), Target) != Cycle.end()) {
+          if (First.empty())
+            First = Edge.Where;
+          Text += (Text.empty() ? "" : ", ") + Library + " -> " + Target + " at " + Edge.Where;
+        }
+    std::string Names;
+    for (std::size_t Index = 0; Index < Cycle.size(); ++Index)
+      Names += (Index == 0 ? "" : Index + 1 == Cycle.size() ? " and " : ", ") + Cycle[Index];
+    Violations.push_back(First + ": the libraries " + Names + " include each other: " + Text);
+  }
+  std::sort(Violations.begin(), Violations.end());
+  return Violations;
+}
+
+} // namespace LayerCheck

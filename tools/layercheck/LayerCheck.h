@@ -1,0 +1,65 @@
+#pragma once
+
+// The layer check: reads the layer table of ARCHITECTURE.md and finds the
+// includes of a tree that go against it.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace LayerCheck {
+
+// One row of the table: a folder below the root, its layer (1 is the bottom),
+// the library its sources belong to (empty for tests and tools) and whether
+// it may include Qt headers.
+struct TFolder {
+  int Layer = 0;
+  std::string Path;
+  std::string Library;
+  bool Qt = false;
+};
+
+class ETableError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TTable {
+public:
+  // The first Markdown table whose header starts with the columns layer,
+  // folder, library and Qt. Throws ETableError when there is none or a row
+  // cannot be read.
+  static TTable Parse(const std::string& Markdown);
+
+  const std::vector<TFolder>& GetFolders() const { return MFolders; }
+  // The longest folder that holds Path ("a/b/c.h"), or null.
+  const TFolder* FolderOf(const std::string& Path) const;
+  int GetTopLayer() const { return MTopLayer; }
+
+private:
+  std::vector<TFolder> MFolders;
+  int MTopLayer = 0;
+};
+
+// An #include directive of a source file.
+struct TInclude {
+  int Line = 0;
+  std::string Name;
+  bool Angled = false; // <Name> rather than "Name"
+};
+std::vector<TInclude> ReadIncludes(const std::string& Source);
+
+// Whether an angled include names a header of Qt ("QWidget", "QtCore/QTimer",
+// "qglobal.h").
+bool IsQtHeader(const std::string& Name);
+
+// Whether Path is a source file that the check reads.
+bool IsSourceFile(const std::filesystem::path& Path);
+
+// Every violation of the table in the tree below Root, as
+// "<file>:<line>: <what>" (line 0 for a file or a pair of libraries), sorted.
+// Hidden folders and build folders at the root are not read.
+std::vector<std::string> CheckTree(const std::filesystem::path& Root, const TTable& Table);
+
+} // namespace LayerCheck
