@@ -238,16 +238,15 @@ TEST_F(ReportPageFile, AMissingFolderIsCreated) {
   EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
 }
 
-TEST_F(ReportPageFile, APageThatCannotBeCreatedIsNeverTakenAsWritten) {
+TEST_F(ReportPageFile, ABrokenLinkInThePagesPlaceGivesWayToThePage) {
   std::filesystem::create_directories(MData + "/Calmora/Faultpost");
-  // A link that leads nowhere: the page cannot be created through it.
-  std::filesystem::create_symlink(MFolder / "no/such/folder/page", PagePath());
-  try {
-    Faultpost::WriteReportPage(KnownParams());
-    ADD_FAILURE() << "no error";
-  } catch (const FileUtils::EFileUtilsError& E) {
-    EXPECT_EQ(std::string(E.what()), "File \"" + PagePath() + "\" doesn't exist.");
-  }
+  // A link to a file that does not exist: the page is not written there.
+  const std::string Elsewhere = MFolder / "elsewhere.html";
+  std::filesystem::create_symlink(Elsewhere, PagePath());
+  Faultpost::WriteReportPage(KnownParams());
+  EXPECT_FALSE(std::filesystem::is_symlink(PagePath()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+  EXPECT_FALSE(std::filesystem::exists(Elsewhere));
 }
 
 TEST_F(ReportPageFile, AFolderInThePagesPlaceIsAnError) {
