@@ -158,6 +158,9 @@ bool ConflictFound(int Fd, unsigned Access, unsigned Share, bool& Supported) {
          (!(Share & SHARE_WRITE) && MarkerHeld(Fd, MARKER_WRITE, Supported));
 }
 
+// How often a conflict is looked at before it counts as lasting.
+constexpr int SHARING_ATTEMPTS = 8;
+
 // A pause of 100 to 600 microseconds that differs between processes, so two
 // openers that met do not meet again.
 void PauseBeforeRetry(int Attempt) {
@@ -174,7 +177,6 @@ bool TakeSharingLocks(int Fd, unsigned Access, unsigned Share, bool Readable) {
     errno = SHARING_VIOLATION;
     return false;
   }
-  constexpr int ATTEMPTS = 8;
   for (int Attempt = 1;; ++Attempt) {
     bool Supported = true;
     const bool Set = SetMarkers(Fd, Access, Share, Readable, Supported);
@@ -186,7 +188,7 @@ bool TakeSharingLocks(int Fd, unsigned Access, unsigned Share, bool Readable) {
     if (Set && !ConflictFound(Fd, Access, Share, Supported))
       return true;
     DropMarkers(Fd);
-    if (Attempt == ATTEMPTS) {
+    if (Attempt == SHARING_ATTEMPTS) {
       errno = SHARING_VIOLATION;
       return false;
     }
@@ -503,11 +505,21 @@ bool DeleteSharedFile(const std::string& Path) {
     return false;
   }
   bool Removed = false;
-  bool Supported = true;
-  if (ForeignExclusiveLock(Fd) || MarkerHeld(Fd, MARKER_DENY_DELETE, Supported))
+  bool Refused = ForeignExclusiveLock(Fd);
+  // A marker may be an opener's that is about to take it back: only one that
+  // lasts refuses.
+  for (int Attempt = 1; !Refused; ++Attempt) {
+    bool Supported = true;
+    if (!MarkerHeld(Fd, MARKER_DENY_DELETE, Supported)) {
+      Removed = unlink(Path.c_str()) == 0;
+      break;
+    }
+    Refused = Attempt == SHARING_ATTEMPTS;
+    if (!Refused)
+      PauseBeforeRetry(Attempt);
+  }
+  if (Refused)
     errno = SHARING_VIOLATION;
-  else
-    Removed = unlink(Path.c_str()) == 0;
   CloseKeepingErrno(Fd);
   return Removed;
 }

@@ -176,6 +176,8 @@ TEST_F(FileUtilsTest, DeleteFileRemovesABrokenLinkOrALinkLoopItself) {
   const std::string Name = MFolder / "name";
   const std::string Other = MFolder / "other";
   const std::string Missing = MFolder / "missing";
+  const std::string Source = MFolder / "source";
+  WriteWholeFile(Source, "source");
   struct TCase {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Links; // link, target
@@ -185,10 +187,13 @@ TEST_F(FileUtilsTest, DeleteFileRemovesABrokenLinkOrALinkLoopItself) {
       {"loop of one", {{Name, Name}}},
       {"loop of two", {{Name, Other}, {Other, Name}}},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
+  const auto MakeLinks = [](const TCase& Case) {
     for (const auto& [Link, Target] : Case.Links)
       ASSERT_EQ(symlink(Target.c_str(), Link.c_str()), 0);
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeLinks(Case);
     EXPECT_FALSE(FileExists(Name)) << "nothing can be reached through it";
     EXPECT_TRUE(DeleteFile(Name));
     struct stat Status {};
@@ -200,6 +205,14 @@ TEST_F(FileUtilsTest, DeleteFileRemovesABrokenLinkOrALinkLoopItself) {
     }
     ASSERT_EQ(lstat(Name.c_str(), &Status), 0);
     EXPECT_TRUE(S_ISREG(Status.st_mode));
+    EXPECT_FALSE(Platform::Exists(Missing));
+    // So is a copy onto the name.
+    unlink(Name.c_str());
+    unlink(Other.c_str());
+    MakeLinks(Case);
+    ASSERT_TRUE(DeleteFile(Name));
+    EXPECT_TRUE(CopyFile(Source, Name, Memory::TShared<Progress::TProgress>()));
+    EXPECT_EQ(ReadWholeFile(Name), "source");
     EXPECT_FALSE(Platform::Exists(Missing));
     unlink(Name.c_str());
     unlink(Other.c_str());
