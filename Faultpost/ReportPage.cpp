@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Faultpost/Language.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -22,8 +24,33 @@ std::string Field(const std::string& Value) {
   return HtmlEscape(Unicode::UTF8ToAnsi(Value));
 }
 
+// The fields the form posts besides what the user types, in their order:
+// name and escaped value.
+using TSentFields = std::vector<std::pair<std::string, std::string>>;
+
 std::string HiddenField(const std::string& Name, const std::string& EscapedValue) {
   return "<input type=\"hidden\" name=\"" + Name + "\" value=\"" + EscapedValue + "\" />\n";
+}
+
+// A browser drops one line feed right after the start tag of a text area or a
+// preformatted block; one is written there, so a text that starts with a line
+// feed is shown whole.
+std::string ShownText(const std::string& StartTag, const std::string& EscapedText,
+                      const std::string& EndTag) {
+  return StartTag + "\n" + EscapedText + EndTag;
+}
+
+// Everything the hidden fields send, shown read-only in a section the reader
+// opens, so the page shows all that it sends.
+std::string SentFieldsSection(const TSentFields& Fields) {
+  std::string Section = "<details>\n";
+  Section += "<table border=\"0\" cellspacing=\"2\" cellpadding=\"2\">\n";
+  for (const auto& [Name, Value] : Fields)
+    Section += "<tr><th align=\"left\" valign=\"top\">" + Name + "</th><td>" +
+               ShownText("<pre>", Value, "</pre>") + "</td></tr>\n";
+  Section += "</table>\n";
+  Section += "</details>\n";
+  return Section;
 }
 
 struct TFileClose {
@@ -78,29 +105,38 @@ std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Str
   Page += "      font-size: 80%;\n";
   Page += "      width: 60%;\n";
   Page += "   }\n";
+  Page += "   details pre {\n";
+  Page += "      font-size: 80%;\n";
+  Page += "      white-space: pre-wrap;\n";
+  Page += "      margin: 0;\n";
+  Page += "   }\n";
   Page += "</style>\n";
   Page += "</head>\n";
   Page += "<body>\n";
   Page += "<table border=\"0\" cellspacing=\"5\" cellpadding=\"5\" width=\"100%\">\n";
   Page += "<tr><td>\n";
   Page += "<form action=\"" + Field(Params.GetReportURL()) + "\" method=\"post\">\n";
-  Page += HiddenField("Trace", Field(Params.GetTrace()));
-  Page += HiddenField("Message", Field(Params.GetMessage()));
-  Page += HiddenField("ProgramName", Field(Params.GetProgramName()));
-  Page += HiddenField("BuildDate", Field(Params.GetBuildDate()));
-  Page += HiddenField("Email", Field(Params.GetEmail()));
-  Page += HiddenField("Subject", HtmlEscape(FillPlaceholders(Strings(lsSubject), {ProgramName})));
-  Page += HiddenField("Language", Field(Params.GetLanguage()));
-  Page += HiddenField("OS", Field(Params.GetOS()));
-  Page += HiddenField("OSVer", Field(Params.GetOSVer()));
-  Page += HiddenField("OSLanguage", Field(Params.GetOSLanguage()));
-  Page += HiddenField("MemStatusBefore", Field(Params.GetMemStatusBefore()));
-  Page += HiddenField("MemStatusAfter", Field(Params.GetMemStatusAfter()));
-  Page += HiddenField("SubmitFinishedMsg", HtmlEscape(Strings(lsSubmitFinishedMsg)));
+  const TSentFields Sent = {
+      {"Trace", Field(Params.GetTrace())},
+      {"Message", Field(Params.GetMessage())},
+      {"ProgramName", Field(Params.GetProgramName())},
+      {"BuildDate", Field(Params.GetBuildDate())},
+      {"Email", Field(Params.GetEmail())},
+      {"Subject", HtmlEscape(FillPlaceholders(Strings(lsSubject), {ProgramName}))},
+      {"Language", Field(Params.GetLanguage())},
+      {"OS", Field(Params.GetOS())},
+      {"OSVer", Field(Params.GetOSVer())},
+      {"OSLanguage", Field(Params.GetOSLanguage())},
+      {"MemStatusBefore", Field(Params.GetMemStatusBefore())},
+      {"MemStatusAfter", Field(Params.GetMemStatusAfter())},
+      {"SubmitFinishedMsg", HtmlEscape(Strings(lsSubmitFinishedMsg))},
+  };
+  for (const auto& [Name, Value] : Sent)
+    Page += HiddenField(Name, Value);
   Page += "<h2>" + Title + "</h2>\n";
   Page += Strings(lsErrorLabel) + "<br />\n";
-  Page += "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">" + Field(Params.GetMessage()) +
-          "</textarea>\n";
+  Page += ShownText("<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">",
+                    Field(Params.GetMessage()), "</textarea>\n");
   Page += "<p />\n";
   Page += Strings(lsEmailText) + "<br />\n";
   Page += "<input type=\"text\" class=\"edit\" size=\"41\" name=\"UserEmail\" />\n";
@@ -108,6 +144,8 @@ std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Str
   Page += Strings(lsCommentText) + "<br />\n";
   Page += "<textarea cols=\"40\" rows=\"10\" name=\"Comment\"></textarea>\n";
   Page += "<br /><br />" + ReplaceFirst(Strings(lsAfterCommentText), "\r\n", "<br />") + "\n";
+  Page += "<p />\n";
+  Page += SentFieldsSection(Sent);
   Page += "<p />\n";
   Page += "<input type=\"submit\" class=\"submit\" value=\"" + HtmlEscape(Strings(lsSubmitButton)) +
           "\" />\n";
@@ -135,25 +173,26 @@ FileUtils::TFileName WriteReportPage(const TParams& Params) {
   FileUtils::DeleteFile(Page);
   const std::string Text = ComposeReportPage(Params, GetLanguageString);
 
-  // A page that cannot be created is not written; the hidden attribute then
-  // finds no file and raises.
+  // A page that cannot be created is reported with the system's reason (a
+  // folder without write permission, say), not as a missing file.
   std::unique_ptr<std::FILE, TFileClose> Stream(std::fopen(Page.c_str(), "wb"));
-  const bool Created = static_cast<bool>(Stream);
-  int Error = Created ? 0 : errno;
-  if (Created && (std::fwrite(Text.data(), 1, Text.size(), Stream.get()) != Text.size() ||
-                  std::fflush(Stream.get()) != 0))
+  if (!Stream) {
+    const std::string Reason = Exceptions::GetLastErrorText();
+    InvalidOp("Was not able to write the file '" + Page.GetFileName() + "': " + Reason);
+  }
+  int Error = 0;
+  if (std::fwrite(Text.data(), 1, Text.size(), Stream.get()) != Text.size() ||
+      std::fflush(Stream.get()) != 0)
     Error = errno != 0 ? errno : ENOSPC;
   FileUtils::SetHiddenAttribute(Page);
-  if (Created && Error == 0 && std::fclose(Stream.release()) != 0)
+  if (Error == 0 && std::fclose(Stream.release()) != 0)
     Error = errno != 0 ? errno : EIO;
-  if (Created && Error == 0)
+  if (Error == 0)
     return Page;
-  // Something that is not the page stands at its path, or the page is
-  // incomplete: no page that looks complete stays behind.
+  // The page is incomplete: no page that looks complete stays behind.
   Stream.reset();
-  if (Created)
-    FileUtils::DeleteFile(Page);
-  errno = Error != 0 ? Error : EIO;
+  FileUtils::DeleteFile(Page);
+  errno = Error;
   InvalidOp("Was not able to write the file '" + Page.GetFileName() +
             "': " + Exceptions::GetLastErrorText());
 }

@@ -9,7 +9,8 @@
 
 // The report page: an HTML form that holds the whole report in hidden fields
 // and posts it to the report address when the user submits it in the web
-// browser. The reporter itself sends nothing.
+// browser; a read-only details section shows every one of those values. The
+// reporter itself sends nothing.
 namespace Faultpost {
 
 // The page could not be written completely.
@@ -25,17 +26,19 @@ using TLanguageStrings = std::function<std::string(int Index)>;
 
 // The page's bytes: UTF-8, declared as such, every line ended by a line feed.
 // The values of Params and the title, subject, submit text and finished
-// message are escaped; strings 4, 5, 8 and 9 stand as markup.
+// message are escaped; strings 4, 5, 8 and 9 stand as markup. Text areas and
+// preformatted values begin with a line feed that the browser drops, so a
+// value's own leading line feed is shown.
 std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Strings);
 
 // "Faultpost.html" in the folder of the parameters file. Creates nothing.
 FileUtils::TFileName GetReportPageFileName();
 
 // Writes the page for Params with the loaded language strings and returns its
-// name. The folder is created when missing and an old page is replaced. A
-// page that cannot be created raises FileUtils::EFileUtilsError ("File ...
-// doesn't exist."); one that cannot be written completely raises
-// EReportPageError and is removed.
+// name. The folder is created when missing and an old page, or a link in its
+// place, is replaced. A page that cannot be created, or not completely
+// written, raises EReportPageError with the system's reason; an incomplete
+// one is removed.
 FileUtils::TFileName WriteReportPage(const TParams& Params);
 
 } // namespace Faultpost

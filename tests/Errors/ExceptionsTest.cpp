@@ -69,6 +69,18 @@ TEST(Exception, EachExceptionKeepsItsOwnMessage) {
   EXPECT_EQ(Exceptions::GetLastExceptionMessage(), "second");
 }
 
+TEST(Exception, KeepsItsMostDerivedClassNameWhenCaughtAsTheBase) {
+  TExceptionInfo Info("x", "F", "f", 1, "", "");
+  try {
+    throw TestModule::ETestError(Info);
+  } catch (const Exceptions::EException& E) {
+    // A later exception changes the record, not this one's name.
+    Exceptions::EException Later(Info);
+    EXPECT_STREQ(E.GetClassName(), "TestModule::ETestError");
+    EXPECT_STREQ(Later.GetClassName(), "Exceptions::EException");
+  }
+}
+
 TEST(Exception, ThrowMacroRecordsSiteAndThrowAndTraces) {
   const std::string Before = Tracker::GetTrace();
   int Line = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <regex>
@@ -10,6 +11,8 @@
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "tests/Faultpost/ReporterFixture.h"
+#include "tests/support/FilePrivileges.h"
+#include "tests/support/OtherProcess.h"
 
 namespace {
 
@@ -73,6 +76,11 @@ const char* const KnownPage =
     "      font-size: 80%;\n"
     "      width: 60%;\n"
     "   }\n"
+    "   details pre {\n"
+    "      font-size: 80%;\n"
+    "      white-space: pre-wrap;\n"
+    "      margin: 0;\n"
+    "   }\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
@@ -96,7 +104,7 @@ const char* const KnownPage =
     "<input type=\"hidden\" name=\"SubmitFinishedMsg\" value=\"Received.\" />\n"
     "<h2>Glossdesk v1.04 error report</h2>\n"
     "Error information:<br />\n"
-    "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">Invariant test failed: "
+    "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">\nInvariant test failed: "
     "false\nx</textarea>\n"
     "<p />\n"
     "Your <b>e-mail</b>:<br />\n"
@@ -105,6 +113,32 @@ const char* const KnownPage =
     "Comment:<br />\n"
     "<textarea cols=\"40\" rows=\"10\" name=\"Comment\"></textarea>\n"
     "<br /><br />Send it.<br />Thank you.\r\nReally.\n"
+    "<p />\n"
+    "<details>\n"
+    "<table border=\"0\" cellspacing=\"2\" cellpadding=\"2\">\n"
+    "<tr><th align=\"left\" valign=\"top\">Trace</th><td><pre>\nmain(Main@1)\n  Trip(Roads@9)\n"
+    "</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">Message</th><td><pre>\nInvariant test failed: false\nx"
+    "</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">ProgramName</th><td><pre>\nGlossdesk v1.04"
+    "</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">BuildDate</th><td><pre>\n2024-05-06</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">Email</th><td><pre>\nsupport@example.com"
+    "</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">Subject</th><td><pre>\nError report for Glossdesk "
+    "v1.04</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">Language</th><td><pre>\n</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">OS</th><td><pre>\nLinux (ID=0) Debian</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">OSVer</th><td><pre>\n6.1 build 0</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">OSLanguage</th><td><pre>\n1033</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">MemStatusBefore</th><td><pre>\nTotal Physical=1, "
+    "Total=2, Available=3</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">MemStatusAfter</th><td><pre>\nTotal Physical=4, "
+    "Total=5, Available=6</pre></td></tr>\n"
+    "<tr><th align=\"left\" valign=\"top\">SubmitFinishedMsg</th><td><pre>\nReceived."
+    "</pre></td></tr>\n"
+    "</table>\n"
+    "</details>\n"
     "<p />\n"
     "<input type=\"submit\" class=\"submit\" value=\"Send report\" />\n"
     "</form>\n"
@@ -157,9 +191,11 @@ TEST(ReportPage, HostileValuesStayInsideTheirPlaces) {
   std::stringstream Stream(Page);
   for (std::string Line; std::getline(Stream, Line);)
     Lines.push_back(Line);
-  ASSERT_EQ(Lines.size(), 51u);
-  EXPECT_EQ(Lines[2], "<title>&lt;" + Escaped + "&gt;</title>");
-  EXPECT_EQ(Lines[20], "<form action=\"" + Escaped + "\" method=\"post\">");
+  const auto HasLine = [&](const std::string& Line) {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+  };
+  EXPECT_TRUE(HasLine("<title>&lt;" + Escaped + "&gt;</title>"));
+  EXPECT_TRUE(HasLine("<form action=\"" + Escaped + "\" method=\"post\">"));
   const char* const Names[] = {"Trace",
                                "Message",
                                "ProgramName",
@@ -175,15 +211,89 @@ TEST(ReportPage, HostileValuesStayInsideTheirPlaces) {
                                "SubmitFinishedMsg"};
   for (int Field = 0; Field < 13; ++Field) {
     const std::string Value = Field == 5 ? Faultpost::HtmlEscape("<" + Hostile + ">") : Escaped;
-    EXPECT_EQ(Lines[21 + static_cast<std::size_t>(Field)], "<input type=\"hidden\" name=\"" +
-                                                               std::string(Names[Field]) +
-                                                               "\" value=\"" + Value + "\" />");
+    const std::string Name = Names[Field];
+    EXPECT_TRUE(HasLine("<input type=\"hidden\" name=\"" + Name + "\" value=\"" + Value + "\" />"))
+        << Name;
+    // Shown in the details as well, escaped the same way.
+    const auto Row = std::find(Lines.begin(), Lines.end(),
+                               "<tr><th align=\"left\" valign=\"top\">" + Name + "</th><td><pre>");
+    ASSERT_NE(Row, Lines.end()) << Name;
+    ASSERT_NE(Row + 1, Lines.end()) << Name;
+    EXPECT_EQ(*(Row + 1), Value + "</pre></td></tr>") << Name;
   }
-  EXPECT_EQ(Lines[34], "<h2>&lt;" + Escaped + "&gt;</h2>");
-  EXPECT_EQ(Lines[36],
-            "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">" + Escaped + "</textarea>");
-  EXPECT_EQ(Lines[38], "Your <b>e-mail</b>:<br />") << "language strings stay markup";
-  EXPECT_EQ(Lines[45], "<input type=\"submit\" class=\"submit\" value=\"" + Escaped + "\" />");
+  EXPECT_TRUE(HasLine("<h2>&lt;" + Escaped + "&gt;</h2>"));
+  const auto Message =
+      std::find(Lines.begin(), Lines.end(), "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">");
+  ASSERT_NE(Message, Lines.end());
+  EXPECT_EQ(*(Message + 1), Escaped + "</textarea>");
+  EXPECT_TRUE(HasLine("Your <b>e-mail</b>:<br />")) << "language strings stay markup";
+  EXPECT_TRUE(HasLine("<input type=\"submit\" class=\"submit\" value=\"" + Escaped + "\" />"));
+}
+
+// Text with the page's character references resolved.
+std::string Unescape(std::string Text) {
+  for (const auto& [Reference, Character] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&#39;", "'"}, {"&amp;", "&"}})
+    for (std::size_t At = 0; (At = Text.find(Reference, At)) != std::string::npos; ++At)
+      Text.replace(At, Reference.size(), Character);
+  return Text;
+}
+
+// What a browser shows of the element that starts with StartTag: the text up
+// to EndTag without one line feed right after the start tag, references
+// resolved.
+std::string ShownByBrowser(const std::string& Page, const std::string& StartTag,
+                           const std::string& EndTag) {
+  const std::size_t Start = Page.find(StartTag);
+  if (Start == std::string::npos)
+    return "<missing " + StartTag + ">";
+  std::string Text = Page.substr(Start + StartTag.size());
+  Text = Text.substr(0, Text.find(EndTag));
+  if (!Text.empty() && Text[0] == '\n')
+    Text.erase(0, 1);
+  return Unescape(Text);
+}
+
+TEST(ReportPage, TheShownMessageIsTheMessageEvenWithLeadingLineFeeds) {
+  for (const std::string Message : {"\nafter one line feed", "\n\ntwo", "\r\nCR LF", "plain\n",
+                                    "", "\n", "<&>\n"}) {
+    Faultpost::TParams Params = KnownParams();
+    Params.SetMessage(Message);
+    const std::string Page = Faultpost::ComposeReportPage(Params, KnownString);
+    EXPECT_EQ(ShownByBrowser(Page, "name=\"ShownMessage\">", "</textarea>"), Message);
+    EXPECT_EQ(ShownByBrowser(Page, ">Message</th><td><pre>", "</pre>"), Message);
+  }
+}
+
+TEST(ReportPage, ThePageShowsEverythingItSends) {
+  Faultpost::TParams Params = KnownParams();
+  Params.SetTrace("\nmain(Main@1)\n  Trip(Roads@9) \"<quoted>\"\n");
+  const BtxGen::TLanguageTexts English =
+      BtxGen::ParseSource(ReadWholeFile(FAULTPOST_LANGUAGE_SOURCE));
+  const auto Strings = [&](int Index) {
+    return Faultpost::ExpandNewLines(English.Sections.at(0).at(static_cast<std::size_t>(Index)));
+  };
+  const std::string Page = Faultpost::ComposeReportPage(Params, Strings);
+  EXPECT_NE(Page.find("No other information than what this page shows is sent."),
+            std::string::npos);
+  // Every field the form posts unseen is shown with the same value.
+  const std::regex Hidden("<input type=\"hidden\" name=\"([A-Za-z]+)\" value=\"([^\"]*)\" />");
+  int Fields = 0;
+  for (std::sregex_iterator Match(Page.begin(), Page.end(), Hidden), End; Match != End; ++Match) {
+    ++Fields;
+    const std::string Name = (*Match)[1];
+    EXPECT_EQ(ShownByBrowser(Page, ">" + Name + "</th><td><pre>", "</pre>"),
+              Unescape((*Match)[2].str()))
+        << Name;
+  }
+  EXPECT_EQ(Fields, 13);
+  // The section is only shown: nothing in it is a field of the form.
+  const std::string Section =
+      Page.substr(Page.find("<details>"), Page.find("</details>") - Page.find("<details>"));
+  EXPECT_EQ(Section.find("name="), std::string::npos);
+  EXPECT_EQ(Section.find("<input"), std::string::npos);
+  EXPECT_EQ(Section.find("<textarea"), std::string::npos);
 }
 
 TEST(ReportPage, EmptyValuesGiveEmptyAttributes) {
@@ -192,7 +302,7 @@ TEST(ReportPage, EmptyValuesGiveEmptyAttributes) {
   EXPECT_NE(Page.find("\n<input type=\"hidden\" name=\"Trace\" value=\"\" />\n"),
             std::string::npos);
   EXPECT_NE(Page.find("\n<title> error report</title>\n"), std::string::npos);
-  EXPECT_NE(Page.find("name=\"ShownMessage\"></textarea>\n"), std::string::npos);
+  EXPECT_NE(Page.find("name=\"ShownMessage\">\n</textarea>\n"), std::string::npos);
 }
 
 TEST(ReportPage, UnicodeValuesPassAsUTF8) {
@@ -236,6 +346,61 @@ TEST_F(ReportPageFile, AMissingFolderIsCreated) {
   ASSERT_FALSE(std::filesystem::exists(MData + "/Calmora"));
   Faultpost::WriteReportPage(KnownParams());
   EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+}
+
+TEST_F(ReportPageFile, AFolderWithoutWritePermissionIsReportedWithTheSystemsReason) {
+  namespace fs = std::filesystem;
+  const std::string Folder = MData + "/Calmora/Faultpost";
+  fs::create_directories(Folder);
+  fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string Record = MFolder / "record";
+  // In a child without root's privilege over permissions, as any user is.
+  TestSupport::TOtherProcess Child([&] {
+    if (!TestSupport::DropFilePermissionPrivileges())
+      return false;
+    std::string Result = "no error";
+    try {
+      Faultpost::WriteReportPage(KnownParams());
+    } catch (const Exceptions::EException& E) {
+      Result = std::string(E.GetClassName()) + ": " + E.what();
+    }
+    WriteWholeFile(Record, Result);
+    return true;
+  });
+  ASSERT_TRUE(Child.BodySucceeded());
+  Child.Release();
+  fs::permissions(Folder, fs::perms::owner_all);
+  EXPECT_EQ(ReadWholeFile(Record), "Faultpost::EReportPageError: Was not able to write the file '" +
+                                       PagePath() + "': Permission denied");
+  EXPECT_FALSE(fs::exists(PagePath()));
+}
+
+TEST_F(ReportPageFile, ALinkInThePagesPlaceIsReplacedAndTheOtherFileKept) {
+  namespace fs = std::filesystem;
+  struct TCase {
+    const char* Name;
+    void (*Link)(const std::string& Target, const std::string& Page);
+  } Cases[] = {
+      {"symbolic link",
+       [](const std::string& Target, const std::string& Page) { fs::create_symlink(Target, Page); }},
+      {"hard link",
+       [](const std::string& Target, const std::string& Page) { fs::create_hard_link(Target, Page); }},
+  };
+  fs::create_directories(MData + "/Calmora/Faultpost");
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Other = MFolder / (std::string("other ") + Case.Name);
+    WriteWholeFile(Other, "another program's file");
+    Case.Link(Other, PagePath());
+    Faultpost::WriteReportPage(KnownParams());
+    EXPECT_EQ(ReadWholeFile(Other), "another program's file");
+    EXPECT_FALSE(fs::is_symlink(PagePath()));
+    EXPECT_TRUE(fs::is_regular_file(PagePath()));
+    EXPECT_EQ(fs::hard_link_count(PagePath()), 1u);
+    EXPECT_EQ(ReadWholeFile(PagePath()),
+              Faultpost::ComposeReportPage(KnownParams(), Faultpost::GetLanguageString));
+    fs::remove(PagePath());
+  }
 }
 
 TEST_F(ReportPageFile, ABrokenLinkInThePagesPlaceGivesWayToThePage) {

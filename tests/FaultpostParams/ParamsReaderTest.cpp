@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <vector>
+
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScratchFolder.h"
@@ -75,6 +79,10 @@ TEST(ParamsReader, GoodFilesAreRead) {
   const TExpected Nothing = {};
   TExpected OnlyMessage = Nothing;
   OnlyMessage.Message = "just this";
+  TExpected PlainHttp = Nothing;
+  PlainHttp.ReportURL = "http://example.com/report";
+  TExpected UpperCaseScheme = Nothing;
+  UpperCaseScheme.ReportURL = "HTTPS://example.com/report";
 
   struct TCase {
     const char* Name;
@@ -95,6 +103,11 @@ TEST(ParamsReader, GoodFilesAreRead) {
                 ErrInfo(" CompanyName=\"Other\"", "<Message>second</Message>") +
                 "<SysInfo OS=\"second\"/><After>text</After>"),
        Full},
+      {"http address", File(" Version=\"1.03\"", ErrInfo(" ReportURL=\"http://example.com/report\"", "")),
+       PlainHttp},
+      {"scheme in capitals",
+       File(" Version=\"1.03\"", ErrInfo(" ReportURL=\"HTTPS://example.com/report\"", "")),
+       UpperCaseScheme},
       {"written by hand without declaration, LF only",
        "<Faultpost Version=\"1.03\">\n" + FullErrInfo + "\n" + FullSysInfo + "\n</Faultpost>\n",
        Full},
@@ -139,7 +152,18 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
       {"ErrInfo in other case", File(" Version=\"1.03\"", "<errinfo/>"),
        "Faultpost element is missing element \"ErrInfo\"."},
   };
-  for (const TCase& Case : Cases) {
+  std::vector<TCase> AllCases(std::begin(Cases), std::end(Cases));
+  // The page posts to the report address: nothing but a web address passes.
+  for (const char* Address :
+       {"javascript:alert(1)", "JavaScript:alert(1)", "data:text/html,x", "file:///etc/passwd",
+        "ftp://example.com/", " https://example.com/", "https:example.com", "https://", "http:/x",
+        "httpx://example.com", "example.com/report"})
+    AllCases.push_back({Address,
+                        File(" Version=\"1.03\"",
+                             ErrInfo(" ReportURL=\"" + std::string(Address) + "\"", "")),
+                        "ErrInfo element's attribute \"ReportURL\" is not an http or https "
+                        "address."});
+  for (const TCase& Case : AllCases) {
     TScratchFolder Folder;
     WriteWholeFile(Folder / "Faultpost.msg", Case.Text);
     try {
@@ -154,6 +178,26 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
       EXPECT_EQ(Info.GetLine(), 66) << Case.Name;
       EXPECT_EQ(Info.GetCompileDate().size(), 11u) << Case.Name;
       EXPECT_EQ(Info.GetCompileTime().size(), 8u) << Case.Name;
+    }
+  }
+}
+
+TEST(ParamsReader, AFileBeyondTheSizeBoundIsRefusedUnread) {
+  TScratchFolder Folder;
+  const std::string Path = Folder / "Faultpost.msg";
+  // A good file padded to the bound exactly is read.
+  const std::string Good = File(" Version=\"1.03\"", FullErrInfo + FullSysInfo);
+  WriteWholeFile(Path, Good + std::string(Faultpost::MaxParamsFileSize - Good.size(), ' '));
+  ExpectFields(Faultpost::ReadParamsFile(Path), Full, "at the bound");
+
+  // One byte more, and a sparse file of a gigabyte, are refused at once.
+  for (const std::int64_t Size : {Faultpost::MaxParamsFileSize + 1, std::int64_t(1) << 30}) {
+    std::filesystem::resize_file(Path, static_cast<std::uintmax_t>(Size));
+    try {
+      Faultpost::ReadParamsFile(Path);
+      ADD_FAILURE() << Size << ": no exception";
+    } catch (const Faultpost::EParseError& E) {
+      EXPECT_EQ(std::string(E.what()), "File is larger than 8388608 bytes.") << Size;
     }
   }
 }

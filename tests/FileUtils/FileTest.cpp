@@ -506,10 +506,11 @@ TEST_F(FileTest, AFileThatLostItsLastNameReportsTheLossOnWritesAndFlush) {
         EXPECT_EQ(errno, ENOENT);
         EXPECT_EQ(File.GetSize(), 100000);
         ExpectFileError([&] { File.Flush(); }, Path, Lost);
+        ExpectFileError([&] { File.Sync(); }, Path, Lost);
       } else {
         File.Flush();
         EXPECT_TRUE(File.Write(100000, std::string(10000, 'x')));
-        File.Flush();
+        File.Sync();
       }
     }
     if (Case.Lost) {

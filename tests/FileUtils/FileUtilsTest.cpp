@@ -19,8 +19,8 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ExpectRaised.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/OtherProcess.h"
-#include "tests/support/PermissionOverride.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -224,7 +224,7 @@ TEST_F(FileUtilsTest, HoldersOfAFileThatMayNotBeReadAreSeenAndShare) {
   const std::string Path = MFolder / "a.bin";
   WriteWholeFile(Path, "data");
   ASSERT_EQ(chmod(Path.c_str(), 0200), 0);
-  TestSupport::TWithoutPermissionOverride Lowered;
+  TestSupport::TWithoutFilePermissionPrivileges Lowered;
   ASSERT_TRUE(TestSupport::CannotRead(Path.c_str()));
   {
     TestSupport::TOtherProcess Other([&] {

@@ -17,6 +17,12 @@ namespace Roads {
 
 DECLARE_EXCEPTION_CLASS(ERoadError, "Roads::ERoadError");
 
+namespace {
+// A library exception whose C++ spelling ("Roads::(anonymous
+// namespace)::ELocalError") is not its name constant.
+DECLARE_EXCEPTION_CLASS(ELocalError, "Roads::ELocalError");
+} // namespace
+
 class EAccessViolation : public std::exception {
 public:
   const char* what() const noexcept override { return ""; }
@@ -59,6 +65,12 @@ void Trip(const std::string& Road) {
   }
   if (Road == "terminate-library")
     InvalidOp("road blocked");
+  if (Road == "terminate-anonymous") {
+#line 800
+    THROW_EXCEPTION(ELocalError, "local trouble", "TLocal::Raise");
+  }
+  if (Road == "invariant-malformed")
+    InvariantTest("c", "caf\xE9", "F", "f", 1);
   if (Road == "terminate-noexcept")
     ThrowsThroughNoexcept();
   if (Road == "terminate-std") {

@@ -170,6 +170,18 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +
            RoadsFile + "\nThrown from line: 700\nFile complied at: @STAMP@\n\n" + RecordedThrow,
        HookLine("ExceptionViolation", 3)},
+      // Named by its constant, not by its C++ spelling: still the library's
+      // own exception, with function, file and line.
+      {"terminate-anonymous",
+       "Error: local trouble\nException name: Roads::ELocalError\n"
+       "Thrown from function: TLocal::Raise\nThrown from file: " +
+           RoadsFile + "\nThrown from line: 800\nFile complied at: @STAMP@\n\n" +
+           "Exception name: Roads::ELocalError\nThrown from file: " + RoadsFile +
+           "\nThrown from line: 800\n",
+       HookLine("ExceptionViolation")},
+      // A malformed byte becomes "?" alone: its line and every line end stay.
+      {"invariant-malformed", "Invariant test failed: c\ncaf?\nFunction=F in file f at line 1\n",
+       HookLine("InvariantTest")},
       {"terminate-noexcept",
        "Error: no way out\nException name: Roads::ERoadError\n"
        "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +

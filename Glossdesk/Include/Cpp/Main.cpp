@@ -76,7 +76,9 @@ bool DescribeEscapingException(std::string& TypeName, std::string& Message) {
   try {
     std::rethrow_exception(Current);
   } catch (const Exceptions::EException& E) {
-    TypeName = Faultpost::GetTypeName(typeid(E));
+    // The libraries name their exceptions by the class's own constant, which
+    // need not be the C++ spelling (a class in an anonymous namespace).
+    TypeName = E.GetClassName();
     Message = E.what();
     return TypeName != Record.GetExceptionName() || Message != Record.GetMessage();
   } catch (const std::exception& E) {

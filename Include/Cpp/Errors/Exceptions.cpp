@@ -102,6 +102,7 @@ const char* EException::what() const noexcept {
 }
 
 void EException::RecordExceptionName(const char* Name) {
+  MClassName = Name;
   LastInfo().SetExceptionName(Name);
 }
 

@@ -42,14 +42,19 @@ public:
   ~EException() override = default;
   // The message of this exception.
   const char* what() const noexcept override;
+  // The name constant of this exception's most-derived class, as its record
+  // names it.
+  const char* GetClassName() const noexcept { return MClassName; }
 
 protected:
-  // Leaves Name in the last-exception record; each constructor of the
-  // hierarchy calls it, so the most-derived class's name stays.
-  static void RecordExceptionName(const char* Name);
+  // Leaves Name in the last-exception record and as this exception's class
+  // name; each constructor of the hierarchy calls it, so the most-derived
+  // class's name stays.
+  void RecordExceptionName(const char* Name);
 
 private:
   std::string MMessage;
+  const char* MClassName = ClassName;
 };
 
 // The record of the most recently constructed EException.

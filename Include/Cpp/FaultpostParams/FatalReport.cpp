@@ -13,18 +13,58 @@
 
 namespace {
 
-// Converts line by line, so that a line which is not well-formed becomes "?"
-// without taking the rest of the text with it.
+// Length of the well-formed UTF-8 character at Position, 0 when the bytes
+// there do not form one: the code page's own rules (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+std::size_t WellFormedLength(const std::string& Text, std::size_t Position) {
+  const auto Byte = [&](std::size_t At) { return static_cast<unsigned char>(Text[At]); };
+  const unsigned char Lead = Byte(Position);
+  if (Lead < 0x80)
+    return 1;
+  std::size_t Length;
+  unsigned char SecondLow = 0x80, SecondHigh = 0xBF;
+  if (Lead >= 0xC2 && Lead <= 0xDF)
+    Length = 2;
+  else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3;
+    if (Lead == 0xE0)
+      SecondLow = 0xA0;
+    else if (Lead == 0xED)
+      SecondHigh = 0x9F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4;
+    if (Lead == 0xF0)
+      SecondLow = 0x90;
+    else if (Lead == 0xF4)
+      SecondHigh = 0x8F;
+  } else
+    return 0;
+  if (Text.size() - Position < Length || Byte(Position + 1) < SecondLow ||
+      Byte(Position + 1) > SecondHigh)
+    return 0;
+  for (std::size_t Index = 2; Index < Length; ++Index)
+    if ((Byte(Position + Index) & 0xC0) != 0x80)
+      return 0;
+  return Length;
+}
+
+// The conversion turns a text that is not well-formed as a whole into "?";
+// here only each byte that is no part of a character becomes "?", so one bad
+// byte costs neither its line nor a line end.
 std::string ToCheckedUTF8(const std::string& Text) {
-  std::string Result;
-  std::size_t Start = 0;
-  while (Start < Text.size()) {
-    std::size_t End = Text.find('\n', Start);
-    End = End == std::string::npos ? Text.size() : End + 1;
-    Result += Unicode::AnsiToUTF8(Text.substr(Start, End - Start));
-    Start = End;
+  std::string WellFormed;
+  WellFormed.reserve(Text.size());
+  for (std::size_t Position = 0; Position < Text.size();) {
+    const std::size_t Length = WellFormedLength(Text, Position);
+    if (Length == 0) {
+      WellFormed += '?';
+      ++Position;
+    } else {
+      WellFormed.append(Text, Position, Length);
+      Position += Length;
+    }
   }
-  return TUnicode(Result);
+  return TUnicode(Unicode::AnsiToUTF8(WellFormed));
 }
 
 TProcessMessagesHandler ProcessMessagesHandler = nullptr;

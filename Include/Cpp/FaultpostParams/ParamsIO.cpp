@@ -3,7 +3,9 @@
 #include <memory>
 #include <sstream>
 
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
@@ -14,6 +16,9 @@ namespace Faultpost {
 const std::string ParamsVersion = "1.03";
 const FileUtils::TFileName DefaultParamsFileName("Faultpost.msg");
 const std::string ParamsFolder = "Calmora/Faultpost";
+// A report holds at most a thousand trace lines and one message: a few
+// hundred kilobytes even for deep traces.
+const std::int64_t MaxParamsFileSize = std::int64_t(8) << 20;
 
 namespace {
 
@@ -266,6 +271,19 @@ std::string GetAttributeValue(const XML::TElement& Element, const char* Name) {
   return TUnicode(Element.GetAttribute(Name)->GetValue());
 }
 
+// The page posts the report to this address: only the web's own schemes
+// (in any case), never one that runs or reads something where the page is
+// opened. Empty is the page's own place and sends nothing.
+bool IsReportAddress(const std::string& Address) {
+  if (Address.empty())
+    return true;
+  const std::string Start = StringUtils::LowerCase(Address.substr(0, 8));
+  for (const std::string Scheme : {"http://", "https://"})
+    if (Start.rfind(Scheme, 0) == 0 && Address.size() > Scheme.size())
+      return true;
+  return false;
+}
+
 void ReadErrInfo(const XML::TElement& Root, TParams& Params) {
   if (!Root.HasElement("ErrInfo"))
     ParseError("Faultpost element is missing element \"ErrInfo\".");
@@ -278,6 +296,8 @@ void ReadErrInfo(const XML::TElement& Root, TParams& Params) {
   Params.SetEmail(GetAttributeValue(ErrInfo, "Email"));
   Params.SetLanguage(GetAttributeValue(ErrInfo, "Language"));
   Params.SetReportURL(GetAttributeValue(ErrInfo, "ReportURL"));
+  if (!IsReportAddress(Params.GetReportURL()))
+    ParseError("ErrInfo element's attribute \"ReportURL\" is not an http or https address.");
 }
 
 void ReadSysInfo(const XML::TElement& Root, TParams& Params) {
@@ -307,8 +327,19 @@ TParams ReadParams() {
 TParams ReadParamsFile(const FileUtils::TFileName& FileName) {
   if (!FileUtils::FileExists(FileName))
     InvalidOp("Can't find file '" + FileName.GetFileName() + "'");
+  // The size is judged on the open file, before anything is read: a huge
+  // file in the report's place must not take the reporter's memory.
+  std::string Content;
+  {
+    FileUtils::TFile File(FileName, 0, 3);
+    const std::int64_t Size = File.GetSize();
+    if (Size > MaxParamsFileSize)
+      ParseError("File is larger than " + std::to_string(MaxParamsFileSize) + " bytes.");
+    if (Size > 0)
+      Content = File.ReadString(0, Size);
+  }
   XML::TParser Parser;
-  const std::unique_ptr<XML::TDocument> Document(Parser.ParseFile(FileName.GetFileName()));
+  const std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Content));
   if (!Document) {
     const XML::TParseError Error = Parser.GetErrorPosition();
     ParseError("Parsing failed at line " + std::to_string(Error.Line) + " column " +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -24,6 +25,9 @@ extern const std::string ParamsVersion;
 extern const FileUtils::TFileName DefaultParamsFileName;
 // The file's folder below the user's local application-data folder.
 extern const std::string ParamsFolder;
+// The largest parameters file the reader takes, in bytes; a larger one is
+// refused as not a parameters file before it is read.
+extern const std::int64_t MaxParamsFileSize;
 
 class TParamsImpl;
 
@@ -88,7 +92,9 @@ void AddSysInfo(XML::TElement& Parent, const TParams& Params);
 TParams ReadParams();
 
 // Reads a parameters file of a known version. A missing file raises
-// EParamsIOError; a file that is not a parameters file raises EParseError.
+// EParamsIOError; a file that is not a parameters file raises EParseError,
+// and so does one larger than MaxParamsFileSize or one whose report address
+// is neither empty nor an http or https address.
 TParams ReadParamsFile(const FileUtils::TFileName& FileName);
 
 } // namespace Faultpost

@@ -371,6 +371,12 @@ void TFile::Flush() {
   }
 }
 
+void TFile::Sync() {
+  Flush();
+  if (!Platform::SyncFile(MImpl->Fd))
+    MImpl->SystemError();
+}
+
 int TFile::Lock() {
   if (MImpl->LockKey != 0)
     MImpl->InvalidOp("The file is already locked.");

@@ -64,6 +64,9 @@ public:
   // or when a file open for writing has lost its last name (another program
   // deleted or replaced it), so what was written to it is lost.
   void Flush();
+  // Flushes, then has the system write the file's data through to the
+  // device; raises EFileError when it cannot.
+  void Sync();
 
   // Keeps every other user of this object from reading and writing until
   // Unlock with the returned key (never 0).

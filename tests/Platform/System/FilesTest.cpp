@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Platform/System/Files.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/OtherProcess.h"
-#include "tests/support/PermissionOverride.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -20,7 +20,7 @@ using namespace Platform;
 using TestSupport::CannotRead;
 using TestSupport::ReadWholeFile;
 using TestSupport::TScratchFolder;
-using TestSupport::TWithoutPermissionOverride;
+using TestSupport::TWithoutFilePermissionPrivileges;
 using TestSupport::WriteWholeFile;
 
 namespace {
@@ -446,7 +446,7 @@ TEST_F(PlatformFiles, HoldersThatMayNotReadTheFileFollowTheSharingRules) {
     ASSERT_EQ(chmod(MFile.c_str(), Case.FirstMayRead ? 0600 : 0200), 0);
     int First = Case.FirstMayRead ? Open(Case.FirstAccess, Case.FirstShare) : -1;
     ASSERT_EQ(chmod(MFile.c_str(), 0200), 0);
-    TWithoutPermissionOverride Lowered;
+    TWithoutFilePermissionPrivileges Lowered;
     ASSERT_TRUE(CannotRead(MFile.c_str()));
     if (!Case.FirstMayRead)
       First = Open(Case.FirstAccess, Case.FirstShare);
@@ -481,7 +481,7 @@ TEST_F(PlatformFiles, DeletionSeesTheHoldersOfAFileItMayNotRead) {
     if (Case.HolderMayRead)
       Other.emplace([&]() { return Open(RW, SHARE_NONE) != -1; });
     ASSERT_EQ(chmod(MFile.c_str(), 0200), 0);
-    TWithoutPermissionOverride Lowered;
+    TWithoutFilePermissionPrivileges Lowered;
     ASSERT_TRUE(CannotRead(MFile.c_str()));
     int Holder = -1;
     if (!Case.HolderMayRead && Case.HolderIsOtherProcess)
@@ -503,7 +503,7 @@ TEST_F(PlatformFiles, DeletionSeesTheHoldersOfAFileItMayNotRead) {
   // holders: it is not deleted on a guess.
   WriteWholeFile(MFile, "data");
   ASSERT_EQ(chmod(MFile.c_str(), 0), 0);
-  TWithoutPermissionOverride Lowered;
+  TWithoutFilePermissionPrivileges Lowered;
   ASSERT_TRUE(CannotRead(MFile.c_str()));
   EXPECT_FALSE(DeleteSharedFile(MFile));
   EXPECT_EQ(errno, EACCES);

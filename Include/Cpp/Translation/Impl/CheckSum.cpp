@@ -1,0 +1,48 @@
+#include "Include/Cpp/Translation/Impl/CheckSum.h"
+
+#include <vector>
+
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Utils/LittleEndian.h"
+#include "Include/Cpp/Utils/Tracker.h"
+
+namespace TranslationImpl {
+
+namespace {
+// Any multiple of four gives the same sum; a large chunk keeps the number of
+// reads low on big files.
+constexpr std::int64_t CHUNK_SIZE = 65536;
+} // namespace
+
+std::uint64_t CalculateCheckSum(FileUtils::TFile& File, std::int64_t Offset) {
+  TRACK("CalculateCheckSum");
+  if (!(Offset >= 0))
+    InvariantTest("Offset>=0", "Offset must be a positive number.", "CalculateCheckSum",
+                  SOURCE_MODULE, __LINE__);
+  const std::int64_t Length = File.GetSize() - Offset;
+  if (Length < 1)
+    return 0;
+  std::uint64_t Sum = 0;
+  std::vector<unsigned char> Buffer(static_cast<std::size_t>(std::min(Length, CHUNK_SIZE)));
+  std::int64_t Position = Offset;
+  std::int64_t Left = Length;
+  while (Left > 0) {
+    const std::int64_t Count = std::min(Left, CHUNK_SIZE);
+    File.Read(Position, Buffer.data(), Count);
+    const std::int64_t Words = Count / 4;
+    for (std::int64_t Word = 0; Word < Words; ++Word)
+      Sum += Utils::LoadLittleEndian(Buffer.data() + 4 * Word, 4);
+    const std::int64_t Remaining = Count - 4 * Words;
+    if (!(Remaining < 4))
+      InvariantTest("Remaining<4", "Bug in program!", "CalculateCheckSum", SOURCE_MODULE,
+                    __LINE__);
+    for (std::int64_t Byte = 4 * Words; Byte < Count; ++Byte)
+      Sum += Buffer[static_cast<std::size_t>(Byte)];
+    Position += Count;
+    Left -= Count;
+  }
+  return Sum;
+}
+
+} // namespace TranslationImpl

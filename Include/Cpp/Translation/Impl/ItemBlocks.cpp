@@ -1,0 +1,32 @@
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+
+#include <memory>
+#include <sstream>
+
+#include "Include/Cpp/Compression/Huffman.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+
+namespace TranslationImpl {
+
+std::string CompressElementToString(const XML::TElement& Element) {
+  std::ostringstream Stream;
+  Stream << "<?xml version='1.0'?>";
+  Element.Write(Stream, "", true, true);
+  const std::string Text = Stream.str();
+  Compression::THuffman Huffman;
+  int Length = 0;
+  std::unique_ptr<unsigned char[]> Bytes(Huffman.Compress(Text, Length));
+  return std::string(reinterpret_cast<const char*>(Bytes.get()), static_cast<std::size_t>(Length));
+}
+
+std::string GetStoredText(const XML::TElement& Element) {
+  std::string Text = Element.GetText();
+  if (!Text.empty() && Text.front() == '\n')
+    Text.erase(0, 1);
+  // A line end of the text itself is CR LF as the parser holds it.
+  if (!Text.empty() && Text.back() == '\n' && (Text.size() < 2 || Text[Text.size() - 2] != '\r'))
+    Text.pop_back();
+  return Text;
+}
+
+} // namespace TranslationImpl

@@ -1,0 +1,590 @@
+// The project file: static checks, opening and creating, loading, the
+// project information element, the header and the state byte, updates of the
+// address table and the reading of item blocks.
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "Include/Cpp/Compression/Huffman.h"
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/DataBuffer.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/AddressTable.h"
+#include "Include/Cpp/Translation/Impl/CheckSum.h"
+#include "Include/Cpp/Translation/Impl/FormImpl.h"
+#include "Include/Cpp/Translation/Impl/Images.h"
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/TextListImpl.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLParser.h"
+#include "Platform/System/Files.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+namespace {
+
+const char SIGNATURE[] = "CTRPRJ";
+constexpr std::uint32_t MAGIC_NUMBER = 19941123;
+constexpr int FILE_FORMAT_200601 = 200601;
+constexpr int FILE_FORMAT_200602 = 200602;
+constexpr int FILE_FORMAT_VERSION = 200603;
+constexpr int CHECKED_HEADER_SIZE = 129;
+constexpr int OLD_HEADER_SIZE = 129;
+constexpr int HEADER_SIZE = 256;
+
+std::string Quoted(const FileUtils::TFileName& FileName) {
+  return "\"" + FileName.GetFileName() + "\"";
+}
+
+// The first bytes of the file, which every static check looks at.
+std::unique_ptr<FileUtils::TDataBuffer> ReadCheckedHeader(FileUtils::TFile& File) {
+  return std::make_unique<FileUtils::TDataBuffer>(File, 0, CHECKED_HEADER_SIZE);
+}
+
+// A block number from a 32-bit field of the file, as the signed number the
+// table uses; numbers no data block can have become -1.
+int BlockNumber(std::uint32_t Value) {
+  return Value > static_cast<std::uint32_t>(INT_MAX) ? -1 : static_cast<int>(Value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Static checks
+
+bool IsTranslationProject(FileUtils::TFile& File) {
+  if (File.GetSize() < CHECKED_HEADER_SIZE)
+    return false;
+  const auto Header = ReadCheckedHeader(File);
+  return Header->ReadCStr(0, 6) == SIGNATURE && Header->Read_uint32(6) == MAGIC_NUMBER;
+}
+
+bool IsTranslatorsFile(FileUtils::TFile& File) {
+  return IsTranslationProject(File) && ReadCheckedHeader(File)->Read_uint8(101) == 1;
+}
+
+void CheckTranslationProject(FileUtils::TFile& File) {
+  REQUIRE(IsTranslationProject(File), "IsTranslationProject(File)",
+          "The file " + Quoted(File.GetFileName()) + " is not a translation project file.",
+          "CheckTranslationProject");
+}
+
+bool VerifyCheckSum(FileUtils::TFile& File) {
+  const auto Header = ReadCheckedHeader(File);
+  if (Header->Read_uint48(14) != File.GetSize())
+    return false;
+  const std::uint64_t CheckSum = Header->Read_uint64(20);
+  return CheckSum == 0 || CheckSum == CalculateCheckSum(File, 28);
+}
+
+Translation::TFileState GetFileState(FileUtils::TFile& File) {
+  switch (ReadCheckedHeader(File)->Read_uint8(102)) {
+  case Translation::SAVED:
+    return Translation::SAVED;
+  case Translation::MODIFIED:
+    return Translation::MODIFIED;
+  case Translation::UNSAVED:
+    return Translation::UNSAVED;
+  default:
+    return Translation::INVALID;
+  }
+}
+
+bool CompatibleTranslationProjectVersion(FileUtils::TFile& File) {
+  const int Version = GetFileFormatVersion(File);
+  return Version >= FILE_FORMAT_200601 && Version <= FILE_FORMAT_VERSION;
+}
+
+int GetFileFormatVersion(FileUtils::TFile& File) {
+  const std::uint32_t Version = ReadCheckedHeader(File)->Read_uint32(10);
+  return Version > static_cast<std::uint32_t>(INT_MAX) ? -1 : static_cast<int>(Version);
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+// The content of the file is untrusted: everything it can get wrong raises
+// Translation::EInvalidFile.
+void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
+  MFile = std::make_unique<FileUtils::TFile>(FileName, 2, 0);
+  if (!IsTranslationProject(*MFile))
+    InvalidFile("The file " + Quoted(FileName) + " is not a translation project.");
+  if (TranslationImpl::GetFileState(*MFile) == Translation::INVALID)
+    InvalidFile("The translation project " + Quoted(FileName) +
+                " is corrupt. The file status flag was set to INVALID.");
+  const int Version = GetFileFormatVersion(*MFile);
+  if (!CompatibleTranslationProjectVersion(*MFile))
+    InvalidFile("Incompatible version of translation project file format " + Quoted(FileName) +
+                ". Version=" + UnsignedToString(ReadCheckedHeader(*MFile)->Read_uint32(10)) + ".");
+  const int HeaderSize = Version == FILE_FORMAT_200601 ? OLD_HEADER_SIZE : HEADER_SIZE;
+  if (MFile->GetSize() < HeaderSize)
+    InvalidFile("The file " + Quoted(FileName) + " is shorter than its header.");
+  MHeader = std::make_unique<FileUtils::TDataBuffer>(*MFile, 0, HeaderSize);
+  MAddressTable = std::make_unique<TAddressTable>(MFile.get(), MHeader->Read_uint48(103), HeaderSize);
+  if (Version == FILE_FORMAT_200601) {
+    // The header grows to its present size: the file is then one of the
+    // next format, whose items are converted below.
+    BeginUpdate();
+    if (!MAddressTable->ExpandFileHeader(HEADER_SIZE)) {
+      CancelUpdate();
+      OutOfDiskSpace();
+    }
+    MHeader->SetSize(HEADER_SIZE);
+    MHeader->Write_uint32(10, FILE_FORMAT_200602);
+    EndUpdate();
+  }
+  MHasIDRefs = Version == FILE_FORMAT_VERSION;
+  Load();
+  if (Version != FILE_FORMAT_VERSION) {
+    // Every item is written again, now with its IDRef, under the present
+    // format. The conversion is no edit: the Version stays.
+    const bool AutoInc = MAutoIncVersion;
+    MAutoIncVersion = false;
+    MarkAllChanged();
+    MAutoIncVersion = AutoInc;
+    MHeader->Write_uint32(10, FILE_FORMAT_VERSION);
+    if (!Save()) {
+      MHeader->Write_uint32(10, FILE_FORMAT_200602);
+      OutOfDiskSpace();
+    }
+    ClearModified();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Creating
+
+void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
+                                         Translation::TTranslationProject::TType Type) {
+  const char* const Function = "TTranslationProjectImpl::CreateFile";
+  Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
+          "The file " + Quoted(FileName) + " already exist.", Function);
+  MModified = false;
+  MUnsaved = false;
+  MInvalidCounter = 0;
+  // Created here and by nobody else, never through a link, readable by its
+  // owner only.
+  if (!Platform::CreateNewFile(FileName.GetFileName(), true)) {
+    REQUIRE(errno != EEXIST, "!FileExists(FileName)",
+            "The file " + Quoted(FileName) + " already exist.", Function);
+    THROW_EXCEPTION(FileUtils::EFileError,
+                    "Error occured using the file " + Quoted(FileName) + ". " +
+                        Exceptions::GetLastErrorText(),
+                    Function);
+  }
+  try {
+    MFile = std::make_unique<FileUtils::TFile>(FileName, 2, 0);
+    if (!MFile->SetSize(HEADER_SIZE))
+      OutOfDiskSpace();
+    WriteFileHeader(Type);
+    MAddressTable = std::make_unique<TAddressTable>(MFile.get());
+    MHeader->Write_uint48(103, MAddressTable->GetBlockInfo(0).GetCurrentPosition());
+    WriteHeader();
+    MProjectInfoID = 0;
+    MProjectInfoChanged = true;
+    BuildProjectInfo();
+    BeginUpdate();
+    if (!PrepareProjectInfo()) {
+      CancelUpdate();
+      OutOfDiskSpace();
+    }
+    IncInvalid();
+    EndUpdate();
+    WriteProjectInfo();
+    DecInvalid();
+    Load();
+    ClearModified();
+    CreateCheckSum();
+  } catch (...) {
+    // No half-made project file stays behind.
+    MAddressTable.reset();
+    MHeader.reset();
+    MFile.reset();
+    FileUtils::DeleteFile(FileName);
+    throw;
+  }
+}
+
+void TTranslationProjectImpl::WriteFileHeader(Translation::TTranslationProject::TType Type) {
+  MHeader = std::make_unique<FileUtils::TDataBuffer>(HEADER_SIZE);
+  MHeader->WriteCStr(0, 6, SIGNATURE);
+  MHeader->Write_uint32(6, MAGIC_NUMBER);
+  MHeader->Write_uint32(10, FILE_FORMAT_VERSION);
+  MHeader->Write_uint8(101, Type == Translation::TTranslationProject::TRANSLATORS_FILE ? 1 : 0);
+  MHeader->Write_uint32(92, 1);
+  MHeader->Write_uint32(96, 1);
+  MHeader->WriteBool(100, true);
+  WriteHeader();
+}
+
+void TTranslationProjectImpl::WriteHeader() {
+  if (!MHeader->WriteToFile(*MFile, 0))
+    OutOfDiskSpace();
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TTranslationProjectImpl::Load() {
+  try {
+    LoadContent();
+  } catch (const Translation::EInvalidFile&) {
+    throw;
+  } catch (const Translation::EOutOfDiskSpace&) {
+    throw;
+  } catch (const Exceptions::EException& Error) {
+    // A damaged block reaches the lower libraries first (a cut-short stream,
+    // a read past the end): to the user it is a corrupt file all the same.
+    InvalidFile(Error.what());
+  }
+}
+
+void TTranslationProjectImpl::LoadContent() {
+  MID = MHeader->ReadCStr(28, 64);
+  const std::uint32_t Version = MHeader->Read_uint32(92);
+  const std::uint32_t BackVersion = MHeader->Read_uint32(96);
+  if (Version > static_cast<std::uint32_t>(INT_MAX))
+    InvalidFile("Version(" + UnsignedToString(Version) + ") out of range.");
+  if (BackVersion > static_cast<std::uint32_t>(INT_MAX))
+    InvalidFile("Back version(" + UnsignedToString(BackVersion) + ") out of range.");
+  MVersion = static_cast<int>(Version);
+  MBackVersion = static_cast<int>(BackVersion);
+  MAutoIncVersion = MHeader->ReadBool(100);
+  const int Type = MHeader->Read_uint8(101);
+  if (Type == 0) {
+    MType = Translation::TTranslationProject::TRANSLATION_PROJECT;
+  } else if (Type == 1) {
+    MType = Translation::TTranslationProject::TRANSLATORS_FILE;
+    MAutoIncVersion = false;
+  } else {
+    InvalidFile("The file is of an unknown type(" + IntToString(Type) + ").");
+  }
+  MCheckSum = MHeader->Read_uint64(20);
+  MReferencedBlocks.clear();
+  ReadProjectInfo();
+  ReadImages();
+  ReadFormList();
+  ReadTextListList();
+  ReadMessageListList();
+  MReferencedBlocks.clear();
+  CheckLinks();
+}
+
+// A block named by the file must be a live data block, named once.
+void TTranslationProjectImpl::CheckReference(int BlockID) {
+  if (BlockID < 1 || !MAddressTable->IsDataBlock(BlockID))
+    InvalidFile("There is no data block with ID=" + IntToString(BlockID) + ".");
+  if (MAddressTable->GetDeletedBlocks().count(BlockID) != 0)
+    InvalidFile("The block with ID=" + IntToString(BlockID) + " is marked deleted.");
+  if (!MReferencedBlocks.insert(BlockID).second)
+    InvalidFile("The block with ID=" + IntToString(BlockID) + " is used twice.");
+}
+
+XML::TElement* TTranslationProjectImpl::ReadElement(int ID) {
+  if (!MAddressTable->IsDataBlock(ID))
+    InvalidFile("There is no data block with ID=" + IntToString(ID) + ".");
+  const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(ID);
+  const std::string Bytes = MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize());
+  std::string Text;
+  try {
+    Compression::THuffman Huffman;
+    Text = Huffman.Decompress(Bytes);
+  } catch (const Exceptions::EException& Error) {
+    InvalidFile("Failed decompressing the block with ID=" + IntToString(ID) + ". " + Error.what());
+  }
+  // Item blocks never hold a document type declaration: one could name
+  // entities that the items would lose.
+  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
+  std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
+  if (Document == nullptr) {
+    const XML::TParseError Error = Parser.GetErrorPosition();
+    InvalidFile("Failed parsing XML structure for ID=" + IntToString(ID) +
+                ". Parsing failed at line " + IntToString(Error.Line) + " column " +
+                IntToString(Error.Column) + " : " + Parser.GetErrorString() + ".");
+  }
+  return Document->ReleaseRootElement();
+}
+
+void TTranslationProjectImpl::ReadProjectInfo() {
+  MProjectInfoID = BlockNumber(MHeader->Read_uint32(109));
+  if (MProjectInfoID == 0)
+    InvalidFile("ProjectInfoID==0.");
+  CheckReference(MProjectInfoID);
+  std::unique_ptr<XML::TElement> Element(ReadElement(MProjectInfoID));
+  if (Element->GetName() != "ProjectInfo")
+    InvalidFile("ProjectInfo element expected, got '" + Element->GetName() + "' element.");
+  if (!Element->HasElement("Languages"))
+    InvalidFile("ProjectInfo element is missing Languages element.");
+  const XML::TElement* Languages = Element->GetElement("Languages");
+  if (!Languages->HasAttribute("Default"))
+    InvalidFile("Languages element is missing Default attribute.");
+  const std::string Default = Languages->GetAttribute("Default")->GetValue();
+  if (Default.length() != 2)
+    InvalidFile("'" + Default + "' is an invalid language code.");
+  MDefaultLanguage = Default;
+  MLanguages.clear();
+  MDeselectedLanguages.clear();
+  for (int Index = 0; Index < Languages->GetElementCount(); ++Index) {
+    const XML::TElement* Lang = Languages->GetElement(Index);
+    if (Lang->GetName() != "Lang")
+      continue;
+    if (!Lang->HasAttribute("Code"))
+      InvalidFile("Lang element is missing Code attribute.");
+    const std::string Code = Lang->GetAttribute("Code")->GetValue();
+    if (Code.length() != 2)
+      InvalidFile("'" + Code + "' is an invalid language code.");
+    MLanguages.push_back(Code);
+    if (Lang->HasAttribute("Selected") && Lang->GetAttribute("Selected")->GetValue() == "FALSE")
+      MDeselectedLanguages.insert(StringUtils::UpperCase(Code));
+  }
+  if (MType == Translation::TTranslationProject::TRANSLATORS_FILE && MLanguages.empty())
+    InvalidFile("Secondary language has not been defined for translator's file.");
+  if (Element->HasAttribute("Label"))
+    MLabel = TUnicode(Element->GetAttribute("Label")->GetValue());
+  if (Element->HasElement("Comment"))
+    MComment = TUnicode(GetStoredText(*Element->GetElement("Comment")));
+  if (Element->HasAttribute("TestFile"))
+    MTestFile = TUnicode(Element->GetAttribute("TestFile")->GetValue());
+  MProjectInfoChanged = false;
+}
+
+void TTranslationProjectImpl::BuildProjectInfo() {
+  XML::TElement Element("ProjectInfo");
+  XML::TElement* Languages = Element.AddElement("Languages");
+  if (!MLabel.IsEmpty())
+    Element.AddAttribute("Label", MLabel.Get());
+  if (!MComment.IsEmpty())
+    Element.AddElement("Comment", MComment.Get());
+  if (!MTestFile.IsEmpty())
+    Element.AddAttribute("TestFile", MTestFile.Get());
+  Languages->AddAttribute("Default", MDefaultLanguage);
+  for (const std::string& Code : MLanguages) {
+    XML::TElement* Lang = Languages->AddElement("Lang");
+    Lang->AddAttribute("Code", Code);
+    if (MDeselectedLanguages.count(StringUtils::UpperCase(Code)) != 0)
+      Lang->AddAttribute("Selected", "FALSE");
+  }
+  MProjectInfoData = CompressElementToString(Element);
+}
+
+void TTranslationProjectImpl::ReadImages() {
+  MImagesID = BlockNumber(MHeader->Read_uint32(113));
+  if (MImagesID == 0) {
+    MImagePool = std::make_unique<TImages>(this, MProjectInfoID);
+  } else {
+    CheckReference(MImagesID);
+    MImagePool = std::make_unique<TImages>(this, MProjectInfoID, ReadElement(MImagesID));
+  }
+  MImagesChanged = false;
+}
+
+template <class TInfo, class TMake>
+void TTranslationProjectImpl::ReadList(std::vector<TInfo>& List, int& ListID, bool& ListChanged,
+                                       int CountOffset, int BlockOffset,
+                                       const char* MismatchMessage, const char* SizeMessage,
+                                       TMake Make) {
+  const int Count = MHeader->Read_uint16(CountOffset);
+  ListID = BlockNumber(MHeader->Read_uint32(BlockOffset));
+  if ((Count == 0) != (ListID == 0))
+    InvalidFile(MismatchMessage);
+  if (ListID != 0) {
+    CheckReference(ListID);
+    const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(ListID);
+    if (Info.GetCurrentSize() != 4 * static_cast<std::int64_t>(Count))
+      InvalidFile(SizeMessage);
+    FileUtils::TDataBuffer Blocks(*MFile, Info.GetCurrentPosition(), 4 * Count);
+    List.reserve(static_cast<std::size_t>(Count));
+    for (int Index = 0; Index < Count; ++Index) {
+      const int BlockID = BlockNumber(Blocks.Read_uint32(4 * Index));
+      CheckReference(BlockID);
+      TInfo Entry;
+      Entry.BlockID = BlockID;
+      Entry.Changed = false;
+      Entry.Item = Make(ReadElement(BlockID));
+      List.push_back(Entry);
+    }
+  }
+  ListChanged = false;
+}
+
+// An item read from the file enters the registries after its own items, so
+// its number is tested against theirs here: a file that gives one number to
+// two items is refused, not a broken precondition of the registry.
+template <class TPointer>
+void TTranslationProjectImpl::RegisterRead(TPointer& Item,
+                                           void (TTranslationProjectImpl::*Add)(TPointer)) {
+  if (ContainsIDRef(Item->GetIDRef())) {
+    const int IDRef = Item->GetIDRef();
+    delete &Item;
+    InvalidFile("IDRef '" + IntToString(IDRef) + "' is used by two items.");
+  }
+  (this->*Add)(Item);
+}
+
+void TTranslationProjectImpl::ReadFormList() {
+  ReadList(MForms, MFormListID, MFormListChanged, 117, 119,
+           "Definition of FormCount and FormList mismatch.",
+           "Form list is corrupt. Estimated size is different from actual size.",
+           [this](XML::TElement* Element) {
+             auto* Form = new Translation::TFormPointer(
+                 new Translation::TForm(new TFormImpl(this, Element)));
+             RegisterRead(*Form, &TTranslationProjectImpl::AddFormPointer);
+             return Form;
+           });
+}
+
+void TTranslationProjectImpl::ReadTextListList() {
+  ReadList(MTextLists, MTextListListID, MTextListListChanged, 123, 125,
+           "Definition of TextListCount and TextListList mismatch.",
+           "TextList list is corrupt. Estimated size is different from actual size.",
+           [this](XML::TElement* Element) {
+             auto* TextList = new Translation::TTextListPointer(new Translation::TTextList(
+                 new TTextListImpl(static_cast<TTextListManager*>(this), Element)));
+             RegisterRead(*TextList, &TTranslationProjectImpl::AddTextListPointer);
+             return TextList;
+           });
+}
+
+void TTranslationProjectImpl::ReadMessageListList() {
+  ReadList(MMessageLists, MMessageListListID, MMessageListListChanged, 129, 131,
+           "Definition of MessageListCount and MessageListList mismatch.",
+           "MessageList list is corrupt. Estimated size is different from actual size.",
+           [this](XML::TElement* Element) {
+             auto* MessageList = new Translation::TMessageListPointer(new Translation::TMessageList(
+                 new TMessageListImpl(static_cast<TMessageListManager*>(this), Element)));
+             RegisterRead(*MessageList, &TTranslationProjectImpl::AddMessageListPointer);
+             return MessageList;
+           });
+}
+
+// ---------------------------------------------------------------------------
+// The state byte and updates of the layout
+
+void TTranslationProjectImpl::SyncFile() {
+  try {
+    MFile->Sync();
+  } catch (const FileUtils::EFileError&) {
+    OutOfDiskSpace();
+  }
+}
+
+void TTranslationProjectImpl::WriteFileState() {
+  const Translation::TFileState State = MInvalidCounter > 0 ? Translation::INVALID
+                                        : MUnsaved         ? Translation::UNSAVED
+                                        : MModified        ? Translation::MODIFIED
+                                                           : Translation::SAVED;
+  // What an INVALID stretch wrote is on the device before the mark goes.
+  if (MHeader->Read_uint8(102) == Translation::INVALID && State != Translation::INVALID)
+    SyncFile();
+  MHeader->Write_uint8(102, State);
+  MHeader->Write_uint64(20, 0);
+  MCheckSum = 0;
+  WriteHeader();
+  SyncFile();
+}
+
+void TTranslationProjectImpl::IncInvalid() {
+  if (++MInvalidCounter == 1)
+    WriteFileState();
+}
+
+void TTranslationProjectImpl::DecInvalid() {
+  REQUIRE(MInvalidCounter > 0, "MInvalidCounter>0",
+          "Tried to call DecInvalid without matching call to IncInvalid.",
+          "TTranslationProjectImpl::DecInvalid");
+  if (--MInvalidCounter == 0)
+    WriteFileState();
+}
+
+void TTranslationProjectImpl::BeginUpdate() {
+  REQUIRE(!IsUpdating(), "!IsUpdating()", "Is already in update mode.",
+          "TTranslationProjectImpl::BeginUpdate");
+  IncInvalid();
+  MAddressTable->BeginUpdate();
+}
+
+// A commit that fails has moved some blocks and not others: the file keeps
+// its INVALID mark for good and the project saves nothing more into it.
+void TTranslationProjectImpl::EndUpdate() {
+  try {
+    MAddressTable->EndUpdate();
+    MHeader->Write_uint48(103, MAddressTable->GetBlockInfo(0).GetCurrentPosition());
+    MHeader->Write_uint48(14, MFile->GetSize());
+    WriteHeader();
+  } catch (...) {
+    MDamaged = true;
+    throw;
+  }
+  DecInvalid();
+}
+
+void TTranslationProjectImpl::CancelUpdate() {
+  try {
+    MAddressTable->CancelUpdate();
+  } catch (...) {
+    MDamaged = true;
+    throw;
+  }
+  DecInvalid();
+}
+
+bool TTranslationProjectImpl::IsUpdating() const {
+  return MAddressTable->IsUpdating();
+}
+
+FileUtils::TBlockInfo TTranslationProjectImpl::GetBlockInfo(int BlockID) const {
+  return MAddressTable->GetBlockInfo(BlockID);
+}
+
+int TTranslationProjectImpl::InsertDataBlock(std::int64_t Size) {
+  return MAddressTable->InsertDataBlock(0, Size);
+}
+
+int TTranslationProjectImpl::InsertDataBlock(int BeforeID, std::int64_t Size) {
+  return MAddressTable->InsertDataBlock(BeforeID, Size);
+}
+
+void TTranslationProjectImpl::MarkBlockDeleted(int BlockID) {
+  MAddressTable->MarkBlockDeleted(BlockID);
+}
+
+void TTranslationProjectImpl::EraseDataBlock(int BlockID) {
+  MAddressTable->EraseDataBlock(BlockID);
+}
+
+bool TTranslationProjectImpl::ChangeBlockSize(int BlockID, std::int64_t Size) {
+  return MAddressTable->ChangeBlockSize(BlockID, Size);
+}
+
+void TTranslationProjectImpl::EraseDeletedBlocks() {
+  if (IsUpdating()) {
+    MAddressTable->EraseDeletedBlocks();
+    return;
+  }
+  if (MAddressTable->GetDeletedBlocks().empty())
+    return;
+  BeginUpdate();
+  MAddressTable->EraseDeletedBlocks();
+  IncInvalid();
+  EndUpdate();
+  DecInvalid();
+}
+
+} // namespace TranslationImpl

@@ -1,0 +1,522 @@
+// The project's lists of forms, text lists and message lists, the
+// identifiers of texts and messages, IDRef numbers and the item registries,
+// and the tracking of changes.
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+
+#include <climits>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/DataBuffer.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/FormImpl.h"
+#include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/TextListImpl.h"
+#include "Include/Cpp/Translation/Message.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+namespace {
+
+std::string OutOfBounds(const char* Name, int Index) {
+  return std::string(Name) + "(" + IntToString(Index) + ") out of bounds.";
+}
+
+// The key of an identifier in the registries of text and message identifiers.
+std::string IDKey(const std::string& ID) {
+  return StringUtils::UpperCase(StringUtils::Trim(ID));
+}
+
+template <class TInfo> void SwapEntries(std::vector<TInfo>& List, int Index1, int Index2) {
+  std::swap(List[static_cast<std::size_t>(Index1)], List[static_cast<std::size_t>(Index2)]);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Forms
+
+void TTranslationProjectImpl::AddForm(const std::string& ID) {
+  REQUIRE(!ContainsForm(ID), "!ContainsForm(ID)",
+          "A form with ID '" + ID + "' already exist in the translation project.",
+          "TTranslationProjectImpl::AddForm");
+  auto* Form = new Translation::TFormPointer(new Translation::TForm(new TFormImpl(this)));
+  AddFormPointer(*Form);
+  TFormInfo Entry;
+  Entry.Item = Form;
+  MForms.push_back(Entry);
+  (*Form)->SetID(ID);
+  FormListChanged();
+}
+
+void TTranslationProjectImpl::EraseForm(int Index) {
+  REQUIRE(Index >= 0 && Index < FormCount(), "Index>=0&&Index<FormCount()",
+          OutOfBounds("Index", Index), "TTranslationProjectImpl::EraseForm");
+  TFormInfo& Entry = MForms[static_cast<std::size_t>(Index)];
+  if (Entry.BlockID > 0)
+    MarkBlockDeleted(Entry.BlockID);
+  (*Entry.Item)->GetImpl()->EraseAll();
+  EraseFormPointer(*Entry.Item);
+  delete Entry.Item;
+  MForms.erase(MForms.begin() + Index);
+  FormListChanged();
+  UpdateBackVersion();
+}
+
+void TTranslationProjectImpl::SwapForm(int Index1, int Index2) {
+  const char* const Function = "TTranslationProjectImpl::SwapForm";
+  REQUIRE(Index1 >= 0 && Index1 < FormCount(), "Index1>=0&&Index1<FormCount()",
+          OutOfBounds("Index1", Index1), Function);
+  REQUIRE(Index2 >= 0 && Index2 < FormCount(), "Index2>=0&&Index2<FormCount()",
+          OutOfBounds("Index2", Index2), Function);
+  SwapEntries(MForms, Index1, Index2);
+  FormListChanged();
+}
+
+bool TTranslationProjectImpl::ContainsForm(const std::string& ID) const {
+  return GetFormIndex(ID) != -1;
+}
+
+int TTranslationProjectImpl::GetFormIndex(const std::string& ID) const {
+  const std::string Key = StringUtils::UpperCase(ID);
+  for (std::size_t Index = 0; Index < MForms.size(); ++Index)
+    if (StringUtils::UpperCase((*MForms[Index].Item)->GetID()) == Key)
+      return static_cast<int>(Index);
+  return -1;
+}
+
+int TTranslationProjectImpl::FormCount() const {
+  return static_cast<int>(MForms.size());
+}
+
+Translation::TFormPointer TTranslationProjectImpl::GetForm(int Index) const {
+  REQUIRE(Index >= 0 && Index < FormCount(), "Index>=0&&Index<FormCount()",
+          OutOfBounds("Index", Index), "TTranslationProjectImpl::GetForm");
+  return *MForms[static_cast<std::size_t>(Index)].Item;
+}
+
+Translation::TFormPointer TTranslationProjectImpl::GetForm(const std::string& ID) const {
+  const int Index = GetFormIndex(ID);
+  REQUIRE(Index != -1, "false", "There is no form with ID=" + ID + ".",
+          "TTranslationProjectImpl::GetForm");
+  return *MForms[static_cast<std::size_t>(Index)].Item;
+}
+
+// ---------------------------------------------------------------------------
+// Text lists and message lists of the project
+
+Translation::TTextListPointer TTranslationProjectImpl::AddTextList() {
+  auto* TextList = new Translation::TTextListPointer(
+      new Translation::TTextList(new TTextListImpl(static_cast<TTextListManager*>(this))));
+  AddTextListPointer(*TextList);
+  TTextListInfo Entry;
+  Entry.Item = TextList;
+  MTextLists.push_back(Entry);
+  TextListListChanged();
+  return *TextList;
+}
+
+void TTranslationProjectImpl::EraseTextList(int Index) {
+  REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
+          OutOfBounds("Index", Index), "TTranslationProjectImpl::EraseTextList");
+  TTextListInfo& Entry = MTextLists[static_cast<std::size_t>(Index)];
+  if (Entry.BlockID > 0)
+    MarkBlockDeleted(Entry.BlockID);
+  (*Entry.Item)->GetImpl()->EraseAll();
+  EraseTextListPointer(*Entry.Item);
+  delete Entry.Item;
+  MTextLists.erase(MTextLists.begin() + Index);
+  TextListListChanged();
+  UpdateBackVersion();
+}
+
+void TTranslationProjectImpl::SwapTextList(int Index1, int Index2) {
+  const char* const Function = "TTranslationProjectImpl::SwapTextList";
+  REQUIRE(Index1 >= 0 && Index1 < TextListCount(), "Index1>=0&&Index1<TextListCount()",
+          OutOfBounds("Index1", Index1), Function);
+  REQUIRE(Index2 >= 0 && Index2 < TextListCount(), "Index2>=0&&Index2<TextListCount()",
+          OutOfBounds("Index2", Index2), Function);
+  SwapEntries(MTextLists, Index1, Index2);
+  TextListListChanged();
+}
+
+int TTranslationProjectImpl::TextListCount() const {
+  return static_cast<int>(MTextLists.size());
+}
+
+Translation::TTextListPointer TTranslationProjectImpl::GetTextList(int Index) const {
+  REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
+          OutOfBounds("Index", Index), "TTranslationProjectImpl::GetTextList");
+  return *MTextLists[static_cast<std::size_t>(Index)].Item;
+}
+
+Translation::TMessageListPointer TTranslationProjectImpl::AddMessageList() {
+  auto* MessageList = new Translation::TMessageListPointer(new Translation::TMessageList(
+      new TMessageListImpl(static_cast<TMessageListManager*>(this))));
+  AddMessageListPointer(*MessageList);
+  TMessageListInfo Entry;
+  Entry.Item = MessageList;
+  MMessageLists.push_back(Entry);
+  MessageListListChanged();
+  return *MessageList;
+}
+
+void TTranslationProjectImpl::EraseMessageList(int Index) {
+  REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
+          OutOfBounds("Index", Index), "TTranslationProjectImpl::EraseMessageList");
+  TMessageListInfo& Entry = MMessageLists[static_cast<std::size_t>(Index)];
+  if (Entry.BlockID > 0)
+    MarkBlockDeleted(Entry.BlockID);
+  (*Entry.Item)->GetImpl()->EraseAll();
+  EraseMessageListPointer(*Entry.Item);
+  delete Entry.Item;
+  MMessageLists.erase(MMessageLists.begin() + Index);
+  MessageListListChanged();
+  UpdateBackVersion();
+}
+
+void TTranslationProjectImpl::SwapMessageList(int Index1, int Index2) {
+  const char* const Function = "TTranslationProjectImpl::SwapMessageList";
+  REQUIRE(Index1 >= 0 && Index1 < MessageListCount(), "Index1>=0&&Index1<MessageListCount()",
+          OutOfBounds("Index1", Index1), Function);
+  REQUIRE(Index2 >= 0 && Index2 < MessageListCount(), "Index2>=0&&Index2<MessageListCount()",
+          OutOfBounds("Index2", Index2), Function);
+  SwapEntries(MMessageLists, Index1, Index2);
+  MessageListListChanged();
+}
+
+int TTranslationProjectImpl::MessageListCount() const {
+  return static_cast<int>(MMessageLists.size());
+}
+
+Translation::TMessageListPointer TTranslationProjectImpl::GetMessageList(int Index) const {
+  REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
+          OutOfBounds("Index", Index), "TTranslationProjectImpl::GetMessageList");
+  return *MMessageLists[static_cast<std::size_t>(Index)].Item;
+}
+
+// ---------------------------------------------------------------------------
+// Identifiers of texts and messages: trimmed and compared without regard to
+// case, by every operation alike
+
+bool TTranslationProjectImpl::ContainsText(const std::string& ID) const {
+  return MTextIDs.count(IDKey(ID)) != 0;
+}
+
+bool TTranslationProjectImpl::ContainsMessage(const std::string& ID) const {
+  return MMessageIDs.count(IDKey(ID)) != 0;
+}
+
+std::string TTranslationProjectImpl::GetUnusedTextID() const {
+  for (int Number = 1;; ++Number) {
+    const std::string Candidate = "Text" + IntToString(Number);
+    if (!ContainsText(Candidate))
+      return Candidate;
+  }
+}
+
+std::string TTranslationProjectImpl::GetUnusedMessageID() const {
+  for (int Number = 1;; ++Number) {
+    const std::string Candidate = "Message" + IntToString(Number);
+    if (!ContainsMessage(Candidate))
+      return Candidate;
+  }
+}
+
+void TTranslationProjectImpl::AddTextID(const std::string& ID) {
+  REQUIRE(!ContainsText(ID), "!ContainsText(ID)", "The ID '" + ID + "' has already been used.",
+          "TTranslationProjectImpl::AddTextID");
+  MTextIDs.insert(IDKey(ID));
+}
+
+void TTranslationProjectImpl::ChangeTextID(const std::string& OldID, const std::string& NewID) {
+  const char* const Function = "TTranslationProjectImpl::ChangeTextID";
+  REQUIRE(ContainsText(OldID), "ContainsText(OldID)", "There is no ID='" + OldID + "'.", Function);
+  if (OldID == NewID)
+    return;
+  REQUIRE(!ContainsText(NewID), "!ContainsText(NewID)",
+          "The ID '" + NewID + "' has already been used.", Function);
+  MTextIDs.erase(IDKey(OldID));
+  MTextIDs.insert(IDKey(NewID));
+}
+
+void TTranslationProjectImpl::EraseTextID(const std::string& ID) {
+  REQUIRE(ContainsText(ID), "ContainsText(ID)", "There is no ID='" + ID + "'.",
+          "TTranslationProjectImpl::EraseTextID");
+  MTextIDs.erase(IDKey(ID));
+  UpdateBackVersion();
+}
+
+void TTranslationProjectImpl::AddMessageID(const std::string& ID) {
+  REQUIRE(!ContainsMessage(ID), "!ContainsMessage(ID)",
+          "The ID '" + ID + "' has already been used.", "TTranslationProjectImpl::AddMessageID");
+  MMessageIDs.insert(IDKey(ID));
+}
+
+void TTranslationProjectImpl::ChangeMessageID(const std::string& OldID, const std::string& NewID) {
+  const char* const Function = "TTranslationProjectImpl::ChangeMessageID";
+  REQUIRE(ContainsMessage(OldID), "ContainsMessage(OldID)", "There is no ID='" + OldID + "'.",
+          Function);
+  if (OldID == NewID)
+    return;
+  REQUIRE(!ContainsMessage(NewID), "!ContainsMessage(NewID)",
+          "The ID '" + NewID + "' has already been used.", Function);
+  MMessageIDs.erase(IDKey(OldID));
+  MMessageIDs.insert(IDKey(NewID));
+}
+
+void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
+  REQUIRE(ContainsMessage(ID), "ContainsMessage(ID)", "There is no ID='" + ID + "'.",
+          "TTranslationProjectImpl::EraseMessageID");
+  MMessageIDs.erase(IDKey(ID));
+  UpdateBackVersion();
+}
+
+// ---------------------------------------------------------------------------
+// IDRef numbers
+
+int TTranslationProjectImpl::GetFreeIDRef() {
+  do {
+    ++MLastIDRef;
+  } while (MUsedIDRefs.count(MLastIDRef) != 0);
+  return MLastIDRef;
+}
+
+bool TTranslationProjectImpl::ContainsIDRef(int IDRef) const {
+  return MUsedIDRefs.count(IDRef) != 0;
+}
+
+bool TTranslationProjectImpl::HasIDRefs() const {
+  return MHasIDRefs;
+}
+
+bool TTranslationProjectImpl::ContainsComponent(int IDRef) const {
+  return MComponentIDRefMap.count(IDRef) != 0;
+}
+
+bool TTranslationProjectImpl::ContainsText(int IDRef) const {
+  return MTextIDRefMap.count(IDRef) != 0;
+}
+
+bool TTranslationProjectImpl::ContainsMessage(int IDRef) const {
+  return MMessageIDRefMap.count(IDRef) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// The item registries, one per kind, sharing the set of numbers in use
+
+namespace {
+
+template <class TPointer>
+TPointer Lookup(const std::map<int, TPointer>& Map, int IDRef, const char* Condition,
+                const std::string& Kind, const char* Function) {
+  const auto it = Map.find(IDRef);
+  REQUIRE(it != Map.end(), Condition, "There is no " + Kind + " with IDRef '" + IntToString(IDRef) + "'.",
+          Function);
+  return it->second;
+}
+
+template <class TPointer>
+void Register(std::map<int, TPointer>& Map, std::set<int>& UsedIDRefs, TPointer Item,
+              const char* Condition, const std::string& Kind, const char* Function) {
+  const int IDRef = Item->GetIDRef();
+  const auto it = Map.find(IDRef);
+  REQUIRE(it == Map.end(), Condition,
+          Kind + " with IDRef '" + IntToString(IDRef) + "' has already been added to " + Kind +
+              "IDRefMap.",
+          Function);
+  Map.emplace(IDRef, Item);
+  REQUIRE(UsedIDRefs.count(IDRef) == 0, "MUsedIDRefs.count(IDRef)==0",
+          "IDRef '" + IntToString(IDRef) + "' has already been used.", Function);
+  UsedIDRefs.insert(IDRef);
+}
+
+template <class TPointer>
+void Unregister(std::map<int, TPointer>& Map, std::set<int>& UsedIDRefs, TPointer Item,
+                const char* Condition, const std::string& Kind, const char* Function) {
+  const int IDRef = Item->GetIDRef();
+  const auto it = Map.find(IDRef);
+  REQUIRE(it != Map.end(), Condition,
+          "There is no " + Kind + " with IDRef '" + IntToString(IDRef) + "'.", Function);
+  Map.erase(it);
+  UsedIDRefs.erase(IDRef);
+}
+
+} // namespace
+
+Translation::TFormPointer TTranslationProjectImpl::GetFormFromIDRef(int IDRef) const {
+  return Lookup(MFormIDRefMap, IDRef, "it!=MFormIDRefMap.end()", "form",
+                "TTranslationProjectImpl::GetFormFromIDRef");
+}
+
+Translation::TTextListPointer TTranslationProjectImpl::GetTextListFromIDRef(int IDRef) const {
+  return Lookup(MTextListIDRefMap, IDRef, "it!=MTextListIDRefMap.end()", "TextList",
+                "TTranslationProjectImpl::GetTextListFromIDRef");
+}
+
+Translation::TMessageListPointer TTranslationProjectImpl::GetMessageListFromIDRef(int IDRef) const {
+  return Lookup(MMessageListIDRefMap, IDRef, "it!=MMessageListIDRefMap.end()", "MessageList",
+                "TTranslationProjectImpl::GetMessageListFromIDRef");
+}
+
+Translation::TComponentPointer TTranslationProjectImpl::GetComponentFromIDRef(int IDRef) const {
+  return Lookup(MComponentIDRefMap, IDRef, "it!=MComponentIDRefMap.end()", "Component",
+                "TTranslationProjectImpl::GetComponentFromIDRef");
+}
+
+Translation::TTextPointer TTranslationProjectImpl::GetTextFromIDRef(int IDRef) const {
+  return Lookup(MTextIDRefMap, IDRef, "it!=MTextIDRefMap.end()", "Text",
+                "TTranslationProjectImpl::GetTextFromIDRef");
+}
+
+Translation::TMessagePointer TTranslationProjectImpl::GetMessageFromIDRef(int IDRef) const {
+  return Lookup(MMessageIDRefMap, IDRef, "it!=MMessageIDRefMap.end()", "Message",
+                "TTranslationProjectImpl::GetMessageFromIDRef");
+}
+
+Translation::TImageListPointer TTranslationProjectImpl::GetImageListFromIDRef(int IDRef) const {
+  return Lookup(MImageListIDRefMap, IDRef, "it!=MImageListIDRefMap.end()", "ImageList",
+                "TTranslationProjectImpl::GetImageListFromIDRef");
+}
+
+#define ITEM_REGISTRY(Kind, Handle, Map)                                                          \
+  void TTranslationProjectImpl::Add##Kind##Pointer(Translation::Handle Item) {                   \
+    Register(Map, MUsedIDRefs, Item, "it==" #Map ".end()", #Kind,                                  \
+             "TTranslationProjectImpl::Add" #Kind "Pointer");                                      \
+  }                                                                                                \
+  void TTranslationProjectImpl::Erase##Kind##Pointer(Translation::Handle Item) {                 \
+    Unregister(Map, MUsedIDRefs, Item, "it!=" #Map ".end()", #Kind,                                \
+               "TTranslationProjectImpl::Erase" #Kind "Pointer");                                  \
+  }
+
+ITEM_REGISTRY(Form, TFormPointer, MFormIDRefMap)
+ITEM_REGISTRY(TextList, TTextListPointer, MTextListIDRefMap)
+ITEM_REGISTRY(MessageList, TMessageListPointer, MMessageListIDRefMap)
+ITEM_REGISTRY(Component, TComponentPointer, MComponentIDRefMap)
+ITEM_REGISTRY(Text, TTextPointer, MTextIDRefMap)
+ITEM_REGISTRY(Message, TMessagePointer, MMessageIDRefMap)
+ITEM_REGISTRY(ImageList, TImageListPointer, MImageListIDRefMap)
+
+#undef ITEM_REGISTRY
+
+// ---------------------------------------------------------------------------
+// Change tracking
+
+namespace {
+
+template <class TInfo, class TImplClass>
+void MarkEntry(std::vector<TInfo>& List, const TImplClass* Impl, const char* Message,
+               const char* Function) {
+  bool Found = false;
+  for (TInfo& Entry : List)
+    if ((*Entry.Item)->GetImpl() == Impl) {
+      Entry.Changed = true;
+      Found = true;
+      break;
+    }
+  REQUIRE(Found, "Found", Message, Function);
+}
+
+} // namespace
+
+void TTranslationProjectImpl::FormChanged(TFormImpl* Form) {
+  MarkEntry(MForms, Form, "Could not find the form in the translation project.",
+            "TTranslationProjectImpl::FormChanged");
+  FormListChanged();
+}
+
+void TTranslationProjectImpl::TextListChanged(TTextListImpl* TextList) {
+  MarkEntry(MTextLists, TextList, "Could not find the text list in the translation project.",
+            "TTranslationProjectImpl::TextListChanged");
+  TextListListChanged();
+}
+
+void TTranslationProjectImpl::MessageListChanged(TMessageListImpl* MessageList) {
+  MarkEntry(MMessageLists, MessageList,
+            "Could not find the message list in the translation project.",
+            "TTranslationProjectImpl::MessageListChanged");
+  MessageListListChanged();
+}
+
+void TTranslationProjectImpl::ProjectInfoChanged() {
+  MProjectInfoChanged = true;
+  SetUnsaved();
+}
+
+void TTranslationProjectImpl::FormListChanged() {
+  MFormListChanged = true;
+  SetUnsaved();
+}
+
+void TTranslationProjectImpl::TextListListChanged() {
+  MTextListListChanged = true;
+  SetUnsaved();
+}
+
+void TTranslationProjectImpl::MessageListListChanged() {
+  MMessageListListChanged = true;
+  SetUnsaved();
+}
+
+void TTranslationProjectImpl::ImagesChanged() {
+  MImagesChanged = true;
+  SetUnsaved();
+}
+
+void TTranslationProjectImpl::SetUnsaved() {
+  const bool WasSaved = !MUnsaved;
+  MModified = true;
+  MUnsaved = true;
+  if (WasSaved) {
+    WriteFileState();
+    // Only the first change after a save raises the Version, and never past
+    // the largest value the header holds.
+    if (MAutoIncVersion && MVersion < INT_MAX)
+      SetVersion(GetVersion() + 1);
+  }
+  if (MCheckSum != 0) {
+    MHeader->Write_uint64(20, 0);
+    WriteHeader();
+    MCheckSum = 0;
+  }
+}
+
+void TTranslationProjectImpl::SetModified() {
+  const bool WasUnmodified = !MModified;
+  MModified = true;
+  if (WasUnmodified)
+    WriteFileState();
+  if (MCheckSum != 0) {
+    MHeader->Write_uint64(20, 0);
+    WriteHeader();
+    MCheckSum = 0;
+  }
+}
+
+void TTranslationProjectImpl::UpdateBackVersion() {
+  if (MAutoIncVersion)
+    SetBackVersion(GetVersion());
+}
+
+void TTranslationProjectImpl::MarkAllChanged() {
+  for (TFormInfo& Entry : MForms)
+    FormChanged((*Entry.Item)->GetImpl());
+  for (TTextListInfo& Entry : MTextLists)
+    TextListChanged((*Entry.Item)->GetImpl());
+  for (TMessageListInfo& Entry : MMessageLists)
+    MessageListChanged((*Entry.Item)->GetImpl());
+}
+
+} // namespace TranslationImpl

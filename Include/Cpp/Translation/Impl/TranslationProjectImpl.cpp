@@ -1,0 +1,353 @@
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+
+#include <climits>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/DataBuffer.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/AddressTable.h"
+#include "Include/Cpp/Translation/Impl/Images.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Utils/Tracker.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+namespace {
+const char* const CONSTRUCTOR = "TTranslationProjectImpl::TTranslationProjectImpl";
+constexpr int ID_SIZE = 64;
+
+std::string Quoted(const FileUtils::TFileName& FileName) {
+  return "\"" + FileName.GetFileName() + "\"";
+}
+
+void CheckLanguageCode(const std::string& Code, const char* Condition, const char* Function) {
+  REQUIRE(Code.length() == 2, Condition, "'" + Code + "' is an invalid language code.", Function);
+}
+} // namespace
+
+bool StringsDiffer(const std::string& A, const std::string& B) {
+  return A.size() != B.size() || A != B;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                                                 const FileUtils::TFileName& FileName)
+    : MOwner(Owner) {
+  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  MLastIDRef = 0;
+  MModified = false;
+  MUnsaved = false;
+  MInvalidCounter = 0;
+  REQUIRE(FileUtils::FileExists(FileName), "FileExists(FileName)",
+          "The file " + Quoted(FileName) + " does not exists.", CONSTRUCTOR);
+  REQUIRE(!Translation::TTranslationProject::IsTranslationProjectOpen(FileName),
+          "!IsTranslationProjectOpen(FileName)",
+          "The file " + Quoted(FileName) + " is open in another program.", CONSTRUCTOR);
+  try {
+    Open(FileName);
+  } catch (...) {
+    MAutoIncVersion = false;
+    FreeItems();
+    throw;
+  }
+}
+
+TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                                                 const FileUtils::TFileName& FileName,
+                                                 const std::string& DefaultLang)
+    : MOwner(Owner) {
+  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__);
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
+  REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
+          "The file " + Quoted(FileName) + " already exist.", CONSTRUCTOR);
+  MLastIDRef = 0;
+  MDefaultLanguage = DefaultLang;
+  MHasIDRefs = true;
+  CreateFile(FileName, Translation::TTranslationProject::TRANSLATION_PROJECT);
+}
+
+TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                                                 const FileUtils::TFileName& FileName,
+                                                 const std::string& DefaultLang,
+                                                 const std::string& SecondLang)
+    : MOwner(Owner) {
+  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__);
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
+  CheckLanguageCode(SecondLang, "SecondLang.length()==2", CONSTRUCTOR);
+  REQUIRE(StringUtils::UpperCase(SecondLang) != StringUtils::UpperCase(DefaultLang),
+          "UpperCase(SecondLang)!=UpperCase(DefaultLang)",
+          "DefaultLang and SecondLang has to be different.", CONSTRUCTOR);
+  MLastIDRef = 0;
+  MDefaultLanguage = DefaultLang;
+  MLanguages.push_back(SecondLang);
+  MHasIDRefs = true;
+  CreateFile(FileName, Translation::TTranslationProject::TRANSLATORS_FILE);
+}
+
+// Frees only: saving is the owner's explicit Close on its success path, so a
+// project released while an exception is on its way neither writes nor throws.
+TTranslationProjectImpl::~TTranslationProjectImpl() {
+  Tracker::TTracker Track("TTranslationProjectImpl::~TTranslationProjectImpl", SOURCE_MODULE,
+                          __LINE__);
+  // Items that go unregister their identifiers, which would set the back
+  // version in the header: nothing is written from here.
+  MAutoIncVersion = false;
+  FreeItems();
+  MImagePool.reset();
+  MAddressTable.reset();
+  MHeader.reset();
+  MFile.reset();
+}
+
+void TTranslationProjectImpl::FreeItems() {
+  for (TFormInfo& Entry : MForms)
+    delete Entry.Item;
+  MForms.clear();
+  for (TTextListInfo& Entry : MTextLists)
+    delete Entry.Item;
+  MTextLists.clear();
+  for (TMessageListInfo& Entry : MMessageLists)
+    delete Entry.Item;
+  MMessageLists.clear();
+}
+
+void TTranslationProjectImpl::Close() {
+  Tracker::TTracker Track("TTranslationProjectImpl::Close", SOURCE_MODULE, __LINE__);
+  if (!Save())
+    OutOfDiskSpace();
+}
+
+TTranslationProjectImpl* TTranslationProjectImpl::GetTranslationProjectImpl() {
+  return this;
+}
+
+const TTranslationProjectImpl* TTranslationProjectImpl::GetTranslationProjectImpl() const {
+  return this;
+}
+
+// ---------------------------------------------------------------------------
+// Header properties: written into the header at once
+
+void TTranslationProjectImpl::SetID(const std::string& ID) {
+  std::size_t Length = ID.size();
+  if (Length > ID_SIZE) {
+    // Cut before the character that does not fit whole.
+    Length = ID_SIZE;
+    while (Length > 0 && (static_cast<unsigned char>(ID[Length]) & 0xC0) == 0x80)
+      --Length;
+  }
+  const std::string NewID = ID.substr(0, Length);
+  if (NewID == MID)
+    return;
+  MID = NewID;
+  MHeader->WriteCStr(28, ID_SIZE, MID);
+  WriteHeader();
+  SetModified();
+}
+
+std::string TTranslationProjectImpl::GetID() const {
+  return MID;
+}
+
+void TTranslationProjectImpl::SetVersion(int Version) {
+  if (Version == MVersion)
+    return;
+  MHeader->Write_uint32(92, Version);
+  MVersion = Version;
+  WriteHeader();
+  SetModified();
+}
+
+int TTranslationProjectImpl::GetVersion() const {
+  return MVersion;
+}
+
+void TTranslationProjectImpl::SetBackVersion(int BackVersion) {
+  if (BackVersion == MBackVersion)
+    return;
+  MHeader->Write_uint32(96, BackVersion);
+  MBackVersion = BackVersion;
+  WriteHeader();
+  SetModified();
+}
+
+int TTranslationProjectImpl::GetBackVersion() const {
+  return MBackVersion;
+}
+
+void TTranslationProjectImpl::SetAutoIncVersion(bool AutoInc) {
+  if (AutoInc == MAutoIncVersion)
+    return;
+  MAutoIncVersion = AutoInc;
+  MHeader->WriteBool(100, AutoInc);
+  WriteHeader();
+  SetModified();
+}
+
+bool TTranslationProjectImpl::GetAutoIncVersion() const {
+  return MAutoIncVersion;
+}
+
+// ---------------------------------------------------------------------------
+// Project information: written with the ProjectInfo block at the next save
+
+void TTranslationProjectImpl::SetLabel(const TUnicode& Label) {
+  if (!StringsDiffer(Label, MLabel))
+    return;
+  MLabel = Label;
+  ProjectInfoChanged();
+}
+
+TUnicode TTranslationProjectImpl::GetLabel() const {
+  return MLabel;
+}
+
+void TTranslationProjectImpl::SetComment(const TUnicode& Comment) {
+  if (!StringsDiffer(Comment, MComment))
+    return;
+  MComment = Comment;
+  ProjectInfoChanged();
+}
+
+TUnicode TTranslationProjectImpl::GetComment() const {
+  return MComment;
+}
+
+void TTranslationProjectImpl::SetTestFile(const TUnicode& TestFile) {
+  if (!StringsDiffer(TestFile, MTestFile))
+    return;
+  MTestFile = TestFile;
+  ProjectInfoChanged();
+}
+
+TUnicode TTranslationProjectImpl::GetTestFile() const {
+  return MTestFile;
+}
+
+// ---------------------------------------------------------------------------
+// Languages
+
+std::string TTranslationProjectImpl::GetDefaultLanguage() const {
+  return MDefaultLanguage;
+}
+
+std::string TTranslationProjectImpl::GetSecondLanguage() const {
+  if (MType == Translation::TTranslationProject::TRANSLATORS_FILE)
+    return GetLanguage(0);
+  return MDefaultLanguage;
+}
+
+bool TTranslationProjectImpl::ContainsLanguage(const std::string& LanguageCode) const {
+  const std::string Code = StringUtils::UpperCase(LanguageCode);
+  if (Code == StringUtils::UpperCase(MDefaultLanguage))
+    return true;
+  for (const std::string& Language : MLanguages)
+    if (Code == StringUtils::UpperCase(Language))
+      return true;
+  return false;
+}
+
+int TTranslationProjectImpl::LanguageCount() const {
+  return static_cast<int>(MLanguages.size());
+}
+
+std::string TTranslationProjectImpl::GetLanguage(int Index) const {
+  REQUIRE(Index >= 0 && Index < LanguageCount(), "Index>=0&&Index<LanguageCount()",
+          "Index(" + IntToString(Index) + ") out of bounds.", "TTranslationProjectImpl::GetLanguage");
+  return MLanguages[static_cast<std::size_t>(Index)];
+}
+
+bool TTranslationProjectImpl::IsLanguageSelected(int Index) const {
+  return MDeselectedLanguages.count(StringUtils::UpperCase(GetLanguage(Index))) == 0;
+}
+
+void TTranslationProjectImpl::AddLanguage(const std::string& LanguageCode) {
+  const char* const Function = "TTranslationProjectImpl::AddLanguage";
+  REQUIRE(MType != Translation::TTranslationProject::TRANSLATORS_FILE,
+          "MType!=TTranslationProject::TRANSLATORS_FILE",
+          "Method cannot be used on translator's files.", Function);
+  CheckLanguageCode(LanguageCode, "LanguageCode.length()==2", Function);
+  REQUIRE(!ContainsLanguage(LanguageCode), "!ContainsLanguage(LanguageCode)",
+          "Language '" + LanguageCode + "' already exist in the translation project.", Function);
+  MLanguages.push_back(LanguageCode);
+  ProjectInfoChanged();
+}
+
+void TTranslationProjectImpl::EraseLanguage(int Index) {
+  const char* const Function = "TTranslationProjectImpl::EraseLanguage";
+  REQUIRE(MType != Translation::TTranslationProject::TRANSLATORS_FILE,
+          "MType!=TTranslationProject::TRANSLATORS_FILE",
+          "Method cannot be used on translator's files.", Function);
+  REQUIRE(Index >= 0 && Index < LanguageCount(), "Index>=0&&Index<LanguageCount()",
+          "Index(" + IntToString(Index) + ") out of bounds.", Function);
+  const std::string Code = MLanguages[static_cast<std::size_t>(Index)];
+  MDeselectedLanguages.erase(StringUtils::UpperCase(Code));
+  EraseLanguageValues(Code);
+  MLanguages.erase(MLanguages.begin() + Index);
+  ProjectInfoChanged();
+}
+
+void TTranslationProjectImpl::SetLanguageSelected(int Index, bool Selected) {
+  const std::string Code = StringUtils::UpperCase(GetLanguage(Index));
+  const bool Deselected = MDeselectedLanguages.count(Code) != 0;
+  if (Selected && Deselected) {
+    MDeselectedLanguages.erase(Code);
+    ProjectInfoChanged();
+  } else if (!Selected && !Deselected) {
+    MDeselectedLanguages.insert(Code);
+    ProjectInfoChanged();
+  }
+}
+
+bool TTranslationProjectImpl::ContainsImage(int ImageID) const {
+  return MImagePool->Contains(ImageID);
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+bool TTranslationProjectImpl::IsModified() const {
+  return MModified;
+}
+
+Translation::TTranslationProject::TType TTranslationProjectImpl::GetType() const {
+  return MType;
+}
+
+FileUtils::TFile* TTranslationProjectImpl::GetFile() {
+  return MFile.get();
+}
+
+TImages* TTranslationProjectImpl::GetImages() {
+  return MImagePool.get();
+}
+
+void TTranslationProjectImpl::SetFileName(const FileUtils::TFileName& FileName) {
+  MFileName = FileName;
+}
+
+FileUtils::TFileName TTranslationProjectImpl::GetFileName() const {
+  return MFileName.IsEmpty() ? GetWorkingFileName() : MFileName;
+}
+
+FileUtils::TFileName TTranslationProjectImpl::GetWorkingFileName() const {
+  return MFile->GetFileName();
+}
+
+} // namespace TranslationImpl

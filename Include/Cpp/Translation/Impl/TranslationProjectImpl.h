@@ -1,0 +1,342 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/FileUtils/BlockManager.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/Managers.h"
+#include "Include/Cpp/Translation/Message.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Include/Cpp/Utils/CopyProtected.h"
+
+namespace FileUtils {
+class TFile;
+class TDataBuffer;
+} // namespace FileUtils
+
+namespace XML {
+class TElement;
+}
+
+namespace TranslationImpl {
+
+class TAddressTable;
+class TFormImpl;
+class TImages;
+
+// Static checks of a project file; each reads the file's first bytes and
+// leaves it unchanged.
+bool IsTranslationProject(FileUtils::TFile& File);
+bool IsTranslatorsFile(FileUtils::TFile& File);
+// Precondition: IsTranslationProject.
+void CheckTranslationProject(FileUtils::TFile& File);
+bool VerifyCheckSum(FileUtils::TFile& File);
+Translation::TFileState GetFileState(FileUtils::TFile& File);
+bool CompatibleTranslationProjectVersion(FileUtils::TFile& File);
+int GetFileFormatVersion(FileUtils::TFile& File);
+
+// True when the two texts differ in length or in any byte.
+bool StringsDiffer(const std::string& A, const std::string& B);
+
+// The whole state of a translation project over its working file.
+//
+// Content changes (items, lists, the project information) are marked and
+// written by Save in two phases: every changed block is first sized and
+// placed inside one update of the address table, so that a lack of room
+// shows before anything is written; then the layout is committed and the
+// bytes are written. The header's state byte reads INVALID from before the
+// first move of a block until the last byte is written, and each change of
+// it is synced to the disk after the data it covers, so a save interrupted
+// at any moment leaves a file that opens with the old content, with the new
+// one, or is refused as interrupted. Header fields (ID, versions, the
+// auto-increment flag) go into the file at once.
+class TTranslationProjectImpl : public TCopyProtected,
+                                public TTextListManager,
+                                public TMessageListManager {
+public:
+  // One entry of the project's lists of forms, text lists and message lists.
+  template <class TPointer> struct TItemInfo {
+    int BlockID = 0;
+    int NewBlockID = 0;
+    bool Changed = true;
+    // The owning handle; freed only by the erase operations and the destructor.
+    TPointer* Item = nullptr;
+    // The compressed element between the two phases of a save.
+    std::string Data;
+  };
+  typedef TItemInfo<Translation::TFormPointer> TFormInfo;
+  typedef TItemInfo<Translation::TTextListPointer> TTextListInfo;
+  typedef TItemInfo<Translation::TMessageListPointer> TMessageListInfo;
+
+  // Opens an existing file.
+  TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                          const FileUtils::TFileName& FileName);
+  // Creates a new project file.
+  TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                          const FileUtils::TFileName& FileName, const std::string& DefaultLang);
+  // Creates a new translator's file.
+  TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                          const FileUtils::TFileName& FileName, const std::string& DefaultLang,
+                          const std::string& SecondLang);
+  // Frees the items and closes the working file; writes nothing.
+  ~TTranslationProjectImpl() override;
+
+  TTranslationProjectImpl* GetTranslationProjectImpl() override;
+  const TTranslationProjectImpl* GetTranslationProjectImpl() const override;
+  void TextListChanged(TTextListImpl* TextList) override;
+  void MessageListChanged(TMessageListImpl* MessageList) override;
+
+  // The final save before the project is released; EOutOfDiskSpace when it fails.
+  void Close();
+
+  // ---- Properties and languages
+  void SetID(const std::string& ID);
+  std::string GetID() const;
+  void SetLabel(const TUnicode& Label);
+  TUnicode GetLabel() const;
+  void SetComment(const TUnicode& Comment);
+  TUnicode GetComment() const;
+  void SetTestFile(const TUnicode& TestFile);
+  TUnicode GetTestFile() const;
+  void SetVersion(int Version);
+  int GetVersion() const;
+  void SetBackVersion(int BackVersion);
+  int GetBackVersion() const;
+  void SetAutoIncVersion(bool AutoInc);
+  bool GetAutoIncVersion() const;
+
+  void AddLanguage(const std::string& LanguageCode);
+  void EraseLanguage(int Index);
+  void SetLanguageSelected(int Index, bool Selected);
+  std::string GetDefaultLanguage() const;
+  std::string GetSecondLanguage() const;
+  bool ContainsLanguage(const std::string& LanguageCode) const;
+  int LanguageCount() const;
+  std::string GetLanguage(int Index) const;
+  bool IsLanguageSelected(int Index) const;
+  bool ContainsImage(int ImageID) const;
+
+  // ---- Lists of the project
+  void AddForm(const std::string& ID);
+  void EraseForm(int Index);
+  void SwapForm(int Index1, int Index2);
+  bool ContainsForm(const std::string& ID) const;
+  int GetFormIndex(const std::string& ID) const;
+  int FormCount() const;
+  Translation::TFormPointer GetForm(int Index) const;
+  Translation::TFormPointer GetForm(const std::string& ID) const;
+
+  Translation::TTextListPointer AddTextList();
+  void EraseTextList(int Index);
+  void SwapTextList(int Index1, int Index2);
+  int TextListCount() const;
+  Translation::TTextListPointer GetTextList(int Index) const;
+
+  Translation::TMessageListPointer AddMessageList();
+  void EraseMessageList(int Index);
+  void SwapMessageList(int Index1, int Index2);
+  int MessageListCount() const;
+  Translation::TMessageListPointer GetMessageList(int Index) const;
+
+  // ---- Identifiers of texts and messages (compared trimmed, without regard to case)
+  bool ContainsText(const std::string& ID) const;
+  bool ContainsMessage(const std::string& ID) const;
+  std::string GetUnusedTextID() const;
+  std::string GetUnusedMessageID() const;
+  void AddTextID(const std::string& ID);
+  void ChangeTextID(const std::string& OldID, const std::string& NewID);
+  void EraseTextID(const std::string& ID);
+  void AddMessageID(const std::string& ID);
+  void ChangeMessageID(const std::string& OldID, const std::string& NewID);
+  void EraseMessageID(const std::string& ID);
+
+  // ---- IDRef numbers and the item registries
+  int GetFreeIDRef();
+  bool ContainsIDRef(int IDRef) const;
+  bool HasIDRefs() const;
+  bool ContainsComponent(int IDRef) const;
+  bool ContainsText(int IDRef) const;
+  bool ContainsMessage(int IDRef) const;
+
+  Translation::TFormPointer GetFormFromIDRef(int IDRef) const;
+  Translation::TTextListPointer GetTextListFromIDRef(int IDRef) const;
+  Translation::TMessageListPointer GetMessageListFromIDRef(int IDRef) const;
+  Translation::TComponentPointer GetComponentFromIDRef(int IDRef) const;
+  Translation::TTextPointer GetTextFromIDRef(int IDRef) const;
+  Translation::TMessagePointer GetMessageFromIDRef(int IDRef) const;
+  Translation::TImageListPointer GetImageListFromIDRef(int IDRef) const;
+
+  void AddFormPointer(Translation::TFormPointer Form);
+  void EraseFormPointer(Translation::TFormPointer Form);
+  void AddTextListPointer(Translation::TTextListPointer TextList);
+  void EraseTextListPointer(Translation::TTextListPointer TextList);
+  void AddMessageListPointer(Translation::TMessageListPointer MessageList);
+  void EraseMessageListPointer(Translation::TMessageListPointer MessageList);
+  void AddComponentPointer(Translation::TComponentPointer Component);
+  void EraseComponentPointer(Translation::TComponentPointer Component);
+  void AddTextPointer(Translation::TTextPointer Text);
+  void EraseTextPointer(Translation::TTextPointer Text);
+  void AddMessagePointer(Translation::TMessagePointer Message);
+  void EraseMessagePointer(Translation::TMessagePointer Message);
+  void AddImageListPointer(Translation::TImageListPointer ImageList);
+  void EraseImageListPointer(Translation::TImageListPointer ImageList);
+
+  // Resets to -1 every link of the project that holds IDRef.
+  void ClearLinksTo(int IDRef);
+
+  // ---- Change tracking
+  void FormChanged(TFormImpl* Form);
+  void ProjectInfoChanged();
+  void FormListChanged();
+  void TextListListChanged();
+  void MessageListListChanged();
+  void ImagesChanged();
+  void SetUnsaved();
+  void SetModified();
+  void UpdateBackVersion();
+  void MarkAllChanged();
+
+  // ---- The file: state byte, updates, blocks, saving
+  void WriteFileState();
+  void IncInvalid();
+  void DecInvalid();
+  void BeginUpdate();
+  void EndUpdate();
+  void CancelUpdate();
+  bool IsUpdating() const;
+  FileUtils::TBlockInfo GetBlockInfo(int BlockID) const;
+  int InsertDataBlock(std::int64_t Size);
+  int InsertDataBlock(int BeforeID, std::int64_t Size);
+  void MarkBlockDeleted(int BlockID);
+  void EraseDataBlock(int BlockID);
+  bool ChangeBlockSize(int BlockID, std::int64_t Size);
+  void EraseDeletedBlocks();
+  bool Save();
+  void SaveImages();
+  // The root element of an item block, owned by the caller.
+  XML::TElement* ReadElement(int ID);
+
+  // ---- The user's file
+  void SetFileName(const FileUtils::TFileName& FileName);
+  FileUtils::TFileName GetFileName() const;
+  FileUtils::TFileName GetWorkingFileName() const;
+  void ClearModified();
+  void CreateCheckSum();
+  bool Copy(const FileUtils::TFileName& FileName);
+  bool IsModified() const;
+  Translation::TTranslationProject::TType GetType() const;
+  FileUtils::TFile* GetFile();
+  TImages* GetImages();
+  Translation::TTranslationProject* GetOwner() { return MOwner; }
+
+private:
+  void Open(const FileUtils::TFileName& FileName);
+  void CreateFile(const FileUtils::TFileName& FileName,
+                  Translation::TTranslationProject::TType Type);
+  void WriteFileHeader(Translation::TTranslationProject::TType Type);
+  void WriteHeader();
+  void Load();
+  void LoadContent();
+  void ReadProjectInfo();
+  void BuildProjectInfo();
+  void ReadImages();
+  void ReadFormList();
+  void ReadTextListList();
+  void ReadMessageListList();
+  template <class TInfo, class TMake>
+  void ReadList(std::vector<TInfo>& List, int& ListID, bool& ListChanged, int CountOffset,
+                int BlockOffset, const char* MismatchMessage, const char* SizeMessage,
+                TMake Make);
+  template <class TPointer>
+  void RegisterRead(TPointer& Item, void (TTranslationProjectImpl::*Add)(TPointer));
+  void CheckReference(int BlockID);
+  void CheckLinks() const;
+  void EraseLanguageValues(const std::string& LanguageCode);
+  void FreeItems();
+
+  bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const XML::TElement& Element);
+  bool PrepareProjectInfo();
+  template <class TInfo> bool PrepareList(std::vector<TInfo>& List, bool ListChanged,
+                                          int ListID, int& NewListID);
+  bool PrepareImages();
+  void CommitItem(int& CurrentID, int NewID, std::string& Data);
+  void WriteProjectInfo();
+  template <class TInfo> void WriteList(std::vector<TInfo>& List, bool& ListChanged, int& ListID,
+                                        int NewListID, int CountOffset, int BlockOffset);
+  void WriteImages();
+  void WriteAt(std::int64_t Position, const std::string& Data);
+  void SyncFile();
+
+  Translation::TTranslationProject* MOwner;
+  std::string MID;
+  int MVersion = 1;
+  int MBackVersion = 1;
+  bool MAutoIncVersion = true;
+  int MProjectInfoID = 0;
+  int MNewProjectInfoID = 0;
+  bool MProjectInfoChanged = false;
+  std::string MProjectInfoData;
+  TUnicode MLabel;
+  TUnicode MComment;
+  std::string MDefaultLanguage;
+  std::vector<std::string> MLanguages;
+  std::set<std::string> MDeselectedLanguages;
+  TUnicode MTestFile;
+  int MFormListID = 0;
+  int MNewFormListID = 0;
+  std::vector<TFormInfo> MForms;
+  bool MFormListChanged = false;
+  int MTextListListID = 0;
+  int MNewTextListListID = 0;
+  std::vector<TTextListInfo> MTextLists;
+  bool MTextListListChanged = false;
+  std::set<std::string> MTextIDs;
+  int MMessageListListID = 0;
+  int MNewMessageListListID = 0;
+  std::vector<TMessageListInfo> MMessageLists;
+  bool MMessageListListChanged = false;
+  std::set<std::string> MMessageIDs;
+  int MImagesID = 0;
+  int MNewImagesID = 0;
+  bool MImagesChanged = false;
+  std::string MImagesData;
+  std::unique_ptr<TImages> MImagePool;
+  bool MHasIDRefs = true;
+  int MLastIDRef = 0;
+  std::set<int> MUsedIDRefs;
+  std::map<int, Translation::TFormPointer> MFormIDRefMap;
+  std::map<int, Translation::TTextListPointer> MTextListIDRefMap;
+  std::map<int, Translation::TMessageListPointer> MMessageListIDRefMap;
+  std::map<int, Translation::TComponentPointer> MComponentIDRefMap;
+  std::map<int, Translation::TTextPointer> MTextIDRefMap;
+  std::map<int, Translation::TMessagePointer> MMessageIDRefMap;
+  std::map<int, Translation::TImageListPointer> MImageListIDRefMap;
+  bool MModified = false;
+  bool MUnsaved = false;
+  int MInvalidCounter = 0;
+  // Set when a commit or its writes failed: the file's layout is no longer
+  // known to match it, so it stays marked INVALID and nothing more is saved.
+  bool MDamaged = false;
+  // The blocks the file has named so far while it is being loaded.
+  std::set<int> MReferencedBlocks;
+  FileUtils::TFileName MFileName;
+  std::unique_ptr<FileUtils::TFile> MFile;
+  std::unique_ptr<FileUtils::TDataBuffer> MHeader;
+  std::unique_ptr<TAddressTable> MAddressTable;
+  Translation::TTranslationProject::TType MType = Translation::TTranslationProject::TRANSLATION_PROJECT;
+  std::uint64_t MCheckSum = 0;
+};
+
+} // namespace TranslationImpl

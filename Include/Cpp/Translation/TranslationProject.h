@@ -1,0 +1,142 @@
+#pragma once
+
+#include <string>
+
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Pointers.h"
+#include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
+
+namespace TranslationImpl {
+class TTranslationProjectImpl;
+}
+
+namespace Translation {
+
+// The state byte of a project file's header.
+enum TFileState { SAVED = 0, MODIFIED = 1, INVALID = 2, UNSAVED = 3 };
+
+// A translation project over its open working file. The working file is a
+// work copy of the user's file: the project keeps it open alone for reading
+// and writing while it lives, writes changes into it, and saves for the user
+// by Copy. Files are untrusted: a malformed one raises EInvalidFile, a full
+// disk EOutOfDiskSpace.
+class TTranslationProject : public TCopyProtected {
+public:
+  enum TType { TRANSLATION_PROJECT = 0, TRANSLATORS_FILE = 1 };
+
+  // Opens an existing project file or translator's file.
+  explicit TTranslationProject(const FileUtils::TFileName& FileName);
+  // Creates a new project file.
+  TTranslationProject(const FileUtils::TFileName& FileName, const std::string& DefaultLang);
+  // Creates a new translator's file.
+  TTranslationProject(const FileUtils::TFileName& FileName, const std::string& DefaultLang,
+                      const std::string& SecondLang);
+  // Frees the project without writing; call Close first to keep changes.
+  ~TTranslationProject() override;
+
+  // Writes every pending change into the working file; raises
+  // EOutOfDiskSpace when it cannot.
+  void Close();
+
+  // Properties.
+  void SetID(const std::string& ID);
+  std::string GetID() const;
+  void SetLabel(const TUnicode& Label);
+  TUnicode GetLabel() const;
+  void SetComment(const TUnicode& Comment);
+  TUnicode GetComment() const;
+  void SetTestFile(const TUnicode& TestFile);
+  TUnicode GetTestFile() const;
+  void SetVersion(int Version);
+  int GetVersion() const;
+  void SetBackVersion(int BackVersion);
+  int GetBackVersion() const;
+  void SetAutoIncVersion(bool AutoInc);
+  bool GetAutoIncVersion() const;
+
+  // Languages.
+  void AddLanguage(const std::string& LanguageCode);
+  void EraseLanguage(int Index);
+  void SetLanguageSelected(int Index, bool Selected);
+  std::string GetDefaultLanguage() const;
+  std::string GetSecondLanguage() const;
+  bool ContainsLanguage(const std::string& LanguageCode) const;
+  int LanguageCount() const;
+  std::string GetLanguage(int Index) const;
+  bool IsLanguageSelected(int Index) const;
+
+  // Forms.
+  void AddForm(const std::string& ID);
+  void EraseForm(int Index);
+  void SwapForm(int Index1, int Index2);
+  bool ContainsForm(const std::string& ID) const;
+  int GetFormIndex(const std::string& ID) const;
+  int FormCount() const;
+  TFormPointer GetForm(int Index);
+  TConstFormPointer GetForm(int Index) const;
+  TFormPointer GetForm(const std::string& ID);
+
+  // Text lists and message lists of the project itself.
+  TTextListPointer AddTextList();
+  void EraseTextList(int Index);
+  void SwapTextList(int Index1, int Index2);
+  bool ContainsText(const std::string& ID) const;
+  int TextListCount() const;
+  TTextListPointer GetTextList(int Index);
+  TConstTextListPointer GetTextList(int Index) const;
+
+  TMessageListPointer AddMessageList();
+  void EraseMessageList(int Index);
+  void SwapMessageList(int Index1, int Index2);
+  bool ContainsMessage(const std::string& ID) const;
+  int MessageListCount() const;
+  TMessageListPointer GetMessageList(int Index);
+  TConstMessageListPointer GetMessageList(int Index) const;
+
+  // Items by IDRef; a number not of that kind is a broken precondition.
+  TFormPointer GetFormFromIDRef(int IDRef);
+  TTextListPointer GetTextListFromIDRef(int IDRef);
+  TMessageListPointer GetMessageListFromIDRef(int IDRef);
+  TComponentPointer GetComponentFromIDRef(int IDRef);
+  TConstComponentPointer GetComponentFromIDRef(int IDRef) const;
+  TTextPointer GetTextFromIDRef(int IDRef);
+  TConstTextPointer GetTextFromIDRef(int IDRef) const;
+  TMessagePointer GetMessageFromIDRef(int IDRef);
+  TConstMessagePointer GetMessageFromIDRef(int IDRef) const;
+  TImageListPointer GetImageListFromIDRef(int IDRef);
+
+  // The user's file.
+  void SetFileName(const FileUtils::TFileName& FileName);
+  void ClearModified();
+  // Saves the working file and writes it, with its checksum, over FileName
+  // (created or replaced as a whole). False when a disk has no room or a
+  // write fails; FileName is then as it was.
+  bool Copy(const FileUtils::TFileName& FileName);
+  bool IsModified() const;
+  FileUtils::TFileName GetWorkingFileName() const;
+  FileUtils::TFileName GetFileName() const;
+  TType GetType() const;
+
+  // Checks of a file before it is opened; each opens the file for reading
+  // for the length of the call.
+  static bool IsTranslationProject(const FileUtils::TFileName& FileName);
+  static bool IsTranslatorsFile(const FileUtils::TFileName& FileName);
+  // Preceded by the precondition IsTranslationProject.
+  static TFileState GetFileState(const FileUtils::TFileName& FileName);
+  static bool VerifyCheckSum(const FileUtils::TFileName& FileName);
+  // Preceded by the precondition IsTranslationProject.
+  static bool CompatibleTranslationProjectVersion(const FileUtils::TFileName& FileName);
+  // Whether another holder keeps the file open.
+  static bool IsTranslationProjectOpen(const FileUtils::TFileName& FileName);
+
+  TranslationImpl::TTranslationProjectImpl* GetImpl();
+  const TranslationImpl::TTranslationProjectImpl* GetImpl() const;
+
+private:
+  Memory::TImplPointer<TranslationImpl::TTranslationProjectImpl> MImpl;
+};
+
+} // namespace Translation

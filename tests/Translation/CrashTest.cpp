@@ -1,0 +1,153 @@
+// A save killed at any moment leaves a file that opens with the old content,
+// opens with the new content, or is refused as interrupted; never one that
+// opens with a mixture.
+#include <chrono>
+#include <filesystem>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/ScratchFolder.h"
+
+using Translation::TTranslationProject;
+
+namespace {
+
+constexpr int FORMS = 20;
+constexpr int COMPONENTS = 25;
+constexpr int TEXT_LISTS = 4;
+constexpr int TEXTS = 250;
+
+// Every value of the project carries the same tag: "old" or "new".
+void SetAll(TTranslationProject& Project, const std::string& Tag) {
+  for (int Form = 0; Form < Project.FormCount(); ++Form)
+    for (int Index = 0; Index < Project.GetForm(Form)->ComponentCount(); ++Index)
+      Project.GetForm(Form)->GetComponent(Index)->SetCaption("", Tag + std::to_string(Index));
+  for (int List = 0; List < Project.TextListCount(); ++List)
+    for (int Index = 0; Index < Project.GetTextList(List)->Count(); ++Index)
+      Project.GetTextList(List)->Get(Index)->SetText("", Tag + std::string(Index % 7 * 10, 'x'));
+}
+
+// "old" or "new" when every value carries it, else "mixed".
+std::string TagOf(const TTranslationProject& Project) {
+  std::string Tag;
+  auto See = [&Tag](const std::string& Value) {
+    const std::string This = Value.substr(0, 3);
+    if (Tag.empty())
+      Tag = This;
+    else if (Tag != This)
+      Tag = "mixed";
+  };
+  for (int Form = 0; Form < Project.FormCount(); ++Form)
+    for (int Index = 0; Index < Project.GetForm(Form)->ComponentCount(); ++Index)
+      See(Project.GetForm(Form)->GetComponent(Index)->GetCaption("").Get());
+  for (int List = 0; List < Project.TextListCount(); ++List)
+    for (int Index = 0; Index < Project.GetTextList(List)->Count(); ++Index)
+      See(Project.GetTextList(List)->Get(Index)->GetText("").Get());
+  return Tag;
+}
+
+// The child opens the work file, changes every value, tells the parent and
+// saves; the parent kills it DelayMicroseconds later (never when negative)
+// and returns how long the save took in the child's own run.
+void SaveInChild(const std::string& Path, long DelayMicroseconds) {
+  int Ready[2];
+  ASSERT_EQ(pipe(Ready), 0);
+  const pid_t Child = fork();
+  ASSERT_NE(Child, -1);
+  if (Child == 0) {
+    close(Ready[0]);
+    try {
+      TTranslationProject Project(Path);
+      SetAll(Project, "new");
+      // A new text too: the list grows, and blocks move.
+      Project.GetTextList(0)->Add();
+      Project.GetTextList(0)->Get(TEXTS)->SetText("", "new text");
+      (void)!write(Ready[1], "r", 1);
+      Project.GetImpl()->Save();
+      Project.ClearModified();
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  close(Ready[1]);
+  char Byte = 0;
+  ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
+  close(Ready[0]);
+  if (DelayMicroseconds >= 0) {
+    if (DelayMicroseconds > 0)
+      usleep(static_cast<useconds_t>(DelayMicroseconds));
+    kill(Child, SIGKILL);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  if (DelayMicroseconds < 0)
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+}
+
+TEST(CrashTest, AKilledSaveNeverLeavesMixedContent) {
+  TestSupport::TScratchFolder Folder;
+  const std::string Base = Folder / "base.ctrprj";
+  {
+    TTranslationProject Project(Base, "en");
+    for (int Form = 0; Form < FORMS; ++Form) {
+      Project.AddForm("Form" + std::to_string(Form));
+      for (int Index = 0; Index < COMPONENTS; ++Index)
+        Project.GetForm(Form)->AddComponent(Translation::TComponent("C" + std::to_string(Index)));
+    }
+    for (int List = 0; List < TEXT_LISTS; ++List) {
+      Translation::TTextListPointer TextList = Project.AddTextList();
+      for (int Index = 0; Index < TEXTS; ++Index)
+        TextList->Add();
+    }
+    SetAll(Project, "old");
+    Project.Close();
+    Project.ClearModified();
+  }
+  const std::string Contents = TestSupport::ReadWholeFile(Base);
+  // How long an uninterrupted save takes here.
+  const std::string Calibration = Folder / "calibration.ctrprj";
+  TestSupport::WriteWholeFile(Calibration, Contents);
+  const auto Start = std::chrono::steady_clock::now();
+  SaveInChild(Calibration, -1);
+  const long SaveTime = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start)
+          .count());
+  {
+    TTranslationProject Saved(Calibration);
+    EXPECT_EQ(TagOf(Saved), "new");
+  }
+  int Old = 0, New = 0, Refused = 0;
+  constexpr int MOMENTS = 60;
+  for (int Moment = 0; Moment < MOMENTS; ++Moment) {
+    const std::string Work = Folder / ("work" + std::to_string(Moment) + ".ctrprj");
+    TestSupport::WriteWholeFile(Work, Contents);
+    SaveInChild(Work, SaveTime * Moment / (MOMENTS - 10));
+    try {
+      TTranslationProject Opened(Work);
+      const std::string Tag = TagOf(Opened);
+      EXPECT_NE(Tag, "mixed") << "killed at moment " << Moment;
+      (Tag == "old" ? Old : New) += 1;
+    } catch (const Translation::EInvalidFile&) {
+      EXPECT_EQ(TTranslationProject::GetFileState(Work), Translation::INVALID) << Moment;
+      ++Refused;
+    }
+    std::filesystem::remove(Work);
+  }
+  RecordProperty("old", Old);
+  RecordProperty("new", New);
+  RecordProperty("refused", Refused);
+  EXPECT_EQ(Old + New + Refused, MOMENTS);
+}
+
+} // namespace

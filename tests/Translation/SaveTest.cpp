@@ -1,0 +1,229 @@
+// Change tracking, the two-phase save, the copy to the user's file and the
+// conversion of older formats.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Platform/System/Files.h"
+#include "tests/Translation/ProjectFiles.h"
+#include "tests/support/FatalStandIn.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
+
+using namespace ProjectFiles;
+using Translation::TTranslationProject;
+
+namespace {
+
+int State(const std::string& Path) {
+  return TestSupport::ReadWholeFile(Path)[102];
+}
+
+class SaveTest : public ::testing::Test {
+protected:
+  SaveTest() {
+    Project = std::make_unique<TTranslationProject>(Path, "en");
+    Project->AddForm("Main");
+    Project->GetForm(0)->AddComponent(Translation::TComponent("Button"));
+    Project->AddTextList()->Add();
+    Project->GetTextList(0)->Add();
+    Project->Close();
+    Project->ClearModified();
+  }
+  ~SaveTest() override { Platform::Testing::ClearFileFailures(); }
+  TranslationImpl::TTranslationProjectImpl& Impl() { return *Project->GetImpl(); }
+  std::string Bytes() { return TestSupport::ReadWholeFile(Path); }
+
+  TestSupport::TScratchFolder Folder;
+  std::string Path = Folder / "work.ctrprj";
+  std::unique_ptr<TTranslationProject> Project;
+};
+
+TEST_F(SaveTest, StateByteFollowsChangesAndSaves) {
+  EXPECT_EQ(State(Path), Translation::SAVED);
+  const int Version = Project->GetVersion();
+  Project->GetTextList(0)->Get(0)->SetText("", "one");
+  EXPECT_EQ(State(Path), Translation::UNSAVED);
+  EXPECT_EQ(Project->GetVersion(), Version + 1);
+  Project->GetTextList(0)->Get(0)->SetText("", "two");
+  EXPECT_EQ(Project->GetVersion(), Version + 1);
+  EXPECT_TRUE(Impl().Save());
+  EXPECT_EQ(State(Path), Translation::MODIFIED);
+  EXPECT_TRUE(Project->IsModified());
+  Project->GetTextList(0)->Get(0)->SetText("", "three");
+  EXPECT_EQ(Project->GetVersion(), Version + 2);
+  EXPECT_TRUE(Impl().Save());
+  Project->ClearModified();
+  EXPECT_EQ(State(Path), Translation::SAVED);
+  EXPECT_FALSE(Project->IsModified());
+  EXPECT_INVARIANT(Impl().DecInvalid(), "MInvalidCounter>0",
+                   "Tried to call DecInvalid without matching call to IncInvalid.");
+}
+
+TEST_F(SaveTest, NothingPendingWritesNothing) {
+  const std::string Before = Bytes();
+  EXPECT_TRUE(Impl().Save());
+  EXPECT_EQ(Bytes(), Before);
+  // A header field alone: modified, and the save has nothing to write.
+  Project->SetID("Project");
+  EXPECT_EQ(State(Path), Translation::MODIFIED);
+  const std::string AfterID = Bytes();
+  EXPECT_TRUE(Impl().Save());
+  EXPECT_EQ(Bytes(), AfterID);
+}
+
+TEST_F(SaveTest, ChangingOneItemRewritesOnlyItsBlocks) {
+  const std::string Before = Bytes();
+  const auto OldTable = Table(Before);
+  const int TextListBlock = static_cast<int>(Load(BlockBytes(Before, static_cast<int>(Load(Before, 125, 4))), 0, 4));
+  const int FormBlock = static_cast<int>(Load(BlockBytes(Before, static_cast<int>(Load(Before, 119, 4))), 0, 4));
+  Project->GetForm(0)->GetComponent(0)->SetCaption("", "OK");
+  EXPECT_TRUE(Impl().Save());
+  const std::string After = Bytes();
+  EXPECT_EQ(BlockBytes(After, TextListBlock), BlockBytes(Before, TextListBlock));
+  EXPECT_EQ(BlockBytes(After, 1), BlockBytes(Before, 1));
+  EXPECT_NE(BlockText(After, FormBlock).find("OK"), std::string::npos);
+}
+
+TEST_F(SaveTest, ChecksumIsClearedByTheFirstChange) {
+  Impl().CreateCheckSum();
+  EXPECT_NE(Load(Bytes(), 20, 8), 0u);
+  Project->SetVersion(9);
+  EXPECT_EQ(Load(Bytes(), 20, 8), 0u);
+  Impl().CreateCheckSum();
+  Project->GetTextList(0)->Get(0)->SetText("", "x");
+  EXPECT_EQ(Load(Bytes(), 20, 8), 0u);
+  EXPECT_INVARIANT(Impl().CreateCheckSum(), "!MUnsaved",
+                   "Cannot call CreateCheckSum before unsaved data has been saved.");
+  EXPECT_INVARIANT(Project->ClearModified(), "!MUnsaved",
+                   "Cannot call ClearModified before unsaved data has been saved.");
+}
+
+TEST_F(SaveTest, CopyWritesAVerifiableFileAndReplacesTheTarget) {
+  Project->GetTextList(0)->Get(0)->SetText("", "copied");
+  const std::string Target = Folder / "user.ctrprj";
+  TestSupport::WriteWholeFile(Target, "the user's old file");
+  std::filesystem::permissions(Target, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+  ASSERT_TRUE(Project->Copy(Target));
+  EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
+  EXPECT_EQ(State(Target), Translation::MODIFIED);
+  EXPECT_EQ(std::filesystem::status(Target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  Project->SetFileName(Target);
+  Project->ClearModified();
+  EXPECT_EQ(Project->GetFileName().GetFileName(), Target);
+  EXPECT_EQ(Project->GetWorkingFileName().GetFileName(), Path);
+  EXPECT_EQ(State(Path), Translation::SAVED);
+  EXPECT_EQ(Load(Bytes(), 20, 8), 0u);
+  EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
+  // A link is followed: its target is replaced, the link stays.
+  std::filesystem::create_symlink(Target, Folder / "link.ctrprj");
+  ASSERT_TRUE(Project->Copy(Folder / "link.ctrprj"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder / "link.ctrprj"));
+  EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
+  Project.reset();
+  TTranslationProject Copy(Target);
+  EXPECT_EQ(Copy.GetTextList(0)->Get(0)->GetText("").Get(), "copied");
+  // Nothing but the target is left in the folder.
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+    Files += Entry.path().filename().string()[0] == '.' ? 100 : 1;
+  EXPECT_EQ(Files, 3);
+}
+
+TEST_F(SaveTest, FailedWritesAreReportedAndLeaveNoCopy) {
+  const std::string Target = Folder / "user.ctrprj";
+  TestSupport::WriteWholeFile(Target, "old");
+  Project->GetTextList(0)->Get(0)->SetText("", "x");
+  ASSERT_TRUE(Impl().Save());
+  // The copy's writes fail: the target keeps its old contents.
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, ENOSPC, 1);
+  EXPECT_FALSE(Project->Copy(Target));
+  Platform::Testing::ClearFileFailures();
+  EXPECT_EQ(TestSupport::ReadWholeFile(Target), "old");
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+    (void)Entry, ++Files;
+  EXPECT_EQ(Files, 2);
+  EXPECT_TRUE(Project->Copy(Target));
+}
+
+TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
+  Project->GetTextList(0)->Get(0)->SetText("", std::string(100000, 'x') + "unique");
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Grow, ENOSPC);
+  EXPECT_FALSE(Impl().Save());
+  EXPECT_EQ(State(Path), Translation::UNSAVED);
+  Platform::Testing::ClearFileFailures();
+  EXPECT_TRUE(Impl().Save());
+  Project->ClearModified();
+  Project.reset();
+  TTranslationProject Reopened(Path);
+  EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), std::string(100000, 'x') + "unique");
+}
+
+TEST_F(SaveTest, ACommitThatFailsLeavesTheFileMarkedInvalid) {
+  Project->GetTextList(0)->Get(0)->SetText("", std::string(5000, 'y'));
+  Project->GetForm(0)->GetComponent(0)->SetCaption("", "moved");
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, 1);
+  EXPECT_FALSE(Impl().Save());
+  Platform::Testing::ClearFileFailures();
+  EXPECT_FALSE(Impl().Save());
+  EXPECT_THROW(Project->Close(), Translation::EOutOfDiskSpace);
+  Project.reset();
+  EXPECT_EQ(TTranslationProject::GetFileState(Path), Translation::INVALID);
+  EXPECT_THROW(TTranslationProject Reopened(Path), Translation::EInvalidFile);
+}
+
+TEST_F(SaveTest, DestroyingWritesNothing) {
+  Project->GetTextList(0)->Get(0)->SetText("", "lost");
+  Project->SetVersion(3);
+  Project->SetBackVersion(1);
+  Project->GetTextList(0)->Erase(0);
+  const std::string Before = Bytes();
+  Project.reset();
+  EXPECT_EQ(Bytes(), Before);
+}
+
+TEST_F(SaveTest, OlderFormatsAreConvertedWithoutRaisingTheVersion) {
+  Project.reset();
+  for (int Format : {200602, 200601}) {
+    std::string File = TestSupport::ReadWholeFile(Path);
+    Store(File, 10, Format, 4);
+    if (Format == 200601) {
+      // A header of 129 bytes: everything behind it moves 127 bytes forward.
+      File.erase(129, 127);
+      const std::size_t TablePosition = Load(File, 103, 6) - 127;
+      Store(File, 103, TablePosition, 6);
+      for (std::size_t Index = 0; Index < Load(File, TablePosition, 4); ++Index) {
+        const std::size_t At = TablePosition + 4 + 15 * Index + 4;
+        Store(File, At, Load(File, At, 6) - 127, 6);
+      }
+    }
+    const std::string Old = Folder / ("old" + std::to_string(Format) + ".ctrprj");
+    TestSupport::WriteWholeFile(Old, File);
+    const int Version = static_cast<int>(Load(File, 92, 4));
+    {
+      TTranslationProject Converted(Old);
+      EXPECT_FALSE(Converted.IsModified());
+      EXPECT_EQ(Converted.GetVersion(), Version);
+      EXPECT_EQ(Converted.GetForm(0)->ComponentCount(), 1);
+    }
+    const std::string Result = TestSupport::ReadWholeFile(Old);
+    EXPECT_EQ(Load(Result, 10, 4), 200603u) << Format;
+    EXPECT_EQ(Result[102], Translation::SAVED) << Format;
+    TTranslationProject Reopened(Old);
+    EXPECT_EQ(Reopened.GetTextList(0)->Count(), 2);
+  }
+}
+
+} // namespace
