@@ -40,6 +40,7 @@ void ExpectAssert(const std::function<void()>& Statement, const std::string& Con
   } catch (const TestSupport::EFatalCall& Fatal) {
     EXPECT_EQ(Fatal.Call().Hook, "_assert");
     EXPECT_EQ(Fatal.Call().Condition, Condition);
+    EXPECT_EQ(Fatal.Call().File, "Include/Cpp/FileUtils/BlockManager");
   }
 }
 

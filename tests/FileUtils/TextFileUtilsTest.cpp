@@ -117,6 +117,7 @@ TEST(FileLineReader, LineNumbersOutsideTheFileAreFatal) {
     EXPECT_FATAL(Case.Statement());
     EXPECT_EQ(TestSupport::LastFatalCall().Hook, "_assert");
     EXPECT_EQ(TestSupport::LastFatalCall().Condition, Case.Condition);
+    EXPECT_EQ(TestSupport::LastFatalCall().File, "Include/Cpp/FileUtils/TextFileUtils");
   }
 }
 

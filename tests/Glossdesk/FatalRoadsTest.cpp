@@ -162,7 +162,7 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        "Invariant test failed: MValue->Value!=NULL\nTrying to access an deallocated object.\n"
        "Function=TSafePointer<T>::operator -> in file SafePointer at line 120\n",
        HookLine("InvariantTest")},
-      {"assert", "Assertion failed: file FatalRoads.cpp, line 500, p != 0\n", HookLine("_assert")},
+      {"assert", "Assertion failed: file FatalRoads, line 500, p != 0\n", HookLine("_assert")},
       {"c-assert", "Assertion failed: file FatalRoads.cpp, line 600, n == 1\n",
        HookLine("_assert")},
       {"terminate-library",

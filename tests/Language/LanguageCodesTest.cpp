@@ -145,7 +145,7 @@ TEST(LanguageCodes, CodeOfANameNotInTheTableIsFatal) {
     EXPECT_FATAL(LanguageCodes::GetLanguageCode(TUnicode(Name))) << '"' << Name << '"';
     EXPECT_EQ(TestSupport::LastFatalCall().Hook, "_assert");
     EXPECT_EQ(TestSupport::LastFatalCall().Condition, "i!=MNameConversionTable.end()");
-    EXPECT_EQ(TestSupport::LastFatalCall().File, "Include/Cpp/Language/LanguageCodes.cpp");
+    EXPECT_EQ(TestSupport::LastFatalCall().File, "Include/Cpp/Language/LanguageCodes");
   }
 }
 

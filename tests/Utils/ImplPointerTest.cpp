@@ -29,6 +29,37 @@ private:
   Memory::TImplPointer<TImpl> MImpl;
 };
 
+// An immutable record shared among its facades, counted.
+struct TSharedImpl {
+  std::string Value;
+  int Users = 1;
+};
+
+} // namespace
+
+template <> struct Memory::TImplOwnership<TSharedImpl> {
+  static TSharedImpl* Copy(const TSharedImpl& Object) {
+    ++const_cast<TSharedImpl&>(Object).Users;
+    return const_cast<TSharedImpl*>(&Object);
+  }
+  static void Release(TSharedImpl* Object) noexcept {
+    if (--Object->Users == 0)
+      delete Object;
+  }
+};
+
+namespace {
+
+class TSharingFacade {
+public:
+  explicit TSharingFacade(TSharedImpl* Impl) : MImpl(Impl) {}
+  TSharingFacade(const TSharingFacade&) = default;
+  const TSharedImpl* Address() const { return MImpl.Get(); }
+
+private:
+  Memory::TImplPointer<TSharedImpl> MImpl;
+};
+
 } // namespace
 
 TEST(ImplPointer, CopiesDeeplyAssignsContentsAndDeletesOnce) {
@@ -52,7 +83,22 @@ TEST(ImplPointer, CopiesDeeplyAssignsContentsAndDeletesOnce) {
 
 TEST(ImplPointer, ConstAccessGivesAConstObject) {
   using TPointer = Memory::TImplPointer<TImpl>;
-  static_assert(std::is_same_v<decltype(std::declval<const TPointer&>().operator->()), const TImpl*>);
+  static_assert(
+      std::is_same_v<decltype(std::declval<const TPointer&>().operator->()), const TImpl*>);
   static_assert(std::is_same_v<decltype(*std::declval<const TPointer&>()), const TImpl&>);
   static_assert(std::is_same_v<decltype(std::declval<TPointer&>().Get()), TImpl*>);
+}
+
+TEST(ImplPointer, ASharedImplementationIsSharedOnCopyAndReleasedByEachUser) {
+  auto* Impl = new TSharedImpl{"name"};
+  {
+    TSharingFacade A(Impl);
+    {
+      TSharingFacade B(A);
+      EXPECT_EQ(B.Address(), A.Address());
+      EXPECT_EQ(Impl->Users, 2);
+    }
+    EXPECT_EQ(Impl->Users, 1);
+  }
+  // The last user deleted it; the sanitizers report a leak or a second delete.
 }

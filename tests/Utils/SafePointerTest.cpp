@@ -233,6 +233,7 @@ TEST_F(SafePointerTest, SharedRefusesNullThroughTheAssertion) {
   EXPECT_FATAL(Memory::TShared<TItem>(nullptr));
   EXPECT_EQ(TestSupport::LastFatalCall().Hook, "_assert");
   EXPECT_EQ(TestSupport::LastFatalCall().Condition, "InitialValue!=NULL");
+  EXPECT_EQ(TestSupport::LastFatalCall().File, "Include/Cpp/Utils/Shared");
 }
 
 TEST_F(SafePointerTest, SharedOfAnOwningHandleDeletesTheItemWithTheLastEntry) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "XmlTestSupport.h"
@@ -21,6 +24,25 @@ public:
 private:
   bool* MDestroyed;
 };
+
+// An element that counts the destructions of its kind.
+class TCountedElement : public TElement {
+public:
+  TCountedElement(const std::string& Name, int* Destroyed)
+      : TElement(Name), MDestroyed(Destroyed) {}
+  ~TCountedElement() override { ++*MDestroyed; }
+
+private:
+  int* MDestroyed;
+};
+
+// A chain of Depth elements below Root, built in code; the innermost one.
+TElement* Chain(TElement& Root, int Depth) {
+  TElement* Innermost = &Root;
+  for (int Level = 0; Level < Depth; ++Level)
+    Innermost = Innermost->AddElement("e");
+  return Innermost;
+}
 
 } // namespace
 
@@ -274,4 +296,144 @@ TEST(XmlDocument, ChildOfAnotherElementIsRefusedAsRoot) {
   std::unique_ptr<TElement> Detached(Document.GetRootElement()->RemoveElement(0));
   Document.SetRootElement(Detached.release());
   EXPECT_EQ(Document.GetRootElement(), Child);
+}
+
+TEST(XmlOwnership, ANodeThatBelongsToAHolderIsRefusedEverywhere) {
+  // Each kind of node, put in a first holder and then offered to a second.
+  const auto Comment = [] { return new TComment("c"); };
+  const auto Instruction = [] { return new TProcessingInstruction("p", "d"); };
+  struct TCase {
+    std::string Kind;
+    std::function<TElementContent*()> MakeContent;
+    std::function<TMisc*(TElementContent*)> AsMisc;
+  };
+  const TCase Cases[] = {
+      {"comment", Comment, [](TElementContent* Node) { return static_cast<TComment*>(Node); }},
+      {"instruction", Instruction,
+       [](TElementContent* Node) { return static_cast<TProcessingInstruction*>(Node); }},
+      {"character data", [] { return new TCharData("t"); }, nullptr},
+      {"CDATA section", [] { return new TCdataSection(" t "); }, nullptr},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Kind);
+    TElement First("first");
+    TElement Second("second");
+    TElementContent* Node = Case.MakeContent();
+    First.AddContent(Node);
+    const std::string Written = OneLine(First);
+    EXPECT_ELEMENT_ERROR(First.AddContent(Node), "'Content' already has a parent");
+    EXPECT_ELEMENT_ERROR(Second.AddContent(Node), "'Content' already has a parent");
+    EXPECT_EQ(OneLine(First), Written);
+    EXPECT_EQ(OneLine(Second), "<second/>");
+    if (!Case.AsMisc)
+      continue;
+    TMiscSequence Sequence;
+    EXPECT_XML_ERROR(Sequence.AddMisc(Case.AsMisc(Node)), EMiscSequenceError,
+                     "'Misc' already has a parent", "TMiscSequenceImpl::InvalidOp",
+                     "Include/Cpp/Xml/XMLDocument");
+    // And the other way round: from a sequence to an element or another sequence.
+    TElementContent* InSequence = Case.MakeContent();
+    Sequence.AddMisc(Case.AsMisc(InSequence));
+    EXPECT_ELEMENT_ERROR(Second.AddContent(InSequence), "'Content' already has a parent");
+    TDocument Document;
+    EXPECT_XML_ERROR(Document.GetMiscSequence(2)->AddMisc(Case.AsMisc(InSequence)),
+                     EMiscSequenceError, "'Misc' already has a parent",
+                     "TMiscSequenceImpl::InvalidOp", "Include/Cpp/Xml/XMLDocument");
+    EXPECT_EQ(XmlTest::Written(Sequence, true, false), OneLine(*Case.AsMisc(InSequence)));
+  }
+}
+
+TEST(XmlOwnership, AnAttributeBelongsToOneElement) {
+  TElement First("first");
+  auto* Attribute = new TAttribute("a", "1");
+  First.AddAttribute(Attribute);
+  TElement Second("second");
+  EXPECT_ELEMENT_ERROR(Second.AddAttribute(Attribute), "'Attribute' already has a parent");
+  EXPECT_ELEMENT_ERROR(First.AddAttribute(Attribute), "'Attribute' already exist");
+  EXPECT_EQ(Second.GetAttributeCount(), 0);
+  EXPECT_EQ(OneLine(First), "<first a=\"1\"/>");
+}
+
+TEST(XmlOwnership, ADocumentsRootBelongsToItUntilReleased) {
+  TDocument Document(new TElement("root"));
+  TElement* Root = Document.GetRootElement();
+  TElement Other("other");
+  EXPECT_ELEMENT_ERROR(Other.AddElement(Root), "'Element' is the root of a document");
+  EXPECT_ELEMENT_ERROR(Other.AddContent(Root), "'Element' is the root of a document");
+  TDocument Second;
+  EXPECT_XML_ERROR(Second.SetRootElement(Root), EDocumentError,
+                   "'Root' is the root of a document already", "TDocumentImpl::InvalidOp",
+                   "Include/Cpp/Xml/XMLDocument");
+  EXPECT_EQ(Second.GetRootElement(), nullptr);
+  EXPECT_EQ(Other.GetElementCount(), 0);
+
+  Other.AddElement(Document.ReleaseRootElement());
+  EXPECT_EQ(Root->GetParent(), &Other);
+  EXPECT_EQ(OneLine(Other), "<other><root/></other>");
+}
+
+TEST(XmlOwnership, ConstAccessGivesConstParts) {
+  static_assert(
+      std::is_same_v<decltype(std::declval<const TElement&>().GetAttribute(0)), const TAttribute*>);
+  static_assert(std::is_same_v<decltype(std::declval<const TElement&>().GetAttribute("a")),
+                               const TAttribute*>);
+  static_assert(
+      std::is_same_v<decltype(std::declval<const TElement&>().GetElement(0)), const TElement*>);
+  static_assert(
+      std::is_same_v<decltype(std::declval<const TDocument&>().GetRootElement()), const TElement*>);
+  TDocument Document(new TElement("r"));
+  Document.GetRootElement()->AddAttribute("a", "1");
+  const TDocument& Const = Document;
+  EXPECT_EQ(Const.GetRootElement()->GetAttribute(0)->GetValue(), "1");
+}
+
+// Trees built in code may be far deeper than the parser reads (or than the
+// stack could follow): writing and destroying them walks no deeper.
+constexpr int DeepTree = 200000;
+
+TEST(XmlDeepTree, IsWrittenInTheCompactFormsAndDestroyed) {
+  auto Root = std::make_unique<TElement>("e");
+  Chain(*Root, DeepTree)->AddElement("leaf", "text");
+  std::string Open, Close;
+  for (int Level = 0; Level <= DeepTree; ++Level) {
+    Open += "<e>";
+    Close += "</e>";
+  }
+  EXPECT_EQ(OneLine(*Root), Open + "<leaf>text</leaf>" + Close);
+  const std::string WithLineBreaks = XmlTest::Written(*Root, true, true);
+  EXPECT_EQ(WithLineBreaks.size(), Open.size() + Close.size() +
+                                       std::string("<leaf>\ntext\n</leaf>").size() +
+                                       2 * (DeepTree + 1));
+  EXPECT_THROW(CloneElement(*Root), EDocumentError);
+  Root.reset();
+}
+
+TEST(XmlDeepTree, DocumentDestroysADeepRootAndEveryElementOnce) {
+  int Destroyed = 0;
+  {
+    auto* Root = new TCountedElement("root", &Destroyed);
+    TElement* Innermost = Root;
+    for (int Level = 0; Level < DeepTree; ++Level) {
+      auto* Child = new TCountedElement("c", &Destroyed);
+      Innermost->AddElement(Child);
+      // Neighbours without children of their own on some levels.
+      if (Level % 1000 == 0)
+        Innermost->AddElement(new TCountedElement("n", &Destroyed));
+      Innermost = Child;
+    }
+    TDocument Document(Root);
+  }
+  EXPECT_EQ(Destroyed, 1 + DeepTree + DeepTree / 1000);
+}
+
+TEST(XmlDeepTree, IndentedFormOfADeepTree) {
+  // The indented form grows with the square of the depth; a few thousand
+  // levels still show its layout.
+  TElement Root("e");
+  Chain(Root, 3000)->AddElement("leaf", "x");
+  const std::string Written = XmlTest::Written(Root, false, true);
+  const std::string Indent(2 * 3001, ' ');
+  EXPECT_NE(Written.find("\n" + Indent + "<leaf>\n" + Indent + "  x\n" + Indent + "</leaf>\n"),
+            std::string::npos);
+  EXPECT_TRUE(Written.ends_with("\n  </e>\n</e>"));
 }

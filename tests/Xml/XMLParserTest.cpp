@@ -150,22 +150,76 @@ TEST(XmlParser, NoErrorBeforeAndAfterASuccessfulParse) {
   EXPECT_NE(Parser.GetErrorPosition().Code, 0);
 }
 
-TEST(XmlParser, StreamsOfEverySizeAroundThePieceSize) {
-  for (const std::size_t Size : {4095u, 4096u, 4097u, 8192u, 10000u}) {
-    const std::string Open = "<a>";
-    const std::string Close = "</a>";
-    const std::string Text = Open + std::string(Size - Open.size() - Close.size(), 'x') + Close;
-    ASSERT_EQ(Text.size(), Size);
-    std::istringstream Stream(Text);
-    TParser Parser;
-    std::unique_ptr<TDocument> Document(Parser.Parse(Stream));
-    ASSERT_TRUE(Document) << Size << ": " << Parser.GetErrorString();
-    EXPECT_EQ(Document->GetRootElement()->GetText().size(), Size - 7);
+TEST(XmlParser, StreamsOfEverySizeAroundThePieceSizes) {
+  // The stream is read in pieces of 64 KiB, twice as large each time while a
+  // value stays unfinished; values of every kind end on and around the edges.
+  const std::string Digits = "0123456789";
+  const auto Value = [&](std::size_t Size) {
+    std::string Text;
+    while (Text.size() < Size)
+      Text += Digits;
+    Text.resize(Size);
+    return Text;
+  };
+  struct TKind {
+    std::string Before;
+    std::string After;
+  };
+  const TKind Kinds[] = {{"<a>", "</a>"},
+                         {"<a><!--", "--></a>"},
+                         {"<a v='", "'/>"},
+                         {"<a><![CDATA[", "]]></a>"},
+                         {"<a><?p ", "?></a>"}};
+  for (const TKind& Kind : Kinds) {
+    for (const std::size_t Size :
+         {4095u, 65535u, 65536u, 65537u, 196607u, 196608u, 196609u, 458752u, 458753u}) {
+      const std::size_t ValueSize = Size - Kind.Before.size() - Kind.After.size();
+      const std::string Text = Kind.Before + Value(ValueSize) + Kind.After;
+      std::istringstream Stream(Text);
+      TParser Parser;
+      std::unique_ptr<TDocument> Document(Parser.Parse(Stream));
+      ASSERT_TRUE(Document) << Kind.Before << Size << ": " << Parser.GetErrorString();
+      EXPECT_EQ(OneLine(*Document->GetRootElement()), OneLine(*ParseText(Text)->GetRootElement()))
+          << Kind.Before << Size;
+    }
   }
   std::istringstream Empty("");
   TParser Parser;
   EXPECT_EQ(Parser.Parse(Empty), nullptr);
   EXPECT_EQ(Parser.GetErrorString(), "no element found");
+}
+
+TEST(XmlParser, StreamAndStringGiveTheSameErrorBeyondTheFirstPieces) {
+  const std::string Long(300000, 'x');
+  const std::string Cases[] = {
+      "<a>\n" + Long + "\n<b></c></a>",
+      "<a v='" + Long + "<'/>",
+      "<a><!--" + Long + "-- -->",
+      "<a>" + Long,
+  };
+  for (const std::string& Text : Cases) {
+    TParser FromString;
+    EXPECT_EQ(FromString.ParseString(Text), nullptr);
+    std::istringstream Stream(Text);
+    TParser FromStream;
+    EXPECT_EQ(FromStream.Parse(Stream), nullptr);
+    EXPECT_EQ(FromStream.GetErrorPosition().Code, FromString.GetErrorPosition().Code);
+    EXPECT_EQ(FromStream.GetErrorPosition().Line, FromString.GetErrorPosition().Line);
+    EXPECT_EQ(FromStream.GetErrorPosition().Column, FromString.GetErrorPosition().Column);
+    EXPECT_EQ(FromStream.GetErrorString(), FromString.GetErrorString());
+  }
+}
+
+TEST(XmlParser, AStreamAfterTheDocumentIsRead) {
+  // One parser reads one document: a second stream is refused, as a second
+  // string is.
+  TParser Parser;
+  std::istringstream First("<a/>");
+  std::unique_ptr<TDocument> Document(Parser.Parse(First));
+  ASSERT_TRUE(Document);
+  std::istringstream Second("<b/>");
+  EXPECT_EQ(Parser.Parse(Second), nullptr);
+  EXPECT_EQ(Parser.GetErrorPosition().Code, XML_ERROR_FINISHED);
 }
 
 TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
@@ -177,7 +231,8 @@ TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
     std::string Text;
   };
   const std::string AnyRefused = "document type declaration not accepted";
-  const std::string SubsetRefused = "document type declaration with an internal subset not accepted";
+  const std::string SubsetRefused =
+      "document type declaration with an internal subset not accepted";
   const TCase Cases[] = {
       {"<!DOCTYPE a><a>t</a>", "", AnyRefused, "t"},
       {"<!DOCTYPE a PUBLIC '-//x//y' 'a.dtd'><a v='1'>t</a>", "", AnyRefused, "t"},
@@ -189,8 +244,8 @@ TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
       {"<a>&amp;&lt;&#65;</a>", "", "", "&<A"},
   };
   for (const TCase& Case : Cases) {
-    for (const TDoctypePolicy Policy : {TDoctypePolicy::RefuseInternalSubset,
-                                        TDoctypePolicy::RefuseAny}) {
+    for (const TDoctypePolicy Policy :
+         {TDoctypePolicy::RefuseInternalSubset, TDoctypePolicy::RefuseAny}) {
       const std::string& Refusal =
           Policy == TDoctypePolicy::RefuseAny ? Case.RefuseAny : Case.Default;
       for (const bool FromStream : {false, true}) {
@@ -214,8 +269,9 @@ TEST(XmlParser, DocumentTypeDeclarationsAsThePolicySays) {
 
 TEST(XmlParser, RefusedDeclarationIsReportedWhereItStands) {
   TParser Parser(TDoctypePolicy::RefuseAny);
-  EXPECT_EQ(Parser.ParseString("<?xml version='1.0'?>\n<!DOCTYPE Project SYSTEM 'p.dtd'>\n<Project/>"),
-            nullptr);
+  EXPECT_EQ(
+      Parser.ParseString("<?xml version='1.0'?>\n<!DOCTYPE Project SYSTEM 'p.dtd'>\n<Project/>"),
+      nullptr);
   EXPECT_EQ(Parser.GetErrorPosition().Line, 2);
   // An undefined entity without any declaration stays expat's own error.
   TParser Undeclared(TDoctypePolicy::RefuseAny);

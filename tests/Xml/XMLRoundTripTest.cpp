@@ -135,13 +135,8 @@ TEST(XmlRoundTrip, ElementLineEndsReadBackAsCrLf) {
     std::string Text;
     std::string Expected;
   } Cases[] = {
-      {"a\nb", "a\r\nb"},
-      {"a\rb", "a\r\nb"},
-      {"a\r\rb", "a\r\n\r\nb"},
-      {"\n", "\r\n"},
-      {"a\r", "a\r\n"},
-      {"\r", "\r\n"},
-      {"a\r\r", "a\r\n\r\n"},
+      {"a\nb", "a\r\nb"}, {"a\rb", "a\r\nb"}, {"a\r\rb", "a\r\n\r\nb"}, {"\n", "\r\n"},
+      {"a\r", "a\r\n"},   {"\r", "\r\n"},     {"a\r\r", "a\r\n\r\n"},
   };
   for (const auto& Case : Cases) {
     TElement Element("e", Case.Text);

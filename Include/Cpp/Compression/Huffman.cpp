@@ -36,7 +36,7 @@ struct THuffmanNode {
 
 void CheckNode(const THuffmanNode* Node) {
   if (Node == nullptr)
-    _assert("Node!=NULL", __FILE__, __LINE__);
+    _assert("Node!=NULL", SOURCE_MODULE_NAME, __LINE__);
 }
 
 // The tree the stream format fixes: leaves queued in ascending byte value, and
@@ -106,7 +106,7 @@ void AssignCodes(const THuffmanNode* Node, TTranslator Code, TCodeTable& Codes) 
 
 void AssignCodes(const THuffmanNode* Tree, TCodeTable& Codes) {
   if (Tree == nullptr)
-    _assert("Tree!=NULL", __FILE__, __LINE__);
+    _assert("Tree!=NULL", SOURCE_MODULE_NAME, __LINE__);
   if (Tree->IsLeaf()) {
     Codes[Tree->Value] = TTranslator{1, 0};
     return;

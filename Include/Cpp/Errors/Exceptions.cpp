@@ -34,15 +34,8 @@ TExceptionInfo::TExceptionInfo(const std::string& Message, const std::string& Fu
   MImpl->CompileTime = CompileTime;
 }
 
-TExceptionInfo& TExceptionInfo::operator=(const TExceptionInfo& Other) {
-  if (this != &Other)
-    *MImpl = *Other.MImpl;
-  return *this;
-}
-
-TExceptionInfo::~TExceptionInfo() {
-  delete MImpl;
-}
+TExceptionInfo& TExceptionInfo::operator=(const TExceptionInfo& Other) = default;
+TExceptionInfo::~TExceptionInfo() = default;
 
 std::string TExceptionInfo::GetMessage() const {
   return MImpl->Message;

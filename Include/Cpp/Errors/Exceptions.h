@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Include/Cpp/Errors/SourceLocation.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace Exceptions {
 
@@ -31,7 +32,7 @@ public:
 private:
   friend class EException;
   void SetExceptionName(const std::string& Name);
-  TExceptionInfoImpl* MImpl;
+  Memory::TImplPointer<TExceptionInfoImpl> MImpl;
 };
 
 // Base of every exception of the system's libraries.

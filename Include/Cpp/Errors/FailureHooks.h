@@ -13,9 +13,10 @@
 [[noreturn]] void InvariantTest(const std::string& Condition, const std::string& Message,
                                 const std::string& Function, const std::string& File, int Line);
 
-// The failure routine of the program's own assertion macro.
+// The failure routine of the program's own assertion macro, with the failed
+// expression's text and its source module (SOURCE_MODULE_NAME) and line.
 extern "C" [[noreturn]] void _assert(const char* Expression, const char* File, int Line);
 
 // The program's assertion: a failed one takes the same road as InvariantTest.
 #define ASSERT(Expression)                                                                         \
-  ((Expression) ? static_cast<void>(0) : _assert(#Expression, __FILE__, __LINE__))
+  ((Expression) ? static_cast<void>(0) : _assert(#Expression, SOURCE_MODULE_NAME, __LINE__))

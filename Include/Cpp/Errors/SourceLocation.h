@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,23 @@ constexpr std::string_view ModulePath(std::string_view File) {
   return File;
 }
 
+// A module path made at compile time, as a C string for the failure hooks.
+template <std::size_t Size> struct TModuleName {
+  char Text[Size] = {};
+  constexpr explicit TModuleName(const char (&File)[Size]) {
+    const std::string_view Module = ModulePath(std::string_view(File, Size - 1));
+    for (std::size_t Index = 0; Index < Module.size(); ++Index)
+      Text[Index] = Module[Index];
+  }
+};
+
 } // namespace Exceptions
 
+// The calling file's module path.
 #define SOURCE_MODULE (std::string(::Exceptions::ModulePath(__FILE__)))
+// The same as a C string that lives as long as the program.
+#define SOURCE_MODULE_NAME                                                                         \
+  ([]() -> const char* {                                                                           \
+    static constexpr ::Exceptions::TModuleName<sizeof(__FILE__)> ModuleName_(__FILE__);           \
+    return ModuleName_.Text;                                                                       \
+  }())

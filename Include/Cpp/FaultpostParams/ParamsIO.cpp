@@ -76,17 +76,9 @@ public:
 };
 
 TParams::TParams() : MImpl(new TParamsImpl) {}
-TParams::TParams(const TParams& Other) : MImpl(new TParamsImpl(*Other.MImpl)) {}
-
-TParams& TParams::operator=(const TParams& Other) {
-  if (this != &Other)
-    *MImpl = *Other.MImpl;
-  return *this;
-}
-
-TParams::~TParams() {
-  delete MImpl;
-}
+TParams::TParams(const TParams& Other) = default;
+TParams& TParams::operator=(const TParams& Other) = default;
+TParams::~TParams() = default;
 
 void TParams::SetTrace(const std::string& Value) {
   MImpl->Trace = Value;

@@ -5,6 +5,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace XML {
 class TElement;
@@ -69,7 +70,7 @@ public:
   std::string GetMemStatusAfter() const;
 
 private:
-  TParamsImpl* MImpl;
+  Memory::TImplPointer<TParamsImpl> MImpl;
 };
 
 // <local application data>/Calmora/Faultpost/Faultpost.msg; the folder is

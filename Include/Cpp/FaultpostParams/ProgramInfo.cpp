@@ -13,10 +13,8 @@ public:
 };
 
 TProgramInfo::TProgramInfo() : MImpl(new TProgramInfoImpl) {}
-TProgramInfo::TProgramInfo(const TProgramInfo& Other) : MImpl(new TProgramInfoImpl(*Other.MImpl)) {}
-TProgramInfo::~TProgramInfo() {
-  delete MImpl;
-}
+TProgramInfo::TProgramInfo(const TProgramInfo& Other) = default;
+TProgramInfo::~TProgramInfo() = default;
 
 void TProgramInfo::SetCompanyName(const std::string& Value) {
   MImpl->CompanyName = Value;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Include/Cpp/Utils/ImplPointer.h"
+
 namespace Faultpost {
 
 class TProgramInfoImpl;
@@ -29,7 +31,7 @@ public:
   std::string GetReportURL() const;
 
 private:
-  TProgramInfoImpl* MImpl;
+  Memory::TImplPointer<TProgramInfoImpl> MImpl;
 };
 
 } // namespace Faultpost

@@ -18,7 +18,7 @@ constexpr std::int32_t MAX_ID = INT32_MAX;
 
 void Check(bool Condition, const char* Expression, int Line) {
   if (!Condition)
-    _assert(Expression, __FILE__, Line);
+    _assert(Expression, SOURCE_MODULE_NAME, Line);
 }
 
 #define BLOCK_CHECK(Condition, Text) Check((Condition), Text, __LINE__)
@@ -729,9 +729,7 @@ TBlockManager::TBlockManager(TFile* File, TBlockInfoTable* BlockInfoTable, bool 
                              bool MoveLastBlockData)
     : MImpl(new TBlockManagerImpl(File, BlockInfoTable, FixedLastBlock, MoveLastBlockData)) {}
 
-TBlockManager::~TBlockManager() {
-  delete MImpl;
-}
+TBlockManager::~TBlockManager() = default;
 
 std::int32_t TBlockManager::AddBlock(std::int64_t Size) {
   return MImpl->AddBlock(Size);

@@ -5,6 +5,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace FileUtils {
 
@@ -113,7 +114,7 @@ public:
   bool IsUpdating() const;
 
 private:
-  TBlockManagerImpl* MImpl;
+  Memory::TImplPointer<TBlockManagerImpl> MImpl;
 };
 
 } // namespace FileUtils

@@ -62,37 +62,25 @@ void CheckValue(bool InRange, const char* Condition, std::int64_t Value, const c
 
 TDataBuffer::TDataBuffer(TFile& File, std::int64_t Position, std::int32_t Size)
     : MImpl(new TDataBufferImpl) {
-  try {
-    CheckSize(Size, "TDataBuffer");
-    // A size read from a damaged file must not size an allocation: a range
-    // past the end is reported by the file, as the read would report it.
-    if (Position >= 0 && Size > File.GetSize() - Position) {
-      unsigned char Byte;
-      File.Read(File.GetSize(), &Byte, 1);
-    }
-    MImpl->Bytes = new unsigned char[Size];
-    MImpl->Size = Size;
-    File.Read(Position, MImpl->Bytes, Size);
-  } catch (...) {
-    delete MImpl;
-    throw;
+  CheckSize(Size, "TDataBuffer");
+  // A size read from a damaged file must not size an allocation: a range
+  // past the end is reported by the file, as the read would report it.
+  if (Position >= 0 && Size > File.GetSize() - Position) {
+    unsigned char Byte;
+    File.Read(File.GetSize(), &Byte, 1);
   }
+  MImpl->Bytes = new unsigned char[Size];
+  MImpl->Size = Size;
+  File.Read(Position, MImpl->Bytes, Size);
 }
 
 TDataBuffer::TDataBuffer(std::int32_t Size) : MImpl(new TDataBufferImpl) {
-  try {
-    CheckSize(Size, "TDataBuffer");
-  } catch (...) {
-    delete MImpl;
-    throw;
-  }
+  CheckSize(Size, "TDataBuffer");
   MImpl->Bytes = new unsigned char[Size]();
   MImpl->Size = Size;
 }
 
-TDataBuffer::~TDataBuffer() {
-  delete MImpl;
-}
+TDataBuffer::~TDataBuffer() = default;
 
 void TDataBuffer::SetSize(std::int32_t Size) {
   CheckSize(Size, "SetSize");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace FileUtils {
 
@@ -53,7 +54,7 @@ public:
   bool WriteToFile(TFile& File, std::int64_t Position, std::int64_t Size) const;
 
 private:
-  TDataBufferImpl* MImpl;
+  Memory::TImplPointer<TDataBufferImpl> MImpl;
 };
 
 } // namespace FileUtils

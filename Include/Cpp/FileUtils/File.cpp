@@ -236,9 +236,7 @@ public:
 TFile::TFile(const TFileName& FileName, int Mode, int Share)
     : MImpl(new TFileImpl(FileName, Mode, Share)) {}
 
-TFile::~TFile() {
-  delete MImpl;
-}
+TFile::~TFile() = default;
 
 std::int64_t TFile::GetSize() const {
   return MImpl->Size;

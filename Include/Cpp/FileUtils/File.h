@@ -6,6 +6,7 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace FileUtils {
 
@@ -74,7 +75,7 @@ public:
   void Unlock(int Key);
 
 private:
-  TFileImpl* MImpl;
+  Memory::TImplPointer<TFileImpl> MImpl;
 };
 
 } // namespace FileUtils

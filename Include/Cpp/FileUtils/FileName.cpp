@@ -90,35 +90,19 @@ public:
 
 TFileName::TFileName() : MImpl(new TFileNameImpl) {}
 
-TFileName::TFileName(const TFileName& Other) : MImpl(new TFileNameImpl(*Other.MImpl)) {}
+TFileName::TFileName(const TFileName& Other) = default;
 
 TFileName::TFileName(const char* FileName) : MImpl(new TFileNameImpl) {
-  try {
-    SetFileName(FileName);
-  } catch (...) {
-    delete MImpl;
-    throw;
-  }
+  SetFileName(FileName);
 }
 
 TFileName::TFileName(const std::string& FileName) : MImpl(new TFileNameImpl) {
-  try {
-    SetFileName(FileName);
-  } catch (...) {
-    delete MImpl;
-    throw;
-  }
+  SetFileName(FileName);
 }
 
-TFileName::~TFileName() {
-  delete MImpl;
-}
+TFileName::~TFileName() = default;
 
-TFileName& TFileName::operator=(const TFileName& Other) {
-  if (this != &Other)
-    *MImpl = *Other.MImpl;
-  return *this;
-}
+TFileName& TFileName::operator=(const TFileName& Other) = default;
 
 TFileName& TFileName::SetFileName(const char* FileName) {
   return SetFileName(std::string(FileName == nullptr ? "" : FileName));

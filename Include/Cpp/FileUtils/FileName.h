@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace FileUtils {
 
@@ -51,7 +52,7 @@ public:
 private:
   friend bool operator==(const TFileName& Left, const TFileName& Right);
   friend bool operator<(const TFileName& Left, const TFileName& Right);
-  TFileNameImpl* MImpl;
+  Memory::TImplPointer<TFileNameImpl> MImpl;
 };
 
 bool operator==(const TFileName& Left, const TFileName& Right);

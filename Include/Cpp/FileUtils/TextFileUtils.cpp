@@ -68,24 +68,24 @@ public:
 
   const TLinePosition& Line(std::int64_t LineNumber) const {
     if (!(LineNumber >= 0))
-      _assert("LineNumber>=0", __FILE__, __LINE__);
+      _assert("LineNumber>=0", SOURCE_MODULE_NAME, __LINE__);
     if (!(static_cast<std::uint64_t>(LineNumber) < MLinePositions.size()))
-      _assert("LineNumber<MLinePositions.size()", __FILE__, __LINE__);
+      _assert("LineNumber<MLinePositions.size()", SOURCE_MODULE_NAME, __LINE__);
     return MLinePositions[static_cast<size_t>(LineNumber)];
   }
 
   TLinePositions MLinePositions;
   std::int64_t MaxLineLength = 0;
-  FileUtils::TFile File;
+  // Fetching a line moves the file's position and cache, which are no part
+  // of what the reader shows: the const getters read through it.
+  mutable FileUtils::TFile File;
 };
 
 TFileLineReader::TFileLineReader(const FileUtils::TFileName& FileName,
                                  Memory::TShared<Progress::TProgress> Progress)
     : MImpl(new TFileLineReaderImpl(FileName, *Progress)) {}
 
-TFileLineReader::~TFileLineReader() {
-  delete MImpl;
-}
+TFileLineReader::~TFileLineReader() = default;
 
 std::int64_t TFileLineReader::GetLineCount() const {
   return static_cast<std::int64_t>(MImpl->MLinePositions.size());
@@ -111,7 +111,7 @@ std::string TFileLineReader::GetLine(std::int64_t LineNumber) const {
 
 std::int32_t TFileLineReader::GetLine(std::int64_t LineNumber, char* Buffer) const {
   if (!(Buffer != nullptr))
-    _assert("Buffer!=NULL", __FILE__, __LINE__);
+    _assert("Buffer!=NULL", SOURCE_MODULE_NAME, __LINE__);
   const TLinePosition& Line = MImpl->Line(LineNumber);
   if (MImpl->MaxLineLength > 0 && Line.Length > 0)
     MImpl->File.Read(Line.Start, Buffer, Line.Length);

@@ -6,6 +6,7 @@
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Shared.h"
 
@@ -53,7 +54,7 @@ public:
   virtual FileUtils::TFileName GetFileName() const;
 
 private:
-  TFileLineReaderImpl* MImpl;
+  Memory::TImplPointer<TFileLineReaderImpl> MImpl;
 };
 
 } // namespace TextFileUtils

@@ -121,7 +121,7 @@ std::vector<TUnicode> TLanguageCodeConverter::GetNames() const {
 std::string TLanguageCodeConverter::GetCode(const TUnicode& Name) const {
   const auto i = MNameConversionTable.find(Name);
   if (i == MNameConversionTable.end())
-    _assert("i!=MNameConversionTable.end()", __FILE__, __LINE__);
+    _assert("i!=MNameConversionTable.end()", SOURCE_MODULE_NAME, __LINE__);
   return i->second;
 }
 

@@ -4,6 +4,19 @@
 
 namespace Memory {
 
+// How a TImplPointer copies and ends its object: by default a copy is a new
+// object and the end deletes it. An implementation whose objects are
+// immutable and shared among their facades (counted records, say) may
+// specialize this to share on a copy and to release its share at the end;
+// facades over such objects are not assignable.
+template <class T> struct TImplOwnership {
+  static T* Copy(const T& Object) { return new T(Object); }
+  static void Release(T* Object) noexcept {
+    static_assert(sizeof(T) > 0, "the implementation must be complete where it is deleted");
+    delete Object;
+  }
+};
+
 // Owns a facade's implementation object. A copy makes a new object from the
 // source's (for copyable implementations); an assignment copies the contents
 // into the object already owned, so handles to it stay valid. Access through a
@@ -16,16 +29,13 @@ namespace Memory {
 template <class T> class TImplPointer {
 public:
   explicit TImplPointer(T* Object) noexcept : MObject(Object) {}
-  TImplPointer(const TImplPointer& Other) : MObject(new T(*Other.MObject)) {}
+  TImplPointer(const TImplPointer& Other) : MObject(TImplOwnership<T>::Copy(*Other.MObject)) {}
   TImplPointer& operator=(const TImplPointer& RightSide) {
     if (&RightSide != this)
       *MObject = *RightSide.MObject;
     return *this;
   }
-  ~TImplPointer() {
-    static_assert(sizeof(T) > 0, "the implementation must be complete where it is deleted");
-    delete MObject;
-  }
+  ~TImplPointer() { TImplOwnership<T>::Release(MObject); }
 
   T* operator->() noexcept { return MObject; }
   const T* operator->() const noexcept { return MObject; }

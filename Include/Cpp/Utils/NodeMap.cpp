@@ -98,16 +98,9 @@ private:
 TMappedNode::TMappedNode(std::int32_t ID, std::int32_t Type)
     : MImpl(new TMappedNodeImpl(ID, Type)) {}
 
-TMappedNode::TMappedNode(const TMappedNode& Other) : MImpl(new TMappedNodeImpl(*Other.MImpl)) {}
-
-TMappedNode& TMappedNode::operator=(const TMappedNode& Other) {
-  *MImpl = *Other.MImpl;
-  return *this;
-}
-
-TMappedNode::~TMappedNode() {
-  delete MImpl;
-}
+TMappedNode::TMappedNode(const TMappedNode& Other) = default;
+TMappedNode& TMappedNode::operator=(const TMappedNode& Other) = default;
+TMappedNode::~TMappedNode() = default;
 
 std::int32_t TMappedNode::GetID() const {
   return MImpl->GetID();
@@ -126,9 +119,7 @@ std::int32_t TMappedNode::GetIntProperty(const std::string& Name) const {
 }
 
 TNodeMap::TNodeMap() : MImpl(new TNodeMapImpl) {}
-TNodeMap::~TNodeMap() {
-  delete MImpl;
-}
+TNodeMap::~TNodeMap() = default;
 
 TMappedNode& TNodeMap::AddMappedNode(std::int32_t Type) {
   return MImpl->AddMappedNode(Type);

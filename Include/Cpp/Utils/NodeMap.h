@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace Utils {
 
@@ -28,7 +29,7 @@ public:
   std::int32_t GetIntProperty(const std::string& Name) const;
 
 private:
-  TMappedNodeImpl* MImpl;
+  Memory::TImplPointer<TMappedNodeImpl> MImpl;
 };
 
 // Gives objects that carry only an integer tag a record of their own: hands
@@ -47,7 +48,7 @@ public:
   void Clear();
 
 private:
-  TNodeMapImpl* MImpl;
+  Memory::TImplPointer<TNodeMapImpl> MImpl;
 };
 
 } // namespace Utils

@@ -66,7 +66,6 @@ TTracker::~TTracker() {
   if (T.Indentation.size() >= 2)
     T.Indentation.resize(T.Indentation.size() - 2);
   AddLine("Exit " + MImpl->Function);
-  delete MImpl;
 }
 
 std::string GetTrace() {

@@ -4,6 +4,7 @@
 
 #include "Include/Cpp/Errors/SourceLocation.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace Tracker {
 
@@ -19,7 +20,7 @@ public:
   ~TTracker() override;
 
 private:
-  TTrackerImpl* MImpl;
+  Memory::TImplPointer<TTrackerImpl> MImpl;
 };
 
 // Every line of the trace, oldest first, each followed by LF.

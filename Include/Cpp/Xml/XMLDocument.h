@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -8,11 +9,18 @@
 #include "Include/Cpp/StringUtils/StringValidators.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 // The XML object model: a document with one root element and comments and
 // processing instructions around it; elements with attributes and an ordered
 // content list. Every node writes itself as XML text (Write).
+//
+// Ownership: an element, a misc sequence and a document adopt the nodes added
+// to them and destroy them with themselves. A node belongs to one holder at a
+// time: adding a node that already belongs to an element, a sequence or a
+// document (as its root) is refused, and only RemoveElement and
+// ReleaseRootElement give a node back.
 
 namespace XMLImpl {
 class TNamedNodeImpl;
@@ -24,7 +32,11 @@ class TAttributeImpl;
 class TElementImpl;
 class TDocumentImpl;
 class TParsedElements;
+class TAdoption;
 } // namespace XMLImpl
+
+// Element and attribute names are shared, counted records.
+template <> struct Memory::TImplOwnership<XMLImpl::TNamedNodeImpl>;
 
 namespace XML {
 
@@ -95,6 +107,11 @@ class TNode : public TCopyProtected {
 public:
   ~TNode() override = default;
 
+  // Nodes are made in great numbers and small: they come from a pool of the
+  // model that spares the general heap's overhead per block.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Node, std::size_t Size) noexcept;
+
 protected:
   TNode() = default;
 };
@@ -108,7 +125,7 @@ protected:
   explicit TNamedNode(const TName& Name);
 
 private:
-  XMLImpl::TNamedNodeImpl* MImpl;
+  Memory::TImplPointer<XMLImpl::TNamedNodeImpl> MImpl;
 };
 
 class TStreamableNode {
@@ -143,13 +160,13 @@ class TMiscSequence : public TNode, public TStreamableNode {
 public:
   TMiscSequence();
   ~TMiscSequence() override;
-  // Appends Misc and adopts it.
+  // Appends Misc and adopts it; refused when it belongs to a holder already.
   void AddMisc(TMisc* Misc);
   void Write(std::ostream& Stream, const std::string& Indent, bool Compact,
              bool LineBreaks) const override;
 
 private:
-  XMLImpl::TMiscSequenceImpl* MImpl;
+  Memory::TImplPointer<XMLImpl::TMiscSequenceImpl> MImpl;
 };
 
 class TComment : public TElementContent, public TMisc {
@@ -162,7 +179,8 @@ public:
              bool LineBreaks) const override;
 
 private:
-  XMLImpl::TCommentImpl* MImpl;
+  friend class XMLImpl::TAdoption;
+  Memory::TImplPointer<XMLImpl::TCommentImpl> MImpl;
 };
 
 class TProcessingInstruction : public TElementContent, public TMisc {
@@ -173,7 +191,8 @@ public:
              bool LineBreaks) const override;
 
 private:
-  XMLImpl::TProcessingInstructionImpl* MImpl;
+  friend class XMLImpl::TAdoption;
+  Memory::TImplPointer<XMLImpl::TProcessingInstructionImpl> MImpl;
 };
 
 // Character data: its white space is collapsed as it is stored.
@@ -191,7 +210,8 @@ public:
   const std::string& GetText() const;
 
 private:
-  XMLImpl::TCharDataImpl* MImpl;
+  friend class XMLImpl::TAdoption;
+  Memory::TImplPointer<XMLImpl::TCharDataImpl> MImpl;
 };
 
 // A CDATA section: its text is stored as given.
@@ -212,7 +232,8 @@ public:
              bool LineBreaks) const override;
 
 private:
-  XMLImpl::TAttributeImpl* MImpl;
+  friend class XMLImpl::TAdoption;
+  Memory::TImplPointer<XMLImpl::TAttributeImpl> MImpl;
 };
 
 class TElement : public TElementContent, public TNamedNode {
@@ -224,20 +245,22 @@ public:
   ~TElement() override;
 
   void AddAttribute(const TName& Name, const TAttributeValue& Value);
-  // Appends Attribute and adopts it, unless one of its name is present.
+  // Appends Attribute and adopts it, unless one of its name is present or it
+  // belongs to an element already.
   void AddAttribute(TAttribute* Attribute);
   int GetAttributeCount() const;
   TAttribute* GetAttribute(int Index);
-  TAttribute* GetAttribute(int Index) const;
+  const TAttribute* GetAttribute(int Index) const;
   TAttribute* GetAttribute(const TName& Name);
   const TAttribute* GetAttribute(const TName& Name) const;
   bool HasAttribute(const TName& Name) const;
 
-  // Appends Content and adopts it.
+  // Appends Content and adopts it; refused when it belongs to a holder
+  // already (an element with a parent, a document's root).
   void AddContent(TElementContent* Content);
   TElement* AddElement(const TName& Name);
   TElement* AddElement(const TName& Name, const std::string& Text);
-  // Appends Element as a child and adopts it.
+  // Appends Element as a child and adopts it, as AddContent does.
   void AddElement(TElement* Element);
   // Detach a child element; the caller owns it afterwards.
   TElement* RemoveElement(int Index);
@@ -261,7 +284,7 @@ public:
 private:
   friend class XMLImpl::TElementImpl;
   friend class XMLImpl::TParsedElements;
-  XMLImpl::TElementImpl* MImpl;
+  Memory::TImplPointer<XMLImpl::TElementImpl> MImpl;
 };
 
 class TDocument : public TNode, public TStreamableNode {
@@ -271,11 +294,13 @@ public:
   explicit TDocument(TElement* Root);
   ~TDocument() override;
 
-  // Destroys the present root, unless it is Root, and adopts Root.
+  // Destroys the present root, unless it is Root, and adopts Root; refused
+  // when Root belongs to a holder already.
   void SetRootElement(TElement* Root);
   // Hands the root (or null) to the caller; the document keeps none.
   TElement* ReleaseRootElement();
-  TElement* GetRootElement() const;
+  TElement* GetRootElement();
+  const TElement* GetRootElement() const;
   // Sequences 0 and 1 stand before the root element, 2 after it.
   TMiscSequence* GetMiscSequence(int Index);
 
@@ -283,7 +308,7 @@ public:
              bool LineBreaks) const override;
 
 private:
-  XMLImpl::TDocumentImpl* MImpl;
+  Memory::TImplPointer<XMLImpl::TDocumentImpl> MImpl;
 };
 
 // Writes Node in the indented form.
@@ -300,7 +325,7 @@ public:
   // Appends and adopts Attribute without the linear test for its name:
   // expat refuses duplicate attributes.
   static void AppendAttribute(XML::TElement& Element, XML::TAttribute* Attribute);
-  // Cuts the element's arrays to their contents once the element is complete.
+  // Cuts the element's lists to their entries once the element is complete.
   static void Fit(XML::TElement& Element);
 };
 

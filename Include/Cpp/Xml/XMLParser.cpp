@@ -32,6 +32,8 @@ struct TParserState {
   // Why the parse was refused, when it was.
   std::string Refusal;
   bool RefuseAnyDoctype = false;
+  // Callbacks so far: whether a piece of text completed anything.
+  std::size_t Events = 0;
 };
 
 TParserState* StateOf(void* UserData) {
@@ -48,6 +50,7 @@ void Refuse(TParserState* ParserState, const std::string& Reason) {
 // document malformed; any other exception leaves the parse afterwards.
 template <class TBody> void Guarded(void* UserData, TBody Body) {
   TParserState* ParserState = StateOf(UserData);
+  ++ParserState->Events;
   if (ParserState->Failure || !ParserState->Refusal.empty())
     return;
   try {
@@ -71,7 +74,7 @@ void FlushCharData(TParserState* ParserState) {
   if (ParserState->CharData.empty())
     return;
   if (ParserState->Element == NULL)
-    _assert("ParserState->Element!=NULL", __FILE__, __LINE__);
+    _assert("ParserState->Element!=NULL", SOURCE_MODULE_NAME, __LINE__);
   std::string Text;
   Text.swap(ParserState->CharData);
   if (ParserState->InCdata) {
@@ -230,18 +233,34 @@ public:
 
   virtual ~TParserImpl() { XML_ParserFree(MParser); }
 
+  // Reads the stream in pieces straight into expat's buffer. Expat reads a
+  // token that a piece leaves unfinished again from its start with the next
+  // piece, so a long value (an attribute, a comment) would cost the square
+  // of its length in fixed pieces: while a piece completes nothing, the next
+  // one is twice as large, which keeps the cost linear.
   virtual TDocument* Parse(std::istream& Stream) {
     StartParse();
-    constexpr std::streamsize PieceSize = 4096;
-    char Buffer[PieceSize];
+    constexpr std::size_t FirstPieceSize = 64 * 1024;
+    constexpr std::size_t MaxPieceSize = std::size_t(1) << 30;
+    std::size_t PieceSize = FirstPieceSize;
     for (;;) {
-      Stream.read(Buffer, PieceSize);
-      const std::streamsize Count = Stream.gcount();
+      void* Buffer = XML_GetBuffer(MParser, static_cast<int>(PieceSize));
+      if (!Buffer) {
+        // Expat's reason (no memory, a parser that has read its document) is
+        // recorded as a failure of the parse.
+        Parsed(XML_STATUS_ERROR);
+        return nullptr;
+      }
+      Stream.read(static_cast<char*>(Buffer), static_cast<std::streamsize>(PieceSize));
+      const auto Count = static_cast<std::size_t>(Stream.gcount());
       const bool Final = Count != PieceSize;
-      if (!Feed(Buffer, static_cast<std::size_t>(Count), Final))
+      const std::size_t EventsBefore = MState.Events;
+      if (!Parsed(XML_ParseBuffer(MParser, static_cast<int>(Count), Final ? XML_TRUE : XML_FALSE)))
         return nullptr;
       if (Final)
         return Finish();
+      PieceSize =
+          MState.Events != EventsBefore ? FirstPieceSize : std::min(2 * PieceSize, MaxPieceSize);
     }
   }
 
@@ -262,7 +281,8 @@ public:
     do {
       const std::size_t Count = std::min(PieceSize, Text.size() - Offset);
       const bool Final = Offset + Count == Text.size();
-      if (!Feed(Text.data() + Offset, Count, Final))
+      if (!Parsed(XML_Parse(MParser, Text.data() + Offset, static_cast<int>(Count),
+                            Final ? XML_TRUE : XML_FALSE)))
         return nullptr;
       Offset += Count;
     } while (Offset < Text.size());
@@ -299,12 +319,11 @@ private:
     MState.Depth = 0;
     MState.Failure = nullptr;
     MState.Refusal.clear();
+    MState.Events = 0;
   }
 
-  // One piece to expat; false when it failed (recorded).
-  bool Feed(const char* Data, std::size_t Count, bool Final) {
-    const XML_Status Status =
-        XML_Parse(MParser, Data, static_cast<int>(Count), Final ? XML_TRUE : XML_FALSE);
+  // What expat made of a piece; false when the parse failed (recorded).
+  bool Parsed(XML_Status Status) {
     if (MState.Failure) {
       const std::exception_ptr Failure = MState.Failure;
       MState.Failure = nullptr;
@@ -344,9 +363,7 @@ namespace XML {
 
 TParser::TParser(TDoctypePolicy Doctype) : MImpl(new XMLImpl::TParserImpl(Doctype)) {}
 
-TParser::~TParser() {
-  delete MImpl;
-}
+TParser::~TParser() = default;
 
 TDocument* TParser::Parse(std::istream& Stream) {
   return MImpl->Parse(Stream);

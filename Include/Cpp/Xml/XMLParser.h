@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/ImplPointer.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
 namespace XMLImpl {
@@ -68,7 +69,7 @@ public:
   virtual std::string GetErrorString() const;
 
 private:
-  XMLImpl::TParserImpl* MImpl;
+  Memory::TImplPointer<XMLImpl::TParserImpl> MImpl;
 };
 
 } // namespace XML

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "Include/Cpp/Xml/XMLNodePool.h"
+
+using XMLImpl::TNodePool;
+
+namespace {
+
+// Fills a block with a pattern of its owner and checks it later.
+void Fill(void* Block, std::size_t Size, unsigned char Owner) {
+  std::memset(Block, Owner, Size);
+}
+
+bool Holds(const void* Block, std::size_t Size, unsigned char Owner) {
+  const auto* Bytes = static_cast<const unsigned char*>(Block);
+  return std::all_of(Bytes, Bytes + Size, [&](unsigned char Byte) { return Byte == Owner; });
+}
+
+} // namespace
+
+TEST(XmlNodePool, BlocksOfEverySizeAreAlignedAndApart) {
+  TNodePool Pool;
+  struct TBlock {
+    void* Address;
+    std::size_t Size;
+  };
+  std::vector<TBlock> Blocks;
+  for (int Round = 0; Round < 300; ++Round)
+    for (std::size_t Size = 1; Size <= TNodePool::MaxBlockSize; Size += 5)
+      Blocks.push_back({Pool.Allocate(Size), Size});
+  for (std::size_t Index = 0; Index < Blocks.size(); ++Index) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Blocks[Index].Address) % alignof(void*), 0u);
+    Fill(Blocks[Index].Address, Blocks[Index].Size, static_cast<unsigned char>(Index));
+  }
+  for (std::size_t Index = 0; Index < Blocks.size(); ++Index)
+    ASSERT_TRUE(Holds(Blocks[Index].Address, Blocks[Index].Size, static_cast<unsigned char>(Index)))
+        << "block " << Index << " was written by another";
+  for (const TBlock& Block : Blocks)
+    Pool.Free(Block.Address, Block.Size);
+}
+
+TEST(XmlNodePool, AFreedBlockServesTheNextOfItsSize) {
+  TNodePool Pool;
+  void* First = Pool.Allocate(40);
+  void* Second = Pool.Allocate(40);
+  Pool.Free(First, 40);
+  // Sizes that round to the same multiple of 8 share their blocks.
+  EXPECT_EQ(Pool.Allocate(33), First);
+  void* Other = Pool.Allocate(48);
+  EXPECT_NE(Other, First);
+  EXPECT_NE(Other, Second);
+  Pool.Free(First, 33);
+  Pool.Free(Second, 40);
+  Pool.Free(Other, 48);
+}
+
+TEST(XmlNodePool, SlabsOfASizeGoBackWhenItsLastBlockIsFreed) {
+  TNodePool Pool;
+  const std::size_t PerSlab = TNodePool::SlabSize / 64;
+  std::vector<void*> Blocks;
+  for (std::size_t Index = 0; Index < 3 * PerSlab + 1; ++Index)
+    Blocks.push_back(Pool.Allocate(64));
+  void* Small = Pool.Allocate(8);
+  EXPECT_EQ(Pool.GetSlabCount(), 5u);
+
+  // While one block of the size lives, its slabs stay.
+  for (std::size_t Index = 1; Index < Blocks.size(); ++Index)
+    Pool.Free(Blocks[Index], 64);
+  EXPECT_EQ(Pool.GetSlabCount(), 5u);
+  Pool.Free(Blocks[0], 64);
+  EXPECT_EQ(Pool.GetSlabCount(), 2u) << "one slab of the size is kept for the next";
+
+  // The kept slab serves again, from its start.
+  std::set<void*> Again;
+  for (std::size_t Index = 0; Index < PerSlab; ++Index)
+    Again.insert(Pool.Allocate(64));
+  EXPECT_EQ(Again.size(), PerSlab);
+  EXPECT_EQ(Pool.GetSlabCount(), 2u);
+  for (void* Block : Again)
+    Pool.Free(Block, 64);
+  Pool.Free(Small, 8);
+}
+
+TEST(XmlNodePool, ThreadsAllocateAndFreeAtOnce) {
+  TNodePool Pool;
+  constexpr int Threads = 4;
+  std::vector<std::thread> Workers;
+  std::vector<int> Damaged(Threads, 0);
+  for (int Thread = 0; Thread < Threads; ++Thread) {
+    Workers.emplace_back([&, Thread] {
+      const auto Owner = static_cast<unsigned char>(Thread + 1);
+      for (int Round = 0; Round < 20; ++Round) {
+        std::vector<void*> Blocks;
+        for (int Index = 0; Index < 2000; ++Index) {
+          Blocks.push_back(Pool.Allocate(24));
+          Fill(Blocks.back(), 24, Owner);
+        }
+        for (void* Block : Blocks) {
+          Damaged[Thread] += Holds(Block, 24, Owner) ? 0 : 1;
+          Pool.Free(Block, 24);
+        }
+      }
+    });
+  }
+  for (std::thread& Worker : Workers)
+    Worker.join();
+  for (int Thread = 0; Thread < Threads; ++Thread)
+    EXPECT_EQ(Damaged[Thread], 0) << "thread " << Thread;
+  EXPECT_EQ(Pool.GetSlabCount(), 1u);
+}
