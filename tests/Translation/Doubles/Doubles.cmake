@@ -6,8 +6,7 @@ if(NOT TARGET TranslationItemDoubles)
   add_library(TranslationItemDoubles OBJECT
     ${doubles}/FormDoubles.cpp
     ${doubles}/ImageDoubles.cpp
-    ${doubles}/MessageDoubles.cpp
-    ${doubles}/TextDoubles.cpp)
+    ${doubles}/MessageDoubles.cpp)
   target_include_directories(TranslationItemDoubles PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(TranslationItemDoubles PUBLIC Translation)
 endif()

@@ -3,6 +3,7 @@
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "tests/Translation/Doubles/DoubleSupport.h"
 
 namespace TranslationImpl {
@@ -10,7 +11,26 @@ namespace TranslationImpl {
 TImageListImpl::TImageListImpl(TImageListManager* Owner)
     : MOwner(Owner), MIDRef(Owner->GetTranslationProjectImpl()->GetFreeIDRef()) {}
 
+TImageListImpl::TImageListImpl(TImageListManager* Owner, XML::TElement* Element) : MOwner(Owner) {
+  std::unique_ptr<XML::TElement> Owned(Element);
+  ItemDoubles::ExpectName(*Owned, "ImageList");
+  MIDRef = ReadIDRef(*Owned, *Owner->GetTranslationProjectImpl());
+}
+
 TImageListImpl::~TImageListImpl() = default;
+
+XML::TElement* TImageListImpl::GetElement() {
+  if (MElement == nullptr) {
+    MElement = std::make_unique<XML::TElement>("ImageList");
+    MElement->AddAttribute("IDRef", IntToString(MIDRef));
+  }
+  return MElement.get();
+}
+
+void TImageListImpl::Changed() {
+  MElement.reset();
+  MOwner->ImageListChanged();
+}
 
 int TImageListImpl::GetIDRef() const {
   return MIDRef;
