@@ -86,8 +86,9 @@ TEST_F(ComponentElementTest, NegativeRectangleEdgesAreWrittenAsTheReaderAcceptsT
   TComponentPointer Component = AddComponent("Label");
   Component->SetImageRect(3, -1, -20, 4);
   EXPECT_EQ(Written(*Component->GetImpl()->GetElement()),
-            "<Component IDRef=\"" + IDRef(Component) + "\" ID=\"Label\" Type=\"TButton\">"
-            "<ImageRect Left=\"3\" Top=\"0\" Right=\"0\" Bottom=\"4\"/></Component>");
+            "<Component IDRef=\"" + IDRef(Component) +
+                "\" ID=\"Label\" Type=\"TButton\">"
+                "<ImageRect Left=\"3\" Top=\"0\" Right=\"0\" Bottom=\"4\"/></Component>");
   Reopen();
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   Form()->GetComponent(0)->GetImageRect(Left, Top, Right, Bottom);
@@ -133,7 +134,8 @@ TEST_F(ComponentElementTest, TheReaderTakesWhatItAcceptsAndWritesItBackInItsOwnO
   EXPECT_FALSE(Impl().ContainsIDRef(15)) << "the form registers the component";
   EXPECT_EQ(Written(*Component->GetElement()),
             "<Component IDRef=\"15\" ID=\"Edit\" Type=\"TEdit\" Link=\"99\" Label=\" l \" "
-            "HintUsesCaption=\"TRUE\"><Caption Lang=\"DE\">second</Caption><Version Value=\"7\" Lang=\"IT\"/>"
+            "HintUsesCaption=\"TRUE\"><Caption Lang=\"DE\">second</Caption><Version Value=\"7\" "
+            "Lang=\"IT\"/>"
             "<Comment>c</Comment><ImageRect Left=\"0\" Top=\"0\" Right=\"0\" Bottom=\"0\"/>"
             "</Component>");
 }
@@ -146,12 +148,16 @@ TEST_F(ComponentElementTest, MalformedComponentElementsAreRefusedWithTheirMessag
     std::string Xml;
     std::string Message;
   } Cases[] = {
-      {"<component IDRef='20' ID='A' Type='T'/>", "Component element expected, got 'component' element."},
+      {"<component IDRef='20' ID='A' Type='T'/>",
+       "Component element expected, got 'component' element."},
       {"<Component ID='A' Type='T'/>", "Component element is missing IDRef attribute."},
-      {"<Component IDRef='12x' ID='A' Type='T'/>", "The Component element's IDRef attribute was not a number."},
-      {"<Component IDRef='99999999999' ID='A' Type='T'/>", "The Component element's IDRef attribute was not a number."},
+      {"<Component IDRef='12x' ID='A' Type='T'/>",
+       "The Component element's IDRef attribute was not a number."},
+      {"<Component IDRef='99999999999' ID='A' Type='T'/>",
+       "The Component element's IDRef attribute was not a number."},
       {"<Component IDRef='-5' ID='A' Type='T'/>", "IDRef attribute (-5) was out of range."},
-      {"<Component IDRef='" + Used + "' ID='A' Type='T'/>", "Duplicating IDRef for Component. IDRef='" + Used + "'."},
+      {"<Component IDRef='" + Used + "' ID='A' Type='T'/>",
+       "Duplicating IDRef for Component. IDRef='" + Used + "'."},
       {"<Component IDRef='20' Type='T'/>", "Component element is missing ID attribute."},
       {"<Component IDRef='20' ID=' ' Type='T'/>", "Component ID is empty."},
       {"<Component IDRef='20' ID=' hELD ' Type='T'/>", "Duplicating Component ID. ID='hELD'."},
@@ -163,20 +169,33 @@ TEST_F(ComponentElementTest, MalformedComponentElementsAreRefusedWithTheirMessag
       {Start + " Image='x'/>", "The Component element's Image attribute was not a number."},
       {Start + " Image='-1'/>", "Image attribute (-1) was out of range."},
       {Start + " Image='7'/>", "There is no image with ID='7'."},
-      {Start + "><ImageRect Top='1' Right='1' Bottom='1'/></Component>", "ImageRect element is missing Left attribute."},
-      {Start + "><ImageRect Left='x' Right='1' Bottom='1'/></Component>", "ImageRect element is missing Top attribute."},
-      {Start + "><ImageRect Left='1' Top='1' Bottom='1'/></Component>", "ImageRect element is missing Right attribute."},
-      {Start + "><ImageRect Left='1' Top='1' Right='1'/></Component>", "ImageRect element is missing Bottom attribute."},
-      {Start + "><ImageRect Left='' Top='1' Right='1' Bottom='1'/></Component>", "The ImageRect element's Left attribute was not a number."},
-      {Start + "><ImageRect Left='-1' Top='1' Right='1' Bottom='1'/></Component>", "Left attribute (-1) was out of range."},
-      {Start + "><ImageRect Left='1' Top='-2' Right='1' Bottom='1'/></Component>", "Top attribute (-2) was out of range."},
-      {Start + "><ImageRect Left='1' Top='1' Right='1 ' Bottom='1'/></Component>", "The ImageRect element's Right attribute was not a number."},
-      {Start + "><ImageRect Left='1' Top='1' Right='1' Bottom='b'/></Component>", "The ImageRect element's Bottom attribute was not a number."},
-      {Start + "><ImageRect Left='1' Top='1' Right='1' Bottom='-9'/></Component>", "Bottom attribute (-9) was out of range."},
-      {Start + "><Caption>x</Caption><Version Lang='de'/></Component>", "Version element is missing Value attribute."},
-      {Start + "><Version Value='1.0'/></Component>", "The Version element's Value attribute was not a number."},
+      {Start + "><ImageRect Top='1' Right='1' Bottom='1'/></Component>",
+       "ImageRect element is missing Left attribute."},
+      {Start + "><ImageRect Left='x' Right='1' Bottom='1'/></Component>",
+       "ImageRect element is missing Top attribute."},
+      {Start + "><ImageRect Left='1' Top='1' Bottom='1'/></Component>",
+       "ImageRect element is missing Right attribute."},
+      {Start + "><ImageRect Left='1' Top='1' Right='1'/></Component>",
+       "ImageRect element is missing Bottom attribute."},
+      {Start + "><ImageRect Left='' Top='1' Right='1' Bottom='1'/></Component>",
+       "The ImageRect element's Left attribute was not a number."},
+      {Start + "><ImageRect Left='-1' Top='1' Right='1' Bottom='1'/></Component>",
+       "Left attribute (-1) was out of range."},
+      {Start + "><ImageRect Left='1' Top='-2' Right='1' Bottom='1'/></Component>",
+       "Top attribute (-2) was out of range."},
+      {Start + "><ImageRect Left='1' Top='1' Right='1 ' Bottom='1'/></Component>",
+       "The ImageRect element's Right attribute was not a number."},
+      {Start + "><ImageRect Left='1' Top='1' Right='1' Bottom='b'/></Component>",
+       "The ImageRect element's Bottom attribute was not a number."},
+      {Start + "><ImageRect Left='1' Top='1' Right='1' Bottom='-9'/></Component>",
+       "Bottom attribute (-9) was out of range."},
+      {Start + "><Caption>x</Caption><Version Lang='de'/></Component>",
+       "Version element is missing Value attribute."},
+      {Start + "><Version Value='1.0'/></Component>",
+       "The Version element's Value attribute was not a number."},
       {Start + "><Version Value='-1'/></Component>", "Value attribute (-1) was out of range."},
-      {Start + "><Caption Lang='german'>x</Caption></Component>", "'german' is an invalid language code."},
+      {Start + "><Caption Lang='german'>x</Caption></Component>",
+       "'german' is an invalid language code."},
       {Start + "><Hint Lang=' d'>x</Hint></Component>", "' d' is an invalid language code."},
   };
   for (const auto& Case : Cases)

@@ -71,8 +71,8 @@ TEST_F(ComponentTest, FreeStandingComponentsAreTestedOnlyForTheirForm) {
   EXPECT_EQ(Component.GetImage(), 12);
   EXPECT_INVARIANT(Component.GetOwnerForm(), "MOwner!=NULL",
                    "This method cannot be called if the component is not part of a form.");
-  EXPECT_INVARIANT(TComponent(static_cast<TranslationImpl::TComponentImpl*>(nullptr)),
-                   "Impl!=NULL", "Invalid parameter value.");
+  EXPECT_INVARIANT(TComponent(static_cast<TranslationImpl::TComponentImpl*>(nullptr)), "Impl!=NULL",
+                   "Invalid parameter value.");
   EXPECT_INVARIANT(TranslationImpl::TComponentImpl(nullptr, "A", "T"), "Owner!=NULL",
                    "Invalid parameter.");
   EXPECT_INVARIANT(TranslationImpl::TComponentImpl(Form()->GetImpl(), nullptr), "Element!=NULL",

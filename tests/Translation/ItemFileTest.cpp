@@ -61,10 +61,9 @@ std::string Describe(const TComponent& Component) {
   std::ostringstream Stream;
   Stream << Component.GetIDRef() << '|' << Component.GetID() << '|' << Component.GetType() << '|'
          << Component.GetLink() << '|' << Component.GetLabel().Get() << '|'
-         << Component.GetEnabled() << Component.GetMultiLineCaption()
-         << Component.GetShowCaption() << Component.GetShowHint()
-         << Component.GetHintUsesCaption() << '|' << Component.GetComment().Get() << '|'
-         << Component.GetImage() << '|';
+         << Component.GetEnabled() << Component.GetMultiLineCaption() << Component.GetShowCaption()
+         << Component.GetShowHint() << Component.GetHintUsesCaption() << '|'
+         << Component.GetComment().Get() << '|' << Component.GetImage() << '|';
   int Left, Top, Right, Bottom;
   Component.GetImageRect(Left, Top, Right, Bottom);
   Stream << Rect(Left, Top, Right, Bottom);
@@ -186,8 +185,8 @@ TEST_F(ItemFileTest, TheListBlockHoldsTheElementAsWritten) {
   EXPECT_EQ(ListBlockText(), "<?xml version='1.0'?><TextList IDRef=\"" + IDRef +
                                  "\" Label=\"L\">\n<Text IDRef=\"" + TextIDRef +
                                  "\" ID=\"Text1\">\n<Txt>\nvalue\n</Txt>\n</Text>\n"
-                                 "<ImageList IDRef=\"" + ImageListIDRef +
-                                 "\"/>\n</TextList>");
+                                 "<ImageList IDRef=\"" +
+                                 ImageListIDRef + "\"/>\n</TextList>");
 }
 
 TEST_F(ItemFileTest, TextsOfTheOlderFormatsGetNumbers) {
@@ -231,9 +230,9 @@ TEST_F(ItemFileTest, AMalformedElementRefusesTheFile) {
   for (const auto& Case : Cases) {
     TestSupport::WriteWholeFile(Path(), Good);
     ReplaceListBlock("<?xml version='1.0'?>" + Case.Block);
-    EXPECT_EQ(ItemTests::InvalidFileMessage(
-                  [&] { Translation::TTranslationProject Opened(Path()); }),
-              Case.Message);
+    EXPECT_EQ(
+        ItemTests::InvalidFileMessage([&] { Translation::TTranslationProject Opened(Path()); }),
+        Case.Message);
   }
 }
 

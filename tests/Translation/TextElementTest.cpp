@@ -55,8 +55,7 @@ TEST_F(TextElementTest, EveryFieldIsWrittenInItsPlace) {
   Text->SetVersion("", 3);
   Text->SetVersion("fr", 1);
   EXPECT_EQ(Written(*Text->GetImpl()->GetElement()),
-            "<Text IDRef=\"" + IDRef(Text) + "\" ID=\"Greeting\" Link=\"" +
-                IDRef(List()->Get(0)) +
+            "<Text IDRef=\"" + IDRef(Text) + "\" ID=\"Greeting\" Link=\"" + IDRef(List()->Get(0)) +
                 "\" Label=\"A &quot;label&quot; &amp; &lt;more&gt;\" Enabled=\"FALSE\">"
                 "<Txt>Hello</Txt><Txt Lang=\"DE\">Hallo</Txt><Txt Lang=\"FR\">Bonjour</Txt>"
                 "<Note Lang=\"DE\">Note</Note>"
@@ -73,9 +72,10 @@ TEST_F(TextElementTest, ASingleLineTextIsWrittenWithoutItsLineBreaks) {
   Text->SetNote("", "kept\r\nbreak");
   Text->SetVersion("de", 3);
   EXPECT_EQ(Written(*Text->GetImpl()->GetElement()),
-            "<Text IDRef=\"" + IDRef(Text) + "\" ID=\"Text1\" MultiLine=\"FALSE\">"
-            "<Txt>two words</Txt><Note><![CDATA[kept\nbreak]]></Note>"
-            "<Version Value=\"3\" Lang=\"DE\"/></Text>");
+            "<Text IDRef=\"" + IDRef(Text) +
+                "\" ID=\"Text1\" MultiLine=\"FALSE\">"
+                "<Txt>two words</Txt><Note><![CDATA[kept\nbreak]]></Note>"
+                "<Version Value=\"3\" Lang=\"DE\"/></Text>");
   EXPECT_EQ(Text->GetImpl()->GetLanguages(), (std::set<std::string>{"", "DE"}));
 }
 
@@ -137,13 +137,16 @@ TEST_F(TextElementTest, MalformedTextElementsAreRefusedWithTheirMessages) {
       {"<Text IDRef='20' ID=' &#9;&#10; '/>", "Text ID is empty."},
       {"<Text IDRef='20' ID=' text1 '/>", "Duplicating Text ID. ID='text1'."},
       {"<Text IDRef='20' ID='1Text1'/>", "Text ID must start with a letter. ID='1Text1'."},
-      {"<Text IDRef='20' ID='A' Link='one'/>", "The Text element's Link attribute was not a number."},
+      {"<Text IDRef='20' ID='A' Link='one'/>",
+       "The Text element's Link attribute was not a number."},
       {"<Text IDRef='20' ID='A' Link='-3'/>", "Link attribute (-3) was out of range."},
       {"<Text IDRef='20' ID='A' Link='20'/>", "Link (20) can not link to itself."},
-      {"<Text IDRef='20' ID='A' Image='1.5'/>", "The Text element's Image attribute was not a number."},
+      {"<Text IDRef='20' ID='A' Image='1.5'/>",
+       "The Text element's Image attribute was not a number."},
       {"<Text IDRef='20' ID='A' Image='0'/>", "Image attribute (0) was out of range."},
       {"<Text IDRef='20' ID='A' Image='7'/>", "There is no image with ID='7'."},
-      {"<Text IDRef='20' ID='A'><ImageRect Top='x'/></Text>", "ImageRect element is missing Left attribute."},
+      {"<Text IDRef='20' ID='A'><ImageRect Top='x'/></Text>",
+       "ImageRect element is missing Left attribute."},
       {"<Text IDRef='20' ID='A'><ImageRect Left='1' Top='1' Bottom='1'/></Text>",
        "ImageRect element is missing Right attribute."},
       {"<Text IDRef='20' ID='A'><ImageRect Left='1' Top='x' Right='1' Bottom='1'/></Text>",
@@ -151,11 +154,16 @@ TEST_F(TextElementTest, MalformedTextElementsAreRefusedWithTheirMessages) {
       {"<Text IDRef='20' ID='A'><ImageRect Left='1' Top='1' Right='-1' Bottom='1'/></Text>",
        "Right attribute (-1) was out of range."},
       {"<Text IDRef='20' ID='A'><Version/></Text>", "Version element is missing Value attribute."},
-      {"<Text IDRef='20' ID='A'><Version Value=''/></Text>", "The Version element's Value attribute was not a number."},
-      {"<Text IDRef='20' ID='A'><Version Value='-1'/></Text>", "Value attribute (-1) was out of range."},
-      {"<Text IDRef='20' ID='A'><Txt Lang='deu'>x</Txt></Text>", "'deu' is an invalid language code."},
-      {"<Text IDRef='20' ID='A'><Note Lang='1e'>x</Note></Text>", "'1e' is an invalid language code."},
-      {"<Text IDRef='20' ID='A'><Version Value='1' Lang='&lt;a'/></Text>", "'<a' is an invalid language code."},
+      {"<Text IDRef='20' ID='A'><Version Value=''/></Text>",
+       "The Version element's Value attribute was not a number."},
+      {"<Text IDRef='20' ID='A'><Version Value='-1'/></Text>",
+       "Value attribute (-1) was out of range."},
+      {"<Text IDRef='20' ID='A'><Txt Lang='deu'>x</Txt></Text>",
+       "'deu' is an invalid language code."},
+      {"<Text IDRef='20' ID='A'><Note Lang='1e'>x</Note></Text>",
+       "'1e' is an invalid language code."},
+      {"<Text IDRef='20' ID='A'><Version Value='1' Lang='&lt;a'/></Text>",
+       "'<a' is an invalid language code."},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(InvalidFileMessage([&] { Read(Case.Xml); }), Case.Message) << Case.Xml;
@@ -203,7 +211,8 @@ TEST_F(TextElementTest, MalformedTextListElementsAreRefusedWithTheirMessages) {
     std::string Message;
   } Cases[] = {
       {"<Textlist IDRef='40'/>", "TextList element expected, got 'Textlist' element."},
-      {"<TextList><ImageList IDRef='41'/></TextList>", "TextList element is missing IDRef attribute."},
+      {"<TextList><ImageList IDRef='41'/></TextList>",
+       "TextList element is missing IDRef attribute."},
       {"<TextList IDRef='x'/>", "The TextList element's IDRef attribute was not a number."},
       {"<TextList IDRef='-2'/>", "IDRef attribute (-2) was out of range."},
       {"<TextList IDRef='" + Used + "'/>", "Duplicating IDRef for TextList. IDRef='" + Used + "'."},

@@ -56,7 +56,8 @@ TEST_F(TextTest, FreeStandingTextsAreTestedOnlyForTheirForm) {
       {" \t\xC2\xA0 ", "!TrimmedID.empty()", "ID cannot be an empty string."},
       {"1abc", "TText::IsLegalFirsIDChar(TrimmedID[0])", "ID must start with a letter."},
       {"_abc", "TText::IsLegalFirsIDChar(TrimmedID[0])", "ID must start with a letter."},
-      {"\xC3\xA9t\xC3\xA9", "TText::IsLegalFirsIDChar(TrimmedID[0])", "ID must start with a letter."},
+      {"\xC3\xA9t\xC3\xA9", "TText::IsLegalFirsIDChar(TrimmedID[0])",
+       "ID must start with a letter."},
   };
   for (const auto& Case : Refused) {
     EXPECT_INVARIANT(TText{Case.ID}, Case.Condition, Case.Message);
@@ -131,7 +132,8 @@ TEST_F(TextTest, ValuesEnterWithCRLFAndSingleLineTextsComeWithoutLineBreaks) {
   Text->SetMultiLine(true);
   EXPECT_EQ(Text->GetText("").Get(), "one\r\ntwo\r\nthree");
   // What XML cannot hold never enters.
-  Text->SetText("de", "a\x01" "b\xFF");
+  Text->SetText("de", "a\x01"
+                      "b\xFF");
   EXPECT_EQ(Text->GetText("de").Get(), "ab\xEF\xBF\xBD");
 }
 

@@ -1,9 +1,9 @@
 // The Component element: its reader, which refuses a malformed or
 // inconsistent element with Translation::EInvalidFile, and its writer.
+#include "Include/Cpp/Translation/Impl/ComponentImpl.h"
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
-#include "Include/Cpp/Translation/Impl/ComponentImpl.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"

@@ -7,7 +7,7 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \
       InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
@@ -76,7 +76,8 @@ TComponentImpl& TComponentImpl::operator=(const TComponentImpl& RightSide) {
     if (MOwner != nullptr)
       REQUIRE(GetProject()->ContainsComponent(RightSide.MLink),
               "MOwner->MOwner->ContainsComponent(RightSide.MLink)",
-              "Trying to set an invalid link. Link=" + IntToString(RightSide.MLink) + ".", Function);
+              "Trying to set an invalid link. Link=" + IntToString(RightSide.MLink) + ".",
+              Function);
     REQUIRE(RightSide.MLink != MIDRef, "RightSide.MLink!=MIDRef",
             "Cannot link to itself. Link=" + IntToString(RightSide.MLink) + ".", Function);
   }

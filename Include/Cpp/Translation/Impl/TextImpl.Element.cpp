@@ -1,18 +1,18 @@
 // The Text element: its reader, which refuses a malformed or inconsistent
 // element with Translation::EInvalidFile, and its writer.
+#include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
-#include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \
       InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \

@@ -8,7 +8,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \
       InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
@@ -49,8 +49,7 @@ TTextImpl::TTextImpl(const std::string& ID) : MOwner(nullptr), MIDRef(-1), MInit
   MID = TrimmedID(ID);
 }
 
-TTextImpl::TTextImpl(const TTextImpl& Other)
-    : MOwner(nullptr), MIDRef(-1), MInitializing(false) {
+TTextImpl::TTextImpl(const TTextImpl& Other) : MOwner(nullptr), MIDRef(-1), MInitializing(false) {
   *this = Other;
 }
 
@@ -68,7 +67,8 @@ TTextImpl& TTextImpl::operator=(const TTextImpl& RightSide) {
     if (MOwner != nullptr)
       REQUIRE(MOwner->GetTranslationProjectImpl()->ContainsText(RightSide.MLink),
               "MOwner->GetTranslationProjectImpl()->ContainsText(RightSide.MLink)",
-              "Trying to set an invalid link. Link=" + IntToString(RightSide.MLink) + ".", Function);
+              "Trying to set an invalid link. Link=" + IntToString(RightSide.MLink) + ".",
+              Function);
     REQUIRE(RightSide.MLink != MIDRef, "RightSide.MLink!=MIDRef",
             "Cannot link to itself. Link=" + IntToString(RightSide.MLink) + ".", Function);
   }

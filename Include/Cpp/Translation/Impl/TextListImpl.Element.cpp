@@ -1,5 +1,6 @@
 // The TextList element: its reader, which refuses a malformed or inconsistent
 // element with Translation::EInvalidFile, and its writer.
+#include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/ImageList.h"
@@ -7,7 +8,6 @@
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
-#include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"

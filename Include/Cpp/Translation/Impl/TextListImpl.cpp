@@ -13,7 +13,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \
       InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
@@ -164,8 +164,7 @@ int TTextListImpl::Count() const {
 }
 
 Translation::TTextPointer TTextListImpl::Get(int Index) const {
-  CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index,
-             "TTextListImpl::Get");
+  CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index, "TTextListImpl::Get");
   return *MTexts[static_cast<std::size_t>(Index)];
 }
 
