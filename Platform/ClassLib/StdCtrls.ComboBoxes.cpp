@@ -45,11 +45,15 @@ public:
   }
   void Insert(int Index, const std::string& S) override {
     CheckIndex(Index, true);
-    Change([&] { Combo(MOwner)->insertItem(Index, ToQString(S)); });
+    // A new item is not chosen by being added (Qt chooses the first item of
+    // an empty box).
+    Change([&] { Combo(MOwner)->insertItem(Index, ToQString(S)); }, Combo(MOwner)->currentIndex() < 0);
   }
   void Delete(int Index) override {
     CheckIndex(Index);
-    Change([&] { Combo(MOwner)->removeItem(Index); });
+    // Deleting the chosen item leaves none chosen (Qt would choose a
+    // neighbour); the field keeps its text.
+    Change([&] { Combo(MOwner)->removeItem(Index); }, Combo(MOwner)->currentIndex() == Index);
   }
   void Clear() override {
     if (Combo(MOwner) != nullptr)
@@ -63,9 +67,16 @@ protected:
   }
 
 private:
-  template <class F> void Change(F Action) {
+  template <class F> void Change(F Action, bool NoneChosenAfter = false) {
+    QComboBox* Widget = Combo(MOwner);
     TInternal Guard(MOwner->MInternal);
+    const QString Text = Widget->currentText();
     Action();
+    if (NoneChosenAfter && Widget->currentIndex() >= 0) {
+      Widget->setCurrentIndex(-1);
+      if (Widget->isEditable())
+        Widget->setEditText(Text);
+    }
     MOwner->Remember();
   }
   TCustomComboBox* MOwner;

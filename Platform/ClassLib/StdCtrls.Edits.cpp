@@ -51,16 +51,20 @@ struct TInternal {
 class TMaxLengthValidator : public QValidator {
 public:
   TMaxLengthValidator(QLineEdit* Edit, int MaxLength)
-      : QValidator(Edit), MEdit(Edit), MMaxLength(MaxLength) {}
+      : QValidator(Edit), MMaxLength(MaxLength), MLength(Edit->text().size()) {
+    // The length before each change, set in code or accepted here.
+    QObject::connect(Edit, &QLineEdit::textChanged, this,
+                     [this](const QString& Text) { MLength = Text.size(); });
+  }
   State validate(QString& Input, int&) const override {
-    if (Input.size() <= MMaxLength || Input.size() <= MEdit->text().size())
+    if (Input.size() <= MMaxLength || Input.size() <= MLength)
       return Acceptable;
     return Invalid;
   }
 
 private:
-  QLineEdit* MEdit;
   int MMaxLength;
+  qsizetype MLength;
 };
 
 } // namespace
