@@ -55,12 +55,16 @@ TEST_F(ComponentElementTest, EveryFieldIsWrittenInItsPlace) {
   Component->SetVersion("de", 1);
   Component->SetVersion("", 4);
   Component->SetComment("Comment");
+  const int Image = AddImage();
+  Component->SetImage(Image);
   Component->SetImageRect(0, 10, 20, 30);
   EXPECT_EQ(Written(*Component->GetImpl()->GetElement()),
             "<Component IDRef=\"" + IDRef(Component) + "\" ID=\"Button\" Type=\"TButton\" Link=\"" +
                 IDRef(Target) +
                 "\" Label=\"Label\" Enabled=\"FALSE\" MultiLineCaption=\"TRUE\" "
-                "ShowCaption=\"FALSE\" ShowHint=\"FALSE\" HintUsesCaption=\"TRUE\">"
+                "ShowCaption=\"FALSE\" ShowHint=\"FALSE\" HintUsesCaption=\"TRUE\" Image=\"" +
+                std::to_string(Image) +
+                "\">"
                 "<Caption><![CDATA[Button\nline]]></Caption><Caption Lang=\"DE\">Knopf</Caption>"
                 "<Hint Lang=\"FR\">Astuce</Hint><Note>Note</Note>"
                 "<Version Value=\"4\"/><Version Value=\"1\" Lang=\"DE\"/>"
@@ -131,6 +135,11 @@ TEST_F(ComponentElementTest, TheReaderTakesWhatItAcceptsAndWritesItBackInItsOwnO
   EXPECT_EQ(Component->GetComment().Get(), "c");
   EXPECT_TRUE(Component->HasImageRect());
   EXPECT_EQ(Component->GetImage(), -1);
+  const int Image = AddImage();
+  EXPECT_EQ(
+      Read("<Component IDRef='16' ID='Shown' Type='T' Image=' " + std::to_string(Image) + "'/>")
+          ->GetImage(),
+      Image);
   EXPECT_FALSE(Impl().ContainsIDRef(15)) << "the form registers the component";
   EXPECT_EQ(Written(*Component->GetElement()),
             "<Component IDRef=\"15\" ID=\"Edit\" Type=\"TEdit\" Link=\"99\" Label=\" l \" "

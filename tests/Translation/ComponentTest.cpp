@@ -175,7 +175,11 @@ TEST_F(ComponentTest, ImagesComeFromThePoolAndANewImageDropsTheRectangle) {
   TComponentPointer Component = AddComponent("Button");
   EXPECT_INVARIANT(Component->SetImage(3), "MOwner->MOwner->ContainsImage(ImageID)",
                    "There is no image with ID='3'.");
+  const int Image = AddImage();
+  EXPECT_TRUE(Reported([&] { Component->SetImage(Image); }));
   Component->SetImageRect(0, 0, 5, 5);
+  EXPECT_FALSE(Reported([&] { Component->SetImage(Image); }));
+  EXPECT_TRUE(Component->HasImageRect());
   Component->SetImage(0);
   EXPECT_EQ(Component->GetImage(), 0);
   EXPECT_EQ(Rect(*Component), (std::vector<int>{-1, -1, -1, -1}));

@@ -127,6 +127,7 @@ TEST_F(ItemFileTest, EveryValueComesBackAsItWasSet) {
   TTextListPointer FormTexts = Main->AddTextList();
   FormTexts->SetLabel("Form texts");
   FormTexts->Add();
+  const int Image = AddImage();
   for (const std::string& Awkward : AWKWARD) {
     Texts->Add();
     Translation::TTextPointer Text = Texts->Get(Texts->Count() - 1);
@@ -137,6 +138,7 @@ TEST_F(ItemFileTest, EveryValueComesBackAsItWasSet) {
     Text->SetNote("fr", Awkward);
     Text->SetVersion("", 3);
     Text->SetVersion("fr", 7);
+    Text->SetImage(Image);
     Text->SetImageRect(Texts->Count(), 0, 100, 200);
     Text->SetLink(FormTexts->Get(0)->GetIDRef());
 
@@ -153,6 +155,7 @@ TEST_F(ItemFileTest, EveryValueComesBackAsItWasSet) {
     Component.SetShowCaption(false);
     Component.SetShowHint(false);
     Component.SetHintUsesCaption(true);
+    Component.SetImage(Image);
     Component.SetImageRect(0, 1, 2, 3);
     Component.SetLink(Main->GetComponent(0)->GetIDRef());
     Main->AddComponent(Component);

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
@@ -63,6 +65,15 @@ protected:
   TranslationImpl::TTranslationProjectImpl& Impl() { return *Project->GetImpl(); }
   Translation::TTextListPointer List() { return Project->GetTextList(0); }
   Translation::TFormPointer Form() { return Project->GetForm(0); }
+
+  // A new image of the project's pool, stored through the text list's image
+  // list; its identifier.
+  int AddImage() {
+    Translation::TImageData Data(new FileUtils::TDataBuffer(4));
+    const int ID = List()->GetImageList()->Add(Data, "shot");
+    EXPECT_GE(ID, 1);
+    return ID;
+  }
 
   // True when Statement reported a change that reached the project.
   bool Reported(const std::function<void()>& Statement) {

@@ -47,6 +47,8 @@ TEST_F(TextElementTest, EveryFieldIsWrittenInItsPlace) {
   Text->SetLabel("A \"label\" & <more>");
   Text->SetEnabled(false);
   Text->SetComment("Comment");
+  const int Image = AddImage();
+  Text->SetImage(Image);
   Text->SetImageRect(1, 2, 30, 40);
   Text->SetText("fr", "Bonjour");
   Text->SetText("", "Hello");
@@ -56,7 +58,9 @@ TEST_F(TextElementTest, EveryFieldIsWrittenInItsPlace) {
   Text->SetVersion("fr", 1);
   EXPECT_EQ(Written(*Text->GetImpl()->GetElement()),
             "<Text IDRef=\"" + IDRef(Text) + "\" ID=\"Greeting\" Link=\"" + IDRef(List()->Get(0)) +
-                "\" Label=\"A &quot;label&quot; &amp; &lt;more&gt;\" Enabled=\"FALSE\">"
+                "\" Label=\"A &quot;label&quot; &amp; &lt;more&gt;\" Enabled=\"FALSE\" Image=\"" +
+                std::to_string(Image) +
+                "\">"
                 "<Txt>Hello</Txt><Txt Lang=\"DE\">Hallo</Txt><Txt Lang=\"FR\">Bonjour</Txt>"
                 "<Note Lang=\"DE\">Note</Note>"
                 "<Version Value=\"3\"/><Version Value=\"1\" Lang=\"FR\"/>"
@@ -110,6 +114,13 @@ TEST_F(TextElementTest, TheReaderTakesWhatItAcceptsAndWritesItBackInItsOwnOrder)
   EXPECT_EQ(Text->GetComment().Get(), "one");
   EXPECT_TRUE(Text->HasImageRect());
   EXPECT_EQ(Text->GetImage(), -1);
+  // An image of the pool is taken, and taking it keeps the rectangle.
+  const std::string Image = std::to_string(AddImage());
+  const std::unique_ptr<TTextImpl> Shown =
+      Read("<Text IDRef='13' ID='Shown' Image='" + Image +
+           "'><ImageRect Left='1' Top='2' Right='3' Bottom='4'/></Text>");
+  EXPECT_EQ(Shown->GetImage(), std::stoi(Image));
+  EXPECT_TRUE(Shown->HasImageRect());
   EXPECT_EQ(Written(*Text->GetElement()),
             "<Text IDRef=\"12\" ID=\"Padded\"><Txt>source</Txt><Txt Lang=\"DE\">second</Txt>"
             "<Note>source note</Note><Version Value=\"5\"/><Version Value=\"2\" Lang=\"DE\"/>"

@@ -136,7 +136,7 @@ TEST_F(TextListTest, TheImageListIsTheListsOwnAndReportsThroughIt) {
   EXPECT_EQ(Impl().GetImageListFromIDRef(ImageListIDRef)->GetIDRef(), ImageListIDRef);
   const Translation::TTextList& Const = *List();
   EXPECT_EQ(Const.GetImageList()->GetIDRef(), ImageListIDRef);
-  EXPECT_TRUE(Reported([&] { List()->GetImageList()->GetImpl()->Changed(); }));
+  EXPECT_TRUE(Reported([&] { AddImage(); }));
 }
 
 TEST_F(TextListTest, EraseAllUnregistersTheTextsAndReportsNothing) {

@@ -189,8 +189,11 @@ TEST_F(TextTest, ImagesComeFromThePoolAndANewImageDropsTheRectangle) {
   EXPECT_INVARIANT(Text->SetImage(5),
                    "MOwner->MOwner->GetTranslationProjectImpl()->ContainsImage(ImageID)",
                    "There is no image with ID='5'.");
+  const int Image = AddImage();
+  EXPECT_TRUE(Reported([&] { Text->SetImage(Image); }));
+  EXPECT_EQ(Text->GetImage(), Image);
   Text->SetImageRect(1, 2, 3, 4);
-  EXPECT_FALSE(Reported([&] { Text->SetImage(-1); }));
+  EXPECT_FALSE(Reported([&] { Text->SetImage(Image); }));
   EXPECT_TRUE(Text->HasImageRect());
   for (int NoImage : {0, -2}) {
     EXPECT_TRUE(Reported([&] { Text->SetImage(NoImage); }));

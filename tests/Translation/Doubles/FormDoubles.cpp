@@ -18,6 +18,7 @@ namespace TranslationImpl {
 struct TFormImpl::TData {
   int IDRef = 0;
   std::string ID;
+  int Image = -1;
   ItemDoubles::TLangMap Caption;
   std::vector<std::unique_ptr<Translation::TComponentPointer>> Components;
   std::vector<std::unique_ptr<Translation::TTextListPointer>> TextLists;
@@ -29,10 +30,8 @@ struct TFormImpl::TData {
 
 namespace {
 
-void AddImageList(TFormImpl& Form, int IDRef) {
-  auto* Impl = new TImageListImpl(&Form);
-  if (IDRef > 0)
-    Impl->MIDRef = IDRef;
+void AddImageList(TFormImpl& Form, XML::TElement* Element) {
+  auto* Impl = Element == nullptr ? new TImageListImpl(&Form) : new TImageListImpl(&Form, Element);
   Form.MData->ImageList =
       std::make_unique<Translation::TImageListPointer>(new Translation::TImageList(Impl));
   Form.MOwner->AddImageListPointer(*Form.MData->ImageList);
@@ -62,7 +61,7 @@ Translation::TMessageListPointer AddMessageList(TFormImpl& Form, TMessageListImp
 
 TFormImpl::TFormImpl(TTranslationProjectImpl* Owner) : MOwner(Owner), MData(std::make_unique<TData>()) {
   MData->IDRef = Owner->GetFreeIDRef();
-  AddImageList(*this, -1);
+  AddImageList(*this, nullptr);
 }
 
 TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
@@ -73,13 +72,13 @@ TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
   MData->IDRef = ItemDoubles::ReadIDRef(*Owner, *Owned);
   MData->ID = ItemDoubles::Attribute(*Owned, "ID");
   MData->Caption.Read(*Owned, "Caption");
-  int ImageListIDRef = -1;
+  MData->Image = ItemDoubles::ReadImage(*Owner, *Owned);
   if (Owned->HasElement("ImageList")) {
-    ImageListIDRef = ItemDoubles::ReadIDRef(*Owner, *Owned->GetElement("ImageList"));
-    if (ImageListIDRef == MData->IDRef)
+    const XML::TElement& ImageList = *Owned->GetElement("ImageList");
+    if (ItemDoubles::Attribute(ImageList, "IDRef") == IntToString(MData->IDRef))
       InvalidFile("IDRef used twice.");
   }
-  AddImageList(*this, ImageListIDRef);
+  AddImageList(*this, Owned->HasElement("ImageList") ? Owned->RemoveElement("ImageList") : nullptr);
   for (int Index = 0; Index < Owned->GetElementCount();) {
     XML::TElement& Child = *Owned->GetElement(Index);
     if (Child.GetName() == "Component") {
@@ -156,7 +155,9 @@ XML::TElement* TFormImpl::GetElement() {
     Element->AddAttribute("IDRef", IntToString(MData->IDRef));
     Element->AddAttribute("ID", MData->ID);
     MData->Caption.Write(*Element, "Caption");
-    Element->AddElement("ImageList")->AddAttribute("IDRef", IntToString((*MData->ImageList)->GetIDRef()));
+    Element->AddElement(XML::CloneElement(*(*MData->ImageList)->GetImpl()->GetElement()));
+    if (MData->Image > 0)
+      Element->AddAttribute("Image", IntToString(MData->Image));
     for (auto& Component : MData->Components)
       Element->AddElement(XML::CloneElement(*(*Component)->GetImpl()->GetElement()));
     for (auto& TextList : MData->TextLists)
@@ -222,6 +223,16 @@ void TForm::SetID(const std::string& ID) {
   MImpl->MData->ID = ID;
   MImpl->Changed();
 }
+int TForm::GetImage() const {
+  return MImpl->MData->Image;
+}
+void TForm::SetImage(int ImageID) {
+  if (ImageID == MImpl->MData->Image)
+    return;
+  ItemDoubles::CheckImage(MImpl->MOwner, ImageID);
+  MImpl->MData->Image = ImageID >= 1 ? ImageID : -1;
+  MImpl->Changed();
+}
 int TForm::GetIDRef() const {
   return MImpl->GetIDRef();
 }
@@ -269,6 +280,12 @@ TTextListPointer TForm::GetTextList(int Index) {
 TConstTextListPointer TForm::GetTextList(int Index) const {
   ItemDoubles::CheckIndex(Index >= 0 && Index < TextListCount());
   return *MImpl->MData->TextLists[static_cast<std::size_t>(Index)];
+}
+TImageListPointer TForm::GetImageList() {
+  return *MImpl->MData->ImageList;
+}
+TConstImageListPointer TForm::GetImageList() const {
+  return *MImpl->MData->ImageList;
 }
 TTextListPointer TForm::AddTextList() {
   TTextListPointer TextList =
