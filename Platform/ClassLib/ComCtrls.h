@@ -90,3 +90,4 @@ std::string ToLf(const std::string& Text);
 } // namespace ClassLib
 
 #include "Platform/ClassLib/ComCtrls.TreeView.h"
+#include "Platform/ClassLib/ComCtrls.ToolBar.h"
