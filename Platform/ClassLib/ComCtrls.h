@@ -91,3 +91,4 @@ std::string ToLf(const std::string& Text);
 
 #include "Platform/ClassLib/ComCtrls.TreeView.h"
 #include "Platform/ClassLib/ComCtrls.ToolBar.h"
+#include "Platform/ClassLib/ComCtrls.Animate.h"
