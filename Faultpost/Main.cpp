@@ -1,3 +1,5 @@
+// The reporter window's behaviour: the report it reads, its texts and its
+// event handlers. Its design stands in Main.Design.cpp.
 #include "Faultpost/Main.h"
 
 #include "Faultpost/InternalErrors.h"
@@ -14,134 +16,9 @@ namespace Faultpost {
 
 using namespace ClassLib;
 
-namespace {
-
-// The window's picture: an error sign, 32 x 32 in four colours of the
-// 16-colour palette.
-const char MainIcon[] = R"(/* XPM */
-static char* MainIcon[] = {
-"32 32 5 1",
-"  c None",
-"k c #800000",
-"r c #FF0000",
-"w c #FFFFFF",
-"g c #808080",
-"                                ",
-"                                ",
-"                                ",
-"            kkkkkkkk            ",
-"          kkkrrrrrrkkk          ",
-"        kkkrrrrrrrrrrkkk        ",
-"       kkrrrrrrrrrrrrrrkk       ",
-"      kkrrrrrrrrrrrrrrrrkk      ",
-"     kkrrrrrrrrrrrrrrrrrrkk     ",
-"     krrrwwwrrrrrrrrwwwrrrk     ",
-"    kkrrrwwwwrrrrrrwwwwrrrkk    ",
-"    krrrrwwwwwrrrrwwwwwrrrrk    ",
-"   kkrrrrrwwwwwrrwwwwwrrrrrkk   ",
-"   krrrrrrrwwwwwwwwwwrrrrrrrkg  ",
-"   krrrrrrrrwwwwwwwwrrrrrrrrkg  ",
-"   krrrrrrrrrwwwwwwrrrrrrrrrkg  ",
-"   krrrrrrrrrwwwwwwrrrrrrrrrkg  ",
-"   krrrrrrrrwwwwwwwwrrrrrrrrkg  ",
-"   krrrrrrrwwwwwwwwwwrrrrrrrkg  ",
-"   kkrrrrrwwwwwrrwwwwwrrrrrkkg  ",
-"    krrrrwwwwwrrrrwwwwwrrrrkg   ",
-"    kkrrrwwwwrrrrrrwwwwrrrkkg   ",
-"     krrrwwwrrrrrrrrwwwrrrkgg   ",
-"     kkrrrrrrrrrrrrrrrrrrkkg    ",
-"      kkrrrrrrrrrrrrrrrrkkg     ",
-"       kkrrrrrrrrrrrrrrkkgg     ",
-"        kkkrrrrrrrrrrkkkgg      ",
-"          kkkrrrrrrkkkgg        ",
-"            kkkkkkkkggg         ",
-"             ggggggg            ",
-"                                ",
-"                                "};
-)";
-
-// The design text of InfoEdit, five lines; the language-text file replaces it.
-const char* const DesignInfoText =
-    "This message is a result of an error in %s. We apologize for any inconvenience \r\n"
-    "this \r\n"
-    "may have caused you. Click the Report button to report this error to %s, by doing \r\n"
-    "this we will have a better chance to fix this error.%nAfter sending the error report, \r\n"
-    "click the Close button.";
-
-template <class T> T* Create(TMainForm* Form, const std::string& Name) {
-  T* Control = new T(Form);
-  Control->SetName(Name);
-  if constexpr (std::is_base_of_v<TControl, T>)
-    Control->SetParent(Form);
-  return Control;
-}
-
-} // namespace
-
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   TRACK("TMainForm::TMainForm");
-  ReadResource([this] {
-    SetName("MainForm");
-    SetCaption("Internal program error!");
-    SetBorderStyle(bsDialog);
-    SetBorderIcons({biSystemMenu});
-    SetPosition(poScreenCenter);
-    SetScaled(false);
-    SetClientWidth(447);
-    SetClientHeight(284);
-    OnShow = Bind(this, &TMainForm::FormShow);
-
-    ReportButton = Create<TButton>(this, "ReportButton");
-    ReportButton->SetBounds(287, 256, 75, 25);
-    ReportButton->SetAnchors({akRight, akBottom});
-    ReportButton->SetCaption("&Report");
-    ReportButton->SetDefault(true);
-    ReportButton->SetTabOrder(0);
-    ReportButton->OnClick = Bind(this, &TMainForm::ReportButtonClick);
-
-    CloseButton = Create<TButton>(this, "CloseButton");
-    CloseButton->SetBounds(367, 256, 75, 25);
-    CloseButton->SetAnchors({akRight, akBottom});
-    CloseButton->SetCaption("&Close");
-    CloseButton->SetCancel(true);
-    CloseButton->SetTabOrder(1);
-    CloseButton->OnClick = Bind(this, &TMainForm::CloseButtonClick);
-
-    InfoEdit = Create<TRichEdit>(this, "InfoEdit");
-    InfoEdit->SetBounds(44, 4, 398, 73);
-    InfoEdit->SetAnchors({akLeft, akTop, akRight});
-    InfoEdit->SetBorderStyle(bsNone);
-    InfoEdit->SetColor(clBtnFace);
-    InfoEdit->SetPlainText(true);
-    InfoEdit->SetReadOnly(true);
-    InfoEdit->SetScrollBars(ssVertical);
-    InfoEdit->SetTabOrder(2);
-    InfoEdit->SetText(DesignInfoText);
-
-    Image1 = Create<TImage>(this, "Image1");
-    Image1->SetBounds(4, 4, 32, 32);
-    Image1->SetAutoSize(true);
-    Image1->GetPicture()->LoadFromBytes(MainIcon, sizeof(MainIcon) - 1);
-
-    ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
-    ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);
-
-    ErrorMessageEdit = Create<TRichEdit>(this, "ErrorMessageEdit");
-    ErrorMessageEdit->SetBounds(44, 92, 398, 157);
-    ErrorMessageEdit->SetAnchors({akLeft, akTop, akRight, akBottom});
-    ErrorMessageEdit->SetColor(clBtnFace);
-    ErrorMessageEdit->SetPlainText(true);
-    ErrorMessageEdit->SetReadOnly(true);
-    ErrorMessageEdit->SetScrollBars(ssVertical);
-    ErrorMessageEdit->SetWordWrap(false);
-    ErrorMessageEdit->SetTabOrder(3);
-
-    ErrorMessageLabel = Create<TLabel>(this, "ErrorMessageLabel");
-    ErrorMessageLabel->SetBounds(44, 77, 79, 13);
-    ErrorMessageLabel->SetCaption("Error information:");
-
-    SetActiveControl(ReportButton);
-  });
+  ReadResource([this] { Design(); });
 
   MParams = ReadParams();
   const std::string MemoryStatus = GetMemoryStatusText();

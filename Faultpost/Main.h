@@ -45,6 +45,8 @@ protected:
   ~TMainForm() override = default;
 
 private:
+  // The design: the controls, their properties and layout (Main.Design.cpp).
+  void Design();
   void SetTexts();
 
   TParams MParams;

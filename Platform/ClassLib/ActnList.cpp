@@ -16,4 +16,9 @@ bool TBasicAction::Update() {
   return true;
 }
 
+bool TAction::Execute() {
+  Update();
+  return MEnabled && TBasicAction::Execute();
+}
+
 } // namespace ClassLib

@@ -431,12 +431,6 @@ private:
 // The form that Control stands on, or null.
 TCustomForm* GetParentForm(const TControl* Control);
 
-// Key translation between Qt and the class library.
-WORD VirtualKeyFromQt(int QtKey, unsigned QtModifiers);
-int QtKeyFromVirtual(WORD Key);
-TShiftState ShiftFromQt(unsigned QtModifiers, unsigned QtButtons = 0);
-unsigned QtModifiersFromShift(TShiftState Shift);
-
 // Runs Call; an exception that escapes it goes to the application's exception
 // handling with Sender, as an event handler's would.
 void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept;

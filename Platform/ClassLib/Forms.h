@@ -99,8 +99,9 @@ public:
   // False while a modal form shown after this one is up.
   bool IsEnabledForInput() const { return GetEnabled() && MModalDisabled == 0; }
 
-  // The form's shortcut handling (OnShortCut; menus and actions join here);
-  // true when the key was taken.
+  // The form's shortcut handling: OnShortCut, then the enabled action owned
+  // by the form (at any depth) whose shortcut it is (menus join here); true
+  // when the key was taken.
   virtual bool IsShortCut(WORD Key, TShiftState Shift);
   // Tab and the arrows move the focus; Enter and Esc go to the controls
   // (default and cancel buttons). True when the key was taken.

@@ -199,40 +199,49 @@ public:
   virtual const QImage& GetImage() const = 0;
 };
 
-// A bitmap held in memory; reads Windows bitmap files.
-class TBitmap : public TGraphic {
+// A graphic whose pixels are held in memory: the base of bitmaps and icons
+// (and of the JPEG image when it comes).
+class TRasterGraphic : public TGraphic {
 public:
-  TBitmap();
-  ~TBitmap() override;
+  ~TRasterGraphic() override;
   int GetWidth() const override;
   int GetHeight() const override;
-  std::unique_ptr<TGraphic> Clone() const override;
   const QImage& GetImage() const override;
-  // Reads a Windows bitmap file image; EInvalidGraphic for anything else.
-  void LoadFromBytes(const void* Data, std::size_t Size);
-  // Width x Height pixels of white.
-  void SetSize(int Width, int Height);
   void SetImage(const QImage& Image);
+
+protected:
+  TRasterGraphic();
+  // A new graphic of class T with these pixels.
+  template <class T> std::unique_ptr<TGraphic> CloneAs() const {
+    auto Copy = std::make_unique<T>();
+    Copy->SetImage(GetImage());
+    return Copy;
+  }
 
 private:
   std::unique_ptr<QImage> MImage;
 };
 
+// A bitmap held in memory; reads Windows bitmap files.
+class TBitmap : public TRasterGraphic {
+public:
+  TBitmap();
+  ~TBitmap() override;
+  std::unique_ptr<TGraphic> Clone() const override;
+  // Reads a Windows bitmap file image; EInvalidGraphic for anything else.
+  void LoadFromBytes(const void* Data, std::size_t Size);
+  // Width x Height pixels of white.
+  void SetSize(int Width, int Height);
+};
+
 // An icon; reads icon files and keeps the largest picture they hold.
-class TIcon : public TGraphic {
+class TIcon : public TRasterGraphic {
 public:
   TIcon();
   ~TIcon() override;
-  int GetWidth() const override;
-  int GetHeight() const override;
   std::unique_ptr<TGraphic> Clone() const override;
-  const QImage& GetImage() const override;
   // Reads an icon file image; EInvalidGraphic for anything else.
   void LoadFromBytes(const void* Data, std::size_t Size);
-  void SetImage(const QImage& Image);
-
-private:
-  std::unique_ptr<QImage> MImage;
 };
 
 // Holds one graphic of any kind.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Platform/ClassLib/Controls.h"
 #include "Platform/ClassLib/Graphics.h"
 
 namespace ClassLib {
@@ -41,11 +42,22 @@ inline QRect ToQRect(const TRect& R) {
 
 QFont ToQFont(const TFont& Font);
 
+// Key translation between Qt and the class library (Controls.Keys.cpp).
+WORD VirtualKeyFromQt(int QtKey, unsigned QtModifiers);
+int QtKeyFromVirtual(WORD Key);
+TShiftState ShiftFromQt(unsigned QtModifiers, unsigned QtButtons = 0);
+unsigned QtModifiersFromShift(TShiftState Shift);
+
+// The Qt cursor shape of a cursor of the class library (Controls.Cursors.cpp).
 Qt::CursorShape QtCursorOf(int Cursor);
 
 // A caption with the class library's accelerator marks ("&Report", "&&") as
 // plain text: single ampersands dropped, doubled ones kept once.
 QString StripAccelerators(const std::string& Caption);
+
+// Makes the event loop look at its state again (a form that left its modal
+// loop, an application told to end).
+void WakeEventLoop();
 
 // The Qt box for Request: icon, caption, text, buttons, default and escape
 // button; Parent is the window it belongs to.

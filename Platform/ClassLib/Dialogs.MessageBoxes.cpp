@@ -1,3 +1,4 @@
+// Message boxes: the application's box over Qt, its buttons and answers.
 #include "Platform/ClassLib/Dialogs.h"
 
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
+// Labels: a text on its parent, sized to it when asked.
 #include "Platform/ClassLib/StdCtrls.h"
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPushButton>
 
 #include <algorithm>
 
@@ -11,8 +11,6 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
-
-// --- TCustomLabel ---------------------------------------------------------------
 
 TCustomLabel::TCustomLabel(TComponent* AOwner)
     : TGraphicControl(AOwner, new TWidgetAdapter<QLabel>) {
@@ -121,58 +119,6 @@ void TCustomLabel::SetShowAccelChar(bool Value) {
   MShowAccelChar = Value;
   ApplyToWidget();
   AdjustBounds();
-}
-
-// --- TButtonControl, TButton ------------------------------------------------------
-
-TButtonControl::TButtonControl(TComponent* AOwner, QWidget* Widget) : TWinControl(AOwner, Widget) {}
-
-TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter<QPushButton>) {
-  MControlStyle = {csSetCaption, csDoubleClicks};
-  auto* Button = static_cast<QPushButton*>(GetWidget());
-  Button->setAutoDefault(false);
-  Button->setFocusPolicy(Qt::StrongFocus);
-  // Clicks of the widget (mouse, space bar, accelerator) are the button's.
-  QObject::connect(Button, &QPushButton::clicked, Button,
-                   [this] { SafeDispatch(this, [this] { Click(); }); });
-  SetTabStop(true);
-  SetColor(clBtnFace);
-  SetBounds(0, 0, 75, 25);
-}
-
-void TButton::TextChanged() {
-  // The widget shows "&" as the accelerator, as the class library does.
-  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
-    Button->setText(ToQString(GetTextValue()));
-}
-
-void TButton::SetDefault(bool Value) {
-  MDefault = Value;
-  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
-    Button->setDefault(Value);
-}
-
-bool TButton::IsActive() const {
-  const TCustomForm* Form = GetParentForm(this);
-  const TWinControl* Focused = Form != nullptr ? Form->GetActiveControl() : nullptr;
-  if (dynamic_cast<const TButton*>(Focused) != nullptr)
-    return Focused == this;
-  return MDefault;
-}
-
-void TButton::Click() {
-  if (TCustomForm* Form = GetParentForm(this))
-    Form->SetModalResult(MModalResult);
-  TButtonControl::Click();
-}
-
-bool TButton::DialogKey(WORD Key, TShiftState Shift) {
-  if (((Key == VK_RETURN && IsActive()) || (Key == VK_ESCAPE && MCancel)) && Shift.Empty() &&
-      CanFocus()) {
-    Click();
-    return true;
-  }
-  return false;
 }
 
 } // namespace ClassLib

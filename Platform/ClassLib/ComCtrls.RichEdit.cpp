@@ -1,3 +1,4 @@
+// Rich edits: multi-line plain text fields with CR LF line ends.
 #include "Platform/ClassLib/ComCtrls.h"
 
 #include <QPalette>

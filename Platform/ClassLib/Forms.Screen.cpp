@@ -1,0 +1,106 @@
+// The screen: its size and work area, its forms and the cursor.
+#include "Platform/ClassLib/Forms.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Platform/ClassLib/QtSupport_p.h"
+
+namespace ClassLib {
+
+TScreen* Screen = nullptr;
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+TScreen::~TScreen() {
+  SetCursor(crDefault);
+}
+
+namespace {
+
+QScreen* PrimaryScreen() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return nullptr;
+  return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+int TScreen::GetWidth() const {
+  if (MSizeOverride)
+    return MSizeOverride->X;
+  const QScreen* Primary = PrimaryScreen();
+  return Primary != nullptr ? Primary->size().width() : 0;
+}
+
+int TScreen::GetHeight() const {
+  if (MSizeOverride)
+    return MSizeOverride->Y;
+  const QScreen* Primary = PrimaryScreen();
+  return Primary != nullptr ? Primary->size().height() : 0;
+}
+
+TRect TScreen::GetWorkAreaRect() const {
+  if (MWorkAreaOverride)
+    return *MWorkAreaOverride;
+  if (MSizeOverride)
+    return Rect(0, 0, MSizeOverride->X, MSizeOverride->Y);
+  const QScreen* Primary = PrimaryScreen();
+  if (Primary == nullptr)
+    return TRect();
+  const QRect Area = Primary->availableGeometry();
+  return Bounds(Area.x(), Area.y(), Area.width(), Area.height());
+}
+
+void TScreen::OverrideSize(int Width, int Height) {
+  MSizeOverride = TPoint{Width, Height};
+}
+
+void TScreen::OverrideWorkArea(const TRect& WorkArea) {
+  MWorkAreaOverride = WorkArea;
+}
+
+void TScreen::ResetOverrides() {
+  MSizeOverride.reset();
+  MWorkAreaOverride.reset();
+}
+
+TCustomForm* TScreen::GetForm(int Index) const {
+  if (Index < 0 || Index >= GetFormCount())
+    CLASSLIB_RAISE(EListError, "List index out of bounds (" + std::to_string(Index) + ")");
+  return MForms[static_cast<std::size_t>(Index)];
+}
+
+void TScreen::AddForm(TCustomForm* Form) {
+  if (std::find(MForms.begin(), MForms.end(), Form) == MForms.end())
+    MForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form) {
+  MForms.erase(std::remove(MForms.begin(), MForms.end(), Form), MForms.end());
+  if (MActiveForm == Form)
+    MActiveForm = nullptr;
+}
+
+void TScreen::SetCursor(TCursor Value) {
+  if (Value == MCursor)
+    return;
+  MCursor = Value;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    MOverrideCursorSet = false;
+    return;
+  }
+  if (Value == crDefault) {
+    if (MOverrideCursorSet)
+      QGuiApplication::restoreOverrideCursor();
+    MOverrideCursorSet = false;
+  } else if (MOverrideCursorSet) {
+    QGuiApplication::changeOverrideCursor(QCursor(QtCursorOf(Value)));
+  } else {
+    QGuiApplication::setOverrideCursor(QCursor(QtCursorOf(Value)));
+    MOverrideCursorSet = true;
+  }
+}
+
+} // namespace ClassLib
