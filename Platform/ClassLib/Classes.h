@@ -198,6 +198,37 @@ struct TComponentFree {
   }
 };
 
+// A list of strings, as the items of list and combo boxes hold them. Indexes
+// outside the list raise EListError. BeginUpdate and EndUpdate bracket many
+// changes, which the control then shows at once.
+class TStrings : public TObject {
+public:
+  virtual int GetCount() const = 0;
+  virtual std::string Get(int Index) const = 0;
+  virtual void Put(int Index, const std::string& S);
+  virtual void Insert(int Index, const std::string& S) = 0;
+  virtual void Delete(int Index) = 0;
+  virtual void Clear() = 0;
+  // Appends S; its index.
+  int Add(const std::string& S);
+  // The index of the first string equal to S without regard to (ASCII)
+  // case; -1 when there is none.
+  int IndexOf(const std::string& S) const;
+  void BeginUpdate();
+  void EndUpdate();
+
+protected:
+  // Called when the first BeginUpdate starts (true) and the last EndUpdate
+  // ends (false).
+  virtual void SetUpdateState(bool Updating) {}
+  // Raises EListError for an index outside 0 .. Count - 1 (Count included
+  // when Insert says so).
+  void CheckIndex(int Index, bool Insert = false) const;
+
+private:
+  int MUpdateCount = 0;
+};
+
 // ASCII case-insensitive comparison, as component names are compared.
 bool SameText(const std::string& A, const std::string& B);
 

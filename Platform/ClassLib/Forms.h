@@ -60,6 +60,7 @@ public:
 
   void SetVisible(bool Value) override;
   bool GetShowing() const override { return GetVisible(); }
+  void SetEnabled(bool Value) override;
   TRect GetClientRect() const override;
 
   // Closes the form: a modal form ends with mrCancel; otherwise OnCloseQuery
@@ -106,8 +107,12 @@ public:
   // Tab and the arrows move the focus; Enter and Esc go to the controls
   // (default and cancel buttons). True when the key was taken.
   bool DialogNavigationKey(WORD Key, TShiftState Shift);
-  // Notes that Control has the focus now (OnExit, OnEnter).
+  // Notes that Control has the focus now (OnExit, OnEnter), and tells every
+  // control of the form (the default frame moves with the focus).
   void SetFocusedControl(TWinControl* Control);
+  // From now on the window shows which control has the focus and which
+  // letters are accelerators: the keyboard is in use.
+  void ShowFocusCues();
   // Forgets the focus when it lies in Control, which leaves the form.
   void DefocusControl(TControl* Control);
 
@@ -133,6 +138,8 @@ protected:
 private:
   friend class TScreen;
   void CloseModal();
+  // Makes the form the active window again, its active control focused.
+  void Activate();
   void PlaceOnShow();
   void ApplyWindowFlags();
   void SyncFromWidget();

@@ -229,6 +229,16 @@ void ClickWithMouse(TControl* Control) {
   QWidget* Widget = Control != nullptr ? WidgetOf(Control) : nullptr;
   if (Widget == nullptr)
     return;
+  // The press gives the focus first, as the window system's does: to the
+  // widget, or the nearest parent, that takes the focus by a click.
+  for (QWidget* Focus = Widget; Focus != nullptr && Focus->isEnabled(); Focus = Focus->parentWidget()) {
+    if ((Focus->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+      Focus->setFocus(Qt::MouseFocusReason);
+      break;
+    }
+    if (Focus->isWindow())
+      break;
+  }
   const QPointF Centre(Widget->width() / 2.0, Widget->height() / 2.0);
   const QPointF Global = Widget->mapToGlobal(Centre);
   QMouseEvent Press(QEvent::MouseButtonPress, Centre, Global, Qt::LeftButton, Qt::LeftButton,
