@@ -162,7 +162,13 @@ TEST_F(Keyboard, TabShowsTheFocusAndMovesTheDefaultFrame) {
   EXPECT_FALSE(ShowsDefaultFrame(Dialog->OKButton));
   const QImage AfterTab = Picture();
   EXPECT_NE(AfterTab, Before);
+  // Back on the default button, its focus shows where nothing showed it.
+  Press(VK_TAB, {ssShift});
+  EXPECT_EQ(Dialog->GetActiveControl(), Dialog->OKButton);
+  EXPECT_TRUE(ShowsDefaultFrame(Dialog->OKButton));
+  EXPECT_NE(Picture(), Before);
   // Enter presses the focused button, not the default one.
+  Press(VK_TAB);
   Press(VK_RETURN);
   EXPECT_EQ(Dialog->GetModalResult(), mrCancel);
 }
