@@ -173,6 +173,22 @@ TEST_F(Keyboard, TabShowsTheFocusAndMovesTheDefaultFrame) {
   EXPECT_EQ(Dialog->GetModalResult(), mrCancel);
 }
 
+TEST_F(Keyboard, AFormOpenedWhileTheKeyboardIsInUseShowsItsFocusAtOnce) {
+  Show();
+  std::vector<bool> Shown;
+  TOwned<TestSupport::TResourceForm> Other(new TestSupport::TResourceForm(nullptr));
+  Other->SetName("OtherForm");
+  const auto Driver = [&](TCustomForm& Form) {
+    Shown.push_back(WidgetOf(&Form)->testAttribute(Qt::WA_KeyboardFocusChange));
+    Form.SetModalResult(mrOk);
+  };
+  Modals->Expect("OtherForm", Driver).Expect("OtherForm", Driver);
+  Other->ShowModal(); // opened after a click, say
+  Press(VK_TAB);
+  Other->ShowModal(); // opened after Tab
+  EXPECT_EQ(Shown, (std::vector<bool>{false, true}));
+}
+
 TEST_F(Keyboard, EnterAndEscFollowTheFocus) {
   struct TCase {
     const char* Focus;
