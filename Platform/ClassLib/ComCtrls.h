@@ -88,3 +88,5 @@ std::string ToCrLf(const std::string& Text);
 std::string ToLf(const std::string& Text);
 
 } // namespace ClassLib
+
+#include "Platform/ClassLib/ComCtrls.TreeView.h"

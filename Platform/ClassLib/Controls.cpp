@@ -39,6 +39,15 @@ void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept {
   }
 }
 
+std::string GetShortHint(const std::string& Hint) {
+  return Hint.substr(0, Hint.find('|'));
+}
+
+std::string GetLongHint(const std::string& Hint) {
+  const std::size_t Bar = Hint.find('|');
+  return Bar == std::string::npos ? Hint : Hint.substr(Bar + 1);
+}
+
 TCustomForm* GetParentForm(const TControl* Control) {
   if (Control == nullptr)
     return nullptr;
@@ -512,7 +521,7 @@ void TControl::SetParentColor(bool Value) {
 void TControl::SetHint(const std::string& Value) {
   MHint = Value;
   if (MWidget != nullptr)
-    MWidget->setToolTip(MShowHint ? ToQString(MHint) : QString());
+    MWidget->setToolTip(MShowHint ? ToQString(GetShortHint(MHint)) : QString());
 }
 
 void TControl::SetShowHint(bool Value) {

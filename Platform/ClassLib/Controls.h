@@ -462,6 +462,11 @@ private:
   TCanvas MCanvas;
 };
 
+// The parts of a hint "short|long": the short one is the tool tip, the
+// long one the status text; a hint without a bar is both.
+std::string GetShortHint(const std::string& Hint);
+std::string GetLongHint(const std::string& Hint);
+
 // The form that Control stands on, or null.
 TCustomForm* GetParentForm(const TControl* Control);
 

@@ -229,6 +229,7 @@ void TCustomForm::SetVisible(bool Value) {
     ~TShowingDone() { State.Exclude(fsShowing); }
   } Done{MFormState};
   if (Value) {
+    NotifyFormVisibility(*this, true);
     // An exception in OnShow goes to the application; the form still shows.
     SafeDispatch(this, [this] { DoShow(); });
     if (Widget == nullptr)
@@ -265,6 +266,7 @@ void TCustomForm::SetVisible(bool Value) {
     SafeDispatch(this, [this] { DoHide(); });
     if (Widget != nullptr)
       Widget->hide();
+    NotifyFormVisibility(*this, false);
     MActive = false;
     if (Screen != nullptr && Screen->GetActiveForm() == this) {
       TCustomForm* Next = nullptr;
@@ -541,18 +543,16 @@ void TCustomForm::SetEnabled(bool Value) {
 
 namespace {
 
-// The first action below Owner (in creation order, depth first) whose
-// shortcut is Key, or null.
-TAction* FindShortCutAction(TComponent* Owner, TShortCut Key) {
+// The actions below Owner (in creation order, depth first) whose shortcut
+// is Key.
+void FindShortCutActions(TComponent* Owner, TShortCut Key, std::vector<TCustomAction*>& Found) {
   for (int I = 0; I < Owner->GetComponentCount(); ++I) {
     TComponent* Component = Owner->GetComponent(I);
-    if (auto* Action = dynamic_cast<TAction*>(Component); Action != nullptr &&
-                                                          Action->GetShortCut() == Key)
-      return Action;
-    if (TAction* Found = FindShortCutAction(Component, Key))
-      return Found;
+    if (auto* Action = dynamic_cast<TCustomAction*>(Component); Action != nullptr &&
+                                                                Action->GetShortCut() == Key)
+      Found.push_back(Action);
+    FindShortCutActions(Component, Key, Found);
   }
-  return nullptr;
 }
 
 } // namespace
@@ -563,10 +563,15 @@ bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
     OnShortCut(Key, Shift, Handled);
   if (Handled)
     return true;
-  // A disabled action leaves the key to the control.
-  if (const TShortCut Pressed = ShortCut(Key, Shift); (Pressed & 0xFF) != 0)
-    if (TAction* Action = FindShortCutAction(this, Pressed))
-      return Action->Execute();
+  // The first action with the key that runs takes it; disabled ones leave
+  // it to the next, and at last to the control.
+  if (const TShortCut Pressed = ShortCut(Key, Shift); (Pressed & 0xFF) != 0) {
+    std::vector<TCustomAction*> Actions;
+    FindShortCutActions(this, Pressed, Actions);
+    for (TCustomAction* Action : Actions)
+      if (Action->GetShortCut() == Pressed && Action->Execute())
+        return true;
+  }
   return false;
 }
 

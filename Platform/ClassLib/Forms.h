@@ -302,6 +302,19 @@ extern TScreen* Screen;
 // block); without an application it is fatal.
 void HandleEventException(TObject* Sender) noexcept;
 
+// Test hook: told of every change of the screen cursor and of every form
+// shown or hidden.
+class AScreenHook {
+public:
+  virtual ~AScreenHook() = default;
+  virtual void CursorChanged(TCursor Cursor) {}
+  virtual void FormVisibilityChanged(TCustomForm& Form, bool Visible) {}
+};
+void AddScreenHook(AScreenHook* Hook);
+void RemoveScreenHook(AScreenHook* Hook);
+// Tells the hooks that Form was shown or hidden.
+void NotifyFormVisibility(TCustomForm& Form, bool Visible);
+
 // Test hook: called when a form becomes modal, from inside its modal loop.
 class AModalFormHook {
 public:
