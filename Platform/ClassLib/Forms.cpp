@@ -236,12 +236,19 @@ void TCustomForm::SetVisible(bool Value) {
     SafeDispatch(this, [this] { DoShow(); });
     if (Widget == nullptr)
       return;
+    // A window opened while the keyboard is in use shows its marks at once
+    // (Qt clears them when it shows a window).
+    const TCustomForm* Before = Screen != nullptr ? Screen->GetActiveForm() : nullptr;
+    const bool KeyboardInUse = Before != nullptr && Before != this && WidgetOf(Before) != nullptr &&
+                               WidgetOf(Before)->testAttribute(Qt::WA_KeyboardFocusChange);
     // With the window made, its frame is known: the outer size grows by it,
     // the client area stays, and the form is placed with its real size.
     Widget->winId();
     SyncFromWidget();
     PlaceOnShow();
     ShowInState(Widget, MWindowState, false);
+    if (KeyboardInUse)
+      ShowFocusCues();
     Widget->activateWindow();
     if (Screen != nullptr)
       Screen->SetActiveForm(this);

@@ -162,9 +162,31 @@ TEST_F(Keyboard, TabShowsTheFocusAndMovesTheDefaultFrame) {
   EXPECT_FALSE(ShowsDefaultFrame(Dialog->OKButton));
   const QImage AfterTab = Picture();
   EXPECT_NE(AfterTab, Before);
+  // Back on the default button, its focus shows where nothing showed it.
+  Press(VK_TAB, {ssShift});
+  EXPECT_EQ(Dialog->GetActiveControl(), Dialog->OKButton);
+  EXPECT_TRUE(ShowsDefaultFrame(Dialog->OKButton));
+  EXPECT_NE(Picture(), Before);
   // Enter presses the focused button, not the default one.
+  Press(VK_TAB);
   Press(VK_RETURN);
   EXPECT_EQ(Dialog->GetModalResult(), mrCancel);
+}
+
+TEST_F(Keyboard, AFormOpenedWhileTheKeyboardIsInUseShowsItsFocusAtOnce) {
+  Show();
+  std::vector<bool> Shown;
+  TOwned<TestSupport::TResourceForm> Other(new TestSupport::TResourceForm(nullptr));
+  Other->SetName("OtherForm");
+  const auto Driver = [&](TCustomForm& Form) {
+    Shown.push_back(WidgetOf(&Form)->testAttribute(Qt::WA_KeyboardFocusChange));
+    Form.SetModalResult(mrOk);
+  };
+  Modals->Expect("OtherForm", Driver).Expect("OtherForm", Driver);
+  Other->ShowModal(); // opened after a click, say
+  Press(VK_TAB);
+  Other->ShowModal(); // opened after Tab
+  EXPECT_EQ(Shown, (std::vector<bool>{false, true}));
 }
 
 TEST_F(Keyboard, EnterAndEscFollowTheFocus) {
