@@ -149,6 +149,13 @@ void TCustomComboBox::UserTyped() {
   Change();
 }
 
+void TCustomComboBox::DoEnter() {
+  if (QComboBox* Widget = Combo(this); Widget != nullptr && !IsEnteringByMouse())
+    if (QLineEdit* Edit = Widget->lineEdit())
+      Edit->selectAll();
+  TWinControl::DoEnter();
+}
+
 void TCustomComboBox::Change() {
   if (OnChange)
     OnChange(this);
