@@ -3,8 +3,8 @@
 #include "Platform/ClassLib/StdCtrls.h"
 
 #include <QKeySequence>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"

@@ -78,13 +78,14 @@ public:
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> Arguments = {Program,      "-displayfd", "3", "-nolisten",
-                                          "tcp",        "-screen",    "0", Screen};
+    std::vector<std::string> Arguments = {Program, "-displayfd", "3", "-nolisten",
+                                          "tcp",   "-screen",    "0", Screen};
     std::vector<char*> Argv;
     for (std::string& Argument : Arguments)
       Argv.push_back(Argument.data());
     Argv.push_back(nullptr);
-    const int Error = posix_spawn(&MServer, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+    const int Error =
+        posix_spawn(&MServer, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
     close(Pipe[1]);
     if (Error != 0) {
