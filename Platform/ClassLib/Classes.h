@@ -198,6 +198,43 @@ struct TComponentFree {
   }
 };
 
+enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// A sequence of bytes with a position, read and written in blocks.
+class TStream : public TObject {
+public:
+  virtual std::int64_t GetSize() const = 0;
+  virtual void SetSize(std::int64_t Size) = 0;
+  std::int64_t GetPosition() const { return MPosition; }
+  void SetPosition(std::int64_t Value) { Seek(Value, soBeginning); }
+  // Moves the position; it stays within 0 .. size. Returns the new position.
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin);
+  // Reads up to Count bytes from the position; returns how many were read.
+  virtual std::int64_t Read(void* Buffer, std::int64_t Count) = 0;
+  // Writes Count bytes at the position; returns how many were written.
+  virtual std::int64_t Write(const void* Buffer, std::int64_t Count) = 0;
+  // Exactly Count bytes, else EReadError / EWriteError.
+  void ReadBuffer(void* Buffer, std::int64_t Count);
+  void WriteBuffer(const void* Buffer, std::int64_t Count);
+
+protected:
+  std::int64_t MPosition = 0;
+};
+
+// A stream held in memory.
+class TMemoryStream : public TStream {
+public:
+  std::int64_t GetSize() const override { return static_cast<std::int64_t>(MData.size()); }
+  void SetSize(std::int64_t Size) override;
+  std::int64_t Read(void* Buffer, std::int64_t Count) override;
+  std::int64_t Write(const void* Buffer, std::int64_t Count) override;
+  void Clear();
+  const void* GetMemory() const { return MData.data(); }
+
+private:
+  std::vector<unsigned char> MData;
+};
+
 // A list of strings, as the items of list and combo boxes hold them. Indexes
 // outside the list raise EListError. BeginUpdate and EndUpdate bracket many
 // changes, which the control then shows at once.

@@ -88,3 +88,7 @@ std::string ToCrLf(const std::string& Text);
 std::string ToLf(const std::string& Text);
 
 } // namespace ClassLib
+
+#include "Platform/ClassLib/ComCtrls.TreeView.h"
+#include "Platform/ClassLib/ComCtrls.ToolBar.h"
+#include "Platform/ClassLib/ComCtrls.Animate.h"

@@ -2,12 +2,14 @@
 // hints, cursor and the mouse; the bases of self-drawing controls.
 #include "Platform/ClassLib/Controls.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
 #include <algorithm>
 
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
@@ -37,6 +39,15 @@ void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept {
   } catch (...) {
     HandleEventException(Sender);
   }
+}
+
+std::string GetShortHint(const std::string& Hint) {
+  return Hint.substr(0, Hint.find('|'));
+}
+
+std::string GetLongHint(const std::string& Hint) {
+  const std::size_t Bar = Hint.find('|');
+  return Bar == std::string::npos ? Hint : Hint.substr(Bar + 1);
 }
 
 TCustomForm* GetParentForm(const TControl* Control) {
@@ -140,6 +151,22 @@ void TControl::Loaded() {
   UpdateAnchorRules();
 }
 
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent == MPopupMenu)
+    MPopupMenu = nullptr;
+  TComponent::Notification(AComponent, Operation);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (Value == MPopupMenu)
+    return;
+  if (MPopupMenu != nullptr)
+    RemoveFreeNotification(MPopupMenu);
+  MPopupMenu = Value;
+  if (MPopupMenu != nullptr)
+    FreeNotification(MPopupMenu);
+}
+
 namespace {
 
 bool IsInputEvent(const QEvent* Event) {
@@ -235,6 +262,14 @@ bool TControl::WndProc(QEvent* Event) {
     Event->accept();
     return Result;
   }
+  case QEvent::ContextMenu:
+    if (MPopupMenu != nullptr) {
+      const QPoint Global = static_cast<QContextMenuEvent*>(Event)->globalPos();
+      MPopupMenu->Popup(Global.x(), Global.y());
+      Event->accept();
+      return true;
+    }
+    return DefaultHandler(Event);
   case QEvent::MouseButtonRelease: {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     const bool Result = DefaultHandler(Event);
@@ -341,8 +376,10 @@ void TControl::SetBoundsFromWidget(int ALeft, int ATop, int AWidth, int AHeight)
 }
 
 void TControl::ApplyBounds() {
-  if (MWidget != nullptr)
-    MWidget->setGeometry(MLeft, MTop, MWidth, MHeight);
+  if (MWidget == nullptr)
+    return;
+  const TPoint Offset = MParent != nullptr ? MParent->GetChildOffset() : TPoint{0, 0};
+  MWidget->setGeometry(MLeft + Offset.X, MTop + Offset.Y, MWidth, MHeight);
 }
 
 TRect TControl::GetClientRect() const {
@@ -512,7 +549,7 @@ void TControl::SetParentColor(bool Value) {
 void TControl::SetHint(const std::string& Value) {
   MHint = Value;
   if (MWidget != nullptr)
-    MWidget->setToolTip(MShowHint ? ToQString(MHint) : QString());
+    MWidget->setToolTip(MShowHint ? ToQString(GetShortHint(MHint)) : QString());
 }
 
 void TControl::SetShowHint(bool Value) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
@@ -69,6 +70,7 @@ TCustomForm::~TCustomForm() {
 }
 
 void TCustomForm::BeforeDestruction() {
+  SetMenu(nullptr);
   if (Screen != nullptr)
     Screen->RemoveForm(this);
   if (Application != nullptr && Application->MMainForm == this)
@@ -80,7 +82,7 @@ void TCustomForm::BeforeDestruction() {
 
 TRect TCustomForm::GetClientRect() const {
   if (const QWidget* Widget = GetWidget())
-    return Rect(0, 0, Widget->width(), Widget->height());
+    return Rect(0, 0, Widget->width(), std::max(0, Widget->height() - GetMenuBarHeight()));
   return TControl::GetClientRect();
 }
 
@@ -229,16 +231,24 @@ void TCustomForm::SetVisible(bool Value) {
     ~TShowingDone() { State.Exclude(fsShowing); }
   } Done{MFormState};
   if (Value) {
+    NotifyFormVisibility(*this, true);
     // An exception in OnShow goes to the application; the form still shows.
     SafeDispatch(this, [this] { DoShow(); });
     if (Widget == nullptr)
       return;
+    // A window opened while the keyboard is in use shows its marks at once
+    // (Qt clears them when it shows a window).
+    const TCustomForm* Before = Screen != nullptr ? Screen->GetActiveForm() : nullptr;
+    const bool KeyboardInUse = Before != nullptr && Before != this && WidgetOf(Before) != nullptr &&
+                               WidgetOf(Before)->testAttribute(Qt::WA_KeyboardFocusChange);
     // With the window made, its frame is known: the outer size grows by it,
     // the client area stays, and the form is placed with its real size.
     Widget->winId();
     SyncFromWidget();
     PlaceOnShow();
     ShowInState(Widget, MWindowState, false);
+    if (KeyboardInUse)
+      ShowFocusCues();
     Widget->activateWindow();
     if (Screen != nullptr)
       Screen->SetActiveForm(this);
@@ -258,6 +268,7 @@ void TCustomForm::SetVisible(bool Value) {
     SafeDispatch(this, [this] { DoHide(); });
     if (Widget != nullptr)
       Widget->hide();
+    NotifyFormVisibility(*this, false);
     MActive = false;
     if (Screen != nullptr && Screen->GetActiveForm() == this) {
       TCustomForm* Next = nullptr;
@@ -534,32 +545,38 @@ void TCustomForm::SetEnabled(bool Value) {
 
 namespace {
 
-// The first action below Owner (in creation order, depth first) whose
-// shortcut is Key, or null.
-TAction* FindShortCutAction(TComponent* Owner, TShortCut Key) {
+// The actions below Owner (in creation order, depth first) whose shortcut
+// is Key.
+void FindShortCutActions(TComponent* Owner, TShortCut Key, std::vector<TCustomAction*>& Found) {
   for (int I = 0; I < Owner->GetComponentCount(); ++I) {
     TComponent* Component = Owner->GetComponent(I);
-    if (auto* Action = dynamic_cast<TAction*>(Component); Action != nullptr &&
-                                                          Action->GetShortCut() == Key)
-      return Action;
-    if (TAction* Found = FindShortCutAction(Component, Key))
-      return Found;
+    if (auto* Action = dynamic_cast<TCustomAction*>(Component); Action != nullptr &&
+                                                                Action->GetShortCut() == Key)
+      Found.push_back(Action);
+    FindShortCutActions(Component, Key, Found);
   }
-  return nullptr;
 }
 
 } // namespace
 
 bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
+  MLastShortCutShift = Shift;
   bool Handled = false;
   if (OnShortCut)
     OnShortCut(Key, Shift, Handled);
   if (Handled)
     return true;
-  // A disabled action leaves the key to the control.
-  if (const TShortCut Pressed = ShortCut(Key, Shift); (Pressed & 0xFF) != 0)
-    if (TAction* Action = FindShortCutAction(this, Pressed))
-      return Action->Execute();
+  if (MMenu != nullptr && MMenu->IsShortCut(Key, Shift))
+    return true;
+  // The first action with the key that runs takes it; disabled ones leave
+  // it to the next, and at last to the control.
+  if (const TShortCut Pressed = ShortCut(Key, Shift); (Pressed & 0xFF) != 0) {
+    std::vector<TCustomAction*> Actions;
+    FindShortCutActions(this, Pressed, Actions);
+    for (TCustomAction* Action : Actions)
+      if (Action->GetShortCut() == Pressed && Action->Execute())
+        return true;
+  }
   return false;
 }
 
@@ -610,6 +627,8 @@ bool TCustomForm::WndProc(QEvent* Event) {
   case QEvent::Resize:
   case QEvent::Move: {
     const bool Result = DefaultHandler(Event);
+    if (Event->type() == QEvent::Resize)
+      PlaceMenuBar();
     if (!MApplyingBounds)
       SyncFromWidget();
     return Result;
