@@ -69,16 +69,15 @@ struct TInternal {
 } // namespace
 
 TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidgetAdapter<QTextEdit>) {
-  MControlStyle = {csClickEvents, csSetCaption, csDoubleClicks};
+    : TCustomEdit(AOwner, new TWidgetAdapter<QTextEdit>) {
   QTextEdit* Widget = Edit(this);
   Widget->setAcceptRichText(false);
-  Widget->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(Widget, &QTextEdit::textChanged, Widget, [this] {
     if (MInternal == 0)
       SafeDispatch(this, [this] { Change(); });
   });
-  SetTabStop(true);
+  // A multi-line field is not selected whole when entered.
+  SetAutoSelect(false);
   SetColor(clWindow);
   ColorChanged();
   Configure();
@@ -90,8 +89,8 @@ void TCustomRichEdit::Configure() {
   if (Widget == nullptr)
     return;
   TInternal Guard(MInternal);
-  Widget->setReadOnly(MReadOnly);
-  Widget->setTextInteractionFlags(MReadOnly
+  Widget->setReadOnly(GetReadOnly());
+  Widget->setTextInteractionFlags(GetReadOnly()
                                       ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       : Qt::TextEditorInteraction);
   Widget->setLineWrapMode(MWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
@@ -124,16 +123,6 @@ void TCustomRichEdit::SetText(const std::string& Value) {
   Change();
 }
 
-void TCustomRichEdit::Change() {
-  if (OnChange)
-    OnChange(this);
-}
-
-void TCustomRichEdit::SetReadOnly(bool Value) {
-  MReadOnly = Value;
-  Configure();
-}
-
 void TCustomRichEdit::SetScrollBars(TScrollStyle Value) {
   MScrollBars = Value;
   Configure();
@@ -158,14 +147,15 @@ unsigned TCustomRichEdit::GetDialogCode() const {
   unsigned Code = DLGC_WANTARROWS | DLGC_WANTCHARS;
   if (MWantTabs)
     Code |= DLGC_WANTTAB;
+  // Enter breaks the line; Esc is never the field's but the form's.
   if (MWantReturns)
-    Code |= DLGC_WANTALLKEYS;
+    Code |= DLGC_WANTRETURN;
   return Code;
 }
 
 void TCustomRichEdit::FontChanged() {
   TInternal Guard(MInternal);
-  TWinControl::FontChanged();
+  TCustomEdit::FontChanged();
   if (QTextEdit* Widget = Edit(this))
     Widget->document()->setDefaultFont(ToQFont(*GetFont()));
 }
@@ -179,7 +169,7 @@ void TCustomRichEdit::ColorChanged() {
   for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
     Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
   Widget->setPalette(Palette);
-  TWinControl::ColorChanged();
+  TCustomEdit::ColorChanged();
   Widget->setAutoFillBackground(false);
 }
 
@@ -260,6 +250,21 @@ void TCustomRichEdit::SelectAll() {
 void TCustomRichEdit::CopyToClipboard() {
   if (QTextEdit* Widget = Edit(this))
     Widget->copy();
+}
+
+void TCustomRichEdit::CutToClipboard() {
+  if (QTextEdit* Widget = Edit(this); Widget != nullptr && !GetReadOnly())
+    Widget->cut();
+}
+
+void TCustomRichEdit::PasteFromClipboard() {
+  if (QTextEdit* Widget = Edit(this); Widget != nullptr && !GetReadOnly())
+    Widget->paste();
+}
+
+void TCustomRichEdit::ClearSelection() {
+  if (QTextEdit* Widget = Edit(this); Widget != nullptr && !GetReadOnly())
+    Widget->textCursor().removeSelectedText();
 }
 
 } // namespace ClassLib

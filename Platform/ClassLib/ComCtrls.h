@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/StdCtrls.h"
 
 namespace ClassLib {
 
@@ -12,16 +13,13 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // in with CR LF, CR or LF; positions count a line end as one character.
 // Setting a different text from code raises OnChange, as typing does.
 // Only plain text is held.
-class TCustomRichEdit : public TWinControl {
+class TCustomRichEdit : public TCustomEdit {
 public:
   explicit TCustomRichEdit(TComponent* AOwner);
 
   std::string GetText() const override;
   void SetText(const std::string& Value) override;
-  void Clear() { SetText(""); }
 
-  bool GetReadOnly() const { return MReadOnly; }
-  void SetReadOnly(bool Value);
   bool GetPlainText() const { return MPlainText; }
   void SetPlainText(bool Value) { MPlainText = Value; }
   TScrollStyle GetScrollBars() const { return MScrollBars; }
@@ -30,7 +28,8 @@ public:
   void SetWordWrap(bool Value);
   TBorderStyle GetBorderStyle() const { return MBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
-  // Enter (and Esc) stay in the field instead of pressing the form's buttons.
+  // Enter stays in the field instead of pressing the form's default button;
+  // Esc still reaches the cancel button.
   bool GetWantReturns() const { return MWantReturns; }
   void SetWantReturns(bool Value) { MWantReturns = Value; }
   bool GetWantTabs() const { return MWantTabs; }
@@ -42,30 +41,28 @@ public:
   int GetLineCount() const;
   std::string GetLine(int Index) const;
 
-  int GetSelStart() const;
-  void SetSelStart(int Value);
-  virtual int GetSelLength() const;
-  void SetSelLength(int Value);
-  std::string GetSelText() const;
-  // Replaces the selection with Value.
-  void SetSelText(const std::string& Value);
-  void SelectAll();
-  void CopyToClipboard();
+  int GetSelStart() const override;
+  void SetSelStart(int Value) override;
+  int GetSelLength() const override;
+  void SetSelLength(int Value) override;
+  std::string GetSelText() const override;
+  void SetSelText(const std::string& Value) override;
+  void SelectAll() override;
+  void CopyToClipboard() override;
+  void CutToClipboard() override;
+  void PasteFromClipboard() override;
+  void ClearSelection() override;
 
   unsigned GetDialogCode() const override;
 
-  TNotifyEvent OnChange;
-
 protected:
   ~TCustomRichEdit() override = default;
-  // Raises OnChange.
-  virtual void Change();
+  void ReadOnlyChanged() override { Configure(); }
   void FontChanged() override;
   void ColorChanged() override;
 
 private:
   void Configure();
-  bool MReadOnly = false;
   bool MPlainText = false;
   TScrollStyle MScrollBars = ssNone;
   bool MWordWrap = true;
@@ -91,3 +88,7 @@ std::string ToCrLf(const std::string& Text);
 std::string ToLf(const std::string& Text);
 
 } // namespace ClassLib
+
+#include "Platform/ClassLib/ComCtrls.TreeView.h"
+#include "Platform/ClassLib/ComCtrls.ToolBar.h"
+#include "Platform/ClassLib/ComCtrls.Animate.h"

@@ -2,12 +2,14 @@
 // hints, cursor and the mouse; the bases of self-drawing controls.
 #include "Platform/ClassLib/Controls.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
 #include <algorithm>
 
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
@@ -37,6 +39,15 @@ void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept {
   } catch (...) {
     HandleEventException(Sender);
   }
+}
+
+std::string GetShortHint(const std::string& Hint) {
+  return Hint.substr(0, Hint.find('|'));
+}
+
+std::string GetLongHint(const std::string& Hint) {
+  const std::size_t Bar = Hint.find('|');
+  return Bar == std::string::npos ? Hint : Hint.substr(Bar + 1);
 }
 
 TCustomForm* GetParentForm(const TControl* Control) {
@@ -113,7 +124,7 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), MW
   MLink->Control = this;
   MControlStyle = {csClickEvents, csDoubleClicks};
   MFont.OnChange = [this](TObject*) { FontObjectChanged(); };
-  MConstraints.OnChange = [this](TObject*) { SetBounds(MLeft, MTop, MWidth, MHeight); };
+  MConstraints.OnChange = [this](TObject*) { ConstraintsChanged(); };
   Widget->hide();
   Widget->setGeometry(0, 0, 0, 0);
   Widget->setFont(ToQFont(MFont));
@@ -135,9 +146,74 @@ void TControl::BeforeDestruction() {
 
 void TControl::Loaded() {
   TComponent::Loaded();
+  // The parent has been loaded and aligned before: the anchors measure
+  // against its final size.
+  UpdateAnchorRules();
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent == MPopupMenu)
+    MPopupMenu = nullptr;
+  TComponent::Notification(AComponent, Operation);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (Value == MPopupMenu)
+    return;
+  if (MPopupMenu != nullptr)
+    RemoveFreeNotification(MPopupMenu);
+  MPopupMenu = Value;
+  if (MPopupMenu != nullptr)
+    FreeNotification(MPopupMenu);
+}
+
+namespace {
+
+bool IsInputEvent(const QEvent* Event) {
+  switch (Event->type()) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::Shortcut:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+  case QEvent::ContextMenu:
+  case QEvent::TouchBegin:
+  case QEvent::TouchUpdate:
+  case QEvent::TouchEnd:
+  case QEvent::TabletPress:
+  case QEvent::TabletRelease:
+  case QEvent::TabletMove:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+bool TControl::TakesInput() const {
+  if (MWidget == nullptr || !MWidget->isEnabled())
+    return false;
+  const TCustomForm* Form = GetParentForm(this);
+  return Form == nullptr || Form->IsEnabledForInput();
 }
 
 bool TControl::MainWndProc(QEvent* Event) {
+  if (IsInputEvent(Event) && !TakesInput()) {
+    // A disabled control ignores its input, which Qt then hands to the
+    // parent, as the system does with the mouse input of a disabled child
+    // window. A form that waits for a modal form takes nothing at all.
+    if (MWidget != nullptr && !MWidget->isEnabled()) {
+      Event->ignore();
+      return false;
+    }
+    Event->accept();
+    return true;
+  }
   try {
     return WndProc(Event);
   } catch (...) {
@@ -186,6 +262,14 @@ bool TControl::WndProc(QEvent* Event) {
     Event->accept();
     return Result;
   }
+  case QEvent::ContextMenu:
+    if (MPopupMenu != nullptr) {
+      const QPoint Global = static_cast<QContextMenuEvent*>(Event)->globalPos();
+      MPopupMenu->Popup(Global.x(), Global.y());
+      Event->accept();
+      return true;
+    }
+    return DefaultHandler(Event);
   case QEvent::MouseButtonRelease: {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     const bool Result = DefaultHandler(Event);
@@ -208,6 +292,10 @@ bool TControl::WndProc(QEvent* Event) {
 void TControl::PaintWidget(QPainter&) {}
 
 bool TControl::DialogKey(WORD, TShiftState) {
+  return false;
+}
+
+bool TControl::DialogChar(char16_t) {
   return false;
 }
 
@@ -270,6 +358,16 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   }
 }
 
+void TControl::ConstraintsChanged() {
+  int Width = MWidth;
+  int Height = MHeight;
+  MConstraints.Apply(Width, Height);
+  if (Width != MWidth || Height != MHeight)
+    SetBounds(MLeft, MTop, Width, Height);
+  else
+    ApplyBounds(); // the widget takes the new limits even when the size stays
+}
+
 void TControl::SetBoundsFromWidget(int ALeft, int ATop, int AWidth, int AHeight) {
   MLeft = ALeft;
   MTop = ATop;
@@ -278,8 +376,10 @@ void TControl::SetBoundsFromWidget(int ALeft, int ATop, int AWidth, int AHeight)
 }
 
 void TControl::ApplyBounds() {
-  if (MWidget != nullptr)
-    MWidget->setGeometry(MLeft, MTop, MWidth, MHeight);
+  if (MWidget == nullptr)
+    return;
+  const TPoint Offset = MParent != nullptr ? MParent->GetChildOffset() : TPoint{0, 0};
+  MWidget->setGeometry(MLeft + Offset.X, MTop + Offset.Y, MWidth, MHeight);
 }
 
 TRect TControl::GetClientRect() const {
@@ -317,7 +417,9 @@ void TControl::SetAnchors(TAnchors Value) {
 }
 
 void TControl::UpdateAnchorRules() {
-  if (MAnchorMove)
+  // While a resource is built the parent has not been aligned yet: the
+  // distances are taken when the control is loaded.
+  if (MAnchorMove || IsLoading())
     return;
   if (MAnchors == AnchorAlign(alNone)) {
     MOriginalParentSize = {0, 0};
@@ -447,7 +549,7 @@ void TControl::SetParentColor(bool Value) {
 void TControl::SetHint(const std::string& Value) {
   MHint = Value;
   if (MWidget != nullptr)
-    MWidget->setToolTip(MShowHint ? ToQString(MHint) : QString());
+    MWidget->setToolTip(MShowHint ? ToQString(GetShortHint(MHint)) : QString());
 }
 
 void TControl::SetShowHint(bool Value) {

@@ -87,3 +87,5 @@ private:
 };
 
 } // namespace ClassLib
+
+#include "Platform/ClassLib/ExtCtrls.Timer.h"

@@ -54,12 +54,15 @@ using TShortCutEvent = std::function<void(WORD Key, TShiftState Shift, bool& Han
 //       OKButton->OnClick = Bind(this, &TAboutForm::OKButtonClick);
 //     });
 //   }
+class TMainMenu;
+
 class TCustomForm : public TWinControl {
 public:
   explicit TCustomForm(TComponent* AOwner);
 
   void SetVisible(bool Value) override;
   bool GetShowing() const override { return GetVisible(); }
+  void SetEnabled(bool Value) override;
   TRect GetClientRect() const override;
 
   // Closes the form: a modal form ends with mrCancel; otherwise OnCloseQuery
@@ -103,11 +106,20 @@ public:
   // by the form (at any depth) whose shortcut it is (menus join here); true
   // when the key was taken.
   virtual bool IsShortCut(WORD Key, TShiftState Shift);
+  // The controls' accelerators, then (with Alt) the menu bar's.
+  bool DialogChar(char16_t Char) override;
+  // The menu bar above the client area (null: none).
+  TMainMenu* GetMenu() const { return MMenu; }
+  void SetMenu(TMainMenu* Value);
   // Tab and the arrows move the focus; Enter and Esc go to the controls
   // (default and cancel buttons). True when the key was taken.
   bool DialogNavigationKey(WORD Key, TShiftState Shift);
-  // Notes that Control has the focus now (OnExit, OnEnter).
+  // Notes that Control has the focus now (OnExit, OnEnter), and tells every
+  // control of the form (the default frame moves with the focus).
   void SetFocusedControl(TWinControl* Control);
+  // From now on the window shows which control has the focus and which
+  // letters are accelerators: the keyboard is in use.
+  void ShowFocusCues();
   // Forgets the focus when it lies in Control, which leaves the form.
   void DefocusControl(TControl* Control);
 
@@ -124,6 +136,7 @@ protected:
   void BeforeDestruction() override;
   bool WndProc(QEvent* Event) override;
   void ApplyBounds() override;
+  TPoint GetChildOffset() const override;
   void ApplyVisible() override {}
   void TextChanged() override;
   virtual void DoShow();
@@ -132,7 +145,11 @@ protected:
 
 private:
   friend class TScreen;
+  void PlaceMenuBar();
+  int GetMenuBarHeight() const;
   void CloseModal();
+  // Makes the form the active window again, its active control focused.
+  void Activate();
   void PlaceOnShow();
   void ApplyWindowFlags();
   void SyncFromWidget();
@@ -144,6 +161,8 @@ private:
   TWindowState MWindowState = wsNormal;
   TFormState MFormState;
   bool MKeyPreview = false;
+  TMainMenu* MMenu = nullptr;
+  TShiftState MLastShortCutShift;
   bool MScaled = true;
   bool MActive = false;
   bool MApplyingBounds = false;
@@ -294,6 +313,19 @@ extern TScreen* Screen;
 // Hands the exception being handled to the application (inside a catch
 // block); without an application it is fatal.
 void HandleEventException(TObject* Sender) noexcept;
+
+// Test hook: told of every change of the screen cursor and of every form
+// shown or hidden.
+class AScreenHook {
+public:
+  virtual ~AScreenHook() = default;
+  virtual void CursorChanged(TCursor Cursor) {}
+  virtual void FormVisibilityChanged(TCustomForm& Form, bool Visible) {}
+};
+void AddScreenHook(AScreenHook* Hook);
+void RemoveScreenHook(AScreenHook* Hook);
+// Tells the hooks that Form was shown or hidden.
+void NotifyFormVisibility(TCustomForm& Form, bool Visible);
 
 // Test hook: called when a form becomes modal, from inside its modal loop.
 class AModalFormHook {

@@ -1,6 +1,9 @@
-// Push buttons, with the default and cancel buttons of their form.
+// Push buttons, with the default and cancel buttons of their form; the base
+// of every kind of button.
 #include "Platform/ClassLib/StdCtrls.h"
 
+#include <QKeySequence>
+#include <QPainter>
 #include <QPushButton>
 
 #include "Platform/ClassLib/Forms.h"
@@ -9,14 +12,49 @@
 
 namespace ClassLib {
 
+// --- TButtonControl ---------------------------------------------------------------
+
 TButtonControl::TButtonControl(TComponent* AOwner, QWidget* Widget) : TWinControl(AOwner, Widget) {}
 
-TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter<QPushButton>) {
+void TButtonControl::TextChanged() {
+  // The widget shows "&" as the accelerator, as the class library does; the
+  // form's accelerator handling presses the button, so the widget grabs no
+  // shortcut of its own.
+  if (auto* Button = static_cast<QAbstractButton*>(GetWidget())) {
+    Button->setText(ToQString(GetTextValue()));
+    Button->setShortcut(QKeySequence());
+  }
+}
+
+// --- TButton ----------------------------------------------------------------------
+
+namespace {
+
+// A push button that marks its focus with a dotted rectangle inside its
+// frame once the keyboard is in use, as the class library's buttons do;
+// the style alone draws the focus as it draws the default frame.
+class TButtonWidget : public TWidgetAdapter<QPushButton> {
+protected:
+  void paintEvent(QPaintEvent* Event) override {
+    QPushButton::paintEvent(Event);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+      return;
+    QPainter Painter(this);
+    QPen Pen(palette().color(QPalette::ButtonText));
+    Pen.setStyle(Qt::DotLine);
+    Painter.setPen(Pen);
+    Painter.drawRect(rect().adjusted(4, 4, -5, -5));
+  }
+};
+
+} // namespace
+
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TButtonWidget) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   auto* Button = static_cast<QPushButton*>(GetWidget());
   Button->setAutoDefault(false);
   Button->setFocusPolicy(Qt::StrongFocus);
-  // Clicks of the widget (mouse, space bar, accelerator) are the button's.
+  // Clicks of the widget (mouse, space bar) are the button's.
   QObject::connect(Button, &QPushButton::clicked, Button,
                    [this] { SafeDispatch(this, [this] { Click(); }); });
   SetTabStop(true);
@@ -24,16 +62,9 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter
   SetBounds(0, 0, 75, 25);
 }
 
-void TButton::TextChanged() {
-  // The widget shows "&" as the accelerator, as the class library does.
-  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
-    Button->setText(ToQString(GetTextValue()));
-}
-
 void TButton::SetDefault(bool Value) {
   MDefault = Value;
-  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
-    Button->setDefault(Value);
+  ShowActive();
 }
 
 bool TButton::IsActive() const {
@@ -42,6 +73,15 @@ bool TButton::IsActive() const {
   if (dynamic_cast<const TButton*>(Focused) != nullptr)
     return Focused == this;
   return MDefault;
+}
+
+void TButton::ShowActive() {
+  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
+    Button->setDefault(IsActive());
+}
+
+void TButton::FocusChanged(TWinControl* Focused) {
+  ShowActive();
 }
 
 void TButton::Click() {
@@ -57,6 +97,13 @@ bool TButton::DialogKey(WORD Key, TShiftState Shift) {
     return true;
   }
   return false;
+}
+
+bool TButton::DialogChar(char16_t Char) {
+  if (!IsAccel(Char, GetTextValue()) || !CanFocus())
+    return false;
+  Click();
+  return true;
 }
 
 } // namespace ClassLib
