@@ -203,8 +203,9 @@ TEST(CrashTest, AKilledImageAdditionNeverLeavesWrongBytes) {
     }
     int Status = 0;
     waitpid(Child, &Status, 0);
-    if (DelayMicroseconds < 0)
+    if (DelayMicroseconds < 0) {
       ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
   };
   // The images a file holds; each must carry the bytes of the file it came
   // from, which its label names.
