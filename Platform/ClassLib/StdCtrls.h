@@ -64,6 +64,11 @@ protected:
 
 // Base of push buttons, check boxes and radio buttons.
 class TButtonControl : public TWinControl {
+public:
+  // The checked state; a push button is never checked and ignores it.
+  virtual bool GetChecked() const { return false; }
+  virtual void SetChecked(bool Value) {}
+
 protected:
   TButtonControl(TComponent* AOwner, QWidget* Widget);
   ~TButtonControl() override = default;

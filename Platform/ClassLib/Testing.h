@@ -107,4 +107,12 @@ void PressKeysWhenRunning(TCustomForm* Form, std::vector<WORD> Keys);
 // A left mouse click in the middle of Control.
 void ClickWithMouse(TControl* Control);
 
+// The mouse that the layer's mouse queries report instead of the real one
+// (Controls.Mouse.cpp): the buttons held as the device names them and whether
+// the desktop swaps them; the cursor's screen position. ResetMouse returns to
+// the real mouse.
+void SetMouseButtons(bool LeftDown, bool RightDown, bool MiddleDown, bool Swapped);
+void SetCursorPosition(TPoint ScreenPos);
+void ResetMouse();
+
 } // namespace ClassLib::Testing
