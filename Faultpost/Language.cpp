@@ -88,6 +88,17 @@ std::string ReplaceFirst(const std::string& Text, const std::string& Sought,
   return Text.substr(0, At) + Replacement + Text.substr(At + Sought.size());
 }
 
+std::string CutForWindow(const std::string& Text, std::size_t MaxLength) {
+  if (Text.size() <= MaxLength)
+    return Text;
+  std::size_t End = MaxLength;
+  while (End > 0 && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80)
+    --End;
+  if (End > 0 && Text[End - 1] == '\r' && Text[End] == '\n')
+    --End;
+  return Text.substr(0, End) + "...";
+}
+
 std::string FillPlaceholders(const std::string& Text, const std::vector<std::string>& Values) {
   std::string Result;
   std::size_t Next = 0;

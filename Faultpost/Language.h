@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -61,5 +62,17 @@ std::string ReplaceFirst(const std::string& Text, const std::string& Sought,
 // first with the first value, the next with the next; what the values bring
 // in is never filled again. "%s" beyond the values stay as they are.
 std::string FillPlaceholders(const std::string& Text, const std::vector<std::string>& Values);
+
+// The most of a name (program or company) and of the error message that the
+// window shows, in bytes. Laying out text takes time that grows faster than
+// the text (a word of a megabyte holds the window for a minute); the report
+// and its page keep the whole values.
+constexpr std::size_t MaxShownNameLength = 256;
+constexpr std::size_t MaxShownMessageLength = 65536;
+
+// Text as the window shows it: unchanged up to MaxLength bytes; a longer one
+// is cut at a character boundary at or before MaxLength, never between CR and
+// LF, and "..." follows the cut.
+std::string CutForWindow(const std::string& Text, std::size_t MaxLength);
 
 } // namespace Faultpost

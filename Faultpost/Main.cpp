@@ -30,12 +30,15 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 
 void TMainForm::FormShow(TObject* Sender) {
   SetTexts();
-  ErrorMessageEdit->SetText(Unicode::UTF8ToAnsi(MParams.GetMessage()));
+  ErrorMessageEdit->SetText(
+      CutForWindow(Unicode::UTF8ToAnsi(MParams.GetMessage()), MaxShownMessageLength));
 }
 
 void TMainForm::SetTexts() {
-  const std::string ProgramName = Unicode::UTF8ToAnsi(MParams.GetProgramName());
-  const std::string CompanyName = Unicode::UTF8ToAnsi(MParams.GetCompanyName());
+  const std::string ProgramName =
+      CutForWindow(Unicode::UTF8ToAnsi(MParams.GetProgramName()), MaxShownNameLength);
+  const std::string CompanyName =
+      CutForWindow(Unicode::UTF8ToAnsi(MParams.GetCompanyName()), MaxShownNameLength);
   SetCaption(FillPlaceholders(GetLanguageString(lsCaption), {ProgramName}));
   ReportButton->SetCaption(GetLanguageString(lsReportButton));
   CloseButton->SetCaption(GetLanguageString(lsCloseButton));

@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libexpat1-dev libjpeg62-turbo-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  # clang with its runtime builds the libFuzzer targets.
-  packages+=(clang libclang-rt-14-dev)
+  # clang with its runtime builds the libFuzzer targets; Xvfb is the real X
+  # display on which the reporter is run once; mkfs.ext4 makes the small ext4
+  # disk of the file tests (they skip it where mounting is not allowed).
+  packages+=(clang libclang-rt-14-dev xvfb e2fsprogs)
 fi
 
 missing=()

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -21,11 +22,9 @@ struct TInjection {
   int Skip = 0;
 };
 
-constexpr int SERVICE_COUNT = 5;
+constexpr int SERVICE_COUNT = 6;
 TInjection Injections[SERVICE_COUNT];
 bool ReservationUnsupported = false;
-constexpr int DEFAULT_GATE_WAIT = 5000; // milliseconds
-int GateWait = DEFAULT_GATE_WAIT;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 
 // True when the call of Service is to fail; errno is then set.
@@ -43,71 +42,54 @@ bool Injected(Testing::TFileService Service) {
 
 // ---- Sharing emulation ----------------------------------------------------
 //
-// Every holder keeps shared locks on marker bytes far beyond any real data:
-// one for each access it has and one for each sharing it refuses. An opener
-// looks for markers that conflict with its wishes, then sets its own. The
-// look and the setting happen under an exclusive flock of the file (a lock
-// kind that never interacts with the markers), so two openers cannot both
-// pass. OFD locks belong to the open file description: they conflict between
-// two descriptors of one process too, and they vanish with the descriptor.
+// Every holder keeps locks on marker bytes far beyond any real data: one
+// marker for each access it has and one for each sharing it refuses. A holder
+// that may read the file takes a shared lock on the marker's first byte; one
+// that may only write it (a shared lock needs read access to the descriptor)
+// takes an exclusive lock on a byte of its own among the marker's following
+// bytes. A marker is held while any byte of its range is locked, so neither
+// kind of holder keeps the other out of a marker.
+//
+// An opener sets its markers first and then looks for conflicting markers of
+// others; on a conflict it takes its own back. Two openers that meet this way
+// see each other, so they cannot both pass; each tries again a moment later,
+// so only a conflict that lasts (a holder's, not a passing opener's) refuses
+// the open. Nothing here waits on a lock: a refused open is answered within a
+// few milliseconds.
+//
+// OFD locks belong to the open file description: they conflict between two
+// descriptors of one process too, they vanish with the descriptor, and they
+// never interact with flock. Another program's exclusive flock on the file is
+// taken as a holder that shares nothing; a shared one (a reader) stops
+// nothing.
 
-enum TMarker : off_t {
-  MARKER_READ = 0,
-  MARKER_WRITE = 1,
-  MARKER_DENY_READ = 2,
-  MARKER_DENY_WRITE = 3,
-  MARKER_DENY_DELETE = 4,
+enum TMarker : int {
+  MARKER_READ,
+  MARKER_WRITE,
+  MARKER_DENY_READ,
+  MARKER_DENY_WRITE,
+  MARKER_DENY_DELETE,
+  MARKER_COUNT
 };
-constexpr off_t MARKER_BASE = LLONG_MAX - 64;
+// Bytes of one marker: the shared byte, then one for each write-only holder.
+constexpr off_t MARKER_BYTES = 4096;
+constexpr off_t MARKER_BASE = LLONG_MAX - MARKER_COUNT * MARKER_BYTES;
+
+off_t MarkerStart(TMarker Marker) {
+  return MARKER_BASE + Marker * MARKER_BYTES;
+}
 
 bool LockingUnsupported(int Error) {
   return Error == EINVAL || Error == ENOLCK || Error == EOPNOTSUPP || Error == ENOSYS;
 }
-
-// The gate serialises the check-and-set of the markers between openers. Its
-// holders keep it for a few system calls only, so a gate that stays taken
-// (someone else's flock on the file) ends the wait as a sharing conflict
-// instead of a hang.
-class TGate {
-public:
-  explicit TGate(int Fd) : MFd(Fd) {
-    for (int Attempt = 0; Attempt < GateWait;) {
-      if (flock(MFd, LOCK_EX | LOCK_NB) == 0) {
-        MHeld = true;
-        return;
-      }
-      if (errno == EINTR)
-        continue;
-      if (errno != EWOULDBLOCK)
-        return; // no flock on this file system: check without the gate
-      ++Attempt;
-      usleep(1000);
-    }
-    MBusy = true;
-  }
-  ~TGate() {
-    if (MHeld)
-      flock(MFd, LOCK_UN);
-  }
-  TGate(const TGate&) = delete;
-  TGate& operator=(const TGate&) = delete;
-
-  // The gate stayed taken for the whole wait.
-  bool Busy() const { return MBusy; }
-
-private:
-  int MFd;
-  bool MHeld = false;
-  bool MBusy = false;
-};
 
 // Whether another open file description holds the marker. Unsupported: false.
 bool MarkerHeld(int Fd, TMarker Marker, bool& Supported) {
   struct flock Lock {};
   Lock.l_type = F_WRLCK;
   Lock.l_whence = SEEK_SET;
-  Lock.l_start = MARKER_BASE + Marker;
-  Lock.l_len = 1;
+  Lock.l_start = MarkerStart(Marker);
+  Lock.l_len = MARKER_BYTES;
   if (fcntl(Fd, F_OFD_GETLK, &Lock) == -1) {
     Supported = false;
     return false;
@@ -115,47 +97,103 @@ bool MarkerHeld(int Fd, TMarker Marker, bool& Supported) {
   return Lock.l_type != F_UNLCK;
 }
 
-// Sets a marker; false only on a conflict.
-bool SetMarker(int Fd, TMarker Marker, bool Readable) {
+// Sets the holder's lock in the marker; false when none could be set.
+bool SetMarker(int Fd, TMarker Marker, bool Readable, bool& Supported) {
   struct flock Lock {};
-  // A shared lock needs read access to the descriptor; a write-only holder
-  // (a file its owner may not read) marks exclusively instead.
   Lock.l_type = Readable ? F_RDLCK : F_WRLCK;
   Lock.l_whence = SEEK_SET;
-  Lock.l_start = MARKER_BASE + Marker;
   Lock.l_len = 1;
-  if (fcntl(Fd, F_OFD_SETLK, &Lock) == 0)
-    return true;
-  return LockingUnsupported(errno);
+  const off_t First = Readable ? 0 : 1;
+  const off_t End = Readable ? 1 : MARKER_BYTES;
+  for (off_t Byte = First; Byte < End; ++Byte) {
+    Lock.l_start = MarkerStart(Marker) + Byte;
+    if (fcntl(Fd, F_OFD_SETLK, &Lock) == 0)
+      return true;
+    if (LockingUnsupported(errno)) {
+      Supported = false;
+      return true;
+    }
+    if (errno != EAGAIN && errno != EACCES)
+      return false;
+  }
+  return false;
+}
+
+void DropMarkers(int Fd) {
+  struct flock Lock {};
+  Lock.l_type = F_UNLCK;
+  Lock.l_whence = SEEK_SET;
+  Lock.l_start = MARKER_BASE;
+  Lock.l_len = 0; // to the end
+  fcntl(Fd, F_OFD_SETLK, &Lock);
+}
+
+// Whether another program holds an exclusive flock on the file. Ours never
+// take one, and only such a lock refuses a shared one.
+bool ForeignExclusiveLock(int Fd) {
+  int Result;
+  do {
+    Result = flock(Fd, LOCK_SH | LOCK_NB);
+  } while (Result == -1 && errno == EINTR);
+  if (Result == 0) {
+    flock(Fd, LOCK_UN);
+    return false;
+  }
+  return errno == EWOULDBLOCK; // otherwise no flock on this file system
+}
+
+bool SetMarkers(int Fd, unsigned Access, unsigned Share, bool Readable, bool& Supported) {
+  return (!(Access & ACCESS_READ) || SetMarker(Fd, MARKER_READ, Readable, Supported)) &&
+         (!(Access & ACCESS_WRITE) || SetMarker(Fd, MARKER_WRITE, Readable, Supported)) &&
+         ((Share & SHARE_READ) || SetMarker(Fd, MARKER_DENY_READ, Readable, Supported)) &&
+         ((Share & SHARE_WRITE) || SetMarker(Fd, MARKER_DENY_WRITE, Readable, Supported)) &&
+         ((Share & SHARE_DELETE) || SetMarker(Fd, MARKER_DENY_DELETE, Readable, Supported));
+}
+
+// Whether another holder's markers forbid this holder's wishes.
+bool ConflictFound(int Fd, unsigned Access, unsigned Share, bool& Supported) {
+  return ((Access & ACCESS_READ) && MarkerHeld(Fd, MARKER_DENY_READ, Supported)) ||
+         ((Access & ACCESS_WRITE) && MarkerHeld(Fd, MARKER_DENY_WRITE, Supported)) ||
+         (!(Share & SHARE_READ) && MarkerHeld(Fd, MARKER_READ, Supported)) ||
+         (!(Share & SHARE_WRITE) && MarkerHeld(Fd, MARKER_WRITE, Supported));
+}
+
+// How often a conflict is looked at before it counts as lasting.
+constexpr int SHARING_ATTEMPTS = 8;
+
+// A pause of 100 to 600 microseconds that differs between processes, so two
+// openers that met do not meet again.
+void PauseBeforeRetry(int Attempt) {
+  struct timespec Now {};
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  const unsigned long Mixed = static_cast<unsigned long>(Now.tv_nsec) ^
+                              (static_cast<unsigned long>(getpid()) * 2654435761ul) ^
+                              (static_cast<unsigned long>(Attempt) * 40503ul);
+  usleep(static_cast<useconds_t>(100 + Mixed % 500));
 }
 
 bool TakeSharingLocks(int Fd, unsigned Access, unsigned Share, bool Readable) {
-  TGate Gate(Fd);
-  if (Gate.Busy()) {
+  if (ForeignExclusiveLock(Fd)) {
     errno = SHARING_VIOLATION;
     return false;
   }
-  bool Supported = true;
-  const bool Conflict = ((Access & ACCESS_READ) && MarkerHeld(Fd, MARKER_DENY_READ, Supported)) ||
-                        ((Access & ACCESS_WRITE) && MarkerHeld(Fd, MARKER_DENY_WRITE, Supported)) ||
-                        (!(Share & SHARE_READ) && MarkerHeld(Fd, MARKER_READ, Supported)) ||
-                        (!(Share & SHARE_WRITE) && MarkerHeld(Fd, MARKER_WRITE, Supported));
-  if (Conflict) {
-    errno = SHARING_VIOLATION;
-    return false;
+  for (int Attempt = 1;; ++Attempt) {
+    bool Supported = true;
+    const bool Set = SetMarkers(Fd, Access, Share, Readable, Supported);
+    if (!Supported) {
+      // No locks on this file system: nothing to check against.
+      DropMarkers(Fd);
+      return true;
+    }
+    if (Set && !ConflictFound(Fd, Access, Share, Supported))
+      return true;
+    DropMarkers(Fd);
+    if (Attempt == SHARING_ATTEMPTS) {
+      errno = SHARING_VIOLATION;
+      return false;
+    }
+    PauseBeforeRetry(Attempt);
   }
-  if (!Supported)
-    return true;
-  const bool Set = (!(Access & ACCESS_READ) || SetMarker(Fd, MARKER_READ, Readable)) &&
-                   (!(Access & ACCESS_WRITE) || SetMarker(Fd, MARKER_WRITE, Readable)) &&
-                   ((Share & SHARE_READ) || SetMarker(Fd, MARKER_DENY_READ, Readable)) &&
-                   ((Share & SHARE_WRITE) || SetMarker(Fd, MARKER_DENY_WRITE, Readable)) &&
-                   ((Share & SHARE_DELETE) || SetMarker(Fd, MARKER_DENY_DELETE, Readable));
-  if (!Set) {
-    errno = SHARING_VIOLATION;
-    return false;
-  }
-  return true;
 }
 
 // Closes without disturbing errno.
@@ -184,7 +222,13 @@ bool Grow(int Fd, std::int64_t OldSize, std::int64_t NewSize) {
   if (Injected(Testing::TFileService::Grow))
     return false;
   if (!ReservationUnsupported) {
-    const int Result = posix_fallocate(Fd, OldSize, NewSize - OldSize);
+    int Result;
+    if (Injected(Testing::TFileService::Reserve)) {
+      Result = errno;
+      posix_fallocate(Fd, OldSize, (NewSize - OldSize) / 2);
+    } else {
+      Result = posix_fallocate(Fd, OldSize, NewSize - OldSize);
+    }
     if (Result == 0)
       return true;
     if (Result != EOPNOTSUPP && Result != ENOSYS) {
@@ -390,6 +434,22 @@ bool Exists(const std::string& Path) {
   return !Path.empty() && access(Path.c_str(), F_OK) == 0;
 }
 
+bool NameExists(const std::string& Path) {
+  struct stat Status {};
+  return !Path.empty() && lstat(Path.c_str(), &Status) == 0;
+}
+
+bool FileHasName(int Fd) {
+  struct stat Status {};
+  if (fstat(Fd, &Status) == -1)
+    return false;
+  if (Status.st_nlink == 0) {
+    errno = ENOENT;
+    return false;
+  }
+  return true;
+}
+
 bool IsReadOnly(const std::string& Path, bool& ReadOnly) {
   struct stat Status {};
   if (stat(Path.c_str(), &Status) == -1)
@@ -423,24 +483,43 @@ bool SetHidden(const std::string& Path) {
 }
 
 bool DeleteSharedFile(const std::string& Path) {
+  // The holders are asked through a descriptor of the file. Locks can be
+  // examined through a write-only one as well, so a file that may not be read
+  // (mode 0200) is asked through that.
+  const int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int Fd;
   do {
-    Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    Fd = open(Path.c_str(), Flags | O_RDONLY);
   } while (Fd == -1 && errno == EINTR);
+  if (Fd == -1 && errno == EACCES) {
+    do {
+      Fd = open(Path.c_str(), Flags | O_WRONLY);
+    } while (Fd == -1 && errno == EINTR);
+  }
   if (Fd == -1) {
-    // A symbolic link is nobody's open file; a file that cannot be read
-    // cannot be asked about its holders either.
-    return unlink(Path.c_str()) == 0;
+    // A symbolic link (which O_NOFOLLOW refuses), a socket or nothing at all
+    // is nobody's open file. Of anything else the holders cannot be asked,
+    // and a file is not deleted on the guess that it has none.
+    if (errno == ELOOP || errno == ENXIO || errno == ENOENT)
+      return unlink(Path.c_str()) == 0;
+    return false;
   }
   bool Removed = false;
-  {
-    TGate Gate(Fd);
+  bool Refused = ForeignExclusiveLock(Fd);
+  // A marker may be an opener's that is about to take it back: only one that
+  // lasts refuses.
+  for (int Attempt = 1; !Refused; ++Attempt) {
     bool Supported = true;
-    if (Gate.Busy() || MarkerHeld(Fd, MARKER_DENY_DELETE, Supported))
-      errno = SHARING_VIOLATION;
-    else
+    if (!MarkerHeld(Fd, MARKER_DENY_DELETE, Supported)) {
       Removed = unlink(Path.c_str()) == 0;
+      break;
+    }
+    Refused = Attempt == SHARING_ATTEMPTS;
+    if (!Refused)
+      PauseBeforeRetry(Attempt);
   }
+  if (Refused)
+    errno = SHARING_VIOLATION;
   CloseKeepingErrno(Fd);
   return Removed;
 }
@@ -512,10 +591,6 @@ void SetReservationUnsupported(bool Unsupported) {
   ReservationUnsupported = Unsupported;
 }
 
-void SetSharingWait(int Milliseconds) {
-  GateWait = Milliseconds;
-}
-
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path)) {
   BeforeSharingCheck = Hook;
 }
@@ -524,7 +599,6 @@ void ClearFileFailures() {
   for (TInjection& Injection : Injections)
     Injection = TInjection();
   ReservationUnsupported = false;
-  GateWait = DEFAULT_GATE_WAIT;
   BeforeSharingCheck = nullptr;
 }
 

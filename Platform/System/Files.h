@@ -34,8 +34,10 @@ constexpr int SHARING_VIOLATION = EBUSY;
 // Opens the regular file at Path for Access, allowing others what Share names.
 // Sharing is checked against every other holder, in this process or another,
 // through locks that belong to the open file description, so they live exactly
-// as long as the returned descriptor. With CreateIfMissing a missing file is
-// created empty (mode 0666 less the umask). Returns the descriptor, or -1.
+// as long as the returned descriptor. Another program's exclusive flock counts
+// as a holder that shares nothing. No open waits for a lock: a conflict is
+// reported at once. With CreateIfMissing a missing file is created empty (mode
+// 0666 less the umask). Returns the descriptor, or -1.
 int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing);
 
 // Closes a descriptor of OpenSharedFile; its sharing locks go with it.
@@ -67,6 +69,15 @@ bool SyncFile(int Fd);
 // must be a folder.
 bool Exists(const std::string& Path);
 
+// Whether anything is at Path itself: a symbolic link counts as itself,
+// whether its target exists or not.
+bool NameExists(const std::string& Path);
+
+// Whether the open file still has a name in a folder. False with ENOENT once
+// its last name was removed or another file was renamed over it: what is
+// written to it then reaches no file anyone can open.
+bool FileHasName(int Fd);
+
 // Read-only means that the file carries no write permission bit.
 bool IsReadOnly(const std::string& Path, bool& ReadOnly);
 // Clearing gives the owner write permission; setting removes every write bit.
@@ -79,8 +90,10 @@ bool IsSymbolicLink(const std::string& Path);
 // ENOENT otherwise.
 bool SetHidden(const std::string& Path);
 
-// Removes the file unless a holder keeps it open without delete sharing
-// (then SHARING_VIOLATION).
+// Removes the file unless a holder keeps it open without delete sharing, or
+// another program holds an exclusive flock on it (then SHARING_VIOLATION). A
+// symbolic link is removed itself. A file whose holders cannot be asked
+// (one that may be neither read nor written) is not removed.
 bool DeleteSharedFile(const std::string& Path);
 
 // Creates one folder. Private folders get mode 0700, others 0777 less the umask.
@@ -99,16 +112,16 @@ bool ReplaceFileContents(const std::string& Path, const std::string& Contents);
 // Test hooks: make the next calls of a service fail as a full disk or a broken
 // device would. Not for use outside tests.
 namespace Testing {
-enum class TFileService { Read, Write, Grow, Sync, Rename };
+// Grow fails before anything is reserved; Reserve fails after the
+// reservation has taken half of the space, as a file system that runs out of
+// space part way does.
+enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve };
 // The call after Skip successful calls of Service fails with Error, and so
 // does every later one until ClearFileFailures, which also restores the
 // settings below.
 void InjectFileFailure(TFileService Service, int Error, int Skip = 0);
 // Growth takes the fallback path, as on a file system without fallocate.
 void SetReservationUnsupported(bool Unsupported);
-// How long an open waits for another opener's check of the sharing rules
-// before it reports a conflict (normally five seconds).
-void SetSharingWait(int Milliseconds);
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Platform/System/Display.h"
 #include "Platform/System/Process.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScratchFolder.h"
@@ -32,13 +36,15 @@ protected:
     TestSupport::WriteArgumentRecorder(MFolder / "stubs/xdg-open", RecordPath());
   }
 
-  // Starts Program with Arguments in that environment and waits for it.
-  int Run(const std::string& Program, const std::vector<std::string>& Arguments, const char* Keys) {
+  // Starts Program with Arguments in that environment, on Qt's Platform, and
+  // waits for it.
+  int Run(const std::string& Program, const std::vector<std::string>& Arguments, const char* Keys,
+          const char* Platform = "offscreen") {
     const char* Path = std::getenv("PATH");
     TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
     TEnvironmentVariable SearchPath("PATH", (MFolder / "stubs") + ":" + (Path ? Path : ""));
     TEnvironmentVariable Automation("FAULTPOST_AUTOMATION_KEYS", Keys);
-    TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
+    TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", Platform);
     const int Pid = Platform::StartProcess(Program, Arguments);
     EXPECT_GT(Pid, 0);
     return Platform::WaitForProcess(Pid);
@@ -104,3 +110,82 @@ TEST_F(EndToEnd, WithoutAParametersFileTheReporterEndsWithCode1AndShowsNothing) 
 }
 
 } // namespace
+
+namespace {
+
+// The reporter with its standard error in the file Errors.
+std::string ReporterWithErrorsIn(const TScratchFolder& Folder, const std::string& Errors) {
+  const std::string Script = Folder / "reporter-with-errors";
+  TestSupport::WriteShellScript(Script,
+                                "exec '" + BinFolder + "/Faultpost' 2> '" + Errors + "'\n");
+  return Script;
+}
+
+} // namespace
+
+TEST_F(EndToEnd, WithoutADisplayTheReporterSaysSoAndEndsWithADefinedCode) {
+  const std::string NoDisplay =
+      "Faultpost: No display is available to show the error report (DISPLAY is not set).\n";
+  const std::string Errors = MFolder / "errors";
+  TEnvironmentVariable Display("DISPLAY", nullptr);
+  TEnvironmentVariable Wayland("WAYLAND_DISPLAY", nullptr);
+
+  // A report to show, and nothing to show it on.
+  {
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
+    Faultpost::TParams Params;
+    Params.SetMessage("Invariant test failed: false\n");
+    Faultpost::WriteParams(Params);
+  }
+  EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, Errors), {}, nullptr, "xcb"), 2);
+  EXPECT_EQ(ReadWholeFile(Errors), NoDisplay);
+
+  // An internal error before the window (the data folder is a file): its
+  // box goes to standard error.
+  TestSupport::WriteWholeFile(MFolder / "not a folder", "x");
+  MData = MFolder / "not a folder";
+  EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, MFolder / "errors-2"), {}, nullptr, "xcb"), 3);
+  const std::string Text = ReadWholeFile(MFolder / "errors-2");
+  EXPECT_EQ(Text.rfind(NoDisplay + "Internal program error in Faultpost.exe!: There was an "
+                                   "internal error in the program",
+                       0),
+            0u)
+      << Text;
+}
+
+TEST_F(EndToEnd, OnARealDisplayTheReporterRunsCleanUnderTheSanitizers) {
+  const std::string Server = "/usr/bin/Xvfb";
+  if (access(Server.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "no X server for tests (" << Server << ") is installed";
+  EXPECT_EQ(Run(REPORTER_ROAD_PROGRAM, {}, "Esc"), 3);
+  ASSERT_TRUE(fs::exists(ParamsPath()));
+
+  // A display number that nobody serves yet.
+  std::string Display;
+  std::string Reason;
+  for (int Number = 91; Number < 200 && Display.empty(); ++Number) {
+    TEnvironmentVariable Probe("DISPLAY", ":" + std::to_string(Number));
+    if (!Platform::IsDisplayAvailable({"-platform", "xcb"}, Reason) &&
+        !fs::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
+      Display = ":" + std::to_string(Number);
+  }
+  ASSERT_FALSE(Display.empty());
+  const int ServerPid = Platform::StartProcess(
+      "/bin/sh", {"-c", "exec " + Server + " " + Display + " -nolisten tcp 2>/dev/null"});
+  ASSERT_GT(ServerPid, 0);
+  TEnvironmentVariable DisplayVariable("DISPLAY", Display);
+  TEnvironmentVariable Wayland("WAYLAND_DISPLAY", nullptr);
+  const auto Start = std::chrono::steady_clock::now();
+  while (!Platform::IsDisplayAvailable({"-platform", "xcb"}, Reason) &&
+         std::chrono::steady_clock::now() - Start < std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  // Closed with Esc, on X11: the sanitizers find nothing to report (a leak
+  // report would end the program with another code).
+  const std::string Errors = MFolder / "errors";
+  EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, Errors), {}, "Esc", "xcb"), 0);
+  EXPECT_EQ(ReadWholeFile(Errors).find("Sanitizer"), std::string::npos) << ReadWholeFile(Errors);
+
+  kill(ServerPid, SIGTERM);
+  Platform::WaitForProcess(ServerPid);
+}

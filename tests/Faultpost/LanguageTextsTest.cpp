@@ -414,6 +414,33 @@ TEST(LanguageStrings, ReplaceFirstReplacesOneOccurrence) {
   EXPECT_EQ(Faultpost::ReplaceFirst("one\r\ntwo\r\n", "\r\n", "<br />"), "one<br />two\r\n");
 }
 
+TEST(LanguageStrings, TextsForTheWindowAreCutAtACharacterBoundary) {
+  struct TCase {
+    std::string Text;
+    std::size_t MaxLength;
+    std::string Expected;
+  } Cases[] = {
+      {"short", 5, "short"},
+      {"", 0, ""},
+      {"longer", 3, "lon..."},
+      {"longer", 0, "..."},
+      // Never inside a character of two or three bytes.
+      {"ab\xC3\xA9", 3, "ab..."},
+      {"a\xE2\x82\xAC"
+       "b",
+       3, "a..."},
+      {"a\xE2\x82\xAC"
+       "b",
+       4, "a\xE2\x82\xAC..."},
+      // Never between CR and LF.
+      {"one\r\ntwo", 4, "one..."},
+      {"one\r\ntwo", 5, "one\r\n..."},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(Faultpost::CutForWindow(Case.Text, Case.MaxLength), Case.Expected)
+        << Case.Text << " / " << Case.MaxLength;
+}
+
 TEST(LanguageStrings, PlaceholdersAreFilledInOnePassFromTheLeft) {
   const struct {
     const char* Text;

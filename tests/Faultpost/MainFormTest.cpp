@@ -190,6 +190,29 @@ TEST_F(MainWindow, IsTheDesignedDialog) {
     EXPECT_NE(ClassLib::Testing::FindComponentByName(&Form, Name), nullptr) << Name;
 }
 
+TEST_F(MainWindow, LongValuesAreShownCutAndReportedWhole) {
+  // One unbroken word of a megabyte in every shown value: laid out whole, it
+  // would hold the window for minutes.
+  const std::string Word(std::size_t(1) << 20, 'w');
+  Faultpost::TParams Params = Report();
+  Params.SetProgramName(Word);
+  Params.SetCompanyName(Word);
+  Params.SetMessage("Invariant test failed: " + Word + "\n");
+  Faultpost::TMainForm& Form = Open(Params);
+  const std::string ShownName = Word.substr(0, Faultpost::MaxShownNameLength) + "...";
+  EXPECT_EQ(Form.GetCaption(), Faultpost::FillPlaceholders(English(0), {ShownName}));
+  EXPECT_EQ(Form.InfoEdit->GetText(),
+            Faultpost::FillPlaceholders(English(3), {ShownName, ShownName}));
+  EXPECT_EQ(Form.ErrorMessageEdit->GetText(),
+            Params.GetMessage().substr(0, Faultpost::MaxShownMessageLength) + "...");
+
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  const std::string Page = ReadWholeFile(PagePath());
+  EXPECT_NE(Page.find("name=\"ProgramName\" value=\"" + Word + "\""), std::string::npos);
+  EXPECT_NE(Page.find("name=\"Message\" value=\"Invariant test failed: " + Word + "\n\""),
+            std::string::npos);
+}
+
 TEST_F(MainWindow, EnterWritesThePageOpensItInTheBrowserAndClosesTheWindow) {
   Faultpost::TMainForm& Form = Open();
   ClassLib::Testing::PressKey(&Form, VK_RETURN);

@@ -403,6 +403,17 @@ TEST_F(ReportPageFile, ALinkInThePagesPlaceIsReplacedAndTheOtherFileKept) {
   }
 }
 
+TEST_F(ReportPageFile, ABrokenLinkInThePagesPlaceGivesWayToThePage) {
+  std::filesystem::create_directories(MData + "/Calmora/Faultpost");
+  // A link to a file that does not exist: the page is not written there.
+  const std::string Elsewhere = MFolder / "elsewhere.html";
+  std::filesystem::create_symlink(Elsewhere, PagePath());
+  Faultpost::WriteReportPage(KnownParams());
+  EXPECT_FALSE(std::filesystem::is_symlink(PagePath()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+  EXPECT_FALSE(std::filesystem::exists(Elsewhere));
+}
+
 TEST_F(ReportPageFile, AFolderInThePagesPlaceIsAnError) {
   std::filesystem::create_directories(PagePath());
   try {

@@ -455,6 +455,83 @@ TEST_F(FileTest, AFailedFlushRaisesAndKeepsTheBytesWhileTheDestructorStaysQuiet)
   }
 }
 
+TEST_F(FileTest, TheDestructorWritesWhatIsStillInTheBuffer) {
+  const std::string Path = Make(100000);
+  {
+    TFile File(Path, 2, 0);
+    EXPECT_TRUE(File.Write(5000, "abc", 3));
+    EXPECT_TRUE(File.Write("de", 2));
+    EXPECT_EQ(Peek(Path, 5000, 5), MContents.substr(5000, 5)) << "still pending";
+  }
+  EXPECT_EQ(Peek(Path, 5000, 5), "abcde");
+  EXPECT_EQ(ReadWholeFile(Path).size(), 100000u);
+}
+
+TEST_F(FileTest, AFileThatLostItsLastNameReportsTheLossOnWritesAndFlush) {
+  const std::string Other = MFolder / "other.bin";
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string& Path)> Change; // what another program does
+    bool Lost;
+  };
+  const TCase Cases[] = {
+      {"removed", [](const std::string& Path) { unlink(Path.c_str()); }, true},
+      {"replaced",
+       [&](const std::string& Path) {
+         WriteWholeFile(Other, "new");
+         rename(Other.c_str(), Path.c_str());
+       },
+       true},
+      {"moved", [&](const std::string& Path) { rename(Path.c_str(), Other.c_str()); }, false},
+      {"second name kept",
+       [&](const std::string& Path) {
+         link(Path.c_str(), Other.c_str());
+         unlink(Path.c_str());
+       },
+       false},
+  };
+  const std::string Lost =
+      "The file was deleted or replaced while it was open, so what was written to it is lost.";
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    unlink(Other.c_str());
+    const std::string Path = Make(100000);
+    {
+      TFile File(Path, 2, 0);
+      EXPECT_TRUE(File.Write(100, "kept", 4)); // pending in the buffer
+      Case.Change(Path);
+      if (Case.Lost) {
+        ExpectFileError([&] { File.Flush(); }, Path, Lost);
+        EXPECT_FALSE(File.Write(100000, std::string(10000, 'x'))) << "a direct write";
+        EXPECT_EQ(errno, ENOENT);
+        EXPECT_EQ(File.GetSize(), 100000);
+        ExpectFileError([&] { File.Flush(); }, Path, Lost);
+        ExpectFileError([&] { File.Sync(); }, Path, Lost);
+      } else {
+        File.Flush();
+        EXPECT_TRUE(File.Write(100000, std::string(10000, 'x')));
+        File.Sync();
+      }
+    }
+    if (Case.Lost) {
+      // Nothing appears at the name, and a file put there stays as it is.
+      EXPECT_EQ(Platform::Exists(Path), std::string(Case.Name) == "replaced");
+      if (Platform::Exists(Path)) {
+        EXPECT_EQ(ReadWholeFile(Path), "new");
+      }
+    } else {
+      EXPECT_EQ(Peek(Other, 100, 4), "kept");
+      EXPECT_EQ(ReadWholeFile(Other).size(), 110000u);
+    }
+  }
+  // A file opened for reading only loses nothing.
+  const std::string Path = Make(10);
+  TFile Reader(Path, 0, 3);
+  unlink(Path.c_str());
+  Reader.Flush();
+  EXPECT_EQ(Reader.ReadString(0, 10), MContents);
+}
+
 TEST_F(FileTest, AShortDirectWriteCutsTheFileBackAndKeepsThePosition) {
   const std::string Path = Make(100);
   TFile File(Path, 2, 0);

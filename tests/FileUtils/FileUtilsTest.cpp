@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ExpectRaised.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
@@ -166,6 +170,113 @@ TEST_F(FileUtilsTest, DeleteFileRemovesUnlessAHolderKeepsTheFile) {
   EXPECT_TRUE(DeleteFile(Link));
   EXPECT_FALSE(Platform::IsSymbolicLink(Link));
   EXPECT_TRUE(IsFileReadOnly(Path));
+}
+
+TEST_F(FileUtilsTest, DeleteFileRemovesABrokenLinkOrALinkLoopItself) {
+  const std::string Name = MFolder / "name";
+  const std::string Other = MFolder / "other";
+  const std::string Missing = MFolder / "missing";
+  const std::string Source = MFolder / "source";
+  WriteWholeFile(Source, "source");
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Links; // link, target
+  };
+  const TCase Cases[] = {
+      {"broken", {{Name, Missing}}},
+      {"loop of one", {{Name, Name}}},
+      {"loop of two", {{Name, Other}, {Other, Name}}},
+  };
+  const auto MakeLinks = [](const TCase& Case) {
+    for (const auto& [Link, Target] : Case.Links)
+      ASSERT_EQ(symlink(Target.c_str(), Link.c_str()), 0);
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeLinks(Case);
+    EXPECT_FALSE(FileExists(Name)) << "nothing can be reached through it";
+    EXPECT_TRUE(DeleteFile(Name));
+    struct stat Status {};
+    EXPECT_EQ(lstat(Name.c_str(), &Status), -1) << "the link itself is gone";
+    // The name is free: what is written there is a file of its own.
+    {
+      TFile File(Name, 2, 0);
+      EXPECT_TRUE(File.Write(0, "x", 1));
+    }
+    ASSERT_EQ(lstat(Name.c_str(), &Status), 0);
+    EXPECT_TRUE(S_ISREG(Status.st_mode));
+    EXPECT_FALSE(Platform::Exists(Missing));
+    // So is a copy onto the name.
+    unlink(Name.c_str());
+    unlink(Other.c_str());
+    MakeLinks(Case);
+    ASSERT_TRUE(DeleteFile(Name));
+    EXPECT_TRUE(CopyFile(Source, Name, Memory::TShared<Progress::TProgress>()));
+    EXPECT_EQ(ReadWholeFile(Name), "source");
+    EXPECT_FALSE(Platform::Exists(Missing));
+    unlink(Name.c_str());
+    unlink(Other.c_str());
+  }
+}
+
+// A file of mode 0200: its owner may write it but not read it.
+TEST_F(FileUtilsTest, HoldersOfAFileThatMayNotBeReadAreSeenAndShare) {
+  const std::string Path = MFolder / "a.bin";
+  WriteWholeFile(Path, "data");
+  ASSERT_EQ(chmod(Path.c_str(), 0200), 0);
+  TestSupport::TWithoutFilePermissionPrivileges Lowered;
+  ASSERT_TRUE(TestSupport::CannotRead(Path.c_str()));
+  {
+    TestSupport::TOtherProcess Other([&] {
+      try {
+        new TFile(Path, 1, 0); // held until the child ends
+        return true;
+      } catch (...) {
+        return false;
+      }
+    });
+    ASSERT_TRUE(Other.BodySucceeded());
+    EXPECT_FALSE(DeleteFile(Path));
+    EXPECT_TRUE(Platform::Exists(Path));
+  }
+  {
+    // Writers that share everything open side by side; one that shares
+    // nothing is refused.
+    TFile First(Path, 1, 3);
+    TFile Second(Path, 1, 3);
+    EXPECT_TRUE(First.Write(0, "1", 1));
+    EXPECT_TRUE(Second.Write(1, "2", 1));
+    EXPECT_THROW(TFile(Path, 1, 0), EFileError);
+    EXPECT_FALSE(DeleteFile(Path));
+  }
+  EXPECT_TRUE(DeleteFile(Path));
+  EXPECT_FALSE(Platform::Exists(Path));
+}
+
+TEST_F(FileUtilsTest, AnotherProgramsFlockIsAnsweredAtOnce) {
+  const std::string Path = MFolder / "a.bin";
+  for (const bool Exclusive : {false, true}) {
+    SCOPED_TRACE(Exclusive ? "exclusive" : "shared");
+    WriteWholeFile(Path, "data");
+    TestSupport::TOtherProcess Other([&] {
+      const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+      return Fd != -1 && flock(Fd, Exclusive ? LOCK_EX : LOCK_SH) == 0;
+    });
+    ASSERT_TRUE(Other.BodySucceeded());
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CanOpenFile(Path, 0, 1), !Exclusive);
+    if (Exclusive) {
+      EXPECT_THROW(FileSize(Path), EFileError);
+      EXPECT_FALSE(CanOverwriteFile(Path));
+      EXPECT_FALSE(DeleteFile(Path));
+    } else {
+      EXPECT_EQ(FileSize(Path), 4);
+      TFile Reader(Path, 0, 1);
+      EXPECT_EQ(Reader.ReadString(0, 4), "data");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1))
+        << "no call waits for a lock that is not ours";
+  }
 }
 
 TEST_F(FileUtilsTest, CopyFileCopiesEveryByteAndReportsItsProgress) {

@@ -44,6 +44,8 @@ TEST(UTF8ToUTF16, DecodesCharactersOfOneToThreeBytes) {
       {"caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC"},
       // Surrogates encoded one by one, as UTF16ToUTF8 writes them.
       {"\xED\xA0\xBD\xED\xB8\x80", std::u16string{char16_t(0xD83D), char16_t(0xDE00)}},
+      {"\xED\xA0\x80\xED\xAF\xBF", std::u16string{char16_t(0xD800), char16_t(0xDBFF)}},
+      {"\xED\xB0\x80\xED\xBF\xBF", std::u16string{char16_t(0xDC00), char16_t(0xDFFF)}},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(UTF8ToUTF16(Case.Text), Case.Expected) << Units(Case.Expected);
@@ -127,6 +129,8 @@ TEST(UTF16ToUTF8, EncodesEachUnitOnItsOwn) {
       // A surrogate pair: two three-byte sequences, not one four-byte one.
       {u"\U0001F600", "\xED\xA0\xBD\xED\xB8\x80"},
       {std::u16string(1, char16_t(0xDC00)), "\xED\xB0\x80"},
+      {std::u16string{char16_t(0xD800), char16_t(0xDFFF)}, "\xED\xA0\x80\xED\xBF\xBF"},
+      {std::u16string{char16_t(0xDBFF), char16_t(0xDC00)}, "\xED\xAF\xBF\xED\xB0\x80"},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(UTF16ToUTF8(Case.Text), Case.Expected) << Units(Case.Text);
@@ -154,6 +158,21 @@ TEST(UTF16ToAnsi, WritesTheSystemCodePage) {
                                                "a"},
       {std::u16string{u'a', char16_t(0xDE00)}, "a\xEF\xBF\xBD"},
       {std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // Both ends of both surrogate ranges, paired: the first and last
+      // characters of each block of the planes above.
+      {std::u16string{char16_t(0xD800), char16_t(0xDC00)}, "\xF0\x90\x80\x80"},
+      {std::u16string{char16_t(0xD800), char16_t(0xDFFF)}, "\xF0\x90\x8F\xBF"},
+      {std::u16string{char16_t(0xDBFF), char16_t(0xDC00)}, "\xF4\x8F\xB0\x80"},
+      {std::u16string{char16_t(0xDBFF), char16_t(0xDFFF)}, "\xF4\x8F\xBF\xBF"},
+      // ... and lone, next to their neighbours outside the ranges.
+      {std::u16string{char16_t(0xD7FF), char16_t(0xD800), u'a'}, "\xED\x9F\xBF\xEF\xBF\xBD"
+                                                                 "a"},
+      {std::u16string{u'a', char16_t(0xDBFF)}, "a\xEF\xBF\xBD"},
+      {std::u16string{char16_t(0xDC00), u'a'}, "\xEF\xBF\xBD"
+                                               "a"},
+      {std::u16string{char16_t(0xDFFF), char16_t(0xE000)}, "\xEF\xBF\xBD\xEE\x80\x80"},
+      {std::u16string{char16_t(0xDBFF), char16_t(0xDBFF), char16_t(0xDFFF)},
+       "\xEF\xBF\xBD\xF4\x8F\xBF\xBF"},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(UTF16ToAnsi(Case.Text), Case.Expected) << Units(Case.Text);
@@ -189,6 +208,9 @@ TEST(AnsiToUTF16, DecodesTheCodePageAndKeepsXmlCharactersOnly) {
       {"\xEF\xB7\x8F\xEF\xB7\xB0", u"\uFDCF\uFDF0"},
       // Characters beyond the Basic Multilingual Plane never survive.
       {"x\xF0\x9F\x98\x80y", u"xy"},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", u""},
+      // The neighbours of the surrogate range are characters.
+      {"\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000"},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(AnsiToUTF16(Case.Text), Case.Expected)
@@ -197,17 +219,19 @@ TEST(AnsiToUTF16, DecodesTheCodePageAndKeepsXmlCharactersOnly) {
 
 TEST(AnsiToUTF16, GivesAQuestionMarkForATextThatIsNotWellFormed) {
   const std::string Cases[] = {
-      "abc\xC3",              // truncated
-      "\xC3<",                // lead without continuation
-      "a\x80",                // stray continuation
-      "\xC0\xAF",             // overlong
-      "\xE0\x80\xAF",         // overlong
-      "\xED\xA0\x80",         // encoded surrogate
-      "\xF4\x90\x80\x80",     // beyond U+10FFFF
-      "\xF5\x80\x80\x80",     // invalid lead
-      "\xFF",                 // invalid byte
-      "ok\xF0\x9F\x98",       // truncated four-byte character
-      "Latin-1 caf\xE9 here", // another code page's text
+      "abc\xC3",                  // truncated
+      "\xC3<",                    // lead without continuation
+      "a\x80",                    // stray continuation
+      "\xC0\xAF",                 // overlong
+      "\xE0\x80\xAF",             // overlong
+      "\xED\xA0\x80",             // the first encoded surrogate
+      "\xED\xBF\xBF",             // the last encoded surrogate
+      "\xED\xAF\xBF\xED\xB0\x80", // an encoded pair
+      "\xF4\x90\x80\x80",         // beyond U+10FFFF
+      "\xF5\x80\x80\x80",         // invalid lead
+      "\xFF",                     // invalid byte
+      "ok\xF0\x9F\x98",           // truncated four-byte character
+      "Latin-1 caf\xE9 here",     // another code page's text
   };
   for (const auto& Text : Cases)
     EXPECT_EQ(AnsiToUTF16(Text), u"?") << Text;

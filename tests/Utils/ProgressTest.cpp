@@ -167,6 +167,49 @@ TEST_F(ProgressTest, SubLevelCoversItsShareOfTheParent) {
   EXPECT_EQ(P.GetLevelCount(), 1u);
 }
 
+TEST_F(ProgressTest, SharesAndStepsThatDoNotDivideEvenlyRoundHalvesUp) {
+  struct TShareCase {
+    std::uint8_t Share, SubProgress, Parent;
+  };
+  // 16.5, 3.3, 7.5, 0.5, 0.4 and 69.3 percent of the parent.
+  const TShareCase ShareCases[] = {{33, 50, 17}, {33, 10, 3}, {30, 25, 8},
+                                   {50, 1, 1},   {10, 4, 0},  {70, 99, 69}};
+  for (const TShareCase& Case : ShareCases) {
+    TProgress Q;
+    Q.Begin(100, 0);
+    Q.SetSubProgress(Case.Share);
+    Q.Begin(100);
+    Q.SetProgress(Case.SubProgress, 2);
+    EXPECT_EQ(Q.GetLevel(1).Progress, Case.Parent)
+        << int(Case.SubProgress) << "% of a share of " << int(Case.Share);
+  }
+  // Ticks per percent point: 2.5, 2.49, 10.5 and 10.49.
+  const std::pair<std::uint32_t, std::uint32_t> StepCases[] = {
+      {250, 3}, {249, 2}, {1050, 11}, {1049, 10}};
+  for (const auto& [Ticks, StepTicks] : StepCases) {
+    TProgress Q;
+    Q.Begin(Ticks);
+    EXPECT_EQ(Q.GetLevel(1).StepTicks, StepTicks) << Ticks;
+    EXPECT_EQ(Q.GetCountdown(), StepTicks) << Ticks;
+  }
+}
+
+TEST_F(ProgressTest, AnUnchangedValueIsNotAnnouncedAgain) {
+  P.Begin(100, 50);
+  Log.clear();
+  P.SetProgress(40, 1);
+  P.SetProgress(40, 1);
+  EXPECT_EQ(Log, std::vector<std::string>{"P1=40"});
+  // A sub-level's step that leaves the parent's rounded share as it was
+  // announces the sub-level only.
+  P.SetSubProgress(10);
+  P.Begin(100);
+  Log.clear();
+  P.Step(10); // 1 percent point of the parent
+  P.Step(4);  // 1.4 points: still 41
+  EXPECT_EQ(Log, (std::vector<std::string>{"P2=40", "P1=41", "P2=41"}));
+}
+
 TEST_F(ProgressTest, ParentShowsHundredOnlyWhenTheSubLevelIsComplete) {
   struct TCase {
     std::uint8_t SubProgress;

@@ -3,8 +3,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace TestSupport {
 
@@ -32,6 +39,79 @@ public:
   const std::string& Reason() const { return MReason; }
 
 private:
+  std::string MFolder;
+  bool MMounted = false;
+  std::string MReason;
+};
+
+// A small ext4 file system in an image file, mounted through a loop device,
+// for what only a disk-backed file system shows (tmpfs gives back a refused
+// reservation by itself, ext4 keeps what it had allocated). Needs the
+// privilege to mount, mkfs.ext4 and loop devices; without them Mounted() is
+// false and Reason() tells why. The image lives at Image, outside Folder.
+class TExt4Disk {
+public:
+  TExt4Disk(const std::string& Folder, const std::string& Image, std::size_t Bytes)
+      : MFolder(Folder) {
+    const int Fd = open(Image.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (Fd == -1 || ftruncate(Fd, static_cast<off_t>(Bytes)) != 0) {
+      MReason = std::string("cannot make the image: ") + std::strerror(errno);
+      if (Fd != -1)
+        close(Fd);
+      return;
+    }
+    close(Fd);
+    // No blocks kept for root: the file system is full when a test fills it.
+    if (!Run({"mkfs.ext4", "-q", "-F", "-m", "0", Image})) {
+      MReason = "cannot make an ext4 file system (is mkfs.ext4 there?)";
+      return;
+    }
+    // The loop device is freed again when the file system is unmounted.
+    if (!Run({"mount", "-o", "loop", "-t", "ext4", Image, MFolder})) {
+      MReason = "cannot mount an ext4 image here (it needs root and loop devices)";
+      return;
+    }
+    MMounted = true;
+  }
+  ~TExt4Disk() {
+    if (MMounted)
+      umount2(MFolder.c_str(), MNT_DETACH);
+  }
+  TExt4Disk(const TExt4Disk&) = delete;
+  TExt4Disk& operator=(const TExt4Disk&) = delete;
+
+  bool Mounted() const { return MMounted; }
+  const std::string& Reason() const { return MReason; }
+
+private:
+  // Runs a program found in PATH (or in the system folders), its output
+  // discarded; whether it ended with code 0.
+  static bool Run(std::vector<std::string> Arguments) {
+    std::vector<char*> Argv;
+    for (std::string& Argument : Arguments)
+      Argv.push_back(Argument.data());
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t Child = -1;
+    int Result = posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    if (Result != 0) {
+      // Root's tools may live outside a user's PATH.
+      const std::string Program = "/usr/sbin/" + Arguments[0];
+      Argv[0] = const_cast<char*>(Program.c_str());
+      Result = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+    }
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Result != 0)
+      return false;
+    int Status = 0;
+    while (waitpid(Child, &Status, 0) == -1 && errno == EINTR) {
+    }
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+  }
+
   std::string MFolder;
   bool MMounted = false;
   std::string MReason;

@@ -173,6 +173,9 @@ public:
       std::int64_t OldSize = Size;
       if (!Platform::GetFileEnd(Fd, OldSize))
         SystemError();
+      // Written to a file without a name, the bytes would be lost unnoticed.
+      if (!Platform::FileHasName(Fd))
+        return false;
       const bool Grows = End > OldSize;
       if (Grows && !Platform::SetFileEnd(Fd, End))
         return false;
@@ -356,10 +359,18 @@ void TFile::Copy(std::int64_t From, std::int64_t To, std::int64_t n) {
 
 void TFile::Flush() {
   MImpl->FlushBuffer();
+  // What reached a file whose every name was removed (or that another file
+  // replaced) is gone with it once it is closed.
+  if (MImpl->Mode != 0 && !Platform::FileHasName(MImpl->Fd)) {
+    if (errno != ENOENT)
+      MImpl->SystemError();
+    MImpl->InvalidOp(
+        "The file was deleted or replaced while it was open, so what was written to it is lost.");
+  }
 }
 
 void TFile::Sync() {
-  MImpl->FlushBuffer();
+  Flush();
   if (!Platform::SyncFile(MImpl->Fd))
     MImpl->SystemError();
 }

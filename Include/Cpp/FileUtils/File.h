@@ -47,7 +47,8 @@ public:
   std::string ReadString(std::int64_t Position, std::int64_t n);
 
   // False when the system took fewer than n bytes: the file is cut back to its
-  // former size and the position stays.
+  // former size and the position stays. False (ENOENT) too when a write that
+  // goes to the file at once finds that the file lost its last name.
   bool Write(const void* Buffer, std::int64_t n);
   bool Write(std::int64_t Position, const void* Buffer, std::int64_t n);
   bool Write(std::int64_t Position, const std::string& Text);
@@ -60,7 +61,9 @@ public:
   // Copies n bytes from From to To; the ranges may overlap. The position goes
   // to the end of the file.
   void Copy(std::int64_t From, std::int64_t To, std::int64_t n);
-  // Writes the pending buffer; raises EFileError when the system takes less.
+  // Writes the pending buffer; raises EFileError when the system takes less,
+  // or when a file open for writing has lost its last name (another program
+  // deleted or replaced it), so what was written to it is lost.
   void Flush();
   // Flushes, then has the system write the file's data through to the
   // device; raises EFileError when it cannot.

@@ -226,15 +226,17 @@ void SetHiddenAttribute(const TFileName& FileName) {
 
 bool DeleteFile(const TFileName& FileName) {
   TRACK("DeleteFile");
-  if (!FileExists(FileName))
-    return true;
   const std::string Path = FileName.GetFileName();
+  // The name itself is what goes: a link whose target is missing, or a loop
+  // of links, exists although nothing can be reached through it.
+  if (!Platform::NameExists(Path))
+    return true;
   // Removing a link leaves its target alone, permissions included. A file
   // that someone else removed meanwhile is no error: this reports by its
   // result only.
   if (!Platform::IsSymbolicLink(Path))
     Platform::SetReadOnly(Path, false);
-  return Platform::DeleteSharedFile(Path) || !Platform::Exists(Path);
+  return Platform::DeleteSharedFile(Path) || !Platform::NameExists(Path);
 }
 
 TFileName GetLocalAppDataFolder() {

@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/System/Files.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
 using namespace Platform;
+using TestSupport::CannotRead;
 using TestSupport::ReadWholeFile;
 using TestSupport::TScratchFolder;
+using TestSupport::TWithoutFilePermissionPrivileges;
 using TestSupport::WriteWholeFile;
 
 namespace {
@@ -172,16 +179,33 @@ TEST_F(PlatformFiles, GrowthReservesZeroBytesAndShrinkingCuts) {
 }
 
 TEST_F(PlatformFiles, AFailedGrowthLeavesTheSizeAsItWas) {
-  WriteWholeFile(MFile, "xy");
-  const int Fd = Open(RW, SHARE_NONE);
-  ASSERT_NE(Fd, -1);
-  Testing::InjectFileFailure(Testing::TFileService::Grow, ENOSPC);
-  EXPECT_FALSE(SetFileEnd(Fd, 1 << 20));
-  EXPECT_EQ(errno, ENOSPC);
-  std::int64_t Size = -1;
-  EXPECT_TRUE(GetFileEnd(Fd, Size));
-  EXPECT_EQ(Size, 2);
-  CloseFile(Fd);
+  struct TCase {
+    const char* Name;
+    Testing::TFileService Service;
+    int Skip;
+    bool Fallback;
+  };
+  // Refused before anything is reserved; refused after the reservation took
+  // part of the space (as ext4 does); zero bytes written part way.
+  const TCase Cases[] = {{"refused", Testing::TFileService::Grow, 0, false},
+                         {"part reserved", Testing::TFileService::Reserve, 0, false},
+                         {"part zero-filled", Testing::TFileService::Write, 2, true}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteWholeFile(MFile, "xy");
+    const int Fd = Open(RW, SHARE_NONE);
+    ASSERT_NE(Fd, -1);
+    Testing::SetReservationUnsupported(Case.Fallback);
+    Testing::InjectFileFailure(Case.Service, ENOSPC, Case.Skip);
+    EXPECT_FALSE(SetFileEnd(Fd, 1 << 20));
+    EXPECT_EQ(errno, ENOSPC);
+    Testing::ClearFileFailures();
+    std::int64_t Size = -1;
+    EXPECT_TRUE(GetFileEnd(Fd, Size));
+    EXPECT_EQ(Size, 2);
+    CloseFile(Fd);
+    EXPECT_EQ(ReadWholeFile(MFile), "xy");
+  }
 }
 
 TEST_F(PlatformFiles, OnAFullSmallDiskGrowthFailsInBothWaysAndGivesTheSpaceBack) {
@@ -204,6 +228,33 @@ TEST_F(PlatformFiles, OnAFullSmallDiskGrowthFailsInBothWaysAndGivesTheSpaceBack)
     EXPECT_EQ(Size, 4096);
     // The space of the refused growth is free again.
     EXPECT_TRUE(SetFileEnd(Fd, 512 << 10));
+    CloseFile(Fd);
+    ASSERT_EQ(unlink(Path.c_str()), 0);
+  }
+}
+
+TEST_F(PlatformFiles, OnAFullExt4DiskARefusedReservationLeavesTheOldSize) {
+  // ext4 keeps what a refused fallocate had allocated, and the size with it.
+  const std::string Mount = MFolder / "disk";
+  ASSERT_EQ(mkdir(Mount.c_str(), 0700), 0);
+  TestSupport::TExt4Disk Disk(Mount, MFolder / "disk.img", 8 << 20);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason() << " (the injected part reservation covers the path)";
+  const std::string Path = Mount + "/big";
+  for (bool Fallback : {false, true}) {
+    SCOPED_TRACE(Fallback ? "zero-fill fallback" : "fallocate");
+    Testing::SetReservationUnsupported(Fallback);
+    const int Fd = OpenSharedFile(Path, RW, SHARE_NONE, true);
+    ASSERT_NE(Fd, -1);
+    std::int64_t Done = 0;
+    ASSERT_TRUE(WriteFileAt(Fd, 0, "xy", 2, Done));
+    EXPECT_FALSE(SetFileEnd(Fd, 64 << 20));
+    EXPECT_EQ(errno, ENOSPC);
+    std::int64_t Size = -1;
+    EXPECT_TRUE(GetFileEnd(Fd, Size));
+    EXPECT_EQ(Size, 2);
+    // The space of the refused growth is free again.
+    EXPECT_TRUE(SetFileEnd(Fd, 4 << 20));
     CloseFile(Fd);
     ASSERT_EQ(unlink(Path.c_str()), 0);
   }
@@ -293,18 +344,170 @@ TEST_F(PlatformFiles, FoldersAreCreatedOneAtATime) {
   EXPECT_FALSE(Exists(MFile + "/"));
 }
 
-TEST_F(PlatformFiles, AForeignLockThatNeverEndsIsAConflictNotAHang) {
+TEST_F(PlatformFiles, ExclusiveOpenersInSeveralProcessesNeverHoldTheFileTogether) {
+  // Openers racing for the file: each one that gets it writes its mark,
+  // gives the others a moment, and finds its own mark still there.
+  WriteWholeFile(MFile, "0000");
+  constexpr int PROCESSES = 4;
+  constexpr int ROUNDS = 150;
+  std::vector<pid_t> Children;
+  for (int Process = 0; Process < PROCESSES; ++Process) {
+    const pid_t Child = fork();
+    if (Child == 0) {
+      const std::string Mark = "mrk" + std::to_string(Process);
+      int Held = 0;
+      for (int Round = 0; Round < ROUNDS; ++Round) {
+        const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, false);
+        if (Fd == -1) {
+          if (errno != SHARING_VIOLATION)
+            _exit(3);
+          continue;
+        }
+        ++Held;
+        std::int64_t Done = 0;
+        char Seen[4] = {};
+        WriteFileAt(Fd, 0, Mark.data(), 4, Done);
+        usleep(50);
+        ReadFileAt(Fd, 0, Seen, 4, Done);
+        CloseFile(Fd);
+        if (std::string(Seen, 4) != Mark)
+          _exit(1);
+      }
+      _exit(Held > 0 ? 0 : 2);
+    }
+    ASSERT_NE(Child, -1);
+    Children.push_back(Child);
+  }
+  for (const pid_t Child : Children) {
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    // 1: two holders at once; 2: never got the file; 3: another error.
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+  }
+}
+
+TEST_F(PlatformFiles, AnotherProgramsFlockIsAnsweredAtOnceAndASharedOneLetsReadersIn) {
+  struct TCase {
+    int Lock;
+    bool Exclusive;
+  };
+  for (const TCase& Case : {TCase{LOCK_SH, false}, TCase{LOCK_EX, true}}) {
+    SCOPED_TRACE(Case.Exclusive ? "exclusive" : "shared");
+    WriteWholeFile(MFile, "data");
+    TestSupport::TOtherProcess Other([&]() {
+      const int Fd = open(MFile.c_str(), O_RDONLY | O_CLOEXEC);
+      return Fd != -1 && flock(Fd, Case.Lock) == 0;
+    });
+    ASSERT_TRUE(Other.BodySucceeded());
+    const auto Start = std::chrono::steady_clock::now();
+    for (unsigned Share : {SR, SRW}) {
+      const int Reader = Open(R, Share);
+      EXPECT_EQ(Reader == -1, Case.Exclusive);
+      if (Reader == -1)
+        EXPECT_EQ(errno, SHARING_VIOLATION);
+      else
+        CloseFile(Reader);
+    }
+    if (Case.Exclusive) {
+      // An exclusive lock holds the file as an exclusive holder of ours does.
+      EXPECT_EQ(Open(RW, SRW), -1);
+      EXPECT_EQ(errno, SHARING_VIOLATION);
+      EXPECT_FALSE(DeleteSharedFile(MFile));
+      EXPECT_EQ(errno, SHARING_VIOLATION);
+      EXPECT_TRUE(Exists(MFile));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1))
+        << "no call waits for a lock that is not ours";
+    Other.Release();
+    const int Alone = Open(RW, SHARE_NONE);
+    EXPECT_NE(Alone, -1) << "the lock went with its holder";
+    CloseFile(Alone);
+  }
+}
+
+// The sharing rules hold for holders that may write the file but not read it
+// (mode 0200), whose locks cannot be shared ones.
+TEST_F(PlatformFiles, HoldersThatMayNotReadTheFileFollowTheSharingRules) {
+  struct TCase {
+    bool FirstMayRead; // the first holder opened the file while it could read it
+    unsigned FirstAccess, FirstShare, SecondShare;
+    bool SecondOpens; // the second holder writes and may not read
+  };
+  const TCase Cases[] = {
+      {false, W, SRW, SRW, true}, {false, W, SW, SW, true},   {false, W, SR, SRW, false},
+      {false, W, SRW, SR, false}, {true, RW, SRW, SRW, true}, {true, R, SRW, SW, false},
+      {true, RW, SR, SRW, false}, {true, R, SRW, SRW, true},
+  };
   WriteWholeFile(MFile, "data");
-  const int Foreign = open(MFile.c_str(), O_RDONLY);
-  ASSERT_EQ(flock(Foreign, LOCK_EX), 0);
-  Testing::SetSharingWait(20);
-  EXPECT_EQ(Open(R, SRW), -1);
-  EXPECT_EQ(errno, SHARING_VIOLATION);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << Case.FirstMayRead << " " << Case.FirstAccess << "/"
+                                    << Case.FirstShare << " then " << W << "/" << Case.SecondShare);
+    ASSERT_EQ(chmod(MFile.c_str(), Case.FirstMayRead ? 0600 : 0200), 0);
+    int First = Case.FirstMayRead ? Open(Case.FirstAccess, Case.FirstShare) : -1;
+    ASSERT_EQ(chmod(MFile.c_str(), 0200), 0);
+    TWithoutFilePermissionPrivileges Lowered;
+    ASSERT_TRUE(CannotRead(MFile.c_str()));
+    if (!Case.FirstMayRead)
+      First = Open(Case.FirstAccess, Case.FirstShare);
+    ASSERT_NE(First, -1) << std::strerror(errno);
+    const int Second = Open(W, Case.SecondShare);
+    EXPECT_EQ(Second != -1, Case.SecondOpens);
+    if (Second == -1)
+      EXPECT_EQ(errno, SHARING_VIOLATION);
+    else
+      CloseFile(Second);
+    CloseFile(First);
+    const int Alone = Open(W, SHARE_NONE);
+    EXPECT_NE(Alone, -1) << "closing released both holders";
+    CloseFile(Alone);
+  }
+}
+
+TEST_F(PlatformFiles, DeletionSeesTheHoldersOfAFileItMayNotRead) {
+  struct TCase {
+    const char* Name;
+    bool HolderMayRead;
+    bool HolderIsOtherProcess;
+  };
+  const TCase Cases[] = {{"reader and writer in another process", true, true},
+                         {"writer in another process", false, true},
+                         {"writer in this process", false, false}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteWholeFile(MFile, "data");
+    ASSERT_EQ(chmod(MFile.c_str(), Case.HolderMayRead ? 0600 : 0200), 0);
+    std::optional<TestSupport::TOtherProcess> Other;
+    if (Case.HolderMayRead)
+      Other.emplace([&]() { return Open(RW, SHARE_NONE) != -1; });
+    ASSERT_EQ(chmod(MFile.c_str(), 0200), 0);
+    TWithoutFilePermissionPrivileges Lowered;
+    ASSERT_TRUE(CannotRead(MFile.c_str()));
+    int Holder = -1;
+    if (!Case.HolderMayRead && Case.HolderIsOtherProcess)
+      Other.emplace([&]() { return Open(W, SHARE_NONE) != -1; });
+    else if (!Case.HolderMayRead)
+      Holder = Open(W, SHARE_NONE);
+    ASSERT_TRUE(Other ? Other->BodySucceeded() : Holder != -1);
+    EXPECT_FALSE(DeleteSharedFile(MFile));
+    EXPECT_EQ(errno, SHARING_VIOLATION);
+    EXPECT_TRUE(Exists(MFile));
+    Other.reset();
+    if (Holder != -1)
+      CloseFile(Holder);
+    EXPECT_TRUE(DeleteSharedFile(MFile)) << "without a holder it goes";
+    EXPECT_FALSE(Exists(MFile));
+  }
+
+  // A file that can be neither read nor written cannot be asked about its
+  // holders: it is not deleted on a guess.
+  WriteWholeFile(MFile, "data");
+  ASSERT_EQ(chmod(MFile.c_str(), 0), 0);
+  TWithoutFilePermissionPrivileges Lowered;
+  ASSERT_TRUE(CannotRead(MFile.c_str()));
   EXPECT_FALSE(DeleteSharedFile(MFile));
-  close(Foreign);
-  const int Fd = Open(R, SRW);
-  EXPECT_NE(Fd, -1);
-  CloseFile(Fd);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_TRUE(Exists(MFile));
 }
 
 namespace {

@@ -6,7 +6,6 @@ if(NOT TARGET TranslationItemDoubles)
   add_library(TranslationItemDoubles OBJECT
     ${doubles}/FormDoubles.cpp
     ${doubles}/ImageDoubles.cpp
-    ${doubles}/MessageDoubles.cpp
     ${doubles}/TextDoubles.cpp)
   target_include_directories(TranslationItemDoubles PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(TranslationItemDoubles PUBLIC Translation)

@@ -1,0 +1,122 @@
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+
+#include <algorithm>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+
+namespace TranslationImpl {
+
+int ReadNumber(const XML::TElement& Element, const std::string& Name, int Minimum) {
+  std::int32_t Value = 0;
+  if (!StringToInt(Element.GetAttribute(Name)->GetValue(), Value))
+    InvalidFile("The " + Element.GetName() + " element's " + Name + " attribute was not a number.");
+  if (Value < Minimum)
+    InvalidFile(Name + " attribute (" + IntToString(Value) + ") was out of range.");
+  return Value;
+}
+
+int ReadIDRef(const XML::TElement& Element, TTranslationProjectImpl& Project) {
+  if (!Element.HasAttribute("IDRef")) {
+    if (Project.HasIDRefs())
+      InvalidFile(Element.GetName() + " element is missing IDRef attribute.");
+    return Project.GetFreeIDRef();
+  }
+  const int IDRef = ReadNumber(Element, "IDRef", 1);
+  if (Project.ContainsIDRef(IDRef))
+    InvalidFile("Duplicating IDRef for " + Element.GetName() + ". IDRef='" + IntToString(IDRef) +
+                "'.");
+  return IDRef;
+}
+
+int ReadLink(const XML::TElement& Element, const std::string& Name, int OwnIDRef) {
+  if (!Element.HasAttribute(Name))
+    return -1;
+  const int Link = ReadNumber(Element, Name, 1);
+  if (Link == OwnIDRef)
+    InvalidFile(Name + " (" + IntToString(Link) + ") can not link to itself.");
+  return Link;
+}
+
+int ReadImage(const XML::TElement& Element, const TTranslationProjectImpl& Project) {
+  if (!Element.HasAttribute("Image"))
+    return -1;
+  const int Image = ReadNumber(Element, "Image", 1);
+  if (!Project.ContainsImage(Image))
+    InvalidFile("There is no image with ID='" + IntToString(Image) + "'.");
+  return Image;
+}
+
+bool ReadFlag(const XML::TElement& Element, const std::string& Name, bool Default) {
+  if (!Element.HasAttribute(Name))
+    return Default;
+  return Element.GetAttribute(Name)->GetValue() == (Default ? "FALSE" : "TRUE") ? !Default
+                                                                                 : Default;
+}
+
+std::string ReadLanguage(const XML::TElement& Child) {
+  if (!Child.HasAttribute("Lang"))
+    return std::string();
+  const std::string Lang = Child.GetAttribute("Lang")->GetValue();
+  if (!Lang.empty() && !IsLanguageCode(Lang))
+    InvalidFile("'" + Lang + "' is an invalid language code.");
+  return Lang;
+}
+
+int ReadVersion(const XML::TElement& Child) {
+  if (!Child.HasAttribute("Value"))
+    InvalidFile("Version element is missing Value attribute.");
+  return ReadNumber(Child, "Value", 0);
+}
+
+TImageRect ReadImageRect(const XML::TElement& ImageRect) {
+  static const char* const Edges[] = {"Left", "Top", "Right", "Bottom"};
+  for (const char* Edge : Edges)
+    if (!ImageRect.HasAttribute(Edge))
+      InvalidFile(std::string("ImageRect element is missing ") + Edge + " attribute.");
+  TImageRect Rect;
+  Rect.Left = ReadNumber(ImageRect, "Left", 0);
+  Rect.Top = ReadNumber(ImageRect, "Top", 0);
+  Rect.Right = ReadNumber(ImageRect, "Right", 0);
+  Rect.Bottom = ReadNumber(ImageRect, "Bottom", 0);
+  return Rect;
+}
+
+TUnicode ReadChildText(const XML::TElement& Element, const std::string& Name) {
+  if (!Element.HasElement(Name))
+    return TUnicode();
+  return ModelText(TUnicode(GetStoredText(*Element.GetElement(Name))));
+}
+
+void AddLanguageChild(XML::TElement& Element, const std::string& Name, const std::string& Lang,
+                      const std::string& Text) {
+  if (Text.empty())
+    return;
+  XML::TElement* Child = Element.AddElement(Name, Text);
+  if (!Lang.empty())
+    Child->AddAttribute("Lang", Lang);
+}
+
+void AddVersionChild(XML::TElement& Element, const std::string& Lang, int Version) {
+  if (Version <= 0)
+    return;
+  XML::TElement* Child = Element.AddElement("Version");
+  Child->AddAttribute("Value", IntToString(Version));
+  if (!Lang.empty())
+    Child->AddAttribute("Lang", Lang);
+}
+
+void AddImageRectChild(XML::TElement& Element, const TImageRect& Rect) {
+  if (!Rect.IsSet())
+    return;
+  XML::TElement* Child = Element.AddElement("ImageRect");
+  Child->AddAttribute("Left", IntToString(Rect.Left));
+  Child->AddAttribute("Top", IntToString(std::max(Rect.Top, 0)));
+  Child->AddAttribute("Right", IntToString(std::max(Rect.Right, 0)));
+  Child->AddAttribute("Bottom", IntToString(std::max(Rect.Bottom, 0)));
+}
+
+} // namespace TranslationImpl

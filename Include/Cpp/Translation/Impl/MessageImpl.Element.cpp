@@ -1,0 +1,99 @@
+// The Message element: its reader, which trusts nothing in it, and its writer.
+#include "Include/Cpp/Translation/Impl/MessageImpl.h"
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+void TMessageImpl::Initialize() {
+  static const char* const Function = "TMessageImpl::Initialize";
+  REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
+          Function);
+  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", Function);
+  MInitializing = true;
+  TTranslationProjectImpl& Project = *GetProject();
+  const XML::TElement& Element = *MElement;
+  if (Element.GetName() != "Message")
+    InvalidFile("Message element expected, got '" + Element.GetName() + "' element.");
+  MIDRef = ReadIDRef(Element, Project);
+  // The list enters its own number only after all its messages, so a
+  // message that repeats it is caught here.
+  if (MIDRef == MOwner->GetIDRef())
+    InvalidFile("Duplicating IDRef for Message. IDRef='" + IntToString(MIDRef) + "'.");
+  if (!Element.HasAttribute("ID"))
+    InvalidFile("Message element is missing ID attribute.");
+  MID = StringUtils::Trim(Element.GetAttribute("ID")->GetValue());
+  if (MID.empty())
+    InvalidFile("Message ID is empty.");
+  if (Project.ContainsMessage(MID))
+    InvalidFile("Duplicating Message ID. ID='" + MID + "'.");
+  MTitleLink = ReadLink(Element, "TitleLink", MIDRef);
+  MMessageLink = ReadLink(Element, "MsgLink", MIDRef);
+  if (Element.HasAttribute("Label"))
+    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")->GetValue()));
+  MComment = ReadChildText(Element, "Comment");
+  const int Count = Element.GetElementCount();
+  for (int Index = 0; Index < Count; ++Index) {
+    const XML::TElement& Child = *Element.GetElement(Index);
+    const std::string& Name = Child.GetName();
+    if (Name == "Title") {
+      SetTitle(ReadLanguage(Child), GetStoredText(Child));
+    } else if (Name == "Msg") {
+      SetMessage(ReadLanguage(Child), GetStoredText(Child));
+    } else if (Name == "Note") {
+      SetNote(ReadLanguage(Child), GetStoredText(Child));
+    } else if (Name == "Version") {
+      const std::string Lang = ReadLanguage(Child);
+      SetVersion(Lang, ReadVersion(Child));
+    }
+  }
+  // The ID counts as used from here on, for every message read later. It
+  // enters the registry only once nothing can refuse the message, so a
+  // refused message leaves the registry as it found it.
+  Project.AddMessageID(MID);
+  MElement.reset();
+  MInitializing = false;
+}
+
+void TMessageImpl::BuildElement() {
+  REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
+          "TMessageImpl::BuildElement");
+  if (MElement != nullptr)
+    return;
+  auto Element = std::make_unique<XML::TElement>("Message");
+  Element->AddAttribute("IDRef", IntToString(MIDRef));
+  Element->AddAttribute("ID", MID);
+  if (MTitleLink > 0)
+    Element->AddAttribute("TitleLink", IntToString(MTitleLink));
+  if (MMessageLink > 0)
+    Element->AddAttribute("MsgLink", IntToString(MMessageLink));
+  if (!MLabel.IsEmpty())
+    Element->AddAttribute("Label", MLabel.Get());
+  const std::set<std::string> Languages = GetLanguages();
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Title", Lang, GetTitle(Lang));
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Msg", Lang, GetMessage(Lang));
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Note", Lang, GetNote(Lang));
+  for (const std::string& Lang : Languages)
+    AddVersionChild(*Element, Lang, GetVersion(Lang));
+  if (!MComment.IsEmpty())
+    Element->AddElement("Comment", MComment.Get());
+  MElement = std::move(Element);
+}
+
+} // namespace TranslationImpl

@@ -1,0 +1,248 @@
+// The message list: its messages, their index by ID, their registration with
+// the project, and the MessageList element.
+#include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+
+#include <algorithm>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/MessageImpl.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Message.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+namespace {
+
+const char* const CONSTRUCTOR = "TMessageListImpl::TMessageListImpl";
+
+std::string OutOfBounds(int Index) {
+  return "Index (" + IntToString(Index) + ") out of bounds.";
+}
+
+} // namespace
+
+TMessageListImpl::TMessageListImpl(TMessageListManager* Owner)
+    : MOwner(Owner), MIDRef(-1), MInitializing(false) {
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  MIDRef = GetFreeIDRef();
+}
+
+TMessageListImpl::TMessageListImpl(TMessageListManager* Owner, XML::TElement* Element)
+    : MOwner(Owner), MIDRef(-1), MElement(Element), MInitializing(false) {
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  try {
+    Initialize();
+  } catch (...) {
+    // The messages read so far leave the registries before they go.
+    for (const auto& Entry : MMessages)
+      GetProject()->EraseMessagePointer(*Entry);
+    MMessageMap.clear();
+    MMessages.clear();
+    throw;
+  }
+}
+
+TMessageListImpl::~TMessageListImpl() {
+  for (const auto& Entry : MMessages)
+    GetProject()->EraseMessagePointer(*Entry);
+  MElement.reset();
+}
+
+TTranslationProjectImpl* TMessageListImpl::GetProject() const {
+  return MOwner->GetTranslationProjectImpl();
+}
+
+int TMessageListImpl::GetFreeIDRef() {
+  return GetProject()->GetFreeIDRef();
+}
+
+void TMessageListImpl::Changed() {
+  if (MInitializing)
+    return;
+  MElement.reset();
+  MOwner->MessageListChanged(this);
+}
+
+// ---------------------------------------------------------------------------
+// Label and comment
+
+void TMessageListImpl::SetLabel(const std::string& Label) {
+  const std::string Value = ModelText(Label);
+  if (!StringsDiffer(Value, MLabel))
+    return;
+  MLabel = Value;
+  Changed();
+}
+
+void TMessageListImpl::SetComment(const std::string& Comment) {
+  const std::string Value = ModelText(Comment);
+  if (!StringsDiffer(Value, MComment))
+    return;
+  MComment = Value;
+  Changed();
+}
+
+int TMessageListImpl::GetIDRef() const {
+  return MIDRef;
+}
+
+std::string TMessageListImpl::GetLabel() const {
+  return MLabel;
+}
+
+std::string TMessageListImpl::GetComment() const {
+  return MComment;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+Translation::TMessagePointer TMessageListImpl::Append(TMessageImpl* Impl) {
+  const Memory::TShared<Translation::TMessagePointer> Entry(
+      new Translation::TMessagePointer(new Translation::TMessage(Impl)));
+  MMessages.push_back(Entry);
+  Translation::TMessagePointer Message = *Entry;
+  MMessageMap.emplace(StringUtils::UpperCase(Message->GetID()), Message);
+  return Message;
+}
+
+void TMessageListImpl::Add() {
+  const Translation::TMessagePointer Message =
+      Append(new TMessageImpl(this, GetProject()->GetUnusedMessageID()));
+  GetProject()->AddMessagePointer(Message);
+  Changed();
+}
+
+void TMessageListImpl::Add(const Translation::TMessage& Message) {
+  Translation::TMessagePointer Added = Append(new TMessageImpl(this, Message.GetID()));
+  *Added = Message;
+  GetProject()->AddMessagePointer(Added);
+  Changed();
+}
+
+void TMessageListImpl::Erase(int Index) {
+  REQUIRE(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", OutOfBounds(Index),
+          "TMessageListImpl::Erase");
+  const Translation::TMessagePointer Message = *MMessages[static_cast<std::size_t>(Index)];
+  GetProject()->EraseMessagePointer(Message);
+  GetProject()->ClearLinksTo(Message->GetIDRef());
+  EraseFromMessageMap(Message->GetID());
+  // Releasing the entry deletes the message, which frees its ID.
+  MMessages.erase(MMessages.begin() + Index);
+  Changed();
+}
+
+void TMessageListImpl::EraseAll() {
+  for (const auto& Entry : MMessages) {
+    GetProject()->EraseMessagePointer(*Entry);
+    GetProject()->ClearLinksTo((*Entry)->GetIDRef());
+  }
+  MMessageMap.clear();
+  MMessages.clear();
+}
+
+void TMessageListImpl::Swap(int Index1, int Index2) {
+  static const char* const Function = "TMessageListImpl::Swap";
+  REQUIRE(Index1 >= 0 && Index1 < Count(), "Index1>=0&&Index1<Count()", OutOfBounds(Index1),
+          Function);
+  REQUIRE(Index2 >= 0 && Index2 < Count(), "Index2>=0&&Index2<Count()", OutOfBounds(Index2),
+          Function);
+  std::swap(MMessages[static_cast<std::size_t>(Index1)],
+            MMessages[static_cast<std::size_t>(Index2)]);
+  Changed();
+}
+
+int TMessageListImpl::Count() const {
+  return static_cast<int>(MMessages.size());
+}
+
+Translation::TMessagePointer TMessageListImpl::Get(int Index) const {
+  REQUIRE(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", OutOfBounds(Index),
+          "TMessageListImpl::Get");
+  return *MMessages[static_cast<std::size_t>(Index)];
+}
+
+Translation::TMessagePointer TMessageListImpl::Get(const std::string& ID) const {
+  const auto Entry = MMessageMap.find(StringUtils::UpperCase(ID));
+  REQUIRE(Entry != MMessageMap.end(), "it!=MMessageMap.end()",
+          "There is no message with ID='" + ID + "'.", "TMessageListImpl::Get");
+  return Entry->second;
+}
+
+void TMessageListImpl::ChangeMessageID(const std::string& OldID, const std::string& NewID) {
+  const Translation::TMessagePointer Message = Get(OldID);
+  EraseFromMessageMap(OldID);
+  MMessageMap.emplace(StringUtils::UpperCase(NewID), Message);
+}
+
+void TMessageListImpl::EraseFromMessageMap(const std::string& ID) {
+  const auto Entry = MMessageMap.find(StringUtils::UpperCase(ID));
+  REQUIRE(Entry != MMessageMap.end(), "it!=MMessageMap.end()",
+          "There is no message with ID='" + ID + "'.", "TMessageListImpl::EraseFromMessageMap");
+  MMessageMap.erase(Entry);
+}
+
+// ---------------------------------------------------------------------------
+// The MessageList element
+
+XML::TElement* TMessageListImpl::GetElement() {
+  BuildElement();
+  return MElement.get();
+}
+
+void TMessageListImpl::BuildElement() {
+  if (MElement != nullptr)
+    return;
+  auto Element = std::make_unique<XML::TElement>("MessageList");
+  Element->AddAttribute("IDRef", IntToString(MIDRef));
+  if (!MLabel.empty())
+    Element->AddAttribute("Label", MLabel);
+  // Each message keeps its own element, so only changed ones are built again.
+  for (const auto& Entry : MMessages)
+    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
+  if (!MComment.empty())
+    Element->AddElement("Comment", MComment);
+  MElement = std::move(Element);
+}
+
+void TMessageListImpl::Initialize() {
+  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.",
+          "TMessageListImpl::Initialize");
+  MInitializing = true;
+  TTranslationProjectImpl& Project = *GetProject();
+  XML::TElement& Element = *MElement;
+  if (Element.GetName() != "MessageList")
+    InvalidFile("MessageList element expected, got '" + Element.GetName() + "' element.");
+  MIDRef = ReadIDRef(Element, Project);
+  if (Element.HasAttribute("Label"))
+    MLabel = ModelText(Element.GetAttribute("Label")->GetValue());
+  MComment = ReadChildText(Element, "Comment").Get();
+  // From the last message to the first, as the file's numbering expects of
+  // messages without an IDRef; the list is put in document order afterwards.
+  for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
+    if (Element.GetElement(Index)->GetName() != "Message")
+      continue;
+    const Translation::TMessagePointer Message =
+        Append(new TMessageImpl(this, Element.RemoveElement(Index)));
+    Project.AddMessagePointer(Message);
+  }
+  std::reverse(MMessages.begin(), MMessages.end());
+  MElement.reset();
+  MInitializing = false;
+}
+
+} // namespace TranslationImpl

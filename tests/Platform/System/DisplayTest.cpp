@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <netinet/in.h>
+#include <optional>
+#include <utility>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "Platform/System/Display.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/ScratchFolder.h"
+
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+
+namespace {
+
+// A listening socket standing in for a display server.
+class TServer {
+public:
+  // The X server of display Number on its local abstract socket.
+  static std::optional<TServer> X11(int Number) {
+    const std::string Name = "/tmp/.X11-unix/X" + std::to_string(Number);
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    std::memcpy(Address.sun_path + 1, Name.data(), Name.size());
+    return Listen(AF_UNIX, reinterpret_cast<sockaddr*>(&Address),
+                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + Name.size()));
+  }
+  // A server on the socket file Path.
+  static std::optional<TServer> AtPath(const std::string& Path) {
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    std::memcpy(Address.sun_path, Path.data(), Path.size());
+    return Listen(AF_UNIX, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
+  }
+  // The X server of display Number over the loopback network.
+  static std::optional<TServer> X11OverNetwork(int Number) {
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(static_cast<std::uint16_t>(6000 + Number));
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return Listen(AF_INET, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
+  }
+
+  TServer(TServer&& Other) noexcept : MFd(Other.MFd) { Other.MFd = -1; }
+  TServer& operator=(TServer&& Other) noexcept {
+    std::swap(MFd, Other.MFd);
+    return *this;
+  }
+  ~TServer() {
+    if (MFd >= 0)
+      close(MFd);
+  }
+
+private:
+  explicit TServer(int Fd) : MFd(Fd) {}
+  static std::optional<TServer> Listen(int Family, const sockaddr* Address, socklen_t Length) {
+    const int Fd = socket(Family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Fd < 0)
+      return std::nullopt;
+    if (bind(Fd, Address, Length) != 0 || listen(Fd, 4) != 0) {
+      close(Fd);
+      return std::nullopt;
+    }
+    return TServer(Fd);
+  }
+  int MFd;
+};
+
+// A display number nobody serves locally or over the loopback network, with
+// our own server on it when Serve is set.
+int FreeDisplayNumber() {
+  for (int Number = 473; Number < 999; ++Number)
+    if (TServer::X11(Number) && TServer::X11OverNetwork(Number) &&
+        access(("/tmp/.X11-unix/X" + std::to_string(Number)).c_str(), F_OK) != 0)
+      return Number;
+  return -1;
+}
+
+// The environment of one case; the others' variables are cleared.
+struct TEnvironment {
+  const char* Platform = nullptr;
+  std::string Display;
+  std::string WaylandDisplay;
+  std::string RuntimeFolder;
+};
+
+bool Available(const TEnvironment& Environment, const std::vector<std::string>& Arguments,
+               std::string& Reason) {
+  const auto OrNull = [](const std::string& Value) {
+    return Value.empty() ? nullptr : Value.c_str();
+  };
+  TEnvironmentVariable Platform("QT_QPA_PLATFORM", Environment.Platform);
+  TEnvironmentVariable Display("DISPLAY", OrNull(Environment.Display));
+  TEnvironmentVariable Wayland("WAYLAND_DISPLAY", OrNull(Environment.WaylandDisplay));
+  TEnvironmentVariable WaylandSocket("WAYLAND_SOCKET", nullptr);
+  TEnvironmentVariable Runtime("XDG_RUNTIME_DIR", OrNull(Environment.RuntimeFolder));
+  return Platform::IsDisplayAvailable(Arguments, Reason);
+}
+
+} // namespace
+
+TEST(Display, IsFoundWhereAServerListensAndMissedWhereNoneDoes) {
+  TScratchFolder Runtime;
+  const int Number = FreeDisplayNumber();
+  ASSERT_GE(Number, 0);
+  const std::string Free = ":" + std::to_string(Number);
+  const std::string Compositor = Runtime / "wayland-test";
+
+  std::optional<TServer> X11;
+  std::optional<TServer> Wayland;
+  struct TCase {
+    const char* Name;
+    bool X11Serves;
+    bool WaylandServes;
+    TEnvironment Environment;
+    std::vector<std::string> Arguments;
+    bool Expected;
+    std::string Reason;
+  } Cases[] = {
+      {"offscreen needs no server", false, false, {"offscreen", "", "", ""}, {}, true, ""},
+      {"an argument names the platform", false, false, {"xcb", "", "", ""}, {"-platform", "offscreen"}, true,
+       ""},
+      {"X11 without DISPLAY", false, false, {"xcb", "", "", ""}, {}, false, "DISPLAY is not set"},
+      {"X11 with a display nobody serves", false, false, {"xcb", Free, "", ""}, {}, false,
+       "no X server answers at DISPLAY \"" + Free + "\""},
+      {"X11 served", true, false, {"xcb", Free + ".0", "", ""}, {}, true, ""},
+      {"X11 served, platform with options", true, false, {"xcb:dpi=96", "unix" + Free, "", ""}, {}, true,
+       ""},
+      {"DISPLAY that names no display", false, false, {"xcb", "nonsense", "", ""}, {}, false,
+       "DISPLAY \"nonsense\" names no display"},
+      {"Wayland by full path", false, true, {"wayland", "", Compositor, ""}, {}, true, ""},
+      {"Wayland by name in the runtime folder", false, true,
+       {"wayland", "", "wayland-test", Runtime.Path()}, {}, true, ""},
+      {"Wayland without a compositor", false, false, {"wayland", "", Compositor, ""}, {}, false,
+       "no Wayland compositor answers at \"" + Compositor + "\""},
+      {"the first reachable of a list", true, false, {"wayland;xcb", Free, Compositor, ""}, {}, true,
+       ""},
+      {"no platform named: neither served", false, false, {nullptr, "", "", Runtime.Path()}, {},
+       false,
+       "DISPLAY is not set; no Wayland compositor answers at \"" + Runtime.Path() +
+           "/wayland-0\""},
+      {"no platform named: X11 served", true, false, {nullptr, Free, "", ""}, {}, true, ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    X11.reset();
+    Wayland.reset();
+    if (Case.X11Serves) {
+      X11 = TServer::X11(Number);
+      ASSERT_TRUE(X11);
+    }
+    if (Case.WaylandServes) {
+      Wayland = TServer::AtPath(Compositor);
+      ASSERT_TRUE(Wayland);
+    }
+    std::string Reason = "left over";
+    EXPECT_EQ(Available(Case.Environment, Case.Arguments, Reason), Case.Expected);
+    EXPECT_EQ(Reason, Case.Reason);
+    Wayland.reset();
+    unlink(Compositor.c_str());
+  }
+}
+
+TEST(Display, AnX11DisplayOnAnotherHostIsReachedOverTheNetwork) {
+  const int Number = FreeDisplayNumber();
+  ASSERT_GE(Number, 0);
+  const std::string Display = "127.0.0.1:" + std::to_string(Number);
+  std::string Reason;
+  EXPECT_FALSE(Available({"xcb", Display, "", ""}, {}, Reason));
+  EXPECT_EQ(Reason, "no X server answers at DISPLAY \"" + Display + "\"");
+  const std::optional<TServer> Server = TServer::X11OverNetwork(Number);
+  ASSERT_TRUE(Server);
+  EXPECT_TRUE(Available({"xcb", Display, "", ""}, {}, Reason)) << Reason;
+}

@@ -1,0 +1,246 @@
+// The values the items share (language codes, texts as they enter the model,
+// per-language maps, the highlight rectangle) and the shared pieces of their
+// element readers and writers.
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLParser.h"
+#include "tests/support/FatalStandIn.h"
+#include "tests/support/ScratchFolder.h"
+
+using namespace TranslationImpl;
+
+namespace {
+
+std::unique_ptr<XML::TElement> Parse(const std::string& Text) {
+  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
+  std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
+  EXPECT_NE(Document, nullptr) << Text;
+  return std::unique_ptr<XML::TElement>(Document ? Document->ReleaseRootElement() : nullptr);
+}
+
+// The element as an item block holds it, read back by the parser.
+std::unique_ptr<XML::TElement> ThroughBlock(const XML::TElement& Element) {
+  std::ostringstream Stream;
+  Stream << "<?xml version='1.0'?>";
+  Element.Write(Stream, "", true, true);
+  return Parse(Stream.str());
+}
+
+TEST(ItemValuesTest, LanguageCodesAreTwoASCIILetters) {
+  for (const char* Code : {"de", "DE", "xY"})
+    EXPECT_TRUE(IsLanguageCode(Code)) << Code;
+  for (const char* Code : {"", "d", "deu", "d1", "1d", "d ", " d", "d-", "\xC3\xA4" "d", "@A", "[a"})
+    EXPECT_FALSE(IsLanguageCode(Code)) << Code;
+  EXPECT_FALSE(IsLanguageCode(std::string("d\0", 2)));
+  EXPECT_EQ(LanguageKey("de"), "DE");
+  EXPECT_EQ(LanguageKey(""), "");
+}
+
+TEST(ItemValuesTest, TextsEnterWithCRLFAndOnlyXMLCharacters) {
+  const struct {
+    std::string Given;
+    std::string Held;
+  } Cases[] = {
+      {"A\r\nB", "A\r\nB"},
+      {"A\nB", "A\r\nB"},
+      {"A\rB", "A\r\nB"},
+      {"\n\r", "\r\n\r\n"},
+      {"\r\r\n\n", "\r\n\r\n\r\n"},
+      {"\rA\n", "\r\nA\r\n"},
+      {" \tA \t", " \tA \t"},
+      {"a\x01\x1F" "b", "ab"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xEF\xBF\xBE", ""},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {std::string("a\0b", 3), "ab"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(ModelText(Case.Given), Case.Held) << Case.Given;
+    EXPECT_EQ(ModelText(ModelText(Case.Given)), Case.Held) << "twice: " << Case.Given;
+  }
+  // Names keep their line ends exactly and lose what XML forbids.
+  EXPECT_EQ(ModelName("A\nB\x02"), "A\nB");
+}
+
+TEST(ItemValuesTest, PerLanguageTextsFollowTheSetterRule) {
+  TLanguageTexts Texts;
+  EXPECT_FALSE(Texts.Set("de", TUnicode(""), "F")) << "nothing to remove";
+  EXPECT_TRUE(Texts.Set("de", TUnicode("Wort"), "F"));
+  EXPECT_EQ(Texts.Get("DE").Get(), "Wort");
+  EXPECT_TRUE(Texts.Set("De", TUnicode("Wort"), "F")) << "the same value is still a change";
+  EXPECT_TRUE(Texts.Set("", TUnicode("Word\nline"), "F"));
+  EXPECT_EQ(Texts.Get("").Get(), "Word\r\nline");
+  std::set<std::string> Languages;
+  Texts.AddLanguages(Languages);
+  EXPECT_EQ(Languages, (std::set<std::string>{"", "DE"}));
+  EXPECT_TRUE(Texts.Set("dE", TUnicode(""), "F"));
+  EXPECT_EQ(Texts.Get("de").Get(), "");
+  // A text that the filter empties removes the entry like an empty one.
+  EXPECT_TRUE(Texts.Set("", TUnicode("\x01"), "F"));
+  EXPECT_TRUE(Texts.IsEmpty());
+  // No value can stand under a malformed code; removing under one is harmless.
+  EXPECT_FALSE(Texts.Set("deu", TUnicode(""), "F"));
+  EXPECT_INVARIANT(Texts.Set("deu", TUnicode("x"), "TItem::SetText"), "IsLanguageCode(Lang)",
+                   "'deu' is an invalid language code.");
+  EXPECT_EQ(TestSupport::LastFatalCall().Function, "TItem::SetText");
+  EXPECT_TRUE(Texts.IsEmpty());
+}
+
+TEST(ItemValuesTest, PerLanguageVersions) {
+  TLanguageVersions Versions;
+  EXPECT_FALSE(Versions.Set("fr", 0, "F"));
+  EXPECT_TRUE(Versions.Set("fr", -2, "F"));
+  EXPECT_EQ(Versions.Get("FR"), -2);
+  EXPECT_EQ(Versions.Get("de"), 0);
+  EXPECT_TRUE(Versions.Set("FR", 0, "F"));
+  EXPECT_TRUE(Versions.GetValues().empty());
+  EXPECT_INVARIANT(Versions.Set("f", 1, "F"), "IsLanguageCode(Lang)",
+                   "'f' is an invalid language code.");
+}
+
+// Every text the model can hold comes back from an item block unchanged.
+TEST(ItemValuesTest, ModelTextsSurviveTheBlockWriterAndReader) {
+  const std::string Texts[] = {
+      "plain", " lead and trail ", "\r\nstarts with a line end", "ends with a line end\r\n",
+      "\r\n", "\r\n\r\n", "two  blanks\tand tab", "<&>\"' ]]> ]]]>", "\xC3\xA9\xF0\x9F\x98\x80",
+      "\t", " ", "line\r\n\r\n\r\nbreaks"};
+  for (const std::string& Given : Texts) {
+    const std::string Text = ModelText(Given);
+    XML::TElement Element("Item");
+    AddLanguageChild(Element, "Txt", "DE", Text);
+    Element.AddElement("Comment", Text);
+    const std::unique_ptr<XML::TElement> Read = ThroughBlock(Element);
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(ReadLanguage(*Read->GetElement("Txt")), "DE");
+    EXPECT_EQ(ModelText(GetStoredText(*Read->GetElement("Txt"))), Text) << Given;
+    EXPECT_EQ(ReadChildText(*Read, "Comment").Get(), Text) << Given;
+  }
+}
+
+TEST(ItemValuesTest, WritersLeaveOutDefaults) {
+  XML::TElement Element("Item");
+  AddLanguageChild(Element, "Txt", "", "");
+  AddVersionChild(Element, "DE", 0);
+  AddVersionChild(Element, "DE", -1);
+  AddImageRectChild(Element, TImageRect{-1, 5, 5, 5});
+  EXPECT_EQ(Element.GetElementCount(), 0);
+  AddLanguageChild(Element, "Txt", "", "source");
+  AddVersionChild(Element, "", 2);
+  AddVersionChild(Element, "FR", 3);
+  AddImageRectChild(Element, TImageRect{0, -4, 7, -1});
+  std::ostringstream Stream;
+  Element.Write(Stream, "", true, false);
+  EXPECT_EQ(Stream.str(), "<Item><Txt>source</Txt><Version Value=\"2\"/>"
+                          "<Version Value=\"3\" Lang=\"FR\"/>"
+                          "<ImageRect Left=\"0\" Top=\"0\" Right=\"7\" Bottom=\"0\"/></Item>");
+  // What is written is what the reader accepts.
+  const TImageRect Rect = ReadImageRect(*Element.GetElement("ImageRect"));
+  EXPECT_EQ(Rect, (TImageRect{0, 0, 7, 0}));
+}
+
+class ItemElementsTest : public ::testing::Test {
+protected:
+  ItemElementsTest() : Project(Folder / "p.ctrprj", "en") {}
+  TTranslationProjectImpl& Impl() { return *Project.GetImpl(); }
+
+  TestSupport::TScratchFolder Folder;
+  Translation::TTranslationProject Project;
+};
+
+TEST_F(ItemElementsTest, ReadersAcceptWellFormedValues) {
+  const std::unique_ptr<XML::TElement> Element = Parse(
+      "<Item IDRef=' 12' Link='+7' On='TRUE' Off='FALSE' Odd='false'>"
+      "<Version Value='0'/><Version Value='3' Lang='de'/><Version Value='4' Lang=''/>"
+      "<ImageRect Left='0' Top='1' Right='0' Bottom='2'/></Item>");
+  EXPECT_EQ(ReadIDRef(*Element, Impl()), 12);
+  EXPECT_EQ(ReadLink(*Element, "Link", 12), 7);
+  EXPECT_EQ(ReadLink(*Element, "Missing", 12), -1);
+  EXPECT_EQ(ReadImage(*Element, Impl()), -1);
+  EXPECT_TRUE(ReadFlag(*Element, "On", false));
+  EXPECT_FALSE(ReadFlag(*Element, "Off", true));
+  EXPECT_TRUE(ReadFlag(*Element, "Odd", true));
+  EXPECT_TRUE(ReadFlag(*Element, "On", true));
+  EXPECT_FALSE(ReadFlag(*Element, "Missing", false));
+  EXPECT_EQ(ReadVersion(*Element->GetElement(0)), 0);
+  EXPECT_EQ(ReadLanguage(*Element->GetElement(1)), "de");
+  EXPECT_EQ(ReadLanguage(*Element->GetElement(2)), "");
+  EXPECT_EQ(ReadImageRect(*Element->GetElement("ImageRect")), (TImageRect{0, 1, 0, 2}));
+  // An item without IDRef gets a fresh number only in files of the older formats.
+  const std::unique_ptr<XML::TElement> Bare = Parse("<Item/>");
+  EXPECT_THROW(ReadIDRef(*Bare, Impl()), Translation::EInvalidFile);
+}
+
+TEST_F(ItemElementsTest, MalformedValuesAreRefusedWithTheirMessages) {
+  const struct {
+    const char* Xml;
+    std::string Message;
+  } Cases[] = {
+      {"<Item/>", "Item element is missing IDRef attribute."},
+      {"<Item IDRef=''/>", "The Item element's IDRef attribute was not a number."},
+      {"<Item IDRef='12 '/>", "The Item element's IDRef attribute was not a number."},
+      {"<Item IDRef='1.0'/>", "The Item element's IDRef attribute was not a number."},
+      {"<Item IDRef='12a'/>", "The Item element's IDRef attribute was not a number."},
+      {"<Item IDRef='2147483648'/>", "The Item element's IDRef attribute was not a number."},
+      {"<Item IDRef='0'/>", "IDRef attribute (0) was out of range."},
+      {"<Item IDRef='-5'/>", "IDRef attribute (-5) was out of range."},
+      {"<Item IDRef='9' Link='x'/>", "The Item element's Link attribute was not a number."},
+      {"<Item IDRef='9' Link='0'/>", "Link attribute (0) was out of range."},
+      {"<Item IDRef='9' Link=' 9'/>", "Link (9) can not link to itself."},
+      {"<Item IDRef='9' Image=''/>", "The Item element's Image attribute was not a number."},
+      {"<Item IDRef='9' Image='-1'/>", "Image attribute (-1) was out of range."},
+      {"<Item IDRef='9' Image='7'/>", "There is no image with ID='7'."},
+      {"<Item IDRef='9'><Version/></Item>", "Version element is missing Value attribute."},
+      {"<Item IDRef='9'><Version Value='1' Lang='deu'/></Item>", "'deu' is an invalid language code."},
+      {"<Item IDRef='9'><Version Value='1' Lang='d&#10;'/></Item>", "'d\n' is an invalid language code."},
+      {"<Item IDRef='9'><Version Value='-1'/></Item>", "Value attribute (-1) was out of range."},
+      {"<Item IDRef='9'><Version Value='one'/></Item>", "The Version element's Value attribute was not a number."},
+      {"<Item IDRef='9'><ImageRect Left='x' Right='1' Bottom='1'/></Item>", "ImageRect element is missing Top attribute."},
+      {"<Item IDRef='9'><ImageRect Left='1' Top='1' Right='1'/></Item>", "ImageRect element is missing Bottom attribute."},
+      {"<Item IDRef='9'><ImageRect Left='x' Top='1' Right='1' Bottom='1'/></Item>", "The ImageRect element's Left attribute was not a number."},
+      {"<Item IDRef='9'><ImageRect Left='-1' Top='x' Right='1' Bottom='1'/></Item>", "Left attribute (-1) was out of range."},
+      {"<Item IDRef='9'><ImageRect Left='1' Top='1' Right='1' Bottom='-3'/></Item>", "Bottom attribute (-3) was out of range."},
+  };
+  // A number that an item read before holds.
+  const int Used = Project.AddTextList()->GetIDRef();
+  const std::unique_ptr<XML::TElement> Repeated = Parse("<Item IDRef='" + std::to_string(Used) + "'/>");
+  try {
+    ReadIDRef(*Repeated, Impl());
+    ADD_FAILURE() << "accepted a used IDRef";
+  } catch (const Translation::EInvalidFile& Error) {
+    EXPECT_EQ(std::string(Error.what()), "Duplicating IDRef for Item. IDRef='" + std::to_string(Used) + "'.");
+  }
+  for (const auto& Case : Cases) {
+    const std::unique_ptr<XML::TElement> Element = Parse(Case.Xml);
+    ASSERT_NE(Element, nullptr);
+    try {
+      const int IDRef = ReadIDRef(*Element, Impl());
+      ReadLink(*Element, "Link", IDRef);
+      ReadImage(*Element, Impl());
+      for (int Index = 0; Index < Element->GetElementCount(); ++Index) {
+        const XML::TElement& Child = *Element->GetElement(Index);
+        if (Child.GetName() == "Version") {
+          ReadLanguage(Child);
+          ReadVersion(Child);
+        } else {
+          ReadImageRect(Child);
+        }
+      }
+      ADD_FAILURE() << "accepted: " << Case.Xml;
+    } catch (const Translation::EInvalidFile& Error) {
+      EXPECT_EQ(std::string(Error.what()), Case.Message) << Case.Xml;
+    }
+  }
+}
+
+} // namespace
