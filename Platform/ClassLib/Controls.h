@@ -178,8 +178,8 @@ public:
   virtual TRect GetClientRect() const;
   int GetClientWidth() const { return GetClientRect().Width(); }
   int GetClientHeight() const { return GetClientRect().Height(); }
-  void SetClientWidth(int Value);
-  void SetClientHeight(int Value);
+  virtual void SetClientWidth(int Value);
+  virtual void SetClientHeight(int Value);
   TSizeConstraints* GetConstraints() { return &MConstraints; }
 
   TAlign GetAlign() const { return MAlign; }
