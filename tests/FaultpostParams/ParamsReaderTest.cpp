@@ -151,6 +151,10 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
        "Faultpost element is missing element \"ErrInfo\"."},
       {"ErrInfo in other case", File(" Version=\"1.03\"", "<errinfo/>"),
        "Faultpost element is missing element \"ErrInfo\"."},
+      {"document type declaration",
+       std::string(Declaration) + "<!DOCTYPE Faultpost SYSTEM \"x.dtd\">" +
+           "<Faultpost Version=\"1.03\">" + FullErrInfo + "</Faultpost>",
+       "Parsing failed at line 2 column 34 : document type declaration not accepted"},
   };
   std::vector<TCase> AllCases(std::begin(Cases), std::end(Cases));
   // The page posts to the report address: nothing but a web address passes.

@@ -330,7 +330,9 @@ TParams ReadParamsFile(const FileUtils::TFileName& FileName) {
     if (Size > 0)
       Content = File.ReadString(0, Size);
   }
-  XML::TParser Parser;
+  // The file is the program's own; a document type declaration could only
+  // make it load or expand what the writer never put there.
+  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
   const std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Content));
   if (!Document) {
     const XML::TParseError Error = Parser.GetErrorPosition();

@@ -29,6 +29,9 @@ public:
   int GetLink() const;
   bool HasLink() const;
   void SetLink(int ComponentIDRef);
+  // The screenshot, -1 for none; another one resets the highlight rectangle.
+  int GetImage() const;
+  void SetImage(int ImageID);
   TUnicode GetCaption(const std::string& Lang) const;
   void SetCaption(const std::string& Lang, const TUnicode& Caption);
   TUnicode GetHint(const std::string& Lang) const;

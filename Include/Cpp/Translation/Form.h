@@ -29,6 +29,12 @@ public:
   TUnicode GetCaption(const std::string& Lang) const;
   void SetCaption(const std::string& Lang, const TUnicode& Caption);
 
+  // The screenshot, -1 for none; another one resets the highlight rectangle.
+  int GetImage() const;
+  void SetImage(int ImageID);
+  TImageListPointer GetImageList();
+  TConstImageListPointer GetImageList() const;
+
   int ComponentCount() const;
   TComponentPointer GetComponent(int Index);
   TConstComponentPointer GetComponent(int Index) const;

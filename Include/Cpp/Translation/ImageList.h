@@ -1,7 +1,12 @@
 #pragma once
 
+#include <string>
+
+#include "Include/Cpp/FileUtils/DataBuffer.h"
+#include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
+#include "Include/Cpp/Utils/Shared.h"
 
 namespace TranslationImpl {
 class TImageListImpl;
@@ -9,8 +14,16 @@ class TImageListImpl;
 
 namespace Translation {
 
-// The screenshots of a text list or a form: the operations the project
-// relies on.
+// The complete bytes of one image; copies share them, the last one frees them.
+typedef Memory::TShared<FileUtils::TDataBuffer> TImageData;
+
+// The screenshots of a form or a text list: identifiers of images in the
+// project's image pool, in the list's order. Labels and bytes are the pool's.
+//
+// Adding or replacing from a file refuses a file that is missing, not a
+// regular file, unreadable, empty or over 1,048,576 bytes with
+// EImageFileError, changing nothing; a result of 0 (Add) or false
+// (ReplaceImage) means that the project file had no room for the bytes.
 class TImageList : public TCopyProtected {
 public:
   explicit TImageList(TranslationImpl::TImageListImpl* Impl);
@@ -18,7 +31,26 @@ public:
 
   TranslationImpl::TImageListImpl* GetImpl();
   const TranslationImpl::TImageListImpl* GetImpl() const;
+
+  // Stores the file as a new image of the pool, labelled with the file's
+  // name, and appends it; the new identifier, or 0 when nothing was stored.
+  int Add(const FileUtils::TFileName& FileName);
+  // Stores the bytes as a new image with Label and appends it; as above.
+  int Add(TImageData ImageData, const std::string& Label);
+  bool ReplaceImage(int Index, const FileUtils::TFileName& FileName);
+  // Erases the image from the pool (every form, component and text that shows
+  // it then shows none) and from the list.
+  void Erase(int Index);
+  void SetLabel(int Index, const std::string& Label);
+
   int GetIDRef() const;
+  int Count() const;
+  // The position of a pool identifier in the list.
+  int IndexOf(int ID) const;
+  int GetID(int Index) const;
+  std::string GetLabel(int Index) const;
+  // The bytes, read from the project file on every call.
+  TImageData GetImageData(int Index) const;
 
 private:
   Memory::TImplPointer<TranslationImpl::TImageListImpl> MImpl;

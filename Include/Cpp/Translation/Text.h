@@ -26,6 +26,9 @@ public:
   int GetLink() const;
   bool HasLink() const;
   void SetLink(int TextIDRef);
+  // The screenshot, -1 for none; another one resets the highlight rectangle.
+  int GetImage() const;
+  void SetImage(int ImageID);
   TUnicode GetText(const std::string& Lang) const;
   void SetText(const std::string& Lang, const TUnicode& Text);
 

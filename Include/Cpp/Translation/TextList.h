@@ -22,6 +22,8 @@ public:
 
   int GetIDRef() const;
   int Count() const;
+  TImageListPointer GetImageList();
+  TConstImageListPointer GetImageList() const;
   TTextPointer Get(int Index);
   TConstTextPointer Get(int Index) const;
   // Appends a new text.

@@ -86,6 +86,23 @@ inline int ReadLink(const XML::TElement& Element, const char* Name, int OwnIDRef
   return Link;
 }
 
+// -1 when absent; an image the pool lacks is refused.
+inline int ReadImage(TranslationImpl::TTranslationProjectImpl& Project, const XML::TElement& Element) {
+  if (!Element.HasAttribute("Image"))
+    return -1;
+  std::int32_t Image = 0;
+  if (!StringToInt(Attribute(Element, "Image"), Image) || !Project.ContainsImage(Image))
+    TranslationImpl::InvalidFile("Image attribute is invalid.");
+  return Image;
+}
+
+// An image of 1 or more must be in the pool.
+inline void CheckImage(TranslationImpl::TTranslationProjectImpl* Project, int ImageID) {
+  if (Project != nullptr && ImageID >= 1 && !Project->ContainsImage(ImageID))
+    InvariantTest("ContainsImage(ImageID)", "There is no image with ID='" + IntToString(ImageID) + "'.",
+                  "ItemDoubles", "tests/Translation/Doubles", 0);
+}
+
 inline void ExpectName(const XML::TElement& Element, const char* Name) {
   if (Element.GetName() != Name)
     TranslationImpl::InvalidFile(std::string(Name) + " element expected.");

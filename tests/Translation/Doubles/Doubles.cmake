@@ -5,7 +5,6 @@ if(NOT TARGET TranslationItemDoubles)
   set(doubles ${CMAKE_SOURCE_DIR}/tests/Translation/Doubles)
   add_library(TranslationItemDoubles OBJECT
     ${doubles}/FormDoubles.cpp
-    ${doubles}/ImageDoubles.cpp
     ${doubles}/TextDoubles.cpp)
   target_include_directories(TranslationItemDoubles PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(TranslationItemDoubles PUBLIC Translation)

@@ -26,6 +26,7 @@ public:
   std::string ID;
   int IDRef;
   int Link = -1;
+  int Image = -1;
   ItemDoubles::TLangMap Caption;
   ItemDoubles::TLangMap Hint;
 };
@@ -33,6 +34,7 @@ public:
 struct TFormImpl::TData {
   int IDRef = 0;
   std::string ID;
+  int Image = -1;
   ItemDoubles::TLangMap Caption;
   std::vector<std::unique_ptr<Translation::TComponentPointer>> Components;
   std::vector<std::unique_ptr<Translation::TTextListPointer>> TextLists;
@@ -44,10 +46,8 @@ struct TFormImpl::TData {
 
 namespace {
 
-void AddImageList(TFormImpl& Form, int IDRef) {
-  auto* Impl = new TImageListImpl(&Form);
-  if (IDRef > 0)
-    Impl->MIDRef = IDRef;
+void AddImageList(TFormImpl& Form, XML::TElement* Element) {
+  auto* Impl = Element == nullptr ? new TImageListImpl(&Form) : new TImageListImpl(&Form, Element);
   Form.MData->ImageList =
       std::make_unique<Translation::TImageListPointer>(new Translation::TImageList(Impl));
   Form.MOwner->AddImageListPointer(*Form.MData->ImageList);
@@ -77,7 +77,7 @@ Translation::TMessageListPointer AddMessageList(TFormImpl& Form, TMessageListImp
 
 TFormImpl::TFormImpl(TTranslationProjectImpl* Owner) : MOwner(Owner), MData(std::make_unique<TData>()) {
   MData->IDRef = Owner->GetFreeIDRef();
-  AddImageList(*this, -1);
+  AddImageList(*this, nullptr);
 }
 
 TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
@@ -88,13 +88,13 @@ TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
   MData->IDRef = ItemDoubles::ReadIDRef(*Owner, *Owned);
   MData->ID = ItemDoubles::Attribute(*Owned, "ID");
   MData->Caption.Read(*Owned, "Caption");
-  int ImageListIDRef = -1;
+  MData->Image = ItemDoubles::ReadImage(*Owner, *Owned);
   if (Owned->HasElement("ImageList")) {
-    ImageListIDRef = ItemDoubles::ReadIDRef(*Owner, *Owned->GetElement("ImageList"));
-    if (ImageListIDRef == MData->IDRef)
+    const XML::TElement& ImageList = *Owned->GetElement("ImageList");
+    if (ItemDoubles::Attribute(ImageList, "IDRef") == IntToString(MData->IDRef))
       InvalidFile("IDRef used twice.");
   }
-  AddImageList(*this, ImageListIDRef);
+  AddImageList(*this, Owned->HasElement("ImageList") ? Owned->RemoveElement("ImageList") : nullptr);
   for (int Index = 0; Index < Owned->GetElementCount();) {
     XML::TElement& Child = *Owned->GetElement(Index);
     if (Child.GetName() == "Component") {
@@ -103,6 +103,7 @@ TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
         InvalidFile("IDRef used twice.");
       auto Impl = std::make_unique<TComponentImpl>(this, ItemDoubles::Attribute(Child, "ID"), IDRef);
       Impl->Link = ItemDoubles::ReadLink(Child, "Link", IDRef);
+      Impl->Image = ItemDoubles::ReadImage(*Owner, Child);
       Impl->Caption.Read(Child, "Caption");
       Impl->Hint.Read(Child, "Hint");
       AddComponent(*this, Impl.release());
@@ -166,7 +167,9 @@ XML::TElement* TFormImpl::GetElement() {
     Element->AddAttribute("IDRef", IntToString(MData->IDRef));
     Element->AddAttribute("ID", MData->ID);
     MData->Caption.Write(*Element, "Caption");
-    Element->AddElement("ImageList")->AddAttribute("IDRef", IntToString((*MData->ImageList)->GetIDRef()));
+    Element->AddElement(XML::CloneElement(*(*MData->ImageList)->GetImpl()->GetElement()));
+    if (MData->Image > 0)
+      Element->AddAttribute("Image", IntToString(MData->Image));
     for (auto& Component : MData->Components) {
       const TComponentImpl& Impl = *(*Component)->GetImpl();
       XML::TElement* Child = Element->AddElement("Component");
@@ -174,6 +177,8 @@ XML::TElement* TFormImpl::GetElement() {
       Child->AddAttribute("ID", Impl.ID);
       if (Impl.Link >= 1)
         Child->AddAttribute("Link", IntToString(Impl.Link));
+      if (Impl.Image > 0)
+        Child->AddAttribute("Image", IntToString(Impl.Image));
       Impl.Caption.Write(*Child, "Caption");
       Impl.Hint.Write(*Child, "Hint");
     }
@@ -255,6 +260,16 @@ void TComponent::SetLink(int ComponentIDRef) {
   MImpl->Link = ComponentIDRef >= 1 ? ComponentIDRef : -1;
   MImpl->Changed();
 }
+int TComponent::GetImage() const {
+  return MImpl->Image;
+}
+void TComponent::SetImage(int ImageID) {
+  if (ImageID == MImpl->Image)
+    return;
+  ItemDoubles::CheckImage(MImpl->MOwner == nullptr ? nullptr : MImpl->MOwner->MOwner, ImageID);
+  MImpl->Image = ImageID >= 1 ? ImageID : -1;
+  MImpl->Changed();
+}
 TUnicode TComponent::GetCaption(const std::string& Lang) const {
   return TUnicode(MImpl->Caption.Get(Lang));
 }
@@ -290,6 +305,16 @@ void TForm::SetID(const std::string& ID) {
   MImpl->MData->ID = ID;
   MImpl->Changed();
 }
+int TForm::GetImage() const {
+  return MImpl->MData->Image;
+}
+void TForm::SetImage(int ImageID) {
+  if (ImageID == MImpl->MData->Image)
+    return;
+  ItemDoubles::CheckImage(MImpl->MOwner, ImageID);
+  MImpl->MData->Image = ImageID >= 1 ? ImageID : -1;
+  MImpl->Changed();
+}
 int TForm::GetIDRef() const {
   return MImpl->GetIDRef();
 }
@@ -314,6 +339,7 @@ TConstComponentPointer TForm::GetComponent(int Index) const {
 void TForm::AddComponent(const TComponent& Component) {
   auto* Impl = new TComponentImpl(MImpl.Get(), Component.GetID(), MImpl->MOwner->GetFreeIDRef());
   Impl->Caption = Component.GetImpl()->Caption;
+  Impl->Image = Component.GetImpl()->Image;
   Impl->Hint = Component.GetImpl()->Hint;
   TranslationImpl::AddComponent(*MImpl.Get(), Impl);
   MImpl->Changed();
@@ -338,6 +364,12 @@ TTextListPointer TForm::GetTextList(int Index) {
 TConstTextListPointer TForm::GetTextList(int Index) const {
   ItemDoubles::CheckIndex(Index >= 0 && Index < TextListCount());
   return *MImpl->MData->TextLists[static_cast<std::size_t>(Index)];
+}
+TImageListPointer TForm::GetImageList() {
+  return *MImpl->MData->ImageList;
+}
+TConstImageListPointer TForm::GetImageList() const {
+  return *MImpl->MData->ImageList;
 }
 TTextListPointer TForm::AddTextList() {
   TTextListPointer TextList =

@@ -4,6 +4,7 @@
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
 #include "tests/Translation/Doubles/DoubleSupport.h"
 
 namespace TranslationImpl {
@@ -25,6 +26,7 @@ public:
   std::string ID;
   int IDRef;
   int Link = -1;
+  int Image = -1;
   ItemDoubles::TLangMap Text;
 };
 
@@ -38,10 +40,8 @@ struct TTextListImpl::TData {
 
 namespace {
 
-void AddImageList(TTextListImpl& List, int IDRef) {
-  auto* Impl = new TImageListImpl(&List);
-  if (IDRef > 0)
-    Impl->MIDRef = IDRef;
+void AddImageList(TTextListImpl& List, XML::TElement* Element) {
+  auto* Impl = Element == nullptr ? new TImageListImpl(&List) : new TImageListImpl(&List, Element);
   List.MData->ImageList = std::make_unique<Translation::TImageListPointer>(new Translation::TImageList(Impl));
   List.GetTranslationProjectImpl()->AddImageListPointer(*List.MData->ImageList);
 }
@@ -58,7 +58,7 @@ void AddText(TTextListImpl& List, TTextImpl* Impl) {
 TTextListImpl::TTextListImpl(TTextListManager* Owner)
     : MOwner(Owner), MData(std::make_unique<TData>()) {
   MData->IDRef = GetTranslationProjectImpl()->GetFreeIDRef();
-  AddImageList(*this, -1);
+  AddImageList(*this, nullptr);
 }
 
 TTextListImpl::TTextListImpl(TTextListManager* Owner, XML::TElement* Element)
@@ -68,13 +68,12 @@ TTextListImpl::TTextListImpl(TTextListManager* Owner, XML::TElement* Element)
   MData->Initializing = true;
   ItemDoubles::ExpectName(*Owned, "TextList");
   MData->IDRef = ItemDoubles::ReadIDRef(Project, *Owned);
-  int ImageListIDRef = -1;
   if (Owned->HasElement("ImageList")) {
-    ImageListIDRef = ItemDoubles::ReadIDRef(Project, *Owned->GetElement("ImageList"));
-    if (ImageListIDRef == MData->IDRef)
+    const XML::TElement& ImageList = *Owned->GetElement("ImageList");
+    if (ItemDoubles::Attribute(ImageList, "IDRef") == IntToString(MData->IDRef))
       InvalidFile("IDRef used twice.");
   }
-  AddImageList(*this, ImageListIDRef);
+  AddImageList(*this, Owned->HasElement("ImageList") ? Owned->RemoveElement("ImageList") : nullptr);
   for (int Index = 0; Index < Owned->GetElementCount(); ++Index) {
     const XML::TElement& Child = *Owned->GetElement(Index);
     if (Child.GetName() != "Text")
@@ -85,6 +84,7 @@ TTextListImpl::TTextListImpl(TTextListManager* Owner, XML::TElement* Element)
       InvalidFile("Invalid Text element.");
     auto Impl = std::make_unique<TTextImpl>(nullptr, ID, IDRef);
     Impl->Link = ItemDoubles::ReadLink(Child, "Link", IDRef);
+    Impl->Image = ItemDoubles::ReadImage(Project, Child);
     Impl->Text.Read(Child, "Txt");
     Impl->MOwner = this;
     AddText(*this, Impl.release());
@@ -116,7 +116,7 @@ XML::TElement* TTextListImpl::GetElement() {
   if (MData->Element == nullptr) {
     auto Element = std::make_unique<XML::TElement>("TextList");
     Element->AddAttribute("IDRef", IntToString(MData->IDRef));
-    Element->AddElement("ImageList")->AddAttribute("IDRef", IntToString((*MData->ImageList)->GetIDRef()));
+    Element->AddElement(XML::CloneElement(*(*MData->ImageList)->GetImpl()->GetElement()));
     for (auto& Text : MData->Texts) {
       const TTextImpl& Impl = *(*Text)->GetImpl();
       XML::TElement* Child = Element->AddElement("Text");
@@ -124,6 +124,8 @@ XML::TElement* TTextListImpl::GetElement() {
       Child->AddAttribute("ID", Impl.ID);
       if (Impl.Link >= 1)
         Child->AddAttribute("Link", IntToString(Impl.Link));
+      if (Impl.Image > 0)
+        Child->AddAttribute("Image", IntToString(Impl.Image));
       Impl.Text.Write(*Child, "Txt");
     }
     MData->Element = std::move(Element);
@@ -190,6 +192,17 @@ void TText::SetLink(int TextIDRef) {
   MImpl->Link = TextIDRef >= 1 ? TextIDRef : -1;
   MImpl->Changed();
 }
+int TText::GetImage() const {
+  return MImpl->Image;
+}
+void TText::SetImage(int ImageID) {
+  if (ImageID == MImpl->Image)
+    return;
+  ItemDoubles::CheckImage(MImpl->MOwner == nullptr ? nullptr : MImpl->MOwner->GetTranslationProjectImpl(),
+                          ImageID);
+  MImpl->Image = ImageID >= 1 ? ImageID : -1;
+  MImpl->Changed();
+}
 TUnicode TText::GetText(const std::string& Lang) const {
   return TUnicode(MImpl->Text.Get(Lang));
 }
@@ -208,6 +221,12 @@ const TTextListImpl* TTextList::GetImpl() const {
 }
 int TTextList::GetIDRef() const {
   return MImpl->GetIDRef();
+}
+TImageListPointer TTextList::GetImageList() {
+  return *MImpl->MData->ImageList;
+}
+TConstImageListPointer TTextList::GetImageList() const {
+  return *MImpl->MData->ImageList;
 }
 int TTextList::Count() const {
   return static_cast<int>(MImpl->MData->Texts.size());

@@ -14,4 +14,29 @@ void OutOfDiskSpace() {
   THROW_EXCEPTION(Translation::EOutOfDiskSpace, "Out of disk space.", "OutOfDiskSpace");
 }
 
+void ImageFileError(Translation::EImageFileError::TReason Reason) {
+  TRACK("ImageFileError");
+  using Translation::EImageFileError;
+  const char* Message = "Cannot open file.";
+  switch (Reason) {
+  case EImageFileError::FILE_MISSING:
+    Message = "File doesn't exist.";
+    break;
+  case EImageFileError::FILE_NOT_REGULAR:
+    Message = "File is not a regular file.";
+    break;
+  case EImageFileError::FILE_UNREADABLE:
+    break;
+  case EImageFileError::FILE_EMPTY:
+    Message = "File is empty.";
+    break;
+  case EImageFileError::FILE_TOO_LARGE:
+    Message = "File is too large.";
+    break;
+  }
+  EImageFileError Exception(EXCEPTION_INFO(Message, "ImageFileError"), Reason);
+  ::Exceptions::RecordThrow(EImageFileError::ClassName, SOURCE_MODULE, __LINE__);
+  throw Exception;
+}
+
 } // namespace TranslationImpl

@@ -11,6 +11,29 @@ DECLARE_EXCEPTION_CLASS(EInvalidFile, "Translation::EInvalidFile");
 // A disk that cannot take what the project has to write.
 DECLARE_EXCEPTION_CLASS(EOutOfDiskSpace, "Translation::EOutOfDiskSpace");
 
+// An image file that the project's image pool refuses to store, with the
+// reason, so that the editor can tell the user what is wrong with the file;
+// the pool is left as it was.
+class EImageFileError : public ::Exceptions::EException {
+public:
+  static constexpr const char* ClassName = "Translation::EImageFileError";
+  enum TReason {
+    FILE_MISSING,     // "File doesn't exist."
+    FILE_NOT_REGULAR, // "File is not a regular file."
+    FILE_UNREADABLE,  // "Cannot open file."
+    FILE_EMPTY,       // "File is empty."
+    FILE_TOO_LARGE,   // "File is too large." (over 1,048,576 bytes)
+  };
+  EImageFileError(const ::Exceptions::TExceptionInfo& Info, TReason Reason)
+      : ::Exceptions::EException(Info), MReason(Reason) {
+    RecordExceptionName(ClassName);
+  }
+  TReason GetReason() const { return MReason; }
+
+private:
+  TReason MReason;
+};
+
 } // namespace Translation
 
 namespace TranslationImpl {
@@ -18,5 +41,7 @@ namespace TranslationImpl {
 // The only places that raise the two exceptions of the translation library.
 [[noreturn]] void InvalidFile(const std::string& Message);
 [[noreturn]] void OutOfDiskSpace();
+// Raises Translation::EImageFileError with the reason's message.
+[[noreturn]] void ImageFileError(Translation::EImageFileError::TReason Reason);
 
 } // namespace TranslationImpl

@@ -1,21 +1,64 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
+namespace XML {
+class TElement;
+}
+
 namespace TranslationImpl {
 
-// The implementation of an image list: the operations the project relies on.
+class TImages;
+
+// The implementation of an image list. Every image operation goes to the
+// project's pool with the identifier at the given position; the list reports
+// its own changes to its owner (a form or a text list), which registers it
+// with the project and unregisters it again.
 class TImageListImpl : public TCopyProtected {
 public:
-  // A new, empty image list with a fresh IDRef; the owner registers it.
+  // A new, empty list with a fresh IDRef.
   explicit TImageListImpl(TImageListManager* Owner);
+  // A list read from its ImageList element, which it takes over and deletes;
+  // a malformed element raises Translation::EInvalidFile.
+  TImageListImpl(TImageListManager* Owner, XML::TElement* Element);
+  // Frees the cached element; the images stay in the pool.
   ~TImageListImpl() override;
 
+  int Add(const FileUtils::TFileName& FileName);
+  int Add(Translation::TImageData ImageData, const std::string& Label);
+  bool ReplaceImage(int Index, const FileUtils::TFileName& FileName);
+  void Erase(int Index);
+  void SetLabel(int Index, const std::string& Label);
+
   int GetIDRef() const;
+  int Count() const;
+  int IndexOf(int ID) const;
+  int GetID(int Index) const;
+  std::string GetLabel(int Index) const;
+  Translation::TImageData GetImageData(int Index) const;
+
+  // The ImageList element, built when none is cached; the list keeps it.
+  XML::TElement* GetElement();
+  TImages* GetImages();
+  const TImages* GetImages() const;
+
+private:
+  void Initialize();
+  void BuildElement();
+  void Changed();
+  void CheckIndex(int Index, const char* Function) const;
 
   TImageListManager* MOwner;
   int MIDRef;
+  std::unique_ptr<XML::TElement> MElement;
+  bool MInitializing;
+  std::vector<int> MImageIDs;
 };
 
 } // namespace TranslationImpl

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
 namespace XML {
@@ -12,25 +17,72 @@ namespace TranslationImpl {
 
 class TTranslationProjectImpl;
 
-// The project's image pool: the operations the project relies on. DataID is
-// the number of the project information block, in front of which the pool
-// places the blocks of image bytes.
+// The screenshots of one project. Each image has an identifier unique in the
+// project, a label, and a block of the project file that holds the image
+// file's bytes unchanged (1 to 1,048,576 bytes); the pool keeps no bytes in
+// memory. The bytes go into the open work file at once, each addition or
+// replacement in an update of its own with the file marked invalid until the
+// last byte is written; the index (the Images element) follows with the
+// project's next save. New blocks are placed in front of block DataID, the
+// project information, so that they lie together ahead of the items, which
+// change far more often than they do.
 class TImages : public TCopyProtected {
 public:
+  struct TImageInfo {
+    int DataID;
+    std::string Label;
+  };
+
+  // An empty pool.
   TImages(TTranslationProjectImpl* Owner, int DataID);
-  // Read from its Images element, which it takes over; a malformed element
-  // raises Translation::EInvalidFile.
+  // A pool read from its Images element, which it takes over and deletes. A
+  // malformed element, or one whose images name blocks that are no image
+  // blocks of the file, raises Translation::EInvalidFile.
   TImages(TTranslationProjectImpl* Owner, int DataID, XML::TElement* Element);
+  // Frees the cached element and the entries; the blocks stay in the file.
   ~TImages() override;
 
-  bool Contains(int ImageID) const;
+  // The new identifier, or 0 when the project file has no room for the
+  // bytes. A file that cannot be stored raises Translation::EImageFileError.
+  int Add(const FileUtils::TFileName& FileName);
+  int Add(Translation::TImageData ImageData, const std::string& Label);
+  // False when the project file has no room; the old bytes then stay.
+  bool Replace(int ID, const FileUtils::TFileName& FileName);
+  // Removes the image and sets every form, component and text that shows it
+  // to none; its block goes with the project's next save.
+  void Erase(int ID);
+  void SetLabel(int ID, const std::string& Label);
+  std::string GetLabel(int ID) const;
+  bool Contains(int ID) const;
+  // The bytes, read from the project file into a new buffer on every call.
+  Translation::TImageData GetImageData(int ID) const;
   // The Images element, built when none is cached; NULL while the pool holds
   // no image. The pool keeps it.
   XML::TElement* GetElement();
 
+  // Called by the readers of the image lists for every identifier they hold:
+  // it must name an image of the pool that no other list read so far holds,
+  // else Translation::EInvalidFile. (An image in two lists would be left
+  // behind in one of them when the other erases it.)
+  void ClaimForList(int ID);
+
+private:
+  int Store(const Translation::TImageData& ImageData, const std::string& Label);
+  void Initialize();
+  void BuildElement();
+  void Changed();
+  void ClearImageReferences(int ID);
+  std::map<int, TImageInfo>::iterator Find(int ID, const char* Function);
+  std::map<int, TImageInfo>::const_iterator Find(int ID, const char* Function) const;
+
+  int MDataID;
   TTranslationProjectImpl* MOwner;
-  struct TData;
-  std::unique_ptr<TData> MData;
+  std::unique_ptr<XML::TElement> MElement;
+  bool MInitializing;
+  std::map<int, TImageInfo> MImages;
+  int MNextID;
+  // The identifiers that image lists read from the file hold.
+  std::set<int> MListed;
 };
 
 } // namespace TranslationImpl

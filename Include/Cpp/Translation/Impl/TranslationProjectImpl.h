@@ -227,6 +227,9 @@ public:
   void SaveImages();
   // The root element of an item block, owned by the caller.
   XML::TElement* ReadElement(int ID);
+  // While the file is being loaded: a block that the file names must be a
+  // live data block that nothing read before names; else EInvalidFile.
+  void CheckReference(int BlockID);
 
   // ---- The user's file
   void SetFileName(const FileUtils::TFileName& FileName);
@@ -261,7 +264,6 @@ private:
                 TMake Make);
   template <class TPointer>
   void RegisterRead(TPointer& Item, void (TTranslationProjectImpl::*Add)(TPointer));
-  void CheckReference(int BlockID);
   void CheckLinks() const;
   void EraseLanguageValues(const std::string& LanguageCode);
   void FreeItems();

@@ -1,0 +1,187 @@
+#include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/Images.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+TImageListImpl::TImageListImpl(TImageListManager* Owner)
+    : MOwner(Owner), MIDRef(0), MInitializing(false) {
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.",
+          "TImageListImpl::TImageListImpl");
+  MIDRef = MOwner->GetTranslationProjectImpl()->GetFreeIDRef();
+}
+
+TImageListImpl::TImageListImpl(TImageListManager* Owner, XML::TElement* Element)
+    : MOwner(Owner), MIDRef(0), MInitializing(false) {
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.",
+          "TImageListImpl::TImageListImpl");
+  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.",
+          "TImageListImpl::TImageListImpl");
+  MElement.reset(Element);
+  Initialize();
+}
+
+TImageListImpl::~TImageListImpl() = default;
+
+// The list's identifiers must name images of the pool, which is read before
+// every list, and no other list may hold them.
+void TImageListImpl::Initialize() {
+  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.",
+          "TImageListImpl::Initialize");
+  MInitializing = true;
+  TTranslationProjectImpl& Project = *MOwner->GetTranslationProjectImpl();
+  const XML::TElement& Element = *MElement;
+  if (Element.GetName() != "ImageList")
+    InvalidFile("ImageList element expected, got '" + Element.GetName() + "' element.");
+  if (Project.HasIDRefs() && !Element.HasAttribute("IDRef"))
+    InvalidFile("ImageList element is missing IDRef attribute.");
+  if (Element.HasAttribute("IDRef")) {
+    std::int32_t IDRef = 0;
+    if (!StringToInt(Element.GetAttribute("IDRef")->GetValue(), IDRef))
+      InvalidFile("The ImageList element's IDRef attribute was not a number.");
+    if (IDRef < 1)
+      InvalidFile("IDRef attribute (" + IntToString(IDRef) + ") was out of range.");
+    if (Project.ContainsIDRef(IDRef))
+      InvalidFile("Duplicating IDRef for ImageList. IDRef='" + IntToString(IDRef) + "'.");
+    MIDRef = IDRef;
+  } else {
+    MIDRef = Project.GetFreeIDRef();
+  }
+  const int Count = Element.GetElementCount();
+  for (int Index = 0; Index < Count; ++Index) {
+    const XML::TElement& Child = *Element.GetElement(Index);
+    if (Child.GetName() != "Image")
+      continue;
+    if (!Child.HasAttribute("ID"))
+      InvalidFile("Image element is missing ID attribute.");
+    std::int32_t ID = 0;
+    if (!StringToInt(Child.GetAttribute("ID")->GetValue(), ID))
+      InvalidFile("ID was not a number.");
+    if (ID < 1)
+      InvalidFile("ID (" + IntToString(ID) + ") was out of range.");
+    if (std::find(MImageIDs.begin(), MImageIDs.end(), ID) != MImageIDs.end())
+      InvalidFile("Multiple occurences of ID (" + IntToString(ID) + ").");
+    Project.GetImages()->ClaimForList(ID);
+    MImageIDs.push_back(ID);
+  }
+  MElement.reset();
+  MInitializing = false;
+}
+
+int TImageListImpl::Add(const FileUtils::TFileName& FileName) {
+  const int ID = GetImages()->Add(FileName);
+  if (ID <= 0)
+    return ID;
+  MImageIDs.push_back(ID);
+  Changed();
+  return ID;
+}
+
+int TImageListImpl::Add(Translation::TImageData ImageData, const std::string& Label) {
+  const int ID = GetImages()->Add(ImageData, Label);
+  if (ID <= 0)
+    return ID;
+  MImageIDs.push_back(ID);
+  Changed();
+  return ID;
+}
+
+bool TImageListImpl::ReplaceImage(int Index, const FileUtils::TFileName& FileName) {
+  CheckIndex(Index, "TImageListImpl::ReplaceImage");
+  return GetImages()->Replace(MImageIDs[static_cast<std::size_t>(Index)], FileName);
+}
+
+void TImageListImpl::Erase(int Index) {
+  CheckIndex(Index, "TImageListImpl::Erase");
+  GetImages()->Erase(MImageIDs[static_cast<std::size_t>(Index)]);
+  MImageIDs.erase(MImageIDs.begin() + Index);
+  Changed();
+}
+
+// The list's own element stays the same, but the owner is told all the same.
+void TImageListImpl::SetLabel(int Index, const std::string& Label) {
+  CheckIndex(Index, "TImageListImpl::SetLabel");
+  GetImages()->SetLabel(MImageIDs[static_cast<std::size_t>(Index)], Label);
+  Changed();
+}
+
+int TImageListImpl::GetIDRef() const {
+  return MIDRef;
+}
+
+int TImageListImpl::Count() const {
+  return static_cast<int>(MImageIDs.size());
+}
+
+int TImageListImpl::IndexOf(int ID) const {
+  const auto It = std::find(MImageIDs.begin(), MImageIDs.end(), ID);
+  REQUIRE(It != MImageIDs.end(), "false",
+          "ID (" + IntToString(ID) + ") was not found in image list.", "TImageListImpl::IndexOf");
+  return static_cast<int>(It - MImageIDs.begin());
+}
+
+int TImageListImpl::GetID(int Index) const {
+  CheckIndex(Index, "TImageListImpl::GetID");
+  return MImageIDs[static_cast<std::size_t>(Index)];
+}
+
+std::string TImageListImpl::GetLabel(int Index) const {
+  CheckIndex(Index, "TImageListImpl::GetLabel");
+  return GetImages()->GetLabel(MImageIDs[static_cast<std::size_t>(Index)]);
+}
+
+Translation::TImageData TImageListImpl::GetImageData(int Index) const {
+  CheckIndex(Index, "TImageListImpl::GetImageData");
+  return GetImages()->GetImageData(MImageIDs[static_cast<std::size_t>(Index)]);
+}
+
+XML::TElement* TImageListImpl::GetElement() {
+  BuildElement();
+  return MElement.get();
+}
+
+TImages* TImageListImpl::GetImages() {
+  return MOwner->GetTranslationProjectImpl()->GetImages();
+}
+
+const TImages* TImageListImpl::GetImages() const {
+  return MOwner->GetTranslationProjectImpl()->GetImages();
+}
+
+void TImageListImpl::BuildElement() {
+  if (MElement != nullptr)
+    return;
+  auto Element = std::make_unique<XML::TElement>("ImageList");
+  Element->AddAttribute("IDRef", IntToString(MIDRef));
+  for (const int ID : MImageIDs)
+    Element->AddElement("Image")->AddAttribute("ID", IntToString(ID));
+  MElement = std::move(Element);
+}
+
+void TImageListImpl::Changed() {
+  if (MInitializing)
+    return;
+  MElement.reset();
+  MOwner->ImageListChanged();
+}
+
+void TImageListImpl::CheckIndex(int Index, const char* Function) const {
+  REQUIRE(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()",
+          "Index (" + IntToString(Index) + ") out of bounds.", Function);
+}
+
+} // namespace TranslationImpl
