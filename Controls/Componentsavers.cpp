@@ -115,17 +115,17 @@ void TButtonControlSaver::SaveComponent(TRegistry* Registry, TComponent* Compone
 // --- TCustomEditSaver -------------------------------------------------------------
 
 TComponentClass TCustomEditSaver::GetClassType() const {
-  return &IsOfClass<TCustomRichEdit>;
+  return &IsOfClass<TCustomEdit>;
 }
 
 void TCustomEditSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
-  if (auto* Edit = dynamic_cast<TControl*>(Component))
+  if (auto* Edit = dynamic_cast<TCustomEdit*>(Component))
     if (const std::optional<std::string> Text = StringValue(Registry, Component->GetName()))
       Edit->SetText(*Text);
 }
 
 void TCustomEditSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
-  if (auto* Edit = dynamic_cast<TControl*>(Component))
+  if (auto* Edit = dynamic_cast<TCustomEdit*>(Component))
     Registry->WriteString(Component->GetName(), Edit->GetText());
 }
 

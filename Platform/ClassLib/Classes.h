@@ -198,6 +198,74 @@ struct TComponentFree {
   }
 };
 
+enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// A sequence of bytes with a position, read and written in blocks.
+class TStream : public TObject {
+public:
+  virtual std::int64_t GetSize() const = 0;
+  virtual void SetSize(std::int64_t Size) = 0;
+  std::int64_t GetPosition() const { return MPosition; }
+  void SetPosition(std::int64_t Value) { Seek(Value, soBeginning); }
+  // Moves the position; it stays within 0 .. size. Returns the new position.
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin);
+  // Reads up to Count bytes from the position; returns how many were read.
+  virtual std::int64_t Read(void* Buffer, std::int64_t Count) = 0;
+  // Writes Count bytes at the position; returns how many were written.
+  virtual std::int64_t Write(const void* Buffer, std::int64_t Count) = 0;
+  // Exactly Count bytes, else EReadError / EWriteError.
+  void ReadBuffer(void* Buffer, std::int64_t Count);
+  void WriteBuffer(const void* Buffer, std::int64_t Count);
+
+protected:
+  std::int64_t MPosition = 0;
+};
+
+// A stream held in memory.
+class TMemoryStream : public TStream {
+public:
+  std::int64_t GetSize() const override { return static_cast<std::int64_t>(MData.size()); }
+  void SetSize(std::int64_t Size) override;
+  std::int64_t Read(void* Buffer, std::int64_t Count) override;
+  std::int64_t Write(const void* Buffer, std::int64_t Count) override;
+  void Clear();
+  const void* GetMemory() const { return MData.data(); }
+
+private:
+  std::vector<unsigned char> MData;
+};
+
+// A list of strings, as the items of list and combo boxes hold them. Indexes
+// outside the list raise EListError. BeginUpdate and EndUpdate bracket many
+// changes, which the control then shows at once.
+class TStrings : public TObject {
+public:
+  virtual int GetCount() const = 0;
+  virtual std::string Get(int Index) const = 0;
+  virtual void Put(int Index, const std::string& S);
+  virtual void Insert(int Index, const std::string& S) = 0;
+  virtual void Delete(int Index) = 0;
+  virtual void Clear() = 0;
+  // Appends S; its index.
+  int Add(const std::string& S);
+  // The index of the first string equal to S without regard to (ASCII)
+  // case; -1 when there is none.
+  int IndexOf(const std::string& S) const;
+  void BeginUpdate();
+  void EndUpdate();
+
+protected:
+  // Called when the first BeginUpdate starts (true) and the last EndUpdate
+  // ends (false).
+  virtual void SetUpdateState(bool Updating) {}
+  // Raises EListError for an index outside 0 .. Count - 1 (Count included
+  // when Insert says so).
+  void CheckIndex(int Index, bool Insert = false) const;
+
+private:
+  int MUpdateCount = 0;
+};
+
 // ASCII case-insensitive comparison, as component names are compared.
 bool SameText(const std::string& A, const std::string& B);
 

@@ -77,16 +77,15 @@ struct TInternal {
 } // namespace
 
 TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidgetAdapter<QTextEdit>) {
-  MControlStyle = {csClickEvents, csSetCaption, csDoubleClicks};
+    : TCustomEdit(AOwner, new TWidgetAdapter<QTextEdit>) {
   QTextEdit* Widget = Edit(this);
   Widget->setAcceptRichText(false);
-  Widget->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(Widget, &QTextEdit::textChanged, Widget, [this] {
     if (MInternal == 0)
       SafeDispatch(this, [this] { Change(); });
   });
-  SetTabStop(true);
+  // A multi-line field is not selected whole when entered.
+  SetAutoSelect(false);
   SetColor(clWindow);
   ColorChanged();
   Configure();
@@ -98,8 +97,8 @@ void TCustomRichEdit::Configure() {
   if (Widget == nullptr)
     return;
   TInternal Guard(MInternal);
-  Widget->setReadOnly(MReadOnly);
-  Widget->setTextInteractionFlags(MReadOnly
+  Widget->setReadOnly(GetReadOnly());
+  Widget->setTextInteractionFlags(GetReadOnly()
                                       ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       : Qt::TextEditorInteraction);
   Widget->setLineWrapMode(MWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
@@ -133,16 +132,6 @@ void TCustomRichEdit::SetText(const std::string& Value) {
   Change();
 }
 
-void TCustomRichEdit::Change() {
-  if (OnChange)
-    OnChange(this);
-}
-
-void TCustomRichEdit::SetReadOnly(bool Value) {
-  MReadOnly = Value;
-  Configure();
-}
-
 void TCustomRichEdit::SetScrollBars(TScrollStyle Value) {
   MScrollBars = Value;
   Configure();
@@ -167,14 +156,15 @@ unsigned TCustomRichEdit::GetDialogCode() const {
   unsigned Code = DLGC_WANTARROWS | DLGC_WANTCHARS;
   if (MWantTabs)
     Code |= DLGC_WANTTAB;
+  // Enter breaks the line; Esc is never the field's but the form's.
   if (MWantReturns)
-    Code |= DLGC_WANTALLKEYS;
+    Code |= DLGC_WANTRETURN;
   return Code;
 }
 
 void TCustomRichEdit::FontChanged() {
   TInternal Guard(MInternal);
-  TWinControl::FontChanged();
+  TCustomEdit::FontChanged();
   if (QTextEdit* Widget = Edit(this))
     Widget->document()->setDefaultFont(ToQFont(*GetFont()));
 }
@@ -188,7 +178,7 @@ void TCustomRichEdit::ColorChanged() {
   for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
     Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
   Widget->setPalette(Palette);
-  TWinControl::ColorChanged();
+  TCustomEdit::ColorChanged();
   Widget->setAutoFillBackground(false);
 }
 
@@ -272,20 +262,20 @@ void TCustomRichEdit::CopyToClipboard() {
 }
 
 void TCustomRichEdit::CutToClipboard() {
-  if (MReadOnly)
+  if (GetReadOnly())
     return;
   if (QTextEdit* Widget = Edit(this))
     Widget->cut();
 }
 
 void TCustomRichEdit::PasteFromClipboard() {
-  if (MReadOnly || !CanPaste())
+  if (GetReadOnly() || !CanPaste())
     return;
   SetSelText(FromQString(QGuiApplication::clipboard()->text()));
 }
 
 void TCustomRichEdit::ClearSelection() {
-  if (MReadOnly)
+  if (GetReadOnly())
     return;
   if (QTextEdit* Widget = Edit(this))
     Widget->textCursor().removeSelectedText();
@@ -350,26 +340,41 @@ void TCustomRichEdit::ApplyFormatRect() {
 
 void TCustomRichEdit::Resize() {
   ApplyFormatRect();
-  TWinControl::Resize();
+  TCustomEdit::Resize();
 }
 
 bool TCustomRichEdit::WidgetHandlesKey(WORD Key, TShiftState Shift) const {
   // Enter reaches the text as the control's own character message.
-  return Key != VK_RETURN && TWinControl::WidgetHandlesKey(Key, Shift);
+  return Key != VK_RETURN && TCustomEdit::WidgetHandlesKey(Key, Shift);
 }
 
 void TCustomRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
-  TWinControl::KeyDown(Key, Shift);
+  TCustomEdit::KeyDown(Key, Shift);
   // Without WantReturns only Ctrl+Enter breaks the line.
   if (Key == VK_RETURN && !Shift.Contains(ssAlt) && (MWantReturns || Shift.Contains(ssCtrl)))
     MPendingChar = Shift.Contains(ssCtrl) ? 10 : 13;
 }
 
+void TCustomRichEdit::KeyPress(char16_t& Key) {
+  const bool LineEnd = Key == u'\r' || Key == u'\n';
+  TCustomEdit::KeyPress(Key);
+  // The typed character of Enter: unless a handler took it, it goes to the
+  // control as its character message.
+  if (LineEnd && MPendingChar != 0) {
+    const unsigned Char = MPendingChar;
+    MPendingChar = 0;
+    if (Key != 0)
+      Perform(WM_CHAR, Char, 0);
+  }
+}
+
 bool TCustomRichEdit::WndProc(QEvent* Event) {
   if (Event->type() != QEvent::KeyPress)
-    return TWinControl::WndProc(Event);
+    return TCustomEdit::WndProc(Event);
   MPendingChar = 0;
-  const bool Result = TWinControl::WndProc(Event);
+  const bool Result = TCustomEdit::WndProc(Event);
+  // A key event that carried no character (some systems give none with
+  // Ctrl) still breaks the line.
   if (MPendingChar != 0) {
     const unsigned Char = MPendingChar;
     MPendingChar = 0;
@@ -381,7 +386,7 @@ bool TCustomRichEdit::WndProc(QEvent* Event) {
 void TCustomRichEdit::WndMessage(TMessage& Message) {
   switch (Message.Msg) {
   case WM_CHAR:
-    if ((Message.WParam == 13 || Message.WParam == 10) && !MReadOnly)
+    if ((Message.WParam == 13 || Message.WParam == 10) && !GetReadOnly())
       if (QTextEdit* Widget = Edit(this)) {
         QTextCursor Cursor = Widget->textCursor();
         Cursor.insertBlock();
@@ -402,7 +407,7 @@ void TCustomRichEdit::WndMessage(TMessage& Message) {
     ClearSelection();
     break;
   default:
-    TWinControl::WndMessage(Message);
+    TCustomEdit::WndMessage(Message);
     break;
   }
 }

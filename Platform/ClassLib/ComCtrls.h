@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/StdCtrls.h"
 
 namespace ClassLib {
 
@@ -16,21 +17,19 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // Setting a different text from code raises OnChange, as typing does; each
 // typed character raises it once. Only plain text is held.
 //
-// The field takes Enter itself (while WantReturns): after the key-down
-// handling the typed character goes to the control as a WM_CHAR message,
-// 13 for Enter and Shift+Enter, 10 for Ctrl+Enter; the control inserts a
-// line break for either, unless read-only. It also takes the standard edit
+// The field takes Enter itself (while WantReturns): after the key-down and
+// key-press handling (unless a handler took the key) the typed character
+// goes to the control as a WM_CHAR message, 13 for Enter and Shift+Enter,
+// 10 for Ctrl+Enter; the control inserts a line break for either, unless
+// read-only. It also takes the standard edit
 // messages WM_CUT, WM_COPY, WM_PASTE (plain text) and WM_CLEAR.
-class TCustomRichEdit : public TWinControl {
+class TCustomRichEdit : public TCustomEdit {
 public:
   explicit TCustomRichEdit(TComponent* AOwner);
 
   std::string GetText() const override;
   void SetText(const std::string& Value) override;
-  void Clear() { SetText(""); }
 
-  bool GetReadOnly() const { return MReadOnly; }
-  void SetReadOnly(bool Value);
   bool GetPlainText() const { return MPlainText; }
   void SetPlainText(bool Value) { MPlainText = Value; }
   TScrollStyle GetScrollBars() const { return MScrollBars; }
@@ -39,7 +38,8 @@ public:
   void SetWordWrap(bool Value);
   TBorderStyle GetBorderStyle() const { return MBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
-  // Enter (and Esc) stay in the field instead of pressing the form's buttons.
+  // Enter stays in the field instead of pressing the form's default button;
+  // Esc still reaches the cancel button.
   bool GetWantReturns() const { return MWantReturns; }
   void SetWantReturns(bool Value) { MWantReturns = Value; }
   bool GetWantTabs() const { return MWantTabs; }
@@ -51,19 +51,17 @@ public:
   int GetLineCount() const;
   std::string GetLine(int Index) const;
 
-  int GetSelStart() const;
-  void SetSelStart(int Value);
-  virtual int GetSelLength() const;
-  void SetSelLength(int Value);
-  std::string GetSelText() const;
-  // Replaces the selection with Value.
-  void SetSelText(const std::string& Value);
-  void SelectAll();
-  void CopyToClipboard();
-  // Nothing happens while read-only.
-  void CutToClipboard();
-  void PasteFromClipboard();
-  void ClearSelection();
+  int GetSelStart() const override;
+  void SetSelStart(int Value) override;
+  int GetSelLength() const override;
+  void SetSelLength(int Value) override;
+  std::string GetSelText() const override;
+  void SetSelText(const std::string& Value) override;
+  void SelectAll() override;
+  void CopyToClipboard() override;
+  void CutToClipboard() override;
+  void PasteFromClipboard() override;
+  void ClearSelection() override;
   // Whether the clipboard holds text that could be pasted here.
   bool CanPaste() const;
 
@@ -80,15 +78,13 @@ public:
   unsigned GetDialogCode() const override;
   bool WidgetHandlesKey(WORD Key, TShiftState Shift) const override;
 
-  TNotifyEvent OnChange;
-
 protected:
   ~TCustomRichEdit() override = default;
-  // Raises OnChange.
-  virtual void Change();
+  void ReadOnlyChanged() override { Configure(); }
   void FontChanged() override;
   void ColorChanged() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char16_t& Key) override;
   bool WndProc(QEvent* Event) override;
   void WndMessage(TMessage& Message) override;
   void Resize() override;
@@ -100,7 +96,6 @@ private:
   TRect MFormatRect;
   // The character of an Enter key whose key-down handling let it through.
   unsigned MPendingChar = 0;
-  bool MReadOnly = false;
   bool MPlainText = false;
   TScrollStyle MScrollBars = ssNone;
   bool MWordWrap = true;
@@ -266,3 +261,5 @@ std::string ToCrLf(const std::string& Text);
 std::string ToLf(const std::string& Text);
 
 } // namespace ClassLib
+
+#include "Platform/ClassLib/ComCtrls.TreeView.h"

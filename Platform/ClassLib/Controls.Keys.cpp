@@ -21,6 +21,29 @@ TShortCut ShortCut(WORD Key, TShiftState Shift) {
 
 namespace {
 
+char16_t AsciiUpper(char16_t C) {
+  return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - u'a' + u'A') : C;
+}
+
+} // namespace
+
+bool IsAccel(char16_t Char, const std::string& Caption) {
+  // The character after a single "&" (the last one when there are several);
+  // "&&" shows one "&" and marks nothing.
+  char16_t Marked = 0;
+  const QString Text = ToQString(Caption);
+  for (qsizetype I = 0; I + 1 < Text.size(); ++I) {
+    if (Text.at(I) != QLatin1Char('&'))
+      continue;
+    ++I;
+    if (Text.at(I) != QLatin1Char('&'))
+      Marked = Text.at(I).unicode();
+  }
+  return Marked != 0 && AsciiUpper(Marked) == AsciiUpper(Char);
+}
+
+namespace {
+
 struct TKeyPair {
   int Qt;
   WORD Virtual;

@@ -373,6 +373,18 @@ bool TWinControl::DialogKey(WORD Key, TShiftState Shift) {
   return false;
 }
 
+bool TWinControl::DialogChar(char16_t Char) {
+  for (std::size_t I = 0; I < MControls.size(); ++I)
+    if (MControls[I]->DialogChar(Char))
+      return true;
+  return false;
+}
+
+void TWinControl::FocusChanged(TWinControl* Focused) {
+  for (std::size_t I = 0; I < MControls.size(); ++I)
+    MControls[I]->FocusChanged(Focused);
+}
+
 void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
   if (OnKeyDown)
     OnKeyDown(this, Key, Shift);
@@ -381,6 +393,11 @@ void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
 void TWinControl::KeyUp(WORD& Key, TShiftState Shift) {
   if (OnKeyUp)
     OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char16_t& Key) {
+  if (OnKeyPress)
+    OnKeyPress(this, Key);
 }
 
 void TWinControl::DoEnter() {
@@ -410,6 +427,8 @@ bool TWinControl::HandleKeyDown(WORD& Key, TShiftState Shift) {
     Mask = DLGC_WANTARROWS;
     break;
   case VK_RETURN:
+    Mask = DLGC_WANTALLKEYS | DLGC_WANTRETURN;
+    break;
   case VK_ESCAPE:
     Mask = DLGC_WANTALLKEYS;
     break;
@@ -439,27 +458,115 @@ bool TWinControl::HandleKeyUp(WORD& Key, TShiftState Shift) {
   return Key == 0;
 }
 
+bool TWinControl::HandleChar(char16_t& Char, TShiftState Shift) {
+  TCustomForm* Form = GetParentForm(this);
+  // A control that does not type characters leaves a letter to the
+  // accelerators of the form's controls, as Alt+letter does everywhere.
+  if (Form != nullptr && (GetDialogCode() & DLGC_WANTCHARS) == 0 && Form->DialogChar(Char)) {
+    Char = 0;
+    return true;
+  }
+  if (Form != nullptr && Form != this && Form->GetKeyPreview()) {
+    static_cast<TWinControl*>(Form)->KeyPress(Char);
+    if (Char == 0)
+      return true;
+  }
+  KeyPress(Char);
+  return Char == 0;
+}
+
+namespace {
+
+// The character of an accelerator: the typed one, else the letter or digit
+// of the key (Alt and a letter type nothing on some systems).
+char16_t AcceleratorChar(const QString& Text, WORD Key) {
+  if (!Text.isEmpty() && Text.at(0).unicode() >= 0x20)
+    return Text.at(0).unicode();
+  if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))
+    return static_cast<char16_t>(Key);
+  return 0;
+}
+
+} // namespace
+
+bool TWinControl::KeyEvent(QEvent* Event) {
+  auto* KeyEvent = static_cast<QKeyEvent*>(Event);
+  WORD Key = VirtualKeyFromQt(KeyEvent->key(), KeyEvent->modifiers());
+  const TShiftState Shift = ShiftFromQt(KeyEvent->modifiers());
+  // The key was this control's; it never travels on to the parent.
+  const auto Done = [Event] {
+    Event->accept();
+    return true;
+  };
+  if (Event->type() == QEvent::KeyRelease) {
+    if (Key != 0 && HandleKeyUp(Key, Shift))
+      return Done();
+    if (Key == 0 || WidgetHandlesKey(Key, Shift))
+      DefaultHandler(Event);
+    return Done();
+  }
+  TCustomForm* Form = GetParentForm(this);
+  // Moving around by keys shows where the focus is, and Alt shows the
+  // accelerators.
+  if (Form != nullptr && (Key == VK_TAB || Key == VK_MENU || Key == VK_LEFT || Key == VK_RIGHT ||
+                          Key == VK_UP || Key == VK_DOWN))
+    Form->ShowFocusCues();
+  if (Key != 0 && HandleKeyDown(Key, Shift))
+    return Done();
+  const QString Text = KeyEvent->text();
+  if (Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)) {
+    // Alt and a character: an accelerator of the form's controls; it types
+    // nothing.
+    if (const char16_t Char = AcceleratorChar(Text, Key);
+        Char != 0 && Form != nullptr && Form->DialogChar(Char)) {
+      Form->ShowFocusCues();
+      return Done();
+    }
+    if (Key == 0 || WidgetHandlesKey(Key, Shift))
+      DefaultHandler(Event);
+    return Done();
+  }
+  // The typed characters, one at a time; the delete key types none.
+  QString Typed;
+  bool Changed = false;
+  if (Key != VK_DELETE)
+    for (const QChar C : Text) {
+      char16_t Char = C.unicode();
+      HandleChar(Char, Shift);
+      if (Char != C.unicode())
+        Changed = true;
+      if (Char != 0)
+        Typed += QChar(Char);
+    }
+  if (Key != 0 && !WidgetHandlesKey(Key, Shift))
+    return Done();
+  if (!Changed) {
+    DefaultHandler(Event);
+  } else if (!Typed.isEmpty() || (GetDialogCode() & DLGC_WANTCHARS) == 0) {
+    // A control that types takes the changed characters; one that does not
+    // still sees its key (the space bar of a button).
+    QKeyEvent Replaced(KeyEvent->type(), KeyEvent->key(), KeyEvent->modifiers(), Typed,
+                       KeyEvent->isAutoRepeat(), static_cast<quint16>(KeyEvent->count()));
+    DefaultHandler(&Replaced);
+  }
+  return Done();
+}
+
 bool TWinControl::WndProc(QEvent* Event) {
   switch (Event->type()) {
   case QEvent::KeyPress:
-  case QEvent::KeyRelease: {
-    auto* KeyEvent = static_cast<QKeyEvent*>(Event);
-    WORD Key = VirtualKeyFromQt(KeyEvent->key(), KeyEvent->modifiers());
-    const TShiftState Shift = ShiftFromQt(KeyEvent->modifiers());
-    bool Handled = false;
-    if (Key != 0)
-      Handled =
-          Event->type() == QEvent::KeyPress ? HandleKeyDown(Key, Shift) : HandleKeyUp(Key, Shift);
-    if (!Handled && (Key == 0 || WidgetHandlesKey(Key, Shift)))
-      DefaultHandler(Event);
-    // The key was this control's; it never travels on to the parent.
-    Event->accept();
-    return true;
-  }
+  case QEvent::KeyRelease:
+    return KeyEvent(Event);
   case QEvent::FocusIn: {
     const bool Result = DefaultHandler(Event);
-    if (TCustomForm* Form = GetParentForm(this); Form != nullptr && Form != this)
+    if (TCustomForm* Form = GetParentForm(this); Form != nullptr && Form != this) {
+      MEnteringByMouse = static_cast<QFocusEvent*>(Event)->reason() == Qt::MouseFocusReason;
+      struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+      } Reset{MEnteringByMouse};
       Form->SetFocusedControl(this);
+    }
     return Result;
   }
   default:

@@ -39,6 +39,15 @@ void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept {
   }
 }
 
+std::string GetShortHint(const std::string& Hint) {
+  return Hint.substr(0, Hint.find('|'));
+}
+
+std::string GetLongHint(const std::string& Hint) {
+  const std::size_t Bar = Hint.find('|');
+  return Bar == std::string::npos ? Hint : Hint.substr(Bar + 1);
+}
+
 TCustomForm* GetParentForm(const TControl* Control) {
   if (Control == nullptr)
     return nullptr;
@@ -113,7 +122,7 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), MW
   MLink->Control = this;
   MControlStyle = {csClickEvents, csDoubleClicks};
   MFont.OnChange = [this](TObject*) { FontObjectChanged(); };
-  MConstraints.OnChange = [this](TObject*) { SetBounds(MLeft, MTop, MWidth, MHeight); };
+  MConstraints.OnChange = [this](TObject*) { ConstraintsChanged(); };
   Widget->hide();
   Widget->setGeometry(0, 0, 0, 0);
   // Every move over a control is its OnMouseMove, buttons held or not.
@@ -137,9 +146,58 @@ void TControl::BeforeDestruction() {
 
 void TControl::Loaded() {
   TComponent::Loaded();
+  // The parent has been loaded and aligned before: the anchors measure
+  // against its final size.
+  UpdateAnchorRules();
+}
+
+namespace {
+
+bool IsInputEvent(const QEvent* Event) {
+  switch (Event->type()) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::Shortcut:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+  case QEvent::ContextMenu:
+  case QEvent::TouchBegin:
+  case QEvent::TouchUpdate:
+  case QEvent::TouchEnd:
+  case QEvent::TabletPress:
+  case QEvent::TabletRelease:
+  case QEvent::TabletMove:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+bool TControl::TakesInput() const {
+  if (MWidget == nullptr || !MWidget->isEnabled())
+    return false;
+  const TCustomForm* Form = GetParentForm(this);
+  return Form == nullptr || Form->IsEnabledForInput();
 }
 
 bool TControl::MainWndProc(QEvent* Event) {
+  if (IsInputEvent(Event) && !TakesInput()) {
+    // A disabled control ignores its input, which Qt then hands to the
+    // parent, as the system does with the mouse input of a disabled child
+    // window. A form that waits for a modal form takes nothing at all.
+    if (MWidget != nullptr && !MWidget->isEnabled()) {
+      Event->ignore();
+      return false;
+    }
+    Event->accept();
+    return true;
+  }
   try {
     return WndProc(Event);
   } catch (...) {
@@ -221,6 +279,10 @@ bool TControl::DialogKey(WORD, TShiftState) {
   return false;
 }
 
+bool TControl::DialogChar(char16_t) {
+  return false;
+}
+
 void TControl::Click() {
   if (OnClick)
     OnClick(this);
@@ -285,6 +347,16 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   }
 }
 
+void TControl::ConstraintsChanged() {
+  int Width = MWidth;
+  int Height = MHeight;
+  MConstraints.Apply(Width, Height);
+  if (Width != MWidth || Height != MHeight)
+    SetBounds(MLeft, MTop, Width, Height);
+  else
+    ApplyBounds(); // the widget takes the new limits even when the size stays
+}
+
 void TControl::SetBoundsFromWidget(int ALeft, int ATop, int AWidth, int AHeight) {
   MLeft = ALeft;
   MTop = ATop;
@@ -332,7 +404,9 @@ void TControl::SetAnchors(TAnchors Value) {
 }
 
 void TControl::UpdateAnchorRules() {
-  if (MAnchorMove)
+  // While a resource is built the parent has not been aligned yet: the
+  // distances are taken when the control is loaded.
+  if (MAnchorMove || IsLoading())
     return;
   if (MAnchors == AnchorAlign(alNone)) {
     MOriginalParentSize = {0, 0};
@@ -462,7 +536,7 @@ void TControl::SetParentColor(bool Value) {
 void TControl::SetHint(const std::string& Value) {
   MHint = Value;
   if (MWidget != nullptr)
-    MWidget->setToolTip(MShowHint ? ToQString(MHint) : QString());
+    MWidget->setToolTip(MShowHint ? ToQString(GetShortHint(MHint)) : QString());
 }
 
 void TControl::SetShowHint(bool Value) {

@@ -124,7 +124,17 @@ using TControlStyle = TSet<TControlStyleItem>;
 constexpr unsigned DLGC_WANTARROWS = 0x01;
 constexpr unsigned DLGC_WANTTAB = 0x02;
 constexpr unsigned DLGC_WANTALLKEYS = 0x04; // Enter and Esc
+constexpr unsigned DLGC_WANTRETURN = 0x08;  // Enter alone: Esc still reaches the cancel button
+// Typed characters: without it, a letter is an accelerator of the form's
+// controls even without Alt.
 constexpr unsigned DLGC_WANTCHARS = 0x80;
+
+// A typed character, as the key-press event carries it; a handler sets Key
+// to 0 to swallow it, or changes it.
+using TKeyPressEvent = std::function<void(TObject* Sender, char16_t& Key)>;
+
+// True when Caption marks Char as its accelerator ("&Report" for R or r).
+bool IsAccel(char16_t Char, const std::string& Caption);
 
 // Limits of a control's size; 0 means none.
 class TSizeConstraints : public TObject {
@@ -247,6 +257,13 @@ public:
   // Handles a key that the form passes to every control (Enter, Esc); true
   // when this control took it.
   virtual bool DialogKey(WORD Key, TShiftState Shift);
+  // Handles an accelerator character that the form passes to every control
+  // (Alt+letter, or a letter that the focused control does not type); true
+  // when this control took it.
+  virtual bool DialogChar(char16_t Char);
+  // Told, with every control of the form, that the focus moved to Focused
+  // (null: no control has it).
+  virtual void FocusChanged(TWinControl* Focused) {}
 
 protected:
   // Widget: the widget that shows this control (made with the layer's widget
@@ -299,8 +316,11 @@ private:
   // painting.
   friend class TWidgetLink;
   // Every event of the widget comes through here; exceptions that escape the
-  // control's handlers go to the application.
+  // control's handlers go to the application. Input of a disabled control,
+  // or of a form that takes none, never reaches the control.
   bool MainWndProc(QEvent* Event);
+  bool TakesInput() const;
+  void ConstraintsChanged();
   void ParentFontChanged();
   void ParentColorChanged();
   void FontObjectChanged();
@@ -362,9 +382,12 @@ public:
   // Whether the widget's own handling of a key that nobody took runs.
   virtual bool WidgetHandlesKey(WORD Key, TShiftState Shift) const { return true; }
   bool DialogKey(WORD Key, TShiftState Shift) override;
+  bool DialogChar(char16_t Char) override;
+  void FocusChanged(TWinControl* Focused) override;
 
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
 
@@ -385,6 +408,15 @@ protected:
   // Raise OnKeyDown and OnKeyUp; a handler sets Key to 0 to swallow it.
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void KeyUp(WORD& Key, TShiftState Shift);
+  // Raises OnKeyPress for a typed character; a handler sets Key to 0 to
+  // swallow it.
+  virtual void KeyPress(char16_t& Key);
+  // The key events of the widget: the form's shortcuts, dialog keys and
+  // accelerators, then the key and character events; what nobody took goes
+  // to the widget (DefaultHandler).
+  bool KeyEvent(QEvent* Event);
+  // True while the focus arrives by a mouse click (in OnEnter, DoEnter).
+  bool IsEnteringByMouse() const { return MEnteringByMouse; }
   virtual void DoEnter();
   virtual void DoExit();
   void FontChanged() override;
@@ -398,12 +430,14 @@ private:
   void FreeChildControls();
   bool HandleKeyDown(WORD& Key, TShiftState Shift);
   bool HandleKeyUp(WORD& Key, TShiftState Shift);
+  bool HandleChar(char16_t& Char, TShiftState Shift);
 
   std::vector<TControl*> MControls;
   std::vector<TWinControl*> MTabList;
   int MAlignLevel = 0;
   bool MAlignmentNeeded = false;
   bool MTabStop = false;
+  bool MEnteringByMouse = false;
   int MLoadingTabOrder = -1; // set in a resource, applied once all siblings exist
 };
 
@@ -437,6 +471,11 @@ protected:
 private:
   TCanvas MCanvas;
 };
+
+// The parts of a hint "short|long": the short one is the tool tip, the
+// long one the status text; a hint without a bar is both.
+std::string GetShortHint(const std::string& Hint);
+std::string GetLongHint(const std::string& Hint);
 
 // The form that Control stands on, or null.
 TCustomForm* GetParentForm(const TControl* Control);

@@ -33,3 +33,5 @@ public:
 };
 
 } // namespace ClassLib
+
+#include "Platform/ClassLib/Dialogs.Files.h"

@@ -149,3 +149,5 @@ private:
 };
 
 } // namespace ClassLib
+
+#include "Platform/ClassLib/ExtCtrls.Timer.h"

@@ -5,11 +5,38 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform/ClassLib/QtSupport_p.h"
 
 namespace ClassLib {
 
 TScreen* Screen = nullptr;
+
+namespace {
+
+std::vector<AScreenHook*>& ScreenHooks() {
+  static std::vector<AScreenHook*> Hooks;
+  return Hooks;
+}
+
+} // namespace
+
+void AddScreenHook(AScreenHook* Hook) {
+  ScreenHooks().push_back(Hook);
+}
+
+void RemoveScreenHook(AScreenHook* Hook) {
+  auto& Hooks = ScreenHooks();
+  Hooks.erase(std::remove(Hooks.begin(), Hooks.end(), Hook), Hooks.end());
+}
+
+void NotifyFormVisibility(TCustomForm& Form, bool Visible) {
+  const std::vector<AScreenHook*> Hooks = ScreenHooks();
+  for (AScreenHook* Hook : Hooks)
+    Hook->FormVisibilityChanged(Form, Visible);
+}
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -87,6 +114,11 @@ void TScreen::SetCursor(TCursor Value) {
   if (Value == MCursor)
     return;
   MCursor = Value;
+  {
+    const std::vector<AScreenHook*> Hooks = ScreenHooks();
+    for (AScreenHook* Hook : Hooks)
+      Hook->CursorChanged(Value);
+  }
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
     MOverrideCursorSet = false;
     return;

@@ -2,8 +2,10 @@
 // loops, the active control and the keys a dialog takes.
 #include "Platform/ClassLib/Forms.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -251,6 +253,7 @@ void TCustomForm::SetVisible(bool Value) {
     ~TShowingDone() { State.Exclude(fsShowing); }
   } Done{MFormState};
   if (Value) {
+    NotifyFormVisibility(*this, true);
     // An exception in OnShow goes to the application; the form still shows.
     SafeDispatch(this, [this] { DoShow(); });
     if (Widget == nullptr)
@@ -290,6 +293,7 @@ void TCustomForm::SetVisible(bool Value) {
     SafeDispatch(this, [this] { DoHide(); });
     if (Widget != nullptr)
       Widget->hide();
+    NotifyFormVisibility(*this, false);
     MActive = false;
     if (Screen != nullptr && Screen->GetActiveForm() == this) {
       TCustomForm* Next = nullptr;
@@ -352,8 +356,13 @@ void TCustomForm::Close() {
     Hide();
   else if (Action == caMinimize)
     SetWindowState(wsMinimized);
-  else
+  else {
+    // The form goes from the screen (OnHide) now, and is freed once the
+    // current event has been handled.
+    if (GetVisible())
+      Hide();
     Release();
+  }
 }
 
 void TCustomForm::Release() {
@@ -384,11 +393,30 @@ void TCustomForm::CloseModal() {
   }
 }
 
+namespace {
+
+// The form that exists still, or null.
+TCustomForm* Existing(TCustomForm* Form) {
+  if (Form == nullptr || Screen == nullptr)
+    return nullptr;
+  for (int I = 0; I < Screen->GetFormCount(); ++I)
+    if (Screen->GetForm(I) == Form)
+      return Form;
+  return nullptr;
+}
+
+} // namespace
+
 int TCustomForm::ShowModal() {
   if (GetVisible() || !GetEnabled() || MFormState.Contains(fsModal))
     CLASSLIB_RAISE(EInvalidOperation, "Cannot make a visible window modal");
   QWidget* Widget = GetWidget();
   MFormState.Include(fsModal);
+  // The window that was active gets the keyboard back when this one ends;
+  // the window manager keeps this one above it meanwhile.
+  TCustomForm* Previous = Screen != nullptr ? Screen->GetActiveForm() : nullptr;
+  if (Previous == this || (Previous != nullptr && !Previous->GetVisible()))
+    Previous = nullptr;
   // The other forms take no input (and their actions are not updated) while
   // this one is up; the cursor is the default one.
   std::vector<TCustomForm*> Disabled;
@@ -405,24 +433,37 @@ int TCustomForm::ShowModal() {
     TCustomForm& Form;
     std::vector<TCustomForm*>& Disabled;
     TCursor Cursor;
+    TCustomForm* Previous;
     ~TRestore() {
       if (Screen != nullptr) {
         for (TCustomForm* Other : Disabled)
-          if (std::find(Screen->MForms.begin(), Screen->MForms.end(), Other) !=
-              Screen->MForms.end())
+          if (Existing(Other) != nullptr)
             --Other->MModalDisabled;
         Screen->SetCursor(Cursor);
       }
-      if (QWidget* W = WidgetOf(&Form))
+      if (QWidget* W = WidgetOf(&Form)) {
         W->setWindowModality(Qt::NonModal);
+        if (QWindow* Window = W->windowHandle())
+          Window->setTransientParent(nullptr);
+      }
       Form.MFormState.Exclude(fsModal);
+      if (TCustomForm* Back = Existing(Previous); Back != nullptr && Back->GetVisible())
+        Back->Activate();
     }
-  } Restore{*this, Disabled, SavedCursor};
+  } Restore{*this, Disabled, SavedCursor, Previous};
 
-  if (Widget != nullptr)
+  if (Widget != nullptr) {
     Widget->setWindowModality(Qt::ApplicationModal);
+    if (QWidget* Owner = WidgetOf(Previous); Owner != nullptr) {
+      Widget->winId();
+      Owner->winId();
+      Widget->windowHandle()->setTransientParent(Owner->windowHandle());
+    }
+  }
   MModalResult = mrNone;
   Show();
+  // A result set while showing (in OnShow) does not end the form.
+  MModalResult = mrNone;
   if (ModalFormHook != nullptr && Widget != nullptr) {
     AModalFormHook* Hook = ModalFormHook;
     QTimer::singleShot(0, Widget, [this, Hook] {
@@ -444,6 +485,20 @@ int TCustomForm::ShowModal() {
   const TModalResult Result = MModalResult;
   Hide();
   return Result;
+}
+
+void TCustomForm::Activate() {
+  QWidget* Widget = GetWidget();
+  if (Widget == nullptr)
+    return;
+  Widget->raise();
+  Widget->activateWindow();
+  if (Screen != nullptr)
+    Screen->SetActiveForm(this);
+  // The keyboard goes back to the control that had it.
+  if (MActiveControl != nullptr && MActiveControl->CanFocus())
+    if (QWidget* Focus = WidgetOf(MActiveControl); Focus != nullptr && !Focus->hasFocus())
+      Focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Control) {
@@ -473,6 +528,8 @@ void TCustomForm::SetFocusedControl(TWinControl* Control) {
   MActiveControl = Control;
   if (Old != nullptr)
     Old->DoExit();
+  if (MActiveControl == Control)
+    FocusChanged(Control);
   if (Control != nullptr && MActiveControl == Control) {
     if (GetVisible())
       if (QWidget* Widget = WidgetOf(Control))
@@ -485,24 +542,44 @@ void TCustomForm::DefocusControl(TControl* Control) {
   for (const TControl* Focus = MActiveControl; Focus != nullptr; Focus = Focus->GetParent())
     if (Focus == Control) {
       MActiveControl = nullptr;
+      if (!IsDestroying())
+        FocusChanged(nullptr);
       return;
     }
 }
 
+void TCustomForm::ShowFocusCues() {
+  QWidget* Widget = GetWidget();
+  if (Widget == nullptr || Widget->testAttribute(Qt::WA_KeyboardFocusChange))
+    return;
+  Widget->setAttribute(Qt::WA_KeyboardFocusChange);
+  // The focused control and the accelerators are drawn with their marks now.
+  Widget->update();
+  for (QWidget* Child : Widget->findChildren<QWidget*>())
+    Child->update();
+}
+
+void TCustomForm::SetEnabled(bool Value) {
+  TWinControl::SetEnabled(Value);
+  // Qt lets go of the focus of a disabled window; the active control takes
+  // it back when the form takes input again.
+  if (Value && GetVisible() && MActiveControl != nullptr && MActiveControl->CanFocus())
+    if (QWidget* Focus = WidgetOf(MActiveControl); Focus != nullptr && !Focus->hasFocus())
+      Focus->setFocus(Qt::OtherFocusReason);
+}
+
 namespace {
 
-// The first action below Owner (in creation order, depth first) whose
-// shortcut is Key, or null.
-TAction* FindShortCutAction(TComponent* Owner, TShortCut Key) {
+// The actions below Owner (in creation order, depth first) whose shortcut
+// is Key.
+void FindShortCutActions(TComponent* Owner, TShortCut Key, std::vector<TCustomAction*>& Found) {
   for (int I = 0; I < Owner->GetComponentCount(); ++I) {
     TComponent* Component = Owner->GetComponent(I);
-    if (auto* Action = dynamic_cast<TAction*>(Component); Action != nullptr &&
-                                                          Action->GetShortCut() == Key)
-      return Action;
-    if (TAction* Found = FindShortCutAction(Component, Key))
-      return Found;
+    if (auto* Action = dynamic_cast<TCustomAction*>(Component); Action != nullptr &&
+                                                                Action->GetShortCut() == Key)
+      Found.push_back(Action);
+    FindShortCutActions(Component, Key, Found);
   }
-  return nullptr;
 }
 
 } // namespace
@@ -513,10 +590,15 @@ bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
     OnShortCut(Key, Shift, Handled);
   if (Handled)
     return true;
-  // A disabled action leaves the key to the control.
-  if (const TShortCut Pressed = ShortCut(Key, Shift); (Pressed & 0xFF) != 0)
-    if (TAction* Action = FindShortCutAction(this, Pressed))
-      return Action->Execute();
+  // The first action with the key that runs takes it; disabled ones leave
+  // it to the next, and at last to the control.
+  if (const TShortCut Pressed = ShortCut(Key, Shift); (Pressed & 0xFF) != 0) {
+    std::vector<TCustomAction*> Actions;
+    FindShortCutActions(this, Pressed, Actions);
+    for (TCustomAction* Action : Actions)
+      if (Action->GetShortCut() == Pressed && Action->Execute())
+        return true;
+  }
   return false;
 }
 
@@ -557,9 +639,12 @@ void TCustomForm::UpdateActions() {
 bool TCustomForm::WndProc(QEvent* Event) {
   switch (Event->type()) {
   case QEvent::Close:
-    // The window's close button: closing is the form's decision.
+    // The window's close button: closing is the form's decision, and a form
+    // that takes no input cannot be closed by the user. (The layer's own
+    // Close never goes through the window.)
     Event->ignore();
-    Close();
+    if (IsEnabledForInput())
+      Close();
     return true;
   case QEvent::Resize:
   case QEvent::Move: {

@@ -60,6 +60,7 @@ public:
 
   void SetVisible(bool Value) override;
   bool GetShowing() const override { return GetVisible(); }
+  void SetEnabled(bool Value) override;
   TRect GetClientRect() const override;
   // Until the window is first shown its frame is not known. A size given as
   // the client size (SetClientWidth, SetClientHeight) keeps the client area
@@ -114,8 +115,12 @@ public:
   // Tab and the arrows move the focus; Enter and Esc go to the controls
   // (default and cancel buttons). True when the key was taken.
   bool DialogNavigationKey(WORD Key, TShiftState Shift);
-  // Notes that Control has the focus now (OnExit, OnEnter).
+  // Notes that Control has the focus now (OnExit, OnEnter), and tells every
+  // control of the form (the default frame moves with the focus).
   void SetFocusedControl(TWinControl* Control);
+  // From now on the window shows which control has the focus and which
+  // letters are accelerators: the keyboard is in use.
+  void ShowFocusCues();
   // Forgets the focus when it lies in Control, which leaves the form.
   void DefocusControl(TControl* Control);
 
@@ -141,6 +146,8 @@ protected:
 private:
   friend class TScreen;
   void CloseModal();
+  // Makes the form the active window again, its active control focused.
+  void Activate();
   void PlaceOnShow();
   void ApplyWindowFlags();
   void SyncFromWidget();
@@ -306,6 +313,19 @@ extern TScreen* Screen;
 // Hands the exception being handled to the application (inside a catch
 // block); without an application it is fatal.
 void HandleEventException(TObject* Sender) noexcept;
+
+// Test hook: told of every change of the screen cursor and of every form
+// shown or hidden.
+class AScreenHook {
+public:
+  virtual ~AScreenHook() = default;
+  virtual void CursorChanged(TCursor Cursor) {}
+  virtual void FormVisibilityChanged(TCustomForm& Form, bool Visible) {}
+};
+void AddScreenHook(AScreenHook* Hook);
+void RemoveScreenHook(AScreenHook* Hook);
+// Tells the hooks that Form was shown or hidden.
+void NotifyFormVisibility(TCustomForm& Form, bool Visible);
 
 // Test hook: called when a form becomes modal, from inside its modal loop.
 class AModalFormHook {

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 
@@ -50,21 +52,65 @@ QBrush FillBrush(const TBrush& Brush) {
 
 } // namespace
 
+// Rectangles follow the class library's rules: the right and bottom edges
+// lie just outside; a rectangle with corners in any order is the same
+// rectangle for Rectangle and Ellipse, while FillRect and FrameRect draw
+// nothing for one that is empty or turned over.
 void TCanvas::FillRect(const TRect& R) {
   RequirePainter();
-  if (MBrush.Style != bsClear)
+  if (MBrush.Style != bsClear && R.Width() > 0 && R.Height() > 0)
     MPainter->fillRect(ToQRect(R), FillBrush(MBrush));
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+  RequirePainter();
+  if (MBrush.Style == bsClear || R.Width() <= 0 || R.Height() <= 0)
+    return;
+  const QColor Color = ToQColor(MBrush.Color);
+  MPainter->fillRect(QRect(R.Left, R.Top, R.Width(), 1), Color);
+  MPainter->fillRect(QRect(R.Left, R.Bottom - 1, R.Width(), 1), Color);
+  MPainter->fillRect(QRect(R.Left, R.Top, 1, R.Height()), Color);
+  MPainter->fillRect(QRect(R.Right - 1, R.Top, 1, R.Height()), Color);
 }
 
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   RequirePainter();
+  const int L = std::min(X1, X2);
+  const int R = std::max(X1, X2);
+  const int T = std::min(Y1, Y2);
+  const int B = std::max(Y1, Y2);
+  if (L == R || T == B)
+    return;
+  if (MBrush.Style != bsClear)
+    MPainter->fillRect(QRect(L, T, R - L, B - T), ToQColor(MBrush.Color));
+  if (MPen.Style == psClear)
+    return;
+  // The outline of a one-pixel pen runs on the columns L and R - 1 and the
+  // rows T and B - 1; a wider pen is centred on it.
+  const int W = std::max(1, MPen.Width);
+  const int Out = W / 2;
+  const QColor Color = ToQColor(MPen.Color);
+  if (MPen.Style == psSolid) {
+    const int Outer = R - 1 - Out + W - (L - Out); // width of the outer bounds
+    const int OuterH = B - 1 - Out + W - (T - Out);
+    MPainter->fillRect(QRect(L - Out, T - Out, Outer, W), Color);
+    MPainter->fillRect(QRect(L - Out, B - 1 - Out, Outer, W), Color);
+    MPainter->fillRect(QRect(L - Out, T - Out, W, OuterH), Color);
+    MPainter->fillRect(QRect(R - 1 - Out, T - Out, W, OuterH), Color);
+    return;
+  }
   PreparePen(*MPainter, MPen);
-  PrepareBrush(*MPainter, MBrush);
-  MPainter->drawRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
+  MPainter->setBrush(Qt::NoBrush);
+  const double Shift = (W % 2 == 1) ? 0.5 : 0.0;
+  MPainter->drawRect(QRectF(L + Shift, T + Shift, R - 1 - L, B - 1 - T));
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   RequirePainter();
+  if (X2 < X1)
+    std::swap(X1, X2);
+  if (Y2 < Y1)
+    std::swap(Y1, Y2);
   PreparePen(*MPainter, MPen);
   PrepareBrush(*MPainter, MBrush);
   MPainter->drawEllipse(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Platform/ClassLib/Jpeg.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 
@@ -182,6 +183,12 @@ void TPicture::LoadFromBytes(const void* Data, std::size_t Size) {
     auto Icon = std::make_unique<TIcon>();
     Icon->LoadFromBytes(Data, Size);
     MGraphic = std::move(Icon);
+    break;
+  }
+  case TImageKind::Jpeg: {
+    auto Jpeg = std::make_unique<TJPEGImage>();
+    Jpeg->LoadFromBytes(Data, Size);
+    MGraphic = std::move(Jpeg);
     break;
   }
   case TImageKind::Png:

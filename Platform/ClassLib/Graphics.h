@@ -185,8 +185,14 @@ public:
   TBrush* GetBrush() { return &MBrush; }
   TPen* GetPen() { return &MPen; }
 
+  // Right and bottom edges lie just outside every rectangle. FillRect fills
+  // with the brush; FrameRect draws a one-pixel frame in the brush's colour;
+  // Rectangle fills with the brush and outlines with the pen, taking its
+  // corners in any order.
   void FillRect(const TRect& R);
+  void FrameRect(const TRect& R);
   void Rectangle(int X1, int Y1, int X2, int Y2);
+  void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
   void Ellipse(int X1, int Y1, int X2, int Y2);
   void MoveTo(int X, int Y);
   void LineTo(int X, int Y);
@@ -212,7 +218,7 @@ private:
   TPoint MPenPos;
 };
 
-// A picture of some kind: bitmap, icon (and, later, JPEG).
+// A picture of some kind: bitmap, icon, JPEG image.
 class TGraphic : public TObject {
 public:
   virtual int GetWidth() const = 0;
@@ -223,8 +229,8 @@ public:
   virtual const QImage& GetImage() const = 0;
 };
 
-// A graphic whose pixels are held in memory: the base of bitmaps and icons
-// (and of the JPEG image when it comes).
+// A graphic whose pixels are held in memory: the base of bitmaps, icons and
+// JPEG images (Jpeg.h).
 class TRasterGraphic : public TGraphic {
 public:
   ~TRasterGraphic() override;
@@ -283,9 +289,8 @@ public:
   void Assign(const TPicture& Source);
   int GetWidth() const;
   int GetHeight() const;
-  // Reads a bitmap, icon, PNG or XPM file image, telling them by their
-  // content; EInvalidGraphic for anything else (JPEG included, which has its
-  // own graphic class).
+  // Reads a bitmap, icon, JPEG, PNG or XPM file image, telling them by their
+  // content; EInvalidGraphic for anything else.
   void LoadFromBytes(const void* Data, std::size_t Size);
 
   TNotifyEvent OnChange;

@@ -1,6 +1,8 @@
-// Push buttons, with the default and cancel buttons of their form.
+// Push buttons, with the default and cancel buttons of their form; the base
+// of every kind of button.
 #include "Platform/ClassLib/StdCtrls.h"
 
+#include <QKeySequence>
 #include <QPushButton>
 
 #include "Platform/ClassLib/Forms.h"
@@ -9,14 +11,28 @@
 
 namespace ClassLib {
 
+// --- TButtonControl ---------------------------------------------------------------
+
 TButtonControl::TButtonControl(TComponent* AOwner, QWidget* Widget) : TWinControl(AOwner, Widget) {}
+
+void TButtonControl::TextChanged() {
+  // The widget shows "&" as the accelerator, as the class library does; the
+  // form's accelerator handling presses the button, so the widget grabs no
+  // shortcut of its own.
+  if (auto* Button = static_cast<QAbstractButton*>(GetWidget())) {
+    Button->setText(ToQString(GetTextValue()));
+    Button->setShortcut(QKeySequence());
+  }
+}
+
+// --- TButton ----------------------------------------------------------------------
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter<QPushButton>) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   auto* Button = static_cast<QPushButton*>(GetWidget());
   Button->setAutoDefault(false);
   Button->setFocusPolicy(Qt::StrongFocus);
-  // Clicks of the widget (mouse, space bar, accelerator) are the button's.
+  // Clicks of the widget (mouse, space bar) are the button's.
   QObject::connect(Button, &QPushButton::clicked, Button,
                    [this] { SafeDispatch(this, [this] { Click(); }); });
   SetTabStop(true);
@@ -24,16 +40,9 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter
   SetBounds(0, 0, 75, 25);
 }
 
-void TButton::TextChanged() {
-  // The widget shows "&" as the accelerator, as the class library does.
-  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
-    Button->setText(ToQString(GetTextValue()));
-}
-
 void TButton::SetDefault(bool Value) {
   MDefault = Value;
-  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
-    Button->setDefault(Value);
+  ShowActive();
 }
 
 bool TButton::IsActive() const {
@@ -42,6 +51,15 @@ bool TButton::IsActive() const {
   if (dynamic_cast<const TButton*>(Focused) != nullptr)
     return Focused == this;
   return MDefault;
+}
+
+void TButton::ShowActive() {
+  if (auto* Button = static_cast<QPushButton*>(GetWidget()))
+    Button->setDefault(IsActive());
+}
+
+void TButton::FocusChanged(TWinControl* Focused) {
+  ShowActive();
 }
 
 void TButton::Click() {
@@ -57,6 +75,13 @@ bool TButton::DialogKey(WORD Key, TShiftState Shift) {
     return true;
   }
   return false;
+}
+
+bool TButton::DialogChar(char16_t Char) {
+  if (!IsAccel(Char, GetTextValue()) || !CanFocus())
+    return false;
+  Click();
+  return true;
 }
 
 } // namespace ClassLib

@@ -3,6 +3,8 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -12,8 +14,33 @@
 
 namespace ClassLib {
 
-TCustomLabel::TCustomLabel(TComponent* AOwner)
-    : TGraphicControl(AOwner, new TWidgetAdapter<QLabel>) {
+namespace {
+
+// The label's widget: a QLabel that holds the shown text, drawn by the
+// control, so that the accelerator is underlined as on buttons.
+class TLabelWidget : public TWidgetAdapter<QLabel> {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (Control == nullptr)
+      return;
+    QPainter Painter(this);
+    PaintControl(Painter);
+  }
+};
+
+Qt::Alignment AlignmentFlags(TAlignment Alignment, TTextLayout Layout) {
+  const Qt::Alignment Horizontal = Alignment == taRightJustify ? Qt::AlignRight
+                                   : Alignment == taCenter     ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+  const Qt::Alignment Vertical = Layout == tlCenter   ? Qt::AlignVCenter
+                                 : Layout == tlBottom ? Qt::AlignBottom
+                                                      : Qt::AlignTop;
+  return Horizontal | Vertical;
+}
+
+} // namespace
+
+TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner, new TLabelWidget) {
   MControlStyle = {csClickEvents, csSetCaption, csDoubleClicks};
   auto* Label = static_cast<QLabel*>(GetWidget());
   Label->setTextFormat(Qt::PlainText);
@@ -33,14 +60,45 @@ void TCustomLabel::ApplyToWidget() {
     return;
   Label->setText(ToQString(GetDisplayText()));
   Label->setWordWrap(MWordWrap);
-  const Qt::Alignment Horizontal = MAlignment == taRightJustify ? Qt::AlignRight
-                                   : MAlignment == taCenter     ? Qt::AlignHCenter
-                                                                : Qt::AlignLeft;
-  const Qt::Alignment Vertical = MLayout == tlCenter   ? Qt::AlignVCenter
-                                 : MLayout == tlBottom ? Qt::AlignBottom
-                                                       : Qt::AlignTop;
-  Label->setAlignment(Horizontal | Vertical);
+  Label->setAlignment(AlignmentFlags(MAlignment, MLayout));
   Label->setAutoFillBackground(!MTransparent);
+  Label->update();
+}
+
+void TCustomLabel::Paint() {
+  const QWidget* Widget = GetWidget();
+  QPainter* Painter = GetCanvas()->GetPainter();
+  if (Widget == nullptr || Painter == nullptr)
+    return;
+  Painter->setFont(ToQFont(*GetFont()));
+  Painter->setPen(Widget->palette().color(
+      Widget->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  int Flags = int(AlignmentFlags(MAlignment, MLayout));
+  if (MWordWrap)
+    Flags |= Qt::TextWordWrap;
+  if (!MShowAccelChar) {
+    Painter->drawText(Widget->rect(), Flags, ToQString(GetTextValue()));
+    return;
+  }
+  // Underlined as the style underlines the accelerators of buttons.
+  Flags |= Widget->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, Widget)
+               ? Qt::TextShowMnemonic
+               : Qt::TextHideMnemonic;
+  Painter->drawText(Widget->rect(), Flags, ToQString(GetTextValue()));
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* Value) {
+  MFocusControl = Value;
+  if (Value != nullptr)
+    Value->FreeNotification(this);
+}
+
+bool TCustomLabel::DialogChar(char16_t Char) {
+  if (MFocusControl == nullptr || !GetEnabled() || !MShowAccelChar ||
+      !IsAccel(Char, GetTextValue()) || !MFocusControl->CanFocus())
+    return false;
+  MFocusControl->SetFocus();
+  return true;
 }
 
 void TCustomLabel::AdjustBounds() {
@@ -54,7 +112,9 @@ void TCustomLabel::AdjustBounds() {
   const int Limit = MWordWrap ? std::max(GetWidth(), 1) : 1 << 20;
   const QRect Extent = Metrics.boundingRect(QRect(0, 0, Limit, 1 << 20),
                                             Flags | Qt::AlignLeft | Qt::AlignTop, ToQString(Text));
-  const int NewWidth = MWordWrap ? GetWidth() : Extent.width();
+  // A word-wrapped label takes the width of its longest line, as it does
+  // the height of its lines.
+  const int NewWidth = Extent.width();
   const int NewHeight = Extent.height();
   int Left = GetLeft();
   if (MAlignment == taRightJustify)

@@ -35,6 +35,9 @@ CLASSLIB_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 CLASSLIB_DECLARE_EXCEPTION(EComponentError, Exception);
 CLASSLIB_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 CLASSLIB_DECLARE_EXCEPTION(EListError, Exception);
+CLASSLIB_DECLARE_EXCEPTION(EStreamError, Exception);
+CLASSLIB_DECLARE_EXCEPTION(EReadError, EStreamError);
+CLASSLIB_DECLARE_EXCEPTION(EWriteError, EStreamError);
 
 // Carries an exception that the class library did not raise itself (one of the
 // system's EException family, a standard exception or anything else) to the

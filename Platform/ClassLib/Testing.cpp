@@ -127,6 +127,69 @@ void TModalFormScript::ModalFormShown(TCustomForm& Form) {
   }
 }
 
+// --- TFileDialogScript ------------------------------------------------------------
+
+TFileDialogScript::TFileDialogScript() {
+  MPrevious = SetFileDialogHook(this);
+}
+
+TFileDialogScript::~TFileDialogScript() {
+  AFileDialogHook* Current = SetFileDialogHook(MPrevious);
+  if (Current != this)
+    SetFileDialogHook(Current);
+  for (std::size_t I = MNext; I < MExpected.size(); ++I)
+    ReportFailure("Expected file dialog was not shown: \"" + MExpected[I].Title + "\"");
+}
+
+TFileDialogScript& TFileDialogScript::Expect(const std::string& Title, std::vector<std::string> Files) {
+  MExpected.push_back({Title, std::move(Files)});
+  return *this;
+}
+
+TFileDialogScript& TFileDialogScript::ExpectCancel(const std::string& Title) {
+  MExpected.push_back({Title, std::nullopt});
+  return *this;
+}
+
+std::optional<std::vector<std::string>> TFileDialogScript::FileDialogShown(
+    const TFileDialogRequest& Request) {
+  MShown.push_back(Request);
+  if (MNext >= MExpected.size()) {
+    ReportFailure("Unexpected file dialog: \"" + Request.Title + "\"");
+    return std::nullopt;
+  }
+  const TExpected& Expected = MExpected[MNext++];
+  if (Expected.Title != Request.Title) {
+    ReportFailure("File dialog differs from the expected one (\"" + Expected.Title + "\"): \"" +
+                  Request.Title + "\"");
+    return std::nullopt;
+  }
+  return Expected.Files;
+}
+
+// --- Recorders --------------------------------------------------------------------
+
+TCursorRecorder::TCursorRecorder() {
+  AddScreenHook(this);
+}
+
+TCursorRecorder::~TCursorRecorder() {
+  RemoveScreenHook(this);
+}
+
+TProgressRecorder::TProgressRecorder(std::string FormName) : MFormName(std::move(FormName)) {
+  AddScreenHook(this);
+}
+
+TProgressRecorder::~TProgressRecorder() {
+  RemoveScreenHook(this);
+}
+
+void TProgressRecorder::FormVisibilityChanged(TCustomForm& Form, bool Visible) {
+  if (Form.GetName() == MFormName)
+    MShows.push_back(Visible);
+}
+
 // --- Idle, screen, lookup ---------------------------------------------------------
 
 void RunIdle() {
@@ -229,6 +292,16 @@ void ClickWithMouse(TControl* Control) {
   QWidget* Widget = Control != nullptr ? WidgetOf(Control) : nullptr;
   if (Widget == nullptr)
     return;
+  // The press gives the focus first, as the window system's does: to the
+  // widget, or the nearest parent, that takes the focus by a click.
+  for (QWidget* Focus = Widget; Focus != nullptr && Focus->isEnabled(); Focus = Focus->parentWidget()) {
+    if ((Focus->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+      Focus->setFocus(Qt::MouseFocusReason);
+      break;
+    }
+    if (Focus->isWindow())
+      break;
+  }
   const QPointF Centre(Widget->width() / 2.0, Widget->height() / 2.0);
   const QPointF Global = Widget->mapToGlobal(Centre);
   QMouseEvent Press(QEvent::MouseButtonPress, Centre, Global, Qt::LeftButton, Qt::LeftButton,

@@ -1,14 +1,17 @@
 #pragma once
 
-// Test hooks of the layer: scripted message boxes and modal forms, a
+// Test hooks of the layer: scripted message boxes, file dialogs and modal
+// forms, recorders of the cursor and the progress window, a
 // synchronous idle pass, the screen's size and work area, keys and clicks
 // delivered as the user's, and lookup of components by name.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/Forms.h"
 
 namespace ClassLib::Testing {
@@ -106,6 +109,66 @@ void PressKey(TCustomForm* Form, WORD Key, TShiftState Shift = {});
 void PressKeysWhenRunning(TCustomForm* Form, std::vector<WORD> Keys);
 // A left mouse click in the middle of Control.
 void ClickWithMouse(TControl* Control);
+
+// Answers the file dialogs from a script, in order: each expectation names
+// the dialog's title and the files chosen (none: Cancel). A dialog that the
+// script does not expect is a failure and is cancelled; expectations left
+// over when the script goes are failures.
+class TFileDialogScript : public AFileDialogHook {
+public:
+  TFileDialogScript();
+  ~TFileDialogScript() override;
+  TFileDialogScript(const TFileDialogScript&) = delete;
+  TFileDialogScript& operator=(const TFileDialogScript&) = delete;
+
+  TFileDialogScript& Expect(const std::string& Title, std::vector<std::string> Files);
+  TFileDialogScript& ExpectCancel(const std::string& Title);
+  // Every dialog shown while the script was installed.
+  const std::vector<TFileDialogRequest>& GetShown() const { return MShown; }
+  int GetPendingCount() const { return static_cast<int>(MExpected.size() - MNext); }
+
+  std::optional<std::vector<std::string>> FileDialogShown(const TFileDialogRequest& Request) override;
+
+private:
+  struct TExpected {
+    std::string Title;
+    std::optional<std::vector<std::string>> Files;
+  };
+  std::vector<TExpected> MExpected;
+  std::size_t MNext = 0;
+  std::vector<TFileDialogRequest> MShown;
+  AFileDialogHook* MPrevious = nullptr;
+};
+
+// Records every change of the screen cursor while it lives.
+class TCursorRecorder : public AScreenHook {
+public:
+  TCursorRecorder();
+  ~TCursorRecorder() override;
+  TCursorRecorder(const TCursorRecorder&) = delete;
+  TCursorRecorder& operator=(const TCursorRecorder&) = delete;
+  const std::vector<TCursor>& GetCursors() const { return MCursors; }
+  void CursorChanged(TCursor Cursor) override { MCursors.push_back(Cursor); }
+
+private:
+  std::vector<TCursor> MCursors;
+};
+
+// Records the showing (true) and hiding (false) of the form of that name,
+// the progress window of long operations, while it lives.
+class TProgressRecorder : public AScreenHook {
+public:
+  explicit TProgressRecorder(std::string FormName);
+  ~TProgressRecorder() override;
+  TProgressRecorder(const TProgressRecorder&) = delete;
+  TProgressRecorder& operator=(const TProgressRecorder&) = delete;
+  const std::vector<bool>& GetShows() const { return MShows; }
+  void FormVisibilityChanged(TCustomForm& Form, bool Visible) override;
+
+private:
+  std::string MFormName;
+  std::vector<bool> MShows;
+};
 
 // The mouse that the layer's mouse queries report instead of the real one
 // (Controls.Mouse.cpp): the buttons held as the device names them and whether

@@ -31,20 +31,6 @@ const char FormKey[] = "Software\\Calmora\\Glossdesk\\MainForm";
 const char FormSubKey[] = "Software\\Calmora\\Glossdesk\\MainForm\\MainForm at 1280x1024";
 const char SplitterSubKey[] = "Software\\Calmora\\Glossdesk\\MainForm\\Splitter at 1280x1024";
 
-// A check control of the test's own: the saver knows it as a button control.
-class TTestCheck : public TButtonControl {
-public:
-  explicit TTestCheck(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter<QWidget>) {}
-  bool GetChecked() const override { return MChecked; }
-  void SetChecked(bool Value) override { MChecked = Value; }
-
-protected:
-  ~TTestCheck() override = default;
-
-private:
-  bool MChecked = false;
-};
-
 // A form laid out as the main window: a tree panel of 280 pixels beside a
 // splitter, an edit panel with a page control of three pages, a check box, a
 // push button and the saver. Designed with a client area of 640 x 480,
@@ -72,7 +58,7 @@ public:
         Sheet->SetPageControl(Pages);
       }
       Pages->SetActivePage(Pages->GetPage(2));
-      Check = Make<TTestCheck>("ViewIDsChk", this);
+      Check = Make<TCheckBox>("ViewIDsChk", this);
       Make<TButton>("OKBtn", this);
       Saver = new TFormStateSaver(this);
       Saver->SetName("FormStateSaver");
@@ -85,7 +71,7 @@ public:
   TPanel* Tree = nullptr;
   TSplitter* Splitter = nullptr;
   TPageControl* Pages = nullptr;
-  TTestCheck* Check = nullptr;
+  TCheckBox* Check = nullptr;
   TFormStateSaver* Saver = nullptr;
 
 private:
@@ -426,6 +412,36 @@ TEST_F(FormStateSaver, TheProgramsOwnRegistrationsChangeNoLookup) {
   // The edit saver is not among the registered ones.
   auto* Edit = new TRichEdit(Form.get());
   EXPECT_EQ(TFormStateSaver::FindComponentSaver(Edit), nullptr);
+}
+
+TEST_F(FormStateSaver, TheEditSaverStoresTextsOnceRegistered) {
+  struct TRestore {
+    ~TRestore() {
+      TFormStateSaver::UnRegisterComponentSavers();
+      TFormStateSaver::RegisterComponentSavers(
+          {&SaverClass<TFormSaver>, &SaverClass<TButtonControlSaver>,
+           &SaverClass<TSplitterSaver>, &SaverClass<TPageControlSaver>});
+    }
+  } Restore;
+  TFormStateSaver::RegisterComponentSaver(&SaverClass<TCustomEditSaver>);
+  const auto WithEdits = [](TSavedForm& Form) {
+    auto* Name = new TEdit(&Form);
+    Name->SetName("NameEdit");
+    Name->SetParent(&Form);
+    auto* Memo = new TRichEdit(&Form);
+    Memo->SetName("MemoEdit");
+    Memo->SetParent(&Form);
+  };
+  {
+    TFormPtr Form = Open(WithEdits);
+    Testing::Find<TEdit>(Form.get(), "NameEdit")->SetText("a name");
+    Testing::Find<TRichEdit>(Form.get(), "MemoEdit")->SetText("two\r\nlines");
+  }
+  EXPECT_EQ(Value(FormKey, "NameEdit"), "'a name'");
+  EXPECT_EQ(Value(FormKey, "MemoEdit"), "'two\r\nlines'");
+  TFormPtr Form = Open(WithEdits);
+  EXPECT_EQ(Testing::Find<TEdit>(Form.get(), "NameEdit")->GetText(), "a name");
+  EXPECT_EQ(Testing::Find<TRichEdit>(Form.get(), "MemoEdit")->GetText(), "two\r\nlines");
 }
 
 // Two running instances of a program, each a process of its own: one keeps

@@ -2,8 +2,8 @@
 
 // The fixture of tests that drive the class library's forms in process, on
 // Qt's offscreen platform (the GUI tests' environment): a fresh application
-// per test, with every message box and modal form scripted; one that the test
-// does not expect fails it.
+// per test, with every message box, file dialog and modal form scripted; one
+// that the test does not expect fails it.
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,11 @@ protected:
     App = std::make_unique<ClassLib::TApplication>();
     Boxes = std::make_unique<ClassLib::Testing::TMessageBoxScript>();
     Modals = std::make_unique<ClassLib::Testing::TModalFormScript>();
+    Files = std::make_unique<ClassLib::Testing::TFileDialogScript>();
   }
 
   void TearDown() override {
+    Files.reset();
     Modals.reset();
     Boxes.reset();
     App.reset();
@@ -47,6 +49,7 @@ protected:
   std::unique_ptr<ClassLib::TApplication> App;
   std::unique_ptr<ClassLib::Testing::TMessageBoxScript> Boxes;
   std::unique_ptr<ClassLib::Testing::TModalFormScript> Modals;
+  std::unique_ptr<ClassLib::Testing::TFileDialogScript> Files;
   bool CollectFailures = false;
   std::vector<std::string> Failures;
 

@@ -206,18 +206,44 @@ TEST_F(Controls, AutoSizedLabelsTakeTheSizeOfTheirText) {
   const int Right = Label->GetLeft() + Label->GetWidth();
   Label->SetCaption("Short");
   EXPECT_EQ(Label->GetLeft() + Label->GetWidth(), Right);
-  // Word-wrapped labels keep their width and grow downwards.
+  // Word-wrapped labels break their lines at their width and grow downwards.
   Label->SetAlignment(taLeftJustify);
   Label->SetWordWrap(true);
   Label->SetWidth(60);
   Label->SetCaption("many words that need several lines here");
-  EXPECT_EQ(Label->GetWidth(), 60);
+  EXPECT_LE(Label->GetWidth(), 60);
   EXPECT_GT(Label->GetHeight(), 2 * OneLine);
   // Without AutoSize the bounds stay.
   Label->SetAutoSize(false);
   Label->SetBounds(0, 0, 10, 10);
   Label->SetCaption("anything at all");
   EXPECT_EQ(Label->GetBoundsRect(), Bounds(0, 0, 10, 10));
+}
+
+TEST_F(Controls, WordWrappedAutoSizedLabelsFitTheirText) {
+  auto* Label = Add<TLabel>("Label");
+  Label->SetCaption("Hi");
+  const int OneWord = Label->GetWidth();
+  const int OneLine = Label->GetHeight();
+  Label->SetWordWrap(true);
+  struct TCase {
+    const char* Caption;
+    int Width;     // before the caption
+    int MaxWidth;  // the label's width after it, at most
+    int MinLines;  // lines, at least
+  };
+  const TCase Cases[] = {
+      {"one two three four five six seven eight", 80, 80, 3}, // breaks at the width
+      {"Hi", 200, OneWord, 1},                                // a short text: its width
+  };
+  for (const TCase& Case : Cases) {
+    Label->SetWidth(Case.Width);
+    Label->SetCaption(Case.Caption);
+    EXPECT_LE(Label->GetWidth(), Case.MaxWidth) << Case.Caption;
+    EXPECT_GT(Label->GetWidth(), 0) << Case.Caption;
+    EXPECT_GE(Label->GetHeight(), Case.MinLines * OneLine) << Case.Caption;
+  }
+  EXPECT_EQ(Label->GetWidth(), static_cast<QLabel*>(WidgetOf(Label))->width());
 }
 
 TEST_F(Controls, LabelsReportClicks) {
@@ -357,9 +383,10 @@ TEST_F(Controls, RichEditSettingsReachTheWidget) {
   EXPECT_EQ(Widget->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(Widget->lineWrapMode(), QTextEdit::NoWrap);
   EXPECT_EQ(Widget->frameShape(), QFrame::NoFrame);
-  EXPECT_EQ(Edit->GetDialogCode() & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+  // Enter stays in the field; Esc never does.
+  EXPECT_EQ(Edit->GetDialogCode() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS), DLGC_WANTRETURN);
   Edit->SetWantReturns(false);
-  EXPECT_EQ(Edit->GetDialogCode() & DLGC_WANTALLKEYS, 0u);
+  EXPECT_EQ(Edit->GetDialogCode() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS), 0u);
 }
 
 // --- Keys ---------------------------------------------------------------------------

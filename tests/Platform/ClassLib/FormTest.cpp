@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         TKeyCase{"EscPressesTheCancelButton", "RetryButton", VK_ESCAPE, {}, mrCancel},
         TKeyCase{"ShiftEnterPressesNothing", "OKButton", VK_RETURN, {ssShift}, mrNone},
         TKeyCase{"EnterInAMultiLineFieldStaysThere", "Memo", VK_RETURN, {}, mrNone},
-        TKeyCase{"EscInAMultiLineFieldStaysThere", "Memo", VK_ESCAPE, {}, mrNone},
+        // An edit that takes Enter leaves Esc to the cancel button.
+        TKeyCase{"EscInAMultiLineFieldPressesTheCancelButton", "Memo", VK_ESCAPE, {}, mrCancel},
         TKeyCase{"SpacePressesTheFocusedButton", "RetryButton", VK_SPACE, {}, mrRetry}),
     [](const ::testing::TestParamInfo<TKeyCase>& Info) { return std::string(Info.param.Name); });
 

@@ -142,7 +142,6 @@ TEST_F(Pictures, RefuseWhatTheyCannotRead) {
     const char* Message;
   };
   const TCase Cases[] = {
-      {"jpeg", Jpeg, "Unsupported picture format"},
       {"garbage", QByteArray("not a picture at all"), "Unsupported picture format"},
       {"empty", QByteArray(), "Unsupported picture format"},
       {"truncated bitmap", Bmp.left(20), "Bitmap image is not valid"},

@@ -92,6 +92,17 @@ TEST_F(RichEditKeys, AKeyDownHandlerThatTakesEnterStopsItsCharacter) {
   EXPECT_EQ(Edit->GetText(), "abcd");
 }
 
+TEST_F(RichEditKeys, AKeyPressHandlerThatTakesTheCharacterStopsTheLineBreak) {
+  Edit->OnKeyPress = [this](TObject*, char16_t& Key) {
+    Log.push_back("KeyPress " + std::to_string(static_cast<int>(Key)));
+    Key = 0;
+  };
+  Start("abcd", 2);
+  Testing::PressKey(Form.get(), VK_RETURN);
+  EXPECT_EQ(Log, (std::vector<std::string>{"KeyDown 13", "KeyPress 13"}));
+  EXPECT_EQ(Edit->GetText(), "abcd");
+}
+
 TEST_F(RichEditKeys, AReadOnlyFieldTakesNoLineBreak) {
   Edit->SetReadOnly(true);
   Start("abcd", 2);

@@ -1,0 +1,605 @@
+// The tree view: nodes with stable addresses over Qt's tree widget items,
+// the selection and its change event, pictures of an image list, custom
+// drawing through the canvas, moving and expanding nodes.
+#include "Platform/ClassLib/ComCtrls.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
+
+#include "Platform/ClassLib/ImgList.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/SysUtils.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+
+namespace ClassLib {
+
+// The Qt item of a node; it frees its node with it.
+class TTreeItem : public QTreeWidgetItem {
+public:
+  explicit TTreeItem(TTreeNode* ANode) : Node(ANode) {
+    Node->MItem = this;
+    ++Node->MOwner->MCount;
+  }
+  ~TTreeItem() override {
+    --Node->MOwner->MCount;
+    delete Node;
+  }
+  TTreeNode* Node;
+};
+
+namespace {
+
+QTreeWidget* TreeOf(const TCustomTreeView* View) {
+  return static_cast<QTreeWidget*>(WidgetOf(View));
+}
+
+// The index of a child of Parent (a top-level item for null).
+int IndexIn(QTreeWidgetItem* Parent, QTreeWidget* Tree, QTreeWidgetItem* Item) {
+  return Parent != nullptr ? Parent->indexOfChild(Item) : Tree->indexOfTopLevelItem(Item);
+}
+int CountIn(QTreeWidgetItem* Parent, QTreeWidget* Tree) {
+  return Parent != nullptr ? Parent->childCount() : Tree->topLevelItemCount();
+}
+QTreeWidgetItem* ChildIn(QTreeWidgetItem* Parent, QTreeWidget* Tree, int Index) {
+  return Parent != nullptr ? Parent->child(Index) : Tree->topLevelItem(Index);
+}
+void InsertIn(QTreeWidgetItem* Parent, QTreeWidget* Tree, int Index, QTreeWidgetItem* Item) {
+  if (Parent != nullptr)
+    Parent->insertChild(Index, Item);
+  else
+    Tree->insertTopLevelItem(Index, Item);
+}
+QTreeWidgetItem* TakeFrom(QTreeWidget* Tree, QTreeWidgetItem* Item) {
+  if (QTreeWidgetItem* Parent = Item->parent())
+    return Parent->takeChild(Parent->indexOfChild(Item));
+  return Tree->takeTopLevelItem(Tree->indexOfTopLevelItem(Item));
+}
+
+// The expanded items of a subtree, to be opened again after a move.
+void CollectExpanded(QTreeWidgetItem* Item, std::vector<QTreeWidgetItem*>& Expanded) {
+  if (Item->isExpanded())
+    Expanded.push_back(Item);
+  for (int I = 0; I < Item->childCount(); ++I)
+    CollectExpanded(Item->child(I), Expanded);
+}
+
+} // namespace
+
+// --- TTreeNode ----------------------------------------------------------------------
+
+TCustomTreeView* TTreeNode::GetTreeView() const {
+  return MOwner->MOwner;
+}
+
+void TTreeNode::SetText(const std::string& Value) {
+  MText = Value;
+  MItem->setText(0, ToQString(Value));
+}
+
+void TTreeNode::SetImageIndex(int Value) {
+  MImageIndex = Value;
+  MItem->setData(0, Qt::UserRole, Value); // repaints the row
+}
+
+void TTreeNode::SetSelectedIndex(int Value) {
+  MSelectedIndex = Value;
+  MItem->setData(0, Qt::UserRole + 1, Value);
+}
+
+TTreeNode* TTreeNode::GetParent() const {
+  return TCustomTreeView::NodeOf(MItem->parent());
+}
+
+int TTreeNode::GetCount() const {
+  return MItem->childCount();
+}
+
+TTreeNode* TTreeNode::GetItem(int Index) const {
+  if (Index < 0 || Index >= GetCount())
+    CLASSLIB_RAISE(EListError, "List index out of bounds (" + std::to_string(Index) + ")");
+  return TCustomTreeView::NodeOf(MItem->child(Index));
+}
+
+int TTreeNode::GetIndex() const {
+  return IndexIn(MItem->parent(), TreeOf(GetTreeView()), MItem);
+}
+
+int TTreeNode::GetLevel() const {
+  int Level = 0;
+  for (QTreeWidgetItem* Parent = MItem->parent(); Parent != nullptr; Parent = Parent->parent())
+    ++Level;
+  return Level;
+}
+
+int TTreeNode::GetAbsoluteIndex() const {
+  int Index = 0;
+  for (const TTreeNode* Node = GetPrev(); Node != nullptr; Node = Node->GetPrev())
+    ++Index;
+  return Index;
+}
+
+TTreeNode* TTreeNode::GetFirstChild() const {
+  return GetCount() > 0 ? TCustomTreeView::NodeOf(MItem->child(0)) : nullptr;
+}
+
+TTreeNode* TTreeNode::GetLastChild() const {
+  return GetCount() > 0 ? TCustomTreeView::NodeOf(MItem->child(GetCount() - 1)) : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  QTreeWidget* Tree = TreeOf(GetTreeView());
+  const int Index = IndexIn(MItem->parent(), Tree, MItem);
+  return Index + 1 < CountIn(MItem->parent(), Tree)
+             ? TCustomTreeView::NodeOf(ChildIn(MItem->parent(), Tree, Index + 1))
+             : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  QTreeWidget* Tree = TreeOf(GetTreeView());
+  const int Index = IndexIn(MItem->parent(), Tree, MItem);
+  return Index > 0 ? TCustomTreeView::NodeOf(ChildIn(MItem->parent(), Tree, Index - 1)) : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (TTreeNode* Child = GetFirstChild())
+    return Child;
+  for (const TTreeNode* Node = this; Node != nullptr; Node = Node->GetParent())
+    if (TTreeNode* Sibling = Node->GetNextSibling())
+      return Sibling;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+  TTreeNode* Node = GetPrevSibling();
+  if (Node == nullptr)
+    return GetParent();
+  while (TTreeNode* Last = Node->GetLastChild())
+    Node = Last;
+  return Node;
+}
+
+bool TTreeNode::GetExpanded() const {
+  return MItem->isExpanded();
+}
+
+void TTreeNode::SetExpanded(bool Value) {
+  MItem->setExpanded(Value);
+}
+
+void TTreeNode::Expand(bool Recurse) {
+  MItem->setExpanded(true);
+  if (Recurse)
+    for (int I = 0; I < GetCount(); ++I)
+      GetItem(I)->Expand(true);
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+  MItem->setExpanded(false);
+  if (Recurse)
+    for (int I = 0; I < GetCount(); ++I)
+      GetItem(I)->Collapse(true);
+}
+
+bool TTreeNode::GetSelected() const {
+  return GetTreeView()->GetSelected() == this;
+}
+
+void TTreeNode::SetSelected(bool Value) {
+  if (Value)
+    GetTreeView()->SetSelected(this);
+  else if (GetSelected())
+    GetTreeView()->SetSelected(nullptr);
+}
+
+void TTreeNode::MakeVisible() {
+  for (QTreeWidgetItem* Parent = MItem->parent(); Parent != nullptr; Parent = Parent->parent())
+    Parent->setExpanded(true);
+  TreeOf(GetTreeView())->scrollToItem(MItem);
+}
+
+void TTreeNode::Delete() {
+  MOwner->Delete(this);
+}
+
+void TTreeNode::DeleteChildren() {
+  while (GetCount() > 0)
+    GetItem(GetCount() - 1)->Delete();
+}
+
+void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
+  if (Destination == this)
+    return;
+  TCustomTreeView* View = GetTreeView();
+  QTreeWidget* Tree = TreeOf(View);
+  const bool IntoChild = Mode == naAddChild || Mode == naAddChildFirst;
+  for (QTreeWidgetItem* Up = Destination != nullptr ? Destination->MItem : nullptr; Up != nullptr;
+       Up = Up->parent())
+    if (Up == MItem)
+      CLASSLIB_RAISE(EInvalidOperation, "Cannot move a node into its own subtree");
+  QTreeWidgetItem* Current = Tree->currentItem();
+  std::vector<QTreeWidgetItem*> Expanded;
+  CollectExpanded(MItem, Expanded);
+  ++View->MQuiet;
+  struct TQuiet {
+    TCustomTreeView* View;
+    ~TQuiet() { --View->MQuiet; }
+  } Quiet{View};
+  TakeFrom(Tree, MItem);
+  QTreeWidgetItem* Parent =
+      Destination == nullptr ? nullptr : IntoChild ? Destination->MItem : Destination->MItem->parent();
+  int Index = 0;
+  switch (Mode) {
+  case naInsert:
+    Index = Destination != nullptr ? IndexIn(Parent, Tree, Destination->MItem) : CountIn(Parent, Tree);
+    break;
+  case naAddFirst:
+  case naAddChildFirst:
+    Index = 0;
+    break;
+  default:
+    Index = CountIn(Parent, Tree);
+    break;
+  }
+  InsertIn(Parent, Tree, Index, MItem);
+  for (QTreeWidgetItem* Item : Expanded)
+    Item->setExpanded(true);
+  if (Current != nullptr && Tree->currentItem() != Current)
+    Tree->setCurrentItem(Current);
+}
+
+// --- TTreeNodes ---------------------------------------------------------------------
+
+TTreeNode* TTreeNodes::GetFirstNode() const {
+  QTreeWidget* Tree = TreeOf(MOwner);
+  return Tree->topLevelItemCount() > 0 ? TCustomTreeView::NodeOf(Tree->topLevelItem(0)) : nullptr;
+}
+
+TTreeNode* TTreeNodes::GetNodeFromIndex(int Index) const {
+  if (Index < 0 || Index >= MCount)
+    return nullptr;
+  TTreeNode* Node = GetFirstNode();
+  for (int I = 0; I < Index && Node != nullptr; ++I)
+    Node = Node->GetNext();
+  return Node;
+}
+
+TTreeNode* TTreeNodes::AddNode(TTreeNode* Relative, const std::string& Text, void* Data,
+                               TNodeAttachMode Mode) {
+  QTreeWidget* Tree = TreeOf(MOwner);
+  auto* Node = new TTreeNode(this);
+  auto* Item = new TTreeItem(Node);
+  Node->MText = Text;
+  Node->MData = Data;
+  Item->setText(0, ToQString(Text));
+  QTreeWidgetItem* Parent = nullptr;
+  int Index = 0;
+  switch (Mode) {
+  case naAddChild:
+  case naAddChildFirst:
+    Parent = Relative != nullptr ? Relative->MItem : nullptr;
+    Index = Mode == naAddChild ? CountIn(Parent, Tree) : 0;
+    break;
+  case naInsert:
+    Parent = Relative != nullptr ? Relative->MItem->parent() : nullptr;
+    Index = Relative != nullptr ? IndexIn(Parent, Tree, Relative->MItem) : CountIn(Parent, Tree);
+    break;
+  case naAddFirst:
+    Parent = Relative != nullptr ? Relative->MItem->parent() : nullptr;
+    Index = 0;
+    break;
+  default:
+    Parent = Relative != nullptr ? Relative->MItem->parent() : nullptr;
+    Index = CountIn(Parent, Tree);
+    break;
+  }
+  InsertIn(Parent, Tree, Index, Item);
+  return Node;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const std::string& Text) {
+  return AddNode(Sibling, Text, nullptr, naAdd);
+}
+TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const std::string& Text, void* Data) {
+  return AddNode(Sibling, Text, Data, naAdd);
+}
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const std::string& Text) {
+  return AddNode(Sibling, Text, nullptr, naAddFirst);
+}
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& Text) {
+  return AddNode(Parent, Text, nullptr, naAddChild);
+}
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const std::string& Text, void* Data) {
+  return AddNode(Parent, Text, Data, naAddChild);
+}
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const std::string& Text) {
+  return AddNode(Parent, Text, nullptr, naAddChildFirst);
+}
+TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const std::string& Text) {
+  return AddNode(Sibling, Text, nullptr, naInsert);
+}
+TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const std::string& Text, void* Data) {
+  return AddNode(Sibling, Text, Data, naInsert);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) {
+  if (Node == nullptr)
+    return;
+  // Out of the tree first, while every node is whole: a selection that
+  // moves away from it raises the change event then.
+  QTreeWidgetItem* Item = TakeFrom(TreeOf(MOwner), Node->MItem);
+  delete Item;
+}
+
+void TTreeNodes::Clear() {
+  QTreeWidget* Tree = TreeOf(MOwner);
+  while (Tree->topLevelItemCount() > 0)
+    Delete(TCustomTreeView::NodeOf(Tree->topLevelItem(Tree->topLevelItemCount() - 1)));
+}
+
+void TTreeNodes::BeginUpdate() {
+  if (MUpdateCount++ == 0)
+    TreeOf(MOwner)->setUpdatesEnabled(false);
+}
+
+void TTreeNodes::EndUpdate() {
+  if (MUpdateCount > 0 && --MUpdateCount == 0)
+    TreeOf(MOwner)->setUpdatesEnabled(true);
+}
+
+// --- Drawing and the mouse ----------------------------------------------------------
+
+// Draws each row: the node's picture for its state, then the custom-draw
+// event with the canvas, then the row with the canvas's font.
+class TTreeViewDelegate : public QStyledItemDelegate {
+public:
+  TTreeViewDelegate(TCustomTreeView* View, QObject* Parent) : QStyledItemDelegate(Parent), MView(View) {}
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override {
+    QStyleOptionViewItem Opt(Option);
+    initStyleOption(&Opt, Index);
+    auto* Tree = static_cast<QTreeWidget*>(WidgetOf(MView));
+    TTreeNode* Node = TCustomTreeView::NodeOf(Tree->itemFromIndex(Index));
+    const bool Selected = (Opt.state & QStyle::State_Selected) != 0;
+    if (Selected && MView->GetHideSelection() && !Tree->hasFocus())
+      Opt.state &= ~QStyle::State_Selected;
+    const bool ShownSelected = (Opt.state & QStyle::State_Selected) != 0;
+    if (Node != nullptr && MView->GetImages() != nullptr) {
+      TCustomImageList* Images = MView->GetImages();
+      const int Picture =
+          Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex() : Node->GetImageIndex();
+      if (Picture >= 0 && Picture < Images->GetCount()) {
+        Opt.icon = QIcon(QPixmap::fromImage(Images->GetImage(Picture)));
+        Opt.features |= QStyleOptionViewItem::HasDecoration;
+        Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
+      }
+    }
+    if (Node != nullptr && MView->OnCustomDrawItem) {
+      TCanvas* Canvas = MView->GetCanvas();
+      Canvas->GetFont()->Assign(*MView->GetFont());
+      if (ShownSelected)
+        Canvas->GetFont()->SetColor(clHighlightText);
+      Canvas->GetBrush()->Color = ShownSelected ? clHighlight : MView->GetColor();
+      Canvas->GetBrush()->Style = bsSolid;
+      TCustomDrawState State;
+      if (Selected)
+        State.Include(cdsSelected);
+      if (Tree->currentItem() == Node->MItem && Tree->hasFocus())
+        State.Include(cdsFocused);
+      if (Opt.state & QStyle::State_MouseOver)
+        State.Include(cdsHot);
+      bool DefaultDraw = true;
+      Canvas->SetPainter(Painter);
+      Painter->save();
+      SafeDispatch(MView, [&] { MView->OnCustomDrawItem(MView, Node, State, DefaultDraw); });
+      Painter->restore();
+      Canvas->SetPainter(nullptr);
+      if (!DefaultDraw)
+        return;
+      Opt.font = ToQFont(*Canvas->GetFont());
+      const QColor Text = ToQColor(Canvas->GetFont()->GetColor());
+      for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        Opt.palette.setColor(Group, QPalette::Text, Text);
+        Opt.palette.setColor(Group, QPalette::HighlightedText, Text);
+      }
+    }
+    const QWidget* Widget = Opt.widget;
+    QStyle* Style = Widget != nullptr ? Widget->style() : nullptr;
+    if (Style != nullptr)
+      Style->drawControl(QStyle::CE_ItemViewItem, &Opt, Painter, Widget);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    QSize Size = QStyledItemDelegate::sizeHint(Option, Index);
+    if (TCustomImageList* Images = MView->GetImages())
+      Size.setHeight(std::max(Size.height(), Images->GetHeight() + 2));
+    return Size;
+  }
+
+private:
+  TCustomTreeView* MView;
+};
+
+// Clicks land on the tree's viewport, not on the tree widget itself.
+class TTreeViewFilter : public QObject {
+public:
+  TTreeViewFilter(TCustomTreeView* View, QObject* Parent) : QObject(Parent), MView(View) {}
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseButtonRelease) {
+      auto* Mouse = static_cast<QMouseEvent*>(Event);
+      if (Mouse->button() == Qt::LeftButton)
+        SafeDispatch(MView, [this] { MView->Click(); });
+    } else if (Event->type() == QEvent::MouseButtonDblClick) {
+      auto* Mouse = static_cast<QMouseEvent*>(Event);
+      if (Mouse->button() == Qt::LeftButton && MView->OnDblClick)
+        SafeDispatch(MView, [this] { MView->OnDblClick(MView); });
+    }
+    return false;
+  }
+
+private:
+  TCustomTreeView* MView;
+};
+
+// --- TCustomTreeView ------------------------------------------------------------------
+
+TCustomTreeView::TCustomTreeView(TComponent* AOwner)
+    : TWinControl(AOwner, new TWidgetAdapter<QTreeWidget>),
+      MItems(new TTreeNodes(this)),
+      MImageLink(std::make_unique<TChangeLink>([this] { ImagesChanged(); })) {
+  QTreeWidget* Tree = TreeOf(this);
+  Tree->setFocusPolicy(Qt::StrongFocus);
+  SetTabStop(true);
+  Tree->setColumnCount(1);
+  Tree->header()->hide();
+  Tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Tree->setUniformRowHeights(true);
+  Tree->setIndentation(MIndent);
+  Tree->setItemDelegate(new TTreeViewDelegate(this, Tree));
+  Tree->viewport()->installEventFilter(new TTreeViewFilter(this, Tree));
+  QObject::connect(Tree, &QTreeWidget::currentItemChanged, Tree,
+                   [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { CurrentItemChanged(Current); });
+  SetBounds(0, 0, 121, 97);
+  ColorChanged();
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  MClosing = true;
+  if (QTreeWidget* Tree = TreeOf(this))
+    Tree->disconnect();
+}
+
+void TCustomTreeView::BeforeDestruction() {
+  MClosing = true;
+  if (QTreeWidget* Tree = TreeOf(this)) {
+    QObject::disconnect(Tree, &QTreeWidget::currentItemChanged, nullptr, nullptr);
+    Tree->clear();
+  }
+  SetImages(nullptr);
+  TWinControl::BeforeDestruction();
+}
+
+TTreeNode* TCustomTreeView::NodeOf(QTreeWidgetItem* Item) {
+  auto* Tree = dynamic_cast<TTreeItem*>(Item);
+  return Tree != nullptr ? Tree->Node : nullptr;
+}
+
+void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {
+  if (MQuiet > 0 || MClosing || IsDestroying())
+    return;
+  TTreeNode* Node = NodeOf(Current);
+  SafeDispatch(this, [this, Node] { Change(Node); });
+}
+
+void TCustomTreeView::Change(TTreeNode* Node) {
+  if (OnChange)
+    OnChange(this, Node);
+}
+
+TTreeNode* TCustomTreeView::GetSelected() const {
+  QTreeWidget* Tree = TreeOf(this);
+  return Tree != nullptr ? NodeOf(Tree->currentItem()) : nullptr;
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* Node) {
+  QTreeWidget* Tree = TreeOf(this);
+  if (Node == nullptr) {
+    Tree->clearSelection();
+    Tree->setCurrentItem(nullptr);
+    return;
+  }
+  Node->MakeVisible();
+  Tree->setCurrentItem(Node->MItem);
+}
+
+TTreeNode* TCustomTreeView::GetTopItem() const {
+  QTreeWidget* Tree = TreeOf(this);
+  return NodeOf(Tree->itemAt(0, 0));
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode* Node) {
+  if (Node != nullptr)
+    TreeOf(this)->scrollToItem(Node->MItem, QAbstractItemView::PositionAtTop);
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const {
+  QTreeWidget* Tree = TreeOf(this);
+  const QPoint InViewport = Tree->viewport()->mapFrom(Tree, QPoint(X, Y));
+  return NodeOf(Tree->itemAt(InViewport));
+}
+
+void TCustomTreeView::FullExpand() {
+  TreeOf(this)->expandAll();
+}
+
+void TCustomTreeView::FullCollapse() {
+  TreeOf(this)->collapseAll();
+}
+
+void TCustomTreeView::SetImages(TCustomImageList* Value) {
+  if (Value == MImages)
+    return;
+  MImages = Value;
+  MImageLink->SetSender(Value);
+}
+
+void TCustomTreeView::ImagesChanged() {
+  QTreeWidget* Tree = TreeOf(this);
+  if (Tree == nullptr)
+    return;
+  if (MImages != nullptr && MImageLink->GetSender() == nullptr)
+    MImages = nullptr; // the image list went
+  Tree->setIconSize(MImages != nullptr ? QSize(MImages->GetWidth(), MImages->GetHeight()) : QSize());
+  Tree->doItemsLayout();
+  Tree->viewport()->update();
+}
+
+void TCustomTreeView::SetIndent(int Value) {
+  MIndent = std::max(Value, 0);
+  TreeOf(this)->setIndentation(MIndent);
+}
+
+void TCustomTreeView::SetHideSelection(bool Value) {
+  MHideSelection = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetHotTrack(bool Value) {
+  MHotTrack = Value;
+  TreeOf(this)->setMouseTracking(Value);
+}
+
+void TCustomTreeView::SetShowRoot(bool Value) {
+  MShowRoot = Value;
+  TreeOf(this)->setRootIsDecorated(Value);
+}
+
+void TCustomTreeView::SetBorderStyle(TBorderStyle Value) {
+  MBorderStyle = Value;
+  TreeOf(this)->setFrameShape(Value == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+void TCustomTreeView::FontChanged() {
+  TWinControl::FontChanged();
+  if (QTreeWidget* Tree = TreeOf(this))
+    Tree->viewport()->update();
+}
+
+void TCustomTreeView::ColorChanged() {
+  QTreeWidget* Tree = TreeOf(this);
+  if (Tree == nullptr)
+    return;
+  QPalette Palette = Tree->palette();
+  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
+    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
+  Tree->setPalette(Palette);
+}
+
+} // namespace ClassLib

@@ -1,0 +1,228 @@
+#pragma once
+
+// The tree view of ComCtrls.h (include that header).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/ClassLib/Controls.h"
+
+class QTreeWidgetItem;
+
+namespace ClassLib {
+
+class TCustomImageList;
+class TChangeLink;
+class TCustomTreeView;
+class TTreeNodes;
+
+enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+
+enum TCustomDrawStateItem { cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot };
+using TCustomDrawState = TSet<TCustomDrawStateItem>;
+
+// One node of a tree view. Nodes are made and freed by the tree's Items
+// only; a node keeps its address while it lives, also when it moves.
+class TTreeNode : public TObject {
+public:
+  TTreeNodes* GetOwner() const { return MOwner; }
+  TCustomTreeView* GetTreeView() const;
+
+  const std::string& GetText() const { return MText; }
+  void SetText(const std::string& Value);
+  void* GetData() const { return MData; }
+  void SetData(void* Value) { MData = Value; }
+  // Pictures of the tree's image list: the normal one and the one shown
+  // while the node is selected (-1: none).
+  int GetImageIndex() const { return MImageIndex; }
+  void SetImageIndex(int Value);
+  int GetSelectedIndex() const { return MSelectedIndex; }
+  void SetSelectedIndex(int Value);
+
+  TTreeNode* GetParent() const;
+  int GetCount() const;
+  // Child Index; EListError outside.
+  TTreeNode* GetItem(int Index) const;
+  bool HasChildren() const { return GetCount() > 0; }
+  // Position among the siblings; depth (0 at the top); position in the whole
+  // tree in tree order (collapsed branches included).
+  int GetIndex() const;
+  int GetLevel() const;
+  int GetAbsoluteIndex() const;
+  TTreeNode* GetFirstChild() const;
+  TTreeNode* GetLastChild() const;
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  // The next and previous node in tree order, collapsed branches included.
+  TTreeNode* GetNext() const;
+  TTreeNode* GetPrev() const;
+
+  bool GetExpanded() const;
+  void SetExpanded(bool Value);
+  void Expand(bool Recurse);
+  void Collapse(bool Recurse);
+  bool GetSelected() const;
+  // Selecting a node raises the tree's OnChange.
+  void SetSelected(bool Value);
+  // Expands the node's ancestors and scrolls it into view.
+  void MakeVisible();
+  // Frees the node with its subtree.
+  void Delete();
+  void DeleteChildren();
+  // Moves the node with its subtree: naInsert before Destination, naAdd as
+  // Destination's last sibling, naAddFirst as its first, naAddChild as its
+  // last child, naAddChildFirst as its first child. A selected node stays
+  // selected and no change event is raised.
+  void MoveTo(TTreeNode* Destination, TNodeAttachMode Mode);
+
+private:
+  friend class TTreeNodes;
+  friend class TCustomTreeView;
+  friend class TTreeItem;
+  friend class TTreeViewDelegate;
+  explicit TTreeNode(TTreeNodes* Owner) : MOwner(Owner) {}
+  ~TTreeNode() override = default;
+
+  TTreeNodes* MOwner;
+  QTreeWidgetItem* MItem = nullptr;
+  std::string MText;
+  void* MData = nullptr;
+  int MImageIndex = -1;
+  int MSelectedIndex = -1;
+};
+
+// The nodes of a tree view.
+class TTreeNodes : public TObject {
+public:
+  TCustomTreeView* GetOwner() const { return MOwner; }
+  // Every node of the tree.
+  int GetCount() const { return MCount; }
+  // The node at an absolute index (tree order); null outside.
+  TTreeNode* GetNodeFromIndex(int Index) const;
+  TTreeNode* GetItem(int Index) const { return GetNodeFromIndex(Index); }
+  TTreeNode* GetFirstNode() const;
+
+  // Sibling's last sibling (a top-level node for null).
+  TTreeNode* Add(TTreeNode* Sibling, const std::string& Text);
+  TTreeNode* AddObject(TTreeNode* Sibling, const std::string& Text, void* Data);
+  TTreeNode* AddFirst(TTreeNode* Sibling, const std::string& Text);
+  // Parent's last child (a top-level node for null).
+  TTreeNode* AddChild(TTreeNode* Parent, const std::string& Text);
+  TTreeNode* AddChildObject(TTreeNode* Parent, const std::string& Text, void* Data);
+  TTreeNode* AddChildFirst(TTreeNode* Parent, const std::string& Text);
+  // Just before Sibling (the last top-level node for null).
+  TTreeNode* Insert(TTreeNode* Sibling, const std::string& Text);
+  TTreeNode* InsertObject(TTreeNode* Sibling, const std::string& Text, void* Data);
+  void Delete(TTreeNode* Node);
+  void Clear();
+  // Suspend the tree's painting until the last EndUpdate; events still come.
+  void BeginUpdate();
+  void EndUpdate();
+
+private:
+  friend class TCustomTreeView;
+  friend class TTreeNode;
+  friend class TTreeItem;
+  explicit TTreeNodes(TCustomTreeView* Owner) : MOwner(Owner) {}
+  TTreeNode* AddNode(TTreeNode* Relative, const std::string& Text, void* Data,
+                     TNodeAttachMode Mode);
+  TCustomTreeView* MOwner;
+  int MCount = 0;
+  int MUpdateCount = 0;
+};
+
+using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
+using TTVCustomDrawItemEvent = std::function<void(TCustomTreeView* Sender, TTreeNode* Node,
+                                                  TCustomDrawState State, bool& DefaultDraw)>;
+
+// A tree of nodes with texts and pictures. Selecting a node, by the user or
+// in code, raises OnChange (also when the selection goes to none); a click
+// raises OnClick. Before each node is drawn OnCustomDrawItem may change the
+// canvas's font (the tree's font, with the highlight text colour for a
+// selected node); the node is then drawn with it unless the handler clears
+// DefaultDraw. Node texts are never edited in place.
+class TCustomTreeView : public TWinControl {
+public:
+  explicit TCustomTreeView(TComponent* AOwner);
+
+  TTreeNodes* GetItems() { return MItems.get(); }
+  const TTreeNodes* GetItems() const { return MItems.get(); }
+  TTreeNode* GetSelected() const;
+  void SetSelected(TTreeNode* Node);
+  // The first visible row's node.
+  TTreeNode* GetTopItem() const;
+  void SetTopItem(TTreeNode* Node);
+  void FullExpand();
+  void FullCollapse();
+
+  TCustomImageList* GetImages() const { return MImages; }
+  void SetImages(TCustomImageList* Value);
+  int GetIndent() const { return MIndent; }
+  void SetIndent(int Value);
+  bool GetReadOnly() const { return MReadOnly; }
+  void SetReadOnly(bool Value) { MReadOnly = Value; }
+  bool GetHideSelection() const { return MHideSelection; }
+  void SetHideSelection(bool Value);
+  bool GetHotTrack() const { return MHotTrack; }
+  void SetHotTrack(bool Value);
+  bool GetShowRoot() const { return MShowRoot; }
+  void SetShowRoot(bool Value);
+  bool GetShowLines() const { return MShowLines; }
+  void SetShowLines(bool Value) { MShowLines = Value; }
+  bool GetShowButtons() const { return MShowButtons; }
+  void SetShowButtons(bool Value) { MShowButtons = Value; }
+  TBorderStyle GetBorderStyle() const { return MBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  // The canvas that OnCustomDrawItem sees.
+  TCanvas* GetCanvas() { return &MCanvas; }
+  // The node shown at (X, Y) of the client area, or null.
+  TTreeNode* GetNodeAt(int X, int Y) const;
+
+  unsigned GetDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+  TTVChangedEvent OnChange;
+  TTVCustomDrawItemEvent OnCustomDrawItem;
+
+protected:
+  ~TCustomTreeView() override;
+  void BeforeDestruction() override;
+  virtual void Change(TTreeNode* Node);
+  void FontChanged() override;
+  void ColorChanged() override;
+
+private:
+  friend class TTreeNode;
+  friend class TTreeNodes;
+  friend class TTreeViewDelegate;
+  friend class TTreeViewFilter;
+  static TTreeNode* NodeOf(QTreeWidgetItem* Item);
+  void CurrentItemChanged(QTreeWidgetItem* Current);
+  void ImagesChanged();
+
+  std::unique_ptr<TTreeNodes> MItems;
+  std::unique_ptr<TChangeLink> MImageLink;
+  TCustomImageList* MImages = nullptr;
+  TCanvas MCanvas;
+  int MIndent = 19;
+  bool MReadOnly = false;
+  bool MHideSelection = true;
+  bool MHotTrack = false;
+  bool MShowRoot = true;
+  bool MShowLines = true;
+  bool MShowButtons = true;
+  TBorderStyle MBorderStyle = bsSingle;
+  // Set while the layer itself moves the current item: no change event.
+  int MQuiet = 0;
+  bool MClosing = false;
+};
+
+class TTreeView : public TCustomTreeView {
+public:
+  explicit TTreeView(TComponent* AOwner) : TCustomTreeView(AOwner) {}
+
+protected:
+  ~TTreeView() override = default;
+};
+
+} // namespace ClassLib

@@ -1,0 +1,147 @@
+// The standard clipboard actions on the focused edit field. Every edit field
+// of the layer is shown by a Qt line edit or text edit, whose own clipboard
+// operations do the work, so the fields raise their change events as for
+// the user's typing.
+#include "Platform/ClassLib/StdActns.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+
+namespace ClassLib {
+
+namespace {
+
+TCustomForm* FormOf(const TComponent* Component) {
+  for (; Component != nullptr; Component = Component->GetOwner())
+    if (auto* Form = dynamic_cast<const TCustomForm*>(Component))
+      return const_cast<TCustomForm*>(Form);
+  return nullptr;
+}
+
+// What the layer needs of a field's widget, whichever kind it is.
+struct TField {
+  QLineEdit* Line = nullptr;
+  QTextEdit* Text = nullptr;
+  QPlainTextEdit* Plain = nullptr;
+
+  explicit TField(TWinControl* Control) {
+    QWidget* Widget = WidgetOf(Control);
+    Line = qobject_cast<QLineEdit*>(Widget);
+    Text = qobject_cast<QTextEdit*>(Widget);
+    Plain = qobject_cast<QPlainTextEdit*>(Widget);
+  }
+  bool Valid() const { return Line != nullptr || Text != nullptr || Plain != nullptr; }
+  bool HasSelection() const {
+    return Line != nullptr   ? Line->hasSelectedText()
+           : Text != nullptr ? Text->textCursor().hasSelection()
+                             : Plain->textCursor().hasSelection();
+  }
+  bool ReadOnly() const {
+    return Line != nullptr ? Line->isReadOnly() : Text != nullptr ? Text->isReadOnly() : Plain->isReadOnly();
+  }
+  bool Empty() const {
+    return Line != nullptr   ? Line->text().isEmpty()
+           : Text != nullptr ? Text->document()->isEmpty()
+                             : Plain->document()->isEmpty();
+  }
+};
+
+bool ClipboardHasText() {
+  const QClipboard* Clipboard = QGuiApplication::clipboard();
+  const QMimeData* Data = Clipboard != nullptr ? Clipboard->mimeData() : nullptr;
+  return Data != nullptr && Data->hasText();
+}
+
+} // namespace
+
+TWinControl* TEditAction::GetTarget() const {
+  TCustomForm* Form = FormOf(this);
+  if (Form == nullptr || !Form->GetVisible())
+    Form = Screen != nullptr ? Screen->GetActiveForm() : nullptr;
+  TWinControl* Control = Form != nullptr ? Form->GetActiveControl() : nullptr;
+  return Control != nullptr && TField(Control).Valid() ? Control : nullptr;
+}
+
+bool TEditAction::Update() {
+  if (TAction::Update())
+    return true;
+  TWinControl* Target = GetTarget();
+  SetEnabled(Target != nullptr && CanAct(Target));
+  return true;
+}
+
+bool TEditAction::ExecuteEnabled() {
+  if (OnExecute)
+    return TAction::ExecuteEnabled();
+  TWinControl* Target = GetTarget();
+  if (Target == nullptr)
+    return false;
+  Act(Target);
+  return true;
+}
+
+bool TEditCut::CanAct(TWinControl* Target) const {
+  const TField Field(Target);
+  return Field.HasSelection() && !Field.ReadOnly();
+}
+
+void TEditCut::Act(TWinControl* Target) {
+  const TField Field(Target);
+  if (Field.Line != nullptr)
+    Field.Line->cut();
+  else if (Field.Text != nullptr)
+    Field.Text->cut();
+  else
+    Field.Plain->cut();
+}
+
+bool TEditCopy::CanAct(TWinControl* Target) const {
+  return TField(Target).HasSelection();
+}
+
+void TEditCopy::Act(TWinControl* Target) {
+  const TField Field(Target);
+  if (Field.Line != nullptr)
+    Field.Line->copy();
+  else if (Field.Text != nullptr)
+    Field.Text->copy();
+  else
+    Field.Plain->copy();
+}
+
+bool TEditPaste::CanAct(TWinControl* Target) const {
+  return !TField(Target).ReadOnly() && ClipboardHasText();
+}
+
+void TEditPaste::Act(TWinControl* Target) {
+  const TField Field(Target);
+  if (Field.Line != nullptr)
+    Field.Line->paste();
+  else if (Field.Text != nullptr)
+    Field.Text->paste();
+  else
+    Field.Plain->paste();
+}
+
+bool TEditSelectAll::CanAct(TWinControl* Target) const {
+  return !TField(Target).Empty();
+}
+
+void TEditSelectAll::Act(TWinControl* Target) {
+  const TField Field(Target);
+  if (Field.Line != nullptr)
+    Field.Line->selectAll();
+  else if (Field.Text != nullptr)
+    Field.Text->selectAll();
+  else
+    Field.Plain->selectAll();
+}
+
+} // namespace ClassLib

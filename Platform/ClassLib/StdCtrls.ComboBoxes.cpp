@@ -1,0 +1,212 @@
+// Combo boxes: a field with a drop-down list of strings.
+#include "Platform/ClassLib/StdCtrls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/SysUtils.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+
+namespace ClassLib {
+
+namespace {
+
+QComboBox* Combo(const TCustomComboBox* Control) {
+  return static_cast<QComboBox*>(WidgetOf(Control));
+}
+
+struct TInternal {
+  int& Counter;
+  explicit TInternal(int& C) : Counter(C) { ++Counter; }
+  ~TInternal() { --Counter; }
+};
+
+} // namespace
+
+// The items of a combo box, held by its widget.
+class TComboBoxStrings : public TStrings {
+public:
+  explicit TComboBoxStrings(TCustomComboBox* Owner) : MOwner(Owner) {}
+
+  int GetCount() const override {
+    const QComboBox* Widget = Combo(MOwner);
+    return Widget != nullptr ? Widget->count() : 0;
+  }
+  std::string Get(int Index) const override {
+    CheckIndex(Index);
+    return FromQString(Combo(MOwner)->itemText(Index));
+  }
+  void Put(int Index, const std::string& S) override {
+    CheckIndex(Index);
+    Change([&] { Combo(MOwner)->setItemText(Index, ToQString(S)); });
+  }
+  void Insert(int Index, const std::string& S) override {
+    CheckIndex(Index, true);
+    // A new item is not chosen by being added (Qt chooses the first item of
+    // an empty box).
+    Change([&] { Combo(MOwner)->insertItem(Index, ToQString(S)); }, Combo(MOwner)->currentIndex() < 0);
+  }
+  void Delete(int Index) override {
+    CheckIndex(Index);
+    // Deleting the chosen item leaves none chosen (Qt would choose a
+    // neighbour); the field keeps its text.
+    Change([&] { Combo(MOwner)->removeItem(Index); }, Combo(MOwner)->currentIndex() == Index);
+  }
+  void Clear() override {
+    if (Combo(MOwner) != nullptr)
+      Change([&] { Combo(MOwner)->clear(); });
+  }
+
+protected:
+  void SetUpdateState(bool Updating) override {
+    if (QComboBox* Widget = Combo(MOwner))
+      Widget->setUpdatesEnabled(!Updating);
+  }
+
+private:
+  template <class F> void Change(F Action, bool NoneChosenAfter = false) {
+    QComboBox* Widget = Combo(MOwner);
+    TInternal Guard(MOwner->MInternal);
+    const QString Text = Widget->currentText();
+    Action();
+    if (NoneChosenAfter && Widget->currentIndex() >= 0) {
+      Widget->setCurrentIndex(-1);
+      if (Widget->isEditable())
+        Widget->setEditText(Text);
+    }
+    MOwner->Remember();
+  }
+  TCustomComboBox* MOwner;
+};
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner)
+    : TWinControl(AOwner, new TWidgetAdapter<QComboBox>) {
+  MControlStyle = {csSetCaption, csDoubleClicks};
+  MItems = std::make_unique<TComboBoxStrings>(this);
+  QComboBox* Widget = Combo(this);
+  Widget->setFocusPolicy(Qt::StrongFocus);
+  Widget->setInsertPolicy(QComboBox::NoInsert);
+  // Every choice of the user: from the list, by the arrow keys, by typing in
+  // a list, by the mouse wheel.
+  QObject::connect(Widget, &QComboBox::activated, Widget, [this] {
+    if (MInternal == 0)
+      SafeDispatch(this, [this] { UserPicked(); });
+  });
+  SetTabStop(true);
+  ConfigureEditField();
+  SetColor(clWindow);
+  ColorChanged();
+  SetBounds(0, 0, 145, 21);
+}
+
+void TCustomComboBox::ConfigureEditField() {
+  QComboBox* Widget = Combo(this);
+  if (Widget == nullptr)
+    return;
+  TInternal Guard(MInternal);
+  Widget->setEditable(MStyle == csDropDown);
+  if (QLineEdit* Edit = Widget->lineEdit()) {
+    // The field holds what the user types, completed by nothing.
+    Edit->setCompleter(nullptr);
+    QObject::connect(Edit, &QLineEdit::textEdited, Widget, [this] {
+      if (MInternal == 0)
+        SafeDispatch(this, [this] { UserTyped(); });
+    });
+  }
+  Remember();
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
+  if (Value == MStyle)
+    return;
+  MStyle = Value;
+  ConfigureEditField();
+}
+
+void TCustomComboBox::Remember() {
+  if (const QComboBox* Widget = Combo(this)) {
+    MShownIndex = Widget->currentIndex();
+    MShownText = FromQString(Widget->currentText());
+  }
+}
+
+void TCustomComboBox::UserPicked() {
+  const int OldIndex = MShownIndex;
+  const std::string OldText = MShownText;
+  Remember();
+  if (MShownIndex == OldIndex && MShownText == OldText)
+    return;
+  Click();
+  Change();
+}
+
+void TCustomComboBox::UserTyped() {
+  Remember();
+  Change();
+}
+
+void TCustomComboBox::Change() {
+  if (OnChange)
+    OnChange(this);
+}
+
+int TCustomComboBox::GetItemIndex() const {
+  const QComboBox* Widget = Combo(this);
+  return Widget != nullptr ? Widget->currentIndex() : -1;
+}
+
+void TCustomComboBox::SetItemIndex(int Value) {
+  QComboBox* Widget = Combo(this);
+  if (Widget == nullptr)
+    return;
+  TInternal Guard(MInternal);
+  Widget->setCurrentIndex(Value >= 0 && Value < Widget->count() ? Value : -1);
+  Remember();
+}
+
+std::string TCustomComboBox::GetText() const {
+  const QComboBox* Widget = Combo(this);
+  return Widget != nullptr ? FromQString(Widget->currentText()) : std::string();
+}
+
+void TCustomComboBox::SetText(const std::string& Value) {
+  QComboBox* Widget = Combo(this);
+  if (Widget == nullptr)
+    return;
+  if (MStyle == csDropDownList) {
+    // A list shows only its items: the text chooses one.
+    SetItemIndex(MItems->IndexOf(Value));
+    return;
+  }
+  const QString Text = ToQString(Value);
+  if (Text == Widget->currentText())
+    return;
+  {
+    TInternal Guard(MInternal);
+    Widget->setEditText(Text);
+    Remember();
+  }
+  Change();
+}
+
+void TCustomComboBox::FontChanged() {
+  TInternal Guard(MInternal);
+  TWinControl::FontChanged();
+}
+
+void TCustomComboBox::ColorChanged() {
+  QComboBox* Widget = Combo(this);
+  if (Widget == nullptr)
+    return;
+  QPalette Palette = Widget->palette();
+  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
+    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
+  Widget->setPalette(Palette);
+  TWinControl::ColorChanged();
+  Widget->setAutoFillBackground(false);
+}
+
+} // namespace ClassLib

@@ -1,0 +1,141 @@
+// List boxes: a list of strings of which the user picks one.
+#include "Platform/ClassLib/StdCtrls.h"
+
+#include <QListWidget>
+#include <QPalette>
+
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/SysUtils.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+
+namespace ClassLib {
+
+namespace {
+
+QListWidget* List(const TCustomListBox* Control) {
+  return static_cast<QListWidget*>(WidgetOf(Control));
+}
+
+struct TInternal {
+  int& Counter;
+  explicit TInternal(int& C) : Counter(C) { ++Counter; }
+  ~TInternal() { --Counter; }
+};
+
+// The items of a list box, held by its widget.
+class TListBoxStrings : public TStrings {
+public:
+  TListBoxStrings(TCustomListBox* Owner, int& Internal, bool Checkable)
+      : MOwner(Owner), MInternal(Internal), MCheckable(Checkable) {}
+
+  int GetCount() const override {
+    const QListWidget* Widget = List(MOwner);
+    return Widget != nullptr ? Widget->count() : 0;
+  }
+  std::string Get(int Index) const override {
+    CheckIndex(Index);
+    return FromQString(List(MOwner)->item(Index)->text());
+  }
+  void Put(int Index, const std::string& S) override {
+    CheckIndex(Index);
+    TInternal Guard(MInternal);
+    List(MOwner)->item(Index)->setText(ToQString(S));
+  }
+  void Insert(int Index, const std::string& S) override {
+    CheckIndex(Index, true);
+    TInternal Guard(MInternal);
+    auto* Item = new QListWidgetItem(ToQString(S));
+    if (MCheckable) {
+      Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+      Item->setCheckState(Qt::Unchecked);
+    }
+    List(MOwner)->insertItem(Index, Item);
+  }
+  void Delete(int Index) override {
+    CheckIndex(Index);
+    TInternal Guard(MInternal);
+    delete List(MOwner)->takeItem(Index);
+  }
+  void Clear() override {
+    if (QListWidget* Widget = List(MOwner)) {
+      TInternal Guard(MInternal);
+      Widget->clear();
+    }
+  }
+
+protected:
+  void SetUpdateState(bool Updating) override {
+    if (QListWidget* Widget = List(MOwner))
+      Widget->setUpdatesEnabled(!Updating);
+  }
+
+private:
+  TCustomListBox* MOwner;
+  int& MInternal;
+  bool MCheckable;
+};
+
+} // namespace
+
+TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListBox(AOwner, false) {}
+
+TCustomListBox::TCustomListBox(TComponent* AOwner, bool Checkable)
+    : TWinControl(AOwner, new TWidgetAdapter<QListWidget>) {
+  MControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
+  MItems = std::make_unique<TListBoxStrings>(this, MInternal, Checkable);
+  QListWidget* Widget = List(this);
+  Widget->setSelectionMode(QAbstractItemView::SingleSelection);
+  Widget->setFocusPolicy(Qt::StrongFocus);
+  // The user's choice; choices made in code raise nothing, and neither does
+  // the cursor that the widget places on the first item when it is entered.
+  QObject::connect(Widget, &QListWidget::itemSelectionChanged, Widget, [this] {
+    if (MInternal == 0)
+      SafeDispatch(this, [this] { Click(); });
+  });
+  SetTabStop(true);
+  SetColor(clWindow);
+  ColorChanged();
+  SetBounds(0, 0, 121, 97);
+}
+
+int TCustomListBox::GetItemIndex() const {
+  const QListWidget* Widget = List(this);
+  if (Widget == nullptr)
+    return -1;
+  const QListWidgetItem* Current = Widget->currentItem();
+  return Current != nullptr && Current->isSelected() ? Widget->currentRow() : -1;
+}
+
+void TCustomListBox::SetItemIndex(int Value) {
+  QListWidget* Widget = List(this);
+  if (Widget == nullptr)
+    return;
+  TInternal Guard(MInternal);
+  if (Value < 0 || Value >= Widget->count()) {
+    Widget->setCurrentRow(-1);
+    Widget->clearSelection();
+    return;
+  }
+  Widget->setCurrentRow(Value);
+  Widget->scrollToItem(Widget->item(Value));
+}
+
+void TCustomListBox::FontChanged() {
+  TInternal Guard(MInternal);
+  TWinControl::FontChanged();
+}
+
+void TCustomListBox::ColorChanged() {
+  QListWidget* Widget = List(this);
+  if (Widget == nullptr)
+    return;
+  QPalette Palette = Widget->palette();
+  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
+    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
+  Widget->setPalette(Palette);
+  TWinControl::ColorChanged();
+  Widget->setAutoFillBackground(false);
+}
+
+} // namespace ClassLib

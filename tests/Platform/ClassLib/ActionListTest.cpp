@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdActns.h"
+#include "tests/support/GuiTest.h"
+
+using namespace ClassLib;
+using TestSupport::TOwned;
+namespace Testing = ClassLib::Testing;
+
+namespace {
+
+// A main window in small: an action list with file, view and edit actions
+// from one table, a memo and a tree that may hold the focus.
+class TListForm : public TForm {
+public:
+  explicit TListForm(TComponent* AOwner) : TForm(AOwner) {
+    ReadResource([this] {
+      SetName("ListForm");
+      Actions = new TActionList(this);
+      Actions->SetName("Actions");
+      CreateActions(this, ActionTable(), Actions);
+      Memo = new TRichEdit(this);
+      Memo->SetName("Memo");
+      Memo->SetParent(this);
+      Tree = new TTreeView(this);
+      Tree->SetName("Tree");
+      Tree->SetParent(this);
+    });
+  }
+  TActionList* Actions = nullptr;
+  TAction* MoveUpAction = nullptr;
+  TAction* OtherMoveUpAction = nullptr;
+  TAction* ViewIdentifiersAction = nullptr;
+  TAction* ViewLabelsAction = nullptr;
+  TAction* EditCopyAction = nullptr;
+  TAction* EditCutAction = nullptr;
+  TAction* EditPasteAction = nullptr;
+  TAction* EditSelectAllAction = nullptr;
+  TRichEdit* Memo = nullptr;
+  TTreeView* Tree = nullptr;
+  std::vector<std::string> Calls;
+  bool FirstEnabled = true;
+
+  void MoveUpActionExecute(TObject*) { Calls.push_back("first"); }
+  void MoveUpActionUpdate(TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(FirstEnabled); }
+  void OtherMoveUpActionExecute(TObject*) { Calls.push_back("second"); }
+
+  static std::span<const TActionRow<TListForm>> ActionTable();
+};
+
+const TActionRow<TListForm> Rows[] = {
+    {&TListForm::MoveUpAction, "MoveUpAction", "Move Up", "Move Up", ShortCut(VK_UP, {ssCtrl}), -1,
+     &TListForm::MoveUpActionExecute, &TListForm::MoveUpActionUpdate, "Form"},
+    {&TListForm::OtherMoveUpAction, "OtherMoveUpAction", "Move Up", "Move Up",
+     ShortCut(VK_UP, {ssCtrl}), -1, &TListForm::OtherMoveUpActionExecute, nullptr, "Text", 0, false,
+     false},
+    {&TListForm::ViewIdentifiersAction, "ViewIdentifiersAction", "View Identifiers",
+     "View Identifiers", 0, -1, nullptr, nullptr, "View", 1, true},
+    {&TListForm::ViewLabelsAction, "ViewLabelsAction", "View Labels", "View Labels", 0, -1, nullptr,
+     nullptr, "View", 1},
+    {&TListForm::EditCutAction, "EditCutAction", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard",
+     ShortCut('X', {ssCtrl}), 4, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditCut>},
+    {&TListForm::EditCopyAction, "EditCopyAction", "&Copy", "Copy|Copies the selection and puts it on the Clipboard",
+     ShortCut('C', {ssCtrl}), 5, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditCopy>},
+    {&TListForm::EditPasteAction, "EditPasteAction", "&Paste", "Paste|Inserts Clipboard contents",
+     ShortCut('V', {ssCtrl}), 6, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditPaste>},
+    {&TListForm::EditSelectAllAction, "EditSelectAllAction", "Select &All",
+     "Select All|Selects the entire document", ShortCut('A', {ssCtrl}), -1, nullptr, nullptr, "Edit", 0,
+     false, true, &MakeAction<TEditSelectAll>},
+};
+
+std::span<const TActionRow<TListForm>> TListForm::ActionTable() {
+  return Rows;
+}
+
+class ActionLists : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    Form.reset(new TListForm(nullptr));
+    Form->Show();
+    Form->Memo->SetFocus();
+  }
+  void TearDown() override {
+    Form.reset();
+    TGuiTest::TearDown();
+  }
+  TOwned<TListForm> Form;
+};
+
+TEST_F(ActionLists, RowsGiveCategoryListGroupAndDesignedStates) {
+  EXPECT_EQ(Form->Actions->GetActionCount(), 8);
+  EXPECT_EQ(Form->Actions->GetAction(2), Form->ViewIdentifiersAction);
+  EXPECT_EQ(Form->ViewIdentifiersAction->GetIndex(), 2);
+  EXPECT_EQ(Form->ViewIdentifiersAction->GetActionList(), Form->Actions);
+  EXPECT_EQ(Form->MoveUpAction->GetCategory(), "Form");
+  EXPECT_EQ(Form->EditCopyAction->GetCategory(), "Edit");
+  EXPECT_NE(dynamic_cast<TEditCopy*>(Form->EditCopyAction), nullptr);
+  EXPECT_TRUE(Form->ViewIdentifiersAction->GetChecked());
+  EXPECT_FALSE(Form->ViewLabelsAction->GetChecked());
+  EXPECT_FALSE(Form->OtherMoveUpAction->GetEnabled()) << "designed disabled";
+  EXPECT_THROW(Form->Actions->GetAction(8), EListError);
+}
+
+TEST(Hints, SplitAtTheBar) {
+  struct TCase {
+    const char *Hint, *Short, *Long;
+  };
+  const TCase Cases[] = {{"Cut|Cuts the selection", "Cut", "Cuts the selection"},
+                         {"Save", "Save", "Save"},
+                         {"Open|", "Open", ""},
+                         {"|Only long", "", "Only long"},
+                         {"", "", ""},
+                         {"a|b|c", "a", "b|c"}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Hint);
+    EXPECT_EQ(GetShortHint(Case.Hint), Case.Short);
+    EXPECT_EQ(GetLongHint(Case.Hint), Case.Long);
+  }
+}
+
+TEST_F(ActionLists, CheckingOneActionOfAGroupUnchecksTheOthers) {
+  Form->ViewLabelsAction->SetChecked(true);
+  EXPECT_FALSE(Form->ViewIdentifiersAction->GetChecked());
+  Form->ViewIdentifiersAction->SetChecked(true);
+  EXPECT_FALSE(Form->ViewLabelsAction->GetChecked());
+  Form->MoveUpAction->SetChecked(true); // group 0: no radio group
+  EXPECT_TRUE(Form->ViewIdentifiersAction->GetChecked());
+  // An action that checks itself when run stays checked in its group.
+  Form->ViewIdentifiersAction->SetAutoCheck(true);
+  Form->ViewLabelsAction->SetAutoCheck(true);
+  Form->ViewLabelsAction->OnExecute = [](TObject*) {};
+  Form->ViewIdentifiersAction->OnExecute = [](TObject*) {};
+  EXPECT_TRUE(Form->ViewLabelsAction->Execute());
+  EXPECT_TRUE(Form->ViewLabelsAction->GetChecked());
+  EXPECT_FALSE(Form->ViewIdentifiersAction->GetChecked());
+  EXPECT_TRUE(Form->ViewLabelsAction->Execute());
+  EXPECT_TRUE(Form->ViewLabelsAction->GetChecked());
+  Form->MoveUpAction->SetAutoCheck(true);
+  Form->MoveUpAction->Execute();
+  EXPECT_FALSE(Form->MoveUpAction->GetChecked()) << "outside a group it toggles";
+}
+
+TEST_F(ActionLists, ClientsHearOfChangesAndLetGoOfActionsThatGo) {
+  int Told = 0;
+  TActionLink Link([&] { ++Told; });
+  Link.SetAction(Form->MoveUpAction);
+  const int AfterLinking = Told;
+  Form->MoveUpAction->SetCaption("Up");
+  Form->MoveUpAction->SetEnabled(false);
+  Form->MoveUpAction->SetShortCut(0);
+  Form->MoveUpAction->SetEnabled(false); // no change: no word
+  EXPECT_EQ(Told - AfterLinking, 3);
+  Form->MoveUpAction->Free();
+  EXPECT_EQ(Link.GetAction(), nullptr);
+}
+
+TEST_F(ActionLists, ShortcutsChangeAtRunTimeAndADisabledActionPassesTheKeyOn) {
+  std::vector<WORD> TreeKeys;
+  Form->Tree->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { TreeKeys.push_back(Key); };
+  Form->Tree->SetFocus();
+  Testing::PressKey(Form.get(), VK_UP, {ssCtrl});
+  EXPECT_EQ(Form->Calls, std::vector<std::string>{"first"});
+  // The first action with the key is disabled: the next one that runs takes it.
+  Form->FirstEnabled = false;
+  Form->OtherMoveUpAction->OnUpdate = [](TObject* Sender) {
+    static_cast<TAction*>(Sender)->SetEnabled(true);
+  };
+  Testing::PressKey(Form.get(), VK_UP, {ssCtrl});
+  EXPECT_EQ(Form->Calls, (std::vector<std::string>{"first", "second"}));
+  // Shortcuts handed to other actions at run time.
+  Form->MoveUpAction->SetShortCut(0);
+  Form->OtherMoveUpAction->SetShortCut(0);
+  Form->ViewLabelsAction->SetShortCut(ShortCut('I', {ssCtrl}));
+  Form->ViewLabelsAction->OnExecute = [&](TObject*) { Form->Calls.push_back("labels"); };
+  Testing::PressKey(Form.get(), VK_UP, {ssCtrl});
+  Testing::PressKey(Form.get(), 'I', {ssCtrl});
+  EXPECT_EQ(Form->Calls, (std::vector<std::string>{"first", "second", "labels"}));
+  EXPECT_EQ(TreeKeys, std::vector<WORD>{VK_UP}) << "a key no action holds reaches the control";
+}
+
+TEST_F(ActionLists, TheClipboardActionsWorkOnTheFocusedEditField) {
+  QApplication::clipboard()->clear();
+  int Changes = 0;
+  Form->Memo->OnChange = [&](TObject*) { ++Changes; };
+  Form->Memo->SetText("hello world");
+  Changes = 0;
+  Testing::RunIdle();
+  EXPECT_FALSE(Form->EditCopyAction->GetEnabled()) << "nothing selected";
+  EXPECT_FALSE(Form->EditCutAction->GetEnabled());
+  EXPECT_FALSE(Form->EditPasteAction->GetEnabled()) << "nothing on the clipboard";
+  EXPECT_TRUE(Form->EditSelectAllAction->GetEnabled());
+
+  Form->Memo->SetSelStart(6);
+  Form->Memo->SetSelLength(5);
+  Testing::RunIdle();
+  EXPECT_TRUE(Form->EditCopyAction->GetEnabled());
+  Testing::PressKey(Form.get(), 'X', {ssCtrl});
+  EXPECT_EQ(Form->Memo->GetText(), "hello ");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "world");
+  EXPECT_EQ(Changes, 1);
+  Testing::PressKey(Form.get(), 'V', {ssCtrl});
+  Testing::PressKey(Form.get(), 'V', {ssCtrl});
+  EXPECT_EQ(Form->Memo->GetText(), "hello worldworld");
+  Testing::PressKey(Form.get(), 'A', {ssCtrl});
+  EXPECT_EQ(Form->Memo->GetSelLength(), 16);
+  Testing::PressKey(Form.get(), 'C', {ssCtrl});
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "hello worldworld");
+
+  Form->Memo->SetReadOnly(true);
+  Testing::RunIdle();
+  EXPECT_FALSE(Form->EditCutAction->GetEnabled());
+  EXPECT_FALSE(Form->EditPasteAction->GetEnabled());
+  EXPECT_TRUE(Form->EditCopyAction->GetEnabled());
+}
+
+TEST_F(ActionLists, WithoutAFocusedEditFieldTheClipboardKeysReachTheControl) {
+  std::vector<WORD> TreeKeys;
+  Form->Tree->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { TreeKeys.push_back(Key); };
+  Form->Tree->SetFocus();
+  QApplication::clipboard()->setText("x");
+  Testing::RunIdle();
+  for (TAction* Action : {Form->EditCutAction, Form->EditCopyAction, Form->EditPasteAction,
+                          Form->EditSelectAllAction})
+    EXPECT_FALSE(Action->GetEnabled()) << Action->GetName();
+  Testing::PressKey(Form.get(), 'C', {ssCtrl});
+  EXPECT_EQ(TreeKeys, std::vector<WORD>{'C'});
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// Forms as windows: their size limits, anchors measured at load, the active
+// window around modal forms, and the order of their events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/ExtCtrls.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/GuiTest.h"
+
+using namespace ClassLib;
+using TestSupport::TOwned;
+using TestSupport::TResourceForm;
+namespace Testing = ClassLib::Testing;
+
+namespace {
+
+class FormWindow : public TestSupport::TFormTest {};
+
+// --- Size limits --------------------------------------------------------------------
+
+TEST_F(FormWindow, SizeLimitsReachTheWindowWhenSetAfterTheSize) {
+  Form->Show();
+  const int FrameWidth = Form->GetWidth() - Form->GetClientWidth();
+  const int FrameHeight = Form->GetHeight() - Form->GetClientHeight();
+  // Limits that the form's size already meets change nothing but the window.
+  Form->GetConstraints()->SetMinWidth(300);
+  Form->GetConstraints()->SetMinHeight(200);
+  Form->GetConstraints()->SetMaxWidth(600);
+  EXPECT_EQ(Form->GetClientWidth(), 400);
+  QWidget* Window = WidgetOf(Form.get());
+  EXPECT_EQ(Window->minimumSize(), QSize(300 - FrameWidth, 200 - FrameHeight));
+  EXPECT_EQ(Window->maximumWidth(), 600 - FrameWidth);
+  // The window cannot be made smaller or larger than that.
+  Window->resize(100, 100);
+  App->ProcessMessages();
+  EXPECT_EQ(Form->GetWidth(), 300);
+  EXPECT_EQ(Form->GetHeight(), 200);
+  Window->resize(1000, 1000);
+  App->ProcessMessages();
+  EXPECT_EQ(Form->GetWidth(), 600);
+  // A limit that the size does not meet changes the size at once.
+  Form->GetConstraints()->SetMaxWidth(0);
+  Form->GetConstraints()->SetMinWidth(700);
+  EXPECT_EQ(Form->GetWidth(), 700);
+  EXPECT_EQ(Window->width(), 700 - FrameWidth);
+}
+
+// --- Anchors in a form built from its resource ---------------------------------------
+
+// A client-aligned panel, designed at 400 x 300, whose buttons are anchored
+// to its right and bottom edges; the form's client area differs from the
+// design (as a restored size makes it).
+class TAnchoredForm : public TForm {
+public:
+  TAnchoredForm(TComponent* AOwner, int ClientWidth, int ClientHeight) : TForm(AOwner) {
+    ReadResource([&] {
+      SetName("AnchoredForm");
+      SetClientWidth(ClientWidth);
+      SetClientHeight(ClientHeight);
+      Panel = new TPanel(this);
+      Panel->SetName("Panel");
+      Panel->SetParent(this);
+      Panel->SetBounds(0, 0, 400, 300);
+      Panel->SetAlign(alClient);
+      OKButton = new TButton(this);
+      OKButton->SetName("OKButton");
+      OKButton->SetParent(Panel);
+      OKButton->SetBounds(240, 268, 75, 25);
+      OKButton->SetAnchors({akRight, akBottom});
+      Memo = new TPanel(this);
+      Memo->SetName("Memo");
+      Memo->SetParent(Panel);
+      Memo->SetBounds(8, 8, 384, 250);
+      Memo->SetAnchors({akLeft, akTop, akRight, akBottom});
+    });
+  }
+  TPanel* Panel = nullptr;
+  TButton* OKButton = nullptr;
+  TPanel* Memo = nullptr;
+};
+
+TEST_F(FormWindow, AnchorsAreMeasuredOnceTheFormIsLoadedAndAligned) {
+  struct TCase {
+    int ClientWidth;
+    int ClientHeight;
+  };
+  for (const TCase& Case : {TCase{400, 300}, TCase{500, 360}, TCase{300, 250}}) {
+    SCOPED_TRACE(std::to_string(Case.ClientWidth) + " x " + std::to_string(Case.ClientHeight));
+    TOwned<TAnchoredForm> Anchored(new TAnchoredForm(nullptr, Case.ClientWidth, Case.ClientHeight));
+    // Loaded: the panel fills the form and the children stand as designed.
+    EXPECT_EQ(Anchored->Panel->GetBoundsRect(), Bounds(0, 0, Case.ClientWidth, Case.ClientHeight));
+    EXPECT_EQ(Anchored->OKButton->GetBoundsRect(), Bounds(240, 268, 75, 25));
+    EXPECT_EQ(Anchored->Memo->GetBoundsRect(), Bounds(8, 8, 384, 250));
+    // From then on they keep their distances to the edges.
+    Anchored->SetClientWidth(Case.ClientWidth + 100);
+    Anchored->SetClientHeight(Case.ClientHeight + 50);
+    EXPECT_EQ(Anchored->OKButton->GetBoundsRect(), Bounds(340, 318, 75, 25));
+    EXPECT_EQ(Anchored->Memo->GetBoundsRect(), Bounds(8, 8, 484, 300));
+  }
+}
+
+// --- Modal forms --------------------------------------------------------------------
+
+class ModalForms : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    App->CreateForm(Main);
+    Main->SetName("MainForm");
+    Edit = new TEdit(Main);
+    Edit->SetParent(Main);
+    Main->Show();
+    Edit->SetFocus();
+    App->ProcessMessages();
+    Dialog.reset(new TResourceForm(nullptr));
+    Dialog->SetName("Dialog");
+  }
+  void TearDown() override {
+    Dialog.reset();
+    TGuiTest::TearDown();
+  }
+
+  TResourceForm* Main = nullptr;
+  TEdit* Edit = nullptr;
+  TOwned<TResourceForm> Dialog;
+};
+
+TEST_F(ModalForms, AModalFormStandsAboveTheActiveWindowWhichIsActiveAgainAfterIt) {
+  ASSERT_TRUE(Main->GetActive());
+  const QWindow* Owner = nullptr;
+  Modals->Expect("Dialog", [&](TCustomForm& Form) {
+    Owner = WidgetOf(&Form)->windowHandle()->transientParent();
+    EXPECT_EQ(Screen->GetActiveForm(), &Form);
+    Form.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Dialog->ShowModal(), mrOk);
+  EXPECT_EQ(Owner, WidgetOf(Main)->windowHandle());
+  App->ProcessMessages();
+  // The keyboard goes where it went before.
+  EXPECT_EQ(Screen->GetActiveForm(), Main);
+  EXPECT_TRUE(Main->GetActive());
+  EXPECT_EQ(QApplication::activeWindow(), WidgetOf(Main));
+  EXPECT_TRUE(WidgetOf(Edit)->hasFocus());
+  Testing::PressKey(Main, 'A');
+  EXPECT_EQ(Edit->GetText(), "a");
+  // Ended, the form belongs to no window any more.
+  EXPECT_EQ(WidgetOf(Dialog.get())->windowHandle()->transientParent(), nullptr);
+}
+
+TEST_F(ModalForms, AModalResultSetWhileShowingDoesNotEndTheForm) {
+  Dialog->OnShow = [&](TObject*) { Dialog->SetModalResult(mrOk); };
+  bool ShownModal = false;
+  Modals->Expect("Dialog", [&](TCustomForm& Form) {
+    ShownModal = Form.GetVisible() && Form.GetModalResult() == mrNone;
+    Form.SetModalResult(mrRetry);
+  });
+  EXPECT_EQ(Dialog->ShowModal(), mrRetry);
+  EXPECT_TRUE(ShownModal);
+}
+
+TEST_F(ModalForms, ClosingWithTheFreeActionHidesTheFormFirst) {
+  TResourceForm* Released = nullptr;
+  App->CreateForm(Released);
+  std::vector<std::string> Events;
+  Released->OnHide = [&](TObject*) { Events.push_back("hide"); };
+  Released->OnClose = [&](TObject*, TCloseAction& Action) {
+    Events.push_back("close");
+    Action = caFree;
+  };
+  Released->Show();
+  Released->Close();
+  EXPECT_EQ(Events, (std::vector<std::string>{"close", "hide"}));
+  EXPECT_FALSE(WidgetOf(Released)->isVisible());
+  App->ProcessMessages();
+  EXPECT_EQ(App->GetComponentCount(), 1); // freed; the main form is left
+}
+
+} // namespace

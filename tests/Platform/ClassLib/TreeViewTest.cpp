@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/ImgList.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/GuiTest.h"
+
+using namespace ClassLib;
+using TestSupport::TOwned;
+
+namespace {
+
+void ClickAt(QWidget* Widget, QPoint Point) {
+  const QPointF Local(Point);
+  const QPointF Global = Widget->mapToGlobal(Local);
+  QMouseEvent Press(QEvent::MouseButtonPress, Local, Global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(Widget, &Press);
+  QMouseEvent Release(QEvent::MouseButtonRelease, Local, Global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(Widget, &Release);
+}
+
+// A tree on a shown form, with every change event written down.
+class TreeViews : public TestSupport::TFormTest {
+protected:
+  void SetUp() override {
+    TFormTest::SetUp();
+    Tree = new TTreeView(Form.get());
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 300);
+    Tree->OnChange = [this](TObject* Sender, TTreeNode* Node) {
+      EXPECT_EQ(Sender, Tree);
+      Changes.push_back(Node != nullptr ? Node->GetText() : "(none)");
+    };
+    Form->Show();
+  }
+  // Root with A (A1, A2) and B (B1).
+  void Build() {
+    Root = Tree->GetItems()->Add(nullptr, "Root");
+    A = Tree->GetItems()->AddChild(Root, "A");
+    A1 = Tree->GetItems()->AddChild(A, "A1");
+    A2 = Tree->GetItems()->AddChild(A, "A2");
+    B = Tree->GetItems()->AddChild(Root, "B");
+    B1 = Tree->GetItems()->AddChild(B, "B1");
+  }
+  std::vector<std::string> Order() const {
+    std::vector<std::string> Texts;
+    for (TTreeNode* Node = Tree->GetItems()->GetFirstNode(); Node != nullptr; Node = Node->GetNext())
+      Texts.push_back(Node->GetText());
+    return Texts;
+  }
+  TTreeView* Tree = nullptr;
+  TTreeNode *Root = nullptr, *A = nullptr, *A1 = nullptr, *A2 = nullptr, *B = nullptr, *B1 = nullptr;
+  std::vector<std::string> Changes;
+};
+
+TEST_F(TreeViews, NodesKnowTheirPlaceInTreeOrder) {
+  Build();
+  EXPECT_EQ(Tree->GetItems()->GetCount(), 6);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Root", "A", "A1", "A2", "B", "B1"}));
+  struct TCase {
+    TTreeNode* Node;
+    int Index, Level, Absolute;
+    TTreeNode *Parent, *Next, *Prev;
+  };
+  const TCase Cases[] = {
+      {Root, 0, 0, 0, nullptr, A, nullptr}, {A, 0, 1, 1, Root, A1, Root}, {A2, 1, 2, 3, A, B, A1},
+      {B, 1, 1, 4, Root, B1, A2},           {B1, 0, 2, 5, B, nullptr, B},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Node->GetText());
+    EXPECT_EQ(Case.Node->GetIndex(), Case.Index);
+    EXPECT_EQ(Case.Node->GetLevel(), Case.Level);
+    EXPECT_EQ(Case.Node->GetAbsoluteIndex(), Case.Absolute);
+    EXPECT_EQ(Tree->GetItems()->GetNodeFromIndex(Case.Absolute), Case.Node);
+    EXPECT_EQ(Case.Node->GetParent(), Case.Parent);
+    EXPECT_EQ(Case.Node->GetNext(), Case.Next);
+    EXPECT_EQ(Case.Node->GetPrev(), Case.Prev);
+  }
+  EXPECT_FALSE(A->GetExpanded()) << "collapsed branches count in tree order";
+  EXPECT_EQ(Tree->GetItems()->GetNodeFromIndex(6), nullptr);
+  EXPECT_EQ(A->GetItem(1), A2);
+  EXPECT_THROW(A->GetItem(2), EListError);
+}
+
+TEST_F(TreeViews, SelectingInCodeRaisesChangeAndShowsTheNode) {
+  Build();
+  Tree->SetSelected(A2);
+  EXPECT_EQ(Changes, std::vector<std::string>{"A2"});
+  EXPECT_TRUE(A->GetExpanded()) << "its collapsed ancestors open";
+  EXPECT_TRUE(Root->GetExpanded());
+  EXPECT_TRUE(A2->GetSelected());
+  B1->SetSelected(true);
+  Tree->SetSelected(nullptr);
+  EXPECT_EQ(Changes, (std::vector<std::string>{"A2", "B1", "(none)"}));
+  EXPECT_EQ(Tree->GetSelected(), nullptr);
+}
+
+TEST_F(TreeViews, DeletingTheSelectedNodeMovesTheSelectionWithAChange) {
+  Build();
+  Tree->SetSelected(A1);
+  Changes.clear();
+  A1->Delete();
+  ASSERT_EQ(Changes.size(), 1u);
+  EXPECT_EQ(Tree->GetSelected() != nullptr ? Tree->GetSelected()->GetText() : "(none)", Changes[0]);
+  EXPECT_EQ(Tree->GetItems()->GetCount(), 5);
+  B->DeleteChildren();
+  EXPECT_FALSE(B->HasChildren());
+  Tree->GetItems()->Clear();
+  EXPECT_EQ(Tree->GetItems()->GetCount(), 0);
+  EXPECT_EQ(Tree->GetSelected(), nullptr);
+}
+
+TEST_F(TreeViews, MovingKeepsNodesTheirSubtreesTheSelectionAndRaisesNoChange) {
+  Build();
+  A->Expand(false);
+  B->SetData(reinterpret_cast<void*>(7));
+  Tree->SetSelected(B);
+  Changes.clear();
+  B->MoveTo(A, naInsert); // move up
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Root", "B", "B1", "A", "A1", "A2"}));
+  EXPECT_EQ(Tree->GetSelected(), B) << "the same node object";
+  EXPECT_EQ(B->GetData(), reinterpret_cast<void*>(7));
+  EXPECT_TRUE(A->GetExpanded()) << "a moved neighbour keeps its state";
+  A->MoveTo(B, naInsert); // the next sibling moves in front: move down
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Root", "A", "A1", "A2", "B", "B1"}));
+  EXPECT_TRUE(A->GetExpanded()) << "a moved node keeps its expansion";
+  A2->MoveTo(B, naAddChildFirst);
+  EXPECT_EQ(Order(), (std::vector<std::string>{"Root", "A", "A1", "B", "A2", "B1"}));
+  EXPECT_TRUE(Changes.empty());
+  EXPECT_EQ(Tree->GetSelected(), B);
+  EXPECT_THROW(Root->MoveTo(B1, naAddChild), EInvalidOperation);
+}
+
+TEST_F(TreeViews, UpdatesSuspendPaintingButNotEvents) {
+  Build();
+  QWidget* Widget = WidgetOf(Tree);
+  Tree->GetItems()->BeginUpdate();
+  Tree->GetItems()->BeginUpdate();
+  EXPECT_FALSE(Widget->updatesEnabled());
+  Tree->SetSelected(B1);
+  EXPECT_EQ(Changes, std::vector<std::string>{"B1"});
+  Tree->GetItems()->EndUpdate();
+  EXPECT_FALSE(Widget->updatesEnabled());
+  Tree->GetItems()->EndUpdate();
+  EXPECT_TRUE(Widget->updatesEnabled());
+}
+
+TEST_F(TreeViews, ExpandCollapseAndTopItem) {
+  Build();
+  Tree->FullExpand();
+  for (TTreeNode* Node : {Root, A, B})
+    EXPECT_TRUE(Node->GetExpanded());
+  Tree->FullCollapse();
+  for (TTreeNode* Node : {Root, A, B})
+    EXPECT_FALSE(Node->GetExpanded());
+  Root->Expand(true);
+  EXPECT_TRUE(B->GetExpanded());
+  Root->Collapse(false);
+  EXPECT_TRUE(B->GetExpanded()) << "only the node itself";
+  Tree->SetTopItem(Root);
+  EXPECT_EQ(Tree->GetTopItem(), Root);
+}
+
+TEST_F(TreeViews, CustomDrawSeesEveryNodeWithItsStateAndItsFontIsUsed) {
+  Build();
+  Tree->FullExpand();
+  std::vector<std::pair<std::string, bool>> Drawn;
+  Tree->OnCustomDrawItem = [&](TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                               bool& DefaultDraw) {
+    EXPECT_EQ(Sender, Tree);
+    EXPECT_TRUE(DefaultDraw);
+    Drawn.emplace_back(Node->GetText(), State.Contains(cdsSelected));
+    if (Node == B1) {
+      Sender->GetCanvas()->GetFont()->SetColor(clRed);
+      Sender->GetCanvas()->GetFont()->SetStyle({fsBold});
+    }
+  };
+  Tree->SetSelected(A1);
+  const QImage Shot = WidgetOf(Tree)->grab().toImage();
+  EXPECT_EQ(Drawn.size(), 6u);
+  for (const auto& [Text, Selected] : Drawn)
+    EXPECT_EQ(Selected, Text == "A1") << Text;
+  // The red text of B1 is on its row, nowhere else.
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  const QRect Row = Widget->visualItemRect(Widget->topLevelItem(0)->child(1)->child(0))
+                        .translated(Widget->viewport()->geometry().topLeft());
+  int RedInRow = 0, RedElsewhere = 0;
+  for (int Y = 0; Y < Shot.height(); ++Y)
+    for (int X = 0; X < Shot.width(); ++X) {
+      const QColor C = Shot.pixelColor(X, Y);
+      if (C.red() > 180 && C.green() < 90 && C.blue() < 90)
+        ++(Row.contains(X, Y) ? RedInRow : RedElsewhere);
+    }
+  EXPECT_GT(RedInRow, 0);
+  EXPECT_EQ(RedElsewhere, 0);
+}
+
+TEST_F(TreeViews, NodesShowTheirPicturesAndTheSelectedOneWhileSelected) {
+  TOwned<TImageList> Images(new TImageList(nullptr));
+  Images->SetWidth(19);
+  Images->SetHeight(17);
+  for (QColor Colour : {QColor(Qt::green), QColor(Qt::blue)}) {
+    TBitmap Bitmap;
+    QImage Picture(19, 17, QImage::Format_RGB32);
+    Picture.fill(Colour);
+    Bitmap.SetImage(Picture);
+    Images->Add(&Bitmap);
+  }
+  Tree->SetImages(Images.get());
+  TTreeNode* Node = Tree->GetItems()->Add(nullptr, "Folder");
+  Node->SetImageIndex(0);
+  Node->SetSelectedIndex(1);
+  const auto Has = [&](QColor Colour) {
+    const QImage Shot = WidgetOf(Tree)->grab().toImage();
+    for (int Y = 0; Y < Shot.height(); ++Y)
+      for (int X = 0; X < Shot.width(); ++X)
+        if (Shot.pixelColor(X, Y) == Colour)
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(Has(Qt::green));
+  EXPECT_FALSE(Has(Qt::blue));
+  Tree->SetSelected(Node);
+  EXPECT_TRUE(Has(Qt::blue));
+  EXPECT_FALSE(Has(Qt::green));
+  Images.reset();
+  EXPECT_EQ(Tree->GetImages(), nullptr) << "the tree lets go of a list that goes";
+}
+
+TEST_F(TreeViews, AClickRaisesOnClickAndSelectsTheNodeUnderTheMouse) {
+  Build();
+  int Clicks = 0;
+  Tree->OnClick = [&](TObject*) { ++Clicks; };
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  const QRect Row = Widget->visualItemRect(Widget->topLevelItem(0));
+  ClickAt(Widget->viewport(), Row.center());
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(Tree->GetSelected(), Root);
+  EXPECT_EQ(Changes, std::vector<std::string>{"Root"});
+}
+
+} // namespace

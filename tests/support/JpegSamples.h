@@ -1,0 +1,87 @@
+#pragma once
+
+// JPEG file images made for tests through libjpeg's compressor: a picture
+// whose pixel (x, y) has the colour Colour(x, y), stored baseline or
+// progressive, in colour or grey.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace TestSupport {
+
+struct TJpegOptions {
+  bool Progressive = false;
+  bool Grey = false;
+  int Quality = 95;
+  int RestartRows = 0;
+};
+
+// A picture of two halves: red on the left, blue on the right.
+inline void SampleColour(int X, int, int Width, unsigned char* Rgb) {
+  const bool Left = X < Width / 2;
+  Rgb[0] = Left ? 220 : 20;
+  Rgb[1] = 30;
+  Rgb[2] = Left ? 20 : 220;
+}
+
+inline std::string EncodeJpeg(int Width, int Height, const TJpegOptions& Options = {}) {
+  jpeg_compress_struct Info;
+  jpeg_error_mgr Errors;
+  Info.err = jpeg_std_error(&Errors);
+  jpeg_create_compress(&Info);
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  jpeg_mem_dest(&Info, &Buffer, &Size);
+  Info.image_width = static_cast<JDIMENSION>(Width);
+  Info.image_height = static_cast<JDIMENSION>(Height);
+  Info.input_components = Options.Grey ? 1 : 3;
+  Info.in_color_space = Options.Grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&Info);
+  jpeg_set_quality(&Info, Options.Quality, TRUE);
+  if (Options.Progressive)
+    jpeg_simple_progression(&Info);
+  Info.restart_in_rows = Options.RestartRows;
+  jpeg_start_compress(&Info, TRUE);
+  std::vector<unsigned char> Row(static_cast<std::size_t>(Width) * 3);
+  while (Info.next_scanline < Info.image_height) {
+    const int Y = static_cast<int>(Info.next_scanline);
+    for (int X = 0; X < Width; ++X) {
+      unsigned char Rgb[3];
+      SampleColour(X, Y, Width, Rgb);
+      if (Options.Grey)
+        Row[static_cast<std::size_t>(X)] = Rgb[0];
+      else
+        for (int C = 0; C < 3; ++C)
+          Row[static_cast<std::size_t>(X) * 3 + static_cast<std::size_t>(C)] = Rgb[C];
+    }
+    JSAMPROW Pointer = Row.data();
+    jpeg_write_scanlines(&Info, &Pointer, 1);
+  }
+  jpeg_finish_compress(&Info);
+  jpeg_destroy_compress(&Info);
+  std::string Result(reinterpret_cast<const char*>(Buffer), Size);
+  std::free(Buffer);
+  return Result;
+}
+
+// Bytes with the 16-bit big-endian size fields of the first SOF marker set
+// to Width and Height, the rest unchanged.
+inline std::string WithDeclaredSize(std::string Jpeg, int Width, int Height) {
+  for (std::size_t I = 2; I + 8 < Jpeg.size(); ++I) {
+    const unsigned char Marker = static_cast<unsigned char>(Jpeg[I + 1]);
+    if (static_cast<unsigned char>(Jpeg[I]) == 0xFF && (Marker == 0xC0 || Marker == 0xC2)) {
+      Jpeg[I + 5] = static_cast<char>((Height >> 8) & 0xFF);
+      Jpeg[I + 6] = static_cast<char>(Height & 0xFF);
+      Jpeg[I + 7] = static_cast<char>((Width >> 8) & 0xFF);
+      Jpeg[I + 8] = static_cast<char>(Width & 0xFF);
+      break;
+    }
+  }
+  return Jpeg;
+}
+
+} // namespace TestSupport
