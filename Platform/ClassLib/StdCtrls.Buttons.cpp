@@ -3,6 +3,7 @@
 #include "Platform/ClassLib/StdCtrls.h"
 
 #include <QKeySequence>
+#include <QPainter>
 #include <QPushButton>
 
 #include "Platform/ClassLib/Forms.h"
@@ -27,7 +28,28 @@ void TButtonControl::TextChanged() {
 
 // --- TButton ----------------------------------------------------------------------
 
-TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TWidgetAdapter<QPushButton>) {
+namespace {
+
+// A push button that marks its focus with a dotted rectangle inside its
+// frame once the keyboard is in use, as the class library's buttons do;
+// the style alone draws the focus as it draws the default frame.
+class TButtonWidget : public TWidgetAdapter<QPushButton> {
+protected:
+  void paintEvent(QPaintEvent* Event) override {
+    QPushButton::paintEvent(Event);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+      return;
+    QPainter Painter(this);
+    QPen Pen(palette().color(QPalette::ButtonText));
+    Pen.setStyle(Qt::DotLine);
+    Painter.setPen(Pen);
+    Painter.drawRect(rect().adjusted(4, 4, -5, -5));
+  }
+};
+
+} // namespace
+
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TButtonWidget) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   auto* Button = static_cast<QPushButton*>(GetWidget());
   Button->setAutoDefault(false);

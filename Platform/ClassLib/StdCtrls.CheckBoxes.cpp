@@ -20,8 +20,7 @@ protected:
 
 } // namespace
 
-TCustomCheckBox::TCustomCheckBox(TComponent* AOwner)
-    : TButtonControl(AOwner, new TCheckBoxWidget) {
+TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new TCheckBoxWidget) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   auto* Box = static_cast<QCheckBox*>(GetWidget());
   Box->setFocusPolicy(Qt::StrongFocus);

@@ -47,7 +47,8 @@ public:
     CheckIndex(Index, true);
     // A new item is not chosen by being added (Qt chooses the first item of
     // an empty box).
-    Change([&] { Combo(MOwner)->insertItem(Index, ToQString(S)); }, Combo(MOwner)->currentIndex() < 0);
+    Change([&] { Combo(MOwner)->insertItem(Index, ToQString(S)); },
+           Combo(MOwner)->currentIndex() < 0);
   }
   void Delete(int Index) override {
     CheckIndex(Index);
@@ -146,6 +147,13 @@ void TCustomComboBox::UserPicked() {
 void TCustomComboBox::UserTyped() {
   Remember();
   Change();
+}
+
+void TCustomComboBox::DoEnter() {
+  if (QComboBox* Widget = Combo(this); Widget != nullptr && !IsEnteringByMouse())
+    if (QLineEdit* Edit = Widget->lineEdit())
+      Edit->selectAll();
+  TWinControl::DoEnter();
 }
 
 void TCustomComboBox::Change() {

@@ -42,8 +42,8 @@ void TRadioButton::SetChecked(bool Value) {
     return;
   if (TWinControl* Parent = GetParent())
     for (int I = 0; I < Parent->GetControlCount(); ++I)
-      if (auto* Sibling = dynamic_cast<TRadioButton*>(Parent->GetControl(I)); Sibling != nullptr &&
-                                                                              Sibling != this)
+      if (auto* Sibling = dynamic_cast<TRadioButton*>(Parent->GetControl(I));
+          Sibling != nullptr && Sibling != this)
         Sibling->SetChecked(false);
   Click();
 }

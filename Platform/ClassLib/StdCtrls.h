@@ -314,6 +314,9 @@ protected:
   ~TCustomComboBox() override = default;
   // Raises OnChange.
   virtual void Change();
+  // Entered other than by a click, the field's text is selected, so that
+  // typing replaces it.
+  void DoEnter() override;
   void FontChanged() override;
   void ColorChanged() override;
 

@@ -294,7 +294,8 @@ void ClickWithMouse(TControl* Control) {
     return;
   // The press gives the focus first, as the window system's does: to the
   // widget, or the nearest parent, that takes the focus by a click.
-  for (QWidget* Focus = Widget; Focus != nullptr && Focus->isEnabled(); Focus = Focus->parentWidget()) {
+  for (QWidget* Focus = Widget; Focus != nullptr && Focus->isEnabled();
+       Focus = Focus->parentWidget()) {
     if ((Focus->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
       Focus->setFocus(Qt::MouseFocusReason);
       break;

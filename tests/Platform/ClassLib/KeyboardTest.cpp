@@ -128,14 +128,14 @@ protected:
 TEST_F(Keyboard, TheDefaultFrameMovesWithTheFocusAmongButtons) {
   Show();
   struct TStep {
-    const char* Focus;                // where the focus goes
-    std::vector<const char*> Framed;  // the buttons that show the default frame then
+    const char* Focus;               // where the focus goes
+    std::vector<const char*> Framed; // the buttons that show the default frame then
   };
   const TStep Steps[] = {
       {"OKButton", {"OKButton"}},
       {"CancelButton", {"CancelButton"}}, // the focused button takes it
       {"RetryButton", {"RetryButton"}},
-      {"NameEdit", {"OKButton"}},         // off every button: the default button again
+      {"NameEdit", {"OKButton"}}, // off every button: the default button again
       {"ShowCheck", {"OKButton"}},
   };
   for (const TStep& Step : Steps) {
@@ -162,9 +162,31 @@ TEST_F(Keyboard, TabShowsTheFocusAndMovesTheDefaultFrame) {
   EXPECT_FALSE(ShowsDefaultFrame(Dialog->OKButton));
   const QImage AfterTab = Picture();
   EXPECT_NE(AfterTab, Before);
+  // Back on the default button, its focus shows where nothing showed it.
+  Press(VK_TAB, {ssShift});
+  EXPECT_EQ(Dialog->GetActiveControl(), Dialog->OKButton);
+  EXPECT_TRUE(ShowsDefaultFrame(Dialog->OKButton));
+  EXPECT_NE(Picture(), Before);
   // Enter presses the focused button, not the default one.
+  Press(VK_TAB);
   Press(VK_RETURN);
   EXPECT_EQ(Dialog->GetModalResult(), mrCancel);
+}
+
+TEST_F(Keyboard, AFormOpenedWhileTheKeyboardIsInUseShowsItsFocusAtOnce) {
+  Show();
+  std::vector<bool> Shown;
+  TOwned<TestSupport::TResourceForm> Other(new TestSupport::TResourceForm(nullptr));
+  Other->SetName("OtherForm");
+  const auto Driver = [&](TCustomForm& Form) {
+    Shown.push_back(WidgetOf(&Form)->testAttribute(Qt::WA_KeyboardFocusChange));
+    Form.SetModalResult(mrOk);
+  };
+  Modals->Expect("OtherForm", Driver).Expect("OtherForm", Driver);
+  Other->ShowModal(); // opened after a click, say
+  Press(VK_TAB);
+  Other->ShowModal(); // opened after Tab
+  EXPECT_EQ(Shown, (std::vector<bool>{false, true}));
 }
 
 TEST_F(Keyboard, EnterAndEscFollowTheFocus) {
@@ -174,13 +196,11 @@ TEST_F(Keyboard, EnterAndEscFollowTheFocus) {
     TModalResult Expected;
   };
   const TCase Cases[] = {
-      {"NameEdit", VK_RETURN, mrOk},      // an edit leaves Enter to the default button
-      {"ShowCheck", VK_RETURN, mrOk},
-      {"RetryButton", VK_RETURN, mrRetry},
-      {"Memo", VK_RETURN, mrNone},        // a multi-line field breaks the line
-      {"Memo", VK_ESCAPE, mrCancel},      // but leaves Esc to the cancel button
-      {"NameEdit", VK_ESCAPE, mrCancel},
-      {"RetryButton", VK_ESCAPE, mrCancel},
+      {"NameEdit", VK_RETURN, mrOk}, // an edit leaves Enter to the default button
+      {"ShowCheck", VK_RETURN, mrOk},    {"RetryButton", VK_RETURN, mrRetry},
+      {"Memo", VK_RETURN, mrNone},   // a multi-line field breaks the line
+      {"Memo", VK_ESCAPE, mrCancel}, // but leaves Esc to the cancel button
+      {"NameEdit", VK_ESCAPE, mrCancel}, {"RetryButton", VK_ESCAPE, mrCancel},
   };
   Show();
   for (const TCase& Case : Cases) {
@@ -196,23 +216,38 @@ TEST_F(Keyboard, EnterAndEscFollowTheFocus) {
 TEST_F(Keyboard, AcceleratorsPressButtonsAndMoveTheFocus) {
   struct TCase {
     const char* Name;
-    const char* Focus;     // the control that has the focus before
+    const char* Focus; // the control that has the focus before
     WORD Key;
     TShiftState Shift;
-    const char* Focused;   // the control that has it after
-    TModalResult Result;   // of the form after
-    bool ShowChecked;      // ShowCheck after
+    const char* Focused; // the control that has it after
+    TModalResult Result; // of the form after
+    bool ShowChecked;    // ShowCheck after
   };
   const TCase Cases[] = {
       {"AltLetterOfALabelFocusesItsControl", "OKButton", 'N', {ssAlt}, "NameEdit", mrNone, false},
       {"AltLetterOfAButtonPressesIt", "NameEdit", 'R', {ssAlt}, "NameEdit", mrRetry, false},
-      {"AltLetterOfACheckBoxFocusesAndTicksIt", "OKButton", 'S', {ssAlt}, "ShowCheck", mrNone,
+      {"AltLetterOfACheckBoxFocusesAndTicksIt",
+       "OKButton",
+       'S',
+       {ssAlt},
+       "ShowCheck",
+       mrNone,
        true},
       {"AltLetterOfARadioButtonFocusesIt", "OKButton", 'C', {ssAlt}, "SecondRadio", mrNone, false},
-      {"ALetterAloneIsAnAcceleratorWhereNothingIsTyped", "CancelButton", 'R', {}, "CancelButton",
-       mrRetry, false},
+      {"ALetterAloneIsAnAcceleratorWhereNothingIsTyped",
+       "CancelButton",
+       'R',
+       {},
+       "CancelButton",
+       mrRetry,
+       false},
       {"ALetterAloneIsTypedInAnEdit", "NameEdit", 'R', {}, "NameEdit", mrNone, false},
-      {"ALetterThatIsNoAcceleratorDoesNothing", "OKButton", 'Z', {ssAlt}, "OKButton", mrNone,
+      {"ALetterThatIsNoAcceleratorDoesNothing",
+       "OKButton",
+       'Z',
+       {ssAlt},
+       "OKButton",
+       mrNone,
        false},
   };
   for (const TCase& Case : Cases) {

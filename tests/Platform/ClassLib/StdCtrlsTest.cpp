@@ -324,7 +324,8 @@ TEST_F(StdControls, AnEditableComboBoxRaisesChangeForTypingAndTextFromCode) {
   EXPECT_EQ(Events, std::vector<std::string>{"change"});
   Events.clear();
   Form->Show();
-  Combo->SetFocus();
+  Combo->SetFocus(); // entered from code: the text is selected
+  EXPECT_EQ(static_cast<QComboBox*>(WidgetOf(Combo))->lineEdit()->selectedText(), "TButton");
   Press(VK_END);
   Type("x");
   EXPECT_EQ(Combo->GetText(), "TButtonx");

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/CopyProtected.h"
+
+namespace FileUtils {
+class TFile;
+}
+
+// The language database (".cldb"): the strings of a project per language, for
+// the application whose user interface was translated. All integers are
+// unsigned little-endian; offsets count from the start of the file.
+//
+//   0   4        "CLDB"
+//   4   u32      19762311
+//   8   u32      200601 (format version)
+//   12  u32      size of the whole file
+//   16  u64      checksum of the bytes from 24 to the end (32-bit words,
+//                the last one to three bytes one by one)
+//   24  64 bytes identifier, zero-padded (no zero byte when it fills the field)
+//   88  u32      version
+//   92  u32      back version
+//   96  u8       number of languages n
+//   97  u16      number of distinct identifiers of the first language m
+//   99  10 × n   directory: 2-byte code, u32 offset, u32 size of its block
+//   then one block per language in directory order: for each string its
+//   identifier, a zero byte, its text, a zero byte.
+//
+// Every language after the first holds exactly m strings, each under one of
+// the first language's identifiers; a reader matches strings by identifier.
+namespace TranslationImpl::LangDBImpl {
+
+// One string of one language.
+struct TLanguageString {
+  std::string ID;
+  std::string Text;
+};
+
+// The strings of one language in the order in which they go into its block.
+typedef std::vector<TLanguageString> TLanguageStrings;
+
+extern const std::string LANGUAGE_DB_SIGNATURE;
+
+// Collects the identifier, the versions and the languages of one database and
+// writes the file when it is committed. Every check of a value is a
+// precondition of the caller (it ends the program); the export makes its own
+// checks first, so that the user sees a warning instead.
+class TLanguageDBWriter : public TCopyProtected {
+public:
+  static constexpr int LANGUAGE_CODE_SIZE = 2;
+  static constexpr int HEADER_SIZE = 99;
+  static constexpr int DIRECTORY_ENTRY_SIZE = 10;
+  // Sizes and offsets are 32-bit numbers of the format.
+  static constexpr std::int64_t MAX_FILE_SIZE = 0x7FFFFFFF;
+
+  // Creates nothing yet; no file of that name may exist.
+  explicit TLanguageDBWriter(const FileUtils::TFileName& FileName);
+  // Frees only: a writer that was never committed leaves no file.
+  ~TLanguageDBWriter() override;
+
+  // Keeps the first 64 bytes.
+  void SetID(const std::string& ID);
+  // 0 <= BackVersion <= Version, each checked against the other as it is set.
+  void SetVersion(std::int32_t Version);
+  void SetBackVersion(std::int32_t BackVersion);
+  // The first language's identifiers become those that every later language
+  // must hold. The strings are copied.
+  void AddLanguage(const std::string& LanguageCode, const TLanguageStrings& LanguageStrings);
+
+  // The size of the file that the languages added so far make.
+  std::int64_t GetFileSize() const;
+
+  // Creates and writes the file, once. False when the disk cannot take it;
+  // then, as after any exception from here, nothing is left under the name.
+  bool Commit();
+
+private:
+  struct TLanguage {
+    std::string Code;
+    TLanguageStrings Strings;
+    std::int32_t Offset = 0;
+    std::int32_t Size = 0;
+  };
+
+  bool ContainsLanguage(const std::string& LanguageCode) const;
+  bool WriteFile(FileUtils::TFile& File);
+  std::int32_t CalculateFileSize();
+  bool WriteStringBlock(FileUtils::TFile& File, const TLanguage& Language);
+
+  FileUtils::TFileName MFileName;
+  std::string MID;
+  std::int32_t MVersion = 0;
+  std::int32_t MBackVersion = 0;
+  std::vector<TLanguage> MLanguages;
+  std::set<std::string> MDefaultIDs;
+};
+
+} // namespace TranslationImpl::LangDBImpl

@@ -1,0 +1,295 @@
+// The language database file as the writer lays it down: the bytes of whole
+// files, the limits of the format and the refusals of wrong input.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
+#include "tests/support/FatalStandIn.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
+
+using TranslationImpl::LangDBImpl::TLanguageDBWriter;
+using TranslationImpl::LangDBImpl::TLanguageStrings;
+
+namespace {
+
+std::string Hex(const std::string& Bytes) {
+  static const char Digits[] = "0123456789abcdef";
+  std::string Text;
+  for (unsigned char Byte : Bytes) {
+    Text += Digits[Byte >> 4];
+    Text += Digits[Byte & 15];
+  }
+  return Text;
+}
+
+std::uint64_t Load(const std::string& Bytes, std::size_t Position, int Width) {
+  std::uint64_t Value = 0;
+  for (int Index = 0; Index < Width; ++Index)
+    Value |= static_cast<std::uint64_t>(static_cast<unsigned char>(Bytes.at(Position + Index)))
+             << (8 * Index);
+  return Value;
+}
+
+class LanguageDBWriter : public ::testing::Test {
+protected:
+  std::string Path(const std::string& Name = "db.cldb") const { return Folder / Name; }
+  std::string Bytes(const std::string& Name = "db.cldb") const {
+    return TestSupport::ReadWholeFile(Path(Name));
+  }
+  bool Exists(const std::string& Name = "db.cldb") const {
+    return std::filesystem::exists(Path(Name));
+  }
+  // A database of one language holding Strings, committed.
+  std::string Written(const std::string& ID, const TLanguageStrings& Strings) {
+    std::filesystem::remove(Path());
+    TLanguageDBWriter Writer(Path());
+    Writer.SetID(ID);
+    Writer.AddLanguage("EN", Strings);
+    EXPECT_TRUE(Writer.Commit());
+    return Bytes();
+  }
+
+  TestSupport::TScratchFolder Folder;
+};
+
+TEST_F(LanguageDBWriter, OneLanguageFileIsPinnedByteForByte) {
+  TLanguageDBWriter Writer(Path());
+  Writer.SetID("DEMO");
+  Writer.SetVersion(3);
+  Writer.SetBackVersion(1);
+  Writer.AddLanguage("EN", {{"A", "B"}});
+  EXPECT_FALSE(Exists()) << "nothing is written before the commit";
+  ASSERT_TRUE(Writer.Commit());
+
+  const std::string Expected = std::string("CLDB") +                 // signature
+                               std::string("\x87\x8C\x2D\x01", 4) +  // magic number
+                               std::string("\x99\x0F\x03\x00", 4) +  // format version
+                               std::string("\x71\x00\x00\x00", 4) +  // 113 bytes
+                               std::string("\x97\xF8\x4D\xD6\x00\x00\x00\x00", 8) +
+                               "DEMO" + std::string(60, '\0') +
+                               std::string("\x03\x00\x00\x00", 4) +  // version
+                               std::string("\x01\x00\x00\x00", 4) +  // back version
+                               std::string("\x01", 1) +               // languages
+                               std::string("\x01\x00", 2) +           // strings per language
+                               std::string("EN\x6D\x00\x00\x00\x04\x00\x00\x00", 10) +
+                               std::string("A\0B\0", 4);
+  ASSERT_EQ(Expected.size(), 113u);
+  EXPECT_EQ(Hex(Bytes()), Hex(Expected));
+}
+
+TEST_F(LanguageDBWriter, TwoLanguageFileIsPinnedByteForByte) {
+  TLanguageDBWriter Writer(Path());
+  Writer.SetID("Sales");
+  Writer.SetVersion(7);
+  Writer.SetBackVersion(2);
+  Writer.AddLanguage("en", {{"#Main", "Main"}, {"Hello", "Hello!"}});
+  // A later language may hold the identifiers in another order: it keeps its own.
+  Writer.AddLanguage("DE", {{"Hello", "Hallo!"}, {"#Main", "Gr\xC3\xB6\xC3\x9F" "e"}});
+  EXPECT_EQ(Writer.GetFileSize(), 170);
+  ASSERT_TRUE(Writer.Commit());
+  EXPECT_EQ(Hex(Bytes()),
+            // signature, magic number, format version, size 170
+            "434c4442" "878c2d01" "990f0300" "aa000000"
+            // checksum 0x5E0FC01A7: a sum that does not fit 32 bits
+            "a701fce005000000"
+            "53616c6573" + std::string(118, '0') +
+            // version 7, back version 2, 2 languages, 2 strings each
+            "07000000" "02000000" "02" "0200"
+            // en at 119, 24 bytes; DE (as added) at 143, 27 bytes
+            "656e" "77000000" "18000000" "4445" "8f000000" "1b000000"
+            "234d61696e00" "4d61696e00" "48656c6c6f00" "48656c6c6f2100"
+            "48656c6c6f00" "48616c6c6f2100" "234d61696e00" "4772c3b6c39f6500");
+}
+
+TEST_F(LanguageDBWriter, IdentifierFieldIsCutToSixtyFourBytes) {
+  struct TCase {
+    std::string ID;
+    std::string Field;
+  };
+  const std::string Sixty(60, 'x');
+  const TCase Cases[] = {
+      {"", std::string(64, '\0')},
+      {std::string(64, 'a'), std::string(64, 'a')},
+      {std::string(70, 'b'), std::string(64, 'b')},
+      // The cut falls inside a two-byte character: its first byte stays.
+      {std::string(63, 'c') + "\xC3\xA9", std::string(63, 'c') + "\xC3"},
+      {"id", "id" + std::string(62, '\0')},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(Hex(Written(Case.ID, {{"K", "V"}}).substr(24, 64)), Hex(Case.Field))
+        << "ID of " << Case.ID.size() << " bytes";
+}
+
+TEST_F(LanguageDBWriter, StringsAreZeroEndedAndCountedOnce) {
+  // An empty text is one zero byte; an identifier given twice in the first
+  // language is counted once, while the block keeps every pair.
+  const std::string File = Written("", {{"K", ""}, {"K", "x"}, {"L", "y"}});
+  EXPECT_EQ(Load(File, 97, 2), 2u);
+  EXPECT_EQ(Load(File, 99 + 6, 4), 3u + 4u + 4u);
+  EXPECT_EQ(File.substr(109), std::string("K\0\0K\0x\0L\0y\0", 11));
+  EXPECT_EQ(Load(File, 12, 4), File.size());
+}
+
+TEST_F(LanguageDBWriter, LaterLanguagesNeedTheDistinctCountOfTheFirst) {
+  TLanguageDBWriter Writer(Path());
+  Writer.AddLanguage("EN", {{"K", "1"}, {"K", "2"}, {"L", "3"}});
+  EXPECT_INVARIANT(Writer.AddLanguage("DE", {{"K", "1"}, {"K", "2"}, {"L", "3"}}),
+                   "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+                   "The language strings doesn't match the language strings for the default "
+                   "language.");
+  Writer.AddLanguage("DE", {{"L", "3"}, {"K", "1"}});
+  ASSERT_TRUE(Writer.Commit());
+  EXPECT_EQ(Load(Bytes(), 96, 1), 2u);
+}
+
+TEST_F(LanguageDBWriter, VersionsAreCheckedAgainstEachOther) {
+  {
+    TLanguageDBWriter Writer(Path());
+    EXPECT_INVARIANT(Writer.SetBackVersion(1), "BackVersion<=MVersion",
+                     "BackVersion cannot be > Version");
+    EXPECT_INVARIANT(Writer.SetVersion(-1), "Version>=0", "Version cannot be < 0.");
+    EXPECT_INVARIANT(Writer.SetBackVersion(-1), "BackVersion>=0", "BackVersion cannot be < 0.");
+    Writer.SetVersion(5);
+    Writer.SetBackVersion(5);
+    Writer.SetVersion(6);
+    Writer.SetBackVersion(3);
+    EXPECT_INVARIANT(Writer.SetVersion(2), "Version>=MBackVersion",
+                     "Version cannot be < BackVersion");
+    Writer.AddLanguage("EN", {{"K", "V"}});
+    ASSERT_TRUE(Writer.Commit());
+  }
+  EXPECT_EQ(Load(Bytes(), 88, 4), 6u);
+  EXPECT_EQ(Load(Bytes(), 92, 4), 3u);
+}
+
+TEST_F(LanguageDBWriter, WrongLanguagesAreRefused) {
+  const TLanguageStrings One = {{"K", "V"}};
+  struct TCase {
+    std::string Code;
+    TLanguageStrings Strings;
+    std::string Condition;
+    std::string Message;
+  };
+  const TCase Cases[] = {
+      {"", One, "LanguageCode.length()==LANGUAGE_CODE_SIZE", "Invalid language code."},
+      {"E", One, "LanguageCode.length()==LANGUAGE_CODE_SIZE", "Invalid language code."},
+      {"ENG", One, "LanguageCode.length()==LANGUAGE_CODE_SIZE", "Invalid language code."},
+      // The length counts bytes: half a character is too short, one
+      // two-byte character is a code.
+      {"\xC3", One, "LanguageCode.length()==LANGUAGE_CODE_SIZE", "Invalid language code."},
+      {"\xC3\xA9", One, "!ContainsLanguage(LanguageCode)", "Language \xC3\xA9 has already been added."},
+      {"FR", {}, "!LanguageStrings.empty()", "No language strings."},
+      // The same code in any case is refused before its strings are looked at.
+      {"de", {}, "!LanguageStrings.empty()", "No language strings."},
+      {"de", One, "!ContainsLanguage(LanguageCode)", "Language de has already been added."},
+      {"FR", {{"K", "V"}, {"X", "Y"}}, "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+       "The language strings doesn't match the language strings for the default language."},
+      {"FR", {{"X", "V"}}, "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+       "The language strings doesn't match the language strings for the default language."},
+      {"FR", {{"", "V"}}, "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+       "The language strings doesn't match the language strings for the default language."},
+  };
+  TLanguageDBWriter Writer(Path());
+  Writer.AddLanguage("DE", One);
+  Writer.AddLanguage("\xC3\xA9", One);
+  for (const TCase& Case : Cases)
+    EXPECT_INVARIANT(Writer.AddLanguage(Case.Code, Case.Strings), Case.Condition, Case.Message);
+  ASSERT_TRUE(Writer.Commit());
+  // The codes stand as they were added.
+  EXPECT_EQ(Bytes().substr(99, 2), "DE");
+  EXPECT_EQ(Bytes().substr(109, 2), "\xC3\xA9");
+}
+
+TEST_F(LanguageDBWriter, EmptyIdentifierInTheFirstLanguageIsRefused) {
+  TLanguageDBWriter Writer(Path());
+  EXPECT_INVARIANT(Writer.AddLanguage("EN", {{"K", "V"}, {"", "W"}}),
+                   "!LanguageStrings[i].ID.empty()", "Empty ID.");
+}
+
+TEST_F(LanguageDBWriter, LimitsOfTheFormat) {
+  TLanguageStrings Many;
+  for (int Index = 0; Index < 0xFFFF; ++Index)
+    Many.push_back({"k" + std::to_string(Index), ""});
+  {
+    TLanguageDBWriter Writer(Path());
+    Writer.AddLanguage("EN", Many);
+    Many.push_back({"extra", ""});
+    EXPECT_INVARIANT(Writer.AddLanguage("DE", Many), "LanguageStrings.size()<0x10000",
+                     "Too many language strings.");
+    ASSERT_TRUE(Writer.Commit());
+    EXPECT_EQ(Load(Bytes(), 97, 2), 0xFFFFu);
+  }
+  {
+    TLanguageDBWriter Writer(Path("many.cldb"));
+    for (int Index = 0; Index < 255; ++Index) {
+      const std::string Code = {static_cast<char>('A' + Index / 26), static_cast<char>('a' + Index % 26)};
+      Writer.AddLanguage(Code, {{"K", "V"}});
+    }
+    EXPECT_INVARIANT(Writer.AddLanguage("zz", {{"K", "V"}}), "MLanguages.size()<0xFF",
+                     "Too many languages.");
+    ASSERT_TRUE(Writer.Commit());
+    const std::string File = Bytes("many.cldb");
+    EXPECT_EQ(Load(File, 96, 1), 255u);
+    EXPECT_EQ(File.size(), 99u + 10u * 255u + 4u * 255u);
+  }
+}
+
+TEST_F(LanguageDBWriter, NoLanguageNoFile) {
+  {
+    TLanguageDBWriter Writer(Path());
+    Writer.SetID("x");
+    EXPECT_INVARIANT(Writer.Commit(), "!MLanguages.empty()", "No languages have been added.");
+  }
+  EXPECT_FALSE(Exists());
+  // A writer let go without a commit writes nothing.
+  {
+    TLanguageDBWriter Writer(Path());
+    Writer.AddLanguage("EN", {{"K", "V"}});
+  }
+  EXPECT_FALSE(Exists());
+}
+
+TEST_F(LanguageDBWriter, ExistingFilesAreNeverWrittenOver) {
+  TestSupport::WriteWholeFile(Path(), "keep");
+  EXPECT_INVARIANT(TLanguageDBWriter Writer(Path()), "!FileExists(FileName)",
+                   "The file '" + Path() + "' already exist.");
+  TestSupport::WriteWholeFile(Path("late.cldb"), "");
+  std::filesystem::remove(Path("late.cldb"));
+  TLanguageDBWriter Writer(Path("late.cldb"));
+  Writer.AddLanguage("EN", {{"K", "V"}});
+  TestSupport::WriteWholeFile(Path("late.cldb"), "keep too");
+  EXPECT_INVARIANT(Writer.Commit(), "!FileExists(MFileName)",
+                   "The file '" + Path("late.cldb") + "' already exist.");
+  EXPECT_EQ(Bytes(), "keep");
+  EXPECT_EQ(Bytes("late.cldb"), "keep too");
+}
+
+TEST_F(LanguageDBWriter, FileThatCannotBeCreatedLeavesNothing) {
+  TLanguageDBWriter Writer(Path("missing/db.cldb"));
+  Writer.AddLanguage("EN", {{"K", "V"}});
+  EXPECT_THROW(Writer.Commit(), FileUtils::EFileError);
+  EXPECT_FALSE(std::filesystem::exists(Path("missing")));
+}
+
+TEST_F(LanguageDBWriter, FullDiskLeavesNoFile) {
+  std::filesystem::create_directory(Path("small"));
+  TestSupport::TSmallDisk Disk(Path("small"), 64 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  TLanguageDBWriter Writer(Path("small/db.cldb"));
+  Writer.AddLanguage("EN", {{"K", std::string(200 * 1024, 'x')}});
+  EXPECT_FALSE(Writer.Commit());
+  EXPECT_FALSE(std::filesystem::exists(Path("small/db.cldb")));
+  // Once there is room the same database is written.
+  TLanguageDBWriter Small(Path("small/db.cldb"));
+  Small.AddLanguage("EN", {{"K", std::string(1024, 'x')}});
+  EXPECT_TRUE(Small.Commit());
+  EXPECT_EQ(TestSupport::ReadWholeFile(Path("small/db.cldb")).size(), 99u + 10u + 1024u + 3u);
+}
+
+} // namespace

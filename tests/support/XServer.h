@@ -1,0 +1,136 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace TestSupport {
+
+// The path of Program found along PATH, or "" when it is not installed.
+inline std::string FindProgram(const std::string& Program) {
+  const char* Path = std::getenv("PATH");
+  std::string Folders = Path != nullptr ? Path : "/usr/bin:/bin";
+  std::size_t Start = 0;
+  while (Start <= Folders.size()) {
+    std::size_t End = Folders.find(':', Start);
+    if (End == std::string::npos)
+      End = Folders.size();
+    const std::string Candidate = Folders.substr(Start, End - Start) + "/" + Program;
+    if (End > Start && access(Candidate.c_str(), X_OK) == 0)
+      return Candidate;
+    Start = End + 1;
+  }
+  return "";
+}
+
+// Runs Program with Arguments, its output discarded, and waits for it;
+// its exit code, or -1 when it could not run.
+inline int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments) {
+  std::vector<char*> Argv;
+  Argv.push_back(const_cast<char*>(Program.c_str()));
+  for (const std::string& Argument : Arguments)
+    Argv.push_back(const_cast<char*>(Argument.c_str()));
+  Argv.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t Child = -1;
+  const int Error = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Error != 0)
+    return -1;
+  int Status = 0;
+  if (waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+    return -1;
+  return WEXITSTATUS(Status);
+}
+
+// A private X server (Xvfb) for the life of the object, on a display number
+// that the server chooses itself among the free ones. Without Xvfb, or when
+// it does not start, GetDisplay() is empty and GetReason() says why.
+class TXServer {
+public:
+  explicit TXServer(const std::string& Screen = "800x600x24") {
+    const std::string Program = FindProgram("Xvfb");
+    if (Program.empty()) {
+      MReason = "no X server for tests (Xvfb) is installed";
+      return;
+    }
+    int Pipe[2];
+    if (pipe2(Pipe, O_CLOEXEC) != 0) {
+      MReason = "no pipe";
+      return;
+    }
+    // The server writes its display number to the pipe once it takes
+    // connections.
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> Arguments = {Program, "-displayfd", "3", "-nolisten",
+                                          "tcp",   "-screen",    "0", Screen};
+    std::vector<char*> Argv;
+    for (std::string& Argument : Arguments)
+      Argv.push_back(Argument.data());
+    Argv.push_back(nullptr);
+    const int Error =
+        posix_spawn(&MServer, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Pipe[1]);
+    if (Error != 0) {
+      MServer = -1;
+      close(Pipe[0]);
+      MReason = "Xvfb could not be started";
+      return;
+    }
+    std::string Number;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < Deadline) {
+      pollfd Poll{Pipe[0], POLLIN, 0};
+      if (poll(&Poll, 1, 100) <= 0)
+        continue;
+      char C;
+      if (read(Pipe[0], &C, 1) != 1)
+        break;
+      if (C == '\n')
+        break;
+      Number += C;
+    }
+    close(Pipe[0]);
+    if (Number.empty()) {
+      MReason = "Xvfb did not start";
+      return;
+    }
+    MDisplay = ":" + Number;
+  }
+  ~TXServer() {
+    if (MServer > 0) {
+      kill(MServer, SIGTERM);
+      int Status = 0;
+      waitpid(MServer, &Status, 0);
+    }
+  }
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+
+  const std::string& GetDisplay() const { return MDisplay; }
+  const std::string& GetReason() const { return MReason; }
+
+private:
+  pid_t MServer = -1;
+  std::string MDisplay;
+  std::string MReason;
+};
+
+} // namespace TestSupport
