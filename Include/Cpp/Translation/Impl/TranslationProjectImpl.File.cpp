@@ -20,6 +20,7 @@
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
@@ -335,8 +336,11 @@ void TTranslationProjectImpl::ReadProjectInfo() {
   const XML::TElement* Languages = Element->GetElement("Languages");
   if (!Languages->HasAttribute("Default"))
     InvalidFile("Languages element is missing Default attribute.");
+  // A code keys values in every item and becomes their Lang attribute, so
+  // it must be two ASCII letters, as the items take it; and each language is
+  // there once: erasing one of two equal codes would erase the values of both.
   const std::string Default = Languages->GetAttribute("Default")->GetValue();
-  if (Default.length() != 2)
+  if (!IsLanguageCode(Default))
     InvalidFile("'" + Default + "' is an invalid language code.");
   MDefaultLanguage = Default;
   MLanguages.clear();
@@ -348,8 +352,10 @@ void TTranslationProjectImpl::ReadProjectInfo() {
     if (!Lang->HasAttribute("Code"))
       InvalidFile("Lang element is missing Code attribute.");
     const std::string Code = Lang->GetAttribute("Code")->GetValue();
-    if (Code.length() != 2)
+    if (!IsLanguageCode(Code))
       InvalidFile("'" + Code + "' is an invalid language code.");
+    if (ContainsLanguage(Code))
+      InvalidFile("Language '" + Code + "' already exist in the translation project.");
     MLanguages.push_back(Code);
     if (Lang->HasAttribute("Selected") && Lang->GetAttribute("Selected")->GetValue() == "FALSE")
       MDeselectedLanguages.insert(StringUtils::UpperCase(Code));
