@@ -194,7 +194,7 @@ TEST_F(MessageListTest, AddWithAMessageCopiesItsValuesUnderANewNumber) {
   Values.SetComment("Comment");
   const int Changes = Owner->Changes;
   List->Add(Values);
-  EXPECT_EQ(Owner->Changes, Changes + 1);
+  EXPECT_GT(Owner->Changes, Changes);
   ASSERT_EQ(List->Count(), 2);
   TMessagePointer Added = List->Get(1);
   EXPECT_GT(Added->GetIDRef(), Target);

@@ -239,7 +239,10 @@ TEST_F(MessageTest, CopyOfAMessageIsFreeStanding) {
   EXPECT_EQ(Other.GetIDRef(), -1);
 }
 
-TEST_F(MessageTest, AssigningIntoAMessageOfAListReKeysItAndReportsNothing) {
+// The assignment reports the change: an editor that edits a copy and assigns
+// it back has no other way to, and the list's cached element would else be
+// saved in place of the new values.
+TEST_F(MessageTest, AssigningIntoAMessageOfAListReKeysItAndReportsTheChange) {
   TMessagePointer Target = AddMessage();
   TMessagePointer Message = AddMessage();
   Message->SetVersion("", 3);
@@ -247,9 +250,11 @@ TEST_F(MessageTest, AssigningIntoAMessageOfAListReKeysItAndReportsNothing) {
   Values.SetMessageLink(Target->GetIDRef());
   Values.SetTitle("", "Title");
   const int IDRef = Message->GetIDRef();
+  Message->GetImpl()->GetElement(); // cached
   const int Changes = Owner->Changes;
   *Message = Values;
-  EXPECT_EQ(Owner->Changes, Changes);
+  EXPECT_EQ(Owner->Changes, Changes + 1);
+  EXPECT_NE(ElementText(*Message->GetImpl()->GetElement()).find("Title"), std::string::npos);
   EXPECT_EQ(Message->GetIDRef(), IDRef);
   EXPECT_EQ(Message->GetID(), "Renamed");
   EXPECT_EQ(Message->GetMessageLink(), Target->GetIDRef());

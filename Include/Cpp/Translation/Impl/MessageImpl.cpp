@@ -98,6 +98,9 @@ TMessageImpl& TMessageImpl::operator=(const TMessageImpl& RightSide) {
   MNotes = RightSide.MNotes;
   MVersions = RightSide.MVersions;
   MComment = RightSide.MComment;
+  // An owned message reports the values it takes: its caller has no other
+  // way to, and the cached element would otherwise be saved in their place.
+  Changed();
   return *this;
 }
 

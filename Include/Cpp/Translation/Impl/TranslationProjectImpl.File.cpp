@@ -363,11 +363,11 @@ void TTranslationProjectImpl::ReadProjectInfo() {
   if (MType == Translation::TTranslationProject::TRANSLATORS_FILE && MLanguages.empty())
     InvalidFile("Secondary language has not been defined for translator's file.");
   if (Element->HasAttribute("Label"))
-    MLabel = TUnicode(Element->GetAttribute("Label")->GetValue());
+    MLabel = ModelText(TUnicode(Element->GetAttribute("Label")->GetValue()));
   if (Element->HasElement("Comment"))
-    MComment = TUnicode(GetStoredText(*Element->GetElement("Comment")));
+    MComment = ModelText(TUnicode(GetStoredText(*Element->GetElement("Comment"))));
   if (Element->HasAttribute("TestFile"))
-    MTestFile = TUnicode(Element->GetAttribute("TestFile")->GetValue());
+    MTestFile = ModelText(TUnicode(Element->GetAttribute("TestFile")->GetValue()));
   MProjectInfoChanged = false;
 }
 

@@ -11,6 +11,7 @@
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/AddressTable.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -205,12 +206,15 @@ bool TTranslationProjectImpl::GetAutoIncVersion() const {
 }
 
 // ---------------------------------------------------------------------------
-// Project information: written with the ProjectInfo block at the next save
+// Project information: written with the ProjectInfo block at the next save.
+// Its texts enter the model as the items' do, without characters XML cannot
+// hold and with CR LF line ends, so that they read back as they are held.
 
 void TTranslationProjectImpl::SetLabel(const TUnicode& Label) {
-  if (!StringsDiffer(Label, MLabel))
+  const TUnicode Value = ModelText(Label);
+  if (!StringsDiffer(Value, MLabel))
     return;
-  MLabel = Label;
+  MLabel = Value;
   ProjectInfoChanged();
 }
 
@@ -219,9 +223,10 @@ TUnicode TTranslationProjectImpl::GetLabel() const {
 }
 
 void TTranslationProjectImpl::SetComment(const TUnicode& Comment) {
-  if (!StringsDiffer(Comment, MComment))
+  const TUnicode Value = ModelText(Comment);
+  if (!StringsDiffer(Value, MComment))
     return;
-  MComment = Comment;
+  MComment = Value;
   ProjectInfoChanged();
 }
 
@@ -230,9 +235,10 @@ TUnicode TTranslationProjectImpl::GetComment() const {
 }
 
 void TTranslationProjectImpl::SetTestFile(const TUnicode& TestFile) {
-  if (!StringsDiffer(TestFile, MTestFile))
+  const TUnicode Value = ModelText(TestFile);
+  if (!StringsDiffer(Value, MTestFile))
     return;
-  MTestFile = TestFile;
+  MTestFile = Value;
   ProjectInfoChanged();
 }
 
