@@ -213,8 +213,6 @@ void Walk(Translation::TTranslationProject& Project) {
 // Edits that reach every registry and link: a language, images, the first
 // item of each kind.
 void Edit(Translation::TTranslationProject& Project) {
-  if (Project.LanguageCount() > 1)
-    Project.EraseLanguage(Project.LanguageCount() - 1);
   if (Project.FormCount() > 0) {
     Translation::TFormPointer Form = Project.GetForm(0);
     if (Form->GetImageList()->Count() > 0)
@@ -235,7 +233,14 @@ void Edit(Translation::TTranslationProject& Project) {
     Project.GetMessageList(0)->Erase(0);
   if (Project.FormCount() > 1)
     Project.EraseForm(1);
-  Project.AddTextList()->Add();
+  // A value typed in every language of the project.
+  Translation::TTextListPointer Added = Project.AddTextList();
+  Added->Add();
+  Added->Get(0)->SetText(Project.GetDefaultLanguage(), TUnicode("typed"));
+  for (int L = 0; L < Project.LanguageCount(); ++L)
+    Added->Get(0)->SetText(Project.GetLanguage(L), TUnicode("typed"));
+  if (Project.LanguageCount() > 1)
+    Project.EraseLanguage(Project.LanguageCount() - 1);
 }
 
 } // namespace

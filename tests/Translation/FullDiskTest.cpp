@@ -1,0 +1,152 @@
+// A real full disk (a small file system of its own) under the work file and
+// the user's file: creating, saving, copying and adding images each fail
+// with their report, and afterwards the user's file holds the old project or
+// the new one, and the work file opens with the old or the new content or is
+// refused as invalid; never anything in between, never a crash.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/statvfs.h>
+
+#include <gtest/gtest.h>
+
+#include "Include/Cpp/FileUtils/DataBuffer.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/FatalStandIn.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
+
+namespace {
+
+using Translation::TTranslationProject;
+
+constexpr std::size_t DISK_SIZE = 512 * 1024;
+
+std::int64_t FreeBytes(const std::string& Folder) {
+  struct statvfs Info {};
+  if (statvfs(Folder.c_str(), &Info) != 0)
+    return 0;
+  return static_cast<std::int64_t>(Info.f_bavail) * static_cast<std::int64_t>(Info.f_frsize);
+}
+
+// Fills the file system until Left bytes are free, as near as its pages allow.
+void Fill(const std::string& Folder, std::int64_t Left) {
+  std::ofstream Filler(Folder + "/filler", std::ios::binary | std::ios::trunc);
+  const std::string Page(4096, 'f');
+  while (FreeBytes(Folder) > Left + 4096 && Filler.write(Page.data(), 4096))
+    Filler.flush();
+}
+
+// "old", "new", or what the file is as a project.
+std::string Content(const std::string& Path) {
+  try {
+    TTranslationProject Project(Path);
+    const std::string Text = Project.GetTextList(0)->Get(0)->GetText("en").Get();
+    const int Images = Project.GetForm(0)->GetImageList()->Count();
+    if (Text == "old" && Images == 0)
+      return "old";
+    if (Text == std::string(60000, 'n') && Images == 1 &&
+        Project.GetForm(0)->GetImageList()->GetImageData(0)->GetSize() == 30000)
+      return "new";
+    return "mixed: " + std::to_string(Text.size()) + " bytes of text, " + std::to_string(Images) +
+           " images";
+  } catch (const Translation::EInvalidFile&) {
+    return "refused";
+  } catch (const std::exception& Error) {
+    return std::string("failed: ") + Error.what();
+  }
+}
+
+TEST(FullDiskTest, CreatingOnAFullDiskLeavesNoFile) {
+  TestSupport::TScratchFolder Folder;
+  std::filesystem::create_directory(Folder / "disk");
+  TestSupport::TSmallDisk Disk(Folder / "disk", 64 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  for (const std::int64_t Left : {0, 100, 300, 600, 1000, 2000}) {
+    Fill(Folder / "disk", Left);
+    const std::string Path = Folder / "disk/new.ctrprj";
+    try {
+      TTranslationProject Project(Path, "en");
+      Project.Close();
+    } catch (const Translation::EOutOfDiskSpace&) {
+      EXPECT_FALSE(std::filesystem::exists(Path)) << Left;
+    } catch (const std::exception& Error) {
+      // Another report of the full disk is as good, so long as nothing stays.
+      EXPECT_FALSE(std::filesystem::exists(Path)) << Left << ": " << Error.what();
+    }
+    std::filesystem::remove(Path);
+    std::filesystem::remove(Folder / "disk/filler");
+  }
+}
+
+// The user's file and the work file on one small disk, filled to many levels
+// before the user's session: an edit, a save, an image, a copy for the user.
+TEST(FullDiskTest, EverySessionOnAFullDiskLeavesOldOrNewFiles) {
+  TestSupport::TScratchFolder Folder;
+  std::filesystem::create_directory(Folder / "disk");
+  TestSupport::TSmallDisk Disk(Folder / "disk", DISK_SIZE);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  const std::string User = Folder / "disk/user.ctrprj";
+  const std::string Work = Folder / "disk/work.ctrprj";
+  std::string Saved;
+  {
+    const std::string Made = Folder / "made.ctrprj";
+    TTranslationProject Project(Made, "en");
+    Project.AddForm("Main");
+    Translation::TText Text("Greeting");
+    Text.SetText("en", TUnicode("old"));
+    Project.AddTextList()->Add(Text);
+    Project.Close();
+    ASSERT_TRUE(Project.Copy(Folder / "user.ctrprj"));
+    Saved = TestSupport::ReadWholeFile(Folder / "user.ctrprj");
+  }
+  const std::string Image = TestSupport::Pattern(30000, 7);
+  int Levels = 0;
+  int Succeeded = 0;
+  for (std::int64_t Left = 0; Left < 200 * 1024; Left += 1536 + Left / 8) {
+    ++Levels;
+    TestSupport::WriteWholeFile(User, Saved);
+    TestSupport::WriteWholeFile(Work, Saved);
+    Fill(Folder / "disk", Left);
+    bool Copied = false;
+    try {
+      TTranslationProject Project(Work);
+      Project.GetTextList(0)->Get(0)->SetText("en", TUnicode(std::string(60000, 'n')));
+      Translation::TImageData Data(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Image.size())));
+      for (std::size_t Byte = 0; Byte < Image.size(); ++Byte)
+        Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Image[Byte]));
+      const int ID = Project.GetForm(0)->GetImageList()->Add(Data, "shot");
+      if (ID > 0) {
+        Copied = Project.Copy(User);
+        Project.Close();
+      }
+    } catch (const Translation::EOutOfDiskSpace&) {
+    } catch (const TestSupport::EFatalCall& Fatal) {
+      ADD_FAILURE() << "left " << Left << ": " << Fatal.what();
+    }
+    std::filesystem::remove(Folder / "disk/filler");
+    const std::string UserContent = Content(User);
+    const std::string WorkContent = Content(Work);
+    EXPECT_EQ(UserContent, Copied ? "new" : "old") << "left " << Left;
+    EXPECT_TRUE(WorkContent == "old" || WorkContent == "new" || WorkContent == "refused")
+        << "left " << Left << ": " << WorkContent;
+    Succeeded += Copied ? 1 : 0;
+    // Nothing but the two files stays on the disk.
+    int Files = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder / "disk"))
+      (void)Entry, ++Files;
+    EXPECT_EQ(Files, 2) << "left " << Left;
+  }
+  // The levels reach from nothing free to room for the whole session.
+  EXPECT_GT(Succeeded, 0);
+  EXPECT_LT(Succeeded, Levels);
+}
+
+} // namespace
