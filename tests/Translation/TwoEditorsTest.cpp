@@ -1,0 +1,165 @@
+// Two editors (two processes) on one project: one work file is held by one
+// editor alone, the other is told so and changes nothing; copies of two
+// editors into one user's file replace it whole, so every reader finds one
+// complete project; a user's file replaced while it is being worked on is
+// not touched by the work.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/FatalStandIn.h"
+#include "tests/support/OtherProcess.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+using Translation::TTranslationProject;
+
+// A project whose one text says Who.
+void MakeProject(const std::string& Path, const std::string& Who) {
+  TTranslationProject Project(Path, "en");
+  Translation::TText Text("Who");
+  Text.SetText("en", TUnicode(Who));
+  Project.AddTextList()->Add(Text);
+  Project.Close();
+}
+
+std::string Who(const std::string& Path) {
+  TTranslationProject Project(Path);
+  return Project.GetTextList(0)->Get(0)->GetText("en").Get();
+}
+
+TEST(TwoEditorsTest, AWorkFileHeldByOneEditorIsRefusedToTheOther) {
+  TestSupport::TScratchFolder Folder;
+  const std::string Work = Folder / "work.ctrprj";
+  MakeProject(Work, "first");
+  TestSupport::TOtherProcess Holder([&] {
+    try {
+      static TTranslationProject* Held = new TTranslationProject(Work);
+      Held->GetTextList(0)->Get(0)->SetText("en", TUnicode("held"));
+      return true;
+    } catch (...) {
+      return false;
+    }
+  });
+  ASSERT_TRUE(Holder.BodySucceeded());
+  const std::string Held = TestSupport::ReadWholeFile(Work);
+  // The second editor asks first and is told; the checks of the file answer
+  // or give the file error of a file in use, and change nothing.
+  EXPECT_TRUE(TTranslationProject::IsTranslationProjectOpen(Work));
+  for (int Check = 0; Check < 4; ++Check) {
+    try {
+      if (Check == 0)
+        TTranslationProject::IsTranslationProject(Work);
+      else if (Check == 1)
+        TTranslationProject::VerifyCheckSum(Work);
+      else if (Check == 2)
+        TTranslationProject::IsTranslatorsFile(Work);
+      else
+        TTranslationProject::GetFileState(Work);
+    } catch (const FileUtils::EFileError&) {
+    }
+  }
+  EXPECT_EQ(TestSupport::ReadWholeFile(Work), Held);
+  Holder.Release();
+  EXPECT_FALSE(TTranslationProject::IsTranslationProjectOpen(Work));
+  EXPECT_EQ(Who(Work), "first");
+}
+
+TEST(TwoEditorsTest, CopiesOfTwoEditorsReplaceTheUsersFileWhole) {
+  TestSupport::TScratchFolder Folder;
+  const std::string User = Folder / "user.ctrprj";
+  MakeProject(Folder / "a.ctrprj", std::string(200000, 'a'));
+  MakeProject(Folder / "b.ctrprj", std::string(200000, 'b'));
+  MakeProject(User, std::string(200000, 'a'));
+  constexpr int Rounds = 40;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    int Failures = 0;
+    {
+      TTranslationProject A(Folder / "a.ctrprj");
+      for (int Round = 0; Round < Rounds; ++Round)
+        Failures += A.Copy(User) ? 0 : 1;
+    }
+    _exit(Failures == 0 ? 0 : 1);
+  }
+  ASSERT_GT(Child, 0);
+  int Seen = 0;
+  {
+    TTranslationProject B(Folder / "b.ctrprj");
+    for (int Round = 0; Round < Rounds; ++Round) {
+      ASSERT_TRUE(B.Copy(User));
+      // A reader between the copies finds one whole project or the other.
+      ASSERT_TRUE(TTranslationProject::VerifyCheckSum(User)) << Round;
+      const std::string Text = Who(User);
+      ASSERT_TRUE(Text == std::string(200000, 'a') || Text == std::string(200000, 'b')) << Round;
+      ++Seen;
+    }
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_EQ(Seen, Rounds);
+  EXPECT_TRUE(TTranslationProject::VerifyCheckSum(User));
+  // No temporary file of either editor is left beside it.
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+    (void)Entry, ++Files;
+  EXPECT_EQ(Files, 3);
+}
+
+// The user's file is replaced by another program while the editor works on
+// its own work copy: the work neither reads nor writes the new file until
+// the user saves over it.
+TEST(TwoEditorsTest, AUsersFileReplacedDuringTheWorkIsLeftAlone) {
+  TestSupport::TScratchFolder Folder;
+  const std::string User = Folder / "user.ctrprj";
+  const std::string Work = Folder / "work.ctrprj";
+  MakeProject(User, "user");
+  std::filesystem::copy_file(User, Work);
+  TTranslationProject Project(Work);
+  Project.SetFileName(User);
+  MakeProject(Folder / "other.ctrprj", "other");
+  std::filesystem::rename(Folder / "other.ctrprj", User);
+  Project.GetTextList(0)->Get(0)->SetText("en", TUnicode("edited"));
+  Project.Close();
+  EXPECT_EQ(Who(User), "other");
+  ASSERT_TRUE(Project.Copy(User));
+  EXPECT_EQ(Who(User), "edited");
+}
+
+// A work file replaced under the editor (by a cleaner of temporary files,
+// say) takes no more writes: each is reported, none goes to the new file,
+// and the user's file stays as it was.
+TEST(TwoEditorsTest, AWorkFileReplacedUnderTheEditorIsReportedNotWritten) {
+  TestSupport::TScratchFolder Folder;
+  const std::string User = Folder / "user.ctrprj";
+  const std::string Work = Folder / "work.ctrprj";
+  MakeProject(User, "user");
+  std::filesystem::copy_file(User, Work);
+  TTranslationProject Project(Work);
+  MakeProject(Folder / "other.ctrprj", "other");
+  std::filesystem::rename(Folder / "other.ctrprj", Work);
+  const std::string Replacing = TestSupport::ReadWholeFile(Work);
+  bool Reported = false;
+  try {
+    Project.GetTextList(0)->Get(0)->SetText("en", TUnicode("edited"));
+    Reported = !Project.Copy(User);
+  } catch (const Translation::EOutOfDiskSpace&) {
+    Reported = true;
+  }
+  EXPECT_TRUE(Reported);
+  EXPECT_EQ(Who(User), "user");
+  EXPECT_EQ(TestSupport::ReadWholeFile(Work), Replacing);
+}
+
+} // namespace
