@@ -557,6 +557,15 @@ bool TWinControl::WndProc(QEvent* Event) {
   case QEvent::KeyPress:
   case QEvent::KeyRelease:
     return KeyEvent(Event);
+  case QEvent::ShortcutOverride:
+    // Qt's own shortcuts (a menu bar's Alt accelerators) would take the key
+    // first; it comes as a key press instead, so the form's order holds:
+    // shortcuts, the controls' accelerators, then the menu.
+    if (static_cast<QKeyEvent*>(Event)->modifiers().testFlag(Qt::AltModifier)) {
+      Event->accept();
+      return true;
+    }
+    return TControl::WndProc(Event);
   case QEvent::FocusIn: {
     const bool Result = DefaultHandler(Event);
     if (TCustomForm* Form = GetParentForm(this); Form != nullptr && Form != this) {

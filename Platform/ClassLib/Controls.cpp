@@ -2,12 +2,14 @@
 // hints, cursor and the mouse; the bases of self-drawing controls.
 #include "Platform/ClassLib/Controls.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
 #include <algorithm>
 
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
@@ -149,6 +151,22 @@ void TControl::Loaded() {
   UpdateAnchorRules();
 }
 
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent == MPopupMenu)
+    MPopupMenu = nullptr;
+  TComponent::Notification(AComponent, Operation);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (Value == MPopupMenu)
+    return;
+  if (MPopupMenu != nullptr)
+    RemoveFreeNotification(MPopupMenu);
+  MPopupMenu = Value;
+  if (MPopupMenu != nullptr)
+    FreeNotification(MPopupMenu);
+}
+
 namespace {
 
 bool IsInputEvent(const QEvent* Event) {
@@ -244,6 +262,14 @@ bool TControl::WndProc(QEvent* Event) {
     Event->accept();
     return Result;
   }
+  case QEvent::ContextMenu:
+    if (MPopupMenu != nullptr) {
+      const QPoint Global = static_cast<QContextMenuEvent*>(Event)->globalPos();
+      MPopupMenu->Popup(Global.x(), Global.y());
+      Event->accept();
+      return true;
+    }
+    return DefaultHandler(Event);
   case QEvent::MouseButtonRelease: {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     const bool Result = DefaultHandler(Event);
@@ -350,8 +376,10 @@ void TControl::SetBoundsFromWidget(int ALeft, int ATop, int AWidth, int AHeight)
 }
 
 void TControl::ApplyBounds() {
-  if (MWidget != nullptr)
-    MWidget->setGeometry(MLeft, MTop, MWidth, MHeight);
+  if (MWidget == nullptr)
+    return;
+  const TPoint Offset = MParent != nullptr ? MParent->GetChildOffset() : TPoint{0, 0};
+  MWidget->setGeometry(MLeft + Offset.X, MTop + Offset.Y, MWidth, MHeight);
 }
 
 TRect TControl::GetClientRect() const {

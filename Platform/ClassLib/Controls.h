@@ -162,6 +162,7 @@ private:
 class TWinControl;
 class TCustomForm;
 class TWidgetLink;
+class TPopupMenu;
 
 // A visual component: a parent, pixel bounds relative to the parent's client
 // area, alignment and anchors, visibility, enabling, font and colour. Each
@@ -226,6 +227,9 @@ public:
   void SetShowHint(bool Value);
   TCursor GetCursor() const { return MCursor; }
   void SetCursor(TCursor Value);
+  // The menu that the context-menu key or the right mouse button pops up.
+  TPopupMenu* GetPopupMenu() const { return MPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
   TControlStyle GetControlStyle() const { return MControlStyle; }
   void SetControlStyle(TControlStyle Value) { MControlStyle = Value; }
 
@@ -266,6 +270,7 @@ protected:
   ~TControl() override;
   void BeforeDestruction() override;
   void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // The Qt widget that shows this control (WidgetOf in the layer's private
   // WidgetAdapter_p.h for other code of the layer).
@@ -339,6 +344,7 @@ private:
   std::string MHint;
   bool MShowHint = false;
   TCursor MCursor = crDefault;
+  TPopupMenu* MPopupMenu = nullptr;
   bool MMouseDownHere = false;
 };
 
@@ -389,6 +395,9 @@ protected:
   bool WndProc(QEvent* Event) override;
   // The widget in which child controls' widgets are placed.
   virtual QWidget* GetClientWidget() const { return GetWidget(); }
+  // Where the client area's origin lies in that widget (below a form's menu
+  // bar).
+  virtual TPoint GetChildOffset() const { return {0, 0}; }
 
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect) {}

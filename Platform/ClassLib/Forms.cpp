@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
@@ -69,6 +70,7 @@ TCustomForm::~TCustomForm() {
 }
 
 void TCustomForm::BeforeDestruction() {
+  SetMenu(nullptr);
   if (Screen != nullptr)
     Screen->RemoveForm(this);
   if (Application != nullptr && Application->MMainForm == this)
@@ -80,7 +82,7 @@ void TCustomForm::BeforeDestruction() {
 
 TRect TCustomForm::GetClientRect() const {
   if (const QWidget* Widget = GetWidget())
-    return Rect(0, 0, Widget->width(), Widget->height());
+    return Rect(0, 0, Widget->width(), std::max(0, Widget->height() - GetMenuBarHeight()));
   return TControl::GetClientRect();
 }
 
@@ -558,10 +560,13 @@ void FindShortCutActions(TComponent* Owner, TShortCut Key, std::vector<TCustomAc
 } // namespace
 
 bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
+  MLastShortCutShift = Shift;
   bool Handled = false;
   if (OnShortCut)
     OnShortCut(Key, Shift, Handled);
   if (Handled)
+    return true;
+  if (MMenu != nullptr && MMenu->IsShortCut(Key, Shift))
     return true;
   // The first action with the key that runs takes it; disabled ones leave
   // it to the next, and at last to the control.
@@ -622,6 +627,8 @@ bool TCustomForm::WndProc(QEvent* Event) {
   case QEvent::Resize:
   case QEvent::Move: {
     const bool Result = DefaultHandler(Event);
+    if (Event->type() == QEvent::Resize)
+      PlaceMenuBar();
     if (!MApplyingBounds)
       SyncFromWidget();
     return Result;

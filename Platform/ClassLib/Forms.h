@@ -54,6 +54,8 @@ using TShortCutEvent = std::function<void(WORD Key, TShiftState Shift, bool& Han
 //       OKButton->OnClick = Bind(this, &TAboutForm::OKButtonClick);
 //     });
 //   }
+class TMainMenu;
+
 class TCustomForm : public TWinControl {
 public:
   explicit TCustomForm(TComponent* AOwner);
@@ -104,6 +106,11 @@ public:
   // by the form (at any depth) whose shortcut it is (menus join here); true
   // when the key was taken.
   virtual bool IsShortCut(WORD Key, TShiftState Shift);
+  // The controls' accelerators, then (with Alt) the menu bar's.
+  bool DialogChar(char16_t Char) override;
+  // The menu bar above the client area (null: none).
+  TMainMenu* GetMenu() const { return MMenu; }
+  void SetMenu(TMainMenu* Value);
   // Tab and the arrows move the focus; Enter and Esc go to the controls
   // (default and cancel buttons). True when the key was taken.
   bool DialogNavigationKey(WORD Key, TShiftState Shift);
@@ -129,6 +136,7 @@ protected:
   void BeforeDestruction() override;
   bool WndProc(QEvent* Event) override;
   void ApplyBounds() override;
+  TPoint GetChildOffset() const override;
   void ApplyVisible() override {}
   void TextChanged() override;
   virtual void DoShow();
@@ -137,6 +145,8 @@ protected:
 
 private:
   friend class TScreen;
+  void PlaceMenuBar();
+  int GetMenuBarHeight() const;
   void CloseModal();
   // Makes the form the active window again, its active control focused.
   void Activate();
@@ -151,6 +161,8 @@ private:
   TWindowState MWindowState = wsNormal;
   TFormState MFormState;
   bool MKeyPreview = false;
+  TMainMenu* MMenu = nullptr;
+  TShiftState MLastShortCutShift;
   bool MScaled = true;
   bool MActive = false;
   bool MApplyingBounds = false;

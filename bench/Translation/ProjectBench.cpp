@@ -45,7 +45,7 @@ const std::string& ProjectFile() {
       Project.AddForm("Form" + std::to_string(Form));
       Translation::TFormPointer Pointer = Project.GetForm(Form);
       for (int Index = 0; Index < 50; ++Index) {
-        Translation::TComponent Component("Component" + std::to_string(Index));
+        Translation::TComponent Component("Component" + std::to_string(Index), "TLabel");
         for (const char* Lang : LANGUAGES)
           Component.SetCaption(Lang, Value(Lang, ++Number));
         Pointer->AddComponent(Component);

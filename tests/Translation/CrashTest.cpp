@@ -103,7 +103,7 @@ TEST(CrashTest, AKilledSaveNeverLeavesMixedContent) {
     for (int Form = 0; Form < FORMS; ++Form) {
       Project.AddForm("Form" + std::to_string(Form));
       for (int Index = 0; Index < COMPONENTS; ++Index)
-        Project.GetForm(Form)->AddComponent(Translation::TComponent("C" + std::to_string(Index)));
+        Project.GetForm(Form)->AddComponent(Translation::TComponent("C" + std::to_string(Index), "TButton"));
     }
     for (int List = 0; List < TEXT_LISTS; ++List) {
       Translation::TTextListPointer TextList = Project.AddTextList();

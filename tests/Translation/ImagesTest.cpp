@@ -78,8 +78,8 @@ protected:
   ImagesTest() {
     Project = std::make_unique<TTranslationProject>(Path, "en");
     Project->AddForm("Main");
-    Project->GetForm(0)->AddComponent(Translation::TComponent("Button"));
-    Project->GetForm(0)->AddComponent(Translation::TComponent("Label"));
+    Project->GetForm(0)->AddComponent(Translation::TComponent("Button", "TButton"));
+    Project->GetForm(0)->AddComponent(Translation::TComponent("Label", "TButton"));
     Project->GetForm(0)->AddTextList()->Add();
     Project->AddTextList()->Add();
     Save();

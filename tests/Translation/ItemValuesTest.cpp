@@ -40,7 +40,10 @@ std::unique_ptr<XML::TElement> ThroughBlock(const XML::TElement& Element) {
 TEST(ItemValuesTest, LanguageCodesAreTwoASCIILetters) {
   for (const char* Code : {"de", "DE", "xY"})
     EXPECT_TRUE(IsLanguageCode(Code)) << Code;
-  for (const char* Code : {"", "d", "deu", "d1", "1d", "d ", " d", "d-", "\xC3\xA4" "d", "@A", "[a"})
+  for (const char* Code : {"", "d", "deu", "d1", "1d", "d ", " d", "d-",
+                           "\xC3\xA4"
+                           "d",
+                           "@A", "[a"})
     EXPECT_FALSE(IsLanguageCode(Code)) << Code;
   EXPECT_FALSE(IsLanguageCode(std::string("d\0", 2)));
   EXPECT_EQ(LanguageKey("de"), "DE");
@@ -59,8 +62,13 @@ TEST(ItemValuesTest, TextsEnterWithCRLFAndOnlyXMLCharacters) {
       {"\r\r\n\n", "\r\n\r\n\r\n"},
       {"\rA\n", "\r\nA\r\n"},
       {" \tA \t", " \tA \t"},
-      {"a\x01\x1F" "b", "ab"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\x01\x1F"
+       "b",
+       "ab"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xEF\xBF\xBE", ""},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {std::string("a\0b", 3), "ab"},
@@ -111,10 +119,18 @@ TEST(ItemValuesTest, PerLanguageVersions) {
 
 // Every text the model can hold comes back from an item block unchanged.
 TEST(ItemValuesTest, ModelTextsSurviveTheBlockWriterAndReader) {
-  const std::string Texts[] = {
-      "plain", " lead and trail ", "\r\nstarts with a line end", "ends with a line end\r\n",
-      "\r\n", "\r\n\r\n", "two  blanks\tand tab", "<&>\"' ]]> ]]]>", "\xC3\xA9\xF0\x9F\x98\x80",
-      "\t", " ", "line\r\n\r\n\r\nbreaks"};
+  const std::string Texts[] = {"plain",
+                               " lead and trail ",
+                               "\r\nstarts with a line end",
+                               "ends with a line end\r\n",
+                               "\r\n",
+                               "\r\n\r\n",
+                               "two  blanks\tand tab",
+                               "<&>\"' ]]> ]]]>",
+                               "\xC3\xA9\xF0\x9F\x98\x80",
+                               "\t",
+                               " ",
+                               "line\r\n\r\n\r\nbreaks"};
   for (const std::string& Given : Texts) {
     const std::string Text = ModelText(Given);
     XML::TElement Element("Item");
@@ -159,10 +175,10 @@ protected:
 };
 
 TEST_F(ItemElementsTest, ReadersAcceptWellFormedValues) {
-  const std::unique_ptr<XML::TElement> Element = Parse(
-      "<Item IDRef=' 12' Link='+7' On='TRUE' Off='FALSE' Odd='false'>"
-      "<Version Value='0'/><Version Value='3' Lang='de'/><Version Value='4' Lang=''/>"
-      "<ImageRect Left='0' Top='1' Right='0' Bottom='2'/></Item>");
+  const std::unique_ptr<XML::TElement> Element =
+      Parse("<Item IDRef=' 12' Link='+7' On='TRUE' Off='FALSE' Odd='false'>"
+            "<Version Value='0'/><Version Value='3' Lang='de'/><Version Value='4' Lang=''/>"
+            "<ImageRect Left='0' Top='1' Right='0' Bottom='2'/></Item>");
   EXPECT_EQ(ReadIDRef(*Element, Impl()), 12);
   EXPECT_EQ(ReadLink(*Element, "Link", 12), 7);
   EXPECT_EQ(ReadLink(*Element, "Missing", 12), -1);
@@ -201,24 +217,34 @@ TEST_F(ItemElementsTest, MalformedValuesAreRefusedWithTheirMessages) {
       {"<Item IDRef='9' Image='-1'/>", "Image attribute (-1) was out of range."},
       {"<Item IDRef='9' Image='7'/>", "There is no image with ID='7'."},
       {"<Item IDRef='9'><Version/></Item>", "Version element is missing Value attribute."},
-      {"<Item IDRef='9'><Version Value='1' Lang='deu'/></Item>", "'deu' is an invalid language code."},
-      {"<Item IDRef='9'><Version Value='1' Lang='d&#10;'/></Item>", "'d\n' is an invalid language code."},
+      {"<Item IDRef='9'><Version Value='1' Lang='deu'/></Item>",
+       "'deu' is an invalid language code."},
+      {"<Item IDRef='9'><Version Value='1' Lang='d&#10;'/></Item>",
+       "'d\n' is an invalid language code."},
       {"<Item IDRef='9'><Version Value='-1'/></Item>", "Value attribute (-1) was out of range."},
-      {"<Item IDRef='9'><Version Value='one'/></Item>", "The Version element's Value attribute was not a number."},
-      {"<Item IDRef='9'><ImageRect Left='x' Right='1' Bottom='1'/></Item>", "ImageRect element is missing Top attribute."},
-      {"<Item IDRef='9'><ImageRect Left='1' Top='1' Right='1'/></Item>", "ImageRect element is missing Bottom attribute."},
-      {"<Item IDRef='9'><ImageRect Left='x' Top='1' Right='1' Bottom='1'/></Item>", "The ImageRect element's Left attribute was not a number."},
-      {"<Item IDRef='9'><ImageRect Left='-1' Top='x' Right='1' Bottom='1'/></Item>", "Left attribute (-1) was out of range."},
-      {"<Item IDRef='9'><ImageRect Left='1' Top='1' Right='1' Bottom='-3'/></Item>", "Bottom attribute (-3) was out of range."},
+      {"<Item IDRef='9'><Version Value='one'/></Item>",
+       "The Version element's Value attribute was not a number."},
+      {"<Item IDRef='9'><ImageRect Left='x' Right='1' Bottom='1'/></Item>",
+       "ImageRect element is missing Top attribute."},
+      {"<Item IDRef='9'><ImageRect Left='1' Top='1' Right='1'/></Item>",
+       "ImageRect element is missing Bottom attribute."},
+      {"<Item IDRef='9'><ImageRect Left='x' Top='1' Right='1' Bottom='1'/></Item>",
+       "The ImageRect element's Left attribute was not a number."},
+      {"<Item IDRef='9'><ImageRect Left='-1' Top='x' Right='1' Bottom='1'/></Item>",
+       "Left attribute (-1) was out of range."},
+      {"<Item IDRef='9'><ImageRect Left='1' Top='1' Right='1' Bottom='-3'/></Item>",
+       "Bottom attribute (-3) was out of range."},
   };
   // A number that an item read before holds.
   const int Used = Project.AddTextList()->GetIDRef();
-  const std::unique_ptr<XML::TElement> Repeated = Parse("<Item IDRef='" + std::to_string(Used) + "'/>");
+  const std::unique_ptr<XML::TElement> Repeated =
+      Parse("<Item IDRef='" + std::to_string(Used) + "'/>");
   try {
     ReadIDRef(*Repeated, Impl());
     ADD_FAILURE() << "accepted a used IDRef";
   } catch (const Translation::EInvalidFile& Error) {
-    EXPECT_EQ(std::string(Error.what()), "Duplicating IDRef for Item. IDRef='" + std::to_string(Used) + "'.");
+    EXPECT_EQ(std::string(Error.what()),
+              "Duplicating IDRef for Item. IDRef='" + std::to_string(Used) + "'.");
   }
   for (const auto& Case : Cases) {
     const std::unique_ptr<XML::TElement> Element = Parse(Case.Xml);

@@ -166,7 +166,7 @@ TEST_F(ProjectTest, IDRefNumbersAndLookups) {
   EXPECT_EQ(Impl().GetFreeIDRef(), 2);
   Project->AddForm("Main");
   Translation::TFormPointer Form = Project->GetForm(0);
-  Form->AddComponent(Translation::TComponent("Button"));
+  Form->AddComponent(Translation::TComponent("Button", "TButton"));
   Translation::TTextListPointer FormList = Form->AddTextList();
   FormList->Add();
   Translation::TTextPointer Text = FormList->Get(0);
@@ -240,8 +240,8 @@ TEST_F(ProjectTest, ErasingAnItemResetsEveryLinkToIt) {
   Messages->Get(1)->SetMessageLink(MessageTarget);
   Messages->Get(2)->SetTitleLink(MessageTarget);
   Messages->Get(2)->SetMessageLink(Messages->Get(1)->GetIDRef());
-  Form->AddComponent(Translation::TComponent("A"));
-  Form->AddComponent(Translation::TComponent("B"));
+  Form->AddComponent(Translation::TComponent("A", "TButton"));
+  Form->AddComponent(Translation::TComponent("B", "TButton"));
   Form->GetComponent(1)->SetLink(Form->GetComponent(0)->GetIDRef());
   Reopen();
   ProjectList = Project->GetTextList(0);
@@ -272,7 +272,7 @@ TEST_F(ProjectTest, ErasingALanguageClearsItsValuesEverywhere) {
   Project->AddForm("Main");
   Translation::TFormPointer Form = Project->GetForm(0);
   Form->SetCaption("DE", "Fenster");
-  Form->AddComponent(Translation::TComponent("Button"));
+  Form->AddComponent(Translation::TComponent("Button", "TButton"));
   Form->GetComponent(0)->SetCaption("de", "Knopf");
   Form->GetComponent(0)->SetHint("De", "Hinweis");
   Form->GetComponent(0)->SetCaption("fr", "Bouton");
@@ -310,7 +310,7 @@ TEST_F(ProjectTest, LinksThatNameNothingRefuseTheFile) {
   List->Add();
   List->Add();
   Project->AddForm("Main");
-  Project->GetForm(0)->AddComponent(Translation::TComponent("C"));
+  Project->GetForm(0)->AddComponent(Translation::TComponent("C", "TButton"));
   const int ComponentIDRef = Project->GetForm(0)->GetComponent(0)->GetIDRef();
   List->Get(1)->SetLink(List->Get(0)->GetIDRef());
   Project->Close();

@@ -31,7 +31,7 @@ protected:
   SaveTest() {
     Project = std::make_unique<TTranslationProject>(Path, "en");
     Project->AddForm("Main");
-    Project->GetForm(0)->AddComponent(Translation::TComponent("Button"));
+    Project->GetForm(0)->AddComponent(Translation::TComponent("Button", "TButton"));
     Project->AddTextList()->Add();
     Project->GetTextList(0)->Add();
     Project->Close();

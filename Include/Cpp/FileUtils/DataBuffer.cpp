@@ -40,11 +40,15 @@ void CheckWidth(std::int32_t n, const char* Operation, int CallerLine = __builti
 // Position inside the buffer, then the field's end inside it too.
 void CheckField(const TDataBufferImpl& Impl, std::int32_t Position, std::int64_t Width,
                 const char* EndCondition, const char* Operation, int Line = __builtin_LINE()) {
-  const std::string Message = "Position(" + Int64ToString(Position) + ") out of bounds.";
+  // The message is made only for a failure: fields are written by the
+  // hundred thousand.
+  const auto Message = [Position] {
+    return "Position(" + Int64ToString(Position) + ") out of bounds.";
+  };
   if (Position < 0)
-    Fail("Position>=0", Message, Operation, Line);
+    Fail("Position>=0", Message(), Operation, Line);
   if (Position >= Impl.Size)
-    Fail("Position<MImpl->Size", Message, Operation, Line);
+    Fail("Position<MImpl->Size", Message(), Operation, Line);
   if (static_cast<std::int64_t>(Position) + Width > Impl.Size)
     Fail(EndCondition, "Tried to go past end of data buffer.", Operation, Line);
 }

@@ -12,30 +12,64 @@ class TComponentImpl;
 
 namespace Translation {
 
-// A component of a form. The operations below are those the project relies
-// on: its IDRef, its link to another component and its per-language values.
+// One translatable control of a form: its identifier and class name, a label,
+// a comment, a link to another component, a screenshot with a highlight
+// rectangle, display flags, and per language a caption, a hint, a note and a
+// version number. A component of a form reports every change to its form; a
+// free-standing component (made from an ID and a type, or copied) belongs to
+// nothing and is a value that a form takes over by assignment.
 class TComponent {
 public:
-  // A free-standing component with this ID: no owner, IDRef -1.
-  explicit TComponent(const std::string& ID);
+  // Wraps and owns an implementation made by a form.
   explicit TComponent(TranslationImpl::TComponentImpl* Impl);
+  // A free-standing component.
+  TComponent(const std::string& ID, const std::string& Type);
+  // A free-standing copy with every value of Other.
+  TComponent(const TComponent& Other);
+  // Copies the values of RightSide; this component keeps its form and IDRef.
+  TComponent& operator=(const TComponent& RightSide);
   ~TComponent();
 
   TranslationImpl::TComponentImpl* GetImpl();
   const TranslationImpl::TComponentImpl* GetImpl() const;
 
-  std::string GetID() const;
-  int GetIDRef() const;
-  int GetLink() const;
-  bool HasLink() const;
+  void SetID(const std::string& ID);
+  void SetLabel(const TUnicode& Label);
+  void SetType(const std::string& Type);
   void SetLink(int ComponentIDRef);
-  // The screenshot, -1 for none; another one resets the highlight rectangle.
-  int GetImage() const;
-  void SetImage(int ImageID);
-  TUnicode GetCaption(const std::string& Lang) const;
+  void SetEnabled(bool Enabled);
   void SetCaption(const std::string& Lang, const TUnicode& Caption);
-  TUnicode GetHint(const std::string& Lang) const;
+  void SetMultiLineCaption(bool MultiLineCaption);
+  void SetShowCaption(bool ShowCaption);
   void SetHint(const std::string& Lang, const TUnicode& Hint);
+  void SetShowHint(bool ShowHint);
+  void SetHintUsesCaption(bool HintUsesCaption);
+  void SetNote(const std::string& Lang, const TUnicode& Note);
+  void SetVersion(const std::string& Lang, int Version);
+  void SetComment(const TUnicode& Comment);
+  void SetImage(int ImageID);
+  void SetImageRect(int Left, int Top, int Right, int Bottom);
+
+  int GetIDRef() const;
+  std::string GetID() const;
+  TUnicode GetLabel() const;
+  std::string GetType() const;
+  bool HasLink() const;
+  int GetLink() const;
+  bool GetEnabled() const;
+  TUnicode GetCaption(const std::string& Lang) const;
+  bool GetMultiLineCaption() const;
+  bool GetShowCaption() const;
+  TUnicode GetHint(const std::string& Lang) const;
+  bool GetShowHint() const;
+  bool GetHintUsesCaption() const;
+  TUnicode GetNote(const std::string& Lang) const;
+  int GetVersion(const std::string& Lang) const;
+  TUnicode GetComment() const;
+  int GetImage() const;
+  bool HasImageRect() const;
+  void GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const;
+  TConstFormPointer GetOwnerForm() const;
 
 private:
   Memory::TImplPointer<TranslationImpl::TComponentImpl> MImpl;

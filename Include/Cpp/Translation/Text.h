@@ -12,25 +12,57 @@ class TTextImpl;
 
 namespace Translation {
 
-// A text of a text list: the operations the project relies on.
+// One translatable string that belongs to no component: an identifier unique
+// in the project, a label, a comment, a value, a note and a version number per
+// language, two flags, a link to another text and a screenshot with a
+// highlight rectangle. A text of a list reports every change to its list; a
+// free-standing text (made from an identifier or copied) belongs to nothing
+// and is a value that a list takes over by assignment.
 class TText {
 public:
+  // Wraps and owns an implementation made by a text list.
   explicit TText(TranslationImpl::TTextImpl* Impl);
+  // A free-standing text.
+  explicit TText(const std::string& ID);
+  // A free-standing copy with every value of Other.
+  TText(const TText& Other);
+  // Copies the values of RightSide; this text keeps its owner and IDRef.
+  TText& operator=(const TText& RightSide);
   ~TText();
 
   TranslationImpl::TTextImpl* GetImpl();
   const TranslationImpl::TTextImpl* GetImpl() const;
 
-  std::string GetID() const;
-  int GetIDRef() const;
-  int GetLink() const;
-  bool HasLink() const;
+  // True exactly for the ASCII letters, with which an identifier starts.
+  static bool IsLegalFirsIDChar(char C);
+
+  void SetID(const std::string& ID);
   void SetLink(int TextIDRef);
-  // The screenshot, -1 for none; another one resets the highlight rectangle.
-  int GetImage() const;
-  void SetImage(int ImageID);
-  TUnicode GetText(const std::string& Lang) const;
+  void SetLabel(const TUnicode& Label);
+  void SetEnabled(bool Enabled);
+  void SetMultiLine(bool MultiLine);
   void SetText(const std::string& Lang, const TUnicode& Text);
+  void SetNote(const std::string& Lang, const TUnicode& Note);
+  void SetVersion(const std::string& Lang, int Version);
+  void SetComment(const TUnicode& Comment);
+  void SetImage(int ImageID);
+  void SetImageRect(int Left, int Top, int Right, int Bottom);
+
+  int GetIDRef() const;
+  std::string GetID() const;
+  bool HasLink() const;
+  int GetLink() const;
+  TUnicode GetLabel() const;
+  bool GetEnabled() const;
+  bool GetMultiLine() const;
+  TUnicode GetText(const std::string& Lang) const;
+  TUnicode GetNote(const std::string& Lang) const;
+  int GetVersion(const std::string& Lang) const;
+  TUnicode GetComment() const;
+  int GetImage() const;
+  bool HasImageRect() const;
+  void GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const;
+  TConstTextListPointer GetOwnerTextList() const;
 
 private:
   Memory::TImplPointer<TranslationImpl::TTextImpl> MImpl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
@@ -10,25 +11,37 @@ class TTextListImpl;
 
 namespace Translation {
 
-// A list of texts, owned by the project or by a form: the operations the
-// project relies on.
+class TText;
+
+// An ordered, labelled group of texts with a comment and an image list for
+// their screenshots, owned by the project or by a form.
 class TTextList : public TCopyProtected {
 public:
+  // Wraps and owns the implementation made by the project or a form.
   explicit TTextList(TranslationImpl::TTextListImpl* Impl);
   ~TTextList() override;
 
-  TranslationImpl::TTextListImpl* GetImpl();
-  const TranslationImpl::TTextListImpl* GetImpl() const;
+  void SetLabel(const TUnicode& Label);
+  void SetComment(const TUnicode& Comment);
+  // Appends a new text; Get(Count()-1) gives it.
+  void Add();
+  // Appends a new text with the identifier and the values of Text.
+  void Add(const TText& Text);
+  void Insert(int Index);
+  void Erase(int Index);
+  void Swap(int Index1, int Index2);
 
   int GetIDRef() const;
+  TUnicode GetLabel() const;
+  TUnicode GetComment() const;
   int Count() const;
-  TImageListPointer GetImageList();
-  TConstImageListPointer GetImageList() const;
   TTextPointer Get(int Index);
   TConstTextPointer Get(int Index) const;
-  // Appends a new text.
-  void Add();
-  void Erase(int Index);
+  TImageListPointer GetImageList();
+  TConstImageListPointer GetImageList() const;
+
+  TranslationImpl::TTextListImpl* GetImpl();
+  const TranslationImpl::TTextListImpl* GetImpl() const;
 
 private:
   Memory::TImplPointer<TranslationImpl::TTextListImpl> MImpl;

@@ -11,6 +11,7 @@
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdActns.h"
+#include "Platform/ClassLib/StdCtrls.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
@@ -222,6 +223,24 @@ TEST_F(ActionLists, TheClipboardActionsWorkOnTheFocusedEditField) {
   EXPECT_FALSE(Form->EditCutAction->GetEnabled());
   EXPECT_FALSE(Form->EditPasteAction->GetEnabled());
   EXPECT_TRUE(Form->EditCopyAction->GetEnabled());
+}
+
+TEST_F(ActionLists, TheClipboardActionsWorkOnASingleLineEditToo) {
+  auto* Edit = new TEdit(Form.get());
+  Edit->SetParent(Form.get());
+  Edit->SetText("abc");
+  std::vector<std::string> Texts;
+  Edit->OnChange = [&](TObject*) { Texts.push_back(Edit->GetText()); };
+  Edit->SetFocus();
+  Testing::PressKey(Form.get(), 'A', {ssCtrl});
+  Testing::PressKey(Form.get(), 'X', {ssCtrl});
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "abc");
+  Testing::PressKey(Form.get(), 'V', {ssCtrl});
+  EXPECT_EQ(Texts, (std::vector<std::string>{"", "abc"})) << "one change event each";
+  Edit->SetReadOnly(true);
+  Testing::RunIdle();
+  EXPECT_FALSE(Form->EditPasteAction->GetEnabled());
+  EXPECT_TRUE(Form->EditSelectAllAction->GetEnabled());
 }
 
 TEST_F(ActionLists, WithoutAFocusedEditFieldTheClipboardKeysReachTheControl) {

@@ -3,9 +3,7 @@
 # Included by every build that needs them; defined once.
 if(NOT TARGET TranslationItemDoubles)
   set(doubles ${CMAKE_SOURCE_DIR}/tests/Translation/Doubles)
-  add_library(TranslationItemDoubles OBJECT
-    ${doubles}/FormDoubles.cpp
-    ${doubles}/TextDoubles.cpp)
+  add_library(TranslationItemDoubles OBJECT ${doubles}/FormDoubles.cpp)
   target_include_directories(TranslationItemDoubles PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(TranslationItemDoubles PUBLIC Translation)
 endif()

@@ -1,7 +1,8 @@
-// Stand-ins for forms and their components.
+// Stand-ins for forms.
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ComponentImpl.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
@@ -13,23 +14,6 @@
 
 namespace TranslationImpl {
 
-class TComponentImpl {
-public:
-  TComponentImpl(TFormImpl* Owner, std::string ComponentID, int ComponentIDRef)
-      : MOwner(Owner), ID(std::move(ComponentID)), IDRef(ComponentIDRef) {}
-  void Changed() {
-    if (MOwner != nullptr)
-      MOwner->Changed();
-  }
-
-  TFormImpl* MOwner;
-  std::string ID;
-  int IDRef;
-  int Link = -1;
-  int Image = -1;
-  ItemDoubles::TLangMap Caption;
-  ItemDoubles::TLangMap Hint;
-};
 
 struct TFormImpl::TData {
   int IDRef = 0;
@@ -98,16 +82,12 @@ TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
   for (int Index = 0; Index < Owned->GetElementCount();) {
     XML::TElement& Child = *Owned->GetElement(Index);
     if (Child.GetName() == "Component") {
-      const int IDRef = ItemDoubles::ReadIDRef(*Owner, Child);
-      if (IDRef == MData->IDRef)
+      auto* Impl = new TComponentImpl(this, Owned->RemoveElement(Index));
+      if (Impl->GetIDRef() == MData->IDRef) {
+        delete Impl;
         InvalidFile("IDRef used twice.");
-      auto Impl = std::make_unique<TComponentImpl>(this, ItemDoubles::Attribute(Child, "ID"), IDRef);
-      Impl->Link = ItemDoubles::ReadLink(Child, "Link", IDRef);
-      Impl->Image = ItemDoubles::ReadImage(*Owner, Child);
-      Impl->Caption.Read(Child, "Caption");
-      Impl->Hint.Read(Child, "Hint");
-      AddComponent(*this, Impl.release());
-      ++Index;
+      }
+      AddComponent(*this, Impl);
     } else if (Child.GetName() == "TextList") {
       auto* Impl = new TTextListImpl(this, Owned->RemoveElement(Index));
       if (Impl->GetIDRef() == MData->IDRef) {
@@ -143,6 +123,14 @@ int TFormImpl::GetIDRef() const {
   return MData->IDRef;
 }
 
+bool TFormImpl::ContainsComponent(const std::string& ID) const {
+  const std::string Key = StringUtils::UpperCase(ID);
+  for (const auto& Component : MData->Components)
+    if (StringUtils::UpperCase((*Component)->GetID()) == Key)
+      return true;
+  return false;
+}
+
 void TFormImpl::EraseAll() {
   for (auto& Component : MData->Components) {
     MOwner->EraseComponentPointer(*Component);
@@ -170,18 +158,8 @@ XML::TElement* TFormImpl::GetElement() {
     Element->AddElement(XML::CloneElement(*(*MData->ImageList)->GetImpl()->GetElement()));
     if (MData->Image > 0)
       Element->AddAttribute("Image", IntToString(MData->Image));
-    for (auto& Component : MData->Components) {
-      const TComponentImpl& Impl = *(*Component)->GetImpl();
-      XML::TElement* Child = Element->AddElement("Component");
-      Child->AddAttribute("IDRef", IntToString(Impl.IDRef));
-      Child->AddAttribute("ID", Impl.ID);
-      if (Impl.Link >= 1)
-        Child->AddAttribute("Link", IntToString(Impl.Link));
-      if (Impl.Image > 0)
-        Child->AddAttribute("Image", IntToString(Impl.Image));
-      Impl.Caption.Write(*Child, "Caption");
-      Impl.Hint.Write(*Child, "Hint");
-    }
+    for (auto& Component : MData->Components)
+      Element->AddElement(XML::CloneElement(*(*Component)->GetImpl()->GetElement()));
     for (auto& TextList : MData->TextLists)
       Element->AddElement(XML::CloneElement(*(*TextList)->GetImpl()->GetElement()));
     for (auto& MessageList : MData->MessageLists)
@@ -224,66 +202,6 @@ namespace Translation {
 
 using TranslationImpl::TComponentImpl;
 using TranslationImpl::TFormImpl;
-
-TComponent::TComponent(const std::string& ID) : MImpl(new TComponentImpl(nullptr, ID, -1)) {}
-TComponent::TComponent(TComponentImpl* Impl) : MImpl(Impl) {}
-TComponent::~TComponent() = default;
-TComponentImpl* TComponent::GetImpl() {
-  return MImpl.Get();
-}
-const TComponentImpl* TComponent::GetImpl() const {
-  return MImpl.Get();
-}
-std::string TComponent::GetID() const {
-  return MImpl->ID;
-}
-int TComponent::GetIDRef() const {
-  return MImpl->IDRef;
-}
-int TComponent::GetLink() const {
-  return MImpl->Link;
-}
-bool TComponent::HasLink() const {
-  return MImpl->Link >= 0;
-}
-void TComponent::SetLink(int ComponentIDRef) {
-  if (ComponentIDRef >= 1 && MImpl->MOwner != nullptr) {
-    if (!MImpl->MOwner->MOwner->ContainsComponent(ComponentIDRef))
-      InvariantTest("MOwner->MOwner->ContainsComponent(ComponentIDRef)",
-                    "Trying to set an invalid link. Link=" + IntToString(ComponentIDRef) + ".",
-                    "TComponentImpl::SetLink", "tests", 0);
-    if (ComponentIDRef == MImpl->IDRef)
-      InvariantTest("ComponentIDRef!=MIDRef",
-                    "Cannot link to itself. Link=" + IntToString(ComponentIDRef) + ".",
-                    "TComponentImpl::SetLink", "tests", 0);
-  }
-  MImpl->Link = ComponentIDRef >= 1 ? ComponentIDRef : -1;
-  MImpl->Changed();
-}
-int TComponent::GetImage() const {
-  return MImpl->Image;
-}
-void TComponent::SetImage(int ImageID) {
-  if (ImageID == MImpl->Image)
-    return;
-  ItemDoubles::CheckImage(MImpl->MOwner == nullptr ? nullptr : MImpl->MOwner->MOwner, ImageID);
-  MImpl->Image = ImageID >= 1 ? ImageID : -1;
-  MImpl->Changed();
-}
-TUnicode TComponent::GetCaption(const std::string& Lang) const {
-  return TUnicode(MImpl->Caption.Get(Lang));
-}
-void TComponent::SetCaption(const std::string& Lang, const TUnicode& Caption) {
-  if (MImpl->Caption.Set(Lang, Caption.Get()))
-    MImpl->Changed();
-}
-TUnicode TComponent::GetHint(const std::string& Lang) const {
-  return TUnicode(MImpl->Hint.Get(Lang));
-}
-void TComponent::SetHint(const std::string& Lang, const TUnicode& Hint) {
-  if (MImpl->Hint.Set(Lang, Hint.Get()))
-    MImpl->Changed();
-}
 
 TForm::TForm(TFormImpl* Impl) : MImpl(Impl) {}
 TForm::~TForm() = default;
@@ -337,10 +255,8 @@ TConstComponentPointer TForm::GetComponent(int Index) const {
   return *MImpl->MData->Components[static_cast<std::size_t>(Index)];
 }
 void TForm::AddComponent(const TComponent& Component) {
-  auto* Impl = new TComponentImpl(MImpl.Get(), Component.GetID(), MImpl->MOwner->GetFreeIDRef());
-  Impl->Caption = Component.GetImpl()->Caption;
-  Impl->Image = Component.GetImpl()->Image;
-  Impl->Hint = Component.GetImpl()->Hint;
+  auto* Impl = new TComponentImpl(MImpl.Get(), Component.GetID(), Component.GetType());
+  *Impl = *Component.GetImpl();
   TranslationImpl::AddComponent(*MImpl.Get(), Impl);
   MImpl->Changed();
 }

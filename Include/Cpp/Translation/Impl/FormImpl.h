@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
@@ -27,6 +28,8 @@ public:
   ~TFormImpl() override;
 
   int GetIDRef() const;
+  // True when a component of the form has ID, without regard to case.
+  bool ContainsComponent(const std::string& ID) const;
   // Unregisters everything the form holds and resets every link to it;
   // called before the form is erased.
   void EraseAll();

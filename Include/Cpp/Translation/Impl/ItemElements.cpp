@@ -54,7 +54,7 @@ bool ReadFlag(const XML::TElement& Element, const std::string& Name, bool Defaul
   if (!Element.HasAttribute(Name))
     return Default;
   return Element.GetAttribute(Name)->GetValue() == (Default ? "FALSE" : "TRUE") ? !Default
-                                                                                 : Default;
+                                                                                : Default;
 }
 
 std::string ReadLanguage(const XML::TElement& Child) {

@@ -97,7 +97,7 @@ void TLanguageDBWriter::SetBackVersion(std::int32_t BackVersion) {
 }
 
 void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
-                                    const TLanguageStrings& LanguageStrings) {
+                                    TLanguageStrings LanguageStrings) {
   const char* const Function = "TLanguageDBWriter::AddLanguage";
   Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__);
   REQUIRE(LanguageCode.length() == LANGUAGE_CODE_SIZE, "LanguageCode.length()==LANGUAGE_CODE_SIZE",
@@ -120,7 +120,7 @@ void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
           Function);
   TLanguage Language;
   Language.Code = LanguageCode;
-  Language.Strings = LanguageStrings;
+  Language.Strings = std::move(LanguageStrings);
   Language.Size = static_cast<std::int32_t>(Size);
   MLanguages.push_back(std::move(Language));
 }

@@ -69,8 +69,9 @@ public:
   void SetVersion(std::int32_t Version);
   void SetBackVersion(std::int32_t BackVersion);
   // The first language's identifiers become those that every later language
-  // must hold. The strings are copied.
-  void AddLanguage(const std::string& LanguageCode, const TLanguageStrings& LanguageStrings);
+  // must hold. The writer keeps the strings (a caller done with them moves
+  // them in).
+  void AddLanguage(const std::string& LanguageCode, TLanguageStrings LanguageStrings);
 
   // The size of the file that the languages added so far make.
   std::int64_t GetFileSize() const;

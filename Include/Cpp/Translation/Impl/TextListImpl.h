@@ -1,42 +1,101 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
+#include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/Shared.h"
 
 namespace XML {
 class TElement;
 }
 
+namespace Translation {
+class TText;
+}
+
 namespace TranslationImpl {
 
-// The implementation of a text list: the operations the project relies on.
+// The data and rules of a text list: its texts in order, found by identifier
+// without regard to case, kept registered with the project with the list's
+// own image list; every change of the list, of a text or of the image list
+// drops the cached TextList element and reaches the owner (the project or a
+// form). The owner registers the list itself.
 class TTextListImpl : public TCopyProtected, public TImageListManager {
 public:
-  // A new empty list with a fresh IDRef and its own image list.
+  // A new, empty list with a fresh IDRef and a new image list of its own.
   explicit TTextListImpl(TTextListManager* Owner);
   // A list read from its TextList element, which it takes over; a malformed
   // element raises Translation::EInvalidFile.
   TTextListImpl(TTextListManager* Owner, XML::TElement* Element);
+  // Unregisters the texts and the image list that are left; reports nothing.
   ~TTextListImpl() override;
 
+  void SetLabel(const TUnicode& Label);
+  void SetComment(const TUnicode& Comment);
+  // Appends a new text named "Text" and the smallest free number.
+  void Add();
+  // Appends a new text with the identifier and the values of Text.
+  void Add(const Translation::TText& Text);
+  // Inserts a new text at Index, 0 to Count().
+  void Insert(int Index);
+  // Erases the text at Index and clears every link to it.
+  void Erase(int Index);
+  void Swap(int Index1, int Index2);
+
   int GetIDRef() const;
-  // Unregisters every text and resets every link to it, then empties the
-  // list; called before the list is erased.
+  TUnicode GetLabel() const;
+  TUnicode GetComment() const;
+  int Count() const;
+  Translation::TTextPointer Get(int Index) const;
+  // The text with that identifier, whatever its case; it must be there.
+  Translation::TTextPointer Get(const std::string& ID) const;
+  Translation::TImageListPointer GetImageList() const;
+
+  // Unregisters every text and clears every link to it, then empties the
+  // list; called before the owner erases the list. Reports nothing.
   void EraseAll();
-  // The list's element, built when none is cached; the list keeps it.
+  // The cached element, built when there is none; the list keeps it until
+  // its next change.
   XML::TElement* GetElement();
-  // Drops the cached element and tells the owner.
+  // Re-keys a text whose identifier changed; the text reports the change.
+  void ChangeTextID(const std::string& OldID, const std::string& NewID);
+  void EraseFromTextMap(const std::string& ID);
+  // Drops the cached element and tells the owner (not while reading).
   void Changed();
+  // A number no item of the project uses yet; not reserved.
+  int GetFreeIDRef();
 
   void ImageListChanged() override;
   TTranslationProjectImpl* GetTranslationProjectImpl() override;
   const TTranslationProjectImpl* GetTranslationProjectImpl() const override;
 
-  TTextListManager* MOwner;
-  struct TData;
-  std::unique_ptr<TData> MData;
+  TTextListManager* const MOwner;
+
+private:
+  typedef Memory::TShared<Translation::TTextPointer> THolder;
+
+  void Initialize();
+  void BuildElement();
+  void CheckIndex(bool Valid, const char* Condition, int Index, const char* Function) const;
+  // Enters a text made by this list at Position and registers it.
+  void AddText(std::size_t Position, Translation::TText* Text);
+  void FreeTexts();
+
+  int MIDRef = 0;
+  std::unique_ptr<XML::TElement> MElement;
+  bool MInitializing = false;
+  TUnicode MLabel;
+  TUnicode MComment;
+  std::vector<THolder> MTexts;
+  std::map<std::string, Translation::TTextPointer> MTextMap;
+  Translation::TImageListPointer MImageList;
+  bool MImageListRegistered = false;
 };
 
 } // namespace TranslationImpl

@@ -1,0 +1,111 @@
+// The Component element: its reader, which refuses a malformed or
+// inconsistent element with Translation::EInvalidFile, and its writer.
+#include "Include/Cpp/Translation/Impl/ComponentImpl.h"
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/FormImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+
+namespace TranslationImpl {
+
+void TComponentImpl::Initialize() {
+  if (MElement == nullptr)
+    InvariantTest("MElement!=NULL", "Cannot initialize.", "TComponentImpl::Initialize",
+                  SOURCE_MODULE, __LINE__);
+  MInitializing = true;
+  const XML::TElement& Element = *MElement;
+  TTranslationProjectImpl& Project = *GetProject();
+  if (Element.GetName() != "Component")
+    InvalidFile("Component element expected, got '" + Element.GetName() + "' element.");
+
+  MIDRef = ReadIDRef(Element, Project);
+
+  if (!Element.HasAttribute("ID"))
+    InvalidFile("Component element is missing ID attribute.");
+  MID = StringUtils::Trim(Element.GetAttribute("ID")->GetValue());
+  if (MID.empty())
+    InvalidFile("Component ID is empty.");
+  if (MOwner->ContainsComponent(MID))
+    InvalidFile("Duplicating Component ID. ID='" + MID + "'.");
+
+  if (!Element.HasAttribute("Type"))
+    InvalidFile("Component element is missing Type attribute.");
+  MType = StringUtils::Trim(Element.GetAttribute("Type")->GetValue());
+  if (MType.empty())
+    InvalidFile("Component Type is empty.");
+
+  MLink = ReadLink(Element, "Link", MIDRef);
+  if (Element.HasAttribute("Label"))
+    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")->GetValue()));
+  MComment = ReadChildText(Element, "Comment");
+  MEnabled = ReadFlag(Element, "Enabled", true);
+  MMultiLineCaption = ReadFlag(Element, "MultiLineCaption", false);
+  MShowCaption = ReadFlag(Element, "ShowCaption", true);
+  MShowHint = ReadFlag(Element, "ShowHint", true);
+  MHintUsesCaption = ReadFlag(Element, "HintUsesCaption", false);
+  MImage = ReadImage(Element, Project);
+  if (Element.HasElement("ImageRect"))
+    MImageRect = ReadImageRect(*Element.GetElement("ImageRect"));
+
+  const int Count = Element.GetElementCount();
+  for (int Index = 0; Index < Count; ++Index) {
+    const XML::TElement& Child = *Element.GetElement(Index);
+    const std::string& Name = Child.GetName();
+    if (Name == "Caption")
+      SetCaption(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+    else if (Name == "Hint")
+      SetHint(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+    else if (Name == "Note")
+      SetNote(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+    else if (Name == "Version")
+      SetVersion(ReadLanguage(Child), ReadVersion(Child));
+  }
+
+  MElement.reset();
+  MInitializing = false;
+}
+
+void TComponentImpl::BuildElement() {
+  if (MElement != nullptr)
+    return;
+  auto Element = std::make_unique<XML::TElement>("Component");
+  Element->AddAttribute("IDRef", IntToString(MIDRef));
+  Element->AddAttribute("ID", MID);
+  Element->AddAttribute("Type", MType);
+  if (MLink > 0)
+    Element->AddAttribute("Link", IntToString(MLink));
+  if (!MLabel.IsEmpty())
+    Element->AddAttribute("Label", MLabel.Get());
+  if (!MEnabled)
+    Element->AddAttribute("Enabled", "FALSE");
+  if (MMultiLineCaption)
+    Element->AddAttribute("MultiLineCaption", "TRUE");
+  if (!MShowCaption)
+    Element->AddAttribute("ShowCaption", "FALSE");
+  if (!MShowHint)
+    Element->AddAttribute("ShowHint", "FALSE");
+  if (MHintUsesCaption)
+    Element->AddAttribute("HintUsesCaption", "TRUE");
+  if (MImage > 0)
+    Element->AddAttribute("Image", IntToString(MImage));
+  const std::set<std::string> Languages = GetLanguages();
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Caption", Lang, GetCaption(Lang).Get());
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Hint", Lang, GetHint(Lang).Get());
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Note", Lang, GetNote(Lang).Get());
+  for (const std::string& Lang : Languages)
+    AddVersionChild(*Element, Lang, GetVersion(Lang));
+  if (!MComment.IsEmpty())
+    Element->AddElement("Comment", MComment.Get());
+  AddImageRectChild(*Element, MImageRect);
+  MElement = std::move(Element);
+}
+
+} // namespace TranslationImpl

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Pointers.h"
+
+namespace XML {
+class TElement;
+}
+
+namespace TranslationImpl {
+
+class TTextListImpl;
+class TTranslationProjectImpl;
+
+// The data and rules of a text. An owned text has its identifier registered
+// with the project from its construction to its destruction, tests links and
+// images against the project, caches its Text element and reports every
+// change to its list. A free-standing text (no owner, IDRef -1) is tested
+// against nothing and cannot build an element.
+class TTextImpl {
+public:
+  // A new text of Owner: a fresh IDRef, the identifier registered. The list
+  // enters the text in its order, its ID map and the project's registry.
+  TTextImpl(TTextListImpl* Owner, const std::string& ID);
+  // A text read from its Text element, which it takes over; a malformed
+  // element raises Translation::EInvalidFile.
+  TTextImpl(TTextListImpl* Owner, XML::TElement* Element);
+  // A free-standing text.
+  explicit TTextImpl(const std::string& ID);
+  // A free-standing copy.
+  TTextImpl(const TTextImpl& Other);
+  // Copies every value but the owner and the IDRef; reports a change.
+  TTextImpl& operator=(const TTextImpl& RightSide);
+  // Unregisters the identifier of an owned text; nothing else.
+  ~TTextImpl();
+
+  void SetID(const std::string& ID);
+  void SetLink(int TextIDRef);
+  void SetLabel(const TUnicode& Label);
+  void SetEnabled(bool Enabled);
+  void SetMultiLine(bool MultiLine);
+  void SetText(const std::string& Lang, const TUnicode& Text);
+  void SetNote(const std::string& Lang, const TUnicode& Note);
+  void SetVersion(const std::string& Lang, int Version);
+  void SetComment(const TUnicode& Comment);
+  void SetImage(int ImageID);
+  void SetImageRect(int Left, int Top, int Right, int Bottom);
+
+  int GetIDRef() const;
+  std::string GetID() const;
+  int GetLink() const;
+  TUnicode GetLabel() const;
+  bool GetEnabled() const;
+  bool GetMultiLine() const;
+  // Without line breaks (a line feed as a blank, no carriage return) unless
+  // the text is multi-line; the stored value keeps them.
+  TUnicode GetText(const std::string& Lang) const;
+  TUnicode GetNote(const std::string& Lang) const;
+  int GetVersion(const std::string& Lang) const;
+  TUnicode GetComment() const;
+  int GetImage() const;
+  bool HasImageRect() const;
+  void GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const;
+  Translation::TTextListPointer GetOwnerTextList() const;
+
+  // Every language with a value, a note or a version, in ascending order.
+  std::set<std::string> GetLanguages() const;
+  // The cached element, built when there is none; the text keeps it until
+  // its next change.
+  XML::TElement* GetElement();
+  // Drops the cached element and tells the list (not while reading).
+  void Changed();
+  void CheckID(const std::string& ID) const;
+  void CheckImage(int ImageID) const;
+
+private:
+  void Initialize();
+  void BuildElement();
+  TTranslationProjectImpl* GetProject() const;
+
+  TTextListImpl* MOwner;
+  int MIDRef;
+  std::unique_ptr<XML::TElement> MElement;
+  bool MInitializing;
+  std::string MID;
+  TUnicode MLabel;
+  int MLink = -1;
+  bool MEnabled = true;
+  bool MMultiLine = true;
+  TLanguageTexts MTxtMap;
+  TLanguageTexts MNoteMap;
+  TLanguageVersions MVersionMap;
+  TUnicode MComment;
+  int MImage = -1;
+  TImageRect MImageRect;
+};
+
+} // namespace TranslationImpl

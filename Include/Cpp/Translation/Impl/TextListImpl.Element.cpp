@@ -1,0 +1,87 @@
+// The TextList element: its reader, which refuses a malformed or inconsistent
+// element with Translation::EInvalidFile, and its writer.
+#include "Include/Cpp/Translation/Impl/TextListImpl.h"
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/TextImpl.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
+
+namespace TranslationImpl {
+
+namespace {
+
+// The list's own number is registered by its owner only after the list is
+// read, so a child that repeats it would pass the child's own test and break
+// the registry later: it is refused here.
+void CheckNotListIDRef(int IDRef, int ListIDRef, const char* Kind) {
+  if (IDRef == ListIDRef)
+    InvalidFile(std::string("Duplicating IDRef for ") + Kind + ". IDRef='" + IntToString(IDRef) +
+                "'.");
+}
+
+} // namespace
+
+void TTextListImpl::Initialize() {
+  if (MElement == nullptr)
+    InvariantTest("MElement!=NULL", "Cannot initialize.", "TTextListImpl::Initialize",
+                  SOURCE_MODULE, __LINE__);
+  MInitializing = true;
+  XML::TElement& Element = *MElement;
+  TTranslationProjectImpl& Project = *GetTranslationProjectImpl();
+  if (Element.GetName() != "TextList")
+    InvalidFile("TextList element expected, got '" + Element.GetName() + "' element.");
+  MIDRef = ReadIDRef(Element, Project);
+  if (Element.HasAttribute("Label"))
+    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")->GetValue()));
+  MComment = ReadChildText(Element, "Comment");
+
+  if (Project.HasIDRefs() && !Element.HasElement("ImageList"))
+    InvalidFile("TextList element is missing ImageList element.");
+  if (Element.HasElement("ImageList"))
+    MImageList.SetPointer(
+        new Translation::TImageList(new TImageListImpl(this, Element.RemoveElement("ImageList"))));
+  else
+    MImageList.SetPointer(new Translation::TImageList(new TImageListImpl(this)));
+  CheckNotListIDRef(MImageList->GetIDRef(), MIDRef, "ImageList");
+  Project.AddImageListPointer(MImageList);
+  MImageListRegistered = true;
+
+  // From the last child to the first, so that detaching a child moves only
+  // those already visited; each text goes to the front, in document order.
+  for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
+    if (Element.GetElement(Index)->GetName() != "Text")
+      continue;
+    std::unique_ptr<Translation::TText> Text(
+        new Translation::TText(new TTextImpl(this, Element.RemoveElement(Index))));
+    CheckNotListIDRef(Text->GetIDRef(), MIDRef, "Text");
+    AddText(0, Text.release());
+    Project.AddTextPointer(*MTexts.front());
+  }
+
+  MElement.reset();
+  MInitializing = false;
+}
+
+void TTextListImpl::BuildElement() {
+  if (MElement != nullptr)
+    return;
+  auto Element = std::make_unique<XML::TElement>("TextList");
+  Element->AddAttribute("IDRef", IntToString(MIDRef));
+  if (!MLabel.IsEmpty())
+    Element->AddAttribute("Label", MLabel.Get());
+  for (const THolder& Text : MTexts)
+    Element->AddElement(XML::CloneElement(*(*Text)->GetImpl()->GetElement()));
+  if (!MComment.IsEmpty())
+    Element->AddElement("Comment", MComment.Get());
+  Element->AddElement(XML::CloneElement(*MImageList->GetImpl()->GetElement()));
+  MElement = std::move(Element);
+}
+
+} // namespace TranslationImpl

@@ -1,0 +1,242 @@
+#include "Include/Cpp/Translation/Impl/TextListImpl.h"
+
+#include <utility>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/TextImpl.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+namespace {
+
+TTextListManager* CheckedOwner(TTextListManager* Owner) {
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TTextListImpl::TTextListImpl");
+  return Owner;
+}
+
+} // namespace
+
+TTextListImpl::TTextListImpl(TTextListManager* Owner) : MOwner(CheckedOwner(Owner)) {
+  MIDRef = GetFreeIDRef();
+  MImageList.SetPointer(new Translation::TImageList(new TImageListImpl(this)));
+  GetTranslationProjectImpl()->AddImageListPointer(MImageList);
+}
+
+TTextListImpl::TTextListImpl(TTextListManager* Owner, XML::TElement* Element)
+    : MOwner(CheckedOwner(Owner)) {
+  std::unique_ptr<XML::TElement> Owned(Element);
+  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.",
+          "TTextListImpl::TTextListImpl");
+  MElement = std::move(Owned);
+  try {
+    Initialize();
+  } catch (...) {
+    // A refused element leaves nothing registered, and the texts and the
+    // image list go while the list is still whole: they reach the project
+    // through it.
+    TTranslationProjectImpl* Project = GetTranslationProjectImpl();
+    for (const THolder& Text : MTexts)
+      Project->EraseTextPointer(*Text);
+    if (MImageListRegistered)
+      Project->EraseImageListPointer(MImageList);
+    FreeTexts();
+    MImageList.DeletePointer();
+    throw;
+  }
+}
+
+TTextListImpl::~TTextListImpl() {
+  TTranslationProjectImpl* Project = GetTranslationProjectImpl();
+  for (const THolder& Text : MTexts)
+    Project->EraseTextPointer(*Text);
+  Project->EraseImageListPointer(MImageList);
+  MElement.reset();
+  MImageList.DeletePointer();
+  FreeTexts();
+}
+
+void TTextListImpl::FreeTexts() {
+  MTextMap.clear();
+  MTexts.clear();
+}
+
+TTranslationProjectImpl* TTextListImpl::GetTranslationProjectImpl() {
+  return MOwner->GetTranslationProjectImpl();
+}
+
+const TTranslationProjectImpl* TTextListImpl::GetTranslationProjectImpl() const {
+  return static_cast<const TTextListManager*>(MOwner)->GetTranslationProjectImpl();
+}
+
+int TTextListImpl::GetFreeIDRef() {
+  return GetTranslationProjectImpl()->GetFreeIDRef();
+}
+
+void TTextListImpl::CheckIndex(bool Valid, const char* Condition, int Index,
+                               const char* Function) const {
+  REQUIRE(Valid, Condition, "Index (" + IntToString(Index) + ") out of bounds.", Function);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+void TTextListImpl::AddText(std::size_t Position, Translation::TText* Text) {
+  THolder Holder(new Translation::TTextPointer(Text));
+  MTexts.insert(MTexts.begin() + static_cast<std::ptrdiff_t>(Position), Holder);
+  MTextMap.emplace(StringUtils::UpperCase((*Holder)->GetID()), *Holder);
+}
+
+void TTextListImpl::Add() {
+  const std::string ID = GetTranslationProjectImpl()->GetUnusedTextID();
+  AddText(MTexts.size(), new Translation::TText(new TTextImpl(this, ID)));
+  GetTranslationProjectImpl()->AddTextPointer(*MTexts.back());
+  Changed();
+}
+
+void TTextListImpl::Add(const Translation::TText& Text) {
+  AddText(MTexts.size(), new Translation::TText(new TTextImpl(this, Text.GetID())));
+  *(*MTexts.back())->GetImpl() = *Text.GetImpl();
+  GetTranslationProjectImpl()->AddTextPointer(*MTexts.back());
+  Changed();
+}
+
+void TTextListImpl::Insert(int Index) {
+  CheckIndex(Index >= 0 && Index <= Count(), "Index>=0&&Index<=Count()", Index,
+             "TTextListImpl::Insert");
+  if (Index == Count()) {
+    Add();
+    return;
+  }
+  const std::string ID = GetTranslationProjectImpl()->GetUnusedTextID();
+  AddText(static_cast<std::size_t>(Index), new Translation::TText(new TTextImpl(this, ID)));
+  GetTranslationProjectImpl()->AddTextPointer(*MTexts[static_cast<std::size_t>(Index)]);
+  Changed();
+}
+
+void TTextListImpl::Erase(int Index) {
+  CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index,
+             "TTextListImpl::Erase");
+  const auto Position = MTexts.begin() + Index;
+  Translation::TTextPointer Text = **Position;
+  TTranslationProjectImpl* Project = GetTranslationProjectImpl();
+  Project->EraseTextPointer(Text);
+  Project->ClearLinksTo(Text->GetIDRef());
+  EraseFromTextMap(Text->GetID());
+  MTexts.erase(Position);
+  Changed();
+}
+
+void TTextListImpl::Swap(int Index1, int Index2) {
+  const char* const Function = "TTextListImpl::Swap";
+  CheckIndex(Index1 >= 0 && Index1 < Count(), "Index1>=0&&Index1<Count()", Index1, Function);
+  CheckIndex(Index2 >= 0 && Index2 < Count(), "Index2>=0&&Index2<Count()", Index2, Function);
+  std::swap(MTexts[static_cast<std::size_t>(Index1)], MTexts[static_cast<std::size_t>(Index2)]);
+  Changed();
+}
+
+void TTextListImpl::EraseAll() {
+  TTranslationProjectImpl* Project = GetTranslationProjectImpl();
+  const int Texts = Count();
+  for (int Index = 0; Index < Texts; ++Index) {
+    const Translation::TTextPointer& Text = *MTexts[static_cast<std::size_t>(Index)];
+    Project->EraseTextPointer(Text);
+    Project->ClearLinksTo(Text->GetIDRef());
+  }
+  FreeTexts();
+}
+
+int TTextListImpl::Count() const {
+  return static_cast<int>(MTexts.size());
+}
+
+Translation::TTextPointer TTextListImpl::Get(int Index) const {
+  CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index, "TTextListImpl::Get");
+  return *MTexts[static_cast<std::size_t>(Index)];
+}
+
+Translation::TTextPointer TTextListImpl::Get(const std::string& ID) const {
+  const auto It = MTextMap.find(StringUtils::UpperCase(ID));
+  REQUIRE(It != MTextMap.end(), "it!=MTextMap.end()", "There is no text with ID='" + ID + "'.",
+          "TTextListImpl::Get");
+  return It->second;
+}
+
+void TTextListImpl::ChangeTextID(const std::string& OldID, const std::string& NewID) {
+  const Translation::TTextPointer Text = Get(OldID);
+  EraseFromTextMap(OldID);
+  MTextMap.emplace(StringUtils::UpperCase(NewID), Text);
+}
+
+void TTextListImpl::EraseFromTextMap(const std::string& ID) {
+  const auto It = MTextMap.find(StringUtils::UpperCase(ID));
+  REQUIRE(It != MTextMap.end(), "it!=MTextMap.end()", "There is no text with ID='" + ID + "'.",
+          "TTextListImpl::EraseFromTextMap");
+  MTextMap.erase(It);
+}
+
+// ---------------------------------------------------------------------------
+// The list's own values and its changes
+
+void TTextListImpl::SetLabel(const TUnicode& Label) {
+  const TUnicode Value = ModelText(Label);
+  if (Value == MLabel)
+    return;
+  MLabel = Value;
+  Changed();
+}
+
+void TTextListImpl::SetComment(const TUnicode& Comment) {
+  const TUnicode Value = ModelText(Comment);
+  if (Value == MComment)
+    return;
+  MComment = Value;
+  Changed();
+}
+
+int TTextListImpl::GetIDRef() const {
+  return MIDRef;
+}
+
+TUnicode TTextListImpl::GetLabel() const {
+  return MLabel;
+}
+
+TUnicode TTextListImpl::GetComment() const {
+  return MComment;
+}
+
+Translation::TImageListPointer TTextListImpl::GetImageList() const {
+  return MImageList;
+}
+
+void TTextListImpl::Changed() {
+  if (MInitializing)
+    return;
+  MElement.reset();
+  MOwner->TextListChanged(this);
+}
+
+void TTextListImpl::ImageListChanged() {
+  Changed();
+}
+
+XML::TElement* TTextListImpl::GetElement() {
+  BuildElement();
+  return MElement.get();
+}
+
+} // namespace TranslationImpl

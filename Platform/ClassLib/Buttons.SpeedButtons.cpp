@@ -1,0 +1,80 @@
+// Speed buttons: glyph buttons that never take the focus, bound to actions.
+#include "Platform/ClassLib/Buttons.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
+
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+
+namespace ClassLib {
+
+namespace {
+
+QToolButton* ButtonOf(const TSpeedButton* Button) {
+  return static_cast<QToolButton*>(WidgetOf(Button));
+}
+
+} // namespace
+
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TGraphicControl(AOwner, new TWidgetAdapter<QToolButton>),
+      MGlyph(std::make_unique<TBitmap>()),
+      MLink(std::make_unique<TActionLink>([this] { ActionChanged(); })) {
+  ButtonOf(this)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  SetBounds(0, 0, 23, 22);
+}
+
+TSpeedButton::~TSpeedButton() = default;
+
+void TSpeedButton::SetGlyph(const TBitmap* Value) {
+  MGlyph->SetImage(Value != nullptr ? Value->GetImage() : TBitmap().GetImage());
+  ShowGlyph();
+}
+
+void TSpeedButton::ShowGlyph() {
+  QToolButton* Button = ButtonOf(this);
+  if (Button == nullptr)
+    return;
+  if (MGlyph->GetEmpty()) {
+    Button->setIcon(QIcon());
+    return;
+  }
+  Button->setIcon(QIcon(QPixmap::fromImage(MGlyph->GetImage())));
+  Button->setIconSize(QSize(MGlyph->GetWidth(), MGlyph->GetHeight()));
+}
+
+void TSpeedButton::SetFlat(bool Value) {
+  MFlat = Value;
+  if (QToolButton* Button = ButtonOf(this))
+    Button->setAutoRaise(Value);
+}
+
+void TSpeedButton::TextChanged() {
+  if (QToolButton* Button = ButtonOf(this)) {
+    const QString Text = StripAccelerators(GetTextValue()).trimmed();
+    Button->setText(Text);
+    Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  }
+}
+
+void TSpeedButton::ActionChanged() {
+  auto* Action = dynamic_cast<TCustomAction*>(MLink->GetAction());
+  if (Action == nullptr)
+    return;
+  SetEnabled(Action->GetEnabled());
+  SetHint(Action->GetHint());
+  SetVisible(Action->GetVisible());
+}
+
+void TSpeedButton::Click() {
+  if (!GetEnabled())
+    return;
+  if (TBasicAction* Action = MLink->GetAction())
+    Action->Execute();
+  else
+    TGraphicControl::Click();
+}
+
+} // namespace ClassLib

@@ -1,0 +1,149 @@
+// The animation control: frames registered by the program under a resource
+// name, shown one after the other by a timer.
+#include "Platform/ClassLib/ComCtrls.h"
+
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <map>
+
+#include "Platform/ClassLib/SysUtils.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+
+namespace ClassLib {
+
+namespace {
+
+struct TAnimation {
+  std::vector<std::unique_ptr<TGraphic>> Frames;
+  int FrameMicroseconds = 0;
+};
+
+std::map<std::string, TAnimation>& Animations() {
+  static std::map<std::string, TAnimation> Registered;
+  return Registered;
+}
+
+} // namespace
+
+void RegisterAnimation(const std::string& ResName, const std::vector<const TGraphic*>& Frames,
+                       int FrameMicroseconds) {
+  TAnimation Animation;
+  for (const TGraphic* Frame : Frames)
+    if (Frame != nullptr)
+      Animation.Frames.push_back(Frame->Clone());
+  Animation.FrameMicroseconds = std::max(FrameMicroseconds, 1000);
+  Animations()[ResName] = std::move(Animation);
+}
+
+void UnregisterAnimation(const std::string& ResName) {
+  Animations().erase(ResName);
+}
+
+TAnimate::TAnimate(TComponent* AOwner) : TWinControl(AOwner, new TPaintWidget), MTimer(new QTimer) {
+  QObject::connect(MTimer, &QTimer::timeout, MTimer, [this] { SafeDispatch(this, [this] { NextFrame(); }); });
+  SetBounds(0, 0, 100, 80);
+}
+
+TAnimate::~TAnimate() {
+  delete MTimer;
+}
+
+void TAnimate::SetResName(const std::string& Value) {
+  const auto Found = Animations().find(Value);
+  if (Found == Animations().end())
+    CLASSLIB_RAISE(EInvalidOperation, "Cannot open AVI");
+  const bool WasActive = MActive;
+  SetActive(false);
+  MResName = Value;
+  MFrames.clear();
+  for (const auto& Frame : Found->second.Frames)
+    MFrames.push_back(Frame->Clone());
+  MFrameMicroseconds = Found->second.FrameMicroseconds;
+  MStartFrame = 1;
+  MStopFrame = GetFrameCount();
+  MFrame = 1;
+  Invalidate();
+  if (WasActive)
+    SetActive(true);
+}
+
+void TAnimate::SetStartFrame(int Value) {
+  MStartFrame = std::clamp(Value, 1, std::max(1, GetFrameCount()));
+}
+
+void TAnimate::SetStopFrame(int Value) {
+  MStopFrame = std::clamp(Value, 1, std::max(1, GetFrameCount()));
+}
+
+void TAnimate::SetCenter(bool Value) {
+  MCenter = Value;
+  Invalidate();
+}
+
+void TAnimate::SetActive(bool Value) {
+  if (Value == MActive)
+    return;
+  if (Value) {
+    if (MFrames.empty())
+      CLASSLIB_RAISE(EInvalidOperation, "Cannot open AVI");
+    MActive = true;
+    MPlayed = 0;
+    MFrame = MStartFrame;
+    Invalidate();
+    MTimer->start(std::max(1, MFrameMicroseconds / 1000));
+    if (OnStart)
+      OnStart(this);
+  } else {
+    MActive = false;
+    MTimer->stop();
+    if (OnStop)
+      OnStop(this);
+  }
+}
+
+void TAnimate::Play(int FromFrame, int ToFrame, int Count) {
+  SetActive(false);
+  SetStartFrame(FromFrame);
+  SetStopFrame(ToFrame);
+  MRepetitions = Count;
+  SetActive(true);
+}
+
+void TAnimate::Stop() {
+  SetActive(false);
+}
+
+void TAnimate::Seek(int Frame) {
+  SetActive(false);
+  MFrame = std::clamp(Frame, 1, std::max(1, GetFrameCount()));
+  Invalidate();
+}
+
+void TAnimate::NextFrame() {
+  if (!MActive)
+    return;
+  if (MFrame >= MStopFrame) {
+    ++MPlayed;
+    if (MRepetitions > 0 && MPlayed >= MRepetitions) {
+      SetActive(false);
+      return;
+    }
+    MFrame = MStartFrame;
+  } else {
+    ++MFrame;
+  }
+  Invalidate();
+}
+
+void TAnimate::PaintWidget(QPainter& Painter) {
+  if (MFrames.empty())
+    return;
+  const TGraphic* Frame = MFrames[static_cast<std::size_t>(MFrame - 1)].get();
+  const int X = MCenter ? (GetWidth() - Frame->GetWidth()) / 2 : 0;
+  const int Y = MCenter ? (GetHeight() - Frame->GetHeight()) / 2 : 0;
+  Painter.drawImage(X, Y, Frame->GetImage());
+}
+
+} // namespace ClassLib

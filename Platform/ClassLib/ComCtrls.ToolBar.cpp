@@ -1,0 +1,149 @@
+// The tool bar and its buttons.
+#include "Platform/ClassLib/ComCtrls.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
+
+#include "Platform/ClassLib/ImgList.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+
+namespace ClassLib {
+
+namespace {
+
+constexpr int SeparatorWidth = 8;
+
+QToolButton* ButtonOf(const TToolButton* Button) {
+  return static_cast<QToolButton*>(WidgetOf(Button));
+}
+
+} // namespace
+
+// --- TToolButton ----------------------------------------------------------------------
+
+TToolButton::TToolButton(TComponent* AOwner)
+    : TGraphicControl(AOwner, new TWidgetAdapter<QToolButton>),
+      MLink(std::make_unique<TActionLink>([this] { ActionChanged(); })) {
+  ButtonOf(this)->setAutoRaise(true);
+  ButtonOf(this)->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  SetBounds(0, 0, 23, 22);
+}
+
+TToolButton::~TToolButton() = default;
+
+void TToolButton::SetParent(TWinControl* AParent) {
+  TGraphicControl::SetParent(AParent);
+  if (auto* Bar = dynamic_cast<TToolBar*>(AParent)) {
+    ShowPicture();
+    Bar->ArrangeButtons();
+  }
+}
+
+void TToolButton::SetStyle(TToolButtonStyle Value) {
+  MStyle = Value;
+  if (QToolButton* Button = ButtonOf(this))
+    Button->setEnabled(Value == tbsButton && GetEnabled());
+  if (auto* Bar = dynamic_cast<TToolBar*>(GetParent()))
+    Bar->ArrangeButtons();
+  ShowPicture();
+}
+
+void TToolButton::SetImageIndex(int Value) {
+  MImageIndex = Value;
+  ShowPicture();
+}
+
+void TToolButton::ShowPicture() {
+  QToolButton* Button = ButtonOf(this);
+  auto* Bar = dynamic_cast<TToolBar*>(GetParent());
+  if (Button == nullptr)
+    return;
+  TCustomImageList* Images = Bar != nullptr ? Bar->GetImages() : nullptr;
+  if (MStyle == tbsButton && Images != nullptr && MImageIndex >= 0 && MImageIndex < Images->GetCount()) {
+    Button->setIcon(QIcon(QPixmap::fromImage(Images->GetImage(MImageIndex))));
+    Button->setIconSize(QSize(Images->GetWidth(), Images->GetHeight()));
+  } else {
+    Button->setIcon(QIcon());
+  }
+}
+
+void TToolButton::ActionChanged() {
+  auto* Action = dynamic_cast<TCustomAction*>(MLink->GetAction());
+  if (Action == nullptr)
+    return;
+  SetEnabled(Action->GetEnabled());
+  SetHint(Action->GetHint());
+  SetVisible(Action->GetVisible());
+  SetImageIndex(Action->GetImageIndex());
+}
+
+void TToolButton::Click() {
+  if (!GetEnabled() || MStyle != tbsButton)
+    return;
+  if (TBasicAction* Action = MLink->GetAction())
+    Action->Execute();
+  else
+    TGraphicControl::Click();
+}
+
+// --- TToolBar -------------------------------------------------------------------------
+
+TToolBar::TToolBar(TComponent* AOwner)
+    : TWinControl(AOwner, new TWidgetAdapter<QFrame>),
+      MImageLink(std::make_unique<TChangeLink>([this] { ImagesChanged(); })) {
+  MControlStyle.Include(csAcceptsControls);
+  SetBounds(0, 0, 150, 29);
+}
+
+TToolBar::~TToolBar() = default;
+
+void TToolBar::SetImages(TCustomImageList* Value) {
+  MImages = Value;
+  MImageLink->SetSender(Value);
+}
+
+void TToolBar::ImagesChanged() {
+  if (MImages != nullptr && MImageLink->GetSender() == nullptr)
+    MImages = nullptr; // the image list went
+  for (int I = 0; I < GetControlCount(); ++I)
+    if (auto* Button = dynamic_cast<TToolButton*>(GetControl(I)))
+      Button->ShowPicture();
+}
+
+void TToolBar::SetButtonWidth(int Value) {
+  MButtonWidth = Value;
+  ArrangeButtons();
+}
+
+void TToolBar::SetButtonHeight(int Value) {
+  MButtonHeight = Value;
+  ArrangeButtons();
+}
+
+void TToolBar::SetEdgeLines(bool Value) {
+  MEdgeLines = Value;
+  if (auto* Frame = static_cast<QFrame*>(WidgetOf(this)))
+    Frame->setFrameStyle(Value ? (QFrame::HLine | QFrame::Sunken) : QFrame::NoFrame);
+  ArrangeButtons();
+}
+
+void TToolBar::ArrangeButtons() {
+  int Left = 0;
+  const int Top = MEdgeLines ? 2 : 0;
+  for (int I = 0; I < GetControlCount(); ++I) {
+    TControl* Control = GetControl(I);
+    if (!Control->GetVisible())
+      continue;
+    auto* Button = dynamic_cast<TToolButton*>(Control);
+    const int Width = Button != nullptr && Button->GetStyle() == tbsSeparator ? SeparatorWidth
+                      : Button != nullptr                                  ? MButtonWidth
+                                                                           : Control->GetWidth();
+    Control->SetBounds(Left, Top, Width, Button != nullptr ? MButtonHeight : Control->GetHeight());
+    Left += Width;
+  }
+}
+
+} // namespace ClassLib

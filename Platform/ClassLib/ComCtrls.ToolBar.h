@@ -1,0 +1,75 @@
+#pragma once
+
+// The tool bar of ComCtrls.h (include that header).
+
+#include <memory>
+
+#include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/Controls.h"
+
+namespace ClassLib {
+
+class TCustomImageList;
+class TChangeLink;
+class TToolBar;
+
+enum TToolButtonStyle { tbsButton, tbsSeparator };
+
+// A button of a tool bar, showing the picture ImageIndex of the bar's image
+// list. Bound to an action it takes the action's picture, enabled state,
+// short hint and visibility, and runs the action when clicked; a disabled
+// button runs nothing. A separator is a bar between groups.
+class TToolButton : public TGraphicControl {
+public:
+  explicit TToolButton(TComponent* AOwner);
+  TToolButtonStyle GetStyle() const { return MStyle; }
+  void SetStyle(TToolButtonStyle Value);
+  int GetImageIndex() const { return MImageIndex; }
+  void SetImageIndex(int Value);
+  TBasicAction* GetAction() const { return MLink->GetAction(); }
+  void SetAction(TBasicAction* Value) { MLink->SetAction(Value); }
+  void SetParent(TWinControl* AParent) override;
+  void Click() override;
+
+protected:
+  ~TToolButton() override;
+
+private:
+  friend class TToolBar;
+  void ActionChanged();
+  void ShowPicture();
+  TToolButtonStyle MStyle = tbsButton;
+  int MImageIndex = -1;
+  std::unique_ptr<TActionLink> MLink;
+};
+
+// A row of tool buttons, left to right in the order they were put on it.
+class TToolBar : public TWinControl {
+public:
+  explicit TToolBar(TComponent* AOwner);
+  TCustomImageList* GetImages() const { return MImages; }
+  void SetImages(TCustomImageList* Value);
+  int GetButtonWidth() const { return MButtonWidth; }
+  void SetButtonWidth(int Value);
+  int GetButtonHeight() const { return MButtonHeight; }
+  void SetButtonHeight(int Value);
+  // Lines along the top and bottom edges.
+  bool GetEdgeLines() const { return MEdgeLines; }
+  void SetEdgeLines(bool Value);
+  // Places the buttons again.
+  void ArrangeButtons();
+
+protected:
+  ~TToolBar() override;
+
+private:
+  friend class TToolButton;
+  void ImagesChanged();
+  TCustomImageList* MImages = nullptr;
+  std::unique_ptr<TChangeLink> MImageLink;
+  int MButtonWidth = 23;
+  int MButtonHeight = 22;
+  bool MEdgeLines = false;
+};
+
+} // namespace ClassLib

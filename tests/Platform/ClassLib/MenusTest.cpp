@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/Menus.h"
+#include "Platform/ClassLib/Menus_p.h"
+#include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/GuiTest.h"
+
+using namespace ClassLib;
+namespace Testing = ClassLib::Testing;
+
+namespace {
+
+TEST(ShortCutTexts, GoBothWaysAsMenusShowThem) {
+  struct TCase {
+    TShortCut ShortCut;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {ShortCut('O', {ssCtrl}), "Ctrl+O"},
+      {ShortCut('E', {ssCtrl, ssAlt}), "Ctrl+Alt+E"},
+      {ShortCut('I', {ssCtrl, ssShift}), "Shift+Ctrl+I"},
+      {ShortCut(VK_NEXT, {}), "PgDn"},
+      {ShortCut(VK_PRIOR, {ssCtrl}), "Ctrl+PgUp"},
+      {ShortCut(VK_INSERT, {ssCtrl}), "Ctrl+Ins"},
+      {ShortCut(VK_DELETE, {ssCtrl}), "Ctrl+Del"},
+      {ShortCut(VK_UP, {ssCtrl}), "Ctrl+Up"},
+      {ShortCut(VK_F1 + 4, {}), "F5"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    EXPECT_EQ(ShortCutToText(Case.ShortCut), Case.Text);
+    EXPECT_EQ(TextToShortCut(Case.Text), Case.ShortCut);
+  }
+  EXPECT_EQ(TextToShortCut("ctrl+del"), ShortCut(VK_DELETE, {ssCtrl})) << "without regard to case";
+  EXPECT_EQ(TextToShortCut(""), 0);
+  EXPECT_EQ(TextToShortCut("Ctrl+"), 0);
+  EXPECT_EQ(TextToShortCut("Ctrl+Nothing"), 0);
+}
+
+// A form with a menu bar File (Open bound to an action, Reopen with one
+// entry that has a shortcut of its own) and View (two radio items), and an
+// edit field.
+class Menus : public TestSupport::TFormTest {
+protected:
+  void SetUp() override {
+    TFormTest::SetUp();
+    Open = new TAction(Form.get());
+    Open->SetCaption("Open...");
+    Open->SetShortCut(ShortCut('O', {ssCtrl}));
+    Open->OnExecute = [this](TObject*) { Calls.push_back("open"); };
+    Open->OnUpdate = [this](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(CanOpen); };
+    MainMenu = new TMainMenu(Form.get());
+    File = Item("&File");
+    MainMenu->GetItems()->Add(File);
+    OpenItem = Item("");
+    OpenItem->SetAction(Open);
+    File->Add(OpenItem);
+    File->Add(Item("-"));
+    Reopen = Item("Reopen");
+    File->Add(Reopen);
+    auto* Entry = Item("1 a.ctrprj");
+    Entry->SetShortCut(TextToShortCut("Ctrl+L"));
+    Entry->SetTag(0);
+    Entry->OnClick = [this](TObject* Sender) {
+      EXPECT_NE(dynamic_cast<TMenuItem*>(Sender), nullptr);
+      Calls.push_back("reopen");
+    };
+    Reopen->Add(Entry);
+    View = Item("&View");
+    MainMenu->GetItems()->Add(View);
+    for (const char* Caption : {"Identifiers", "Labels"}) {
+      auto* Radio = Item(Caption);
+      Radio->SetRadioItem(true);
+      Radio->SetGroupIndex(1);
+      View->Add(Radio);
+    }
+    Edit = new TEdit(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(0, 0, 100, 21);
+    Form->SetMenu(MainMenu);
+    Form->Show();
+    Edit->SetFocus();
+  }
+  TMenuItem* Item(const std::string& Caption) {
+    auto* Made = new TMenuItem(Form.get());
+    Made->SetCaption(Caption);
+    return Made;
+  }
+  TAction* Open = nullptr;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem *File = nullptr, *OpenItem = nullptr, *Reopen = nullptr, *View = nullptr;
+  TEdit* Edit = nullptr;
+  std::vector<std::string> Calls;
+  bool CanOpen = true;
+};
+
+TEST_F(Menus, TheBarStandsAboveTheClientArea) {
+  QMenuBar* Bar = MenuBarOf(MainMenu);
+  ASSERT_NE(Bar, nullptr);
+  EXPECT_TRUE(Bar->isVisible());
+  const int BarHeight = Bar->height();
+  EXPECT_GT(BarHeight, 0);
+  EXPECT_EQ(Form->GetClientHeight(), 300 - BarHeight) << "the form grew by nothing; the client shrank";
+  EXPECT_EQ(Edit->GetTop(), 0);
+  EXPECT_EQ(WidgetOf(Edit)->geometry().top(), BarHeight) << "shown below the bar";
+  Form->SetMenu(nullptr);
+  EXPECT_EQ(Form->GetClientHeight(), 300);
+  EXPECT_EQ(WidgetOf(Edit)->geometry().top(), 0);
+}
+
+TEST_F(Menus, ItemsFollowTheirActionAndRunIt) {
+  EXPECT_EQ(OpenItem->GetCaption(), "Open...");
+  EXPECT_EQ(OpenItem->GetShortCut(), ShortCut('O', {ssCtrl}));
+  OpenItem->Click();
+  EXPECT_EQ(Calls, std::vector<std::string>{"open"});
+  CanOpen = false;
+  Testing::RunIdle();
+  EXPECT_FALSE(OpenItem->GetEnabled());
+  OpenItem->Click();
+  EXPECT_EQ(Calls, std::vector<std::string>{"open"}) << "the update handler refuses the run";
+  Open->SetCaption("Open Project...");
+  EXPECT_EQ(OpenItem->GetCaption(), "Open Project...");
+}
+
+TEST_F(Menus, ItemShortcutsWinOverTheFocusedControl) {
+  std::vector<WORD> EditKeys;
+  Edit->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) { EditKeys.push_back(Key); };
+  Testing::PressKey(Form.get(), 'L', {ssCtrl});
+  Testing::PressKey(Form.get(), 'O', {ssCtrl});
+  EXPECT_EQ(Calls, (std::vector<std::string>{"reopen", "open"}));
+  EXPECT_TRUE(EditKeys.empty());
+  Reopen->GetItem(0)->SetEnabled(false);
+  CanOpen = false;
+  Testing::PressKey(Form.get(), 'L', {ssCtrl});
+  Testing::PressKey(Form.get(), 'O', {ssCtrl});
+  EXPECT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(EditKeys, (std::vector<WORD>{'L', 'O'})) << "disabled items leave the key";
+}
+
+TEST_F(Menus, AltAndTheAcceleratorOpenAnItemAndItsItemsTakeTheirLetters) {
+  QMenu* FileMenu = MenuOf(File);
+  ASSERT_NE(FileMenu, nullptr);
+  EXPECT_FALSE(FileMenu->isVisible());
+  Testing::PressKey(Form.get(), 'F', {ssAlt});
+  EXPECT_TRUE(FileMenu->isVisible());
+  EXPECT_EQ(Edit->GetText(), "") << "Alt+F types nothing";
+  FileMenu->hide();
+  Testing::PressKey(Form.get(), 'F');
+  EXPECT_FALSE(FileMenu->isVisible()) << "without Alt the letter is typed";
+  EXPECT_EQ(Edit->GetText(), "f");
+  Testing::PressKey(Form.get(), 'Q', {ssAlt});
+  EXPECT_FALSE(FileMenu->isVisible());
+  EXPECT_FALSE(MenuOf(View)->isVisible());
+  // In the open menu a letter picks the item that it marks.
+  OpenItem->SetAction(nullptr);
+  OpenItem->SetCaption("&Open");
+  OpenItem->OnClick = [this](TObject*) { Calls.push_back("open item"); };
+  Testing::PressKey(Form.get(), 'F', {ssAlt});
+  QKeyEvent Press(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, "o");
+  QApplication::sendEvent(FileMenu, &Press);
+  EXPECT_EQ(Calls, std::vector<std::string>{"open item"});
+}
+
+TEST_F(Menus, RadioItemsOfAGroupUncheckEachOther) {
+  TMenuItem* Identifiers = View->GetItem(0);
+  TMenuItem* Labels = View->GetItem(1);
+  Identifiers->SetChecked(true);
+  Labels->SetChecked(true);
+  EXPECT_FALSE(Identifiers->GetChecked());
+  Labels->Click(); // no handler: clicking changes nothing
+  EXPECT_TRUE(Labels->GetChecked());
+}
+
+TEST_F(Menus, ClearFreesTheItemsAndAPopupMenuShowsForItsControl) {
+  const int Components = Form->GetComponentCount();
+  Reopen->Clear();
+  EXPECT_EQ(Reopen->GetCount(), 0);
+  EXPECT_EQ(Form->GetComponentCount(), Components - 1) << "the entry was freed";
+  auto* Popup = new TPopupMenu(Form.get());
+  auto* Copy = new TMenuItem(Form.get());
+  Copy->SetCaption("&Copy");
+  Popup->GetItems()->Add(Copy);
+  int Popups = 0;
+  Popup->OnPopup = [&](TObject*) { ++Popups; };
+  Edit->SetPopupMenu(Popup);
+  QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(5, 5), WidgetOf(Edit)->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(WidgetOf(Edit), &Event);
+  EXPECT_EQ(Popups, 1);
+  EXPECT_TRUE(MenuOf(Popup->GetItems())->isVisible());
+  MenuOf(Popup->GetItems())->hide();
+  Popup->Free();
+  EXPECT_EQ(Edit->GetPopupMenu(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+#include <vector>
+
+#include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/Buttons.h"
+#include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/ImgList.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/GuiTest.h"
+
+using namespace ClassLib;
+namespace Testing = ClassLib::Testing;
+
+namespace {
+
+class ToolButtons : public TestSupport::TFormTest {
+protected:
+  void SetUp() override {
+    TFormTest::SetUp();
+    Action = new TAction(Form.get());
+    Action->SetHint("Save|Saves the project");
+    Action->SetImageIndex(1);
+    Action->OnExecute = [this](TObject*) { ++Runs; };
+    Action->OnUpdate = [this](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(CanRun); };
+    Form->Show();
+  }
+  TAction* Action = nullptr;
+  int Runs = 0;
+  bool CanRun = true;
+};
+
+TEST_F(ToolButtons, ASpeedButtonRunsItsActionOnlyWhileEnabled) {
+  auto* Button = new TSpeedButton(Form.get());
+  Button->SetParent(Form.get());
+  Button->SetShowHint(true);
+  Button->SetAction(Action);
+  EXPECT_EQ(Button->GetHint(), "Save|Saves the project");
+  EXPECT_EQ(WidgetOf(Button)->toolTip().toStdString(), "Save") << "the short hint";
+  Testing::ClickWithMouse(Button);
+  EXPECT_EQ(Runs, 1);
+  CanRun = false;
+  Testing::RunIdle();
+  EXPECT_FALSE(Button->GetEnabled()) << "follows the action";
+  Testing::ClickWithMouse(Button);
+  Button->Click();
+  EXPECT_EQ(Runs, 1) << "a disabled button runs nothing";
+  CanRun = true;
+  Testing::RunIdle();
+  EXPECT_TRUE(Button->GetEnabled());
+  Button->Click();
+  EXPECT_EQ(Runs, 2);
+  Action->Free();
+  EXPECT_EQ(Button->GetAction(), nullptr);
+  Button->Click(); // nothing left to run
+  EXPECT_EQ(Runs, 2);
+}
+
+TEST_F(ToolButtons, AToolBarLinesUpButtonsAndSeparatorsAndShowsTheActionsPictures) {
+  TImageList* Images = new TImageList(Form.get());
+  Images->SetWidth(19);
+  Images->SetHeight(17);
+  TBitmap Strip;
+  Strip.SetSize(38, 17); // two pictures side by side
+  EXPECT_EQ(Images->Add(&Strip), 0);
+  EXPECT_EQ(Images->GetCount(), 2);
+  auto* Bar = new TToolBar(Form.get());
+  Bar->SetParent(Form.get());
+  Bar->SetImages(Images);
+  std::vector<TToolButton*> Buttons;
+  for (TToolButtonStyle Style : {tbsButton, tbsSeparator, tbsButton}) {
+    auto* Button = new TToolButton(Form.get());
+    Button->SetStyle(Style);
+    Button->SetParent(Bar);
+    Buttons.push_back(Button);
+  }
+  Buttons[2]->SetAction(Action);
+  EXPECT_EQ(Buttons[0]->GetBoundsRect(), Bounds(0, 0, 23, 22));
+  EXPECT_EQ(Buttons[1]->GetBoundsRect(), Bounds(23, 0, 8, 22));
+  EXPECT_EQ(Buttons[2]->GetBoundsRect(), Bounds(31, 0, 23, 22));
+  EXPECT_EQ(Buttons[2]->GetImageIndex(), 1);
+  EXPECT_FALSE(static_cast<QToolButton*>(WidgetOf(Buttons[2]))->icon().isNull());
+  EXPECT_TRUE(static_cast<QToolButton*>(WidgetOf(Buttons[0]))->icon().isNull());
+  Testing::ClickWithMouse(Buttons[2]);
+  EXPECT_EQ(Runs, 1);
+  CanRun = false;
+  Testing::RunIdle();
+  Testing::ClickWithMouse(Buttons[2]);
+  EXPECT_EQ(Runs, 1);
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+// The language database of a project: which values go in, under which keys,
+// in which order and with which text per language; the projects that get a
+// warning instead of a file.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/LanguageDBExport.h"
+#include "Include/Cpp/Translation/Message.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/Translation/Exchange/WarningRecorder.h"
+#include "tests/support/FatalStandIn.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
+
+using namespace Translation;
+using Translation::LanguageDBExport::ExportLanguageDB;
+
+namespace {
+
+std::uint64_t Load(const std::string& Bytes, std::size_t Position, int Width) {
+  std::uint64_t Value = 0;
+  for (int Index = 0; Index < Width; ++Index)
+    Value |= static_cast<std::uint64_t>(static_cast<unsigned char>(Bytes.at(Position + Index)))
+             << (8 * Index);
+  return Value;
+}
+
+// The languages of a database file, read independently of the writer: each
+// as "CODE: key=text; key=text" on a line of its own.
+std::string Languages(const std::string& Bytes) {
+  std::string Result;
+  const std::size_t Count = Load(Bytes, 96, 1);
+  for (std::size_t Index = 0; Index < Count; ++Index) {
+    const std::size_t Entry = 99 + 10 * Index;
+    const std::size_t Offset = Load(Bytes, Entry + 2, 4);
+    const std::size_t Size = Load(Bytes, Entry + 6, 4);
+    Result += Bytes.substr(Entry, 2) + ":";
+    const std::string Block = Bytes.substr(Offset, Size);
+    std::size_t Position = 0;
+    bool Key = true;
+    while (Position < Block.size()) {
+      const std::size_t End = Block.find('\0', Position);
+      Result += (Key ? (Position == 0 ? " " : "; ") : "=") + Block.substr(Position, End - Position);
+      Key = !Key;
+      Position = End + 1;
+    }
+    Result += "\n";
+  }
+  return Result;
+}
+
+// Public: the cases of a table prepare the project through it.
+class LanguageDBExport : public ::testing::Test {
+public:
+  LanguageDBExport() : Project(std::make_unique<TTranslationProject>(Folder / "p.ctrprj", "en")) {}
+
+  // Exports to db.cldb; the languages of the file, or "no file".
+  std::string Export() {
+    if (!ExportLanguageDB(*Project, Dest()))
+      return std::filesystem::exists(Dest()) ? "false, but a file" : "no file";
+    return Languages(TestSupport::ReadWholeFile(Dest()));
+  }
+  std::string Dest() const { return Folder / "db.cldb"; }
+
+  TFormPointer AddForm(const std::string& ID, const std::string& Caption = "") {
+    Project->AddForm(ID);
+    TFormPointer Form = Project->GetForm(ID);
+    Form->SetCaption("", Caption);
+    return Form;
+  }
+  TComponentPointer AddComponent(TFormPointer Form, const std::string& ID, const std::string& Caption,
+                                 const std::string& Hint = "") {
+    TComponent Component(ID, "TButton");
+    Component.SetCaption("", Caption);
+    Component.SetHint("", Hint);
+    Form->AddComponent(Component);
+    return Form->GetComponent(Form->ComponentCount() - 1);
+  }
+  TTextPointer AddText(TTextListPointer List, const std::string& ID, const std::string& Source) {
+    TText Text(ID);
+    Text.SetText("", Source);
+    List->Add(Text);
+    return List->Get(List->Count() - 1);
+  }
+  TMessagePointer AddMessage(TMessageListPointer List, const std::string& ID, const std::string& Title,
+                             const std::string& Message) {
+    TMessage Item(ID);
+    Item.SetTitle("", Title);
+    Item.SetMessage("", Message);
+    List->Add(Item);
+    return List->Get(List->Count() - 1);
+  }
+
+  TestSupport::TScratchFolder Folder;
+  ExchangeTests::TWarningRecorder Warnings;
+  std::unique_ptr<TTranslationProject> Project;
+};
+
+TEST_F(LanguageDBExport, KeysAndOrderOfOnePass) {
+  Project->SetID("Demo");
+  TFormPointer About = AddForm("AboutForm", "About");
+  AddComponent(About, "OKBtn", "OK", "Close");
+  TTextListPointer FormTexts = About->AddTextList();
+  AddText(FormTexts, "Credits", "Made by us");
+  AddMessage(About->AddMessageList(), "Thanks", "Thank you", "For using it");
+  // A form without a caption still gives its components.
+  TFormPointer Main = AddForm("MainForm");
+  AddComponent(Main, "Label1", "Name:");
+  TTextListPointer Texts = Project->AddTextList();
+  AddText(Texts, "Hello", "Hello!");
+  AddMessage(Project->AddMessageList(), "NoFile", "Error", "The file is gone.");
+  Project->SetVersion(4);
+  Project->SetBackVersion(2);
+
+  EXPECT_EQ(Export(), "en: #AboutForm=About; #AboutForm:OKBtn$C=OK; #AboutForm:OKBtn$H=Close; "
+                      "Credits=Made by us; !Thanks$T=Thank you; !Thanks$M=For using it; "
+                      "#MainForm:Label1$C=Name:; Hello=Hello!; !NoFile$T=Error; "
+                      "!NoFile$M=The file is gone.\n");
+  EXPECT_EQ(Warnings.Take(), "");
+  const std::string Bytes = TestSupport::ReadWholeFile(Dest());
+  EXPECT_EQ(Bytes.substr(24, 5), std::string("Demo\0", 5));
+  EXPECT_EQ(Load(Bytes, 88, 4), 4u);
+  EXPECT_EQ(Load(Bytes, 92, 4), 2u);
+  EXPECT_EQ(Load(Bytes, 97, 2), 10u);
+}
+
+TEST_F(LanguageDBExport, LanguagesAndTheirTexts) {
+  Project->AddLanguage("de");
+  Project->AddLanguage("fr");
+  Project->AddLanguage("sv");
+  Project->SetLanguageSelected(1, false);
+  TTextListPointer Texts = Project->AddTextList();
+  TTextPointer Yes = AddText(Texts, "Yes", "Yes");
+  Yes->SetText("DE", "Ja");
+  Yes->SetText("FR", "Oui");
+  // Under the default language's own code nothing is read.
+  Yes->SetText("EN", "Yeah");
+  AddText(Texts, "No", "No")->SetText("sv", "Nej");
+  // No source text: absent from every language.
+  TTextPointer Empty = AddText(Texts, "Empty", "x");
+  Empty->SetText("", "");
+  Empty->SetText("DE", "Leer");
+  EXPECT_EQ(Export(), "en: Yes=Yes; No=No\n"
+                      "de: Yes=Ja; No=No\n"
+                      "sv: Yes=Yes; No=Nej\n");
+}
+
+TEST_F(LanguageDBExport, ComponentFlagsChooseTheTexts) {
+  Project->AddLanguage("de");
+  TFormPointer Form = AddForm("F");
+  struct TCase {
+    const char* ID;
+    bool ShowCaption, ShowHint, HintUsesCaption;
+    const char* Caption;
+    const char* Hint;
+  };
+  const TCase Cases[] = {
+      {"Shown", true, true, false, "Open", "Opens"},
+      {"Hidden", false, false, false, "Open", "Opens"},
+      {"Uses", true, true, true, "Save", "ignored"},
+      {"UsesHidden", false, true, true, "Save", "ignored"},
+      {"NoCaption", true, true, true, "", "ignored"},
+      {"HintOnly", true, true, false, "", "Tip"},
+  };
+  for (const TCase& Case : Cases) {
+    TComponentPointer Component = AddComponent(Form, Case.ID, Case.Caption, Case.Hint);
+    Component->SetShowCaption(Case.ShowCaption);
+    Component->SetShowHint(Case.ShowHint);
+    Component->SetHintUsesCaption(Case.HintUsesCaption);
+    if (*Case.Caption != '\0')
+      Component->SetCaption("DE", std::string(Case.Caption) + "-de");
+    Component->SetHint("DE", std::string(Case.Hint) + "-de");
+  }
+  EXPECT_EQ(Export(),
+            "en: #F:Shown$C=Open; #F:Shown$H=Opens; #F:Hidden$C=Open; #F:Hidden$H=Opens; "
+            "#F:Uses$C=Save; #F:Uses$H=Save; #F:UsesHidden$C=Save; #F:UsesHidden$H=Save; "
+            "#F:HintOnly$H=Tip\n"
+            "de: #F:Shown$C=Open-de; #F:Shown$H=Opens-de; #F:Hidden$C=Open; #F:Hidden$H=Opens; "
+            "#F:Uses$C=Save-de; #F:Uses$H=Save-de; #F:UsesHidden$C=Save; #F:UsesHidden$H=Save; "
+            "#F:HintOnly$H=Tip-de\n");
+}
+
+TEST_F(LanguageDBExport, LinksLendValuesOneStep) {
+  Project->AddLanguage("de");
+  TFormPointer First = AddForm("A");
+  TFormPointer Second = AddForm("B");
+  TComponentPointer Target = AddComponent(Second, "Target", "Cancel", "Stops");
+  Target->SetCaption("DE", "Abbrechen");
+  Target->SetShowHint(false);
+  TComponentPointer Far = AddComponent(Second, "Far", "Far away");
+  TComponentPointer Blank = AddComponent(Second, "Blank", "");
+  TComponentPointer Linked = AddComponent(First, "Linked", "own caption", "own hint");
+  Linked->SetLink(Target->GetIDRef());
+  Target->SetLink(Far->GetIDRef());
+  AddComponent(First, "ToBlank", "own")->SetLink(Blank->GetIDRef());
+
+  TTextListPointer Texts = Project->AddTextList();
+  TTextPointer Source = AddText(Texts, "Source", "Text");
+  Source->SetText("DE", "Text-de");
+  AddText(First->AddTextList(), "Borrower", "mine")->SetLink(Source->GetIDRef());
+
+  TMessageListPointer Messages = Project->AddMessageList();
+  TMessagePointer Lender = AddMessage(Messages, "Lender", "Lent title", "Lent text");
+  AddMessage(Messages, "TitleOnly", "own title", "own text")->SetTitleLink(Lender->GetIDRef());
+  AddMessage(Messages, "TextOnly", "", "own text")->SetMessageLink(Lender->GetIDRef());
+
+  // Target's own entry takes Far's values: Linked does not follow on to Far.
+  EXPECT_EQ(Export(),
+            "en: #A:Linked$C=Cancel; #A:Linked$H=Stops; Borrower=Text; #B:Target$C=Far away; "
+            "#B:Far$C=Far away; Source=Text; !Lender$T=Lent title; !Lender$M=Lent text; "
+            "!TitleOnly$T=Lent title; !TitleOnly$M=own text; !TextOnly$M=Lent text\n"
+            "de: #A:Linked$C=Abbrechen; #A:Linked$H=Stops; Borrower=Text-de; #B:Target$C=Far away; "
+            "#B:Far$C=Far away; Source=Text-de; !Lender$T=Lent title; !Lender$M=Lent text; "
+            "!TitleOnly$T=Lent title; !TitleOnly$M=own text; !TextOnly$M=Lent text\n");
+}
+
+TEST_F(LanguageDBExport, ExistingFileIsReplaced) {
+  AddText(Project->AddTextList(), "T", "t");
+  TestSupport::WriteWholeFile(Dest(), std::string(500, 'x'));
+  EXPECT_EQ(Export(), "en: T=t\n");
+  EXPECT_EQ(TestSupport::ReadWholeFile(Dest()).size(), 99u + 10u + 4u);
+}
+
+TEST_F(LanguageDBExport, ProjectsThatMakeNoDatabase) {
+  struct TCase {
+    const char* Name;
+    void (*Prepare)(LanguageDBExport&);
+    std::string Warning;
+  };
+  const std::string Refused = "Export Language DB: The language database was not exported because ";
+  const TCase Cases[] = {
+      {"empty project", [](LanguageDBExport&) {}, Refused + "the translation project holds no text to export."},
+      {"empty lists",
+       [](LanguageDBExport& T) {
+         T.AddForm("F");
+         T.Project->AddTextList();
+         T.AddText(T.Project->AddTextList(), "Blank", "x")->SetText("", "");
+       },
+       Refused + "the translation project holds no text to export."},
+      {"back version above version",
+       [](LanguageDBExport& T) {
+         T.AddForm("F", "c");
+         T.Project->SetVersion(2);
+         T.Project->SetBackVersion(3);
+       },
+       Refused + "its version numbers cannot be stored: the Version is 2 and the Back Version is "
+                 "3. Both must be 0 or greater, and the Back Version cannot be greater than the "
+                 "Version."},
+      {"shared keys",
+       [](LanguageDBExport& T) {
+         T.AddComponent(T.AddForm("A:B"), "C", "one");
+         T.AddComponent(T.AddForm("A"), "B:C", "two");
+         T.AddForm("X:Y", "x");
+         T.AddComponent(T.AddForm("X"), "Y", "y");
+       },
+       Refused + "several items give the same key; an ID that holds \":\" can do that. The keys:\n"
+                 "#A:B:C$C"},
+  };
+  for (const TCase& Case : Cases) {
+    Project = std::make_unique<TTranslationProject>(Folder / (std::string(Case.Name) + ".ctrprj"), "en");
+    Case.Prepare(*this);
+    EXPECT_EQ(Export(), "no file") << Case.Name;
+    EXPECT_EQ(Warnings.Take(), Case.Warning) << Case.Name;
+  }
+}
+
+TEST_F(LanguageDBExport, MoreStringsThanALanguageHolds) {
+  TTextListPointer Texts = Project->AddTextList();
+  for (int Index = 0; Index < 0x10000; ++Index)
+    AddText(Texts, "T" + std::to_string(Index), "x");
+  EXPECT_EQ(Export(), "no file");
+  EXPECT_EQ(Warnings.Take(), "Export Language DB: The language database was not exported because it "
+                             "would hold 65536 strings per language, and a language database holds "
+                             "at most 65535.");
+  Texts->Erase(0);
+  ASSERT_TRUE(ExportLanguageDB(*Project, Dest()));
+  EXPECT_EQ(Load(TestSupport::ReadWholeFile(Dest()), 97, 2), 0xFFFFu);
+}
+
+TEST_F(LanguageDBExport, FullDiskLeavesNoFile) {
+  std::filesystem::create_directory(Folder / "small");
+  TestSupport::TSmallDisk Disk(Folder / "small", 64 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  AddText(Project->AddTextList(), "Big", std::string(100 * 1024, 'x'));
+  EXPECT_FALSE(ExportLanguageDB(*Project, Folder / "small/db.cldb"));
+  EXPECT_EQ(Warnings.Take(), "Operation failed: Not enough disk space to perform the operation, free "
+                             "some space and try again.");
+  EXPECT_FALSE(std::filesystem::exists(Folder / "small/db.cldb"));
+}
+
+TEST_F(LanguageDBExport, FolderThatCannotTakeTheFile) {
+  AddText(Project->AddTextList(), "T", "t");
+  EXPECT_FALSE(ExportLanguageDB(*Project, Folder / "missing/db.cldb"));
+  const std::string Warning = Warnings.Take();
+  EXPECT_EQ(Warning.rfind("Operation failed: Error occured using the file \"" + (Folder / "missing/db.cldb"), 0), 0u)
+      << Warning;
+}
+
+TEST_F(LanguageDBExport, FileInUseIsABrokenPrecondition) {
+  AddText(Project->AddTextList(), "T", "t");
+  TestSupport::WriteWholeFile(Dest(), "held");
+  FileUtils::TFile Holder(Dest(), 2, 0);
+  EXPECT_INVARIANT(ExportLanguageDB(*Project, Dest()), "CanOverwriteFile(Dest)",
+                   "Cannot overwrite the file '" + Dest() + "'.");
+}
+
+} // namespace
