@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <csignal>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
@@ -148,6 +150,111 @@ TEST(CrashTest, AKilledSaveNeverLeavesMixedContent) {
   RecordProperty("new", New);
   RecordProperty("refused", Refused);
   EXPECT_EQ(Old + New + Refused, MOMENTS);
+}
+
+// Images go into the file at once, each in an update of its own. A child that
+// adds screenshots is killed at many moments: the file then opens with the
+// images added so far, every one of them with its own bytes, or is refused as
+// interrupted; never with an image of wrong bytes.
+TEST(CrashTest, AKilledImageAdditionNeverLeavesWrongBytes) {
+  constexpr int SHOTS = 12;
+  constexpr std::size_t SHOT_SIZE = 300000;
+  TestSupport::TScratchFolder Folder;
+  const std::string Base = Folder / "base.ctrprj";
+  std::vector<std::string> Shots;
+  for (int Shot = 0; Shot < SHOTS; ++Shot) {
+    Shots.push_back(Folder / ("shot" + std::to_string(Shot) + ".jpg"));
+    TestSupport::WriteWholeFile(Shots.back(), TestSupport::Pattern(SHOT_SIZE, static_cast<unsigned>(Shot)));
+  }
+  {
+    TTranslationProject Project(Base, "en");
+    for (int Form = 0; Form < FORMS; ++Form)
+      Project.AddForm("Form" + std::to_string(Form));
+    Project.Close();
+    Project.ClearModified();
+  }
+  const std::string Contents = TestSupport::ReadWholeFile(Base);
+  auto AddInChild = [&](const std::string& Path, long DelayMicroseconds) {
+    int Ready[2];
+    ASSERT_EQ(pipe(Ready), 0);
+    const pid_t Child = fork();
+    ASSERT_NE(Child, -1);
+    if (Child == 0) {
+      close(Ready[0]);
+      try {
+        TTranslationProject Project(Path);
+        (void)!write(Ready[1], "r", 1);
+        for (int Shot = 0; Shot < SHOTS; ++Shot)
+          Project.GetForm(Shot % FORMS)->GetImageList()->Add(Shots[static_cast<std::size_t>(Shot)]);
+        Project.Close();
+        Project.ClearModified();
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    close(Ready[1]);
+    char Byte = 0;
+    ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
+    close(Ready[0]);
+    if (DelayMicroseconds >= 0) {
+      usleep(static_cast<useconds_t>(DelayMicroseconds));
+      kill(Child, SIGKILL);
+    }
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    if (DelayMicroseconds < 0) {
+      ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
+  };
+  // The images a file holds; each must carry the bytes of the file it came
+  // from, which its label names.
+  auto CheckImages = [&](TTranslationProject& Project, const std::string& Where) {
+    int Count = 0;
+    for (int Form = 0; Form < Project.FormCount(); ++Form) {
+      Translation::TImageListPointer Images = Project.GetForm(Form)->GetImageList();
+      for (int Index = 0; Index < Images->Count(); ++Index) {
+        const int Shot = std::stoi(Images->GetLabel(Index).substr(4));
+        Translation::TImageData Data = Images->GetImageData(Index);
+        std::string Bytes(static_cast<std::size_t>(Data->GetSize()), '\0');
+        Data->Read(Bytes.data(), 0, Data->GetSize());
+        EXPECT_EQ(Bytes, TestSupport::Pattern(SHOT_SIZE, static_cast<unsigned>(Shot)))
+            << Where << ", image " << Images->GetLabel(Index);
+        ++Count;
+      }
+    }
+    return Count;
+  };
+  const std::string Calibration = Folder / "calibration.ctrprj";
+  TestSupport::WriteWholeFile(Calibration, Contents);
+  const auto Start = std::chrono::steady_clock::now();
+  AddInChild(Calibration, -1);
+  const long AddTime = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start)
+          .count());
+  {
+    TTranslationProject Added(Calibration);
+    EXPECT_EQ(CheckImages(Added, "uninterrupted"), SHOTS);
+  }
+  int Opened = 0, Refused = 0;
+  constexpr int MOMENTS = 40;
+  for (int Moment = 0; Moment < MOMENTS; ++Moment) {
+    const std::string Work = Folder / ("work" + std::to_string(Moment) + ".ctrprj");
+    TestSupport::WriteWholeFile(Work, Contents);
+    AddInChild(Work, AddTime * Moment / (MOMENTS - 5));
+    try {
+      TTranslationProject Project(Work);
+      CheckImages(Project, "killed at moment " + std::to_string(Moment));
+      ++Opened;
+    } catch (const Translation::EInvalidFile&) {
+      EXPECT_EQ(TTranslationProject::GetFileState(Work), Translation::INVALID) << Moment;
+      ++Refused;
+    }
+    std::filesystem::remove(Work);
+  }
+  RecordProperty("opened", Opened);
+  RecordProperty("refused", Refused);
+  EXPECT_EQ(Opened + Refused, MOMENTS);
 }
 
 } // namespace

@@ -237,10 +237,11 @@ TEST_F(ImagesTest, TheIndexIsWrittenAscendingWithEveryLabel) {
   EXPECT_EQ(BlockText(File, Index),
             "<?xml version='1.0'?><Images>\n<Image ID=\"1\" DataID=\"" + DataID(11) +
                 "\" Label=\"Two words\"/>\n<Image ID=\"2\" DataID=\"" + DataID(12) +
-                "\" Label=\"x&lt;&quot;&amp;&#9;&#10;y\"/>\n<Image ID=\"3\" DataID=\"" + DataID(13) +
+                "\" Label=\"x&lt;&quot;&amp;&#9;&#13;&#10;y\"/>\n<Image ID=\"3\" DataID=\"" + DataID(13) +
                 "\" Label=\"\"/>\n</Images>");
   Reopen();
-  EXPECT_EQ(FormImages()->GetLabel(0), "x<\"&\t\ny");
+  // Labels are held as the model holds texts: XML characters, CR LF line ends.
+  EXPECT_EQ(FormImages()->GetLabel(0), "x<\"&\t\r\ny");
   // Erasing the last images erases the index block with the next save.
   FormImages()->Erase(0);
   Project->GetTextList(0)->GetImageList()->Erase(1);

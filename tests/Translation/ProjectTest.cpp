@@ -288,7 +288,7 @@ TEST_F(ProjectTest, ErasingALanguageClearsItsValuesEverywhere) {
   Reopen();
   Project->EraseLanguage(0);
   Form = Project->GetForm(0);
-  EXPECT_EQ(Form->GetCaption("de").Get(), "");
+  EXPECT_EQ(Form->GetCaption("de"), "");
   EXPECT_EQ(Form->GetComponent(0)->GetCaption("de").Get(), "");
   EXPECT_EQ(Form->GetComponent(0)->GetHint("de").Get(), "");
   EXPECT_EQ(Form->GetComponent(0)->GetCaption("fr").Get(), "Bouton");

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
@@ -13,8 +12,15 @@ class TFormImpl;
 
 namespace Translation {
 
-// A form of the project with its components, text lists and message lists:
-// the operations the project relies on.
+// A dialog window of the application being translated: an ID unique in the
+// project (compared trimmed and without regard to case), a label, a comment,
+// a caption, a note and a version per language, a screenshot from the
+// project's image pool with a highlight rectangle on it, its components,
+// text lists and message lists, and an image list of its own. Only the
+// project makes forms; everyone else holds non-owning handles.
+//
+// Language keys are compared upper-cased; the empty key is the source
+// language. An empty text or a version of 0 removes the language's entry.
 class TForm : public TCopyProtected {
 public:
   explicit TForm(TranslationImpl::TFormImpl* Impl);
@@ -23,34 +29,67 @@ public:
   TranslationImpl::TFormImpl* GetImpl();
   const TranslationImpl::TFormImpl* GetImpl() const;
 
-  std::string GetID() const;
+  // Stored trimmed. Precondition (fatal): not empty when trimmed, and no
+  // other form of the project has it.
   void SetID(const std::string& ID);
-  int GetIDRef() const;
-  TUnicode GetCaption(const std::string& Lang) const;
-  void SetCaption(const std::string& Lang, const TUnicode& Caption);
-
-  // The screenshot, -1 for none; another one resets the highlight rectangle.
-  int GetImage() const;
+  void SetLabel(const std::string& Label);
+  void SetComment(const std::string& Comment);
+  // Values below 1 mean none (-1). Another image resets the rectangle.
+  // Precondition (fatal): an image of 1 or more is in the project's pool.
   void SetImage(int ImageID);
+  void SetImageRect(int Left, int Top, int Right, int Bottom);
+  void SetCaption(const std::string& Lang, const std::string& Caption);
+  void SetNote(const std::string& Lang, const std::string& Note);
+  void SetVersion(const std::string& Lang, int Version);
+
+  int GetIDRef() const;
+  std::string GetID() const;
+  std::string GetLabel() const;
+  std::string GetComment() const;
+  int GetImage() const;
+  // True while Left is 0 or more.
+  bool HasImageRect() const;
+  void GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const;
+  // The caption with each line feed a blank and each carriage return gone.
+  std::string GetCaption(const std::string& Lang) const;
+  std::string GetNote(const std::string& Lang) const;
+  int GetVersion(const std::string& Lang) const;
   TImageListPointer GetImageList();
   TConstImageListPointer GetImageList() const;
 
+  // Appends a new component of the form with every value of Component (a
+  // free-standing one, which stays as it is) and a fresh IDRef.
+  // Preconditions (fatal): no component of the form has its ID (without
+  // regard to case); an image of 1 or more is in the project's pool.
+  void AddComponent(const TComponent& Component);
+  // Erases the component, resetting every link to it.
+  void EraseComponent(int Index);
+  void SwapComponent(int Index1, int Index2);
+  bool ContainsComponent(const std::string& ID) const;
+  // -1 when no component has the ID.
+  int GetComponentIndex(const std::string& ID) const;
   int ComponentCount() const;
   TComponentPointer GetComponent(int Index);
   TConstComponentPointer GetComponent(int Index) const;
-  // Appends a new component with the values of Component.
-  void AddComponent(const TComponent& Component);
-  void EraseComponent(int Index);
+  // Precondition (fatal): a component has the ID.
+  TComponentPointer GetComponent(const std::string& ID);
+  TConstComponentPointer GetComponent(const std::string& ID) const;
 
+  TTextListPointer AddTextList();
+  // Erases the list with its texts, resetting every link to them.
+  void EraseTextList(int Index);
+  void SwapTextList(int Index1, int Index2);
   int TextListCount() const;
   TTextListPointer GetTextList(int Index);
   TConstTextListPointer GetTextList(int Index) const;
-  TTextListPointer AddTextList();
 
+  TMessageListPointer AddMessageList();
+  // Erases the list with its messages, resetting every link to them.
+  void EraseMessageList(int Index);
+  void SwapMessageList(int Index1, int Index2);
   int MessageListCount() const;
   TMessageListPointer GetMessageList(int Index);
   TConstMessageListPointer GetMessageList(int Index) const;
-  TMessageListPointer AddMessageList();
 
 private:
   Memory::TImplPointer<TranslationImpl::TFormImpl> MImpl;

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
+#include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Utils/Shared.h"
 
 namespace XML {
 class TElement;
@@ -12,41 +17,119 @@ class TElement;
 
 namespace TranslationImpl {
 
-// The implementation of a form: the operations the project relies on. The
-// form answers the owner interfaces of its own text lists, message lists and
-// image list.
+class TImages;
+
+// The implementation of a form: its own values, its components, text lists
+// and message lists, and its image list, which it owns and registers with
+// the project. Every change of the form or of its contents drops the form's
+// cached element and reports the form to the project. The form answers the
+// owner interfaces of its text lists, message lists and image list.
 class TFormImpl : public TCopyProtected,
                   public TTextListManager,
                   public TMessageListManager,
                   public TImageListManager {
 public:
-  // A new empty form with a fresh IDRef and its own image list.
+  // A new, empty form with a fresh IDRef, its own empty image list and the
+  // first ID "Form1", "Form2", ... that no form of the project has.
   explicit TFormImpl(TTranslationProjectImpl* Owner);
-  // A form read from its Form element, which it takes over; a malformed
-  // element raises Translation::EInvalidFile.
+  // A form read from its Form element, which it takes over and deletes. A
+  // malformed element raises Translation::EInvalidFile; whatever the form had
+  // registered with the project by then is unregistered again.
   TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element);
+  // Unregisters whatever the form still holds, then frees it.
   ~TFormImpl() override;
 
-  int GetIDRef() const;
-  // True when a component of the form has ID, without regard to case.
-  bool ContainsComponent(const std::string& ID) const;
-  // Unregisters everything the form holds and resets every link to it;
-  // called before the form is erased.
-  void EraseAll();
-  // The form's element, built when none is cached; the form keeps it.
-  XML::TElement* GetElement();
-  // Drops the cached element and tells the project.
-  void Changed();
-
-  void TextListChanged(TTextListImpl* TextList) override;
-  void MessageListChanged(TMessageListImpl* MessageList) override;
-  void ImageListChanged() override;
   TTranslationProjectImpl* GetTranslationProjectImpl() override;
   const TTranslationProjectImpl* GetTranslationProjectImpl() const override;
+  TImages* GetImages();
+  const TImages* GetImages() const;
+  void ImageListChanged() override;
+  void TextListChanged(TTextListImpl* TextList) override;
+  void MessageListChanged(TMessageListImpl* MessageList) override;
 
+  // ---- The form's own values
+  void SetID(const std::string& ID);
+  void SetLabel(const std::string& Label);
+  void SetComment(const std::string& Comment);
+  void SetImage(int ImageID);
+  void SetImageRect(int Left, int Top, int Right, int Bottom);
+  void SetCaption(const std::string& Lang, const std::string& Caption);
+  void SetNote(const std::string& Lang, const std::string& Note);
+  void SetVersion(const std::string& Lang, int Version);
+  int GetIDRef() const;
+  std::string GetID() const;
+  std::string GetLabel() const;
+  std::string GetComment() const;
+  int GetImage() const;
+  bool HasImageRect() const;
+  void GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const;
+  // Line breaks removed: each line feed a blank, each carriage return gone.
+  std::string GetCaption(const std::string& Lang) const;
+  std::string GetNote(const std::string& Lang) const;
+  int GetVersion(const std::string& Lang) const;
+  Translation::TImageListPointer GetImageList() const;
+
+  // ---- Contents
+  void AddComponent(const Translation::TComponent& Component);
+  void EraseComponent(int Index);
+  void SwapComponent(int Index1, int Index2);
+  bool ContainsComponent(const std::string& ID) const;
+  int GetComponentIndex(const std::string& ID) const;
+  int ComponentCount() const;
+  Translation::TComponentPointer GetComponent(int Index) const;
+  Translation::TComponentPointer GetComponent(const std::string& ID) const;
+  Translation::TTextListPointer AddTextList();
+  void EraseTextList(int Index);
+  void SwapTextList(int Index1, int Index2);
+  int TextListCount() const;
+  Translation::TTextListPointer GetTextList(int Index) const;
+  Translation::TMessageListPointer AddMessageList();
+  void EraseMessageList(int Index);
+  void SwapMessageList(int Index1, int Index2);
+  int MessageListCount() const;
+  Translation::TMessageListPointer GetMessageList(int Index) const;
+
+  // The Form element, built when none is cached; the form keeps it.
+  XML::TElement* GetElement();
+  // The languages of the form's own captions, notes and versions, upper-cased,
+  // in byte order.
+  std::set<std::string> GetLanguages() const;
+  // Empties the form before the project erases it: unregisters its contents
+  // and resets every link to them. The image list stays registered until the
+  // form is deleted.
+  void EraseAll();
+  // Drops the cached element and tells the project; nothing while reading.
+  void Changed();
+
+  // The project; the form's components reach it through here.
   TTranslationProjectImpl* MOwner;
-  struct TData;
-  std::unique_ptr<TData> MData;
+
+private:
+  typedef Memory::TShared<Translation::TComponentPointer> TComponentEntry;
+  typedef Memory::TShared<Translation::TTextListPointer> TTextListEntry;
+  typedef Memory::TShared<Translation::TMessageListPointer> TMessageListEntry;
+
+  void Initialize();
+  void ReadImageList();
+  void ReadContents();
+  void BuildElement();
+  void Unregister();
+
+  int MIDRef;
+  std::unique_ptr<XML::TElement> MElement;
+  bool MInitializing;
+  std::string MID;
+  std::string MLabel;
+  std::string MComment;
+  TLanguageTexts MCaptions;
+  TLanguageTexts MNotes;
+  TLanguageVersions MVersions;
+  int MImage;
+  TImageRect MImageRect;
+  std::vector<TComponentEntry> MComponents;
+  std::vector<TTextListEntry> MTextLists;
+  std::vector<TMessageListEntry> MMessageLists;
+  Translation::TImageListPointer MImageList;
 };
 
 } // namespace TranslationImpl

@@ -7,6 +7,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
@@ -47,20 +48,7 @@ void TImageListImpl::Initialize() {
   const XML::TElement& Element = *MElement;
   if (Element.GetName() != "ImageList")
     InvalidFile("ImageList element expected, got '" + Element.GetName() + "' element.");
-  if (Project.HasIDRefs() && !Element.HasAttribute("IDRef"))
-    InvalidFile("ImageList element is missing IDRef attribute.");
-  if (Element.HasAttribute("IDRef")) {
-    std::int32_t IDRef = 0;
-    if (!StringToInt(Element.GetAttribute("IDRef")->GetValue(), IDRef))
-      InvalidFile("The ImageList element's IDRef attribute was not a number.");
-    if (IDRef < 1)
-      InvalidFile("IDRef attribute (" + IntToString(IDRef) + ") was out of range.");
-    if (Project.ContainsIDRef(IDRef))
-      InvalidFile("Duplicating IDRef for ImageList. IDRef='" + IntToString(IDRef) + "'.");
-    MIDRef = IDRef;
-  } else {
-    MIDRef = Project.GetFreeIDRef();
-  }
+  MIDRef = ReadIDRef(Element, Project);
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
     const XML::TElement& Child = *Element.GetElement(Index);

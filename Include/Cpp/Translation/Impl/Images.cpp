@@ -13,6 +13,7 @@
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
@@ -169,9 +170,7 @@ int TImages::Add(Translation::TImageData ImageData, const std::string& Label) {
           "TImages::Add");
   REQUIRE(ImageData->GetSize() <= 0x100000, "ImageData->GetSize()<=0x100000",
           "ImageData is too large.", "TImages::Add");
-  // Labels go into an attribute of the index: what XML cannot hold is dropped
-  // here, so that the saved file opens again.
-  return Store(ImageData, XML::FilterXMLChars(Label));
+  return Store(ImageData, ModelText(Label));
 }
 
 // The bytes are in memory before anything changes, so a file that fails while
@@ -273,7 +272,7 @@ void TImages::ClearImageReferences(int ID) {
 
 void TImages::SetLabel(int ID, const std::string& Label) {
   const auto It = Find(ID, "TImages::SetLabel");
-  const std::string Filtered = XML::FilterXMLChars(Label);
+  const std::string Filtered = ModelText(Label);
   if (!StringsDiffer(It->second.Label, Filtered))
     return;
   It->second.Label = Filtered;

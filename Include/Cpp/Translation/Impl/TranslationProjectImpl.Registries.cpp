@@ -89,8 +89,9 @@ bool TTranslationProjectImpl::ContainsForm(const std::string& ID) const {
   return GetFormIndex(ID) != -1;
 }
 
+// Form IDs are held trimmed and compared trimmed, without regard to case.
 int TTranslationProjectImpl::GetFormIndex(const std::string& ID) const {
-  const std::string Key = StringUtils::UpperCase(ID);
+  const std::string Key = StringUtils::UpperCase(StringUtils::Trim(ID));
   for (std::size_t Index = 0; Index < MForms.size(); ++Index)
     if (StringUtils::UpperCase((*MForms[Index].Item)->GetID()) == Key)
       return static_cast<int>(Index);

@@ -1,0 +1,191 @@
+// A form's components, text lists and message lists: each kept in step with
+// the project's registries and reported as a change of the form.
+#include "Include/Cpp/Translation/Impl/FormImpl.h"
+
+#include <utility>
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Impl/ComponentImpl.h"
+#include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/TextListImpl.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/TextList.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+namespace {
+
+std::string OutOfBounds(int Index) {
+  return "Index (" + IntToString(Index) + ") out of bounds.";
+}
+
+template <class TEntry>
+void Swap(std::vector<TEntry>& Entries, int Index1, int Index2) {
+  std::swap(Entries[static_cast<std::size_t>(Index1)], Entries[static_cast<std::size_t>(Index2)]);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Components
+
+void TFormImpl::AddComponent(const Translation::TComponent& Component) {
+  const char* const Function = "TFormImpl::AddComponent";
+  const std::string ID = Component.GetID();
+  REQUIRE(!ContainsComponent(ID), "!ContainsComponent(Component.GetID())",
+          "The ID='" + ID + "' has already been used.", Function);
+  const int Image = Component.GetImage();
+  REQUIRE(Image <= 0 || MOwner->ContainsImage(Image),
+          "MOwner->ContainsImage(Component.GetImage())",
+          "There is no image with ID='" + IntToString(Image) + "'.", Function);
+  auto* Impl = new TComponentImpl(this, ID, Component.GetType());
+  MComponents.push_back(
+      TComponentEntry(new Translation::TComponentPointer(new Translation::TComponent(Impl))));
+  *Impl = *Component.GetImpl();
+  MOwner->AddComponentPointer(*MComponents.back());
+  Changed();
+}
+
+void TFormImpl::EraseComponent(int Index) {
+  REQUIRE(Index >= 0 && Index < ComponentCount(), "Index>=0&&Index<ComponentCount()",
+          OutOfBounds(Index), "TFormImpl::EraseComponent");
+  const auto Entry = MComponents.begin() + Index;
+  MOwner->EraseComponentPointer(**Entry);
+  MOwner->ClearLinksTo((**Entry)->GetIDRef());
+  MComponents.erase(Entry);
+  Changed();
+  MOwner->UpdateBackVersion();
+}
+
+void TFormImpl::SwapComponent(int Index1, int Index2) {
+  const char* const Function = "TFormImpl::SwapComponent";
+  REQUIRE(Index1 >= 0 && Index1 < ComponentCount(), "Index1>=0&&Index1<ComponentCount()",
+          OutOfBounds(Index1), Function);
+  REQUIRE(Index2 >= 0 && Index2 < ComponentCount(), "Index2>=0&&Index2<ComponentCount()",
+          OutOfBounds(Index2), Function);
+  Swap(MComponents, Index1, Index2);
+  Changed();
+}
+
+bool TFormImpl::ContainsComponent(const std::string& ID) const {
+  return GetComponentIndex(ID) != -1;
+}
+
+int TFormImpl::GetComponentIndex(const std::string& ID) const {
+  const std::string Key = StringUtils::UpperCase(ID);
+  for (std::size_t Index = 0; Index < MComponents.size(); ++Index)
+    if (StringUtils::UpperCase((*MComponents[Index])->GetID()) == Key)
+      return static_cast<int>(Index);
+  return -1;
+}
+
+int TFormImpl::ComponentCount() const {
+  return static_cast<int>(MComponents.size());
+}
+
+Translation::TComponentPointer TFormImpl::GetComponent(int Index) const {
+  REQUIRE(Index >= 0 && Index < ComponentCount(), "Index>=0&&Index<ComponentCount()",
+          OutOfBounds(Index), "TFormImpl::GetComponent");
+  return *MComponents[static_cast<std::size_t>(Index)];
+}
+
+Translation::TComponentPointer TFormImpl::GetComponent(const std::string& ID) const {
+  const int Index = GetComponentIndex(ID);
+  REQUIRE(Index != -1, "false", "There is no component with ID='" + ID + "'.",
+          "TFormImpl::GetComponent");
+  return *MComponents[static_cast<std::size_t>(Index)];
+}
+
+// ---------------------------------------------------------------------------
+// Text lists
+
+Translation::TTextListPointer TFormImpl::AddTextList() {
+  MTextLists.push_back(TTextListEntry(new Translation::TTextListPointer(
+      new Translation::TTextList(new TTextListImpl(static_cast<TTextListManager*>(this))))));
+  MOwner->AddTextListPointer(*MTextLists.back());
+  Changed();
+  return *MTextLists.back();
+}
+
+void TFormImpl::EraseTextList(int Index) {
+  REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
+          OutOfBounds(Index), "TFormImpl::EraseTextList");
+  const auto Entry = MTextLists.begin() + Index;
+  (**Entry)->GetImpl()->EraseAll();
+  MOwner->EraseTextListPointer(**Entry);
+  MTextLists.erase(Entry);
+  Changed();
+}
+
+void TFormImpl::SwapTextList(int Index1, int Index2) {
+  const char* const Function = "TFormImpl::SwapTextList";
+  REQUIRE(Index1 >= 0 && Index1 < TextListCount(), "Index1>=0&&Index1<TextListCount()",
+          OutOfBounds(Index1), Function);
+  REQUIRE(Index2 >= 0 && Index2 < TextListCount(), "Index2>=0&&Index2<TextListCount()",
+          OutOfBounds(Index2), Function);
+  Swap(MTextLists, Index1, Index2);
+  Changed();
+}
+
+int TFormImpl::TextListCount() const {
+  return static_cast<int>(MTextLists.size());
+}
+
+Translation::TTextListPointer TFormImpl::GetTextList(int Index) const {
+  REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
+          OutOfBounds(Index), "TFormImpl::GetTextList");
+  return *MTextLists[static_cast<std::size_t>(Index)];
+}
+
+// ---------------------------------------------------------------------------
+// Message lists
+
+Translation::TMessageListPointer TFormImpl::AddMessageList() {
+  MMessageLists.push_back(TMessageListEntry(new Translation::TMessageListPointer(
+      new Translation::TMessageList(new TMessageListImpl(static_cast<TMessageListManager*>(this))))));
+  MOwner->AddMessageListPointer(*MMessageLists.back());
+  Changed();
+  return *MMessageLists.back();
+}
+
+void TFormImpl::EraseMessageList(int Index) {
+  REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
+          OutOfBounds(Index), "TFormImpl::EraseMessageList");
+  const auto Entry = MMessageLists.begin() + Index;
+  (**Entry)->GetImpl()->EraseAll();
+  MOwner->EraseMessageListPointer(**Entry);
+  MMessageLists.erase(Entry);
+  Changed();
+}
+
+void TFormImpl::SwapMessageList(int Index1, int Index2) {
+  const char* const Function = "TFormImpl::SwapMessageList";
+  REQUIRE(Index1 >= 0 && Index1 < MessageListCount(), "Index1>=0&&Index1<MessageListCount()",
+          OutOfBounds(Index1), Function);
+  REQUIRE(Index2 >= 0 && Index2 < MessageListCount(), "Index2>=0&&Index2<MessageListCount()",
+          OutOfBounds(Index2), Function);
+  Swap(MMessageLists, Index1, Index2);
+  Changed();
+}
+
+int TFormImpl::MessageListCount() const {
+  return static_cast<int>(MMessageLists.size());
+}
+
+Translation::TMessageListPointer TFormImpl::GetMessageList(int Index) const {
+  REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
+          OutOfBounds(Index), "TFormImpl::GetMessageList");
+  return *MMessageLists[static_cast<std::size_t>(Index)];
+}
+
+} // namespace TranslationImpl

@@ -1,0 +1,164 @@
+// The Form element: its reader, which builds the whole form with its contents
+// and registers them, and its writer.
+#include "Include/Cpp/Translation/Impl/FormImpl.h"
+
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ComponentImpl.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/TextListImpl.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
+
+#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+namespace TranslationImpl {
+
+namespace {
+
+std::string Value(const XML::TElement& Element, const char* Name) {
+  return Element.GetAttribute(Name)->GetValue();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void TFormImpl::Initialize() {
+  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", "TFormImpl::Initialize");
+  MInitializing = true;
+  XML::TElement& Element = *MElement;
+  if (Element.GetName() != "Form")
+    InvalidFile("Form element expected, got '" + Element.GetName() + "' element.");
+  MIDRef = ReadIDRef(Element, *MOwner);
+  if (!Element.HasAttribute("ID"))
+    InvalidFile("Form element is missing ID attribute.");
+  MID = StringUtils::Trim(ModelName(Value(Element, "ID")));
+  if (MID.empty())
+    InvalidFile("Form ID is empty.");
+  if (MOwner->ContainsForm(MID))
+    InvalidFile("Duplicating Form ID. ID='" + MID + "'.");
+  if (Element.HasAttribute("Label"))
+    MLabel = ModelText(Value(Element, "Label"));
+  // Stored as read: the rectangle read below is not reset.
+  MImage = ReadImage(Element, *MOwner);
+  MComment = ReadChildText(Element, "Comment");
+  if (Element.HasElement("ImageRect"))
+    MImageRect = ReadImageRect(*Element.GetElement("ImageRect"));
+  if (MOwner->HasIDRefs() && !Element.HasElement("ImageList"))
+    InvalidFile("Form element is missing ImageList element.");
+  ReadImageList();
+  const int Count = Element.GetElementCount();
+  for (int Index = 0; Index < Count; ++Index) {
+    const XML::TElement& Child = *Element.GetElement(Index);
+    const std::string& Name = Child.GetName();
+    if (Name == "Caption")
+      SetCaption(ReadLanguage(Child), GetStoredText(Child));
+    else if (Name == "Note")
+      SetNote(ReadLanguage(Child), GetStoredText(Child));
+    else if (Name == "Version")
+      SetVersion(ReadLanguage(Child), ReadVersion(Child));
+  }
+  ReadContents();
+  MElement.reset();
+  MInitializing = false;
+}
+
+void TFormImpl::ReadImageList() {
+  XML::TElement* Child =
+      MElement->HasElement("ImageList") ? MElement->RemoveElement("ImageList") : nullptr;
+  TImageListImpl* Impl = Child != nullptr ? new TImageListImpl(this, Child) : new TImageListImpl(this);
+  MImageList.SetPointer(new Translation::TImageList(Impl));
+  MOwner->AddImageListPointer(MImageList);
+}
+
+// Each kind from the last child to the first, each new item put in front, so
+// that the items end in document order; of two components with one ID, the
+// first in the document is refused.
+void TFormImpl::ReadContents() {
+  XML::TElement& Element = *MElement;
+  for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
+    if (Element.GetElement(Index)->GetName() != "Component")
+      continue;
+    auto* Impl = new TComponentImpl(this, Element.RemoveElement(Index));
+    MComponents.insert(MComponents.begin(), TComponentEntry(new Translation::TComponentPointer(
+                                                new Translation::TComponent(Impl))));
+    MOwner->AddComponentPointer(*MComponents.front());
+  }
+  for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
+    if (Element.GetElement(Index)->GetName() != "TextList")
+      continue;
+    auto* Impl =
+        new TTextListImpl(static_cast<TTextListManager*>(this), Element.RemoveElement(Index));
+    MTextLists.insert(MTextLists.begin(), TTextListEntry(new Translation::TTextListPointer(
+                                              new Translation::TTextList(Impl))));
+    MOwner->AddTextListPointer(*MTextLists.front());
+  }
+  for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
+    if (Element.GetElement(Index)->GetName() != "MessageList")
+      continue;
+    auto* Impl =
+        new TMessageListImpl(static_cast<TMessageListManager*>(this), Element.RemoveElement(Index));
+    MMessageLists.insert(MMessageLists.begin(), TMessageListEntry(new Translation::TMessageListPointer(
+                                                    new Translation::TMessageList(Impl))));
+    MOwner->AddMessageListPointer(*MMessageLists.front());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+XML::TElement* TFormImpl::GetElement() {
+  BuildElement();
+  return MElement.get();
+}
+
+void TFormImpl::BuildElement() {
+  if (MElement != nullptr)
+    return;
+  auto Element = std::make_unique<XML::TElement>("Form");
+  Element->AddAttribute("IDRef", IntToString(MIDRef));
+  Element->AddAttribute("ID", MID);
+  if (!MLabel.empty())
+    Element->AddAttribute("Label", MLabel);
+  if (MImage > 0)
+    Element->AddAttribute("Image", IntToString(MImage));
+  for (TComponentEntry& Entry : MComponents)
+    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
+  for (TTextListEntry& Entry : MTextLists)
+    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
+  for (TMessageListEntry& Entry : MMessageLists)
+    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
+  const std::set<std::string> Languages = GetLanguages();
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Caption", Lang, GetCaption(Lang));
+  for (const std::string& Lang : Languages)
+    AddLanguageChild(*Element, "Note", Lang, GetNote(Lang));
+  for (const std::string& Lang : Languages)
+    AddVersionChild(*Element, Lang, GetVersion(Lang));
+  if (!MComment.empty())
+    Element->AddElement("Comment", MComment);
+  // Written only in the form the reader takes: no coordinate below 0.
+  AddImageRectChild(*Element, MImageRect);
+  Element->AddElement(XML::CloneElement(*MImageList->GetImpl()->GetElement()));
+  MElement = std::move(Element);
+}
+
+} // namespace TranslationImpl
