@@ -103,8 +103,8 @@ TMessage CopyMessage(TConstMessagePointer Message, const std::string& Language) 
 // ---------------------------------------------------------------------------
 // Lists
 
-bool CopyTextList(TConstTextListPointer Source, TTextListPointer Target, const std::string& Language,
-                  IDRefMap& IDRefs) {
+bool CopyTextList(TConstTextListPointer Source, TTextListPointer Target,
+                  const std::string& Language, IDRefMap& IDRefs) {
   TRACK("CopyTextList");
   ImageIDMap ImageIDs;
   if (!CopyImages(Source->GetImageList(), Target->GetImageList(), ImageIDs))

@@ -20,8 +20,8 @@ int ConvertIDRef(int IDRef, const IDRefMap& IDRefs) {
   const auto It = IDRefs.find(IDRef);
   if (It == IDRefs.end())
     InvariantTest("it!=IDRefMap.end()",
-                  "The IDRef '" + IntToString(IDRef) + "' does not exist in IDRefMap.", "ConvertIDRef",
-                  SOURCE_MODULE, __LINE__);
+                  "The IDRef '" + IntToString(IDRef) + "' does not exist in IDRefMap.",
+                  "ConvertIDRef", SOURCE_MODULE, __LINE__);
   return It->second;
 }
 
@@ -35,7 +35,8 @@ void ConvertLinks(const TTranslationProject& Project, TTranslationProject& NewFi
       const TConstComponentPointer Component = Form->GetComponent(Index);
       if (!Component->HasLink())
         continue;
-      TComponentPointer Copy = NewFile.GetComponentFromIDRef(ConvertIDRef(Component->GetIDRef(), IDRefs));
+      TComponentPointer Copy =
+          NewFile.GetComponentFromIDRef(ConvertIDRef(Component->GetIDRef(), IDRefs));
       Copy->SetLink(ConvertIDRef(Component->GetLink(), IDRefs));
     }
     const int TextLists = Form->TextListCount();

@@ -80,7 +80,8 @@ bool ValidateTranslatorsFile(TTranslationProject& TranslationProject,
   return true;
 }
 
-bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project, const std::string& Language) {
+bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project,
+                  const std::string& Language) {
   TRACK("ValidateForm");
   if (!Project.ContainsForm(Form->GetID()))
     return true;
@@ -128,7 +129,8 @@ bool ValidateTextList(TConstTextListPointer TextList, const TTextLocationMap& Ma
     if (Location == Map.end())
       continue;
     const TConstTextListPointer ProjectList = Location->second.MTextList;
-    if (Text->GetVersion(Language) < ProjectList->Get(Location->second.MIndex)->GetVersion(Language))
+    if (Text->GetVersion(Language) <
+        ProjectList->Get(Location->second.MIndex)->GetVersion(Language))
       return false;
   }
   return true;

@@ -46,9 +46,9 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
     if (!CopyMessageList(Project.GetMessageList(Index), NewFile.AddMessageList(), Language, IDRefs))
       return false;
   ConvertLinks(Project, NewFile, IDRefs);
-  // The file's first change of content raised its Version once more when it
-  // came after the Version had been copied (no label and no comment): the
-  // file carries the project's Version in every case.
+  // Set again last: a file that raises its Version at its first change of
+  // content would otherwise end one above the project when that change came
+  // after the copy of the Version (no label and no comment).
   NewFile.SetVersion(Project.GetVersion());
   return true;
 }
@@ -62,7 +62,8 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
                            const FileUtils::TFileName& Dest) {
   TRACK("ExportTranslatorsFile");
   if (!FileUtils::CanOverwriteFile(Dest))
-    InvariantTest("CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
+    InvariantTest("CanOverwriteFile(Dest)",
+                  "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
                   "ExportTranslatorsFile", SOURCE_MODULE, __LINE__);
   FileUtils::DeleteFile(Dest);
 
@@ -113,7 +114,8 @@ bool CopyForm(TTranslationProject& NewFile, TConstFormPointer Form, IDRefMap& ID
   for (int Index = 0; Index < Components; ++Index) {
     const TConstComponentPointer Component = Form->GetComponent(Index);
     NewForm->AddComponent(CopyComponent(Component, Language, ImageIDs));
-    IDRefs[Component->GetIDRef()] = NewForm->GetComponent(NewForm->ComponentCount() - 1)->GetIDRef();
+    IDRefs[Component->GetIDRef()] =
+        NewForm->GetComponent(NewForm->ComponentCount() - 1)->GetIDRef();
   }
   const int TextLists = Form->TextListCount();
   for (int Index = 0; Index < TextLists; ++Index)

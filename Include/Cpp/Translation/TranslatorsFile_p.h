@@ -52,8 +52,8 @@ TMessage CopyMessage(TConstMessagePointer Message, const std::string& Language);
 // Fill Target, a list just added to the new file, from Source and enter every
 // text or message in IDRefs. CopyTextList copies the list's images first and
 // returns false, with nothing else copied, when the new file refuses one.
-bool CopyTextList(TConstTextListPointer Source, TTextListPointer Target, const std::string& Language,
-                  IDRefMap& IDRefs);
+bool CopyTextList(TConstTextListPointer Source, TTextListPointer Target,
+                  const std::string& Language, IDRefMap& IDRefs);
 bool CopyMessageList(TConstMessageListPointer Source, TMessageListPointer Target,
                      const std::string& Language, IDRefMap& IDRefs);
 
@@ -105,7 +105,8 @@ template <class TContainer> void BuildMessageMap(TContainer& Container, TMessage
 // Validation of a returned file: false when an item holds a lower version
 // under Language than its counterpart in the project.
 
-bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project, const std::string& Language);
+bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project,
+                  const std::string& Language);
 bool ValidateComponent(TConstComponentPointer Component, TConstFormPointer ProjectForm,
                        const std::string& Language);
 bool ValidateTextList(TConstTextListPointer TextList, const TTextLocationMap& Map,

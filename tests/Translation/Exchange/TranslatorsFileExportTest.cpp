@@ -329,13 +329,14 @@ TEST_F(TranslatorsFileExport, StepsAreTracedUnderTheirNames) {
   MarkTrace("ExportMark");
   ASSERT_TRUE(ExportTranslatorsFile("de", Small, Dest()));
   const std::vector<std::string> Names = TracedSince("ExportMark");
-  const std::vector<std::string> Steps = {"ExportTranslatorsFile", "CopyForm",       "CopyImages",
-                                          "TranslateImageID",      "CopyComponent",  "CopyTextList",
-                                          "CopyText",              "CopyMessageList", "CopyMessage"};
+  const std::vector<std::string> Steps = {
+      "ExportTranslatorsFile", "CopyForm", "CopyImages",      "TranslateImageID", "CopyComponent",
+      "CopyTextList",          "CopyText", "CopyMessageList", "CopyMessage"};
   for (const std::string& Step : Steps)
     EXPECT_NE(std::find(Names.begin(), Names.end(), Step), Names.end()) << Step;
   // The link conversion adds no lines.
-  for (const char* Silent : {"ConvertLinks", "ConvertIDRef", "ConvertTextLinks", "ConvertMessageLinks"})
+  for (const char* Silent :
+       {"ConvertLinks", "ConvertIDRef", "ConvertTextLinks", "ConvertMessageLinks"})
     EXPECT_EQ(std::find(Names.begin(), Names.end(), Silent), Names.end()) << Silent;
   EXPECT_EQ(Names.front(), "ExportTranslatorsFile");
 }

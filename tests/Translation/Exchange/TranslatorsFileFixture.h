@@ -30,7 +30,8 @@ using namespace Translation;
 inline TImageData Data(const std::string& Contents) {
   TImageData Result(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Contents.size())));
   for (std::size_t Index = 0; Index < Contents.size(); ++Index)
-    Result->Write_uint8(static_cast<std::int32_t>(Index), static_cast<unsigned char>(Contents[Index]));
+    Result->Write_uint8(static_cast<std::int32_t>(Index),
+                        static_cast<unsigned char>(Contents[Index]));
   return Result;
 }
 

@@ -35,12 +35,24 @@ protected:
 };
 
 // Items of the sample by position, on either side.
-TFormPointer Main(TTranslationProject& P) { return P.GetForm(0); }
-TComponentPointer OKBtn(TTranslationProject& P) { return P.GetForm(0)->GetComponent(0); }
-TTextPointer Greeting(TTranslationProject& P) { return P.GetForm(0)->GetTextList(0)->Get(0); }
-TMessagePointer Saved(TTranslationProject& P) { return P.GetForm(0)->GetMessageList(0)->Get(0); }
-TTextPointer Hello(TTranslationProject& P) { return P.GetTextList(0)->Get(0); }
-TMessagePointer NoFile(TTranslationProject& P) { return P.GetMessageList(0)->Get(0); }
+TFormPointer Main(TTranslationProject& P) {
+  return P.GetForm(0);
+}
+TComponentPointer OKBtn(TTranslationProject& P) {
+  return P.GetForm(0)->GetComponent(0);
+}
+TTextPointer Greeting(TTranslationProject& P) {
+  return P.GetForm(0)->GetTextList(0)->Get(0);
+}
+TMessagePointer Saved(TTranslationProject& P) {
+  return P.GetForm(0)->GetMessageList(0)->Get(0);
+}
+TTextPointer Hello(TTranslationProject& P) {
+  return P.GetTextList(0)->Get(0);
+}
+TMessagePointer NoFile(TTranslationProject& P) {
+  return P.GetMessageList(0)->Get(0);
+}
 
 // The model compares an item's new ID with its own without regard to case:
 // another letter case is reached through another name.
@@ -75,12 +87,13 @@ const TCase Cases[] = {
      false},
     // Only the second language's versions count.
     {"source version lower", [](auto&, auto& F) { Greeting(F)->SetVersion("", 0); }, true},
-    {"other language newer in the project", [](auto& P, auto&) { Greeting(P)->SetVersion("fr", 9); },
-     true},
+    {"other language newer in the project",
+     [](auto& P, auto&) { Greeting(P)->SetVersion("fr", 9); }, true},
     // No version on either side counts as 0.
-    {"no version in file and project", [](auto&, auto& F) { F.GetForm(0)->GetComponent(1)->SetVersion("de", 0); },
+    {"no version in file and project",
+     [](auto&, auto& F) { F.GetForm(0)->GetComponent(1)->SetVersion("de", 0); }, true},
+    {"project item without a version", [](auto& P, auto&) { Greeting(P)->SetVersion("de", 0); },
      true},
-    {"project item without a version", [](auto& P, auto&) { Greeting(P)->SetVersion("de", 0); }, true},
     // Items without a counterpart are passed over.
     {"form the project lacks",
      [](auto& P, auto& F) {
@@ -195,7 +208,8 @@ TEST_F(TranslatorsFileValidate, TheFirstFailureEndsTheWalk) {
   Main(*File)->SetVersion("de", 1);
   MarkTrace("ValidateMark");
   EXPECT_FALSE(ValidateTranslatorsFile(*Sample.Project, *File));
-  EXPECT_EQ(TracedSince("ValidateMark"), (std::vector<std::string>{"ValidateTranslatorsFile", "ValidateForm"}));
+  EXPECT_EQ(TracedSince("ValidateMark"),
+            (std::vector<std::string>{"ValidateTranslatorsFile", "ValidateForm"}));
 
   Main(*File)->SetVersion("de", 2);
   MarkTrace("ValidateMark");
