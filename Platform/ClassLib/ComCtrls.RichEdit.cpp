@@ -1,12 +1,20 @@
 // Rich edits: multi-line plain text fields with CR LF line ends.
 #include "Platform/ClassLib/ComCtrls.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
 
+#include <algorithm>
+
+#include "Platform/ClassLib/Messages.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
@@ -119,6 +127,7 @@ void TCustomRichEdit::SetText(const std::string& Value) {
   {
     TInternal Guard(MInternal);
     Widget->setPlainText(Text);
+    ApplyFormatRect();
   }
   Change();
 }
@@ -253,18 +262,154 @@ void TCustomRichEdit::CopyToClipboard() {
 }
 
 void TCustomRichEdit::CutToClipboard() {
-  if (QTextEdit* Widget = Edit(this); Widget != nullptr && !GetReadOnly())
+  if (GetReadOnly())
+    return;
+  if (QTextEdit* Widget = Edit(this))
     Widget->cut();
 }
 
 void TCustomRichEdit::PasteFromClipboard() {
-  if (QTextEdit* Widget = Edit(this); Widget != nullptr && !GetReadOnly())
-    Widget->paste();
+  if (GetReadOnly() || !CanPaste())
+    return;
+  SetSelText(FromQString(QGuiApplication::clipboard()->text()));
 }
 
 void TCustomRichEdit::ClearSelection() {
-  if (QTextEdit* Widget = Edit(this); Widget != nullptr && !GetReadOnly())
+  if (GetReadOnly())
+    return;
+  if (QTextEdit* Widget = Edit(this))
     Widget->textCursor().removeSelectedText();
+}
+
+bool TCustomRichEdit::CanPaste() const {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return false;
+  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+  return Data != nullptr && Data->hasText();
+}
+
+int TCustomRichEdit::GetTextLen() const {
+  const QTextEdit* Widget = Edit(this);
+  if (Widget == nullptr)
+    return 0;
+  // Every line end goes out as two characters.
+  const QString Text = RawText(Widget);
+  return static_cast<int>(Text.size() + Text.count(QLatin1Char('\n')));
+}
+
+int TCustomRichEdit::LineFromChar(int CharIndex) const {
+  const QTextEdit* Widget = Edit(this);
+  if (Widget == nullptr)
+    return 0;
+  if (CharIndex < 0)
+    CharIndex = GetSelStart();
+  const QTextDocument* Document = Widget->document();
+  CharIndex = std::clamp(CharIndex, 0, Document->characterCount() - 1);
+  return Document->findBlock(CharIndex).blockNumber();
+}
+
+int TCustomRichEdit::LineIndex(int Line) const {
+  const QTextEdit* Widget = Edit(this);
+  if (Widget == nullptr)
+    return -1;
+  if (Line < 0)
+    Line = LineFromChar(-1);
+  const QTextBlock Block = Widget->document()->findBlockByNumber(Line);
+  return Block.isValid() ? Block.position() : -1;
+}
+
+void TCustomRichEdit::SetFormatRect(const TRect& Rect) {
+  MFormatRect = Rect;
+  MHasFormatRect = true;
+  ApplyFormatRect();
+}
+
+void TCustomRichEdit::ApplyFormatRect() {
+  QTextEdit* Widget = Edit(this);
+  if (Widget == nullptr || !MHasFormatRect)
+    return;
+  TInternal Guard(MInternal);
+  QTextFrame* Root = Widget->document()->rootFrame();
+  QTextFrameFormat Format = Root->frameFormat();
+  Format.setLeftMargin(std::max(0, MFormatRect.Left));
+  Format.setTopMargin(std::max(0, MFormatRect.Top));
+  Format.setRightMargin(std::max(0, GetClientWidth() - MFormatRect.Right));
+  Format.setBottomMargin(std::max(0, GetClientHeight() - MFormatRect.Bottom));
+  Root->setFrameFormat(Format);
+}
+
+void TCustomRichEdit::Resize() {
+  ApplyFormatRect();
+  TCustomEdit::Resize();
+}
+
+bool TCustomRichEdit::WidgetHandlesKey(WORD Key, TShiftState Shift) const {
+  // Enter reaches the text as the control's own character message.
+  return Key != VK_RETURN && TCustomEdit::WidgetHandlesKey(Key, Shift);
+}
+
+void TCustomRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomEdit::KeyDown(Key, Shift);
+  // Without WantReturns only Ctrl+Enter breaks the line.
+  if (Key == VK_RETURN && !Shift.Contains(ssAlt) && (MWantReturns || Shift.Contains(ssCtrl)))
+    MPendingChar = Shift.Contains(ssCtrl) ? 10 : 13;
+}
+
+void TCustomRichEdit::KeyPress(char16_t& Key) {
+  const bool LineEnd = Key == u'\r' || Key == u'\n';
+  TCustomEdit::KeyPress(Key);
+  // The typed character of Enter: unless a handler took it, it goes to the
+  // control as its character message.
+  if (LineEnd && MPendingChar != 0) {
+    const unsigned Char = MPendingChar;
+    MPendingChar = 0;
+    if (Key != 0)
+      Perform(WM_CHAR, Char, 0);
+  }
+}
+
+bool TCustomRichEdit::WndProc(QEvent* Event) {
+  if (Event->type() != QEvent::KeyPress)
+    return TCustomEdit::WndProc(Event);
+  MPendingChar = 0;
+  const bool Result = TCustomEdit::WndProc(Event);
+  // A key event that carried no character (some systems give none with
+  // Ctrl) still breaks the line.
+  if (MPendingChar != 0) {
+    const unsigned Char = MPendingChar;
+    MPendingChar = 0;
+    Perform(WM_CHAR, Char, 0);
+  }
+  return Result;
+}
+
+void TCustomRichEdit::WndMessage(TMessage& Message) {
+  switch (Message.Msg) {
+  case WM_CHAR:
+    if ((Message.WParam == 13 || Message.WParam == 10) && !GetReadOnly())
+      if (QTextEdit* Widget = Edit(this)) {
+        QTextCursor Cursor = Widget->textCursor();
+        Cursor.insertBlock();
+        Widget->setTextCursor(Cursor);
+        Widget->ensureCursorVisible();
+      }
+    break;
+  case WM_CUT:
+    CutToClipboard();
+    break;
+  case WM_COPY:
+    CopyToClipboard();
+    break;
+  case WM_PASTE:
+    PasteFromClipboard();
+    break;
+  case WM_CLEAR:
+    ClearSelection();
+    break;
+  default:
+    TCustomEdit::WndMessage(Message);
+    break;
+  }
 }
 
 } // namespace ClassLib

@@ -127,6 +127,8 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), MW
   MConstraints.OnChange = [this](TObject*) { ConstraintsChanged(); };
   Widget->hide();
   Widget->setGeometry(0, 0, 0, 0);
+  // Every move over a control is its OnMouseMove, buttons held or not.
+  Widget->setMouseTracking(true);
   Widget->setFont(ToQFont(MFont));
 }
 
@@ -284,6 +286,14 @@ bool TControl::WndProc(QEvent* Event) {
     Event->accept();
     return Result;
   }
+  case QEvent::MouseMove: {
+    auto* Mouse = static_cast<QMouseEvent*>(Event);
+    const bool Result = DefaultHandler(Event);
+    const QPoint Pos = Mouse->position().toPoint();
+    MouseMove(ShiftFromQt(Mouse->modifiers(), Mouse->buttons()), Pos.x(), Pos.y());
+    Event->accept();
+    return Result;
+  }
   default:
     return DefaultHandler(Event);
   }
@@ -317,6 +327,11 @@ void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnMouseUp)
     OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+  if (OnMouseMove)
+    OnMouseMove(this, Shift, X, Y);
 }
 
 void TControl::Resize() {

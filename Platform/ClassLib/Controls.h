@@ -62,6 +62,7 @@ using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shi
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -163,6 +164,7 @@ class TWinControl;
 class TCustomForm;
 class TWidgetLink;
 class TPopupMenu;
+struct TMessage;
 
 // A visual component: a parent, pixel bounds relative to the parent's client
 // area, alignment and anchors, visibility, enabling, font and colour. Each
@@ -187,8 +189,8 @@ public:
   virtual TRect GetClientRect() const;
   int GetClientWidth() const { return GetClientRect().Width(); }
   int GetClientHeight() const { return GetClientRect().Height(); }
-  void SetClientWidth(int Value);
-  void SetClientHeight(int Value);
+  virtual void SetClientWidth(int Value);
+  virtual void SetClientHeight(int Value);
   TSizeConstraints* GetConstraints() { return &MConstraints; }
 
   TAlign GetAlign() const { return MAlign; }
@@ -251,6 +253,10 @@ public:
   TNotifyEvent OnResize;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+  // Sends a message (Messages.h) to the control at once; its result.
+  std::intptr_t Perform(unsigned Msg, std::uintptr_t WParam = 0, std::intptr_t LParam = 0);
 
   // Handles a key that the form passes to every control (Enter, Esc); true
   // when this control took it.
@@ -284,7 +290,11 @@ protected:
   virtual void Resize();
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual void DblClick();
+  // Handles a message sent with Perform: here the mouse-button and
+  // mouse-move messages, which reach MouseDown, MouseUp and MouseMove.
+  virtual void WndMessage(TMessage& Message);
 
   // Push state into the widget.
   virtual void ApplyBounds();
@@ -293,7 +303,7 @@ protected:
   virtual void FontChanged();
   virtual void ColorChanged();
 
-  void RequestAlign();
+  virtual void RequestAlign();
   void UpdateAnchorRules();
   // Notes bounds that the widget took on its own (a window moved or resized
   // by the user); nothing is pushed back into the widget, nothing realigned.
@@ -482,5 +492,15 @@ TCustomForm* GetParentForm(const TControl* Control);
 // Runs Call; an exception that escapes it goes to the application's exception
 // handling with Sender, as an event handler's would.
 void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept;
+
+// The mouse as the system has it at the moment of the call, not as the event
+// being handled saw it (Controls.Mouse.cpp). Buttons are named as the device
+// has them; the desktop may swap the two main ones.
+bool IsPhysicalMouseButtonDown(TMouseButton Button);
+bool GetMouseButtonsSwapped();
+// The cursor position in screen coordinates.
+TPoint GetCursorPos();
+// The windowed control of the layer under a screen position, or null.
+TWinControl* FindVCLWindow(const TPoint& Pos);
 
 } // namespace ClassLib

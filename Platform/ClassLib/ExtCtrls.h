@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Platform/ClassLib/Controls.h"
 #include "Platform/ClassLib/StdCtrls.h"
 
@@ -84,6 +86,66 @@ private:
   bool MCenter = false;
   bool MProportional = false;
   bool MTransparent = false;
+};
+
+enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& Accept)>;
+
+// A bar that the user drags to resize the control beside it on its aligned
+// side (left of a left-aligned splitter, above a top-aligned one...), in
+// pixels. Neither that control nor the rest of the parent's room left for
+// the controls aligned to fill it goes below MinSize; with AutoSnap a drag to
+// MinSize or less closes the control (size 0). rsUpdate resizes while the
+// mouse moves; rsLine and rsPattern show a line where the edge would go and
+// resize when the button is released; rsNone shows nothing until then.
+class TSplitter : public TGraphicControl {
+public:
+  explicit TSplitter(TComponent* AOwner);
+
+  bool GetAutoSnap() const { return MAutoSnap; }
+  void SetAutoSnap(bool Value) { MAutoSnap = Value; }
+  bool GetBeveled() const { return MBeveled; }
+  void SetBeveled(bool Value);
+  int GetMinSize() const { return MMinSize; }
+  // At least 1.
+  void SetMinSize(int Value);
+  TResizeStyle GetResizeStyle() const { return MResizeStyle; }
+  void SetResizeStyle(TResizeStyle Value) { MResizeStyle = Value; }
+
+  TCanResizeEvent OnCanResize;
+  TNotifyEvent OnMoved;
+  TNotifyEvent OnPaint;
+
+protected:
+  ~TSplitter() override;
+  // The left button starts a drag: the control to resize is found and the
+  // limits are taken from the parent's size at that moment.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void Paint() override;
+  void RequestAlign() override;
+  // OnCanResize, which may change NewSize or refuse it.
+  virtual bool CanResize(int& NewSize);
+
+private:
+  TControl* FindControl() const;
+  void CalcSplitSize(int X, int Y, int& NewSize, int& Split) const;
+  bool DoCanResize(int& NewSize);
+  void UpdateControlSize();
+  void StopSizing();
+  void ShowLine(bool Show);
+
+  bool MAutoSnap = true;
+  bool MBeveled = false;
+  int MMinSize = 30;
+  int MMaxSize = 0;
+  TResizeStyle MResizeStyle = rsPattern;
+  TControl* MControl = nullptr;
+  TPoint MDownPos;
+  int MNewSize = 0;
+  int MSplit = 0;
+  QWidget* MLine = nullptr;
 };
 
 } // namespace ClassLib

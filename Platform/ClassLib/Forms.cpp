@@ -86,6 +86,30 @@ TRect TCustomForm::GetClientRect() const {
   return TControl::GetClientRect();
 }
 
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (!MFrameKnown && !MSizingClient) {
+    if (AWidth != GetWidth())
+      MOuterWidthGiven = true;
+    if (AHeight != GetHeight())
+      MOuterHeightGiven = true;
+  }
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TCustomForm::SetClientWidth(int Value) {
+  MSizingClient = true;
+  TWinControl::SetClientWidth(Value);
+  MSizingClient = false;
+  MOuterWidthGiven = false;
+}
+
+void TCustomForm::SetClientHeight(int Value) {
+  MSizingClient = true;
+  TWinControl::SetClientHeight(Value);
+  MSizingClient = false;
+  MOuterHeightGiven = false;
+}
+
 bool TCustomForm::IsSizeable() const {
   return MBorderStyle == bsSizeable || MBorderStyle == bsSizeToolWin;
 }
@@ -241,9 +265,19 @@ void TCustomForm::SetVisible(bool Value) {
     const TCustomForm* Before = Screen != nullptr ? Screen->GetActiveForm() : nullptr;
     const bool KeyboardInUse = Before != nullptr && Before != this && WidgetOf(Before) != nullptr &&
                                WidgetOf(Before)->testAttribute(Qt::WA_KeyboardFocusChange);
-    // With the window made, its frame is known: the outer size grows by it,
-    // the client area stays, and the form is placed with its real size.
+    // With the window made, its frame is known: the outer size grows by it
+    // and the client area stays, unless the outer size was given; the form
+    // is placed with its real size.
     Widget->winId();
+    if (!MFrameKnown) {
+      MFrameKnown = true;
+      if (MOuterWidthGiven || MOuterHeightGiven) {
+        const int Width = MOuterWidthGiven ? GetWidth() : Widget->frameGeometry().width();
+        const int Height = MOuterHeightGiven ? GetHeight() : Widget->frameGeometry().height();
+        SetBoundsFromWidget(GetLeft(), GetTop(), Width, Height);
+        ApplyBounds();
+      }
+    }
     SyncFromWidget();
     PlaceOnShow();
     ShowInState(Widget, MWindowState, false);

@@ -64,6 +64,14 @@ public:
   bool GetShowing() const override { return GetVisible(); }
   void SetEnabled(bool Value) override;
   TRect GetClientRect() const override;
+  // Until the window is first shown its frame is not known. A size given as
+  // the client size (SetClientWidth, SetClientHeight) keeps the client area
+  // then and the outer size grows by the frame; a size given as the outer
+  // size (SetBounds, SetWidth, SetHeight) keeps the outer size and the
+  // client area is what the frame leaves.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetClientWidth(int Value) override;
+  void SetClientHeight(int Value) override;
 
   // Closes the form: a modal form ends with mrCancel; otherwise OnCloseQuery
   // and OnClose decide, and closing the main form ends the application.
@@ -166,6 +174,10 @@ private:
   bool MScaled = true;
   bool MActive = false;
   bool MApplyingBounds = false;
+  bool MFrameKnown = false;
+  bool MSizingClient = false;
+  bool MOuterWidthGiven = false;
+  bool MOuterHeightGiven = false;
   int MLastClientWidth = -1;
   int MLastClientHeight = -1;
   int MModalDisabled = 0;

@@ -42,6 +42,16 @@ void PrepareBrush(QPainter& Painter, const TBrush& Brush) {
 
 } // namespace
 
+namespace {
+
+QBrush FillBrush(const TBrush& Brush) {
+  if (Brush.Bitmap != nullptr && !Brush.Bitmap->GetEmpty())
+    return QBrush(Brush.Bitmap->GetImage());
+  return QBrush(ToQColor(Brush.Color));
+}
+
+} // namespace
+
 // Rectangles follow the class library's rules: the right and bottom edges
 // lie just outside; a rectangle with corners in any order is the same
 // rectangle for Rectangle and Ellipse, while FillRect and FrameRect draw
@@ -49,7 +59,7 @@ void PrepareBrush(QPainter& Painter, const TBrush& Brush) {
 void TCanvas::FillRect(const TRect& R) {
   RequirePainter();
   if (MBrush.Style != bsClear && R.Width() > 0 && R.Height() > 0)
-    MPainter->fillRect(ToQRect(R), ToQColor(MBrush.Color));
+    MPainter->fillRect(ToQRect(R), FillBrush(MBrush));
 }
 
 void TCanvas::FrameRect(const TRect& R) {
@@ -126,6 +136,33 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   MPainter->setFont(ToQFont(MFont));
   MPainter->setPen(ToQColor(MFont.GetColor()));
   MPainter->drawText(X, Y + Metrics.ascent(), ToQString(Text));
+}
+
+void TCanvas::TextRect(const TRect& R, const std::string& Text, TTextFormat Format) {
+  RequirePainter();
+  const QString Shown = Format.Contains(tfNoPrefix) ? ToQString(Text) : StripAccelerators(Text);
+  int Flags = 0;
+  Flags |= Format.Contains(tfCenter) ? Qt::AlignHCenter
+           : Format.Contains(tfRight) ? Qt::AlignRight
+                                      : Qt::AlignLeft;
+  Flags |= Format.Contains(tfVerticalCenter) ? Qt::AlignVCenter
+           : Format.Contains(tfBottom)        ? Qt::AlignBottom
+                                              : Qt::AlignTop;
+  if (Format.Contains(tfSingleLine))
+    Flags |= Qt::TextSingleLine;
+  else if (Format.Contains(tfWordBreak))
+    Flags |= Qt::TextWordWrap;
+  const QFont Font = ToQFont(MFont);
+  MPainter->save();
+  if (!Format.Contains(tfNoClip))
+    MPainter->setClipRect(ToQRect(R));
+  MPainter->setFont(Font);
+  if (MBrush.Style != bsClear)
+    MPainter->fillRect(QFontMetrics(Font).boundingRect(ToQRect(R), Flags, Shown),
+                       FillBrush(MBrush));
+  MPainter->setPen(ToQColor(MFont.GetColor()));
+  MPainter->drawText(ToQRect(R), Flags, Shown);
+  MPainter->restore();
 }
 
 int TCanvas::TextWidth(const std::string& Text) const {

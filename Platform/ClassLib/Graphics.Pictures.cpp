@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Platform/ClassLib/Jpeg.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 
 namespace ClassLib {
@@ -114,6 +115,22 @@ void TBitmap::LoadFromBytes(const void* Data, std::size_t Size) {
 void TBitmap::SetSize(int Width, int Height) {
   QImage Image(Width > 0 ? Width : 0, Height > 0 ? Height : 0, QImage::Format_RGB32);
   Image.fill(Qt::white);
+  SetImage(Image);
+}
+
+TColor TBitmap::GetPixel(int X, int Y) const {
+  const QImage& Image = GetImage();
+  if (!Image.valid(X, Y))
+    return clNone;
+  return FromQColor(Image.pixelColor(X, Y));
+}
+
+void TBitmap::SetPixel(int X, int Y, TColor Color) {
+  if (!GetImage().valid(X, Y))
+    return;
+  QImage Image = GetImage();
+  SetImage(QImage()); // the only reference left is ours: no copy on write
+  Image.setPixelColor(X, Y, ToQColor(Color));
   SetImage(Image);
 }
 

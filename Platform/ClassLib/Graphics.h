@@ -138,12 +138,33 @@ private:
   TFontPitch MPitch;
 };
 
+class TBitmap;
+
 enum TBrushStyle { bsSolid, bsClear };
 class TBrush : public TObject {
 public:
   TColor Color = clWhite;
   TBrushStyle Style = bsSolid;
+  // A pattern that fills in place of the colour, repeated from the drawing
+  // surface's origin; not owned, null for none.
+  const TBitmap* Bitmap = nullptr;
 };
+
+// How TCanvas::TextRect places a text in its rectangle. Without tfNoPrefix
+// "&" marks an accelerator and "&&" shows one "&".
+enum TTextFormats {
+  tfLeft,
+  tfCenter,
+  tfRight,
+  tfTop,
+  tfVerticalCenter,
+  tfBottom,
+  tfSingleLine,
+  tfWordBreak,
+  tfNoClip,
+  tfNoPrefix,
+};
+using TTextFormat = TSet<TTextFormats>;
 
 enum TPenStyle { psSolid, psDash, psDot, psClear };
 class TPen : public TObject {
@@ -176,6 +197,9 @@ public:
   void MoveTo(int X, int Y);
   void LineTo(int X, int Y);
   void TextOut(int X, int Y, const std::string& Text);
+  // Draws Text in R as Format says, clipped to R; the brush fills behind the
+  // text unless its style is bsClear.
+  void TextRect(const TRect& R, const std::string& Text, TTextFormat Format);
   int TextWidth(const std::string& Text) const;
   int TextHeight(const std::string& Text) const;
   void Draw(int X, int Y, const TGraphic* Graphic);
@@ -238,6 +262,10 @@ public:
   void LoadFromBytes(const void* Data, std::size_t Size);
   // Width x Height pixels of white.
   void SetSize(int Width, int Height);
+  // One pixel (as the bitmap canvas's Pixels); outside the bitmap a read
+  // gives clNone and a write does nothing.
+  TColor GetPixel(int X, int Y) const;
+  void SetPixel(int X, int Y, TColor Color);
 };
 
 // An icon; reads icon files and keeps the largest picture they hold.

@@ -170,4 +170,12 @@ private:
   std::vector<bool> MShows;
 };
 
+// The mouse that the layer's mouse queries report instead of the real one
+// (Controls.Mouse.cpp): the buttons held as the device names them and whether
+// the desktop swaps them; the cursor's screen position. ResetMouse returns to
+// the real mouse.
+void SetMouseButtons(bool LeftDown, bool RightDown, bool MiddleDown, bool Swapped);
+void SetCursorPosition(TPoint ScreenPos);
+void ResetMouse();
+
 } // namespace ClassLib::Testing

@@ -1,0 +1,234 @@
+#include "Controls/Componentsavers.h"
+
+#include <optional>
+
+#include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/ExtCtrls.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdCtrls.h"
+
+using namespace ClassLib;
+
+// The unit's initialisation: the savers every form-state saver uses.
+namespace {
+const bool Registered = [] {
+  TFormStateSaver::RegisterComponentSavers({&SaverClass<TFormSaver>,
+                                            &SaverClass<TButtonControlSaver>,
+                                            &SaverClass<TSplitterSaver>,
+                                            &SaverClass<TPageControlSaver>});
+  return true;
+}();
+} // namespace
+
+void ComponentsaversUnit() {
+  (void)Registered;
+}
+
+namespace {
+
+// A value of the expected type; one of another type counts as missing.
+std::optional<int> IntegerValue(const TRegistry* Registry, const std::string& Name) {
+  if (Registry->GetDataType(Name) != rdInteger)
+    return std::nullopt;
+  return Registry->ReadInteger(Name);
+}
+
+std::optional<std::string> StringValue(const TRegistry* Registry, const std::string& Name) {
+  if (Registry->GetDataType(Name) != rdString)
+    return std::nullopt;
+  return Registry->ReadString(Name);
+}
+
+bool IsSizeable(const TCustomForm* Form) {
+  return Form->GetBorderStyle() == bsSizeable || Form->GetBorderStyle() == bsSizeToolWin;
+}
+
+} // namespace
+
+std::string ComponentSubKey(const TComponent* Component) {
+  const int Width = Screen != nullptr ? Screen->GetWidth() : 0;
+  const int Height = Screen != nullptr ? Screen->GetHeight() : 0;
+  return Component->GetName() + " at " + std::to_string(Width) + "x" + std::to_string(Height);
+}
+
+// --- TFormSaver -------------------------------------------------------------------
+
+TComponentClass TFormSaver::GetClassType() const {
+  return &IsOfClass<TForm>;
+}
+
+void TFormSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
+  auto* Form = dynamic_cast<TCustomForm*>(Component);
+  const std::string SubKey = ComponentSubKey(Component);
+  if (Form == nullptr || !Registry->KeyExists(SubKey) || !Registry->OpenKey(SubKey, false))
+    return;
+  const bool Sizeable = IsSizeable(Form);
+  const std::optional<int> Left = IntegerValue(Registry, "Left");
+  const std::optional<int> Top = IntegerValue(Registry, "Top");
+  const std::optional<int> Width = Sizeable ? IntegerValue(Registry, "Width") : std::nullopt;
+  const std::optional<int> Height = Sizeable ? IntegerValue(Registry, "Height") : std::nullopt;
+  if (Left || Top || Width || Height) {
+    Form->SetBounds(Left.value_or(Form->GetLeft()), Top.value_or(Form->GetTop()),
+                    Width.value_or(Form->GetWidth()), Height.value_or(Form->GetHeight()));
+    // Placed where it was: the class library no longer centres it.
+    Form->SetPosition(poDesigned);
+  }
+  if (Sizeable)
+    if (const std::optional<int> Maximized = IntegerValue(Registry, "Maximized"))
+      Form->SetWindowState(*Maximized != 0 ? wsMaximized : wsNormal);
+}
+
+void TFormSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
+  auto* Form = dynamic_cast<TCustomForm*>(Component);
+  if (Form == nullptr || !Registry->OpenKey(ComponentSubKey(Component), true))
+    return;
+  const bool Sizeable = IsSizeable(Form);
+  if (Form->GetWindowState() == wsNormal) {
+    Registry->WriteInteger("Left", Form->GetLeft());
+    Registry->WriteInteger("Top", Form->GetTop());
+    if (Sizeable) {
+      Registry->WriteInteger("Width", Form->GetWidth());
+      Registry->WriteInteger("Height", Form->GetHeight());
+    }
+  }
+  if (Sizeable)
+    Registry->WriteBool("Maximized", Form->GetWindowState() == wsMaximized);
+}
+
+// --- TButtonControlSaver ----------------------------------------------------------
+
+TComponentClass TButtonControlSaver::GetClassType() const {
+  return &IsOfClass<TButtonControl>;
+}
+
+void TButtonControlSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
+  if (auto* Button = dynamic_cast<TButtonControl*>(Component))
+    if (const std::optional<int> Checked = IntegerValue(Registry, Component->GetName()))
+      Button->SetChecked(*Checked != 0);
+}
+
+void TButtonControlSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
+  if (auto* Button = dynamic_cast<TButtonControl*>(Component))
+    Registry->WriteBool(Component->GetName(), Button->GetChecked());
+}
+
+// --- TCustomEditSaver -------------------------------------------------------------
+
+TComponentClass TCustomEditSaver::GetClassType() const {
+  return &IsOfClass<TCustomEdit>;
+}
+
+void TCustomEditSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
+  if (auto* Edit = dynamic_cast<TCustomEdit*>(Component))
+    if (const std::optional<std::string> Text = StringValue(Registry, Component->GetName()))
+      Edit->SetText(*Text);
+}
+
+void TCustomEditSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
+  if (auto* Edit = dynamic_cast<TCustomEdit*>(Component))
+    Registry->WriteString(Component->GetName(), Edit->GetText());
+}
+
+// --- TSplitterSaver ---------------------------------------------------------------
+
+TComponentClass TSplitterSaver::GetClassType() const {
+  return &IsOfClass<TSplitter>;
+}
+
+TControl* TSplitterSaver::FindControl(const TSplitter* Splitter) {
+  const TWinControl* Parent = Splitter->GetParent();
+  if (Parent == nullptr)
+    return nullptr;
+  TPoint P{Splitter->GetLeft(), Splitter->GetTop()};
+  switch (Splitter->GetAlign()) {
+  case alLeft:
+    P.X -= 1;
+    break;
+  case alRight:
+    P.X += Splitter->GetWidth();
+    break;
+  case alTop:
+    P.Y -= 1;
+    break;
+  case alBottom:
+    P.Y += Splitter->GetHeight();
+    break;
+  default:
+    return nullptr;
+  }
+  const bool Before = Splitter->GetAlign() == alTop || Splitter->GetAlign() == alLeft;
+  for (int I = 0; I < Parent->GetControlCount(); ++I) {
+    TControl* Control = Parent->GetControl(I);
+    if (!Control->GetVisible() || !Control->GetEnabled())
+      continue;
+    TRect R = Control->GetBoundsRect();
+    if (R.Width() == 0) {
+      if (Before)
+        --R.Left;
+      else
+        ++R.Right;
+    }
+    if (R.Height() == 0) {
+      if (Before)
+        --R.Top;
+      else
+        ++R.Bottom;
+    }
+    if (R.Contains(P))
+      return Control;
+  }
+  return nullptr;
+}
+
+void TSplitterSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
+  auto* Splitter = dynamic_cast<TSplitter*>(Component);
+  TControl* Control = Splitter != nullptr ? FindControl(Splitter) : nullptr;
+  const std::string SubKey = ComponentSubKey(Component);
+  if (Control == nullptr || !Registry->KeyExists(SubKey) || !Registry->OpenKey(SubKey, false))
+    return;
+  const TAlign Align = Splitter->GetAlign();
+  if (Align == alLeft || Align == alRight) {
+    if (const std::optional<int> Width = IntegerValue(Registry, "ControlWidth"))
+      Control->SetWidth(*Width);
+  } else if (const std::optional<int> Height = IntegerValue(Registry, "ControlHeight")) {
+    Control->SetHeight(*Height);
+  }
+}
+
+void TSplitterSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
+  auto* Splitter = dynamic_cast<TSplitter*>(Component);
+  TControl* Control = Splitter != nullptr ? FindControl(Splitter) : nullptr;
+  if (Control == nullptr || !Registry->OpenKey(ComponentSubKey(Component), true))
+    return;
+  const TAlign Align = Splitter->GetAlign();
+  if (Align == alLeft || Align == alRight)
+    Registry->WriteInteger("ControlWidth", Control->GetWidth());
+  else
+    Registry->WriteInteger("ControlHeight", Control->GetHeight());
+}
+
+// --- TPageControlSaver ------------------------------------------------------------
+
+TComponentClass TPageControlSaver::GetClassType() const {
+  return &IsOfClass<TPageControl>;
+}
+
+void TPageControlSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
+  auto* Pages = dynamic_cast<TPageControl*>(Component);
+  if (Pages == nullptr)
+    return;
+  const std::optional<std::string> Name = StringValue(Registry, Component->GetName());
+  if (!Name)
+    return;
+  for (int I = 0; I < Pages->GetPageCount(); ++I)
+    if (Pages->GetPage(I)->GetName() == *Name) {
+      Pages->SetActivePage(Pages->GetPage(I));
+      return;
+    }
+}
+
+void TPageControlSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
+  auto* Pages = dynamic_cast<TPageControl*>(Component);
+  if (Pages != nullptr && Pages->GetActivePage() != nullptr)
+    Registry->WriteString(Component->GetName(), Pages->GetActivePage()->GetName());
+}

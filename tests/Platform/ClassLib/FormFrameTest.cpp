@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "Platform/ClassLib/Forms.h"
+#include "tests/support/GuiTest.h"
+
+using namespace ClassLib;
+
+namespace {
+
+class FormFrame : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    Form.reset(new TestSupport::TResourceForm(nullptr));
+  }
+  void TearDown() override {
+    Form.reset();
+    TGuiTest::TearDown();
+  }
+  TestSupport::TOwned<TestSupport::TResourceForm> Form;
+};
+
+} // namespace
+
+TEST_F(FormFrame, AClientSizeGivenBeforeTheFirstShowKeepsTheClientArea) {
+  Form->SetClientWidth(300);
+  Form->SetClientHeight(200);
+  Form->Show();
+  EXPECT_EQ(Form->GetClientWidth(), 300);
+  EXPECT_EQ(Form->GetClientHeight(), 200);
+  EXPECT_GE(Form->GetWidth(), 300);
+  EXPECT_GE(Form->GetHeight(), 200);
+}
+
+TEST_F(FormFrame, AnOuterSizeGivenBeforeTheFirstShowKeepsTheOuterSize) {
+  Form->SetBounds(10, 20, 300, 200);
+  Form->Show();
+  EXPECT_EQ(Form->GetBoundsRect(), Bounds(10, 20, 300, 200));
+  EXPECT_LE(Form->GetClientWidth(), 300);
+  EXPECT_LE(Form->GetClientHeight(), 200);
+  // Each axis counts as it was given last.
+  TestSupport::TOwned<TestSupport::TResourceForm> Mixed(new TestSupport::TResourceForm(nullptr));
+  Mixed->SetBounds(0, 0, 300, 200);
+  Mixed->SetClientWidth(250);
+  Mixed->Show();
+  EXPECT_EQ(Mixed->GetClientWidth(), 250);
+  EXPECT_EQ(Mixed->GetHeight(), 200);
+}
