@@ -284,6 +284,58 @@ TEST(HostileFileTest, LyingItemBlocksAreRefused) {
   }
 }
 
+// Tables and lists whose numbers lie about the file: each is refused as an
+// invalid file before anything is allocated by the number.
+TEST(HostileFileTest, LyingTablesAndCountsAreRefused) {
+  TestSupport::TScratchFolder Folder;
+  const std::string Bytes = MakeProject(Folder);
+  const std::size_t TablePosition = Load(Bytes, 103, 6);
+  const std::size_t Entries = Load(Bytes, TablePosition, 4);
+  const int FormList = static_cast<int>(Load(Bytes, 119, 4));
+  struct TCase {
+    const char* Name;
+    std::string Contents;
+  };
+  std::vector<TCase> Cases;
+  auto Lie = [&](const char* Name, auto Change) {
+    std::string Copy = Bytes;
+    Change(Copy);
+    Cases.push_back({Name, Copy});
+  };
+  Lie("every block at the same bytes", [&](std::string& B) {
+    for (std::size_t Index = 0; Index < Entries; ++Index) {
+      Store(B, TablePosition + 4 + 15 * Index + 4, 256, 6);
+      Store(B, TablePosition + 4 + 15 * Index + 10, 16, 4);
+    }
+  });
+  Lie("table of 2^31 entries", [&](std::string& B) { Store(B, TablePosition, 0x80000000u, 4); });
+  Lie("table of 2^32-1 entries", [&](std::string& B) { Store(B, TablePosition, 0xFFFFFFFFu, 4); });
+  Lie("table position 2^48-1", [&](std::string& B) { Store(B, 103, 0xFFFFFFFFFFFFull, 6); });
+  Lie("65535 forms in a list of one", [&](std::string& B) { Store(B, 117, 0xFFFF, 2); });
+  Lie("65535 forms naming one block", [&](std::string& B) {
+    const int Form = static_cast<int>(Load(BlockBytes(B, FormList), 0, 4));
+    std::string List;
+    for (int Index = 0; Index < 0xFFFF; ++Index)
+      List += std::string(reinterpret_cast<const char*>(&Form), 4);
+    B = ReplaceBlock(B, FormList, List);
+    Store(B, 117, 0xFFFF, 2);
+  });
+  Lie("65535 forms naming no block", [&](std::string& B) {
+    std::string List;
+    for (int Index = 0; Index < 0xFFFF; ++Index) {
+      const int Missing = 1000 + Index;
+      List += std::string(reinterpret_cast<const char*>(&Missing), 4);
+    }
+    B = ReplaceBlock(B, FormList, List);
+    Store(B, 117, 0xFFFF, 2);
+  });
+  for (const TCase& Case : Cases) {
+    const std::string Path = Folder / "bad.ctrprj";
+    TestSupport::WriteWholeFile(Path, Case.Contents);
+    EXPECT_THROW(TTranslationProject Project(Path), Translation::EInvalidFile) << Case.Name;
+  }
+}
+
 // Files no editor writes but whose content is sound: each opens, and stays
 // usable through walks, edits in every language, a save and a second open.
 TEST(HostileFileTest, OddButSoundFilesStayUsable) {

@@ -354,7 +354,8 @@ void TTranslationProjectImpl::ReadProjectInfo() {
     const std::string Code = Lang->GetAttribute("Code")->GetValue();
     if (!IsLanguageCode(Code))
       InvalidFile("'" + Code + "' is an invalid language code.");
-    if (ContainsLanguage(Code))
+    // (A translator's file has its own test of its one further language.)
+    if (MType != Translation::TTranslationProject::TRANSLATORS_FILE && ContainsLanguage(Code))
       InvalidFile("Language '" + Code + "' already exist in the translation project.");
     MLanguages.push_back(Code);
     if (Lang->HasAttribute("Selected") && Lang->GetAttribute("Selected")->GetValue() == "FALSE")
