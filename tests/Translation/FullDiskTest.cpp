@@ -87,25 +87,20 @@ TEST(FullDiskTest, CreatingOnAFullDiskLeavesNoFile) {
 
 // The user's file and the work file on one small disk, filled to many levels
 // before the user's session: an edit, a save, an image, a copy for the user.
-TEST(FullDiskTest, EverySessionOnAFullDiskLeavesOldOrNewFiles) {
-  TestSupport::TScratchFolder Folder;
-  std::filesystem::create_directory(Folder / "disk");
-  TestSupport::TSmallDisk Disk(Folder / "disk", DISK_SIZE);
-  if (!Disk.Mounted())
-    GTEST_SKIP() << Disk.Reason();
-  const std::string User = Folder / "disk/user.ctrprj";
-  const std::string Work = Folder / "disk/work.ctrprj";
+void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere) {
+  const std::string User = Disk + "/user.ctrprj";
+  const std::string Work = Disk + "/work.ctrprj";
   std::string Saved;
   {
-    const std::string Made = Folder / "made.ctrprj";
+    const std::string Made = Elsewhere + "/made.ctrprj";
     TTranslationProject Project(Made, "en");
     Project.AddForm("Main");
     Translation::TText Text("Greeting");
     Text.SetText("en", TUnicode("old"));
     Project.AddTextList()->Add(Text);
     Project.Close();
-    ASSERT_TRUE(Project.Copy(Folder / "user.ctrprj"));
-    Saved = TestSupport::ReadWholeFile(Folder / "user.ctrprj");
+    ASSERT_TRUE(Project.Copy(Elsewhere + "/user.ctrprj"));
+    Saved = TestSupport::ReadWholeFile(Elsewhere + "/user.ctrprj");
   }
   const std::string Image = TestSupport::Pattern(30000, 7);
   int Levels = 0;
@@ -114,7 +109,7 @@ TEST(FullDiskTest, EverySessionOnAFullDiskLeavesOldOrNewFiles) {
     ++Levels;
     TestSupport::WriteWholeFile(User, Saved);
     TestSupport::WriteWholeFile(Work, Saved);
-    Fill(Folder / "disk", Left);
+    Fill(Disk, Left);
     bool Copied = false;
     try {
       TTranslationProject Project(Work);
@@ -131,7 +126,7 @@ TEST(FullDiskTest, EverySessionOnAFullDiskLeavesOldOrNewFiles) {
     } catch (const TestSupport::EFatalCall& Fatal) {
       ADD_FAILURE() << "left " << Left << ": " << Fatal.what();
     }
-    std::filesystem::remove(Folder / "disk/filler");
+    std::filesystem::remove(Disk + "/filler");
     const std::string UserContent = Content(User);
     const std::string WorkContent = Content(Work);
     EXPECT_EQ(UserContent, Copied ? "new" : "old") << "left " << Left;
@@ -140,13 +135,34 @@ TEST(FullDiskTest, EverySessionOnAFullDiskLeavesOldOrNewFiles) {
     Succeeded += Copied ? 1 : 0;
     // Nothing but the two files stays on the disk.
     int Files = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder / "disk"))
-      (void)Entry, ++Files;
+    for (const auto& Entry : std::filesystem::directory_iterator(Disk))
+      Files += Entry.path().filename() == "lost+found" ? 0 : 1;
     EXPECT_EQ(Files, 2) << "left " << Left;
   }
   // The levels reach from nothing free to room for the whole session.
   EXPECT_GT(Succeeded, 0);
   EXPECT_LT(Succeeded, Levels);
+}
+
+TEST(FullDiskTest, EverySessionOnAFullMemoryDiskLeavesOldOrNewFiles) {
+  TestSupport::TScratchFolder Folder;
+  std::filesystem::create_directory(Folder / "disk");
+  TestSupport::TSmallDisk Disk(Folder / "disk", DISK_SIZE);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  SessionsOnAFullDisk(Folder / "disk", Folder.Path());
+}
+
+// A disk-backed file system keeps what it allocated for a refused growth
+// differently from a memory one.
+TEST(FullDiskTest, EverySessionOnAFullExt4DiskLeavesOldOrNewFiles) {
+  TestSupport::TScratchFolder Folder;
+  std::filesystem::create_directory(Folder / "disk");
+  TestSupport::TExt4Disk Disk(Folder / "disk", Folder / "disk.img", 2 * 1024 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  std::filesystem::remove_all(Folder / "disk/lost+found");
+  SessionsOnAFullDisk(Folder / "disk", Folder.Path());
 }
 
 } // namespace
