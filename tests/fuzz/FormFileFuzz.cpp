@@ -1,14 +1,20 @@
 // The reader of form-description files on untrusted bytes: whatever it
 // returns has identifiers for names, classes, and UTF-8 texts without zero
-// bytes. Anything else aborts and is a finding.
+// bytes; and the import of the file into a new project, twice, reaches none
+// of the model's fatal checks. Anything else aborts and is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/Translation/FormUtils.h"
 #include "Include/Cpp/Translation/FormUtils.Reader.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "tests/support/ScratchFile.h"
 
 namespace {
@@ -49,6 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       Check(IsUTF8(*Text));
       Check(Text->find('\0') == std::string::npos);
     }
+  }
+
+  static const TestSupport::TScratchFile ProjectFile("FormFileFuzzProject");
+  // Warnings about left-out objects go nowhere.
+  static const struct TQuiet : Utils::AMessageBoxHandler {
+    TQuiet() { Utils::SetMessageBoxHandler(this); }
+    int MessageBox(const Utils::TMessageBoxRequest&) override { return Utils::IDOK; }
+  } Quiet;
+  FileUtils::DeleteFile(ProjectFile.Path());
+  {
+    Translation::TTranslationProject Project(ProjectFile.Path(), "en");
+    std::set<std::string> NewComponents;
+    const std::string ID = Translation::FormUtils::ImportForm(Project, NewComponents, Scratch.Path());
+    Check(ID.empty() == Objects.empty());
+    Check(Translation::FormUtils::ImportForm(Project, NewComponents, Scratch.Path()) == ID);
   }
   return 0;
 }

@@ -1,0 +1,104 @@
+// 50 form files of 200 objects each imported into a project, new and again.
+// Each should take under 1 s.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "Include/Cpp/Translation/FormUtils.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+
+using Translation::TTranslationProject;
+
+namespace {
+
+const std::filesystem::path& Folder() {
+  static const std::filesystem::path Path = [] {
+    const std::filesystem::path Made =
+        std::filesystem::temp_directory_path() / ("formimportbench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(Made);
+    return Made;
+  }();
+  return Path;
+}
+
+struct TRemoveFolder {
+  ~TRemoveFolder() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(Folder(), Ignored);
+  }
+} RemoveFolder;
+
+// 50 form files of 200 objects: a caption on each, a hint on every other,
+// some wrapped over two lines and some lists.
+const std::set<std::string>& FormFiles() {
+  static const std::set<std::string> Files = [] {
+    std::set<std::string> Made;
+    for (int Form = 0; Form < 50; ++Form) {
+      std::string Text = "object Form" + std::to_string(Form) + ": TForm" + std::to_string(Form) +
+                         "\r\n  Left = 0\r\n  Caption = 'Form number " + std::to_string(Form) + "'\r\n";
+      for (int Object = 1; Object < 200; ++Object) {
+        const std::string Name = "Control" + std::to_string(Object);
+        Text += "  object " + Name + ": TButton\r\n    Left = 8\r\n    Top = " + std::to_string(Object) + "\r\n";
+        if (Object % 10 == 0)
+          Text += "    Items.Strings = (\r\n      'First item'\r\n      'Second item')\r\n";
+        else if (Object % 3 == 0)
+          Text += "    Caption = \r\n      'A caption long enough to be wrapped by the designer ' +\r\n"
+                  "      'over two lines, it''s " + std::to_string(Object) + "'\r\n";
+        else
+          Text += "    Caption = '&Caption '#8470' " + std::to_string(Object) + "'\r\n";
+        if (Object % 2 == 0)
+          Text += "    Hint = 'Hint of " + Name + "'\r\n";
+        Text += "    TabOrder = " + std::to_string(Object) + "\r\n  end\r\n";
+      }
+      Text += "end\r\n";
+      const std::string File = (Folder() / ("Form" + std::to_string(Form) + ".dfm")).string();
+      std::ofstream(File, std::ios::binary) << Text;
+      Made.insert(File);
+    }
+    return Made;
+  }();
+  return Files;
+}
+
+void ImportAll(TTranslationProject& Project, std::set<std::string>& NewComponents) {
+  for (const std::string& File : FormFiles())
+    if (Translation::FormUtils::ImportForm(Project, NewComponents, File).empty())
+      std::abort();
+}
+
+void BM_ImportForms(benchmark::State& State) {
+  FormFiles();
+  static int Run = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    const std::string File = (Folder() / ("import" + std::to_string(Run++) + ".ctrprj")).string();
+    auto Project = std::make_unique<TTranslationProject>(File, "en");
+    std::set<std::string> NewComponents;
+    State.ResumeTiming();
+    ImportAll(*Project, NewComponents);
+    State.PauseTiming();
+    Project.reset();
+    std::filesystem::remove(File);
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ImportForms)->Unit(benchmark::kMillisecond);
+
+void BM_ReimportForms(benchmark::State& State) {
+  const std::string File = (Folder() / "reimport.ctrprj").string();
+  std::filesystem::remove(File);
+  auto Project = std::make_unique<TTranslationProject>(File, "en");
+  std::set<std::string> NewComponents;
+  ImportAll(*Project, NewComponents);
+  for (auto _ : State)
+    ImportAll(*Project, NewComponents);
+}
+BENCHMARK(BM_ReimportForms)->Unit(benchmark::kMillisecond);
+
+} // namespace
