@@ -20,6 +20,7 @@
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
@@ -354,8 +355,8 @@ void TTranslationProjectImpl::ReadProjectInfo() {
     if (Lang->HasAttribute("Selected") && Lang->GetAttribute("Selected")->GetValue() == "FALSE")
       MDeselectedLanguages.insert(StringUtils::UpperCase(Code));
   }
-  if (MType == Translation::TTranslationProject::TRANSLATORS_FILE && MLanguages.empty())
-    InvalidFile("Secondary language has not been defined for translator's file.");
+  if (MType == Translation::TTranslationProject::TRANSLATORS_FILE)
+    CheckTranslatorsFileLanguages();
   if (Element->HasAttribute("Label"))
     MLabel = TUnicode(Element->GetAttribute("Label")->GetValue());
   if (Element->HasElement("Comment"))
@@ -363,6 +364,22 @@ void TTranslationProjectImpl::ReadProjectInfo() {
   if (Element->HasAttribute("TestFile"))
     MTestFile = TUnicode(Element->GetAttribute("TestFile")->GetValue());
   MProjectInfoChanged = false;
+}
+
+// A translator's file holds its default language and exactly one other, by
+// which its values are read and imported into a project: a file made
+// elsewhere with another set is refused here rather than met halfway
+// through an import.
+void TTranslationProjectImpl::CheckTranslatorsFileLanguages() const {
+  if (MLanguages.empty())
+    InvalidFile("Secondary language has not been defined for translator's file.");
+  if (MLanguages.size() > 1)
+    InvalidFile("A translator's file has more than one secondary language.");
+  const std::string& Second = MLanguages.front();
+  if (!IsLanguageCode(Second))
+    InvalidFile("'" + Second + "' is an invalid language code.");
+  if (StringUtils::UpperCase(Second) == StringUtils::UpperCase(MDefaultLanguage))
+    InvalidFile("DefaultLang and SecondLang has to be different.");
 }
 
 void TTranslationProjectImpl::BuildProjectInfo() {

@@ -253,6 +253,7 @@ private:
   void Load();
   void LoadContent();
   void ReadProjectInfo();
+  void CheckTranslatorsFileLanguages() const;
   void BuildProjectInfo();
   void ReadImages();
   void ReadFormList();

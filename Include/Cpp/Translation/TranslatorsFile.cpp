@@ -1,0 +1,131 @@
+// The export of a translator's file: the new file, its project properties and
+// its forms; the lists and items are copied by TranslatorsFile.Copy.cpp and
+// the links set by TranslatorsFile.Links.cpp.
+#include "Include/Cpp/Translation/TranslatorsFile.h"
+
+#include <memory>
+#include <string>
+
+#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/MessageList.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Include/Cpp/Translation/TranslatorsFile_p.h"
+#include "Include/Cpp/Utils/Tracker.h"
+
+namespace Translation::TranslatorsFile {
+
+namespace {
+
+// Fills the new file; false when it refused an image.
+bool CopyProject(const std::string& Language, const TTranslationProject& Project,
+                 TTranslationProject& NewFile) {
+  NewFile.SetID(Project.GetID());
+  NewFile.SetLabel(Project.GetLabel());
+  NewFile.SetComment(Project.GetComment());
+  NewFile.SetVersion(Project.GetVersion());
+  NewFile.SetBackVersion(Project.GetBackVersion());
+  NewFile.SetTestFile(Project.GetTestFile());
+
+  IDRefMap IDRefs;
+  const int Forms = Project.FormCount();
+  for (int Index = 0; Index < Forms; ++Index)
+    if (!CopyForm(NewFile, Project.GetForm(Index), IDRefs))
+      return false;
+  const int TextLists = Project.TextListCount();
+  for (int Index = 0; Index < TextLists; ++Index)
+    if (!CopyTextList(Project.GetTextList(Index), NewFile.AddTextList(), Language, IDRefs))
+      return false;
+  const int MessageLists = Project.MessageListCount();
+  for (int Index = 0; Index < MessageLists; ++Index)
+    if (!CopyMessageList(Project.GetMessageList(Index), NewFile.AddMessageList(), Language, IDRefs))
+      return false;
+  ConvertLinks(Project, NewFile, IDRefs);
+  // Set again last: a file that raises its Version at its first change of
+  // content would otherwise end one above the project when that change came
+  // after the copy of the Version (no label and no comment).
+  NewFile.SetVersion(Project.GetVersion());
+  return true;
+}
+
+} // namespace
+
+// The new file is saved by an explicit Close on the success path only; a file
+// that cannot be completed, for lack of room or because of an exception, is
+// deleted, so that nothing that looks like a translator's file stays behind.
+bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
+                           const FileUtils::TFileName& Dest) {
+  TRACK("ExportTranslatorsFile");
+  if (!FileUtils::CanOverwriteFile(Dest))
+    InvariantTest("CanOverwriteFile(Dest)",
+                  "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
+                  "ExportTranslatorsFile", SOURCE_MODULE, __LINE__);
+  FileUtils::DeleteFile(Dest);
+
+  std::unique_ptr<TTranslationProject> NewFile;
+  bool Written = false;
+  try {
+    NewFile = std::make_unique<TTranslationProject>(Dest, Project.GetDefaultLanguage(), Language);
+    if (CopyProject(Language, Project, *NewFile)) {
+      NewFile->Close();
+      Written = true;
+    }
+  } catch (const EOutOfDiskSpace&) {
+    Written = false;
+  } catch (...) {
+    NewFile.reset();
+    FileUtils::DeleteFile(Dest);
+    throw;
+  }
+  NewFile.reset();
+  if (!Written)
+    FileUtils::DeleteFile(Dest);
+  return Written;
+}
+
+bool CopyForm(TTranslationProject& NewFile, TConstFormPointer Form, IDRefMap& IDRefs) {
+  TRACK("CopyForm");
+  ImageIDMap ImageIDs;
+  NewFile.AddForm(Form->GetID());
+  TFormPointer NewForm = NewFile.GetForm(NewFile.FormCount() - 1);
+  if (!CopyImages(Form->GetImageList(), NewForm->GetImageList(), ImageIDs))
+    return false;
+  NewForm->SetLabel(Form->GetLabel());
+  NewForm->SetComment(Form->GetComment());
+  NewForm->SetImage(TranslateImageID(ImageIDs, Form->GetImage()));
+  // After the image: another image resets the rectangle.
+  int Left, Top, Right, Bottom;
+  Form->GetImageRect(Left, Top, Right, Bottom);
+  NewForm->SetImageRect(Left, Top, Right, Bottom);
+
+  const std::string Language = NewFile.GetSecondLanguage();
+  NewForm->SetCaption("", Form->GetCaption(""));
+  NewForm->SetVersion("", Form->GetVersion(""));
+  NewForm->SetCaption(Language, Form->GetCaption(Language));
+  NewForm->SetNote(Language, Form->GetNote(Language));
+  NewForm->SetVersion(Language, Form->GetVersion(Language));
+
+  const int Components = Form->ComponentCount();
+  for (int Index = 0; Index < Components; ++Index) {
+    const TConstComponentPointer Component = Form->GetComponent(Index);
+    NewForm->AddComponent(CopyComponent(Component, Language, ImageIDs));
+    IDRefs[Component->GetIDRef()] =
+        NewForm->GetComponent(NewForm->ComponentCount() - 1)->GetIDRef();
+  }
+  const int TextLists = Form->TextListCount();
+  for (int Index = 0; Index < TextLists; ++Index)
+    if (!CopyTextList(Form->GetTextList(Index), NewForm->AddTextList(), Language, IDRefs))
+      return false;
+  const int MessageLists = Form->MessageListCount();
+  for (int Index = 0; Index < MessageLists; ++Index)
+    if (!CopyMessageList(Form->GetMessageList(Index), NewForm->AddMessageList(), Language, IDRefs))
+      return false;
+  return true;
+}
+
+} // namespace Translation::TranslatorsFile
