@@ -68,12 +68,6 @@ QString RawText(const QTextEdit* Widget) {
   return Text;
 }
 
-struct TInternal {
-  int& Counter;
-  explicit TInternal(int& C) : Counter(C) { ++Counter; }
-  ~TInternal() { --Counter; }
-};
-
 } // namespace
 
 TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
@@ -81,7 +75,7 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
   QTextEdit* Widget = Edit(this);
   Widget->setAcceptRichText(false);
   QObject::connect(Widget, &QTextEdit::textChanged, Widget, [this] {
-    if (MInternal == 0)
+    if (!ChangingWidget())
       SafeDispatch(this, [this] { Change(); });
   });
   // A multi-line field is not selected whole when entered.
@@ -96,7 +90,7 @@ void TCustomRichEdit::Configure() {
   QTextEdit* Widget = Edit(this);
   if (Widget == nullptr)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   Widget->setReadOnly(GetReadOnly());
   Widget->setTextInteractionFlags(GetReadOnly()
                                       ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
@@ -125,7 +119,7 @@ void TCustomRichEdit::SetText(const std::string& Value) {
   if (Text == RawText(Widget))
     return;
   {
-    TInternal Guard(MInternal);
+    TWidgetChange Guard(this);
     Widget->setPlainText(Text);
     ApplyFormatRect();
   }
@@ -163,7 +157,7 @@ unsigned TCustomRichEdit::GetDialogCode() const {
 }
 
 void TCustomRichEdit::FontChanged() {
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   TCustomEdit::FontChanged();
   if (QTextEdit* Widget = Edit(this))
     Widget->document()->setDefaultFont(ToQFont(*GetFont()));
@@ -173,7 +167,7 @@ void TCustomRichEdit::ColorChanged() {
   QTextEdit* Widget = Edit(this);
   if (Widget == nullptr)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   QPalette Palette = Widget->palette();
   for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
     Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
@@ -328,7 +322,7 @@ void TCustomRichEdit::ApplyFormatRect() {
   QTextEdit* Widget = Edit(this);
   if (Widget == nullptr || !MHasFormatRect)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   QTextFrame* Root = Widget->document()->rootFrame();
   QTextFrameFormat Format = Root->frameFormat();
   Format.setLeftMargin(std::max(0, MFormatRect.Left));

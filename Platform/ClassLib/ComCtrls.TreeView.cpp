@@ -225,11 +225,7 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
   QTreeWidgetItem* Current = Tree->currentItem();
   std::vector<QTreeWidgetItem*> Expanded;
   CollectExpanded(MItem, Expanded);
-  ++View->MQuiet;
-  struct TQuiet {
-    TCustomTreeView* View;
-    ~TQuiet() { --View->MQuiet; }
-  } Quiet{View};
+  TWidgetChange Quiet(View);
   TakeFrom(Tree, MItem);
   QTreeWidgetItem* Parent =
       Destination == nullptr ? nullptr : IntoChild ? Destination->MItem : Destination->MItem->parent();
@@ -492,7 +488,7 @@ TTreeNode* TCustomTreeView::NodeOf(QTreeWidgetItem* Item) {
 }
 
 void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {
-  if (MQuiet > 0 || MClosing || IsDestroying())
+  if (ChangingWidget() || MClosing || IsDestroying())
     return;
   TTreeNode* Node = NodeOf(Current);
   SafeDispatch(this, [this, Node] { Change(Node); });

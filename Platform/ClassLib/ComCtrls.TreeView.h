@@ -212,8 +212,6 @@ private:
   bool MShowLines = true;
   bool MShowButtons = true;
   TBorderStyle MBorderStyle = bsSingle;
-  // Set while the layer itself moves the current item: no change event.
-  int MQuiet = 0;
   bool MClosing = false;
 };
 

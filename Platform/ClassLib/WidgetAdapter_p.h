@@ -60,6 +60,20 @@ protected:
   }
 };
 
+// Marks, for its life, a change of Control's widget that the layer itself
+// makes, so that the widget's change signals are not taken for the user's
+// (TWinControl::ChangingWidget). Marks may nest.
+class TWidgetChange {
+public:
+  explicit TWidgetChange(TWinControl* Control) : MControl(Control) { ++MControl->MWidgetChanges; }
+  ~TWidgetChange() { --MControl->MWidgetChanges; }
+  TWidgetChange(const TWidgetChange&) = delete;
+  TWidgetChange& operator=(const TWidgetChange&) = delete;
+
+private:
+  TWinControl* MControl;
+};
+
 // The control that Object shows, or null.
 inline TControl* ControlOf(QObject* Object) {
   auto* Link = dynamic_cast<TWidgetLink*>(Object);
