@@ -168,10 +168,7 @@ void TCustomRichEdit::ColorChanged() {
   if (Widget == nullptr)
     return;
   TWidgetChange Guard(this);
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TCustomEdit::ColorChanged();
   Widget->setAutoFillBackground(false);
 }

@@ -592,10 +592,7 @@ void TCustomTreeView::ColorChanged() {
   QTreeWidget* Tree = TreeOf(this);
   if (Tree == nullptr)
     return;
-  QPalette Palette = Tree->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Tree->setPalette(Palette);
+  SetPaletteColor(Tree, QPalette::Base, ToQColor(GetColor()));
 }
 
 } // namespace ClassLib

@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QRect>
 #include <QMessageBox>
+#include <QPalette>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -41,6 +43,15 @@ inline QRect ToQRect(const TRect& R) {
 }
 
 QFont ToQFont(const TFont& Font);
+
+// Gives Role of Widget's palette the colour Color, whether or not its window
+// is the active one.
+inline void SetPaletteColor(QWidget* Widget, QPalette::ColorRole Role, const QColor& Color) {
+  QPalette Palette = Widget->palette();
+  Palette.setColor(QPalette::Active, Role, Color);
+  Palette.setColor(QPalette::Inactive, Role, Color);
+  Widget->setPalette(Palette);
+}
 
 // Key translation between Qt and the class library (Controls.Keys.cpp).
 WORD VirtualKeyFromQt(int QtKey, unsigned QtModifiers);

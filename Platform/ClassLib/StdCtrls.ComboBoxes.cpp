@@ -198,10 +198,7 @@ void TCustomComboBox::ColorChanged() {
   QComboBox* Widget = Combo(this);
   if (Widget == nullptr)
     return;
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TWinControl::ColorChanged();
   Widget->setAutoFillBackground(false);
 }

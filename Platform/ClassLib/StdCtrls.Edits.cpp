@@ -184,10 +184,7 @@ void TEdit::ColorChanged() {
   QLineEdit* Widget = LineEdit(this);
   if (Widget == nullptr)
     return;
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TCustomEdit::ColorChanged();
   Widget->setAutoFillBackground(false);
 }

@@ -117,10 +117,7 @@ void TCustomListBox::ColorChanged() {
   QListWidget* Widget = List(this);
   if (Widget == nullptr)
     return;
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TWinControl::ColorChanged();
   Widget->setAutoFillBackground(false);
 }
