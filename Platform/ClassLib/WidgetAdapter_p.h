@@ -46,19 +46,21 @@ public:
   bool BaseEvent(QEvent* Event) override { return Base::event(Event); }
 };
 
-// A widget whose control paints it.
-class TPaintWidget : public TWidgetAdapter<QWidget> {
+// A widget of class Base whose control paints it.
+template <class Base> class TPaintedWidget : public TWidgetAdapter<Base> {
 public:
-  using TWidgetAdapter<QWidget>::TWidgetAdapter;
+  using TWidgetAdapter<Base>::TWidgetAdapter;
 
 protected:
   void paintEvent(QPaintEvent*) override {
-    if (Control == nullptr)
+    if (this->Control == nullptr)
       return;
     QPainter Painter(this);
-    PaintControl(Painter);
+    this->PaintControl(Painter);
   }
 };
+
+using TPaintWidget = TPaintedWidget<QWidget>;
 
 // Marks, for its life, a change of Control's widget that the layer itself
 // makes, so that the widget's change signals are not taken for the user's
