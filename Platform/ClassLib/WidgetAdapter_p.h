@@ -62,6 +62,17 @@ protected:
 
 using TPaintWidget = TPaintedWidget<QWidget>;
 
+// A check box or radio button widget of class Base whose checked state is
+// its control's: a click asks the control, which sets the state, and nothing
+// else changes it.
+template <class Base> class TControlCheckedWidget : public TWidgetAdapter<Base> {
+public:
+  using TWidgetAdapter<Base>::TWidgetAdapter;
+
+protected:
+  void nextCheckState() override {}
+};
+
 // Marks, for its life, a change of Control's widget that the layer itself
 // makes, so that the widget's change signals are not taken for the user's
 // (TWinControl::ChangingWidget). Marks may nest.
