@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -273,10 +272,7 @@ void TCustomRichEdit::ClearSelection() {
 }
 
 bool TCustomRichEdit::CanPaste() const {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    return false;
-  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-  return Data != nullptr && Data->hasText();
+  return ClipboardHasText();
 }
 
 int TCustomRichEdit::GetTextLen() const {

@@ -3,11 +3,14 @@
 // Private to the layer (and its tests): conversions between the layer's
 // values and Qt's, and the Qt side of its message boxes.
 
+#include <QClipboard>
 #include <QColor>
 #include <QFont>
-#include <QRect>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPalette>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -65,6 +68,15 @@ Qt::CursorShape QtCursorOf(int Cursor);
 // A caption with the class library's accelerator marks ("&Report", "&&") as
 // plain text: single ampersands dropped, doubled ones kept once.
 QString StripAccelerators(const std::string& Caption);
+
+// Whether the clipboard holds text; never without a GUI application, which
+// alone has a clipboard.
+inline bool ClipboardHasText() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return false;
+  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+  return Data != nullptr && Data->hasText();
+}
 
 // Makes the event loop look at its state again (a form that left its modal
 // loop, an application told to end).

@@ -4,13 +4,11 @@
 // the user's typing.
 #include "Platform/ClassLib/StdActns.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTextEdit>
 
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
@@ -48,12 +46,6 @@ struct TField {
     return Line != nullptr ? Line->text().isEmpty() : Text->document()->isEmpty();
   }
 };
-
-bool ClipboardHasText() {
-  const QClipboard* Clipboard = QGuiApplication::clipboard();
-  const QMimeData* Data = Clipboard != nullptr ? Clipboard->mimeData() : nullptr;
-  return Data != nullptr && Data->hasText();
-}
 
 } // namespace
 
