@@ -539,10 +539,13 @@ void TCustomTreeView::FullCollapse() {
   TreeOf(this)->collapseAll();
 }
 
+TCustomImageList* TCustomTreeView::GetImages() const {
+  return MImageLink->GetSender();
+}
+
 void TCustomTreeView::SetImages(TCustomImageList* Value) {
-  if (Value == MImages)
+  if (Value == GetImages())
     return;
-  MImages = Value;
   MImageLink->SetSender(Value);
 }
 
@@ -550,9 +553,8 @@ void TCustomTreeView::ImagesChanged() {
   QTreeWidget* Tree = TreeOf(this);
   if (Tree == nullptr)
     return;
-  if (MImages != nullptr && MImageLink->GetSender() == nullptr)
-    MImages = nullptr; // the image list went
-  Tree->setIconSize(MImages != nullptr ? QSize(MImages->GetWidth(), MImages->GetHeight()) : QSize());
+  const TCustomImageList* Images = GetImages();
+  Tree->setIconSize(Images != nullptr ? QSize(Images->GetWidth(), Images->GetHeight()) : QSize());
   Tree->doItemsLayout();
   Tree->viewport()->update();
 }
