@@ -26,6 +26,7 @@ constexpr int SERVICE_COUNT = 6;
 TInjection Injections[SERVICE_COUNT];
 bool ReservationUnsupported = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
+void (*BeforeUnlink)(const std::string& Path) = nullptr;
 
 // True when the call of Service is to fail; errno is then set.
 bool Injected(Testing::TFileService Service) {
@@ -57,6 +58,13 @@ bool Injected(Testing::TFileService Service) {
 // the open. Nothing here waits on a lock: a refused open is answered within a
 // few milliseconds.
 //
+// A deletion is a holder for the moment it takes: it sets a marker of its
+// own before it looks for holders that refuse deletion, and keeps it until
+// the name is gone. An opener that refuses deletion treats that marker as a
+// conflict, so the two cannot both pass: otherwise an opener could set its
+// markers just after a deletion had looked and hold a file whose name the
+// deletion then removed.
+//
 // OFD locks belong to the open file description: they conflict between two
 // descriptors of one process too, they vanish with the descriptor, and they
 // never interact with flock. Another program's exclusive flock on the file is
@@ -64,6 +72,8 @@ bool Injected(Testing::TFileService Service) {
 // nothing.
 
 enum TMarker : int {
+  // Below the others, which keep their places.
+  MARKER_DELETE = -1,
   MARKER_READ,
   MARKER_WRITE,
   MARKER_DENY_READ,
@@ -123,7 +133,7 @@ void DropMarkers(int Fd) {
   struct flock Lock {};
   Lock.l_type = F_UNLCK;
   Lock.l_whence = SEEK_SET;
-  Lock.l_start = MARKER_BASE;
+  Lock.l_start = MarkerStart(MARKER_DELETE);
   Lock.l_len = 0; // to the end
   fcntl(Fd, F_OFD_SETLK, &Lock);
 }
@@ -155,7 +165,8 @@ bool ConflictFound(int Fd, unsigned Access, unsigned Share, bool& Supported) {
   return ((Access & ACCESS_READ) && MarkerHeld(Fd, MARKER_DENY_READ, Supported)) ||
          ((Access & ACCESS_WRITE) && MarkerHeld(Fd, MARKER_DENY_WRITE, Supported)) ||
          (!(Share & SHARE_READ) && MarkerHeld(Fd, MARKER_READ, Supported)) ||
-         (!(Share & SHARE_WRITE) && MarkerHeld(Fd, MARKER_WRITE, Supported));
+         (!(Share & SHARE_WRITE) && MarkerHeld(Fd, MARKER_WRITE, Supported)) ||
+         (!(Share & SHARE_DELETE) && MarkerHeld(Fd, MARKER_DELETE, Supported));
 }
 
 // How often a conflict is looked at before it counts as lasting.
@@ -488,10 +499,12 @@ bool DeleteSharedFile(const std::string& Path) {
   // (mode 0200) is asked through that.
   const int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int Fd;
+  bool Readable = true;
   do {
     Fd = open(Path.c_str(), Flags | O_RDONLY);
   } while (Fd == -1 && errno == EINTR);
   if (Fd == -1 && errno == EACCES) {
+    Readable = false;
     do {
       Fd = open(Path.c_str(), Flags | O_WRONLY);
     } while (Fd == -1 && errno == EINTR);
@@ -510,10 +523,14 @@ bool DeleteSharedFile(const std::string& Path) {
   // lasts refuses.
   for (int Attempt = 1; !Refused; ++Attempt) {
     bool Supported = true;
-    if (!MarkerHeld(Fd, MARKER_DENY_DELETE, Supported)) {
+    if (SetMarker(Fd, MARKER_DELETE, Readable, Supported) &&
+        !MarkerHeld(Fd, MARKER_DENY_DELETE, Supported)) {
+      if (BeforeUnlink != nullptr)
+        BeforeUnlink(Path);
       Removed = unlink(Path.c_str()) == 0;
       break;
     }
+    DropMarkers(Fd);
     Refused = Attempt == SHARING_ATTEMPTS;
     if (!Refused)
       PauseBeforeRetry(Attempt);
@@ -595,11 +612,16 @@ void SetBeforeSharingCheck(void (*Hook)(const std::string& Path)) {
   BeforeSharingCheck = Hook;
 }
 
+void SetBeforeUnlink(void (*Hook)(const std::string& Path)) {
+  BeforeUnlink = Hook;
+}
+
 void ClearFileFailures() {
   for (TInjection& Injection : Injections)
     Injection = TInjection();
   ReservationUnsupported = false;
   BeforeSharingCheck = nullptr;
+  BeforeUnlink = nullptr;
 }
 
 } // namespace Testing

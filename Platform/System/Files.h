@@ -91,7 +91,8 @@ bool IsSymbolicLink(const std::string& Path);
 bool SetHidden(const std::string& Path);
 
 // Removes the file unless a holder keeps it open without delete sharing, or
-// another program holds an exclusive flock on it (then SHARING_VIOLATION). A
+// another program holds an exclusive flock on it (then SHARING_VIOLATION).
+// While it removes the file, an open that would refuse deletion is refused. A
 // symbolic link is removed itself. A file whose holders cannot be asked
 // (one that may be neither read nor written) is not removed.
 bool DeleteSharedFile(const std::string& Path);
@@ -125,6 +126,9 @@ void SetReservationUnsupported(bool Unsupported);
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
+// Called by a deletion between finding no holder that refuses it and
+// removing the name, so a test can open the file there as another holder.
+void SetBeforeUnlink(void (*Hook)(const std::string& Path));
 void ClearFileFailures();
 } // namespace Testing
 

@@ -25,7 +25,7 @@ const char DamagedSuffix[] = ".txt";
 
 // Far above anything the programs store; a larger file is not ours and is
 // not read into memory.
-constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
+constexpr std::size_t MaxFileSize = REGISTRY_TEXT_LIMIT;
 
 // Tests set these before any registry is used and reset them after.
 std::string FolderOverride;
@@ -226,9 +226,16 @@ bool UpdateRegistry(const std::function<bool(TRegistryData&)>& Change, TRegistry
     Data = std::move(Updated);
     return true;
   }
+  const std::string Text = Updated.Format();
+  // A file the reader would refuse as too large would lose every value at
+  // the next read.
+  if (Text.size() > MaxFileSize) {
+    errno = EFBIG;
+    return false;
+  }
   if (Snapshot.Damaged && !KeepDamagedFile(Folder, Snapshot))
     return false;
-  if (!ReplaceFileContents(Folder + FileName, Updated.Format()))
+  if (!ReplaceFileContents(Folder + FileName, Text))
     return false;
   Data = std::move(Updated);
   Changed = true;

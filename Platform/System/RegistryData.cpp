@@ -46,6 +46,25 @@ std::string Normalised(const std::string& Path) {
   return JoinNames(SplitPath(Path));
 }
 
+// The bytes that the key lines of a path's keys after the first Existing
+// take in the text form at least ("[" path "]" and a line end before and
+// after), Ends being where each key's path ends.
+std::size_t KeyLinesSize(const std::vector<std::size_t>& Ends, std::size_t Existing) {
+  std::size_t Total = 0;
+  for (std::size_t Index = Existing; Index < Ends.size(); ++Index) {
+    Total += Ends[Index] + 4;
+    if (Total > REGISTRY_TEXT_LIMIT)
+      break; // more than any registry takes, whatever the rest adds
+  }
+  return Total;
+}
+
+// Whether Path is a key path as stored: no empty names.
+bool IsKeyPath(const std::string& Path) {
+  return Path.empty() || (Path.front() != '\\' && Path.back() != '\\' &&
+                          Path.find("\\\\") == std::string::npos);
+}
+
 bool MustEscape(unsigned char C, bool ValueName) {
   return C == '%' || C < 0x20 || C == 0x7F || (ValueName && (C == '=' || C == '['));
 }
@@ -142,6 +161,7 @@ TRegistryData TRegistryData::Parse(const std::string& Text, bool& Damaged) {
     return Data;
   TKey* Current = nullptr;
   bool First = true;
+  std::size_t KeyLines = 0; // of the keys made so far, in the text form
   for (std::size_t Start = 0; Start < Text.size();) {
     std::size_t End = Text.find('\n', Start);
     if (End == std::string::npos)
@@ -160,13 +180,22 @@ TRegistryData TRegistryData::Parse(const std::string& Text, bool& Damaged) {
     if (Line[0] == '[') {
       std::string Path;
       if (Line.back() != ']' || Line.size() < 2 ||
-          !Unescape(Line.substr(1, Line.size() - 2), Path) || Normalised(Path) != Path) {
+          !Unescape(Line.substr(1, Line.size() - 2), Path) || !IsKeyPath(Path)) {
         // Values that follow belong to a key we cannot name: they are left out too.
         Damaged = true;
         Current = nullptr;
         continue;
       }
-      Current = &Data.MakeKey(Path);
+      const std::vector<std::size_t> Ends = KeyEnds(Path);
+      const auto [Deepest, Depth] = Data.DeepestKey(Path, Ends);
+      const std::size_t Cost = KeyLinesSize(Ends, Depth);
+      if (Cost > REGISTRY_TEXT_LIMIT - KeyLines) {
+        Damaged = true;
+        Current = nullptr;
+        continue;
+      }
+      KeyLines += Cost;
+      Current = &Data.MakeKeys(Deepest, Depth, Path, Ends);
       continue;
     }
     TRegistryValue Value;
@@ -217,15 +246,54 @@ const TRegistryData::TKey* TRegistryData::FindKey(const std::string& Path) const
   return const_cast<TRegistryData*>(this)->FindKey(Path);
 }
 
-TRegistryData::TKey& TRegistryData::MakeKey(const std::string& Path) {
-  TKey* Key = &MRoot;
-  std::string Stored;
-  for (const std::string& Name : SplitPath(Path)) {
-    Stored = Key->Path.empty() ? Name : Key->Path + "\\" + Name;
+std::vector<std::size_t> TRegistryData::KeyEnds(const std::string& Path) {
+  std::vector<std::size_t> Ends;
+  for (std::size_t At = Path.find('\\'); At != std::string::npos; At = Path.find('\\', At + 1))
+    Ends.push_back(At);
+  if (!Path.empty())
+    Ends.push_back(Path.size());
+  return Ends;
+}
+
+std::pair<TRegistryData::TKey*, std::size_t>
+TRegistryData::DeepestKey(const std::string& Path, const std::vector<std::size_t>& Ends) {
+  // Every key's parents exist with it, so the keys that exist are the first
+  // ones of the path: halving finds the last without looking at each.
+  const std::string Key = Folded(Path);
+  TKey* Deepest = &MRoot;
+  std::size_t Low = 0, High = Ends.size();
+  while (Low < High) {
+    const std::size_t Middle = Low + (High - Low + 1) / 2;
+    const auto Entry = MKeys.find(Key.substr(0, Ends[Middle - 1]));
+    if (Entry == MKeys.end()) {
+      High = Middle - 1;
+    } else {
+      Low = Middle;
+      Deepest = &Entry->second;
+    }
+  }
+  return {Deepest, Low};
+}
+
+TRegistryData::TKey& TRegistryData::MakeKeys(TKey* Deepest, std::size_t Depth,
+                                             const std::string& Path,
+                                             const std::vector<std::size_t>& Ends) {
+  TKey* Key = Deepest;
+  for (std::size_t Index = Depth; Index < Ends.size(); ++Index) {
+    const std::size_t Start = Index == 0 ? 0 : Ends[Index - 1] + 1;
+    const std::string Name = Path.substr(Start, Ends[Index] - Start);
     // A new key takes the case of its parents as they are stored.
+    const std::string Stored = Key->Path.empty() ? Name : Key->Path + "\\" + Name;
     Key = &MKeys.try_emplace(Folded(Stored), TKey{Stored, {}}).first->second;
   }
   return *Key;
+}
+
+TRegistryData::TKey& TRegistryData::MakeKey(const std::string& Path) {
+  const std::string Normal = Normalised(Path);
+  const std::vector<std::size_t> Ends = KeyEnds(Normal);
+  const auto [Deepest, Depth] = DeepestKey(Normal, Ends);
+  return MakeKeys(Deepest, Depth, Normal, Ends);
 }
 
 bool TRegistryData::HasKey(const std::string& Path) const {

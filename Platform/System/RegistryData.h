@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The user's registry held in memory, and its text form on disk.
 //
@@ -22,6 +25,10 @@
 // two upper-case hex digits; every other byte stands for itself.
 namespace Platform {
 
+// The largest text form the registry takes: a larger file is not ours, so it
+// is not read, and a change that would make the text form larger is refused.
+constexpr std::size_t REGISTRY_TEXT_LIMIT = 16 * 1024 * 1024;
+
 enum class TRegistryValueType { String, Integer };
 
 struct TRegistryValue {
@@ -38,7 +45,10 @@ public:
   // Reads the text form. The text is untrusted: a line that does not parse is
   // left out and the rest is kept; Damaged tells whether anything was left
   // out, the first line was not the header or a value was given twice. An
-  // empty text is an empty registry, not a damaged one.
+  // empty text is an empty registry, not a damaged one. Every key stores its
+  // whole path, so a line naming keys deeply nested takes far more memory
+  // than its text: a key line whose new keys would take the key lines of
+  // the text form past REGISTRY_TEXT_LIMIT is left out too.
   static TRegistryData Parse(const std::string& Text, bool& Damaged);
 
   // The text form; Parse gives back an equal registry from it, undamaged.
@@ -69,6 +79,15 @@ private:
   };
   TKey* FindKey(const std::string& Path);
   const TKey* FindKey(const std::string& Path) const;
+  // Of a key path without empty names, where each of its keys' paths ends
+  // (the path's own end last).
+  static std::vector<std::size_t> KeyEnds(const std::string& Path);
+  // The deepest key of Path that exists, and how many names its path has.
+  std::pair<TKey*, std::size_t> DeepestKey(const std::string& Path,
+                                           const std::vector<std::size_t>& Ends);
+  // Creates the keys of Path below Deepest, whose path has Depth names.
+  TKey& MakeKeys(TKey* Deepest, std::size_t Depth, const std::string& Path,
+                 const std::vector<std::size_t>& Ends);
   TKey& MakeKey(const std::string& Path);
 
   std::map<std::string, TKey> MKeys; // by folded path; the root is never listed

@@ -512,6 +512,50 @@ TEST_F(PlatformFiles, DeletionSeesTheHoldersOfAFileItMayNotRead) {
 
 namespace {
 
+// An open made while a deletion removes the file, and what it gave.
+struct TOpenDuringDeletion {
+  unsigned Share;
+  int Fd;
+  int Error;
+};
+TOpenDuringDeletion OpenDuringDeletion;
+void OpenWhileDeleting(const std::string& Path) {
+  OpenDuringDeletion.Fd =
+      OpenSharedFile(Path, ACCESS_READ | ACCESS_WRITE, OpenDuringDeletion.Share, false);
+  OpenDuringDeletion.Error = errno;
+}
+
+} // namespace
+
+TEST_F(PlatformFiles, AnOpenThatRefusesDeletionCannotPassWhileADeletionRemovesTheFile) {
+  // The deletion has found no holder that refuses it; an opener that refuses
+  // deletion comes just then. Only one of them may pass, or the opener would
+  // hold a file whose name is gone and its writes would reach no file.
+  const struct {
+    unsigned Share;
+    bool Opens;
+  } Cases[] = {{SRW, false}, {SHARE_NONE, false}, {SRW | SHARE_DELETE, true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Share);
+    WriteWholeFile(MFile, "data");
+    OpenDuringDeletion = {Case.Share, -1, 0};
+    Testing::SetBeforeUnlink(OpenWhileDeleting);
+    EXPECT_TRUE(DeleteSharedFile(MFile));
+    Testing::SetBeforeUnlink(nullptr);
+    EXPECT_FALSE(Exists(MFile));
+    if (Case.Opens) {
+      EXPECT_NE(OpenDuringDeletion.Fd, -1) << "it lets deletion happen";
+    } else {
+      EXPECT_EQ(OpenDuringDeletion.Fd, -1);
+      EXPECT_EQ(OpenDuringDeletion.Error, SHARING_VIOLATION);
+    }
+    if (OpenDuringDeletion.Fd != -1)
+      CloseFile(OpenDuringDeletion.Fd);
+  }
+}
+
+namespace {
+
 // What another holder does between an open and its sharing check.
 std::string RacedPath;
 int RacesLeft = 0;

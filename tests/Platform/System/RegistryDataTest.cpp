@@ -171,6 +171,33 @@ TEST(RegistryData, ADamagedLineIsLeftOutAndTheRestIsKept) {
   }
 }
 
+TEST(RegistryData, KeysNestedFarBeyondWhatTheirTextHoldsAreLeftOut) {
+  // Each key keeps its whole path, so a line of n nested keys would take
+  // memory of the order of n * n: 24 KB of text would be hundreds of MB.
+  std::string Deep = "[";
+  for (int Level = 0; Level < 12000; ++Level)
+    Deep += Level == 0 ? "a" : "\\a";
+  Deep += "]\nLost=int:1\n";
+  std::string Nested = "[Software";
+  for (int Level = 0; Level < 100; ++Level)
+    Nested += "\\Level" + std::to_string(Level);
+  Nested += "]\nKept=int:2\n";
+  const std::string Text = Header + "[K]\nKeep=int:7\n"s + Deep + Nested;
+
+  bool Damaged = false;
+  const TRegistryData Data = TRegistryData::Parse(Text, Damaged);
+  EXPECT_TRUE(Damaged);
+  EXPECT_FALSE(Data.HasKey("a\\a"));
+  EXPECT_EQ(Data.FindValue("a", "Lost"), nullptr);
+  ASSERT_NE(Data.FindValue("K", "Keep"), nullptr);
+  EXPECT_EQ(*Data.FindValue("K", "Keep"), Integer("Keep", 7));
+  // Nesting that its text can hold still reads, every parent with it.
+  const std::string Path = Nested.substr(1, Nested.find(']') - 1);
+  ASSERT_NE(Data.FindValue(Path, "Kept"), nullptr);
+  EXPECT_TRUE(Data.HasKey("Software\\Level0\\Level1"));
+  EXPECT_LT(Data.Format().size(), 2 * Text.size());
+}
+
 TEST(RegistryData, AnEmptyTextIsAnEmptyRegistryNotADamagedOne) {
   for (const std::string& Text :
        {std::string(), std::string(Header), std::string(Header) + "\n\n"}) {

@@ -315,6 +315,30 @@ TEST_F(Registry, AFileFarTooLargeIsNotReadAndIsKeptBeside) {
   EXPECT_LT(std::filesystem::file_size(File()), 100u);
 }
 
+TEST_F(Registry, AChangeThatWouldMakeTheFileTooLargeToReadIsRefusedAndLosesNothing) {
+  TUserRegistry Registry;
+  ASSERT_TRUE(Registry.OpenKey(SettingsKey, true));
+  ASSERT_TRUE(Registry.WriteInteger("ViewIDs", 1));
+  const std::string Before = ReadWholeFile(File());
+
+  errno = 0;
+  EXPECT_FALSE(Registry.WriteString("Huge", std::string(Platform::REGISTRY_TEXT_LIMIT, 'x')));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_EQ(ReadWholeFile(File()), Before);
+  EXPECT_FALSE(Registry.ValueExists("Huge"));
+
+  // What the file can hold is written and reads back whole, with the rest.
+  const std::string Large(Platform::REGISTRY_TEXT_LIMIT - 4096, 'y');
+  ASSERT_TRUE(Registry.WriteString("Large", Large));
+  TUserRegistry Later;
+  ASSERT_TRUE(Later.OpenKey(SettingsKey, false));
+  EXPECT_EQ(Later.ReadInteger("ViewIDs"), 1);
+  EXPECT_EQ(Later.ReadString("Large"), Large);
+  ASSERT_TRUE(Later.WriteInteger("UppercaseIDs", 0));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Registry.lock", "Registry.txt"}))
+      << "no copy of a damaged file was needed";
+}
+
 TEST_F(Registry, SomethingThatIsNotAFileIsNeverReadNorWrittenOver) {
   const struct {
     const char* What;
