@@ -49,6 +49,8 @@ void ScheduleAutomationKeys(TMainForm* Form) {
   ClassLib::Testing::PressKeysWhenRunning(Form, std::move(Keys));
 }
 
+const char* const NoDisplayText = "Faultpost: No display is available to show the error report";
+
 } // namespace
 
 bool EnsureApplication() {
@@ -66,8 +68,7 @@ bool EnsureApplication() {
       Arguments.push_back(Running.Argv[Index]);
   std::string Reason;
   if (!Platform::IsDisplayAvailable(Arguments, Reason)) {
-    std::fprintf(stderr, "Faultpost: No display is available to show the error report (%s).\n",
-                 Reason.c_str());
+    std::fprintf(stderr, "%s (%s).\n", NoDisplayText, Reason.c_str());
     return false;
   }
   Making = true;
@@ -97,7 +98,11 @@ int RunReporter(int& argc, char** argv) {
     const FileUtils::TFileName ParamsFile = GetParamsFileName();
     if (!FileUtils::FileExists(ParamsFile))
       return ExitNoParamsFile;
-    if (!EnsureApplication())
+    // The display can go between the look for it and Qt's start.
+    ClassLib::SetDisplayFailure(NoDisplayText, ExitNoDisplay);
+    const bool HasApplication = EnsureApplication();
+    ClassLib::SetDisplayFailure(NoDisplayText, ExitInternalError);
+    if (!HasApplication)
       return ExitNoDisplay;
     ClassLib::Application->Initialize();
     TMainForm* MainForm = nullptr;

@@ -6,6 +6,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -52,6 +54,34 @@ public:
   }
 };
 
+namespace {
+
+std::string DisplayFailureText = "No display is available";
+int DisplayFailureExitCode = 2;
+// Qt says why it cannot connect before it gives up with its general text.
+std::string LastQtComplaint;
+
+void StartMessageHandler(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+  const std::string Text = Message.toStdString();
+  if (Type != QtFatalMsg) {
+    if (Type != QtDebugMsg && Type != QtInfoMsg)
+      LastQtComplaint = Text;
+    std::fprintf(stderr, "%s\n", Text.c_str());
+    return;
+  }
+  const std::string Reason = LastQtComplaint.empty() ? Text : LastQtComplaint;
+  std::fprintf(stderr, "%s (%s).\n", DisplayFailureText.c_str(), Reason.c_str());
+  std::fflush(stderr);
+  std::_Exit(DisplayFailureExitCode);
+}
+
+} // namespace
+
+void SetDisplayFailure(const std::string& Text, int ExitCode) {
+  DisplayFailureText = Text;
+  DisplayFailureExitCode = ExitCode;
+}
+
 TApplication::TApplication(int& Argc, char** Argv) : TComponent(nullptr) {
   Construct(Argc, Argv);
 }
@@ -68,7 +98,10 @@ void TApplication::Construct(int& Argc, char** Argv) {
     CLASSLIB_RAISE(EInvalidOperation, "The application object exists already");
   MExeName = Argc > 0 && Argv[0] != nullptr ? Argv[0] : "";
   if (QCoreApplication::instance() == nullptr) {
+    LastQtComplaint.clear();
+    const QtMessageHandler Previous = qInstallMessageHandler(StartMessageHandler);
     MQtApplication = new TQtApplication(Argc, Argv);
+    qInstallMessageHandler(Previous);
     MOwnsQtApplication = true;
   } else {
     MQtApplication = qobject_cast<QApplication*>(QCoreApplication::instance());

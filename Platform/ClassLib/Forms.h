@@ -244,6 +244,13 @@ using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
 class TQtMessageBoxes;
 
+// What the process says and how it ends when Qt cannot start on the display
+// while the application object is being made (a display that went away after
+// the program looked for one: Qt would abort). The text is written to
+// standard error followed by Qt's reason in parentheses. By default:
+// "No display is available" and exit code 2.
+void SetDisplayFailure(const std::string& Text, int ExitCode);
+
 // The application object over QApplication: its forms (freed when it goes),
 // the message loop, idle processing and the handling of exceptions that
 // escape event handlers.

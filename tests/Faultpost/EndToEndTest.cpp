@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <thread>
 #include <unistd.h>
 #include <filesystem>
@@ -150,6 +155,68 @@ TEST_F(EndToEnd, WithoutADisplayTheReporterSaysSoAndEndsWithADefinedCode) {
                                    "internal error in the program",
                        0),
             0u)
+      << Text;
+}
+
+// A listener on an X display's TCP port that takes each connection and drops
+// it: the look for a display finds it, Qt's start then cannot talk to it (as
+// when a server goes away between the two).
+class TSilentDisplay {
+public:
+  TSilentDisplay() {
+    MSocket = socket(AF_INET, SOCK_STREAM, 0);
+    for (int Number = 40; Number < 140 && MDisplay.empty(); ++Number) {
+      sockaddr_in Address{};
+      Address.sin_family = AF_INET;
+      Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      Address.sin_port = htons(static_cast<std::uint16_t>(6000 + Number));
+      if (bind(MSocket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0)
+        MDisplay = "127.0.0.1:" + std::to_string(Number);
+    }
+    if (MDisplay.empty() || listen(MSocket, 16) != 0)
+      return;
+    MThread = std::thread([this] {
+      while (true) {
+        const int Connection = accept(MSocket, nullptr, nullptr);
+        if (Connection < 0)
+          return;
+        close(Connection);
+      }
+    });
+  }
+  ~TSilentDisplay() {
+    shutdown(MSocket, SHUT_RDWR);
+    close(MSocket);
+    if (MThread.joinable())
+      MThread.join();
+  }
+  const std::string& Display() const { return MDisplay; }
+
+private:
+  int MSocket = -1;
+  std::string MDisplay;
+  std::thread MThread;
+};
+
+TEST_F(EndToEnd, ADisplayQtCannotStartOnEndsWithTheNoDisplayCode) {
+  {
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
+    Faultpost::TParams Params;
+    Params.SetMessage("Invariant test failed: false\n");
+    Faultpost::WriteParams(Params);
+  }
+  TSilentDisplay Server;
+  ASSERT_FALSE(Server.Display().empty());
+  TEnvironmentVariable Display("DISPLAY", Server.Display());
+  TEnvironmentVariable Wayland("WAYLAND_DISPLAY", nullptr);
+  std::string Reason;
+  ASSERT_TRUE(Platform::IsDisplayAvailable({"-platform", "xcb"}, Reason)) << Reason;
+
+  const std::string Errors = MFolder / "errors";
+  EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, Errors), {}, nullptr, "xcb"), 2);
+  const std::string Text = ReadWholeFile(Errors);
+  EXPECT_NE(Text.find("Faultpost: No display is available to show the error report ("),
+            std::string::npos)
       << Text;
 }
 
