@@ -135,54 +135,9 @@ TComponentClass TSplitterSaver::GetClassType() const {
   return &IsOfClass<TSplitter>;
 }
 
-TControl* TSplitterSaver::FindControl(const TSplitter* Splitter) {
-  const TWinControl* Parent = Splitter->GetParent();
-  if (Parent == nullptr)
-    return nullptr;
-  TPoint P{Splitter->GetLeft(), Splitter->GetTop()};
-  switch (Splitter->GetAlign()) {
-  case alLeft:
-    P.X -= 1;
-    break;
-  case alRight:
-    P.X += Splitter->GetWidth();
-    break;
-  case alTop:
-    P.Y -= 1;
-    break;
-  case alBottom:
-    P.Y += Splitter->GetHeight();
-    break;
-  default:
-    return nullptr;
-  }
-  const bool Before = Splitter->GetAlign() == alTop || Splitter->GetAlign() == alLeft;
-  for (int I = 0; I < Parent->GetControlCount(); ++I) {
-    TControl* Control = Parent->GetControl(I);
-    if (!Control->GetVisible() || !Control->GetEnabled())
-      continue;
-    TRect R = Control->GetBoundsRect();
-    if (R.Width() == 0) {
-      if (Before)
-        --R.Left;
-      else
-        ++R.Right;
-    }
-    if (R.Height() == 0) {
-      if (Before)
-        --R.Top;
-      else
-        ++R.Bottom;
-    }
-    if (R.Contains(P))
-      return Control;
-  }
-  return nullptr;
-}
-
 void TSplitterSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
   auto* Splitter = dynamic_cast<TSplitter*>(Component);
-  TControl* Control = Splitter != nullptr ? FindControl(Splitter) : nullptr;
+  TControl* Control = Splitter != nullptr ? Splitter->FindControl() : nullptr;
   const std::string SubKey = ComponentSubKey(Component);
   if (Control == nullptr || !Registry->KeyExists(SubKey) || !Registry->OpenKey(SubKey, false))
     return;
@@ -197,7 +152,7 @@ void TSplitterSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
 
 void TSplitterSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
   auto* Splitter = dynamic_cast<TSplitter*>(Component);
-  TControl* Control = Splitter != nullptr ? FindControl(Splitter) : nullptr;
+  TControl* Control = Splitter != nullptr ? Splitter->FindControl() : nullptr;
   if (Control == nullptr || !Registry->OpenKey(ComponentSubKey(Component), true))
     return;
   const TAlign Align = Splitter->GetAlign();

@@ -4,11 +4,6 @@
 
 #include "Controls/FormStateSaver.h"
 
-namespace ClassLib {
-class TControl;
-class TSplitter;
-} // namespace ClassLib
-
 // The savers of the form-state saver, one per component class. A component's
 // own subkey lies below the form key and is named "<Name> at <W>x<H>" after
 // the primary screen's size, so each screen size has its own placement.
@@ -58,9 +53,6 @@ public:
   TComponentClass GetClassType() const override;
   void LoadComponent(ClassLib::TRegistry* Registry, ClassLib::TComponent* Component) override;
   void SaveComponent(ClassLib::TRegistry* Registry, ClassLib::TComponent* Component) override;
-  // The visible, enabled control just outside the splitter on its aligned
-  // side, or null.
-  static ClassLib::TControl* FindControl(const ClassLib::TSplitter* Splitter);
 };
 
 // Page controls: the Name of the active page as a string value named after

@@ -25,7 +25,7 @@ TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner, true) 
   // Only a change of a tick reaches here from the user: the texts and ticks
   // that the layer sets are its own.
   QObject::connect(Widget, &QListWidget::itemChanged, Widget, [this] {
-    if (MInternal == 0)
+    if (!ChangingWidget())
       SafeDispatch(this, [this] { ClickCheck(); });
   });
 }
@@ -36,9 +36,8 @@ bool TCheckListBox::GetChecked(int Index) const {
 
 void TCheckListBox::SetChecked(int Index, bool Value) {
   QListWidgetItem* Found = Item(this, Index);
-  ++MInternal;
+  TWidgetChange Guard(this);
   Found->setCheckState(Value ? Qt::Checked : Qt::Unchecked);
-  --MInternal;
 }
 
 void TCheckListBox::ClickCheck() {

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -68,12 +67,6 @@ QString RawText(const QTextEdit* Widget) {
   return Text;
 }
 
-struct TInternal {
-  int& Counter;
-  explicit TInternal(int& C) : Counter(C) { ++Counter; }
-  ~TInternal() { --Counter; }
-};
-
 } // namespace
 
 TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
@@ -81,7 +74,7 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
   QTextEdit* Widget = Edit(this);
   Widget->setAcceptRichText(false);
   QObject::connect(Widget, &QTextEdit::textChanged, Widget, [this] {
-    if (MInternal == 0)
+    if (!ChangingWidget())
       SafeDispatch(this, [this] { Change(); });
   });
   // A multi-line field is not selected whole when entered.
@@ -96,7 +89,7 @@ void TCustomRichEdit::Configure() {
   QTextEdit* Widget = Edit(this);
   if (Widget == nullptr)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   Widget->setReadOnly(GetReadOnly());
   Widget->setTextInteractionFlags(GetReadOnly()
                                       ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
@@ -125,7 +118,7 @@ void TCustomRichEdit::SetText(const std::string& Value) {
   if (Text == RawText(Widget))
     return;
   {
-    TInternal Guard(MInternal);
+    TWidgetChange Guard(this);
     Widget->setPlainText(Text);
     ApplyFormatRect();
   }
@@ -163,7 +156,7 @@ unsigned TCustomRichEdit::GetDialogCode() const {
 }
 
 void TCustomRichEdit::FontChanged() {
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   TCustomEdit::FontChanged();
   if (QTextEdit* Widget = Edit(this))
     Widget->document()->setDefaultFont(ToQFont(*GetFont()));
@@ -173,11 +166,8 @@ void TCustomRichEdit::ColorChanged() {
   QTextEdit* Widget = Edit(this);
   if (Widget == nullptr)
     return;
-  TInternal Guard(MInternal);
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  TWidgetChange Guard(this);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TCustomEdit::ColorChanged();
   Widget->setAutoFillBackground(false);
 }
@@ -282,10 +272,7 @@ void TCustomRichEdit::ClearSelection() {
 }
 
 bool TCustomRichEdit::CanPaste() const {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    return false;
-  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-  return Data != nullptr && Data->hasText();
+  return ClipboardHasText();
 }
 
 int TCustomRichEdit::GetTextLen() const {
@@ -328,7 +315,7 @@ void TCustomRichEdit::ApplyFormatRect() {
   QTextEdit* Widget = Edit(this);
   if (Widget == nullptr || !MHasFormatRect)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   QTextFrame* Root = Widget->document()->rootFrame();
   QTextFrameFormat Format = Root->frameFormat();
   Format.setLeftMargin(std::max(0, MFormatRect.Left));

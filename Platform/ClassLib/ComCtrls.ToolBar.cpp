@@ -100,14 +100,15 @@ TToolBar::TToolBar(TComponent* AOwner)
 
 TToolBar::~TToolBar() = default;
 
+TCustomImageList* TToolBar::GetImages() const {
+  return MImageLink->GetSender();
+}
+
 void TToolBar::SetImages(TCustomImageList* Value) {
-  MImages = Value;
   MImageLink->SetSender(Value);
 }
 
 void TToolBar::ImagesChanged() {
-  if (MImages != nullptr && MImageLink->GetSender() == nullptr)
-    MImages = nullptr; // the image list went
   for (int I = 0; I < GetControlCount(); ++I)
     if (auto* Button = dynamic_cast<TToolButton*>(GetControl(I)))
       Button->ShowPicture();

@@ -47,7 +47,7 @@ private:
 class TToolBar : public TWinControl {
 public:
   explicit TToolBar(TComponent* AOwner);
-  TCustomImageList* GetImages() const { return MImages; }
+  TCustomImageList* GetImages() const;
   void SetImages(TCustomImageList* Value);
   int GetButtonWidth() const { return MButtonWidth; }
   void SetButtonWidth(int Value);
@@ -65,7 +65,7 @@ protected:
 private:
   friend class TToolButton;
   void ImagesChanged();
-  TCustomImageList* MImages = nullptr;
+  // Holds the image list, and lets go of it when the list goes.
   std::unique_ptr<TChangeLink> MImageLink;
   int MButtonWidth = 23;
   int MButtonHeight = 22;

@@ -225,11 +225,7 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
   QTreeWidgetItem* Current = Tree->currentItem();
   std::vector<QTreeWidgetItem*> Expanded;
   CollectExpanded(MItem, Expanded);
-  ++View->MQuiet;
-  struct TQuiet {
-    TCustomTreeView* View;
-    ~TQuiet() { --View->MQuiet; }
-  } Quiet{View};
+  TWidgetChange Quiet(View);
   TakeFrom(Tree, MItem);
   QTreeWidgetItem* Parent =
       Destination == nullptr ? nullptr : IntoChild ? Destination->MItem : Destination->MItem->parent();
@@ -492,7 +488,7 @@ TTreeNode* TCustomTreeView::NodeOf(QTreeWidgetItem* Item) {
 }
 
 void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {
-  if (MQuiet > 0 || MClosing || IsDestroying())
+  if (ChangingWidget() || MClosing || IsDestroying())
     return;
   TTreeNode* Node = NodeOf(Current);
   SafeDispatch(this, [this, Node] { Change(Node); });
@@ -543,10 +539,13 @@ void TCustomTreeView::FullCollapse() {
   TreeOf(this)->collapseAll();
 }
 
+TCustomImageList* TCustomTreeView::GetImages() const {
+  return MImageLink->GetSender();
+}
+
 void TCustomTreeView::SetImages(TCustomImageList* Value) {
-  if (Value == MImages)
+  if (Value == GetImages())
     return;
-  MImages = Value;
   MImageLink->SetSender(Value);
 }
 
@@ -554,9 +553,8 @@ void TCustomTreeView::ImagesChanged() {
   QTreeWidget* Tree = TreeOf(this);
   if (Tree == nullptr)
     return;
-  if (MImages != nullptr && MImageLink->GetSender() == nullptr)
-    MImages = nullptr; // the image list went
-  Tree->setIconSize(MImages != nullptr ? QSize(MImages->GetWidth(), MImages->GetHeight()) : QSize());
+  const TCustomImageList* Images = GetImages();
+  Tree->setIconSize(Images != nullptr ? QSize(Images->GetWidth(), Images->GetHeight()) : QSize());
   Tree->doItemsLayout();
   Tree->viewport()->update();
 }
@@ -596,10 +594,7 @@ void TCustomTreeView::ColorChanged() {
   QTreeWidget* Tree = TreeOf(this);
   if (Tree == nullptr)
     return;
-  QPalette Palette = Tree->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Tree->setPalette(Palette);
+  SetPaletteColor(Tree, QPalette::Base, ToQColor(GetColor()));
 }
 
 } // namespace ClassLib

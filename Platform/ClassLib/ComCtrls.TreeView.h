@@ -156,7 +156,7 @@ public:
   void FullExpand();
   void FullCollapse();
 
-  TCustomImageList* GetImages() const { return MImages; }
+  TCustomImageList* GetImages() const;
   void SetImages(TCustomImageList* Value);
   int GetIndent() const { return MIndent; }
   void SetIndent(int Value);
@@ -201,8 +201,8 @@ private:
   void ImagesChanged();
 
   std::unique_ptr<TTreeNodes> MItems;
+  // Holds the image list, and lets go of it when the list goes.
   std::unique_ptr<TChangeLink> MImageLink;
-  TCustomImageList* MImages = nullptr;
   TCanvas MCanvas;
   int MIndent = 19;
   bool MReadOnly = false;
@@ -212,8 +212,6 @@ private:
   bool MShowLines = true;
   bool MShowButtons = true;
   TBorderStyle MBorderStyle = bsSingle;
-  // Set while the layer itself moves the current item: no change event.
-  int MQuiet = 0;
   bool MClosing = false;
 };
 

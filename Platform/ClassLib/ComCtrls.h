@@ -103,9 +103,6 @@ private:
   bool MWantReturns = true;
   bool MWantTabs = false;
   bool MHideSelection = true;
-  // Set while the layer itself changes the widget: its change signals are
-  // not the user's.
-  int MInternal = 0;
 };
 
 class TRichEdit : public TCustomRichEdit {

@@ -114,6 +114,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
 }
 
 void TWinControl::FontChanged() {
+  TWidgetChange Guard(this);
   TControl::FontChanged();
   for (std::size_t I = 0; I < MControls.size(); ++I)
     MControls[I]->ParentFontChanged();

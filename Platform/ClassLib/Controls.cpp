@@ -58,17 +58,6 @@ TCustomForm* GetParentForm(const TControl* Control) {
   return dynamic_cast<TCustomForm*>(const_cast<TControl*>(Control));
 }
 
-namespace {
-
-void SetPaletteColor(QWidget* Widget, QPalette::ColorRole Role, const QColor& Color) {
-  QPalette Palette = Widget->palette();
-  Palette.setColor(QPalette::Active, Role, Color);
-  Palette.setColor(QPalette::Inactive, Role, Color);
-  Widget->setPalette(Palette);
-}
-
-} // namespace
-
 // --- TSizeConstraints -----------------------------------------------------------
 
 void TSizeConstraints::Changed() {

@@ -428,12 +428,18 @@ protected:
   bool IsEnteringByMouse() const { return MEnteringByMouse; }
   virtual void DoEnter();
   virtual void DoExit();
+  // Applying a font is a change of the widget that the layer makes itself.
   void FontChanged() override;
   void ColorChanged() override;
+  // True while the layer itself changes the widget (TWidgetChange in
+  // WidgetAdapter_p.h): the widget's change signals meanwhile are not the
+  // user's.
+  bool ChangingWidget() const { return MWidgetChanges > 0; }
 
 private:
   friend class TControl;
   friend class TCustomForm;
+  friend class TWidgetChange;
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   void FreeChildControls();
@@ -448,6 +454,7 @@ private:
   bool MTabStop = false;
   bool MEnteringByMouse = false;
   int MLoadingTabOrder = -1; // set in a resource, applied once all siblings exist
+  int MWidgetChanges = 0;
 };
 
 // A control without a window of its own that draws itself (labels, images):

@@ -111,6 +111,9 @@ public:
   void SetMinSize(int Value);
   TResizeStyle GetResizeStyle() const { return MResizeStyle; }
   void SetResizeStyle(TResizeStyle Value) { MResizeStyle = Value; }
+  // The control that a drag resizes: the visible, enabled control just
+  // outside the splitter on its aligned side, or null.
+  TControl* FindControl() const;
 
   TCanResizeEvent OnCanResize;
   TNotifyEvent OnMoved;
@@ -129,7 +132,6 @@ protected:
   virtual bool CanResize(int& NewSize);
 
 private:
-  TControl* FindControl() const;
   void CalcSplitSize(int X, int Y, int& NewSize, int& Split) const;
   bool DoCanResize(int& NewSize);
   void UpdateControlSize();

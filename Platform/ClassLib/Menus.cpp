@@ -306,8 +306,6 @@ QMenu* MenuOf(const TMenuItem* Item) {
 TMenu::TMenu(TComponent* AOwner)
     : TComponent(AOwner),
       MImageLink(std::make_unique<TChangeLink>([this] {
-        if (MImages != nullptr && MImageLink && MImageLink->GetSender() == nullptr)
-          MImages = nullptr;
         if (MItems != nullptr)
           MItems->ShowPicture();
       })) {
@@ -325,8 +323,11 @@ void TMenu::BeforeDestruction() {
   TComponent::BeforeDestruction();
 }
 
+TCustomImageList* TMenu::GetImages() const {
+  return MImageLink != nullptr ? MImageLink->GetSender() : nullptr;
+}
+
 void TMenu::SetImages(TCustomImageList* Value) {
-  MImages = Value;
   MImageLink->SetSender(Value);
 }
 

@@ -115,7 +115,7 @@ private:
 class TMenu : public TComponent {
 public:
   TMenuItem* GetItems() const { return MItems; }
-  TCustomImageList* GetImages() const { return MImages; }
+  TCustomImageList* GetImages() const;
   void SetImages(TCustomImageList* Value);
   // Clicks the enabled item whose shortcut Key and Shift are (an item bound
   // to an action runs the action, which may refuse); true when taken.
@@ -131,7 +131,7 @@ protected:
 private:
   friend class TMenuItem;
   TMenuItem* MItems = nullptr;
-  TCustomImageList* MImages = nullptr;
+  // Holds the image list, and lets go of it when the list goes.
   std::unique_ptr<TChangeLink> MImageLink;
 };
 

@@ -3,11 +3,16 @@
 // Private to the layer (and its tests): conversions between the layer's
 // values and Qt's, and the Qt side of its message boxes.
 
+#include <QClipboard>
 #include <QColor>
 #include <QFont>
-#include <QRect>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPalette>
+#include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -42,6 +47,15 @@ inline QRect ToQRect(const TRect& R) {
 
 QFont ToQFont(const TFont& Font);
 
+// Gives Role of Widget's palette the colour Color, whether or not its window
+// is the active one.
+inline void SetPaletteColor(QWidget* Widget, QPalette::ColorRole Role, const QColor& Color) {
+  QPalette Palette = Widget->palette();
+  Palette.setColor(QPalette::Active, Role, Color);
+  Palette.setColor(QPalette::Inactive, Role, Color);
+  Widget->setPalette(Palette);
+}
+
 // Key translation between Qt and the class library (Controls.Keys.cpp).
 WORD VirtualKeyFromQt(int QtKey, unsigned QtModifiers);
 int QtKeyFromVirtual(WORD Key);
@@ -54,6 +68,15 @@ Qt::CursorShape QtCursorOf(int Cursor);
 // A caption with the class library's accelerator marks ("&Report", "&&") as
 // plain text: single ampersands dropped, doubled ones kept once.
 QString StripAccelerators(const std::string& Caption);
+
+// Whether the clipboard holds text; never without a GUI application, which
+// alone has a clipboard.
+inline bool ClipboardHasText() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return false;
+  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+  return Data != nullptr && Data->hasText();
+}
 
 // Makes the event loop look at its state again (a form that left its modal
 // loop, an application told to end).

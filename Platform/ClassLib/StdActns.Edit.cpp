@@ -4,14 +4,11 @@
 // the user's typing.
 #include "Platform/ClassLib/StdActns.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
@@ -29,35 +26,26 @@ TCustomForm* FormOf(const TComponent* Component) {
 struct TField {
   QLineEdit* Line = nullptr;
   QTextEdit* Text = nullptr;
-  QPlainTextEdit* Plain = nullptr;
 
   explicit TField(TWinControl* Control) {
     QWidget* Widget = WidgetOf(Control);
     Line = qobject_cast<QLineEdit*>(Widget);
     Text = qobject_cast<QTextEdit*>(Widget);
-    Plain = qobject_cast<QPlainTextEdit*>(Widget);
   }
-  bool Valid() const { return Line != nullptr || Text != nullptr || Plain != nullptr; }
+  bool Valid() const { return Line != nullptr || Text != nullptr; }
+  // Do(Widget) with the widget of either kind, which name the operations
+  // used here alike.
+  template <class F> auto Apply(F Do) const { return Line != nullptr ? Do(Line) : Do(Text); }
   bool HasSelection() const {
-    return Line != nullptr   ? Line->hasSelectedText()
-           : Text != nullptr ? Text->textCursor().hasSelection()
-                             : Plain->textCursor().hasSelection();
+    return Line != nullptr ? Line->hasSelectedText() : Text->textCursor().hasSelection();
   }
   bool ReadOnly() const {
-    return Line != nullptr ? Line->isReadOnly() : Text != nullptr ? Text->isReadOnly() : Plain->isReadOnly();
+    return Apply([](auto* Widget) { return Widget->isReadOnly(); });
   }
   bool Empty() const {
-    return Line != nullptr   ? Line->text().isEmpty()
-           : Text != nullptr ? Text->document()->isEmpty()
-                             : Plain->document()->isEmpty();
+    return Line != nullptr ? Line->text().isEmpty() : Text->document()->isEmpty();
   }
 };
-
-bool ClipboardHasText() {
-  const QClipboard* Clipboard = QGuiApplication::clipboard();
-  const QMimeData* Data = Clipboard != nullptr ? Clipboard->mimeData() : nullptr;
-  return Data != nullptr && Data->hasText();
-}
 
 } // namespace
 
@@ -93,13 +81,7 @@ bool TEditCut::CanAct(TWinControl* Target) const {
 }
 
 void TEditCut::Act(TWinControl* Target) {
-  const TField Field(Target);
-  if (Field.Line != nullptr)
-    Field.Line->cut();
-  else if (Field.Text != nullptr)
-    Field.Text->cut();
-  else
-    Field.Plain->cut();
+  TField(Target).Apply([](auto* Widget) { Widget->cut(); });
 }
 
 bool TEditCopy::CanAct(TWinControl* Target) const {
@@ -107,13 +89,7 @@ bool TEditCopy::CanAct(TWinControl* Target) const {
 }
 
 void TEditCopy::Act(TWinControl* Target) {
-  const TField Field(Target);
-  if (Field.Line != nullptr)
-    Field.Line->copy();
-  else if (Field.Text != nullptr)
-    Field.Text->copy();
-  else
-    Field.Plain->copy();
+  TField(Target).Apply([](auto* Widget) { Widget->copy(); });
 }
 
 bool TEditPaste::CanAct(TWinControl* Target) const {
@@ -121,13 +97,7 @@ bool TEditPaste::CanAct(TWinControl* Target) const {
 }
 
 void TEditPaste::Act(TWinControl* Target) {
-  const TField Field(Target);
-  if (Field.Line != nullptr)
-    Field.Line->paste();
-  else if (Field.Text != nullptr)
-    Field.Text->paste();
-  else
-    Field.Plain->paste();
+  TField(Target).Apply([](auto* Widget) { Widget->paste(); });
 }
 
 bool TEditSelectAll::CanAct(TWinControl* Target) const {
@@ -135,13 +105,7 @@ bool TEditSelectAll::CanAct(TWinControl* Target) const {
 }
 
 void TEditSelectAll::Act(TWinControl* Target) {
-  const TField Field(Target);
-  if (Field.Line != nullptr)
-    Field.Line->selectAll();
-  else if (Field.Text != nullptr)
-    Field.Text->selectAll();
-  else
-    Field.Plain->selectAll();
+  TField(Target).Apply([](auto* Widget) { Widget->selectAll(); });
 }
 
 } // namespace ClassLib

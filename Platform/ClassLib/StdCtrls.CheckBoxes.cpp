@@ -9,18 +9,10 @@
 
 namespace ClassLib {
 
-namespace {
-
 // The box's state is the control's: a click or the space bar asks the
 // control, which changes the state and raises OnClick.
-class TCheckBoxWidget : public TWidgetAdapter<QCheckBox> {
-protected:
-  void nextCheckState() override {}
-};
-
-} // namespace
-
-TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new TCheckBoxWidget) {
+TCustomCheckBox::TCustomCheckBox(TComponent* AOwner)
+    : TButtonControl(AOwner, new TControlCheckedWidget<QCheckBox>) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   auto* Box = static_cast<QCheckBox*>(GetWidget());
   Box->setFocusPolicy(Qt::StrongFocus);

@@ -18,12 +18,6 @@ QComboBox* Combo(const TCustomComboBox* Control) {
   return static_cast<QComboBox*>(WidgetOf(Control));
 }
 
-struct TInternal {
-  int& Counter;
-  explicit TInternal(int& C) : Counter(C) { ++Counter; }
-  ~TInternal() { --Counter; }
-};
-
 } // namespace
 
 // The items of a combo box, held by its widget.
@@ -70,7 +64,7 @@ protected:
 private:
   template <class F> void Change(F Action, bool NoneChosenAfter = false) {
     QComboBox* Widget = Combo(MOwner);
-    TInternal Guard(MOwner->MInternal);
+    TWidgetChange Guard(MOwner);
     const QString Text = Widget->currentText();
     Action();
     if (NoneChosenAfter && Widget->currentIndex() >= 0) {
@@ -93,7 +87,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner)
   // Every choice of the user: from the list, by the arrow keys, by typing in
   // a list, by the mouse wheel.
   QObject::connect(Widget, &QComboBox::activated, Widget, [this] {
-    if (MInternal == 0)
+    if (!ChangingWidget())
       SafeDispatch(this, [this] { UserPicked(); });
   });
   SetTabStop(true);
@@ -107,13 +101,13 @@ void TCustomComboBox::ConfigureEditField() {
   QComboBox* Widget = Combo(this);
   if (Widget == nullptr)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   Widget->setEditable(MStyle == csDropDown);
   if (QLineEdit* Edit = Widget->lineEdit()) {
     // The field holds what the user types, completed by nothing.
     Edit->setCompleter(nullptr);
     QObject::connect(Edit, &QLineEdit::textEdited, Widget, [this] {
-      if (MInternal == 0)
+      if (!ChangingWidget())
         SafeDispatch(this, [this] { UserTyped(); });
     });
   }
@@ -170,7 +164,7 @@ void TCustomComboBox::SetItemIndex(int Value) {
   QComboBox* Widget = Combo(this);
   if (Widget == nullptr)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   Widget->setCurrentIndex(Value >= 0 && Value < Widget->count() ? Value : -1);
   Remember();
 }
@@ -193,26 +187,18 @@ void TCustomComboBox::SetText(const std::string& Value) {
   if (Text == Widget->currentText())
     return;
   {
-    TInternal Guard(MInternal);
+    TWidgetChange Guard(this);
     Widget->setEditText(Text);
     Remember();
   }
   Change();
 }
 
-void TCustomComboBox::FontChanged() {
-  TInternal Guard(MInternal);
-  TWinControl::FontChanged();
-}
-
 void TCustomComboBox::ColorChanged() {
   QComboBox* Widget = Combo(this);
   if (Widget == nullptr)
     return;
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TWinControl::ColorChanged();
   Widget->setAutoFillBackground(false);
 }

@@ -40,12 +40,6 @@ QLineEdit* LineEdit(const TEdit* Control) {
   return static_cast<QLineEdit*>(WidgetOf(Control));
 }
 
-struct TInternal {
-  int& Counter;
-  explicit TInternal(int& C) : Counter(C) { ++Counter; }
-  ~TInternal() { --Counter; }
-};
-
 // Refuses what the user types or pastes beyond the limit; a text that is
 // longer already (set in code) may still be shortened.
 class TMaxLengthValidator : public QValidator {
@@ -74,7 +68,7 @@ TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new TWidgetAdapter<QLineE
   // The widget would cut a longer text set in code.
   Widget->setMaxLength(std::numeric_limits<int>::max());
   QObject::connect(Widget, &QLineEdit::textChanged, Widget, [this] {
-    if (MInternal == 0)
+    if (!ChangingWidget())
       SafeDispatch(this, [this] { Change(); });
   });
   SetColor(clWindow);
@@ -95,7 +89,7 @@ void TEdit::SetText(const std::string& Value) {
   if (Text == Widget->text())
     return;
   {
-    TInternal Guard(MInternal);
+    TWidgetChange Guard(this);
     Widget->setText(Text);
   }
   Change();
@@ -186,19 +180,11 @@ void TEdit::ClearSelection() {
     Widget->del();
 }
 
-void TEdit::FontChanged() {
-  TInternal Guard(MInternal);
-  TCustomEdit::FontChanged();
-}
-
 void TEdit::ColorChanged() {
   QLineEdit* Widget = LineEdit(this);
   if (Widget == nullptr)
     return;
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TCustomEdit::ColorChanged();
   Widget->setAutoFillBackground(false);
 }

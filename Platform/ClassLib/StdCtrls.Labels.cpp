@@ -18,15 +18,7 @@ namespace {
 
 // The label's widget: a QLabel that holds the shown text, drawn by the
 // control, so that the accelerator is underlined as on buttons.
-class TLabelWidget : public TWidgetAdapter<QLabel> {
-protected:
-  void paintEvent(QPaintEvent*) override {
-    if (Control == nullptr)
-      return;
-    QPainter Painter(this);
-    PaintControl(Painter);
-  }
-};
+using TLabelWidget = TPaintedWidget<QLabel>;
 
 Qt::Alignment AlignmentFlags(TAlignment Alignment, TTextLayout Layout) {
   const Qt::Alignment Horizontal = Alignment == taRightJustify ? Qt::AlignRight

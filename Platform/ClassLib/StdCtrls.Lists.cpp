@@ -17,17 +17,10 @@ QListWidget* List(const TCustomListBox* Control) {
   return static_cast<QListWidget*>(WidgetOf(Control));
 }
 
-struct TInternal {
-  int& Counter;
-  explicit TInternal(int& C) : Counter(C) { ++Counter; }
-  ~TInternal() { --Counter; }
-};
-
 // The items of a list box, held by its widget.
 class TListBoxStrings : public TStrings {
 public:
-  TListBoxStrings(TCustomListBox* Owner, int& Internal, bool Checkable)
-      : MOwner(Owner), MInternal(Internal), MCheckable(Checkable) {}
+  TListBoxStrings(TCustomListBox* Owner, bool Checkable) : MOwner(Owner), MCheckable(Checkable) {}
 
   int GetCount() const override {
     const QListWidget* Widget = List(MOwner);
@@ -39,12 +32,12 @@ public:
   }
   void Put(int Index, const std::string& S) override {
     CheckIndex(Index);
-    TInternal Guard(MInternal);
+    TWidgetChange Guard(MOwner);
     List(MOwner)->item(Index)->setText(ToQString(S));
   }
   void Insert(int Index, const std::string& S) override {
     CheckIndex(Index, true);
-    TInternal Guard(MInternal);
+    TWidgetChange Guard(MOwner);
     auto* Item = new QListWidgetItem(ToQString(S));
     if (MCheckable) {
       Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
@@ -54,12 +47,12 @@ public:
   }
   void Delete(int Index) override {
     CheckIndex(Index);
-    TInternal Guard(MInternal);
+    TWidgetChange Guard(MOwner);
     delete List(MOwner)->takeItem(Index);
   }
   void Clear() override {
     if (QListWidget* Widget = List(MOwner)) {
-      TInternal Guard(MInternal);
+      TWidgetChange Guard(MOwner);
       Widget->clear();
     }
   }
@@ -72,7 +65,6 @@ protected:
 
 private:
   TCustomListBox* MOwner;
-  int& MInternal;
   bool MCheckable;
 };
 
@@ -83,14 +75,14 @@ TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListBox(AOwner, fals
 TCustomListBox::TCustomListBox(TComponent* AOwner, bool Checkable)
     : TWinControl(AOwner, new TWidgetAdapter<QListWidget>) {
   MControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
-  MItems = std::make_unique<TListBoxStrings>(this, MInternal, Checkable);
+  MItems = std::make_unique<TListBoxStrings>(this, Checkable);
   QListWidget* Widget = List(this);
   Widget->setSelectionMode(QAbstractItemView::SingleSelection);
   Widget->setFocusPolicy(Qt::StrongFocus);
   // The user's choice; choices made in code raise nothing, and neither does
   // the cursor that the widget places on the first item when it is entered.
   QObject::connect(Widget, &QListWidget::itemSelectionChanged, Widget, [this] {
-    if (MInternal == 0)
+    if (!ChangingWidget())
       SafeDispatch(this, [this] { Click(); });
   });
   SetTabStop(true);
@@ -111,7 +103,7 @@ void TCustomListBox::SetItemIndex(int Value) {
   QListWidget* Widget = List(this);
   if (Widget == nullptr)
     return;
-  TInternal Guard(MInternal);
+  TWidgetChange Guard(this);
   if (Value < 0 || Value >= Widget->count()) {
     Widget->setCurrentRow(-1);
     Widget->clearSelection();
@@ -121,19 +113,11 @@ void TCustomListBox::SetItemIndex(int Value) {
   Widget->scrollToItem(Widget->item(Value));
 }
 
-void TCustomListBox::FontChanged() {
-  TInternal Guard(MInternal);
-  TWinControl::FontChanged();
-}
-
 void TCustomListBox::ColorChanged() {
   QListWidget* Widget = List(this);
   if (Widget == nullptr)
     return;
-  QPalette Palette = Widget->palette();
-  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Base, ToQColor(GetColor()));
-  Widget->setPalette(Palette);
+  SetPaletteColor(Widget, QPalette::Base, ToQColor(GetColor()));
   TWinControl::ColorChanged();
   Widget->setAutoFillBackground(false);
 }

@@ -9,18 +9,10 @@
 
 namespace ClassLib {
 
-namespace {
-
 // The group is the control's, not Qt's: a click asks the control to check
 // the button, and nothing else changes the widget's state.
-class TRadioButtonWidget : public TWidgetAdapter<QRadioButton> {
-protected:
-  void nextCheckState() override {}
-};
-
-} // namespace
-
-TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new TRadioButtonWidget) {
+TRadioButton::TRadioButton(TComponent* AOwner)
+    : TButtonControl(AOwner, new TControlCheckedWidget<QRadioButton>) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   auto* Button = static_cast<QRadioButton*>(GetWidget());
   Button->setAutoExclusive(false);

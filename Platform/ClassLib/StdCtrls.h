@@ -240,14 +240,10 @@ protected:
   ~TEdit() override = default;
   void DoEnter() override;
   void ReadOnlyChanged() override;
-  void FontChanged() override;
   void ColorChanged() override;
 
 private:
   int MMaxLength = 0;
-  // Set while the layer itself changes the widget: its change signals are
-  // not the user's.
-  int MInternal = 0;
 };
 
 // A list of strings of which the user picks one. Setting ItemIndex in code
@@ -268,10 +264,7 @@ protected:
   // Items of a check-list box carry a check box.
   TCustomListBox(TComponent* AOwner, bool Checkable);
   ~TCustomListBox() override = default;
-  void FontChanged() override;
   void ColorChanged() override;
-  // Set while the layer itself changes the widget.
-  int MInternal = 0;
 
 private:
   std::unique_ptr<TStrings> MItems;
@@ -317,7 +310,6 @@ protected:
   // Entered other than by a click, the field's text is selected, so that
   // typing replaces it.
   void DoEnter() override;
-  void FontChanged() override;
   void ColorChanged() override;
 
 private:
@@ -330,7 +322,6 @@ private:
   void Remember();
   TComboBoxStyle MStyle = csDropDown;
   std::unique_ptr<TStrings> MItems;
-  int MInternal = 0;
   int MShownIndex = -1;
   std::string MShownText;
 };

@@ -46,18 +46,45 @@ public:
   bool BaseEvent(QEvent* Event) override { return Base::event(Event); }
 };
 
-// A widget whose control paints it.
-class TPaintWidget : public TWidgetAdapter<QWidget> {
+// A widget of class Base whose control paints it.
+template <class Base> class TPaintedWidget : public TWidgetAdapter<Base> {
 public:
-  using TWidgetAdapter<QWidget>::TWidgetAdapter;
+  using TWidgetAdapter<Base>::TWidgetAdapter;
 
 protected:
   void paintEvent(QPaintEvent*) override {
-    if (Control == nullptr)
+    if (this->Control == nullptr)
       return;
     QPainter Painter(this);
-    PaintControl(Painter);
+    this->PaintControl(Painter);
   }
+};
+
+using TPaintWidget = TPaintedWidget<QWidget>;
+
+// A check box or radio button widget of class Base whose checked state is
+// its control's: a click asks the control, which sets the state, and nothing
+// else changes it.
+template <class Base> class TControlCheckedWidget : public TWidgetAdapter<Base> {
+public:
+  using TWidgetAdapter<Base>::TWidgetAdapter;
+
+protected:
+  void nextCheckState() override {}
+};
+
+// Marks, for its life, a change of Control's widget that the layer itself
+// makes, so that the widget's change signals are not taken for the user's
+// (TWinControl::ChangingWidget). Marks may nest.
+class TWidgetChange {
+public:
+  explicit TWidgetChange(TWinControl* Control) : MControl(Control) { ++MControl->MWidgetChanges; }
+  ~TWidgetChange() { --MControl->MWidgetChanges; }
+  TWidgetChange(const TWidgetChange&) = delete;
+  TWidgetChange& operator=(const TWidgetChange&) = delete;
+
+private:
+  TWinControl* MControl;
 };
 
 // The control that Object shows, or null.

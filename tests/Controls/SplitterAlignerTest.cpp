@@ -20,20 +20,13 @@ protected:
     Form->SetClientHeight(500);
     Aligner = new TSplitterAligner(Form.get());
     Aligner->SetParent(Form.get());
-    Tree = AddPanel(Aligner, alLeft, Bounds(0, 0, 280, 10));
+    Tree = AddPanel(Aligner, "", alLeft, Bounds(0, 0, 280, 10));
     Split = new TSplitter(Form.get());
     Split->SetBounds(280, 0, 5, 10);
     Split->SetMinSize(250);
     Split->SetAutoSnap(false);
     Split->SetParent(Aligner);
-    Edit = AddPanel(Aligner, alClient, Bounds(0, 0, 10, 10));
-  }
-  TPanel* AddPanel(TWinControl* Parent, TAlign Align, TRect Bounds) {
-    auto* Panel = new TPanel(Form.get());
-    Panel->SetBoundsRect(Bounds);
-    Panel->SetAlign(Align);
-    Panel->SetParent(Parent);
-    return Panel;
+    Edit = AddPanel(Aligner, "", alClient, Bounds(0, 0, 10, 10));
   }
 
   TSplitterAligner* Aligner = nullptr;
@@ -80,14 +73,14 @@ TEST_F(SplitterAligner, AWindowMadeNarrowerKeepsTheMinimumForTheEditPanel) {
 TEST_F(SplitterAligner, OnResizeComesAfterTheSplittersAndNestedSplittersAreWalked) {
   // A second pair inside the edit panel: a list above a splitter.
   Edit->SetBevelOuter(bvNone);
-  auto* List = AddPanel(Edit, alTop, Bounds(0, 0, 10, 300));
+  auto* List = AddPanel(Edit, "", alTop, Bounds(0, 0, 10, 300));
   auto* InnerSplit = new TSplitter(Form.get());
   InnerSplit->SetAlign(alTop);
   InnerSplit->SetBounds(0, 300, 10, 4);
   InnerSplit->SetMinSize(100);
   InnerSplit->SetAutoSnap(false);
   InnerSplit->SetParent(Edit);
-  auto* Below = AddPanel(Edit, alClient, Bounds(0, 0, 10, 10));
+  auto* Below = AddPanel(Edit, "", alClient, Bounds(0, 0, 10, 10));
   std::vector<std::string> Seen;
   Aligner->OnResize = [&](TObject* Sender) {
     EXPECT_EQ(Sender, Aligner);

@@ -9,59 +9,24 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
-
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Faultpost/ReporterWindowFixture.h"
-#include "tests/support/XServer.h"
+#include "tests/support/RealDisplay.h"
 
 namespace {
 
 using namespace ReporterTest;
-using TestSupport::TXServer;
 
-class ReporterOnARealDisplay : public TReporterWindowTest {
+class ReporterOnARealDisplay : public TestSupport::TRealDisplayTest<TReporterWindowTest> {
 protected:
-  void SetUp() override {
-    if (MServer.GetDisplay().empty())
-      GTEST_SKIP() << MServer.GetReason();
-    if (MXdotool.empty())
-      GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
-    TReporterWindowTest::SetUp();
-  }
-
   // The window, shown and holding the X server's keyboard focus.
   Faultpost::TMainForm& OpenOnTheDisplay() {
     Faultpost::TMainForm& Form = Open();
     QWidget* Window = ClassLib::WidgetOf(&Form);
     EXPECT_EQ(QGuiApplication::platformName(), "xcb");
-    EXPECT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() && QApplication::activeWindow() == Window;
-    })) << "the window did not become the active one";
+    EXPECT_TRUE(BecomesActive(Window)) << "the window did not become the active one";
     return Form;
-  }
-
-  // Handles events until Done holds or ten seconds have passed.
-  bool WaitFor(const std::function<bool()>& Done) {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-      if (std::chrono::steady_clock::now() > Deadline)
-        return false;
-      App->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
-  // Keys typed at the X server, as xdotool names them ("Tab", "shift+Tab").
-  void Type(const std::vector<std::string>& Keys) {
-    std::vector<std::string> Arguments = {"key", "--delay", "50"};
-    Arguments.insert(Arguments.end(), Keys.begin(), Keys.end());
-    ASSERT_EQ(TestSupport::RunProgram(MXdotool, Arguments), 0);
   }
 
   // What the X server shows of the window.
@@ -74,12 +39,6 @@ protected:
   bool PictureChangesFrom(const QImage& Before) {
     return WaitFor([&] { return Picture() != Before; });
   }
-
-  TXServer MServer;
-  std::string MXdotool = TestSupport::FindProgram("xdotool");
-  TEnvironmentVariable MDisplay{"DISPLAY", MServer.GetDisplay()};
-  TEnvironmentVariable MPlatform{"QT_QPA_PLATFORM", "xcb"};
-  TEnvironmentVariable MNoWayland{"WAYLAND_DISPLAY", nullptr};
 };
 
 TEST_F(ReporterOnARealDisplay, TabShowsTheFocusOnCloseAndEnterClosesWithoutAPage) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
 
@@ -76,6 +77,19 @@ protected:
   void TearDown() override {
     Form.reset();
     TGuiTest::TearDown();
+  }
+
+  // A panel of the form on Parent, named Name (unless empty), placed at
+  // Bounds and aligned by Align.
+  ClassLib::TPanel* AddPanel(ClassLib::TWinControl* Parent, const std::string& Name,
+                             ClassLib::TAlign Align, ClassLib::TRect Bounds) {
+    auto* Panel = new ClassLib::TPanel(Form.get());
+    if (!Name.empty())
+      Panel->SetName(Name);
+    Panel->SetBoundsRect(Bounds);
+    Panel->SetAlign(Align);
+    Panel->SetParent(Parent);
+    return Panel;
   }
 
   TOwned<TResourceForm> Form;

@@ -4,14 +4,12 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/Programs.h"
 
 namespace TestSupport {
 
@@ -86,30 +84,13 @@ public:
 private:
   // Runs a program found in PATH (or in the system folders), its output
   // discarded; whether it ended with code 0.
-  static bool Run(std::vector<std::string> Arguments) {
-    std::vector<char*> Argv;
-    for (std::string& Argument : Arguments)
-      Argv.push_back(Argument.data());
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t Child = -1;
-    int Result = posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(), environ);
-    if (Result != 0) {
-      // Root's tools may live outside a user's PATH.
-      const std::string Program = "/usr/sbin/" + Arguments[0];
-      Argv[0] = const_cast<char*>(Program.c_str());
-      Result = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
-    }
-    posix_spawn_file_actions_destroy(&Actions);
-    if (Result != 0)
-      return false;
-    int Status = 0;
-    while (waitpid(Child, &Status, 0) == -1 && errno == EINTR) {
-    }
-    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+  static bool Run(const std::vector<std::string>& Arguments) {
+    std::string Program = FindProgram(Arguments[0]);
+    // Root's tools may live outside a user's PATH.
+    if (Program.empty())
+      Program = "/usr/sbin/" + Arguments[0];
+    const std::vector<std::string> Rest(Arguments.begin() + 1, Arguments.end());
+    return RunProgram(Program, Rest) == 0;
   }
 
   std::string MFolder;

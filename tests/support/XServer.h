@@ -11,49 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Programs.h"
+
 extern char** environ;
 
 namespace TestSupport {
-
-// The path of Program found along PATH, or "" when it is not installed.
-inline std::string FindProgram(const std::string& Program) {
-  const char* Path = std::getenv("PATH");
-  std::string Folders = Path != nullptr ? Path : "/usr/bin:/bin";
-  std::size_t Start = 0;
-  while (Start <= Folders.size()) {
-    std::size_t End = Folders.find(':', Start);
-    if (End == std::string::npos)
-      End = Folders.size();
-    const std::string Candidate = Folders.substr(Start, End - Start) + "/" + Program;
-    if (End > Start && access(Candidate.c_str(), X_OK) == 0)
-      return Candidate;
-    Start = End + 1;
-  }
-  return "";
-}
-
-// Runs Program with Arguments, its output discarded, and waits for it;
-// its exit code, or -1 when it could not run.
-inline int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments) {
-  std::vector<char*> Argv;
-  Argv.push_back(const_cast<char*>(Program.c_str()));
-  for (const std::string& Argument : Arguments)
-    Argv.push_back(const_cast<char*>(Argument.c_str()));
-  Argv.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t Child = -1;
-  const int Error = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
-  if (Error != 0)
-    return -1;
-  int Status = 0;
-  if (waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
-    return -1;
-  return WEXITSTATUS(Status);
-}
 
 // A private X server (Xvfb) for the life of the object, on a display number
 // that the server chooses itself among the free ones. Without Xvfb, or when

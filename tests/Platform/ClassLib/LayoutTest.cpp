@@ -17,15 +17,6 @@ namespace {
 
 class Layout : public TestSupport::TFormTest {
 protected:
-  TPanel* AddPanel(TWinControl* Parent, const std::string& Name, TAlign Align, TRect Bounds) {
-    auto* Panel = new TPanel(Form.get());
-    Panel->SetName(Name);
-    Panel->SetBoundsRect(Bounds);
-    Panel->SetAlign(Align);
-    Panel->SetParent(Parent);
-    return Panel;
-  }
-
   // The five alignments, in creation order that differs from their order of
   // placement.
   void BuildAligned() {

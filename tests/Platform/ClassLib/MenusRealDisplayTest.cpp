@@ -4,38 +4,29 @@
 // where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QWidget>
-#include <QWindow>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/Menus_p.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
-#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
-#include "tests/support/XServer.h"
+#include "tests/support/RealDisplay.h"
 
 using namespace ClassLib;
-using TestSupport::TEnvironmentVariable;
 using TestSupport::TOwned;
 
 namespace {
 
-class MenusOnARealDisplay : public TestSupport::TGuiTest {
+class MenusOnARealDisplay : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
   void SetUp() override {
-    if (MServer.GetDisplay().empty())
-      GTEST_SKIP() << MServer.GetReason();
-    if (MXdotool.empty())
-      GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
-    TGuiTest::SetUp();
+    TRealDisplayTest::SetUp();
+    if (IsSkipped())
+      return;
     Form.reset(new TForm(nullptr));
     Form->SetName("MenuForm");
     Form->SetBounds(50, 50, 300, 200);
@@ -53,37 +44,14 @@ protected:
     Form->SetMenu(Menu);
     Form->Show();
     Edit->SetFocus();
-    QWidget* Window = WidgetOf(Form.get());
-    ASSERT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() && QApplication::activeWindow() == Window;
-    })) << "the window did not become the active one";
+    ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
   }
   void TearDown() override {
     Form.reset();
     if (App)
       TGuiTest::TearDown();
   }
-  bool WaitFor(const std::function<bool()>& Done) {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-      if (std::chrono::steady_clock::now() > Deadline)
-        return false;
-      App->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-  void Type(const std::vector<std::string>& Keys) {
-    std::vector<std::string> Arguments = {"key", "--delay", "50"};
-    Arguments.insert(Arguments.end(), Keys.begin(), Keys.end());
-    ASSERT_EQ(TestSupport::RunProgram(MXdotool, Arguments), 0);
-  }
 
-  TestSupport::TXServer MServer;
-  std::string MXdotool = TestSupport::FindProgram("xdotool");
-  TEnvironmentVariable MDisplay{"DISPLAY", MServer.GetDisplay()};
-  TEnvironmentVariable MPlatform{"QT_QPA_PLATFORM", "xcb"};
-  TEnvironmentVariable MNoWayland{"WAYLAND_DISPLAY", nullptr};
   TOwned<TForm> Form;
   TMainMenu* Menu = nullptr;
   TMenuItem* File = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Mouse input delivered to a control's widget as the user's, at a position
-// in the control's client coordinates.
+// Mouse input delivered to a control's widget (or to a widget inside it) as
+// the user's, at a position in the control's client coordinates (the
+// widget's own).
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -12,13 +13,17 @@
 
 namespace TestSupport {
 
-inline void SendMouse(ClassLib::TControl* Control, QEvent::Type Type, int X, int Y,
-                      Qt::MouseButton Button, Qt::MouseButtons Held,
-                      Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-  QWidget* Widget = ClassLib::WidgetOf(Control);
+inline void SendMouse(QWidget* Widget, QEvent::Type Type, int X, int Y, Qt::MouseButton Button,
+                      Qt::MouseButtons Held, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
   const QPointF Pos(X, Y);
   QMouseEvent Event(Type, Pos, Widget->mapToGlobal(Pos), Button, Held, Modifiers);
   QCoreApplication::sendEvent(Widget, &Event);
+}
+
+inline void SendMouse(ClassLib::TControl* Control, QEvent::Type Type, int X, int Y,
+                      Qt::MouseButton Button, Qt::MouseButtons Held,
+                      Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  SendMouse(ClassLib::WidgetOf(Control), Type, X, Y, Button, Held, Modifiers);
 }
 
 inline void PressLeft(ClassLib::TControl* Control, int X, int Y) {
@@ -29,6 +34,12 @@ inline void MoveLeftHeld(ClassLib::TControl* Control, int X, int Y) {
 }
 inline void ReleaseLeft(ClassLib::TControl* Control, int X, int Y) {
   SendMouse(Control, QEvent::MouseButtonRelease, X, Y, Qt::LeftButton, Qt::NoButton);
+}
+
+// A click of the left button: pressed and released at (X, Y) of Widget.
+inline void ClickLeft(QWidget* Widget, int X, int Y) {
+  SendMouse(Widget, QEvent::MouseButtonPress, X, Y, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(Widget, QEvent::MouseButtonRelease, X, Y, Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace TestSupport

@@ -22,36 +22,27 @@ namespace {
 // it and a panel that fills the rest.
 class Splitter : public TestSupport::TFormTest {
 protected:
-  TPanel* AddPanel(const std::string& Name, TAlign Align, TRect Bounds) {
-    auto* Panel = new TPanel(Form.get());
-    Panel->SetName(Name);
-    Panel->SetBoundsRect(Bounds);
-    Panel->SetAlign(Align);
-    Panel->SetParent(Form.get());
-    return Panel;
-  }
-
   void Build(TAlign Side) {
     // Pane and splitter stand where their alignment puts them in order.
     switch (Side) {
     case alLeft:
-      Pane = AddPanel("Pane", alLeft, Bounds(0, 0, 100, 10));
+      Pane = AddPanel(Form.get(), "Pane", alLeft, Bounds(0, 0, 100, 10));
       MakeSplitter(alLeft, Bounds(100, 0, 5, 10));
       break;
     case alRight:
-      Pane = AddPanel("Pane", alRight, Bounds(300, 0, 100, 10));
+      Pane = AddPanel(Form.get(), "Pane", alRight, Bounds(300, 0, 100, 10));
       MakeSplitter(alRight, Bounds(295, 0, 5, 10));
       break;
     case alTop:
-      Pane = AddPanel("Pane", alTop, Bounds(0, 0, 10, 80));
+      Pane = AddPanel(Form.get(), "Pane", alTop, Bounds(0, 0, 10, 80));
       MakeSplitter(alTop, Bounds(0, 80, 10, 5));
       break;
     default:
-      Pane = AddPanel("Pane", alBottom, Bounds(0, 220, 10, 80));
+      Pane = AddPanel(Form.get(), "Pane", alBottom, Bounds(0, 220, 10, 80));
       MakeSplitter(alBottom, Bounds(0, 215, 10, 5));
       break;
     }
-    Rest = AddPanel("Rest", alClient, Bounds(0, 0, 10, 10));
+    Rest = AddPanel(Form.get(), "Rest", alClient, Bounds(0, 0, 10, 10));
     Split->OnMoved = [this](TObject* Sender) {
       EXPECT_EQ(Sender, Split);
       Events.push_back("Moved");

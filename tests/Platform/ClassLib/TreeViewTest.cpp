@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <string>
@@ -11,23 +9,13 @@
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/ImgList.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/Platform/ClassLib/MouseInput.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
 
 namespace {
-
-void ClickAt(QWidget* Widget, QPoint Point) {
-  const QPointF Local(Point);
-  const QPointF Global = Widget->mapToGlobal(Local);
-  QMouseEvent Press(QEvent::MouseButtonPress, Local, Global, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(Widget, &Press);
-  QMouseEvent Release(QEvent::MouseButtonRelease, Local, Global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(Widget, &Release);
-}
 
 // A tree on a shown form, with every change event written down.
 class TreeViews : public TestSupport::TFormTest {
@@ -243,7 +231,7 @@ TEST_F(TreeViews, AClickRaisesOnClickAndSelectsTheNodeUnderTheMouse) {
   Tree->OnClick = [&](TObject*) { ++Clicks; };
   auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
   const QRect Row = Widget->visualItemRect(Widget->topLevelItem(0));
-  ClickAt(Widget->viewport(), Row.center());
+  TestSupport::ClickLeft(Widget->viewport(), Row.center().x(), Row.center().y());
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(Tree->GetSelected(), Root);
   EXPECT_EQ(Changes, std::vector<std::string>{"Root"});

@@ -1,0 +1,70 @@
+#pragma once
+
+// Forms on a real X server (Xvfb), driven by keys that the server delivers
+// (xdotool's test input), for what Qt's offscreen platform does not show.
+// Each test skips where either program is not installed.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/Programs.h"
+#include "tests/support/XServer.h"
+
+namespace TestSupport {
+
+// Base is a fixture of TGuiTest's kind, whose SetUp makes the application:
+// by then the private server is the display and Qt's X platform is chosen.
+template <class Base> class TRealDisplayTest : public Base {
+protected:
+  void SetUp() override {
+    if (MServer.GetDisplay().empty())
+      GTEST_SKIP() << MServer.GetReason();
+    if (MXdotool.empty())
+      GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
+    Base::SetUp();
+  }
+
+  // Handles events until Done holds or ten seconds have passed.
+  bool WaitFor(const std::function<bool()>& Done) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Done()) {
+      if (std::chrono::steady_clock::now() > Deadline)
+        return false;
+      this->App->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // Waits until Window is shown and holds the X server's keyboard focus.
+  bool BecomesActive(QWidget* Window) {
+    return WaitFor([&] {
+      return Window->windowHandle()->isExposed() && QApplication::activeWindow() == Window;
+    });
+  }
+
+  // Keys typed at the X server, as xdotool names them ("Tab", "shift+Tab").
+  void Type(const std::vector<std::string>& Keys) {
+    std::vector<std::string> Arguments = {"key", "--delay", "50"};
+    Arguments.insert(Arguments.end(), Keys.begin(), Keys.end());
+    ASSERT_EQ(RunProgram(MXdotool, Arguments), 0);
+  }
+
+  TXServer MServer;
+  std::string MXdotool = FindProgram("xdotool");
+  TEnvironmentVariable MDisplay{"DISPLAY", MServer.GetDisplay()};
+  TEnvironmentVariable MPlatform{"QT_QPA_PLATFORM", "xcb"};
+  TEnvironmentVariable MNoWayland{"WAYLAND_DISPLAY", nullptr};
+};
+
+} // namespace TestSupport
