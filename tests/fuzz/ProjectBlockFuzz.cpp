@@ -31,21 +31,13 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "tests/Translation/ProjectTour.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFile.h"
 
 namespace {
 
-std::uint64_t Load(const std::string& Bytes, std::size_t Position, int Width) {
-  std::uint64_t Value = 0;
-  for (int Index = 0; Index < Width; ++Index)
-    Value |= std::uint64_t(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
-  return Value;
-}
-
-void Store(std::string& Bytes, std::size_t Position, std::uint64_t Value, int Width) {
-  for (int Index = 0; Index < Width; ++Index)
-    Bytes[Position + Index] = static_cast<char>(Value >> (8 * Index));
-}
+using TestSupport::FileBytes::Load;
+using TestSupport::FileBytes::Store;
 
 std::string ReadFile(const std::string& Path) {
   std::ifstream Stream(Path, std::ios::binary);
