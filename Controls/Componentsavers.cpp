@@ -88,6 +88,30 @@ TPlacement InsideWorkArea(TPlacement P) {
   return P;
 }
 
+// The most pixels a control may take across (Across) or down: no window is
+// larger than the widest monitor's work area, less the splitter beside it.
+std::optional<int> MostForControl(bool Across, int Splitter) {
+  if (Screen == nullptr)
+    return std::nullopt;
+  int Most = 0;
+  for (const TRect& Area : Screen->GetMonitorWorkAreas())
+    Most = std::max(Most, Across ? Area.Width() : Area.Height());
+  return Most > 0 ? std::optional<int>(std::max(0, Most - Splitter)) : std::nullopt;
+}
+
+// A stored size of the control beside a splitter: one below nothing counts as
+// missing, one larger than any window could show is limited, so that the
+// splitter stays where the user can reach it.
+std::optional<int> ControlSizeValue(const TRegistry* Registry, const std::string& Name,
+                                    bool Across, int Splitter) {
+  std::optional<int> Size = IntegerValue(Registry, Name);
+  if (!Size || *Size < 0)
+    return std::nullopt;
+  if (const std::optional<int> Most = MostForControl(Across, Splitter))
+    Size = std::min(*Size, *Most);
+  return Size;
+}
+
 bool IsSizeable(const TCustomForm* Form) {
   return Form->GetBorderStyle() == bsSizeable || Form->GetBorderStyle() == bsSizeToolWin;
 }
@@ -195,9 +219,11 @@ void TSplitterSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
     return;
   const TAlign Align = Splitter->GetAlign();
   if (Align == alLeft || Align == alRight) {
-    if (const std::optional<int> Width = IntegerValue(Registry, "ControlWidth"))
+    if (const std::optional<int> Width =
+            ControlSizeValue(Registry, "ControlWidth", true, Splitter->GetWidth()))
       Control->SetWidth(*Width);
-  } else if (const std::optional<int> Height = IntegerValue(Registry, "ControlHeight")) {
+  } else if (const std::optional<int> Height = ControlSizeValue(Registry, "ControlHeight", false,
+                                                                Splitter->GetHeight())) {
     Control->SetHeight(*Height);
   }
 }

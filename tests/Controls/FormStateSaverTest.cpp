@@ -422,6 +422,29 @@ TEST_F(FormStateSaver, ASplitterFillingOrUnalignedStoresNothing) {
   }
 }
 
+// A damaged stored size of a splitter's control: one below nothing counts as
+// missing, one wider than any work area is limited so that the splitter stays
+// where a maximised window shows it; a size that could have been made stays.
+TEST_F(FormStateSaver, ADamagedSplitterSizeKeepsTheSplitterReachable) {
+  struct TCase {
+    int Stored, Expected;
+  };
+  const TCase Cases[] = {
+      {300, 300},   {0, 0}, // closed by a snap
+      {1000, 1000},          // wider than the form, as a maximised window allows
+      {-50, 280},   {std::numeric_limits<int>::min(), 280},
+      {5000, 1275}, {std::numeric_limits<int>::max(), 1275},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Stored);
+    Write(SplitterSubKey, "ControlWidth", Case.Stored);
+    TFormPtr Form = Open();
+    Form->Show();
+    EXPECT_EQ(Form->Tree->GetWidth(), Case.Expected);
+    EXPECT_EQ(Form->Splitter->GetLeft(), Case.Expected);
+  }
+}
+
 namespace {
 
 // Records which instance was asked to load a form.
