@@ -1,11 +1,14 @@
 // Windowed controls: children and their alignment, focus and tab order, keys.
 #include "Platform/ClassLib/Controls.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
 
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
@@ -514,6 +517,22 @@ bool TWinControl::KeyEvent(QEvent* Event) {
     Form->ShowFocusCues();
   if (Key != 0 && HandleKeyDown(Key, Shift))
     return Done();
+  // What nothing before took: F10 opens the menu bar, Shift+F10 the
+  // control's context menu as the menu key does (Qt knows neither).
+  if (Key == VK_F10 && Shift == TShiftState{} && Form != nullptr &&
+      Form->GetMenu() != nullptr && Form->GetMenu()->OpenFirst())
+    return Done();
+  if (Key == VK_F10 && Shift == TShiftState{ssShift}) {
+    QWidget* Target = QApplication::focusWidget();
+    if (Target == nullptr || (Target != GetWidget() && !GetWidget()->isAncestorOf(Target)))
+      Target = GetWidget();
+    const QRect Caret = Target->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint Pos = Caret.isValid() ? Caret.center() : Target->rect().center();
+    QContextMenuEvent Menu(QContextMenuEvent::Keyboard, Pos, Target->mapToGlobal(Pos),
+                           KeyEvent->modifiers());
+    QCoreApplication::sendEvent(Target, &Menu);
+    return Done();
+  }
   const QString Text = KeyEvent->text();
   if (Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl)) {
     // Alt and a character: an accelerator of the form's controls; it types

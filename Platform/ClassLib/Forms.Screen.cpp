@@ -80,6 +80,19 @@ TRect TScreen::GetWorkAreaRect() const {
   return Bounds(Area.x(), Area.y(), Area.width(), Area.height());
 }
 
+std::vector<TRect> TScreen::GetMonitorWorkAreas() const {
+  std::vector<TRect> Areas{GetWorkAreaRect()};
+  if (MSizeOverride || MWorkAreaOverride || PrimaryScreen() == nullptr)
+    return Areas;
+  const QScreen* Primary = PrimaryScreen();
+  for (const QScreen* Monitor : QGuiApplication::screens())
+    if (Monitor != Primary) {
+      const QRect Area = Monitor->availableGeometry();
+      Areas.push_back(Bounds(Area.x(), Area.y(), Area.width(), Area.height()));
+    }
+  return Areas;
+}
+
 void TScreen::OverrideSize(int Width, int Height) {
   MSizeOverride = TPoint{Width, Height};
 }

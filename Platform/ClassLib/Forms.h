@@ -204,6 +204,9 @@ public:
   int GetWorkAreaTop() const { return GetWorkAreaRect().Top; }
   int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
   int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
+  // The work area of each monitor, the primary's first (with the test
+  // hooks' size or work area, that one alone).
+  std::vector<TRect> GetMonitorWorkAreas() const;
   int GetPixelsPerInch() const { return PixelsPerInch; }
 
   int GetFormCount() const { return static_cast<int>(MForms.size()); }

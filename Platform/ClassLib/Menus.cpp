@@ -395,6 +395,19 @@ bool TMainMenu::OpenAccelerator(WORD Key) {
   return false;
 }
 
+bool TMainMenu::OpenFirst() {
+  if (MBar == nullptr || !MBar->isVisible())
+    return false;
+  for (int I = 0; I < GetItems()->GetCount(); ++I) {
+    TMenuItem* Item = GetItems()->GetItem(I);
+    if (Item->GetVisible() && Item->GetEnabled()) {
+      MBar->setActiveAction(Item->MQtAction);
+      return true;
+    }
+  }
+  return false;
+}
+
 QMenuBar* MenuBarOf(const TMainMenu* Menu) {
   return Menu != nullptr ? Menu->MBar : nullptr;
 }

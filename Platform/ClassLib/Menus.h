@@ -143,6 +143,9 @@ public:
   TCustomForm* GetForm() const { return MForm; }
   // Opens the top-level item whose accelerator is Key; true when one was.
   bool OpenAccelerator(WORD Key);
+  // Opens the first top-level item that can be opened, as F10 does; true
+  // when one was.
+  bool OpenFirst();
 
 protected:
   ~TMainMenu() override;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +262,67 @@ TEST_F(FormStateSaver, ValuesOfAnotherTypeCountAsMissing) {
   EXPECT_EQ(Form->Tree->GetWidth(), 280);
 }
 
+// A damaged or hostile placement (a hand-edited file, a screen that went)
+// brings the window back whole inside the work area, never off every screen,
+// larger than it or of no size; a placement that fits stays as it was.
+TEST_F(FormStateSaver, APlacementOffTheWorkAreaComesBackInsideIt) {
+  constexpr int Huge = std::numeric_limits<int>::max();
+  constexpr int Least = std::numeric_limits<int>::min();
+  const TRect WorkArea = Bounds(0, 40, 1280, 944); // a panel above
+  struct TCase {
+    int Left, Top, Width, Height;
+    TRect Expected;
+  };
+  const TCase Cases[] = {
+      {40, 50, 700, 500, Bounds(40, 50, 700, 500)},
+      {Huge, Huge, Huge, Huge, WorkArea},
+      {Least, Least, 700, 500, Bounds(0, 40, 700, 500)},
+      {5000, 3000, 700, 500, Bounds(580, 484, 700, 500)},
+      {-5000, 100, 700, 500, Bounds(0, 100, 700, 500)},
+      {1200, 900, 700, 500, Bounds(580, 484, 700, 500)},
+      {Huge - 10, 100, 700, 500, Bounds(580, 100, 700, 500)},
+      {40, 50, 2000, 300, Bounds(0, 50, 1280, 300)},
+      // No size at all keeps the designed one (a width or height of 0 below).
+      {40, 50, -500, 0, Bounds(40, 50, 0, 0)},
+      {40, 50, Least, 500, Bounds(40, 50, 0, 500)},
+  };
+  Testing::SetWorkArea(WorkArea);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Left) + ", " + std::to_string(Case.Top) + ", " +
+                 std::to_string(Case.Width) + ", " + std::to_string(Case.Height));
+    Write(FormSubKey, "Left", Case.Left);
+    Write(FormSubKey, "Top", Case.Top);
+    Write(FormSubKey, "Width", Case.Width);
+    Write(FormSubKey, "Height", Case.Height);
+    TFormPtr Form = Open();
+    Form->Show();
+    const TRect Expected = Case.Expected;
+    EXPECT_EQ(Form->GetLeft(), Expected.Left);
+    EXPECT_EQ(Form->GetTop(), Expected.Top);
+    // A size read as missing leaves the designed client area.
+    if (Expected.Width() > 0)
+      EXPECT_EQ(Form->GetWidth(), Expected.Width());
+    else
+      EXPECT_EQ(Form->GetClientWidth(), 640);
+    if (Expected.Height() > 0)
+      EXPECT_EQ(Form->GetHeight(), Expected.Height());
+    else
+      EXPECT_EQ(Form->GetClientHeight(), 480);
+    const QRect Frame = WidgetOf(Form.get())->frameGeometry();
+    EXPECT_EQ(Frame.topLeft(), QPoint(Form->GetLeft(), Form->GetTop()));
+    EXPECT_EQ(Frame.size(), QSize(Form->GetWidth(), Form->GetHeight()));
+    Form->Hide();
+  }
+}
+
+// A fixed border keeps its designed size; only its position is brought in.
+TEST_F(FormStateSaver, AFixedBorderOffTheWorkAreaIsMovedIn) {
+  Write(FormSubKey, "Left", 99999);
+  Write(FormSubKey, "Top", -99999);
+  TFormPtr Form = Open([](TSavedForm& Form) { Form.SetBorderStyle(bsDialog); });
+  EXPECT_EQ(Form->GetBoundsRect(), Bounds(1280 - 640, 0, 640, 480));
+}
+
 TEST_F(FormStateSaver, AStoredPageThatNoLongerExistsChangesNothing) {
   // Page names must match exactly.
   for (const char* Stored : {"OldTab", "formtab", ""}) {
@@ -357,6 +419,29 @@ TEST_F(FormStateSaver, ASplitterFillingOrUnalignedStoresNothing) {
     }
     EXPECT_EQ(Value(SplitterSubKey, "ControlWidth"), "missing") << Align;
     EXPECT_EQ(Value(SplitterSubKey, "ControlHeight"), "missing") << Align;
+  }
+}
+
+// A damaged stored size of a splitter's control: one below nothing counts as
+// missing, one wider than any work area is limited so that the splitter stays
+// where a maximised window shows it; a size that could have been made stays.
+TEST_F(FormStateSaver, ADamagedSplitterSizeKeepsTheSplitterReachable) {
+  struct TCase {
+    int Stored, Expected;
+  };
+  const TCase Cases[] = {
+      {300, 300},   {0, 0}, // closed by a snap
+      {1000, 1000},          // wider than the form, as a maximised window allows
+      {-50, 280},   {std::numeric_limits<int>::min(), 280},
+      {5000, 1275}, {std::numeric_limits<int>::max(), 1275},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Stored);
+    Write(SplitterSubKey, "ControlWidth", Case.Stored);
+    TFormPtr Form = Open();
+    Form->Show();
+    EXPECT_EQ(Form->Tree->GetWidth(), Case.Expected);
+    EXPECT_EQ(Form->Splitter->GetLeft(), Case.Expected);
   }
 }
 

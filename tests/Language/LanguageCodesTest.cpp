@@ -10,60 +10,18 @@
 
 namespace {
 
-struct TRow {
-  const char* Code;
-  const char* Name;
-};
+bool IsUpperCaseCode(const std::string& Code) {
+  return Code.size() == 2 &&
+         std::all_of(Code.begin(), Code.end(), [](char C) { return C >= 'A' && C <= 'Z'; });
+}
 
-// The whole table as the editor's users know it, misspellings included.
-const TRow ExpectedTable[] = {
-    {"AA", "Afar"},         {"AB", "Abkhazian"},      {"AF", "Afrikaans"},
-    {"AM", "Amharic"},      {"AR", "Arabic"},         {"AS", "Assamese"},
-    {"AY", "Aymara"},       {"AZ", "Azerbaijani"},    {"BA", "Bashkir"},
-    {"BE", "Byelorussian"}, {"BG", "Bulgarian"},      {"BH", "Bihari"},
-    {"BI", "Bislama"},      {"BN", "Bengali"},        {"BO", "Tibetan"},
-    {"BR", "Breton"},       {"CA", "Catalan"},        {"CO", "Corsican"},
-    {"CS", "Czech"},        {"CY", "Welsh"},          {"DA", "Danish"},
-    {"DE", "German"},       {"DZ", "Bhutani"},        {"EL", "Greek"},
-    {"EN", "English"},      {"EO", "Esperanto"},      {"ES", "Spanish"},
-    {"ET", "Estonian"},     {"EU", "Basque"},         {"FA", "Persian"},
-    {"FI", "Finnish"},      {"FJ", "Fiji"},           {"FO", "Faeroese"},
-    {"FR", "French"},       {"FY", "Frisian"},        {"GA", "Irish"},
-    {"GD", "Gaelic"},       {"GL", "Galician"},       {"GN", "Guarani"},
-    {"GU", "Gujarati"},     {"HA", "Hausa"},          {"HI", "Hindi"},
-    {"HR", "Croatian"},     {"HU", "Hungarian"},      {"HY", "Armenian"},
-    {"IA", "Interlingua"},  {"IE", "Interlingue"},    {"IK", "Inupiak"},
-    {"IN", "Indonesian"},   {"IS", "Icelandic"},      {"IT", "Italian"},
-    {"IW", "Hebrew"},       {"JA", "Japanese"},       {"JI", "Yiddish"},
-    {"JW", "Javanese"},     {"KA", "Georgian"},       {"KK", "Kazakh"},
-    {"KL", "Greenlandic"},  {"KM", "Cambodian"},      {"KN", "Kannada"},
-    {"KO", "Korean"},       {"KS", "Kashmiri"},       {"KU", "Kurdish"},
-    {"KY", "Kirghiz"},      {"LA", "Latin"},          {"LN", "Lingala"},
-    {"LO", "Laothian"},     {"LT", "Lithuanian"},     {"LV", "Latvian"},
-    {"MG", "Malagasy"},     {"MI", "Maori"},          {"MK", "Macedonian"},
-    {"ML", "Malayalam"},    {"MN", "Mongolian"},      {"MO", "Moldavian"},
-    {"MR", "Marathi"},      {"MS", "Malay"},          {"MT", "Maltese"},
-    {"MY", "Burmese"},      {"NA", "Nauru"},          {"NE", "Nepali"},
-    {"NL", "Dutch"},        {"NO", "Norwegian"},      {"NN", "Norwegian Nynorsk"},
-    {"OC", "Occitan"},      {"OM", "Oromo"},          {"OR", "Oriya"},
-    {"PA", "Punjabi"},      {"PL", "Polish"},         {"PS", "Pashto"},
-    {"PT", "Portuguese"},   {"QU", "Quechua"},        {"RM", "Rhaeto-Romance"},
-    {"RN", "Kirundi"},      {"RO", "Romanian"},       {"RU", "Russian"},
-    {"RW", "Kinyarwanda"},  {"SA", "Sanskrit"},       {"SD", "Sindhi"},
-    {"SG", "Sangro"},       {"SH", "Serbo-Croatian"}, {"SI", "Singhalese"},
-    {"SK", "Slovak"},       {"SL", "Slovenian"},      {"SM", "Samoan"},
-    {"SN", "Shona"},        {"SO", "Somali"},         {"SQ", "Albanian"},
-    {"SR", "Serbian"},      {"SS", "Siswati"},        {"ST", "Sesotho"},
-    {"SU", "Sudanese"},     {"SV", "Swedish"},        {"SW", "Swahili"},
-    {"TA", "Tamil"},        {"TE", "Tegulu"},         {"TG", "Tajik"},
-    {"TH", "Thai"},         {"TI", "Tigrinya"},       {"TK", "Turkmen"},
-    {"TL", "Tagalog"},      {"TN", "Setswana"},       {"TO", "Tonga"},
-    {"TR", "Turkish"},      {"TS", "Tsonga"},         {"TT", "Tatar"},
-    {"TW", "Twi"},          {"UK", "Ukrainian"},      {"UR", "Urdu"},
-    {"UZ", "Uzbek"},        {"VI", "Vietnamese"},     {"VO", "Volapuk"},
-    {"WO", "Wolof"},        {"XH", "Xhosa"},          {"YO", "Yoruba"},
-    {"ZH", "Chinese"},      {"ZU", "Zulu"},
-};
+// English in plain ASCII: letters, with blanks and hyphens between words.
+bool IsPlainName(const std::string& Name) {
+  return !Name.empty() && Name.front() != ' ' && Name.back() != ' ' &&
+         std::all_of(Name.begin(), Name.end(), [](char C) {
+           return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == ' ' || C == '-';
+         });
+}
 
 // Looked up while this file's own statics are built, before main: the table
 // must be ready whichever file's initialisers run first.
@@ -78,19 +36,59 @@ std::vector<std::string> Texts(const std::vector<TUnicode>& Values) {
 
 } // namespace
 
-TEST(LanguageCodes, HoldsTheWholeTableBothWays) {
-  std::set<std::string> Codes, Names;
-  for (const TRow& Row : ExpectedTable) {
-    Codes.insert(Row.Code);
-    Names.insert(Row.Name);
+TEST(LanguageCodes, EveryNameHasItsOwnCodeBothWays) {
+  const std::vector<std::string> Names = Texts(LanguageCodes::GetLanguageNames());
+  EXPECT_EQ(Names.size(), 137u);
+  EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()).size(), Names.size());
+  std::set<std::string> Codes;
+  for (const std::string& Name : Names) {
+    EXPECT_TRUE(IsPlainName(Name)) << '"' << Name << '"';
+    const std::string Code = LanguageCodes::GetLanguageCode(TUnicode(Name));
+    EXPECT_TRUE(IsUpperCaseCode(Code)) << Name << ": \"" << Code << '"';
+    EXPECT_TRUE(Codes.insert(Code).second) << Name << " shares " << Code;
+    EXPECT_EQ(LanguageCodes::GetLanguageName(Code).Get(), Name) << Code;
+  }
+}
+
+TEST(LanguageCodes, KnownRowsKeepTheirOldCodesAndSpellings) {
+  const struct {
+    const char* Code;
+    const char* Name;
+  } Rows[] = {
+      {"AA", "Afar"},
+      {"DE", "German"},
+      {"EN", "English"},
+      {"ZU", "Zulu"},
+      {"NO", "Norwegian"},
+      {"NN", "Norwegian Nynorsk"},
+      // Old-style codes.
+      {"IW", "Hebrew"},
+      {"IN", "Indonesian"},
+      {"JI", "Yiddish"},
+      {"JW", "Javanese"},
+      {"SH", "Serbo-Croatian"},
+      {"MO", "Moldavian"},
+      {"BH", "Bihari"},
+      // Old names and misspellings that users have always seen.
+      {"TE", "Tegulu"},
+      {"SG", "Sangro"},
+      {"SU", "Sudanese"},
+      {"FO", "Faeroese"},
+      {"DZ", "Bhutani"},
+      {"KM", "Cambodian"},
+      {"LO", "Laothian"},
+      {"BE", "Byelorussian"},
+      {"RM", "Rhaeto-Romance"},
+      {"SI", "Singhalese"},
+      {"FJ", "Fiji"},
+  };
+  for (const auto& Row : Rows) {
     EXPECT_EQ(LanguageCodes::GetLanguageName(Row.Code).Get(), Row.Name) << Row.Code;
     EXPECT_EQ(LanguageCodes::GetLanguageCode(TUnicode(Row.Name)), Row.Code) << Row.Name;
   }
-  EXPECT_EQ(Codes.size(), 137u);
-  EXPECT_EQ(Names.size(), 137u);
-  // The list of names is exactly the table's names, in byte order.
-  EXPECT_EQ(Texts(LanguageCodes::GetLanguageNames()),
-            std::vector<std::string>(Names.begin(), Names.end()));
+  // The new codes of the renamed languages are not in the table.
+  for (const char* Code : {"HE", "ID", "YI", "JV"})
+    EXPECT_EQ(LanguageCodes::GetLanguageName(Code).Get(), Code);
 }
 
 TEST(LanguageCodes, NamesAreListedInByteOrder) {

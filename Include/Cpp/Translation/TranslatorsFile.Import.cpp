@@ -3,7 +3,6 @@
 // IDs, unconditionally (the version check is ValidateTranslatorsFile's).
 #include <string>
 
-#include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Message.h"
@@ -17,13 +16,30 @@
 
 namespace Translation::TranslatorsFile {
 
+namespace {
+
+// The text and message lists of Source (the file or one of its forms) into
+// those of Target.
+template <class TSourcePointer, class TTarget>
+void ImportLists(const TSourcePointer& Source, TTarget& Target, const std::string& Language) {
+  VisitLists(
+      Source, Target,
+      [&](const TConstTextListPointer& List, const TTextLocationMap& Map) {
+        ImportTextList(List, Map, Language);
+        return true;
+      },
+      [&](const TConstMessageListPointer& List, const TMessageLocationMap& Map) {
+        ImportMessageList(List, Map, Language);
+        return true;
+      });
+}
+
+} // namespace
+
 void ImportTranslatorsFile(TTranslationProject& TranslationProject,
                            const TTranslationProject& TranslatorsFile) {
   TRACK("ImportTranslatorsFile");
-  if (TranslationProject.GetID() != TranslatorsFile.GetID())
-    InvariantTest("TranslationProject.GetID()==TranslatorsFile.GetID()",
-                  "Files doesn't have a matching identifier.", "ImportTranslatorsFile",
-                  SOURCE_MODULE, __LINE__);
+  CheckMatchingIdentifier(TranslationProject, TranslatorsFile, "ImportTranslatorsFile");
   const std::string Language = TranslatorsFile.GetSecondLanguage();
   if (!TranslationProject.ContainsLanguage(Language))
     TranslationProject.AddLanguage(Language);
@@ -31,18 +47,7 @@ void ImportTranslatorsFile(TTranslationProject& TranslationProject,
   const int Forms = TranslatorsFile.FormCount();
   for (int Index = 0; Index < Forms; ++Index)
     ImportForm(TranslatorsFile.GetForm(Index), TranslationProject, Language);
-
-  TTextLocationMap Texts;
-  BuildTextMap(TranslationProject, Texts);
-  const int TextLists = TranslatorsFile.TextListCount();
-  for (int Index = 0; Index < TextLists; ++Index)
-    ImportTextList(TranslatorsFile.GetTextList(Index), Texts, Language);
-
-  TMessageLocationMap Messages;
-  BuildMessageMap(TranslationProject, Messages);
-  const int MessageLists = TranslatorsFile.MessageListCount();
-  for (int Index = 0; Index < MessageLists; ++Index)
-    ImportMessageList(TranslatorsFile.GetMessageList(Index), Messages, Language);
+  ImportLists(&TranslatorsFile, TranslationProject, Language);
 }
 
 void ImportForm(TConstFormPointer Form, TTranslationProject& Project, const std::string& Language) {
@@ -57,18 +62,7 @@ void ImportForm(TConstFormPointer Form, TTranslationProject& Project, const std:
   const int Components = Form->ComponentCount();
   for (int Index = 0; Index < Components; ++Index)
     ImportComponent(Form->GetComponent(Index), ProjectForm, Language);
-
-  TTextLocationMap Texts;
-  BuildTextMap(*ProjectForm, Texts);
-  const int TextLists = Form->TextListCount();
-  for (int Index = 0; Index < TextLists; ++Index)
-    ImportTextList(Form->GetTextList(Index), Texts, Language);
-
-  TMessageLocationMap Messages;
-  BuildMessageMap(*ProjectForm, Messages);
-  const int MessageLists = Form->MessageListCount();
-  for (int Index = 0; Index < MessageLists; ++Index)
-    ImportMessageList(Form->GetMessageList(Index), Messages, Language);
+  ImportLists(Form, *ProjectForm, Language);
 }
 
 void ImportComponent(TConstComponentPointer Component, TFormPointer ProjectForm,
@@ -87,36 +81,25 @@ void ImportComponent(TConstComponentPointer Component, TFormPointer ProjectForm,
 void ImportTextList(TConstTextListPointer TextList, const TTextLocationMap& Map,
                     const std::string& Language) {
   TRACK("ImportTextList");
-  const int Count = TextList->Count();
-  for (int Index = 0; Index < Count; ++Index) {
-    const TConstTextPointer Text = TextList->Get(Index);
-    const auto Location = Map.find(Text->GetID());
-    if (Location == Map.end())
-      continue;
-    TTextListPointer ProjectList = Location->second.MTextList;
-    TTextPointer ProjectText = ProjectList->Get(Location->second.MIndex);
+  VisitCounterparts(TextList, Map, [&](const TConstTextPointer& Text, TTextPointer ProjectText) {
     ProjectText->SetText(Language, Text->GetText(Language));
     ProjectText->SetNote(Language, Text->GetNote(Language));
     ProjectText->SetVersion(Language, Text->GetVersion(Language));
-  }
+    return true;
+  });
 }
 
 void ImportMessageList(TConstMessageListPointer MessageList, const TMessageLocationMap& Map,
                        const std::string& Language) {
   TRACK("ImportMessageList");
-  const int Count = MessageList->Count();
-  for (int Index = 0; Index < Count; ++Index) {
-    const TConstMessagePointer Message = MessageList->Get(Index);
-    const auto Location = Map.find(Message->GetID());
-    if (Location == Map.end())
-      continue;
-    TMessageListPointer ProjectList = Location->second.MMessageList;
-    TMessagePointer ProjectMessage = ProjectList->Get(Location->second.MIndex);
-    ProjectMessage->SetTitle(Language, Message->GetTitle(Language));
-    ProjectMessage->SetMessage(Language, Message->GetMessage(Language));
-    ProjectMessage->SetNote(Language, Message->GetNote(Language));
-    ProjectMessage->SetVersion(Language, Message->GetVersion(Language));
-  }
+  VisitCounterparts(MessageList, Map,
+                    [&](const TConstMessagePointer& Message, TMessagePointer ProjectMessage) {
+                      ProjectMessage->SetTitle(Language, Message->GetTitle(Language));
+                      ProjectMessage->SetMessage(Language, Message->GetMessage(Language));
+                      ProjectMessage->SetNote(Language, Message->GetNote(Language));
+                      ProjectMessage->SetVersion(Language, Message->GetVersion(Language));
+                      return true;
+                    });
 }
 
 } // namespace Translation::TranslatorsFile

@@ -47,37 +47,57 @@ template void BuildTextMap<TForm>(TForm&, TTextLocationMap&);
 template void BuildMessageMap<TTranslationProject>(TTranslationProject&, TMessageLocationMap&);
 template void BuildMessageMap<TForm>(TForm&, TMessageLocationMap&);
 
+// Through a copy of the list's pointer: only one that is not const gives an
+// item that can be changed.
+TTextPointer GetCounterpart(const TTextLocation& Location) {
+  TTextListPointer List = Location.MTextList;
+  return List->Get(Location.MIndex);
+}
+
+TMessagePointer GetCounterpart(const TMessageLocation& Location) {
+  TMessageListPointer List = Location.MMessageList;
+  return List->Get(Location.MIndex);
+}
+
 // ---------------------------------------------------------------------------
 // Validation
+
+namespace {
+
+// The text and message lists of Source (the file or one of its forms)
+// against those of Target.
+template <class TSourcePointer, class TTarget>
+bool ValidateLists(const TSourcePointer& Source, TTarget& Target, const std::string& Language) {
+  return VisitLists(
+      Source, Target,
+      [&](const TConstTextListPointer& List, const TTextLocationMap& Map) {
+        return ValidateTextList(List, Map, Language);
+      },
+      [&](const TConstMessageListPointer& List, const TMessageLocationMap& Map) {
+        return ValidateMessageList(List, Map, Language);
+      });
+}
+
+} // namespace
+
+void CheckMatchingIdentifier(const TTranslationProject& TranslationProject,
+                             const TTranslationProject& TranslatorsFile, const char* Function) {
+  if (TranslationProject.GetID() != TranslatorsFile.GetID())
+    InvariantTest("TranslationProject.GetID()==TranslatorsFile.GetID()",
+                  "Files doesn't have a matching identifier.", Function, SOURCE_MODULE, __LINE__);
+}
 
 bool ValidateTranslatorsFile(TTranslationProject& TranslationProject,
                              const TTranslationProject& TranslatorsFile) {
   TRACK("ValidateTranslatorsFile");
-  if (TranslationProject.GetID() != TranslatorsFile.GetID())
-    InvariantTest("TranslationProject.GetID()==TranslatorsFile.GetID()",
-                  "Files doesn't have a matching identifier.", "ValidateTranslatorsFile",
-                  SOURCE_MODULE, __LINE__);
+  CheckMatchingIdentifier(TranslationProject, TranslatorsFile, "ValidateTranslatorsFile");
   const std::string Language = TranslatorsFile.GetSecondLanguage();
 
   const int Forms = TranslatorsFile.FormCount();
   for (int Index = 0; Index < Forms; ++Index)
     if (!ValidateForm(TranslatorsFile.GetForm(Index), TranslationProject, Language))
       return false;
-
-  TTextLocationMap Texts;
-  BuildTextMap(TranslationProject, Texts);
-  const int TextLists = TranslatorsFile.TextListCount();
-  for (int Index = 0; Index < TextLists; ++Index)
-    if (!ValidateTextList(TranslatorsFile.GetTextList(Index), Texts, Language))
-      return false;
-
-  TMessageLocationMap Messages;
-  BuildMessageMap(TranslationProject, Messages);
-  const int MessageLists = TranslatorsFile.MessageListCount();
-  for (int Index = 0; Index < MessageLists; ++Index)
-    if (!ValidateMessageList(TranslatorsFile.GetMessageList(Index), Messages, Language))
-      return false;
-  return true;
+  return ValidateLists(&TranslatorsFile, TranslationProject, Language);
 }
 
 bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project,
@@ -93,21 +113,7 @@ bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project,
   for (int Index = 0; Index < Components; ++Index)
     if (!ValidateComponent(Form->GetComponent(Index), ProjectForm, Language))
       return false;
-
-  TTextLocationMap Texts;
-  BuildTextMap(*ProjectForm, Texts);
-  const int TextLists = Form->TextListCount();
-  for (int Index = 0; Index < TextLists; ++Index)
-    if (!ValidateTextList(Form->GetTextList(Index), Texts, Language))
-      return false;
-
-  TMessageLocationMap Messages;
-  BuildMessageMap(*ProjectForm, Messages);
-  const int MessageLists = Form->MessageListCount();
-  for (int Index = 0; Index < MessageLists; ++Index)
-    if (!ValidateMessageList(Form->GetMessageList(Index), Messages, Language))
-      return false;
-  return true;
+  return ValidateLists(Form, *ProjectForm, Language);
 }
 
 bool ValidateComponent(TConstComponentPointer Component, TConstFormPointer ProjectForm,
@@ -122,35 +128,20 @@ bool ValidateComponent(TConstComponentPointer Component, TConstFormPointer Proje
 bool ValidateTextList(TConstTextListPointer TextList, const TTextLocationMap& Map,
                       const std::string& Language) {
   TRACK("ValidateTextList");
-  const int Count = TextList->Count();
-  for (int Index = 0; Index < Count; ++Index) {
-    const TConstTextPointer Text = TextList->Get(Index);
-    const auto Location = Map.find(Text->GetID());
-    if (Location == Map.end())
-      continue;
-    const TConstTextListPointer ProjectList = Location->second.MTextList;
-    if (Text->GetVersion(Language) <
-        ProjectList->Get(Location->second.MIndex)->GetVersion(Language))
-      return false;
-  }
-  return true;
+  return VisitCounterparts(TextList, Map,
+                           [&](const TConstTextPointer& Text, const TConstTextPointer& Project) {
+                             return Text->GetVersion(Language) >= Project->GetVersion(Language);
+                           });
 }
 
 bool ValidateMessageList(TConstMessageListPointer MessageList, const TMessageLocationMap& Map,
                          const std::string& Language) {
   TRACK("ValidateMessageList");
-  const int Count = MessageList->Count();
-  for (int Index = 0; Index < Count; ++Index) {
-    const TConstMessagePointer Message = MessageList->Get(Index);
-    const auto Location = Map.find(Message->GetID());
-    if (Location == Map.end())
-      continue;
-    const TConstMessageListPointer ProjectList = Location->second.MMessageList;
-    if (Message->GetVersion(Language) <
-        ProjectList->Get(Location->second.MIndex)->GetVersion(Language))
-      return false;
-  }
-  return true;
+  return VisitCounterparts(
+      MessageList, Map,
+      [&](const TConstMessagePointer& Message, const TConstMessagePointer& Project) {
+        return Message->GetVersion(Language) >= Project->GetVersion(Language);
+      });
 }
 
 } // namespace Translation::TranslatorsFile

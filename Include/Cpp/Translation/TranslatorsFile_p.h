@@ -101,9 +101,56 @@ typedef std::map<std::string, TMessageLocation> TMessageLocationMap;
 template <class TContainer> void BuildTextMap(TContainer& Container, TTextLocationMap& Map);
 template <class TContainer> void BuildMessageMap(TContainer& Container, TMessageLocationMap& Map);
 
+// The project's item that a location addresses.
+TTextPointer GetCounterpart(const TTextLocation& Location);
+TMessagePointer GetCounterpart(const TMessageLocation& Location);
+
+// Calls Visit(Item, Counterpart) for each item of the file's List, in list
+// order, that has a counterpart by ID in Map; stops at the first call that
+// returns false and returns false then.
+template <class TListPointer, class TLocationMap, class TVisit>
+bool VisitCounterparts(const TListPointer& List, const TLocationMap& Map, TVisit&& Visit) {
+  const int Count = List->Count();
+  for (int Index = 0; Index < Count; ++Index) {
+    const auto Item = List->Get(Index);
+    const auto Location = Map.find(Item->GetID());
+    if (Location != Map.end() && !Visit(Item, GetCounterpart(Location->second)))
+      return false;
+  }
+  return true;
+}
+
+// Calls VisitTextList(List, Map) for each text list of Source (a pointer to
+// the returned file or one of its forms) with the map of Target's texts (the project or
+// its form of that ID), then VisitMessageList likewise for the message
+// lists; stops at the first call that returns false and returns false then.
+template <class TSourcePointer, class TTarget, class TTextVisit, class TMessageVisit>
+bool VisitLists(const TSourcePointer& Source, TTarget& Target, TTextVisit&& VisitTextList,
+                TMessageVisit&& VisitMessageList) {
+  TTextLocationMap Texts;
+  BuildTextMap(Target, Texts);
+  const int TextLists = Source->TextListCount();
+  for (int Index = 0; Index < TextLists; ++Index)
+    if (!VisitTextList(Source->GetTextList(Index), Texts))
+      return false;
+
+  TMessageLocationMap Messages;
+  BuildMessageMap(Target, Messages);
+  const int MessageLists = Source->MessageListCount();
+  for (int Index = 0; Index < MessageLists; ++Index)
+    if (!VisitMessageList(Source->GetMessageList(Index), Messages))
+      return false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Validation of a returned file: false when an item holds a lower version
 // under Language than its counterpart in the project.
+
+// Precondition (fatal) of the validation and the import, reported for
+// Function: the returned file was made from this project (the IDs match).
+void CheckMatchingIdentifier(const TTranslationProject& TranslationProject,
+                             const TTranslationProject& TranslatorsFile, const char* Function);
 
 bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project,
                   const std::string& Language);

@@ -171,6 +171,53 @@ TEST_F(Menus, AltAndTheAcceleratorOpenAnItemAndItsItemsTakeTheirLetters) {
   EXPECT_EQ(Calls, std::vector<std::string>{"open item"});
 }
 
+// The keyboard's way into the menus: F10 opens the bar's first menu and
+// Shift+F10 the focused control's pop-up menu, as the menu key does; a
+// shortcut of the form with either key comes first.
+TEST_F(Menus, F10OpensTheMenuBarAndShiftF10TheFocusedControlsPopupMenu) {
+  const WORD F10 = VK_F10;
+  Testing::PressKey(Form.get(), F10);
+  EXPECT_TRUE(MenuOf(File)->isVisible());
+  EXPECT_FALSE(MenuOf(View)->isVisible());
+  MenuOf(File)->hide();
+  // A first item that cannot be opened leaves it to the next.
+  File->SetEnabled(false);
+  Testing::PressKey(Form.get(), F10);
+  EXPECT_TRUE(MenuOf(View)->isVisible());
+  MenuOf(View)->hide();
+  File->SetEnabled(true);
+
+  auto* Popup = new TPopupMenu(Form.get());
+  auto* Copy = new TMenuItem(Form.get());
+  Copy->SetCaption("&Copy");
+  Popup->GetItems()->Add(Copy);
+  int Popups = 0;
+  Popup->OnPopup = [&](TObject*) { ++Popups; };
+  Edit->SetPopupMenu(Popup);
+  Testing::PressKey(Form.get(), F10, {ssShift});
+  EXPECT_EQ(Popups, 1);
+  EXPECT_TRUE(MenuOf(Popup->GetItems())->isVisible());
+  EXPECT_FALSE(MenuOf(File)->isVisible());
+  MenuOf(Popup->GetItems())->hide();
+  EXPECT_EQ(Edit->GetText(), "");
+
+  Open->SetShortCut(ShortCut(F10, {}));
+  Testing::PressKey(Form.get(), F10);
+  EXPECT_EQ(Calls, std::vector<std::string>{"open"});
+  EXPECT_FALSE(MenuOf(File)->isVisible());
+
+  // The focused control sees the key before the menus and may take it.
+  Open->SetShortCut(0);
+  Edit->OnKeyDown = [&](TObject*, WORD& Key, TShiftState) {
+    if (Key == F10)
+      Key = 0;
+  };
+  Testing::PressKey(Form.get(), F10);
+  Testing::PressKey(Form.get(), F10, {ssShift});
+  EXPECT_FALSE(MenuOf(File)->isVisible());
+  EXPECT_EQ(Popups, 1);
+}
+
 TEST_F(Menus, RadioItemsOfAGroupUncheckEachOther) {
   TMenuItem* Identifiers = View->GetItem(0);
   TMenuItem* Labels = View->GetItem(1);

@@ -20,16 +20,11 @@ void TComponentImpl::Initialize() {
   MInitializing = true;
   const XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetProject();
-  if (Element.GetName() != "Component")
-    InvalidFile("Component element expected, got '" + Element.GetName() + "' element.");
+  CheckElementName(Element, "Component");
 
   MIDRef = ReadIDRef(Element, Project);
 
-  if (!Element.HasAttribute("ID"))
-    InvalidFile("Component element is missing ID attribute.");
-  MID = StringUtils::Trim(Element.GetAttribute("ID")->GetValue());
-  if (MID.empty())
-    InvalidFile("Component ID is empty.");
+  MID = ReadID(Element);
   if (MOwner->ContainsComponent(MID))
     InvalidFile("Duplicating Component ID. ID='" + MID + "'.");
 
@@ -40,8 +35,7 @@ void TComponentImpl::Initialize() {
     InvalidFile("Component Type is empty.");
 
   MLink = ReadLink(Element, "Link", MIDRef);
-  if (Element.HasAttribute("Label"))
-    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")->GetValue()));
+  MLabel = TUnicode(ReadLabel(Element));
   MComment = ReadChildText(Element, "Comment");
   MEnabled = ReadFlag(Element, "Enabled", true);
   MMultiLineCaption = ReadFlag(Element, "MultiLineCaption", false);
@@ -49,8 +43,7 @@ void TComponentImpl::Initialize() {
   MShowHint = ReadFlag(Element, "ShowHint", true);
   MHintUsesCaption = ReadFlag(Element, "HintUsesCaption", false);
   MImage = ReadImage(Element, Project);
-  if (Element.HasElement("ImageRect"))
-    MImageRect = ReadImageRect(*Element.GetElement("ImageRect"));
+  MImageRect = ReadImageRectChild(Element);
 
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
@@ -77,22 +70,14 @@ void TComponentImpl::BuildElement() {
   Element->AddAttribute("IDRef", IntToString(MIDRef));
   Element->AddAttribute("ID", MID);
   Element->AddAttribute("Type", MType);
-  if (MLink > 0)
-    Element->AddAttribute("Link", IntToString(MLink));
-  if (!MLabel.IsEmpty())
-    Element->AddAttribute("Label", MLabel.Get());
-  if (!MEnabled)
-    Element->AddAttribute("Enabled", "FALSE");
-  if (MMultiLineCaption)
-    Element->AddAttribute("MultiLineCaption", "TRUE");
-  if (!MShowCaption)
-    Element->AddAttribute("ShowCaption", "FALSE");
-  if (!MShowHint)
-    Element->AddAttribute("ShowHint", "FALSE");
-  if (MHintUsesCaption)
-    Element->AddAttribute("HintUsesCaption", "TRUE");
-  if (MImage > 0)
-    Element->AddAttribute("Image", IntToString(MImage));
+  AddReferenceAttribute(*Element, "Link", MLink);
+  AddTextAttribute(*Element, "Label", MLabel.Get());
+  AddFlagAttribute(*Element, "Enabled", MEnabled, true);
+  AddFlagAttribute(*Element, "MultiLineCaption", MMultiLineCaption, false);
+  AddFlagAttribute(*Element, "ShowCaption", MShowCaption, true);
+  AddFlagAttribute(*Element, "ShowHint", MShowHint, true);
+  AddFlagAttribute(*Element, "HintUsesCaption", MHintUsesCaption, false);
+  AddReferenceAttribute(*Element, "Image", MImage);
   const std::set<std::string> Languages = GetLanguages();
   for (const std::string& Lang : Languages)
     AddLanguageChild(*Element, "Caption", Lang, GetCaption(Lang).Get());
@@ -102,8 +87,7 @@ void TComponentImpl::BuildElement() {
     AddLanguageChild(*Element, "Note", Lang, GetNote(Lang).Get());
   for (const std::string& Lang : Languages)
     AddVersionChild(*Element, Lang, GetVersion(Lang));
-  if (!MComment.IsEmpty())
-    Element->AddElement("Comment", MComment.Get());
+  AddTextChild(*Element, "Comment", MComment.Get());
   AddImageRectChild(*Element, MImageRect);
   MElement = std::move(Element);
 }

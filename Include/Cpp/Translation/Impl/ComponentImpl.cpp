@@ -4,14 +4,10 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -74,15 +70,11 @@ TComponentImpl& TComponentImpl::operator=(const TComponentImpl& RightSide) {
   MID = RightSide.MID;
   MLabel = RightSide.MLabel;
   MType = RightSide.MType;
-  if (RightSide.MLink > 0) {
-    if (MOwner != nullptr)
-      REQUIRE(GetProject()->ContainsComponent(RightSide.MLink),
-              "MOwner->MOwner->ContainsComponent(RightSide.MLink)",
-              "Trying to set an invalid link. Link=" + IntToString(RightSide.MLink) + ".",
-              Function);
-    REQUIRE(RightSide.MLink != MIDRef, "RightSide.MLink!=MIDRef",
-            "Cannot link to itself. Link=" + IntToString(RightSide.MLink) + ".", Function);
-  }
+  if (RightSide.MLink > 0)
+    REQUIRE_LINK(RightSide.MLink, MIDRef,
+                 MOwner == nullptr || GetProject()->ContainsComponent(RightSide.MLink),
+                 "MOwner->MOwner->ContainsComponent(RightSide.MLink)", "RightSide.MLink!=MIDRef",
+                 Function);
   MLink = RightSide.MLink;
   MEnabled = RightSide.MEnabled;
   MCaptionMap = RightSide.MCaptionMap;
@@ -122,16 +114,12 @@ void TComponentImpl::CheckID(const std::string& ID) const {
 
 void TComponentImpl::CheckImage(int ImageID) const {
   if (ImageID > 0 && MOwner != nullptr)
-    REQUIRE(GetProject()->ContainsImage(ImageID), "MOwner->MOwner->ContainsImage(ImageID)",
-            "There is no image with ID='" + IntToString(ImageID) + "'.",
-            "TComponentImpl::CheckImage");
+    REQUIRE_IMAGE(ImageID, GetProject()->ContainsImage(ImageID),
+                  "MOwner->MOwner->ContainsImage(ImageID)", "TComponentImpl::CheckImage");
 }
 
 void TComponentImpl::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  if (MOwner != nullptr)
+  if (DropCachedElement(MInitializing, MElement) && MOwner != nullptr)
     MOwner->Changed();
 }
 
@@ -160,12 +148,10 @@ void TComponentImpl::SetType(const std::string& Type) {
 void TComponentImpl::SetLink(int ComponentIDRef) {
   const char* const Function = "TComponentImpl::SetLink";
   if (ComponentIDRef > 0) {
-    if (MOwner != nullptr)
-      REQUIRE(GetProject()->ContainsComponent(ComponentIDRef),
-              "MOwner->MOwner->ContainsComponent(ComponentIDRef)",
-              "Trying to set an invalid link. Link=" + IntToString(ComponentIDRef) + ".", Function);
-    REQUIRE(ComponentIDRef != MIDRef, "ComponentIDRef!=MIDRef",
-            "Cannot link to itself. Link=" + IntToString(ComponentIDRef) + ".", Function);
+    REQUIRE_LINK(ComponentIDRef, MIDRef,
+                 MOwner == nullptr || GetProject()->ContainsComponent(ComponentIDRef),
+                 "MOwner->MOwner->ContainsComponent(ComponentIDRef)", "ComponentIDRef!=MIDRef",
+                 Function);
     MLink = ComponentIDRef;
   } else {
     MLink = -1;
@@ -312,10 +298,7 @@ bool TComponentImpl::HasImageRect() const {
 }
 
 void TComponentImpl::GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const {
-  Left = MImageRect.Left;
-  Top = MImageRect.Top;
-  Right = MImageRect.Right;
-  Bottom = MImageRect.Bottom;
+  MImageRect.Get(Left, Top, Right, Bottom);
 }
 
 Translation::TFormPointer TComponentImpl::GetOwnerForm() const {

@@ -16,18 +16,13 @@
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -46,8 +41,7 @@ void TFormImpl::Initialize() {
   REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", "TFormImpl::Initialize");
   MInitializing = true;
   XML::TElement& Element = *MElement;
-  if (Element.GetName() != "Form")
-    InvalidFile("Form element expected, got '" + Element.GetName() + "' element.");
+  CheckElementName(Element, "Form");
   MIDRef = ReadIDRef(Element, *MOwner);
   if (!Element.HasAttribute("ID"))
     InvalidFile("Form element is missing ID attribute.");
@@ -56,13 +50,11 @@ void TFormImpl::Initialize() {
     InvalidFile("Form ID is empty.");
   if (MOwner->ContainsForm(MID))
     InvalidFile("Duplicating Form ID. ID='" + MID + "'.");
-  if (Element.HasAttribute("Label"))
-    MLabel = ModelText(Value(Element, "Label"));
+  MLabel = ReadLabel(Element);
   // Stored as read: the rectangle read below is not reset.
   MImage = ReadImage(Element, *MOwner);
   MComment = ReadChildText(Element, "Comment");
-  if (Element.HasElement("ImageRect"))
-    MImageRect = ReadImageRect(*Element.GetElement("ImageRect"));
+  MImageRect = ReadImageRectChild(Element);
   if (MOwner->HasIDRefs() && !Element.HasElement("ImageList"))
     InvalidFile("Form element is missing ImageList element.");
   ReadImageList();
@@ -145,10 +137,8 @@ void TFormImpl::BuildElement() {
   auto Element = std::make_unique<XML::TElement>("Form");
   Element->AddAttribute("IDRef", IntToString(MIDRef));
   Element->AddAttribute("ID", MID);
-  if (!MLabel.empty())
-    Element->AddAttribute("Label", MLabel);
-  if (MImage > 0)
-    Element->AddAttribute("Image", IntToString(MImage));
+  AddTextAttribute(*Element, "Label", MLabel);
+  AddReferenceAttribute(*Element, "Image", MImage);
   for (TComponentEntry& Entry : MComponents)
     Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
   for (TTextListEntry& Entry : MTextLists)
@@ -162,8 +152,7 @@ void TFormImpl::BuildElement() {
     AddLanguageChild(*Element, "Note", Lang, GetNote(Lang));
   for (const std::string& Lang : Languages)
     AddVersionChild(*Element, Lang, GetVersion(Lang));
-  if (!MComment.empty())
-    Element->AddElement("Comment", MComment);
+  AddTextChild(*Element, "Comment", MComment);
   // Written only in the form the reader takes: no coordinate below 0.
   AddImageRectChild(*Element, MImageRect);
   Element->AddElement(XML::CloneElement(*MImageList->GetImpl()->GetElement()));

@@ -9,19 +9,15 @@
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -125,10 +121,8 @@ void TFormImpl::MessageListChanged(TMessageListImpl*) {
 }
 
 void TFormImpl::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  MOwner->FormChanged(this);
+  if (DropCachedElement(MInitializing, MElement))
+    MOwner->FormChanged(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -174,8 +168,8 @@ void TFormImpl::SetComment(const std::string& Comment) {
 void TFormImpl::SetImage(int ImageID) {
   if (ImageID == MImage)
     return;
-  REQUIRE(ImageID < 1 || MOwner->ContainsImage(ImageID), "MOwner->ContainsImage(ImageID)",
-          "There is no image with ID='" + IntToString(ImageID) + "'.", "TFormImpl::SetImage");
+  REQUIRE_IMAGE(ImageID, ImageID < 1 || MOwner->ContainsImage(ImageID),
+                "MOwner->ContainsImage(ImageID)", "TFormImpl::SetImage");
   MImage = ImageID >= 1 ? ImageID : -1;
   MImageRect = TImageRect();
   Changed();
@@ -226,10 +220,7 @@ bool TFormImpl::HasImageRect() const {
 }
 
 void TFormImpl::GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const {
-  Left = MImageRect.Left;
-  Top = MImageRect.Top;
-  Right = MImageRect.Right;
-  Bottom = MImageRect.Bottom;
+  MImageRect.Get(Left, Top, Right, Bottom);
 }
 
 std::string TFormImpl::GetCaption(const std::string& Lang) const {

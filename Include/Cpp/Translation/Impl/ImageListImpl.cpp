@@ -8,14 +8,9 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -161,10 +156,8 @@ void TImageListImpl::BuildElement() {
 }
 
 void TImageListImpl::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  MOwner->ImageListChanged();
+  if (DropCachedElement(MInitializing, MElement))
+    MOwner->ImageListChanged();
 }
 
 void TImageListImpl::CheckIndex(int Index, const char* Function) const {

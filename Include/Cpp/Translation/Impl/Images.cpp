@@ -13,19 +13,15 @@
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -313,10 +309,8 @@ void TImages::BuildElement() {
 }
 
 void TImages::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  MOwner->ImagesChanged();
+  if (DropCachedElement(MInitializing, MElement))
+    MOwner->ImagesChanged();
 }
 
 std::map<int, TImages::TImageInfo>::iterator TImages::Find(int ID, const char* Function) {

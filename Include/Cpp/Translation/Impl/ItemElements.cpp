@@ -3,12 +3,40 @@
 #include <algorithm>
 
 #include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
 namespace TranslationImpl {
+
+bool DropCachedElement(bool Initializing, std::unique_ptr<XML::TElement>& Element) {
+  if (Initializing)
+    return false;
+  Element.reset();
+  return true;
+}
+
+void CheckElementName(const XML::TElement& Element, const std::string& Expected) {
+  if (Element.GetName() != Expected)
+    InvalidFile(Expected + " element expected, got '" + Element.GetName() + "' element.");
+}
+
+std::string ReadID(const XML::TElement& Element) {
+  if (!Element.HasAttribute("ID"))
+    InvalidFile(Element.GetName() + " element is missing ID attribute.");
+  std::string ID = StringUtils::Trim(Element.GetAttribute("ID")->GetValue());
+  if (ID.empty())
+    InvalidFile(Element.GetName() + " ID is empty.");
+  return ID;
+}
+
+std::string ReadLabel(const XML::TElement& Element) {
+  if (!Element.HasAttribute("Label"))
+    return std::string();
+  return ModelText(Element.GetAttribute("Label")->GetValue());
+}
 
 int ReadNumber(const XML::TElement& Element, const std::string& Name, int Minimum) {
   std::int32_t Value = 0;
@@ -85,10 +113,36 @@ TImageRect ReadImageRect(const XML::TElement& ImageRect) {
   return Rect;
 }
 
+TImageRect ReadImageRectChild(const XML::TElement& Element) {
+  if (!Element.HasElement("ImageRect"))
+    return TImageRect();
+  return ReadImageRect(*Element.GetElement("ImageRect"));
+}
+
 TUnicode ReadChildText(const XML::TElement& Element, const std::string& Name) {
   if (!Element.HasElement(Name))
     return TUnicode();
   return ModelText(TUnicode(GetStoredText(*Element.GetElement(Name))));
+}
+
+void AddTextAttribute(XML::TElement& Element, const std::string& Name, const std::string& Text) {
+  if (!Text.empty())
+    Element.AddAttribute(Name, Text);
+}
+
+void AddReferenceAttribute(XML::TElement& Element, const std::string& Name, int Reference) {
+  if (Reference > 0)
+    Element.AddAttribute(Name, IntToString(Reference));
+}
+
+void AddFlagAttribute(XML::TElement& Element, const std::string& Name, bool Value, bool Default) {
+  if (Value != Default)
+    Element.AddAttribute(Name, Value ? "TRUE" : "FALSE");
+}
+
+void AddTextChild(XML::TElement& Element, const std::string& Name, const std::string& Text) {
+  if (!Text.empty())
+    Element.AddElement(Name, Text);
 }
 
 void AddLanguageChild(XML::TElement& Element, const std::string& Name, const std::string& Lang,

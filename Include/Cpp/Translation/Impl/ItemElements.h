@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Include/Cpp/StringUtils/Unicode.h"
@@ -16,6 +17,23 @@ class TElement;
 namespace TranslationImpl {
 
 class TTranslationProjectImpl;
+
+// An item's change of its values: none counts while the item reads its own
+// element (Initializing), and false is returned; else the item's cached
+// element, now stale, is dropped and true tells the caller to report the
+// change to the item's owner.
+bool DropCachedElement(bool Initializing, std::unique_ptr<XML::TElement>& Element);
+
+// Refuses an element of another name:
+//   "<Expected> element expected, got '<name>' element."
+void CheckElementName(const XML::TElement& Element, const std::string& Expected);
+
+// The item's ID attribute, trimmed: present ("<element> element is missing ID
+// attribute.") and not empty ("<element> ID is empty.").
+std::string ReadID(const XML::TElement& Element);
+
+// The Label attribute as ModelText, or the empty text.
+std::string ReadLabel(const XML::TElement& Element);
 
 // The value of the attribute Name, which must be present, read as a number
 // of at least Minimum:
@@ -56,10 +74,26 @@ int ReadVersion(const XML::TElement& Child);
 // tested for presence in this order ("ImageRect element is missing <Name>
 // attribute."), then each is read as a number of at least 0.
 TImageRect ReadImageRect(const XML::TElement& ImageRect);
+// The item's ImageRect child read as above, or no rectangle without one.
+TImageRect ReadImageRectChild(const XML::TElement& Element);
 
 // The text of the first child named Name as it was stored, or the empty
 // text; the value enters the model as ModelText.
 TUnicode ReadChildText(const XML::TElement& Element, const std::string& Name);
+
+// Appends the attribute Name with Text, or nothing for an empty Text.
+void AddTextAttribute(XML::TElement& Element, const std::string& Name, const std::string& Text);
+
+// Appends the attribute Name with a number of an item or image, or nothing
+// for a number below 1 (none).
+void AddReferenceAttribute(XML::TElement& Element, const std::string& Name, int Reference);
+
+// Appends a flag attribute in the form ReadFlag takes, or nothing while
+// the flag has its default.
+void AddFlagAttribute(XML::TElement& Element, const std::string& Name, bool Value, bool Default);
+
+// Appends a child Name holding Text, or nothing for an empty Text.
+void AddTextChild(XML::TElement& Element, const std::string& Name, const std::string& Text);
 
 // Appends a per-language child holding Text, with Lang unless it is the
 // source language; nothing for an empty Text.

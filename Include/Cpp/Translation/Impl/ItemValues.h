@@ -79,6 +79,12 @@ struct TImageRect {
   int Bottom = -1;
 
   bool IsSet() const { return Left >= 0; }
+  void Get(int& OutLeft, int& OutTop, int& OutRight, int& OutBottom) const {
+    OutLeft = Left;
+    OutTop = Top;
+    OutRight = Right;
+    OutBottom = Bottom;
+  }
   friend bool operator==(const TImageRect&, const TImageRect&) = default;
 };
 

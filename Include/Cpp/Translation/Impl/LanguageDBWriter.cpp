@@ -8,13 +8,8 @@
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/CheckSum.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Utils/Tracker.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl::LangDBImpl {
 

@@ -7,14 +7,9 @@
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -26,24 +21,18 @@ void TMessageImpl::Initialize() {
   MInitializing = true;
   TTranslationProjectImpl& Project = *GetProject();
   const XML::TElement& Element = *MElement;
-  if (Element.GetName() != "Message")
-    InvalidFile("Message element expected, got '" + Element.GetName() + "' element.");
+  CheckElementName(Element, "Message");
   MIDRef = ReadIDRef(Element, Project);
   // The list enters its own number only after all its messages, so a
   // message that repeats it is caught here.
   if (MIDRef == MOwner->GetIDRef())
     InvalidFile("Duplicating IDRef for Message. IDRef='" + IntToString(MIDRef) + "'.");
-  if (!Element.HasAttribute("ID"))
-    InvalidFile("Message element is missing ID attribute.");
-  MID = StringUtils::Trim(Element.GetAttribute("ID")->GetValue());
-  if (MID.empty())
-    InvalidFile("Message ID is empty.");
+  MID = ReadID(Element);
   if (Project.ContainsMessage(MID))
     InvalidFile("Duplicating Message ID. ID='" + MID + "'.");
   MTitleLink = ReadLink(Element, "TitleLink", MIDRef);
   MMessageLink = ReadLink(Element, "MsgLink", MIDRef);
-  if (Element.HasAttribute("Label"))
-    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")->GetValue()));
+  MLabel = TUnicode(ReadLabel(Element));
   MComment = ReadChildText(Element, "Comment");
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
@@ -76,12 +65,9 @@ void TMessageImpl::BuildElement() {
   auto Element = std::make_unique<XML::TElement>("Message");
   Element->AddAttribute("IDRef", IntToString(MIDRef));
   Element->AddAttribute("ID", MID);
-  if (MTitleLink > 0)
-    Element->AddAttribute("TitleLink", IntToString(MTitleLink));
-  if (MMessageLink > 0)
-    Element->AddAttribute("MsgLink", IntToString(MMessageLink));
-  if (!MLabel.IsEmpty())
-    Element->AddAttribute("Label", MLabel.Get());
+  AddReferenceAttribute(*Element, "TitleLink", MTitleLink);
+  AddReferenceAttribute(*Element, "MsgLink", MMessageLink);
+  AddTextAttribute(*Element, "Label", MLabel.Get());
   const std::set<std::string> Languages = GetLanguages();
   for (const std::string& Lang : Languages)
     AddLanguageChild(*Element, "Title", Lang, GetTitle(Lang));
@@ -91,8 +77,7 @@ void TMessageImpl::BuildElement() {
     AddLanguageChild(*Element, "Note", Lang, GetNote(Lang));
   for (const std::string& Lang : Languages)
     AddVersionChild(*Element, Lang, GetVersion(Lang));
-  if (!MComment.IsEmpty())
-    Element->AddElement("Comment", MComment.Get());
+  AddTextChild(*Element, "Comment", MComment.Get());
   MElement = std::move(Element);
 }
 

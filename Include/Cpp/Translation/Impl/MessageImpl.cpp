@@ -1,20 +1,16 @@
 // The message: construction, its values and the rules that keep the
 // project's registries and links exact. The Message element is read and
 // written in MessageImpl.Element.cpp.
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
 
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -25,14 +21,6 @@ const char* const CONSTRUCTOR = "TMessageImpl::TMessageImpl";
 // An ID as the model holds it: XML characters only, trimmed.
 std::string TrimmedID(const std::string& ID) {
   return StringUtils::Trim(ModelName(ID));
-}
-
-std::string InvalidLink(int Link) {
-  return "Trying to set an invalid link. Link=" + IntToString(Link) + ".";
-}
-
-std::string SelfLink(int Link) {
-  return "Cannot link to itself. Link=" + IntToString(Link) + ".";
 }
 
 } // namespace
@@ -76,21 +64,19 @@ TMessageImpl& TMessageImpl::operator=(const TMessageImpl& RightSide) {
     GetProject()->ChangeMessageID(MID, RightSide.MID);
   }
   MID = RightSide.MID;
-  if (RightSide.MTitleLink >= 1) {
-    REQUIRE(MOwner == nullptr || GetProject()->ContainsMessage(RightSide.MTitleLink),
-            "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(RightSide.MTitleLink)",
-            InvalidLink(RightSide.MTitleLink), Function);
-    REQUIRE(RightSide.MTitleLink != MIDRef, "RightSide.MTitleLink!=MIDRef",
-            SelfLink(RightSide.MTitleLink), Function);
-  }
+  if (RightSide.MTitleLink >= 1)
+    REQUIRE_LINK(
+        RightSide.MTitleLink, MIDRef,
+        MOwner == nullptr || GetProject()->ContainsMessage(RightSide.MTitleLink),
+        "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(RightSide.MTitleLink)",
+        "RightSide.MTitleLink!=MIDRef", Function);
   MTitleLink = RightSide.MTitleLink;
-  if (RightSide.MMessageLink >= 1) {
-    REQUIRE(MOwner == nullptr || GetProject()->ContainsMessage(RightSide.MMessageLink),
-            "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(RightSide.MMessageLink)",
-            InvalidLink(RightSide.MMessageLink), Function);
-    REQUIRE(RightSide.MMessageLink != MIDRef, "RightSide.MMessageLink!=MIDRef",
-            SelfLink(RightSide.MMessageLink), Function);
-  }
+  if (RightSide.MMessageLink >= 1)
+    REQUIRE_LINK(
+        RightSide.MMessageLink, MIDRef,
+        MOwner == nullptr || GetProject()->ContainsMessage(RightSide.MMessageLink),
+        "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(RightSide.MMessageLink)",
+        "RightSide.MMessageLink!=MIDRef", Function);
   MMessageLink = RightSide.MMessageLink;
   MLabel = RightSide.MLabel;
   MTitles = RightSide.MTitles;
@@ -128,10 +114,7 @@ void TMessageImpl::CheckID(const std::string& ID) const {
 }
 
 void TMessageImpl::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  if (MOwner != nullptr)
+  if (DropCachedElement(MInitializing, MElement) && MOwner != nullptr)
     MOwner->Changed();
 }
 
@@ -150,9 +133,8 @@ void TMessageImpl::SetID(const std::string& ID) {
 }
 
 void TMessageImpl::CheckLink(int Link, const char* Condition, const char* Function) const {
-  REQUIRE(MOwner == nullptr || GetProject()->ContainsMessage(Link), Condition, InvalidLink(Link),
-          Function);
-  REQUIRE(Link != MIDRef, "MessageIDRef!=MIDRef", SelfLink(Link), Function);
+  REQUIRE_LINK(Link, MIDRef, MOwner == nullptr || GetProject()->ContainsMessage(Link), Condition,
+               "MessageIDRef!=MIDRef", Function);
 }
 
 void TMessageImpl::SetTitleLink(int MessageIDRef) {

@@ -11,16 +11,11 @@
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -71,10 +66,8 @@ int TMessageListImpl::GetFreeIDRef() {
 }
 
 void TMessageListImpl::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  MOwner->MessageListChanged(this);
+  if (DropCachedElement(MInitializing, MElement))
+    MOwner->MessageListChanged(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,13 +202,11 @@ void TMessageListImpl::BuildElement() {
     return;
   auto Element = std::make_unique<XML::TElement>("MessageList");
   Element->AddAttribute("IDRef", IntToString(MIDRef));
-  if (!MLabel.empty())
-    Element->AddAttribute("Label", MLabel);
+  AddTextAttribute(*Element, "Label", MLabel);
   // Each message keeps its own element, so only changed ones are built again.
   for (const auto& Entry : MMessages)
     Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
-  if (!MComment.empty())
-    Element->AddElement("Comment", MComment);
+  AddTextChild(*Element, "Comment", MComment);
   MElement = std::move(Element);
 }
 
@@ -225,11 +216,9 @@ void TMessageListImpl::Initialize() {
   MInitializing = true;
   TTranslationProjectImpl& Project = *GetProject();
   XML::TElement& Element = *MElement;
-  if (Element.GetName() != "MessageList")
-    InvalidFile("MessageList element expected, got '" + Element.GetName() + "' element.");
+  CheckElementName(Element, "MessageList");
   MIDRef = ReadIDRef(Element, Project);
-  if (Element.HasAttribute("Label"))
-    MLabel = ModelText(Element.GetAttribute("Label")->GetValue());
+  MLabel = ReadLabel(Element);
   MComment = ReadChildText(Element, "Comment").Get();
   // From the last message to the first, as the file's numbering expects of
   // messages without an IDRef; the list is put in document order afterwards.

@@ -1,5 +1,6 @@
 // The Text element: its reader, which refuses a malformed or inconsistent
 // element with Translation::EInvalidFile, and its writer.
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -12,12 +13,6 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
-
 namespace TranslationImpl {
 
 void TTextImpl::Initialize() {
@@ -28,30 +23,23 @@ void TTextImpl::Initialize() {
   MInitializing = true;
   const XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetProject();
-  if (Element.GetName() != "Text")
-    InvalidFile("Text element expected, got '" + Element.GetName() + "' element.");
+  CheckElementName(Element, "Text");
 
   MIDRef = ReadIDRef(Element, Project);
 
-  if (!Element.HasAttribute("ID"))
-    InvalidFile("Text element is missing ID attribute.");
-  MID = StringUtils::Trim(Element.GetAttribute("ID")->GetValue());
-  if (MID.empty())
-    InvalidFile("Text ID is empty.");
+  MID = ReadID(Element);
   if (Project.ContainsText(MID))
     InvalidFile("Duplicating Text ID. ID='" + MID + "'.");
   if (!Translation::TText::IsLegalFirsIDChar(MID[0]))
     InvalidFile("Text ID must start with a letter. ID='" + MID + "'.");
 
   MLink = ReadLink(Element, "Link", MIDRef);
-  if (Element.HasAttribute("Label"))
-    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")->GetValue()));
+  MLabel = TUnicode(ReadLabel(Element));
   MComment = ReadChildText(Element, "Comment");
   MEnabled = ReadFlag(Element, "Enabled", true);
   MMultiLine = ReadFlag(Element, "MultiLine", true);
   MImage = ReadImage(Element, Project);
-  if (Element.HasElement("ImageRect"))
-    MImageRect = ReadImageRect(*Element.GetElement("ImageRect"));
+  MImageRect = ReadImageRectChild(Element);
 
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
@@ -80,16 +68,11 @@ void TTextImpl::BuildElement() {
   auto Element = std::make_unique<XML::TElement>("Text");
   Element->AddAttribute("IDRef", IntToString(MIDRef));
   Element->AddAttribute("ID", MID);
-  if (MLink > 0)
-    Element->AddAttribute("Link", IntToString(MLink));
-  if (!MLabel.IsEmpty())
-    Element->AddAttribute("Label", MLabel.Get());
-  if (!MEnabled)
-    Element->AddAttribute("Enabled", "FALSE");
-  if (!MMultiLine)
-    Element->AddAttribute("MultiLine", "FALSE");
-  if (MImage > 0)
-    Element->AddAttribute("Image", IntToString(MImage));
+  AddReferenceAttribute(*Element, "Link", MLink);
+  AddTextAttribute(*Element, "Label", MLabel.Get());
+  AddFlagAttribute(*Element, "Enabled", MEnabled, true);
+  AddFlagAttribute(*Element, "MultiLine", MMultiLine, true);
+  AddReferenceAttribute(*Element, "Image", MImage);
   const std::set<std::string> Languages = GetLanguages();
   for (const std::string& Lang : Languages)
     AddLanguageChild(*Element, "Txt", Lang, GetText(Lang).Get());
@@ -97,8 +80,7 @@ void TTextImpl::BuildElement() {
     AddLanguageChild(*Element, "Note", Lang, GetNote(Lang).Get());
   for (const std::string& Lang : Languages)
     AddVersionChild(*Element, Lang, GetVersion(Lang));
-  if (!MComment.IsEmpty())
-    Element->AddElement("Comment", MComment.Get());
+  AddTextChild(*Element, "Comment", MComment.Get());
   AddImageRectChild(*Element, MImageRect);
   MElement = std::move(Element);
 }

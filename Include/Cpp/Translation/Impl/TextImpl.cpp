@@ -3,16 +3,12 @@
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -63,15 +59,12 @@ TTextImpl& TTextImpl::operator=(const TTextImpl& RightSide) {
     GetProject()->ChangeTextID(MID, RightSide.MID);
   }
   MID = RightSide.MID;
-  if (RightSide.MLink >= 1) {
-    if (MOwner != nullptr)
-      REQUIRE(MOwner->GetTranslationProjectImpl()->ContainsText(RightSide.MLink),
-              "MOwner->GetTranslationProjectImpl()->ContainsText(RightSide.MLink)",
-              "Trying to set an invalid link. Link=" + IntToString(RightSide.MLink) + ".",
-              Function);
-    REQUIRE(RightSide.MLink != MIDRef, "RightSide.MLink!=MIDRef",
-            "Cannot link to itself. Link=" + IntToString(RightSide.MLink) + ".", Function);
-  }
+  if (RightSide.MLink >= 1)
+    REQUIRE_LINK(RightSide.MLink, MIDRef,
+                 MOwner == nullptr ||
+                     MOwner->GetTranslationProjectImpl()->ContainsText(RightSide.MLink),
+                 "MOwner->GetTranslationProjectImpl()->ContainsText(RightSide.MLink)",
+                 "RightSide.MLink!=MIDRef", Function);
   MLink = RightSide.MLink;
   MLabel = RightSide.MLabel;
   MEnabled = RightSide.MEnabled;
@@ -113,16 +106,13 @@ void TTextImpl::CheckID(const std::string& ID) const {
 
 void TTextImpl::CheckImage(int ImageID) const {
   if (ImageID >= 1 && MOwner != nullptr)
-    REQUIRE(GetProject()->ContainsImage(ImageID),
-            "MOwner->MOwner->GetTranslationProjectImpl()->ContainsImage(ImageID)",
-            "There is no image with ID='" + IntToString(ImageID) + "'.", "TTextImpl::CheckImage");
+    REQUIRE_IMAGE(ImageID, GetProject()->ContainsImage(ImageID),
+                  "MOwner->MOwner->GetTranslationProjectImpl()->ContainsImage(ImageID)",
+                  "TTextImpl::CheckImage");
 }
 
 void TTextImpl::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  if (MOwner != nullptr)
+  if (DropCachedElement(MInitializing, MElement) && MOwner != nullptr)
     MOwner->Changed();
 }
 
@@ -143,12 +133,10 @@ void TTextImpl::SetID(const std::string& ID) {
 void TTextImpl::SetLink(int TextIDRef) {
   const char* const Function = "TTextImpl::SetLink";
   if (TextIDRef >= 1) {
-    if (MOwner != nullptr)
-      REQUIRE(MOwner->GetTranslationProjectImpl()->ContainsText(TextIDRef),
-              "MOwner->GetTranslationProjectImpl()->ContainsText(TextIDRef)",
-              "Trying to set an invalid link. Link=" + IntToString(TextIDRef) + ".", Function);
-    REQUIRE(TextIDRef != MIDRef, "TextIDRef!=MIDRef",
-            "Cannot link to itself. Link=" + IntToString(TextIDRef) + ".", Function);
+    REQUIRE_LINK(TextIDRef, MIDRef,
+                 MOwner == nullptr || MOwner->GetTranslationProjectImpl()->ContainsText(TextIDRef),
+                 "MOwner->GetTranslationProjectImpl()->ContainsText(TextIDRef)",
+                 "TextIDRef!=MIDRef", Function);
     MLink = TextIDRef;
   } else {
     MLink = -1;
@@ -260,10 +248,7 @@ bool TTextImpl::HasImageRect() const {
 }
 
 void TTextImpl::GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const {
-  Left = MImageRect.Left;
-  Top = MImageRect.Top;
-  Right = MImageRect.Right;
-  Bottom = MImageRect.Bottom;
+  MImageRect.Get(Left, Top, Right, Bottom);
 }
 
 Translation::TTextListPointer TTextImpl::GetOwnerTextList() const {

@@ -35,11 +35,9 @@ void TTextListImpl::Initialize() {
   MInitializing = true;
   XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetTranslationProjectImpl();
-  if (Element.GetName() != "TextList")
-    InvalidFile("TextList element expected, got '" + Element.GetName() + "' element.");
+  CheckElementName(Element, "TextList");
   MIDRef = ReadIDRef(Element, Project);
-  if (Element.HasAttribute("Label"))
-    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")->GetValue()));
+  MLabel = TUnicode(ReadLabel(Element));
   MComment = ReadChildText(Element, "Comment");
 
   if (Project.HasIDRefs() && !Element.HasElement("ImageList"))
@@ -74,12 +72,10 @@ void TTextListImpl::BuildElement() {
     return;
   auto Element = std::make_unique<XML::TElement>("TextList");
   Element->AddAttribute("IDRef", IntToString(MIDRef));
-  if (!MLabel.IsEmpty())
-    Element->AddAttribute("Label", MLabel.Get());
+  AddTextAttribute(*Element, "Label", MLabel.Get());
   for (const THolder& Text : MTexts)
     Element->AddElement(XML::CloneElement(*(*Text)->GetImpl()->GetElement()));
-  if (!MComment.IsEmpty())
-    Element->AddElement("Comment", MComment.Get());
+  AddTextChild(*Element, "Comment", MComment.Get());
   Element->AddElement(XML::CloneElement(*MImageList->GetImpl()->GetElement()));
   MElement = std::move(Element);
 }

@@ -7,17 +7,13 @@
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 
@@ -224,10 +220,8 @@ Translation::TImageListPointer TTextListImpl::GetImageList() const {
 }
 
 void TTextListImpl::Changed() {
-  if (MInitializing)
-    return;
-  MElement.reset();
-  MOwner->TextListChanged(this);
+  if (DropCachedElement(MInitializing, MElement))
+    MOwner->TextListChanged(this);
 }
 
 void TTextListImpl::ImageListChanged() {

@@ -1,6 +1,7 @@
 // The project file: static checks, opening and creating, loading, the
 // project information element, the header and the state byte, updates of the
 // address table and the reading of item blocks.
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 
 #include <cerrno>
@@ -29,12 +30,6 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "Platform/System/Files.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 

@@ -1,6 +1,7 @@
 // The project's lists of forms, text lists and message lists, the
 // identifiers of texts and messages, IDRef numbers and the item registries,
 // and the tracking of changes.
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 
 #include <climits>
@@ -19,12 +20,6 @@
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 

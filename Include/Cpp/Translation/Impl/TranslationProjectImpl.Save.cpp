@@ -1,5 +1,6 @@
 // Saving into the working file in two phases, the checksum and the copy to
 // the user's file.
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 
 #include <cerrno>
@@ -26,12 +27,6 @@
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Platform/System/Files.h"
-
-#define REQUIRE(Condition, ConditionText, Message, Function)                                      \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
 
 namespace TranslationImpl {
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/FailureHooks.h"
+
+// The model's precondition check: a failed one ends the program through
+// InvariantTest with the condition's text, the message and the checking
+// function, reported for the module and line where the check stands.
+#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
+  do {                                                                                             \
+    if (!(Condition))                                                                              \
+      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
+  } while (false)
+
+// The two checks of a link of at least 1 that an item is given: Exists, the
+// project's answer for an owned item (true for a free one), then that the
+// item does not link to itself. The condition texts are the caller's own.
+#define REQUIRE_LINK(Link, OwnIDRef, Exists, ExistsText, SelfText, Function)                       \
+  do {                                                                                             \
+    REQUIRE(Exists, ExistsText, "Trying to set an invalid link. Link=" + IntToString(Link) + ".",  \
+            Function);                                                                             \
+    REQUIRE((Link) != (OwnIDRef), SelfText,                                                        \
+            "Cannot link to itself. Link=" + IntToString(Link) + ".", Function);                   \
+  } while (false)
+
+// The check of an image number that an item is given: Exists is the
+// project's answer for it.
+#define REQUIRE_IMAGE(ImageID, Exists, ExistsText, Function)                                       \
+  REQUIRE(Exists, ExistsText, "There is no image with ID='" + IntToString(ImageID) + "'.", Function)
