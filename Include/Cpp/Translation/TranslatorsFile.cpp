@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -81,6 +82,10 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     }
   } catch (const EOutOfDiskSpace&) {
     Written = false;
+  } catch (const FileUtils::EFileError& Error) {
+    NewFile.reset();
+    // The user knows the file by the name chosen, not by the one beside it.
+    THROW_EXCEPTION(FileUtils::EFileError, Replacement.Named(Error.what()), "ExportTranslatorsFile");
   } catch (...) {
     NewFile.reset();
     throw;

@@ -413,6 +413,14 @@ TEST_F(TranslatorsFileExportFailure, FileErrorsPassOnAndLeaveNoFile) {
   const std::string Missing = Folder / "missing/t.ctrf";
   EXPECT_THROW(ExportTranslatorsFile("de", *Sample.Project, Missing), FileUtils::EFileError);
   EXPECT_FALSE(std::filesystem::exists(Missing));
+  // The error names the file that the user chose.
+  try {
+    ExportTranslatorsFile("de", *Sample.Project, Missing);
+    ADD_FAILURE() << "no error";
+  } catch (const FileUtils::EFileError& Error) {
+    EXPECT_EQ(std::string(Error.what()).rfind("Error occured using the file \"" + Missing + "\". ", 0), 0u)
+        << Error.what();
+  }
 }
 
 } // namespace
