@@ -52,7 +52,7 @@ void BM_AddComponents(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_AddComponents)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddComponents)->RangeMultiplier(4)->Range(256, 16384)->Complexity()->Unit(benchmark::kMillisecond);
 
 // A project whose one form holds Count components, opened.
 void BM_OpenFormWithComponents(benchmark::State& State) {
@@ -71,7 +71,25 @@ void BM_OpenFormWithComponents(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_OpenFormWithComponents)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFormWithComponents)->RangeMultiplier(4)->Range(256, 16384)->Complexity()->Unit(benchmark::kMillisecond);
+
+// A project whose one text list holds Count texts, opened (a translator's
+// file of a large project is opened so before its import).
+void BM_OpenTextListWithTexts(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  const std::string Path = NewPath();
+  {
+    TTranslationProject Project(Path, "en");
+    AddTexts(Project.AddTextList(), Count, "Text");
+    Project.Close();
+  }
+  for (auto _ : State) {
+    TTranslationProject Project(Path);
+    benchmark::DoNotOptimize(Project.GetTextList(0)->Count());
+  }
+  State.SetComplexityN(Count);
+}
+BENCHMARK(BM_OpenTextListWithTexts)->RangeMultiplier(4)->Range(256, 65536)->Complexity()->Unit(benchmark::kMillisecond);
 
 // A text list of Count texts erased from a project that holds as many texts
 // again in another list.

@@ -137,11 +137,15 @@ int TElementImpl::IndexOfElement(const std::string& Name) const {
 TElement* TElementImpl::ReleaseElement(std::size_t Index) {
   TElement* Element = Elements()[Index];
   MLists.Erase<TElement>(TElementLists::Elements, Index);
+  // Readers take the children out from the last to the first: a search from
+  // the end finds each at once, where one from the start made taking all of
+  // them out grow with the square of their count.
   const TItems<TElementContent> Items = Contents();
-  const auto InContents = std::find(Items.begin(), Items.end(), Element);
-  if (InContents != Items.end())
-    MLists.Erase<TElementContent>(TElementLists::Contents,
-                                  static_cast<std::size_t>(InContents - Items.begin()));
+  for (std::size_t Position = Items.size(); Position-- > 0;)
+    if (Items[Position] == Element) {
+      MLists.Erase<TElementContent>(TElementLists::Contents, Position);
+      break;
+    }
   Of(Element)->SetParent(nullptr);
   return Element;
 }

@@ -1,6 +1,9 @@
 // The TextList element: its reader, which refuses a malformed or inconsistent
 // element with Translation::EInvalidFile, and its writer.
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
+
+#include <algorithm>
+
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/ImageList.h"
@@ -52,16 +55,20 @@ void TTextListImpl::Initialize() {
   MImageListRegistered = true;
 
   // From the last child to the first, so that detaching a child moves only
-  // those already visited; each text goes to the front, in document order.
+  // those already visited; the texts are collected back to front and put in
+  // document order at the end (a text put in front each time moved all the
+  // others: a list of many texts opened in a time that grew with its square).
+  const std::size_t First = MTexts.size();
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "Text")
       continue;
     std::unique_ptr<Translation::TText> Text(
         new Translation::TText(new TTextImpl(this, Element.RemoveElement(Index))));
     CheckNotListIDRef(Text->GetIDRef(), MIDRef, "Text");
-    AddText(0, Text.release());
-    Project.AddTextPointer(*MTexts.front());
+    AddText(MTexts.size(), Text.release());
+    Project.AddTextPointer(*MTexts.back());
   }
+  std::reverse(MTexts.begin() + static_cast<std::ptrdiff_t>(First), MTexts.end());
 
   MElement.reset();
   MInitializing = false;
