@@ -6,33 +6,21 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "Include/Cpp/Translation/FormUtils.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/ScratchFile.h"
 
 using Translation::TTranslationProject;
 
 namespace {
 
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path Path = [] {
-    const std::filesystem::path Made =
-        std::filesystem::temp_directory_path() / ("formimportbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(Made);
-    return Made;
-  }();
-  return Path;
+const TestSupport::TScratchFilesFolder& Folder() {
+  static const TestSupport::TScratchFilesFolder Made("formimportbench-");
+  return Made;
 }
-
-struct TRemoveFolder {
-  ~TRemoveFolder() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Folder(), Ignored);
-  }
-} RemoveFolder;
 
 // 50 form files of 200 objects: a caption on each, a hint on every other,
 // some wrapped over two lines and some lists.

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +18,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/ScratchFile.h"
 
 using Translation::TTranslationProject;
 
@@ -27,15 +27,9 @@ namespace {
 constexpr int IMAGES = 200;
 constexpr int IMAGE_SIZE = 200 * 1024;
 
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path Path = [] {
-    const std::filesystem::path Made =
-        std::filesystem::temp_directory_path() / ("imagesbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(Made);
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return Made;
-  }();
-  return Path;
+const TestSupport::TScratchFilesFolder& Folder() {
+  static const TestSupport::TScratchFilesFolder Made("imagesbench-");
+  return Made;
 }
 
 // Bytes shaped like a JPEG file: start and end markers around data that

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +14,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/ScratchFile.h"
 
 using Translation::TTranslationProject;
 using TranslationImpl::LangDBImpl::TLanguageDBWriter;
@@ -31,22 +31,10 @@ std::string Value(const char* Lang, int Number) {
   return std::string(Lang) + " value " + std::to_string(Number) + " of the sample project";
 }
 
-const std::filesystem::path& Folder() {
-  static const std::filesystem::path Path = [] {
-    const std::filesystem::path Made =
-        std::filesystem::temp_directory_path() / ("languagedbbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(Made);
-    return Made;
-  }();
-  return Path;
+const TestSupport::TScratchFilesFolder& Folder() {
+  static const TestSupport::TScratchFilesFolder Made("languagedbbench-");
+  return Made;
 }
-
-struct TRemoveFolder {
-  ~TRemoveFolder() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Folder(), Ignored);
-  }
-} RemoveFolder;
 
 TLanguageStrings Strings(const char* Lang) {
   TLanguageStrings Result;

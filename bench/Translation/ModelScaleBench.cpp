@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +12,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/ScratchFile.h"
 
 using Translation::TTranslationProject;
 
@@ -20,16 +20,7 @@ namespace {
 
 // A fresh project file name in a folder of this run.
 std::string NewPath() {
-  static const std::filesystem::path Folder = [] {
-    const std::filesystem::path Made =
-        std::filesystem::temp_directory_path() / ("modelscale-" + std::to_string(getpid()));
-    std::filesystem::create_directories(Made);
-    std::atexit([] {
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                  ("modelscale-" + std::to_string(getpid())));
-    });
-    return Made;
-  }();
+  static const TestSupport::TScratchFilesFolder Folder("modelscale-");
   static int Count = 0;
   const std::string Path = (Folder / ("p" + std::to_string(++Count) + ".ctrprj")).string();
   std::filesystem::remove(Path);

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SystemInfo.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -59,33 +60,11 @@ std::string EscapeRegex(const std::string& Text) {
   return std::regex_replace(Text, Special, R"(\$&)");
 }
 
-std::string EscapeAttribute(const std::string& Text) {
-  std::string Result;
-  for (const char C : Text) {
-    switch (C) {
-    case '"':
-      Result += "&quot;";
-      break;
-    case '&':
-      Result += "&amp;";
-      break;
-    case '<':
-      Result += "&lt;";
-      break;
-    case '>':
-      Result += "&gt;";
-      break;
-    default:
-      Result += C;
-    }
-  }
-  return Result;
-}
-
-// Checks the whole parameters file: every field, the message exactly (with
-// @STAMP@ standing for a compile date and time), and the trace, whose last
-// line must be LastTraceLine (a pattern).
-void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
+// Checks the whole parameters file at Path: every byte of its layout, the
+// message exactly (with @STAMP@ standing for a compile date and time), the
+// trace, whose last line must be LastTraceLine (a pattern), and the values
+// of the build and the system as the reporter's reader gives them back.
+void ExpectParamsFile(const std::string& Path, const std::string& Message,
                       const std::string& LastTraceLine) {
   const Faultpost::TProgramInfo Info = Glossdesk::GetProgramInfo();
   const Platform::TSystemVersion Version = Platform::GetSystemVersion();
@@ -98,19 +77,18 @@ void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
           "<?xml version='1.0' encoding='UTF-8'?>\n"
           "<Faultpost Version=\"1.03\">\n"
           "  <ErrInfo CompanyName=\"Calmora\" ProgramName=\"Glossdesk v1.04\" BuildDate=\"" +
-          Glossdesk::GetBuildDate() + "\" Email=\"" + EscapeAttribute(Info.GetEmail()) +
-          "\" Language=\"\" ReportURL=\"" + EscapeAttribute(Info.GetReportURL()) +
-          "\">\n    <Trace>\n      <![CDATA[") +
+          Glossdesk::GetBuildDate() + "\" Email=\"") +
+      "[^\"]*" + EscapeRegex("\" Language=\"\" ReportURL=\"") + "[^\"]*" +
+      EscapeRegex("\">\n    <Trace>\n      <![CDATA[") +
       "([^\\]]*\n)" + EscapeRegex("]]>\n    </Trace>\n    <Message>\n      <![CDATA[") +
       MessagePattern +
-      EscapeRegex("]]>\n    </Message>\n  </ErrInfo>\n  <SysInfo OS=\"" +
-                  EscapeAttribute(Version.SystemName + " (ID=0) " + Version.Distribution) +
-                  "\" OSVer=\"" + std::to_string(Version.Major) + "." +
+      EscapeRegex("]]>\n    </Message>\n  </ErrInfo>\n  <SysInfo OS=\"") + "[^\"]*" +
+      EscapeRegex("\" OSVer=\"" + std::to_string(Version.Major) + "." +
                   std::to_string(Version.Minor) + " build " + std::to_string(Version.Build) +
                   "\" OSLanguage=\"1033\" MemStatusBefore=\"") +
       "Total Physical=[0-9]+, Total=[0-9]+, Available=[0-9]+" +
       EscapeRegex("\" MemStatusAfter=\"\"/>\n</Faultpost>\n");
-  const std::string Text = CheckedCRLFToLF(Bytes);
+  const std::string Text = CheckedCRLFToLF(ReadWholeFile(Path));
   std::smatch Match;
   ASSERT_TRUE(std::regex_match(Text, Match, std::regex(Pattern))) << Text;
   const std::string Trace = Match[1];
@@ -118,6 +96,12 @@ void ExpectParamsFile(const std::string& Bytes, const std::string& Message,
   const std::size_t LastStart = Trace.rfind('\n', Trace.size() - 2);
   const std::string Last = Trace.substr(LastStart + 1, Trace.size() - LastStart - 2);
   EXPECT_TRUE(std::regex_match(Last, std::regex(LastTraceLine))) << Last;
+  // The attribute values that vary with the build and the system, decoded
+  // by the reporter's own reader.
+  const Faultpost::TParams Params = Faultpost::ReadParamsFile(Path);
+  EXPECT_EQ(Params.GetEmail(), Info.GetEmail());
+  EXPECT_EQ(Params.GetReportURL(), Info.GetReportURL());
+  EXPECT_EQ(Params.GetOS(), Version.SystemName + " (ID=0) " + Version.Distribution);
 }
 
 // The stand-in was started as "<folder of the program>/Faultpost" alone and
@@ -216,7 +200,7 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
     EXPECT_EQ(Run.ExitCode, 3);
     // The normal exit ran: exit handlers and static destructors.
     EXPECT_TRUE(fs::exists(Run.ExitMarker));
-    ExpectParamsFile(ReadWholeFile(Run.ParamsPath), Case.Message, Case.LastTraceLine);
+    ExpectParamsFile(Run.ParamsPath, Case.Message, Case.LastTraceLine);
     ExpectReporterStarted(Run, ProgramFolder);
   }
 }
@@ -229,7 +213,7 @@ TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
   fs::permissions(Old, fs::perms::owner_read);
   const TRun Run = RunRoad(Scratch, Program, "invariant", Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFile(ReadWholeFile(Run.ParamsPath),
+  ExpectParamsFile(Run.ParamsPath,
                    "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
                    HookLine("InvariantTest"));
   ExpectReporterStarted(Run, ProgramFolder);
@@ -280,7 +264,7 @@ TEST(FatalRoads, WithoutAReporterBesideItTheReportIsStillWritten) {
   fs::permissions(Copy, fs::perms::owner_all);
   const TRun Run = RunRoad(Scratch, Copy, "invariant", Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFile(ReadWholeFile(Run.ParamsPath),
+  ExpectParamsFile(Run.ParamsPath,
                    "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
                    HookLine("InvariantTest"));
   ExpectReporterNotStarted(Run);

@@ -2,8 +2,9 @@
 // opens with the new content, or is refused as interrupted; never one that
 // opens with a mixture.
 #include <chrono>
-#include <filesystem>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -58,25 +59,27 @@ std::string TagOf(const TTranslationProject& Project) {
   return Tag;
 }
 
-// The child opens the work file, changes every value, tells the parent and
-// saves; the parent kills it DelayMicroseconds later (never when negative)
-// and returns how long the save took in the child's own run.
-void SaveInChild(const std::string& Path, long DelayMicroseconds) {
+// Runs Body in a child process. Body calls Ready once it has done what must
+// not be cut short; the parent kills the child DelayMicroseconds after that
+// (never when negative: the child must then end well). Returns the
+// microseconds from the start to the child's end.
+long RunInChild(long DelayMicroseconds,
+                const std::function<void(const std::function<void()>& Ready)>& Body) {
+  const auto Start = std::chrono::steady_clock::now();
   int Ready[2];
-  ASSERT_EQ(pipe(Ready), 0);
+  if (pipe(Ready) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return 0;
+  }
   const pid_t Child = fork();
-  ASSERT_NE(Child, -1);
+  if (Child == -1) {
+    ADD_FAILURE() << "fork failed";
+    return 0;
+  }
   if (Child == 0) {
     close(Ready[0]);
     try {
-      TTranslationProject Project(Path);
-      SetAll(Project, "new");
-      // A new text too: the list grows, and blocks move.
-      Project.GetTextList(0)->Add();
-      Project.GetTextList(0)->Get(TEXTS)->SetText("", "new text");
-      (void)!write(Ready[1], "r", 1);
-      Project.GetImpl()->Save();
-      Project.ClearModified();
+      Body([&Ready] { (void)!write(Ready[1], "r", 1); });
     } catch (...) {
       _exit(2);
     }
@@ -84,9 +87,11 @@ void SaveInChild(const std::string& Path, long DelayMicroseconds) {
   }
   close(Ready[1]);
   char Byte = 0;
-  ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
+  // A child that ends before it is ready is waited for, not killed.
+  const bool ChildReady = read(Ready[0], &Byte, 1) == 1;
+  EXPECT_TRUE(ChildReady);
   close(Ready[0]);
-  if (DelayMicroseconds >= 0) {
+  if (ChildReady && DelayMicroseconds >= 0) {
     if (DelayMicroseconds > 0)
       usleep(static_cast<useconds_t>(DelayMicroseconds));
     kill(Child, SIGKILL);
@@ -94,7 +99,25 @@ void SaveInChild(const std::string& Path, long DelayMicroseconds) {
   int Status = 0;
   waitpid(Child, &Status, 0);
   if (DelayMicroseconds < 0)
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - Start)
+                               .count());
+}
+
+// The child opens the work file, changes every value, and saves; it is
+// killed DelayMicroseconds after the changes (never when negative).
+long SaveInChild(const std::string& Path, long DelayMicroseconds) {
+  return RunInChild(DelayMicroseconds, [&Path](const std::function<void()>& Ready) {
+    TTranslationProject Project(Path);
+    SetAll(Project, "new");
+    // A new text too: the list grows, and blocks move.
+    Project.GetTextList(0)->Add();
+    Project.GetTextList(0)->Get(TEXTS)->SetText("", "new text");
+    Ready();
+    Project.GetImpl()->Save();
+    Project.ClearModified();
+  });
 }
 
 TEST(CrashTest, AKilledSaveNeverLeavesMixedContent) {
@@ -120,11 +143,7 @@ TEST(CrashTest, AKilledSaveNeverLeavesMixedContent) {
   // How long an uninterrupted save takes here.
   const std::string Calibration = Folder / "calibration.ctrprj";
   TestSupport::WriteWholeFile(Calibration, Contents);
-  const auto Start = std::chrono::steady_clock::now();
-  SaveInChild(Calibration, -1);
-  const long SaveTime = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start)
-          .count());
+  const long SaveTime = SaveInChild(Calibration, -1);
   {
     TTranslationProject Saved(Calibration);
     EXPECT_EQ(TagOf(Saved), "new");
@@ -175,37 +194,14 @@ TEST(CrashTest, AKilledImageAdditionNeverLeavesWrongBytes) {
   }
   const std::string Contents = TestSupport::ReadWholeFile(Base);
   auto AddInChild = [&](const std::string& Path, long DelayMicroseconds) {
-    int Ready[2];
-    ASSERT_EQ(pipe(Ready), 0);
-    const pid_t Child = fork();
-    ASSERT_NE(Child, -1);
-    if (Child == 0) {
-      close(Ready[0]);
-      try {
-        TTranslationProject Project(Path);
-        (void)!write(Ready[1], "r", 1);
-        for (int Shot = 0; Shot < SHOTS; ++Shot)
-          Project.GetForm(Shot % FORMS)->GetImageList()->Add(Shots[static_cast<std::size_t>(Shot)]);
-        Project.Close();
-        Project.ClearModified();
-      } catch (...) {
-        _exit(2);
-      }
-      _exit(0);
-    }
-    close(Ready[1]);
-    char Byte = 0;
-    ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
-    close(Ready[0]);
-    if (DelayMicroseconds >= 0) {
-      usleep(static_cast<useconds_t>(DelayMicroseconds));
-      kill(Child, SIGKILL);
-    }
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    if (DelayMicroseconds < 0) {
-      ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-    }
+    return RunInChild(DelayMicroseconds, [&](const std::function<void()>& Ready) {
+      TTranslationProject Project(Path);
+      Ready();
+      for (int Shot = 0; Shot < SHOTS; ++Shot)
+        Project.GetForm(Shot % FORMS)->GetImageList()->Add(Shots[static_cast<std::size_t>(Shot)]);
+      Project.Close();
+      Project.ClearModified();
+    });
   };
   // The images a file holds; each must carry the bytes of the file it came
   // from, which its label names.
@@ -227,11 +223,7 @@ TEST(CrashTest, AKilledImageAdditionNeverLeavesWrongBytes) {
   };
   const std::string Calibration = Folder / "calibration.ctrprj";
   TestSupport::WriteWholeFile(Calibration, Contents);
-  const auto Start = std::chrono::steady_clock::now();
-  AddInChild(Calibration, -1);
-  const long AddTime = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start)
-          .count());
+  const long AddTime = AddInChild(Calibration, -1);
   {
     TTranslationProject Added(Calibration);
     EXPECT_EQ(CheckImages(Added, "uninterrupted"), SHOTS);

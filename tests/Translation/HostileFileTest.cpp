@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
@@ -18,6 +17,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "tests/Translation/ProjectFiles.h"
+#include "tests/Translation/ProjectTour.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -26,46 +26,12 @@ namespace {
 using namespace ProjectFiles;
 using Translation::TTranslationProject;
 
-// A project with a form of two components, a text list of two texts and a
-// message list of two messages, the second of each linked to the first; an
-// image shown by the form and the first text. Its IDRefs, in order: form 1,
-// its image list 2, components 3 and 4, form text list 5 (image list 6,
-// text 7), form message list 8 (message 9), text list 10 (image list 11,
-// texts 12 and 13), message list 14 (messages 15 and 16).
+// The project of ProjectTour, saved; its bytes.
 std::string MakeProject(const TestSupport::TScratchFolder& Folder) {
   const std::string Path = Folder / "base.ctrprj";
   {
     TTranslationProject Project(Path, "en");
-    Project.AddLanguage("de");
-    Project.AddForm("Main");
-    Translation::TFormPointer Form = Project.GetForm(0);
-    Translation::TImageData Data(new FileUtils::TDataBuffer(8));
-    const int Image = Form->GetImageList()->Add(Data, "shot");
-    Form->SetImage(Image);
-    Form->SetImageRect(1, 2, 30, 40);
-    Translation::TComponent Button("OK", "TButton");
-    Button.SetCaption("en", TUnicode("OK"));
-    Form->AddComponent(Button);
-    Translation::TComponent Cancel("Cancel", "TButton");
-    Cancel.SetLink(Form->GetComponent(0)->GetIDRef());
-    Form->AddComponent(Cancel);
-    Form->AddTextList()->Add(Translation::TText("FormText"));
-    Form->AddMessageList()->Add(Translation::TMessage("FormMessage"));
-    Translation::TTextListPointer Texts = Project.AddTextList();
-    Translation::TText Text("Hello");
-    Text.SetText("en", TUnicode("Hello"));
-    Text.SetImage(Image);
-    Texts->Add(Text);
-    Translation::TText Linked("Linked");
-    Linked.SetLink(Texts->Get(0)->GetIDRef());
-    Texts->Add(Linked);
-    Translation::TMessageListPointer Messages = Project.AddMessageList();
-    Translation::TMessage Message("Error");
-    Message.SetTitle("en", TUnicode("Title"));
-    Messages->Add(Message);
-    Translation::TMessage Second("Second");
-    Second.SetTitleLink(Messages->Get(0)->GetIDRef());
-    Messages->Add(Second);
+    ProjectTour::AddEveryItem(Project);
     Project.Close();
   }
   return TestSupport::ReadWholeFile(Path);
@@ -101,43 +67,6 @@ std::string Edited(const std::string& Bytes, const std::string& Root, const std:
     return Bytes;
   Text.replace(At, From.size(), To);
   return ReplaceBlock(Bytes, ID, Compress(Text));
-}
-
-// Reads every value and follows every link, as the editor's pages do.
-void Walk(TTranslationProject& Project) {
-  auto WalkTexts = [&Project](Translation::TTextListPointer List) {
-    for (int Index = 0; Index < List->Count(); ++Index) {
-      Translation::TTextPointer Text = List->Get(Index);
-      if (Text->HasLink())
-        Project.GetTextFromIDRef(Text->GetLink())->GetText("en");
-      Text->GetText("en");
-    }
-  };
-  auto WalkMessages = [&Project](Translation::TMessageListPointer List) {
-    for (int Index = 0; Index < List->Count(); ++Index) {
-      Translation::TMessagePointer Message = List->Get(Index);
-      if (Message->HasTitleLink())
-        Project.GetMessageFromIDRef(Message->GetTitleLink())->GetTitle("en");
-      if (Message->HasMessageLink())
-        Project.GetMessageFromIDRef(Message->GetMessageLink())->GetMessage("en");
-    }
-  };
-  for (int F = 0; F < Project.FormCount(); ++F) {
-    Translation::TFormPointer Form = Project.GetForm(F);
-    for (int Index = 0; Index < Form->ComponentCount(); ++Index) {
-      Translation::TComponentPointer Component = Form->GetComponent(Index);
-      if (Component->HasLink())
-        Project.GetComponentFromIDRef(Component->GetLink())->GetCaption("en");
-    }
-    for (int Index = 0; Index < Form->TextListCount(); ++Index)
-      WalkTexts(Form->GetTextList(Index));
-    for (int Index = 0; Index < Form->MessageListCount(); ++Index)
-      WalkMessages(Form->GetMessageList(Index));
-  }
-  for (int Index = 0; Index < Project.TextListCount(); ++Index)
-    WalkTexts(Project.GetTextList(Index));
-  for (int Index = 0; Index < Project.MessageListCount(); ++Index)
-    WalkMessages(Project.GetMessageList(Index));
 }
 
 // Edits through every kind of item, as the editor's pages make them: each
@@ -360,13 +289,13 @@ TEST(HostileFileTest, OddButSoundFilesStayUsable) {
     try {
       {
         TTranslationProject Project(Path);
-        Walk(Project);
+        ProjectTour::Walk(Project);
         Edit(Project);
-        Walk(Project);
+        ProjectTour::Walk(Project);
         Project.Close();
       }
       TTranslationProject Again(Path);
-      Walk(Again);
+      ProjectTour::Walk(Again);
       EXPECT_EQ(Again.LanguageCount(), 0) << Oddity.Name;
     } catch (const std::exception& Error) {
       ADD_FAILURE() << Oddity.Name << ": " << Error.what();

@@ -12,22 +12,13 @@
 
 #include "Include/Cpp/Compression/Huffman.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace ProjectFiles {
 
-inline std::uint64_t Load(const std::string& Bytes, std::size_t Position, int Width) {
-  std::uint64_t Value = 0;
-  for (int Index = 0; Index < Width; ++Index)
-    Value |= static_cast<std::uint64_t>(static_cast<unsigned char>(Bytes.at(Position + Index)))
-             << (8 * Index);
-  return Value;
-}
-
-inline void Store(std::string& Bytes, std::size_t Position, std::uint64_t Value, int Width) {
-  for (int Index = 0; Index < Width; ++Index)
-    Bytes.at(Position + Index) = static_cast<char>(Value >> (8 * Index));
-}
+using TestSupport::FileBytes::Load;
+using TestSupport::FileBytes::Store;
 
 inline void Patch(const std::string& Path, std::size_t Position, std::uint64_t Value, int Width) {
   std::string Bytes = TestSupport::ReadWholeFile(Path);

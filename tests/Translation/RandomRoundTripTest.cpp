@@ -313,25 +313,21 @@ private:
   }
   std::vector<int> IDRefsOf(bool Texts) {
     std::vector<int> IDRefs;
-    auto FromTexts = [&IDRefs](Translation::TTextListPointer List) {
-      for (int Index = 0; Index < List->Count(); ++Index)
-        IDRefs.push_back(List->Get(Index)->GetIDRef());
-    };
-    auto FromMessages = [&IDRefs](Translation::TMessageListPointer List) {
+    auto From = [&IDRefs](auto List) {
       for (int Index = 0; Index < List->Count(); ++Index)
         IDRefs.push_back(List->Get(Index)->GetIDRef());
     };
     for (int F = 0; F < MProject->FormCount(); ++F) {
       Translation::TFormPointer Form = MProject->GetForm(F);
       for (int Index = 0; Index < Form->TextListCount() && Texts; ++Index)
-        FromTexts(Form->GetTextList(Index));
+        From(Form->GetTextList(Index));
       for (int Index = 0; Index < Form->MessageListCount() && !Texts; ++Index)
-        FromMessages(Form->GetMessageList(Index));
+        From(Form->GetMessageList(Index));
     }
     for (int Index = 0; Index < MProject->TextListCount() && Texts; ++Index)
-      FromTexts(MProject->GetTextList(Index));
+      From(MProject->GetTextList(Index));
     for (int Index = 0; Index < MProject->MessageListCount() && !Texts; ++Index)
-      FromMessages(MProject->GetMessageList(Index));
+      From(MProject->GetMessageList(Index));
     return IDRefs;
   }
   int LinkFor(const std::vector<int>& IDRefs, int Own) {
@@ -339,6 +335,25 @@ private:
       return -1;
     const int Link = IDRefs[Pick(IDRefs.size())];
     return Link == Own ? -1 : Link;
+  }
+
+  // A new image and rectangle for a form, component or text.
+  template <class TItem> void EditImage(TItem& Item) {
+    Item.SetImage(AnyImage());
+    Item.SetImageRect(Pick(4) - 1, Pick(300), Pick(300), Pick(300));
+  }
+  // The item edited as a copy and assigned back, as a dialog does.
+  template <class TItem, class TPointer, class TEdit> void EditCopy(TPointer Pointer, TEdit Edit) {
+    TItem Copy(Ref(Pointer));
+    Edit(Copy);
+    *Pointer.operator->() = Copy;
+  }
+  // An item of a text or message list erased, or swapped with another.
+  template <class TList> void EraseOrSwap(TList& List, int Index) {
+    if (Pick(2))
+      List.Erase(Index);
+    else
+      List.Swap(Index, Pick(List.Count()));
   }
 
   void EditProject() {
@@ -391,8 +406,7 @@ private:
       Form.SetVersion(Lang(), Pick(5));
       break;
     case 3:
-      Form.SetImage(AnyImage());
-      Form.SetImageRect(Pick(4) - 1, Pick(300), Pick(300), Pick(300));
+      EditImage(Form);
       break;
     case 4:
       if (Form.TextListCount() < 2)
@@ -457,16 +471,13 @@ private:
       break;
     }
     case 6:
-      Component->SetImage(AnyImage());
-      Component->SetImageRect(Pick(4) - 1, Pick(300), Pick(300), Pick(300));
+      EditImage(*Component.operator->());
       break;
-    case 7: {
-      // Edited as a copy and assigned back, as a dialog does.
-      Translation::TComponent Copy(*Component.operator->());
-      Copy.SetCaption(Lang(), TUnicode(Awkward()));
-      *Component.operator->() = Copy;
+    case 7:
+      EditCopy<Translation::TComponent>(Component, [&](Translation::TComponent& Copy) {
+        Copy.SetCaption(Lang(), TUnicode(Awkward()));
+      });
       break;
-    }
     default:
       if (Pick(2))
         Form.EraseComponent(Index);
@@ -506,23 +517,17 @@ private:
       Text->SetLink(LinkFor(IDRefsOf(true), Text->GetIDRef()));
       break;
     case 5:
-      Text->SetImage(AnyImage());
-      Text->SetImageRect(Pick(4) - 1, Pick(300), Pick(300), Pick(300));
+      EditImage(*Text.operator->());
       break;
     case 6:
       Text->SetID(NewTextID());
       break;
-    case 7: {
-      Translation::TText Copy(*Text.operator->());
-      Copy.SetText(Lang(), TUnicode(Awkward()));
-      *Text.operator->() = Copy;
+    case 7:
+      EditCopy<Translation::TText>(
+          Text, [&](Translation::TText& Copy) { Copy.SetText(Lang(), TUnicode(Awkward())); });
       break;
-    }
     default:
-      if (Pick(2))
-        List.Erase(Index);
-      else
-        List.Swap(Index, Pick(List.Count()));
+      EraseOrSwap(List, Index);
       break;
     }
     if (Pick(10) == 0) {
@@ -563,17 +568,12 @@ private:
     case 5:
       Message->SetID(NewMessageID());
       break;
-    case 6: {
-      Translation::TMessage Copy(*Message.operator->());
-      Copy.SetTitle(Lang(), TUnicode(Awkward()));
-      *Message.operator->() = Copy;
+    case 6:
+      EditCopy<Translation::TMessage>(
+          Message, [&](Translation::TMessage& Copy) { Copy.SetTitle(Lang(), TUnicode(Awkward())); });
       break;
-    }
     default:
-      if (Pick(2))
-        List.Erase(Index);
-      else
-        List.Swap(Index, Pick(List.Count()));
+      EraseOrSwap(List, Index);
       break;
     }
     if (Pick(10) == 0) {

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "Include/Cpp/Compression/Huffman.h"
-#include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
@@ -31,21 +30,14 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/Translation/ProjectTour.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFile.h"
 
 namespace {
 
-std::uint64_t Load(const std::string& Bytes, std::size_t Position, int Width) {
-  std::uint64_t Value = 0;
-  for (int Index = 0; Index < Width; ++Index)
-    Value |= std::uint64_t(static_cast<unsigned char>(Bytes[Position + Index])) << (8 * Index);
-  return Value;
-}
-
-void Store(std::string& Bytes, std::size_t Position, std::uint64_t Value, int Width) {
-  for (int Index = 0; Index < Width; ++Index)
-    Bytes[Position + Index] = static_cast<char>(Value >> (8 * Index));
-}
+using TestSupport::FileBytes::Load;
+using TestSupport::FileBytes::Store;
 
 std::string ReadFile(const std::string& Path) {
   std::ifstream Stream(Path, std::ios::binary);
@@ -70,47 +62,7 @@ struct TBase {
     std::remove(Scratch.Path().c_str());
     {
       Translation::TTranslationProject Project(Scratch.Path(), "en");
-      Project.AddLanguage("de");
-      Project.AddLanguage("fr");
-      Project.SetLanguageSelected(1, false);
-      Project.SetLabel(TUnicode("Label"));
-      Project.SetComment(TUnicode("A comment\r\non two lines"));
-      Project.AddForm("Main");
-      Translation::TFormPointer Form = Project.GetForm(0);
-      Translation::TImageData Data(new FileUtils::TDataBuffer(8));
-      const int Image = Form->GetImageList()->Add(Data, "shot");
-      Form->SetImage(Image);
-      Form->SetImageRect(1, 2, 30, 40);
-      Form->SetCaption("en", "Main window");
-      Translation::TComponent Button("OK", "TButton");
-      Button.SetCaption("en", TUnicode("OK"));
-      Button.SetHint("de", TUnicode("Gut"));
-      Button.SetVersion("de", 3);
-      Form->AddComponent(Button);
-      Translation::TComponent Cancel("Cancel", "TButton");
-      Cancel.SetLink(Form->GetComponent(0)->GetIDRef());
-      Form->AddComponent(Cancel);
-      Translation::TTextListPointer FormTexts = Form->AddTextList();
-      FormTexts->Add(Translation::TText("FormText"));
-      Translation::TMessageListPointer FormMessages = Form->AddMessageList();
-      FormMessages->Add(Translation::TMessage("FormMessage"));
-      Translation::TTextListPointer Texts = Project.AddTextList();
-      Translation::TText Text("Hello");
-      Text.SetText("en", TUnicode(" Hello\r\n\tworld "));
-      Text.SetNote("fr", TUnicode("note"));
-      Text.SetImage(Image);
-      Texts->Add(Text);
-      Translation::TText Linked("Linked");
-      Linked.SetLink(Texts->Get(0)->GetIDRef());
-      Texts->Add(Linked);
-      Translation::TMessageListPointer Messages = Project.AddMessageList();
-      Translation::TMessage Message("Error");
-      Message.SetTitle("en", TUnicode("Title"));
-      Message.SetMessage("de", TUnicode("Nachricht"));
-      Messages->Add(Message);
-      Translation::TMessage Second("Second");
-      Second.SetTitleLink(Messages->Get(0)->GetIDRef());
-      Messages->Add(Second);
+      ProjectTour::AddEveryItem(Project);
       Project.Close();
     }
     Bytes = ReadFile(Scratch.Path());
@@ -163,51 +115,6 @@ struct TBase {
 const TBase& Base() {
   static const TBase Instance;
   return Instance;
-}
-
-// Reads every value and follows every link, as the editor's pages do.
-void Walk(Translation::TTranslationProject& Project) {
-  for (int L = 0; L < Project.LanguageCount(); ++L)
-    Project.GetLanguage(L);
-  auto WalkTexts = [&Project](Translation::TTextListPointer List) {
-    for (int Index = 0; Index < List->Count(); ++Index) {
-      Translation::TTextPointer Text = List->Get(Index);
-      if (Text->HasLink())
-        Project.GetTextFromIDRef(Text->GetLink())->GetID();
-      for (int L = 0; L < Project.LanguageCount(); ++L)
-        Text->GetText(Project.GetLanguage(L));
-    }
-    for (int Index = 0; Index < List->GetImageList()->Count(); ++Index)
-      List->GetImageList()->GetImageData(Index);
-  };
-  auto WalkMessages = [&Project](Translation::TMessageListPointer List) {
-    for (int Index = 0; Index < List->Count(); ++Index) {
-      Translation::TMessagePointer Message = List->Get(Index);
-      if (Message->HasTitleLink())
-        Project.GetMessageFromIDRef(Message->GetTitleLink())->GetID();
-      if (Message->HasMessageLink())
-        Project.GetMessageFromIDRef(Message->GetMessageLink())->GetID();
-    }
-  };
-  for (int F = 0; F < Project.FormCount(); ++F) {
-    Translation::TFormPointer Form = Project.GetForm(F);
-    for (int Index = 0; Index < Form->ComponentCount(); ++Index) {
-      Translation::TComponentPointer Component = Form->GetComponent(Index);
-      if (Component->HasLink())
-        Project.GetComponentFromIDRef(Component->GetLink())->GetID();
-      Component->GetOwnerForm();
-    }
-    for (int Index = 0; Index < Form->GetImageList()->Count(); ++Index)
-      Form->GetImageList()->GetImageData(Index);
-    for (int Index = 0; Index < Form->TextListCount(); ++Index)
-      WalkTexts(Form->GetTextList(Index));
-    for (int Index = 0; Index < Form->MessageListCount(); ++Index)
-      WalkMessages(Form->GetMessageList(Index));
-  }
-  for (int Index = 0; Index < Project.TextListCount(); ++Index)
-    WalkTexts(Project.GetTextList(Index));
-  for (int Index = 0; Index < Project.MessageListCount(); ++Index)
-    WalkMessages(Project.GetMessageList(Index));
 }
 
 // Edits that reach every registry and link: a language, images, the first
@@ -272,9 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   bool Opened = false;
   try {
     Translation::TTranslationProject Project(Scratch.Path());
-    Walk(Project);
+    ProjectTour::Walk(Project);
     Edit(Project);
-    Walk(Project);
+    ProjectTour::Walk(Project);
     Project.Close();
     Opened = true;
   } catch (const Translation::EInvalidFile&) {
@@ -282,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Opened) {
     // What opened and was saved opens again, and can be walked.
     Translation::TTranslationProject Project(Scratch.Path());
-    Walk(Project);
+    ProjectTour::Walk(Project);
   }
   return 0;
 }

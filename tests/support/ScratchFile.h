@@ -40,4 +40,29 @@ private:
   std::string MPath;
 };
 
+// A folder of its own in the temporary folder, named after Prefix, removed
+// with its contents when the object ends (for a benchmark: one folder for the
+// whole run, held in a static).
+class TScratchFilesFolder {
+public:
+  explicit TScratchFilesFolder(const std::string& Prefix) {
+    std::string Template = (std::filesystem::temp_directory_path() / (Prefix + "XXXXXX")).string();
+    if (mkdtemp(Template.data()) == nullptr)
+      std::abort();
+    MPath = Template;
+  }
+  ~TScratchFilesFolder() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(MPath, Ignored);
+  }
+  TScratchFilesFolder(const TScratchFilesFolder&) = delete;
+  TScratchFilesFolder& operator=(const TScratchFilesFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return MPath; }
+  std::filesystem::path operator/(const std::string& Name) const { return MPath / Name; }
+
+private:
+  std::filesystem::path MPath;
+};
+
 } // namespace TestSupport

@@ -3,7 +3,6 @@
 // IDs, unconditionally (the version check is ValidateTranslatorsFile's).
 #include <string>
 
-#include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Message.h"
@@ -40,10 +39,7 @@ void ImportLists(const TSourcePointer& Source, TTarget& Target, const std::strin
 void ImportTranslatorsFile(TTranslationProject& TranslationProject,
                            const TTranslationProject& TranslatorsFile) {
   TRACK("ImportTranslatorsFile");
-  if (TranslationProject.GetID() != TranslatorsFile.GetID())
-    InvariantTest("TranslationProject.GetID()==TranslatorsFile.GetID()",
-                  "Files doesn't have a matching identifier.", "ImportTranslatorsFile",
-                  SOURCE_MODULE, __LINE__);
+  CheckMatchingIdentifier(TranslationProject, TranslatorsFile, "ImportTranslatorsFile");
   const std::string Language = TranslatorsFile.GetSecondLanguage();
   if (!TranslationProject.ContainsLanguage(Language))
     TranslationProject.AddLanguage(Language);

@@ -80,13 +80,17 @@ bool ValidateLists(const TSourcePointer& Source, TTarget& Target, const std::str
 
 } // namespace
 
+void CheckMatchingIdentifier(const TTranslationProject& TranslationProject,
+                             const TTranslationProject& TranslatorsFile, const char* Function) {
+  if (TranslationProject.GetID() != TranslatorsFile.GetID())
+    InvariantTest("TranslationProject.GetID()==TranslatorsFile.GetID()",
+                  "Files doesn't have a matching identifier.", Function, SOURCE_MODULE, __LINE__);
+}
+
 bool ValidateTranslatorsFile(TTranslationProject& TranslationProject,
                              const TTranslationProject& TranslatorsFile) {
   TRACK("ValidateTranslatorsFile");
-  if (TranslationProject.GetID() != TranslatorsFile.GetID())
-    InvariantTest("TranslationProject.GetID()==TranslatorsFile.GetID()",
-                  "Files doesn't have a matching identifier.", "ValidateTranslatorsFile",
-                  SOURCE_MODULE, __LINE__);
+  CheckMatchingIdentifier(TranslationProject, TranslatorsFile, "ValidateTranslatorsFile");
   const std::string Language = TranslatorsFile.GetSecondLanguage();
 
   const int Forms = TranslatorsFile.FormCount();

@@ -147,6 +147,11 @@ bool VisitLists(const TSourcePointer& Source, TTarget& Target, TTextVisit&& Visi
 // Validation of a returned file: false when an item holds a lower version
 // under Language than its counterpart in the project.
 
+// Precondition (fatal) of the validation and the import, reported for
+// Function: the returned file was made from this project (the IDs match).
+void CheckMatchingIdentifier(const TTranslationProject& TranslationProject,
+                             const TTranslationProject& TranslatorsFile, const char* Function);
+
 bool ValidateForm(TConstFormPointer Form, TTranslationProject& Project,
                   const std::string& Language);
 bool ValidateComponent(TConstComponentPointer Component, TConstFormPointer ProjectForm,

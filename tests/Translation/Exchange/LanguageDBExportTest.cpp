@@ -18,6 +18,7 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "tests/Translation/Exchange/WarningRecorder.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -26,13 +27,7 @@ using Translation::LanguageDBExport::ExportLanguageDB;
 
 namespace {
 
-std::uint64_t Load(const std::string& Bytes, std::size_t Position, int Width) {
-  std::uint64_t Value = 0;
-  for (int Index = 0; Index < Width; ++Index)
-    Value |= static_cast<std::uint64_t>(static_cast<unsigned char>(Bytes.at(Position + Index)))
-             << (8 * Index);
-  return Value;
-}
+using TestSupport::FileBytes::Load;
 
 // The languages of a database file, read independently of the writer: each
 // as "CODE: key=text; key=text" on a line of its own.

@@ -9,6 +9,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -27,13 +28,7 @@ std::string Hex(const std::string& Bytes) {
   return Text;
 }
 
-std::uint64_t Load(const std::string& Bytes, std::size_t Position, int Width) {
-  std::uint64_t Value = 0;
-  for (int Index = 0; Index < Width; ++Index)
-    Value |= static_cast<std::uint64_t>(static_cast<unsigned char>(Bytes.at(Position + Index)))
-             << (8 * Index);
-  return Value;
-}
+using TestSupport::FileBytes::Load;
 
 class LanguageDBWriter : public ::testing::Test {
 protected:

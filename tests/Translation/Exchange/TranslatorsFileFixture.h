@@ -233,4 +233,32 @@ public:
   int M1 = 0, M2 = 0, T1 = 0, P1 = 0;
 };
 
+// Items of the sample by position, on either side of an export: in the
+// project or in a translator's file made from it.
+inline TFormPointer Main(TTranslationProject& P) {
+  return P.GetForm(0);
+}
+inline TComponentPointer OKBtn(TTranslationProject& P) {
+  return P.GetForm(0)->GetComponent(0);
+}
+inline TTextPointer Greeting(TTranslationProject& P) {
+  return P.GetForm(0)->GetTextList(0)->Get(0);
+}
+inline TMessagePointer Saved(TTranslationProject& P) {
+  return P.GetForm(0)->GetMessageList(0)->Get(0);
+}
+inline TTextPointer Hello(TTranslationProject& P) {
+  return P.GetTextList(0)->Get(0);
+}
+inline TMessagePointer NoFile(TTranslationProject& P) {
+  return P.GetMessageList(0)->Get(0);
+}
+
+// The model compares an item's new ID with its own without regard to case:
+// another letter case is reached through another name.
+template <class TPointer> void Recase(TPointer Item, const std::string& ID) {
+  Item->SetID("Renamed" + ID);
+  Item->SetID(ID);
+}
+
 } // namespace TranslatorsFileTests

@@ -18,30 +18,6 @@ using Translation::TranslatorsFile::ImportTranslatorsFile;
 
 namespace {
 
-TFormPointer Main(TTranslationProject& P) {
-  return P.GetForm(0);
-}
-TComponentPointer OKBtn(TTranslationProject& P) {
-  return P.GetForm(0)->GetComponent(0);
-}
-TTextPointer Greeting(TTranslationProject& P) {
-  return P.GetForm(0)->GetTextList(0)->Get(0);
-}
-TMessagePointer Saved(TTranslationProject& P) {
-  return P.GetForm(0)->GetMessageList(0)->Get(0);
-}
-TTextPointer Hello(TTranslationProject& P) {
-  return P.GetTextList(0)->Get(0);
-}
-TMessagePointer NoFile(TTranslationProject& P) {
-  return P.GetMessageList(0)->Get(0);
-}
-
-template <class TPointer> void Recase(TPointer Item, const std::string& ID) {
-  Item->SetID("Renamed" + ID);
-  Item->SetID(ID);
-}
-
 // The sample project and a translator's file exported from it for Language.
 class TranslatorsFileImport : public ::testing::Test {
 protected:

@@ -34,33 +34,6 @@ protected:
   std::unique_ptr<TTranslationProject> File;
 };
 
-// Items of the sample by position, on either side.
-TFormPointer Main(TTranslationProject& P) {
-  return P.GetForm(0);
-}
-TComponentPointer OKBtn(TTranslationProject& P) {
-  return P.GetForm(0)->GetComponent(0);
-}
-TTextPointer Greeting(TTranslationProject& P) {
-  return P.GetForm(0)->GetTextList(0)->Get(0);
-}
-TMessagePointer Saved(TTranslationProject& P) {
-  return P.GetForm(0)->GetMessageList(0)->Get(0);
-}
-TTextPointer Hello(TTranslationProject& P) {
-  return P.GetTextList(0)->Get(0);
-}
-TMessagePointer NoFile(TTranslationProject& P) {
-  return P.GetMessageList(0)->Get(0);
-}
-
-// The model compares an item's new ID with its own without regard to case:
-// another letter case is reached through another name.
-template <class TPointer> void Recase(TPointer Item, const std::string& ID) {
-  Item->SetID("Renamed" + ID);
-  Item->SetID(ID);
-}
-
 struct TCase {
   const char* Name;
   std::function<void(TTranslationProject& Project, TTranslationProject& File)> Change;
