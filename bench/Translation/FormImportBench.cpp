@@ -1,5 +1,6 @@
 // 50 form files of 200 objects each imported into a project, new and again.
-// Each should take under 1 s.
+// Each should take under 1 s. One form of many objects: the time should grow
+// in step with the count (a form file may hold tens of thousands).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,5 +89,41 @@ void BM_ReimportForms(benchmark::State& State) {
     ImportAll(*Project, NewComponents);
 }
 BENCHMARK(BM_ReimportForms)->Unit(benchmark::kMillisecond);
+
+// One form file of Count objects, each with a caption.
+std::string LargeFormFile(int Count) {
+  const std::string File = (Folder() / ("Large" + std::to_string(Count) + ".dfm")).string();
+  if (!std::filesystem::exists(File)) {
+    std::string Text = "object Large: TForm\r\n  Caption = 'Large'\r\n";
+    for (int Object = 1; Object < Count; ++Object)
+      Text += "  object Control" + std::to_string(Object) + ": TLabel\r\n    Caption = 'Label " +
+              std::to_string(Object) + "'\r\n  end\r\n";
+    Text += "end\r\n";
+    std::ofstream(File, std::ios::binary) << Text;
+  }
+  return File;
+}
+
+void BM_ImportLargeForm(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  const std::string FormFile = LargeFormFile(Count);
+  static int Run = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    const std::string File = (Folder() / ("large" + std::to_string(Run++) + ".ctrprj")).string();
+    auto Project = std::make_unique<TTranslationProject>(File, "en");
+    std::set<std::string> NewComponents;
+    State.ResumeTiming();
+    if (Translation::FormUtils::ImportForm(*Project, NewComponents, FormFile).empty())
+      std::abort();
+    State.PauseTiming();
+    Project.reset();
+    std::filesystem::remove(File);
+    State.ResumeTiming();
+  }
+  State.SetComplexityN(Count);
+}
+BENCHMARK(BM_ImportLargeForm)->RangeMultiplier(4)->Range(2500, 40000)->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

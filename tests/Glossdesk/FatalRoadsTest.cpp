@@ -79,9 +79,8 @@ void ExpectParamsFile(const std::string& Path, const std::string& Message,
           "  <ErrInfo CompanyName=\"Calmora\" ProgramName=\"Glossdesk v1.04\" BuildDate=\"" +
           Glossdesk::GetBuildDate() + "\" Email=\"") +
       "[^\"]*" + EscapeRegex("\" Language=\"\" ReportURL=\"") + "[^\"]*" +
-      EscapeRegex("\">\n    <Trace>\n      <![CDATA[") +
-      "([^\\]]*\n)" + EscapeRegex("]]>\n    </Trace>\n    <Message>\n      <![CDATA[") +
-      MessagePattern +
+      EscapeRegex("\">\n    <Trace>\n      <![CDATA[") + "([^\\]]*\n)" +
+      EscapeRegex("]]>\n    </Trace>\n    <Message>\n      <![CDATA[") + MessagePattern +
       EscapeRegex("]]>\n    </Message>\n  </ErrInfo>\n  <SysInfo OS=\"") + "[^\"]*" +
       EscapeRegex("\" OSVer=\"" + std::to_string(Version.Major) + "." +
                   std::to_string(Version.Minor) + " build " + std::to_string(Version.Build) +
@@ -129,6 +128,10 @@ std::string HookLine(const std::string& Hook, int Depth = 2) {
 
 const std::string RoadsFile = "tests/Glossdesk/FatalRoads";
 
+// The message of the "invariant" road, the one the report-file tests take.
+const std::string InvariantMessage =
+    "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n";
+
 } // namespace
 
 TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
@@ -140,8 +143,7 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
     std::string Message;
     std::string LastTraceLine;
   } Cases[] = {
-      {"invariant", "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
-       HookLine("InvariantTest")},
+      {"invariant", InvariantMessage, HookLine("InvariantTest")},
       {"invariant-mixed-separators",
        "Invariant test failed: MValue->Value!=NULL\nTrying to access an deallocated object.\n"
        "Function=TSafePointer<T>::operator -> in file SafePointer at line 120\n",
@@ -179,9 +181,7 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        HookLine("ExceptionViolation")},
       // An invariant after a caught library exception: the run's last throw
       // is reported as it stands.
-      {"invariant-after-caught",
-       "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n" + RecordedThrow,
-       HookLine("InvariantTest")},
+      {"invariant-after-caught", InvariantMessage + RecordedThrow, HookLine("InvariantTest")},
       {"terminate-int",
        "Error: \nException name: int\nThrown from function: \nThrown from file: \n"
        "Thrown from line: 0\nFile complied at:  \n\n",
@@ -213,9 +213,7 @@ TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
   fs::permissions(Old, fs::perms::owner_read);
   const TRun Run = RunRoad(Scratch, Program, "invariant", Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFile(Run.ParamsPath,
-                   "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
-                   HookLine("InvariantTest"));
+  ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
   ExpectReporterStarted(Run, ProgramFolder);
 }
 
@@ -264,8 +262,6 @@ TEST(FatalRoads, WithoutAReporterBesideItTheReportIsStillWritten) {
   fs::permissions(Copy, fs::perms::owner_all);
   const TRun Run = RunRoad(Scratch, Copy, "invariant", Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFile(Run.ParamsPath,
-                   "Invariant test failed: false\nx\nFunction=F in file Module at line 12\n",
-                   HookLine("InvariantTest"));
+  ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
   ExpectReporterNotStarted(Run);
 }

@@ -1,9 +1,11 @@
 // Forms: their own values and IDs, their contents kept in step with the
 // project's registries, the Form element written and read, damaged forms,
 // and whole projects through real files.
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,35 @@ TEST_F(FormTest, ComponentsAreAddedAsCopiesAndFoundWithoutRegardToCase) {
   Shown.SetImage(7);
   EXPECT_INVARIANT(Main()->AddComponent(Shown), "MOwner->ContainsImage(Component.GetImage())",
                    "There is no image with ID='7'.");
+}
+
+// The look-up by ID follows every change of the list and of the IDs in it,
+// also after earlier look-ups.
+TEST_F(FormTest, ComponentsAreFoundByTheirPresentIDsAndPlaces) {
+  for (const char* ID : {"A", "B", "C"})
+    Main()->AddComponent(TComponent(ID, "TEdit"));
+  // Each step, then the index of each ID it names ("ID=index").
+  const struct {
+    const char* Step;
+    std::function<void()> Change;
+    std::vector<std::pair<std::string, int>> Expected;
+  } Steps[] = {
+      {"added", [] {}, {{"a", 0}, {"B", 1}, {"c", 2}, {"D", -1}}},
+      {"renamed", [&] { Main()->GetComponent(1)->SetID("Renamed"); }, {{"b", -1}, {"RENAMED", 1}}},
+      {"swapped", [&] { Main()->SwapComponent(0, 2); }, {{"c", 0}, {"a", 2}, {"renamed", 1}}},
+      {"erased", [&] { Main()->EraseComponent(0); }, {{"c", -1}, {"renamed", 0}, {"a", 1}}},
+      {"assigned", [&] { *Main()->GetComponent(0) = TComponent("Other", "TEdit"); },
+       {{"renamed", -1}, {"other", 0}, {"a", 1}}},
+      {"added again", [&] { Main()->AddComponent(TComponent("Renamed", "TEdit")); },
+       {{"renamed", 2}, {"other", 0}}},
+  };
+  for (const auto& Step : Steps) {
+    Step.Change();
+    for (const auto& [ID, Index] : Step.Expected)
+      EXPECT_EQ(Main()->GetComponentIndex(ID), Index) << Step.Step << ": " << ID;
+  }
+  EXPECT_INVARIANT(Main()->AddComponent(TComponent("OTHER", "TButton")),
+                   "!ContainsComponent(Component.GetID())", "The ID='OTHER' has already been used.");
 }
 
 TEST_F(FormTest, ErasingAComponentResetsEveryLinkToIt) {

@@ -12,6 +12,7 @@
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
@@ -23,6 +24,7 @@
 
 namespace Translation::LanguageDBExport {
 
+using TranslationImpl::TFileReplacement;
 using TranslationImpl::LangDBImpl::TLanguageDBWriter;
 using TranslationImpl::LangDBImpl::TLanguageString;
 using TranslationImpl::LangDBImpl::TLanguageStrings;
@@ -196,6 +198,11 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
     return false;
   }
   const std::vector<std::string> Codes = ExportedLanguages(Project);
+  if (Codes.size() > 0xFF) {
+    Refuse("it would hold " + IntToString(static_cast<int>(Codes.size())) +
+           " languages, and a language database holds at most 255.");
+    return false;
+  }
   std::vector<TLanguageStrings> Passes;
   Passes.reserve(Codes.size());
   Passes.push_back(GetLanguageStrings("", Project));
@@ -231,20 +238,22 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
     return false;
   }
 
-  FileUtils::DeleteFile(Dest);
-  TLanguageDBWriter Writer(Dest);
+  // The new database is written beside Dest and takes its place when it is
+  // complete, so a failure leaves the user's old file as it was.
+  TFileReplacement Replacement(Dest.GetFileName());
+  TLanguageDBWriter Writer(Replacement.Path());
   Writer.SetID(Project.GetID());
   Writer.SetVersion(Version);
   Writer.SetBackVersion(BackVersion);
   for (std::size_t Index = 0; Index < Codes.size(); ++Index)
     Writer.AddLanguage(Codes[Index], std::move(Passes[Index]));
   try {
-    if (Writer.Commit())
+    if (Writer.Commit() && Replacement.Commit())
       return true;
     ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
                        "Operation failed");
   } catch (const FileUtils::EFileError& Error) {
-    ShowWarningMessage(Error.what(), "Operation failed");
+    ShowWarningMessage(Replacement.Named(Error.what()), "Operation failed");
   }
   return false;
 }

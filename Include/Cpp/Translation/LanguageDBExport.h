@@ -16,8 +16,10 @@ namespace Translation::LanguageDBExport {
 // own text has the source text. Links are followed one step.
 //
 // A project that cannot make a database (nothing to export, version numbers
-// out of range, more than 65535 strings, keys that two items share, 2 GB or
-// more) gets a warning and no file; so does a disk that cannot take it.
+// out of range, more than 255 languages or 65535 strings, keys that two items
+// share, 2 GB or more) gets a warning and no file; so does a disk that cannot
+// take it. The new file is written beside Dest and replaces it only when it
+// is complete, so a failed export leaves an old file at Dest as it was.
 // True when the file was written. Dest must be free to be overwritten.
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest);
 

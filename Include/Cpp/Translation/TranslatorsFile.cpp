@@ -12,6 +12,7 @@
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
@@ -55,9 +56,11 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
 
 } // namespace
 
-// The new file is saved by an explicit Close on the success path only; a file
-// that cannot be completed, for lack of room or because of an exception, is
-// deleted, so that nothing that looks like a translator's file stays behind.
+// The new file is written beside Dest and saved by an explicit Close on the
+// success path only, then takes Dest's place; a file that cannot be completed,
+// for lack of room or because of an exception, is deleted, so that nothing
+// that looks like a translator's file stays behind and the user's old file
+// at Dest stays as it was.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest) {
   TRACK("ExportTranslatorsFile");
@@ -65,12 +68,13 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     InvariantTest("CanOverwriteFile(Dest)",
                   "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
                   "ExportTranslatorsFile", SOURCE_MODULE, __LINE__);
-  FileUtils::DeleteFile(Dest);
 
+  TranslationImpl::TFileReplacement Replacement(Dest.GetFileName());
   std::unique_ptr<TTranslationProject> NewFile;
   bool Written = false;
   try {
-    NewFile = std::make_unique<TTranslationProject>(Dest, Project.GetDefaultLanguage(), Language);
+    NewFile = std::make_unique<TTranslationProject>(Replacement.Path(), Project.GetDefaultLanguage(),
+                                                    Language);
     if (CopyProject(Language, Project, *NewFile)) {
       NewFile->Close();
       Written = true;
@@ -79,13 +83,10 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     Written = false;
   } catch (...) {
     NewFile.reset();
-    FileUtils::DeleteFile(Dest);
     throw;
   }
   NewFile.reset();
-  if (!Written)
-    FileUtils::DeleteFile(Dest);
-  return Written;
+  return Written && Replacement.Commit();
 }
 
 bool CopyForm(TTranslationProject& NewFile, TConstFormPointer Form, IDRefMap& IDRefs) {

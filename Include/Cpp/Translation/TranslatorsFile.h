@@ -23,7 +23,8 @@ namespace Translation::TranslatorsFile {
 // and test file.
 //
 // True when the file is complete. False when the disk has no room for it;
-// no file is then left at Dest. Preconditions (fatal): Dest can be
+// nothing new is then left at Dest, and a file that was there stays as it
+// was: the new file is written beside it and replaces it only when complete. Preconditions (fatal): Dest can be
 // overwritten; Language is a code of two characters other than the
 // project's default language.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,

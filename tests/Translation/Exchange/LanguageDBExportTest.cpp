@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,43 @@ TEST_F(LanguageDBExport, FullDiskLeavesNoFile) {
   EXPECT_EQ(Warnings.Take(), "Operation failed: Not enough disk space to perform the operation, free "
                              "some space and try again.");
   EXPECT_FALSE(std::filesystem::exists(Folder / "small/db.cldb"));
+}
+
+// The new database is made beside the user's old one, which stays as it was
+// when the new one cannot be completed.
+TEST_F(LanguageDBExport, FullDiskKeepsTheOldFile) {
+  std::filesystem::create_directory(Folder / "small");
+  TestSupport::TSmallDisk Disk(Folder / "small", 64 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  const std::string Old = Folder / "small/db.cldb";
+  TestSupport::WriteWholeFile(Old, "the database shipped last month");
+  AddText(Project->AddTextList(), "Big", std::string(100 * 1024, 'x'));
+  EXPECT_FALSE(ExportLanguageDB(*Project, Old));
+  EXPECT_EQ(Warnings.Take(), "Operation failed: Not enough disk space to perform the operation, free "
+                             "some space and try again.");
+  EXPECT_EQ(TestSupport::ReadWholeFile(Old), "the database shipped last month");
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder / "small"))
+    Names.push_back(Entry.path().filename().string());
+  EXPECT_EQ(Names, std::vector<std::string>{"db.cldb"});
+}
+
+// A project file written elsewhere may tick more languages than a database
+// holds; the export refuses it instead of ending the program.
+TEST_F(LanguageDBExport, MoreLanguagesThanADatabaseHolds) {
+  AddText(Project->AddTextList(), "T", "t");
+  for (int Index = 0; Project->LanguageCount() < 255; ++Index) {
+    const std::string Code = {static_cast<char>('a' + Index / 26), static_cast<char>('a' + Index % 26)};
+    if (Code != "en")
+      Project->AddLanguage(Code);
+  }
+  EXPECT_EQ(Export(), "no file");
+  EXPECT_EQ(Warnings.Take(), "Export Language DB: The language database was not exported because it "
+                             "would hold 256 languages, and a language database holds at most 255.");
+  Project->SetLanguageSelected(7, false);
+  ASSERT_TRUE(ExportLanguageDB(*Project, Dest()));
+  EXPECT_EQ(Load(TestSupport::ReadWholeFile(Dest()), 96, 1), 255u);
 }
 
 TEST_F(LanguageDBExport, FolderThatCannotTakeTheFile) {

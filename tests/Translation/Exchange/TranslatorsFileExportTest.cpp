@@ -380,6 +380,28 @@ TEST_F(TranslatorsFileExportFailure, FullDiskAtTheSaveLeavesNoFile) {
   EXPECT_TRUE(FolderContents(Folder / "small").empty());
 }
 
+// The new file is made beside the user's old one, which stays as it was
+// until the new one is complete, and after every failure.
+TEST_F(TranslatorsFileExportFailure, FailuresKeepTheOldFile) {
+  std::filesystem::create_directory(Folder / "small");
+  TestSupport::TSmallDisk Disk(Folder / "small", 64 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  const std::string Old = Folder / "small/t.ctrf";
+  TestSupport::WriteWholeFile(Old, "the translator's file sent last week");
+  AddText(Sample.Project->GetTextList(0), "Long")->SetText("", Noise(200000, 7));
+  EXPECT_FALSE(ExportTranslatorsFile("de", *Sample.Project, Old));
+  EXPECT_EQ(FolderContents(Folder / "small"), std::vector<std::string>{"t.ctrf"});
+  EXPECT_EQ(TestSupport::ReadWholeFile(Old), "the translator's file sent last week");
+
+  TestSupport::WriteWholeFile(Dest(), "an older file");
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, ENOSPC);
+  EXPECT_FALSE(ExportTranslatorsFile("de", *Sample.Project, Dest()));
+  Platform::Testing::ClearFileFailures();
+  EXPECT_EQ(TestSupport::ReadWholeFile(Dest()), "an older file");
+  EXPECT_EQ(FolderContents(Folder / "").size(), 3u) << "p.ctrprj, t.ctrf and small, nothing beside";
+}
+
 TEST_F(TranslatorsFileExportFailure, FileThatCannotBeMadeLeavesNoFile) {
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, ENOSPC);
   EXPECT_FALSE(ExportTranslatorsFile("de", *Sample.Project, Dest()));

@@ -65,6 +65,8 @@ TComponentImpl& TComponentImpl::operator=(const TComponentImpl& RightSide) {
   if (&RightSide == this)
     return *this;
   CheckID(RightSide.MID);
+  if (MOwner != nullptr && MID != RightSide.MID)
+    MOwner->ComponentIDChanged();
   MID = RightSide.MID;
   MLabel = RightSide.MLabel;
   MType = RightSide.MType;
@@ -127,6 +129,8 @@ void TComponentImpl::Changed() {
 void TComponentImpl::SetID(const std::string& ID) {
   CheckID(ID);
   MID = Trimmed(ID);
+  if (MOwner != nullptr)
+    MOwner->ComponentIDChanged();
   Changed();
 }
 

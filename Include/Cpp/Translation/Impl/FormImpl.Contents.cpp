@@ -48,6 +48,8 @@ void TFormImpl::AddComponent(const Translation::TComponent& Component) {
       TComponentEntry(new Translation::TComponentPointer(new Translation::TComponent(Impl))));
   *Impl = *Component.GetImpl();
   MOwner->AddComponentPointer(*MComponents.back());
+  if (MComponentIndexesValid)
+    MComponentIndexes.emplace(StringUtils::UpperCase(Impl->GetID()), ComponentCount() - 1);
   Changed();
 }
 
@@ -58,6 +60,7 @@ void TFormImpl::EraseComponent(int Index) {
   MOwner->EraseComponentPointer(**Entry);
   MOwner->ClearLinksTo((**Entry)->GetIDRef());
   MComponents.erase(Entry);
+  MComponentIndexesValid = false;
   Changed();
   MOwner->UpdateBackVersion();
 }
@@ -69,6 +72,7 @@ void TFormImpl::SwapComponent(int Index1, int Index2) {
   REQUIRE(Index2 >= 0 && Index2 < ComponentCount(), "Index2>=0&&Index2<ComponentCount()",
           OutOfBounds(Index2), Function);
   Swap(MComponents, Index1, Index2);
+  MComponentIndexesValid = false;
   Changed();
 }
 
@@ -77,11 +81,16 @@ bool TFormImpl::ContainsComponent(const std::string& ID) const {
 }
 
 int TFormImpl::GetComponentIndex(const std::string& ID) const {
-  const std::string Key = StringUtils::UpperCase(ID);
-  for (std::size_t Index = 0; Index < MComponents.size(); ++Index)
-    if (StringUtils::UpperCase((*MComponents[Index])->GetID()) == Key)
-      return static_cast<int>(Index);
-  return -1;
+  if (!MComponentIndexesValid) {
+    MComponentIndexes.clear();
+    // The first of equal IDs, as a search in order finds it.
+    for (std::size_t Index = 0; Index < MComponents.size(); ++Index)
+      MComponentIndexes.emplace(StringUtils::UpperCase((*MComponents[Index])->GetID()),
+                                static_cast<int>(Index));
+    MComponentIndexesValid = true;
+  }
+  const auto Found = MComponentIndexes.find(StringUtils::UpperCase(ID));
+  return Found == MComponentIndexes.end() ? -1 : Found->second;
 }
 
 int TFormImpl::ComponentCount() const {

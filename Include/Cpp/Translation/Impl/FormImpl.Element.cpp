@@ -2,6 +2,7 @@
 // and registers them, and its writer.
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 
+#include <algorithm>
 
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -86,14 +87,22 @@ void TFormImpl::ReadImageList() {
 // first in the document is refused.
 void TFormImpl::ReadContents() {
   XML::TElement& Element = *MElement;
+  // The components are taken out from the last to the first and put in file
+  // order at the end; meanwhile the look-up by ID grows with them, so each is
+  // checked against those read before it without a search.
+  const std::size_t First = MComponents.size();
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "Component")
       continue;
     auto* Impl = new TComponentImpl(this, Element.RemoveElement(Index));
-    MComponents.insert(MComponents.begin(), TComponentEntry(new Translation::TComponentPointer(
-                                                new Translation::TComponent(Impl))));
-    MOwner->AddComponentPointer(*MComponents.front());
+    MComponents.push_back(TComponentEntry(new Translation::TComponentPointer(
+        new Translation::TComponent(Impl))));
+    MOwner->AddComponentPointer(*MComponents.back());
+    if (MComponentIndexesValid)
+      MComponentIndexes.emplace(StringUtils::UpperCase(Impl->GetID()), ComponentCount() - 1);
   }
+  std::reverse(MComponents.begin() + static_cast<std::ptrdiff_t>(First), MComponents.end());
+  MComponentIndexesValid = false;
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "TextList")
       continue;

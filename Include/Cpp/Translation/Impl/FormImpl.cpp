@@ -76,6 +76,7 @@ void TFormImpl::EraseAll() {
     MOwner->ClearLinksTo((*Entry)->GetIDRef());
   }
   MComponents.clear();
+  MComponentIndexesValid = false;
   for (TTextListEntry& Entry : MTextLists) {
     (*Entry)->GetImpl()->EraseAll();
     MOwner->EraseTextListPointer(*Entry);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
@@ -100,6 +101,8 @@ public:
   void EraseAll();
   // Drops the cached element and tells the project; nothing while reading.
   void Changed();
+  // A component of the form took another ID: the look-up by ID is rebuilt.
+  void ComponentIDChanged() { MComponentIndexesValid = false; }
 
   // The project; the form's components reach it through here.
   TTranslationProjectImpl* MOwner;
@@ -117,6 +120,11 @@ private:
 
   int MIDRef;
   std::unique_ptr<XML::TElement> MElement;
+  // The components' indexes by their IDs upper-cased, built at the first
+  // look-up after the list or an ID changed: a form of many components
+  // (an imported form file) is filled without a search per component.
+  mutable std::unordered_map<std::string, int> MComponentIndexes;
+  mutable bool MComponentIndexesValid = false;
   bool MInitializing;
   std::string MID;
   std::string MLabel;

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -17,6 +16,7 @@
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/AddressTable.h"
 #include "Include/Cpp/Translation/Impl/CheckSum.h"
+#include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
@@ -261,46 +261,6 @@ void TTranslationProjectImpl::CreateCheckSum() {
   MHeader->Write_uint64(20, static_cast<std::int64_t>(MCheckSum));
   WriteHeader();
 }
-
-namespace {
-
-// The file that a name stands for: a symbolic link is followed to the file
-// it names, which is then the one replaced.
-std::string ResolvedTarget(const std::string& Path) {
-  std::error_code Error;
-  if (!std::filesystem::is_symlink(Path, Error))
-    return Path;
-  const std::filesystem::path Target = std::filesystem::weakly_canonical(Path, Error);
-  return Error ? Path : Target.string();
-}
-
-// A fresh file beside Target, made by us alone, never through a link.
-std::string CreateSibling(const std::string& Target) {
-  const auto Slash = Target.rfind('/');
-  const std::string Folder = Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1);
-  const std::string Name = Slash == std::string::npos ? Target : Target.substr(Slash + 1);
-  std::random_device Random;
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const std::string Candidate = Folder + "." + Name + "." + UnsignedToString(Random()) + "~";
-    if (Platform::CreateNewFile(Candidate, true))
-      return Candidate;
-    if (errno != EEXIST)
-      return std::string();
-  }
-  return std::string();
-}
-
-void SyncFolder(const std::string& Path) {
-  std::error_code Error;
-  const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
-  FILE* Handle = std::fopen(Folder.empty() ? "." : Folder.c_str(), "r");
-  if (Handle != nullptr) {
-    Platform::SyncFile(fileno(Handle));
-    std::fclose(Handle);
-  }
-}
-
-} // namespace
 
 // The working file, saved and with its checksum, replaces FileName as a whole:
 // it is written to a new file beside it, synced and renamed over it, so the

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+namespace TranslationImpl {
+
+// The file that a name stands for: a symbolic link is followed to the file
+// it names, which is then the one replaced.
+std::string ResolvedTarget(const std::string& Path);
+
+// A fresh file beside Target, made by us alone, never through a link; the
+// empty string when none could be made.
+std::string CreateSibling(const std::string& Target);
+
+// Has the system write the folder of Path through, so a rename into it lasts.
+void SyncFolder(const std::string& Path);
+
+// A new file that takes the place of Target only once it is complete: it is
+// written under a name of its own beside Target, and Commit renames it over
+// Target, so the user's file stays as it was until then and after any
+// failure. A replacement that is not committed removes its file.
+class TFileReplacement {
+public:
+  explicit TFileReplacement(const std::string& Target);
+  ~TFileReplacement();
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  // Where the new file is to be written: a name beside Target that no file
+  // has (empty when none could be found). Nothing is created there.
+  const std::string& Path() const { return MPath; }
+
+  // Writes the new file through to the device and renames it over Target,
+  // which keeps its permissions; a new Target gets the usual ones. False, and
+  // the new file removed, when that fails.
+  bool Commit();
+
+  // Error texts name the file the user chose, not the one written beside it.
+  std::string Named(std::string Text) const;
+
+private:
+  std::string MTarget;   // the file replaced, a link followed
+  std::string MChosen;   // the name as it was given
+  std::string MPath;
+  bool MCommitted = false;
+};
+
+} // namespace TranslationImpl
