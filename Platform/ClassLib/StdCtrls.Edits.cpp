@@ -40,25 +40,69 @@ QLineEdit* LineEdit(const TEdit* Control) {
   return static_cast<QLineEdit*>(WidgetOf(Control));
 }
 
-// Refuses what the user types or pastes beyond the limit; a text that is
-// longer already (set in code) may still be shortened.
-class TMaxLengthValidator : public QValidator {
+// What the user types, pastes or drops: one line, cut at the first line
+// break of what came in, as the class library's single-line edit takes a
+// pasted text; and nothing beyond MaxLength (0: no limit), though a text
+// that is longer already may still be shortened. A text set in code is kept
+// whole.
+class TEditValidator : public QValidator {
 public:
-  TMaxLengthValidator(QLineEdit* Edit, int MaxLength)
-      : QValidator(Edit), MMaxLength(MaxLength), MLength(Edit->text().size()) {
-    // The length before each change, set in code or accepted here.
+  explicit TEditValidator(QLineEdit* Edit) : QValidator(Edit), MBefore(Edit->text()) {
+    // The text before each change, set in code or accepted here.
     QObject::connect(Edit, &QLineEdit::textChanged, this,
-                     [this](const QString& Text) { MLength = Text.size(); });
+                     [this](const QString& Text) { MBefore = Text; });
   }
-  State validate(QString& Input, int&) const override {
-    if (Input.size() <= MMaxLength || Input.size() <= MLength)
+  void SetMaxLength(int Value) { MMaxLength = Value; }
+  // Set while code changes the text.
+  bool FromCode = false;
+
+  State validate(QString& Input, int& Pos) const override {
+    if (FromCode)
       return Acceptable;
-    return Invalid;
+    // What came in lies between the start and the end that stayed.
+    const qsizetype Shorter = std::min(Input.size(), MBefore.size());
+    qsizetype Start = 0;
+    while (Start < Shorter && Input[Start] == MBefore[Start])
+      ++Start;
+    qsizetype End = 0;
+    while (End < Shorter - Start &&
+           Input[Input.size() - 1 - End] == MBefore[MBefore.size() - 1 - End])
+      ++End;
+    for (qsizetype I = Start; I < Input.size() - End; ++I)
+      if (Input[I] == u'\r' || Input[I] == u'\n') {
+        Input = Input.left(I) + Input.right(End);
+        Pos = static_cast<int>(I);
+        // Nothing came in after all: no change.
+        if (Input == MBefore)
+          return Invalid;
+        break;
+      }
+    if (MMaxLength > 0 && Input.size() > MMaxLength && Input.size() > MBefore.size())
+      return Invalid;
+    return Acceptable;
   }
 
 private:
-  int MMaxLength;
-  qsizetype MLength;
+  int MMaxLength = 0;
+  QString MBefore;
+};
+
+TEditValidator* ValidatorOf(QLineEdit* Widget) {
+  return static_cast<TEditValidator*>(const_cast<QValidator*>(Widget->validator()));
+}
+
+// Marks a change of the text made by code for the validator.
+class TChangeFromCode {
+public:
+  explicit TChangeFromCode(QLineEdit* Widget) : MValidator(ValidatorOf(Widget)) {
+    MValidator->FromCode = true;
+  }
+  ~TChangeFromCode() { MValidator->FromCode = false; }
+  TChangeFromCode(const TChangeFromCode&) = delete;
+  TChangeFromCode& operator=(const TChangeFromCode&) = delete;
+
+private:
+  TEditValidator* MValidator;
 };
 
 } // namespace
@@ -67,6 +111,7 @@ TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new TWidgetAdapter<QLineE
   QLineEdit* Widget = LineEdit(this);
   // The widget would cut a longer text set in code.
   Widget->setMaxLength(std::numeric_limits<int>::max());
+  Widget->setValidator(new TEditValidator(Widget));
   QObject::connect(Widget, &QLineEdit::textChanged, Widget, [this] {
     if (!ChangingWidget())
       SafeDispatch(this, [this] { Change(); });
@@ -90,6 +135,7 @@ void TEdit::SetText(const std::string& Value) {
     return;
   {
     TWidgetChange Guard(this);
+    TChangeFromCode FromCode(Widget);
     Widget->setText(Text);
   }
   Change();
@@ -97,12 +143,8 @@ void TEdit::SetText(const std::string& Value) {
 
 void TEdit::SetMaxLength(int Value) {
   MMaxLength = std::max(Value, 0);
-  QLineEdit* Widget = LineEdit(this);
-  if (Widget == nullptr)
-    return;
-  const QValidator* Old = Widget->validator();
-  Widget->setValidator(MMaxLength > 0 ? new TMaxLengthValidator(Widget, MMaxLength) : nullptr);
-  delete Old;
+  if (QLineEdit* Widget = LineEdit(this))
+    ValidatorOf(Widget)->SetMaxLength(MMaxLength);
 }
 
 void TEdit::ReadOnlyChanged() {
@@ -150,8 +192,10 @@ std::string TEdit::GetSelText() const {
 }
 
 void TEdit::SetSelText(const std::string& Value) {
-  if (QLineEdit* Widget = LineEdit(this))
+  if (QLineEdit* Widget = LineEdit(this)) {
+    TChangeFromCode FromCode(Widget);
     Widget->insert(ToQString(Value));
+  }
 }
 
 void TEdit::SelectAll() {

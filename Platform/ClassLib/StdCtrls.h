@@ -211,8 +211,9 @@ private:
   bool MAutoSelect = true;
 };
 
-// A single-line edit. MaxLength (0: none) limits what the user types; a text
-// set in code is kept whole.
+// A single-line edit. MaxLength (0: none) limits what the user types, and
+// what the user pastes or drops is cut at its first line break; a text set in
+// code is kept whole.
 class TEdit : public TCustomEdit {
 public:
   explicit TEdit(TComponent* AOwner);

@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ClassLib/CheckLst.h"
@@ -134,6 +136,55 @@ TEST_F(StdControls, EditSelectionAndClipboard) {
   EXPECT_EQ(Edit->GetText(), "new");
   Edit->SetSelStart(99); // beyond the end: at the end
   EXPECT_EQ(Edit->GetSelStart(), 3);
+}
+
+// A single-line edit takes one line of what the user pastes: the pasted text
+// up to its first line break, wherever the caret stands; by every way of
+// pasting, with one change event. Texts from code keep their line breaks.
+TEST_F(StdControls, AnEditTakesTheFirstLineOfAPastedText) {
+  struct TCase {
+    std::string Before;
+    int Caret;
+    std::string Clipboard, After;
+  };
+  const TCase Cases[] = {
+      {"", 0, "first\nsecond", "first"},
+      {"xy", 1, "a\r\nb", "xay"},
+      {"xy", 2, "\nlater", "xy"},
+      {"xy", 0, "one line", "one linexy"},
+      {"a\nb", 3, "c\rd", "a\nbc"},
+  };
+  auto* Edit = Add<TEdit>("Edit");
+  int Changes = 0;
+  Edit->OnChange = [&](TObject*) { ++Changes; };
+  Form->Show();
+  Edit->SetFocus();
+  const std::vector<std::pair<std::string, std::function<void()>>> Ways = {
+      {"Ctrl+V", [&] { Press('V', {ssCtrl}); }},
+      {"Shift+Insert", [&] { Press(VK_INSERT, {ssShift}); }},
+      {"PasteFromClipboard", [&] { Edit->PasteFromClipboard(); }},
+  };
+  for (const auto& [Way, Paste] : Ways)
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(Way + " of '" + Case.Clipboard + "' into '" + Case.Before + "'");
+      Edit->SetText(Case.Before);
+      Edit->SetSelStart(Case.Caret);
+      QApplication::clipboard()->setText(QString::fromStdString(Case.Clipboard));
+      Changes = 0;
+      Paste();
+      EXPECT_EQ(Edit->GetText(), Case.After);
+      EXPECT_EQ(Changes, Case.After == Case.Before ? 0 : 1);
+    }
+  Edit->SetText("code\r\nsets");
+  EXPECT_EQ(Edit->GetText(), "code\r\nsets");
+  Edit->SetSelText("\nand inserts");
+  EXPECT_EQ(Edit->GetText(), "code\r\nsets\nand inserts");
+  // A limit still holds for what is left of the paste.
+  Edit->SetText("");
+  Edit->SetMaxLength(4);
+  QApplication::clipboard()->setText("abc\ndefgh");
+  Press('V', {ssCtrl});
+  EXPECT_EQ(Edit->GetText(), "abc");
 }
 
 TEST_F(StdControls, AnEditEnteredByAClickKeepsTheCaretWhereItFalls) {
