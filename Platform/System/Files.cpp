@@ -557,6 +557,10 @@ bool CreateNewFile(const std::string& Path, bool Private) {
   return true;
 }
 
+unsigned UsualFileMode() {
+  return 0666 & ~CurrentUmask();
+}
+
 bool ReplaceFileContents(const std::string& Path, const std::string& Contents) {
   const auto Slash = Path.rfind('/');
   const std::string Folder = Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
@@ -578,7 +582,7 @@ bool ReplaceFileContents(const std::string& Path, const std::string& Contents) {
     return Fail();
   struct stat Status {};
   const mode_t Mode =
-      stat(Path.c_str(), &Status) == 0 ? (Status.st_mode & 07777) : (0666 & ~CurrentUmask());
+      stat(Path.c_str(), &Status) == 0 ? (Status.st_mode & 07777) : UsualFileMode();
   if (fchmod(Fd, Mode) == -1)
     return Fail();
   if (!SyncFile(Fd))

@@ -100,6 +100,9 @@ bool DeleteSharedFile(const std::string& Path);
 // Creates one folder. Private folders get mode 0700, others 0777 less the umask.
 bool CreateFolder(const std::string& Path, bool Private);
 
+// The permissions a new file gets: 0666 less the umask.
+unsigned UsualFileMode();
+
 // Creates an empty file that must not exist yet (EEXIST otherwise). A private
 // file (a work file) is created with mode 0600 and never through a symbolic
 // link; any other with 0666 less the umask.

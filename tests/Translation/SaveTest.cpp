@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "Include/Cpp/Translation/Component.h"
@@ -104,6 +106,30 @@ TEST_F(SaveTest, ChecksumIsClearedByTheFirstChange) {
                    "Cannot call CreateCheckSum before unsaved data has been saved.");
   EXPECT_INVARIANT(Project->ClearModified(), "!MUnsaved",
                    "Cannot call ClearModified before unsaved data has been saved.");
+}
+
+// A copy to a new name is the user's file, not a work file: it gets the
+// permissions any new file of the user's gets.
+TEST_F(SaveTest, CopyToANewNameFollowsTheUmask) {
+  using std::filesystem::perms;
+  const struct {
+    mode_t Umask;
+    perms Expected;
+  } Cases[] = {
+      {022, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+      {027, perms::owner_read | perms::owner_write | perms::group_read},
+      {077, perms::owner_read | perms::owner_write},
+  };
+  int Number = 0;
+  for (const auto& Case : Cases) {
+    const std::string Target = Folder / ("new" + std::to_string(++Number) + ".ctrprj");
+    const mode_t Old = umask(Case.Umask);
+    const bool Copied = Project->Copy(Target);
+    umask(Old);
+    ASSERT_TRUE(Copied);
+    EXPECT_EQ(std::filesystem::status(Target).permissions() & perms::all, Case.Expected)
+        << "umask " << std::oct << Case.Umask;
+  }
 }
 
 TEST_F(SaveTest, CopyWritesAVerifiableFileAndReplacesTheTarget) {

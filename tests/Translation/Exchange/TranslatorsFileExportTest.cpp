@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "Include/Cpp/FileUtils/File.h"
@@ -276,6 +278,35 @@ TEST_F(TranslatorsFileExport, AnExistingFileIsReplaced) {
   TestSupport::WriteWholeFile(Dest(), "an older file");
   const auto File = ExportAndOpen("de");
   EXPECT_EQ(File->FormCount(), 2);
+}
+
+// A translator's file goes to another person: a new one gets the
+// permissions of any new file of the user's (0666 less the umask), not the
+// private ones of the project's work file; a replaced one keeps its own.
+TEST_F(TranslatorsFileExport, ANewFileGetsTheUsualPermissionsAndAnOldOneKeepsItsOwn) {
+  using std::filesystem::perms;
+  struct TCase {
+    mode_t Umask;
+    bool Exists;
+    perms Expected;
+  } Cases[] = {
+      {022, false, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+      {077, false, perms::owner_read | perms::owner_write},
+      {022, true, perms::owner_read | perms::owner_write | perms::group_read},
+  };
+  for (const TCase& Case : Cases) {
+    std::filesystem::remove(Dest());
+    if (Case.Exists) {
+      TestSupport::WriteWholeFile(Dest(), "an older file");
+      std::filesystem::permissions(Dest(), perms::owner_read | perms::owner_write | perms::group_read);
+    }
+    const mode_t Old = umask(Case.Umask);
+    const bool Exported = ExportTranslatorsFile("de", *Sample.Project, Dest());
+    umask(Old);
+    ASSERT_TRUE(Exported);
+    EXPECT_EQ(std::filesystem::status(Dest()).permissions() & perms::all, Case.Expected)
+        << "umask " << std::oct << Case.Umask << (Case.Exists ? ", file there" : ", new file");
+  }
 }
 
 // The pool lets an item show any of the project's images; the copy of one

@@ -50,6 +50,16 @@ std::string CreateSibling(const std::string& Target) {
   return std::string();
 }
 
+bool TakePermissions(const std::string& Target, const std::string& Path) {
+  std::error_code Error;
+  const auto Status = std::filesystem::status(Target, Error);
+  const std::filesystem::perms Permissions =
+      std::filesystem::exists(Status) ? Status.permissions()
+                                      : static_cast<std::filesystem::perms>(Platform::UsualFileMode());
+  std::filesystem::permissions(Path, Permissions, Error);
+  return !Error;
+}
+
 void SyncFolder(const std::string& Path) {
   const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
   FILE* Handle = std::fopen(Folder.empty() ? "." : Folder.c_str(), "r");
@@ -84,13 +94,8 @@ bool TFileReplacement::Commit() {
     close(Fd);
   }
   std::error_code Error;
-  if (Done) {
-    const auto Status = std::filesystem::status(MTarget, Error);
-    if (std::filesystem::exists(Status)) {
-      std::filesystem::permissions(MPath, Status.permissions(), Error);
-      Done = !Error;
-    }
-  }
+  if (Done)
+    Done = TakePermissions(MTarget, MPath);
   if (Done) {
     std::filesystem::rename(MPath, MTarget, Error);
     Done = !Error;

@@ -12,6 +12,10 @@ std::string ResolvedTarget(const std::string& Path);
 // empty string when none could be made.
 std::string CreateSibling(const std::string& Target);
 
+// Gives Path the permissions of Target, or those of a new file when Target
+// does not exist; Path may have been made private first. False on failure.
+bool TakePermissions(const std::string& Target, const std::string& Path);
+
 // Has the system write the folder of Path through, so a rename into it lasts.
 void SyncFolder(const std::string& Path);
 

@@ -305,17 +305,9 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   }
   if (Copied) {
     // The user's file keeps its permissions; a new one gets the usual ones.
-    std::error_code Error;
-    const auto Status = std::filesystem::status(Target, Error);
-    const std::filesystem::perms Permissions =
-        std::filesystem::exists(Status) ? Status.permissions()
-                                        : (std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write |
-                                           std::filesystem::perms::group_read |
-                                           std::filesystem::perms::others_read);
-    std::filesystem::permissions(Temporary, Permissions, Error);
-    Copied = !Error;
+    Copied = TakePermissions(Target, Temporary);
     if (Copied) {
+      std::error_code Error;
       std::filesystem::rename(Temporary, Target, Error);
       Copied = !Error;
     }
