@@ -28,6 +28,16 @@ std::string SiblingName(const std::string& Target, std::random_device& Random) {
   return FolderOf(Target) + "." + NameOf(Target) + "." + UnsignedToString(Random()) + "~";
 }
 
+// Has the system write the folder of Path through, so a rename into it lasts.
+void SyncFolder(const std::string& Path) {
+  const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
+  FILE* Handle = std::fopen(Folder.empty() ? "." : Folder.c_str(), "r");
+  if (Handle != nullptr) {
+    Platform::SyncFile(fileno(Handle));
+    std::fclose(Handle);
+  }
+}
+
 } // namespace
 
 std::string ResolvedTarget(const std::string& Path) {
@@ -50,23 +60,20 @@ std::string CreateSibling(const std::string& Target) {
   return std::string();
 }
 
-bool TakePermissions(const std::string& Target, const std::string& Path) {
+bool PutInPlace(const std::string& Path, const std::string& Target) {
   std::error_code Error;
   const auto Status = std::filesystem::status(Target, Error);
   const std::filesystem::perms Permissions =
       std::filesystem::exists(Status) ? Status.permissions()
                                       : static_cast<std::filesystem::perms>(Platform::UsualFileMode());
   std::filesystem::permissions(Path, Permissions, Error);
-  return !Error;
-}
-
-void SyncFolder(const std::string& Path) {
-  const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
-  FILE* Handle = std::fopen(Folder.empty() ? "." : Folder.c_str(), "r");
-  if (Handle != nullptr) {
-    Platform::SyncFile(fileno(Handle));
-    std::fclose(Handle);
-  }
+  if (Error)
+    return false;
+  std::filesystem::rename(Path, Target, Error);
+  if (Error)
+    return false;
+  SyncFolder(Target);
+  return true;
 }
 
 TFileReplacement::TFileReplacement(const std::string& Target)
@@ -93,17 +100,9 @@ bool TFileReplacement::Commit() {
     Done = Platform::SyncFile(Fd);
     close(Fd);
   }
-  std::error_code Error;
-  if (Done)
-    Done = TakePermissions(MTarget, MPath);
-  if (Done) {
-    std::filesystem::rename(MPath, MTarget, Error);
-    Done = !Error;
-  }
-  if (!Done)
+  if (!Done || !PutInPlace(MPath, MTarget))
     return false;
   MCommitted = true;
-  SyncFolder(MTarget);
   return true;
 }
 

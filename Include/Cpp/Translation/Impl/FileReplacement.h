@@ -12,12 +12,11 @@ std::string ResolvedTarget(const std::string& Path);
 // empty string when none could be made.
 std::string CreateSibling(const std::string& Target);
 
-// Gives Path the permissions of Target, or those of a new file when Target
-// does not exist; Path may have been made private first. False on failure.
-bool TakePermissions(const std::string& Target, const std::string& Path);
-
-// Has the system write the folder of Path through, so a rename into it lasts.
-void SyncFolder(const std::string& Path);
+// Puts the complete, synced file Path in Target's place: Path takes Target's
+// permissions (those of a new file when there is no Target; Path may have
+// been made private), is renamed over Target, and the rename is written
+// through. False, with Target as it was, on failure; Path then stays.
+bool PutInPlace(const std::string& Path, const std::string& Target);
 
 // A new file that takes the place of Target only once it is complete: it is
 // written under a name of its own beside Target, and Commit renames it over

@@ -303,20 +303,11 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   } catch (const Exceptions::EException&) {
     Copied = false;
   }
-  if (Copied) {
-    // The user's file keeps its permissions; a new one gets the usual ones.
-    Copied = TakePermissions(Target, Temporary);
-    if (Copied) {
-      std::error_code Error;
-      std::filesystem::rename(Temporary, Target, Error);
-      Copied = !Error;
-    }
-  }
-  if (!Copied) {
+  // The user's file keeps its permissions; a new one gets the usual ones.
+  if (!Copied || !PutInPlace(Temporary, Target)) {
     FileUtils::DeleteFile(Temporary);
     return false;
   }
-  SyncFolder(Target);
   return true;
 }
 
