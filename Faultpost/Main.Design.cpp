@@ -2,9 +2,6 @@
 // and the handlers their events are bound to (which stand in Main.cpp).
 #include "Faultpost/Main.h"
 
-#include <string>
-#include <type_traits>
-
 namespace Faultpost {
 
 using namespace ClassLib;
@@ -63,14 +60,6 @@ const char* const DesignInfoText =
     "this we will have a better chance to fix this error.%nAfter sending the error report, \r\n"
     "click the Close button.";
 
-template <class T> T* Create(TMainForm* Form, const std::string& Name) {
-  T* Control = new T(Form);
-  Control->SetName(Name);
-  if constexpr (std::is_base_of_v<TControl, T>)
-    Control->SetParent(Form);
-  return Control;
-}
-
 } // namespace
 
 void TMainForm::Design() {
@@ -84,7 +73,7 @@ void TMainForm::Design() {
   SetClientHeight(284);
   OnShow = Bind(this, &TMainForm::FormShow);
 
-  ReportButton = Create<TButton>(this, "ReportButton");
+  ReportButton = Create<TButton>(this, "ReportButton", this);
   ReportButton->SetBounds(287, 256, 75, 25);
   ReportButton->SetAnchors({akRight, akBottom});
   ReportButton->SetCaption("&Report");
@@ -92,7 +81,7 @@ void TMainForm::Design() {
   ReportButton->SetTabOrder(0);
   ReportButton->OnClick = Bind(this, &TMainForm::ReportButtonClick);
 
-  CloseButton = Create<TButton>(this, "CloseButton");
+  CloseButton = Create<TButton>(this, "CloseButton", this);
   CloseButton->SetBounds(367, 256, 75, 25);
   CloseButton->SetAnchors({akRight, akBottom});
   CloseButton->SetCaption("&Close");
@@ -100,7 +89,7 @@ void TMainForm::Design() {
   CloseButton->SetTabOrder(1);
   CloseButton->OnClick = Bind(this, &TMainForm::CloseButtonClick);
 
-  InfoEdit = Create<TRichEdit>(this, "InfoEdit");
+  InfoEdit = Create<TRichEdit>(this, "InfoEdit", this);
   InfoEdit->SetBounds(44, 4, 398, 73);
   InfoEdit->SetAnchors({akLeft, akTop, akRight});
   InfoEdit->SetBorderStyle(bsNone);
@@ -111,7 +100,7 @@ void TMainForm::Design() {
   InfoEdit->SetTabOrder(2);
   InfoEdit->SetText(DesignInfoText);
 
-  Image1 = Create<TImage>(this, "Image1");
+  Image1 = Create<TImage>(this, "Image1", this);
   Image1->SetBounds(4, 4, 32, 32);
   Image1->SetAutoSize(true);
   Image1->GetPicture()->LoadFromBytes(MainIcon, sizeof(MainIcon) - 1);
@@ -119,7 +108,7 @@ void TMainForm::Design() {
   ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
   ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);
 
-  ErrorMessageEdit = Create<TRichEdit>(this, "ErrorMessageEdit");
+  ErrorMessageEdit = Create<TRichEdit>(this, "ErrorMessageEdit", this);
   ErrorMessageEdit->SetBounds(44, 92, 398, 157);
   ErrorMessageEdit->SetAnchors({akLeft, akTop, akRight, akBottom});
   ErrorMessageEdit->SetColor(clBtnFace);
@@ -129,7 +118,7 @@ void TMainForm::Design() {
   ErrorMessageEdit->SetWordWrap(false);
   ErrorMessageEdit->SetTabOrder(3);
 
-  ErrorMessageLabel = Create<TLabel>(this, "ErrorMessageLabel");
+  ErrorMessageLabel = Create<TLabel>(this, "ErrorMessageLabel", this);
   ErrorMessageLabel->SetBounds(44, 77, 79, 13);
   ErrorMessageLabel->SetCaption("Error information:");
 

@@ -207,4 +207,13 @@ void CreateActions(TFormClass* Form, std::span<const TActionRow<TFormClass>> Tab
   }
 }
 
+// One entry of a menu or tool bar built from a form's actions
+// (AddActionItems in Menus.h, AddActionButtons in ComCtrls.h): the field
+// that holds the action and the name of the item or button. An entry without
+// an action, {} or {nullptr, "N1"}, is a separator.
+template <class TFormClass> struct TActionEntry {
+  TAction* TFormClass::*Action = nullptr;
+  const char* Name = "";
+};
+
 } // namespace ClassLib

@@ -3,6 +3,8 @@
 // The tool bar of ComCtrls.h (include that header).
 
 #include <memory>
+#include <span>
+#include <type_traits>
 
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/Controls.h"
@@ -71,5 +73,23 @@ private:
   int MButtonHeight = 22;
   bool MEdgeLines = false;
 };
+
+// Puts on Bar one button per entry, owned by Form, left to right in the
+// entries' order: the button of the entry's action, or a separator; as
+// AddActionItems of Menus.h does for a menu.
+template <class TFormClass>
+void AddActionButtons(TFormClass* Form, TToolBar* Bar,
+                      std::type_identity_t<std::span<const TActionEntry<TFormClass>>> Entries) {
+  for (const TActionEntry<TFormClass>& Entry : Entries) {
+    auto* Button = new TToolButton(Form);
+    if (Entry.Name != nullptr && *Entry.Name != '\0')
+      Button->SetName(Entry.Name);
+    if (Entry.Action != nullptr)
+      Button->SetAction(Form->*Entry.Action);
+    else
+      Button->SetStyle(tbsSeparator);
+    Button->SetParent(Bar);
+  }
+}
 
 } // namespace ClassLib

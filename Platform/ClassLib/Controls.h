@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/ClassLib/Classes.h"
@@ -488,6 +489,24 @@ protected:
 private:
   TCanvas MCanvas;
 };
+
+// Makes a component of class T owned by Owner and named Name, as a form's
+// design does for each of its parts:
+//   ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
+template <class T> T* Create(TComponent* Owner, const std::string& Name) {
+  T* Made = new T(Owner);
+  Made->SetName(Name);
+  return Made;
+}
+
+// The same for a control, placed on Parent:
+//   OKButton = Create<TButton>(this, "OKButton", ButtonPanel);
+template <class T> T* Create(TComponent* Owner, const std::string& Name, TWinControl* Parent) {
+  static_assert(std::is_base_of_v<TControl, T>, "only a control has a parent");
+  T* Made = Create<T>(Owner, Name);
+  Made->SetParent(Parent);
+  return Made;
+}
 
 // The parts of a hint "short|long": the short one is the tool tip, the
 // long one the status text; a hint without a bar is both.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/ClassLib/ActnList.h"
@@ -170,5 +172,26 @@ public:
 protected:
   ~TPopupMenu() override = default;
 };
+
+// Adds to Parent one item per entry, owned by Form, in the entries' order:
+// the item of the entry's action, or a separator line. Commands that share
+// a menu are one list of the form's action fields:
+//   const TActionEntry<TMainForm> FileItems[] = {
+//       {&TMainForm::OpenAction, "OpenMItem"}, {}, {&TMainForm::ExitAction, "ExitMItem"}};
+//   AddActionItems(this, FileMItem, FileItems);
+template <class TFormClass>
+void AddActionItems(TFormClass* Form, TMenuItem* Parent,
+                    std::type_identity_t<std::span<const TActionEntry<TFormClass>>> Entries) {
+  for (const TActionEntry<TFormClass>& Entry : Entries) {
+    auto* Item = new TMenuItem(Form);
+    if (Entry.Name != nullptr && *Entry.Name != '\0')
+      Item->SetName(Entry.Name);
+    if (Entry.Action != nullptr)
+      Item->SetAction(Form->*Entry.Action);
+    else
+      Item->SetCaption("-");
+    Parent->Add(Item);
+  }
+}
 
 } // namespace ClassLib

@@ -46,23 +46,22 @@ public:
       SetPosition(poScreenCenter);
       SetClientWidth(640);
       SetClientHeight(480);
-      Tree = Make<TPanel>("ProjectContentPanel", this);
+      Tree = Create<TPanel>(this, "ProjectContentPanel", this);
       Tree->SetAlign(alLeft);
       Tree->SetWidth(280);
-      Splitter = Make<TSplitter>("Splitter", this);
+      Splitter = Create<TSplitter>(this, "Splitter", this);
       Splitter->SetBounds(280, 0, 5, 100);
-      auto* EditPanel = Make<TPanel>("EditPanel", this);
+      auto* EditPanel = Create<TPanel>(this, "EditPanel", this);
       EditPanel->SetAlign(alClient);
-      Pages = Make<TPageControl>("EditPages", EditPanel);
+      Pages = Create<TPageControl>(this, "EditPages", EditPanel);
       for (const char* Page : {"TextTab", "FormTab", "EmptyTab"}) {
-        auto* Sheet = Make<TTabSheet>(Page, nullptr);
+        auto* Sheet = Create<TTabSheet>(this, Page);
         Sheet->SetPageControl(Pages);
       }
       Pages->SetActivePage(Pages->GetPage(2));
-      Check = Make<TCheckBox>("ViewIDsChk", this);
-      Make<TButton>("OKBtn", this);
-      Saver = new TFormStateSaver(this);
-      Saver->SetName("FormStateSaver");
+      Check = Create<TCheckBox>(this, "ViewIDsChk", this);
+      Create<TButton>(this, "OKBtn", this);
+      Saver = Create<TFormStateSaver>(this, "FormStateSaver");
       Saver->SetKey(Key);
       if (Extra)
         Extra(*this);
@@ -74,15 +73,6 @@ public:
   TPageControl* Pages = nullptr;
   TCheckBox* Check = nullptr;
   TFormStateSaver* Saver = nullptr;
-
-private:
-  template <class T> T* Make(const std::string& Name, TWinControl* Parent) {
-    auto* Control = new T(this);
-    Control->SetName(Name);
-    if (Parent != nullptr)
-      Control->SetParent(Parent);
-    return Control;
-  }
 };
 
 using TFormPtr = TestSupport::TOwned<TSavedForm>;

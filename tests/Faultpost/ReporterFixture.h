@@ -8,6 +8,7 @@
 #include "Faultpost/InternalErrors.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/btxgen/LanguageTextSource.h"
 
@@ -15,6 +16,7 @@ namespace ReporterTest {
 
 // The reporter's tests work in scratch folders with an environment of their own.
 using TestSupport::ReadWholeFile;
+using TestSupport::TMessageBoxRecorder;
 using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
 using TestSupport::WriteWholeFile;
@@ -35,21 +37,6 @@ public:
 
 private:
   Faultpost::Testing::TProcessEndHandler MPrevious;
-};
-
-// Records every message box and answers OK.
-class TMessageBoxRecorder : public Utils::AMessageBoxHandler {
-public:
-  TMessageBoxRecorder() : MPrevious(Utils::SetMessageBoxHandler(this)) {}
-  ~TMessageBoxRecorder() override { Utils::SetMessageBoxHandler(MPrevious); }
-  int MessageBox(const Utils::TMessageBoxRequest& Request) override {
-    Boxes.push_back(Request);
-    return Utils::IDOK;
-  }
-  std::vector<Utils::TMessageBoxRequest> Boxes;
-
-private:
-  Utils::AMessageBoxHandler* MPrevious;
 };
 
 // Twelve strings for section 0, each naming its index, with placeholders

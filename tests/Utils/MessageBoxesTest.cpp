@@ -3,29 +3,13 @@
 #include <vector>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 namespace {
 
-class TRecorder : public Utils::AMessageBoxHandler {
-public:
-  std::vector<Utils::TMessageBoxRequest> Calls;
-  int Answer = Utils::IDOK;
-  bool PressEnter = false;
-  int MessageBox(const Utils::TMessageBoxRequest& Request) override {
-    Calls.push_back(Request);
-    if (PressEnter)
-      return Request.Buttons == Utils::TMessageBoxButtons::YesNo
-                 ? (Request.DefaultButton == 0 ? Utils::IDYES : Utils::IDNO)
-                 : Utils::IDOK;
-    return Answer;
-  }
-};
-
 class MessageBoxes : public ::testing::Test {
 protected:
-  TRecorder Recorder;
-  void SetUp() override { Utils::SetMessageBoxHandler(&Recorder); }
-  void TearDown() override { Utils::SetMessageBoxHandler(nullptr); }
+  TestSupport::TMessageBoxRecorder Recorder;
 };
 
 } // namespace
@@ -42,10 +26,10 @@ TEST_F(MessageBoxes, EachFunctionShowsItsIconAndButtons) {
       {ShowInformationMessage, 64, Utils::TMessageBoxIcon::Information},
   };
   for (const TCase& Case : Cases) {
-    Recorder.Calls.clear();
+    Recorder.Boxes.clear();
     Case.Show("text", "caption");
-    ASSERT_EQ(Recorder.Calls.size(), 1u);
-    const auto& Call = Recorder.Calls[0];
+    ASSERT_EQ(Recorder.Boxes.size(), 1u);
+    const auto& Call = Recorder.Boxes[0];
     EXPECT_EQ(Call.Text, "text");
     EXPECT_EQ(Call.Caption, "caption");
     EXPECT_EQ(Call.Flags, Case.Flags);
@@ -58,14 +42,14 @@ TEST_F(MessageBoxes, EachFunctionShowsItsIconAndButtons) {
 TEST_F(MessageBoxes, QuestionFlagsAndDefaultButton) {
   Recorder.Answer = Utils::IDYES;
   EXPECT_TRUE(AskYesNoQuestion("q", "c", true));
-  EXPECT_EQ(Recorder.Calls.back().Flags, 36u);
-  EXPECT_EQ(Recorder.Calls.back().Icon, Utils::TMessageBoxIcon::Question);
-  EXPECT_EQ(Recorder.Calls.back().Buttons, Utils::TMessageBoxButtons::YesNo);
-  EXPECT_EQ(Recorder.Calls.back().DefaultButton, 0);
+  EXPECT_EQ(Recorder.Boxes.back().Flags, 36u);
+  EXPECT_EQ(Recorder.Boxes.back().Icon, Utils::TMessageBoxIcon::Question);
+  EXPECT_EQ(Recorder.Boxes.back().Buttons, Utils::TMessageBoxButtons::YesNo);
+  EXPECT_EQ(Recorder.Boxes.back().DefaultButton, 0);
 
   EXPECT_TRUE(AskYesNoQuestion("q", "c", false));
-  EXPECT_EQ(Recorder.Calls.back().Flags, 292u);
-  EXPECT_EQ(Recorder.Calls.back().DefaultButton, 1);
+  EXPECT_EQ(Recorder.Boxes.back().Flags, 292u);
+  EXPECT_EQ(Recorder.Boxes.back().DefaultButton, 1);
 }
 
 TEST_F(MessageBoxes, EnterOnNoDefaultAnswersNoAndOnlyYesIsTrue) {

@@ -27,15 +27,10 @@ public:
   explicit TListForm(TComponent* AOwner) : TForm(AOwner) {
     ReadResource([this] {
       SetName("ListForm");
-      Actions = new TActionList(this);
-      Actions->SetName("Actions");
+      Actions = Create<TActionList>(this, "Actions");
       CreateActions(this, ActionTable(), Actions);
-      Memo = new TRichEdit(this);
-      Memo->SetName("Memo");
-      Memo->SetParent(this);
-      Tree = new TTreeView(this);
-      Tree->SetName("Tree");
-      Tree->SetParent(this);
+      Memo = Create<TRichEdit>(this, "Memo", this);
+      Tree = Create<TTreeView>(this, "Tree", this);
     });
   }
   TActionList* Actions = nullptr;

@@ -23,9 +23,7 @@ public:
     ReadResource([this] {
       SetName("ActionForm");
       CreateActions(this, ActionTable());
-      Memo = new TRichEdit(this);
-      Memo->SetName("Memo");
-      Memo->SetParent(this);
+      Memo = Create<TRichEdit>(this, "Memo", this);
     });
   }
 

@@ -29,10 +29,7 @@ protected:
     Form->SetName("TestForm");
   }
   template <class T> T* Add(const std::string& Name, TWinControl* Parent = nullptr) {
-    auto* Control = new T(Form.get());
-    Control->SetName(Name);
-    Control->SetParent(Parent != nullptr ? Parent : Form.get());
-    return Control;
+    return Create<T>(Form.get(), Name, Parent != nullptr ? Parent : Form.get());
   }
 };
 

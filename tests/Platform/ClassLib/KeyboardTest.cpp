@@ -79,9 +79,7 @@ public:
 
 private:
   template <class T> T* Make(const std::string& Name, int Left, int Top) {
-    auto* Control = new T(this);
-    Control->SetName(Name);
-    Control->SetParent(this);
+    auto* Control = Create<T>(this, Name, this);
     Control->SetLeft(Left);
     Control->SetTop(Top);
     return Control;

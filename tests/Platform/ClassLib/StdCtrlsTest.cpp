@@ -44,12 +44,7 @@ protected:
     TFormTest::SetUp();
     Form->SetName("TestForm");
   }
-  template <class T> T* Add(const std::string& Name) {
-    auto* Control = new T(Form.get());
-    Control->SetName(Name);
-    Control->SetParent(Form.get());
-    return Control;
-  }
+  template <class T> T* Add(const std::string& Name) { return Create<T>(Form.get(), Name, Form.get()); }
   // Counts the events of Control by name, in order.
   void Record(TObject* Control, TNotifyEvent& Event, const std::string& Name) {
     Event = [this, Control, Name](TObject* Sender) {
