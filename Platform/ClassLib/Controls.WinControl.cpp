@@ -517,10 +517,10 @@ bool TWinControl::KeyEvent(QEvent* Event) {
     Form->ShowFocusCues();
   if (Key != 0 && HandleKeyDown(Key, Shift))
     return Done();
-  // What nothing before took: F10 opens the menu bar, Shift+F10 the
+  // What nothing before took: F10 selects the menu bar, Shift+F10 the
   // control's context menu as the menu key does (Qt knows neither).
   if (Key == VK_F10 && Shift == TShiftState{} && Form != nullptr &&
-      Form->GetMenu() != nullptr && Form->GetMenu()->OpenFirst())
+      Form->GetMenu() != nullptr && Form->GetMenu()->SelectBar())
     return Done();
   if (Key == VK_F10 && Shift == TShiftState{ssShift}) {
     QWidget* Target = QApplication::focusWidget();
