@@ -598,6 +598,18 @@ bool TWinControl::WndProc(QEvent* Event) {
     }
     return Result;
   }
+  case QEvent::Show: {
+    const bool Result = TControl::WndProc(Event);
+    // As a window's first size message at its creation: what a control
+    // does on resizing (a splitter aligner applies its splitters' limits)
+    // holds from the first show even when the size never changes.
+    if (!MFirstSized && dynamic_cast<TCustomForm*>(this) == nullptr) {
+      MFirstSized = true;
+      if (!IsLoading() && !IsDestroying())
+        Resize();
+    }
+    return Result;
+  }
   default:
     return TControl::WndProc(Event);
   }
