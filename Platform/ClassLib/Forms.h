@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ClassLib/Controls.h"
@@ -161,6 +162,8 @@ private:
   void PlaceOnShow();
   void ApplyWindowFlags();
   void SyncFromWidget();
+  // Whether a size that the window took is one that the form applied.
+  bool IsAppliedClientSize(int Width, int Height) const;
   bool IsSizeable() const;
 
   TFormBorderStyle MBorderStyle = bsSizeable;
@@ -180,6 +183,16 @@ private:
   bool MOuterHeightGiven = false;
   int MLastClientWidth = -1;
   int MLastClientHeight = -1;
+  // An outer size that the program gave holds while the window manager adds
+  // its frame, which is known only once the manager has framed the window:
+  // per side, until the window takes a size the form did not apply (the
+  // user's). The client sizes applied for it since.
+  bool MHoldWidth = false;
+  bool MHoldHeight = false;
+  int MHeldWidth = 0;
+  int MHeldHeight = 0;
+  std::vector<std::pair<int, int>> MAppliedClientSizes;
+  std::pair<int, int> MMaximisedClientSize{-1, -1};
   int MModalDisabled = 0;
   TModalResult MModalResult = mrNone;
   TWinControl* MActiveControl = nullptr;
