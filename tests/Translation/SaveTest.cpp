@@ -197,17 +197,38 @@ TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
   EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), std::string(100000, 'x') + "unique");
 }
 
-TEST_F(SaveTest, ACommitThatFailsLeavesTheFileMarkedInvalid) {
+// A commit that fails leaves the work file marked INVALID for good; the next
+// save writes a fresh work file from memory under the same name, goes on
+// there and removes the damaged one.
+TEST_F(SaveTest, ACommitThatFailsIsFollowedByAFreshWorkFile) {
   Project->GetTextList(0)->Get(0)->SetText("", std::string(5000, 'y'));
   Project->GetForm(0)->GetComponent(0)->SetCaption("", "moved");
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, 1);
   EXPECT_FALSE(Impl().Save());
+  EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::FILE_ERROR);
+  EXPECT_NE(Project->GetSaveFailure().Reason.find("Input/output error"), std::string::npos)
+      << Project->GetSaveFailure().Reason;
   Platform::Testing::ClearFileFailures();
-  EXPECT_FALSE(Impl().Save());
-  EXPECT_THROW(Project->Close(), Translation::EOutOfDiskSpace);
+  EXPECT_EQ(State(Path), Translation::INVALID);
+  EXPECT_TRUE(Impl().Save());
+  EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::NONE);
+  const std::string Fresh = Project->GetWorkingFileName().GetFileName();
+  EXPECT_EQ(Fresh, Path);
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+    (void)Entry, ++Files;
+  EXPECT_EQ(Files, 1);
+  struct stat Status {};
+  ASSERT_EQ(stat(Fresh.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  Project->GetTextList(0)->Get(0)->SetText("", "after");
+  Project->Close();
+  Project->ClearModified();
   Project.reset();
-  EXPECT_EQ(TTranslationProject::GetFileState(Path), Translation::INVALID);
-  EXPECT_THROW(TTranslationProject Reopened(Path), Translation::EInvalidFile);
+  EXPECT_EQ(TTranslationProject::GetFileState(Fresh), Translation::SAVED);
+  TTranslationProject Reopened(Fresh);
+  EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), "after");
+  EXPECT_EQ(Reopened.GetForm(0)->GetComponent(0)->GetCaption("").Get(), "moved");
 }
 
 TEST_F(SaveTest, DestroyingWritesNothing) {
