@@ -4,6 +4,8 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 
 #include <cerrno>
+#include <map>
+#include <sys/stat.h>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -33,6 +35,7 @@ namespace TranslationImpl {
 namespace {
 
 constexpr std::int64_t COPY_CHUNK_SIZE = 2097152;
+constexpr std::int32_t HEADER_BYTES = 256;
 
 XML::TElement* ElementOf(Translation::TFormPointer& Form) {
   return Form->GetImpl()->GetElement();
@@ -131,6 +134,9 @@ void TTranslationProjectImpl::WriteProjectInfo() {
   const int OldID = MProjectInfoID;
   CommitItem(MProjectInfoID, MNewProjectInfoID, MProjectInfoData);
   if (MProjectInfoID != OldID) {
+    // Images are placed in front of the project information.
+    if (MImagePool != nullptr)
+      MImagePool->SetDataID(MProjectInfoID);
     MHeader->Write_uint32(109, MProjectInfoID);
     WriteHeader();
   }
@@ -181,11 +187,31 @@ void TTranslationProjectImpl::WriteImages() {
 // interrupted save is refused when the file is opened, never read half-done.
 bool TTranslationProjectImpl::Save() {
   Tracker::TTracker Track("TTranslationProjectImpl::Save", SOURCE_MODULE, __LINE__);
-  if (!MUnsaved)
-    return true;
-  if (MDamaged)
+  MSaveFailure = Translation::TSaveFailure();
+  if (MDamaged && !RebuildWorkFile())
     return false;
-  BeginUpdate();
+  if (MUnsaved && !SaveChanges())
+    return false;
+  if (MFreshFile) {
+    // The fresh file was INVALID until every item was in it.
+    try {
+      DecInvalid();
+    } catch (const Exceptions::EException& Error) {
+      NoteFailure(Error);
+      return false;
+    }
+    MFreshFile = false;
+  }
+  return true;
+}
+
+bool TTranslationProjectImpl::SaveChanges() {
+  try {
+    BeginUpdate();
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
+    return false;
+  }
   bool Prepared = false;
   try {
     Prepared = PrepareProjectInfo() &&
@@ -195,12 +221,14 @@ bool TTranslationProjectImpl::Save() {
                PrepareList(MMessageLists, MMessageListListChanged, MMessageListListID,
                            MNewMessageListListID) &&
                PrepareImages();
-  } catch (...) {
-    CancelUpdate();
-    throw;
+    if (!Prepared)
+      NoteFailure(errno, "Could not make room in the file \"" +
+                             MFile->GetFileName().GetFileName() + "\".");
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
   }
   if (!Prepared) {
-    CancelUpdate();
+    CancelUpdateQuietly();
     return false;
   }
   try {
@@ -214,15 +242,31 @@ bool TTranslationProjectImpl::Save() {
               129, 131);
     WriteImages();
     MFile->Flush();
-  } catch (const Exceptions::EException&) {
+  } catch (const Exceptions::EException& Error) {
     // The layout has moved and not every byte is in place: the file keeps
-    // its INVALID mark, which the open checks refuse.
+    // its INVALID mark, which the open checks refuse, and the next save
+    // writes a fresh one.
     MDamaged = true;
+    NoteFailure(Error);
     return false;
   }
   MUnsaved = false;
-  DecInvalid();
+  try {
+    DecInvalid();
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
+    return false;
+  }
   return true;
+}
+
+void TTranslationProjectImpl::CancelUpdateQuietly() {
+  try {
+    CancelUpdate();
+  } catch (const Exceptions::EException& Error) {
+    MDamaged = true;
+    NoteFailure(Error);
+  }
 }
 
 void TTranslationProjectImpl::SaveImages() {
@@ -240,6 +284,15 @@ void TTranslationProjectImpl::SaveImages() {
   DecInvalid();
 }
 
+bool TTranslationProjectImpl::RepairWorkFile() {
+  if (!MDamaged)
+    return true;
+  MSaveFailure = Translation::TSaveFailure();
+  // Every item is marked: the next save writes them into the fresh file,
+  // which stays INVALID until then.
+  return RebuildWorkFile();
+}
+
 // ---------------------------------------------------------------------------
 // Saved state, checksum and the copy to the user's file
 
@@ -250,7 +303,9 @@ void TTranslationProjectImpl::ClearModified() {
   REQUIRE(!MUnsaved, "!MUnsaved", "Cannot call ClearModified before unsaved data has been saved.",
           Function);
   MModified = false;
-  WriteFileState();
+  // Called once the user's file stands: a working file that cannot take the
+  // mark is rebuilt by the next save.
+  WriteFileStateQuietly();
 }
 
 void TTranslationProjectImpl::CreateCheckSum() {
@@ -264,7 +319,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
 
 // The working file, saved and with its checksum, replaces FileName as a whole:
 // it is written to a new file beside it, synced and renamed over it, so the
-// user's file is the old one or the new one at every moment.
+// user's file is the old one or the new one at every moment. Every failure
+// gives false, with its reason in GetSaveFailure.
 bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   const char* const Function = "TTranslationProjectImpl::Copy";
   Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__);
@@ -274,40 +330,262 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     return false;
   try {
     EraseDeletedBlocks();
+    // The copy carries the project's own state (SAVED or MODIFIED), not the
+    // one of the file it was opened from.
+    WriteFileState();
     CreateCheckSum();
     MFile->Flush();
-  } catch (const Exceptions::EException&) {
+  } catch (const Exceptions::EException& Error) {
+    MDamaged = true;
+    NoteFailure(Error);
+    return false;
+  }
+  // Never a file that its own header calls damaged.
+  if (MInvalidCounter != 0 || MHeader->Read_uint8(102) == Translation::INVALID) {
+    MDamaged = true;
+    NoteFailure(0, "The project could not be made ready for saving.");
     return false;
   }
   const std::string Target = ResolvedTarget(FileName.GetFileName());
+  RemoveStaleSiblings(Target);
   const std::string Temporary = CreateSibling(Target);
-  if (Temporary.empty())
+  if (Temporary.empty()) {
+    NoteFailure(errno, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
     return false;
+  }
   bool Copied = false;
+  // Held, without delete sharing, until it is in place: another save's
+  // removal of leftovers passes it by.
+  std::unique_ptr<FileUtils::TFile> Copy;
   try {
-    FileUtils::TFile Copy(Temporary, 2, 0);
+    Copy = std::make_unique<FileUtils::TFile>(Temporary, 2, 0);
     const std::int64_t Size = MFile->GetSize();
-    if (Copy.SetSize(Size)) {
+    if (Copy->SetSize(Size)) {
       std::vector<char> Buffer(static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE)));
       std::int64_t Position = 0;
       Copied = true;
       while (Copied && Position < Size) {
         const std::int64_t Count = std::min(Size - Position, COPY_CHUNK_SIZE);
         MFile->Read(Position, Buffer.data(), Count);
-        Copied = Copy.Write(Position, Buffer.data(), Count);
+        if (Position == 0 && static_cast<unsigned char>(Buffer[102]) == Translation::INVALID) {
+          Copied = false;
+          errno = 0;
+          break;
+        }
+        Copied = Copy->Write(Position, Buffer.data(), Count);
         Position += Count;
       }
       if (Copied)
-        Copy.Sync();
+        Copy->Sync();
     }
-  } catch (const Exceptions::EException&) {
+    if (!Copied)
+      NoteFailure(errno, "Could not write the file \"" + FileName.GetFileName() + "\".");
+  } catch (const Exceptions::EException& Error) {
     Copied = false;
+    NoteFailure(Error);
   }
   // The user's file keeps its permissions; a new one gets the usual ones.
-  if (!Copied || !PutInPlace(Temporary, Target)) {
+  if (Copied && !PutInPlace(Temporary, Target)) {
+    Copied = false;
+    NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+  }
+  Copy.reset();
+  if (!Copied) {
     FileUtils::DeleteFile(Temporary);
     return false;
   }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Failures and the fresh working file
+
+void TTranslationProjectImpl::NoteFailure(int Error, const std::string& What) {
+  if (MSaveFailure.Kind != Translation::TSaveFailure::NONE)
+    return;
+  if (Error == ENOSPC || Error == EDQUOT) {
+    MSaveFailure.Kind = Translation::TSaveFailure::DISK_FULL;
+    MSaveFailure.Reason = "Not enough disk space to perform the operation, free some space and try again.";
+    return;
+  }
+  MSaveFailure.Kind = Translation::TSaveFailure::FILE_ERROR;
+  errno = Error;
+  const std::string System = Error != 0 ? Exceptions::GetLastErrorText() : std::string();
+  MSaveFailure.Reason = System.empty() ? What : What + " " + System;
+}
+
+void TTranslationProjectImpl::NoteFailure(const Exceptions::EException& Error) {
+  const int Reported = Exceptions::GetLastReportedError();
+  if (dynamic_cast<const Translation::EOutOfDiskSpace*>(&Error) != nullptr) {
+    // Raised right after the failed call, whose reason it kept.
+    NoteFailure(Reported == 0 ? ENOSPC : Reported,
+                "Could not write the file \"" + MFile->GetFileName().GetFileName() + "\".");
+    return;
+  }
+  if (Reported == ENOSPC || Reported == EDQUOT) {
+    NoteFailure(Reported, std::string());
+    return;
+  }
+  NoteFailure(0, Error.what());
+}
+
+void TTranslationProjectImpl::NoteCannotSave() {
+  MCannotSave = true;
+  MSaveFailure.Kind = Translation::TSaveFailure::CANNOT_SAVE;
+  MSaveFailure.Reason = "The work copy of the project was damaged and its images cannot be read "
+                        "back, so the changes of this session cannot be saved.";
+}
+
+void TTranslationProjectImpl::RememberWorkFile() {
+  struct stat Status {};
+  if (stat(MFile->GetFileName().GetFileName().c_str(), &Status) == 0) {
+    MWorkDevice = Status.st_dev;
+    MWorkInode = Status.st_ino;
+  }
+}
+
+// The old name while it is free (the file was removed under us), else a
+// free name beside it.
+std::string TTranslationProjectImpl::FreshWorkFileName() const {
+  const FileUtils::TFileName Old = MFile->GetFileName();
+  const std::string Name = Old.GetFileName();
+  if (!Platform::NameExists(Name))
+    return Name;
+  const auto Dot = Name.rfind('.');
+  const auto Slash = Name.rfind('/');
+  const bool HasExtension = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
+  const std::string Stem = HasExtension ? Name.substr(0, Dot) : Name;
+  const std::string Extension = HasExtension ? Name.substr(Dot) : std::string();
+  for (int Number = 2;; ++Number) {
+    const std::string Candidate = Stem + "-" + IntToString(Number) + Extension;
+    if (!Platform::NameExists(Candidate))
+      return Candidate;
+  }
+}
+
+// Everything but the images' bytes is in memory: a new file gets the header
+// fields, the bytes of every image, read from the old file, and every item
+// marked for the save that follows. The new file is INVALID until that save
+// has written its last item. The old file is removed once the new one has
+// the images; where a failed commit was moving them, nothing more can be
+// saved.
+bool TTranslationProjectImpl::RebuildWorkFile() {
+  if (MCannotSave) {
+    NoteCannotSave();
+    return false;
+  }
+  const std::vector<int> ImageBlocks = MImagePool->GetBlocks();
+  if (MImagesAtRisk && !ImageBlocks.empty()) {
+    NoteCannotSave();
+    return false;
+  }
+  // The fresh file takes the work file's name, which the editor knows: our
+  // own old file is put aside meanwhile and goes once the new one stands. A
+  // file that someone else put under the name is left alone.
+  const std::string OldName = MFile->GetFileName().GetFileName();
+  struct stat Status {};
+  const bool OldIsOurs = lstat(OldName.c_str(), &Status) == 0 && Status.st_dev == MWorkDevice &&
+                         Status.st_ino == MWorkInode;
+  std::string Aside;
+  if (OldIsOurs) {
+    Aside = CreateSibling(OldName);
+    if (Aside.empty() || !Platform::RenameFile(OldName, Aside)) {
+      NoteFailure(errno, "Could not create a file in the folder \"" +
+                             MFile->GetFileName().GetFolder() + "\".");
+      if (!Aside.empty())
+        Platform::DeleteSharedFile(Aside);
+      return false;
+    }
+  }
+  const std::string Name = FreshWorkFileName();
+  auto PutBack = [&]() {
+    if (!Aside.empty())
+      Platform::RenameFile(Aside, OldName);
+  };
+  if (!Platform::CreateNewFile(Name, true)) {
+    NoteFailure(errno, "Could not create the file \"" + Name + "\".");
+    PutBack();
+    return false;
+  }
+  std::unique_ptr<FileUtils::TFile> File;
+  std::unique_ptr<TAddressTable> Table;
+  auto Header = std::make_unique<FileUtils::TDataBuffer>(HEADER_BYTES);
+  std::map<int, int> NewBlocks;
+  try {
+    File = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(Name), 2, 0);
+    if (!File->SetSize(HEADER_BYTES))
+      OutOfDiskSpace();
+    // The fields of the project; the layout's are filled in as it grows.
+    for (std::int32_t Offset = 0; Offset < HEADER_BYTES; ++Offset)
+      Header->Write_uint8(Offset, MHeader->Read_uint8(Offset));
+    Header->Write_uint48(14, 0);
+    Header->Write_uint64(20, 0);
+    Header->Write_uint8(102, Translation::INVALID);
+    for (const int Offset : {109, 113, 119, 125, 131})
+      Header->Write_uint32(Offset, 0);
+    for (const int Offset : {117, 123, 129})
+      Header->Write_uint16(Offset, 0);
+    if (!Header->WriteToFile(*File, 0))
+      OutOfDiskSpace();
+    Table = std::make_unique<TAddressTable>(File.get());
+    for (const int Block : ImageBlocks) {
+      const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(Block);
+      const std::string Bytes = MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize());
+      Table->BeginUpdate();
+      const int NewBlock = Table->InsertDataBlock(0, static_cast<std::int64_t>(Bytes.size()));
+      if (NewBlock < 1) {
+        Table->CancelUpdate();
+        OutOfDiskSpace();
+      }
+      Table->EndUpdate();
+      if (!File->Write(Table->GetBlockInfo(NewBlock).GetCurrentPosition(), Bytes))
+        OutOfDiskSpace();
+      NewBlocks[Block] = NewBlock;
+    }
+    Header->Write_uint48(103, Table->GetBlockInfo(0).GetCurrentPosition());
+    Header->Write_uint48(14, File->GetSize());
+    if (!Header->WriteToFile(*File, 0))
+      OutOfDiskSpace();
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
+    Table.reset();
+    File.reset();
+    Platform::DeleteSharedFile(Name);
+    PutBack();
+    return false;
+  }
+  // The new file takes the old one's place in the project.
+  MAddressTable = std::move(Table);
+  MFile.swap(File);
+  MHeader = std::move(Header);
+  RememberWorkFile();
+  File.reset();
+  if (!Aside.empty())
+    Platform::DeleteSharedFile(Aside);
+
+  MImagePool->Renumber(NewBlocks);
+  MImagePool->SetDataID(0);
+  MProjectInfoID = 0;
+  MProjectInfoChanged = true;
+  auto MarkList = [](auto& List, int& ListID, bool& ListChanged) {
+    for (auto& Entry : List) {
+      Entry.BlockID = 0;
+      Entry.Changed = true;
+    }
+    ListID = 0;
+    ListChanged = true;
+  };
+  MarkList(MForms, MFormListID, MFormListChanged);
+  MarkList(MTextLists, MTextListListID, MTextListListChanged);
+  MarkList(MMessageLists, MMessageListListID, MMessageListListChanged);
+  MImagesID = 0;
+  MImagesChanged = true;
+  MCheckSum = 0;
+  MUnsaved = true;
+  MInvalidCounter = 1;
+  MFreshFile = true;
+  MDamaged = false;
+  MImagesAtRisk = false;
   return true;
 }
 

@@ -153,7 +153,7 @@ void TTranslationProjectImpl::SetID(const std::string& ID) {
     return;
   MID = NewID;
   MHeader->WriteCStr(28, ID_SIZE, MID);
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 
@@ -166,7 +166,7 @@ void TTranslationProjectImpl::SetVersion(int Version) {
     return;
   MHeader->Write_uint32(92, Version);
   MVersion = Version;
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 
@@ -179,7 +179,7 @@ void TTranslationProjectImpl::SetBackVersion(int BackVersion) {
     return;
   MHeader->Write_uint32(96, BackVersion);
   MBackVersion = BackVersion;
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 
@@ -192,7 +192,7 @@ void TTranslationProjectImpl::SetAutoIncVersion(bool AutoInc) {
     return;
   MAutoIncVersion = AutoInc;
   MHeader->WriteBool(100, AutoInc);
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 
