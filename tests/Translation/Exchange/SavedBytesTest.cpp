@@ -111,6 +111,14 @@ const std::vector<std::string>& AwkwardTexts() {
       "Grüße, 日本語, emoji \xF0\x9F\x98\x80",
       "\r\n",
       "trailing line end\r\n",
+      "]]>  blanks after",
+      "  ]]>",
+      "x]]>]]>y  z",
+      "]]]]>>",
+      "\t",
+      " ",
+      "a\r\n\r\nb",
+      "ends in two line ends\r\n\r\n",
   };
   return Texts;
 }
