@@ -22,6 +22,7 @@
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
@@ -37,14 +38,12 @@ namespace {
 constexpr std::int64_t COPY_CHUNK_SIZE = 2097152;
 constexpr std::int32_t HEADER_BYTES = 256;
 
-XML::TElement* ElementOf(Translation::TFormPointer& Form) {
-  return Form->GetImpl()->GetElement();
-}
-XML::TElement* ElementOf(Translation::TTextListPointer& TextList) {
-  return TextList->GetImpl()->GetElement();
-}
-XML::TElement* ElementOf(Translation::TMessageListPointer& MessageList) {
-  return MessageList->GetImpl()->GetElement();
+// The text of an item's block, written straight from the model.
+template <class TPointer> std::string BlockText(TPointer& Item) {
+  std::string Text = "<?xml version='1.0'?>";
+  TItemWriter Writer(Text, true);
+  Item->GetImpl()->Write(Writer);
+  return Text;
 }
 
 } // namespace
@@ -53,9 +52,9 @@ XML::TElement* ElementOf(Translation::TMessageListPointer& MessageList) {
 // Phase 1: size and place every changed block; nothing is written yet
 
 bool TTranslationProjectImpl::PrepareItem(int CurrentID, int& NewID, std::string& Data,
-                                          const XML::TElement& Element) {
+                                          const std::string& Text) {
   NewID = CurrentID;
-  Data = CompressElementToString(Element);
+  Data = CompressItemText(Text);
   const std::int64_t Size = static_cast<std::int64_t>(Data.size());
   if (NewID > 0)
     return ChangeBlockSize(NewID, Size);
@@ -82,7 +81,7 @@ bool TTranslationProjectImpl::PrepareList(std::vector<TInfo>& List, bool ListCha
     return true;
   for (TInfo& Entry : List)
     if (Entry.Changed && !PrepareItem(Entry.BlockID, Entry.NewBlockID, Entry.Data,
-                                      *ElementOf(*Entry.Item)))
+                                      BlockText(*Entry.Item)))
       return false;
   const std::int64_t Size = 4 * static_cast<std::int64_t>(List.size());
   if (Size > 0) {
@@ -111,7 +110,7 @@ bool TTranslationProjectImpl::PrepareImages() {
     }
     return true;
   }
-  return PrepareItem(MImagesID, MNewImagesID, MImagesData, *Element);
+  return PrepareItem(MImagesID, MNewImagesID, MImagesData, ItemText(*Element));
 }
 
 // ---------------------------------------------------------------------------

@@ -280,7 +280,7 @@ private:
   void EraseLanguageValues(const std::string& LanguageCode);
   void FreeItems();
 
-  bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const XML::TElement& Element);
+  bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const std::string& Text);
   bool PrepareProjectInfo();
   template <class TInfo> bool PrepareList(std::vector<TInfo>& List, bool ListChanged,
                                           int ListID, int& NewListID);
