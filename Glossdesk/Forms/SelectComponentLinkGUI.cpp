@@ -20,11 +20,11 @@ constexpr int CandidateLevel = 1;
 
 // The hint as the component shows it: its caption when the hint uses the
 // caption, its hint when the hint is shown, else none; trimmed.
-std::string ShownHint(const Translation::TComponent& Component) {
-  if (Component.GetHintUsesCaption())
-    return StringUtils::Trim(Component.GetCaption(""));
-  if (Component.GetShowHint())
-    return StringUtils::Trim(Component.GetHint(""));
+template <class TPointer> std::string ShownHint(const TPointer& Component) {
+  if (Component->GetHintUsesCaption())
+    return StringUtils::Trim(Component->GetCaption(""));
+  if (Component->GetShowHint())
+    return StringUtils::Trim(Component->GetHint(""));
   return std::string();
 }
 
@@ -39,9 +39,9 @@ TSelectComponentLinkForm::TSelectComponentLinkForm(Translation::TTranslationProj
   BuildComponentView();
 }
 
-bool TSelectComponentLinkForm::Matches(const Translation::TComponent& Candidate) const {
-  return IsSameString(MComponent->GetCaption(""), Candidate.GetCaption("")) &&
-         ShownHint(*MComponent) == ShownHint(Candidate);
+bool TSelectComponentLinkForm::Matches(const Translation::TConstComponentPointer& Candidate) const {
+  return IsSameString(MComponent->GetCaption(""), Candidate->GetCaption("")) &&
+         ShownHint(MComponent) == ShownHint(Candidate);
 }
 
 void TSelectComponentLinkForm::BuildComponentView() {
@@ -68,7 +68,7 @@ void TSelectComponentLinkForm::BuildComponentView() {
           Items->AddChildObject(FormNode, Candidate->GetID() + ":" + Candidate->GetType(), NodeData(Index));
       Node->SetImageIndex(1);
       Node->SetSelectedIndex(1);
-      if (Matches(*Candidate.operator->())) {
+      if (Matches(Candidate)) {
         MMatchingNodes.insert(Node);
         Node->MakeVisible();
       }

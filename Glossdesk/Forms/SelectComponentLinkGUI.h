@@ -60,7 +60,7 @@ private:
   void Design(TRegistryKey* Key);
   // The component that a candidate node stands for.
   Translation::TConstComponentPointer GetNodeComponent(const ClassLib::TTreeNode* Node) const;
-  bool Matches(const Translation::TComponent& Candidate) const;
+  bool Matches(const Translation::TConstComponentPointer& Candidate) const;
 
   Translation::TTranslationProject* MProject;
   Translation::TComponentPointer MComponent;

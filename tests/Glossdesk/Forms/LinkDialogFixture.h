@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,20 @@ struct TComponentSpec {
   bool HintUsesCaption = false;
   bool Enabled = true;
   std::string Type = "TButton";
+};
+
+// A message or a text as the fixture adds it: identifier and source texts.
+struct TMessageSpec {
+  std::string ID;
+  std::string Title;
+  std::string Message;
+};
+struct TTextSpec {
+  TTextSpec(std::string AID, std::string AText, bool AEnabled = true)
+      : ID(std::move(AID)), Text(std::move(AText)), Enabled(AEnabled) {}
+  std::string ID;
+  std::string Text;
+  bool Enabled;
 };
 
 template <class Base = TestSupport::TGuiTest> class TLinkDialogTestOn : public Base {
@@ -100,6 +115,34 @@ protected:
     return Translation::TComponentPointer();
   }
 
+  // A message list of the project, or of Form when given, with these
+  // messages, which Messages then holds by identifier.
+  void AddMessages(const std::vector<TMessageSpec>& Specs, Translation::TFormPointer Form = {}) {
+    Translation::TMessageListPointer List = Form.IsNull() ? Project->AddMessageList() : Form->AddMessageList();
+    for (const TMessageSpec& Spec : Specs) {
+      List->Add(Translation::TMessage(Spec.ID));
+      Translation::TMessagePointer Message = List->Get(List->Count() - 1);
+      Message->SetTitle("", Spec.Title);
+      Message->SetMessage("", Spec.Message);
+      Messages[Spec.ID] = Message;
+    }
+  }
+
+  // A text list of the project, or of Form when given, with these texts,
+  // which Texts then holds by identifier.
+  void AddTexts(const std::vector<TTextSpec>& Specs, Translation::TFormPointer Form = {}) {
+    Translation::TTextListPointer List = Form.IsNull() ? Project->AddTextList() : Form->AddTextList();
+    for (const TTextSpec& Spec : Specs) {
+      List->Add(Translation::TText(Spec.ID));
+      Translation::TTextPointer Text = List->Get(List->Count() - 1);
+      Text->SetText("", Spec.Text);
+      Text->SetEnabled(Spec.Enabled);
+      Texts[Spec.ID] = Text;
+    }
+  }
+
+  std::map<std::string, Translation::TMessagePointer> Messages;
+  std::map<std::string, Translation::TTextPointer> Texts;
   TestSupport::TScratchFolder Folder;
   TestSupport::TOwned<TRegistryKey> Key;
   std::unique_ptr<Translation::TTranslationProject> Project;
