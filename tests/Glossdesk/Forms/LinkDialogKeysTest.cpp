@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Glossdesk/Forms/SelectComponentLinkGUI.h"
+#include "Glossdesk/Forms/SelectMessageLinkGUI.h"
+#include "Glossdesk/Forms/SelectTextLinkGUI.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/LinkDialogFixture.h"
 #include "tests/support/RealDisplay.h"
@@ -110,6 +112,51 @@ TEST_F(LinkDialogKeys, ComponentLinkDialog) {
     });
     EXPECT_EQ(Dialog->ShowModal(), Confirm ? ClassLib::mrOk : ClassLib::mrCancel);
     EXPECT_EQ(Item->GetLink(), Confirm ? Target : -1);
+  }
+}
+
+TEST_F(LinkDialogKeys, MessageLinkDialog) {
+  AddMessages({{"Item", "Hi", "There"}, {"Beta", "B", "Bee"}, {"Alpha", "A", "Ay"}});
+  Translation::TMessagePointer Item = Messages["Item"];
+  for (const bool Confirm : {false, true}) {
+    SCOPED_TRACE(Confirm ? "Enter" : "Esc");
+    TOwned<Glossdesk::TSelectMessageLinkForm> Dialog(
+        new Glossdesk::TSelectMessageLinkForm(Project.get(), Item, true, Key.get()));
+    Modals->Expect("SelectMessageLinkForm", [&](TCustomForm& Form) {
+      auto& D = static_cast<Glossdesk::TSelectMessageLinkForm&>(Form);
+      ExpectActiveAboveTheMainWindow(D, D.MessageView);
+      Type({"Down", "Down"});
+      EXPECT_TRUE(SelectedBecomes(D.MessageView, "Beta"));
+      EXPECT_TRUE(Settles([&] { return D.OKBtn->GetEnabled() && D.MessageEdit->GetText() == "Bee"; }));
+      ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.TitleEdit, D.MessageEdit, D.MessageView});
+      Type({Confirm ? "Return" : "Escape"});
+      WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
+    });
+    EXPECT_EQ(Dialog->ShowModal(), Confirm ? ClassLib::mrOk : ClassLib::mrCancel);
+    EXPECT_EQ(Item->GetTitleLink(), Confirm ? Messages["Beta"]->GetIDRef() : -1);
+    EXPECT_FALSE(Item->HasMessageLink());
+  }
+}
+
+TEST_F(LinkDialogKeys, TextLinkDialog) {
+  AddTexts({{"Item", "Save"}, {"Beta", "Other"}, {"Alpha", "Save"}});
+  Translation::TTextPointer Item = Texts["Item"];
+  for (const bool Confirm : {false, true}) {
+    SCOPED_TRACE(Confirm ? "Enter" : "Esc");
+    TOwned<Glossdesk::TSelectTextLinkForm> Dialog(
+        new Glossdesk::TSelectTextLinkForm(Project.get(), Item, Key.get()));
+    Modals->Expect("SelectTextLinkForm", [&](TCustomForm& Form) {
+      auto& D = static_cast<Glossdesk::TSelectTextLinkForm&>(Form);
+      ExpectActiveAboveTheMainWindow(D, D.TextView);
+      Type({"Down", "Down"});
+      EXPECT_TRUE(SelectedBecomes(D.TextView, "Beta"));
+      EXPECT_TRUE(Settles([&] { return D.OKBtn->GetEnabled() && D.TextEdit->GetText() == "Other"; }));
+      ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.TextEdit, D.TextView});
+      Type({Confirm ? "Return" : "Escape"});
+      WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
+    });
+    EXPECT_EQ(Dialog->ShowModal(), Confirm ? ClassLib::mrOk : ClassLib::mrCancel);
+    EXPECT_EQ(Item->GetLink(), Confirm ? Texts["Beta"]->GetIDRef() : -1);
   }
 }
 
