@@ -45,7 +45,11 @@ std::vector<std::string> LocalFiles(const QMimeData* Data) {
 // Watches the drops on one control's window.
 class TDropFilter : public QObject {
 public:
-  TDropFilter(QWidget* Widget, TWinControl* Control) : QObject(Widget), MControl(Control) {}
+  TDropFilter(QWidget* Widget, TWinControl* Control) : QObject(Widget), MControl(Control) {
+    setObjectName(Name);
+  }
+  // Found by name: the class has no meta-object of its own to be cast by.
+  static inline const QString Name = QStringLiteral("ClassLibDropFilter");
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
@@ -77,7 +81,7 @@ void DragAcceptFiles(TWinControl* Control, bool Accept) {
   QWidget* Widget = WidgetOf(Control);
   if (Widget == nullptr)
     return;
-  TDropFilter* Existing = Widget->findChild<TDropFilter*>(QString(), Qt::FindDirectChildrenOnly);
+  QObject* Existing = Widget->findChild<QObject*>(TDropFilter::Name, Qt::FindDirectChildrenOnly);
   if (Accept && Existing == nullptr)
     Widget->installEventFilter(new TDropFilter(Widget, Control));
   else if (!Accept && Existing != nullptr)
