@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ protected:
     Platform::Testing::SetRegistryFolder("");
     Platform::SetCurrentProcessId(0);
   }
+
+  // The scripted file dialogs (the fixture's Files is the folder below).
+  ClassLib::Testing::TFileDialogScript& Dialogs() { return *TestSupport::TGuiTest::Files; }
 
   TestSupport::TScratchFolder Scratch;
   std::string Temp = MakeFolder(Scratch / "tmp");
