@@ -133,6 +133,13 @@ void TCustomForm::SetBorderIcons(TBorderIcons Value) {
   ApplyWindowFlags();
 }
 
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+  if (Value == MFormStyle)
+    return;
+  MFormStyle = Value;
+  ApplyWindowFlags();
+}
+
 void TCustomForm::ApplyWindowFlags() {
   QWidget* Widget = GetWidget();
   if (Widget == nullptr)
@@ -162,6 +169,8 @@ void TCustomForm::ApplyWindowFlags() {
       Flags |= Qt::WindowMaximizeButtonHint;
     break;
   }
+  if (MFormStyle == fsStayOnTop)
+    Flags |= Qt::WindowStaysOnTopHint;
   const bool WasVisible = Widget->isVisible();
   Widget->setWindowFlags(Flags);
   ApplyBounds();
