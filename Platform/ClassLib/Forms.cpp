@@ -144,6 +144,13 @@ void TCustomForm::SetBorderIcons(TBorderIcons Value) {
   ApplyWindowFlags();
 }
 
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+  if (Value == MFormStyle)
+    return;
+  MFormStyle = Value;
+  ApplyWindowFlags();
+}
+
 void TCustomForm::ApplyWindowFlags() {
   QWidget* Widget = GetWidget();
   if (Widget == nullptr)
@@ -173,6 +180,8 @@ void TCustomForm::ApplyWindowFlags() {
       Flags |= Qt::WindowMaximizeButtonHint;
     break;
   }
+  if (MFormStyle == fsStayOnTop)
+    Flags |= Qt::WindowStaysOnTopHint;
   // A modal form is a dialog to the window system whatever its border: only
   // those are kept transient for (above) the window that they block.
   if (MFormState.Contains(fsModal) && (Flags & Qt::WindowType_Mask) == Qt::Window)

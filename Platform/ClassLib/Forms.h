@@ -32,6 +32,7 @@ enum TPosition {
   poOwnerFormCenter,
 };
 
+enum TFormStyle { fsNormal, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStateItem { fsShowing, fsModal };
@@ -89,6 +90,9 @@ public:
   void SetBorderStyle(TFormBorderStyle Value);
   TBorderIcons GetBorderIcons() const { return MBorderIcons; }
   void SetBorderIcons(TBorderIcons Value);
+  // fsStayOnTop keeps the window above the other windows of the desktop.
+  TFormStyle GetFormStyle() const { return MFormStyle; }
+  void SetFormStyle(TFormStyle Value);
   TPosition GetPosition() const { return MPosition; }
   void SetPosition(TPosition Value) { MPosition = Value; }
   TWindowState GetWindowState() const { return MWindowState; }
@@ -168,6 +172,7 @@ private:
 
   TFormBorderStyle MBorderStyle = bsSizeable;
   TBorderIcons MBorderIcons = {biSystemMenu, biMinimize, biMaximize};
+  TFormStyle MFormStyle = fsNormal;
   TPosition MPosition = poDesigned;
   TWindowState MWindowState = wsNormal;
   TFormState MFormState;
