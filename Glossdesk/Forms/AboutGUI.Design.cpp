@@ -1,7 +1,7 @@
 // The about box's design: its controls, their properties and layout, and the
 // handlers their events are bound to (in AboutGUI.cpp).
 #include "Glossdesk/Forms/AboutGUI.h"
-#include "Glossdesk/Forms/Create_p.h"
+#include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
 

@@ -1,7 +1,7 @@
 // The add-language dialog's design: its controls, their properties and
 // layout, and the handler of OK (in AddLangGUI.cpp).
 #include "Glossdesk/Forms/AddLangGUI.h"
-#include "Glossdesk/Forms/Create_p.h"
+#include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
 

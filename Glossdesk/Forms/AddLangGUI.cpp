@@ -23,7 +23,7 @@ void TAddLangForm::OKBtnClick(ClassLib::TObject* Sender) {
     SetModalResult(ClassLib::mrOk);
     return;
   }
-  Utils::ShowWarningMessage("The language '" + GetStringsItem(LangCB->GetItems(), LangCB->GetItemIndex()) +
+  ::ShowWarningMessage("The language '" + GetStringsItem(LangCB->GetItems(), LangCB->GetItemIndex()) +
                                 "' already exists in the project.",
                             "Invalid Selection");
 }

@@ -12,15 +12,6 @@ using namespace ClassLib;
 
 namespace {
 
-template <class T> T* Create(TComponent* Owner, const std::string& Name, TWinControl* Parent = nullptr) {
-  T* Control = new T(Owner);
-  Control->SetName(Name);
-  if constexpr (std::is_base_of_v<TControl, T>)
-    if (Parent != nullptr)
-      Control->SetParent(Parent);
-  return Control;
-}
-
 // The action pictures, 19 x 17 pixels each, drawn from rows of letters: "."
 // is the background (transparent), every other letter a colour.
 struct TGlyph {

@@ -1,5 +1,5 @@
 // The progress window's design: its controls, their properties and layout.
-#include "Glossdesk/Forms/Create_p.h"
+#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/ProgressGUI.h"
 
 namespace Glossdesk {

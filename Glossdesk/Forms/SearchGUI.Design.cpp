@@ -1,6 +1,6 @@
 // The search dialog's design: its controls, their properties and layout, and
 // the handlers their events are bound to (in SearchGUI.cpp).
-#include "Glossdesk/Forms/Create_p.h"
+#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/SearchGUI.h"
 
 namespace Glossdesk {

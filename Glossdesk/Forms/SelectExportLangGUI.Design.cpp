@@ -1,6 +1,6 @@
 // The export-language dialog's design: its controls, their properties and
 // layout.
-#include "Glossdesk/Forms/Create_p.h"
+#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/SelectExportLangGUI.h"
 
 namespace Glossdesk {

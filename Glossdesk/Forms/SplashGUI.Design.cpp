@@ -1,6 +1,6 @@
 // The splash form's design: its controls, their properties and layout, and
 // the handlers their events are bound to (in SplashGUI.cpp).
-#include "Glossdesk/Forms/Create_p.h"
+#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/SplashGUI.h"
 
 namespace Glossdesk {

@@ -17,7 +17,7 @@
 namespace DialogTest {
 
 class TDialogTest : public TestSupport::TGuiTest {
-protected:
+public:
   void SetUp() override {
     TGuiTest::SetUp();
     Platform::Testing::SetRegistryFolder(Folder.Path());

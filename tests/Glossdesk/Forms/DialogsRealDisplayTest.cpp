@@ -165,7 +165,7 @@ TEST_F(DialogsOnARealDisplay, ASplashClosesAtAKeyOnceStarted) {
   Type({"space"});
   EXPECT_TRUE(WaitFor([&] { return !Splash->GetVisible(); }));
   EXPECT_TRUE(MainForm->GetEnabled());
-  Testing::SetStartingUp(true);
+  Glossdesk::Testing::SetStartingUp(true);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST_F(AboutBox, ShowsTheProgramAndSizesItselfToThePicture) {
 
 TEST_F(AboutBox, EscCloses) {
   TOwned<TAboutForm> Form(new TAboutForm());
-  Modals->Expect("AboutForm", [&](TCustomForm& Shown) { Testing::PressKey(&Shown, VK_ESCAPE); });
+  Modals->Expect("AboutForm", [&](TCustomForm& Shown) { ClassLib::Testing::PressKey(&Shown, VK_ESCAPE); });
   EXPECT_EQ(Form->ShowModal(), mrCancel);
 }
 
@@ -46,7 +46,7 @@ TEST_F(AboutBox, TheContactStartsAMailWithTheProgramAsSubject) {
   TOwned<TAboutForm> Form(new TAboutForm());
   Form->Show();
   Platform::TShellOpenRecorder Opened;
-  Testing::ClickWithMouse(Form->AuthorLabel);
+  ClassLib::Testing::ClickWithMouse(Form->AuthorLabel);
   const std::string Address = EXPECTED_CONTACT_EMAIL;
   ASSERT_EQ(Opened.GetOpened().size(), 1u);
   EXPECT_EQ(Opened.GetOpened()[0], "mailto:" + Address + "?subject=Glossdesk%20v1.04%20" + GetBuildDate());
@@ -71,7 +71,7 @@ class SplashForm : public DialogTest::TDialogTest {
 protected:
   void SetUp() override {
     TDialogTest::SetUp();
-    Testing::SetStartingUp(true);
+    Glossdesk::Testing::SetStartingUp(true);
     App->CreateForm(MainForm);
     MainForm->SetEnabled(false);
     Splash.reset(new TSplashForm());
@@ -79,7 +79,7 @@ protected:
   }
   void TearDown() override {
     Splash.reset();
-    Testing::SetStartingUp(true);
+    Glossdesk::Testing::SetStartingUp(true);
     TDialogTest::TearDown();
   }
 
@@ -87,9 +87,9 @@ protected:
   // The user's ways of closing it.
   void Act(const std::string& Action) {
     if (Action == "key")
-      Testing::PressKey(Splash.get(), 'X');
+      ClassLib::Testing::PressKey(Splash.get(), 'X');
     else if (Action == "click")
-      Testing::ClickWithMouse(Splash->SplashImage);
+      ClassLib::Testing::ClickWithMouse(Splash->SplashImage);
     else
       Tick();
   }
