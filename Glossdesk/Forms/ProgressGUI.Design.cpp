@@ -18,7 +18,9 @@ void TProgressForm::Design() {
 
   Animate = Create<TAnimate>(this, "Animate", this);
   Animate->SetBounds(54, 8, 203, 60);
+  Animate->SetResName(MatrixAnimation);
   Animate->SetStopFrame(26);
+  Animate->SetActive(true);
 }
 
 } // namespace Glossdesk

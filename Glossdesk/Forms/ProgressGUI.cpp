@@ -42,12 +42,9 @@ private:
 };
 
 TProgressForm::TProgressForm() : ClassLib::TForm(nullptr), MStepper(std::make_unique<TStepper>(*this)) {
-  ReadResource([this] { Design(); });
+  // The frames must be known before the design names them.
   RegisterMatrixAnimation();
-  const int StopFrame = Animate->GetStopFrame();
-  Animate->SetResName(MatrixAnimation);
-  Animate->SetStopFrame(StopFrame);
-  Animate->SetActive(true);
+  ReadResource([this] { Design(); });
 }
 
 TProgressForm::~TProgressForm() = default;

@@ -7,7 +7,8 @@
 namespace ClassLib {
 
 bool FindProgramResource(const std::string& Name, std::string& Bytes) {
-  if (Name.empty())
+  // A name ending in "/" would open a folder of resources, not one.
+  if (Name.empty() || Name.back() == '/')
     return false;
   QFile File(QStringLiteral(":/") + QString::fromStdString(Name));
   if (!File.open(QIODevice::ReadOnly))

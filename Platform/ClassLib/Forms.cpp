@@ -362,7 +362,14 @@ void TCustomForm::SetVisible(bool Value) {
     ShowInState(Widget, MWindowState, false);
     if (KeyboardInUse)
       ShowFocusCues();
+    // Hidden with the keyboard and shown again at once (a dialog kept
+    // between uses), the window is still Qt's focus window for a moment: the
+    // focus that the window system gives it back is no change to Qt, which
+    // would leave the application without an active window.
+    const bool StillQtsFocus = QGuiApplication::focusWindow() == Widget->windowHandle();
     Widget->activateWindow();
+    if (StillQtsFocus && QApplication::activeWindow() != Widget)
+      QApplication::setActiveWindow(Widget);
     if (Screen != nullptr)
       Screen->SetActiveForm(this);
     SyncFromWidget();

@@ -71,11 +71,14 @@ TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
   EXPECT_TRUE(WaitFor([&] { return !Window->ProjectView->Focused(); })) << "Tab left the tree nowhere";
   Type({"shift+Tab"});
   EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  // F10 selects the menu bar; Down opens the selected menu.
   Type({"F10"});
+  EXPECT_TRUE(WaitFor([&] { return Window->MainMenu->IsBarSelected(); })) << "F10 did not select the menu bar";
+  Type({"Down"});
   EXPECT_TRUE(WaitFor([&] {
     QWidget* Popup = QApplication::activePopupWidget();
     return Popup != nullptr && Popup->isVisible();
-  })) << "F10 opened no menu";
+  })) << "Down opened no menu";
   Type({"Escape", "Escape"});
 }
 

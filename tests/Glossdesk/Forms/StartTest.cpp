@@ -109,9 +109,11 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   // The work copy stands in the temporary folder while the project is open.
   EXPECT_TRUE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
   EXPECT_EQ(TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "Notepad", "windowfocus",
-                                              "--sync", "%1", "key", "--delay", "100", "alt+f", "Up",
-                                              "Return"}),
+                                              "--sync", "%1"}),
             0);
+  // Typed apart from the search: the window is gone before a chained
+  // command could finish with it.
+  EXPECT_EQ(TestSupport::RunProgram(Xdotool, {"key", "--delay", "100", "alt+f", "Up", "Return"}), 0);
   int ExitCode = 259;
   for (int Round = 0; Round < 200 && ExitCode == 259; ++Round) {
     ExitCode = Platform::PeekProcessExitCode(Pid);

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ClassLib/Controls.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealDisplay.h"
@@ -151,6 +153,36 @@ TEST_F(FormsUnderAWindowManager, ASizeForcedBelowTheConstraintsIsUndone) {
   EXPECT_GE(Main->GetWidth(), 400);
   EXPECT_GE(Main->GetHeight(), 300);
   EXPECT_GE(Window->frameGeometry().height(), 300);
+}
+
+} // namespace
+
+namespace {
+
+using FormsOnARealDisplay = TestSupport::TRealDisplayTest<TestSupport::TGuiTest>;
+
+// A dialog kept between uses (the search dialog) takes the keyboard at every
+// showing, not only the first: Esc typed at the X server ends it each time.
+TEST_F(FormsOnARealDisplay, AModalFormShownAgainTakesTheKeyboardAgain) {
+  TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+  Dialog->SetName("Dialog");
+  Dialog->SetBorderStyle(bsDialog);
+  Dialog->SetBounds(60, 60, 300, 200);
+  TButton* Cancel = Create<TButton>(Dialog.get(), "CancelBtn", Dialog.get());
+  Cancel->SetCancel(true);
+  Cancel->SetModalResult(mrCancel);
+  for (int Showing = 1; Showing <= 3; ++Showing) {
+    SCOPED_TRACE("showing " + std::to_string(Showing));
+    Modals->Expect("Dialog", [&](TCustomForm& Form) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Form)));
+      Type({"Escape"});
+      if (!WaitFor([&] { return Form.GetModalResult() != mrNone; })) {
+        ADD_FAILURE() << "Esc did not reach the dialog";
+        Form.SetModalResult(mrAbort);
+      }
+    });
+    EXPECT_EQ(Dialog->ShowModal(), mrCancel);
+  }
 }
 
 } // namespace
