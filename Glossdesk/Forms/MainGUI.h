@@ -239,10 +239,84 @@ public:
   void SaveActionExecute(ClassLib::TObject* Sender);
   void SaveAsActionExecute(ClassLib::TObject* Sender);
 
-  // ---- Tree and pages (MainGUI.Tree.cpp): as far as the file commands need
-  // them; the tree's items and the pages' fields come with the tree.
+  // ---- Tree building (MainGUI.Tree.cpp): every node's entry in the node
+  // map holds its kind and, for item nodes and a form's group nodes, the
+  // "IDREF" of its item. A builder appends the node as its parent's last child.
   void BuildProjectView();
+  void BuildFormList(ClassLib::TTreeNode* ParentNode);
+  void BuildTextListList(ClassLib::TTreeNode* ParentNode);
+  void BuildMessageListList(ClassLib::TTreeNode* ParentNode);
+  void BuildForm(ClassLib::TTreeNode* ParentNode, Translation::TConstFormPointer Form);
+  // Renews the component nodes of the form at Index below FormGroupNode and
+  // selects the first one that a form import added.
+  void RebuildForm(ClassLib::TTreeNode* FormGroupNode, Translation::TConstFormPointer Form, int Index);
+  ClassLib::TTreeNode* BuildTextList(ClassLib::TTreeNode* ParentNode, Translation::TConstTextListPointer TextList);
+  ClassLib::TTreeNode* BuildMessageList(ClassLib::TTreeNode* ParentNode,
+                                        Translation::TConstMessageListPointer MessageList);
+  void BuildImageList(ClassLib::TTreeNode* ParentNode, Translation::TConstImageListPointer ImageList);
+  ClassLib::TTreeNode* BuildComponent(ClassLib::TTreeNode* ParentNode, Translation::TConstComponentPointer Component);
+  ClassLib::TTreeNode* BuildText(ClassLib::TTreeNode* ParentNode, Translation::TConstTextPointer Text);
+  ClassLib::TTreeNode* InsertTextNode(ClassLib::TTreeNode* InsertBefore, Translation::TConstTextPointer Text);
+  ClassLib::TTreeNode* BuildMessage(ClassLib::TTreeNode* ParentNode, Translation::TConstMessagePointer Message);
+
+  // ---- Node labels and view modes (MainGUI.Tree.cpp).
+  void UpdateNodeLabel(ClassLib::TTreeNode* Node);
+  void UpdateNodeLabels();
+  void UpdateSelectedNodeLabel();
+  void ViewIdentifiersActionExecute(ClassLib::TObject* Sender);
+  void ViewLabelsActionExecute(ClassLib::TObject* Sender);
+
+  // ---- Selection accessors and the edit guard (MainGUI.Tree.cpp). A broken
+  // precondition (no project, no selection, a node without entry) is fatal.
+  bool CanEdit();
+  Translation::TFormPointer GetFormFromIDRef(Utils::TMappedNode& Entry);
+  Translation::TFormPointer GetSelectedForm();
+  Translation::TFormPointer GetComponentForm(ClassLib::TTreeNode* Node);
+  Translation::TFormPointer GetSelectedComponentForm();
+  Translation::TComponentPointer GetNodeComponent(ClassLib::TTreeNode* Node);
+  Translation::TComponentPointer GetSelectedComponent();
+  Translation::TTextListPointer GetSelectedTextList();
+  Translation::TTextListPointer GetTextTextList(ClassLib::TTreeNode* Node);
+  Translation::TTextListPointer GetSelectedTextTextList();
+  Translation::TTextPointer GetNodeText(ClassLib::TTreeNode* Node);
+  Translation::TTextPointer GetSelectedText();
+  Translation::TMessageListPointer GetSelectedMessageList();
+  Translation::TMessageListPointer GetMessageMessageList(ClassLib::TTreeNode* Node);
+  Translation::TMessageListPointer GetSelectedMessageMessageList();
+  Translation::TMessagePointer GetNodeMessage(ClassLib::TTreeNode* Node);
+  Translation::TMessagePointer GetSelectedMessage();
+  Translation::TImageListPointer GetSelectedImageList();
+  void RemoveFromNewComponents();
+
+  // ---- Tree drawing, node deletion, node index (MainGUI.Tree.cpp).
+  void ProjectViewCustomDrawItem(ClassLib::TCustomTreeView* Sender, ClassLib::TTreeNode* Node,
+                                 ClassLib::TCustomDrawState State, bool& DefaultDraw);
+  void DeleteNode(ClassLib::TTreeNode* Node);
+  void RemoveMappedNodes(ClassLib::TTreeNode* Node, bool KeepOwnEntry);
+  int GetNodeAbsoluteIndex(ClassLib::TTreeNode* Node);
+
+  // ---- Tree navigation and expansion (MainGUI.Tree.cpp).
+  void GoToNextNodeActionUpdate(ClassLib::TObject* Sender);
+  void GoToNextNodeActionExecute(ClassLib::TObject* Sender);
+  void GoToPreviousNodeActionUpdate(ClassLib::TObject* Sender);
+  void GoToPreviousNodeActionExecute(ClassLib::TObject* Sender);
+  void TreeHasNodesUpdate(ClassLib::TObject* Sender);
+  void ExpandAllNodesActionExecute(ClassLib::TObject* Sender);
+  void CollapseAllNodesActionExecute(ClassLib::TObject* Sender);
+
+  // ---- Search and search results (MainGUI.Search.cpp).
+  void SearchActionExecute(ClassLib::TObject* Sender);
+  void ClearSearchResultActionUpdate(ClassLib::TObject* Sender);
+  void ClearSearchResultActionExecute(ClassLib::TObject* Sender);
+  void GoToNextSearchResultActionUpdate(ClassLib::TObject* Sender);
+  void GoToNextSearchResultActionExecute(ClassLib::TObject* Sender);
+  void GoToPreviousSearchResultActionUpdate(ClassLib::TObject* Sender);
+  void GoToPreviousSearchResultActionExecute(ClassLib::TObject* Sender);
+
+  // ---- Selection and pages (MainGUI.Pages.cpp).
   void UpdatePages();
+  void ClearShortCuts();
+  std::string GetSelectedComponentGroupCount();
   void ProjectViewChange(ClassLib::TObject* Sender, ClassLib::TTreeNode* Node);
   void ProjectViewClick(ClassLib::TObject* Sender);
   void PagesChanging(ClassLib::TObject* Sender, bool& AllowChange);
@@ -253,6 +327,12 @@ public:
   // Read access for tests and the later parts of the window.
   Translation::TTranslationProject* GetProject() const;
   bool HasFileLock() const { return MFileLock != nullptr; }
+  Utils::TNodeMap& GetNodeMap() { return MNodeMap; }
+  std::set<std::string>& GetNewComponents() { return MNewComponents; }
+  const std::set<ClassLib::TTreeNode*>& GetDisabledComponentNodes() const { return MDisabledComponentNodes; }
+  std::set<ClassLib::TTreeNode*>& GetSearchResultNodes() { return MSearchResultNodes; }
+  std::vector<ClassLib::TTreeNode*>& GetSearchResults() { return MSearchResults; }
+  bool GetFillingPage() const { return MFillingPage; }
   TReopenList* GetReopenList() const { return MReopenList; }
   bool GetUpperCaseIDs() const { return MUpperCaseIDs; }
 
@@ -275,6 +355,13 @@ private:
   void LockFile(const FileUtils::TFileName& FileName);
   void ShowBusy();
   void HideBusy();
+  // Tree building: a new entry of Kind in the node map, with "IDREF" when
+  // IDRef is not negative, and its node below Parent (before InsertBefore).
+  ClassLib::TTreeNode* AddNode(ClassLib::TTreeNode* Parent, ClassLib::TTreeNode* InsertBefore, TNodeType Kind,
+                               int IDRef, const std::string& Text);
+  Utils::TMappedNode& NodeEntry(ClassLib::TTreeNode* Node);
+  // Fills the whole node-index cache in one walk.
+  void IndexAllNodes();
 
   // ---- Members (MainGUI.cpp unless noted).
   TSettings* MSettings = nullptr;
