@@ -411,6 +411,7 @@ void TMainForm::Design() {
   EditPages->SetActivePage(EmptyTab);
 
   BuildMenus();
+  DesignPages();
 
   FormStateSaver = Create<TFormStateSaver>(this, "FormStateSaver");
   FormStateSaver->SetKey(GlobalsModule->RegistryKey);
