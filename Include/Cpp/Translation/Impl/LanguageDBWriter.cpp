@@ -136,7 +136,8 @@ bool TLanguageDBWriter::Commit() {
   REQUIRE(GetFileSize() <= MAX_FILE_SIZE, "GetFileSize()<=MAX_FILE_SIZE",
           "The language database is too large.", Function);
   // Open without sharing: no other program sees the file until it is whole.
-  std::unique_ptr<FileUtils::TFile> File(new FileUtils::TFile(MFileName, 2, 0));
+  std::unique_ptr<FileUtils::TFile> File(new FileUtils::TFile(
+      MFileName, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE));
   bool Written = false;
   try {
     Written = WriteFile(*File);

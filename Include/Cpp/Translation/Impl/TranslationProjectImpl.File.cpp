@@ -118,7 +118,8 @@ int GetFileFormatVersion(FileUtils::TFile& File) {
 // The content of the file is untrusted: everything it can get wrong raises
 // Translation::EInvalidFile.
 void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
-  MFile = std::make_unique<FileUtils::TFile>(FileName, 2, 0);
+  MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
+                                             FileUtils::TFile::SHARE_NONE);
   if (!IsTranslationProject(*MFile))
     InvalidFile("The file " + Quoted(FileName) + " is not a translation project.");
   if (TranslationImpl::GetFileState(*MFile) == Translation::INVALID)
@@ -186,7 +187,8 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
                     Function);
   }
   try {
-    MFile = std::make_unique<FileUtils::TFile>(FileName, 2, 0);
+    MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
+                                               FileUtils::TFile::SHARE_NONE);
     if (!MFile->SetSize(HEADER_SIZE))
       OutOfDiskSpace();
     WriteFileHeader(Type);

@@ -285,7 +285,8 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     return false;
   bool Copied = false;
   try {
-    FileUtils::TFile Copy(Temporary, 2, 0);
+    FileUtils::TFile Copy(Temporary, FileUtils::TFile::OPEN_READ_WRITE,
+                          FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = MFile->GetSize();
     if (Copy.SetSize(Size)) {
       std::vector<char> Buffer(static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE)));
