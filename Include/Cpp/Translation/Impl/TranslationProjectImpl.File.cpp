@@ -170,7 +170,7 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
 void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
                                          Translation::TTranslationProject::TType Type) {
   const char* const Function = "TTranslationProjectImpl::CreateFile";
-  Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK(Function, FileName.GetFileName());
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
           "The file " + Quoted(FileName) + " already exist.", Function);
   MModified = false;

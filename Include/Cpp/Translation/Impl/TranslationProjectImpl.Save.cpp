@@ -180,7 +180,7 @@ void TTranslationProjectImpl::WriteImages() {
 // last byte is written (the count is raised before EndUpdate commits), so an
 // interrupted save is refused when the file is opened, never read half-done.
 bool TTranslationProjectImpl::Save() {
-  Tracker::TTracker Track("TTranslationProjectImpl::Save", SOURCE_MODULE, __LINE__);
+  TRACK("TTranslationProjectImpl::Save");
   if (!MUnsaved)
     return true;
   if (MDamaged)
@@ -226,7 +226,7 @@ bool TTranslationProjectImpl::Save() {
 }
 
 void TTranslationProjectImpl::SaveImages() {
-  Tracker::TTracker Track("TTranslationProjectImpl::SaveImages", SOURCE_MODULE, __LINE__);
+  TRACK("TTranslationProjectImpl::SaveImages");
   if (MDamaged)
     return;
   BeginUpdate();
@@ -267,7 +267,7 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // user's file is the old one or the new one at every moment.
 bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   const char* const Function = "TTranslationProjectImpl::Copy";
-  Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__);
+  TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
           "The path \"" + FileName.GetFolder() + "\" doesn't exists.", Function);
   if (!Save())

@@ -42,7 +42,7 @@ bool StringsDiffer(const std::string& A, const std::string& B) {
 TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
                                                  const FileUtils::TFileName& FileName)
     : MOwner(Owner) {
-  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK(CONSTRUCTOR, FileName.GetFileName());
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
   MLastIDRef = 0;
   MModified = false;
@@ -66,7 +66,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
                                                  const FileUtils::TFileName& FileName,
                                                  const std::string& DefaultLang)
     : MOwner(Owner) {
-  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__);
+  TRACK(CONSTRUCTOR);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
   CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
@@ -82,7 +82,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
                                                  const std::string& DefaultLang,
                                                  const std::string& SecondLang)
     : MOwner(Owner) {
-  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__);
+  TRACK(CONSTRUCTOR);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
   CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
   CheckLanguageCode(SecondLang, "SecondLang.length()==2", CONSTRUCTOR);
@@ -99,8 +99,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
 // Frees only: saving is the owner's explicit Close on its success path, so a
 // project released while an exception is on its way neither writes nor throws.
 TTranslationProjectImpl::~TTranslationProjectImpl() {
-  Tracker::TTracker Track("TTranslationProjectImpl::~TTranslationProjectImpl", SOURCE_MODULE,
-                          __LINE__);
+  TRACK("TTranslationProjectImpl::~TTranslationProjectImpl");
   // Items that go unregister their identifiers, which would set the back
   // version in the header: nothing is written from here.
   MAutoIncVersion = false;
@@ -124,7 +123,7 @@ void TTranslationProjectImpl::FreeItems() {
 }
 
 void TTranslationProjectImpl::Close() {
-  Tracker::TTracker Track("TTranslationProjectImpl::Close", SOURCE_MODULE, __LINE__);
+  TRACK("TTranslationProjectImpl::Close");
   if (!Save())
     OutOfDiskSpace();
 }
