@@ -14,6 +14,7 @@
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -183,9 +184,8 @@ void Refuse(const std::string& Reason) {
 
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
   TRACK("ExportLanguageDB");
-  if (!FileUtils::CanOverwriteFile(Dest))
-    InvariantTest("CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
-                  "ExportLanguageDB", SOURCE_MODULE, __LINE__);
+  REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
+          "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportLanguageDB");
 
   // Everything that can keep the database from being written is found before
   // anything is created.

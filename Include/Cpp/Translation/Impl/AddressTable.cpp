@@ -167,9 +167,8 @@ void TAddressTable::CheckID(std::int32_t ID) const {
 // Every number comes from the file: the table must lie inside it and its
 // count must fit the bytes behind it before anything is allocated.
 void TAddressTable::ReadFromFile(std::int64_t Position) {
-  if (MBlockManager != nullptr)
-    InvariantTest("MBlockManager==NULL", "MBlockManager is already initialized.",
-                  "TAddressTable::ReadFromFile", SOURCE_MODULE, __LINE__);
+  REQUIRE(MBlockManager == nullptr, "MBlockManager==NULL", "MBlockManager is already initialized.",
+          "TAddressTable::ReadFromFile");
   const std::int64_t FileSize = MFile->GetSize();
   if (Position < MFileHeaderSize || Position > FileSize - 4)
     InvalidFile("The address table position (" + FileUtils::Int64ToString(Position) +

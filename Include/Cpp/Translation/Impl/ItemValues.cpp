@@ -2,6 +2,7 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 namespace TranslationImpl {
@@ -15,9 +16,8 @@ bool IsASCIILetter(char C) {
 // The key under which a non-empty value is stored; a code of another form
 // would reach the element's Lang attribute, so it is a broken precondition.
 std::string CheckedKey(const std::string& Lang, const char* Function) {
-  if (!Lang.empty() && !IsLanguageCode(Lang))
-    InvariantTest("IsLanguageCode(Lang)", "'" + Lang + "' is an invalid language code.", Function,
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(Lang.empty() || IsLanguageCode(Lang), "IsLanguageCode(Lang)",
+          "'" + Lang + "' is an invalid language code.", Function);
   return LanguageKey(Lang);
 }
 
