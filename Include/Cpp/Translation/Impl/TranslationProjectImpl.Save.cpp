@@ -131,7 +131,7 @@ void TTranslationProjectImpl::WriteProjectInfo() {
   const int OldID = MProjectInfoID;
   CommitItem(MProjectInfoID, MNewProjectInfoID, MProjectInfoData);
   if (MProjectInfoID != OldID) {
-    MHeader->Write_uint32(109, MProjectInfoID);
+    MHeader->Write_uint32(ProjectHeader::PROJECT_INFO_OFFSET, MProjectInfoID);
     WriteHeader();
   }
   MProjectInfoChanged = false;
@@ -168,7 +168,7 @@ void TTranslationProjectImpl::WriteImages() {
   if (!MImagesData.empty())
     WriteAt(GetBlockInfo(MNewImagesID).GetCurrentPosition(), MImagesData);
   if (MNewImagesID != MImagesID) {
-    MHeader->Write_uint32(113, MNewImagesID);
+    MHeader->Write_uint32(ProjectHeader::IMAGES_OFFSET, MNewImagesID);
     WriteHeader();
     MImagesID = MNewImagesID;
   }
@@ -208,10 +208,12 @@ bool TTranslationProjectImpl::Save() {
     IncInvalid();
     EndUpdate();
     WriteProjectInfo();
-    WriteList(MForms, MFormListChanged, MFormListID, MNewFormListID, 117, 119);
-    WriteList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID, 123, 125);
+    WriteList(MForms, MFormListChanged, MFormListID, MNewFormListID,
+              ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::FORM_LIST_OFFSET);
+    WriteList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID,
+              ProjectHeader::TEXT_LIST_COUNT_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET);
     WriteList(MMessageLists, MMessageListListChanged, MMessageListListID, MNewMessageListListID,
-              129, 131);
+              ProjectHeader::MESSAGE_LIST_COUNT_OFFSET, ProjectHeader::MESSAGE_LIST_LIST_OFFSET);
     WriteImages();
     MFile->Flush();
   } catch (const Exceptions::EException&) {
@@ -257,8 +259,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
   REQUIRE(!MUnsaved, "!MUnsaved", "Cannot call CreateCheckSum before unsaved data has been saved.",
           "TTranslationProjectImpl::CreateCheckSum");
   MFile->Flush();
-  MCheckSum = CalculateCheckSum(*MFile, 28);
-  MHeader->Write_uint64(20, static_cast<std::int64_t>(MCheckSum));
+  MCheckSum = CalculateCheckSum(*MFile, ProjectHeader::CHECKSUM_START);
+  MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(MCheckSum));
   WriteHeader();
 }
 

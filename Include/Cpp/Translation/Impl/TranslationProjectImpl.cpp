@@ -21,7 +21,6 @@ namespace TranslationImpl {
 
 namespace {
 const char* const CONSTRUCTOR = "TTranslationProjectImpl::TTranslationProjectImpl";
-constexpr int ID_SIZE = 64;
 
 std::string Quoted(const FileUtils::TFileName& FileName) {
   return "\"" + FileName.GetFileName() + "\"";
@@ -141,9 +140,9 @@ const TTranslationProjectImpl* TTranslationProjectImpl::GetTranslationProjectImp
 
 void TTranslationProjectImpl::SetID(const std::string& ID) {
   std::size_t Length = ID.size();
-  if (Length > ID_SIZE) {
+  if (Length > ProjectHeader::ID_SIZE) {
     // Cut before the character that does not fit whole.
-    Length = ID_SIZE;
+    Length = ProjectHeader::ID_SIZE;
     while (Length > 0 && (static_cast<unsigned char>(ID[Length]) & 0xC0) == 0x80)
       --Length;
   }
@@ -151,7 +150,7 @@ void TTranslationProjectImpl::SetID(const std::string& ID) {
   if (NewID == MID)
     return;
   MID = NewID;
-  MHeader->WriteCStr(28, ID_SIZE, MID);
+  MHeader->WriteCStr(ProjectHeader::ID_OFFSET, ProjectHeader::ID_SIZE, MID);
   WriteHeader();
   SetModified();
 }
@@ -163,7 +162,7 @@ std::string TTranslationProjectImpl::GetID() const {
 void TTranslationProjectImpl::SetVersion(int Version) {
   if (Version == MVersion)
     return;
-  MHeader->Write_uint32(92, Version);
+  MHeader->Write_uint32(ProjectHeader::VERSION_OFFSET, Version);
   MVersion = Version;
   WriteHeader();
   SetModified();
@@ -176,7 +175,7 @@ int TTranslationProjectImpl::GetVersion() const {
 void TTranslationProjectImpl::SetBackVersion(int BackVersion) {
   if (BackVersion == MBackVersion)
     return;
-  MHeader->Write_uint32(96, BackVersion);
+  MHeader->Write_uint32(ProjectHeader::BACK_VERSION_OFFSET, BackVersion);
   MBackVersion = BackVersion;
   WriteHeader();
   SetModified();
@@ -190,7 +189,7 @@ void TTranslationProjectImpl::SetAutoIncVersion(bool AutoInc) {
   if (AutoInc == MAutoIncVersion)
     return;
   MAutoIncVersion = AutoInc;
-  MHeader->WriteBool(100, AutoInc);
+  MHeader->WriteBool(ProjectHeader::AUTO_INC_OFFSET, AutoInc);
   WriteHeader();
   SetModified();
 }
