@@ -197,7 +197,7 @@ bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
 
 bool CanOverwriteFile(const TFileName& FileName) {
   TRACK("CanOverwriteFile");
-  return !FileExists(FileName) || CanOpenFile(FileName, 2, 0);
+  return !FileExists(FileName) || CanOpenFile(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
 }
 
 std::int64_t FileSize(const TFileName& FileName) {

@@ -323,7 +323,8 @@ bool TTranslationProject::CompatibleTranslationProjectVersion(const FileUtils::T
 }
 
 bool TTranslationProject::IsTranslationProjectOpen(const FileUtils::TFileName& FileName) {
-  return !FileUtils::CanOpenFile(FileName, 2, 0);
+  return !FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_READ_WRITE,
+                                 FileUtils::TFile::SHARE_NONE);
 }
 
 } // namespace Translation
