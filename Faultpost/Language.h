@@ -66,7 +66,8 @@ std::string FillPlaceholders(const std::string& Text, const std::vector<std::str
 // The most of a name (program or company) and of the error message that the
 // window shows, in bytes. Laying out text takes time that grows faster than
 // the text (a word of a megabyte holds the window for a minute); the report
-// and its page keep the whole values.
+// and its page keep the whole values. The language strings that the window
+// shows are cut alike: the info text as the message, the others as names.
 constexpr std::size_t MaxShownNameLength = 256;
 constexpr std::size_t MaxShownMessageLength = 65536;
 

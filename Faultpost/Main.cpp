@@ -34,16 +34,28 @@ void TMainForm::FormShow(TObject* Sender) {
       CutForWindow(Unicode::UTF8ToAnsi(MParams.GetMessage()), MaxShownMessageLength));
 }
 
+namespace {
+
+// A language string as the window shows it: a language-text file is outside
+// input as the report is, and is cut as the report's values are, the one-line
+// strings as names, the info text as the message.
+std::string Shown(TLanguageString Index) {
+  return CutForWindow(GetLanguageString(Index),
+                      Index == lsInfoText ? MaxShownMessageLength : MaxShownNameLength);
+}
+
+} // namespace
+
 void TMainForm::SetTexts() {
   const std::string ProgramName =
       CutForWindow(Unicode::UTF8ToAnsi(MParams.GetProgramName()), MaxShownNameLength);
   const std::string CompanyName =
       CutForWindow(Unicode::UTF8ToAnsi(MParams.GetCompanyName()), MaxShownNameLength);
-  SetCaption(FillPlaceholders(GetLanguageString(lsCaption), {ProgramName}));
-  ReportButton->SetCaption(GetLanguageString(lsReportButton));
-  CloseButton->SetCaption(GetLanguageString(lsCloseButton));
-  InfoEdit->SetText(FillPlaceholders(GetLanguageString(lsInfoText), {ProgramName, CompanyName}));
-  ErrorMessageLabel->SetCaption(GetLanguageString(lsErrorLabel));
+  SetCaption(FillPlaceholders(Shown(lsCaption), {ProgramName}));
+  ReportButton->SetCaption(Shown(lsReportButton));
+  CloseButton->SetCaption(Shown(lsCloseButton));
+  InfoEdit->SetText(FillPlaceholders(Shown(lsInfoText), {ProgramName, CompanyName}));
+  ErrorMessageLabel->SetCaption(Shown(lsErrorLabel));
 }
 
 FileUtils::TFileName TMainForm::WriteReportPage() {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds (Release) and starts Glossdesk; arguments are passed on.
+# Sets up, builds (Release) and starts Glossdesk; arguments are passed on,
+# file names taken from the folder the script was started in.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$PWD
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF >/dev/null
 cmake --build build/release
-if [[ ! -x build/release/bin/Glossdesk ]]; then
-  echo "Glossdesk is not built yet: only its libraries and the error reporter exist so far." >&2
-  exit 1
-fi
-exec build/release/bin/Glossdesk "$@"
+cd "$here"
+exec "$root/build/release/bin/Glossdesk" "$@"

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
-# Usage: scripts/setup.sh [--tests]   (--tests adds what the tests need)
+# Usage: scripts/setup.sh [--tests|--bench]   (--tests adds what the tests
+# need, --bench the peer tools that scripts/bench-peers.sh times beside ours)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libexpat1-dev libjpeg62-turbo-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # clang with its runtime builds the libFuzzer targets; Xvfb is the real X
-  # display on which the reporter is run, and xdotool types on it; mkfs.ext4
-  # makes the small ext4 disk of the file tests (they skip it where mounting
-  # is not allowed).
-  packages+=(clang libclang-rt-14-dev xvfb xdotool e2fsprogs)
+  # display on which the reporter is run, and xdotool types on it; twm and
+  # openbox are window managers started on it, and xprop reads what they
+  # see of a window (x11-utils); mkfs.ext4 makes the small ext4 disk of the
+  # file tests (they skip it where mounting is not allowed).
+  packages+=(clang libclang-rt-14-dev xvfb xdotool twm openbox x11-utils e2fsprogs)
+elif [[ "${1:-}" == "--bench" ]]; then
+  # lconvert and lrelease read the same strings as Qt's .ts files.
+  packages+=(qt6-l10n-tools)
 fi
 
 missing=()

@@ -15,6 +15,10 @@ cmake --build build/test -j "$jobs"
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=OFF \
       -DGLOSSDESK_BENCH=ON >/dev/null
 cmake --build build/bench -j "$jobs"
+# The windows' benchmarks, which need the GUI.
+cmake -S . -B build/bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=ON \
+      -DGLOSSDESK_BENCH=ON >/dev/null
+cmake --build build/bench-gui -j "$jobs" --target GuiBenchmarks
 
 if command -v clang++ >/dev/null && [[ -d tests/fuzz ]]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -202,6 +202,10 @@ protected:
   ~TDataModule() override = default;
 };
 
+// The bytes of the program's own resource Name (pictures, animations built
+// into the program); false, with Bytes unchanged, when it has none.
+bool FindProgramResource(const std::string& Name, std::string& Bytes);
+
 // Frees a component held by a std::unique_ptr.
 struct TComponentFree {
   void operator()(TComponent* Component) const {

@@ -121,6 +121,13 @@ void TAnimate::Seek(int Frame) {
   Invalidate();
 }
 
+void TAnimate::StepFrame() {
+  if (!MActive)
+    return;
+  NextFrame();
+  Repaint();
+}
+
 void TAnimate::NextFrame() {
   if (!MActive)
     return;

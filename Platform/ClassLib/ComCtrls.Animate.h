@@ -48,6 +48,9 @@ public:
   void Stop();
   // Shows Frame without playing.
   void Seek(int Frame);
+  // While playing, moves on one frame as the timer would and shows it at
+  // once: for a caller that holds up the message loop.
+  void StepFrame();
 
   TNotifyEvent OnStart;
   TNotifyEvent OnStop;

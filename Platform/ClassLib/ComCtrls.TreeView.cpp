@@ -366,6 +366,16 @@ public:
     if (Selected && MView->GetHideSelection() && !Tree->hasFocus())
       Opt.state &= ~QStyle::State_Selected;
     const bool ShownSelected = (Opt.state & QStyle::State_Selected) != 0;
+    // Whether the keys go to the tree shows in its selection: in the
+    // highlight colour with a focus rectangle while it has the focus, in the
+    // button-face colour while it keeps its selection without it.
+    const bool Focused = Tree->hasFocus();
+    const TColor SelectionColor = Focused ? clHighlight : clBtnFace;
+    const TColor SelectionText = Focused ? clHighlightText : clBtnText;
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+      Opt.palette.setColor(Group, QPalette::Highlight, ToQColor(SelectionColor));
+      Opt.palette.setColor(Group, QPalette::HighlightedText, ToQColor(SelectionText));
+    }
     if (Node != nullptr && MView->GetImages() != nullptr) {
       TCustomImageList* Images = MView->GetImages();
       const int Picture =
@@ -380,8 +390,8 @@ public:
       TCanvas* Canvas = MView->GetCanvas();
       Canvas->GetFont()->Assign(*MView->GetFont());
       if (ShownSelected)
-        Canvas->GetFont()->SetColor(clHighlightText);
-      Canvas->GetBrush()->Color = ShownSelected ? clHighlight : MView->GetColor();
+        Canvas->GetFont()->SetColor(SelectionText);
+      Canvas->GetBrush()->Color = ShownSelected ? SelectionColor : MView->GetColor();
       Canvas->GetBrush()->Style = bsSolid;
       TCustomDrawState State;
       if (Selected)
@@ -409,6 +419,19 @@ public:
     QStyle* Style = Widget != nullptr ? Widget->style() : nullptr;
     if (Style != nullptr)
       Style->drawControl(QStyle::CE_ItemViewItem, &Opt, Painter, Widget);
+    // The style draws a focus rectangle only after a key moved the focus;
+    // the tree's is always there while it has the focus.
+    if (Focused && Node != nullptr && Tree->currentItem() == Node->MItem) {
+      QRect Text = Style != nullptr ? Style->subElementRect(QStyle::SE_ItemViewItemText, &Opt, Widget)
+                                    : Opt.rect;
+      Text = Text.intersected(Opt.rect).adjusted(0, 0, -1, -1);
+      Painter->save();
+      QPen Pen(ToQColor(ShownSelected ? SelectionText : clWindowText), 1, Qt::DotLine);
+      Painter->setPen(Pen);
+      Painter->setBrush(Qt::NoBrush);
+      Painter->drawRect(Text);
+      Painter->restore();
+    }
   }
 
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
@@ -422,12 +445,17 @@ private:
   TCustomTreeView* MView;
 };
 
-// Clicks land on the tree's viewport, not on the tree widget itself.
+// Clicks land on the tree's viewport, not on the tree widget itself; focus
+// changes on the tree.
 class TTreeViewFilter : public QObject {
 public:
   TTreeViewFilter(TCustomTreeView* View, QObject* Parent) : QObject(Parent), MView(View) {}
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::MouseButtonRelease) {
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut) {
+      // The whole selection changes its colour, not only the current row.
+      if (auto* Tree = qobject_cast<QTreeWidget*>(Watched))
+        Tree->viewport()->update();
+    } else if (Event->type() == QEvent::MouseButtonRelease) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
       if (Mouse->button() == Qt::LeftButton)
         SafeDispatch(MView, [this] { MView->Click(); });
@@ -459,7 +487,9 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
   Tree->setUniformRowHeights(true);
   Tree->setIndentation(MIndent);
   Tree->setItemDelegate(new TTreeViewDelegate(this, Tree));
-  Tree->viewport()->installEventFilter(new TTreeViewFilter(this, Tree));
+  auto* Filter = new TTreeViewFilter(this, Tree);
+  Tree->viewport()->installEventFilter(Filter);
+  Tree->installEventFilter(Filter);
   QObject::connect(Tree, &QTreeWidget::currentItemChanged, Tree,
                    [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { CurrentItemChanged(Current); });
   SetBounds(0, 0, 121, 97);

@@ -517,10 +517,10 @@ bool TWinControl::KeyEvent(QEvent* Event) {
     Form->ShowFocusCues();
   if (Key != 0 && HandleKeyDown(Key, Shift))
     return Done();
-  // What nothing before took: F10 opens the menu bar, Shift+F10 the
+  // What nothing before took: F10 selects the menu bar, Shift+F10 the
   // control's context menu as the menu key does (Qt knows neither).
   if (Key == VK_F10 && Shift == TShiftState{} && Form != nullptr &&
-      Form->GetMenu() != nullptr && Form->GetMenu()->OpenFirst())
+      Form->GetMenu() != nullptr && Form->GetMenu()->SelectBar())
     return Done();
   if (Key == VK_F10 && Shift == TShiftState{ssShift}) {
     QWidget* Target = QApplication::focusWidget();
@@ -595,6 +595,18 @@ bool TWinControl::WndProc(QEvent* Event) {
         ~TReset() { Flag = false; }
       } Reset{MEnteringByMouse};
       Form->SetFocusedControl(this);
+    }
+    return Result;
+  }
+  case QEvent::Show: {
+    const bool Result = TControl::WndProc(Event);
+    // As a window's first size message at its creation: what a control
+    // does on resizing (a splitter aligner applies its splitters' limits)
+    // holds from the first show even when the size never changes.
+    if (!MFirstSized && dynamic_cast<TCustomForm*>(this) == nullptr) {
+      MFirstSized = true;
+      if (!IsLoading() && !IsDestroying())
+        Resize();
     }
     return Result;
   }

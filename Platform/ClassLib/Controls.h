@@ -455,6 +455,9 @@ private:
   bool MAlignmentNeeded = false;
   bool MTabStop = false;
   bool MEnteringByMouse = false;
+  // Whether the control has had its first size event, which comes when it
+  // is first shown whether or not its size changed since.
+  bool MFirstSized = false;
   int MLoadingTabOrder = -1; // set in a resource, applied once all siblings exist
   int MWidgetChanges = 0;
 };

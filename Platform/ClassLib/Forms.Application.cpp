@@ -1,6 +1,7 @@
 // The application: the Qt application under it, its forms, the message loop,
 // idle processing and the handling of exceptions that escape event handlers.
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Messages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -122,10 +123,12 @@ void TApplication::Construct(int& Argc, char** Argv) {
                          dynamic_cast<TCustomForm*>(ControlOf(Modal)) != nullptr)
                        Idle();
                    });
+  StartMessageChannel();
 }
 
 TApplication::~TApplication() {
   DestroyComponents();
+  StopMessageChannel();
   delete MIdleContext;
   Utils::AMessageBoxHandler* Current = Utils::SetMessageBoxHandler(MPreviousMessageBoxes);
   if (Current != MMessageBoxes) // someone else's is installed: keep it

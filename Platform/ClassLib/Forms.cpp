@@ -93,7 +93,16 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (AHeight != GetHeight())
       MOuterHeightGiven = true;
   }
+  const bool Hold = MFrameKnown && !MSizingClient;
+  if (Hold)
+    MAppliedClientSizes.clear();
   TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (Hold) {
+    MHoldWidth = true;
+    MHoldHeight = true;
+    MHeldWidth = GetWidth();
+    MHeldHeight = GetHeight();
+  }
 }
 
 void TCustomForm::SetClientWidth(int Value) {
@@ -101,6 +110,7 @@ void TCustomForm::SetClientWidth(int Value) {
   TWinControl::SetClientWidth(Value);
   MSizingClient = false;
   MOuterWidthGiven = false;
+  MHoldWidth = false;
 }
 
 void TCustomForm::SetClientHeight(int Value) {
@@ -108,6 +118,7 @@ void TCustomForm::SetClientHeight(int Value) {
   TWinControl::SetClientHeight(Value);
   MSizingClient = false;
   MOuterHeightGiven = false;
+  MHoldHeight = false;
 }
 
 bool TCustomForm::IsSizeable() const {
@@ -130,6 +141,13 @@ void TCustomForm::SetBorderIcons(TBorderIcons Value) {
   if (Value == MBorderIcons)
     return;
   MBorderIcons = Value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+  if (Value == MFormStyle)
+    return;
+  MFormStyle = Value;
   ApplyWindowFlags();
 }
 
@@ -161,6 +179,16 @@ void TCustomForm::ApplyWindowFlags() {
     if (SystemMenu && MBorderIcons.Contains(biMaximize))
       Flags |= Qt::WindowMaximizeButtonHint;
     break;
+  }
+  if (MFormStyle == fsStayOnTop)
+    Flags |= Qt::WindowStaysOnTopHint;
+  // A modal form is a dialog to the window system whatever its border: only
+  // those are kept transient for (above) the window that they block.
+  if (MFormState.Contains(fsModal) && (Flags & Qt::WindowType_Mask) == Qt::Window)
+    Flags = (Flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+  if (Flags == Widget->windowFlags()) {
+    ApplyBounds();
+    return;
   }
   const bool WasVisible = Widget->isVisible();
   Widget->setWindowFlags(Flags);
@@ -194,19 +222,65 @@ void TCustomForm::ApplyBounds() {
   Widget->move(GetLeft(), GetTop());
   MLastClientWidth = Widget->width();
   MLastClientHeight = Widget->height();
+  if (MAppliedClientSizes.size() >= 8)
+    MAppliedClientSizes.erase(MAppliedClientSizes.begin());
+  MAppliedClientSizes.emplace_back(ClientWidth, ClientHeight);
   MApplyingBounds = false;
+}
+
+bool TCustomForm::IsAppliedClientSize(int Width, int Height) const {
+  return std::find(MAppliedClientSizes.begin(), MAppliedClientSizes.end(),
+                   std::make_pair(Width, Height)) != MAppliedClientSizes.end();
 }
 
 void TCustomForm::SyncFromWidget() {
   QWidget* Widget = GetWidget();
   if (Widget == nullptr)
     return;
+  // Applying the bounds again below takes the window's new client size as
+  // known: what it was decides whether the controls align.
+  const int LastClientWidth = MLastClientWidth;
+  const int LastClientHeight = MLastClientHeight;
   const QRect Frame = Widget->frameGeometry();
-  SetBoundsFromWidget(Frame.x(), Frame.y(), Frame.width(), Frame.height());
-  if (Widget->width() == MLastClientWidth && Widget->height() == MLastClientHeight)
-    return;
+  const Qt::WindowStates States = Widget->windowState();
+  const bool Normal =
+      !(States & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  const std::pair<int, int> ClientSize{Widget->width(), Widget->height()};
+  // Back from maximised, the window keeps the maximised size until the
+  // manager restores it: that is not the user's size.
+  const bool Maximised = ClientSize == MMaximisedClientSize &&
+                         !IsAppliedClientSize(ClientSize.first, ClientSize.second);
+  if (!Normal)
+    MMaximisedClientSize = ClientSize;
+  if (Normal && !Maximised && (MHoldWidth || MHoldHeight)) {
+    if (!IsAppliedClientSize(Widget->width(), Widget->height())) {
+      // Sized by the user (or the manager): the outer size is the window's.
+      MHoldWidth = false;
+      MHoldHeight = false;
+    } else if ((MHoldWidth && Frame.width() != MHeldWidth) ||
+               (MHoldHeight && Frame.height() != MHeldHeight)) {
+      // The manager framed a size of ours (at the first show, or coming
+      // back from maximised): the frame comes out of the client area, and
+      // the outer size stays what the program gave.
+      SetBoundsFromWidget(Frame.x(), Frame.y(), MHoldWidth ? MHeldWidth : Frame.width(),
+                          MHoldHeight ? MHeldHeight : Frame.height());
+      ApplyBounds();
+    }
+  }
+  int Width = Normal && MHoldWidth ? MHeldWidth : Frame.width();
+  int Height = Normal && MHoldHeight ? MHeldHeight : Frame.height();
+  SetBoundsFromWidget(Frame.x(), Frame.y(), Width, Height);
+  // A size that the window system forced past the form's constraints (the
+  // window's limits are only hints to it): the constraints hold.
+  GetConstraints()->Apply(Width, Height);
+  if (Normal && (Width != GetWidth() || Height != GetHeight())) {
+    SetBoundsFromWidget(GetLeft(), GetTop(), Width, Height);
+    ApplyBounds();
+  }
   MLastClientWidth = Widget->width();
   MLastClientHeight = Widget->height();
+  if (Widget->width() == LastClientWidth && Widget->height() == LastClientHeight)
+    return;
   Realign();
   if (!IsLoading() && !IsDestroying())
     Resize();
@@ -271,6 +345,11 @@ void TCustomForm::SetVisible(bool Value) {
     Widget->winId();
     if (!MFrameKnown) {
       MFrameKnown = true;
+      MHoldWidth = MOuterWidthGiven;
+      MHoldHeight = MOuterHeightGiven;
+      MHeldWidth = GetWidth();
+      MHeldHeight = GetHeight();
+      MAppliedClientSizes.clear();
       if (MOuterWidthGiven || MOuterHeightGiven) {
         const int Width = MOuterWidthGiven ? GetWidth() : Widget->frameGeometry().width();
         const int Height = MOuterHeightGiven ? GetHeight() : Widget->frameGeometry().height();
@@ -283,7 +362,14 @@ void TCustomForm::SetVisible(bool Value) {
     ShowInState(Widget, MWindowState, false);
     if (KeyboardInUse)
       ShowFocusCues();
+    // Hidden with the keyboard and shown again at once (a dialog kept
+    // between uses), the window is still Qt's focus window for a moment: the
+    // focus that the window system gives it back is no change to Qt, which
+    // would leave the application without an active window.
+    const bool StillQtsFocus = QGuiApplication::focusWindow() == Widget->windowHandle();
     Widget->activateWindow();
+    if (StillQtsFocus && QApplication::activeWindow() != Widget)
+      QApplication::setActiveWindow(Widget);
     if (Screen != nullptr)
       Screen->SetActiveForm(this);
     SyncFromWidget();
@@ -456,11 +542,13 @@ int TCustomForm::ShowModal() {
           Window->setTransientParent(nullptr);
       }
       Form.MFormState.Exclude(fsModal);
+      Form.ApplyWindowFlags();
       if (TCustomForm* Back = Existing(Previous); Back != nullptr && Back->GetVisible())
         Back->Activate();
     }
   } Restore{*this, Disabled, SavedCursor, Previous};
 
+  ApplyWindowFlags();
   if (Widget != nullptr) {
     Widget->setWindowModality(Qt::ApplicationModal);
     if (QWidget* Owner = WidgetOf(Previous); Owner != nullptr) {
@@ -691,6 +779,9 @@ bool TCustomForm::WndProc(QEvent* Event) {
                      : States.testFlag(Qt::WindowMaximized) ? wsMaximized
                                                             : wsNormal;
     }
+    // Back from maximised, the size may be one to correct for the frame.
+    if (!MApplyingBounds)
+      SyncFromWidget();
     return Result;
   }
   default:

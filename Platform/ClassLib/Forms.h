@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ClassLib/Controls.h"
@@ -31,6 +32,7 @@ enum TPosition {
   poOwnerFormCenter,
 };
 
+enum TFormStyle { fsNormal, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStateItem { fsShowing, fsModal };
@@ -88,6 +90,9 @@ public:
   void SetBorderStyle(TFormBorderStyle Value);
   TBorderIcons GetBorderIcons() const { return MBorderIcons; }
   void SetBorderIcons(TBorderIcons Value);
+  // fsStayOnTop keeps the window above the other windows of the desktop.
+  TFormStyle GetFormStyle() const { return MFormStyle; }
+  void SetFormStyle(TFormStyle Value);
   TPosition GetPosition() const { return MPosition; }
   void SetPosition(TPosition Value) { MPosition = Value; }
   TWindowState GetWindowState() const { return MWindowState; }
@@ -161,10 +166,13 @@ private:
   void PlaceOnShow();
   void ApplyWindowFlags();
   void SyncFromWidget();
+  // Whether a size that the window took is one that the form applied.
+  bool IsAppliedClientSize(int Width, int Height) const;
   bool IsSizeable() const;
 
   TFormBorderStyle MBorderStyle = bsSizeable;
   TBorderIcons MBorderIcons = {biSystemMenu, biMinimize, biMaximize};
+  TFormStyle MFormStyle = fsNormal;
   TPosition MPosition = poDesigned;
   TWindowState MWindowState = wsNormal;
   TFormState MFormState;
@@ -180,6 +188,16 @@ private:
   bool MOuterHeightGiven = false;
   int MLastClientWidth = -1;
   int MLastClientHeight = -1;
+  // An outer size that the program gave holds while the window manager adds
+  // its frame, which is known only once the manager has framed the window:
+  // per side, until the window takes a size the form did not apply (the
+  // user's). The client sizes applied for it since.
+  bool MHoldWidth = false;
+  bool MHoldHeight = false;
+  int MHeldWidth = 0;
+  int MHeldHeight = 0;
+  std::vector<std::pair<int, int>> MAppliedClientSizes;
+  std::pair<int, int> MMaximisedClientSize{-1, -1};
   int MModalDisabled = 0;
   TModalResult MModalResult = mrNone;
   TWinControl* MActiveControl = nullptr;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
@@ -122,9 +123,26 @@ void TCanvas::MoveTo(int X, int Y) {
 
 void TCanvas::LineTo(int X, int Y) {
   RequirePainter();
-  PreparePen(*MPainter, MPen);
-  MPainter->drawLine(MPenPos.X, MPenPos.Y, X, Y);
+  const TPoint From = MPenPos;
   MPenPos = {X, Y};
+  const int DX = X - From.X;
+  const int DY = Y - From.Y;
+  if (DX == 0 && DY == 0)
+    return;
+  // The end point is not drawn, so that lines drawn one after another meet
+  // without a pixel drawn twice: the line stops at the pixel before it
+  // along its longer axis.
+  int EndX = X;
+  int EndY = Y;
+  if (std::abs(DX) >= std::abs(DY)) {
+    EndX = X - (DX > 0 ? 1 : -1);
+    EndY = From.Y + static_cast<int>(std::lround(static_cast<double>(EndX - From.X) * DY / DX));
+  } else {
+    EndY = Y - (DY > 0 ? 1 : -1);
+    EndX = From.X + static_cast<int>(std::lround(static_cast<double>(EndY - From.Y) * DX / DY));
+  }
+  PreparePen(*MPainter, MPen);
+  MPainter->drawLine(From.X, From.Y, EndX, EndY);
 }
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {

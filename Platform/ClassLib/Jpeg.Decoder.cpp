@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -50,7 +51,10 @@ extern "C" void ProgressMonitor(j_common_ptr Info) {
 
 // 0 when decoded, 1 on a libjpeg error or a refused size; Errors->Message
 // tells why.
-int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink, TErrorManager* Errors) {
+// Inks holds a row of CMYK pictures; it lives outside, as a libjpeg error
+// leaves this function by a long jump, past any destructor.
+int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink, TErrorManager* Errors,
+               std::vector<unsigned char>& Inks) {
   jpeg_decompress_struct Info;
   TProgress Progress;
   std::memset(&Info, 0, sizeof Info);
@@ -78,9 +82,14 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink, T
     return 1;
   }
   Progress.Pixels = Width * Height;
-  Info.out_color_space = JCS_RGB;
+  // libjpeg turns CMYK (and YCCK) into nothing but CMYK: the colours are
+  // made here. Adobe's files store the inks inverted (0 is full ink).
+  const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
+  const bool Inverted = Info.saw_Adobe_marker != 0;
+  Info.out_color_space = Cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&Info);
-  if (Info.output_components != 3 || Info.output_width != Width || Info.output_height != Height) {
+  if (Info.output_components != (Cmyk ? 4 : 3) || Info.output_width != Width ||
+      Info.output_height != Height) {
     std::snprintf(Errors->Message, sizeof Errors->Message, "Unsupported JPEG colour layout");
     jpeg_destroy_decompress(&Info);
     return 1;
@@ -90,10 +99,24 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink, T
     jpeg_destroy_decompress(&Info);
     return 1;
   }
+  if (Cmyk)
+    Inks.resize(static_cast<std::size_t>(Width) * 4);
   while (Info.output_scanline < Info.output_height) {
-    JSAMPROW Row = Sink.Row(static_cast<int>(Info.output_scanline));
+    unsigned char* Target = Sink.Row(static_cast<int>(Info.output_scanline));
+    JSAMPROW Row = Cmyk ? Inks.data() : Target;
     if (jpeg_read_scanlines(&Info, &Row, 1) != 1)
       break;
+    if (Cmyk)
+      for (std::size_t X = 0; X < Width; ++X) {
+        const unsigned char* Ink = Inks.data() + X * 4;
+        // What is left of white under each ink and the black.
+        const auto Light = [Inverted](unsigned char Value) {
+          return static_cast<unsigned>(Inverted ? Value : 255 - Value);
+        };
+        const unsigned Black = Light(Ink[3]);
+        for (std::size_t C = 0; C < 3; ++C)
+          Target[X * 3 + C] = static_cast<unsigned char>((Light(Ink[C]) * Black + 127) / 255);
+      }
   }
   // The rest of the file (a cut-off end) is not read; the picture is whole.
   jpeg_abort_decompress(&Info);
@@ -110,8 +133,9 @@ std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink) {
     return "The data is too large";
   TErrorManager Errors;
   std::memset(&Errors, 0, sizeof Errors);
+  std::vector<unsigned char> Inks;
   if (DecodeInto(static_cast<const unsigned char*>(Data), static_cast<unsigned long>(Size), Sink,
-                 &Errors) != 0)
+                 &Errors, Inks) != 0)
     return Errors.Message[0] != '\0' ? std::string(Errors.Message) : std::string("JPEG error");
   return std::string();
 }

@@ -6,10 +6,14 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/ImgList.h"
@@ -354,6 +358,7 @@ TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), MBar(new QMenuBar) {
 }
 
 TMainMenu::~TMainMenu() {
+  LeaveBar();
   delete MBar;
 }
 
@@ -369,43 +374,183 @@ void TMainMenu::ItemsChanged() {
     MBar->addAction(GetItems()->GetItem(I)->MQtAction);
 }
 
-bool TMainMenu::OpenAccelerator(WORD Key) {
-  if (MBar == nullptr || !MBar->isVisible())
-    return false;
+namespace {
+
+bool CanOpen(const TMenuItem* Item) {
+  return Item->GetVisible() && Item->GetEnabled();
+}
+
+bool MarksLetter(const std::string& Caption, char Letter) {
+  for (std::size_t C = 0; C + 1 < Caption.size(); ++C) {
+    if (Caption[C] != '&')
+      continue;
+    if (Caption[C + 1] == '&') {
+      ++C;
+      continue;
+    }
+    return std::toupper(static_cast<unsigned char>(Caption[C + 1])) == Letter;
+  }
+  return false;
+}
+
+} // namespace
+
+// While the bar is selected (F10) every key of the form's window comes here
+// first, as the menu loop takes them: nothing reaches the focused control,
+// which keeps its focus. A click anywhere, or the window losing the
+// activation, ends the selection.
+class TMainMenu::TBarKeys : public QObject {
+public:
+  explicit TBarKeys(TMainMenu* Menu) : MMenu(Menu) {}
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    auto* Widget = qobject_cast<QWidget*>(Watched);
+    QWidget* Window = MMenu->MBar->window();
+    const bool Ours = Widget != nullptr && Widget->window() == Window;
+    switch (Event->type()) {
+    case QEvent::ShortcutOverride:
+      if (!Ours)
+        return false;
+      Event->accept();
+      return true;
+    case QEvent::KeyPress:
+      if (!Ours)
+        return false;
+      MMenu->BarKey(static_cast<QKeyEvent*>(Event));
+      return true;
+    case QEvent::KeyRelease:
+      return Ours;
+    case QEvent::MouseButtonPress:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+      if (Widget == Window || (Event->type() == QEvent::MouseButtonPress && Widget != nullptr))
+        MMenu->LeaveBar();
+      return false;
+    default:
+      return false;
+    }
+  }
+
+private:
+  TMainMenu* MMenu;
+};
+
+TMenuItem* TMainMenu::FindAccelerator(WORD Key) const {
   const char Letter = static_cast<char>(std::toupper(static_cast<unsigned char>(Key)));
   for (int I = 0; I < GetItems()->GetCount(); ++I) {
     TMenuItem* Item = GetItems()->GetItem(I);
-    if (!Item->GetVisible() || !Item->GetEnabled())
-      continue;
-    const std::string& Caption = Item->GetCaption();
-    for (std::size_t C = 0; C + 1 < Caption.size(); ++C) {
-      if (Caption[C] != '&')
-        continue;
-      if (Caption[C + 1] == '&') {
-        ++C;
-        continue;
+    if (CanOpen(Item) && MarksLetter(Item->GetCaption(), Letter))
+      return Item;
+  }
+  return nullptr;
+}
+
+bool TMainMenu::OpenAccelerator(WORD Key) {
+  if (MBar == nullptr || !MBar->isVisible())
+    return false;
+  TMenuItem* Item = FindAccelerator(Key);
+  if (Item == nullptr)
+    return false;
+  OpenItem(Item);
+  return true;
+}
+
+void TMainMenu::OpenItem(TMenuItem* Item) {
+  LeaveBar();
+  MBar->setActiveAction(Item->MQtAction);
+  // Opened by keys, the menu shows its first item that runs highlighted, so
+  // Enter runs it at once.
+  if (QMenu* Menu = Item->MSubMenu; Menu != nullptr && Menu->isVisible()) {
+    for (TMenuItem* Sub : Item->MItems)
+      if (!Sub->IsLine() && CanOpen(Sub)) {
+        Menu->setActiveAction(Sub->MQtAction);
+        break;
       }
-      if (std::toupper(static_cast<unsigned char>(Caption[C + 1])) == Letter) {
-        MBar->setActiveAction(Item->MQtAction);
-        return true;
+  }
+}
+
+bool TMainMenu::SelectBar() {
+  if (MBar == nullptr || !MBar->isVisible())
+    return false;
+  for (int I = 0; I < GetItems()->GetCount(); ++I) {
+    TMenuItem* Item = GetItems()->GetItem(I);
+    if (CanOpen(Item)) {
+      if (MBarKeys == nullptr) {
+        MBarKeys = std::make_unique<TBarKeys>(this);
+        QCoreApplication::instance()->installEventFilter(MBarKeys.get());
       }
-      break;
+      HighlightTitle(Item);
+      return true;
     }
   }
   return false;
 }
 
-bool TMainMenu::OpenFirst() {
-  if (MBar == nullptr || !MBar->isVisible())
-    return false;
-  for (int I = 0; I < GetItems()->GetCount(); ++I) {
-    TMenuItem* Item = GetItems()->GetItem(I);
-    if (Item->GetVisible() && Item->GetEnabled()) {
-      MBar->setActiveAction(Item->MQtAction);
-      return true;
-    }
+bool TMainMenu::IsBarSelected() const {
+  return MBarKeys != nullptr;
+}
+
+void TMainMenu::HighlightTitle(TMenuItem* Item) {
+  // Qt highlights a title without opening it only for the pointer over it.
+  MSelectedTitle = Item;
+  const QPoint Centre = MBar->actionGeometry(Item->MQtAction).center();
+  QMouseEvent Move(QEvent::MouseMove, QPointF(Centre), QPointF(MBar->mapToGlobal(Centre)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(MBar, &Move);
+}
+
+void TMainMenu::LeaveBar() {
+  if (MBarKeys == nullptr)
+    return;
+  QCoreApplication::instance()->removeEventFilter(MBarKeys.get());
+  MBarKeys.reset();
+  MSelectedTitle = nullptr;
+  QEvent Leave(QEvent::Leave);
+  QCoreApplication::sendEvent(MBar, &Leave);
+}
+
+void TMainMenu::BarKey(QKeyEvent* Event) {
+  std::vector<TMenuItem*> Titles;
+  for (int I = 0; I < GetItems()->GetCount(); ++I)
+    if (CanOpen(GetItems()->GetItem(I)))
+      Titles.push_back(GetItems()->GetItem(I));
+  const auto At = std::find(Titles.begin(), Titles.end(), MSelectedTitle);
+  if (Titles.empty() || At == Titles.end()) {
+    LeaveBar();
+    return;
   }
-  return false;
+  const int Index = static_cast<int>(At - Titles.begin());
+  const int Count = static_cast<int>(Titles.size());
+  switch (Event->key()) {
+  case Qt::Key_Left:
+  case Qt::Key_Right: {
+    const int Step = (Event->key() == Qt::Key_Right) != MBar->isRightToLeft() ? 1 : Count - 1;
+    HighlightTitle(Titles[static_cast<std::size_t>((Index + Step) % Count)]);
+    return;
+  }
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Down:
+  case Qt::Key_Up:
+  case Qt::Key_Space:
+    OpenItem(MSelectedTitle);
+    return;
+  case Qt::Key_Escape:
+  case Qt::Key_F10:
+  case Qt::Key_Alt:
+    LeaveBar();
+    return;
+  default:
+    break;
+  }
+  const QString Text = Event->text();
+  if (Text.size() == 1 && Text[0].unicode() < 0x80 && Text[0].isPrint()) {
+    // A letter opens the title that it marks; one that marks none beeps on
+    // Windows and leaves the bar selected.
+    if (TMenuItem* Item = FindAccelerator(static_cast<WORD>(Text[0].unicode())))
+      OpenItem(Item);
+  }
 }
 
 QMenuBar* MenuBarOf(const TMainMenu* Menu) {

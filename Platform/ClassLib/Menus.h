@@ -13,6 +13,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QKeyEvent;
 
 namespace ClassLib {
 
@@ -145,9 +146,12 @@ public:
   TCustomForm* GetForm() const { return MForm; }
   // Opens the top-level item whose accelerator is Key; true when one was.
   bool OpenAccelerator(WORD Key);
-  // Opens the first top-level item that can be opened, as F10 does; true
-  // when one was.
-  bool OpenFirst();
+  // Selects the bar, as F10 does: its first top-level item that can be
+  // opened is highlighted, not opened; the keys then go to the bar (Left and
+  // Right move, Enter, Up or Down open, a letter opens its item, Esc or F10
+  // leave). True when an item could be highlighted.
+  bool SelectBar();
+  bool IsBarSelected() const;
 
 protected:
   ~TMainMenu() override;
@@ -157,8 +161,17 @@ protected:
 private:
   friend class TCustomForm;
   friend QMenuBar* MenuBarOf(const TMainMenu* Menu);
+  class TBarKeys;
+  TMenuItem* FindAccelerator(WORD Key) const;
+  // Opens Item's menu with its first item that can run highlighted.
+  void OpenItem(TMenuItem* Item);
+  void HighlightTitle(TMenuItem* Item);
+  void LeaveBar();
+  void BarKey(QKeyEvent* Event);
   QMenuBar* MBar = nullptr;
   TCustomForm* MForm = nullptr;
+  std::unique_ptr<TBarKeys> MBarKeys;
+  TMenuItem* MSelectedTitle = nullptr;
 };
 
 // A menu that pops up at a point, or over a control that names it.

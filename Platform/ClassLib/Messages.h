@@ -18,6 +18,8 @@ struct TMessage {
 
 constexpr unsigned WM_SIZE = 0x0005;
 constexpr unsigned WM_PAINT = 0x000F;
+// WParam: the drop (HDROP), read with DragQueryFile (ShellAPI.h).
+constexpr unsigned WM_DROPFILES = 0x0233;
 // WParam: the character's code.
 constexpr unsigned WM_CHAR = 0x0102;
 // LParam: the position in client coordinates (MakeLParam); WParam: the
@@ -61,5 +63,21 @@ constexpr int LParamY(std::intptr_t LParam) {
 // (letter case ignored) gives the same number for the life of the process,
 // from 0xC000 on. An empty name gives 0.
 unsigned RegisterWindowMessage(const std::string& Name);
+// The name a registered message was registered under; empty for any other.
+std::string GetRegisteredMessageName(unsigned Msg);
+
+// Sends a message to every form of every running instance without waiting
+// for the other instances: this process's forms handle it before the call
+// returns, every other instance's when its message loop next runs. Only a
+// registered message reaches other instances (by its name, over the instance
+// channel of the runtime folder); another one stays in this process.
+void BroadcastMessage(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam);
+
+// The application listens for the broadcasts of other instances while it
+// lives (Forms.Application.cpp). Test hook: handles the broadcasts that have
+// arrived, then returns.
+void StartMessageChannel();
+void StopMessageChannel();
+void ReceiveBroadcasts();
 
 } // namespace ClassLib

@@ -186,12 +186,10 @@ void TCustomComboBox::SetText(const std::string& Value) {
   const QString Text = ToQString(Value);
   if (Text == Widget->currentText())
     return;
-  {
-    TWidgetChange Guard(this);
-    Widget->setEditText(Text);
-    Remember();
-  }
-  Change();
+  // Text set in code raises no change event: only the user's changes do.
+  TWidgetChange Guard(this);
+  Widget->setEditText(Text);
+  Remember();
 }
 
 void TCustomComboBox::ColorChanged() {

@@ -22,14 +22,27 @@ struct TInjection {
   int Skip = 0;
 };
 
-constexpr int SERVICE_COUNT = 6;
+constexpr int SERVICE_COUNT = 8;
 TInjection Injections[SERVICE_COUNT];
+// The failure of one numbered call of any service (tests only).
+long CallCount = 0;
+long FailingCall = -1;
+int FailingCallError = 0;
+bool FailingCallOnce = true;
 bool ReservationUnsupported = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
 
 // True when the call of Service is to fail; errno is then set.
 bool Injected(Testing::TFileService Service) {
+  const long Call = CallCount++;
+  // A full disk fails what needs room, never a read or a cut.
+  const bool Spaceless = Service == Testing::TFileService::Read || Service == Testing::TFileService::Cut;
+  if (FailingCall >= 0 && (Call == FailingCall || (!FailingCallOnce && Call > FailingCall)) &&
+      !(FailingCallError == ENOSPC && Spaceless)) {
+    errno = FailingCallError;
+    return true;
+  }
   TInjection& Injection = Injections[static_cast<int>(Service)];
   if (!Injection.Active)
     return false;
@@ -426,6 +439,8 @@ bool SetFileEnd(int Fd, std::int64_t Size) {
   if (Size > Current)
     return Grow(Fd, Current, Size);
   if (Size < Current) {
+    if (Injected(Testing::TFileService::Cut))
+      return false;
     int Result;
     do {
       Result = ftruncate(Fd, Size);
@@ -546,6 +561,8 @@ bool CreateFolder(const std::string& Path, bool Private) {
 }
 
 bool CreateNewFile(const std::string& Path, bool Private) {
+  if (Injected(Testing::TFileService::Create))
+    return false;
   const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | (Private ? O_NOFOLLOW : 0);
   int Fd;
   do {
@@ -555,6 +572,12 @@ bool CreateNewFile(const std::string& Path, bool Private) {
     return false;
   close(Fd);
   return true;
+}
+
+bool RenameFile(const std::string& From, const std::string& To) {
+  if (Injected(Testing::TFileService::Rename))
+    return false;
+  return rename(From.c_str(), To.c_str()) == 0;
 }
 
 unsigned UsualFileMode() {
@@ -608,6 +631,16 @@ void InjectFileFailure(TFileService Service, int Error, int Skip) {
   Injection.Skip = Skip;
 }
 
+void InjectFailureAtCall(long Index, int Error, bool Once) {
+  FailingCall = Index;
+  FailingCallError = Error;
+  FailingCallOnce = Once;
+}
+
+long FileCallCount() {
+  return CallCount;
+}
+
 void SetReservationUnsupported(bool Unsupported) {
   ReservationUnsupported = Unsupported;
 }
@@ -624,6 +657,7 @@ void ClearFileFailures() {
   for (TInjection& Injection : Injections)
     Injection = TInjection();
   ReservationUnsupported = false;
+  FailingCall = -1;
   BeforeSharingCheck = nullptr;
   BeforeUnlink = nullptr;
 }

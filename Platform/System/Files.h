@@ -108,6 +108,9 @@ unsigned UsualFileMode();
 // link; any other with 0666 less the umask.
 bool CreateNewFile(const std::string& Path, bool Private);
 
+// Renames From to To, replacing a file at To at once.
+bool RenameFile(const std::string& From, const std::string& To);
+
 // Replaces the file's contents as a whole: the data is written to a new file
 // beside it, synced and renamed into place, so a reader sees the old contents
 // or the new ones, never a part. An existing file's permissions are kept.
@@ -119,11 +122,19 @@ namespace Testing {
 // Grow fails before anything is reserved; Reserve fails after the
 // reservation has taken half of the space, as a file system that runs out of
 // space part way does.
-enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve };
+// Cut is a file made shorter, Create the exclusive creation of a file.
+enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve, Cut, Create };
 // The call after Skip successful calls of Service fails with Error, and so
 // does every later one until ClearFileFailures, which also restores the
 // settings below.
 void InjectFileFailure(TFileService Service, int Error, int Skip = 0);
+// Every call of a service above counts, from 0: the call numbered Index
+// fails with Error; with Once only that call, else every later one too, as a
+// disk that fills up and stays full (ENOSPC spares reads and cuts, as a full
+// disk does). ClearFileFailures ends it.
+void InjectFailureAtCall(long Index, int Error, bool Once);
+// The number of service calls counted so far.
+long FileCallCount();
 // Growth takes the fallback path, as on a file system without fallocate.
 void SetReservationUnsupported(bool Unsupported);
 // Called by every open between opening the file and checking the sharing

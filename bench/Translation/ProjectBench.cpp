@@ -1,9 +1,14 @@
 // A large project: 200 forms of 50 components, 20,000 texts and 2,000
 // messages, each value in 6 languages. Saving after one changed text
 // rewrites only what changed; a full save and an open are bounded; the copy
-// to the user's file runs at disk speed.
+// to the user's file runs at disk speed. Each row of the comparison with the
+// peer tools (scripts/bench-peers.sh) has its benchmark here.
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <memory>
@@ -18,17 +23,15 @@
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/LanguageDBExport.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/SampleProject.h"
+
+extern char** environ;
 
 using Translation::TTranslationProject;
 
 namespace {
-
-const char* const LANGUAGES[] = {"", "de", "fr", "it", "es", "nl"};
-
-std::string Value(const char* Lang, int Number) {
-  return std::string(Lang) + " value " + std::to_string(Number) + " of the sample project";
-}
 
 // Made once per run in the temporary folder, closed.
 const std::string& ProjectFile() {
@@ -38,37 +41,7 @@ const std::string& ProjectFile() {
     std::filesystem::create_directories(Folder);
     const std::string File = (Folder / "large.ctrprj").string();
     TTranslationProject Project(File, "en");
-    for (int Index = 1; Index < 6; ++Index)
-      Project.AddLanguage(LANGUAGES[Index]);
-    int Number = 0;
-    for (int Form = 0; Form < 200; ++Form) {
-      Project.AddForm("Form" + std::to_string(Form));
-      Translation::TFormPointer Pointer = Project.GetForm(Form);
-      for (int Index = 0; Index < 50; ++Index) {
-        Translation::TComponent Component("Component" + std::to_string(Index), "TLabel");
-        for (const char* Lang : LANGUAGES)
-          Component.SetCaption(Lang, Value(Lang, ++Number));
-        Pointer->AddComponent(Component);
-      }
-    }
-    for (int List = 0; List < 20; ++List) {
-      Translation::TTextListPointer TextList = Project.AddTextList();
-      for (int Index = 0; Index < 1000; ++Index) {
-        TextList->Add();
-        for (const char* Lang : LANGUAGES)
-          TextList->Get(Index)->SetText(Lang, Value(Lang, ++Number));
-      }
-    }
-    for (int List = 0; List < 10; ++List) {
-      Translation::TMessageListPointer MessageList = Project.AddMessageList();
-      for (int Index = 0; Index < 200; ++Index) {
-        MessageList->Add();
-        for (const char* Lang : LANGUAGES) {
-          MessageList->Get(Index)->SetTitle(Lang, Value(Lang, ++Number));
-          MessageList->Get(Index)->SetMessage(Lang, Value(Lang, ++Number));
-        }
-      }
-    }
+    TestSupport::SampleProject::Fill(Project);
     Project.Close();
     Project.ClearModified();
     std::atexit([] { std::filesystem::remove_all(std::filesystem::path(ProjectFile()).parent_path()); });
@@ -114,6 +87,83 @@ void BM_Open(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+// Open, save in full and Save As to a new name, as a user who saves a
+// project under another name after every item changed.
+void BM_OpenFullSaveSaveAs(benchmark::State& State) {
+  const std::string Path = WorkCopy("saveas.ctrprj");
+  const std::string Target = std::filesystem::path(Path).parent_path() / "saved-as.ctrprj";
+  for (auto _ : State) {
+    TTranslationProject Project(Path);
+    Project.GetImpl()->MarkAllChanged();
+    benchmark::DoNotOptimize(Project.Copy(Target));
+  }
+}
+BENCHMARK(BM_OpenFullSaveSaveAs)->Unit(benchmark::kMillisecond);
+
+void BM_OpenExportLanguageDB(benchmark::State& State) {
+  const std::string Path = WorkCopy("export.ctrprj");
+  const std::string Target = std::filesystem::path(Path).parent_path() / "large.cldb";
+  for (auto _ : State) {
+    TTranslationProject Project(Path);
+    benchmark::DoNotOptimize(Translation::LanguageDBExport::ExportLanguageDB(Project, Target));
+  }
+}
+BENCHMARK(BM_OpenExportLanguageDB)->Unit(benchmark::kMillisecond);
+
+// The peak memory of an open (0) and of an open and a full save (1), each in
+// a process of its own (the PeerWork program beside this one), against the
+// size of the file.
+void BM_PeakMemory(benchmark::State& State) {
+  const std::string Path = WorkCopy("peak.ctrprj");
+  char Self[4096];
+  const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
+  if (Length <= 0) {
+    State.SkipWithError("no path of the program");
+    return;
+  }
+  const std::string Program =
+      (std::filesystem::path(std::string(Self, static_cast<std::size_t>(Length))).parent_path() / "PeerWork").string();
+  std::string Command = State.range(0) == 0 ? "open" : "fullsave";
+  double PeakMiB = 0;
+  for (auto _ : State) {
+    char* Argv[] = {const_cast<char*>(Program.c_str()), Command.data(), const_cast<char*>(Path.c_str()), nullptr};
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t Child = 0;
+    if (posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv, environ) != 0) {
+      posix_spawn_file_actions_destroy(&Actions);
+      State.SkipWithError("PeerWork cannot be run");
+      return;
+    }
+    posix_spawn_file_actions_destroy(&Actions);
+    int Status = 0;
+    rusage Usage{};
+    wait4(Child, &Status, 0, &Usage);
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+      State.SkipWithError("PeerWork failed");
+      return;
+    }
+    PeakMiB = static_cast<double>(Usage.ru_maxrss) / 1024.0;
+  }
+  const double FileMiB = static_cast<double>(std::filesystem::file_size(Path)) / 1048576.0;
+  State.counters["peak_MiB"] = PeakMiB;
+  State.counters["x_file"] = PeakMiB / FileMiB;
+}
+BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A yardstick: the file read whole.
+void BM_PlainRead(benchmark::State& State) {
+  const std::string Source = ProjectFile();
+  for (auto _ : State) {
+    std::FILE* File = std::fopen(Source.c_str(), "rb");
+    std::string Bytes(static_cast<std::size_t>(std::filesystem::file_size(Source)), '\0');
+    benchmark::DoNotOptimize(std::fread(Bytes.data(), 1, Bytes.size(), File));
+    std::fclose(File);
+  }
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 void BM_Copy(benchmark::State& State) {
   const std::string Path = WorkCopy("copy.ctrprj");

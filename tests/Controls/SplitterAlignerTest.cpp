@@ -93,3 +93,14 @@ TEST_F(SplitterAligner, OnResizeComesAfterTheSplittersAndNestedSplittersAreWalke
   EXPECT_EQ(Below->GetBoundsRect(), Bounds(0, 250, 250, 100));
   EXPECT_EQ(Seen, (std::vector<std::string>{"280 246", "195 246"}));
 }
+
+// A stored tree width wider than the window (a damaged or hand-edited value)
+// comes within the splitter's limits as soon as the form shows, though the
+// window's size never changes.
+TEST_F(SplitterAligner, AWidthBeyondTheFormIsLimitedWhenTheFormIsFirstShown) {
+  Tree->SetWidth(2000);
+  Form->Show();
+  EXPECT_EQ(Tree->GetBoundsRect(), Bounds(0, 0, 545, 500));
+  EXPECT_EQ(Split->GetBoundsRect(), Bounds(545, 0, 5, 500));
+  EXPECT_EQ(Edit->GetBoundsRect(), Bounds(550, 0, 250, 500));
+}

@@ -320,6 +320,32 @@ TEST_F(MainWindow, EveryStringHasItsLineBreaksAndTheInfoTextItsPlaceholders) {
   }
 }
 
+// A language-text file is outside input too: an unbroken word of a
+// megabyte in its strings is cut as the shown values are, the info text as
+// the message and the others as names, before the names are filled in.
+TEST_F(MainWindow, LongLanguageStringsAreShownCut) {
+  WriteReport(Report());
+  App->CreateForm(MForm);
+  Faultpost::TMainForm& Form = *MForm;
+  TScratchFolder Languages;
+  const std::string Word(std::size_t(1) << 20, 'w');
+  WriteLanguageFile(Languages / "Faultposteng.btx",
+                    MakeTexts({{"%s " + Word, Word, "&Close", "%s by %s: " + Word, Word}}));
+  Faultpost::LoadLanguageFile("eng", FileUtils::TFileName(Languages.FolderName()));
+  Form.Show();
+  const auto Cut = [&](const std::string& Start, std::size_t Length) {
+    return Start + Word.substr(0, Length - Start.size()) + "...";
+  };
+  EXPECT_EQ(Form.GetCaption(),
+            Faultpost::FillPlaceholders(Cut("%s ", Faultpost::MaxShownNameLength), {"Glossdesk v1.04"}));
+  EXPECT_EQ(Form.ReportButton->GetCaption(), Cut("", Faultpost::MaxShownNameLength));
+  EXPECT_EQ(Form.CloseButton->GetCaption(), "&Close");
+  EXPECT_EQ(Form.ErrorMessageLabel->GetCaption(), Cut("", Faultpost::MaxShownNameLength));
+  EXPECT_EQ(Form.InfoEdit->GetText(),
+            Faultpost::FillPlaceholders(Cut("%s by %s: ", Faultpost::MaxShownMessageLength),
+                                        {"Glossdesk v1.04", "Calmora"}));
+}
+
 TEST_F(MainWindow, TheErrorMessageKeepsItsLinesUnwrappedWithAVerticalScrollBarOnly) {
   Faultpost::TParams Params = Report();
   const std::string Long(2000, 'x');

@@ -320,6 +320,29 @@ TEST_F(FileUtilsTest, CopyFileRefusesBeforeItWritesAnything) {
   EXPECT_FALSE(Progress->InProgress());
 }
 
+// The work copy of a user's project is private whatever the umask, is made
+// exclusively and never through a link planted under its name.
+TEST_F(FileUtilsTest, WorkCopiesArePrivateAndExclusive) {
+  const std::string Source = MFolder / "user.ctrprj";
+  const std::string Work = MFolder / "Temp#1.~TRPRJ";
+  WriteWholeFile(Source, "project");
+  Memory::TShared<Progress::TProgress> Progress;
+  const mode_t Old = umask(022);
+  const bool Copied = CopyToWorkFile(Source, Work, Progress);
+  umask(Old);
+  ASSERT_TRUE(Copied);
+  EXPECT_EQ(ReadWholeFile(Work), "project");
+  struct stat Status {};
+  ASSERT_EQ(lstat(Work.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  ExpectUtilsError([&] { CopyToWorkFile(Source, Work, Progress); },
+                   "The file \"" + Work + "\" already exists.");
+  const std::string Planted = MFolder / "Temp#2.~TRPRJ";
+  ASSERT_EQ(symlink((MFolder / "elsewhere").c_str(), Planted.c_str()), 0);
+  EXPECT_THROW(CopyToWorkFile(Source, Planted, Progress), Exceptions::EException);
+  EXPECT_FALSE(Platform::Exists(MFolder / "elsewhere"));
+}
+
 TEST_F(FileUtilsTest, AFailedCopyLeavesNoDestinationAndNoOpenLevel) {
   const std::string Source = MFolder / "source.bin";
   const std::string Destination = MFolder / "copy.bin";

@@ -247,6 +247,27 @@ TEST(AnsiToUTF8, CleansAControlTextForTheModel) {
   EXPECT_EQ(AnsiToUTF8(""), "");
 }
 
+TEST(ReplaceMalformedUTF8, ReplacesOnlyTheBytesThatStartNoCharacter) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    std::string Text;
+    std::string Result;
+  } Cases[] = {
+      {"", ""},
+      {"Men\xC3\xBC \xF0\x9F\x98\x80", "Men\xC3\xBC \xF0\x9F\x98\x80"},
+      {"Men\xFC Texte", "Men" + R + " Texte"},
+      {"\xC0\xAF", R + R},                 // overlong
+      {"\xED\xA0\x80", R + R + R},         // a surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R}, // above U+10FFFF
+      {"a\xE2\x82", "a" + R + R},           // cut off at the end
+      {"\xE2\x82z\xE2\x82\xAC", R + R + "z\xE2\x82\xAC"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Unicode::ReplaceMalformedUTF8(Case.Text), Case.Result) << Case.Text;
+    EXPECT_EQ(Unicode::IsWellFormedUTF8(Case.Text), Case.Text == Case.Result) << Case.Text;
+  }
+}
+
 TEST(IsXMLChar, AcceptsTheXmlCharacterRangesOfOneUnit) {
   const struct {
     char16_t Unit;

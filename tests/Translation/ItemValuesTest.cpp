@@ -72,10 +72,16 @@ TEST(ItemValuesTest, TextsEnterWithCRLFAndOnlyXMLCharacters) {
       {"\xEF\xBF\xBE", ""},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {std::string("a\0b", 3), "ab"},
+      {"\r\x01\n", "\r\n"},
+      {"plain text", "plain text"},
+      {"", ""},
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(ModelText(Case.Given), Case.Held) << Case.Given;
     EXPECT_EQ(ModelText(ModelText(Case.Given)), Case.Held) << "twice: " << Case.Given;
+    // The check that spares the copy agrees with the conversion.
+    EXPECT_EQ(IsModelText(Case.Given), Case.Given == Case.Held) << Case.Given;
+    EXPECT_TRUE(IsModelText(Case.Held)) << Case.Held;
   }
   // Names keep their line ends exactly and lose what XML forbids.
   EXPECT_EQ(ModelName("A\nB\x02"), "A\nB");

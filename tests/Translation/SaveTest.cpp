@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
@@ -167,6 +170,61 @@ TEST_F(SaveTest, CopyWritesAVerifiableFileAndReplacesTheTarget) {
   EXPECT_EQ(Files, 3);
 }
 
+// Saved under a new name right after opening, the copy carries the state of
+// the project (nothing changed: SAVED), not the one of the file it was
+// opened from, which other readers would refuse with a checksum.
+TEST_F(SaveTest, SaveAsRightAfterOpenWritesSaved) {
+  Project.reset();
+  for (const int Opened : {Translation::MODIFIED, Translation::UNSAVED}) {
+    SCOPED_TRACE(Opened);
+    std::string File = TestSupport::ReadWholeFile(Path);
+    File[102] = static_cast<char>(Opened);
+    const std::string Work = Folder / "opened.ctrprj";
+    TestSupport::WriteWholeFile(Work, File);
+    {
+      TTranslationProject Opening(Work);
+      ASSERT_TRUE(Opening.Copy(Folder / "saved-as.ctrprj"));
+    }
+    EXPECT_EQ(State(Folder / "saved-as.ctrprj"), Translation::SAVED);
+    EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Folder / "saved-as.ctrprj"));
+    std::filesystem::remove(Work);
+  }
+}
+
+// A project shared through its group stays so after a member saves it.
+TEST_F(SaveTest, TheReplacedFileKeepsItsGroup) {
+  const std::string Target = Folder / "shared.ctrprj";
+  TestSupport::WriteWholeFile(Target, "the group's file");
+  const gid_t Group = getegid() == 4242 ? 4243 : 4242;
+  if (chown(Target.c_str(), static_cast<uid_t>(-1), Group) != 0)
+    GTEST_SKIP() << "the test may not give a file another group: " << std::strerror(errno);
+  ASSERT_EQ(chmod(Target.c_str(), 0660), 0);
+  ASSERT_TRUE(Project->Copy(Target));
+  struct stat Status {};
+  ASSERT_EQ(stat(Target.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_gid, Group);
+  EXPECT_EQ(Status.st_mode & 07777, 0660u);
+}
+
+// A kill during a copy leaves its file beside the target: the next copy
+// there removes such leftovers that no process holds, and nothing else.
+TEST_F(SaveTest, LeftoversOfKilledCopiesAreRemoved) {
+  const std::string Target = Folder / "user.ctrprj";
+  const std::string Stale = Folder / ".user.ctrprj.123456~";
+  const std::string Held = Folder / ".user.ctrprj.777~";
+  const std::string Empty = Folder / ".user.ctrprj.888~";
+  const std::string Other = Folder / ".user.ctrprj.12ab~";
+  const std::string OtherFile = Folder / ".other.ctrprj.123~";
+  for (const std::string& Name : {Stale, Held, Other, OtherFile})
+    TestSupport::WriteWholeFile(Name, std::string(5000, 'x'));
+  TestSupport::WriteWholeFile(Empty, "");
+  FileUtils::TFile Holder(Held, 2, 0);
+  ASSERT_TRUE(Project->Copy(Target));
+  EXPECT_FALSE(std::filesystem::exists(Stale));
+  for (const std::string& Name : {Held, Empty, Other, OtherFile})
+    EXPECT_TRUE(std::filesystem::exists(Name)) << Name;
+}
+
 TEST_F(SaveTest, FailedWritesAreReportedAndLeaveNoCopy) {
   const std::string Target = Folder / "user.ctrprj";
   TestSupport::WriteWholeFile(Target, "old");
@@ -197,17 +255,38 @@ TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
   EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), std::string(100000, 'x') + "unique");
 }
 
-TEST_F(SaveTest, ACommitThatFailsLeavesTheFileMarkedInvalid) {
+// A commit that fails leaves the work file marked INVALID for good; the next
+// save writes a fresh work file from memory under the same name, goes on
+// there and removes the damaged one.
+TEST_F(SaveTest, ACommitThatFailsIsFollowedByAFreshWorkFile) {
   Project->GetTextList(0)->Get(0)->SetText("", std::string(5000, 'y'));
   Project->GetForm(0)->GetComponent(0)->SetCaption("", "moved");
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, 1);
   EXPECT_FALSE(Impl().Save());
+  EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::FILE_ERROR);
+  EXPECT_NE(Project->GetSaveFailure().Reason.find("Input/output error"), std::string::npos)
+      << Project->GetSaveFailure().Reason;
   Platform::Testing::ClearFileFailures();
-  EXPECT_FALSE(Impl().Save());
-  EXPECT_THROW(Project->Close(), Translation::EOutOfDiskSpace);
+  EXPECT_EQ(State(Path), Translation::INVALID);
+  EXPECT_TRUE(Impl().Save());
+  EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::NONE);
+  const std::string Fresh = Project->GetWorkingFileName().GetFileName();
+  EXPECT_EQ(Fresh, Path);
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+    (void)Entry, ++Files;
+  EXPECT_EQ(Files, 1);
+  struct stat Status {};
+  ASSERT_EQ(stat(Fresh.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  Project->GetTextList(0)->Get(0)->SetText("", "after");
+  Project->Close();
+  Project->ClearModified();
   Project.reset();
-  EXPECT_EQ(TTranslationProject::GetFileState(Path), Translation::INVALID);
-  EXPECT_THROW(TTranslationProject Reopened(Path), Translation::EInvalidFile);
+  EXPECT_EQ(TTranslationProject::GetFileState(Fresh), Translation::SAVED);
+  TTranslationProject Reopened(Fresh);
+  EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), "after");
+  EXPECT_EQ(Reopened.GetForm(0)->GetComponent(0)->GetCaption("").Get(), "moved");
 }
 
 TEST_F(SaveTest, DestroyingWritesNothing) {

@@ -5,6 +5,7 @@
 // not touched by the work.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,29 +138,47 @@ TEST(TwoEditorsTest, AUsersFileReplacedDuringTheWorkIsLeftAlone) {
   EXPECT_EQ(Who(User), "edited");
 }
 
-// A work file replaced under the editor (by a cleaner of temporary files,
-// say) takes no more writes: each is reported, none goes to the new file,
-// and the user's file stays as it was.
-TEST(TwoEditorsTest, AWorkFileReplacedUnderTheEditorIsReportedNotWritten) {
-  TestSupport::TScratchFolder Folder;
-  const std::string User = Folder / "user.ctrprj";
-  const std::string Work = Folder / "work.ctrprj";
-  MakeProject(User, "user");
-  std::filesystem::copy_file(User, Work);
-  TTranslationProject Project(Work);
-  MakeProject(Folder / "other.ctrprj", "other");
-  std::filesystem::rename(Folder / "other.ctrprj", Work);
-  const std::string Replacing = TestSupport::ReadWholeFile(Work);
-  bool Reported = false;
-  try {
-    Project.GetTextList(0)->Get(0)->SetText("en", TUnicode("edited"));
-    Reported = !Project.Copy(User);
-  } catch (const Translation::EOutOfDiskSpace&) {
-    Reported = true;
+// A work file removed or replaced under the editor (by a cleaner of
+// temporary files, say) takes no more writes; the edits go on in memory, and
+// the next save writes a fresh work file from memory and saves the user's
+// file from there. A file put in the work file's place is never touched.
+TEST(TwoEditorsTest, AWorkFileLostUnderTheEditorIsWrittenAfreshOnTheNextSave) {
+  for (const bool Replaced : {false, true}) {
+    SCOPED_TRACE(Replaced ? "replaced" : "removed");
+    TestSupport::TScratchFolder Folder;
+    const std::string User = Folder / "user.ctrprj";
+    const std::string Work = Folder / "work.ctrprj";
+    MakeProject(User, "user");
+    std::filesystem::copy_file(User, Work);
+    auto Owned = std::make_unique<TTranslationProject>(Work);
+    TTranslationProject& Project = *Owned;
+    Project.SetFileName(User);
+    std::string Replacing;
+    if (Replaced) {
+      MakeProject(Folder / "other.ctrprj", "other");
+      std::filesystem::rename(Folder / "other.ctrprj", Work);
+      Replacing = TestSupport::ReadWholeFile(Work);
+    } else {
+      std::filesystem::remove(Work);
+    }
+    for (int Edit = 0; Edit < 3; ++Edit)
+      Project.GetTextList(0)->Get(0)->SetText("en", TUnicode("edited " + std::to_string(Edit)));
+    ASSERT_TRUE(Project.Copy(User)) << Project.GetSaveFailure().Reason;
+    Project.ClearModified();
+    EXPECT_EQ(Who(User), "edited 2");
+    const std::string Fresh = Project.GetWorkingFileName().GetFileName();
+    EXPECT_EQ(Fresh == Work, !Replaced);
+    if (Replaced)
+      EXPECT_EQ(TestSupport::ReadWholeFile(Work), Replacing);
+    // The work goes on in the fresh file.
+    Project.GetTextList(0)->Get(0)->SetText("en", TUnicode("later"));
+    ASSERT_TRUE(Project.Copy(User));
+    EXPECT_EQ(Who(User), "later");
+    Project.Close();
+    Owned.reset();
+    EXPECT_EQ(TTranslationProject::GetFileState(Fresh), Translation::MODIFIED);
+    EXPECT_EQ(Who(Fresh), "later");
   }
-  EXPECT_TRUE(Reported);
-  EXPECT_EQ(Who(User), "user");
-  EXPECT_EQ(TestSupport::ReadWholeFile(Work), Replacing);
 }
 
 } // namespace

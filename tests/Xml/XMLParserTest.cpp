@@ -72,6 +72,35 @@ TEST(XmlParser, CharacterDataIsCollapsedAndCdataKeptWithCrLfLineEnds) {
   EXPECT_EQ(Reparsed("<a>&lt;&#65;&#x42;&amp;</a>"), "<a>&lt;AB&amp;</a>");
 }
 
+TEST(XmlParser, WhiteSpaceKeptAsThePolicySays) {
+  const struct {
+    std::string Xml;
+    std::string Text;
+    std::string Written; // the root written again, with the writer's line ends
+  } Cases[] = {
+      {"<a>\n  one\t two \n</a>", "\r\n  one\t two \r\n", "<a><![CDATA[\n  one\t two \n]]></a>"},
+      {"<a>one two</a>", "one two", "<a>one two</a>"},
+      {"<a>x\r\ny\rz</a>", "x\r\ny\r\nz", "<a><![CDATA[x\ny\nz]]></a>"},
+      // References stay what they stand for; a carriage return as well.
+      {"<a> &lt;&#65;&#13;&#10;&#13;B </a>", " <A\r\n\r\nB ", "<a><![CDATA[ <A\n\nB ]]></a>"},
+      {"<a> x <![CDATA[ y\n]]> z </a>", " x  y\r\n z ", "<a><![CDATA[ x ]]><![CDATA[ y\n]]><![CDATA[ z ]]></a>"},
+      {"<a> <!--c--> </a>", "  ", "<a><![CDATA[ ]]><!--c--><![CDATA[ ]]></a>"},
+  };
+  for (const auto& Case : Cases) {
+    TParser Parser(TDoctypePolicy::RefuseAny, TWhiteSpacePolicy::Keep);
+    const std::unique_ptr<TDocument> Document(Parser.ParseString(Case.Xml));
+    ASSERT_TRUE(Document) << Case.Xml;
+    EXPECT_EQ(Document->GetRootElement()->GetText(), Case.Text) << Case.Xml;
+    EXPECT_EQ(OneLine(*Document->GetRootElement()), Case.Written) << Case.Xml;
+  }
+  // The white space between elements is kept too.
+  TParser Parser(TDoctypePolicy::RefuseAny, TWhiteSpacePolicy::Keep);
+  const std::unique_ptr<TDocument> Document(Parser.ParseString("<r>\n  <a> x </a>\n</r>"));
+  ASSERT_TRUE(Document);
+  EXPECT_EQ(Document->GetRootElement()->GetText(), "\r\n  \r\n");
+  EXPECT_EQ(Document->GetRootElement()->GetElement(0)->GetText(), " x ");
+}
+
 TEST(XmlParser, CommentsAndInstructionsOutsideTheRoot) {
   auto Document =
       ParseText("<?xml version=\"1.0\"?>\n<!--c1-->\n<?p d?>\n<a>t<!--in-->u</a>\n<!--c2-->");

@@ -28,9 +28,18 @@ TEST(XmlCollapseWhiteSpace, Cases) {
       {"one two", "one two"},
       {" lead", "lead"},
       {"tab\tinside", "tab inside"},
+      {"trail ", "trail"},
+      {"two  blanks", "two blanks"},
+      {"a b c", "a b c"},
+      {"x\ny", "x y"},
+      {" ", ""},
   };
-  for (const TCase& Case : Cases)
+  for (const TCase& Case : Cases) {
     EXPECT_EQ(CollapseWhiteSpace(Case.Text), Case.Expected) << Case.Text;
+    // The check without a copy agrees with the copy.
+    EXPECT_EQ(XML::IsCollapsedWhiteSpace(Case.Text), Case.Text == Case.Expected) << Case.Text;
+    EXPECT_TRUE(XML::IsCollapsedWhiteSpace(Case.Expected)) << Case.Expected;
+  }
 }
 
 TEST(XmlCharacters, FindNonXMLCharGivesTheFirstForbiddenByte) {

@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   static const TestSupport::TScratchFile Scratch("FormFileFuzz");
   Scratch.Write(Data, Size);
   TextFileUtils::TFileLineReader Reader(Scratch.Path(), Memory::TShared<Progress::TProgress>());
+  Translation::FormUtils::TFormFileFault Fault = Translation::FormUtils::TFormFileFault::None;
   const Translation::FormUtils::TFormObjects Objects =
-      Translation::FormUtils::ReadFormObjects(Reader);
+      Translation::FormUtils::ReadFormObjects(Reader, nullptr, &Fault);
+  Check(Fault == Translation::FormUtils::TFormFileFault::None || Objects.empty());
   for (const Translation::FormUtils::TFormObject& Object : Objects) {
     Check(Translation::FormUtils::IsIdentifier(Object.MName));
     Check(!Object.MClassName.empty());

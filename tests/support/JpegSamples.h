@@ -2,8 +2,9 @@
 
 // JPEG file images made for tests through libjpeg's compressor: a picture
 // whose pixel (x, y) has the colour Colour(x, y), stored baseline or
-// progressive, in colour or grey.
+// progressive, in colour, grey or CMYK.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,10 @@ struct TJpegOptions {
   bool Grey = false;
   int Quality = 95;
   int RestartRows = 0;
+  // Stored as CMYK inverted, as Adobe's programs write it (YCCK: turned
+  // into YCCK by the compressor).
+  bool Cmyk = false;
+  bool Ycck = false;
 };
 
 // A picture of two halves: red on the left, blue on the right.
@@ -38,23 +43,34 @@ inline std::string EncodeJpeg(int Width, int Height, const TJpegOptions& Options
   jpeg_mem_dest(&Info, &Buffer, &Size);
   Info.image_width = static_cast<JDIMENSION>(Width);
   Info.image_height = static_cast<JDIMENSION>(Height);
-  Info.input_components = Options.Grey ? 1 : 3;
-  Info.in_color_space = Options.Grey ? JCS_GRAYSCALE : JCS_RGB;
+  const bool Cmyk = Options.Cmyk || Options.Ycck;
+  Info.input_components = Options.Grey ? 1 : Cmyk ? 4 : 3;
+  Info.in_color_space = Options.Grey ? JCS_GRAYSCALE : Cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&Info);
+  if (Options.Ycck)
+    jpeg_set_colorspace(&Info, JCS_YCCK);
   jpeg_set_quality(&Info, Options.Quality, TRUE);
   if (Options.Progressive)
     jpeg_simple_progression(&Info);
   Info.restart_in_rows = Options.RestartRows;
   jpeg_start_compress(&Info, TRUE);
-  std::vector<unsigned char> Row(static_cast<std::size_t>(Width) * 3);
+  std::vector<unsigned char> Row(static_cast<std::size_t>(Width) * 4);
   while (Info.next_scanline < Info.image_height) {
     const int Y = static_cast<int>(Info.next_scanline);
     for (int X = 0; X < Width; ++X) {
       unsigned char Rgb[3];
       SampleColour(X, Y, Width, Rgb);
-      if (Options.Grey)
+      if (Options.Grey) {
         Row[static_cast<std::size_t>(X)] = Rgb[0];
-      else
+      } else if (Cmyk) {
+        // Black takes what the three inks share; inverted, each value is
+        // what is left of white.
+        const int Most = std::max({Rgb[0], Rgb[1], Rgb[2]});
+        unsigned char* Ink = &Row[static_cast<std::size_t>(X) * 4];
+        for (int C = 0; C < 3; ++C)
+          Ink[C] = static_cast<unsigned char>(Most == 0 ? 255 : Rgb[C] * 255 / Most);
+        Ink[3] = static_cast<unsigned char>(Most);
+      } else
         for (int C = 0; C < 3; ++C)
           Row[static_cast<std::size_t>(X) * 3 + static_cast<std::size_t>(C)] = Rgb[C];
     }

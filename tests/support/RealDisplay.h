@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -47,10 +48,25 @@ protected:
   }
 
   // Waits until Window is shown and holds the X server's keyboard focus.
+  // Both count: Qt's active window and the server's focus, where typed keys
+  // go.
   bool BecomesActive(QWidget* Window) {
     return WaitFor([&] {
-      return Window->windowHandle()->isExposed() && QApplication::activeWindow() == Window;
+      return Window->windowHandle()->isExposed() && QApplication::activeWindow() == Window &&
+             ServerFocus() == static_cast<unsigned long>(Window->winId());
     });
+  }
+
+  // The X window that holds the server's keyboard focus (0 if unknown).
+  unsigned long ServerFocus() {
+    FILE* Output = popen((MXdotool + " getwindowfocus 2>/dev/null").c_str(), "r");
+    if (Output == nullptr)
+      return 0;
+    unsigned long Window = 0;
+    if (std::fscanf(Output, "%lu", &Window) != 1)
+      Window = 0;
+    pclose(Output);
+    return Window;
   }
 
   // Keys typed at the X server, as xdotool names them ("Tab", "shift+Tab").

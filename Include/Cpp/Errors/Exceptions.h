@@ -66,6 +66,11 @@ const std::string& GetLastExceptionMessage();
 
 // The system's text for errno as it stands now.
 std::string GetLastErrorText();
+// The errno that GetLastErrorText last turned into text on this thread (or
+// that SetLastReportedError set), so that a caller that catches the
+// exception can tell a full disk from other failures.
+int GetLastReportedError();
+void SetLastReportedError(int Error);
 
 // The record of the most recent throw made by the libraries' raising
 // functions: exception type name, source file and line. Empty until the

@@ -99,7 +99,7 @@ private:
 };
 
 bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
-                      Memory::TShared<Progress::TProgress> Progress) {
+                      Memory::TShared<Progress::TProgress> Progress, bool Private) {
   TRACK("CopyFile");
   if (!FileExists(Source))
     InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
@@ -110,7 +110,7 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
     InvalidOp("The path \"" + Destination.GetFolder() + "\" doesn't exists.");
   // Claiming the name exclusively makes sure that a failed copy removes only
   // a file of its own.
-  if (!Platform::CreateNewFile(Destination.GetFileName(), false)) {
+  if (!Platform::CreateNewFile(Destination.GetFileName(), Private)) {
     if (errno == EEXIST)
       InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
     // Raises the system's reason.
@@ -282,7 +282,13 @@ TFileName GetProgramFolder() {
 bool CopyFile(const TFileName& Source, const TFileName& Destination,
               Memory::TShared<Progress::TProgress> Progress) {
   TRACK("FileUtils::CopyFile");
-  return CopyFileContents(Source, Destination, Progress);
+  return CopyFileContents(Source, Destination, Progress, false);
+}
+
+bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
+                    Memory::TShared<Progress::TProgress> Progress) {
+  TRACK("FileUtils::CopyToWorkFile");
+  return CopyFileContents(Source, Destination, Progress, true);
 }
 
 void CreateDirectory(const TFileName& FileName) {

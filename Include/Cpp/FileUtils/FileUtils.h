@@ -51,6 +51,11 @@ TFileName GetProgramFolder();
 // cannot take the size; a failed copy leaves no destination behind.
 bool CopyFile(const TFileName& Source, const TFileName& Destination,
               Memory::TShared<Progress::TProgress> Progress);
+// The same for the work copy of a user's project: the destination is made
+// private (mode 0600), exclusively and never through a symbolic link, since
+// the temporary folder may be open to other users.
+bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
+                    Memory::TShared<Progress::TProgress> Progress);
 
 // Creates the name's folder and every missing folder above it.
 void CreateDirectory(const TFileName& FileName);

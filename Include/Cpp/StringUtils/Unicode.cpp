@@ -190,6 +190,34 @@ std::string AnsiToUTF8(const std::string& Text) {
   return UTF16ToUTF8(AnsiToUTF16(Text));
 }
 
+bool IsWellFormedUTF8(const std::string& Text) {
+  char32_t Code = 0;
+  for (std::size_t Position = 0; Position < Text.size();) {
+    const std::size_t Length = WellFormedLength(Text, Position, Code);
+    if (Length == 0)
+      return false;
+    Position += Length;
+  }
+  return true;
+}
+
+std::string ReplaceMalformedUTF8(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  char32_t Code = 0;
+  for (std::size_t Position = 0; Position < Text.size();) {
+    const std::size_t Length = WellFormedLength(Text, Position, Code);
+    if (Length == 0) {
+      AppendUTF8(Result, Replacement);
+      ++Position;
+    } else {
+      Result.append(Text, Position, Length);
+      Position += Length;
+    }
+  }
+  return Result;
+}
+
 bool IsXMLChar(char16_t Unit) {
   if (Unit == 0x09 || Unit == 0x0A || Unit == 0x0D)
     return true;

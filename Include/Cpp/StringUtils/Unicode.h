@@ -36,6 +36,14 @@ std::string UTF8ToAnsi(const std::string& Text);
 // UTF16ToUTF8(AnsiToUTF16(Text)): a control's text as the model holds it.
 std::string AnsiToUTF8(const std::string& Text);
 
+// Whether Text is well-formed UTF-8: no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool IsWellFormedUTF8(const std::string& Text);
+
+// Text with every byte that starts no well-formed UTF-8 character replaced
+// by U+FFFD; the rest stays as it is.
+std::string ReplaceMalformedUTF8(const std::string& Text);
+
 // Tab, line feed, carriage return, U+0020-U+D7FF and U+E000-U+FFFF except the
 // non-characters.
 bool IsXMLChar(char16_t Unit);

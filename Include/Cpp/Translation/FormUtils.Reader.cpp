@@ -1,9 +1,13 @@
 #include "Include/Cpp/Translation/FormUtils.Reader.h"
 
+#include <memory>
 #include <string_view>
 
+#include "Include/Cpp/Conversion/CodePages.h"
+#include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
 
 namespace Translation::FormUtils {
 
@@ -31,116 +35,118 @@ void AppendUTF8(std::string& Text, char32_t Code) {
   }
 }
 
-// The length of the well-formed UTF-8 character at Position (no overlong
-// forms, no surrogates, nothing above U+10FFFF), 0 when there is none.
-std::size_t UTF8Length(std::string_view Text, std::size_t Position) {
-  const auto Byte = [&](std::size_t Index) {
-    return static_cast<unsigned char>(Text[Position + Index]);
-  };
-  const std::size_t Left = Text.size() - Position;
-  const unsigned char Lead = Byte(0);
-  if (Lead < 0x80)
-    return 1;
-  const auto Continuation = [&](std::size_t Index) {
-    return Index < Left && (Byte(Index) & 0xC0) == 0x80;
-  };
-  if (Lead >= 0xC2 && Lead <= 0xDF)
-    return Continuation(1) ? 2 : 0;
-  if (Lead >= 0xE0 && Lead <= 0xEF) {
-    if (!Continuation(1) || !Continuation(2))
-      return 0;
-    if ((Lead == 0xE0 && Byte(1) < 0xA0) || (Lead == 0xED && Byte(1) > 0x9F))
-      return 0;
-    return 3;
-  }
-  if (Lead >= 0xF0 && Lead <= 0xF4) {
-    if (!Continuation(1) || !Continuation(2) || !Continuation(3))
-      return 0;
-    if ((Lead == 0xF0 && Byte(1) < 0x90) || (Lead == 0xF4 && Byte(1) > 0x8F))
-      return 0;
-    return 4;
-  }
-  return 0;
+bool BeginsWith(const std::string& Line, std::string_view Keyword) {
+  return Line.compare(0, Keyword.size(), Keyword) == 0;
 }
 
-bool IsValidUTF8(std::string_view Text) {
-  for (std::size_t Position = 0; Position < Text.size();) {
-    const std::size_t Length = UTF8Length(Text, Position);
-    if (Length == 0)
-      return false;
-    Position += Length;
-  }
-  return true;
+const std::string_view OBJECT_KEYWORD = "object ";
+const std::string_view INHERITED_KEYWORD = "inherited ";
+const std::string_view INLINE_KEYWORD = "inline ";
+const std::string_view CHARSET_KEYWORD = "Font.Charset =";
+
+bool IsObjectLine(const std::string& TrimmedLine) {
+  return BeginsWith(TrimmedLine, OBJECT_KEYWORD) || BeginsWith(TrimmedLine, INHERITED_KEYWORD) ||
+         BeginsWith(TrimmedLine, INLINE_KEYWORD);
 }
 
-// A file that says it is UTF-8 but is not in places: each broken sequence
-// becomes one replacement character.
-std::string RepairUTF8(const std::string& Text) {
-  std::string Result;
-  Result.reserve(Text.size());
-  for (std::size_t Position = 0; Position < Text.size();) {
-    const std::size_t Length = UTF8Length(Text, Position);
-    if (Length == 0) {
-      AppendUTF8(Result, REPLACEMENT_CHARACTER);
-      ++Position;
-    } else {
-      Result.append(Text, Position, Length);
-      Position += Length;
+// A file of UTF-16 text, with or without its byte order mark: the designer's
+// text is ASCII at the start, so every other byte of it is zero.
+bool IsUTF16(const std::string& FirstLine) {
+  if (FirstLine.compare(0, 2, "\xFF\xFE") == 0 || FirstLine.compare(0, 2, "\xFE\xFF") == 0)
+    return true;
+  if (FirstLine.size() < 4)
+    return false;
+  const auto Zero = [&](std::size_t Index) { return FirstLine[Index] == '\0'; };
+  return (!Zero(0) && Zero(1) && !Zero(2) && Zero(3)) || (Zero(0) && !Zero(1) && Zero(2) && !Zero(3));
+}
+
+// A carriage return inside a line (the line reader takes the one before a
+// line feed away): the file's lines end with carriage returns alone.
+bool HoldsCarriageReturn(const std::string& Line) {
+  const std::size_t Last = Line.find_last_not_of(" \t\r");
+  return Last != std::string::npos && Line.find('\r') < Last;
+}
+
+// The character set that the form's Font.Charset gives, the default one
+// (1) when the form gives none. The form's properties stand between its
+// object line and the next object line.
+int FormCharset(const TLines& Lines) {
+  static const struct {
+    std::string_view Name;
+    int Value;
+  } Names[] = {
+      {"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+      {"MAC_CHARSET", 77},         {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+      {"HANGUL_CHARSET", 129},     {"JOHAB_CHARSET", 130},    {"GB2312_CHARSET", 134},
+      {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},
+      {"VIETNAMESE_CHARSET", 163}, {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},
+      {"BALTIC_CHARSET", 186},     {"RUSSIAN_CHARSET", 204},  {"THAI_CHARSET", 222},
+      {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+  };
+  constexpr int DEFAULT_CHARSET = 1;
+  bool InForm = false;
+  for (const std::string& Raw : Lines) {
+    const std::string Line = StringUtils::Trim(Raw);
+    if (IsObjectLine(Line)) {
+      if (InForm)
+        return DEFAULT_CHARSET;
+      InForm = true;
+    } else if (InForm && BeginsWith(Line, CHARSET_KEYWORD)) {
+      const std::string Value = StringUtils::Trim(Line.substr(CHARSET_KEYWORD.size()));
+      for (const auto& Name : Names)
+        if (Value == Name.Name)
+          return Name.Value;
+      std::int32_t Number = 0;
+      return StringToInt(Value, Number) ? Number : DEFAULT_CHARSET;
     }
   }
-  return Result;
+  return DEFAULT_CHARSET;
 }
 
-// Windows-1252; the five bytes it leaves undefined map to the control
-// characters of the same number, as the system's own conversion does.
-std::string Windows1252ToUTF8(const std::string& Text) {
-  static const char16_t High[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string Result;
-  Result.reserve(Text.size());
-  for (const char Character : Text) {
-    const unsigned char Byte = static_cast<unsigned char>(Character);
-    if (Byte < 0x80)
-      Result += Character;
-    else if (Byte < 0xA0)
-      AppendUTF8(Result, High[Byte - 0x80]);
-    else
-      AppendUTF8(Result, Byte);
-  }
-  return Result;
-}
-
-// Every line of the file as UTF-8.
-TLines ReadLines(const TextFileUtils::TLineReader& Reader) {
+// A file's lines as UTF-8 and the decoder of its form's code page, or the
+// fault of the whole file.
+struct TFileText {
   TLines Lines;
+  std::unique_ptr<CodePages::TDecoder> Decoder;
+  TFormFileFault Fault = TFormFileFault::None;
+};
+
+TFileText ReadText(const TextFileUtils::TLineReader& Reader) {
+  TFileText Result;
+  TLines& Lines = Result.Lines;
   const std::int64_t Count = Reader.GetLineCount();
   Lines.reserve(static_cast<std::size_t>(Count));
   bool Valid = true;
   for (std::int64_t Index = 0; Index < Count; ++Index) {
     Lines.push_back(Reader.GetLine(Index));
+    if (Index == 0 && IsUTF16(Lines.back()))
+      Result.Fault = TFormFileFault::UTF16;
+    else if (HoldsCarriageReturn(Lines.back()))
+      Result.Fault = TFormFileFault::CarriageReturns;
+    if (Result.Fault != TFormFileFault::None) {
+      Lines.clear();
+      return Result;
+    }
     // Zero bytes have no place in a text file and would end a text wherever
     // texts are zero-ended.
     std::erase(Lines.back(), '\0');
-    Valid = Valid && IsValidUTF8(Lines.back());
+    Valid = Valid && Unicode::IsWellFormedUTF8(Lines.back());
   }
   const bool Marked = !Lines.empty() && Lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0;
   if (Marked)
     Lines[0].erase(0, 3);
+  // The file's syntax is ASCII in every code page that a form may use, so
+  // the charset is found before anything is decoded.
+  Result.Decoder = std::make_unique<CodePages::TDecoder>(CodePages::CharsetCodePage(FormCharset(Lines)));
   if (Marked || Valid) {
     if (!Valid)
       for (std::string& Line : Lines)
-        Line = RepairUTF8(Line);
+        Line = Unicode::ReplaceMalformedUTF8(Line);
   } else {
     for (std::string& Line : Lines)
-      Line = Windows1252ToUTF8(Line);
+      Line = Result.Decoder->ToUTF8(Line);
   }
-  return Lines;
-}
-
-bool BeginsWith(const std::string& Line, std::string_view Keyword) {
-  return Line.compare(0, Keyword.size(), Keyword) == 0;
+  return Result;
 }
 
 bool IsBlank(char Character) {
@@ -161,17 +167,64 @@ int HexDigit(char Character) {
   return -1;
 }
 
+// The text of one string value as its pieces come: characters of the file
+// (UTF-8 by now), bytes in the form's code page (#1 to #255) and Unicode
+// code points. Bytes are decoded in runs, so that a character of a
+// double-byte code page may be written as two codes, or as a code and the
+// ASCII character of its trail byte.
+class TTextBuilder {
+public:
+  explicit TTextBuilder(const CodePages::TDecoder& Decoder) : MDecoder(Decoder) {}
+
+  void AddCharacter(char Character) {
+    if (!MBytes.empty() && static_cast<unsigned char>(Character) < 0x80) {
+      MBytes += Character;
+    } else {
+      Decode();
+      MText += Character;
+    }
+  }
+  void AddByte(unsigned char Byte) {
+    if (MBytes.empty() && Byte < 0x80)
+      MText += static_cast<char>(Byte);
+    else
+      MBytes += static_cast<char>(Byte);
+  }
+  void AddCodePoint(char32_t Code) {
+    Decode();
+    AppendUTF8(MText, Code);
+  }
+  std::string Take() {
+    Decode();
+    return std::move(MText);
+  }
+
+private:
+  void Decode() {
+    if (MBytes.empty())
+      return;
+    MText += MDecoder.ToUTF8(MBytes);
+    MBytes.clear();
+  }
+
+  const CodePages::TDecoder& MDecoder;
+  std::string MText;
+  std::string MBytes;
+};
+
 // Reads the value of a property: a string made of quoted pieces (a doubled
-// quote stands for a quote) and character codes (#nnn, #$hh: Unicode code
-// points, UTF-16 surrogate pairs joined) that follow each other directly or
+// quote stands for a quote) and character codes (#nnn, #$hh: bytes of the
+// form's code page up to 255, Unicode code points above, UTF-16 surrogate
+// pairs joined) that follow each other directly or
 // across a line that ends in "+"; or a list of such strings in parentheses,
 // one item a line. A value may start on the line after its "=". Other values
 // (numbers, identifiers, sets, collections) are no text; a binary block in
 // braces is passed over whole.
 class TValueReader {
 public:
-  TValueReader(const TLines& Lines, std::int64_t LineNumber, std::size_t Position)
-      : MLines(Lines), MLine(LineNumber), MPosition(Position) {}
+  TValueReader(const TLines& Lines, const CodePages::TDecoder& Decoder, std::int64_t LineNumber,
+               std::size_t Position)
+      : MLines(Lines), MDecoder(Decoder), MLine(LineNumber), MPosition(Position) {}
 
   // The value's text, and whether it is a text at all.
   std::string Read(bool& IsText) {
@@ -231,46 +284,46 @@ private:
   bool NextLineContinuesString() { return MoveToNextLine("'#("); }
 
   std::string ReadString() {
-    std::string Text;
+    TTextBuilder Text(MDecoder);
     bool ExpectPiece = true;
     for (;;) {
       SkipBlanks();
       if (AtLineEnd()) {
         if (ExpectPiece && MoveToNextLine("'#"))
           continue;
-        return Text;
+        return Text.Take();
       }
       const char Character = Current();
       if (Character == '\'') {
         ReadQuoted(Text);
       } else if (Character == '#') {
         if (!ReadCode(Text))
-          return Text;
+          return Text.Take();
       } else if (Character == '+' && !ExpectPiece) {
         ++MPosition;
         ExpectPiece = true;
         continue;
       } else {
-        return Text;
+        return Text.Take();
       }
       ExpectPiece = false;
     }
   }
 
-  void ReadQuoted(std::string& Text) {
+  void ReadQuoted(TTextBuilder& Text) {
     const std::string& Source = Line();
     ++MPosition;
     while (MPosition < Source.size()) {
       if (Source[MPosition] == '\'') {
         if (MPosition + 1 < Source.size() && Source[MPosition + 1] == '\'') {
-          Text += '\'';
+          Text.AddCharacter('\'');
           MPosition += 2;
           continue;
         }
         ++MPosition;
         return;
       }
-      Text += Source[MPosition++];
+      Text.AddCharacter(Source[MPosition++]);
     }
     // A piece without its closing quote ends at its line's end.
   }
@@ -303,7 +356,7 @@ private:
     return Code;
   }
 
-  bool ReadCode(std::string& Text) {
+  bool ReadCode(TTextBuilder& Text) {
     const long Code = ParseCode();
     if (Code < 0)
       return false;
@@ -311,17 +364,19 @@ private:
       const std::size_t Back = MPosition;
       const long Low = ParseCode();
       if (Low >= 0xDC00 && Low <= 0xDFFF) {
-        AppendUTF8(Text, 0x10000 + ((Code - 0xD800) << 10) + (Low - 0xDC00));
+        Text.AddCodePoint(static_cast<char32_t>(0x10000 + ((Code - 0xD800) << 10) + (Low - 0xDC00)));
         return true;
       }
       MPosition = Back;
     }
     if (Code == 0)
       return true; // a zero would end the text wherever texts are zero-ended
-    if (Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
-      AppendUTF8(Text, REPLACEMENT_CHARACTER);
+    if (Code <= 0xFF)
+      Text.AddByte(static_cast<unsigned char>(Code));
+    else if (Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+      Text.AddCodePoint(REPLACEMENT_CHARACTER);
     else
-      AppendUTF8(Text, static_cast<char32_t>(Code));
+      Text.AddCodePoint(static_cast<char32_t>(Code));
     return true;
   }
 
@@ -367,6 +422,7 @@ private:
   }
 
   const TLines& MLines;
+  const CodePages::TDecoder& MDecoder;
   std::int64_t MLine;
   std::size_t MPosition;
 };
@@ -374,12 +430,13 @@ private:
 // The value of the property on line LineNumber (advanced to the value's last
 // line); LineBreak is set when the value holds a line break and never
 // cleared. A value of blanks alone is empty.
-std::string ReadPropertyValue(const TLines& Lines, std::int64_t& LineNumber, bool& LineBreak) {
+std::string ReadPropertyValue(const TLines& Lines, const CodePages::TDecoder& Decoder,
+                              std::int64_t& LineNumber, bool& LineBreak) {
   const std::string& Line = Lines[static_cast<std::size_t>(LineNumber)];
   const std::size_t Equals = Line.find('=');
   if (Equals == std::string::npos)
     return std::string();
-  TValueReader Reader(Lines, LineNumber, Equals + 1);
+  TValueReader Reader(Lines, Decoder, LineNumber, Equals + 1);
   bool IsText = false;
   std::string Value = Reader.Read(IsText);
   LineNumber = Reader.LastLine();
@@ -405,9 +462,45 @@ void ParseObjectLine(const std::string& Line, std::size_t KeywordLength, TFormOb
   Object.MClassName = ClassName;
 }
 
-const std::string_view OBJECT_KEYWORD = "object ";
-const std::string_view INHERITED_KEYWORD = "inherited ";
-const std::string_view INLINE_KEYWORD = "inline ";
+// The blocks that the file opens and closes: objects (an object line to its
+// "end"), collections ("<" to ">") and their items ("item" to "end"). A file
+// that ends with a block open was cut off.
+class TNesting {
+public:
+  void OpenObject() { MOpen.push_back(TBlock::Object); }
+
+  // A line that is neither an object line nor one of the properties read as
+  // texts, trimmed.
+  void Line(const std::string& Line) {
+    if (Line == "item") {
+      if (!MOpen.empty() && MOpen.back() == TBlock::Collection)
+        MOpen.push_back(TBlock::Item);
+      return;
+    }
+    const std::size_t Equals = Line.find('=');
+    if (Equals != std::string::npos) {
+      const std::string Value = StringUtils::Trim(Line.substr(Equals + 1));
+      if (!Value.empty() && Value.front() == '<' && Value.back() != '>')
+        MOpen.push_back(TBlock::Collection);
+      return;
+    }
+    if (!BeginsWith(Line, "end") || Line.find_first_not_of('>', 3) != std::string::npos)
+      return;
+    // "end" closes an object or an item; each ">" after it one collection.
+    if (!MOpen.empty() && MOpen.back() != TBlock::Collection)
+      MOpen.pop_back();
+    for (std::size_t Index = 3; Index < Line.size(); ++Index)
+      if (!MOpen.empty() && MOpen.back() == TBlock::Collection)
+        MOpen.pop_back();
+  }
+
+  bool Complete() const { return MOpen.empty(); }
+
+private:
+  enum class TBlock : char { Object, Collection, Item };
+  std::vector<TBlock> MOpen;
+};
+
 const std::string_view CAPTION_KEYWORDS[] = {"Caption =", "Title =", "Items.Strings =",
                                              "Lines.Strings ="};
 const std::string_view HINT_KEYWORD = "Hint =";
@@ -435,10 +528,19 @@ bool IsKeptObject(const TFormObject& Object, bool ResultIsEmpty) {
   return !(Object.MCaption == Object.MName || Object.MCaption.empty() || Object.MCaption == "-");
 }
 
-TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejectedObjects* Rejected) {
-  const TLines Lines = ReadLines(Reader);
+TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejectedObjects* Rejected,
+                             TFormFileFault* Fault) {
+  const TFileText File = ReadText(Reader);
+  if (Fault != nullptr)
+    *Fault = File.Fault;
+  if (File.Fault != TFormFileFault::None)
+    return TFormObjects();
+  const TLines& Lines = File.Lines;
+  const CodePages::TDecoder& Decoder = *File.Decoder;
   TFormObjects Result;
+  TRejectedObjects Left;
   TFormObject Current;
+  TNesting Nesting;
   // The line of the current object's object line, -1 for an object that
   // has none (properties before the first object line, an inline frame).
   std::int64_t CurrentLine = -1;
@@ -447,8 +549,10 @@ TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejected
 
   const auto Finish = [&]() {
     if (CurrentLine >= 0 && (!IsIdentifier(Current.MName) || !IsIdentifier(Current.MClassName))) {
-      if (Rejected != nullptr)
-        Rejected->push_back({CurrentLine, Current.MName});
+      // The designer writes objects without names itself; they hold nothing
+      // to translate and are no fault of the file.
+      if (!Current.MName.empty())
+        Left.push_back({CurrentLine, Current.MName});
       if (CurrentLine == FormLine)
         FormRejected = true;
       return;
@@ -462,6 +566,7 @@ TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejected
     CurrentLine = LineNumber;
     if (FormLine < 0 && LineNumber >= 0)
       FormLine = LineNumber;
+    Nesting.OpenObject();
   };
 
   const std::int64_t Count = static_cast<std::int64_t>(Lines.size());
@@ -482,20 +587,28 @@ TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejected
     for (const std::string_view Keyword : CAPTION_KEYWORDS)
       IsCaption = IsCaption || BeginsWith(Line, Keyword);
     if (IsCaption && Current.MClassName != "TComboBox") {
-      Current.MCaption = ReadPropertyValue(Lines, LineNumber, Current.MMultiLineCaption);
+      Current.MCaption = ReadPropertyValue(Lines, Decoder, LineNumber, Current.MMultiLineCaption);
     } else if (BeginsWith(Line, HINT_KEYWORD)) {
       bool LineBreak = false;
-      Current.MHint = ReadPropertyValue(Lines, LineNumber, LineBreak);
+      Current.MHint = ReadPropertyValue(Lines, Decoder, LineNumber, LineBreak);
     } else {
       if (BeginsWith(Line, ACTION_KEYWORD))
         Current.MHasAction = true;
+      Nesting.Line(Line);
       // Any other property: its value is passed over whole, so that no line
       // of it is taken for a property or an object of its own.
       bool LineBreak = false;
-      ReadPropertyValue(Lines, LineNumber, LineBreak);
+      ReadPropertyValue(Lines, Decoder, LineNumber, LineBreak);
     }
   }
   Finish();
+  if (!Nesting.Complete()) {
+    if (Fault != nullptr)
+      *Fault = TFormFileFault::Truncated;
+    return TFormObjects();
+  }
+  if (Rejected != nullptr)
+    Rejected->insert(Rejected->end(), Left.begin(), Left.end());
   if (FormRejected)
     return TFormObjects();
   return Result;

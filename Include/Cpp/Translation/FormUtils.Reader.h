@@ -32,24 +32,38 @@ typedef std::vector<TFormObject> TFormObjects;
 // One list per file.
 typedef std::vector<TFormObjects> TFormObjectsList;
 
-// An object line whose name or class name is empty or no identifier.
+// An object line whose name or class name is no identifier. Objects without
+// a name (the designer writes some itself, "object TMenuItem") are left out
+// without being listed.
 struct TRejectedObject {
   std::int64_t LineNumber = 0; // from 0
   std::string Name;
 };
 typedef std::vector<TRejectedObject> TRejectedObjects;
 
-// Reads every line of the file under Reader. The file is UTF-8 when it
-// starts with a UTF-8 byte order mark (which is skipped) or is valid UTF-8,
-// else Windows-1252. Object lines start with "object " or "inherited ";
-// "inline " starts a frame whose own properties are not kept. An object is
-// kept when it has a name and a class and is the first such object, or has a
-// hint, or has a caption that is neither its name, nor empty, nor "-".
-// Objects whose names or class names are no identifiers are left out and,
-// when Rejected is given, listed there; when that is the form itself, nothing
-// is returned. Zero bytes in the file are passed over.
+// Why a file is refused as a whole.
+enum class TFormFileFault {
+  None,
+  Truncated,       // the file ends inside an object or a value
+  CarriageReturns, // lines ended by carriage returns alone
+  UTF16,           // UTF-16 text
+};
+
+// Reads every line of the file under Reader. Raw bytes are UTF-8 when the
+// file starts with a UTF-8 byte order mark (which is skipped) or is valid
+// UTF-8, else in the code page that the form's Font.Charset names
+// (Windows-1252 where it names none); the character codes #1 to #255 of a
+// string are bytes of that code page, higher ones Unicode code points.
+// Object lines start with "object " or "inherited "; "inline " starts a
+// frame whose own properties are not kept. An object is kept when it has a
+// name and a class and is the first such object, or has a hint, or has a
+// caption that is neither its name, nor empty, nor "-". Objects whose names
+// or class names are no identifiers are left out and, when Rejected is
+// given, listed there; when that is the form itself, nothing is returned.
+// Zero bytes in the file are passed over. A file that is refused as a whole
+// gives nothing and, when Fault is given, says why there.
 TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader,
-                             TRejectedObjects* Rejected = nullptr);
+                             TRejectedObjects* Rejected = nullptr, TFormFileFault* Fault = nullptr);
 
 // The keep rule above for a finished object; ResultIsEmpty while no object has
 // been kept yet.

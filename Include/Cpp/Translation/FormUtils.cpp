@@ -34,6 +34,7 @@ struct TCommonForms {
 struct TReadFile {
   bool Read = false; // false: the file is gone or could not be read
   std::int64_t LineCount = 0;
+  TFormFileFault Fault = TFormFileFault::None;
   TFormObjects Objects;
   TRejectedObjects Rejected;
 };
@@ -49,7 +50,7 @@ TReadFile ReadFile(const FileUtils::TFileName& FormFile) {
     // The line reader counts one empty line in an empty file.
     Result.LineCount = FileUtils::FileSize(FormFile) == 0 ? 0 : Reader.GetLineCount();
     if (Result.LineCount > 0)
-      Result.Objects = ReadFormObjects(Reader, &Result.Rejected);
+      Result.Objects = ReadFormObjects(Reader, &Result.Rejected, &Result.Fault);
   } catch (const FileUtils::EFileError&) {
     return Result;
   }
@@ -57,13 +58,38 @@ TReadFile ReadFile(const FileUtils::TFileName& FormFile) {
   return Result;
 }
 
-std::string RejectedList(const TRejectedObjects& Rejected) {
-  std::string List;
-  for (const TRejectedObject& Object : Rejected) {
-    const std::string Line = "line " + FileUtils::Int64ToString(Object.LineNumber + 1);
-    List += "\n" + (Object.Name.empty() ? "an object without a name (" + Line + ")"
-                                        : "'" + Object.Name + "' (" + Line + ")");
+// Why a file that was read gave nothing, to follow "Was unable to import
+// the form '<name>', "; empty for a file without lines.
+std::string FailureReason(const TReadFile& File) {
+  switch (File.Fault) {
+  case TFormFileFault::Truncated:
+    return "the file ends inside an object or a value, so it is not complete.\nIt may have been "
+           "cut off while it was copied or saved; please import the whole file.";
+  case TFormFileFault::CarriageReturns:
+    return "its lines end with carriage returns alone, which form files do not use.\nPlease store "
+           "the form with CR LF or LF line ends.";
+  case TFormFileFault::UTF16:
+    return "it is stored as UTF-16 text, which form files do not use.\nPlease store the form as "
+           "UTF-8 or ANSI text.";
+  case TFormFileFault::None:
+    break;
   }
+  if (File.LineCount == 0)
+    return std::string();
+  return "it was not a valid form file.\nPlease make sure that the form has been stored in text "
+         "mode.";
+}
+
+// The objects left out, one a line; a long list is cut after the first few.
+std::string RejectedList(const TRejectedObjects& Rejected) {
+  constexpr std::size_t SHOWN = 10;
+  std::string List;
+  for (std::size_t Index = 0; Index < Rejected.size() && Index < SHOWN; ++Index)
+    List += "\n'" + Rejected[Index].Name + "' (line " +
+            FileUtils::Int64ToString(Rejected[Index].LineNumber + 1) + ")";
+  if (Rejected.size() > SHOWN)
+    List += "\nand " + FileUtils::Int64ToString(static_cast<std::int64_t>(Rejected.size() - SHOWN)) +
+            " more";
   return List;
 }
 
@@ -203,10 +229,13 @@ void UpdateFormFromObjects(TTranslationProject& Project, std::set<std::string>& 
 } // namespace
 
 std::string ImportForm(TTranslationProject& Project, std::set<std::string>& NewComponents,
-                       const FileUtils::TFileName& FormFile) {
+                       const FileUtils::TFileName& FormFile, std::string* Reason) {
   TReadFile File = ReadFile(FormFile);
-  if (File.Objects.empty())
+  if (File.Objects.empty()) {
+    if (Reason != nullptr)
+      *Reason = File.Read ? FailureReason(File) : std::string();
     return std::string();
+  }
   UpdateFormFromObjects(Project, NewComponents, File.Objects, nullptr);
   WarnRejected(FormFile, File.Rejected, "Import Forms");
   return File.Objects[0].MName;
@@ -228,9 +257,7 @@ std::string ImportCommonForms(TTranslationProject& Project, std::set<std::string
       return std::string();
     }
     if (File.Objects.empty()) {
-      ShowWarningMessage("Was unable to import the form '" + Name +
-                             "', it was not a valid form file.\nPlease make sure that the form has "
-                             "been stored in text mode.",
+      ShowWarningMessage("Was unable to import the form '" + Name + "', " + FailureReason(File),
                          COMMON_FAILED);
       return std::string();
     }

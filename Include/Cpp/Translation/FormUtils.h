@@ -22,19 +22,22 @@ class TTranslationProject;
 namespace Translation::FormUtils {
 
 // Imports one file. Returns the form's ID, or the empty string when the file
-// is gone, cannot be read or holds no form (a form not stored as text); the
-// project is then unchanged and the caller tells the user. Objects without a
-// valid name are left out with a warning.
+// is gone, cannot be read, holds no form (a form not stored as text) or is
+// refused as a whole (cut off, lines ended by carriage returns alone, UTF-16
+// text); the project is then unchanged and the caller tells the user, adding
+// Reason where it is not empty: "Was unable to import the form '<name>', " +
+// Reason. Objects whose names are no identifiers are left out with a
+// warning; objects without a name, silently.
 std::string ImportForm(TTranslationProject& Project, std::set<std::string>& NewComponents,
-                       const FileUtils::TFileName& FormFile);
+                       const FileUtils::TFileName& FormFile, std::string* Reason = nullptr);
 
 // Imports two or more files that describe one form under the same form ID as
 // one form holding only the components that every file has. The file whose
 // name sorts first is the base: it gives the order and the classes; where the
 // files give a component different captions or hints, they are joined with a
 // blank and the new component is disabled. Every file is read before the
-// project is touched; a file that fails ends the import with a warning and the
-// empty string.
+// project is touched; a file that fails ends the import with a warning, which
+// says why as ImportForm's Reason does, and the empty string.
 std::string ImportCommonForms(TTranslationProject& Project, std::set<std::string>& NewComponents,
                               const std::set<FileUtils::TFileName>& FormFiles);
 

@@ -55,7 +55,8 @@ bool ImportTextList(TTranslationProject& Project, const FileUtils::TFileName& Te
     ShowWarningMessage("The file '" + FileName + "' does not exist.", FAILED);
     return false;
   }
-  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
+  // A multi-line value's line breaks and outer blanks are the translator's.
+  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny, XML::TWhiteSpacePolicy::Keep);
   std::unique_ptr<XML::TDocument> Document;
   try {
     Document.reset(Parser.ParseFile(FileName));
@@ -78,7 +79,8 @@ bool ImportTextList(TTranslationProject& Project, const FileUtils::TFileName& Te
   }
 
   TTextListPointer List = Project.AddTextList();
-  List->SetLabel(TUnicode(Unicode::AnsiToUTF8(TextListFile.GetName())));
+  // A name that is not UTF-8 loses only the bytes that are no character.
+  List->SetLabel(TUnicode(Unicode::AnsiToUTF8(Unicode::ReplaceMalformedUTF8(TextListFile.GetName()))));
   bool Skipped = false;
   for (int Index = 0; Index < Root->GetElementCount(); ++Index) {
     const XML::TElement* Desc = Root->GetElement(Index);

@@ -277,6 +277,10 @@ bool TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
   return MImpl->Copy(FileName);
 }
 
+TSaveFailure TTranslationProject::GetSaveFailure() const {
+  return MImpl->GetSaveFailure();
+}
+
 bool TTranslationProject::IsModified() const {
   return MImpl->IsModified();
 }

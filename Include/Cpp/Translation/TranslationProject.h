@@ -18,6 +18,18 @@ namespace Translation {
 // The state byte of a project file's header.
 enum TFileState { SAVED = 0, MODIFIED = 1, INVALID = 2, UNSAVED = 3 };
 
+// Why the last Save, Copy or Close of a project failed, for the user.
+struct TSaveFailure {
+  enum TKind {
+    NONE,        // the last one succeeded
+    DISK_FULL,   // a disk had no room (or the user's quota was used up)
+    FILE_ERROR,  // another failure of a file or folder; Reason says which
+    CANNOT_SAVE, // the work copy is lost beyond rebuilding; Reason says so
+  };
+  TKind Kind = NONE;
+  std::string Reason;
+};
+
 // A translation project over its open working file. The working file is a
 // work copy of the user's file: the project keeps it open alone for reading
 // and writing while it lives, writes changes into it, and saves for the user
@@ -46,7 +58,7 @@ public:
   ~TTranslationProject() override;
 
   // Writes every pending change into the working file; raises
-  // EOutOfDiskSpace when it cannot.
+  // EOutOfDiskSpace when it cannot (GetSaveFailure tells why).
   void Close();
 
   // Properties.
@@ -130,9 +142,13 @@ public:
   void ClearModified();
   // Saves the working file and writes it, with its checksum, over FileName
   // (created or replaced as a whole). False when a disk has no room or a
-  // write fails; FileName is then as it was. Precondition (fatal): the
-  // folder of FileName exists (FileUtils::PathExists).
+  // write fails; FileName is then as it was, and GetSaveFailure tells why.
+  // After a failure inside the working file (or its loss) the next save
+  // writes a fresh working file from the project in memory and goes on there.
+  // Precondition (fatal): the folder of FileName exists
+  // (FileUtils::PathExists).
   bool Copy(const FileUtils::TFileName& FileName);
+  TSaveFailure GetSaveFailure() const;
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;
   FileUtils::TFileName GetFileName() const;

@@ -3,6 +3,7 @@
 // the links set by TranslatorsFile.Links.cpp.
 #include "Include/Cpp/Translation/TranslatorsFile.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -60,37 +61,74 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
 
 // The new file is written beside Dest and saved by an explicit Close on the
 // success path only, then takes Dest's place; a file that cannot be completed,
-// for lack of room or because of an exception, is deleted, so that nothing
+// for lack of room or because a file call failed, is deleted, so that nothing
 // that looks like a translator's file stays behind and the user's old file
 // at Dest stays as it was.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
-                           const FileUtils::TFileName& Dest) {
+                           const FileUtils::TFileName& Dest, TSaveFailure& Failure) {
   TRACK("ExportTranslatorsFile");
   REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
           "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportTranslatorsFile");
 
+  Failure = TSaveFailure();
   TranslationImpl::TFileReplacement Replacement(Dest.GetFileName());
   std::unique_ptr<TTranslationProject> NewFile;
   bool Written = false;
-  try {
-    NewFile = std::make_unique<TTranslationProject>(Replacement.Path(), Project.GetDefaultLanguage(),
-                                                    Language);
-    if (CopyProject(Language, Project, *NewFile)) {
-      NewFile->Close();
-      Written = true;
+  auto Failed = [&](int Error, const std::string& What) {
+    if (Failure.Kind != TSaveFailure::NONE)
+      return;
+    if (Error == ENOSPC || Error == EDQUOT) {
+      Failure.Kind = TSaveFailure::DISK_FULL;
+      Failure.Reason =
+          "Not enough disk space to perform the operation, free some space and try again.";
+      return;
     }
-  } catch (const EOutOfDiskSpace&) {
-    Written = false;
-  } catch (const FileUtils::EFileError& Error) {
-    NewFile.reset();
+    Failure.Kind = TSaveFailure::FILE_ERROR;
+    errno = Error;
+    const std::string System = Error != 0 ? Exceptions::GetLastErrorText() : std::string();
     // The user knows the file by the name chosen, not by the one beside it.
-    THROW_EXCEPTION(FileUtils::EFileError, Replacement.Named(Error.what()), "ExportTranslatorsFile");
-  } catch (...) {
-    NewFile.reset();
-    throw;
+    Failure.Reason = Replacement.Named(System.empty() ? What : What + " " + System);
+  };
+  Exceptions::SetLastReportedError(0);
+  try {
+    if (Replacement.Path().empty()) {
+      Failed(errno, "Could not find a free name in the folder \"" + Dest.GetFolder() + "\".");
+    } else {
+      NewFile = std::make_unique<TTranslationProject>(Replacement.Path(),
+                                                      Project.GetDefaultLanguage(), Language);
+      errno = 0;
+      if (CopyProject(Language, Project, *NewFile)) {
+        NewFile->Close();
+        Written = true;
+      } else {
+        // An image found no room, or its write failed.
+        const int Error = errno == 0 || errno == ENOENT ? ENOSPC : errno;
+        Failed(Error, "Could not write the file \"" + Dest.GetFileName() + "\".");
+      }
+    }
+  } catch (const Exceptions::EException& Error) {
+    const TSaveFailure Saving = NewFile != nullptr ? NewFile->GetSaveFailure() : TSaveFailure();
+    if (Saving.Kind != TSaveFailure::NONE) {
+      Failure = Saving;
+      Failure.Reason = Replacement.Named(Failure.Reason);
+    } else {
+      const int Reported = Exceptions::GetLastReportedError();
+      const bool Full = dynamic_cast<const EOutOfDiskSpace*>(&Error) != nullptr;
+      Failed(Full && Reported == 0 ? ENOSPC : Reported, Error.what());
+    }
   }
   NewFile.reset();
-  return Written && Replacement.Commit();
+  if (Written && !Replacement.Commit()) {
+    Failed(errno, "Could not replace the file \"" + Dest.GetFileName() + "\".");
+    Written = false;
+  }
+  return Written;
+}
+
+bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
+                           const FileUtils::TFileName& Dest) {
+  TSaveFailure Failure;
+  return ExportTranslatorsFile(Language, Project, Dest, Failure);
 }
 
 bool CopyForm(TTranslationProject& NewFile, TConstFormPointer Form, IDRefMap& IDRefs) {

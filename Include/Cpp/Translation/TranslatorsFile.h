@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace Translation {
 class TTranslationProject;
@@ -22,13 +23,17 @@ namespace Translation::TranslatorsFile {
 // carries the project's identifier, label, comment, Version, Back Version
 // and test file.
 //
-// True when the file is complete. False when the disk has no room for it;
-// nothing new is then left at Dest, and a file that was there stays as it
-// was: the new file is written beside it and replaces it only when complete. Preconditions (fatal): Dest can be
+// True when the file is complete. False when the disk has no room for it or
+// a file call fails (never an exception); nothing new is then left at Dest,
+// and a file that was there stays as it was: the new file is written beside
+// it and replaces it only when complete. Preconditions (fatal): Dest can be
 // overwritten; Language is a code of two characters other than the
 // project's default language.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest);
+// The same, telling why it failed (the disk-space text only for a full disk).
+bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
+                           const FileUtils::TFileName& Dest, TSaveFailure& Failure);
 
 // False when an item of the returned file holds a lower version of its
 // second language than the same item of the project: the file is older than

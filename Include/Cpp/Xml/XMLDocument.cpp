@@ -161,7 +161,7 @@ void TElementImpl::SetText(const std::string& Text) {
   if (Filtered.empty())
     return;
   std::unique_ptr<TCharData> Content;
-  if (XML::CollapseWhiteSpace(Filtered) != Filtered)
+  if (!XML::IsCollapsedWhiteSpace(Filtered))
     Content = std::make_unique<XML::TCdataSection>(Filtered);
   else
     Content = std::make_unique<TCharData>(Filtered);
@@ -261,6 +261,8 @@ TCharData::TCharData(const std::string& Text) : TCharData() {
 TCharData::~TCharData() = default;
 
 std::string TCharData::ConvertText(const std::string& Text) const {
+  if (FindNonXMLChar(Text) == -1 && IsCollapsedWhiteSpace(Text))
+    return Text; // valid UTF-8 already: XMLCharLength accepts only that
   std::string Result = FindNonXMLChar(Text) == -1 ? CollapseWhiteSpace(Text)
                                                   : CollapseWhiteSpace(FilterXMLChars(Text));
   XMLImpl::CheckUTF8(Result);

@@ -32,6 +32,7 @@ struct TParserState {
   // Why the parse was refused, when it was.
   std::string Refusal;
   bool RefuseAnyDoctype = false;
+  bool KeepWhiteSpace = false;
   // Callbacks so far: whether a piece of text completed anything.
   std::size_t Events = 0;
 };
@@ -69,6 +70,30 @@ bool IsAllWhiteSpace(const std::string& Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return XML::IsWhiteSpace(C); });
 }
 
+// Text with CR LF line ends. Expat gives line feeds alone; a carriage
+// return can only come from a character reference.
+std::string WithCrLf(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size() + Text.size() / 16);
+  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
+    const char C = Text[Index];
+    if (C == '\r' || C == '\n') {
+      Result += "\r\n";
+      if (C == '\r' && Index + 1 < Text.size() && Text[Index + 1] == '\n')
+        ++Index;
+    } else {
+      Result += C;
+    }
+  }
+  return Result;
+}
+
+template <class TNodeClass> void AddText(TParserState* ParserState, const std::string& Text) {
+  auto Node = std::make_unique<TNodeClass>(Text);
+  ParserState->Element->AddContent(Node.get());
+  Node.release();
+}
+
 // Turns the collected character data into a node of the current element.
 void FlushCharData(TParserState* ParserState) {
   if (ParserState->CharData.empty())
@@ -77,21 +102,14 @@ void FlushCharData(TParserState* ParserState) {
     _assert("ParserState->Element!=NULL", SOURCE_MODULE_NAME, __LINE__);
   std::string Text;
   Text.swap(ParserState->CharData);
-  if (ParserState->InCdata) {
-    // CDATA text is held with CR LF line ends.
-    std::string WithCrLf;
-    WithCrLf.reserve(Text.size() + Text.size() / 16);
-    for (const char C : Text) {
-      if (C == '\r')
-        continue;
-      if (C == '\n')
-        WithCrLf += '\r';
-      WithCrLf += C;
-    }
-    XMLImpl::CheckUTF8(WithCrLf);
-    auto Section = std::make_unique<XML::TCdataSection>(WithCrLf);
-    ParserState->Element->AddContent(Section.get());
-    Section.release();
+  if (ParserState->InCdata || ParserState->KeepWhiteSpace) {
+    // CDATA text, and kept text, is held with CR LF line ends.
+    const std::string Kept = WithCrLf(Text);
+    XMLImpl::CheckUTF8(Kept);
+    if (!ParserState->InCdata && XML::CollapseWhiteSpace(Kept) == Kept)
+      AddText<XML::TCharData>(ParserState, Kept);
+    else
+      AddText<XML::TCdataSection>(ParserState, Kept);
   } else if (!IsAllWhiteSpace(Text)) {
     // White space alone collapses to the empty text, which is never written
     // and adds nothing to the element's text: no node is kept for it.
@@ -216,11 +234,13 @@ namespace XMLImpl {
 
 class TParserImpl {
 public:
-  explicit TParserImpl(XML::TDoctypePolicy Doctype) : MParser(XML_ParserCreate(nullptr)) {
+  TParserImpl(XML::TDoctypePolicy Doctype, XML::TWhiteSpacePolicy WhiteSpace)
+      : MParser(XML_ParserCreate(nullptr)) {
     if (!MParser)
       throw std::bad_alloc();
     MState.Parser = MParser;
     MState.RefuseAnyDoctype = Doctype == XML::TDoctypePolicy::RefuseAny;
+    MState.KeepWhiteSpace = WhiteSpace == XML::TWhiteSpacePolicy::Keep;
     XML_SetUserData(MParser, &MState);
     XML_SetElementHandler(MParser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(MParser, OnCharacterData);
@@ -362,7 +382,8 @@ private:
 
 namespace XML {
 
-TParser::TParser(TDoctypePolicy Doctype) : MImpl(new XMLImpl::TParserImpl(Doctype)) {}
+TParser::TParser(TDoctypePolicy Doctype, TWhiteSpacePolicy WhiteSpace)
+    : MImpl(new XMLImpl::TParserImpl(Doctype, WhiteSpace)) {}
 
 TParser::~TParser() = default;
 

@@ -38,6 +38,19 @@ enum class TDoctypePolicy {
   RefuseAny,
 };
 
+// What a parser makes of the white space of character data outside CDATA
+// sections.
+enum class TWhiteSpacePolicy {
+  // Collapsed as the object model holds character data; white space alone
+  // between elements is dropped.
+  Collapse,
+  // Kept as the document gives it, line ends made CR LF as in CDATA sections:
+  // for texts whose line breaks and outer blanks are their own (a
+  // translator's multi-line text). Text that collapsing would change is held
+  // in a CDATA section, as an element built with such a text holds it.
+  Keep,
+};
+
 // Builds a document from XML text with expat. One parser reads one document.
 // Malformed text gives no document (null) and leaves the error for
 // GetErrorPosition and GetErrorString. Documents are untrusted: external
@@ -54,7 +67,8 @@ class TParser : public TCopyProtected {
 public:
   static constexpr int MaxDepth = 1024;
 
-  explicit TParser(TDoctypePolicy Doctype = TDoctypePolicy::RefuseInternalSubset);
+  explicit TParser(TDoctypePolicy Doctype = TDoctypePolicy::RefuseInternalSubset,
+                   TWhiteSpacePolicy WhiteSpace = TWhiteSpacePolicy::Collapse);
   ~TParser() override;
 
   // Each returns a document owned by the caller, or null.

@@ -102,6 +102,20 @@ std::string CollapseWhiteSpace(const std::string& Text) {
   return Result;
 }
 
+bool IsCollapsedWhiteSpace(const std::string& Text) {
+  if (Text.empty())
+    return true;
+  if (Text.front() == ' ' || Text.back() == ' ')
+    return false;
+  bool AfterBlank = false;
+  for (const char C : Text) {
+    if (C == '\t' || C == '\n' || C == '\r' || (C == ' ' && AfterBlank))
+      return false;
+    AfterBlank = C == ' ';
+  }
+  return true;
+}
+
 std::int32_t FindNonXMLChar(const std::string& Text) {
   std::size_t Index = 0;
   while (Index < Text.size()) {

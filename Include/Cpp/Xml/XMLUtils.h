@@ -21,6 +21,8 @@ bool IsWhiteSpace(char C);
 // The text without white space at either end and with every run of white
 // space inside it turned into one blank.
 std::string CollapseWhiteSpace(const std::string& Text);
+// Whether CollapseWhiteSpace would leave Text as it is; no copy.
+bool IsCollapsedWhiteSpace(const std::string& Text);
 
 // Byte position of the first character that cannot stand in an XML 1.0
 // document: a malformed UTF-8 sequence, a control character other than tab,

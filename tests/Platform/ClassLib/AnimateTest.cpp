@@ -80,6 +80,20 @@ TEST_F(Animations, StopAfterTheirRepetitionsAndTellSo) {
   EXPECT_EQ(Animate->GetCurrentFrame(), 3);
 }
 
+TEST_F(Animations, StepFrameMovesOnAtOnceButOnlyWhilePlaying) {
+  Animate->SetResName("TEST_ANIMATION");
+  Animate->StepFrame();
+  EXPECT_EQ(Animate->GetCurrentFrame(), 1) << "moved while not playing";
+  Animate->SetActive(true);
+  Animate->StepFrame();
+  EXPECT_EQ(Animate->GetCurrentFrame(), 2);
+  EXPECT_EQ(Centre(), QColor(Qt::green));
+  Animate->StepFrame();
+  Animate->StepFrame();
+  EXPECT_EQ(Animate->GetCurrentFrame(), 1) << "after the last frame comes the first";
+  EXPECT_TRUE(Animate->GetActive());
+}
+
 TEST_F(Animations, AnUnknownResourceIsRefused) {
   EXPECT_THROW(Animate->SetResName("NO_SUCH_ANIMATION"), EInvalidOperation);
   EXPECT_THROW(Animate->SetActive(true), EInvalidOperation) << "nothing to play";

@@ -51,6 +51,47 @@ TEST_F(Canvases, RectangleLeavesTheRightAndBottomEdgesOutside) {
   EXPECT_EQ(Row(5, 0, 8), "........");
 }
 
+// A line leaves its end point out, whatever its direction, and the pen
+// stays at the end point, so that lines drawn on from it meet without a
+// pixel drawn twice.
+TEST_F(Canvases, LineToStopsOnePixelBeforeItsEndPoint) {
+  struct TCase {
+    int X1, Y1, X2, Y2;
+    std::vector<std::string> Rows; // rows 0 to 5, columns 0 to 7
+  };
+  const TCase Cases[] = {
+      {1, 1, 6, 1, {"........", ".RRRRR..", "........", "........", "........", "........"}},
+      {6, 1, 1, 1, {"........", "..RRRRR.", "........", "........", "........", "........"}},
+      {2, 0, 2, 4, {"..R.....", "..R.....", "..R.....", "..R.....", "........", "........"}},
+      {1, 1, 5, 5, {"........", ".R......", "..R.....", "...R....", "....R...", "........"}},
+      {5, 5, 1, 1, {"........", "........", "..R.....", "...R....", "....R...", ".....R.."}},
+      {1, 1, 2, 1, {"........", ".R......", "........", "........", "........", "........"}},
+      {3, 3, 3, 3, {"........", "........", "........", "........", "........", "........"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.X1) + "," + std::to_string(Case.Y1) + " to " +
+                 std::to_string(Case.X2) + "," + std::to_string(Case.Y2));
+    Draw([&](TCanvas& C) {
+      C.GetPen()->Color = clRed;
+      C.MoveTo(Case.X1, Case.Y1);
+      C.LineTo(Case.X2, Case.Y2);
+    });
+    for (int Y = 0; Y < 6; ++Y)
+      EXPECT_EQ(Row(Y, 0, 8), Case.Rows[static_cast<std::size_t>(Y)]) << "row " << Y;
+  }
+  // Two lines drawn on from each other: a corner drawn once, the last
+  // point left out.
+  Draw([](TCanvas& C) {
+    C.GetPen()->Color = clRed;
+    C.MoveTo(1, 1);
+    C.LineTo(4, 1);
+    C.LineTo(4, 4);
+  });
+  EXPECT_EQ(Row(1, 0, 6), ".RRRR.");
+  EXPECT_EQ(Row(3, 0, 6), "....R.");
+  EXPECT_EQ(Row(4, 0, 6), "......");
+}
+
 TEST_F(Canvases, RectangleTakesItsCornersInAnyOrder) {
   QImage Straight;
   Draw([](TCanvas& C) { C.Rectangle(3, 4, 20, 15); });

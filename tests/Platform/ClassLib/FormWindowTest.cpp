@@ -87,6 +87,19 @@ public:
   TPanel* Memo = nullptr;
 };
 
+TEST_F(FormWindow, AStayOnTopFormKeepsItsWindowAboveTheOthersWhateverItsBorder) {
+  EXPECT_EQ(Form->GetFormStyle(), fsNormal);
+  EXPECT_FALSE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  Form->Show();
+  Form->SetFormStyle(fsStayOnTop);
+  EXPECT_TRUE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(Form->GetVisible());
+  Form->SetBorderStyle(bsNone);
+  EXPECT_TRUE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  Form->SetFormStyle(fsNormal);
+  EXPECT_FALSE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST_F(FormWindow, AnchorsAreMeasuredOnceTheFormIsLoadedAndAligned) {
   struct TCase {
     int ClientWidth;

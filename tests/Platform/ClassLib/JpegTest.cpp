@@ -42,6 +42,8 @@ TEST_F(JpegImages, DecodeEveryKindOfFileThroughLibjpeg) {
       {"grey", 40, 30, {false, true, 95, 0}},
       {"restart markers", 33, 17, {false, false, 95, 1}},
       {"one pixel", 1, 1, {}},
+      {"CMYK, inverted as Adobe stores it", 64, 48, {false, false, 95, 0, true, false}},
+      {"YCCK", 40, 32, {false, false, 95, 0, false, true}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -68,6 +68,49 @@ TEST_F(MenusOnARealDisplay, AltAndTheLetterOpenTheMenuAndTheNextLetterPicksTheIt
   EXPECT_EQ(Edit->GetText(), "");
 }
 
+// Opened by keys, a menu has its first item that runs highlighted: Enter
+// runs it. A disabled first item and a separator are passed over.
+TEST_F(MenusOnARealDisplay, AltAndTheLetterHighlightTheFirstEnabledItemForEnter) {
+  auto* Disabled = new TMenuItem(Form.get());
+  Disabled->SetCaption("&New");
+  Disabled->SetEnabled(false);
+  Disabled->OnClick = [this](TObject*) { Calls.push_back("new"); };
+  File->Insert(0, Disabled);
+  auto* Line = new TMenuItem(Form.get());
+  Line->SetCaption("-");
+  File->Insert(1, Line);
+  Type({"alt+f"});
+  ASSERT_TRUE(WaitFor([&] { return MenuOf(File)->isVisible(); })) << "the File menu did not open";
+  EXPECT_EQ(MenuOf(File)->activeAction(), MenuOf(File)->actions().value(2));
+  Type({"Return"});
+  EXPECT_TRUE(WaitFor([&] { return !Calls.empty(); })) << "Enter ran nothing";
+  EXPECT_EQ(Calls, std::vector<std::string>{"open"});
+}
+
+// F10 selects the bar as the class library does: the first title is
+// highlighted and no menu opens; the edit keeps the focus but gets no keys;
+// Down opens the menu and Enter runs its first item.
+TEST_F(MenusOnARealDisplay, F10SelectsTheBarAndDownThenEnterRunTheFirstItem) {
+  QMenuBar* Bar = MenuBarOf(Menu);
+  Type({"F10"});
+  ASSERT_TRUE(WaitFor([&] { return Bar->activeAction() == Bar->actions().value(0); }))
+      << "F10 highlighted no title";
+  Type({"x"});
+  App->ProcessMessages();
+  EXPECT_FALSE(MenuOf(File)->isVisible()) << "F10 only selects the bar";
+  EXPECT_EQ(Edit->GetText(), "") << "the keys go to the bar";
+  EXPECT_TRUE(Edit->Focused());
+  Type({"Down"});
+  ASSERT_TRUE(WaitFor([&] { return MenuOf(File)->isVisible(); })) << "Down opened no menu";
+  Type({"Return"});
+  EXPECT_TRUE(WaitFor([&] { return !Calls.empty(); })) << "Enter ran nothing";
+  EXPECT_EQ(Calls, std::vector<std::string>{"open"});
+  // Esc leaves the bar again: the next key is the edit's.
+  Type({"F10", "Escape", "y"});
+  EXPECT_TRUE(WaitFor([&] { return Edit->GetText() == "y"; }));
+  EXPECT_EQ(Bar->activeAction(), nullptr);
+}
+
 TEST_F(MenusOnARealDisplay, AControlsAcceleratorComesBeforeTheMenus) {
   auto* Find = new TButton(Form.get());
   Find->SetParent(Form.get());

@@ -171,20 +171,44 @@ TEST_F(Menus, AltAndTheAcceleratorOpenAnItemAndItsItemsTakeTheirLetters) {
   EXPECT_EQ(Calls, std::vector<std::string>{"open item"});
 }
 
-// The keyboard's way into the menus: F10 opens the bar's first menu and
-// Shift+F10 the focused control's pop-up menu, as the menu key does; a
-// shortcut of the form with either key comes first.
-TEST_F(Menus, F10OpensTheMenuBarAndShiftF10TheFocusedControlsPopupMenu) {
+// The keyboard's way into the menus: F10 selects the bar (its first title
+// highlighted, no menu open) and Shift+F10 opens the focused control's
+// pop-up menu, as the menu key does; a shortcut of the form with either key
+// comes first.
+TEST_F(Menus, F10SelectsTheMenuBarAndShiftF10OpensTheFocusedControlsPopupMenu) {
   const WORD F10 = VK_F10;
+  QMenuBar* Bar = MenuBarOf(MainMenu);
   Testing::PressKey(Form.get(), F10);
-  EXPECT_TRUE(MenuOf(File)->isVisible());
+  EXPECT_TRUE(MainMenu->IsBarSelected());
+  EXPECT_EQ(Bar->activeAction(), Bar->actions().value(0));
+  EXPECT_FALSE(MenuOf(File)->isVisible());
   EXPECT_FALSE(MenuOf(View)->isVisible());
-  MenuOf(File)->hide();
+  // The bar has the keys now: Right moves to the next title and types
+  // nothing into the focused edit; Enter opens it.
+  Testing::PressKey(Form.get(), VK_RIGHT);
+  EXPECT_EQ(Bar->activeAction(), Bar->actions().value(1));
+  Testing::PressKey(Form.get(), 'X');
+  EXPECT_EQ(Edit->GetText(), "");
+  EXPECT_TRUE(Edit->Focused());
+  Testing::PressKey(Form.get(), VK_RETURN);
+  EXPECT_TRUE(MenuOf(View)->isVisible());
+  EXPECT_FALSE(MainMenu->IsBarSelected());
+  MenuOf(View)->hide();
+  // Esc (or F10 again) leaves the bar; the keys go to the control again.
+  Testing::PressKey(Form.get(), F10);
+  Testing::PressKey(Form.get(), VK_ESCAPE);
+  EXPECT_FALSE(MainMenu->IsBarSelected());
+  EXPECT_EQ(Bar->activeAction(), nullptr);
+  Testing::PressKey(Form.get(), 'X');
+  EXPECT_EQ(Edit->GetText(), "x");
+  Edit->SetText("");
   // A first item that cannot be opened leaves it to the next.
   File->SetEnabled(false);
   Testing::PressKey(Form.get(), F10);
-  EXPECT_TRUE(MenuOf(View)->isVisible());
-  MenuOf(View)->hide();
+  EXPECT_EQ(Bar->activeAction(), Bar->actions().value(1));
+  EXPECT_FALSE(MenuOf(View)->isVisible());
+  Testing::PressKey(Form.get(), F10);
+  EXPECT_FALSE(MainMenu->IsBarSelected());
   File->SetEnabled(true);
 
   auto* Popup = new TPopupMenu(Form.get());
@@ -204,7 +228,7 @@ TEST_F(Menus, F10OpensTheMenuBarAndShiftF10TheFocusedControlsPopupMenu) {
   Open->SetShortCut(ShortCut(F10, {}));
   Testing::PressKey(Form.get(), F10);
   EXPECT_EQ(Calls, std::vector<std::string>{"open"});
-  EXPECT_FALSE(MenuOf(File)->isVisible());
+  EXPECT_FALSE(MainMenu->IsBarSelected());
 
   // The focused control sees the key before the menus and may take it.
   Open->SetShortCut(0);
@@ -214,7 +238,7 @@ TEST_F(Menus, F10OpensTheMenuBarAndShiftF10TheFocusedControlsPopupMenu) {
   };
   Testing::PressKey(Form.get(), F10);
   Testing::PressKey(Form.get(), F10, {ssShift});
-  EXPECT_FALSE(MenuOf(File)->isVisible());
+  EXPECT_FALSE(MainMenu->IsBarSelected());
   EXPECT_EQ(Popups, 1);
 }
 

@@ -357,7 +357,9 @@ TEST_F(StdControls, ADropDownListRaisesClickThenChangeForTheUsersPickOnly) {
   EXPECT_EQ(Combo->GetDialogCode() & (DLGC_WANTALLKEYS | DLGC_WANTRETURN), 0u);
 }
 
-TEST_F(StdControls, AnEditableComboBoxRaisesChangeForTypingAndTextFromCode) {
+// Only the user's changes raise the change event: typing and picking, not
+// text set in code, even one that is no item or that empties the field.
+TEST_F(StdControls, AnEditableComboBoxRaisesChangeForTheUsersChangesOnly) {
   auto* Combo = Add<TComboBox>("SearchCB");
   EXPECT_EQ(Combo->GetStyle(), csDropDown);
   Record(Combo, Combo->OnClick, "click");
@@ -367,8 +369,9 @@ TEST_F(StdControls, AnEditableComboBoxRaisesChangeForTypingAndTextFromCode) {
   Combo->SetText("TButton"); // a text that is no item
   EXPECT_EQ(Combo->GetText(), "TButton");
   EXPECT_EQ(Combo->GetItemIndex(), -1);
-  EXPECT_EQ(Events, std::vector<std::string>{"change"});
-  Events.clear();
+  Combo->SetText("TLabel"); // one that is an item
+  Combo->SetText("TButton");
+  EXPECT_TRUE(Events.empty()) << "text set in code raised the change event";
   Form->Show();
   Combo->SetFocus(); // entered from code: the text is selected
   EXPECT_EQ(static_cast<QComboBox*>(WidgetOf(Combo))->lineEdit()->selectedText(), "TButton");
@@ -377,8 +380,9 @@ TEST_F(StdControls, AnEditableComboBoxRaisesChangeForTypingAndTextFromCode) {
   EXPECT_EQ(Combo->GetText(), "TButtonx");
   EXPECT_EQ(Events, std::vector<std::string>{"change"});
   // Typing is not completed from the items, and Enter adds nothing.
-  Combo->SetText("");
   Events.clear();
+  Combo->SetText("");
+  EXPECT_TRUE(Events.empty());
   Type("t");
   EXPECT_EQ(Combo->GetText(), "t");
   Combo->GetItems()->Insert(0, "history");

@@ -205,9 +205,122 @@ TEST_F(FormImport, ObjectsWithoutValidNamesAreLeftOutWithAWarning) {
                      "  object Good: TLabel\n    Caption = 'z'\n  end\nend\n");
   ASSERT_EQ(ImportForm(*Project, NewComponents, File), "F");
   EXPECT_EQ(Describe("F"), "F label='F' caption='' v1\nGood:TLabel label='Good' caption='z' hint='' C v1\n");
+  // The object without a name is the designer's own and no fault.
   EXPECT_EQ(Warnings.Take(), "Import Forms: Some objects of the form '" + File +
                                  "' were not imported because their names or classes are not valid:\n"
-                                 "'2nd' (line 2)\nan object without a name (line 5)");
+                                 "'2nd' (line 2)");
+}
+
+TEST_F(FormImport, LongListsOfObjectsLeftOutAreCut) {
+  struct TCase {
+    int Bad;       // objects whose names are no identifiers
+    int Unnamed;   // objects without a name
+    std::string List;
+  };
+  std::string Ten;
+  for (int Index = 0; Index < 10; ++Index)
+    Ten += "\n'" + std::to_string(Index) + "x' (line " + std::to_string(2 + 3 * Index) + ")";
+  const TCase Cases[] = {
+      {0, 10000, ""},
+      {10, 0, Ten},
+      {11, 0, Ten + "\nand 1 more"},
+      {2500, 10000, Ten + "\nand 2490 more"},
+  };
+  for (const TCase& Case : Cases) {
+    std::string Text = "object F: TForm\n";
+    for (int Index = 0; Index < Case.Bad; ++Index)
+      Text += "  object " + std::to_string(Index) + "x: TButton\n    Caption = 'x'\n  end\n";
+    for (int Index = 0; Index < Case.Unnamed; ++Index)
+      Text += "  object TMenuItem\n    Caption = 'x'\n  end\n";
+    const std::string File = Write("F.dfm", Text + "end\n");
+    ASSERT_EQ(ImportForm(*Project, NewComponents, File), "F");
+    EXPECT_EQ(Warnings.Take(), Case.List.empty()
+                                   ? std::string()
+                                   : "Import Forms: Some objects of the form '" + File +
+                                         "' were not imported because their names or classes are not "
+                                         "valid:" +
+                                         Case.List)
+        << Case.Bad << " " << Case.Unnamed;
+  }
+}
+
+const std::string CUT_OFF = "the file ends inside an object or a value, so it is not complete.\nIt may have "
+                            "been cut off while it was copied or saved; please import the whole file.";
+
+TEST_F(FormImport, FileCutOffLeavesTheProjectAsItWas) {
+  ASSERT_EQ(ImportForm(*Project, NewComponents, Form("Main.dfm")), "MainForm");
+  Component("MainForm", "Exit1")->SetCaption("DE", "Beenden");
+  Project->Close();
+  Project.reset();
+  Project = std::make_unique<TTranslationProject>(Folder / "p.ctrprj");
+  NewComponents.clear();
+  // The designer's file cut at half its length: the components past the cut
+  // would be erased with their translations.
+  const std::string Whole = TestSupport::ReadWholeFile(Form("Main.dfm"));
+  TestSupport::WriteWholeFile(Folder / "Main.dfm", Whole.substr(0, Whole.size() / 2));
+  std::string Reason;
+  EXPECT_EQ(ImportForm(*Project, NewComponents, Folder / "Main.dfm", &Reason), "");
+  EXPECT_EQ(Reason, CUT_OFF);
+  EXPECT_EQ(Warnings.Take(), "");
+  EXPECT_EQ(Describe("MainForm"), MAIN_FORM);
+  EXPECT_EQ(Component("MainForm", "Exit1")->GetCaption("DE").Get(), "Beenden");
+  EXPECT_TRUE(NewComponents.empty());
+  EXPECT_FALSE(Project->IsModified());
+}
+
+TEST_F(FormImport, ReasonsOfFilesThatGiveNothing) {
+  std::string UTF16 = "\xFF\xFE";
+  for (const char Character : std::string("object F: TForm\r\nend\r\n"))
+    UTF16 += std::string{Character, '\0'};
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Reason;
+  };
+  const TCase Cases[] = {
+      {"cut off", "object F: TForm\r\n  object B: TButton\r\n    Caption = 'x'\r\n  end\r\n", CUT_OFF},
+      {"carriage returns", "object F: TForm\r  Caption = 'x'\rend\r",
+       "its lines end with carriage returns alone, which form files do not use.\nPlease store the form "
+       "with CR LF or LF line ends."},
+      {"UTF-16", UTF16,
+       "it is stored as UTF-16 text, which form files do not use.\nPlease store the form as UTF-8 or "
+       "ANSI text."},
+      {"binary", std::string("\xFF\x0A\x00TPF0\x06TForm1\x05" "Form1", 20),
+       "it was not a valid form file.\nPlease make sure that the form has been stored in text mode."},
+      {"empty", "", ""},
+  };
+  for (const TCase& Case : Cases) {
+    TestSupport::WriteWholeFile(Folder / "x.dfm", Case.Bytes);
+    std::string Reason = "unchanged";
+    EXPECT_EQ(ImportForm(*Project, NewComponents, Folder / "x.dfm", &Reason), "") << Case.Name;
+    EXPECT_EQ(Reason, Case.Reason) << Case.Name;
+  }
+  EXPECT_EQ(Project->FormCount(), 0);
+  EXPECT_FALSE(Project->IsModified());
+  EXPECT_EQ(Warnings.Take(), "");
+}
+
+TEST_F(FormImport, FormsOfOtherCodePages) {
+  const std::string Settings =
+      "Settings label='Settings' caption='\xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9"
+      "\xD0\xBA\xD0\xB8' v1\n"
+      "SaveBtn:TButton label='SaveBtn' caption='\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD"
+      "\xD0\xB8\xD1\x82\xD1\x8C' hint='\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB8"
+      "\xD1\x82\xD1\x8C \xD0\xBD\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8' CH v1\n"
+      "Mode:TRadioGroup label='Mode' caption='\xD0\x91\xD1\x8B\xD1\x81\xD1\x82\xD1\x80\xD1\x8B"
+      "\xD0\xB9\r\n\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBD\xD1\x8B\xD0\xB9' hint='' MC v1\n";
+  // Raw bytes of Windows-1251, and the same texts as codes.
+  for (const char* File : {"Cyrillic.dfm", "CyrillicCodes.dfm"}) {
+    Project = std::make_unique<TTranslationProject>(Folder / (std::string(File) + ".ctrprj"), "en");
+    EXPECT_EQ(ImportForm(*Project, NewComponents, Form(File)), "Settings") << File;
+    EXPECT_EQ(Describe("Settings"), Settings) << File;
+  }
+  // GBK: raw bytes, and codes with a trail byte in the ASCII range.
+  EXPECT_EQ(ImportForm(*Project, NewComponents, Form("Chinese.dfm")), "MainWin");
+  EXPECT_EQ(Describe("MainWin"), "MainWin label='MainWin' caption='\xE4\xB8\xBB\xE7\xAA\x97\xE5\x8F\xA3' v1\n"
+                                 "OkBtn:TButton label='OkBtn' caption='\xE7\xA1\xAE\xE5\xAE\x9A "
+                                 "\xE4\xB8\x82' hint='' C v1\n");
+  EXPECT_EQ(Warnings.Take(), "");
 }
 
 // Common forms --------------------------------------------------------------
@@ -269,6 +382,7 @@ TEST_F(CommonForms, FilesThatEndTheImport) {
   Write("other.dfm", "object G: TForm\nend\n");
   TestSupport::WriteWholeFile(Folder / "b-binary.dfm", std::string("\xFF\x0A\x00TPF0", 7));
   TestSupport::WriteWholeFile(Folder / "b-empty.dfm", "");
+  Write("b-cut.dfm", "object F: TForm\n  object B: TLabel\n    Caption = 'x'\n");
   struct TCase {
     std::string Second;
     std::string Warning;
@@ -280,6 +394,7 @@ TEST_F(CommonForms, FilesThatEndTheImport) {
                                     "', it was not a valid form file.\nPlease make sure that the form has been "
                                     "stored in text mode."},
       {Folder / "b-empty.dfm", Failed + "Was unable to import the form '" + (Folder / "b-empty.dfm") + "'."},
+      {Folder / "b-cut.dfm", Failed + "Was unable to import the form '" + (Folder / "b-cut.dfm") + "', " + CUT_OFF},
       {Folder / "b-gone.dfm", Failed + "Was unable to import the form '" + (Folder / "b-gone.dfm") + "'."},
   };
   for (const TCase& Case : Cases) {

@@ -10,6 +10,7 @@
 #include "Include/Cpp/Translation/FormUtils.Reader.h"
 #include "tests/support/ScratchFolder.h"
 
+using Translation::FormUtils::TFormFileFault;
 using Translation::FormUtils::TFormObject;
 using Translation::FormUtils::TFormObjects;
 using Translation::FormUtils::TRejectedObjects;
@@ -56,7 +57,8 @@ protected:
     TextFileUtils::TFileLineReader Reader(Folder / "form.dfm",
                                           Memory::TShared<Progress::TProgress>());
     Rejected.clear();
-    return Translation::FormUtils::ReadFormObjects(Reader, &Rejected);
+    Fault = TFormFileFault::None;
+    return Translation::FormUtils::ReadFormObjects(Reader, &Rejected, &Fault);
   }
   // The one component of a form whose component is declared with Lines.
   TFormObject Component(const std::vector<std::string>& Lines) {
@@ -72,6 +74,7 @@ protected:
 
   TestSupport::TScratchFolder Folder;
   TRejectedObjects Rejected;
+  TFormFileFault Fault = TFormFileFault::None;
 };
 
 TEST_F(FormReader, FormAndComponentsInFileOrder) {
@@ -208,18 +211,36 @@ TEST_F(FormReader, NamesAreTrimmedAndMustBeIdentifiers) {
                   "    Caption = 'Unnamed'", "  end", "  object My-Name: TLabel", "    Hint = 'x'", "  end",
                   "  object Label2: T Label", "    Hint = 'y'", "  end", "end"}),
             (TFormObjects{Object("Form1", "TForm1"), Object("Button1", "TButton", "OK")}));
-  ASSERT_EQ(Rejected.size(), 4u);
+  // An object without a name is the designer's own way to write it
+  // ("object TLabel"): left out, but not listed.
+  ASSERT_EQ(Rejected.size(), 3u);
   EXPECT_EQ(Rejected[0].LineNumber, 4);
   EXPECT_EQ(Rejected[0].Name, "1Bad");
-  EXPECT_EQ(Rejected[1].Name, "");
-  EXPECT_EQ(Rejected[2].Name, "My-Name");
-  EXPECT_EQ(Rejected[3].Name, "Label2");
+  EXPECT_EQ(Rejected[1].Name, "My-Name");
+  EXPECT_EQ(Rejected[2].Name, "Label2");
   // A form without a usable name gives nothing at all.
   EXPECT_TRUE(Read({"object Form 1: TForm1", "  object Button1: TButton", "    Caption = 'OK'",
                     "  end", "end"})
                   .empty());
   ASSERT_EQ(Rejected.size(), 1u);
   EXPECT_EQ(Rejected[0].LineNumber, 0);
+  // Nor does a form without a name, and nothing is listed.
+  EXPECT_TRUE(Read({"object TForm1", "  object Button1: TButton", "    Caption = 'OK'", "  end", "end"})
+                  .empty());
+  EXPECT_TRUE(Rejected.empty());
+}
+
+TEST_F(FormReader, ObjectsWithoutNamesInNumbersAreNoFault) {
+  std::vector<std::string> Lines = {"object Form1: TForm1", "  object Menu: TPopupMenu"};
+  for (int Index = 0; Index < 10000; ++Index) {
+    Lines.push_back("    object TMenuItem");
+    Lines.push_back("      Caption = 'Item'");
+    Lines.push_back("    end");
+  }
+  Lines.insert(Lines.end(), {"  end", "end"});
+  EXPECT_EQ(Read(Lines), (TFormObjects{Object("Form1", "TForm1")}));
+  EXPECT_TRUE(Rejected.empty());
+  EXPECT_EQ(Fault, TFormFileFault::None);
 }
 
 TEST_F(FormReader, IdentifierRule) {
@@ -258,6 +279,160 @@ TEST_F(FormReader, FilesWithoutObjects) {
   // Properties before the first object belong to no object.
   EXPECT_EQ(Read({"Caption = 'stray'", "object Form1: TForm1", "end"}),
             (TFormObjects{Object("Form1", "TForm1")}));
+}
+
+TEST_F(FormReader, FileCutOffAnywhereIsRefused) {
+  // Nested objects, an inline frame, collections (one inside an item), a
+  // binary block, a list and a string over several lines.
+  const std::vector<std::string> Lines = {
+      "object Form1: TForm1",
+      "  Caption = 'Main'",
+      "  object Bar: TStatusBar",
+      "    Panels = <",
+      "      item",
+      "        Text = 'One'",
+      "        Items = <",
+      "          item",
+      "            Caption = 'Inner'",
+      "          end>",
+      "      end",
+      "      item",
+      "        Text = 'Two'",
+      "      end>",
+      "    Columns = <>",
+      "    Hint = 'Status'",
+      "  end",
+      "  inline Frame1: TFrame1",
+      "    inherited Label1: TLabel",
+      "      Caption = 'In frame'",
+      "    end",
+      "  end",
+      "  object Image1: TImage",
+      "    Picture.Data = {",
+      "      0A544A504547496D616765",
+      "      FFD8FFE000104A46}",
+      "    Hint = 'Logo'",
+      "  end",
+      "  object Memo1: TMemo",
+      "    Lines.Strings = (",
+      "      'a'",
+      "      'b')",
+      "    Hint = ",
+      "      'long ' +",
+      "      'hint'",
+      "  end",
+      "end"};
+  std::string Whole;
+  for (const std::string& Line : Lines)
+    Whole += Line + "\r\n";
+  const TFormObjects Complete = ReadBytes(Whole);
+  ASSERT_EQ(Complete.size(), 5u);
+  EXPECT_EQ(Fault, TFormFileFault::None);
+  // The file's end may lose its line end.
+  for (const std::size_t Cut : {Whole.size() - 1, Whole.size() - 2}) {
+    EXPECT_EQ(ReadBytes(Whole.substr(0, Cut)), Complete) << Cut;
+    EXPECT_EQ(Fault, TFormFileFault::None) << Cut;
+  }
+  // A cut inside every line, and before and after its line end, up to the
+  // middle of the last "end" leaves a block open.
+  std::vector<std::size_t> Cuts;
+  std::size_t Start = 0;
+  for (const std::string& Line : Lines) {
+    const std::size_t Middle = Start + Line.size() / 2;
+    for (const std::size_t Cut : {Middle, Start + Line.size(), Start + Line.size() + 1, Start + Line.size() + 2})
+      if (Cut > std::string("object F").size() && Cut <= Whole.size() - 4)
+        Cuts.push_back(Cut);
+    Start += Line.size() + 2;
+  }
+  ASSERT_EQ(Cuts.size(), 4 * Lines.size() - 3);
+  for (const std::size_t Cut : Cuts) {
+    EXPECT_TRUE(ReadBytes(Whole.substr(0, Cut)).empty()) << Cut;
+    EXPECT_EQ(Fault, TFormFileFault::Truncated) << Whole.substr(0, Cut);
+    EXPECT_TRUE(Rejected.empty()) << Cut;
+  }
+}
+
+TEST_F(FormReader, LineEndsAndEncodingsRefusedWithTheirReason) {
+  const std::string Form = "object Form1: TForm1\r\n  Caption = 'x'\r\nend\r\n";
+  const auto UTF16 = [&](bool BigEndian, bool Mark) {
+    std::string Result = Mark ? (BigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char Character : Form)
+      Result += BigEndian ? std::string{'\0', Character} : std::string{Character, '\0'};
+    return Result;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    TFormFileFault Fault;
+  };
+  const TCase Cases[] = {
+      {"carriage returns alone", "object Form1: TForm1\r  Caption = 'x'\rend\r", TFormFileFault::CarriageReturns},
+      {"some lines so", "object Form1: TForm1\r\n  Caption = 'x'\r  Hint = 'y'\r\nend\r\n",
+       TFormFileFault::CarriageReturns},
+      {"UTF-16 little-endian with its mark", UTF16(false, true), TFormFileFault::UTF16},
+      {"UTF-16 big-endian with its mark", UTF16(true, true), TFormFileFault::UTF16},
+      {"UTF-16 little-endian", UTF16(false, false), TFormFileFault::UTF16},
+      {"UTF-16 big-endian", UTF16(true, false), TFormFileFault::UTF16},
+  };
+  for (const TCase& Case : Cases) {
+    EXPECT_TRUE(ReadBytes(Case.Bytes).empty()) << Case.Name;
+    EXPECT_EQ(Fault, Case.Fault) << Case.Name;
+  }
+  // A carriage return doubled before a line feed ends its line all the same.
+  EXPECT_EQ(ReadBytes("object Form1: TForm1\r\r\n  Caption = 'x' \r\r\nend\r\r\n"),
+            (TFormObjects{Object("Form1", "TForm1", "x")}));
+  EXPECT_EQ(Fault, TFormFileFault::None);
+}
+
+TEST_F(FormReader, CodePageOfTheFormsFont) {
+  const std::string Privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"; // in Cyrillic
+  const std::string Euro = "\xE2\x82\xAC";
+  struct TCase {
+    const char* Name;
+    std::string Charset; // the form's Font.Charset line, if any
+    std::string Caption; // the component's caption line
+    std::string Expected;
+    std::string Prefix = "";
+  };
+  const TCase Cases[] = {
+      {"raw 1251", "Font.Charset = RUSSIAN_CHARSET", "Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'", Privet},
+      {"codes 1251", "Font.Charset = RUSSIAN_CHARSET", "Caption = #207#240#232#226#229#242", Privet},
+      {"number", "Font.Charset = 204", "Caption = #207'\xF0'#232#226#229#242", Privet},
+      // A Unicode code point stays one, whatever the code page.
+      {"above 255", "Font.Charset = RUSSIAN_CHARSET", "Caption = #1055'x'", "\xD0\x9Fx"},
+      // A UTF-8 file keeps its raw text; its codes are bytes of the page.
+      {"UTF-8 and codes", "Font.Charset = RUSSIAN_CHARSET", "Caption = '" + Privet + " '#207",
+       Privet + " \xD0\x9F"},
+      {"marked and codes", "Font.Charset = RUSSIAN_CHARSET", "Caption = #207", "\xD0\x9F", "\xEF\xBB\xBF"},
+      {"Greek", "Font.Charset = GREEK_CHARSET", "Caption = '\xC1\xE2'", "\xCE\x91\xCE\xB2"},
+      {"Central European", "Font.Charset = EASTEUROPE_CHARSET", "Caption = #138'\xE8'",
+       "\xC5\xA0\xC4\x8D"},
+      // Double-byte pages: raw, as codes, and with a trail byte in the ASCII
+      // range written as a quoted character.
+      {"GBK raw", "Font.Charset = GB2312_CHARSET", "Caption = '\xC4\xE3\xBA\xC3'",
+       "\xE4\xBD\xA0\xE5\xA5\xBD"},
+      {"GBK codes", "Font.Charset = GB2312_CHARSET", "Caption = #196#227' '#129'@'",
+       "\xE4\xBD\xA0 \xE4\xB8\x82"},
+      {"GBK cut", "Font.Charset = GB2312_CHARSET", "Caption = 'a'#196", "a\xEF\xBF\xBD"},
+      {"Shift-JIS", "Font.Charset = SHIFTJIS_CHARSET", "Caption = #131'A'", "\xE3\x82\xA2"},
+      // No code page named: Windows-1252, for raw bytes and codes alike.
+      {"none", "", "Caption = '\x80 \xE9 '#128#233", Euro + " \xC3\xA9 " + Euro + "\xC3\xA9"},
+      {"default", "Font.Charset = DEFAULT_CHARSET", "Caption = #128", Euro},
+      {"unknown", "Font.Charset = 77777", "Caption = #128", Euro},
+  };
+  for (const TCase& Case : Cases) {
+    std::vector<std::string> Lines = {"object Form1: TForm1"};
+    if (!Case.Charset.empty())
+      Lines.push_back("  " + Case.Charset);
+    Lines.insert(Lines.end(), {"  object C1: TLabel", "    " + Case.Caption, "  end", "end"});
+    const TFormObjects Objects = Read(Lines, Case.Prefix);
+    ASSERT_EQ(Objects.size(), 2u) << Case.Name;
+    EXPECT_EQ(Objects[1].MCaption, Case.Expected) << Case.Name;
+  }
+  // Names are decoded as well; the font of a component names no code page.
+  EXPECT_EQ(Read({"object Form1: TForm1", "  Font.Charset = RUSSIAN_CHARSET", "  object \xCA\xED: TButton",
+                  "    Font.Charset = GREEK_CHARSET", "    Caption = '\xC1'", "  end", "end"}),
+            (TFormObjects{Object("Form1", "TForm1"), Object("\xD0\x9A\xD0\xBD", "TButton", "\xD0\x91")}));
 }
 
 } // namespace

@@ -70,11 +70,52 @@ TEST_F(TextListImport, EntriesBecomeTextsInFileOrder) {
   EXPECT_EQ(Texts(), "Open$Label|Open Label|Open...|on|single|1\n"
                      "Save$Label|Save Label|Save|on|single|1\n"
                      "Save$Hint|Save Hint|Saves the file|off|single|1\n"
-                     // Character data comes as the XML library delivers it, its
-                     // white space collapsed; a CDATA section keeps its own.
-                     "Save$Description|Save Description|Writes the file.|on|multi|1\n"
+                     // Character data keeps its line breaks and blanks as a CDATA
+                     // section does.
+                     "Save$Description|Save Description|  Writes the\r\n  file.  |on|multi|1\n"
                      "Save$Details|Save Details|  Kept\r\n  as it is.  |on|multi|1\n");
   EXPECT_TRUE(Project->IsModified());
+}
+
+TEST_F(TextListImport, MultiLineValuesKeepTheirLineBreaksAndBlanks) {
+  struct TCase {
+    const char* Value; // the text of a Note element
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {"\n    First line\n    second line\n  ", "\r\n    First line\r\n    second line\r\n  "},
+      {"a\r\nb\rc", "a\r\nb\r\nc"},
+      {"  one  two  ", "  one  two  "},
+      {"x &amp; y&#10;z &lt;<![CDATA[ & ]]>end ", "x & y\r\nz < & end "},
+      {"before <!-- c --> after", "before  after"},
+      {"line\n\n\nafter blank lines", "line\r\n\r\n\r\nafter blank lines"},
+  };
+  for (const TCase& Case : Cases) {
+    Project = std::make_unique<TTranslationProject>(
+        Folder / (std::string("m") + std::to_string(&Case - Cases) + ".ctrprj"), "en");
+    ASSERT_TRUE(Import(std::string("<R><Desc ID='A'><Note>") + Case.Value + "</Note></Desc></R>")) << Case.Value;
+    EXPECT_EQ(Texts(), std::string("A$Note|A Note|") + Case.Text + "|on|multi|1\n") << Case.Value;
+  }
+  EXPECT_EQ(Warnings.Take(), "");
+}
+
+TEST_F(TextListImport, LabelFromTheFileName) {
+  struct TCase {
+    const char* File;
+    const char* Label;
+  };
+  const TCase Cases[] = {
+      {"Men\xC3\xBC Texte.xml", "Men\xC3\xBC Texte"},
+      // A name that is not UTF-8 keeps what is.
+      {"Men\xFC Texte.xml", "Men\xEF\xBF\xBD Texte"},
+      {"\xC4rger \xE4.lst.xml", "\xEF\xBF\xBDrger \xEF\xBF\xBD.lst"},
+  };
+  for (const TCase& Case : Cases) {
+    ASSERT_TRUE(Import("<R><Desc ID='L' Label='x'/></R>", Case.File)) << Case.File;
+    EXPECT_EQ(LastList()->GetLabel().Get(), std::string(Case.Label)) << Case.File;
+    Project = std::make_unique<TTranslationProject>(
+        Folder / (std::string("l") + std::to_string(&Case - Cases) + ".ctrprj"), "en");
+  }
 }
 
 TEST_F(TextListImport, EmptyValuesAreLeftOutWithoutAWord) {

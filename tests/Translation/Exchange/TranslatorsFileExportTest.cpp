@@ -440,17 +440,51 @@ TEST_F(TranslatorsFileExportFailure, FileThatCannotBeMadeLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(Dest()));
 }
 
-TEST_F(TranslatorsFileExportFailure, FileErrorsPassOnAndLeaveNoFile) {
+// A folder that cannot take the file is told with the system's reason and
+// the name the user chose; nothing is raised and nothing stays.
+TEST_F(TranslatorsFileExportFailure, FileErrorsAreToldAndLeaveNoFile) {
   const std::string Missing = Folder / "missing/t.ctrf";
-  EXPECT_THROW(ExportTranslatorsFile("de", *Sample.Project, Missing), FileUtils::EFileError);
+  Translation::TSaveFailure Failure;
+  EXPECT_FALSE(ExportTranslatorsFile("de", *Sample.Project, Missing, Failure));
   EXPECT_FALSE(std::filesystem::exists(Missing));
-  // The error names the file that the user chose.
-  try {
-    ExportTranslatorsFile("de", *Sample.Project, Missing);
-    ADD_FAILURE() << "no error";
-  } catch (const FileUtils::EFileError& Error) {
-    EXPECT_EQ(std::string(Error.what()).rfind("Error occured using the file \"" + Missing + "\". ", 0), 0u)
-        << Error.what();
+  EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::FILE_ERROR);
+  EXPECT_EQ(Failure.Reason.rfind("Error occured using the file \"" + Missing + "\". ", 0), 0u)
+      << Failure.Reason;
+  EXPECT_NE(Failure.Reason.find("No such file or directory"), std::string::npos) << Failure.Reason;
+}
+
+// A failure at every file call of an export: false or a complete file, never
+// an exception; the old file stays until the new one is complete, nothing
+// else stays, and the reason is the disk-space text only for a full disk.
+TEST_F(TranslatorsFileExportFailure, AFailureAtEveryFileCallKeepsTheOldFile) {
+  TestSupport::WriteWholeFile(Dest(), "an older file");
+  for (const int Error : {EIO, ENOSPC}) {
+    const long First = Platform::Testing::FileCallCount();
+    ASSERT_TRUE(ExportTranslatorsFile("de", *Sample.Project, Dest()));
+    const long Calls = Platform::Testing::FileCallCount() - First;
+    ASSERT_GT(Calls, 10);
+    for (long Index = 0; Index < Calls && !HasFailure(); ++Index) {
+      TestSupport::WriteWholeFile(Dest(), "an older file");
+      Platform::Testing::InjectFailureAtCall(Platform::Testing::FileCallCount() + Index, Error,
+                                             Error == EIO);
+      Translation::TSaveFailure Failure;
+      bool Written = false;
+      try {
+        Written = ExportTranslatorsFile("de", *Sample.Project, Dest(), Failure);
+      } catch (const std::exception& Raised) {
+        ADD_FAILURE() << "call " << Index << ": " << Raised.what();
+      }
+      Platform::Testing::ClearFileFailures();
+      EXPECT_EQ(FolderContents(Folder / "").size(), 2u) << "call " << Index;
+      if (Written) {
+        EXPECT_EQ(TTranslationProject(Dest()).GetID(), Sample.Project->GetID()) << Index;
+      } else {
+        EXPECT_EQ(TestSupport::ReadWholeFile(Dest()), "an older file") << "call " << Index;
+        EXPECT_EQ(Failure.Kind, Error == ENOSPC ? Translation::TSaveFailure::DISK_FULL
+                                                : Translation::TSaveFailure::FILE_ERROR)
+            << "call " << Index << ": " << Failure.Reason;
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
@@ -63,33 +64,34 @@ void TComponentImpl::Initialize() {
   MInitializing = false;
 }
 
-void TComponentImpl::BuildElement() {
-  if (MElement != nullptr)
-    return;
-  auto Element = std::make_unique<XML::TElement>("Component");
-  Element->AddAttribute("IDRef", IntToString(MIDRef));
-  Element->AddAttribute("ID", MID);
-  Element->AddAttribute("Type", MType);
-  AddReferenceAttribute(*Element, "Link", MLink);
-  AddTextAttribute(*Element, "Label", MLabel.Get());
-  AddFlagAttribute(*Element, "Enabled", MEnabled, true);
-  AddFlagAttribute(*Element, "MultiLineCaption", MMultiLineCaption, false);
-  AddFlagAttribute(*Element, "ShowCaption", MShowCaption, true);
-  AddFlagAttribute(*Element, "ShowHint", MShowHint, true);
-  AddFlagAttribute(*Element, "HintUsesCaption", MHintUsesCaption, false);
-  AddReferenceAttribute(*Element, "Image", MImage);
-  const std::set<std::string> Languages = GetLanguages();
+void TComponentImpl::Write(TItemWriter& Writer) const {
+  Writer.Start("Component");
+  Writer.Attribute("IDRef", IntToString(MIDRef));
+  Writer.Attribute("ID", MID);
+  Writer.Attribute("Type", MType);
+  Writer.ReferenceAttribute("Link", MLink);
+  Writer.TextAttribute("Label", MLabel.Get());
+  Writer.FlagAttribute("Enabled", MEnabled, true);
+  Writer.FlagAttribute("MultiLineCaption", MMultiLineCaption, false);
+  Writer.FlagAttribute("ShowCaption", MShowCaption, true);
+  Writer.FlagAttribute("ShowHint", MShowHint, true);
+  Writer.FlagAttribute("HintUsesCaption", MHintUsesCaption, false);
+  Writer.ReferenceAttribute("Image", MImage);
+  std::vector<std::string> Languages;
+  const TLanguageKeys Keys = GetLanguageKeys();
+  for (const TLanguageKey Key : Keys.Get())
+    Languages.push_back(CodeOf(Key));
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Caption", Lang, GetCaption(Lang).Get());
+    Writer.LanguageChild("Caption", Lang, GetCaption(Lang).Get());
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Hint", Lang, GetHint(Lang).Get());
+    Writer.LanguageChild("Hint", Lang, GetHint(Lang).Get());
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Note", Lang, GetNote(Lang).Get());
+    Writer.LanguageChild("Note", Lang, GetNote(Lang).Get());
   for (const std::string& Lang : Languages)
-    AddVersionChild(*Element, Lang, GetVersion(Lang));
-  AddTextChild(*Element, "Comment", MComment.Get());
-  AddImageRectChild(*Element, MImageRect);
-  MElement = std::move(Element);
+    Writer.VersionChild(Lang, GetVersion(Lang));
+  Writer.TextChild("Comment", MComment.Get());
+  Writer.ImageRectChild(MImageRect);
+  Writer.End();
 }
 
 } // namespace TranslationImpl

@@ -5,6 +5,7 @@
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
@@ -265,7 +266,7 @@ bool TComponentImpl::GetShowCaption() const {
   return MShowCaption;
 }
 
-TUnicode TComponentImpl::GetHint(const std::string& Lang) const {
+const TUnicode& TComponentImpl::GetHint(const std::string& Lang) const {
   return MHintMap.Get(Lang);
 }
 
@@ -277,7 +278,7 @@ bool TComponentImpl::GetHintUsesCaption() const {
   return MHintUsesCaption;
 }
 
-TUnicode TComponentImpl::GetNote(const std::string& Lang) const {
+const TUnicode& TComponentImpl::GetNote(const std::string& Lang) const {
   return MNoteMap.Get(Lang);
 }
 
@@ -308,6 +309,15 @@ Translation::TFormPointer TComponentImpl::GetOwnerForm() const {
   return GetProject()->GetFormFromIDRef(MOwner->GetIDRef());
 }
 
+TLanguageKeys TComponentImpl::GetLanguageKeys() const {
+  TLanguageKeys Keys;
+  MCaptionMap.AddKeys(Keys);
+  MHintMap.AddKeys(Keys);
+  MNoteMap.AddKeys(Keys);
+  MVersionMap.AddKeys(Keys);
+  return Keys;
+}
+
 std::set<std::string> TComponentImpl::GetLanguages() const {
   std::set<std::string> Languages;
   MCaptionMap.AddLanguages(Languages);
@@ -318,7 +328,8 @@ std::set<std::string> TComponentImpl::GetLanguages() const {
 }
 
 XML::TElement* TComponentImpl::GetElement() {
-  BuildElement();
+  if (MElement == nullptr)
+    MElement = WrittenElement(*this);
   return MElement.get();
 }
 

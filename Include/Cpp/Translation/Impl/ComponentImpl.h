@@ -14,6 +14,8 @@ class TElement;
 
 namespace TranslationImpl {
 
+class TItemWriter;
+
 class TFormImpl;
 class TTranslationProjectImpl;
 
@@ -67,10 +69,10 @@ public:
   TUnicode GetCaption(const std::string& Lang) const;
   bool GetMultiLineCaption() const;
   bool GetShowCaption() const;
-  TUnicode GetHint(const std::string& Lang) const;
+  const TUnicode& GetHint(const std::string& Lang) const;
   bool GetShowHint() const;
   bool GetHintUsesCaption() const;
-  TUnicode GetNote(const std::string& Lang) const;
+  const TUnicode& GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;
   int GetImage() const;
@@ -80,9 +82,14 @@ public:
 
   // Every language with a caption, a hint, a note or a version, ascending.
   std::set<std::string> GetLanguages() const;
+  // The same as keys, for the element's writer.
+  TLanguageKeys GetLanguageKeys() const;
   // The cached element, built when there is none; the component keeps it
   // until its next change.
   XML::TElement* GetElement();
+  // Writes the element straight from the model; GetElement's tree is the
+  // one this text parses to.
+  void Write(TItemWriter& Writer) const;
   // Drops the cached element and tells the form (not while reading).
   void Changed();
   void CheckID(const std::string& ID) const;
@@ -90,7 +97,6 @@ public:
 
 private:
   void Initialize();
-  void BuildElement();
   TTranslationProjectImpl* GetProject() const;
 
   TFormImpl* MOwner;

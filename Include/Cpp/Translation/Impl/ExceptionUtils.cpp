@@ -1,5 +1,7 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 
+#include <cerrno>
+
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace TranslationImpl {
@@ -10,6 +12,9 @@ void InvalidFile(const std::string& Message) {
 }
 
 void OutOfDiskSpace() {
+  // Raised right after the call that failed: its reason is kept for the
+  // report of the save.
+  ::Exceptions::SetLastReportedError(errno);
   TRACK("OutOfDiskSpace");
   THROW_EXCEPTION(Translation::EOutOfDiskSpace, "Out of disk space.", "OutOfDiskSpace");
 }

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -61,23 +63,59 @@ std::string CreateSibling(const std::string& Target) {
 }
 
 bool PutInPlace(const std::string& Path, const std::string& Target) {
-  std::error_code Error;
-  const auto Status = std::filesystem::status(Target, Error);
-  const std::filesystem::perms Permissions =
-      std::filesystem::exists(Status) ? Status.permissions()
-                                      : static_cast<std::filesystem::perms>(Platform::UsualFileMode());
-  std::filesystem::permissions(Path, Permissions, Error);
-  if (Error)
+  struct stat Status {};
+  mode_t Mode = static_cast<mode_t>(Platform::UsualFileMode());
+  if (stat(Target.c_str(), &Status) == 0) {
+    Mode = Status.st_mode & 07777;
+    // A file shared through its group stays with that group; the system
+    // allows it where the saver is a member, and otherwise the file takes
+    // the saver's group as any new file does.
+    if (Status.st_gid != getegid() && chown(Path.c_str(), static_cast<uid_t>(-1), Status.st_gid) != 0)
+      Mode &= ~static_cast<mode_t>(S_ISGID);
+  } else if (errno != ENOENT) {
     return false;
-  std::filesystem::rename(Path, Target, Error);
-  if (Error)
+  }
+  if (chmod(Path.c_str(), Mode) != 0)
+    return false;
+  if (!Platform::RenameFile(Path, Target))
     return false;
   SyncFolder(Target);
   return true;
 }
 
+// A kill between the creation and the rename of a replacement leaves it
+// behind, as large as the file it was to replace. Ours are named
+// ".<name>.<digits>~"; one that no running process holds is left over and
+// goes (a replacement being written is held without delete sharing, which
+// refuses its removal, from before it grows until it is in place).
+void RemoveStaleSiblings(const std::string& Target) {
+  const std::string Folder = FolderOf(Target);
+  const std::string Prefix = "." + NameOf(Target) + ".";
+  std::error_code Error;
+  std::filesystem::directory_iterator Entries(Folder.empty() ? "." : Folder, Error);
+  if (Error)
+    return;
+  std::vector<std::string> Stale;
+  for (const auto& Entry : Entries) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.size() <= Prefix.size() + 1 || Name.compare(0, Prefix.size(), Prefix) != 0 ||
+        Name.back() != '~')
+      continue;
+    const std::string Number = Name.substr(Prefix.size(), Name.size() - Prefix.size() - 1);
+    if (Number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    // An empty one may be another save's, made and not yet opened.
+    struct stat Status {};
+    if (lstat(Entry.path().c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size > 0)
+      Stale.push_back(Entry.path().string());
+  }
+  for (const std::string& Path : Stale)
+    Platform::DeleteSharedFile(Path);
+}
+
 TFileReplacement::TFileReplacement(const std::string& Target)
     : MTarget(ResolvedTarget(Target)), MChosen(Target) {
+  RemoveStaleSiblings(MTarget);
   std::random_device Random;
   for (int Attempt = 0; Attempt < 100 && MPath.empty(); ++Attempt) {
     const std::string Candidate = SiblingName(MTarget, Random);
@@ -94,13 +132,16 @@ TFileReplacement::~TFileReplacement() {
 bool TFileReplacement::Commit() {
   if (MPath.empty())
     return false;
-  bool Done = false;
-  const int Fd = open(MPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (Fd != -1) {
-    Done = Platform::SyncFile(Fd);
-    close(Fd);
-  }
-  if (!Done || !PutInPlace(MPath, MTarget))
+  // Held without delete sharing until it is in place, so that another
+  // save's removal of leftovers passes it by.
+  const int Fd = Platform::OpenSharedFile(MPath, Platform::ACCESS_READ, Platform::SHARE_READ, false);
+  if (Fd == -1)
+    return false;
+  const bool Done = Platform::SyncFile(Fd) && PutInPlace(MPath, MTarget);
+  const int Error = errno;
+  Platform::CloseFile(Fd);
+  errno = Error;
+  if (!Done)
     return false;
   MCommitted = true;
   return true;

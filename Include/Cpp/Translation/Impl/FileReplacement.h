@@ -15,8 +15,13 @@ std::string CreateSibling(const std::string& Target);
 // Puts the complete, synced file Path in Target's place: Path takes Target's
 // permissions (those of a new file when there is no Target; Path may have
 // been made private), is renamed over Target, and the rename is written
-// through. False, with Target as it was, on failure; Path then stays.
+// through. A replaced Target's group stays where the saver may give it.
+// False (errno set), with Target as it was, on failure; Path then stays.
 bool PutInPlace(const std::string& Path, const std::string& Target);
+
+// Removes the replacements of Target that a killed save left behind: files
+// named ".<name>.<digits>~" beside it that no running process holds.
+void RemoveStaleSiblings(const std::string& Target);
 
 // A new file that takes the place of Target only once it is complete: it is
 // written under a name of its own beside Target, and Commit renames it over

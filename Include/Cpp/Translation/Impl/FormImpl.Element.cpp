@@ -14,6 +14,7 @@
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
@@ -127,36 +128,38 @@ void TFormImpl::ReadContents() {
 // Writing
 
 XML::TElement* TFormImpl::GetElement() {
-  BuildElement();
+  if (MElement == nullptr)
+    MElement = WrittenElement(*this);
   return MElement.get();
 }
 
-void TFormImpl::BuildElement() {
-  if (MElement != nullptr)
-    return;
-  auto Element = std::make_unique<XML::TElement>("Form");
-  Element->AddAttribute("IDRef", IntToString(MIDRef));
-  Element->AddAttribute("ID", MID);
-  AddTextAttribute(*Element, "Label", MLabel);
-  AddReferenceAttribute(*Element, "Image", MImage);
-  for (TComponentEntry& Entry : MComponents)
-    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
-  for (TTextListEntry& Entry : MTextLists)
-    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
-  for (TMessageListEntry& Entry : MMessageLists)
-    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
-  const std::set<std::string> Languages = GetLanguages();
+void TFormImpl::Write(TItemWriter& Writer) const {
+  Writer.Start("Form");
+  Writer.Attribute("IDRef", IntToString(MIDRef));
+  Writer.Attribute("ID", MID);
+  Writer.TextAttribute("Label", MLabel);
+  Writer.ReferenceAttribute("Image", MImage);
+  for (const TComponentEntry& Entry : MComponents)
+    (*Entry)->GetImpl()->Write(Writer);
+  for (const TTextListEntry& Entry : MTextLists)
+    (*Entry)->GetImpl()->Write(Writer);
+  for (const TMessageListEntry& Entry : MMessageLists)
+    (*Entry)->GetImpl()->Write(Writer);
+  std::vector<std::string> Languages;
+  const TLanguageKeys Keys = GetLanguageKeys();
+  for (const TLanguageKey Key : Keys.Get())
+    Languages.push_back(CodeOf(Key));
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Caption", Lang, GetCaption(Lang));
+    Writer.LanguageChild("Caption", Lang, GetCaption(Lang));
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Note", Lang, GetNote(Lang));
+    Writer.LanguageChild("Note", Lang, GetNote(Lang));
   for (const std::string& Lang : Languages)
-    AddVersionChild(*Element, Lang, GetVersion(Lang));
-  AddTextChild(*Element, "Comment", MComment);
+    Writer.VersionChild(Lang, GetVersion(Lang));
+  Writer.TextChild("Comment", MComment);
   // Written only in the form the reader takes: no coordinate below 0.
-  AddImageRectChild(*Element, MImageRect);
-  Element->AddElement(XML::CloneElement(*MImageList->GetImpl()->GetElement()));
-  MElement = std::move(Element);
+  Writer.ImageRectChild(MImageRect);
+  MImageList->GetImpl()->Write(Writer);
+  Writer.End();
 }
 
 } // namespace TranslationImpl

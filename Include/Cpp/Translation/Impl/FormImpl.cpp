@@ -239,6 +239,14 @@ Translation::TImageListPointer TFormImpl::GetImageList() const {
   return MImageList;
 }
 
+TLanguageKeys TFormImpl::GetLanguageKeys() const {
+  TLanguageKeys Keys;
+  MCaptions.AddKeys(Keys);
+  MNotes.AddKeys(Keys);
+  MVersions.AddKeys(Keys);
+  return Keys;
+}
+
 std::set<std::string> TFormImpl::GetLanguages() const {
   std::set<std::string> Languages;
   MCaptions.AddLanguages(Languages);

@@ -18,6 +18,8 @@ class TElement;
 
 namespace TranslationImpl {
 
+class TItemWriter;
+
 class TImages;
 
 // The implementation of a form: its own values, its components, text lists
@@ -92,9 +94,14 @@ public:
 
   // The Form element, built when none is cached; the form keeps it.
   XML::TElement* GetElement();
+  // Writes the element straight from the model; GetElement's tree is the
+  // one this text parses to.
+  void Write(TItemWriter& Writer) const;
   // The languages of the form's own captions, notes and versions, upper-cased,
   // in byte order.
   std::set<std::string> GetLanguages() const;
+  // The same as keys, for the element's writer.
+  TLanguageKeys GetLanguageKeys() const;
   // Empties the form before the project erases it: unregisters its contents
   // and resets every link to them. The image list stays registered until the
   // form is deleted.
@@ -115,7 +122,6 @@ private:
   void Initialize();
   void ReadImageList();
   void ReadContents();
-  void BuildElement();
   void Unregister();
 
   int MIDRef;

@@ -8,6 +8,7 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
@@ -133,7 +134,8 @@ Translation::TImageData TImageListImpl::GetImageData(int Index) const {
 }
 
 XML::TElement* TImageListImpl::GetElement() {
-  BuildElement();
+  if (MElement == nullptr)
+    MElement = WrittenElement(*this);
   return MElement.get();
 }
 
@@ -145,14 +147,15 @@ const TImages* TImageListImpl::GetImages() const {
   return MOwner->GetTranslationProjectImpl()->GetImages();
 }
 
-void TImageListImpl::BuildElement() {
-  if (MElement != nullptr)
-    return;
-  auto Element = std::make_unique<XML::TElement>("ImageList");
-  Element->AddAttribute("IDRef", IntToString(MIDRef));
-  for (const int ID : MImageIDs)
-    Element->AddElement("Image")->AddAttribute("ID", IntToString(ID));
-  MElement = std::move(Element);
+void TImageListImpl::Write(TItemWriter& Writer) const {
+  Writer.Start("ImageList");
+  Writer.Attribute("IDRef", IntToString(MIDRef));
+  for (const int ID : MImageIDs) {
+    Writer.Start("Image");
+    Writer.Attribute("ID", IntToString(ID));
+    Writer.End();
+  }
+  Writer.End();
 }
 
 void TImageListImpl::Changed() {

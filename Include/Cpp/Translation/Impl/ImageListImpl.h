@@ -14,6 +14,8 @@ class TElement;
 
 namespace TranslationImpl {
 
+class TItemWriter;
+
 class TImages;
 
 // The implementation of an image list. Every image operation goes to the
@@ -45,12 +47,14 @@ public:
 
   // The ImageList element, built when none is cached; the list keeps it.
   XML::TElement* GetElement();
+  // Writes the element straight from the model; GetElement's tree is the
+  // one this text parses to.
+  void Write(TItemWriter& Writer) const;
   TImages* GetImages();
   const TImages* GetImages() const;
 
 private:
   void Initialize();
-  void BuildElement();
   void Changed();
   void CheckIndex(int Index, const char* Function) const;
 

@@ -180,6 +180,8 @@ int TImages::Store(const Translation::TImageData& ImageData, const std::string& 
   if (MNextID >= INT_MAX)
     return 0;
   const std::int32_t Size = ImageData->GetSize();
+  if (!MOwner->RepairWorkFile())
+    return 0;
   MOwner->BeginUpdate();
   const int BlockID = MOwner->InsertDataBlock(MDataID, Size);
   if (BlockID < 1) {
@@ -208,6 +210,8 @@ bool TImages::Replace(int ID, const FileUtils::TFileName& FileName) {
   const auto It = Find(ID, "TImages::Replace");
   const Translation::TImageData ImageData = ReadImageFile(*File);
   File.reset();
+  if (!MOwner->RepairWorkFile())
+    return false;
   const int BlockID = It->second.DataID;
   MOwner->BeginUpdate();
   if (!MOwner->ChangeBlockSize(BlockID, ImageData->GetSize())) {
@@ -289,6 +293,20 @@ Translation::TImageData TImages::GetImageData(int ID) const {
   const FileUtils::TBlockInfo Info = MOwner->GetBlockInfo(It->second.DataID);
   return Translation::TImageData(new FileUtils::TDataBuffer(
       *MOwner->GetFile(), Info.GetCurrentPosition(), static_cast<std::int32_t>(Info.GetCurrentSize())));
+}
+
+std::vector<int> TImages::GetBlocks() const {
+  std::vector<int> Blocks;
+  Blocks.reserve(MImages.size());
+  for (const auto& Entry : MImages)
+    Blocks.push_back(Entry.second.DataID);
+  return Blocks;
+}
+
+void TImages::Renumber(const std::map<int, int>& NewBlocks) {
+  for (auto& Entry : MImages)
+    Entry.second.DataID = NewBlocks.at(Entry.second.DataID);
+  MElement.reset();
 }
 
 XML::TElement* TImages::GetElement() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Translation/ImageList.h"
@@ -59,6 +60,14 @@ public:
   // The Images element, built when none is cached; NULL while the pool holds
   // no image. The pool keeps it.
   XML::TElement* GetElement();
+
+  // The block numbers that hold the images' bytes, in the order of the images.
+  std::vector<int> GetBlocks() const;
+  // The bytes have moved into a fresh working file: each block number
+  // becomes its entry in NewBlocks. The index is rewritten by the next save.
+  void Renumber(const std::map<int, int>& NewBlocks);
+  // New blocks go in front of DataID, the project information's block.
+  void SetDataID(int DataID) { MDataID = DataID; }
 
   // Called by the readers of the image lists for every identifier they hold:
   // it must name an image of the pool that no other list read so far holds,

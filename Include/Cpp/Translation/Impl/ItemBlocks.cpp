@@ -8,15 +8,22 @@
 
 namespace TranslationImpl {
 
-std::string CompressElementToString(const XML::TElement& Element) {
+std::string ItemText(const XML::TElement& Element) {
   std::ostringstream Stream;
   Stream << "<?xml version='1.0'?>";
   Element.Write(Stream, "", true, true);
-  const std::string Text = Stream.str();
+  return Stream.str();
+}
+
+std::string CompressItemText(const std::string& Text) {
   Compression::THuffman Huffman;
   int Length = 0;
   std::unique_ptr<unsigned char[]> Bytes(Huffman.Compress(Text, Length));
   return std::string(reinterpret_cast<const char*>(Bytes.get()), static_cast<std::size_t>(Length));
+}
+
+std::string CompressElementToString(const XML::TElement& Element) {
+  return CompressItemText(ItemText(Element));
 }
 
 std::string GetStoredText(const XML::TElement& Element) {

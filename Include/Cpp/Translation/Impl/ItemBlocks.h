@@ -11,6 +11,10 @@ namespace TranslationImpl {
 // The bytes of an item block: the Huffman stream of "<?xml version='1.0'?>"
 // followed by the element in the compact form with line breaks.
 std::string CompressElementToString(const XML::TElement& Element);
+// The text CompressElementToString compresses: the declaration and the element.
+std::string ItemText(const XML::TElement& Element);
+// The bytes of a block of that text.
+std::string CompressItemText(const std::string& Text);
 
 // The element's character data as it was stored: the block writer puts a
 // line feed after the start tag and before the end tag of an element with

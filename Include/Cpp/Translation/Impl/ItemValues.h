@@ -1,8 +1,10 @@
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Include/Cpp/StringUtils/Unicode.h"
 
@@ -28,13 +30,89 @@ std::string LanguageKey(const std::string& Lang);
 // open change nothing.
 std::string ModelText(const std::string& Text);
 TUnicode ModelText(const TUnicode& Text);
+// Whether Text is already as ModelText makes it; one pass, no copy.
+bool IsModelText(const std::string& Text);
 
 // An identifier or a type name as the model holds it: only the XML filter;
 // line ends stay as they are (attribute values keep them exactly).
 std::string ModelName(const std::string& Text);
 
-// Texts per language under the upper-cased code; no entry holds an empty text.
-class TLanguageTexts {
+// A language as the per-language values key it: the code's two letters
+// upper-cased in one number, the first in the high byte, so that keys sort as
+// the upper-cased codes do; 0 for the source language's empty code. A code of
+// another form has NoLanguage, under which nothing is stored.
+using TLanguageKey = std::uint16_t;
+constexpr TLanguageKey NoLanguage = 0xFFFF;
+TLanguageKey KeyOf(const std::string& Lang);
+// The upper-cased code of a key other than NoLanguage.
+std::string CodeOf(TLanguageKey Key);
+
+// The keys of an item's languages in ascending order, without repeats.
+class TLanguageKeys {
+public:
+  void Add(TLanguageKey Key);
+  const std::vector<TLanguageKey>& Get() const { return MKeys; }
+
+private:
+  std::vector<TLanguageKey> MKeys;
+};
+
+// Values per language in a small sorted array: an item holds a handful of
+// languages, for which a search of a few adjacent keys beats any tree.
+template <class TValue> class TLanguageValues {
+public:
+  using TEntry = std::pair<TLanguageKey, TValue>;
+
+  const TValue* Find(TLanguageKey Key) const {
+    const auto It = LowerBound(Key);
+    return It != MValues.end() && It->first == Key ? &It->second : nullptr;
+  }
+  bool Erase(TLanguageKey Key) {
+    const auto It = LowerBound(Key);
+    if (It == MValues.end() || It->first != Key)
+      return false;
+    MValues.erase(It);
+    return true;
+  }
+  void Put(TLanguageKey Key, TValue Value) {
+    const auto It = LowerBound(Key);
+    if (It != MValues.end() && It->first == Key)
+      It->second = std::move(Value);
+    else
+      MValues.emplace(It, Key, std::move(Value));
+  }
+  void AddKeys(TLanguageKeys& Keys) const {
+    for (const TEntry& Entry : MValues)
+      Keys.Add(Entry.first);
+  }
+  void AddLanguages(std::set<std::string>& Languages) const {
+    for (const TEntry& Entry : MValues)
+      Languages.insert(CodeOf(Entry.first));
+  }
+  bool IsEmpty() const { return MValues.empty(); }
+  const std::vector<TEntry>& GetValues() const { return MValues; }
+
+  friend bool operator==(const TLanguageValues&, const TLanguageValues&) = default;
+
+private:
+  typename std::vector<TEntry>::const_iterator LowerBound(TLanguageKey Key) const {
+    auto It = MValues.begin();
+    while (It != MValues.end() && It->first < Key)
+      ++It;
+    return It;
+  }
+  typename std::vector<TEntry>::iterator LowerBound(TLanguageKey Key) {
+    auto It = MValues.begin();
+    while (It != MValues.end() && It->first < Key)
+      ++It;
+    return It;
+  }
+
+  std::vector<TEntry> MValues;
+};
+
+// Texts per language; no entry holds an empty text.
+class TLanguageTexts : public TLanguageValues<TUnicode> {
 public:
   // Stores Text (as ModelText) under the language, or removes the language's
   // entry when Text is empty. False only when there was nothing to remove,
@@ -42,33 +120,22 @@ public:
   // that is not a language code ends the program, reported for Function.
   bool Set(const std::string& Lang, const TUnicode& Text, const char* Function);
   // The stored text, or the empty text.
-  TUnicode Get(const std::string& Lang) const;
-  // Adds the keys in use to Languages.
-  void AddLanguages(std::set<std::string>& Languages) const;
-  bool IsEmpty() const { return MValues.empty(); }
-  const std::map<std::string, TUnicode>& GetValues() const { return MValues; }
-
-  friend bool operator==(const TLanguageTexts&, const TLanguageTexts&) = default;
-
-private:
-  std::map<std::string, TUnicode> MValues;
+  const TUnicode& Get(const std::string& Lang) const { return Get(KeyOf(Lang)); }
+  const TUnicode& Get(TLanguageKey Key) const;
 };
 
-// Version numbers per language under the upper-cased code; no entry holds 0.
-class TLanguageVersions {
+// Version numbers per language; no entry holds 0.
+class TLanguageVersions : public TLanguageValues<int> {
 public:
   // As TLanguageTexts::Set, with a version of 0 in the place of the empty
   // text. Negative versions are stored like positive ones.
   bool Set(const std::string& Lang, int Version, const char* Function);
   // The stored version, or 0.
-  int Get(const std::string& Lang) const;
-  void AddLanguages(std::set<std::string>& Languages) const;
-  const std::map<std::string, int>& GetValues() const { return MValues; }
-
-  friend bool operator==(const TLanguageVersions&, const TLanguageVersions&) = default;
-
-private:
-  std::map<std::string, int> MValues;
+  int Get(const std::string& Lang) const { return Get(KeyOf(Lang)); }
+  int Get(TLanguageKey Key) const {
+    const int* Version = Find(Key);
+    return Version ? *Version : 0;
+  }
 };
 
 // The highlight rectangle on an item's screenshot; none while Left is below 0.

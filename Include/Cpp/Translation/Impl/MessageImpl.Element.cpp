@@ -6,6 +6,7 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
@@ -57,28 +58,27 @@ void TMessageImpl::Initialize() {
   MInitializing = false;
 }
 
-void TMessageImpl::BuildElement() {
-  REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
-          "TMessageImpl::BuildElement");
-  if (MElement != nullptr)
-    return;
-  auto Element = std::make_unique<XML::TElement>("Message");
-  Element->AddAttribute("IDRef", IntToString(MIDRef));
-  Element->AddAttribute("ID", MID);
-  AddReferenceAttribute(*Element, "TitleLink", MTitleLink);
-  AddReferenceAttribute(*Element, "MsgLink", MMessageLink);
-  AddTextAttribute(*Element, "Label", MLabel.Get());
-  const std::set<std::string> Languages = GetLanguages();
+void TMessageImpl::Write(TItemWriter& Writer) const {
+  Writer.Start("Message");
+  Writer.Attribute("IDRef", IntToString(MIDRef));
+  Writer.Attribute("ID", MID);
+  Writer.ReferenceAttribute("TitleLink", MTitleLink);
+  Writer.ReferenceAttribute("MsgLink", MMessageLink);
+  Writer.TextAttribute("Label", MLabel.Get());
+  std::vector<std::string> Languages;
+  const TLanguageKeys Keys = GetLanguageKeys();
+  for (const TLanguageKey Key : Keys.Get())
+    Languages.push_back(CodeOf(Key));
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Title", Lang, GetTitle(Lang));
+    Writer.LanguageChild("Title", Lang, GetTitle(Lang));
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Msg", Lang, GetMessage(Lang));
+    Writer.LanguageChild("Msg", Lang, GetMessage(Lang));
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Note", Lang, GetNote(Lang));
+    Writer.LanguageChild("Note", Lang, GetNote(Lang));
   for (const std::string& Lang : Languages)
-    AddVersionChild(*Element, Lang, GetVersion(Lang));
-  AddTextChild(*Element, "Comment", MComment.Get());
-  MElement = std::move(Element);
+    Writer.VersionChild(Lang, GetVersion(Lang));
+  Writer.TextChild("Comment", MComment.Get());
+  Writer.End();
 }
 
 } // namespace TranslationImpl

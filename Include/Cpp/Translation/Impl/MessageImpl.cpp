@@ -2,6 +2,7 @@
 // project's registries and links exact. The Message element is read and
 // written in MessageImpl.Element.cpp.
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
 
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -221,7 +222,7 @@ TUnicode TMessageImpl::GetTitle(const std::string& Lang) const {
   return TUnicode(StringUtils::RemoveLineBreaks(MTitles.Get(Lang).Get()));
 }
 
-TUnicode TMessageImpl::GetMessage(const std::string& Lang) const {
+const TUnicode& TMessageImpl::GetMessage(const std::string& Lang) const {
   return MMessageTexts.Get(Lang);
 }
 
@@ -237,6 +238,15 @@ TUnicode TMessageImpl::GetComment() const {
   return MComment;
 }
 
+TLanguageKeys TMessageImpl::GetLanguageKeys() const {
+  TLanguageKeys Keys;
+  MTitles.AddKeys(Keys);
+  MMessageTexts.AddKeys(Keys);
+  MNotes.AddKeys(Keys);
+  MVersions.AddKeys(Keys);
+  return Keys;
+}
+
 std::set<std::string> TMessageImpl::GetLanguages() const {
   std::set<std::string> Languages;
   MTitles.AddLanguages(Languages);
@@ -247,7 +257,10 @@ std::set<std::string> TMessageImpl::GetLanguages() const {
 }
 
 XML::TElement* TMessageImpl::GetElement() {
-  BuildElement();
+  REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
+          "TMessageImpl::GetElement");
+  if (MElement == nullptr)
+    MElement = WrittenElement(*this);
   return MElement.get();
 }
 

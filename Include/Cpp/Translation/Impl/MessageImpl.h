@@ -13,6 +13,8 @@ class TElement;
 
 namespace TranslationImpl {
 
+class TItemWriter;
+
 class TMessageListImpl;
 class TTranslationProjectImpl;
 
@@ -67,19 +69,23 @@ public:
   // Title and note come without line breaks: each LF a blank, each CR dropped.
   TUnicode GetTitle(const std::string& Lang) const;
   // The message text as stored, line breaks included.
-  TUnicode GetMessage(const std::string& Lang) const;
+  const TUnicode& GetMessage(const std::string& Lang) const;
   TUnicode GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;
 
   // The language keys with any value, in ascending byte order ("" first).
   std::set<std::string> GetLanguages() const;
+  // The same as keys, for the element's writer.
+  TLanguageKeys GetLanguageKeys() const;
   // The cached Message element, built when there is none; the message keeps it.
   XML::TElement* GetElement();
+  // Writes the element straight from the model; GetElement's tree is the
+  // one this text parses to.
+  void Write(TItemWriter& Writer) const;
 
 private:
   void Initialize();
-  void BuildElement();
   void CheckID(const std::string& ID) const;
   void CheckLink(int Link, const char* Condition, const char* Function) const;
   void SetText(TLanguageTexts& Texts, const std::string& Lang, const TUnicode& Text,

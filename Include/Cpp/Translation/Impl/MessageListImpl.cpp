@@ -10,6 +10,7 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
@@ -193,21 +194,19 @@ void TMessageListImpl::EraseFromMessageMap(const std::string& ID) {
 // The MessageList element
 
 XML::TElement* TMessageListImpl::GetElement() {
-  BuildElement();
+  if (MElement == nullptr)
+    MElement = WrittenElement(*this);
   return MElement.get();
 }
 
-void TMessageListImpl::BuildElement() {
-  if (MElement != nullptr)
-    return;
-  auto Element = std::make_unique<XML::TElement>("MessageList");
-  Element->AddAttribute("IDRef", IntToString(MIDRef));
-  AddTextAttribute(*Element, "Label", MLabel);
-  // Each message keeps its own element, so only changed ones are built again.
+void TMessageListImpl::Write(TItemWriter& Writer) const {
+  Writer.Start("MessageList");
+  Writer.Attribute("IDRef", IntToString(MIDRef));
+  Writer.TextAttribute("Label", MLabel);
   for (const auto& Entry : MMessages)
-    Element->AddElement(XML::CloneElement(*(*Entry)->GetImpl()->GetElement()));
-  AddTextChild(*Element, "Comment", MComment);
-  MElement = std::move(Element);
+    (*Entry)->GetImpl()->Write(Writer);
+  Writer.TextChild("Comment", MComment);
+  Writer.End();
 }
 
 void TMessageListImpl::Initialize() {

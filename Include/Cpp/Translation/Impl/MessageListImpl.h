@@ -20,6 +20,8 @@ class TMessage;
 
 namespace TranslationImpl {
 
+class TItemWriter;
+
 class TMessageImpl;
 
 // A list of messages under one IDRef, a label and a comment, owned by the
@@ -65,6 +67,9 @@ public:
   // The cached MessageList element, built when there is none; the list keeps
   // it until its next change.
   XML::TElement* GetElement();
+  // Writes the element straight from the model; GetElement's tree is the
+  // one this text parses to.
+  void Write(TItemWriter& Writer) const;
 
   // For the list's messages: re-keys the index from OldID to NewID.
   void ChangeMessageID(const std::string& OldID, const std::string& NewID);
@@ -77,7 +82,6 @@ private:
   friend class TMessageImpl;
 
   void Initialize();
-  void BuildElement();
   // Appends Impl's message to the list and its index and returns a handle.
   Translation::TMessagePointer Append(TMessageImpl* Impl);
   TTranslationProjectImpl* GetProject() const;

@@ -8,6 +8,7 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -60,29 +61,28 @@ void TTextImpl::Initialize() {
   MInitializing = false;
 }
 
-void TTextImpl::BuildElement() {
-  REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
-          "TTextImpl::BuildElement");
-  if (MElement != nullptr)
-    return;
-  auto Element = std::make_unique<XML::TElement>("Text");
-  Element->AddAttribute("IDRef", IntToString(MIDRef));
-  Element->AddAttribute("ID", MID);
-  AddReferenceAttribute(*Element, "Link", MLink);
-  AddTextAttribute(*Element, "Label", MLabel.Get());
-  AddFlagAttribute(*Element, "Enabled", MEnabled, true);
-  AddFlagAttribute(*Element, "MultiLine", MMultiLine, true);
-  AddReferenceAttribute(*Element, "Image", MImage);
-  const std::set<std::string> Languages = GetLanguages();
+void TTextImpl::Write(TItemWriter& Writer) const {
+  Writer.Start("Text");
+  Writer.Attribute("IDRef", IntToString(MIDRef));
+  Writer.Attribute("ID", MID);
+  Writer.ReferenceAttribute("Link", MLink);
+  Writer.TextAttribute("Label", MLabel.Get());
+  Writer.FlagAttribute("Enabled", MEnabled, true);
+  Writer.FlagAttribute("MultiLine", MMultiLine, true);
+  Writer.ReferenceAttribute("Image", MImage);
+  std::vector<std::string> Languages;
+  const TLanguageKeys Keys = GetLanguageKeys();
+  for (const TLanguageKey Key : Keys.Get())
+    Languages.push_back(CodeOf(Key));
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Txt", Lang, GetText(Lang).Get());
+    Writer.LanguageChild("Txt", Lang, GetText(Lang).Get());
   for (const std::string& Lang : Languages)
-    AddLanguageChild(*Element, "Note", Lang, GetNote(Lang).Get());
+    Writer.LanguageChild("Note", Lang, GetNote(Lang).Get());
   for (const std::string& Lang : Languages)
-    AddVersionChild(*Element, Lang, GetVersion(Lang));
-  AddTextChild(*Element, "Comment", MComment.Get());
-  AddImageRectChild(*Element, MImageRect);
-  MElement = std::move(Element);
+    Writer.VersionChild(Lang, GetVersion(Lang));
+  Writer.TextChild("Comment", MComment.Get());
+  Writer.ImageRectChild(MImageRect);
+  Writer.End();
 }
 
 } // namespace TranslationImpl

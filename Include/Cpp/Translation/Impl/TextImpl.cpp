@@ -4,6 +4,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
@@ -227,7 +228,7 @@ TUnicode TTextImpl::GetText(const std::string& Lang) const {
   return TUnicode(StringUtils::RemoveLineBreaks(Text.Get()));
 }
 
-TUnicode TTextImpl::GetNote(const std::string& Lang) const {
+const TUnicode& TTextImpl::GetNote(const std::string& Lang) const {
   return MNoteMap.Get(Lang);
 }
 
@@ -258,6 +259,14 @@ Translation::TTextListPointer TTextImpl::GetOwnerTextList() const {
   return GetProject()->GetTextListFromIDRef(MOwner->GetIDRef());
 }
 
+TLanguageKeys TTextImpl::GetLanguageKeys() const {
+  TLanguageKeys Keys;
+  MTxtMap.AddKeys(Keys);
+  MNoteMap.AddKeys(Keys);
+  MVersionMap.AddKeys(Keys);
+  return Keys;
+}
+
 std::set<std::string> TTextImpl::GetLanguages() const {
   std::set<std::string> Languages;
   MTxtMap.AddLanguages(Languages);
@@ -267,7 +276,10 @@ std::set<std::string> TTextImpl::GetLanguages() const {
 }
 
 XML::TElement* TTextImpl::GetElement() {
-  BuildElement();
+  REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
+          "TTextImpl::GetElement");
+  if (MElement == nullptr)
+    MElement = WrittenElement(*this);
   return MElement.get();
 }
 

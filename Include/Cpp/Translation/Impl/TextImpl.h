@@ -14,6 +14,8 @@ class TElement;
 
 namespace TranslationImpl {
 
+class TItemWriter;
+
 class TTextListImpl;
 class TTranslationProjectImpl;
 
@@ -60,7 +62,7 @@ public:
   // Without line breaks (a line feed as a blank, no carriage return) unless
   // the text is multi-line; the stored value keeps them.
   TUnicode GetText(const std::string& Lang) const;
-  TUnicode GetNote(const std::string& Lang) const;
+  const TUnicode& GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;
   int GetImage() const;
@@ -70,9 +72,14 @@ public:
 
   // Every language with a value, a note or a version, in ascending order.
   std::set<std::string> GetLanguages() const;
+  // The same as keys, for the element's writer.
+  TLanguageKeys GetLanguageKeys() const;
   // The cached element, built when there is none; the text keeps it until
   // its next change.
   XML::TElement* GetElement();
+  // Writes the element straight from the model; GetElement's tree is the
+  // one this text parses to.
+  void Write(TItemWriter& Writer) const;
   // Drops the cached element and tells the list (not while reading).
   void Changed();
   void CheckID(const std::string& ID) const;
@@ -80,7 +87,6 @@ public:
 
 private:
   void Initialize();
-  void BuildElement();
   TTranslationProjectImpl* GetProject() const;
 
   TTextListImpl* MOwner;

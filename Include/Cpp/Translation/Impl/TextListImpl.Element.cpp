@@ -10,6 +10,7 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
@@ -73,17 +74,15 @@ void TTextListImpl::Initialize() {
   MInitializing = false;
 }
 
-void TTextListImpl::BuildElement() {
-  if (MElement != nullptr)
-    return;
-  auto Element = std::make_unique<XML::TElement>("TextList");
-  Element->AddAttribute("IDRef", IntToString(MIDRef));
-  AddTextAttribute(*Element, "Label", MLabel.Get());
+void TTextListImpl::Write(TItemWriter& Writer) const {
+  Writer.Start("TextList");
+  Writer.Attribute("IDRef", IntToString(MIDRef));
+  Writer.TextAttribute("Label", MLabel.Get());
   for (const THolder& Text : MTexts)
-    Element->AddElement(XML::CloneElement(*(*Text)->GetImpl()->GetElement()));
-  AddTextChild(*Element, "Comment", MComment.Get());
-  Element->AddElement(XML::CloneElement(*MImageList->GetImpl()->GetElement()));
-  MElement = std::move(Element);
+    (*Text)->GetImpl()->Write(Writer);
+  Writer.TextChild("Comment", MComment.Get());
+  MImageList->GetImpl()->Write(Writer);
+  Writer.End();
 }
 
 } // namespace TranslationImpl

@@ -9,6 +9,7 @@
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
@@ -229,7 +230,8 @@ void TTextListImpl::ImageListChanged() {
 }
 
 XML::TElement* TTextListImpl::GetElement() {
-  BuildElement();
+  if (MElement == nullptr)
+    MElement = WrittenElement(*this);
   return MElement.get();
 }
 

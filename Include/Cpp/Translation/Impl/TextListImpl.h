@@ -21,6 +21,8 @@ class TText;
 
 namespace TranslationImpl {
 
+class TItemWriter;
+
 // The data and rules of a text list: its texts in order, found by identifier
 // without regard to case, kept registered with the project with the list's
 // own image list; every change of the list, of a text or of the image list
@@ -63,6 +65,9 @@ public:
   // The cached element, built when there is none; the list keeps it until
   // its next change.
   XML::TElement* GetElement();
+  // Writes the element straight from the model; GetElement's tree is the
+  // one this text parses to.
+  void Write(TItemWriter& Writer) const;
   // Re-keys a text whose identifier changed; the text reports the change.
   void ChangeTextID(const std::string& OldID, const std::string& NewID);
   void EraseFromTextMap(const std::string& ID);
@@ -81,7 +86,6 @@ private:
   typedef Memory::TShared<Translation::TTextPointer> THolder;
 
   void Initialize();
-  void BuildElement();
   void CheckIndex(bool Valid, const char* Condition, int Index, const char* Function) const;
   // Enters a text made by this list at Position and registers it.
   void AddText(std::size_t Position, Translation::TText* Text);

@@ -121,6 +121,7 @@ int GetFileFormatVersion(FileUtils::TFile& File) {
 void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
   MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
                                              FileUtils::TFile::SHARE_NONE);
+  RememberWorkFile();
   if (!IsTranslationProject(*MFile))
     InvalidFile("The file " + Quoted(FileName) + " is not a translation project.");
   if (TranslationImpl::GetFileState(*MFile) == Translation::INVALID)
@@ -195,6 +196,7 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
   try {
     MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
                                                FileUtils::TFile::SHARE_NONE);
+    RememberWorkFile();
     if (!MFile->SetSize(ProjectHeader::SIZE))
       OutOfDiskSpace();
     WriteFileHeader(Type);
@@ -515,33 +517,77 @@ void TTranslationProjectImpl::SyncFile() {
   }
 }
 
+// The header in memory always says what the file was last told: a state
+// write that fails puts the old state and checksum back, and marks the file
+// for rebuilding, since what reached its disk is no longer known.
 void TTranslationProjectImpl::WriteFileState() {
   const Translation::TFileState State = MInvalidCounter > 0 ? Translation::INVALID
                                         : MUnsaved         ? Translation::UNSAVED
                                         : MModified        ? Translation::MODIFIED
                                                            : Translation::SAVED;
-  // What an INVALID stretch wrote is on the device before the mark goes.
-  if (MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID &&
-      State != Translation::INVALID)
+  const int OldState = MHeader->Read_uint8(ProjectHeader::STATE_OFFSET);
+  const std::uint64_t OldCheckSum = MCheckSum;
+  try {
+    // What an INVALID stretch wrote is on the device before the mark goes.
+    if (OldState == Translation::INVALID && State != Translation::INVALID)
+      SyncFile();
+    MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, State);
+    MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
+    MCheckSum = 0;
+    WriteHeader();
     SyncFile();
-  MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, State);
-  MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
-  MCheckSum = 0;
-  WriteHeader();
-  SyncFile();
+  } catch (const Exceptions::EException&) {
+    MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, OldState);
+    MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(OldCheckSum));
+    MCheckSum = OldCheckSum;
+    MDamaged = true;
+    throw;
+  }
 }
 
-void TTranslationProjectImpl::IncInvalid() {
-  if (++MInvalidCounter == 1)
+void TTranslationProjectImpl::WriteFileStateQuietly() {
+  try {
     WriteFileState();
+  } catch (const Exceptions::EException&) {
+    // Marked for rebuilding by WriteFileState.
+  }
 }
 
+void TTranslationProjectImpl::WriteHeaderQuietly() {
+  try {
+    WriteHeader();
+  } catch (const Exceptions::EException&) {
+    MDamaged = true;
+  }
+}
+
+// The count and the state in the header move together: when the state
+// cannot be written, the count goes back as well.
+void TTranslationProjectImpl::IncInvalid() {
+  if (++MInvalidCounter == 1) {
+    try {
+      WriteFileState();
+    } catch (...) {
+      --MInvalidCounter;
+      throw;
+    }
+  }
+}
+
+// A stretch that cannot be closed stays open: the file keeps its INVALID
+// mark, in memory as on the disk, and is rebuilt by the next save.
 void TTranslationProjectImpl::DecInvalid() {
   REQUIRE(MInvalidCounter > 0, "MInvalidCounter>0",
           "Tried to call DecInvalid without matching call to IncInvalid.",
           "TTranslationProjectImpl::DecInvalid");
-  if (--MInvalidCounter == 0)
-    WriteFileState();
+  if (--MInvalidCounter == 0) {
+    try {
+      WriteFileState();
+    } catch (...) {
+      ++MInvalidCounter;
+      throw;
+    }
+  }
 }
 
 void TTranslationProjectImpl::BeginUpdate() {
@@ -554,6 +600,7 @@ void TTranslationProjectImpl::BeginUpdate() {
 // A commit that fails has moved some blocks and not others: the file keeps
 // its INVALID mark for good and the project saves nothing more into it.
 void TTranslationProjectImpl::EndUpdate() {
+  const bool ImagesMove = ImageBlocksMove();
   try {
     MAddressTable->EndUpdate();
     MHeader->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
@@ -562,9 +609,22 @@ void TTranslationProjectImpl::EndUpdate() {
     WriteHeader();
   } catch (...) {
     MDamaged = true;
+    MImagesAtRisk = MImagesAtRisk || ImagesMove;
     throw;
   }
   DecInvalid();
+}
+
+// Whether the open update moves the bytes of an image.
+bool TTranslationProjectImpl::ImageBlocksMove() const {
+  if (MImagePool == nullptr)
+    return false;
+  for (const int Block : MImagePool->GetBlocks()) {
+    const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(Block);
+    if (Info.IsChanged() && Info.GetNewPosition() != Info.GetPosition())
+      return true;
+  }
+  return false;
 }
 
 void TTranslationProjectImpl::CancelUpdate() {

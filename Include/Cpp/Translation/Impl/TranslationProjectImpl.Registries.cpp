@@ -476,7 +476,7 @@ void TTranslationProjectImpl::SetUnsaved() {
   MModified = true;
   MUnsaved = true;
   if (WasSaved) {
-    WriteFileState();
+    WriteFileStateQuietly();
     // Only the first change after a save raises the Version, and never past
     // the largest value the header holds.
     if (MAutoIncVersion && MVersion < INT_MAX)
@@ -484,7 +484,7 @@ void TTranslationProjectImpl::SetUnsaved() {
   }
   if (MCheckSum != 0) {
     MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
-    WriteHeader();
+    WriteHeaderQuietly();
     MCheckSum = 0;
   }
 }
@@ -493,10 +493,10 @@ void TTranslationProjectImpl::SetModified() {
   const bool WasUnmodified = !MModified;
   MModified = true;
   if (WasUnmodified)
-    WriteFileState();
+    WriteFileStateQuietly();
   if (MCheckSum != 0) {
     MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
-    WriteHeader();
+    WriteHeaderQuietly();
     MCheckSum = 0;
   }
 }

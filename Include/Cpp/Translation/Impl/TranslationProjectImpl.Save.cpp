@@ -4,6 +4,8 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 
 #include <cerrno>
+#include <map>
+#include <sys/stat.h>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
+#include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
@@ -34,14 +37,12 @@ namespace {
 
 constexpr std::int64_t COPY_CHUNK_SIZE = 2097152;
 
-XML::TElement* ElementOf(Translation::TFormPointer& Form) {
-  return Form->GetImpl()->GetElement();
-}
-XML::TElement* ElementOf(Translation::TTextListPointer& TextList) {
-  return TextList->GetImpl()->GetElement();
-}
-XML::TElement* ElementOf(Translation::TMessageListPointer& MessageList) {
-  return MessageList->GetImpl()->GetElement();
+// The text of an item's block, written straight from the model.
+template <class TPointer> std::string BlockText(TPointer& Item) {
+  std::string Text = "<?xml version='1.0'?>";
+  TItemWriter Writer(Text, true);
+  Item->GetImpl()->Write(Writer);
+  return Text;
 }
 
 } // namespace
@@ -50,9 +51,9 @@ XML::TElement* ElementOf(Translation::TMessageListPointer& MessageList) {
 // Phase 1: size and place every changed block; nothing is written yet
 
 bool TTranslationProjectImpl::PrepareItem(int CurrentID, int& NewID, std::string& Data,
-                                          const XML::TElement& Element) {
+                                          const std::string& Text) {
   NewID = CurrentID;
-  Data = CompressElementToString(Element);
+  Data = CompressItemText(Text);
   const std::int64_t Size = static_cast<std::int64_t>(Data.size());
   if (NewID > 0)
     return ChangeBlockSize(NewID, Size);
@@ -79,7 +80,7 @@ bool TTranslationProjectImpl::PrepareList(std::vector<TInfo>& List, bool ListCha
     return true;
   for (TInfo& Entry : List)
     if (Entry.Changed && !PrepareItem(Entry.BlockID, Entry.NewBlockID, Entry.Data,
-                                      *ElementOf(*Entry.Item)))
+                                      BlockText(*Entry.Item)))
       return false;
   const std::int64_t Size = 4 * static_cast<std::int64_t>(List.size());
   if (Size > 0) {
@@ -108,7 +109,7 @@ bool TTranslationProjectImpl::PrepareImages() {
     }
     return true;
   }
-  return PrepareItem(MImagesID, MNewImagesID, MImagesData, *Element);
+  return PrepareItem(MImagesID, MNewImagesID, MImagesData, ItemText(*Element));
 }
 
 // ---------------------------------------------------------------------------
@@ -131,6 +132,9 @@ void TTranslationProjectImpl::WriteProjectInfo() {
   const int OldID = MProjectInfoID;
   CommitItem(MProjectInfoID, MNewProjectInfoID, MProjectInfoData);
   if (MProjectInfoID != OldID) {
+    // Images are placed in front of the project information.
+    if (MImagePool != nullptr)
+      MImagePool->SetDataID(MProjectInfoID);
     MHeader->Write_uint32(ProjectHeader::PROJECT_INFO_OFFSET, MProjectInfoID);
     WriteHeader();
   }
@@ -181,11 +185,31 @@ void TTranslationProjectImpl::WriteImages() {
 // interrupted save is refused when the file is opened, never read half-done.
 bool TTranslationProjectImpl::Save() {
   TRACK("TTranslationProjectImpl::Save");
-  if (!MUnsaved)
-    return true;
-  if (MDamaged)
+  MSaveFailure = Translation::TSaveFailure();
+  if (MDamaged && !RebuildWorkFile())
     return false;
-  BeginUpdate();
+  if (MUnsaved && !SaveChanges())
+    return false;
+  if (MFreshFile) {
+    // The fresh file was INVALID until every item was in it.
+    try {
+      DecInvalid();
+    } catch (const Exceptions::EException& Error) {
+      NoteFailure(Error);
+      return false;
+    }
+    MFreshFile = false;
+  }
+  return true;
+}
+
+bool TTranslationProjectImpl::SaveChanges() {
+  try {
+    BeginUpdate();
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
+    return false;
+  }
   bool Prepared = false;
   try {
     Prepared = PrepareProjectInfo() &&
@@ -195,12 +219,14 @@ bool TTranslationProjectImpl::Save() {
                PrepareList(MMessageLists, MMessageListListChanged, MMessageListListID,
                            MNewMessageListListID) &&
                PrepareImages();
-  } catch (...) {
-    CancelUpdate();
-    throw;
+    if (!Prepared)
+      NoteFailure(errno, "Could not make room in the file \"" +
+                             MFile->GetFileName().GetFileName() + "\".");
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
   }
   if (!Prepared) {
-    CancelUpdate();
+    CancelUpdateQuietly();
     return false;
   }
   try {
@@ -216,15 +242,31 @@ bool TTranslationProjectImpl::Save() {
               ProjectHeader::MESSAGE_LIST_COUNT_OFFSET, ProjectHeader::MESSAGE_LIST_LIST_OFFSET);
     WriteImages();
     MFile->Flush();
-  } catch (const Exceptions::EException&) {
+  } catch (const Exceptions::EException& Error) {
     // The layout has moved and not every byte is in place: the file keeps
-    // its INVALID mark, which the open checks refuse.
+    // its INVALID mark, which the open checks refuse, and the next save
+    // writes a fresh one.
     MDamaged = true;
+    NoteFailure(Error);
     return false;
   }
   MUnsaved = false;
-  DecInvalid();
+  try {
+    DecInvalid();
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
+    return false;
+  }
   return true;
+}
+
+void TTranslationProjectImpl::CancelUpdateQuietly() {
+  try {
+    CancelUpdate();
+  } catch (const Exceptions::EException& Error) {
+    MDamaged = true;
+    NoteFailure(Error);
+  }
 }
 
 void TTranslationProjectImpl::SaveImages() {
@@ -242,6 +284,15 @@ void TTranslationProjectImpl::SaveImages() {
   DecInvalid();
 }
 
+bool TTranslationProjectImpl::RepairWorkFile() {
+  if (!MDamaged)
+    return true;
+  MSaveFailure = Translation::TSaveFailure();
+  // Every item is marked: the next save writes them into the fresh file,
+  // which stays INVALID until then.
+  return RebuildWorkFile();
+}
+
 // ---------------------------------------------------------------------------
 // Saved state, checksum and the copy to the user's file
 
@@ -252,7 +303,9 @@ void TTranslationProjectImpl::ClearModified() {
   REQUIRE(!MUnsaved, "!MUnsaved", "Cannot call ClearModified before unsaved data has been saved.",
           Function);
   MModified = false;
-  WriteFileState();
+  // Called once the user's file stands: a working file that cannot take the
+  // mark is rebuilt by the next save.
+  WriteFileStateQuietly();
 }
 
 void TTranslationProjectImpl::CreateCheckSum() {
@@ -266,7 +319,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
 
 // The working file, saved and with its checksum, replaces FileName as a whole:
 // it is written to a new file beside it, synced and renamed over it, so the
-// user's file is the old one or the new one at every moment.
+// user's file is the old one or the new one at every moment. Every failure
+// gives false, with its reason in GetSaveFailure.
 bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   const char* const Function = "TTranslationProjectImpl::Copy";
   TRACK(Function);
@@ -276,41 +330,269 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     return false;
   try {
     EraseDeletedBlocks();
+    // The copy carries the project's own state (SAVED or MODIFIED), not the
+    // one of the file it was opened from.
+    WriteFileState();
     CreateCheckSum();
     MFile->Flush();
-  } catch (const Exceptions::EException&) {
+  } catch (const Exceptions::EException& Error) {
+    MDamaged = true;
+    NoteFailure(Error);
+    return false;
+  }
+  // Never a file that its own header calls damaged.
+  if (MInvalidCounter != 0 || MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
+    MDamaged = true;
+    NoteFailure(0, "The project could not be made ready for saving.");
     return false;
   }
   const std::string Target = ResolvedTarget(FileName.GetFileName());
+  RemoveStaleSiblings(Target);
   const std::string Temporary = CreateSibling(Target);
-  if (Temporary.empty())
+  if (Temporary.empty()) {
+    NoteFailure(errno, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
     return false;
+  }
   bool Copied = false;
+  // Held, without delete sharing, until it is in place: another save's
+  // removal of leftovers passes it by.
+  std::unique_ptr<FileUtils::TFile> Copy;
   try {
-    FileUtils::TFile Copy(Temporary, FileUtils::TFile::OPEN_READ_WRITE,
-                          FileUtils::TFile::SHARE_NONE);
+    Copy = std::make_unique<FileUtils::TFile>(Temporary, FileUtils::TFile::OPEN_READ_WRITE,
+                                              FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = MFile->GetSize();
-    if (Copy.SetSize(Size)) {
+    if (Copy->SetSize(Size)) {
       std::vector<char> Buffer(static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE)));
       std::int64_t Position = 0;
       Copied = true;
       while (Copied && Position < Size) {
         const std::int64_t Count = std::min(Size - Position, COPY_CHUNK_SIZE);
         MFile->Read(Position, Buffer.data(), Count);
-        Copied = Copy.Write(Position, Buffer.data(), Count);
+        if (Position == 0 && static_cast<unsigned char>(Buffer[ProjectHeader::STATE_OFFSET]) ==
+                                   Translation::INVALID) {
+          Copied = false;
+          errno = 0;
+          break;
+        }
+        Copied = Copy->Write(Position, Buffer.data(), Count);
         Position += Count;
       }
       if (Copied)
-        Copy.Sync();
+        Copy->Sync();
     }
-  } catch (const Exceptions::EException&) {
+    if (!Copied)
+      NoteFailure(errno, "Could not write the file \"" + FileName.GetFileName() + "\".");
+  } catch (const Exceptions::EException& Error) {
     Copied = false;
+    NoteFailure(Error);
   }
   // The user's file keeps its permissions; a new one gets the usual ones.
-  if (!Copied || !PutInPlace(Temporary, Target)) {
+  if (Copied && !PutInPlace(Temporary, Target)) {
+    Copied = false;
+    NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+  }
+  Copy.reset();
+  if (!Copied) {
     FileUtils::DeleteFile(Temporary);
     return false;
   }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Failures and the fresh working file
+
+void TTranslationProjectImpl::NoteFailure(int Error, const std::string& What) {
+  if (MSaveFailure.Kind != Translation::TSaveFailure::NONE)
+    return;
+  if (Error == ENOSPC || Error == EDQUOT) {
+    MSaveFailure.Kind = Translation::TSaveFailure::DISK_FULL;
+    MSaveFailure.Reason = "Not enough disk space to perform the operation, free some space and try again.";
+    return;
+  }
+  MSaveFailure.Kind = Translation::TSaveFailure::FILE_ERROR;
+  errno = Error;
+  const std::string System = Error != 0 ? Exceptions::GetLastErrorText() : std::string();
+  MSaveFailure.Reason = System.empty() ? What : What + " " + System;
+}
+
+void TTranslationProjectImpl::NoteFailure(const Exceptions::EException& Error) {
+  const int Reported = Exceptions::GetLastReportedError();
+  if (dynamic_cast<const Translation::EOutOfDiskSpace*>(&Error) != nullptr) {
+    // Raised right after the failed call, whose reason it kept.
+    NoteFailure(Reported == 0 ? ENOSPC : Reported,
+                "Could not write the file \"" + MFile->GetFileName().GetFileName() + "\".");
+    return;
+  }
+  if (Reported == ENOSPC || Reported == EDQUOT) {
+    NoteFailure(Reported, std::string());
+    return;
+  }
+  NoteFailure(0, Error.what());
+}
+
+void TTranslationProjectImpl::NoteCannotSave() {
+  MCannotSave = true;
+  MSaveFailure.Kind = Translation::TSaveFailure::CANNOT_SAVE;
+  MSaveFailure.Reason = "The work copy of the project was damaged and its images cannot be read "
+                        "back, so the changes of this session cannot be saved.";
+}
+
+void TTranslationProjectImpl::RememberWorkFile() {
+  struct stat Status {};
+  if (stat(MFile->GetFileName().GetFileName().c_str(), &Status) == 0) {
+    MWorkDevice = Status.st_dev;
+    MWorkInode = Status.st_ino;
+  }
+}
+
+// The old name while it is free (the file was removed under us), else a
+// free name beside it.
+std::string TTranslationProjectImpl::FreshWorkFileName() const {
+  const FileUtils::TFileName Old = MFile->GetFileName();
+  const std::string Name = Old.GetFileName();
+  if (!Platform::NameExists(Name))
+    return Name;
+  const auto Dot = Name.rfind('.');
+  const auto Slash = Name.rfind('/');
+  const bool HasExtension = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
+  const std::string Stem = HasExtension ? Name.substr(0, Dot) : Name;
+  const std::string Extension = HasExtension ? Name.substr(Dot) : std::string();
+  for (int Number = 2;; ++Number) {
+    const std::string Candidate = Stem + "-" + IntToString(Number) + Extension;
+    if (!Platform::NameExists(Candidate))
+      return Candidate;
+  }
+}
+
+// Everything but the images' bytes is in memory: a new file gets the header
+// fields, the bytes of every image, read from the old file, and every item
+// marked for the save that follows. The new file is INVALID until that save
+// has written its last item. The old file is removed once the new one has
+// the images; where a failed commit was moving them, nothing more can be
+// saved.
+bool TTranslationProjectImpl::RebuildWorkFile() {
+  if (MCannotSave) {
+    NoteCannotSave();
+    return false;
+  }
+  const std::vector<int> ImageBlocks = MImagePool->GetBlocks();
+  if (MImagesAtRisk && !ImageBlocks.empty()) {
+    NoteCannotSave();
+    return false;
+  }
+  // The fresh file takes the work file's name, which the editor knows: our
+  // own old file is put aside meanwhile and goes once the new one stands. A
+  // file that someone else put under the name is left alone.
+  const std::string OldName = MFile->GetFileName().GetFileName();
+  struct stat Status {};
+  const bool OldIsOurs = lstat(OldName.c_str(), &Status) == 0 && Status.st_dev == MWorkDevice &&
+                         Status.st_ino == MWorkInode;
+  std::string Aside;
+  if (OldIsOurs) {
+    Aside = CreateSibling(OldName);
+    if (Aside.empty() || !Platform::RenameFile(OldName, Aside)) {
+      NoteFailure(errno, "Could not create a file in the folder \"" +
+                             MFile->GetFileName().GetFolder() + "\".");
+      if (!Aside.empty())
+        Platform::DeleteSharedFile(Aside);
+      return false;
+    }
+  }
+  const std::string Name = FreshWorkFileName();
+  auto PutBack = [&]() {
+    if (!Aside.empty())
+      Platform::RenameFile(Aside, OldName);
+  };
+  if (!Platform::CreateNewFile(Name, true)) {
+    NoteFailure(errno, "Could not create the file \"" + Name + "\".");
+    PutBack();
+    return false;
+  }
+  std::unique_ptr<FileUtils::TFile> File;
+  std::unique_ptr<TAddressTable> Table;
+  auto Header = std::make_unique<FileUtils::TDataBuffer>(ProjectHeader::SIZE);
+  std::map<int, int> NewBlocks;
+  try {
+    File = std::make_unique<FileUtils::TFile>(
+        FileUtils::TFileName(Name), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
+    if (!File->SetSize(ProjectHeader::SIZE))
+      OutOfDiskSpace();
+    // The fields of the project; the layout's are filled in as it grows.
+    for (std::int32_t Offset = 0; Offset < ProjectHeader::SIZE; ++Offset)
+      Header->Write_uint8(Offset, MHeader->Read_uint8(Offset));
+    Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, 0);
+    Header->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
+    Header->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
+    for (const int Offset :
+         {ProjectHeader::PROJECT_INFO_OFFSET, ProjectHeader::IMAGES_OFFSET,
+          ProjectHeader::FORM_LIST_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET,
+          ProjectHeader::MESSAGE_LIST_LIST_OFFSET})
+      Header->Write_uint32(Offset, 0);
+    for (const int Offset : {ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
+                              ProjectHeader::MESSAGE_LIST_COUNT_OFFSET})
+      Header->Write_uint16(Offset, 0);
+    if (!Header->WriteToFile(*File, 0))
+      OutOfDiskSpace();
+    Table = std::make_unique<TAddressTable>(File.get());
+    for (const int Block : ImageBlocks) {
+      const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(Block);
+      const std::string Bytes = MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize());
+      Table->BeginUpdate();
+      const int NewBlock = Table->InsertDataBlock(0, static_cast<std::int64_t>(Bytes.size()));
+      if (NewBlock < 1) {
+        Table->CancelUpdate();
+        OutOfDiskSpace();
+      }
+      Table->EndUpdate();
+      if (!File->Write(Table->GetBlockInfo(NewBlock).GetCurrentPosition(), Bytes))
+        OutOfDiskSpace();
+      NewBlocks[Block] = NewBlock;
+    }
+    Header->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET, Table->GetBlockInfo(0).GetCurrentPosition());
+    Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, File->GetSize());
+    if (!Header->WriteToFile(*File, 0))
+      OutOfDiskSpace();
+  } catch (const Exceptions::EException& Error) {
+    NoteFailure(Error);
+    Table.reset();
+    File.reset();
+    Platform::DeleteSharedFile(Name);
+    PutBack();
+    return false;
+  }
+  // The new file takes the old one's place in the project.
+  MAddressTable = std::move(Table);
+  MFile.swap(File);
+  MHeader = std::move(Header);
+  RememberWorkFile();
+  File.reset();
+  if (!Aside.empty())
+    Platform::DeleteSharedFile(Aside);
+
+  MImagePool->Renumber(NewBlocks);
+  MImagePool->SetDataID(0);
+  MProjectInfoID = 0;
+  MProjectInfoChanged = true;
+  auto MarkList = [](auto& List, int& ListID, bool& ListChanged) {
+    for (auto& Entry : List) {
+      Entry.BlockID = 0;
+      Entry.Changed = true;
+    }
+    ListID = 0;
+    ListChanged = true;
+  };
+  MarkList(MForms, MFormListID, MFormListChanged);
+  MarkList(MTextLists, MTextListListID, MTextListListChanged);
+  MarkList(MMessageLists, MMessageListListID, MMessageListListChanged);
+  MImagesID = 0;
+  MImagesChanged = true;
+  MCheckSum = 0;
+  MUnsaved = true;
+  MInvalidCounter = 1;
+  MFreshFile = true;
+  MDamaged = false;
+  MImagesAtRisk = false;
   return true;
 }
 

@@ -151,7 +151,7 @@ void TTranslationProjectImpl::SetID(const std::string& ID) {
     return;
   MID = NewID;
   MHeader->WriteCStr(ProjectHeader::ID_OFFSET, ProjectHeader::ID_SIZE, MID);
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 
@@ -164,7 +164,7 @@ void TTranslationProjectImpl::SetVersion(int Version) {
     return;
   MHeader->Write_uint32(ProjectHeader::VERSION_OFFSET, Version);
   MVersion = Version;
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 
@@ -177,7 +177,7 @@ void TTranslationProjectImpl::SetBackVersion(int BackVersion) {
     return;
   MHeader->Write_uint32(ProjectHeader::BACK_VERSION_OFFSET, BackVersion);
   MBackVersion = BackVersion;
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 
@@ -190,7 +190,7 @@ void TTranslationProjectImpl::SetAutoIncVersion(bool AutoInc) {
     return;
   MAutoIncVersion = AutoInc;
   MHeader->WriteBool(ProjectHeader::AUTO_INC_OFFSET, AutoInc);
-  WriteHeader();
+  WriteHeaderQuietly();
   SetModified();
 }
 

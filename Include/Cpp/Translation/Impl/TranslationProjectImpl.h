@@ -21,6 +21,10 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
+namespace Exceptions {
+class EException;
+}
+
 namespace FileUtils {
 class TFile;
 class TDataBuffer;
@@ -284,8 +288,15 @@ public:
   void EraseDataBlock(int BlockID);
   bool ChangeBlockSize(int BlockID, std::int64_t Size);
   void EraseDeletedBlocks();
+  // False when the changes could not be written (GetSaveFailure tells why).
+  // After a failure inside the working file, or its loss, the next Save
+  // first writes a fresh working file from the items in memory.
   bool Save();
   void SaveImages();
+  // Before the image pool writes into the file: a working file that a
+  // failure left behind is rebuilt first; false when that fails.
+  bool RepairWorkFile();
+  Translation::TSaveFailure GetSaveFailure() const { return MSaveFailure; }
   // The root element of an item block, owned by the caller.
   XML::TElement* ReadElement(int ID);
   // While the file is being loaded: a block that the file names must be a
@@ -330,7 +341,7 @@ private:
   void EraseLanguageValues(const std::string& LanguageCode);
   void FreeItems();
 
-  bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const XML::TElement& Element);
+  bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const std::string& Text);
   bool PrepareProjectInfo();
   template <class TInfo> bool PrepareList(std::vector<TInfo>& List, bool ListChanged,
                                           int ListID, int& NewListID);
@@ -342,6 +353,20 @@ private:
   void WriteImages();
   void WriteAt(std::int64_t Position, const std::string& Data);
   void SyncFile();
+  bool SaveChanges();
+  bool RebuildWorkFile();
+  std::string FreshWorkFileName() const;
+  void RememberWorkFile();
+  // Header writes of an edit: a failure marks the working file for
+  // rebuilding instead of failing the edit, whose change is in memory.
+  void WriteHeaderQuietly();
+  void WriteFileStateQuietly();
+  void CancelUpdateQuietly();
+  bool ImageBlocksMove() const;
+  // The first failure of a save is the one the user is told of.
+  void NoteFailure(const Exceptions::EException& Error);
+  void NoteFailure(int Error, const std::string& What);
+  void NoteCannotSave();
 
   Translation::TTranslationProject* MOwner;
   std::string MID;
@@ -390,9 +415,21 @@ private:
   bool MModified = false;
   bool MUnsaved = false;
   int MInvalidCounter = 0;
-  // Set when a commit or its writes failed: the file's layout is no longer
-  // known to match it, so it stays marked INVALID and nothing more is saved.
+  // Set when a commit, its writes or a write of the state failed, or the
+  // working file was lost: the file is no longer known to match the model,
+  // so it stays marked INVALID, nothing more is written into it, and the
+  // next save writes a fresh working file from memory.
   bool MDamaged = false;
+  // The commit that failed was moving image bytes, which live in the file
+  // alone: a fresh file cannot be written without them.
+  bool MImagesAtRisk = false;
+  bool MCannotSave = false;
+  // A fresh working file is INVALID until the save after its rebuild.
+  bool MFreshFile = false;
+  Translation::TSaveFailure MSaveFailure;
+  // The working file's identity, so that only our own file is removed by name.
+  std::uint64_t MWorkDevice = 0;
+  std::uint64_t MWorkInode = 0;
   // The blocks the file has named so far while it is being loaded.
   std::set<int> MReferencedBlocks;
   FileUtils::TFileName MFileName;

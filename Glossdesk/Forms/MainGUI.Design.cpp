@@ -1,0 +1,390 @@
+// The main window's design: its controls, their properties and layout, the
+// menus and the tool bar, and the handlers their events are bound to.
+#include "Glossdesk/Forms/MainGUI.h"
+
+#include <type_traits>
+
+#include "Glossdesk/Forms/GlobalsGUI.h"
+
+namespace Glossdesk {
+
+using namespace ClassLib;
+
+namespace {
+
+// The action pictures, 19 x 17 pixels each, drawn from rows of letters: "."
+// is the background (transparent), every other letter a colour.
+struct TGlyph {
+  const char* Rows[17];
+};
+
+TColor GlyphColor(char Letter) {
+  switch (Letter) {
+  case 'k': return clBlack;
+  case 'w': return clWhite;
+  case 'y': return RGB(240, 200, 60);
+  case 'b': return RGB(40, 80, 180);
+  case 'g': return RGB(40, 140, 60);
+  case 'r': return RGB(190, 40, 40);
+  case 's': return RGB(128, 128, 128);
+  default: return clFuchsia;
+  }
+}
+
+// Index 0 New, 1 Open, 2 Save, 3 (unused), 4 Cut, 5 Copy, 6 Paste, 7 import
+// translator's file, 8 export translator's file, 9 export language database,
+// 10 search, 11 previous hit, 12 next hit, 13 previous node, 14 next node,
+// 15 expand all.
+const TGlyph Glyphs[] = {
+    {{"...................", "....kkkkkkkk.......", "....kwwwwwwkk......", "....kwwwwwwkwk.....",
+      "....kwwwwwwkkkk....", "....kwwwwwwwwwk....", "....kwwwwwwwwwk....", "....kwwwwwwwwwk....",
+      "....kwwwwwwwwwk....", "....kwwwwwwwwwk....", "....kwwwwwwwwwk....", "....kwwwwwwwwwk....",
+      "....kwwwwwwwwwk....", "....kwwwwwwwwwk....", "....kkkkkkkkkkk....", "...................",
+      "..................."}},
+    {{"...................", "...................", "...................", "..kkkkk............",
+      ".kyyyyyk...........", ".kyyyyyykkkkkkk....", ".kyyyyyyyyyyyyk....", ".kyykkkkkkkkkkkkk..",
+      ".kyykyyyyyyyyyyyk..", ".kykyyyyyyyyyyyk...", ".kykyyyyyyyyyyyk...", ".kkyyyyyyyyyyyk....",
+      ".kkyyyyyyyyyyyk....", ".kkkkkkkkkkkkkk....", "...................", "...................",
+      "..................."}},
+    {{"...................", "..kkkkkkkkkkkkkk...", "..kbbkwwwwwwkbbk...", "..kbbkwwwwwwkbbk...",
+      "..kbbkwwwwwwkbbk...", "..kbbkwwwwwwkbbk...", "..kbbbkkkkkkbbbk...", "..kbbbbbbbbbbbbk...",
+      "..kbbkkkkkkkkbbk...", "..kbbkwwwwwwkbbk...", "..kbbkwwwwwwkbbk...", "..kbbkwwwwwwkbbk...",
+      "..kbbkwwwwwwkbbk...", "..kkkkkkkkkkkkkk...", "...................", "...................",
+      "..................."}},
+    {{"...................", "...................", "...................", "...................",
+      "...................", "...................", "...................", "...................",
+      "...................", "...................", "...................", "...................",
+      "...................", "...................", "...................", "...................",
+      "..................."}},
+    {{"...................", ".....k.....k.......", ".....k.....k.......", ".....k.....k.......",
+      "......k...k........", "......k...k........", ".......k.k.........", "........k..........",
+      ".......k.k.........", "......rrr.rrr......", ".....r...r...r.....", ".....r...r...r.....",
+      ".....r...r...r.....", "......rrr.rrr......", "...................", "...................",
+      "..................."}},
+    {{"...................", "..kkkkkkk..........", "..kwwwwwk..........", "..kwkkkwk..........",
+      "..kwwwwwkkkkkkk....", "..kwkkkwkwwwwwkk...", "..kwwwwwkwkkkwkwk..", "..kwkkkwkwwwwwkkkk.",
+      "..kwwwwwkwkkkkwwk..", "..kkkkkkkwwwwwwwk..", "........kwkkkkkwk..", "........kwwwwwwwk..",
+      "........kwkkkkkwk..", "........kwwwwwwwk..", "........kkkkkkkkk..", "...................",
+      "..................."}},
+    {{"...................", ".......kkk.........", "..kkkkkkwkkkkk.....", ".kyyyykwwwkyyyk....",
+      ".kyyykkkkkkkyyk....", ".kyyyyyyyyyyyyk....", ".kyyyyykkkkkkkkk...", ".kyyyyykwwwwwwkwk..",
+      ".kyyyyykwkkkkwkkkk.", ".kyyyyykwwwwwwwwwk.", ".kyyyyykwkkkkkkkwk.", ".kyyyyykwwwwwwwwwk.",
+      ".kkkkkkkwkkkkkkkwk.", ".......kwwwwwwwwwk.", ".......kkkkkkkkkkk.", "...................",
+      "..................."}},
+    {{"...................", "........g..........", "........gg.........", "..ggggggggg........",
+      "..ggggggggggg......", "..ggggggggg........", "........gg.kkkkkk..", "........g..kwwwwkk.",
+      "...........kwwwwwk.", "...........kwkkkwk.", "...........kwwwwwk.", "...........kwkkkwk.",
+      "...........kwwwwwk.", "...........kkkkkkk.", "...................", "...................",
+      "..................."}},
+    {{"...................", "..kkkkkk...........", "..kwwwwkk..........", "..kwwwwwk...g......",
+      "..kwkkkwk...gg.....", "..kwwwwwkggggggg...", "..kwkkkwkgggggggg..", "..kwwwwwkggggggg...",
+      "..kwkkkwk...gg.....", "..kwwwwwk...g......", "..kkkkkkk..........", "...................",
+      "...................", "...................", "...................", "...................",
+      "..................."}},
+    {{"...................", "....kkkkkkkkkk.....", "...ksssssssssssk...", "...kkkkkkkkkkkkk...",
+      "...ksssssssssssk...", "...ksssssssssssk...", "...kkkkkkkkkkkkk...", "...ksssssssssssk...",
+      "...ksssssssssssk...", "...kkkkkkkkkkkkk...", "...ksssssssssssk...", "....kkkkkkkkkkk.rr.",
+      "...............rrr.", "..............rrrrr", "...............rrr.", "................r..",
+      "..................."}},
+    {{"...................", "....kkkkk..........", "...kwwwwwk.........", "..kwwwwwwwk........",
+      "..kwwwwwwwk........", "..kwwwwwwwk........", "..kwwwwwwwk........", "...kwwwwwk.........",
+      "....kkkkkkk........", "..........kk.......", "...........kk......", "............kk.....",
+      ".............kk....", "..............k....", "...................", "...................",
+      "..................."}},
+    {{"...................", "...................", "...........r.......", "..........rr.......",
+      ".........rrr.......", "........rrrrrrrr...", ".......rrrrrrrrr...", "........rrrrrrrr...",
+      ".........rrr.......", "..........rr.......", "...........r.......", "...................",
+      "...................", "...................", "...................", "...................",
+      "..................."}},
+    {{"...................", "...................", ".......r...........", ".......rr..........",
+      ".......rrr.........", "...rrrrrrrr........", "...rrrrrrrrr.......", "...rrrrrrrr........",
+      ".......rrr.........", ".......rr..........", ".......r...........", "...................",
+      "...................", "...................", "...................", "...................",
+      "..................."}},
+    {{"...................", ".........b.........", "........bbb........", ".......bbbbb.......",
+      "......bbbbbbb......", ".....bbbbbbbbb.....", "........bbb........", "........bbb........",
+      "........bbb........", "........bbb........", "........bbb........", "...................",
+      "...................", "...................", "...................", "...................",
+      "..................."}},
+    {{"...................", "...................", "...................", "...................",
+      "........bbb........", "........bbb........", "........bbb........", "........bbb........",
+      "........bbb........", ".....bbbbbbbbb.....", "......bbbbbbb......", ".......bbbbb.......",
+      "........bbb........", ".........b.........", "...................", "...................",
+      "..................."}},
+    {{"...................", "..kkkkk............", "..k...k............", "..k.k.kssssss......",
+      "..k...k............", "..kkkkk............", "....s..............", "....s.kkkkk........",
+      "....s.k...k........", "....sskk.kkssssss..", "......k...k........", "......kkkkk........",
+      "...................", "...................", "...................", "...................",
+      "..................."}},
+};
+
+} // namespace
+
+void TMainForm::MakeActionImages() {
+  for (const TGlyph& Glyph : Glyphs) {
+    TBitmap Bitmap;
+    Bitmap.SetSize(19, 17);
+    for (int Y = 0; Y < 17; ++Y)
+      for (int X = 0; X < 19; ++X) {
+        const char Letter = Glyph.Rows[Y][X];
+        Bitmap.SetPixel(X, Y, Letter == '.' ? clFuchsia : GlyphColor(Letter));
+      }
+    ActionImages->AddMasked(&Bitmap, clFuchsia);
+  }
+}
+
+void TMainForm::BuildMenus() {
+  auto AddItems = [this](TMenuItem* Parent, std::span<TAction* TMainForm::* const> Fields) {
+    for (TAction* TMainForm::* Field : Fields) {
+      auto* Item = new TMenuItem(this);
+      if (Field == nullptr)
+        Item->SetCaption("-");
+      else
+        Item->SetAction(this->*Field);
+      Parent->Add(Item);
+      if (Field == &TMainForm::OpenAction)
+        Parent->Add(ReopenMItem);
+    }
+  };
+  auto AddMenu = [this](TMenuItem*& Field, const std::string& Name, const std::string& Caption) {
+    Field = Create<TMenuItem>(this, Name);
+    Field->SetCaption(Caption);
+    MainMenu->GetItems()->Add(Field);
+  };
+  MainMenu = Create<TMainMenu>(this, "MainMenu");
+  MainMenu->SetImages(ActionImages);
+  ReopenMItem = Create<TMenuItem>(this, "ReopenMItem");
+  ReopenMItem->SetCaption("Reopen");
+  AddMenu(FileMItem, "FileMItem", "&File");
+  AddItems(FileMItem, FileMenuActions());
+  AddMenu(EditMItem, "EditMItem", "&Edit");
+  AddItems(EditMItem, EditMenuActions());
+  AddMenu(NavigationMItem, "NavigationMItem", "&Navigation");
+  AddItems(NavigationMItem, NavigationMenuActions());
+  AddMenu(ViewMItem, "ViewMItem", "&View");
+  AddItems(ViewMItem, ViewMenuActions());
+  AddMenu(HelpMItem, "HelpMItem", "&Help");
+  AddItems(HelpMItem, HelpMenuActions());
+  SetMenu(MainMenu);
+
+  EditPopupMenu = Create<TPopupMenu>(this, "EditPopupMenu");
+  EditPopupMenu->SetImages(ActionImages);
+  AddItems(EditPopupMenu->GetItems(), EditPopupActions());
+  IDEditPopupMenu = Create<TPopupMenu>(this, "IDEditPopupMenu");
+  IDEditPopupMenu->SetImages(ActionImages);
+  AddItems(IDEditPopupMenu->GetItems(), EditPopupActions());
+  auto* Line = new TMenuItem(this);
+  Line->SetCaption("-");
+  IDEditPopupMenu->GetItems()->Add(Line);
+  UseUpperCaseUnderscoreIDsMItem = Create<TMenuItem>(this, "UseUpperCaseUnderscoreIDsMItem");
+  UseUpperCaseUnderscoreIDsMItem->SetCaption("USE_UPPERCASE_UNDERSCORE_IDS");
+  UseUpperCaseUnderscoreIDsMItem->OnClick = Bind(this, &TMainForm::UseUpperCaseUnderscoreIDdsMItemClick);
+  IDEditPopupMenu->GetItems()->Add(UseUpperCaseUnderscoreIDsMItem);
+}
+
+void TMainForm::BuildToolBar() {
+  TToolButton** const Buttons[] = {
+      &NewBtn,        &OpenBtn,           &SaveBtn,  &ImportTranslatorsFileBtn,   &ExportTranslatorsFileBtn,
+      &ExportLangDBBtn, &SearchBtn,       &CutBtn,   &CopyBtn,
+      &PasteBtn,      &ExpandAllNodesBtn, &GoToPreviousSearchResultBtn, &GoToNextSearchResultBtn};
+  const char* const Names[] = {"NewBtn",    "OpenBtn",           "SaveBtn",
+                               "ImportTranslatorsFileBtn", "ExportTranslatorsFileBtn", "ExportLangDBBtn",
+                               "SearchBtn", "CutBtn",            "CopyBtn",
+                               "PasteBtn",  "ExpandAllNodesBtn", "GoToPreviousSearchResultBtn",
+                               "GoToNextSearchResultBtn"};
+  std::size_t Next = 0;
+  int Separators = 0;
+  for (TAction* TMainForm::* Field : ToolBarActions()) {
+    if (Field == nullptr) {
+      auto* Separator = Create<TToolButton>(this, "ToolSeparator" + std::to_string(++Separators));
+      Separator->SetStyle(tbsSeparator);
+      Separator->SetParent(MainToolBar);
+      continue;
+    }
+    TToolButton* Button = Create<TToolButton>(this, Names[Next]);
+    Button->SetAction(this->*Field);
+    Button->SetParent(MainToolBar);
+    *Buttons[Next++] = Button;
+  }
+}
+
+void TMainForm::Design() {
+  SetName("MainForm");
+  SetCaption("Glossdesk");
+  SetClientWidth(777);
+  SetClientHeight(865);
+  GetConstraints()->SetMinWidth(650);
+  GetConstraints()->SetMinHeight(750);
+  SetPosition(poScreenCenter);
+  SetScaled(false);
+  OnClose = Bind(this, &TMainForm::FormClose);
+
+  ActionImages = Create<TImageList>(this, "ActionImages");
+  ActionImages->SetWidth(19);
+  ActionImages->SetHeight(17);
+  MakeActionImages();
+  NodeImages = Create<TImageList>(this, "NodeImages");
+  NodeImages->SetWidth(19);
+  NodeImages->SetHeight(17);
+
+  Actions = Create<TActionList>(this, "Actions");
+  Actions->SetImages(ActionImages);
+  CreateActions(this, ActionTable(), Actions);
+
+  MainToolBar = Create<TToolBar>(this, "MainToolBar", this);
+  MainToolBar->SetAlign(alTop);
+  MainToolBar->SetHeight(33);
+  MainToolBar->SetEdgeLines(true);
+  MainToolBar->SetShowHint(true);
+  MainToolBar->SetImages(ActionImages);
+  MainToolBar->SetTabStop(true);
+  BuildToolBar();
+
+  AnchorBugFixPanel = Create<TPanel>(this, "AnchorBugFixPanel", this);
+  AnchorBugFixPanel->SetAlign(alClient);
+  AnchorBugFixPanel->SetBevelOuter(bvNone);
+  AnchorBugFixPanel->SetCaption("");
+
+  SplitterAligner = Create<TSplitterAligner>(this, "SplitterAligner", AnchorBugFixPanel);
+  SplitterAligner->SetAlign(alClient);
+  SplitterAligner->SetBevelOuter(bvNone);
+  SplitterAligner->SetCaption("");
+
+  ProjectContentPanel = Create<TPanel>(this, "ProjectContentPanel", SplitterAligner);
+  ProjectContentPanel->SetWidth(280);
+  ProjectContentPanel->SetAlign(alLeft);
+  ProjectContentPanel->SetBevelOuter(bvNone);
+  ProjectContentPanel->SetCaption("");
+
+  ButtonPages = Create<TPageControlEx>(this, "ButtonPages", ProjectContentPanel);
+  ButtonPages->SetWidth(31);
+  ButtonPages->SetAlign(alRight);
+  ButtonPages->SetTabsVisible(false);
+  ButtonPages->SetShowHint(true);
+  ButtonPages->SetVisible(false);
+  ButtonPages->OnChanging = Bind(this, &TMainForm::PagesChanging);
+
+  ProjectViewPanel = Create<TPanel>(this, "ProjectViewPanel", ProjectContentPanel);
+  ProjectViewPanel->SetAlign(alClient);
+  ProjectViewPanel->SetBevelOuter(bvNone);
+  ProjectViewPanel->SetCaption("");
+
+  ProjectContentLabel = Create<TLabel>(this, "ProjectContentLabel", ProjectViewPanel);
+  ProjectContentLabel->SetCaption("Project Content:");
+  ProjectContentLabel->SetAlign(alTop);
+
+  ProjectView = Create<TTreeView>(this, "ProjectView", ProjectViewPanel);
+  ProjectView->SetAlign(alClient);
+  ProjectView->SetReadOnly(true);
+  ProjectView->SetHideSelection(false);
+  ProjectView->SetHotTrack(true);
+  ProjectView->SetIndent(22);
+  ProjectView->SetImages(NodeImages);
+  ProjectView->SetTabOrder(0);
+  ProjectView->OnChange = Bind(this, &TMainForm::ProjectViewChange);
+  ProjectView->OnClick = Bind(this, &TMainForm::ProjectViewClick);
+  ProjectContentLabel->SetFocusControl(ProjectView);
+
+  Splitter = Create<TSplitter>(this, "Splitter", SplitterAligner);
+  Splitter->SetLeft(280);
+  Splitter->SetWidth(5);
+  Splitter->SetAlign(alLeft);
+  Splitter->SetMinSize(250);
+  Splitter->SetAutoSnap(false);
+
+  EditPanel = Create<TPanel>(this, "EditPanel", SplitterAligner);
+  EditPanel->SetAlign(alClient);
+  EditPanel->SetBevelOuter(bvNone);
+  EditPanel->SetCaption("");
+
+  EditTitlePanel = Create<TFixedHeightPanel>(this, "EditTitlePanel", EditPanel);
+  EditTitlePanel->SetHeight(49);
+  EditTitlePanel->SetAlign(alTop);
+  EditTitlePanel->SetBevelOuter(bvNone);
+  EditTitlePanel->SetCaption("");
+
+  TitleGradient = Create<TGradient>(this, "TitleGradient", EditTitlePanel);
+  TitleGradient->SetBounds(0, 21, EditTitlePanel->GetWidth(), 23);
+  TitleGradient->SetAnchors({akLeft, akTop, akRight});
+  TitleGradient->SetFromColor(clBtnShadow);
+  TitleGradient->SetToColor(clBtnFace);
+  TitleGradient->SetDirection(gdHorizontal);
+
+  TitleLabel = Create<TLabel>(this, "TitleLabel", EditTitlePanel);
+  TitleLabel->SetBounds(8, 25, 400, 16);
+  TitleLabel->SetTransparent(true);
+  TitleLabel->GetFont()->SetStyle({fsBold});
+  TitleLabel->SetCaption("");
+
+  EditContentPanel = Create<TPanel>(this, "EditContentPanel", EditPanel);
+  EditContentPanel->SetAlign(alClient);
+  EditContentPanel->SetBevelOuter(bvNone);
+  EditContentPanel->SetCaption("");
+
+  EditPages = Create<TPageControlEx>(this, "EditPages", EditContentPanel);
+  EditPages->SetAlign(alClient);
+  EditPages->SetTabsVisible(false);
+  EditPages->SetTabOrder(1);
+  EditPages->OnChanging = Bind(this, &TMainForm::PagesChanging);
+  TTabSheet** const Tabs[] = {&TextTab,    &ComponentTab, &ImageListTab, &FormTab,        &GroupTab,
+                              &ProjectTab, &TextListTab,  &MessageTab,   &MessageListTab, &EmptyTab};
+  const char* const TabNames[] = {"TextTab",    "ComponentTab", "ImageListTab", "FormTab",
+                                  "GroupTab",   "ProjectTab",   "TextListTab",  "MessageTab",
+                                  "MessageListTab", "EmptyTab"};
+  for (std::size_t Index = 0; Index < std::size(Tabs); ++Index) {
+    *Tabs[Index] = Create<TTabSheet>(this, TabNames[Index]);
+    (*Tabs[Index])->SetPageControl(EditPages);
+  }
+  EditPages->SetActivePage(EmptyTab);
+
+  BuildMenus();
+
+  FormStateSaver = Create<TFormStateSaver>(this, "FormStateSaver");
+  FormStateSaver->SetKey(GlobalsModule->RegistryKey);
+  FormStateSaver->SetEnabled(true);
+  FormStateSaver->SetMaximized(false);
+
+  ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
+  ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);
+
+  const TOpenOptions OpenOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofNoReadOnlyReturn,
+                                    ofEnableSizing};
+  const TOpenOptions MultiOpenOptions = {ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist,
+                                         ofFileMustExist, ofEnableSizing};
+  const TOpenOptions SaveOptions = {ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofNoReadOnlyReturn,
+                                    ofEnableSizing};
+  auto Dialog = [this](auto*& Field, const std::string& Name, const std::string& Title,
+                       const std::string& DefaultExt, const std::string& Filter, TOpenOptions Options) {
+    Field = Create<std::remove_reference_t<decltype(*Field)>>(this, Name);
+    Field->SetTitle(Title);
+    Field->SetDefaultExt(DefaultExt);
+    Field->SetFilter(Filter);
+    Field->SetOptions(Options);
+  };
+  const std::string ProjectFilter = "Calmora Translation Project (*.ctrprj)|*.ctrprj";
+  const std::string TranslatorsFilter = "Translator's File (*.ctrf)|*.ctrf";
+  const std::string ExcludeFilter = "Exclude List(*.excllst)|*.excllst";
+  Dialog(OpenDialog, "OpenDialog", "Select file to open", "*.ctrprj", ProjectFilter, OpenOptions);
+  Dialog(SaveProjectDialog, "SaveProjectDialog", "Save Translation Project", "*.ctrprj", ProjectFilter,
+         SaveOptions);
+  Dialog(ExportLanguageDBDialog, "ExportLanguageDBDialog", "Export Language DB", "*.cldb",
+         "Calmora Language DB (*.cldb)|*.cldb", SaveOptions);
+  Dialog(ExportTranslatorsFileDialog, "ExportTranslatorsFileDialog", "Export Translator's File", "*.ctrf",
+         TranslatorsFilter, SaveOptions);
+  Dialog(ImportTranslatorsFileDialog, "ImportTranslatorsFileDialog", "Import Translator's File", "*.ctrf",
+         TranslatorsFilter, OpenOptions);
+  Dialog(ImportFormsDialog, "ImportFormsDialog", "Select forms to import", "*.dfm",
+         "Borland Form (*.dfm)|*.dfm", MultiOpenOptions);
+  Dialog(ImportExcludeListDialog, "ImportExcludeListDialog", "Import Exclude List", "*.excllst", ExcludeFilter,
+         OpenOptions);
+  Dialog(ExportExcludeListDialog, "ExportExcludeListDialog", "Export Exclude List", "*.excllst", ExcludeFilter,
+         SaveOptions);
+  Dialog(ImportTextListDialog, "ImportTextListDialog", "Import Text List", "*.xml",
+         "XML File (*.xml)|*.xml|Any file (*.*)|*.*", OpenOptions);
+  Dialog(AddImageDialog, "AddImageDialog", "Select image file", "*.jpg", "JPEG Image (*jpg)|*.jpg",
+         MultiOpenOptions);
+
+  SetActiveControl(ProjectView);
+}
+
+} // namespace Glossdesk

@@ -1,0 +1,284 @@
+// The project file commands that need no window: the checks before a file is
+// opened, the work copies, the save over the user's file, and the remembered
+// folders of the file dialogs.
+#include "Glossdesk/Forms/MainGUI.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/ClassLib/Registry.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Folders.h"
+
+namespace Glossdesk {
+
+namespace {
+
+const char* const OpenCaption = "Open Translation Project";
+const char* const SaveCaption = "Save Translation Project";
+const std::int64_t CopyChunk = 2 * 1024 * 1024;
+
+std::string LastDirKey() {
+  return GlobalsModule->RegistryKey->GetKey() + "Last Dir";
+}
+
+std::string SystemReason(int Error) {
+  return Error != 0 ? std::string(std::strerror(Error)) : std::string("Unknown error.");
+}
+
+// Copies Source into the new private file Work, claimed here and by nobody
+// else. False with errno when the name is taken or a step fails; a failed copy
+// leaves no file behind. A full disk shows as ENOSPC.
+bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::TFileName& Work) {
+  if (!Platform::CreateNewFile(Work.GetFileName(), true))
+    return false;
+  bool Copied = false;
+  int Error = 0;
+  try {
+    FileUtils::TFile From(Source, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
+    FileUtils::TFile To(Work, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
+    const std::int64_t Size = From.GetSize();
+    if (!To.SetSize(Size))
+      Error = ENOSPC;
+    else {
+      std::vector<char> Buffer(static_cast<std::size_t>(std::min<std::int64_t>(Size, CopyChunk)));
+      Copied = true;
+      for (std::int64_t Position = 0; Copied && Position < Size; Position += CopyChunk) {
+        const std::int64_t Count = std::min(Size - Position, CopyChunk);
+        From.Read(Position, Buffer.data(), Count);
+        Copied = To.Write(Position, Buffer.data(), Count);
+      }
+      if (!Copied)
+        Error = ENOSPC;
+    }
+  } catch (const std::exception&) {
+    Error = errno != 0 ? errno : EIO;
+    Copied = false;
+  }
+  if (!Copied) {
+    FileUtils::DeleteFile(Work);
+    errno = Error;
+  }
+  return Copied;
+}
+
+// Whether a new file can be made in the folder of FileName; the system's
+// reason in Reason when not.
+bool CanCreateFileIn(const FileUtils::TFileName& FileName, std::string& Reason) {
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const FileUtils::TFileName Probe = GetTempFileName(FileName);
+    if (Platform::CreateNewFile(Probe.GetFileName(), true)) {
+      FileUtils::DeleteFile(Probe);
+      return true;
+    }
+    if (errno != EEXIST) {
+      Reason = SystemReason(errno);
+      return false;
+    }
+  }
+  Reason = SystemReason(EEXIST);
+  return false;
+}
+
+} // namespace
+
+void ShowDiskFullError() {
+  ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
+                     "Operation failed");
+}
+
+FileUtils::TFileName GetTempFolder() {
+  FileUtils::TFileName Result;
+  // The platform's temporary folder is never the current folder: a work copy
+  // must not land wherever the editor was started.
+  Result.SetFolder(Platform::GetTemporaryFolder());
+  return Result;
+}
+
+void LoadInitialDirDialog(ClassLib::TOpenDialog* Dialog, const std::string& Name) {
+  TRACK("LoadInitialDirDialog");
+  ClassLib::TRegistry Registry;
+  std::string Folder;
+  if (Registry.OpenKey(LastDirKey(), true) && Registry.ValueExists(Name))
+    Folder = Registry.ReadString(Name);
+  std::error_code Error;
+  if (Folder.empty() || !std::filesystem::is_directory(Folder, Error))
+    Folder = FileUtils::GetMyDocumentsFolder().GetFolder();
+  Dialog->SetInitialDir(Folder);
+}
+
+void SaveInitialDirDialog(const std::string& Name) {
+  TRACK("SaveInitialDirDialog");
+  std::error_code Error;
+  const std::string Folder = std::filesystem::current_path(Error).string();
+  if (Error)
+    return;
+  ClassLib::TRegistry Registry;
+  if (Registry.OpenKey(LastDirKey(), true))
+    Registry.WriteString(Name, Folder);
+}
+
+FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
+  TRACK("GetTempFileName", FileName.GetFileName());
+  FileUtils::TFileName Result(FileName);
+  Result.SetExtension("~TRPRJ");
+  for (int Number = 1;; ++Number) {
+    Result.SetName("Temp#" + std::to_string(Number));
+    if (!FileUtils::FileExists(Result))
+      return Result;
+  }
+}
+
+bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
+  TRACK("CanOpenTranslationProject");
+  const std::string F = FileName.GetFileName();
+  if (!FileUtils::FileExists(FileName)) {
+    ShowErrorMessage("Cannot find the file '" + F + "'.", OpenCaption);
+    return false;
+  }
+  if (Translation::TTranslationProject::IsTranslationProjectOpen(FileName)) {
+    // A file the user may read but not change is no file in use: saying so
+    // would send the user looking for a program that is not there.
+    if (FileUtils::CanOpenFile(FileName, 0, 3) && !FileUtils::CanOpenFile(FileName, 1, 3))
+      ShowErrorMessage("The file '" + F +
+                           "' cannot be opened because you do not have permission to change it.",
+                       OpenCaption);
+    else
+      ShowErrorMessage("The file '" + F + "' cannot be opened because it is in use by another program.",
+                       OpenCaption);
+    return false;
+  }
+  if (!Translation::TTranslationProject::IsTranslationProject(FileName)) {
+    ShowErrorMessage("The file '" + F + "' is not a Calmora Translation Project.", OpenCaption);
+    return false;
+  }
+  const std::string Corrupted = "The translation project '" + F + "' has been corrupted and cannot be used.";
+  if (Translation::TTranslationProject::GetFileState(FileName) == Translation::INVALID) {
+    ShowErrorMessage(Corrupted, OpenCaption);
+    return false;
+  }
+  if (!Translation::TTranslationProject::CompatibleTranslationProjectVersion(FileName)) {
+    ShowErrorMessage("The translation project '" + F +
+                         "' is not compatible with this version of the program.\nYou must upgrade to "
+                         "a newer version of the program to be able to use this file.",
+                     OpenCaption);
+    return false;
+  }
+  if (!Translation::TTranslationProject::VerifyCheckSum(FileName)) {
+    ShowErrorMessage(Corrupted, OpenCaption);
+    return false;
+  }
+  return true;
+}
+
+bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
+                                const FileUtils::TFileName& WorkFileName) {
+  TRACK("MakeWorkTranslationProject", FileName.GetFileName());
+  if (!CanOpenTranslationProject(FileName))
+    return false;
+  if (CopyToNewPrivateFile(FileName, WorkFileName))
+    return true;
+  if (errno == ENOSPC || errno == EDQUOT)
+    ShowDiskFullError();
+  else
+    ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
+                         WorkFileName.GetFolder() + "'.\n" + SystemReason(errno),
+                     OpenCaption);
+  return false;
+}
+
+std::unique_ptr<Translation::TTranslationProject>
+OpenTranslationProject(const FileUtils::TFileName& FileName) {
+  TRACK("OpenTranslationProject", FileName.GetFileName());
+  const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
+  if (!MakeWorkTranslationProject(FileName, Work))
+    return nullptr;
+  try {
+    auto Project = std::make_unique<Translation::TTranslationProject>(Work);
+    Project->SetFileName(FileName);
+    return Project;
+  } catch (const Translation::EInvalidFile& E) {
+    FileUtils::DeleteFile(Work);
+    ShowErrorMessage(std::string("Could not open the file because it was corrupt. It contained the "
+                                 "following error:\n") +
+                         E.what(),
+                     "Corrupt file");
+  } catch (const std::exception& E) {
+    // Reading the work copy failed (a disk error, no memory): the user is
+    // told, and the editor goes on with what it had.
+    FileUtils::DeleteFile(Work);
+    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" + E.what(),
+                     OpenCaption);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Translation::TTranslationProject> NewTranslationProject(const std::string& DefaultLanguage) {
+  TRACK("NewTranslationProject");
+  const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
+  try {
+    return std::make_unique<Translation::TTranslationProject>(Work, DefaultLanguage);
+  } catch (const Translation::EOutOfDiskSpace&) {
+    FileUtils::DeleteFile(Work);
+    // There are no drives: the folder stands where the drive was named.
+    ShowErrorMessage("Could not create translation project because there was not enough free disk "
+                     "space on drive \"" +
+                         Work.GetFolder() + "\".",
+                     "New Translation Project");
+  } catch (const std::exception& E) {
+    FileUtils::DeleteFile(Work);
+    ShowErrorMessage("Could not create the translation project in '" + Work.GetFolder() + "'.\n" +
+                         E.what(),
+                     "New Translation Project");
+  }
+  return nullptr;
+}
+
+bool SaveTranslationProject(Translation::TTranslationProject& Project, const FileUtils::TFileName& FileName,
+                            bool TargetIsLockedByUs) {
+  TRACK("SaveTranslationProject", FileName.GetFileName());
+  const std::string T = FileName.GetFileName();
+  if (!FileUtils::PathExists(FileName)) {
+    ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
+    return false;
+  }
+  if (FileUtils::FileExists(FileName) && !TargetIsLockedByUs &&
+      !FileUtils::CanOverwriteFile(FileName)) {
+    ShowErrorMessage("Was not able to overwrite the file '" + T +
+                         "'.\nCheck that it is not in use by another program, or that it is not "
+                         "located in a network folder you don't have write access to.",
+                     SaveCaption);
+    return false;
+  }
+  // The new file is written beside the target: a folder that takes no new
+  // file is told with the system's reason, not as a full disk.
+  std::string Reason;
+  if (!CanCreateFileIn(FileName, Reason)) {
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason, SaveCaption);
+    return false;
+  }
+  try {
+    // The copy replaces the target in one step: the user's file is the old
+    // one or the new one at every moment.
+    if (!Project.Copy(FileName)) {
+      ShowDiskFullError();
+      return false;
+    }
+    Project.SetFileName(FileName);
+    Project.ClearModified();
+  } catch (const std::exception& E) {
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + E.what(), SaveCaption);
+    return false;
+  }
+  return true;
+}
+
+} // namespace Glossdesk

@@ -1,0 +1,396 @@
+// The main window's life cycle and its project file commands.
+#include "Glossdesk/Forms/MainGUI.h"
+
+#include <cstdlib>
+
+#include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/StartUpFlag.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Glossdesk/Include/Cpp/Settings.h"
+#include "Include/Cpp/FaultpostParams/FatalReport.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/Menues/ReopenList.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/ClassLib/ShellAPI.h"
+#include "Platform/System/Instances.h"
+
+namespace Glossdesk {
+
+using namespace ClassLib;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const char* const HistoryPrefix = "H";
+const char* const FirstReopenShortCut = "Ctrl+L";
+const char* const OpenSaveDialogName = "Open/Save Project";
+const char* const OpenCaption = "Open Translation Project";
+
+// A name as the user gave it (dropped, on the reopen list, chosen) that is no
+// valid file name gets a box instead of ending the program.
+bool MakeFileName(const std::string& Name, FileUtils::TFileName& FileName) {
+  try {
+    FileName = FileUtils::TFileName(Name);
+    return true;
+  } catch (const std::exception&) {
+    ShowErrorMessage("'" + Name + "' is not a valid file name.", OpenCaption);
+    return false;
+  }
+}
+
+} // namespace
+
+unsigned GetReopenListChangedMessage() {
+  static const unsigned Message = RegisterWindowMessage("GLOSSDESK_REOPEN_LIST_CHANGED");
+  return Message;
+}
+
+// Registered when the program loads, as every instance must know the number
+// before another one speaks.
+namespace {
+const unsigned ReopenListChangedAtLoad = GetReopenListChangedMessage();
+}
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+  ReadResource([this] { Design(); });
+  TRACK("TMainForm::TMainForm");
+  DragAcceptFiles(this, true);
+  MFillingPage = false;
+  MUpperCaseIDs = false;
+  MFileLock = nullptr;
+  MSettings = new TSettings(GlobalsModule->RegistryKey);
+  MReopenList = new TReopenList(GlobalsModule->RegistryKey->GetKey() + "File History", HistoryPrefix);
+  MReopenList->OnChange = [this](TReopenList* Sender) { ReopenListChanged(Sender); };
+  RebuildReopenMenu();
+  // TODO(progress form): the "please wait" window comes with the dialogs;
+  // until then the busy display is the hourglass alone.
+  UseUpperCaseUnderscoreIDsMItem->SetChecked(MSettings->GetUppercaseIDs());
+  MUpperCaseIDs = UseUpperCaseUnderscoreIDsMItem->GetChecked();
+  if (MSettings->GetViewIDs())
+    ViewIdentifiersAction->SetChecked(true);
+  else
+    ViewLabelsAction->SetChecked(true);
+  UpdatePages();
+}
+
+void TMainForm::BeforeDestruction() {
+  TRACK("TMainForm::~TMainForm");
+  CloseProject();
+  TForm::BeforeDestruction();
+}
+
+TMainForm::~TMainForm() {
+  delete MReopenList;
+  MReopenList = nullptr;
+  delete MSettings;
+  MSettings = nullptr;
+}
+
+Translation::TTranslationProject* TMainForm::GetProject() const {
+  if (MTranslationProject.IsNull())
+    return nullptr;
+  return const_cast<Translation::TTranslationProject*>(&*MTranslationProject);
+}
+
+void TMainForm::RebuildReopenMenu() {
+  MReopenList->BuildMenu(Bind(this, &TMainForm::HistoryItemClick), ReopenMItem, FirstReopenShortCut);
+}
+
+void TMainForm::Initialize() {
+  TRACK("TMainForm::Initialize");
+  ClearStartingUp();
+  Show();
+  OpenProjectFromParameters();
+  UpdateCaption();
+}
+
+void TMainForm::WndMessage(TMessage& Message) {
+  if (Message.Msg == WM_DROPFILES)
+    OpenDroppedFiles(Message);
+  else if (Message.Msg == GetReopenListChangedMessage()) {
+    if (Message.WParam != static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()))
+      MReopenList->Load();
+    RebuildReopenMenu();
+  }
+  TForm::WndMessage(Message);
+}
+
+void TMainForm::ReopenListChanged(TReopenList* /*Sender*/) {
+  TRACK("TMainForm::ReopenListChanged");
+  BroadcastMessage(GetReopenListChangedMessage(),
+                   static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()), 0);
+}
+
+void TMainForm::HistoryItemClick(TObject* Sender) {
+  TRACK("TMainForm::HistoryItemClick");
+  auto* MenuItem = dynamic_cast<TMenuItem*>(Sender);
+  if (MenuItem == nullptr)
+    _assert("MenuItem!=NULL", __FILE__, __LINE__);
+  const int Index = MenuItem->GetTag();
+  const std::string Name = MReopenList->Item(Index);
+  FileUtils::TFileName FileName;
+  if (!MakeFileName(Name, FileName))
+    return;
+  if (FileUtils::FileExists(FileName))
+    OpenProject(FileName);
+  else {
+    ShowWarningMessage("'" + FileName.GetFileName() +
+                           "'\nCan't find the specified file. The file may have been moved or deleted.",
+                       OpenCaption);
+    MReopenList->Remove(Index);
+  }
+}
+
+void TMainForm::UpdateCaption() {
+  TRACK("TMainForm::UpdateCaption");
+  std::string Caption = GetProgramTitle();
+  if (!MTranslationProject.IsNull()) {
+    if (IsUnsaved())
+      Caption += " - [New Project]";
+    else
+      Caption += " - [" + MTranslationProject->GetFileName().GetName() + "]";
+  }
+  SetCaption(Caption);
+  Application->SetTitle(Caption);
+}
+
+bool TMainForm::OpenProjectFromParameters() {
+  TRACK("TMainForm::OpenProjectFromParameters");
+  const std::set<FileUtils::TFileName> Files = GetCommandLineFiles();
+  if (Files.empty())
+    return false;
+  return OpenProject(*Files.begin());
+}
+
+void TMainForm::OpenDroppedFiles(TMessage& Message) {
+  TRACK("TMainForm::OpenDroppedFiles");
+  const HDROP Drop = Message.WParam;
+  if (DragQueryFileCount(Drop) == 0)
+    return;
+  FileUtils::TFileName FileName;
+  if (MakeFileName(DragQueryFile(Drop, 0), FileName))
+    OpenProject(FileName);
+}
+
+void TMainForm::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
+  TRACK("TMainForm::FormClose");
+  Action = caNone;
+  if (SaveChanges())
+    Application->Terminate();
+}
+
+void TMainForm::ExitActionExecute(TObject* /*Sender*/) {
+  TRACK("TMainForm::ExitActionExecute");
+  Close();
+}
+
+void TMainForm::AboutActionExecute(TObject* /*Sender*/) {
+  TRACK("TMainForm::AboutActionExecute");
+  // TODO(about form): shown here once the dialogs bring it.
+}
+
+void TMainForm::ApplicationEventsException(TObject* /*Sender*/, Exception& E) {
+  TRACK("TMainForm::ApplicationEventsException");
+  try {
+    ReportFatalVCLException(E, GetProgramInfo());
+  } catch (...) {
+    // A report that cannot be written still ends the program the same way.
+  }
+  std::exit(3);
+}
+
+// ---------------------------------------------------------------------------
+// Project file commands
+
+void TMainForm::ShowBusy() {
+  MSavedCursor = Screen->GetCursor();
+  Screen->SetCursor(crHourGlass);
+}
+
+void TMainForm::HideBusy() {
+  Screen->SetCursor(MSavedCursor);
+}
+
+void TMainForm::LockFile(const FileUtils::TFileName& FileName) {
+  delete MFileLock;
+  MFileLock = nullptr;
+  try {
+    MFileLock = new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ,
+                                     FileUtils::TFile::SHARE_NONE);
+  } catch (const std::exception&) {
+    // The file went away or another program took it: no lock on a file that
+    // is not there.
+    MFileLock = nullptr;
+  }
+}
+
+bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
+  TRACK("TMainForm::OpenProject", FileName.GetFileName());
+  if (!MTranslationProject.IsNull() && MTranslationProject->GetFileName() == FileName)
+    return true;
+  if (!SaveChanges())
+    return true;
+  ShowBusy();
+  std::unique_ptr<Translation::TTranslationProject> Project = OpenTranslationProject(FileName);
+  if (!Project) {
+    HideBusy();
+    return false;
+  }
+  // The lock is taken before the previous project goes, so that a file that
+  // another instance took since the checks leaves this window as it was.
+  FileUtils::TFile* Lock = nullptr;
+  try {
+    Lock = new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ,
+                                FileUtils::TFile::SHARE_NONE);
+  } catch (const std::exception&) {
+    const FileUtils::TFileName Work = Project->GetWorkingFileName();
+    Project.reset();
+    FileUtils::DeleteFile(Work);
+    HideBusy();
+    ShowErrorMessage("The file '" + FileName.GetFileName() +
+                         "' cannot be opened because it is in use by another program.",
+                     OpenCaption);
+    return false;
+  }
+  CloseProject();
+  if (MFileLock != nullptr)
+    InvariantTest("MFileLock==NULL", "Invalid variable state.", "TMainForm::OpenProject", SOURCE_MODULE,
+                  __LINE__);
+  MFileLock = Lock;
+  MTranslationProject.SetPointer(Project.release());
+  BuildProjectView();
+  if (ProjectView->CanFocus())
+    ProjectView->SetFocus();
+  MReopenList->Add(FileName.GetFileName());
+  HideBusy();
+  UpdateCaption();
+  return true;
+}
+
+void TMainForm::OpenActionExecute(TObject* /*Sender*/) {
+  TRACK("TMainForm::OpenActionExecute");
+  LoadInitialDirDialog(OpenDialog, OpenSaveDialogName);
+  while (OpenDialog->Execute()) {
+    SaveInitialDirDialog(OpenSaveDialogName);
+    FileUtils::TFileName FileName;
+    if (MakeFileName(OpenDialog->GetFileName(), FileName) && OpenProject(FileName))
+      return;
+  }
+}
+
+void TMainForm::NewActionExecute(TObject* /*Sender*/) {
+  TRACK("TMainForm::NewActionExecute");
+  if (!SaveChanges())
+    return;
+  // TODO(default language dialog): the language is chosen in the dialog that
+  // comes with the dialogs; until then a new project starts in English.
+  const std::string Language = "EN";
+  std::unique_ptr<Translation::TTranslationProject> Project = NewTranslationProject(Language);
+  if (!Project)
+    return;
+  CloseProject();
+  MTranslationProject.SetPointer(Project.release());
+  BuildProjectView();
+  if (ProjectView->CanFocus())
+    ProjectView->SetFocus();
+  UpdateCaption();
+}
+
+void TMainForm::CloseProject() {
+  if (MTranslationProject.IsNull())
+    return;
+  if (GetVisible()) {
+    ProjectView->SetSelected(nullptr);
+    ProjectView->GetItems()->Clear();
+  }
+  MNodeMap.Clear();
+  MDisabledComponentNodes.clear();
+  MSearchResultNodes.clear();
+  MSearchResults.clear();
+  MNewComponents.clear();
+  MNodeIndexCache.clear();
+  const FileUtils::TFileName Work = MTranslationProject->GetWorkingFileName();
+  MTranslationProject.DeletePointer();
+  FileUtils::DeleteFile(Work);
+  delete MFileLock;
+  MFileLock = nullptr;
+  UpdatePages();
+}
+
+bool TMainForm::IsUnsaved() const {
+  if (MTranslationProject.IsNull())
+    InvariantTest("!MTranslationProject.IsNull()", "No translation project loaded.", "TMainForm::IsUnsaved",
+                  SOURCE_MODULE, __LINE__);
+  return MTranslationProject->GetFileName() == MTranslationProject->GetWorkingFileName();
+}
+
+bool TMainForm::SaveChanges() {
+  TRACK("TMainForm::SaveChanges");
+  if (MTranslationProject.IsNull() || !MTranslationProject->IsModified())
+    return true;
+  const bool Unsaved = IsUnsaved();
+  const std::string Text =
+      Unsaved ? std::string("Do you want to save the translation project?")
+              : "Do you want to save the changes you made to '" +
+                    MTranslationProject->GetFileName().GetFileName() + "'?";
+  const int Answer = Application->MessageBox(Text, "Save changes?", MB_YESNOCANCEL | Utils::MB_ICONQUESTION);
+  if (Answer == IDCANCEL)
+    return false;
+  if (Answer == Utils::IDYES)
+    return Unsaved ? SaveProjectAs() : SaveProject();
+  return true;
+}
+
+bool TMainForm::SaveProject() {
+  TRACK("TMainForm::SaveProject");
+  if (IsUnsaved())
+    return SaveProjectAs();
+  ShowBusy();
+  const FileUtils::TFileName FileName = MTranslationProject->GetFileName();
+  // The lock stays on the user's file until the new one has replaced it, so
+  // that no other instance opens the project in between.
+  const bool Saved = SaveTranslationProject(*MTranslationProject, FileName, MFileLock != nullptr);
+  if (Saved || MFileLock == nullptr)
+    LockFile(FileName);
+  HideBusy();
+  return Saved;
+}
+
+bool TMainForm::SaveProjectAs() {
+  TRACK("TMainForm::SaveProjectAs");
+  if (IsUnsaved())
+    LoadInitialDirDialog(SaveProjectDialog, OpenSaveDialogName);
+  else
+    SaveProjectDialog->SetFileName(MTranslationProject->GetFileName().GetFileName());
+  for (;;) {
+    if (!SaveProjectDialog->Execute())
+      return false;
+    SaveInitialDirDialog(OpenSaveDialogName);
+    FileUtils::TFileName FileName;
+    if (!MakeFileName(SaveProjectDialog->GetFileName(), FileName))
+      continue;
+    ShowBusy();
+    if (SaveTranslationProject(*MTranslationProject, FileName)) {
+      LockFile(FileName);
+      HideBusy();
+      MReopenList->Add(FileName.GetFileName());
+      UpdateCaption();
+      return true;
+    }
+    HideBusy();
+  }
+}
+
+void TMainForm::SaveActionExecute(TObject* Sender) {
+  if (SaveAction->GetEnabled())
+    SaveProject();
+}
+
+void TMainForm::SaveAsActionExecute(TObject* Sender) {
+  if (SaveAsAction->GetEnabled())
+    SaveProjectAs();
+}
+
+} // namespace Glossdesk

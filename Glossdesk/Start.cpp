@@ -1,0 +1,90 @@
+#include "Glossdesk/Start.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Controls/Componentsavers.h"
+#include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/System/Display.h"
+#include "Platform/System/Instances.h"
+
+namespace Glossdesk {
+
+namespace {
+
+const char* const NoDisplayText = "Glossdesk: No display is available to show the editor";
+
+} // namespace
+
+void CreateRunningFlagMutexes() {
+  // Per-user files in the runtime folder, readable by their user alone; the
+  // program never looks at them.
+  Platform::CreateRunningFlag("GlossdeskRunningFlagMutex");
+  Platform::CreateRunningFlag("Global\\GlossdeskRunningFlagMutex");
+}
+
+void RegisterComponentSavers() {
+  TRACK("RegisterComponentSavers");
+  TFormStateSaver::RegisterComponentSaver(&SaverClass<TFormSaver>);
+  TFormStateSaver::RegisterComponentSaver(&SaverClass<TSplitterSaver>);
+  TFormStateSaver::RegisterComponentSaver(&SaverClass<TPageControlSaver>);
+}
+
+bool CheckDesktopArea(const ClassLib::TRect& WorkArea) {
+  if (WorkArea.Width() >= MinimumDesktopWidth && WorkArea.Height() >= MinimumDesktopHeight)
+    return true;
+  ShowErrorMessage("The minimum desktop area is to small for running " + GetProgramName() +
+                       ".\nMinimum size is " + std::to_string(MinimumDesktopWidth) + " by " +
+                       std::to_string(MinimumDesktopHeight) +
+                       " pixels.\nTry increasing your screen resolution.",
+                   "Could not start " + GetProgramName());
+  return false;
+}
+
+int RunEditor(int& argc, char** argv) {
+  std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string Reason;
+  if (!Platform::IsDisplayAvailable(Arguments, Reason)) {
+    std::fprintf(stderr, "%s (%s).\n", NoDisplayText, Reason.c_str());
+    return ExitNoDisplay;
+  }
+  ClassLib::SetDisplayFailure(NoDisplayText, ExitNoDisplay);
+  std::optional<ClassLib::TApplication> Application;
+  Application.emplace(argc, argv);
+  Application->SetTitle(GetProgramTitle());
+  // The primary screen's work area decides.
+  const std::vector<ClassLib::TRect> WorkAreas = ClassLib::Screen->GetMonitorWorkAreas();
+  if (!CheckDesktopArea(WorkAreas.empty() ? ClassLib::Screen->GetWorkAreaRect() : WorkAreas.front()))
+    return ExitDesktopSmall;
+  RegisterComponentSavers();
+  Application->Initialize();
+  Application->SetShowMainForm(false);
+  Application->CreateForm(GlobalsModule);
+  // TODO(search form, splash form): made here, the splash unless "/NS" is
+  // given, once the dialogs bring them; until then the main window shows at
+  // once.
+  Application->CreateForm(MainForm);
+  TRACK("WinMain");
+  MainForm->Initialize();
+  Application->Run();
+  {
+    TRACK("WinMain");
+    MainForm->Free();
+    MainForm = nullptr;
+  }
+  {
+    TRACK("WinMain");
+    GlobalsModule->Free();
+    GlobalsModule = nullptr;
+  }
+  return ExitNormal;
+}
+
+} // namespace Glossdesk

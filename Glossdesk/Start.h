@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/ClassLib/Graphics.h"
+
+// The editor's start, as its main function runs it.
+namespace Glossdesk {
+
+// The exit codes of the editor.
+enum : int {
+  ExitNormal = 0,      // the window was shown and closed
+  ExitDesktopSmall = 1, // the desktop's work area is too small: nothing was shown
+  ExitNoDisplay = 2,   // no display to show the window on
+  ExitFatalError = 3,  // after a fatal error, reported through the reporter
+};
+
+// The least work area the main window needs.
+constexpr int MinimumDesktopWidth = 550;
+constexpr int MinimumDesktopHeight = 333;
+
+// Whether a work area is large enough; otherwise the error box that says so
+// is shown and false returned.
+bool CheckDesktopArea(const ClassLib::TRect& WorkArea);
+
+// The two running flags of the editor, per-user files that nothing looks at.
+void CreateRunningFlagMutexes();
+void RegisterComponentSavers();
+
+// The editor from its application object to the end of its message loop and
+// the teardown of its windows: returns the exit code. Exceptions leave it for
+// the program's main function, which reports them.
+int RunEditor(int& argc, char** argv);
+
+} // namespace Glossdesk

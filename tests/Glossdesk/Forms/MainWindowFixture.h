@@ -1,0 +1,111 @@
+#pragma once
+
+// The main window in process, on Qt's offscreen platform, in a world of its
+// own: registry, runtime folder (the other instances it hears), temporary
+// folder of the work copies and documents folder below a scratch folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Platform/System/Instances.h"
+#include "Platform/System/Registry.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace MainWindowTests {
+
+namespace fs = std::filesystem;
+
+// Makes every folder of Path.
+inline std::string MakeFolder(const std::string& Path) {
+  fs::create_directories(Path);
+  return Path;
+}
+
+// A project file with a few things in it, written and closed.
+inline std::string WriteProject(const std::string& Path, const std::string& Label = "") {
+  Translation::TTranslationProject Project(Path, "EN");
+  if (!Label.empty())
+    Project.SetLabel(Label);
+  Project.AddLanguage("DE");
+  Project.Close();
+  return Path;
+}
+
+// The files of a folder whose names start with Prefix.
+inline std::vector<std::string> FilesStartingWith(const std::string& Folder, const std::string& Prefix) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    if (Entry.path().filename().string().rfind(Prefix, 0) == 0)
+      Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+class TWorldTest : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    Platform::Testing::SetRegistryFolder(MakeFolder(Scratch / "registry"));
+    Platform::SetRuntimeFolder(Scratch.Path());
+    const char* const Arguments[] = {"Glossdesk"};
+    Glossdesk::SetCommandLine(1, Arguments);
+    TGuiTest::SetUp();
+    App->CreateForm(Glossdesk::GlobalsModule);
+  }
+  void TearDown() override {
+    TGuiTest::TearDown();
+    Glossdesk::GlobalsModule = nullptr;
+    Platform::SetRuntimeFolder("");
+    Platform::Testing::SetRegistryFolder("");
+    Platform::SetCurrentProcessId(0);
+  }
+
+  // The scripted file dialogs (the fixture's Files is the folder below).
+  ClassLib::Testing::TFileDialogScript& Dialogs() { return *TestSupport::TGuiTest::Files; }
+
+  TestSupport::TScratchFolder Scratch;
+  std::string Temp = MakeFolder(Scratch / "tmp");
+  std::string Documents = MakeFolder(Scratch / "docs");
+  std::string Files = MakeFolder(Scratch / "files");
+  TestSupport::TEnvironmentVariable Tmp{"TMP", Temp};
+  TestSupport::TEnvironmentVariable NoTemp{"TEMP", nullptr};
+  TestSupport::TEnvironmentVariable DocumentsDir{"XDG_DOCUMENTS_DIR", Documents};
+};
+
+// With the main window made and initialised.
+class TMainWindowTest : public TWorldTest {
+protected:
+  void SetUp() override {
+    TWorldTest::SetUp();
+    MakeWindow();
+  }
+  void TearDown() override {
+    if (Window != nullptr)
+      Window->Free();
+    Window = nullptr;
+    Glossdesk::MainForm = nullptr;
+    TWorldTest::TearDown();
+  }
+  void MakeWindow() {
+    App->CreateForm(Glossdesk::MainForm);
+    Window = Glossdesk::MainForm;
+    Window->Initialize();
+  }
+
+  Translation::TTranslationProject* Project() const { return Window->GetProject(); }
+  // Changes the loaded project, as an edit page would.
+  void Modify() { Project()->SetComment("changed"); }
+
+  Glossdesk::TMainForm* Window = nullptr;
+};
+
+} // namespace MainWindowTests

@@ -1,0 +1,86 @@
+// The main window on a real X server (Xvfb), driven by keys that the server
+// delivers (xdotool): a new project, saved under a name, the window closed,
+// and the project opened again from the reopen list. Skipped where Xvfb or
+// xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Include/Cpp/Menues/ReopenList.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "Platform/System/Process.h"
+#include "tests/Glossdesk/Forms/MainWindowFixture.h"
+#include "tests/support/RealDisplay.h"
+
+namespace MainWindowTests {
+namespace {
+
+using namespace ClassLib;
+
+class MainWindowOnARealDisplay : public TestSupport::TRealDisplayTest<TMainWindowTest> {
+protected:
+  void SetUp() override {
+    TRealDisplayTest::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
+  }
+};
+
+TEST_F(MainWindowOnARealDisplay, NewSaveAsCloseAndReopenByKeys) {
+  Type({"ctrl+n"});
+  ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; })) << "Ctrl+N made no project";
+  EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [New Project]");
+  // The tree has the focus: the user can go on by keys at once.
+  EXPECT_TRUE(Window->ProjectView->Focused());
+  Modify();
+  const std::string Target = Files + "/ByKeys.ctrprj";
+  Dialogs().Expect("Save Translation Project", {Target});
+  // Save of a project without a file of its own asks for one.
+  Type({"ctrl+s"});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(Target) && !Project()->IsModified(); }));
+  EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [ByKeys]");
+
+  // File menu by Alt+F; Exit is its last item, one up from the first.
+  Type({"alt+f"});
+  Type({"Up", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return App->GetTerminated(); })) << "Exit did not end the program";
+  Window->Free();
+  Window = nullptr;
+
+  // The next start: Ctrl+L opens the newest file of the reopen list.
+  MakeWindow();
+  ASSERT_TRUE(BecomesActive(WidgetOf(Window)));
+  ASSERT_EQ(Window->GetReopenList()->Count(), 1);
+  Type({"ctrl+l"});
+  ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; })) << "Ctrl+L opened nothing";
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Target);
+  EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [ByKeys]");
+}
+
+TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
+  Type({"ctrl+n"});
+  ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  Type({"Tab"});
+  EXPECT_TRUE(WaitFor([&] { return !Window->ProjectView->Focused(); })) << "Tab left the tree nowhere";
+  Type({"shift+Tab"});
+  EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  // F10 selects the menu bar; Down opens the selected menu.
+  Type({"F10"});
+  EXPECT_TRUE(WaitFor([&] { return Window->MainMenu->IsBarSelected(); })) << "F10 did not select the menu bar";
+  Type({"Down"});
+  EXPECT_TRUE(WaitFor([&] {
+    QWidget* Popup = QApplication::activePopupWidget();
+    return Popup != nullptr && Popup->isVisible();
+  })) << "Down opened no menu";
+  Type({"Escape", "Escape"});
+}
+
+} // namespace
+} // namespace MainWindowTests

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Glossdesk/Forms/StartUpFlag.h"
+#include "Glossdesk/Include/Cpp/Settings.h"
+#include "Include/Cpp/Menues/ReopenList.h"
+#include "Platform/ClassLib/Registry.h"
+#include "Platform/ClassLib/ShellAPI.h"
+#include "tests/Glossdesk/Forms/MainWindowFixture.h"
+#include "tests/support/OtherProcess.h"
+
+namespace MainWindowTests {
+namespace {
+
+using namespace ClassLib;
+using Glossdesk::TMainForm;
+
+struct TActionCase {
+  const char* Name;
+  const char* Category;
+  const char* Caption;
+  const char* Hint;
+  const char* ShortCut;
+  int Image;
+};
+
+// The actions as the window has them; the form import has Ctrl+Shift+F, since
+// Ctrl+Shift+I is the translator's file import.
+const TActionCase ActionCases[] = {
+    {"ExitAction", "File", "Exit", "Close the program", "", -1},
+    {"OpenAction", "File", "Open...", "Open Study...", "Ctrl+O", 1},
+    {"AboutAction", "Help", "About", "About", "", -1},
+    {"ExportLanguageDBAction", "File", "Export Language DB...", "Export Language DB...", "Ctrl+Alt+E", 9},
+    {"NewAction", "File", "New...", "New...", "Ctrl+N", 0},
+    {"EditCutAction", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X", 4},
+    {"EditCopyAction", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", "Ctrl+C", 5},
+    {"EditPasteAction", "Edit", "&Paste", "Paste|Inserts Clipboard contents", "Ctrl+V", 6},
+    {"EditSelectAllAction", "Edit", "Select &All", "Select All|Selects the entire document", "Ctrl+A", -1},
+    {"ExportTranslatorsFileAction", "File", "Export Translator's File...", "Export Translator's File...",
+     "Ctrl+E", 8},
+    {"ImportTranslatorsFileAction", "File", "Import Translator's File...", "Import Translator's File...",
+     "Shift+Ctrl+I", 7},
+    {"AddImageAction", "Images", "Add Image...", "Add Image...", "", -1},
+    {"DeleteImageAction", "Images", "Delete Image", "Delete Image", "", -1},
+    {"AddTextListAction", "TextListGroup", "Add Text List", "Add Text List", "", -1},
+    {"DeleteTextListAction", "TextListGroup", "Delete Text List", "Delete Text List", "", -1},
+    {"MoveTextListUpAction", "TextListGroup", "Move Up", "Move Up", "Ctrl+Up", -1},
+    {"MoveTextListDownAction", "TextListGroup", "Move Down", "Move Down", "Ctrl+Down", -1},
+    {"AddTextAction", "TextList", "Add Text", "Add Text", "", -1},
+    {"DeleteTextAction", "TextList", "Delete Text", "Delete Text", "", -1},
+    {"MoveTextUpAction", "TextList", "Move Up", "Move Up", "Ctrl+Up", -1},
+    {"MoveTextDownAction", "TextList", "Move Down", "Move Down", "Ctrl+Down", -1},
+    {"ImportFormsAction", "Form", "Import Forms...", "Import Forms...", "Shift+Ctrl+F", -1},
+    {"AddFormAction", "Form", "Add Form", "Add Form", "", -1},
+    {"DeleteFormAction", "Form", "Delete Form", "Delete Form", "", -1},
+    {"MoveFormUpAction", "Form", "Move Up", "Move Up", "Ctrl+Up", -1},
+    {"MoveFormDownAction", "Form", "Move Down", "Move Down", "Ctrl+Down", -1},
+    {"AddComponentAction", "Component", "Add Component", "Add Component", "Ctrl+Ins", -1},
+    {"DeleteComponentAction", "Component", "Delete Component", "Delete Component", "", -1},
+    {"MoveComponentUpAction", "Component", "Move Up", "Move Up", "Ctrl+Up", -1},
+    {"MoveComponentDownAction", "Component", "Move Down", "Move Down", "Ctrl+Down", -1},
+    {"AddLanguageAction", "Languages", "Add Language...", "Add Language...", "", -1},
+    {"DeleteLanguageAction", "Languages", "Delete Language", "Delete Language", "", -1},
+    {"SaveAction", "File", "Save", "Save", "Ctrl+S", 2},
+    {"SaveAsAction", "File", "Save As...", "Save As...", "", -1},
+    {"ImportCommonFormsAction", "Form", "Import Common Forms...", "Import Common Forms...", "", -1},
+    {"ImportExcludeListAction", "Form", "Import Exclude List...", "Import Exclude List...", "", -1},
+    {"ExportExcludeListAction", "Form", "Export Exclude List...", "Export Exclude List...", "", -1},
+    {"SearchAction", "Edit", "Search...", "Search...", "Ctrl+F", 10},
+    {"ClearSearchResultAction", "Edit", "Clear Search Result", "Clear Search Result", "Ctrl+Alt+C", -1},
+    {"ImportTextListAction", "TextListGroup", "Import Text List...", "Import Text List...", "", -1},
+    {"ReplaceImageAction", "Images", "Replace Image...", "Replace Image...", "", -1},
+    {"AddMessageListAction", "MessageListGroup", "Add Message List", "Add Message List", "", -1},
+    {"DeleteMessageListAction", "MessageListGroup", "Delete Message List", "Delete Message List", "", -1},
+    {"MoveMessageListUpAction", "MessageListGroup", "Move Up", "Move Up", "", -1},
+    {"MoveMessageListDownAction", "MessageListGroup", "Move Down", "Move Down", "", -1},
+    {"AddMessageAction", "MessageList", "Add Message", "Add Message", "", -1},
+    {"DeleteMessageAction", "MessageList", "Delete Message", "Delete Message", "", -1},
+    {"MoveMessageUpAction", "MessageList", "Move Up", "Move Up", "", -1},
+    {"MoveMessageDownAction", "MessageList", "Move Down", "Move Down", "", -1},
+    {"InsertTextAction", "TextList", "Insert Text", "Insert Text", "", -1},
+    {"GoToNextNodeAction", "Navigation", "Go To Next Node", "Go To Next Node", "PgDn", 14},
+    {"GoToPreviousNodeAction", "Navigation", "Go To Previous Node", "Go To Previous Node", "PgUp", 13},
+    {"GoToNextSearchResultAction", "Navigation", "Go To Next Search Result", "Go To Next Search Result",
+     "Ctrl+PgDn", 12},
+    {"GoToPreviousSearchResultAction", "Navigation", "Go To Previous Search Result",
+     "Go To Previous Search Result", "Ctrl+PgUp", 11},
+    {"ExpandAllNodesAction", "View", "Expand All Nodes", "Expand All Nodes", "Shift+Ctrl+E", 15},
+    {"CollapseAllNodesAction", "View", "Collapse All Nodes", "Collapse All Nodes", "Shift+Ctrl+C", -1},
+    {"ViewLabelsAction", "View", "View Labels", "View Labels", "Ctrl+Alt+L", -1},
+    {"ViewIdentifiersAction", "View", "View Identifiers", "View Identifiers", "Ctrl+Alt+I", -1},
+    {"SelectAllLanguagesAction", "Languages", "", "Select all languages", "", -1},
+    {"DeselectAllLanguagesAction", "Languages", "", "Deselect all languages", "", -1},
+};
+
+using MainWindow = TMainWindowTest;
+
+TEST_F(MainWindow, HasTheSixtyActionsWithTheirCategoryCaptionHintShortcutAndPicture) {
+  ASSERT_EQ(std::size(ActionCases), 60u);
+  ASSERT_EQ(Window->Actions->GetActionCount(), 60);
+  for (int Index = 0; Index < 60; ++Index) {
+    const TActionCase& Case = ActionCases[Index];
+    SCOPED_TRACE(Case.Name);
+    auto* Action = dynamic_cast<TAction*>(Window->Actions->GetAction(Index));
+    ASSERT_NE(Action, nullptr);
+    EXPECT_EQ(Action->GetName(), Case.Name);
+    EXPECT_EQ(Action->GetCategory(), Case.Category);
+    EXPECT_EQ(Action->GetCaption(), Case.Caption);
+    EXPECT_EQ(Action->GetHint(), Case.Hint);
+    EXPECT_EQ(ShortCutToText(Action->GetShortCut()), Case.ShortCut);
+    EXPECT_EQ(Action->GetImageIndex(), Case.Image);
+    // The window's field of that name holds it.
+    for (const TActionRow<TMainForm>& Row : TMainForm::ActionTable())
+      if (std::string(Row.Name) == Case.Name)
+        EXPECT_EQ(Window->*Row.Field, Action);
+  }
+  EXPECT_EQ(Window->ActionImages->GetCount(), 16);
+}
+
+TEST_F(MainWindow, ActionNamesAreUniqueAndOnlyTheMoveActionsShareShortcuts) {
+  std::set<std::string> Names;
+  std::map<TShortCut, std::vector<std::string>> ByShortCut;
+  for (const TActionRow<TMainForm>& Row : TMainForm::ActionTable()) {
+    EXPECT_TRUE(Names.insert(Row.Name).second) << Row.Name;
+    if (Row.ShortCut != 0)
+      ByShortCut[Row.ShortCut].push_back(Row.Name);
+  }
+  // The move actions of each node kind share Ctrl+Up and Ctrl+Down as
+  // designed: the selected node's kind gives them out.
+  for (const auto& [ShortCut, Holders] : ByShortCut)
+    if (Holders.size() > 1)
+      for (const std::string& Name : Holders)
+        EXPECT_NE(Name.find("Move"), std::string::npos) << ShortCutToText(ShortCut) << " " << Name;
+}
+
+TEST_F(MainWindow, CommandsStartEnabledOrWaitForAProject) {
+  Testing::RunIdle();
+  for (TAction* Action : {Window->ExitAction, Window->OpenAction, Window->AboutAction, Window->NewAction})
+    EXPECT_TRUE(Action->GetEnabled()) << Action->GetName();
+  EXPECT_FALSE(Window->SaveAction->GetEnabled());
+  EXPECT_FALSE(Window->SaveAsAction->GetEnabled());
+  EXPECT_FALSE(Window->ImportFormsAction->GetEnabled());
+}
+
+// The captions of a menu's items, "-" for a line.
+std::vector<std::string> Captions(TMenuItem* Menu) {
+  std::vector<std::string> Result;
+  for (int Index = 0; Index < Menu->GetCount(); ++Index)
+    Result.push_back(Menu->GetItem(Index)->GetCaption());
+  return Result;
+}
+
+TEST_F(MainWindow, MenusHoldTheirActionsInOrder) {
+  TMenuItem* Items = Window->MainMenu->GetItems();
+  EXPECT_EQ(Captions(Items),
+            (std::vector<std::string>{"&File", "&Edit", "&Navigation", "&View", "&Help"}));
+  EXPECT_EQ(Captions(Window->FileMItem),
+            (std::vector<std::string>{"New...", "Open...", "Reopen", "-", "Save", "Save As...", "-",
+                                      "Export Translator's File...", "Import Translator's File...", "-",
+                                      "Export Language DB...", "-", "Exit"}));
+  EXPECT_EQ(Captions(Window->EditMItem),
+            (std::vector<std::string>{"Search...", "Clear Search Result", "-", "Cu&t", "&Copy", "&Paste",
+                                      "Select &All"}));
+  EXPECT_EQ(Captions(Window->NavigationMItem),
+            (std::vector<std::string>{"Go To Next Node", "Go To Previous Node", "-", "Go To Next Search Result",
+                                      "Go To Previous Search Result"}));
+  EXPECT_EQ(Captions(Window->ViewMItem), (std::vector<std::string>{"Expand All Nodes", "Collapse All Nodes",
+                                                                   "-", "View Identifiers", "View Labels"}));
+  EXPECT_EQ(Captions(Window->HelpMItem), (std::vector<std::string>{"About"}));
+  EXPECT_EQ(Captions(Window->IDEditPopupMenu->GetItems()),
+            (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "Select &All", "-",
+                                      "USE_UPPERCASE_UNDERSCORE_IDS"}));
+  // The tool bar: twelve buttons bound to their actions, lines between groups.
+  EXPECT_EQ(Window->NewBtn->GetAction(), Window->NewAction);
+  EXPECT_EQ(Window->GoToNextSearchResultBtn->GetAction(), Window->GoToNextSearchResultAction);
+  EXPECT_EQ(Window->ExportLangDBBtn->GetAction(), Window->ExportLanguageDBAction);
+}
+
+TEST_F(MainWindow, StoredSettingsChooseTheViewAndTheUpperCaseSwitch) {
+  EXPECT_TRUE(Window->ViewIdentifiersAction->GetChecked());
+  EXPECT_TRUE(Window->UseUpperCaseUnderscoreIDsMItem->GetChecked());
+  EXPECT_TRUE(Window->GetUpperCaseIDs());
+  Window->UseUpperCaseUnderscoreIDsMItem->Click();
+  EXPECT_FALSE(Window->GetUpperCaseIDs());
+  Glossdesk::TSettings(Glossdesk::GlobalsModule->RegistryKey).SetViewIDs(false);
+  Window->Free();
+  MakeWindow();
+  EXPECT_TRUE(Window->ViewLabelsAction->GetChecked());
+  EXPECT_FALSE(Window->ViewIdentifiersAction->GetChecked());
+  EXPECT_FALSE(Window->UseUpperCaseUnderscoreIDsMItem->GetChecked());
+  EXPECT_FALSE(Window->GetUpperCaseIDs());
+}
+
+TEST_F(MainWindow, InitializeEndsTheStartAndShowsTheWindow) {
+  EXPECT_FALSE(Glossdesk::IsStartingUp());
+  EXPECT_TRUE(Window->GetVisible());
+  EXPECT_EQ(Window->EditPages->GetActivePage(), Window->EmptyTab);
+}
+
+TEST_F(MainWindow, CaptionNamesTheProjectOrSaysItIsNew) {
+  EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04");
+  Window->NewAction->Execute();
+  EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [New Project]");
+  EXPECT_EQ(App->GetTitle(), "Glossdesk v1.04 - [New Project]");
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Demo.ctrprj")));
+  EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [Demo]");
+  EXPECT_EQ(App->GetTitle(), "Glossdesk v1.04 - [Demo]");
+  Window->CloseProject();
+  Window->UpdateCaption();
+  EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04");
+}
+
+TEST_F(MainWindow, TheTreeShowsTheProjectNodeAndThePageFollowsIt) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Labelled.ctrprj", "My Product")));
+  ASSERT_EQ(Window->ProjectView->GetItems()->GetCount(), 1);
+  TTreeNode* Node = Window->ProjectView->GetSelected();
+  ASSERT_NE(Node, nullptr);
+  EXPECT_EQ(Node->GetText(), "My Product");
+  EXPECT_EQ(Window->EditPages->GetActivePage(), Window->ProjectTab);
+  EXPECT_EQ(Window->TitleLabel->GetCaption(), "My Product");
+  // The user cannot switch pages: only the selection does.
+  bool Allow = true;
+  Window->EditPages->OnChanging(Window->EditPages, Allow);
+  EXPECT_FALSE(Allow);
+  Window->NewAction->Execute();
+  EXPECT_EQ(Window->ProjectView->GetSelected()->GetText(), "Translation Project");
+}
+
+TEST_F(MainWindow, OpeningAddsToTheReopenMenuWhoseFirstItemHasCtrlL) {
+  const std::string First = WriteProject(Files + "/First.ctrprj");
+  const std::string Second = WriteProject(Files + "/Second.ctrprj");
+  EXPECT_FALSE(Window->ReopenMItem->GetEnabled());
+  ASSERT_TRUE(Window->OpenProject(First));
+  ASSERT_TRUE(Window->OpenProject(Second));
+  ASSERT_EQ(Window->ReopenMItem->GetCount(), 2);
+  EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 " + Second);
+  EXPECT_EQ(ShortCutToText(Window->ReopenMItem->GetItem(0)->GetShortCut()), "Ctrl+L");
+  EXPECT_EQ(Window->ReopenMItem->GetItem(1)->GetCaption(), "&1 " + First);
+  Window->ReopenMItem->GetItem(1)->Click();
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), First);
+  EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 " + First);
+}
+
+TEST_F(MainWindow, AReopenEntryWhoseFileIsGoneIsRemovedWithAWarning) {
+  const std::string Gone = WriteProject(Files + "/Gone.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Gone));
+  Window->NewAction->Execute();
+  fs::remove(Gone);
+  Boxes->Expect("Open Translation Project",
+                "'" + Gone + "'\nCan't find the specified file. The file may have been moved or deleted.",
+                Utils::IDOK);
+  Window->ReopenMItem->GetItem(0)->Click();
+  EXPECT_EQ(Window->ReopenMItem->GetCount(), 0);
+  EXPECT_FALSE(Window->ReopenMItem->GetEnabled());
+  EXPECT_EQ(Window->GetReopenList()->Count(), 0);
+}
+
+TEST_F(MainWindow, TheReopenMessageReloadsTheListOnlyWhenAnotherInstanceSentIt) {
+  // Another instance's list, stored meanwhile.
+  TReopenList Stored(Glossdesk::GlobalsModule->RegistryKey->GetKey() + "File History", "H");
+  Stored.Add("/elsewhere/Other.ctrprj");
+  const unsigned Message = Glossdesk::GetReopenListChangedMessage();
+  Window->Perform(Message, static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()), 0);
+  EXPECT_EQ(Window->ReopenMItem->GetCount(), 0);
+  Window->Perform(Message, static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()) + 1, 0);
+  ASSERT_EQ(Window->ReopenMItem->GetCount(), 1);
+  EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 /elsewhere/Other.ctrprj");
+}
+
+TEST_F(MainWindow, AnotherRunningInstancesChangeReachesTheReopenMenu) {
+  const std::string Key = Glossdesk::GlobalsModule->RegistryKey->GetKey() + "File History";
+  TestSupport::TOtherProcess Other([&] {
+    // The other instance: its list changes, and it tells every instance.
+    TReopenList List(Key, "H");
+    List.Add("/elsewhere/FromTheOther.ctrprj");
+    BroadcastMessage(Glossdesk::GetReopenListChangedMessage(),
+                     static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()), 0);
+    return true;
+  });
+  ASSERT_TRUE(Other.BodySucceeded());
+  ReceiveBroadcasts();
+  ASSERT_EQ(Window->ReopenMItem->GetCount(), 1);
+  EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 /elsewhere/FromTheOther.ctrprj");
+}
+
+TEST_F(MainWindow, OfSeveralDroppedFilesTheFirstIsOpened) {
+  const std::string A = WriteProject(Files + "/A.ctrprj");
+  const std::string B = WriteProject(Files + "/B.ctrprj");
+  const std::string C = WriteProject(Files + "/C.ctrprj");
+  Testing::DropFiles(Window, {B, A, C});
+  ASSERT_NE(Project(), nullptr);
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), B);
+  EXPECT_EQ(Window->GetReopenList()->Count(), 1);
+}
+
+TEST_F(MainWindow, ADroppedNameThatIsNoFileNameGetsAMessage) {
+  const std::string Bad("bad\0name.ctrprj", 15);
+  Boxes->Expect("Open Translation Project", "'" + Bad + "' is not a valid file name.", Utils::IDOK);
+  Testing::DropFiles(Window, {Bad});
+  EXPECT_EQ(Project(), nullptr);
+}
+
+TEST_F(MainWindow, TheCommandLinesFileThatSortsFirstIsOpened) {
+  const std::string Zed = WriteProject(Files + "/zed.ctrprj");
+  const std::string Alpha = WriteProject(Files + "/Alpha.ctrprj");
+  const std::string Missing = Files + "/missing.ctrprj";
+  const char* const Arguments[] = {"Glossdesk", Zed.c_str(), "/ns", Missing.c_str(), Alpha.c_str(),
+                                   Alpha.c_str()};
+  Glossdesk::SetCommandLine(6, Arguments);
+  EXPECT_TRUE(Window->OpenProjectFromParameters());
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Alpha);
+}
+
+TEST_F(MainWindow, ClosingWithChangesAsksAndCancelKeepsEverything) {
+  Window->NewAction->Execute();
+  Modify();
+  Boxes->Expect("Save changes?", "Do you want to save the translation project?", IDCANCEL);
+  Window->ExitAction->Execute();
+  EXPECT_FALSE(App->GetTerminated());
+  EXPECT_NE(Project(), nullptr);
+  Boxes->Expect("Save changes?", "Do you want to save the translation project?", Utils::IDNO);
+  Window->Close();
+  EXPECT_TRUE(App->GetTerminated());
+}
+
+TEST_F(MainWindow, ClosingWithoutChangesAsksNothing) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Calm.ctrprj")));
+  Window->Close();
+  EXPECT_TRUE(App->GetTerminated());
+}
+
+} // namespace
+} // namespace MainWindowTests

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "Glossdesk/Start.h"
+#include "Platform/System/Process.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/Programs.h"
+#include "tests/support/WaitForFile.h"
+#include "tests/support/XServer.h"
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::TEnvironmentVariable;
+using TestSupport::TScratchFolder;
+
+using DesktopArea = TestSupport::TGuiTest;
+
+TEST_F(DesktopArea, AWorkAreaOf550By333IsTheLeastTheEditorStartsOn) {
+  const std::string Text = "The minimum desktop area is to small for running Glossdesk.\nMinimum size is 550 by "
+                           "333 pixels.\nTry increasing your screen resolution.";
+  const struct {
+    int Width, Height;
+    bool Starts;
+  } Cases[] = {{550, 333, true}, {549, 333, false}, {550, 332, false}, {1920, 1080, true}, {0, 0, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Width) + "x" + std::to_string(Case.Height));
+    if (!Case.Starts)
+      Boxes->Expect("Could not start Glossdesk", Text, Utils::IDOK);
+    EXPECT_EQ(Glossdesk::CheckDesktopArea(ClassLib::Bounds(10, 20, Case.Width, Case.Height)), Case.Starts);
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  }
+}
+
+// The program in an environment of its own below Scratch.
+int RunProgram(const TScratchFolder& Scratch, const std::string& Program,
+               const std::vector<std::string>& Arguments = {}) {
+  TEnvironmentVariable Data("XDG_DATA_HOME", Scratch / "data");
+  TEnvironmentVariable Config("XDG_CONFIG_HOME", Scratch / "config");
+  TEnvironmentVariable Runtime("XDG_RUNTIME_DIR", Scratch.Path());
+  TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Scratch / "record");
+  const int Pid = Platform::StartProcess(Program, Arguments);
+  EXPECT_GT(Pid, 0);
+  return Platform::WaitForProcess(Pid);
+}
+
+TEST(EditorProgram, WithoutADisplayItSaysSoAndEndsWithCode2) {
+  TScratchFolder Scratch;
+  TEnvironmentVariable NoDisplay("DISPLAY", nullptr);
+  TEnvironmentVariable NoWayland("WAYLAND_DISPLAY", nullptr);
+  TEnvironmentVariable Platform("QT_QPA_PLATFORM", "xcb");
+  EXPECT_EQ(RunProgram(Scratch, GLOSSDESK_PROGRAM), 2);
+}
+
+TEST(EditorProgram, AnExceptionInAHandlerStartsTheReporterAndEndsWithCode3) {
+  TScratchFolder Scratch;
+  fs::create_directories(Scratch / "data");
+  // The fatal road ends the process where it stands, its objects alive: no
+  // leak report then.
+  TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  TEnvironmentVariable Offscreen("QT_QPA_PLATFORM", "offscreen");
+  EXPECT_EQ(RunProgram(Scratch, MAIN_WINDOW_FATAL_PROGRAM), 3);
+  // The stand-in reporter runs on after the program: wait for its record.
+  ASSERT_TRUE(TestSupport::WaitForFile(Scratch / "record", std::chrono::seconds(20)));
+  const std::string Params = TestSupport::ReadWholeFile(Scratch / "record.msg");
+  EXPECT_NE(Params.find("Error: The handler failed."), std::string::npos) << Params;
+  EXPECT_NE(Params.find("TMainForm::ApplicationEventsException"), std::string::npos) << Params;
+}
+
+// The program as the README starts it, on a private X server (Xvfb), ended
+// by keys (xdotool): File menu by Alt+F, its last item Exit. Skipped where
+// either program is missing.
+TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
+  TestSupport::TXServer Server("1280x1024x24");
+  if (Server.GetDisplay().empty())
+    GTEST_SKIP() << Server.GetReason();
+  const std::string Xdotool = TestSupport::FindProgram("xdotool");
+  if (Xdotool.empty())
+    GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
+  TScratchFolder Scratch;
+  TEnvironmentVariable Display("DISPLAY", Server.GetDisplay());
+  TEnvironmentVariable Platform("QT_QPA_PLATFORM", "xcb");
+  TEnvironmentVariable NoWayland("WAYLAND_DISPLAY", nullptr);
+  TEnvironmentVariable Data("XDG_DATA_HOME", Scratch / "data");
+  TEnvironmentVariable Config("XDG_CONFIG_HOME", Scratch / "config");
+  TEnvironmentVariable Runtime("XDG_RUNTIME_DIR", Scratch.Path());
+  TEnvironmentVariable Tmp("TMP", Scratch.Path());
+  // The system's font library keeps a little until exit on a real display;
+  // the leaks of the editor's own code are the in-process tests' business.
+  TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {EXAMPLE_PROJECT});
+  ASSERT_GT(Pid, 0);
+  const std::string Title = "Glossdesk v1.04 - [Notepad]";
+  bool Shown = false;
+  for (int Round = 0; Round < 200 && !Shown; ++Round) {
+    Shown = TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "^Glossdesk v1\\.04 - \\[Notepad\\]$"}) == 0;
+    if (!Shown)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(Shown) << "no window named " << Title;
+  // The work copy stands in the temporary folder while the project is open.
+  EXPECT_TRUE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
+  EXPECT_EQ(TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "Notepad", "windowfocus",
+                                              "--sync", "%1"}),
+            0);
+  // Typed apart from the search: the window is gone before a chained
+  // command could finish with it.
+  EXPECT_EQ(TestSupport::RunProgram(Xdotool, {"key", "--delay", "100", "alt+f", "Up", "Return"}), 0);
+  int ExitCode = 259;
+  for (int Round = 0; Round < 200 && ExitCode == 259; ++Round) {
+    ExitCode = Platform::PeekProcessExitCode(Pid);
+    if (ExitCode == 259)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (ExitCode == 259) {
+    kill(Pid, SIGKILL);
+    Platform::WaitForProcess(Pid);
+  }
+  EXPECT_EQ(ExitCode, 0);
+  EXPECT_FALSE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// Forms on a real X server (Xvfb), under a window manager (openbox) where
+// the window manager decides: modal forms stay above the window that they
+// block, and a size that the window system forces on a form keeps to its
+// constraints. Skipped where Xvfb, xdotool, xprop or the window manager is
+// not installed.
+#include <gtest/gtest.h>
+
+#include <QResizeEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/RealDisplay.h"
+#include "tests/support/WindowManager.h"
+
+using namespace ClassLib;
+using TestSupport::TOwned;
+using TestSupport::TResourceForm;
+
+namespace {
+
+// The X window of a form: the one that the window manager frames.
+unsigned long XWindowOf(TCustomForm* Form) {
+  return static_cast<unsigned long>(WidgetOf(Form)->winId());
+}
+
+// What xprop tells of Property (of the window Window, else of the root
+// window) as numbers: window ids and the like.
+std::vector<unsigned long> XPropertyNumbers(const std::string& Property, unsigned long Window = 0) {
+  std::string Command = TestSupport::FindProgram("xprop");
+  Command += Window != 0 ? " -id " + std::to_string(Window) : std::string(" -root");
+  Command += " " + Property + " 2>/dev/null";
+  std::vector<unsigned long> Numbers;
+  FILE* Pipe = popen(Command.c_str(), "r");
+  if (Pipe == nullptr)
+    return Numbers;
+  std::string Output;
+  char Buffer[256];
+  while (std::fgets(Buffer, sizeof Buffer, Pipe) != nullptr)
+    Output += Buffer;
+  pclose(Pipe);
+  // "NAME(TYPE): window id # 0x200003, 0x200007" or "NAME(TYPE) = 0x..., 0x..."
+  const std::size_t Start = Output.find_first_of("#=");
+  if (Start == std::string::npos)
+    return Numbers;
+  std::istringstream Values(Output.substr(Start + 1));
+  std::string Value;
+  while (std::getline(Values, Value, ','))
+    if (Value.find("0x") != std::string::npos)
+      Numbers.push_back(std::stoul(Value, nullptr, 16));
+  return Numbers;
+}
+
+// The smallest width that a window took.
+class TSizes : public QObject {
+public:
+  int Smallest = 1 << 30;
+
+protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize)
+      Smallest = std::min(Smallest, static_cast<QResizeEvent*>(Event)->size().width());
+    return false;
+  }
+};
+
+class FormsUnderAWindowManager : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+protected:
+  void SetUp() override {
+    if (TestSupport::FindProgram("xprop").empty())
+      GTEST_SKIP() << "no program that reads window properties (xprop) is installed";
+    Manager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), "openbox");
+    if (!Manager->IsRunning())
+      GTEST_SKIP() << Manager->GetReason();
+    TRealDisplayTest::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_TRUE(Manager->WaitUntilManaging()) << Manager->GetReason();
+    App->CreateForm(Main);
+    Main->SetName("MainForm");
+    Main->SetBounds(20, 20, 500, 400);
+    Main->Show();
+    ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+  }
+  void TearDown() override {
+    if (App)
+      TGuiTest::TearDown();
+  }
+
+  std::unique_ptr<TestSupport::TWindowManager> Manager;
+  TResourceForm* Main = nullptr;
+};
+
+// Whatever its border, a modal form is transient for the window that it
+// blocks (WM_TRANSIENT_FOR), which is what makes a window manager keep it
+// above that window.
+TEST_F(FormsUnderAWindowManager, EveryModalFormIsTransientForTheWindowItBlocks) {
+  const TFormBorderStyle Styles[] = {bsSizeable, bsSingle, bsDialog};
+  for (const TFormBorderStyle Style : Styles) {
+    SCOPED_TRACE("border style " + std::to_string(static_cast<int>(Style)));
+    TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+    Dialog->SetName("Dialog");
+    Dialog->SetBorderStyle(Style);
+    Dialog->SetBounds(60, 60, 300, 200);
+    std::vector<unsigned long> Transient;
+    Modals->Expect("Dialog", [&](TCustomForm& Form) {
+      EXPECT_TRUE(BecomesActive(WidgetOf(&Form)));
+      Transient = XPropertyNumbers("WM_TRANSIENT_FOR", XWindowOf(&Form));
+      Form.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Dialog->ShowModal(), mrOk);
+    EXPECT_EQ(Transient, std::vector<unsigned long>{XWindowOf(Main)});
+    // Ended, it is the window it was: shown again, it belongs to no window.
+    EXPECT_EQ(Dialog->GetBorderStyle(), Style);
+    Dialog->Show();
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(Dialog.get())->windowHandle()->isExposed(); }));
+    EXPECT_EQ(XPropertyNumbers("WM_TRANSIENT_FOR", XWindowOf(Dialog.get())).size(),
+              Style == bsDialog ? 1u : 0u);
+    Dialog.reset();
+    Main->Show(); // active again, the next dialog's owner
+    ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+  }
+}
+
+// The window system forces a size below the form's smallest: the form takes
+// its smallest size again.
+TEST_F(FormsUnderAWindowManager, ASizeForcedBelowTheConstraintsIsUndone) {
+  Main->GetConstraints()->SetMinWidth(400);
+  Main->GetConstraints()->SetMinHeight(300);
+  QWidget* Window = WidgetOf(Main);
+  TSizes Sizes;
+  Window->installEventFilter(&Sizes);
+  // Past the limits that the form gave the window: as a window manager that
+  // ignores them, or a program sizing the window, does.
+  Window->setMinimumSize(0, 0);
+  ASSERT_EQ(TestSupport::RunProgram(MXdotool, {"windowsize", std::to_string(XWindowOf(Main)), "150",
+                                               "100"}),
+            0);
+  EXPECT_TRUE(WaitFor([&] { return Sizes.Smallest < 300; })) << "the size was not forced";
+  EXPECT_TRUE(WaitFor([&] { return Window->frameGeometry().width() >= 400; }));
+  App->ProcessMessages();
+  EXPECT_GE(Main->GetWidth(), 400);
+  EXPECT_GE(Main->GetHeight(), 300);
+  EXPECT_GE(Window->frameGeometry().height(), 300);
+}
+
+} // namespace
+
+namespace {
+
+using FormsOnARealDisplay = TestSupport::TRealDisplayTest<TestSupport::TGuiTest>;
+
+// A dialog kept between uses (the search dialog) takes the keyboard at every
+// showing, not only the first: Esc typed at the X server ends it each time.
+TEST_F(FormsOnARealDisplay, AModalFormShownAgainTakesTheKeyboardAgain) {
+  TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+  Dialog->SetName("Dialog");
+  Dialog->SetBorderStyle(bsDialog);
+  Dialog->SetBounds(60, 60, 300, 200);
+  TButton* Cancel = Create<TButton>(Dialog.get(), "CancelBtn", Dialog.get());
+  Cancel->SetCancel(true);
+  Cancel->SetModalResult(mrCancel);
+  for (int Showing = 1; Showing <= 3; ++Showing) {
+    SCOPED_TRACE("showing " + std::to_string(Showing));
+    Modals->Expect("Dialog", [&](TCustomForm& Form) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Form)));
+      Type({"Escape"});
+      if (!WaitFor([&] { return Form.GetModalResult() != mrNone; })) {
+        ADD_FAILURE() << "Esc did not reach the dialog";
+        Form.SetModalResult(mrAbort);
+      }
+    });
+    EXPECT_EQ(Dialog->ShowModal(), mrCancel);
+  }
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// A tree view on a real X server (Xvfb): whether the keys go to the tree
+// shows on the screen, in the colour of its selection and a focus
+// rectangle, as Tab moves the focus in and out. Skipped where Xvfb or
+// xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+#include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/RealDisplay.h"
+
+using namespace ClassLib;
+using TestSupport::TOwned;
+
+namespace {
+
+class TreeViewOnARealDisplay : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+protected:
+  void SetUp() override {
+    TRealDisplayTest::SetUp();
+    if (IsSkipped())
+      return;
+    Form.reset(new TForm(nullptr));
+    Form->SetBounds(40, 40, 320, 240);
+    Edit = new TEdit(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(8, 8, 120, 21);
+    Tree = new TTreeView(Form.get());
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(8, 40, 200, 120);
+    // The project tree's setting: the selection stays visible without the
+    // focus.
+    Tree->SetHideSelection(false);
+    TTreeNode* Root = Tree->GetItems()->Add(nullptr, "Project");
+    Tree->GetItems()->AddChild(Root, "Form");
+    Root->Expand(false);
+    Tree->SetSelected(Root);
+    Form->Show();
+    Edit->SetFocus();
+    ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
+  }
+  void TearDown() override {
+    Form.reset();
+    if (App)
+      TGuiTest::TearDown();
+  }
+
+  // The selected row as the X server shows it.
+  QImage SelectedRow() {
+    App->ProcessMessages();
+    auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+    Widget->viewport()->repaint();
+    QWidget* Window = WidgetOf(Form.get());
+    const QRect Row = Widget->visualItemRect(Widget->currentItem());
+    const QPoint At = Widget->viewport()->mapTo(Window, Row.topLeft());
+    QGuiApplication::sync();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(Window->winId(), At.x(), At.y(), Row.width(), Row.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  static bool Near(QRgb Pixel, const QColor& Color) {
+    return std::abs(qRed(Pixel) - Color.red()) <= 2 && std::abs(qGreen(Pixel) - Color.green()) <= 2 &&
+           std::abs(qBlue(Pixel) - Color.blue()) <= 2;
+  }
+  // Pixels of the row's bottom line that have Color.
+  static int OnBottomLine(const QImage& Row, const QColor& Color) {
+    int Count = 0;
+    for (int X = 0; X < Row.width(); ++X)
+      Count += Near(Row.pixel(X, Row.height() - 1), Color) ? 1 : 0;
+    return Count;
+  }
+  // The colour at the row's right end, past its text.
+  static QRgb Background(const QImage& Row) { return Row.pixel(Row.width() - 4, Row.height() / 2); }
+
+  TOwned<TForm> Form;
+  TEdit* Edit = nullptr;
+  TTreeView* Tree = nullptr;
+};
+
+TEST_F(TreeViewOnARealDisplay, TabInAndOutChangesHowTheSelectionIsDrawn) {
+  const QColor Highlight = ToQColor(clHighlight);
+  const QColor HighlightText = ToQColor(clHighlightText);
+  const QColor Face = ToQColor(clBtnFace);
+  ASSERT_NE(Highlight, Face);
+
+  const QImage Before = SelectedRow();
+  EXPECT_TRUE(Near(Background(Before), Face)) << "unfocused, the kept selection is in the button face";
+  EXPECT_EQ(OnBottomLine(Before, HighlightText), 0);
+
+  Type({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Tree->Focused(); })) << "Tab did not reach the tree";
+  const QImage In = SelectedRow();
+  EXPECT_TRUE(Near(Background(In), Highlight)) << "focused, the selection is in the highlight colour";
+  EXPECT_GE(OnBottomLine(In, HighlightText), 3) << "no focus rectangle around the focused row";
+
+  Type({"shift+Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "Shift+Tab did not leave the tree";
+  const QImage Out = SelectedRow();
+  EXPECT_TRUE(Near(Background(Out), Face));
+  EXPECT_EQ(Out, Before) << "leaving the tree draws it as before";
+}
+
+// A tree that hides its selection without the focus shows none then.
+TEST_F(TreeViewOnARealDisplay, AHiddenSelectionShowsOnlyWithTheFocus) {
+  Tree->SetHideSelection(true);
+  const QColor Window = ToQColor(Tree->GetColor());
+  EXPECT_TRUE(Near(Background(SelectedRow()), Window));
+  Type({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Tree->Focused(); }));
+  EXPECT_TRUE(Near(Background(SelectedRow()), ToQColor(clHighlight)));
+}
+
+} // namespace
