@@ -190,6 +190,18 @@ private:
   bool MFreeing = false;
 };
 
+// A container of the non-visual components that a program keeps for its
+// whole run, built from its resource like a form but never shown. Made by
+// TApplication::CreateForm, it is owned by the application and never becomes
+// the main form.
+class TDataModule : public TComponent {
+public:
+  explicit TDataModule(TComponent* AOwner) : TComponent(AOwner) {}
+
+protected:
+  ~TDataModule() override = default;
+};
+
 // Frees a component held by a std::unique_ptr.
 struct TComponentFree {
   void operator()(TComponent* Component) const {

@@ -72,6 +72,41 @@ TEST_F(Applications, TheFirstCreatedFormIsTheMainFormAndFormsGoWithTheApplicatio
   EXPECT_EQ(Screen, nullptr);
 }
 
+// A data module made before the first form: what it holds lives until the
+// application goes, and the form made after it is still the main form.
+class TPlainModule : public TDataModule {
+public:
+  explicit TPlainModule(TComponent* AOwner) : TDataModule(AOwner) {
+    ReadResource([this] {
+      Held = new TComponent(this);
+      Held->SetName("Held");
+    });
+  }
+  ~TPlainModule() override {
+    if (Destroyed != nullptr)
+      ++*Destroyed;
+  }
+  TComponent* Held = nullptr;
+  int* Destroyed = nullptr;
+};
+
+TEST_F(Applications, ADataModuleIsOwnedByTheApplicationAndNeverTheMainForm) {
+  int Destroyed = 0;
+  TPlainModule* Module = nullptr;
+  TPlainForm* Form = nullptr;
+  App->CreateForm(Module);
+  App->CreateForm(Form);
+  Module->Destroyed = &Destroyed;
+  EXPECT_EQ(Module->GetOwner(), App.get());
+  EXPECT_EQ(Module->FindComponent("Held"), Module->Held);
+  EXPECT_EQ(App->GetMainForm(), Form);
+  EXPECT_EQ(Screen->GetFormCount(), 1);
+  Modals.reset();
+  Boxes.reset();
+  App.reset();
+  EXPECT_EQ(Destroyed, 1);
+}
+
 TEST_F(Applications, RunShowsTheMainFormAndEndsWhenItCloses) {
   TPlainForm* Main = nullptr;
   App->CreateForm(Main);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ClassLib/Classes.h"
+
+namespace ClassLib {
+class TMenuItem;
+}
+
+class TReopenList;
+
+using TReopenListEvent = std::function<void(TReopenList* Sender)>;
+
+// The most recently opened files, newest first, each at most once (names
+// compared byte for byte), kept in the registry as the string values
+// <prefix>0 (the newest) to <prefix>9 under a key below HKEY_CURRENT_USER,
+// and shown as the numbered items of a submenu. Add and the Remove operations
+// write the whole list at once and then signal OnChange; nothing else writes.
+// Every running instance holds its own copy and reloads it when told to.
+class TReopenList {
+public:
+  // Loads the list stored under Key (made when missing).
+  TReopenList(const std::string& Key, const std::string& Prefix);
+
+  // Puts the file at the front (taking it out of its old place), drops the
+  // oldest beyond the limit, saves and signals.
+  void Add(const std::string& FileName);
+  // Removes the entry at Index and every other entry equal to it; saves and
+  // signals.
+  void Remove(int Index);
+  // Removes every entry equal to FileName; saves and signals, also when there
+  // was none.
+  void Remove(const std::string& FileName);
+  // The entry at Index, 0 being the newest; an Index outside the list is a
+  // broken precondition.
+  const std::string& Item(int Index) const;
+  int Count() const { return static_cast<int>(MItems.size()); }
+  // Replaces the entries by the stored ones, in the order of their numbers,
+  // up to the first number that is missing; a value that is not a string is
+  // passed over. Neither saves nor signals.
+  void Load();
+  // Replaces the items below Parent by one item per entry, captioned "&",
+  // its number, a blank and the file name (an "&" of the name doubled, so it
+  // shows as itself), its Tag the entry's index and OnClick its handler; the
+  // first item gets the shortcut that ShortCut names. Parent is enabled
+  // exactly when the list has an entry.
+  void BuildMenu(const ClassLib::TNotifyEvent& OnClick, ClassLib::TMenuItem* Parent,
+                 const std::string& ShortCut) const;
+
+  // Called with the list after every change that Add and Remove make.
+  TReopenListEvent OnChange;
+
+private:
+  void Trim();
+  void Save();
+  void Changed();
+  // Takes out the first entry equal to FileName; true when there was one.
+  bool RemoveFirst(const std::string& FileName);
+  std::string ValueName(int Index) const { return MPrefix + std::to_string(Index); }
+
+  std::vector<std::string> MItems;
+  int MMaxCount = 10;
+  int MLoadCount = 10;
+  std::string MKey;
+  std::string MPrefix;
+};

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/Menues/ReopenList.h"
+#include "Platform/ClassLib/Menus.h"
+#include "Platform/ClassLib/Registry.h"
+#include "Platform/System/Registry.h"
+#include "tests/support/FatalStandIn.h"
+#include "tests/support/GuiTest.h"
+#include "tests/support/OtherProcess.h"
+#include "tests/support/ScratchFolder.h"
+
+using namespace ClassLib;
+
+namespace {
+
+const char HistoryKey[] = "Software\\Calmora\\Glossdesk\\File History";
+
+using TNames = std::vector<std::string>;
+
+TNames Entries(const TReopenList& List) {
+  TNames Result;
+  for (int I = 0; I < List.Count(); ++I)
+    Result.push_back(List.Item(I));
+  return Result;
+}
+
+// The values H0 to H11 as stored: a string as itself, a number with "#"
+// before it, a missing value as "-".
+TNames Stored() {
+  TNames Result;
+  TRegistry Registry;
+  const bool Open = Registry.OpenKey(HistoryKey, false);
+  for (int I = 0; I < 12; ++I) {
+    const std::string Name = "H" + std::to_string(I);
+    if (!Open || !Registry.ValueExists(Name))
+      Result.push_back("-");
+    else if (Registry.GetDataType(Name) == rdString)
+      Result.push_back(Registry.ReadString(Name));
+    else
+      Result.push_back("#" + std::to_string(Registry.ReadInteger(Name)));
+  }
+  return Result;
+}
+
+// Stored() of a list of names: the names first, then "-" up to H11.
+TNames StoredAs(TNames Names) {
+  Names.resize(12, "-");
+  return Names;
+}
+
+void Store(const TNames& Values) {
+  TRegistry Registry;
+  ASSERT_TRUE(Registry.OpenKey(HistoryKey, true));
+  for (std::size_t I = 0; I < Values.size(); ++I) {
+    const std::string Name = "H" + std::to_string(I);
+    if (Values[I] == "-")
+      continue;
+    if (Values[I][0] == '#')
+      Registry.WriteInteger(Name, std::stoi(Values[I].substr(1)));
+    else
+      Registry.WriteString(Name, Values[I]);
+  }
+}
+
+class ReopenList : public ::testing::Test {
+protected:
+  void SetUp() override { Platform::Testing::SetRegistryFolder(Folder.Path()); }
+  void TearDown() override { Platform::Testing::SetRegistryFolder(""); }
+
+  // A list over the program's key that counts its change signals.
+  std::unique_ptr<TReopenList> Open() {
+    auto List = std::make_unique<TReopenList>(HistoryKey, "H");
+    List->OnChange = [this](TReopenList* Sender) {
+      ++Signals;
+      LastSender = Sender;
+    };
+    return List;
+  }
+
+  TestSupport::TScratchFolder Folder;
+  int Signals = 0;
+  TReopenList* LastSender = nullptr;
+};
+
+TEST_F(ReopenList, ANewListIsEmptyAndMakesItsKey) {
+  auto List = Open();
+  EXPECT_EQ(List->Count(), 0);
+  EXPECT_EQ(Signals, 0);
+  TRegistry Registry;
+  EXPECT_TRUE(Registry.KeyExists(HistoryKey));
+}
+
+struct TAddCase {
+  const char* Name;
+  TNames Before;
+  std::string Added;
+  TNames After;
+};
+
+class ReopenListAdd : public ReopenList, public ::testing::WithParamInterface<TAddCase> {};
+
+TEST_P(ReopenListAdd, PutsTheFileFirstSavesAndSignals) {
+  const TAddCase& Case = GetParam();
+  Store(Case.Before);
+  auto List = Open();
+  ASSERT_EQ(Entries(*List), Case.Before);
+  List->Add(Case.Added);
+  EXPECT_EQ(Entries(*List), Case.After);
+  EXPECT_EQ(Stored(), StoredAs(Case.After));
+  EXPECT_EQ(Signals, 1);
+  EXPECT_EQ(LastSender, List.get());
+}
+
+const TNames Ten = {"/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7", "/p/8", "/p/9"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopenListAdd,
+    ::testing::Values(
+        TAddCase{"ToAnEmptyList", {}, "/p/a.ctrprj", {"/p/a.ctrprj"}},
+        TAddCase{"TheFirstAgain", {"/a", "/b", "/c"}, "/a", {"/a", "/b", "/c"}},
+        TAddCase{"TheThird", {"/a", "/b", "/c", "/d"}, "/c", {"/c", "/a", "/b", "/d"}},
+        TAddCase{"AnEleventh",
+                 Ten,
+                 "/p/new",
+                 {"/p/new", "/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7", "/p/8"}},
+        TAddCase{"TheLastOfTen",
+                 Ten,
+                 "/p/9",
+                 {"/p/9", "/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7", "/p/8"}},
+        TAddCase{"OneThatDiffersInCase", {"/p/A.ctrprj"}, "/p/a.ctrprj", {"/p/a.ctrprj", "/p/A.ctrprj"}},
+        TAddCase{"OneWithAnAmpersand", {"/a"}, "/p/R&D.ctrprj", {"/p/R&D.ctrprj", "/a"}}),
+    [](const ::testing::TestParamInfo<TAddCase>& Info) { return std::string(Info.param.Name); });
+
+struct TLoadCase {
+  const char* Name;
+  TNames Stored;
+  TNames Loaded;
+};
+
+class ReopenListLoad : public ReopenList, public ::testing::WithParamInterface<TLoadCase> {};
+
+TEST_P(ReopenListLoad, ReadsTheValuesInTheirOrderUpToAGap) {
+  Store(GetParam().Stored);
+  auto List = Open();
+  EXPECT_EQ(Entries(*List), GetParam().Loaded);
+  // Loading writes nothing and signals nothing.
+  EXPECT_EQ(Stored(), StoredAs(GetParam().Stored));
+  EXPECT_EQ(Signals, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopenListLoad,
+    ::testing::Values(
+        TLoadCase{"InOrder", {"/a", "/b", "/c"}, {"/a", "/b", "/c"}},
+        TLoadCase{"StopsAtAGap", {"/a", "/b", "-", "/d"}, {"/a", "/b"}},
+        TLoadCase{"WithoutH0", {"-", "/b"}, {}},
+        TLoadCase{"ATwiceStoredNameKeepsItsLaterPlace", {"/a", "/b", "/a"}, {"/b", "/a"}},
+        TLoadCase{"PassesOverANumber", {"/a", "#7", "/c"}, {"/a", "/c"}},
+        TLoadCase{"ReadsNoMoreThanTen",
+                  {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9", "/10"},
+                  {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"}}),
+    [](const ::testing::TestParamInfo<TLoadCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ReopenList, RemovingShortensTheStoredListSoTheEntryNeverComesBack) {
+  Store({"/a", "/b", "/c"});
+  auto List = Open();
+  List->Remove(2);
+  EXPECT_EQ(Entries(*List), (TNames{"/a", "/b"}));
+  EXPECT_EQ(Stored(), StoredAs({"/a", "/b"}));
+  EXPECT_EQ(Signals, 1);
+  EXPECT_EQ(Entries(*Open()), (TNames{"/a", "/b"}));
+}
+
+TEST_F(ReopenList, SavingClearsValuesUpToNineButNoFurther) {
+  Store({"/a", "/b", "-", "#3", "-", "-", "-", "-", "-", "/j", "-", "/l"});
+  auto List = Open();
+  List->Remove("/b");
+  EXPECT_EQ(Stored(), StoredAs({"/a", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "/l"}));
+}
+
+TEST_F(ReopenList, RemoveByNameTakesEveryEqualEntryAndAlwaysSavesAndSignals) {
+  auto List = Open();
+  List->Add("/b");
+  List->Add("/a");
+  Signals = 0;
+  List->Remove("/missing");
+  EXPECT_EQ(Entries(*List), (TNames{"/a", "/b"}));
+  EXPECT_EQ(Signals, 1);
+  List->Remove("/A");
+  EXPECT_EQ(Entries(*List), (TNames{"/a", "/b"}));
+  List->Remove("/a");
+  EXPECT_EQ(Entries(*List), (TNames{"/b"}));
+  EXPECT_EQ(Stored(), StoredAs({"/b"}));
+  EXPECT_EQ(Signals, 3);
+}
+
+TEST_F(ReopenList, AnIndexOutsideTheListIsABrokenPrecondition) {
+  auto List = Open();
+  List->Add("/a");
+  for (const auto& [Index, Condition] :
+       std::vector<std::pair<int, std::string>>{{-1, "Index>=0"}, {1, "Index<Count()"}}) {
+    try {
+      List->Item(Index);
+      ADD_FAILURE() << "Item(" << Index << ") returned";
+    } catch (const TestSupport::EFatalCall& Fatal) {
+      EXPECT_EQ(Fatal.Call().Hook, "_assert");
+      EXPECT_EQ(Fatal.Call().Condition, Condition);
+      EXPECT_EQ(Fatal.Call().File, "Include/Cpp/Menues/ReopenList");
+    }
+    EXPECT_FATAL(List->Remove(Index));
+  }
+  EXPECT_EQ(Entries(*List), (TNames{"/a"}));
+}
+
+// Two running instances share the store: what one saves, the other reads
+// when it reloads (the window message tells it to); until then it keeps its
+// own copy, and the last writer wins.
+TEST_F(ReopenList, TwoInstancesShareTheStore) {
+  auto Mine = Open();
+  Mine->Add("/mine");
+  TestSupport::TOtherProcess Other([] {
+    TReopenList Theirs(HistoryKey, "H");
+    if (Theirs.Count() != 1 || Theirs.Item(0) != "/mine")
+      return false;
+    Theirs.Add("/theirs");
+    return true;
+  });
+  ASSERT_TRUE(Other.BodySucceeded());
+  EXPECT_EQ(Entries(*Mine), (TNames{"/mine"}));
+  Mine->Load();
+  EXPECT_EQ(Entries(*Mine), (TNames{"/theirs", "/mine"}));
+  Mine->Remove("/theirs");
+  EXPECT_EQ(Entries(*Open()), (TNames{"/mine"}));
+}
+
+class ReopenMenu : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    Platform::Testing::SetRegistryFolder(Folder.Path());
+    Owner.reset(new TComponent(nullptr));
+    Menu = new TMainMenu(Owner.get());
+    File = new TMenuItem(Owner.get());
+    File->SetCaption("&File");
+    Menu->GetItems()->Add(File);
+    Reopen = new TMenuItem(Owner.get());
+    Reopen->SetCaption("Reopen");
+    File->Add(Reopen);
+  }
+  void TearDown() override {
+    Owner.reset();
+    Platform::Testing::SetRegistryFolder("");
+    TGuiTest::TearDown();
+  }
+
+  TestSupport::TScratchFolder Folder;
+  TestSupport::TOwned<TComponent> Owner;
+  TMainMenu* Menu = nullptr;
+  TMenuItem* File = nullptr;
+  TMenuItem* Reopen = nullptr;
+};
+
+TEST_F(ReopenMenu, AnEmptyListBuildsNoItemsAndDisablesTheParent) {
+  TReopenList List(HistoryKey, "H");
+  auto* Stale = new TMenuItem(Owner.get());
+  Reopen->Add(Stale);
+  List.BuildMenu([](TObject*) {}, Reopen, "Ctrl+L");
+  EXPECT_EQ(Reopen->GetCount(), 0);
+  EXPECT_FALSE(Reopen->GetEnabled());
+}
+
+TEST_F(ReopenMenu, EachEntryIsANumberedItemAndTheFirstHasTheShortcut) {
+  Store({"/p/new.ctrprj", "/p/R&D.ctrprj", "/p/old.ctrprj"});
+  TReopenList List(HistoryKey, "H");
+  std::vector<std::intptr_t> Clicked;
+  const TNotifyEvent Click = [&](TObject* Sender) {
+    Clicked.push_back(static_cast<TComponent*>(Sender)->GetTag());
+  };
+  List.BuildMenu(Click, Reopen, "Ctrl+L");
+  // Built twice, the menu holds the items once.
+  List.BuildMenu(Click, Reopen, "Ctrl+L");
+  ASSERT_EQ(Reopen->GetCount(), 3);
+  EXPECT_TRUE(Reopen->GetEnabled());
+  const TNames Captions = {"&0 /p/new.ctrprj", "&1 /p/R&&D.ctrprj", "&2 /p/old.ctrprj"};
+  for (int I = 0; I < 3; ++I) {
+    TMenuItem* Item = Reopen->GetItem(I);
+    EXPECT_EQ(Item->GetCaption(), Captions[static_cast<std::size_t>(I)]);
+    EXPECT_EQ(Item->GetTag(), I);
+    EXPECT_EQ(Item->GetOwner(), Reopen);
+    EXPECT_EQ(Item->GetShortCut(), I == 0 ? TextToShortCut("Ctrl+L") : 0);
+  }
+  EXPECT_NE(TextToShortCut("Ctrl+L"), 0);
+  Reopen->GetItem(2)->Click();
+  EXPECT_TRUE(Menu->IsShortCut('L', {ssCtrl}));
+  EXPECT_EQ(Clicked, (std::vector<std::intptr_t>{2, 0}));
+}
+
+} // namespace
