@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
 
 #include <iterator>
 #include <memory>
@@ -202,6 +205,40 @@ void BM_ModelMemory(benchmark::State& State) {
         ("the model takes " + std::to_string(Ratio) + " times the document's size").c_str());
 }
 BENCHMARK(BM_ModelMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The process's resident memory, in MiB.
+double ResidentMiB() {
+  std::ifstream In("/proc/self/statm");
+  long Pages = 0;
+  long Resident = 0;
+  In >> Pages >> Resident;
+  return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// Five copies of the 10 MB document freed while a small document lives: the
+// node pool gives their memory back instead of keeping it for the session.
+void BM_MemoryAfterLargeDocumentsFreed(benchmark::State& State) {
+  const std::string& Text = ProjectText();
+  const auto Small = Parsed("<Small><Kept Value='1'/></Small>");
+  double Before = 0;
+  double Peak = 0;
+  double After = 0;
+  for (auto _ : State) {
+    Before = ResidentMiB();
+    {
+      std::vector<std::unique_ptr<XML::TDocument>> Documents;
+      for (int Copy = 0; Copy < 5; ++Copy)
+        Documents.push_back(Parsed(Text));
+      Peak = ResidentMiB();
+    }
+    After = ResidentMiB();
+  }
+  benchmark::DoNotOptimize(Small.get());
+  State.counters["before_MiB"] = Before;
+  State.counters["peak_MiB"] = Peak;
+  State.counters["after_MiB"] = After;
+}
+BENCHMARK(BM_MemoryAfterLargeDocumentsFreed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WriteDocument(benchmark::State& State) {
   auto Document = Parsed(ProjectText());

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLNodePool.h"
 
 using XMLImpl::TNodePool;
@@ -62,21 +64,21 @@ TEST(XmlNodePool, AFreedBlockServesTheNextOfItsSize) {
   Pool.Free(Other, 48);
 }
 
-TEST(XmlNodePool, SlabsOfASizeGoBackWhenItsLastBlockIsFreed) {
+TEST(XmlNodePool, EmptySlabsGoBackWhileOtherBlocksOfTheirSizeLive) {
   TNodePool Pool;
-  const std::size_t PerSlab = TNodePool::SlabSize / 64;
+  const std::size_t PerSlab = TNodePool::BlocksPerSlab(64);
   std::vector<void*> Blocks;
   for (std::size_t Index = 0; Index < 3 * PerSlab + 1; ++Index)
     Blocks.push_back(Pool.Allocate(64));
   void* Small = Pool.Allocate(8);
   EXPECT_EQ(Pool.GetSlabCount(), 5u);
 
-  // While one block of the size lives, its slabs stay.
+  // The first block keeps its slab; of the three emptied, one is kept.
   for (std::size_t Index = 1; Index < Blocks.size(); ++Index)
     Pool.Free(Blocks[Index], 64);
-  EXPECT_EQ(Pool.GetSlabCount(), 5u);
+  EXPECT_EQ(Pool.GetSlabCount(), 3u);
   Pool.Free(Blocks[0], 64);
-  EXPECT_EQ(Pool.GetSlabCount(), 2u) << "one slab of the size is kept for the next";
+  EXPECT_EQ(Pool.GetSlabCount(), 2u) << "one empty slab of the size is kept for the next";
 
   // The kept slab serves again, from its start.
   std::set<void*> Again;
@@ -87,6 +89,76 @@ TEST(XmlNodePool, SlabsOfASizeGoBackWhenItsLastBlockIsFreed) {
   for (void* Block : Again)
     Pool.Free(Block, 64);
   Pool.Free(Small, 8);
+}
+
+// A large document freed while a small one lives: the memory of the large
+// one goes back, whatever the order in which its blocks are freed.
+TEST(XmlNodePool, ALargeDocumentFreedGivesItsMemoryBack) {
+  TNodePool Pool;
+  std::vector<std::pair<void*, std::size_t>> Small;
+  for (std::size_t Size = 8; Size <= TNodePool::MaxBlockSize; Size += 8)
+    Small.push_back({Pool.Allocate(Size), Size});
+  const std::size_t Classes = Small.size();
+  std::vector<std::pair<void*, std::size_t>> Large;
+  for (int Round = 0; Round < 2000; ++Round)
+    for (std::size_t Size = 8; Size <= TNodePool::MaxBlockSize; Size += 8)
+      Large.push_back({Pool.Allocate(Size), Size});
+  EXPECT_GT(Pool.GetSlabCount(), 4 * Classes);
+  // Every other block first, then the rest: slabs empty only at the end.
+  for (std::size_t Index = 0; Index < Large.size(); Index += 2)
+    Pool.Free(Large[Index].first, Large[Index].second);
+  for (std::size_t Index = 1; Index < Large.size(); Index += 2)
+    Pool.Free(Large[Index].first, Large[Index].second);
+  EXPECT_LE(Pool.GetSlabCount(), 2 * Classes)
+      << "at most the small document's slab and one kept empty slab of each size";
+  for (const auto& [Block, Size] : Small)
+    Pool.Free(Block, Size);
+  EXPECT_EQ(Pool.GetSlabCount(), Classes);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_POISONS 1
+#endif
+#endif
+
+// The program's own pool serves the sanitizer build too, and a node used
+// after it is freed is reported there as the heap's own blocks are.
+TEST(XmlNodePoolDeathTest, UseOfAFreedNodeIsCaught) {
+#ifndef POOL_POISONS
+  GTEST_SKIP() << "only the address sanitizer sees poisoned blocks";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_LE(sizeof(XML::TElement), TNodePool::MaxBlockSize) << "an element comes from the pool";
+  EXPECT_DEATH(
+      {
+        XML::TElement* Element = new XML::TElement("Freed");
+        delete Element;
+        XML::TElement* volatile Stale = Element;
+        std::printf("%zu\n", Stale->GetName().size());
+      },
+      "use-after-poison");
+  // A block freed to a pool and read again, and a slab's unused rest.
+  EXPECT_DEATH(
+      {
+        TNodePool Pool;
+        auto* Block = static_cast<char*>(Pool.Allocate(32));
+        Pool.Free(Block, 32);
+        char* volatile Stale = Block;
+        std::printf("%d\n", Stale[8]);
+      },
+      "use-after-poison");
+  EXPECT_DEATH(
+      {
+        TNodePool Pool;
+        auto* Block = static_cast<char*>(Pool.Allocate(32));
+        char* volatile Beyond = Block + 32;
+        std::printf("%d\n", Beyond[0]);
+      },
+      "use-after-poison");
+#endif
 }
 
 TEST(XmlNodePool, ThreadsAllocateAndFreeAtOnce) {

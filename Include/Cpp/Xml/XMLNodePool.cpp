@@ -2,100 +2,184 @@
 
 #include <new>
 
+#include <malloc.h>
+
 #if defined(__SANITIZE_ADDRESS__)
-#define GLOSSDESK_XML_HEAP_BLOCKS 1
+#define GLOSSDESK_XML_POISON 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define GLOSSDESK_XML_HEAP_BLOCKS 1
+#define GLOSSDESK_XML_POISON 1
 #endif
+#endif
+
+#ifdef GLOSSDESK_XML_POISON
+#include <sanitizer/asan_interface.h>
+#define POISON(Address, Size) ASAN_POISON_MEMORY_REGION(Address, Size)
+#define UNPOISON(Address, Size) ASAN_UNPOISON_MEMORY_REGION(Address, Size)
+#else
+#define POISON(Address, Size) ((void)(Address), (void)(Size))
+#define UNPOISON(Address, Size) ((void)(Address), (void)(Size))
 #endif
 
 namespace XMLImpl {
 
+namespace {
+
+// Slabs whose last block is freed are kept up to this many per size, so that
+// a size in steady use does not go to the heap for every slab it fills.
+constexpr std::size_t KeptEmptySlabs = 1;
+
+// Slabs go back to the heap, which keeps what it cannot hand back from its
+// top; once this much has gone back since the last time, the heap is asked to
+// return its free pages to the system, so that the memory of a large document
+// freed while small ones live leaves the process.
+constexpr std::size_t TrimAfterBytes = 16 * 1024 * 1024;
+
+} // namespace
+
 TNodePool::~TNodePool() {
+  // Only slabs without a live block are listed here or counted as held; the
+  // pool of the program is never destroyed, and a test's pool frees every
+  // block before it ends.
   for (TSizeClass& Class : MClasses)
-    for (char* Slab : Class.Slabs)
-      ::operator delete(Slab);
+    while (Class.WithRoom) {
+      TSlab* Slab = Class.WithRoom;
+      Unlink(Class, Slab);
+      UNPOISON(Slab, SlabSize);
+      ::operator delete(Slab, std::align_val_t(SlabSize));
+    }
+}
+
+std::size_t TNodePool::BlocksPerSlab(std::size_t Size) {
+  return (SlabSize - HeaderSize) / BlockSizeOf(ClassOf(Size));
+}
+
+char* TNodePool::SlabEnd(TSlab* Slab, std::size_t BlockSize) {
+  return reinterpret_cast<char*>(Slab) + HeaderSize + (SlabSize - HeaderSize) / BlockSize * BlockSize;
+}
+
+void TNodePool::Link(TSizeClass& Class, TSlab* Slab) {
+  Slab->Previous = nullptr;
+  Slab->Next = Class.WithRoom;
+  if (Class.WithRoom)
+    Class.WithRoom->Previous = Slab;
+  Class.WithRoom = Slab;
+  Slab->Listed = true;
+}
+
+void TNodePool::Unlink(TSizeClass& Class, TSlab* Slab) {
+  if (Slab->Previous)
+    Slab->Previous->Next = Slab->Next;
+  else
+    Class.WithRoom = Slab->Next;
+  if (Slab->Next)
+    Slab->Next->Previous = Slab->Previous;
+  Slab->Listed = false;
+}
+
+TNodePool::TSlab* TNodePool::NewSlab(TSizeClass& Class, std::size_t BlockSize) {
+  auto* Slab = static_cast<TSlab*>(::operator new(SlabSize, std::align_val_t(SlabSize)));
+  Slab->FreeBlocks = nullptr;
+  Slab->Unused = reinterpret_cast<char*>(Slab) + HeaderSize;
+  Slab->Blocks = 0;
+  POISON(Slab->Unused, SlabSize - HeaderSize);
+  ++Class.Slabs;
+  ++Class.EmptySlabs;
+  Link(Class, Slab);
+  (void)BlockSize;
+  return Slab;
+}
+
+void TNodePool::ReleaseSlab(TSizeClass& Class, TSlab* Slab) {
+  Unlink(Class, Slab);
+  --Class.Slabs;
+  --Class.EmptySlabs;
+  UNPOISON(Slab, SlabSize);
+  ::operator delete(Slab, std::align_val_t(SlabSize));
+  MReleasedBytes += SlabSize;
+  if (MReleasedBytes >= TrimAfterBytes) {
+    MReleasedBytes = 0;
+    malloc_trim(0);
+  }
 }
 
 void* TNodePool::Allocate(std::size_t Size) {
-  const std::size_t BlockSize = (ClassOf(Size) + 1) * 8;
+  const std::size_t BlockSize = BlockSizeOf(ClassOf(Size));
   std::lock_guard<std::mutex> Lock(MMutex);
   TSizeClass& Class = MClasses[ClassOf(Size)];
+  TSlab* Slab = Class.WithRoom ? Class.WithRoom : NewSlab(Class, BlockSize);
   void* Block;
-  if (Class.FreeBlocks) {
-    Block = Class.FreeBlocks;
-    Class.FreeBlocks = Class.FreeBlocks->Next;
+  if (Slab->FreeBlocks) {
+    Block = Slab->FreeBlocks;
+    UNPOISON(Block, BlockSize);
+    Slab->FreeBlocks = Slab->FreeBlocks->Next;
   } else {
-    if (static_cast<std::size_t>(Class.UnusedEnd - Class.Unused) < BlockSize) {
-      Class.Slabs.reserve(Class.Slabs.size() + 1);
-      char* Slab = static_cast<char*>(::operator new(SlabSize));
-      Class.Slabs.push_back(Slab);
-      Class.Unused = Slab;
-      Class.UnusedEnd = Slab + SlabSize / BlockSize * BlockSize;
-    }
-    Block = Class.Unused;
-    Class.Unused += BlockSize;
+    Block = Slab->Unused;
+    Slab->Unused += BlockSize;
+    UNPOISON(Block, BlockSize);
   }
-  ++Class.Blocks;
+  if (Slab->Blocks++ == 0)
+    --Class.EmptySlabs;
+  // A full slab leaves the list until a block of it is freed.
+  if (!Slab->FreeBlocks && Slab->Unused == SlabEnd(Slab, BlockSize))
+    Unlink(Class, Slab);
   return Block;
 }
 
 void TNodePool::Free(void* Block, std::size_t Size) noexcept {
+  const std::size_t BlockSize = BlockSizeOf(ClassOf(Size));
   std::lock_guard<std::mutex> Lock(MMutex);
   TSizeClass& Class = MClasses[ClassOf(Size)];
-  if (--Class.Blocks > 0) {
-    Class.FreeBlocks = new (Block) TFreeBlock{Class.FreeBlocks};
+  TSlab* Slab = SlabOf(Block);
+  Slab->FreeBlocks = new (Block) TFreeBlock{Slab->FreeBlocks};
+  POISON(Block, BlockSize);
+  if (!Slab->Listed)
+    Link(Class, Slab);
+  if (--Slab->Blocks > 0)
+    return;
+  ++Class.EmptySlabs;
+  if (Class.EmptySlabs > KeptEmptySlabs) {
+    ReleaseSlab(Class, Slab);
     return;
   }
-  // None of this size is left: one slab stays for the next.
-  char* Kept = Class.Slabs.back();
-  Class.Slabs.pop_back();
-  for (char* Slab : Class.Slabs)
-    ::operator delete(Slab);
-  Class.Slabs.assign(1, Kept);
-  Class.FreeBlocks = nullptr;
-  Class.Unused = Kept;
-  Class.UnusedEnd = Kept + SlabSize / ((ClassOf(Size) + 1) * 8) * ((ClassOf(Size) + 1) * 8);
+  // The kept slab serves again from its start, its blocks in address order.
+  UNPOISON(reinterpret_cast<char*>(Slab) + HeaderSize, SlabSize - HeaderSize);
+  Slab->FreeBlocks = nullptr;
+  Slab->Unused = reinterpret_cast<char*>(Slab) + HeaderSize;
+  POISON(Slab->Unused, SlabSize - HeaderSize);
 }
 
 std::size_t TNodePool::GetSlabCount() const {
   std::lock_guard<std::mutex> Lock(MMutex);
   std::size_t Count = 0;
   for (const TSizeClass& Class : MClasses)
-    Count += Class.Slabs.size();
+    Count += Class.Slabs;
   return Count;
 }
 
 namespace {
 
-#ifndef GLOSSDESK_XML_HEAP_BLOCKS
 // Never destroyed: nodes may be freed as the program ends.
 TNodePool& Pool() {
   static TNodePool* const Instance = new TNodePool;
   return *Instance;
 }
-#endif
 
 } // namespace
 
 void* AllocateNodeMemory(std::size_t Size) {
-#ifndef GLOSSDESK_XML_HEAP_BLOCKS
   if (Size > 0 && Size <= TNodePool::MaxBlockSize)
     return Pool().Allocate(Size);
-#endif
   return ::operator new(Size);
 }
 
 void FreeNodeMemory(void* Block, std::size_t Size) noexcept {
   if (!Block)
     return;
-#ifndef GLOSSDESK_XML_HEAP_BLOCKS
   if (Size > 0 && Size <= TNodePool::MaxBlockSize) {
     Pool().Free(Block, Size);
     return;
   }
-#endif
   ::operator delete(Block);
 }
 

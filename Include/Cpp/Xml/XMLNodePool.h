@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
-#include <vector>
 
 namespace XMLImpl {
 
@@ -12,9 +12,16 @@ namespace XMLImpl {
 // round up to a larger size; here blocks of one size stand packed in slabs.
 //
 // Blocks of each size (a multiple of 8 up to MaxBlockSize) come from slabs of
-// their own, and a freed block is kept for the next of its size. When the
-// last block of a size is freed, the slabs of that size go back to the heap
-// but one.
+// their own, each aligned to its size so that a block finds its slab from its
+// address. A freed block serves the next of its size from the same slab, and
+// a slab whose last block is freed goes back to the heap, but for one empty
+// slab of each size kept for the next: a large document freed gives its
+// memory back while small ones live on, to the heap and from there to the
+// system.
+//
+// In builds with the address sanitizer, freed blocks and the unused rest of a
+// slab are poisoned, so that a use after free through the pool is reported
+// as the heap's own would be.
 class TNodePool {
 public:
   static constexpr std::size_t MaxBlockSize = 128;
@@ -32,29 +39,48 @@ public:
 
   // Slabs held, of all sizes.
   std::size_t GetSlabCount() const;
+  // The blocks of Size one slab holds.
+  static std::size_t BlocksPerSlab(std::size_t Size);
 
 private:
   struct TFreeBlock {
     TFreeBlock* Next;
   };
+  // At the start of every slab; the blocks follow it.
+  struct TSlab {
+    TSlab* Previous;
+    TSlab* Next;
+    TFreeBlock* FreeBlocks;
+    char* Unused;
+    std::size_t Blocks;
+    bool Listed;
+  };
+  static constexpr std::size_t HeaderSize = (sizeof(TSlab) + 15) / 16 * 16;
+  // The slabs of a size with room, the one allocated from first.
   struct TSizeClass {
-    TFreeBlock* FreeBlocks = nullptr;
-    char* Unused = nullptr;
-    char* UnusedEnd = nullptr;
-    std::vector<char*> Slabs;
-    std::size_t Blocks = 0;
+    TSlab* WithRoom = nullptr;
+    std::size_t Slabs = 0;
+    std::size_t EmptySlabs = 0;
   };
 
   static std::size_t ClassOf(std::size_t Size) { return (Size + 7) / 8 - 1; }
+  static std::size_t BlockSizeOf(std::size_t Class) { return (Class + 1) * 8; }
+  static TSlab* SlabOf(void* Block) {
+    return reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(Block) & ~(SlabSize - 1));
+  }
+  static char* SlabEnd(TSlab* Slab, std::size_t BlockSize);
+  TSlab* NewSlab(TSizeClass& Class, std::size_t BlockSize);
+  void ReleaseSlab(TSizeClass& Class, TSlab* Slab);
+  static void Link(TSizeClass& Class, TSlab* Slab);
+  static void Unlink(TSizeClass& Class, TSlab* Slab);
 
   mutable std::mutex MMutex;
   TSizeClass MClasses[MaxBlockSize / 8];
+  std::size_t MReleasedBytes = 0;
 };
 
 // Blocks for the model's objects, from one pool for the program. Sizes above
-// TNodePool::MaxBlockSize come from the general heap. In builds with the
-// address sanitizer every block comes from the general heap, so that the
-// sanitizer sees each one.
+// TNodePool::MaxBlockSize come from the general heap.
 void* AllocateNodeMemory(std::size_t Size);
 void FreeNodeMemory(void* Block, std::size_t Size) noexcept;
 

@@ -4,6 +4,7 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Utils/LittleEndian.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
@@ -17,9 +18,7 @@ constexpr std::int64_t CHUNK_SIZE = 65536;
 
 std::uint64_t CalculateCheckSum(FileUtils::TFile& File, std::int64_t Offset) {
   TRACK("CalculateCheckSum");
-  if (!(Offset >= 0))
-    InvariantTest("Offset>=0", "Offset must be a positive number.", "CalculateCheckSum",
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(Offset >= 0, "Offset>=0", "Offset must be a positive number.", "CalculateCheckSum");
   const std::int64_t Length = File.GetSize() - Offset;
   if (Length < 1)
     return 0;
@@ -34,9 +33,7 @@ std::uint64_t CalculateCheckSum(FileUtils::TFile& File, std::int64_t Offset) {
     for (std::int64_t Word = 0; Word < Words; ++Word)
       Sum += Utils::LoadLittleEndian(Buffer.data() + 4 * Word, 4);
     const std::int64_t Remaining = Count - 4 * Words;
-    if (!(Remaining < 4))
-      InvariantTest("Remaining<4", "Bug in program!", "CalculateCheckSum", SOURCE_MODULE,
-                    __LINE__);
+    REQUIRE(Remaining < 4, "Remaining<4", "Bug in program!", "CalculateCheckSum");
     for (std::int64_t Byte = 4 * Words; Byte < Count; ++Byte)
       Sum += Buffer[static_cast<std::size_t>(Byte)];
     Position += Count;
