@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/ProgressGUI.h"
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
@@ -64,8 +65,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   MReopenList = new TReopenList(GlobalsModule->RegistryKey->GetKey() + "File History", HistoryPrefix);
   MReopenList->OnChange = [this](TReopenList* Sender) { ReopenListChanged(Sender); };
   RebuildReopenMenu();
-  // TODO(progress form): the "please wait" window comes with the dialogs;
-  // until then the busy display is the hourglass alone.
+  MProgressForm = new TProgressForm();
   UseUpperCaseUnderscoreIDsMItem->SetChecked(MSettings->GetUppercaseIDs());
   MUpperCaseIDs = UseUpperCaseUnderscoreIDsMItem->GetChecked();
   if (MSettings->GetViewIDs())
@@ -82,6 +82,8 @@ void TMainForm::BeforeDestruction() {
 }
 
 TMainForm::~TMainForm() {
+  MProgressForm->Free();
+  MProgressForm = nullptr;
   delete MReopenList;
   MReopenList = nullptr;
   delete MSettings;
@@ -207,9 +209,11 @@ void TMainForm::ApplicationEventsException(TObject* /*Sender*/, Exception& E) {
 void TMainForm::ShowBusy() {
   MSavedCursor = Screen->GetCursor();
   Screen->SetCursor(crHourGlass);
+  MProgressForm->Show();
 }
 
 void TMainForm::HideBusy() {
+  MProgressForm->Hide();
   Screen->SetCursor(MSavedCursor);
 }
 

@@ -247,6 +247,16 @@ public:
   void ProjectViewClick(ClassLib::TObject* Sender);
   void PagesChanging(ClassLib::TObject* Sender, bool& AllowChange);
 
+  // ---- Import and export commands (MainGUI.Exchange.cpp; their work without
+  // a window in ProjectCommands.h).
+  void ProjectHasItemsUpdate(ClassLib::TObject* Sender);
+  void ProjectHasItemsAndLanguagesUpdate(ClassLib::TObject* Sender);
+  void ExportLanguageDBActionExecute(ClassLib::TObject* Sender);
+  void ExportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
+  void ImportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
+  // The busy display of one run of a command.
+  class TBusyCommand;
+
   // ---- Editing (MainGUI.Edit.cpp).
   void UseUpperCaseUnderscoreIDdsMItemClick(ClassLib::TObject* Sender);
 
