@@ -8,6 +8,7 @@
 #include "Controls/Componentsavers.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/SearchGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -67,10 +68,12 @@ int RunEditor(int& argc, char** argv) {
   Application->Initialize();
   Application->SetShowMainForm(false);
   Application->CreateForm(GlobalsModule);
-  // TODO(search form, splash form): made here, the splash unless "/NS" is
-  // given, once the dialogs bring them; until then the main window shows at
-  // once.
+  // TODO(splash form): made here unless "/NS" is given, once the dialogs
+  // bring it; until then the main window shows at once.
   Application->CreateForm(MainForm);
+  // After the main window, which the application takes for its main form
+  // as the first form made.
+  Application->CreateForm(SearchForm);
   TRACK("WinMain");
   MainForm->Initialize();
   Application->Run();

@@ -4,6 +4,9 @@
 
 namespace Glossdesk {
 
+TSearchForm* SearchForm = nullptr;
+
+
 namespace {
 
 // Whether nothing is left of Text once blanks and control characters are
@@ -18,7 +21,10 @@ TSearchForm::TSearchForm(ClassLib::TComponent* AOwner) : ClassLib::TForm(AOwner)
   ReadResource([this] { Design(); });
 }
 
-TSearchForm::~TSearchForm() = default;
+TSearchForm::~TSearchForm() {
+  if (SearchForm == this)
+    SearchForm = nullptr;
+}
 
 int TSearchForm::GetSearchMode() const {
   if (SearchIDRB->GetChecked())

@@ -42,4 +42,7 @@ private:
   void Design();
 };
 
+// The one search form of the program, made at its start.
+extern TSearchForm* SearchForm;
+
 } // namespace Glossdesk

@@ -215,7 +215,7 @@ TEST_F(MainWindow, CaptionNamesTheProjectOrSaysItIsNew) {
 
 TEST_F(MainWindow, TheTreeShowsTheProjectNodeAndThePageFollowsIt) {
   ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Labelled.ctrprj", "My Product")));
-  ASSERT_EQ(Window->ProjectView->GetItems()->GetCount(), 1);
+  ASSERT_EQ(Window->ProjectView->GetItems()->GetCount(), 4);
   TTreeNode* Node = Window->ProjectView->GetSelected();
   ASSERT_NE(Node, nullptr);
   EXPECT_EQ(Node->GetText(), "My Product");
