@@ -14,6 +14,8 @@ bool IsBlank(const std::string& Text) {
 
 } // namespace
 
+TSearchForm* SearchForm = nullptr;
+
 TSearchForm::TSearchForm(ClassLib::TComponent* AOwner) : ClassLib::TForm(AOwner) {
   ReadResource([this] { Design(); });
 }
