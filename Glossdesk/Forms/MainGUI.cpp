@@ -2,9 +2,12 @@
 #include "Glossdesk/Forms/MainGUI.h"
 
 #include <cstdlib>
+#include <memory>
 
+#include "Glossdesk/Forms/AboutGUI.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/ProgressGUI.h"
+#include "Glossdesk/Forms/SelectDefaultLangGUI.h"
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
@@ -82,10 +85,11 @@ void TMainForm::BeforeDestruction() {
 }
 
 TMainForm::~TMainForm() {
-  MProgressForm->Free();
-  MProgressForm = nullptr;
   delete MReopenList;
   MReopenList = nullptr;
+  if (MProgressForm != nullptr)
+    MProgressForm->Free();
+  MProgressForm = nullptr;
   delete MSettings;
   MSettings = nullptr;
 }
@@ -190,7 +194,8 @@ void TMainForm::ExitActionExecute(TObject* /*Sender*/) {
 
 void TMainForm::AboutActionExecute(TObject* /*Sender*/) {
   TRACK("TMainForm::AboutActionExecute");
-  // TODO(about form): shown here once the dialogs bring it.
+  std::unique_ptr<TAboutForm, TComponentFree> About(new TAboutForm());
+  About->ShowModal();
 }
 
 void TMainForm::ApplicationEventsException(TObject* /*Sender*/, Exception& E) {
@@ -206,14 +211,31 @@ void TMainForm::ApplicationEventsException(TObject* /*Sender*/, Exception& E) {
 // ---------------------------------------------------------------------------
 // Project file commands
 
+void TMainForm::FocusProjectView() {
+  if (!ProjectView->CanFocus())
+    return;
+  // While the splash picture keeps the window disabled (a project named on
+  // the command line opens then), the tree is only made the control that
+  // gets the keyboard once the window can take it.
+  if (GetEnabled() && GetVisible())
+    ProjectView->SetFocus();
+  else
+    SetActiveControl(ProjectView);
+}
+
 void TMainForm::ShowBusy() {
   MSavedCursor = Screen->GetCursor();
   Screen->SetCursor(crHourGlass);
-  MProgressForm->Show();
+  if (MProgressForm != nullptr) {
+    MProgressForm->Show();
+    // Drawn now: the work that follows holds the message loop up.
+    MProgressForm->Update();
+  }
 }
 
 void TMainForm::HideBusy() {
-  MProgressForm->Hide();
+  if (MProgressForm != nullptr)
+    MProgressForm->Hide();
   Screen->SetCursor(MSavedCursor);
 }
 
@@ -263,8 +285,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   MFileLock = Lock;
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
-  if (ProjectView->CanFocus())
-    ProjectView->SetFocus();
+  FocusProjectView();
   MReopenList->Add(FileName.GetFileName());
   HideBusy();
   UpdateCaption();
@@ -286,17 +307,20 @@ void TMainForm::NewActionExecute(TObject* /*Sender*/) {
   TRACK("TMainForm::NewActionExecute");
   if (!SaveChanges())
     return;
-  // TODO(default language dialog): the language is chosen in the dialog that
-  // comes with the dialogs; until then a new project starts in English.
-  const std::string Language = "EN";
+  std::string Language;
+  {
+    std::unique_ptr<TSelectDefaultLangForm, TComponentFree> Dialog(new TSelectDefaultLangForm());
+    if (Dialog->ShowModal() != mrOk)
+      return;
+    Language = Dialog->GetLanguage();
+  }
   std::unique_ptr<Translation::TTranslationProject> Project = NewTranslationProject(Language);
   if (!Project)
     return;
   CloseProject();
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
-  if (ProjectView->CanFocus())
-    ProjectView->SetFocus();
+  FocusProjectView();
   UpdateCaption();
 }
 

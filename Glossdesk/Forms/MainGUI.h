@@ -592,6 +592,9 @@ private:
   // The lock on the user's file: that file open for reading, shared with
   // nobody. Null when the file cannot be opened (it is gone).
   void LockFile(const FileUtils::TFileName& FileName);
+  // Gives the project tree the keyboard, or makes it the control that gets
+  // it when the window can take it.
+  void FocusProjectView();
   void ShowBusy();
   void HideBusy();
   // Tree building: a new entry of Kind in the node map, with "IDREF" when
