@@ -243,7 +243,8 @@ void TMainForm::LockFile(const FileUtils::TFileName& FileName) {
   delete MFileLock;
   MFileLock = nullptr;
   try {
-    MFileLock = new FileUtils::TFile(FileName, 0, 0);
+    MFileLock = new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ,
+                                     FileUtils::TFile::SHARE_NONE);
   } catch (const std::exception&) {
     // The file went away or another program took it: no lock on a file that
     // is not there.
@@ -252,7 +253,7 @@ void TMainForm::LockFile(const FileUtils::TFileName& FileName) {
 }
 
 bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
-  Tracker::TTracker Track("TMainForm::OpenProject", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("TMainForm::OpenProject", FileName.GetFileName());
   if (!MTranslationProject.IsNull() && MTranslationProject->GetFileName() == FileName)
     return true;
   if (!SaveChanges())
@@ -267,7 +268,8 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   // another instance took since the checks leaves this window as it was.
   FileUtils::TFile* Lock = nullptr;
   try {
-    Lock = new FileUtils::TFile(FileName, 0, 0);
+    Lock = new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ,
+                                FileUtils::TFile::SHARE_NONE);
   } catch (const std::exception&) {
     const FileUtils::TFileName Work = Project->GetWorkingFileName();
     Project.reset();
