@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
@@ -183,6 +184,11 @@ void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPoi
   RemoveMappedNodes(Components, true);
   Components->DeleteChildren();
   const std::string FormID = Form->GetID();
+  // Keys of this form's components that the import erased go with them.
+  const std::string Prefix = FormID + ":";
+  for (auto Key = MNewComponents.lower_bound(Prefix);
+       Key != MNewComponents.end() && Key->compare(0, Prefix.size(), Prefix) == 0;)
+    Key = Form->ContainsComponent(Key->substr(Prefix.size())) ? std::next(Key) : MNewComponents.erase(Key);
   bool Selected = false;
   for (int Component = 0; Component < Form->ComponentCount(); ++Component) {
     Translation::TConstComponentPointer Item = Form->GetComponent(Component);
@@ -524,6 +530,13 @@ void TMainForm::ProjectViewCustomDrawItem(TCustomTreeView* Sender, TTreeNode* No
 void TMainForm::DeleteNode(TTreeNode* Node) {
   TRACK("TMainForm::DeleteNode");
   Require(Node != nullptr, "Node!=NULL", "Invalid paramter.", "TMainForm::DeleteNode");
+  // A deleted component is no longer new: a later component that gets its
+  // identifier must not be drawn as one an import brought. The items are
+  // still in the model here, so their keys can be made.
+  ForEachNode(Node, [this](TTreeNode* Each) {
+    if (!MNewComponents.empty() && Each->GetData() != nullptr && NodeEntry(Each).GetType() == COMPONENT_NODE)
+      MNewComponents.erase(GetComponentForm(Each)->GetID() + ":" + GetNodeComponent(Each)->GetID());
+  });
   RemoveMappedNodes(Node, false);
   MNodeIndexCache.clear();
   Node->Delete();

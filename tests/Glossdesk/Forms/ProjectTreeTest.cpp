@@ -293,6 +293,29 @@ TEST_F(ProjectTree, AnInsertedTextStandsBeforeItsSibling) {
   EXPECT_EQ(Window->GetSelectedText()->GetIDRef(), Errors->Get(1)->GetIDRef());
 }
 
+TEST_F(ProjectTree, DeletedComponentsAreNoLongerNew) {
+  OpenTreeProject();
+  std::set<std::string>& New = Window->GetNewComponents();
+  New = {"MainForm:OKButton", "MainForm:NameLabel", "AboutForm:NameLabel"};
+  Window->DeleteNode(At({0, 0, 3, 2}));
+  Project()->GetForm(0)->EraseComponent(2);
+  EXPECT_EQ(New, (std::set<std::string>{"MainForm:OKButton", "AboutForm:NameLabel"}));
+  // A component added later under the deleted one's identifier is not new.
+  Project()->GetForm(0)->AddComponent(Translation::TComponent("NameLabel", "TLabel"));
+  Window->BuildComponent(At({0, 0, 3}), Project()->GetForm(0)->GetComponent(2));
+  EXPECT_EQ(New.count("MainForm:NameLabel"), 0u);
+  // A whole form takes its components' keys along, and no other form's.
+  Window->DeleteNode(At({0, 0}));
+  EXPECT_EQ(New, (std::set<std::string>{"AboutForm:NameLabel"}));
+}
+
+TEST_F(ProjectTree, RebuildingAFormForgetsTheKeysOfErasedComponents) {
+  OpenTreeProject();
+  Window->GetNewComponents() = {"MainForm:NameLabel", "MainForm:Gone", "MainFormX:Gone"};
+  Window->RebuildForm(At({0}), Project()->GetForm(0), 0);
+  EXPECT_EQ(Window->GetNewComponents(), (std::set<std::string>{"MainForm:NameLabel", "MainFormX:Gone"}));
+}
+
 TEST_F(ProjectTree, TheAbsoluteIndexFollowsMovesOnceTheCacheIsCleared) {
   OpenTreeProject();
   TTreeNode* Errors = At({1, 0});
