@@ -23,17 +23,20 @@ constexpr TShortCut CtrlAlt(WORD Key) {
   return static_cast<TShortCut>(Key | scCtrl | scAlt);
 }
 
-// The commands whose handlers come with the tree, the editing and the item,
-// import and export commands have none yet: they stay disabled until then.
+// The commands whose handlers come with the tree, the editing, the item
+// commands and the imports and exports on tree nodes have none yet: they stay
+// disabled until then.
 // The form import has a shortcut of its own, since Ctrl+Shift+I is the
-// translator's file import.
+// translator's file import; so have the other commands of the button pages,
+// for the keyboard: Import Common Forms, the two exclude lists, Import Text
+// List and Insert Text.
 const TRow Rows[] = {
     {&M::ExitAction, "ExitAction", "Exit", "Close the program", 0, -1, &M::ExitActionExecute, nullptr, "File"},
     {&M::OpenAction, "OpenAction", "Open...", "Open Study...", Ctrl('O'), 1, &M::OpenActionExecute, nullptr,
      "File"},
     {&M::AboutAction, "AboutAction", "About", "About", 0, -1, &M::AboutActionExecute, nullptr, "Help"},
     {&M::ExportLanguageDBAction, "ExportLanguageDBAction", "Export Language DB...", "Export Language DB...",
-     CtrlAlt('E'), 9, nullptr, nullptr, "File", 0, false, false},
+     CtrlAlt('E'), 9, &M::ExportLanguageDBActionExecute, &M::ProjectHasItemsUpdate, "File", 0, false, false},
     {&M::NewAction, "NewAction", "New...", "New...", Ctrl('N'), 0, &M::NewActionExecute, nullptr, "File"},
     {&M::EditCutAction, "EditCutAction", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard",
      Ctrl('X'), 4, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditCut>},
@@ -44,9 +47,11 @@ const TRow Rows[] = {
     {&M::EditSelectAllAction, "EditSelectAllAction", "Select &All", "Select All|Selects the entire document",
      Ctrl('A'), -1, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditSelectAll>},
     {&M::ExportTranslatorsFileAction, "ExportTranslatorsFileAction", "Export Translator's File...",
-     "Export Translator's File...", Ctrl('E'), 8, nullptr, nullptr, "File", 0, false, false},
+     "Export Translator's File...", Ctrl('E'), 8, &M::ExportTranslatorsFileActionExecute,
+     &M::ProjectHasItemsAndLanguagesUpdate, "File", 0, false, false},
     {&M::ImportTranslatorsFileAction, "ImportTranslatorsFileAction", "Import Translator's File...",
-     "Import Translator's File...", CtrlShift('I'), 7, nullptr, nullptr, "File", 0, false, false},
+     "Import Translator's File...", CtrlShift('I'), 7, &M::ImportTranslatorsFileActionExecute,
+     &M::ProjectLoadedUpdate, "File", 0, false, false},
     {&M::AddImageAction, "AddImageAction", "Add Image...", "Add Image...", 0, -1, nullptr, nullptr, "Images", 0,
      false, false},
     {&M::DeleteImageAction, "DeleteImageAction", "Delete Image", "Delete Image", 0, -1, nullptr, nullptr,
@@ -93,18 +98,21 @@ const TRow Rows[] = {
      &M::ProjectModifiedUpdate, "File", 0, false, false},
     {&M::SaveAsAction, "SaveAsAction", "Save As...", "Save As...", 0, -1, &M::SaveAsActionExecute,
      &M::ProjectLoadedUpdate, "File", 0, false, false},
-    {&M::ImportCommonFormsAction, "ImportCommonFormsAction", "Import Common Forms...", "Import Common Forms...", 0,
+    {&M::ImportCommonFormsAction, "ImportCommonFormsAction", "Import Common Forms...", "Import Common Forms...",
+     CtrlShift('M'),
      -1, nullptr, nullptr, "Form", 0, false, false},
-    {&M::ImportExcludeListAction, "ImportExcludeListAction", "Import Exclude List...", "Import Exclude List...", 0,
+    {&M::ImportExcludeListAction, "ImportExcludeListAction", "Import Exclude List...", "Import Exclude List...",
+     CtrlShift('X'),
      -1, nullptr, nullptr, "Form", 0, false, false},
-    {&M::ExportExcludeListAction, "ExportExcludeListAction", "Export Exclude List...", "Export Exclude List...", 0,
+    {&M::ExportExcludeListAction, "ExportExcludeListAction", "Export Exclude List...", "Export Exclude List...",
+     CtrlAlt('X'),
      -1, nullptr, nullptr, "Form", 0, false, false},
     {&M::SearchAction, "SearchAction", "Search...", "Search...", Ctrl('F'), 10, &M::SearchActionExecute,
      &M::ProjectLoadedUpdate, "Edit", 0, false,
      false},
     {&M::ClearSearchResultAction, "ClearSearchResultAction", "Clear Search Result", "Clear Search Result",
      CtrlAlt('C'), -1, &M::ClearSearchResultActionExecute, &M::ClearSearchResultActionUpdate, "Edit", 0, false, false},
-    {&M::ImportTextListAction, "ImportTextListAction", "Import Text List...", "Import Text List...", 0, -1,
+    {&M::ImportTextListAction, "ImportTextListAction", "Import Text List...", "Import Text List...", CtrlShift('L'), -1,
      nullptr, nullptr, "TextListGroup", 0, false, false},
     {&M::ReplaceImageAction, "ReplaceImageAction", "Replace Image...", "Replace Image...", 0, -1, nullptr,
      nullptr, "Images", 0, false, false},
@@ -124,7 +132,7 @@ const TRow Rows[] = {
      0, false, false},
     {&M::MoveMessageDownAction, "MoveMessageDownAction", "Move Down", "Move Down", 0, -1, nullptr, nullptr,
      "MessageList", 0, false, false},
-    {&M::InsertTextAction, "InsertTextAction", "Insert Text", "Insert Text", 0, -1, nullptr, nullptr, "TextList",
+    {&M::InsertTextAction, "InsertTextAction", "Insert Text", "Insert Text", CtrlShift('T'), -1, nullptr, nullptr, "TextList",
      0, false, false},
     {&M::GoToNextNodeAction, "GoToNextNodeAction", "Go To Next Node", "Go To Next Node", VK_NEXT, 14,
      &M::GoToNextNodeActionExecute, &M::GoToNextNodeActionUpdate, "Navigation", 0, false, false},

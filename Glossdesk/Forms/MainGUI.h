@@ -523,6 +523,15 @@ public:
   void ProjectViewClick(ClassLib::TObject* Sender);
   void PagesChanging(ClassLib::TObject* Sender, bool& AllowChange);
 
+  // ---- Import and export commands (MainGUI.Exchange.cpp; their work without
+  // a window in ProjectCommands.h).
+  void ProjectHasItemsUpdate(ClassLib::TObject* Sender);
+  void ProjectHasItemsAndLanguagesUpdate(ClassLib::TObject* Sender);
+  void ExportLanguageDBActionExecute(ClassLib::TObject* Sender);
+  void ExportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
+  void ImportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
+  // The busy display of one run of a command.
+  class TBusyCommand;
   // ---- Page fillers (MainGUI.Pages.cpp): each copies the selected item into
   // its page under the page-filling flag, so no change handler stores.
   void ShowProjectPage();
@@ -583,6 +592,9 @@ private:
   // The lock on the user's file: that file open for reading, shared with
   // nobody. Null when the file cannot be opened (it is gone).
   void LockFile(const FileUtils::TFileName& FileName);
+  // Gives the project tree the keyboard, or makes it the control that gets
+  // it when the window can take it.
+  void FocusProjectView();
   void ShowBusy();
   void HideBusy();
   // Tree building: a new entry of Kind in the node map, with "IDREF" when

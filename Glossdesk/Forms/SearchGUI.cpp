@@ -4,9 +4,6 @@
 
 namespace Glossdesk {
 
-TSearchForm* SearchForm = nullptr;
-
-
 namespace {
 
 // Whether nothing is left of Text once blanks and control characters are
@@ -16,6 +13,8 @@ bool IsBlank(const std::string& Text) {
 }
 
 } // namespace
+
+TSearchForm* SearchForm = nullptr;
 
 TSearchForm::TSearchForm(ClassLib::TComponent* AOwner) : ClassLib::TForm(AOwner) {
   ReadResource([this] { Design(); });

@@ -42,7 +42,8 @@ private:
   void Design();
 };
 
-// The one search form of the program, made at its start.
+// The program's one search dialog, made at start-up and owned by the
+// application.
 extern TSearchForm* SearchForm;
 
 } // namespace Glossdesk

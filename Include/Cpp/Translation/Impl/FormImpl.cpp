@@ -45,7 +45,9 @@ TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
   MElement.reset(Element);
   try {
     Initialize();
+    MOwner->ReleaseIDRef(MIDRef);
   } catch (...) {
+    MOwner->ReleaseIDRef(MIDRef);
     // The destructor does not run for a form that was never made: what the
     // form registered so far leaves the project's registries here.
     Unregister();
@@ -71,22 +73,24 @@ void TFormImpl::Unregister() {
 }
 
 void TFormImpl::EraseAll() {
+  std::set<int> Erased;
   for (TComponentEntry& Entry : MComponents) {
     MOwner->EraseComponentPointer(*Entry);
-    MOwner->ClearLinksTo((*Entry)->GetIDRef());
+    Erased.insert((*Entry)->GetIDRef());
   }
   MComponents.clear();
   MComponentIndexesValid = false;
   for (TTextListEntry& Entry : MTextLists) {
-    (*Entry)->GetImpl()->EraseAll();
+    (*Entry)->GetImpl()->EraseAll(&Erased);
     MOwner->EraseTextListPointer(*Entry);
   }
   MTextLists.clear();
   for (TMessageListEntry& Entry : MMessageLists) {
-    (*Entry)->GetImpl()->EraseAll();
+    (*Entry)->GetImpl()->EraseAll(&Erased);
     MOwner->EraseMessageListPointer(*Entry);
   }
   MMessageLists.clear();
+  MOwner->ClearLinksTo(Erased);
 }
 
 // ---------------------------------------------------------------------------

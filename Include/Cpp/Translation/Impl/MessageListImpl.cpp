@@ -138,15 +138,22 @@ void TMessageListImpl::Erase(int Index) {
   // Releasing the entry deletes the message, which frees its ID.
   MMessages.erase(MMessages.begin() + Index);
   Changed();
+  // The freed ID raised the Back Version before the change raised the
+  // Version, when the erase was the first change since the last save.
+  GetProject()->UpdateBackVersion();
 }
 
-void TMessageListImpl::EraseAll() {
+void TMessageListImpl::EraseAll(std::set<int>* Erased) {
+  std::set<int> Own;
+  std::set<int>& IDRefs = Erased != nullptr ? *Erased : Own;
   for (const auto& Entry : MMessages) {
     GetProject()->EraseMessagePointer(*Entry);
-    GetProject()->ClearLinksTo((*Entry)->GetIDRef());
+    IDRefs.insert((*Entry)->GetIDRef());
   }
   MMessageMap.clear();
   MMessages.clear();
+  if (Erased == nullptr)
+    GetProject()->ClearLinksTo(Own);
 }
 
 void TMessageListImpl::Swap(int Index1, int Index2) {
