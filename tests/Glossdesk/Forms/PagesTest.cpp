@@ -30,7 +30,7 @@ protected:
         Window->MoveMessageListUpAction, Window->MoveMessageListDownAction, Window->AddMessageAction,
         Window->DeleteMessageAction,  Window->MoveMessageUpAction,     Window->MoveMessageDownAction,
         Window->AddImageAction,       Window->DeleteImageAction,       Window->AddLanguageAction,
-        Window->DeleteLanguageAction, Window->InsertTextAction};
+        Window->DeleteLanguageAction};
     for (TAction* Action : Actions)
       if (Action->GetShortCut() != 0)
         Owners[ShortCutToText(Action->GetShortCut())] = Action->GetName();
