@@ -210,9 +210,9 @@ void TMainForm::ImportTranslatorsFileActionExecute(TObject* /*Sender*/) {
       Imported = ImportTranslatorsFileFrom(*MTranslationProject, FileName, Busy.Progress());
     }
     if (Imported) {
-      // TODO(project page): refill the project page's language list
-      // (UpdateLanguageList) once the editing of the pages brings it; the
-      // import may have added the file's language.
+      // The import may have added the file's language; the tree and the
+      // shown page stay as they are.
+      UpdateLanguageList();
       ShowInformationMessage("The file was successfully imported.", "Import Translator's File");
       return;
     }
