@@ -43,8 +43,8 @@ bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::T
   bool Copied = false;
   int Error = 0;
   try {
-    FileUtils::TFile From(Source, 0, 1);
-    FileUtils::TFile To(Work, 2, 0);
+    FileUtils::TFile From(Source, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
+    FileUtils::TFile To(Work, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = From.GetSize();
     if (!To.SetSize(Size))
       Error = ENOSPC;
@@ -127,7 +127,7 @@ void SaveInitialDirDialog(const std::string& Name) {
 }
 
 FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
-  Tracker::TTracker Track("GetTempFileName", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("GetTempFileName", FileName.GetFileName());
   FileUtils::TFileName Result(FileName);
   Result.SetExtension("~TRPRJ");
   for (int Number = 1;; ++Number) {
@@ -181,7 +181,7 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
 
 bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
                                 const FileUtils::TFileName& WorkFileName) {
-  Tracker::TTracker Track("MakeWorkTranslationProject", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("MakeWorkTranslationProject", FileName.GetFileName());
   if (!CanOpenTranslationProject(FileName))
     return false;
   if (CopyToNewPrivateFile(FileName, WorkFileName))
@@ -197,7 +197,7 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
 
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName) {
-  Tracker::TTracker Track("OpenTranslationProject", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("OpenTranslationProject", FileName.GetFileName());
   const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
   if (!MakeWorkTranslationProject(FileName, Work))
     return nullptr;
@@ -244,7 +244,7 @@ std::unique_ptr<Translation::TTranslationProject> NewTranslationProject(const st
 
 bool SaveTranslationProject(Translation::TTranslationProject& Project, const FileUtils::TFileName& FileName,
                             bool TargetIsLockedByUs) {
-  Tracker::TTracker Track("SaveTranslationProject", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("SaveTranslationProject", FileName.GetFileName());
   const std::string T = FileName.GetFileName();
   if (!FileUtils::PathExists(FileName)) {
     ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);

@@ -74,7 +74,12 @@ bool IsSeparatorRow(const std::vector<std::string>& Row) {
   });
 }
 
-TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber) {
+// Whether the header row has the column "same layer" after the Qt column.
+bool HasSameLayerColumn(const std::vector<std::string>& Row) {
+  return Row.size() > 4 && Lower(WithoutBackticks(Row[4])) == "same layer";
+}
+
+TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, bool SameLayerColumn) {
   const auto Fail = [LineNumber](const std::string& What) {
     throw ETableError("line " + std::to_string(LineNumber) + ": " + What);
   };
@@ -99,6 +104,20 @@ TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber) {
   if (Qt != "yes" && Qt != "no")
     Fail("the Qt column of " + Folder.Path + " is neither yes nor no");
   Folder.Qt = Qt == "yes";
+  if (SameLayerColumn && Row.size() > 4) {
+    // `A`, `B/C`: each folder in backticks; empty or "-" for none.
+    std::istringstream Names(Row[4]);
+    std::string Name;
+    while (std::getline(Names, Name, ',')) {
+      Name = Trim(Name);
+      if (Name.empty() || Name == "-")
+        continue;
+      if (Name.size() < 3 || Name.front() != '`' || Name.back() != '`')
+        Fail("the same-layer folder \"" + Name + "\" of " + Folder.Path +
+             " is not written as `path`");
+      Folder.SameLayer.push_back(WithoutBackticks(Name));
+    }
+  }
   return Folder;
 }
 
@@ -192,12 +211,16 @@ TTable TTable::Parse(const std::string& Markdown) {
   std::string Line;
   int LineNumber = 0;
   enum { Searching, Separator, Rows } State = Searching;
+  bool SameLayerColumn = false;
+  std::vector<int> RowLines;
   while (std::getline(Lines, Line)) {
     ++LineNumber;
     const std::vector<std::string> Row = Cells(Line);
     if (State == Searching) {
-      if (IsHeaderRow(Row))
+      if (IsHeaderRow(Row)) {
         State = Separator;
+        SameLayerColumn = HasSameLayerColumn(Row);
+      }
       continue;
     }
     if (State == Separator) {
@@ -209,18 +232,30 @@ TTable TTable::Parse(const std::string& Markdown) {
     }
     if (Row.empty())
       break;
-    TFolder Folder = ParseRow(Row, LineNumber);
+    TFolder Folder = ParseRow(Row, LineNumber, SameLayerColumn);
     for (const TFolder& Other : Table.MFolders)
       if (Other.Path == Folder.Path)
         throw ETableError("line " + std::to_string(LineNumber) + ": the folder " + Folder.Path +
                           " is named twice");
     Table.MTopLayer = std::max(Table.MTopLayer, Folder.Layer);
     Table.MFolders.push_back(std::move(Folder));
+    RowLines.push_back(LineNumber);
   }
   if (State == Searching)
     throw ETableError("no table with the columns layer, folder, library and Qt");
   if (Table.MFolders.empty())
     throw ETableError("the layer table has no rows");
+  Table.MRulesSameLayer = SameLayerColumn;
+  for (std::size_t Index = 0; Index < Table.MFolders.size(); ++Index) {
+    const TFolder& Folder = Table.MFolders[Index];
+    for (const std::string& Name : Folder.SameLayer) {
+      const auto Named = std::find_if(Table.MFolders.begin(), Table.MFolders.end(),
+                                      [&](const TFolder& Other) { return Other.Path == Name; });
+      if (Named == Table.MFolders.end() || Named->Layer != Folder.Layer || Name == Folder.Path)
+        throw ETableError("line " + std::to_string(RowLines[Index]) + ": " + Folder.Path +
+                          " names " + Name + ", which is no other folder of its layer");
+    }
+  }
   return Table;
 }
 
@@ -322,6 +357,12 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
       if (To->Layer > From->Layer)
         Violations.push_back(Where + ": includes " + Target + " of layer " +
                              std::to_string(To->Layer) + " (" + To->Path + ") from " + FromText);
+      const bool OneLibrary = !From->Library.empty() && From->Library == To->Library;
+      if (Table.RulesSameLayer() && To->Layer == From->Layer && To != From && !OneLibrary &&
+          std::find(From->SameLayer.begin(), From->SameLayer.end(), To->Path) ==
+              From->SameLayer.end())
+        Violations.push_back(Where + ": includes " + Target + " of " + To->Path + " from " +
+                             FromText + ", which the table does not allow");
       if (EndsWith(Target, "_p.h") && To != From && From->Layer != Table.GetTopLayer())
         Violations.push_back(Where + ": includes " + Target + ", which is private to " +
                              To->Path);

@@ -11,13 +11,16 @@
 namespace LayerCheck {
 
 // One row of the table: a folder below the root, its layer (1 is the bottom),
-// the library its sources belong to (empty for tests and tools) and whether
-// it may include Qt headers.
+// the library its sources belong to (empty for tests and tools), whether it
+// may include Qt headers, and the folders of its own layer and of another
+// library that it may include (the column "same layer", where the table has
+// it; folders of one library include each other freely).
 struct TFolder {
   int Layer = 0;
   std::string Path;
   std::string Library;
   bool Qt = false;
+  std::vector<std::string> SameLayer;
 };
 
 class ETableError : public std::runtime_error {
@@ -28,18 +31,22 @@ public:
 class TTable {
 public:
   // The first Markdown table whose header starts with the columns layer,
-  // folder, library and Qt. Throws ETableError when there is none or a row
-  // cannot be read.
+  // folder, library and Qt, optionally followed by "same layer". Throws
+  // ETableError when there is none or a row cannot be read.
   static TTable Parse(const std::string& Markdown);
 
   const std::vector<TFolder>& GetFolders() const { return MFolders; }
   // The longest folder that holds Path ("a/b/c.h"), or null.
   const TFolder* FolderOf(const std::string& Path) const;
   int GetTopLayer() const { return MTopLayer; }
+  // Whether the table has the column "same layer": only then does an
+  // include between two libraries of one layer need the table's leave.
+  bool RulesSameLayer() const { return MRulesSameLayer; }
 
 private:
   std::vector<TFolder> MFolders;
   int MTopLayer = 0;
+  bool MRulesSameLayer = false;
 };
 
 // An #include directive of a source file.

@@ -98,7 +98,7 @@ void InvariantTest(const std::string& Condition, const std::string& Message,
                    const std::string& Function, const std::string& File, int Line) {
   GuardAgainstReentry();
   // Never closed: the report's trace ends with this entry.
-  Tracker::TTracker Track("InvariantTest", SOURCE_MODULE, __LINE__);
+  TRACK("InvariantTest");
   try {
     const Faultpost::TProgramInfo ProgramInfo = Glossdesk::GetProgramInfo();
     ReportFatalError(Glossdesk::ComposeInvariantText(Condition, Message, Function, File, Line),
@@ -111,7 +111,7 @@ void InvariantTest(const std::string& Condition, const std::string& Message,
 
 extern "C" void _assert(const char* Expression, const char* File, int Line) {
   GuardAgainstReentry();
-  Tracker::TTracker Track("_assert", SOURCE_MODULE, __LINE__);
+  TRACK("_assert");
   try {
     const Faultpost::TProgramInfo ProgramInfo = Glossdesk::GetProgramInfo();
     ReportFatalError(Glossdesk::ComposeAssertionText(Expression != nullptr ? Expression : "",
@@ -135,7 +135,7 @@ void ReportFatalException(const Exceptions::TExceptionInfo& Info,
 
 void ExceptionViolation() {
   GuardAgainstReentry();
-  Tracker::TTracker Track("ExceptionViolation", SOURCE_MODULE, __LINE__);
+  TRACK("ExceptionViolation");
   try {
     const Faultpost::TProgramInfo ProgramInfo = Glossdesk::GetProgramInfo();
     std::string TypeName;

@@ -24,8 +24,7 @@ TExceptionInfo::TExceptionInfo(const std::string& Message, const std::string& Fu
                                const std::string& File, int Line, const std::string& CompileDate,
                                const std::string& CompileTime)
     : MImpl(new TExceptionInfoImpl) {
-  Tracker::TTracker Track("TExceptionInfoImpl::TExceptionInfoImpl", SOURCE_MODULE, __LINE__,
-                          Message);
+  TRACK("TExceptionInfoImpl::TExceptionInfoImpl", Message);
   MImpl->Message = Message;
   MImpl->Function = Function;
   MImpl->File = File;
@@ -84,7 +83,7 @@ TThrowRecord& LastThrow() {
 } // namespace
 
 EException::EException(const TExceptionInfo& Info) : MMessage(Info.GetMessage()) {
-  Tracker::TTracker Track("EException::EException", SOURCE_MODULE, __LINE__, MMessage);
+  TRACK("EException::EException", MMessage);
   LastInfo() = Info;
   LastMessage() = MMessage;
   RecordExceptionName(ClassName);

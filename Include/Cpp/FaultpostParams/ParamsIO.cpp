@@ -323,7 +323,8 @@ TParams ReadParamsFile(const FileUtils::TFileName& FileName) {
   // file in the report's place must not take the reporter's memory.
   std::string Content;
   {
-    FileUtils::TFile File(FileName, 0, 3);
+    FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ,
+                          FileUtils::TFile::SHARE_READ_WRITE);
     const std::int64_t Size = File.GetSize();
     if (Size > MaxParamsFileSize)
       ParseError("File is larger than " + std::to_string(MaxParamsFileSize) + " bytes.");

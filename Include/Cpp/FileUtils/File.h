@@ -19,16 +19,25 @@ class TFileImpl;
 // 1024-byte cache and short writes are collected in a 16384-byte buffer;
 // Insert, Erase and Copy open, close and move byte ranges inside the file.
 //
-// Mode: 0 read, 1 write, 2 (or any other value) read and write. Reading opens
-// only an existing file; the write modes create a missing one empty.
-// Share, what other holders may do meanwhile: 0 nothing, 1 read, 2 write,
-// 3 (or any other value) read and write. A conflicting holder, in this
-// process or another, makes the open fail.
+// Mode: OPEN_READ, OPEN_WRITE, OPEN_READ_WRITE (so is any other value).
+// Reading opens only an existing file; the write modes create a missing one
+// empty. Share, what other holders may do meanwhile: SHARE_NONE, SHARE_READ,
+// SHARE_WRITE, SHARE_READ_WRITE (so is any other value). A conflicting
+// holder, in this process or another, makes the open fail.
 //
 // Errors raise EFileError ("Error occured using the file "<name>". <text>");
 // writing to a read-only file raises EReadOnlyError.
 class TFile : public TCopyProtected {
 public:
+  // The values of Mode and Share.
+  static constexpr int OPEN_READ = 0;
+  static constexpr int OPEN_WRITE = 1;
+  static constexpr int OPEN_READ_WRITE = 2;
+  static constexpr int SHARE_NONE = 0;
+  static constexpr int SHARE_READ = 1;
+  static constexpr int SHARE_WRITE = 2;
+  static constexpr int SHARE_READ_WRITE = 3;
+
   TFile(const TFileName& FileName, int Mode, int Share);
   // Writes the pending buffer (quietly: call Flush to learn of a failure)
   // and closes the file.

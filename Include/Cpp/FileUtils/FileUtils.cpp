@@ -103,7 +103,7 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
   TRACK("CopyFile");
   if (!FileExists(Source))
     InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
-  TFile SourceFile(Source, 0, 1);
+  TFile SourceFile(Source, TFile::OPEN_READ, TFile::SHARE_READ);
   if (FileExists(Destination))
     InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
   if (!PathExists(Destination))
@@ -113,7 +113,8 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
   if (!Platform::CreateNewFile(Destination.GetFileName(), Private)) {
     if (errno == EEXIST)
       InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
-    TFile Failing(Destination, 2, 0); // raises the system's reason
+    // Raises the system's reason.
+    TFile Failing(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   }
   std::unique_ptr<TFile> DestinationFile;
   auto RemoveDestination = [&]() {
@@ -121,7 +122,7 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
     Platform::DeleteSharedFile(Destination.GetFileName());
   };
   try {
-    DestinationFile.reset(new TFile(Destination, 2, 0));
+    DestinationFile.reset(new TFile(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   } catch (...) {
     RemoveDestination();
     throw;
@@ -196,12 +197,12 @@ bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
 
 bool CanOverwriteFile(const TFileName& FileName) {
   TRACK("CanOverwriteFile");
-  return !FileExists(FileName) || CanOpenFile(FileName, 2, 0);
+  return !FileExists(FileName) || CanOpenFile(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
 }
 
 std::int64_t FileSize(const TFileName& FileName) {
   TRACK("FileSize");
-  TFile File(FileName, 0, 1);
+  TFile File(FileName, TFile::OPEN_READ, TFile::SHARE_READ);
   return File.GetSize();
 }
 

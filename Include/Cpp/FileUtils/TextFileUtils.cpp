@@ -14,7 +14,7 @@ constexpr std::int64_t SCAN_CHUNK_SIZE = 262144;
 
 // Finds where every line starts and how long it is.
 TLinePositions ScanLines(const FileUtils::TFileName& FileName, Progress::TProgress& Progress) {
-  FileUtils::TFile File(FileName, 0, 1);
+  FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   const std::int64_t Size = File.GetSize();
   const std::int64_t Chunks = (Size + SCAN_CHUNK_SIZE - 1) / SCAN_CHUNK_SIZE;
   std::unique_ptr<unsigned char[]> Array(new unsigned char[static_cast<size_t>(

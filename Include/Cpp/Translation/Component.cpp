@@ -3,21 +3,13 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/ComponentImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 
 namespace Translation {
 
-namespace {
-
-TranslationImpl::TComponentImpl* Checked(TranslationImpl::TComponentImpl* Impl) {
-  if (Impl == nullptr)
-    InvariantTest("Impl!=NULL", "Invalid parameter value.", "TComponent::TComponent", SOURCE_MODULE,
-                  __LINE__);
-  return Impl;
+TComponent::TComponent(TranslationImpl::TComponentImpl* Impl) : MImpl(Impl) {
+  REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TComponent::TComponent");
 }
-
-} // namespace
-
-TComponent::TComponent(TranslationImpl::TComponentImpl* Impl) : MImpl(Checked(Impl)) {}
 TComponent::TComponent(const std::string& ID, const std::string& Type)
     : MImpl(new TranslationImpl::TComponentImpl(ID, Type)) {}
 TComponent::TComponent(const TComponent& Other) = default;

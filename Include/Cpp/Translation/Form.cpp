@@ -4,14 +4,14 @@
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 
 namespace Translation {
 
 TForm::TForm(TranslationImpl::TFormImpl* Impl) : MImpl(Impl) {
-  if (Impl == nullptr)
-    InvariantTest("Impl!=NULL", "Invalid parameter value.", "TForm::TForm", SOURCE_MODULE, __LINE__);
+  REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TForm::TForm");
 }
 
 TForm::~TForm() = default;

@@ -12,6 +12,7 @@
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/FormUtils.Reader.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Progress.h"
@@ -128,9 +129,8 @@ void MergeCommonObjects(TFormObjectsList& ObjectsList, const std::set<std::strin
       if (CommonIDs.count(Object.MName) == 0)
         continue;
       const auto it = IDMap.find(Object.MName);
-      if (!(it != IDMap.end()))
-        InvariantTest("it!=IDMap.end()", "'" + Object.MName + "' is not a common object.",
-                      "MergeCommonObjects", SOURCE_MODULE, __LINE__);
+      REQUIRE(it != IDMap.end(), "it!=IDMap.end()",
+              "'" + Object.MName + "' is not a common object.", "MergeCommonObjects");
       const TFormObject& Other = Further[it->second];
       if (Object.MCaption != Other.MCaption) {
         Join(Object.MCaption, Other.MCaption);
@@ -243,9 +243,8 @@ std::string ImportForm(TTranslationProject& Project, std::set<std::string>& NewC
 
 std::string ImportCommonForms(TTranslationProject& Project, std::set<std::string>& NewComponents,
                               const std::set<FileUtils::TFileName>& FormFiles) {
-  if (!(FormFiles.size() > 1))
-    InvariantTest("FormFiles.size()>1", "There must at least be two forms to import.",
-                  "ImportCommonForms", SOURCE_MODULE, __LINE__);
+  REQUIRE(FormFiles.size() > 1, "FormFiles.size()>1", "There must at least be two forms to import.",
+          "ImportCommonForms");
   TFormObjectsList ObjectsList;
   std::vector<std::pair<FileUtils::TFileName, TRejectedObjects>> Rejected;
   std::string FormID;

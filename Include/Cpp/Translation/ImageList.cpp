@@ -2,13 +2,12 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 
 namespace Translation {
 
 TImageList::TImageList(TranslationImpl::TImageListImpl* Impl) : MImpl(Impl) {
-  if (Impl == nullptr)
-    InvariantTest("Impl!=NULL", "Invalid parameter value.", "TImageList::TImageList",
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TImageList::TImageList");
 }
 
 TImageList::~TImageList() = default;

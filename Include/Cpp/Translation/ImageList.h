@@ -24,6 +24,9 @@ typedef Memory::TShared<FileUtils::TDataBuffer> TImageData;
 // regular file, unreadable, empty or over 1,048,576 bytes with
 // EImageFileError, changing nothing; a result of 0 (Add) or false
 // (ReplaceImage) means that the project file had no room for the bytes.
+//
+// An index out of bounds ends the program (fatal): a caller keeps to 0 to
+// Count()-1.
 class TImageList : public TCopyProtected {
 public:
   explicit TImageList(TranslationImpl::TImageListImpl* Impl);
@@ -45,7 +48,8 @@ public:
 
   int GetIDRef() const;
   int Count() const;
-  // The position of a pool identifier in the list.
+  // The position of a pool identifier in the list. Precondition (fatal): the
+  // list holds it (a GetID of this list).
   int IndexOf(int ID) const;
   int GetID(int Index) const;
   std::string GetLabel(int Index) const;

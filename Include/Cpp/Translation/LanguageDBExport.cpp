@@ -1,6 +1,8 @@
 #include "Include/Cpp/Translation/LanguageDBExport.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -47,7 +50,7 @@ void Append(TLanguageStrings& Strings, std::string ID, std::string Text) {
 
 void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
                         TConstTextPointer Text, TLanguageStrings& Strings) {
-  Tracker::TTracker Track("GetLanguageStrings", SOURCE_MODULE, __LINE__);
+  TRACK("GetLanguageStrings");
   const TConstTextPointer Source = Text->HasLink() ? Project.GetTextFromIDRef(Text->GetLink()) : Text;
   const TUnicode SourceText = Source->GetText("");
   if (!SourceText.IsEmpty())
@@ -56,7 +59,7 @@ void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Proj
 
 void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
                         TConstMessagePointer Message, TLanguageStrings& Strings) {
-  Tracker::TTracker Track(UNNAMED_NS_FUNCTION, SOURCE_MODULE, __LINE__);
+  TRACK(UNNAMED_NS_FUNCTION);
   const TConstMessagePointer TitleSource =
       Message->HasTitleLink() ? Project.GetMessageFromIDRef(Message->GetTitleLink()) : Message;
   const TUnicode SourceTitle = TitleSource->GetTitle("");
@@ -72,14 +75,14 @@ void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Proj
 
 void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
                         TConstTextListPointer TextList, TLanguageStrings& Strings) {
-  Tracker::TTracker Track(UNNAMED_NS_FUNCTION, SOURCE_MODULE, __LINE__);
+  TRACK(UNNAMED_NS_FUNCTION);
   for (int Index = 0; Index < TextList->Count(); ++Index)
     GetLanguageStrings(Lang, Project, TextList->Get(Index), Strings);
 }
 
 void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
                         TConstMessageListPointer MessageList, TLanguageStrings& Strings) {
-  Tracker::TTracker Track(UNNAMED_NS_FUNCTION, SOURCE_MODULE, __LINE__);
+  TRACK(UNNAMED_NS_FUNCTION);
   for (int Index = 0; Index < MessageList->Count(); ++Index)
     GetLanguageStrings(Lang, Project, MessageList->Get(Index), Strings);
 }
@@ -87,7 +90,7 @@ void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Proj
 void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
                         const std::string& FormID, TConstComponentPointer Component,
                         TLanguageStrings& Strings) {
-  Tracker::TTracker Track(UNNAMED_NS_FUNCTION, SOURCE_MODULE, __LINE__);
+  TRACK(UNNAMED_NS_FUNCTION);
   const std::string Key = "#" + FormID + ":" + Component->GetID();
   // A linked component keeps its own keys and takes every value and flag
   // from its target.
@@ -111,7 +114,7 @@ void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Proj
 
 void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
                         TConstFormPointer Form, TLanguageStrings& Strings) {
-  Tracker::TTracker Track(UNNAMED_NS_FUNCTION, SOURCE_MODULE, __LINE__);
+  TRACK(UNNAMED_NS_FUNCTION);
   const std::string FormID = Form->GetID();
   const TUnicode SourceCaption = Form->GetCaption("");
   if (!SourceCaption.IsEmpty())
@@ -127,7 +130,7 @@ void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Proj
 // Every string of the project in the pass of language key Lang (the empty
 // key: the source texts).
 TLanguageStrings GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project) {
-  Tracker::TTracker Track(UNNAMED_NS_FUNCTION, SOURCE_MODULE, __LINE__);
+  TRACK(UNNAMED_NS_FUNCTION);
   TLanguageStrings Strings;
   for (int Index = 0; Index < Project.FormCount(); ++Index)
     GetLanguageStrings(Lang, Project, Project.GetForm(Index), Strings);
@@ -182,10 +185,9 @@ void Refuse(const std::string& Reason) {
 } // namespace
 
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
-  Tracker::TTracker Track("ExportLanguageDB", SOURCE_MODULE, __LINE__);
-  if (!FileUtils::CanOverwriteFile(Dest))
-    InvariantTest("CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
-                  "ExportLanguageDB", SOURCE_MODULE, __LINE__);
+  TRACK("ExportLanguageDB");
+  REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
+          "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportLanguageDB");
 
   // Everything that can keep the database from being written is found before
   // anything is created.
@@ -248,10 +250,16 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 0; Index < Codes.size(); ++Index)
     Writer.AddLanguage(Codes[Index], std::move(Passes[Index]));
   try {
+    errno = 0;
     if (Writer.Commit() && Replacement.Commit())
       return true;
-    ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
-                       "Operation failed");
+    const int Error = errno;
+    if (Error == 0 || Error == ENOSPC || Error == EDQUOT)
+      ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
+                         "Operation failed");
+    else
+      ShowWarningMessage("Error occured using the file \"" + Dest.GetFileName() + "\". " + std::strerror(Error),
+                         "Operation failed");
   } catch (const FileUtils::EFileError& Error) {
     ShowWarningMessage(Replacement.Named(Error.what()), "Operation failed");
   }

@@ -2,15 +2,14 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 
 namespace Translation {
 
 using TranslationImpl::TMessageImpl;
 
 TMessage::TMessage(TMessageImpl* Impl) : MImpl(Impl) {
-  if (Impl == nullptr)
-    InvariantTest("Impl!=NULL", "Invalid parameter value.", "TMessage::TMessage", SOURCE_MODULE,
-                  __LINE__);
+  REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TMessage::TMessage");
 }
 
 TMessage::TMessage(const std::string& ID) : MImpl(new TMessageImpl(ID)) {}

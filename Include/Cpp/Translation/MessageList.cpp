@@ -2,6 +2,7 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Message.h"
 
 namespace Translation {
@@ -9,9 +10,7 @@ namespace Translation {
 using TranslationImpl::TMessageListImpl;
 
 TMessageList::TMessageList(TMessageListImpl* Impl) : MImpl(Impl) {
-  if (Impl == nullptr)
-    InvariantTest("Impl!=NULL", "Invalid parameter value.", "TMessageList::TMessageList",
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TMessageList::TMessageList");
 }
 
 TMessageList::~TMessageList() = default;

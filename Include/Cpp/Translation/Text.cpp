@@ -1,23 +1,15 @@
 #include "Include/Cpp/Translation/Text.h"
 
 #include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/TextList.h"
 
 namespace Translation {
 
-namespace {
-
-TranslationImpl::TTextImpl* Checked(TranslationImpl::TTextImpl* Impl) {
-  if (Impl == nullptr)
-    InvariantTest("Impl!=NULL", "Invalid parameter value.", "TText::TText", SOURCE_MODULE,
-                  __LINE__);
-  return Impl;
+TText::TText(TranslationImpl::TTextImpl* Impl) : MImpl(Impl) {
+  REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TText::TText");
 }
-
-} // namespace
-
-TText::TText(TranslationImpl::TTextImpl* Impl) : MImpl(Checked(Impl)) {}
 TText::TText(const std::string& ID) : MImpl(new TranslationImpl::TTextImpl(ID)) {}
 TText::TText(const TText& Other) = default;
 TText& TText::operator=(const TText& RightSide) = default;

@@ -18,15 +18,22 @@ namespace Translation {
 // highlight rectangle. A text of a list reports every change to its list; a
 // free-standing text (made from an identifier or copied) belongs to nothing
 // and is a value that a list takes over by assignment.
+//
+// The preconditions below end the program when broken ("fatal"); a caller
+// checks them first. Those that need a list hold only for a text of one. A
+// language is "" (the source language) or two ASCII letters.
 class TText {
 public:
   // Wraps and owns an implementation made by a text list.
   explicit TText(TranslationImpl::TTextImpl* Impl);
-  // A free-standing text.
+  // A free-standing text. Precondition (fatal): ID is not empty when trimmed
+  // and starts with a letter (IsLegalFirsIDChar).
   explicit TText(const std::string& ID);
   // A free-standing copy with every value of Other.
   TText(const TText& Other);
   // Copies the values of RightSide; this text keeps its owner and IDRef.
+  // Preconditions (fatal): those of SetID, SetLink and SetImage for
+  // RightSide's values.
   TText& operator=(const TText& RightSide);
   ~TText();
 
@@ -36,15 +43,24 @@ public:
   // True exactly for the ASCII letters, with which an identifier starts.
   static bool IsLegalFirsIDChar(char C);
 
+  // Stored trimmed. Preconditions (fatal): not empty when trimmed, starting
+  // with a letter (IsLegalFirsIDChar); in a list, no other text of the
+  // project has it (TTranslationProject::ContainsText).
   void SetID(const std::string& ID);
+  // Values below 1 mean none. Preconditions (fatal), for 1 or more: not this
+  // text's own IDRef; in a list, the IDRef of a text of the project
+  // (TTranslationProject::GetTextFromIDRef finds it).
   void SetLink(int TextIDRef);
   void SetLabel(const TUnicode& Label);
   void SetEnabled(bool Enabled);
   void SetMultiLine(bool MultiLine);
+  // The per-language setters: precondition (fatal): Lang is a language.
   void SetText(const std::string& Lang, const TUnicode& Text);
   void SetNote(const std::string& Lang, const TUnicode& Note);
   void SetVersion(const std::string& Lang, int Version);
   void SetComment(const TUnicode& Comment);
+  // Values below 1 mean none. Precondition (fatal), in a list: an image of 1
+  // or more is in the project's pool (an ID that a TImageList gives).
   void SetImage(int ImageID);
   void SetImageRect(int Left, int Top, int Right, int Bottom);
 
@@ -62,6 +78,7 @@ public:
   int GetImage() const;
   bool HasImageRect() const;
   void GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const;
+  // Precondition (fatal): the text is one of a list.
   TConstTextListPointer GetOwnerTextList() const;
 
 private:

@@ -2,23 +2,15 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 
 namespace Translation {
 
-namespace {
-
-TranslationImpl::TTextListImpl* Checked(TranslationImpl::TTextListImpl* Impl) {
-  if (Impl == nullptr)
-    InvariantTest("Impl!=NULL", "Invalid parameter value.", "TTextList::TTextList", SOURCE_MODULE,
-                  __LINE__);
-  return Impl;
+TTextList::TTextList(TranslationImpl::TTextListImpl* Impl) : MImpl(Impl) {
+  REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TTextList::TTextList");
 }
-
-} // namespace
-
-TTextList::TTextList(TranslationImpl::TTextListImpl* Impl) : MImpl(Checked(Impl)) {}
 TTextList::~TTextList() = default;
 
 void TTextList::SetLabel(const TUnicode& Label) {

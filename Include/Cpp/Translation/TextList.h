@@ -14,7 +14,8 @@ namespace Translation {
 class TText;
 
 // An ordered, labelled group of texts with a comment and an image list for
-// their screenshots, owned by the project or by a form.
+// their screenshots, owned by the project or by a form. An index out of
+// bounds ends the program (fatal): a caller keeps to 0 to Count()-1.
 class TTextList : public TCopyProtected {
 public:
   // Wraps and owns the implementation made by the project or a form.
@@ -23,10 +24,14 @@ public:
 
   void SetLabel(const TUnicode& Label);
   void SetComment(const TUnicode& Comment);
-  // Appends a new text; Get(Count()-1) gives it.
+  // Appends a new text with an unused identifier; Get(Count()-1) gives it.
   void Add();
   // Appends a new text with the identifier and the values of Text.
+  // Preconditions (fatal): no text of the project has its identifier
+  // (TTranslationProject::ContainsText); those of TText::SetLink and
+  // TText::SetImage for its link and image.
   void Add(const TText& Text);
+  // A new text before Index; Index may also be Count().
   void Insert(int Index);
   void Erase(int Index);
   void Swap(int Index1, int Index2);

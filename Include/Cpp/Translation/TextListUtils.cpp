@@ -49,7 +49,7 @@ bool ImportField(TTranslationProject& Project, TTextListPointer List, const std:
 
 bool ImportTextList(TTranslationProject& Project, const FileUtils::TFileName& TextListFile) {
   const std::string FileName = TextListFile.GetFileName();
-  Tracker::TTracker Track("ImportTextList", SOURCE_MODULE, __LINE__, FileName);
+  TRACK("ImportTextList", FileName);
   // A file may go between the choice and the import.
   if (!FileUtils::FileExists(TextListFile)) {
     ShowWarningMessage("The file '" + FileName + "' does not exist.", FAILED);

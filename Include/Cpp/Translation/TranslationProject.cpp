@@ -300,34 +300,35 @@ TTranslationProject::TType TTranslationProject::GetType() const {
 // ---- Checks of a file before it is opened
 
 bool TTranslationProject::IsTranslationProject(const FileUtils::TFileName& FileName) {
-  FileUtils::TFile File(FileName, 0, 1);
+  FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   return TranslationImpl::IsTranslationProject(File);
 }
 
 bool TTranslationProject::IsTranslatorsFile(const FileUtils::TFileName& FileName) {
-  FileUtils::TFile File(FileName, 0, 1);
+  FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   return TranslationImpl::IsTranslatorsFile(File);
 }
 
 TFileState TTranslationProject::GetFileState(const FileUtils::TFileName& FileName) {
-  FileUtils::TFile File(FileName, 0, 1);
+  FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   TranslationImpl::CheckTranslationProject(File);
   return TranslationImpl::GetFileState(File);
 }
 
 bool TTranslationProject::VerifyCheckSum(const FileUtils::TFileName& FileName) {
-  FileUtils::TFile File(FileName, 0, 1);
+  FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   return TranslationImpl::IsTranslationProject(File) && TranslationImpl::VerifyCheckSum(File);
 }
 
 bool TTranslationProject::CompatibleTranslationProjectVersion(const FileUtils::TFileName& FileName) {
-  FileUtils::TFile File(FileName, 0, 1);
+  FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   TranslationImpl::CheckTranslationProject(File);
   return TranslationImpl::CompatibleTranslationProjectVersion(File);
 }
 
 bool TTranslationProject::IsTranslationProjectOpen(const FileUtils::TFileName& FileName) {
-  return !FileUtils::CanOpenFile(FileName, 2, 0);
+  return !FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_READ_WRITE,
+                                 FileUtils::TFile::SHARE_NONE);
 }
 
 } // namespace Translation

@@ -35,15 +35,23 @@ struct TSaveFailure {
 // and writing while it lives, writes changes into it, and saves for the user
 // by Copy. Files are untrusted: a malformed one raises EInvalidFile, a full
 // disk EOutOfDiskSpace.
+//
+// The preconditions below end the program when broken ("fatal"); a caller
+// checks them first. An index out of bounds is one of them: a caller keeps
+// to 0 to Count()-1 of the list it names. A language code is two characters.
 class TTranslationProject : public TCopyProtected {
 public:
   enum TType { TRANSLATION_PROJECT = 0, TRANSLATORS_FILE = 1 };
 
-  // Opens an existing project file or translator's file.
+  // Opens an existing project file or translator's file. Preconditions
+  // (fatal): the file exists (FileUtils::FileExists) and no one holds it open
+  // (IsTranslationProjectOpen).
   explicit TTranslationProject(const FileUtils::TFileName& FileName);
-  // Creates a new project file.
+  // Creates a new project file. Preconditions (fatal): DefaultLang is a
+  // language code; the file does not exist (FileUtils::FileExists).
   TTranslationProject(const FileUtils::TFileName& FileName, const std::string& DefaultLang);
-  // Creates a new translator's file.
+  // Creates a new translator's file. Preconditions (fatal): both languages
+  // are language codes and differ (case ignored); the file does not exist.
   TTranslationProject(const FileUtils::TFileName& FileName, const std::string& DefaultLang,
                       const std::string& SecondLang);
   // Frees the project without writing; call Close first to keep changes.
@@ -70,7 +78,10 @@ public:
   bool GetAutoIncVersion() const;
 
   // Languages.
+  // Preconditions (fatal): a project file, not a translator's file
+  // (GetType); a language code the project lacks (ContainsLanguage).
   void AddLanguage(const std::string& LanguageCode);
+  // Precondition (fatal): a project file, not a translator's file.
   void EraseLanguage(int Index);
   void SetLanguageSelected(int Index, bool Selected);
   std::string GetDefaultLanguage() const;
@@ -81,6 +92,8 @@ public:
   bool IsLanguageSelected(int Index) const;
 
   // Forms.
+  // Preconditions (fatal): no form has the ID (ContainsForm); not empty when
+  // trimmed.
   void AddForm(const std::string& ID);
   void EraseForm(int Index);
   void SwapForm(int Index1, int Index2);
@@ -89,6 +102,7 @@ public:
   int FormCount() const;
   TFormPointer GetForm(int Index);
   TConstFormPointer GetForm(int Index) const;
+  // Precondition (fatal): a form has the ID (ContainsForm).
   TFormPointer GetForm(const std::string& ID);
 
   // Text lists and message lists of the project itself.
@@ -108,7 +122,8 @@ public:
   TMessageListPointer GetMessageList(int Index);
   TConstMessageListPointer GetMessageList(int Index) const;
 
-  // Items by IDRef; a number not of that kind is a broken precondition.
+  // Items by IDRef. Precondition (fatal): an IDRef of an item of that kind
+  // (one its GetIDRef gave).
   TFormPointer GetFormFromIDRef(int IDRef);
   TTextListPointer GetTextListFromIDRef(int IDRef);
   TMessageListPointer GetMessageListFromIDRef(int IDRef);
@@ -122,12 +137,16 @@ public:
 
   // The user's file.
   void SetFileName(const FileUtils::TFileName& FileName);
+  // Precondition (fatal): the last save succeeded, so that nothing is left
+  // unsaved (a Copy that returned true).
   void ClearModified();
   // Saves the working file and writes it, with its checksum, over FileName
   // (created or replaced as a whole). False when a disk has no room or a
   // write fails; FileName is then as it was, and GetSaveFailure tells why.
   // After a failure inside the working file (or its loss) the next save
   // writes a fresh working file from the project in memory and goes on there.
+  // Precondition (fatal): the folder of FileName exists
+  // (FileUtils::PathExists).
   bool Copy(const FileUtils::TFileName& FileName);
   TSaveFailure GetSaveFailure() const;
   bool IsModified() const;
@@ -139,10 +158,10 @@ public:
   // for the length of the call.
   static bool IsTranslationProject(const FileUtils::TFileName& FileName);
   static bool IsTranslatorsFile(const FileUtils::TFileName& FileName);
-  // Preceded by the precondition IsTranslationProject.
+  // Precondition (fatal): IsTranslationProject.
   static TFileState GetFileState(const FileUtils::TFileName& FileName);
   static bool VerifyCheckSum(const FileUtils::TFileName& FileName);
-  // Preceded by the precondition IsTranslationProject.
+  // Precondition (fatal): IsTranslationProject.
   static bool CompatibleTranslationProjectVersion(const FileUtils::TFileName& FileName);
   // Whether another holder keeps the file open.
   static bool IsTranslationProjectOpen(const FileUtils::TFileName& FileName);

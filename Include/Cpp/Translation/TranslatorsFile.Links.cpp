@@ -7,6 +7,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -18,10 +19,8 @@ namespace Translation::TranslatorsFile {
 
 int ConvertIDRef(int IDRef, const IDRefMap& IDRefs) {
   const auto It = IDRefs.find(IDRef);
-  if (It == IDRefs.end())
-    InvariantTest("it!=IDRefMap.end()",
-                  "The IDRef '" + IntToString(IDRef) + "' does not exist in IDRefMap.",
-                  "ConvertIDRef", SOURCE_MODULE, __LINE__);
+  REQUIRE(It != IDRefs.end(), "it!=IDRefMap.end()",
+          "The IDRef '" + IntToString(IDRef) + "' does not exist in IDRefMap.", "ConvertIDRef");
   return It->second;
 }
 

@@ -6,6 +6,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -82,9 +83,9 @@ bool ValidateLists(const TSourcePointer& Source, TTarget& Target, const std::str
 
 void CheckMatchingIdentifier(const TTranslationProject& TranslationProject,
                              const TTranslationProject& TranslatorsFile, const char* Function) {
-  if (TranslationProject.GetID() != TranslatorsFile.GetID())
-    InvariantTest("TranslationProject.GetID()==TranslatorsFile.GetID()",
-                  "Files doesn't have a matching identifier.", Function, SOURCE_MODULE, __LINE__);
+  REQUIRE(TranslationProject.GetID() == TranslatorsFile.GetID(),
+          "TranslationProject.GetID()==TranslatorsFile.GetID()",
+          "Files doesn't have a matching identifier.", Function);
 }
 
 bool ValidateTranslatorsFile(TTranslationProject& TranslationProject,

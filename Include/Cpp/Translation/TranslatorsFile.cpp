@@ -15,6 +15,7 @@
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/FileReplacement.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
@@ -66,10 +67,8 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest, TSaveFailure& Failure) {
   TRACK("ExportTranslatorsFile");
-  if (!FileUtils::CanOverwriteFile(Dest))
-    InvariantTest("CanOverwriteFile(Dest)",
-                  "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
-                  "ExportTranslatorsFile", SOURCE_MODULE, __LINE__);
+  REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
+          "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportTranslatorsFile");
 
   Failure = TSaveFailure();
   TranslationImpl::TFileReplacement Replacement(Dest.GetFileName());
@@ -115,7 +114,10 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     } else {
       const int Reported = Exceptions::GetLastReportedError();
       const bool Full = dynamic_cast<const EOutOfDiskSpace*>(&Error) != nullptr;
-      Failed(Full && Reported == 0 ? ENOSPC : Reported, Error.what());
+      // The model says "out of disk space" for every failed write; the
+      // system's reason tells which it was.
+      Failed(Full && Reported == 0 ? ENOSPC : Reported,
+             Full ? "Could not write the file \"" + Dest.GetFileName() + "\"." : std::string(Error.what()));
     }
   }
   NewFile.reset();

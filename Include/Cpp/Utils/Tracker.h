@@ -30,6 +30,9 @@ std::string GetTrace();
 
 #define TRACK_CONCAT2(a, b) a##b
 #define TRACK_CONCAT(a, b) TRACK_CONCAT2(a, b)
-// Opens a trace entry for the enclosing scope under the given function name.
-#define TRACK(Function)                                                                            \
-  ::Tracker::TTracker TRACK_CONCAT(Tracker_, __LINE__)((Function), SOURCE_MODULE, __LINE__)
+// The one way to open a trace entry: for the enclosing scope, under the given
+// function name, with details (a file name, say) where a second argument is
+// given.
+#define TRACK(Function, ...)                                                                       \
+  ::Tracker::TTracker TRACK_CONCAT(Tracker_, __LINE__)((Function), SOURCE_MODULE,                 \
+                                                       __LINE__ __VA_OPT__(, ) __VA_ARGS__)

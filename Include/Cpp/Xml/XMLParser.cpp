@@ -286,7 +286,8 @@ public:
 
   virtual TDocument* ParseFile(const std::string& FileName) {
     // Opening for reading raises the file error for a missing file.
-    FileUtils::TFile File(FileUtils::TFileName(FileName), 0, 3);
+    FileUtils::TFile File(FileUtils::TFileName(FileName), FileUtils::TFile::OPEN_READ,
+                          FileUtils::TFile::SHARE_READ_WRITE);
     const std::int64_t Size = File.GetSize();
     // An empty file is text without an element: expat's failure, not a file error.
     const std::string Content = Size > 0 ? File.ReadString(0, Size) : std::string();

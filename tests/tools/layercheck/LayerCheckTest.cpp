@@ -152,11 +152,20 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "Platform/ClassLib",
       "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost), where Qt "
       "is not used",
+      "Include/Cpp/Compression/Huffman.h:3: includes Include/Cpp/FileUtils/File.h of "
+      "Include/Cpp/FileUtils from layer 3 (Include/Cpp/Compression), which the table does not "
+      "allow",
       "Include/Cpp/Compression/Huffman.h:3: the libraries Compression and FileUtils include each "
       "other: Compression -> FileUtils at Include/Cpp/Compression/Huffman.h:3, FileUtils -> "
       "Compression at Include/Cpp/FileUtils/Cycle.h:3",
       "Include/Cpp/Errors/Planted.cpp:3: includes Include/Cpp/Xml/Helper.h of layer 4 "
       "(Include/Cpp/Xml) from layer 2 (Include/Cpp/Errors)",
+      "Include/Cpp/FaultpostParams/Planted.cpp:3: includes Include/Cpp/Translation/Form.h of "
+      "Include/Cpp/Translation from layer 5 (Include/Cpp/FaultpostParams), which the table does "
+      "not allow",
+      "Include/Cpp/FileUtils/Cycle.h:3: includes Include/Cpp/Compression/Huffman.h of "
+      "Include/Cpp/Compression from layer 3 (Include/Cpp/FileUtils), which the table does not "
+      "allow",
       "Include/Cpp/FileUtils/Planted.cpp:4: includes Platform/ClassLib/Forms.h of layer 6 "
       "(Platform/ClassLib) from layer 3 (Include/Cpp/FileUtils)",
       "Include/Cpp/FileUtils/Planted.cpp:5: includes the Qt header <QWidget> in layer 3 "
@@ -166,6 +175,8 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
   EXPECT_EQ(LayerCheck::CheckTree(PLANTED_TREE, RealTable()), Expected);
 }
 
+// A table without the column "same layer" lets the libraries of one layer
+// include each other, short of a cycle.
 TEST(LayerCheckTree, ACycleThroughSeveralLibrariesIsOneViolation) {
   TestSupport::TScratchFolder Root;
   const TTable Table = TTable::Parse("| layer | folder | library | Qt |\n|---|---|---|---|\n"
@@ -190,4 +201,58 @@ TEST(LayerCheckTree, ACycleThroughSeveralLibrariesIsOneViolation) {
       "A/a2.h:1: includes E/e.h of layer 2 (E) from layer 1 (A)",
   };
   EXPECT_EQ(Violations, Expected);
+}
+
+TEST(LayerCheckTree, WithinALayerAFolderReachesItsLibraryAndTheFoldersItsRowNames) {
+  TestSupport::TScratchFolder Root;
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | same layer |\n|---|---|---|---|---|\n"
+                    "| 1 | `A` | `A` | no | `B` |\n"
+                    "| 1 | `A/Impl` | `A` | no | |\n"
+                    "| 1 | `B` | `B` | no | - |\n"
+                    "| 1 | `C` | | no | |\n"
+                    "| 1 | `D` | | no | |\n");
+  EXPECT_EQ(Table.FolderOf("A/a.h")->SameLayer, std::vector<std::string>{"B"});
+  for (const char* Folder : {"A/Impl", "B", "C", "D"})
+    std::filesystem::create_directories(Root / Folder);
+  TestSupport::WriteWholeFile(Root / "A/a.h", "#include \"B/b.h\"\n#include \"A/Impl/i.h\"\n");
+  TestSupport::WriteWholeFile(Root / "A/Impl/i.h", "#include \"A/a.h\"\n#include \"B/b.h\"\n");
+  TestSupport::WriteWholeFile(Root / "B/b.h", "#include <string>\n");
+  // Folders without a library are no library of one another.
+  TestSupport::WriteWholeFile(Root / "C/c.h", "#include \"D/d.h\"\n");
+  TestSupport::WriteWholeFile(Root / "D/d.h", "#include <string>\n");
+  const std::vector<std::string> Expected = {
+      "A/Impl/i.h:2: includes B/b.h of B from layer 1 (A/Impl), which the table does not allow",
+      "C/c.h:1: includes D/d.h of D from layer 1 (C), which the table does not allow",
+  };
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
+}
+
+TEST(LayerTable, ASameLayerFolderMustBeAnotherFolderOfTheRowsLayer) {
+  const std::string Header =
+      "| layer | folder | library | Qt | same layer |\n|---|---|---|---|---|\n"
+      "| 2 | `Up` | `Up` | no | |\n";
+  struct TCase {
+    std::string Row;
+    std::string Error;
+  };
+  const TCase Cases[] = {
+      {"| 1 | `A` | `A` | no | `Up` |\n",
+       "line 4: A names Up, which is no other folder of its layer"},
+      {"| 1 | `A` | `A` | no | `Nowhere` |\n",
+       "line 4: A names Nowhere, which is no other folder of its layer"},
+      {"| 1 | `A` | `A` | no | `A` |\n",
+       "line 4: A names A, which is no other folder of its layer"},
+      {"| 2 | `A` | `A` | no | Up |\n",
+       "line 4: the same-layer folder \"Up\" of A is not written as `path`"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Row);
+    try {
+      TTable::Parse(Header + Case.Row);
+      ADD_FAILURE() << "read";
+    } catch (const LayerCheck::ETableError& Error) {
+      EXPECT_EQ(std::string(Error.what()), Case.Error);
+    }
+  }
 }

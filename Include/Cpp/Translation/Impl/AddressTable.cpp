@@ -7,6 +7,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Utils/LittleEndian.h"
 
 namespace TranslationImpl {
@@ -19,27 +20,13 @@ constexpr std::int32_t ENTRIES_PER_RUN = 139810;
 // 4 + 15 * n must stay within a signed 32-bit size.
 constexpr std::int64_t MAX_ENTRIES = 143165576;
 
-// The condition's text as reports show it, without blanks.
-std::string ConditionText(const char* Condition) {
-  std::string Text;
-  for (const char* C = Condition; *C != '\0'; ++C)
-    if (*C != ' ')
-      Text += *C;
-  return Text;
-}
-
-#define TABLE_CHECK(Condition, Message, Function)                                                 \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText(#Condition), Message, Function, SOURCE_MODULE, __LINE__);        \
-  } while (false)
-
 } // namespace
 
 TAddressTable::TAddressTable(FileUtils::TFile* File, std::int64_t Position,
                              std::int32_t FileHeaderSize)
     : MFile(File), MFileHeaderSize(FileHeaderSize) {
-  TABLE_CHECK(FileHeaderSize > 1, "Invalid Paramter.", "TAddressTable::TAddressTable");
+  REQUIRE(FileHeaderSize > 1, "FileHeaderSize>1", "Invalid Paramter.",
+          "TAddressTable::TAddressTable");
   ReadFromFile(Position);
 }
 
@@ -75,59 +62,59 @@ void TAddressTable::ResizeTableBlock() {
 }
 
 std::int32_t TAddressTable::InsertDataBlock(std::int32_t BeforeID, std::int64_t Size) {
-  TABLE_CHECK(BeforeID != FILE_HEADER_ID, "Cannot insert anything before the file header.",
-              "TAddressTable::InsertDataBlock");
-  TABLE_CHECK(MBlockManager->IsUpdating(),
-              "Block mangager must be in update mode when allocating a data block.",
-              "TAddressTable::InsertDataBlock");
+  REQUIRE(BeforeID != FILE_HEADER_ID, "BeforeID!=FILE_HEADER_ID",
+          "Cannot insert anything before the file header.", "TAddressTable::InsertDataBlock");
+  REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
+          "Block mangager must be in update mode when allocating a data block.",
+          "TAddressTable::InsertDataBlock");
   const std::int32_t ID = MBlockManager->InsertBlock(BeforeID, Size);
-  TABLE_CHECK(ID != FILE_HEADER_ID, "Block ID address space used up.",
-              "TAddressTable::InsertDataBlock");
+  REQUIRE(ID != FILE_HEADER_ID, "ID!=FILE_HEADER_ID", "Block ID address space used up.",
+          "TAddressTable::InsertDataBlock");
   if (ID > 0 && !MBlockManager->ResizeBlock(0, CalculateSize()))
     return -1;
   return ID;
 }
 
 void TAddressTable::EraseDataBlock(std::int32_t ID) {
-  TABLE_CHECK(ID > 0 && ID < FILE_HEADER_ID, "Cannot delete file header or address table block.",
-              "TAddressTable::EraseDataBlock");
-  TABLE_CHECK(MBlockManager->IsUpdating(),
-              "Block mangager must be in update mode when erasing a data block.",
-              "TAddressTable::EraseDataBlock");
+  REQUIRE(ID > 0 && ID < FILE_HEADER_ID, "ID>0&&ID<FILE_HEADER_ID",
+          "Cannot delete file header or address table block.", "TAddressTable::EraseDataBlock");
+  REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
+          "Block mangager must be in update mode when erasing a data block.",
+          "TAddressTable::EraseDataBlock");
   MBlockManager->DeleteBlock(ID);
   ResizeTableBlock();
 }
 
 bool TAddressTable::EraseDataBlocks(const std::vector<std::int32_t>& IDList) {
-  TABLE_CHECK(MBlockManager->IsUpdating(),
-              "Block mangager must be in update mode when erasing data blocks.",
-              "TAddressTable::EraseDataBlocks");
+  REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
+          "Block mangager must be in update mode when erasing data blocks.",
+          "TAddressTable::EraseDataBlocks");
   for (std::size_t i = 0; i < IDList.size(); ++i)
-    TABLE_CHECK(IDList[i] > 0 && IDList[i] < FILE_HEADER_ID,
-                "Method cannot be used on file header or address table block.",
-                "TAddressTable::EraseDataBlocks");
+    REQUIRE(IDList[i] > 0 && IDList[i] < FILE_HEADER_ID, "IDList[i]>0&&IDList[i]<FILE_HEADER_ID",
+            "Method cannot be used on file header or address table block.",
+            "TAddressTable::EraseDataBlocks");
   MBlockManager->DeleteBlocks(IDList);
   return MBlockManager->ResizeBlock(0, CalculateSize());
 }
 
 bool TAddressTable::ChangeBlockSize(std::int32_t ID, std::int64_t Size) {
-  TABLE_CHECK(ID > 0 && ID < FILE_HEADER_ID,
-              "Method cannot be used on file header or address table block.",
-              "TAddressTable::ChangeBlockSize");
-  TABLE_CHECK(MBlockManager->IsUpdating(),
-              "Block mangager must be in update mode when changing size of a data block.",
-              "TAddressTable::ChangeBlockSize");
+  REQUIRE(ID > 0 && ID < FILE_HEADER_ID, "ID>0&&ID<FILE_HEADER_ID",
+          "Method cannot be used on file header or address table block.",
+          "TAddressTable::ChangeBlockSize");
+  REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
+          "Block mangager must be in update mode when changing size of a data block.",
+          "TAddressTable::ChangeBlockSize");
   return MBlockManager->ResizeBlock(ID, Size);
 }
 
 bool TAddressTable::ExpandFileHeader(std::int32_t NewSize) {
-  TABLE_CHECK(MFileHeaderSize > 1, "File header block has not been added.",
-              "TAddressTable::ExpandFileHeader");
-  TABLE_CHECK(NewSize > MFileHeaderSize, "NewSize must be larger than the old size.",
-              "TAddressTable::ExpandFileHeader");
-  TABLE_CHECK(MBlockManager->IsUpdating(),
-              "Block mangager must be in update mode when expanding file header.",
-              "TAddressTable::ExpandFileHeader");
+  REQUIRE(MFileHeaderSize > 1, "MFileHeaderSize>1", "File header block has not been added.",
+          "TAddressTable::ExpandFileHeader");
+  REQUIRE(NewSize > MFileHeaderSize, "NewSize>MFileHeaderSize",
+          "NewSize must be larger than the old size.", "TAddressTable::ExpandFileHeader");
+  REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
+          "Block mangager must be in update mode when expanding file header.",
+          "TAddressTable::ExpandFileHeader");
   return MBlockManager->ResizeBlock(FILE_HEADER_ID, NewSize);
 }
 
@@ -137,9 +124,9 @@ void TAddressTable::MarkBlockDeleted(std::int32_t ID) {
 }
 
 void TAddressTable::EraseDeletedBlocks() {
-  TABLE_CHECK(MBlockManager->IsUpdating(),
-              "Block mangager must be in update mode when erasing deleted blocks.",
-              "TAddressTable::EraseDeletedBlocks");
+  REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
+          "Block mangager must be in update mode when erasing deleted blocks.",
+          "TAddressTable::EraseDeletedBlocks");
   const std::vector<std::int32_t> IDList(MDeletedBlocks.begin(), MDeletedBlocks.end());
   EraseDataBlocks(IDList);
   MDeletedBlocks.clear();
@@ -180,9 +167,8 @@ void TAddressTable::CheckID(std::int32_t ID) const {
 // Every number comes from the file: the table must lie inside it and its
 // count must fit the bytes behind it before anything is allocated.
 void TAddressTable::ReadFromFile(std::int64_t Position) {
-  if (MBlockManager != nullptr)
-    InvariantTest("MBlockManager==NULL", "MBlockManager is already initialized.",
-                  "TAddressTable::ReadFromFile", SOURCE_MODULE, __LINE__);
+  REQUIRE(MBlockManager == nullptr, "MBlockManager==NULL", "MBlockManager is already initialized.",
+          "TAddressTable::ReadFromFile");
   const std::int64_t FileSize = MFile->GetSize();
   if (Position < MFileHeaderSize || Position > FileSize - 4)
     InvalidFile("The address table position (" + FileUtils::Int64ToString(Position) +

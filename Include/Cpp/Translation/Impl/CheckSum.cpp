@@ -4,6 +4,7 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Utils/LittleEndian.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
@@ -17,9 +18,7 @@ constexpr std::int64_t CHUNK_SIZE = 65536;
 
 std::uint64_t CalculateCheckSum(FileUtils::TFile& File, std::int64_t Offset) {
   TRACK("CalculateCheckSum");
-  if (!(Offset >= 0))
-    InvariantTest("Offset>=0", "Offset must be a positive number.", "CalculateCheckSum",
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(Offset >= 0, "Offset>=0", "Offset must be a positive number.", "CalculateCheckSum");
   const std::int64_t Length = File.GetSize() - Offset;
   if (Length < 1)
     return 0;

@@ -9,15 +9,15 @@
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemWriter.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
 namespace TranslationImpl {
 
 void TComponentImpl::Initialize() {
-  if (MElement == nullptr)
-    InvariantTest("MElement!=NULL", "Cannot initialize.", "TComponentImpl::Initialize",
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.",
+          "TComponentImpl::Initialize");
   MInitializing = true;
   const XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetProject();

@@ -44,7 +44,8 @@ std::unique_ptr<FileUtils::TFile> OpenImageFile(const FileUtils::TFileName& File
     ImageFileError(EImageFileError::FILE_NOT_REGULAR);
   std::unique_ptr<FileUtils::TFile> File;
   try {
-    File = std::make_unique<FileUtils::TFile>(FileName, 0, 1);
+    File = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ,
+                                              FileUtils::TFile::SHARE_READ);
   } catch (const Exceptions::EException&) {
     ImageFileError(EImageFileError::FILE_UNREADABLE);
   }

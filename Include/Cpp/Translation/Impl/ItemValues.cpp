@@ -2,6 +2,7 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 namespace TranslationImpl {
@@ -16,9 +17,8 @@ bool IsASCIILetter(char C) {
 // would reach the element's Lang attribute, so it is a broken precondition.
 TLanguageKey CheckedKey(const std::string& Lang, const char* Function) {
   const TLanguageKey Key = KeyOf(Lang);
-  if (Key == NoLanguage)
-    InvariantTest("IsLanguageCode(Lang)", "'" + Lang + "' is an invalid language code.", Function,
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(Key != NoLanguage, "IsLanguageCode(Lang)", "'" + Lang + "' is an invalid language code.",
+          Function);
   return Key;
 }
 

@@ -1,5 +1,6 @@
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 
+#include <cerrno>
 #include <memory>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -28,7 +29,7 @@ std::string AlreadyExists(const FileUtils::TFileName& FileName) {
 }
 
 std::set<std::string> GetIDs(const TLanguageStrings& LanguageStrings) {
-  Tracker::TTracker Track("GetIDs", SOURCE_MODULE, __LINE__);
+  TRACK("GetIDs");
   std::set<std::string> IDs;
   for (const TLanguageString& String : LanguageStrings) {
     REQUIRE(!String.ID.empty(), "!LanguageStrings[i].ID.empty()", "Empty ID.", "GetIDs");
@@ -38,7 +39,7 @@ std::set<std::string> GetIDs(const TLanguageStrings& LanguageStrings) {
 }
 
 bool IsIDsEqual(const std::set<std::string>& IDs, const TLanguageStrings& LanguageStrings) {
-  Tracker::TTracker Track("IsIDsEqual", SOURCE_MODULE, __LINE__);
+  TRACK("IsIDsEqual");
   if (IDs.size() != LanguageStrings.size())
     return false;
   for (const TLanguageString& String : LanguageStrings)
@@ -50,7 +51,7 @@ bool IsIDsEqual(const std::set<std::string>& IDs, const TLanguageStrings& Langua
 // 64 bits: a language of 65535 long strings may pass the 32-bit sizes of the
 // format, which the writer refuses before it writes.
 std::int64_t CalculateStringBlockSize(const TLanguageStrings& LanguageStrings) {
-  Tracker::TTracker Track("CalculateStringBlockSize", SOURCE_MODULE, __LINE__);
+  TRACK("CalculateStringBlockSize");
   std::int64_t Size = 0;
   for (const TLanguageString& String : LanguageStrings)
     Size += static_cast<std::int64_t>(String.ID.length()) +
@@ -61,7 +62,7 @@ std::int64_t CalculateStringBlockSize(const TLanguageStrings& LanguageStrings) {
 } // namespace
 
 TLanguageDBWriter::TLanguageDBWriter(const FileUtils::TFileName& FileName) {
-  Tracker::TTracker Track("TLanguageDBWriter::TLanguageDBWriter", SOURCE_MODULE, __LINE__);
+  TRACK("TLanguageDBWriter::TLanguageDBWriter");
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)", AlreadyExists(FileName),
           "TLanguageDBWriter::TLanguageDBWriter");
   MFileName = FileName;
@@ -70,12 +71,12 @@ TLanguageDBWriter::TLanguageDBWriter(const FileUtils::TFileName& FileName) {
 TLanguageDBWriter::~TLanguageDBWriter() = default;
 
 void TLanguageDBWriter::SetID(const std::string& ID) {
-  Tracker::TTracker Track("TLanguageDBWriter::SetID", SOURCE_MODULE, __LINE__);
+  TRACK("TLanguageDBWriter::SetID");
   MID = ID.substr(0, ID_SIZE);
 }
 
 void TLanguageDBWriter::SetVersion(std::int32_t Version) {
-  Tracker::TTracker Track("TLanguageDBWriter::SetVersion", SOURCE_MODULE, __LINE__);
+  TRACK("TLanguageDBWriter::SetVersion");
   REQUIRE(Version >= 0, "Version>=0", "Version cannot be < 0.", "TLanguageDBWriter::SetVersion");
   REQUIRE(Version >= MBackVersion, "Version>=MBackVersion", "Version cannot be < BackVersion",
           "TLanguageDBWriter::SetVersion");
@@ -83,7 +84,7 @@ void TLanguageDBWriter::SetVersion(std::int32_t Version) {
 }
 
 void TLanguageDBWriter::SetBackVersion(std::int32_t BackVersion) {
-  Tracker::TTracker Track("TLanguageDBWriter::SetBackVersion", SOURCE_MODULE, __LINE__);
+  TRACK("TLanguageDBWriter::SetBackVersion");
   REQUIRE(BackVersion >= 0, "BackVersion>=0", "BackVersion cannot be < 0.",
           "TLanguageDBWriter::SetBackVersion");
   REQUIRE(BackVersion <= MVersion, "BackVersion<=MVersion", "BackVersion cannot be > Version",
@@ -94,7 +95,7 @@ void TLanguageDBWriter::SetBackVersion(std::int32_t BackVersion) {
 void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
                                     TLanguageStrings LanguageStrings) {
   const char* const Function = "TLanguageDBWriter::AddLanguage";
-  Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__);
+  TRACK(Function);
   REQUIRE(LanguageCode.length() == LANGUAGE_CODE_SIZE, "LanguageCode.length()==LANGUAGE_CODE_SIZE",
           "Invalid language code.", Function);
   REQUIRE(!LanguageStrings.empty(), "!LanguageStrings.empty()", "No language strings.", Function);
@@ -129,14 +130,15 @@ std::int64_t TLanguageDBWriter::GetFileSize() const {
 
 bool TLanguageDBWriter::Commit() {
   const char* const Function = "TLanguageDBWriter::Commit";
-  Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__);
+  TRACK(Function);
   REQUIRE(!FileUtils::FileExists(MFileName), "!FileExists(MFileName)", AlreadyExists(MFileName),
           Function);
   REQUIRE(!MLanguages.empty(), "!MLanguages.empty()", "No languages have been added.", Function);
   REQUIRE(GetFileSize() <= MAX_FILE_SIZE, "GetFileSize()<=MAX_FILE_SIZE",
           "The language database is too large.", Function);
   // Open without sharing: no other program sees the file until it is whole.
-  std::unique_ptr<FileUtils::TFile> File(new FileUtils::TFile(MFileName, 2, 0));
+  std::unique_ptr<FileUtils::TFile> File(new FileUtils::TFile(
+      MFileName, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE));
   bool Written = false;
   try {
     Written = WriteFile(*File);
@@ -148,8 +150,12 @@ bool TLanguageDBWriter::Commit() {
     throw;
   }
   File.reset();
-  if (!Written)
+  if (!Written) {
+    // The caller tells a full disk from another failure by errno.
+    const int Error = errno;
     FileUtils::DeleteFile(MFileName);
+    errno = Error;
+  }
   return Written;
 }
 
@@ -162,7 +168,7 @@ bool TLanguageDBWriter::ContainsLanguage(const std::string& LanguageCode) const 
 }
 
 std::int32_t TLanguageDBWriter::CalculateFileSize() {
-  Tracker::TTracker Track("TLanguageDBWriter::CalculateFileSize", SOURCE_MODULE, __LINE__);
+  TRACK("TLanguageDBWriter::CalculateFileSize");
   std::int32_t Size =
       HEADER_SIZE + DIRECTORY_ENTRY_SIZE * static_cast<std::int32_t>(MLanguages.size());
   for (TLanguage& Language : MLanguages) {
@@ -176,7 +182,7 @@ std::int32_t TLanguageDBWriter::CalculateFileSize() {
 // is written; then the directory, the blocks, the header and, once the rest
 // is down, the header again with its checksum.
 bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
-  Tracker::TTracker Track("TLanguageDBWriter::WriteFile", SOURCE_MODULE, __LINE__);
+  TRACK("TLanguageDBWriter::WriteFile");
   if (!File.SetSize(CalculateFileSize()))
     return false;
 
@@ -214,7 +220,7 @@ bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
 }
 
 bool TLanguageDBWriter::WriteStringBlock(FileUtils::TFile& File, const TLanguage& Language) {
-  Tracker::TTracker Track("TLanguageDBWriter::WriteStringBlock", SOURCE_MODULE, __LINE__);
+  TRACK("TLanguageDBWriter::WriteStringBlock");
   FileUtils::TDataBuffer Block(Language.Size);
   std::int32_t Position = 0;
   for (const TLanguageString& String : Language.Strings) {

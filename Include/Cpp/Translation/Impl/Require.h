@@ -3,9 +3,10 @@
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 
-// The model's precondition check: a failed one ends the program through
-// InvariantTest with the condition's text, the message and the checking
-// function, reported for the module and line where the check stands.
+// The model's one spelling of a fatal check: a failed precondition ends the
+// program through InvariantTest with the condition's text, the message and
+// the checking function, reported for the module and line where the check
+// stands.
 #define REQUIRE(Condition, ConditionText, Message, Function)                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \

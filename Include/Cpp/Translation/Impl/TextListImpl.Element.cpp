@@ -11,6 +11,7 @@
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemWriter.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -33,9 +34,7 @@ void CheckNotListIDRef(int IDRef, int ListIDRef, const char* Kind) {
 } // namespace
 
 void TTextListImpl::Initialize() {
-  if (MElement == nullptr)
-    InvariantTest("MElement!=NULL", "Cannot initialize.", "TTextListImpl::Initialize",
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", "TTextListImpl::Initialize");
   MInitializing = true;
   XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetTranslationProjectImpl();

@@ -40,9 +40,6 @@ constexpr std::uint32_t MAGIC_NUMBER = 19941123;
 constexpr int FILE_FORMAT_200601 = 200601;
 constexpr int FILE_FORMAT_200602 = 200602;
 constexpr int FILE_FORMAT_VERSION = 200603;
-constexpr int CHECKED_HEADER_SIZE = 129;
-constexpr int OLD_HEADER_SIZE = 129;
-constexpr int HEADER_SIZE = 256;
 
 std::string Quoted(const FileUtils::TFileName& FileName) {
   return "\"" + FileName.GetFileName() + "\"";
@@ -50,7 +47,7 @@ std::string Quoted(const FileUtils::TFileName& FileName) {
 
 // The first bytes of the file, which every static check looks at.
 std::unique_ptr<FileUtils::TDataBuffer> ReadCheckedHeader(FileUtils::TFile& File) {
-  return std::make_unique<FileUtils::TDataBuffer>(File, 0, CHECKED_HEADER_SIZE);
+  return std::make_unique<FileUtils::TDataBuffer>(File, 0, ProjectHeader::CHECKED_SIZE);
 }
 
 // A block number from a 32-bit field of the file, as the signed number the
@@ -65,14 +62,17 @@ int BlockNumber(std::uint32_t Value) {
 // Static checks
 
 bool IsTranslationProject(FileUtils::TFile& File) {
-  if (File.GetSize() < CHECKED_HEADER_SIZE)
+  if (File.GetSize() < ProjectHeader::CHECKED_SIZE)
     return false;
   const auto Header = ReadCheckedHeader(File);
-  return Header->ReadCStr(0, 6) == SIGNATURE && Header->Read_uint32(6) == MAGIC_NUMBER;
+  return Header->ReadCStr(ProjectHeader::SIGNATURE_OFFSET, ProjectHeader::SIGNATURE_SIZE) ==
+             SIGNATURE &&
+         Header->Read_uint32(ProjectHeader::MAGIC_OFFSET) == MAGIC_NUMBER;
 }
 
 bool IsTranslatorsFile(FileUtils::TFile& File) {
-  return IsTranslationProject(File) && ReadCheckedHeader(File)->Read_uint8(101) == 1;
+  return IsTranslationProject(File) &&
+         ReadCheckedHeader(File)->Read_uint8(ProjectHeader::TYPE_OFFSET) == 1;
 }
 
 void CheckTranslationProject(FileUtils::TFile& File) {
@@ -83,14 +83,14 @@ void CheckTranslationProject(FileUtils::TFile& File) {
 
 bool VerifyCheckSum(FileUtils::TFile& File) {
   const auto Header = ReadCheckedHeader(File);
-  if (Header->Read_uint48(14) != File.GetSize())
+  if (Header->Read_uint48(ProjectHeader::FILE_SIZE_OFFSET) != File.GetSize())
     return false;
-  const std::uint64_t CheckSum = Header->Read_uint64(20);
-  return CheckSum == 0 || CheckSum == CalculateCheckSum(File, 28);
+  const std::uint64_t CheckSum = Header->Read_uint64(ProjectHeader::CHECKSUM_OFFSET);
+  return CheckSum == 0 || CheckSum == CalculateCheckSum(File, ProjectHeader::CHECKSUM_START);
 }
 
 Translation::TFileState GetFileState(FileUtils::TFile& File) {
-  switch (ReadCheckedHeader(File)->Read_uint8(102)) {
+  switch (ReadCheckedHeader(File)->Read_uint8(ProjectHeader::STATE_OFFSET)) {
   case Translation::SAVED:
     return Translation::SAVED;
   case Translation::MODIFIED:
@@ -108,7 +108,8 @@ bool CompatibleTranslationProjectVersion(FileUtils::TFile& File) {
 }
 
 int GetFileFormatVersion(FileUtils::TFile& File) {
-  const std::uint32_t Version = ReadCheckedHeader(File)->Read_uint32(10);
+  const std::uint32_t Version =
+      ReadCheckedHeader(File)->Read_uint32(ProjectHeader::FORMAT_VERSION_OFFSET);
   return Version > static_cast<std::uint32_t>(INT_MAX) ? -1 : static_cast<int>(Version);
 }
 
@@ -118,7 +119,8 @@ int GetFileFormatVersion(FileUtils::TFile& File) {
 // The content of the file is untrusted: everything it can get wrong raises
 // Translation::EInvalidFile.
 void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
-  MFile = std::make_unique<FileUtils::TFile>(FileName, 2, 0);
+  MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
+                                             FileUtils::TFile::SHARE_NONE);
   RememberWorkFile();
   if (!IsTranslationProject(*MFile))
     InvalidFile("The file " + Quoted(FileName) + " is not a translation project.");
@@ -128,22 +130,27 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
   const int Version = GetFileFormatVersion(*MFile);
   if (!CompatibleTranslationProjectVersion(*MFile))
     InvalidFile("Incompatible version of translation project file format " + Quoted(FileName) +
-                ". Version=" + UnsignedToString(ReadCheckedHeader(*MFile)->Read_uint32(10)) + ".");
-  const int HeaderSize = Version == FILE_FORMAT_200601 ? OLD_HEADER_SIZE : HEADER_SIZE;
+                ". Version=" +
+                UnsignedToString(
+                    ReadCheckedHeader(*MFile)->Read_uint32(ProjectHeader::FORMAT_VERSION_OFFSET)) +
+                ".");
+  const int HeaderSize =
+      Version == FILE_FORMAT_200601 ? ProjectHeader::OLD_SIZE : ProjectHeader::SIZE;
   if (MFile->GetSize() < HeaderSize)
     InvalidFile("The file " + Quoted(FileName) + " is shorter than its header.");
   MHeader = std::make_unique<FileUtils::TDataBuffer>(*MFile, 0, HeaderSize);
-  MAddressTable = std::make_unique<TAddressTable>(MFile.get(), MHeader->Read_uint48(103), HeaderSize);
+  MAddressTable = std::make_unique<TAddressTable>(
+      MFile.get(), MHeader->Read_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET), HeaderSize);
   if (Version == FILE_FORMAT_200601) {
     // The header grows to its present size: the file is then one of the
     // next format, whose items are converted below.
     BeginUpdate();
-    if (!MAddressTable->ExpandFileHeader(HEADER_SIZE)) {
+    if (!MAddressTable->ExpandFileHeader(ProjectHeader::SIZE)) {
       CancelUpdate();
       OutOfDiskSpace();
     }
-    MHeader->SetSize(HEADER_SIZE);
-    MHeader->Write_uint32(10, FILE_FORMAT_200602);
+    MHeader->SetSize(ProjectHeader::SIZE);
+    MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_200602);
     EndUpdate();
   }
   MHasIDRefs = Version == FILE_FORMAT_VERSION;
@@ -155,9 +162,9 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
     MAutoIncVersion = false;
     MarkAllChanged();
     MAutoIncVersion = AutoInc;
-    MHeader->Write_uint32(10, FILE_FORMAT_VERSION);
+    MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_VERSION);
     if (!Save()) {
-      MHeader->Write_uint32(10, FILE_FORMAT_200602);
+      MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_200602);
       OutOfDiskSpace();
     }
     ClearModified();
@@ -170,7 +177,7 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
 void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
                                          Translation::TTranslationProject::TType Type) {
   const char* const Function = "TTranslationProjectImpl::CreateFile";
-  Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK(Function, FileName.GetFileName());
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
           "The file " + Quoted(FileName) + " already exist.", Function);
   MModified = false;
@@ -187,13 +194,15 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
                     Function);
   }
   try {
-    MFile = std::make_unique<FileUtils::TFile>(FileName, 2, 0);
+    MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
+                                               FileUtils::TFile::SHARE_NONE);
     RememberWorkFile();
-    if (!MFile->SetSize(HEADER_SIZE))
+    if (!MFile->SetSize(ProjectHeader::SIZE))
       OutOfDiskSpace();
     WriteFileHeader(Type);
     MAddressTable = std::make_unique<TAddressTable>(MFile.get());
-    MHeader->Write_uint48(103, MAddressTable->GetBlockInfo(0).GetCurrentPosition());
+    MHeader->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
+                          MAddressTable->GetBlockInfo(0).GetCurrentPosition());
     WriteHeader();
     MProjectInfoID = 0;
     MProjectInfoChanged = true;
@@ -221,14 +230,15 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
 }
 
 void TTranslationProjectImpl::WriteFileHeader(Translation::TTranslationProject::TType Type) {
-  MHeader = std::make_unique<FileUtils::TDataBuffer>(HEADER_SIZE);
-  MHeader->WriteCStr(0, 6, SIGNATURE);
-  MHeader->Write_uint32(6, MAGIC_NUMBER);
-  MHeader->Write_uint32(10, FILE_FORMAT_VERSION);
-  MHeader->Write_uint8(101, Type == Translation::TTranslationProject::TRANSLATORS_FILE ? 1 : 0);
-  MHeader->Write_uint32(92, 1);
-  MHeader->Write_uint32(96, 1);
-  MHeader->WriteBool(100, true);
+  MHeader = std::make_unique<FileUtils::TDataBuffer>(ProjectHeader::SIZE);
+  MHeader->WriteCStr(ProjectHeader::SIGNATURE_OFFSET, ProjectHeader::SIGNATURE_SIZE, SIGNATURE);
+  MHeader->Write_uint32(ProjectHeader::MAGIC_OFFSET, MAGIC_NUMBER);
+  MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_VERSION);
+  MHeader->Write_uint8(ProjectHeader::TYPE_OFFSET,
+                       Type == Translation::TTranslationProject::TRANSLATORS_FILE ? 1 : 0);
+  MHeader->Write_uint32(ProjectHeader::VERSION_OFFSET, 1);
+  MHeader->Write_uint32(ProjectHeader::BACK_VERSION_OFFSET, 1);
+  MHeader->WriteBool(ProjectHeader::AUTO_INC_OFFSET, true);
   WriteHeader();
 }
 
@@ -255,17 +265,17 @@ void TTranslationProjectImpl::Load() {
 }
 
 void TTranslationProjectImpl::LoadContent() {
-  MID = MHeader->ReadCStr(28, 64);
-  const std::uint32_t Version = MHeader->Read_uint32(92);
-  const std::uint32_t BackVersion = MHeader->Read_uint32(96);
+  MID = MHeader->ReadCStr(ProjectHeader::ID_OFFSET, ProjectHeader::ID_SIZE);
+  const std::uint32_t Version = MHeader->Read_uint32(ProjectHeader::VERSION_OFFSET);
+  const std::uint32_t BackVersion = MHeader->Read_uint32(ProjectHeader::BACK_VERSION_OFFSET);
   if (Version > static_cast<std::uint32_t>(INT_MAX))
     InvalidFile("Version(" + UnsignedToString(Version) + ") out of range.");
   if (BackVersion > static_cast<std::uint32_t>(INT_MAX))
     InvalidFile("Back version(" + UnsignedToString(BackVersion) + ") out of range.");
   MVersion = static_cast<int>(Version);
   MBackVersion = static_cast<int>(BackVersion);
-  MAutoIncVersion = MHeader->ReadBool(100);
-  const int Type = MHeader->Read_uint8(101);
+  MAutoIncVersion = MHeader->ReadBool(ProjectHeader::AUTO_INC_OFFSET);
+  const int Type = MHeader->Read_uint8(ProjectHeader::TYPE_OFFSET);
   if (Type == 0) {
     MType = Translation::TTranslationProject::TRANSLATION_PROJECT;
   } else if (Type == 1) {
@@ -274,7 +284,7 @@ void TTranslationProjectImpl::LoadContent() {
   } else {
     InvalidFile("The file is of an unknown type(" + IntToString(Type) + ").");
   }
-  MCheckSum = MHeader->Read_uint64(20);
+  MCheckSum = MHeader->Read_uint64(ProjectHeader::CHECKSUM_OFFSET);
   MReferencedBlocks.clear();
   ReadProjectInfo();
   ReadImages();
@@ -325,7 +335,7 @@ XML::TElement* TTranslationProjectImpl::ReadElement(int ID) {
 }
 
 void TTranslationProjectImpl::ReadProjectInfo() {
-  MProjectInfoID = BlockNumber(MHeader->Read_uint32(109));
+  MProjectInfoID = BlockNumber(MHeader->Read_uint32(ProjectHeader::PROJECT_INFO_OFFSET));
   if (MProjectInfoID == 0)
     InvalidFile("ProjectInfoID==0.");
   CheckReference(MProjectInfoID);
@@ -409,7 +419,7 @@ void TTranslationProjectImpl::BuildProjectInfo() {
 }
 
 void TTranslationProjectImpl::ReadImages() {
-  MImagesID = BlockNumber(MHeader->Read_uint32(113));
+  MImagesID = BlockNumber(MHeader->Read_uint32(ProjectHeader::IMAGES_OFFSET));
   if (MImagesID == 0) {
     MImagePool = std::make_unique<TImages>(this, MProjectInfoID);
   } else {
@@ -463,8 +473,8 @@ void TTranslationProjectImpl::RegisterRead(TPointer& Item,
 }
 
 void TTranslationProjectImpl::ReadFormList() {
-  ReadList(MForms, MFormListID, MFormListChanged, 117, 119,
-           "Definition of FormCount and FormList mismatch.",
+  ReadList(MForms, MFormListID, MFormListChanged, ProjectHeader::FORM_COUNT_OFFSET,
+           ProjectHeader::FORM_LIST_OFFSET, "Definition of FormCount and FormList mismatch.",
            "Form list is corrupt. Estimated size is different from actual size.",
            [this](XML::TElement* Element) {
              auto* Form = new Translation::TFormPointer(
@@ -475,7 +485,8 @@ void TTranslationProjectImpl::ReadFormList() {
 }
 
 void TTranslationProjectImpl::ReadTextListList() {
-  ReadList(MTextLists, MTextListListID, MTextListListChanged, 123, 125,
+  ReadList(MTextLists, MTextListListID, MTextListListChanged, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
+           ProjectHeader::TEXT_LIST_LIST_OFFSET,
            "Definition of TextListCount and TextListList mismatch.",
            "TextList list is corrupt. Estimated size is different from actual size.",
            [this](XML::TElement* Element) {
@@ -487,7 +498,8 @@ void TTranslationProjectImpl::ReadTextListList() {
 }
 
 void TTranslationProjectImpl::ReadMessageListList() {
-  ReadList(MMessageLists, MMessageListListID, MMessageListListChanged, 129, 131,
+  ReadList(MMessageLists, MMessageListListID, MMessageListListChanged,
+           ProjectHeader::MESSAGE_LIST_COUNT_OFFSET, ProjectHeader::MESSAGE_LIST_LIST_OFFSET,
            "Definition of MessageListCount and MessageListList mismatch.",
            "MessageList list is corrupt. Estimated size is different from actual size.",
            [this](XML::TElement* Element) {
@@ -521,20 +533,20 @@ Translation::TFileState TTranslationProjectImpl::CurrentFileState() const {
 
 void TTranslationProjectImpl::WriteFileState() {
   const Translation::TFileState State = CurrentFileState();
-  const int OldState = MHeader->Read_uint8(102);
+  const int OldState = MHeader->Read_uint8(ProjectHeader::STATE_OFFSET);
   const std::uint64_t OldCheckSum = MCheckSum;
   try {
     // What an INVALID stretch wrote is on the device before the mark goes.
     if (OldState == Translation::INVALID && State != Translation::INVALID)
       SyncFile();
-    MHeader->Write_uint8(102, State);
-    MHeader->Write_uint64(20, 0);
+    MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, State);
+    MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
     MCheckSum = 0;
     WriteHeader();
     SyncFile();
   } catch (const Exceptions::EException&) {
-    MHeader->Write_uint8(102, OldState);
-    MHeader->Write_uint64(20, static_cast<std::int64_t>(OldCheckSum));
+    MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, OldState);
+    MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(OldCheckSum));
     MCheckSum = OldCheckSum;
     MDamaged = true;
     throw;
@@ -599,8 +611,9 @@ void TTranslationProjectImpl::EndUpdate() {
   const bool ImagesMove = ImageBlocksMove();
   try {
     MAddressTable->EndUpdate();
-    MHeader->Write_uint48(103, MAddressTable->GetBlockInfo(0).GetCurrentPosition());
-    MHeader->Write_uint48(14, MFile->GetSize());
+    MHeader->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
+                          MAddressTable->GetBlockInfo(0).GetCurrentPosition());
+    MHeader->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, MFile->GetSize());
     WriteHeader();
   } catch (...) {
     MDamaged = true;

@@ -483,7 +483,7 @@ void TTranslationProjectImpl::SetUnsaved() {
       SetVersion(GetVersion() + 1);
   }
   if (MCheckSum != 0) {
-    MHeader->Write_uint64(20, 0);
+    MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
     WriteHeaderQuietly();
     MCheckSum = 0;
   }
@@ -495,7 +495,7 @@ void TTranslationProjectImpl::SetModified() {
   if (WasUnmodified)
     WriteFileStateQuietly();
   if (MCheckSum != 0) {
-    MHeader->Write_uint64(20, 0);
+    MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
     WriteHeaderQuietly();
     MCheckSum = 0;
   }

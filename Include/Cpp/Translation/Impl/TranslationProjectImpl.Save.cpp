@@ -36,9 +36,6 @@ namespace TranslationImpl {
 namespace {
 
 constexpr std::int64_t COPY_CHUNK_SIZE = 2097152;
-constexpr std::int32_t HEADER_BYTES = 256;
-// The checksum covers the file from here to its end.
-constexpr std::int64_t CHECKSUM_OFFSET = 28;
 
 // The text of an item's block, written straight from the model.
 template <class TPointer> std::string BlockText(TPointer& Item) {
@@ -138,7 +135,7 @@ void TTranslationProjectImpl::WriteProjectInfo() {
     // Images are placed in front of the project information.
     if (MImagePool != nullptr)
       MImagePool->SetDataID(MProjectInfoID);
-    MHeader->Write_uint32(109, MProjectInfoID);
+    MHeader->Write_uint32(ProjectHeader::PROJECT_INFO_OFFSET, MProjectInfoID);
     WriteHeader();
   }
   MProjectInfoChanged = false;
@@ -175,7 +172,7 @@ void TTranslationProjectImpl::WriteImages() {
   if (!MImagesData.empty())
     WriteAt(GetBlockInfo(MNewImagesID).GetCurrentPosition(), MImagesData);
   if (MNewImagesID != MImagesID) {
-    MHeader->Write_uint32(113, MNewImagesID);
+    MHeader->Write_uint32(ProjectHeader::IMAGES_OFFSET, MNewImagesID);
     WriteHeader();
     MImagesID = MNewImagesID;
   }
@@ -187,7 +184,7 @@ void TTranslationProjectImpl::WriteImages() {
 // last byte is written (the count is raised before EndUpdate commits), so an
 // interrupted save is refused when the file is opened, never read half-done.
 bool TTranslationProjectImpl::Save() {
-  Tracker::TTracker Track("TTranslationProjectImpl::Save", SOURCE_MODULE, __LINE__);
+  TRACK("TTranslationProjectImpl::Save");
   MSaveFailure = Translation::TSaveFailure();
   if (MDamaged && !RebuildWorkFile())
     return false;
@@ -237,10 +234,12 @@ bool TTranslationProjectImpl::SaveChanges() {
     IncInvalid();
     EndUpdate();
     WriteProjectInfo();
-    WriteList(MForms, MFormListChanged, MFormListID, MNewFormListID, 117, 119);
-    WriteList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID, 123, 125);
+    WriteList(MForms, MFormListChanged, MFormListID, MNewFormListID,
+              ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::FORM_LIST_OFFSET);
+    WriteList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID,
+              ProjectHeader::TEXT_LIST_COUNT_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET);
     WriteList(MMessageLists, MMessageListListChanged, MMessageListListID, MNewMessageListListID,
-              129, 131);
+              ProjectHeader::MESSAGE_LIST_COUNT_OFFSET, ProjectHeader::MESSAGE_LIST_LIST_OFFSET);
     WriteImages();
     MFile->Flush();
   } catch (const Exceptions::EException& Error) {
@@ -271,7 +270,7 @@ void TTranslationProjectImpl::CancelUpdateQuietly() {
 }
 
 void TTranslationProjectImpl::SaveImages() {
-  Tracker::TTracker Track("TTranslationProjectImpl::SaveImages", SOURCE_MODULE, __LINE__);
+  TRACK("TTranslationProjectImpl::SaveImages");
   if (MDamaged)
     return;
   BeginUpdate();
@@ -313,8 +312,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
   REQUIRE(!MUnsaved, "!MUnsaved", "Cannot call CreateCheckSum before unsaved data has been saved.",
           "TTranslationProjectImpl::CreateCheckSum");
   MFile->Flush();
-  MCheckSum = CalculateCheckSum(*MFile, 28);
-  MHeader->Write_uint64(20, static_cast<std::int64_t>(MCheckSum));
+  MCheckSum = CalculateCheckSum(*MFile, ProjectHeader::CHECKSUM_START);
+  MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(MCheckSum));
   WriteHeader();
 }
 
@@ -324,7 +323,7 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // gives false, with its reason in GetSaveFailure.
 bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   const char* const Function = "TTranslationProjectImpl::Copy";
-  Tracker::TTracker Track(Function, SOURCE_MODULE, __LINE__);
+  TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
           "The path \"" + FileName.GetFolder() + "\" doesn't exists.", Function);
   if (!Save())
@@ -335,7 +334,7 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     // one of the file it was opened from. Where the header holds it already
     // (the usual save, whose commit cleared the INVALID mark to it), it is
     // not written and synced again.
-    if (MHeader->Read_uint8(102) != CurrentFileState())
+    if (MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) != CurrentFileState())
       WriteFileState();
     MFile->Flush();
   } catch (const Exceptions::EException& Error) {
@@ -344,7 +343,7 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     return false;
   }
   // Never a file that its own header calls damaged.
-  if (MInvalidCounter != 0 || MHeader->Read_uint8(102) == Translation::INVALID) {
+  if (MInvalidCounter != 0 || MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
     MDamaged = true;
     NoteFailure(0, "The project could not be made ready for saving.");
     return false;
@@ -361,7 +360,8 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   // removal of leftovers passes it by.
   std::unique_ptr<FileUtils::TFile> Copy;
   try {
-    Copy = std::make_unique<FileUtils::TFile>(Temporary, 2, 0);
+    Copy = std::make_unique<FileUtils::TFile>(Temporary, FileUtils::TFile::OPEN_READ_WRITE,
+                                              FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = MFile->GetSize();
     if (Copy->SetSize(Size)) {
       // The checksum is summed from the bytes on their way to the copy, and
@@ -373,12 +373,12 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
       while (Copied && Position < Size) {
         const std::int64_t Count = std::min(Size - Position, COPY_CHUNK_SIZE);
         MFile->Read(Position, Buffer.data(), Count);
-        if (Position == 0 && Buffer[102] == Translation::INVALID) {
+        if (Position == 0 && Buffer[ProjectHeader::STATE_OFFSET] == Translation::INVALID) {
           Copied = false;
           errno = 0;
           break;
         }
-        const std::int64_t Skip = std::max<std::int64_t>(0, std::min(Count, CHECKSUM_OFFSET - Position));
+        const std::int64_t Skip = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
         Sum = AddToCheckSum(Sum, Buffer.data() + Skip, Count - Skip);
         Copied = Copy->Write(Position, Buffer.data(), Count);
         Position += Count;
@@ -532,21 +532,26 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   }
   std::unique_ptr<FileUtils::TFile> File;
   std::unique_ptr<TAddressTable> Table;
-  auto Header = std::make_unique<FileUtils::TDataBuffer>(HEADER_BYTES);
+  auto Header = std::make_unique<FileUtils::TDataBuffer>(ProjectHeader::SIZE);
   std::map<int, int> NewBlocks;
   try {
-    File = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(Name), 2, 0);
-    if (!File->SetSize(HEADER_BYTES))
+    File = std::make_unique<FileUtils::TFile>(
+        FileUtils::TFileName(Name), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
+    if (!File->SetSize(ProjectHeader::SIZE))
       OutOfDiskSpace();
     // The fields of the project; the layout's are filled in as it grows.
-    for (std::int32_t Offset = 0; Offset < HEADER_BYTES; ++Offset)
+    for (std::int32_t Offset = 0; Offset < ProjectHeader::SIZE; ++Offset)
       Header->Write_uint8(Offset, MHeader->Read_uint8(Offset));
-    Header->Write_uint48(14, 0);
-    Header->Write_uint64(20, 0);
-    Header->Write_uint8(102, Translation::INVALID);
-    for (const int Offset : {109, 113, 119, 125, 131})
+    Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, 0);
+    Header->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
+    Header->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
+    for (const int Offset :
+         {ProjectHeader::PROJECT_INFO_OFFSET, ProjectHeader::IMAGES_OFFSET,
+          ProjectHeader::FORM_LIST_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET,
+          ProjectHeader::MESSAGE_LIST_LIST_OFFSET})
       Header->Write_uint32(Offset, 0);
-    for (const int Offset : {117, 123, 129})
+    for (const int Offset : {ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
+                              ProjectHeader::MESSAGE_LIST_COUNT_OFFSET})
       Header->Write_uint16(Offset, 0);
     if (!Header->WriteToFile(*File, 0))
       OutOfDiskSpace();
@@ -565,8 +570,8 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
         OutOfDiskSpace();
       NewBlocks[Block] = NewBlock;
     }
-    Header->Write_uint48(103, Table->GetBlockInfo(0).GetCurrentPosition());
-    Header->Write_uint48(14, File->GetSize());
+    Header->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET, Table->GetBlockInfo(0).GetCurrentPosition());
+    Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, File->GetSize());
     if (!Header->WriteToFile(*File, 0))
       OutOfDiskSpace();
   } catch (const Exceptions::EException& Error) {

@@ -21,7 +21,6 @@ namespace TranslationImpl {
 
 namespace {
 const char* const CONSTRUCTOR = "TTranslationProjectImpl::TTranslationProjectImpl";
-constexpr int ID_SIZE = 64;
 
 std::string Quoted(const FileUtils::TFileName& FileName) {
   return "\"" + FileName.GetFileName() + "\"";
@@ -42,7 +41,7 @@ bool StringsDiffer(const std::string& A, const std::string& B) {
 TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
                                                  const FileUtils::TFileName& FileName)
     : MOwner(Owner) {
-  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK(CONSTRUCTOR, FileName.GetFileName());
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
   MLastIDRef = 0;
   MModified = false;
@@ -66,7 +65,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
                                                  const FileUtils::TFileName& FileName,
                                                  const std::string& DefaultLang)
     : MOwner(Owner) {
-  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__);
+  TRACK(CONSTRUCTOR);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
   CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
@@ -82,7 +81,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
                                                  const std::string& DefaultLang,
                                                  const std::string& SecondLang)
     : MOwner(Owner) {
-  Tracker::TTracker Track(CONSTRUCTOR, SOURCE_MODULE, __LINE__);
+  TRACK(CONSTRUCTOR);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
   CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
   CheckLanguageCode(SecondLang, "SecondLang.length()==2", CONSTRUCTOR);
@@ -99,8 +98,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
 // Frees only: saving is the owner's explicit Close on its success path, so a
 // project released while an exception is on its way neither writes nor throws.
 TTranslationProjectImpl::~TTranslationProjectImpl() {
-  Tracker::TTracker Track("TTranslationProjectImpl::~TTranslationProjectImpl", SOURCE_MODULE,
-                          __LINE__);
+  TRACK("TTranslationProjectImpl::~TTranslationProjectImpl");
   // Items that go unregister their identifiers, which would set the back
   // version in the header: nothing is written from here.
   MAutoIncVersion = false;
@@ -124,7 +122,7 @@ void TTranslationProjectImpl::FreeItems() {
 }
 
 void TTranslationProjectImpl::Close() {
-  Tracker::TTracker Track("TTranslationProjectImpl::Close", SOURCE_MODULE, __LINE__);
+  TRACK("TTranslationProjectImpl::Close");
   if (!Save())
     OutOfDiskSpace();
 }
@@ -142,9 +140,9 @@ const TTranslationProjectImpl* TTranslationProjectImpl::GetTranslationProjectImp
 
 void TTranslationProjectImpl::SetID(const std::string& ID) {
   std::size_t Length = ID.size();
-  if (Length > ID_SIZE) {
+  if (Length > ProjectHeader::ID_SIZE) {
     // Cut before the character that does not fit whole.
-    Length = ID_SIZE;
+    Length = ProjectHeader::ID_SIZE;
     while (Length > 0 && (static_cast<unsigned char>(ID[Length]) & 0xC0) == 0x80)
       --Length;
   }
@@ -152,7 +150,7 @@ void TTranslationProjectImpl::SetID(const std::string& ID) {
   if (NewID == MID)
     return;
   MID = NewID;
-  MHeader->WriteCStr(28, ID_SIZE, MID);
+  MHeader->WriteCStr(ProjectHeader::ID_OFFSET, ProjectHeader::ID_SIZE, MID);
   WriteHeaderQuietly();
   SetModified();
 }
@@ -164,7 +162,7 @@ std::string TTranslationProjectImpl::GetID() const {
 void TTranslationProjectImpl::SetVersion(int Version) {
   if (Version == MVersion)
     return;
-  MHeader->Write_uint32(92, Version);
+  MHeader->Write_uint32(ProjectHeader::VERSION_OFFSET, Version);
   MVersion = Version;
   WriteHeaderQuietly();
   SetModified();
@@ -177,7 +175,7 @@ int TTranslationProjectImpl::GetVersion() const {
 void TTranslationProjectImpl::SetBackVersion(int BackVersion) {
   if (BackVersion == MBackVersion)
     return;
-  MHeader->Write_uint32(96, BackVersion);
+  MHeader->Write_uint32(ProjectHeader::BACK_VERSION_OFFSET, BackVersion);
   MBackVersion = BackVersion;
   WriteHeaderQuietly();
   SetModified();
@@ -191,7 +189,7 @@ void TTranslationProjectImpl::SetAutoIncVersion(bool AutoInc) {
   if (AutoInc == MAutoIncVersion)
     return;
   MAutoIncVersion = AutoInc;
-  MHeader->WriteBool(100, AutoInc);
+  MHeader->WriteBool(ProjectHeader::AUTO_INC_OFFSET, AutoInc);
   WriteHeaderQuietly();
   SetModified();
 }

@@ -36,6 +36,67 @@ class TElement;
 
 namespace TranslationImpl {
 
+// The project file (".ctrprj"; a translator's file ".ctrf" is one too): a
+// header at 0, then the blocks that the address table places. Integers are
+// unsigned little-endian; a u48 is its low 32 bits, then its high 16.
+// The header (format 200603; 200601 files have 129 bytes of it, which
+// opening widens):
+//
+//   offset size     meaning
+//   0      6 bytes  "CTRPRJ"
+//   6      u32      19941123
+//   10     u32      format version
+//   14     u48      size of the file when the last block update ended
+//   20     u64      checksum of the bytes from 28 to the end; 0 for none
+//   28     64 bytes project ID, zero-padded (no zero byte when it fills the
+//                   field)
+//   92     u32      version
+//   96     u32      back version
+//   100    u8       raise the version at the first change after a save (0, 1)
+//   101    u8       type: 0 project, 1 translator's file
+//   102    u8       state (Translation::TFileState); INVALID while a save
+//                   moves blocks
+//   103    u48      position of the address table (block 0)
+//   109    u32      block of the project information; never 0 in a valid file
+//   113    u32      block of the image pool; 0 for none
+//   117    u16      number of forms
+//   119    u32      block of the form list; 0 for none
+//   123    u16      number of the project's text lists
+//   125    u32      block of their list; 0 for none
+//   129    u16      number of the project's message lists
+//   131    u32      block of their list; 0 for none
+//   135    121      reserved, zero
+namespace ProjectHeader {
+constexpr int SIGNATURE_OFFSET = 0;
+constexpr int SIGNATURE_SIZE = 6;
+constexpr int MAGIC_OFFSET = 6;
+constexpr int FORMAT_VERSION_OFFSET = 10;
+constexpr int FILE_SIZE_OFFSET = 14;
+constexpr int CHECKSUM_OFFSET = 20;
+// The checksum covers the file from here to its end.
+constexpr int CHECKSUM_START = 28;
+constexpr int ID_OFFSET = 28;
+constexpr int ID_SIZE = 64;
+constexpr int VERSION_OFFSET = 92;
+constexpr int BACK_VERSION_OFFSET = 96;
+constexpr int AUTO_INC_OFFSET = 100;
+constexpr int TYPE_OFFSET = 101;
+constexpr int STATE_OFFSET = 102;
+constexpr int ADDRESS_TABLE_OFFSET = 103;
+constexpr int PROJECT_INFO_OFFSET = 109;
+constexpr int IMAGES_OFFSET = 113;
+constexpr int FORM_COUNT_OFFSET = 117;
+constexpr int FORM_LIST_OFFSET = 119;
+constexpr int TEXT_LIST_COUNT_OFFSET = 123;
+constexpr int TEXT_LIST_LIST_OFFSET = 125;
+constexpr int MESSAGE_LIST_COUNT_OFFSET = 129;
+constexpr int MESSAGE_LIST_LIST_OFFSET = 131;
+// The whole header; the part the static checks read; a 200601 file's.
+constexpr int SIZE = 256;
+constexpr int CHECKED_SIZE = 129;
+constexpr int OLD_SIZE = 129;
+} // namespace ProjectHeader
+
 class TAddressTable;
 class TFormImpl;
 class TImages;
