@@ -100,8 +100,20 @@ TEST(TwoEditorsTest, CopiesOfTwoEditorsReplaceTheUsersFileWhole) {
     for (int Round = 0; Round < Rounds; ++Round) {
       ASSERT_TRUE(B.Copy(User));
       // A reader between the copies finds one whole project or the other.
-      ASSERT_TRUE(TTranslationProject::VerifyCheckSum(User)) << Round;
-      const std::string Text = Who(User);
+      // It may meet the other editor's copy holding the file for a moment,
+      // which it is told as a file in use: it tries again.
+      bool Whole = false;
+      std::string Text;
+      for (int Try = 0; Try < 200; ++Try) {
+        try {
+          Whole = TTranslationProject::VerifyCheckSum(User);
+          Text = Who(User);
+          break;
+        } catch (const FileUtils::EFileError&) {
+          usleep(5000);
+        }
+      }
+      ASSERT_TRUE(Whole) << Round;
       ASSERT_TRUE(Text == std::string(200000, 'a') || Text == std::string(200000, 'b')) << Round;
       ++Seen;
     }
