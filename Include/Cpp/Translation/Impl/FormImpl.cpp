@@ -60,33 +60,33 @@ TFormImpl::~TFormImpl() {
 // Links to the components stay: the project is going, or EraseAll has
 // cleared them.
 void TFormImpl::Unregister() {
-  for (TComponentEntry& Entry : MComponents)
-    MOwner->EraseComponentPointer(*Entry);
-  for (TTextListEntry& Entry : MTextLists)
-    MOwner->EraseTextListPointer(*Entry);
-  for (TMessageListEntry& Entry : MMessageLists)
-    MOwner->EraseMessageListPointer(*Entry);
+  for (auto& Entry : MComponents)
+    MOwner->EraseComponentPointer(*Entry.Item);
+  for (auto& Entry : MTextLists)
+    MOwner->EraseTextListPointer(*Entry.Item);
+  for (auto& Entry : MMessageLists)
+    MOwner->EraseMessageListPointer(*Entry.Item);
   if (!MImageList.IsNull())
     MOwner->EraseImageListPointer(MImageList);
 }
 
 void TFormImpl::EraseAll() {
-  for (TComponentEntry& Entry : MComponents) {
-    MOwner->EraseComponentPointer(*Entry);
-    MOwner->ClearLinksTo((*Entry)->GetIDRef());
+  for (auto& Entry : MComponents) {
+    MOwner->EraseComponentPointer(*Entry.Item);
+    MOwner->ClearLinksTo((*Entry.Item)->GetIDRef());
   }
-  MComponents.clear();
+  MComponents.Clear();
   MComponentIndexesValid = false;
-  for (TTextListEntry& Entry : MTextLists) {
-    (*Entry)->GetImpl()->EraseAll();
-    MOwner->EraseTextListPointer(*Entry);
+  for (auto& Entry : MTextLists) {
+    (*Entry.Item)->GetImpl()->EraseAll();
+    MOwner->EraseTextListPointer(*Entry.Item);
   }
-  MTextLists.clear();
-  for (TMessageListEntry& Entry : MMessageLists) {
-    (*Entry)->GetImpl()->EraseAll();
-    MOwner->EraseMessageListPointer(*Entry);
+  MTextLists.Clear();
+  for (auto& Entry : MMessageLists) {
+    (*Entry.Item)->GetImpl()->EraseAll();
+    MOwner->EraseMessageListPointer(*Entry.Item);
   }
-  MMessageLists.clear();
+  MMessageLists.Clear();
 }
 
 // ---------------------------------------------------------------------------
