@@ -1,6 +1,9 @@
 #include "Glossdesk/Start.h"
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +11,8 @@
 #include "Controls/Componentsavers.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/SearchGUI.h"
+#include "Glossdesk/Forms/SplashGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -67,11 +72,23 @@ int RunEditor(int& argc, char** argv) {
   Application->Initialize();
   Application->SetShowMainForm(false);
   Application->CreateForm(GlobalsModule);
-  // TODO(search form, splash form): made here, the splash unless "/NS" is
-  // given, once the dialogs bring them; until then the main window shows at
-  // once.
+  // Owned by the application as CreateForm would, but not made through it:
+  // the first form made that way becomes the application's main form, which
+  // must be the editor's window (the splash enables it, dialogs centre on it).
+  SearchForm = new TSearchForm(&*Application);
+  std::unique_ptr<TSplashForm, ClassLib::TComponentFree> Splash;
+  if (ShowSplashScreen()) {
+    Splash.reset(new TSplashForm());
+    Splash->Show();
+    Splash->Update();
+  }
   Application->CreateForm(MainForm);
   TRACK("WinMain");
+  if (Splash) {
+    // The splash enables the main window again when it closes.
+    MainForm->SetEnabled(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
   MainForm->Initialize();
   Application->Run();
   {
@@ -84,6 +101,7 @@ int RunEditor(int& argc, char** argv) {
     GlobalsModule->Free();
     GlobalsModule = nullptr;
   }
+  Splash.reset();
   return ExitNormal;
 }
 

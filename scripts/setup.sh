@@ -10,9 +10,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   # clang with its runtime builds the libFuzzer targets; Xvfb is the real X
   # display on which the reporter is run, and xdotool types on it; twm and
   # openbox are window managers started on it, and xprop reads what they
-  # see of a window (x11-utils); mkfs.ext4 makes the small ext4 disk of the
-  # file tests (they skip it where mounting is not allowed).
-  packages+=(clang libclang-rt-14-dev xvfb xdotool twm openbox x11-utils e2fsprogs)
+  # see of a window (x11-utils); mkfs.ext4 and mkfs.btrfs make the small
+  # disks of the file tests (they skip them where mounting is not allowed).
+  packages+=(clang libclang-rt-14-dev xvfb xdotool twm openbox x11-utils e2fsprogs btrfs-progs)
 elif [[ "${1:-}" == "--bench" ]]; then
   # lconvert and lrelease read the same strings as Qt's .ts files.
   packages+=(qt6-l10n-tools)

@@ -118,6 +118,69 @@ const TGlyph Glyphs[] = {
       "..................."}},
 };
 
+// The node pictures, 19 x 17 pixels each, drawn from rectangles: 0 the
+// project, 1 a closed folder, 2 an open folder, 3 a form, 4 a list, 5 an
+// image list, 6 a component, 7 a text, 8 a message.
+void DrawNodeImage(TBitmap& Bitmap, int Index) {
+  auto Box = [&Bitmap](int Left, int Top, int Right, int Bottom, TColor Line, TColor Fill) {
+    for (int Y = Top; Y <= Bottom; ++Y)
+      for (int X = Left; X <= Right; ++X)
+        Bitmap.SetPixel(X, Y, Y == Top || Y == Bottom || X == Left || X == Right ? Line : Fill);
+  };
+  auto Lines = [&Bitmap](int Left, int Top, int Right, int Bottom) {
+    for (int Y = Top; Y <= Bottom; Y += 2)
+      for (int X = Left; X <= Right; ++X)
+        Bitmap.SetPixel(X, Y, RGB(128, 128, 128));
+  };
+  auto Window = [&Box](int Left, int Top, int Right, int Bottom) {
+    Box(Left, Top, Right, Bottom, clBlack, clWhite);
+    Box(Left, Top, Right, Top + 2, clBlack, RGB(40, 80, 180));
+  };
+  const TColor Folder = RGB(240, 200, 60);
+  switch (Index) {
+  case 0:
+    Window(1, 1, 15, 12);
+    Box(7, 6, 17, 16, clBlack, clWhite);
+    Lines(9, 9, 15, 15);
+    break;
+  case 1:
+    Box(1, 3, 8, 6, clBlack, Folder);
+    Box(1, 5, 17, 15, clBlack, Folder);
+    break;
+  case 2:
+    Box(1, 3, 8, 6, clBlack, Folder);
+    Box(1, 5, 15, 15, clBlack, Folder);
+    Box(4, 9, 18, 15, clBlack, RGB(250, 225, 120));
+    break;
+  case 3:
+    Window(1, 2, 17, 15);
+    break;
+  case 4:
+    Window(1, 1, 13, 11);
+    Box(5, 5, 17, 16, clBlack, clWhite);
+    Lines(7, 8, 15, 14);
+    break;
+  case 5:
+    Box(1, 2, 17, 15, clBlack, RGB(150, 200, 240));
+    Box(2, 11, 16, 14, RGB(40, 140, 60), RGB(40, 140, 60));
+    Box(12, 4, 14, 6, RGB(240, 200, 60), RGB(240, 200, 60));
+    break;
+  case 6:
+    Box(6, 2, 12, 15, clBlack, RGB(128, 128, 128));
+    Box(3, 5, 15, 12, clBlack, RGB(128, 128, 128));
+    Box(7, 6, 11, 11, clBlack, clWhite);
+    break;
+  case 7:
+    Box(3, 1, 15, 16, clBlack, clWhite);
+    Lines(5, 4, 13, 14);
+    break;
+  default:
+    Window(1, 2, 17, 15);
+    Box(6, 10, 12, 13, clBlack, RGB(200, 200, 200));
+    break;
+  }
+}
+
 } // namespace
 
 void TMainForm::MakeActionImages() {
@@ -226,6 +289,15 @@ void TMainForm::Design() {
   NodeImages = Create<TImageList>(this, "NodeImages");
   NodeImages->SetWidth(19);
   NodeImages->SetHeight(17);
+  for (int Index = 0; Index < 9; ++Index) {
+    TBitmap Bitmap;
+    Bitmap.SetSize(19, 17);
+    for (int Y = 0; Y < 17; ++Y)
+      for (int X = 0; X < 19; ++X)
+        Bitmap.SetPixel(X, Y, clFuchsia);
+    DrawNodeImage(Bitmap, Index);
+    NodeImages->AddMasked(&Bitmap, clFuchsia);
+  }
 
   Actions = Create<TActionList>(this, "Actions");
   Actions->SetImages(ActionImages);
@@ -283,6 +355,7 @@ void TMainForm::Design() {
   ProjectView->SetTabOrder(0);
   ProjectView->OnChange = Bind(this, &TMainForm::ProjectViewChange);
   ProjectView->OnClick = Bind(this, &TMainForm::ProjectViewClick);
+  ProjectView->OnCustomDrawItem = Bind(this, &TMainForm::ProjectViewCustomDrawItem);
   ProjectContentLabel->SetFocusControl(ProjectView);
 
   Splitter = Create<TSplitter>(this, "Splitter", SplitterAligner);
@@ -338,6 +411,7 @@ void TMainForm::Design() {
   EditPages->SetActivePage(EmptyTab);
 
   BuildMenus();
+  DesignPages();
 
   FormStateSaver = Create<TFormStateSaver>(this, "FormStateSaver");
   FormStateSaver->SetKey(GlobalsModule->RegistryKey);

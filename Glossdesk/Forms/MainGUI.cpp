@@ -2,8 +2,12 @@
 #include "Glossdesk/Forms/MainGUI.h"
 
 #include <cstdlib>
+#include <memory>
 
+#include "Glossdesk/Forms/AboutGUI.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/ProgressGUI.h"
+#include "Glossdesk/Forms/SelectDefaultLangGUI.h"
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
@@ -64,8 +68,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   MReopenList = new TReopenList(GlobalsModule->RegistryKey->GetKey() + "File History", HistoryPrefix);
   MReopenList->OnChange = [this](TReopenList* Sender) { ReopenListChanged(Sender); };
   RebuildReopenMenu();
-  // TODO(progress form): the "please wait" window comes with the dialogs;
-  // until then the busy display is the hourglass alone.
+  MProgressForm = new TProgressForm();
   UseUpperCaseUnderscoreIDsMItem->SetChecked(MSettings->GetUppercaseIDs());
   MUpperCaseIDs = UseUpperCaseUnderscoreIDsMItem->GetChecked();
   if (MSettings->GetViewIDs())
@@ -84,6 +87,9 @@ void TMainForm::BeforeDestruction() {
 TMainForm::~TMainForm() {
   delete MReopenList;
   MReopenList = nullptr;
+  if (MProgressForm != nullptr)
+    MProgressForm->Free();
+  MProgressForm = nullptr;
   delete MSettings;
   MSettings = nullptr;
 }
@@ -188,7 +194,8 @@ void TMainForm::ExitActionExecute(TObject* /*Sender*/) {
 
 void TMainForm::AboutActionExecute(TObject* /*Sender*/) {
   TRACK("TMainForm::AboutActionExecute");
-  // TODO(about form): shown here once the dialogs bring it.
+  std::unique_ptr<TAboutForm, TComponentFree> About(new TAboutForm());
+  About->ShowModal();
 }
 
 void TMainForm::ApplicationEventsException(TObject* /*Sender*/, Exception& E) {
@@ -204,12 +211,31 @@ void TMainForm::ApplicationEventsException(TObject* /*Sender*/, Exception& E) {
 // ---------------------------------------------------------------------------
 // Project file commands
 
+void TMainForm::FocusProjectView() {
+  if (!ProjectView->CanFocus())
+    return;
+  // While the splash picture keeps the window disabled (a project named on
+  // the command line opens then), the tree is only made the control that
+  // gets the keyboard once the window can take it.
+  if (GetEnabled() && GetVisible())
+    ProjectView->SetFocus();
+  else
+    SetActiveControl(ProjectView);
+}
+
 void TMainForm::ShowBusy() {
   MSavedCursor = Screen->GetCursor();
   Screen->SetCursor(crHourGlass);
+  if (MProgressForm != nullptr) {
+    MProgressForm->Show();
+    // Drawn now: the work that follows holds the message loop up.
+    MProgressForm->Update();
+  }
 }
 
 void TMainForm::HideBusy() {
+  if (MProgressForm != nullptr)
+    MProgressForm->Hide();
   Screen->SetCursor(MSavedCursor);
 }
 
@@ -261,8 +287,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   MFileLock = Lock;
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
-  if (ProjectView->CanFocus())
-    ProjectView->SetFocus();
+  FocusProjectView();
   MReopenList->Add(FileName.GetFileName());
   HideBusy();
   UpdateCaption();
@@ -284,17 +309,20 @@ void TMainForm::NewActionExecute(TObject* /*Sender*/) {
   TRACK("TMainForm::NewActionExecute");
   if (!SaveChanges())
     return;
-  // TODO(default language dialog): the language is chosen in the dialog that
-  // comes with the dialogs; until then a new project starts in English.
-  const std::string Language = "EN";
+  std::string Language;
+  {
+    std::unique_ptr<TSelectDefaultLangForm, TComponentFree> Dialog(new TSelectDefaultLangForm());
+    if (Dialog->ShowModal() != mrOk)
+      return;
+    Language = Dialog->GetLanguage();
+  }
   std::unique_ptr<Translation::TTranslationProject> Project = NewTranslationProject(Language);
   if (!Project)
     return;
   CloseProject();
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
-  if (ProjectView->CanFocus())
-    ProjectView->SetFocus();
+  FocusProjectView();
   UpdateCaption();
 }
 

@@ -11,15 +11,19 @@
 #include "Controls/FormStateSaver.h"
 #include "Controls/Gradient.h"
 #include "Controls/PageControlEx.h"
+#include "Controls/RichEditEx.h"
 #include "Controls/SplitterAligner.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Utils/NodeMap.h"
 #include "Include/Cpp/Utils/SafePointer.h"
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/AppEvnts.h"
+#include "Platform/ClassLib/Buttons.h"
+#include "Platform/ClassLib/CheckLst.h"
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/ComCtrls.ToolBar.h"
 #include "Platform/ClassLib/Dialogs.h"
@@ -27,6 +31,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Graphics.h"
 #include "Platform/ClassLib/ImgList.h"
+#include "Platform/ClassLib/Jpeg.h"
 #include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/Messages.h"
 #include "Platform/ClassLib/StdCtrls.h"
@@ -128,6 +133,203 @@ public:
   ClassLib::TOpenDialog* ImportTextListDialog = nullptr;
   ClassLib::TOpenDialog* AddImageDialog = nullptr;
   ClassLib::TActionList* Actions = nullptr;
+
+  // ---- The pages' controls (MainGUI.PagesDesign.cpp), page by page.
+  // GroupTab.
+  ClassLib::TLabel* GroupInfoLabel = nullptr;
+  ClassLib::TLabel* GroupCountLabel = nullptr;
+  ClassLib::TEdit* GroupCountEdit = nullptr;
+  // ButtonPages: one tab of buttons per kind of node that has buttons.
+  ClassLib::TTabSheet* TextListGroupButtonsTab = nullptr;
+  ClassLib::TTabSheet* TextListButtonsTab = nullptr;
+  ClassLib::TTabSheet* TextButtonsTab = nullptr;
+  ClassLib::TTabSheet* FormGroupButtonsTab = nullptr;
+  ClassLib::TTabSheet* FormButtonsTab = nullptr;
+  ClassLib::TTabSheet* ComponentGroupButtonsTab = nullptr;
+  ClassLib::TTabSheet* ComponentButtonsTab = nullptr;
+  ClassLib::TTabSheet* MessageListGroupButtonsTab = nullptr;
+  ClassLib::TTabSheet* MessageListButtonsTab = nullptr;
+  ClassLib::TTabSheet* MessageButtonsTab = nullptr;
+  ClassLib::TSpeedButton* AddTextListBtn = nullptr;
+  ClassLib::TSpeedButton* ImportTextListBtn = nullptr;
+  ClassLib::TSpeedButton* TextListAddTextBtn = nullptr;
+  ClassLib::TSpeedButton* DeleteTextListBtn = nullptr;
+  ClassLib::TSpeedButton* MoveTextListUpBtn = nullptr;
+  ClassLib::TSpeedButton* MoveTextListDownBtn = nullptr;
+  ClassLib::TSpeedButton* TextAddTextBtn = nullptr;
+  ClassLib::TSpeedButton* InsertTextBtn = nullptr;
+  ClassLib::TSpeedButton* DeleteTxtBtn = nullptr;
+  ClassLib::TSpeedButton* MoveTextUpBtn = nullptr;
+  ClassLib::TSpeedButton* MoveTextDownBtn = nullptr;
+  ClassLib::TSpeedButton* AddFormBtn = nullptr;
+  ClassLib::TSpeedButton* ImportFormsBtn = nullptr;
+  ClassLib::TSpeedButton* ImportCommonFormsBtn = nullptr;
+  ClassLib::TSpeedButton* DeleteFormBtn = nullptr;
+  ClassLib::TSpeedButton* MoveFormUpBtn = nullptr;
+  ClassLib::TSpeedButton* MoveFormDownBtn = nullptr;
+  ClassLib::TSpeedButton* ImportExludeListBtn = nullptr;
+  ClassLib::TSpeedButton* ExportExludeListBtn = nullptr;
+  ClassLib::TSpeedButton* AddComponentBtn = nullptr;
+  ClassLib::TSpeedButton* ComponentAddComponentBtn = nullptr;
+  ClassLib::TSpeedButton* DeleteComponentBtn = nullptr;
+  ClassLib::TSpeedButton* MoveComponentUpBtn = nullptr;
+  ClassLib::TSpeedButton* MoveComponentDownBtn = nullptr;
+  ClassLib::TSpeedButton* AddMessageListBtn = nullptr;
+  ClassLib::TSpeedButton* MessageListAddMessageBtn = nullptr;
+  ClassLib::TSpeedButton* DeleteMessageListBtn = nullptr;
+  ClassLib::TSpeedButton* MoveMessageListUpBtn = nullptr;
+  ClassLib::TSpeedButton* MoveMessageListDownBtn = nullptr;
+  ClassLib::TSpeedButton* MessageAddMessageBtn = nullptr;
+  ClassLib::TSpeedButton* DeleteMessageBtn = nullptr;
+  ClassLib::TSpeedButton* MoveMessageUpBtn = nullptr;
+  ClassLib::TSpeedButton* MoveMessageDownBtn = nullptr;
+  // ProjectTab.
+  ClassLib::TLabel* ProjectIDLabel = nullptr;
+  ClassLib::TEdit* ProjectIDEdit = nullptr;
+  ClassLib::TLabel* ProjectLabelLabel = nullptr;
+  ClassLib::TEdit* ProjectLabelEdit = nullptr;
+  ClassLib::TLabel* ProjectCommentLabel = nullptr;
+  TRichEditEx* ProjectCommentEdit = nullptr;
+  THorizontalEqualSizer* VersionES = nullptr;
+  ClassLib::TPanel* VersionPanel = nullptr;
+  ClassLib::TLabel* VersionLabel = nullptr;
+  ClassLib::TEdit* VersionEdit = nullptr;
+  ClassLib::TPanel* BackVersionPanel = nullptr;
+  ClassLib::TLabel* BackVersionLabel = nullptr;
+  ClassLib::TEdit* BackVersionEdit = nullptr;
+  ClassLib::TCheckBox* AutoIncVersionChk = nullptr;
+  ClassLib::TLabel* TestFileLabel = nullptr;
+  ClassLib::TEdit* TestFileEdit = nullptr;
+  ClassLib::TLabel* ProjectItemCountLabel = nullptr;
+  ClassLib::TEdit* ProjectItemCountEdit = nullptr;
+  ClassLib::TLabel* DefaultLangLabel = nullptr;
+  ClassLib::TEdit* DefaultLangEdit = nullptr;
+  ClassLib::TLabel* LanguagesLabel = nullptr;
+  ClassLib::TCheckListBox* LanguagesLB = nullptr;
+  ClassLib::TSpeedButton* SpeedButton1 = nullptr;
+  ClassLib::TSpeedButton* SpeedButton2 = nullptr;
+  ClassLib::TSpeedButton* SelectChildrenBtn = nullptr;
+  ClassLib::TSpeedButton* DeselectChildrenBtn = nullptr;
+  ClassLib::TLabel* Label4 = nullptr;
+  // FormTab.
+  ClassLib::TLabel* FormIDLabel = nullptr;
+  ClassLib::TEdit* FormIDEdit = nullptr;
+  ClassLib::TLabel* FormLabelLabel = nullptr;
+  ClassLib::TEdit* FormLabelEdit = nullptr;
+  ClassLib::TLabel* FormCaptionLabel = nullptr;
+  ClassLib::TEdit* FormCaptionEdit = nullptr;
+  ClassLib::TLabel* FormCommentLabel = nullptr;
+  TRichEditEx* FormCommentEdit = nullptr;
+  ClassLib::TLabel* FormImageLabel = nullptr;
+  ClassLib::TComboBox* FormImageCB = nullptr;
+  ClassLib::TScrollBox* FormImageSB = nullptr;
+  ClassLib::TImage* FormImage = nullptr;
+  ClassLib::TPaintBox* FormPB = nullptr;
+  ClassLib::TLabel* Label1 = nullptr;
+  ClassLib::TLabel* Label2 = nullptr;
+  ClassLib::TLabel* Label3 = nullptr;
+  // TextListTab.
+  ClassLib::TLabel* TextListLabelLabel = nullptr;
+  ClassLib::TEdit* TextListLabelEdit = nullptr;
+  ClassLib::TLabel* TextListItemCountLabel = nullptr;
+  ClassLib::TEdit* TextListItemCountEdit = nullptr;
+  ClassLib::TLabel* TextListCommentLabel = nullptr;
+  TRichEditEx* TextListCommentEdit = nullptr;
+  // MessageListTab.
+  ClassLib::TLabel* MessageListLabelLabel = nullptr;
+  ClassLib::TEdit* MessageListLabelEdit = nullptr;
+  ClassLib::TLabel* MessageListItemCountLabel = nullptr;
+  ClassLib::TEdit* MessageListItemCountEdit = nullptr;
+  ClassLib::TLabel* MessageListCommentLabel = nullptr;
+  TRichEditEx* MessageListCommentEdit = nullptr;
+  // ImageListTab.
+  ClassLib::TPanel* ImageListButtonPanel = nullptr;
+  TVerticalEqualSizer* ImageListES = nullptr;
+  TRelativeSizePanel* ImageListPanel = nullptr;
+  TRelativeSizePanel* ImageListImagePanel = nullptr;
+  ClassLib::TLabel* ImageListLabel = nullptr;
+  ClassLib::TListBox* ImageListLB = nullptr;
+  ClassLib::TLabel* ImageLabelLabel = nullptr;
+  ClassLib::TEdit* ImageLabelEdit = nullptr;
+  ClassLib::TLabel* ImageListImageLabel = nullptr;
+  ClassLib::TImage* ImageListImage = nullptr;
+  ClassLib::TSpeedButton* AddImageBtn = nullptr;
+  ClassLib::TSpeedButton* ReplaceImageBtn = nullptr;
+  ClassLib::TSpeedButton* DeleteImageBtn = nullptr;
+  // TextTab.
+  ClassLib::TLabel* TextIDLabel = nullptr;
+  ClassLib::TEdit* TextIDEdit = nullptr;
+  ClassLib::TLabel* TextLabelLabel = nullptr;
+  ClassLib::TEdit* TextLabelEdit = nullptr;
+  ClassLib::TLabel* TextLinkLabel = nullptr;
+  ClassLib::TEdit* TextLinkEdit = nullptr;
+  ClassLib::TSpeedButton* SelectTextLinkBtn = nullptr;
+  ClassLib::TCheckBox* TextEnabledChk = nullptr;
+  ClassLib::TLabel* TextTextLabel = nullptr;
+  TRichEditEx* TextTextEdit = nullptr;
+  ClassLib::TCheckBox* TextMultiLineChk = nullptr;
+  ClassLib::TLabel* TextCommentLabel = nullptr;
+  TRichEditEx* TextCommentEdit = nullptr;
+  ClassLib::TLabel* TextImageLabel = nullptr;
+  ClassLib::TComboBox* TextImageCB = nullptr;
+  ClassLib::TScrollBox* TextImageSB = nullptr;
+  ClassLib::TImage* TextImage = nullptr;
+  ClassLib::TPaintBox* TextPB = nullptr;
+  ClassLib::TLabel* TextImageHelp1Label = nullptr;
+  ClassLib::TLabel* TextImageHelp2Label = nullptr;
+  ClassLib::TLabel* TextImage3HelpLabel = nullptr;
+  // MessageTab.
+  ClassLib::TLabel* MessageIDLabel = nullptr;
+  ClassLib::TEdit* MessageIDEdit = nullptr;
+  ClassLib::TLabel* MessageLabelLabel = nullptr;
+  ClassLib::TEdit* MessageLabelEdit = nullptr;
+  ClassLib::TLabel* MessageTitleLinkLabel = nullptr;
+  ClassLib::TEdit* MessageTitleLinkEdit = nullptr;
+  ClassLib::TSpeedButton* SelectMessageTitleLinkBtn = nullptr;
+  ClassLib::TLabel* MessageTitleLabel = nullptr;
+  ClassLib::TEdit* MessageTitleEdit = nullptr;
+  ClassLib::TLabel* MessageMessageLinkLabel = nullptr;
+  ClassLib::TEdit* MessageMessageLinkEdit = nullptr;
+  ClassLib::TSpeedButton* SelectMessageMessageLinkBtn = nullptr;
+  TVerticalEqualSizer* MessageES = nullptr;
+  TRelativeSizePanel* MessageMessagePanel = nullptr;
+  TRelativeSizePanel* MessageCommentPanel = nullptr;
+  TRelativeSizePanel* MessageNotePanel = nullptr;
+  ClassLib::TLabel* MessageMessageLabel = nullptr;
+  TRichEditEx* MessageMessageEdit = nullptr;
+  ClassLib::TLabel* MessageCommentLabel = nullptr;
+  TRichEditEx* MessageCommentEdit = nullptr;
+  ClassLib::TLabel* MessageNoteLabel = nullptr;
+  TRichEditEx* MessageNoteEdit = nullptr;
+  // ComponentTab.
+  ClassLib::TLabel* ComponentIDLabel = nullptr;
+  ClassLib::TEdit* ComponentIDEdit = nullptr;
+  ClassLib::TLabel* ComponentLabelLabel = nullptr;
+  ClassLib::TEdit* ComponentLabelEdit = nullptr;
+  ClassLib::TLabel* ComponentTypeLabel = nullptr;
+  ClassLib::TComboBox* ComponentTypeCB = nullptr;
+  ClassLib::TLabel* ComponentLinkLabel = nullptr;
+  ClassLib::TEdit* ComponentLinkEdit = nullptr;
+  ClassLib::TSpeedButton* SelectComponentLinkBtn = nullptr;
+  ClassLib::TCheckBox* ComponentEnabledChk = nullptr;
+  ClassLib::TLabel* ComponentCaptionLabel = nullptr;
+  TRichEditEx* ComponentCaptionEdit = nullptr;
+  ClassLib::TCheckBox* ComponentShowCaptionChk = nullptr;
+  ClassLib::TCheckBox* ComponentMultiLineCaptionChk = nullptr;
+  ClassLib::TLabel* ComponentHintLabel = nullptr;
+  TRichEditEx* ComponentHintEdit = nullptr;
+  ClassLib::TCheckBox* HintUsesCaptionChk = nullptr;
+  ClassLib::TCheckBox* ComponentShowHintChk = nullptr;
+  ClassLib::TLabel* ComponentCommentLabel = nullptr;
+  TRichEditEx* ComponentCommentEdit = nullptr;
+  ClassLib::TLabel* ComponentImageLabel = nullptr;
+  ClassLib::TComboBox* ComponentImageCB = nullptr;
+  ClassLib::TScrollBox* ComponentImageSB = nullptr;
+  ClassLib::TImage* ComponentImage = nullptr;
+  ClassLib::TPaintBox* ComponentPB = nullptr;
+  ClassLib::TLabel* ComponentImageHelp1Label = nullptr;
+  ClassLib::TLabel* ComponentImageHelp2Label = nullptr;
+  ClassLib::TLabel* ComponentImage3HelpLabel = nullptr;
 
   // ---- Actions (MainGUI.Actions.cpp): the 60 actions, made from the table
   // of ActionTable(); the menus and the tool bar are lists of them.
@@ -239,13 +441,123 @@ public:
   void SaveActionExecute(ClassLib::TObject* Sender);
   void SaveAsActionExecute(ClassLib::TObject* Sender);
 
-  // ---- Tree and pages (MainGUI.Tree.cpp): as far as the file commands need
-  // them; the tree's items and the pages' fields come with the tree.
+  // ---- Tree building (MainGUI.Tree.cpp): every node's entry in the node
+  // map holds its kind and, for item nodes and a form's group nodes, the
+  // "IDREF" of its item. A builder appends the node as its parent's last child.
   void BuildProjectView();
+  void BuildFormList(ClassLib::TTreeNode* ParentNode);
+  void BuildTextListList(ClassLib::TTreeNode* ParentNode);
+  void BuildMessageListList(ClassLib::TTreeNode* ParentNode);
+  void BuildForm(ClassLib::TTreeNode* ParentNode, Translation::TConstFormPointer Form);
+  // Renews the component nodes of the form at Index below FormGroupNode and
+  // selects the first one that a form import added.
+  void RebuildForm(ClassLib::TTreeNode* FormGroupNode, Translation::TConstFormPointer Form, int Index);
+  ClassLib::TTreeNode* BuildTextList(ClassLib::TTreeNode* ParentNode, Translation::TConstTextListPointer TextList);
+  ClassLib::TTreeNode* BuildMessageList(ClassLib::TTreeNode* ParentNode,
+                                        Translation::TConstMessageListPointer MessageList);
+  void BuildImageList(ClassLib::TTreeNode* ParentNode, Translation::TConstImageListPointer ImageList);
+  ClassLib::TTreeNode* BuildComponent(ClassLib::TTreeNode* ParentNode, Translation::TConstComponentPointer Component);
+  ClassLib::TTreeNode* BuildText(ClassLib::TTreeNode* ParentNode, Translation::TConstTextPointer Text);
+  ClassLib::TTreeNode* InsertTextNode(ClassLib::TTreeNode* InsertBefore, Translation::TConstTextPointer Text);
+  ClassLib::TTreeNode* BuildMessage(ClassLib::TTreeNode* ParentNode, Translation::TConstMessagePointer Message);
+
+  // ---- Node labels and view modes (MainGUI.Tree.cpp).
+  void UpdateNodeLabel(ClassLib::TTreeNode* Node);
+  void UpdateNodeLabels();
+  void UpdateSelectedNodeLabel();
+  void ViewIdentifiersActionExecute(ClassLib::TObject* Sender);
+  void ViewLabelsActionExecute(ClassLib::TObject* Sender);
+
+  // ---- Selection accessors and the edit guard (MainGUI.Tree.cpp). A broken
+  // precondition (no project, no selection, a node without entry) is fatal.
+  bool CanEdit();
+  Translation::TFormPointer GetFormFromIDRef(Utils::TMappedNode& Entry);
+  Translation::TFormPointer GetSelectedForm();
+  Translation::TFormPointer GetComponentForm(ClassLib::TTreeNode* Node);
+  Translation::TFormPointer GetSelectedComponentForm();
+  Translation::TComponentPointer GetNodeComponent(ClassLib::TTreeNode* Node);
+  Translation::TComponentPointer GetSelectedComponent();
+  Translation::TTextListPointer GetSelectedTextList();
+  Translation::TTextListPointer GetTextTextList(ClassLib::TTreeNode* Node);
+  Translation::TTextListPointer GetSelectedTextTextList();
+  Translation::TTextPointer GetNodeText(ClassLib::TTreeNode* Node);
+  Translation::TTextPointer GetSelectedText();
+  Translation::TMessageListPointer GetSelectedMessageList();
+  Translation::TMessageListPointer GetMessageMessageList(ClassLib::TTreeNode* Node);
+  Translation::TMessageListPointer GetSelectedMessageMessageList();
+  Translation::TMessagePointer GetNodeMessage(ClassLib::TTreeNode* Node);
+  Translation::TMessagePointer GetSelectedMessage();
+  Translation::TImageListPointer GetSelectedImageList();
+  void RemoveFromNewComponents();
+
+  // ---- Tree drawing, node deletion, node index (MainGUI.Tree.cpp).
+  void ProjectViewCustomDrawItem(ClassLib::TCustomTreeView* Sender, ClassLib::TTreeNode* Node,
+                                 ClassLib::TCustomDrawState State, bool& DefaultDraw);
+  void DeleteNode(ClassLib::TTreeNode* Node);
+  void RemoveMappedNodes(ClassLib::TTreeNode* Node, bool KeepOwnEntry);
+  int GetNodeAbsoluteIndex(ClassLib::TTreeNode* Node);
+
+  // ---- Tree navigation and expansion (MainGUI.Tree.cpp).
+  void GoToNextNodeActionUpdate(ClassLib::TObject* Sender);
+  void GoToNextNodeActionExecute(ClassLib::TObject* Sender);
+  void GoToPreviousNodeActionUpdate(ClassLib::TObject* Sender);
+  void GoToPreviousNodeActionExecute(ClassLib::TObject* Sender);
+  void TreeHasNodesUpdate(ClassLib::TObject* Sender);
+  void ExpandAllNodesActionExecute(ClassLib::TObject* Sender);
+  void CollapseAllNodesActionExecute(ClassLib::TObject* Sender);
+
+  // ---- Search and search results (MainGUI.Search.cpp).
+  void SearchActionExecute(ClassLib::TObject* Sender);
+  void ClearSearchResultActionUpdate(ClassLib::TObject* Sender);
+  void ClearSearchResultActionExecute(ClassLib::TObject* Sender);
+  void GoToNextSearchResultActionUpdate(ClassLib::TObject* Sender);
+  void GoToNextSearchResultActionExecute(ClassLib::TObject* Sender);
+  void GoToPreviousSearchResultActionUpdate(ClassLib::TObject* Sender);
+  void GoToPreviousSearchResultActionExecute(ClassLib::TObject* Sender);
+
+  // ---- Selection and pages (MainGUI.Pages.cpp).
   void UpdatePages();
+  void ClearShortCuts();
+  std::string GetSelectedComponentGroupCount();
   void ProjectViewChange(ClassLib::TObject* Sender, ClassLib::TTreeNode* Node);
   void ProjectViewClick(ClassLib::TObject* Sender);
   void PagesChanging(ClassLib::TObject* Sender, bool& AllowChange);
+
+  // ---- Import and export commands (MainGUI.Exchange.cpp; their work without
+  // a window in ProjectCommands.h).
+  void ProjectHasItemsUpdate(ClassLib::TObject* Sender);
+  void ProjectHasItemsAndLanguagesUpdate(ClassLib::TObject* Sender);
+  void ExportLanguageDBActionExecute(ClassLib::TObject* Sender);
+  void ExportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
+  void ImportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
+  // The busy display of one run of a command.
+  class TBusyCommand;
+  // ---- Page fillers (MainGUI.Pages.cpp): each copies the selected item into
+  // its page under the page-filling flag, so no change handler stores.
+  void ShowProjectPage();
+  void ShowFormPage();
+  void ShowTextListPage();
+  void ShowMessageListPage();
+  void ShowImageListPage();
+  void ShowSelectedImage();
+  void ShowTextPage(bool UpdateLinkEdit);
+  void ShowMessagePage();
+  void ShowComponentPage(bool UpdateLinkEdit);
+  // What the pages show beside the item's own values: the languages, the
+  // count of strings, the image choice and the fields a link locks.
+  void UpdateLanguageList();
+  int CountProjectItems();
+  void FillImageCB(ClassLib::TComboBox* ComboBox, Translation::TConstImageListPointer ImageList, int ImageID,
+                   ClassLib::TImage* Image, ClassLib::TPaintBox* PaintBox);
+  void UpdateImageCBSelection(ClassLib::TComboBox* ComboBox, Translation::TConstImageListPointer ImageList,
+                              ClassLib::TImage* Image, ClassLib::TPaintBox* PaintBox);
+  // A picture made from the stored bytes; one that is no JPEG gives an empty
+  // picture. The caller owns it.
+  ClassLib::TJPEGImage* CreateJPEGImage(const Translation::TImageData& Data);
+  void UpdateComponentLinkState();
+  void UpdateTextLinkState();
+  void UpdateMessageTitleLinkState();
+  void UpdateMessageMessageLinkState();
 
   // ---- Editing (MainGUI.Edit.cpp).
   void UseUpperCaseUnderscoreIDdsMItemClick(ClassLib::TObject* Sender);
@@ -253,6 +565,12 @@ public:
   // Read access for tests and the later parts of the window.
   Translation::TTranslationProject* GetProject() const;
   bool HasFileLock() const { return MFileLock != nullptr; }
+  Utils::TNodeMap& GetNodeMap() { return MNodeMap; }
+  std::set<std::string>& GetNewComponents() { return MNewComponents; }
+  const std::set<ClassLib::TTreeNode*>& GetDisabledComponentNodes() const { return MDisabledComponentNodes; }
+  std::set<ClassLib::TTreeNode*>& GetSearchResultNodes() { return MSearchResultNodes; }
+  std::vector<ClassLib::TTreeNode*>& GetSearchResults() { return MSearchResults; }
+  bool GetFillingPage() const { return MFillingPage; }
   TReopenList* GetReopenList() const { return MReopenList; }
   bool GetUpperCaseIDs() const { return MUpperCaseIDs; }
 
@@ -266,6 +584,7 @@ protected:
 
 private:
   void Design();
+  void DesignPages();
   void BuildMenus();
   void BuildToolBar();
   void MakeActionImages();
@@ -273,8 +592,18 @@ private:
   // The lock on the user's file: that file open for reading, shared with
   // nobody. Null when the file cannot be opened (it is gone).
   void LockFile(const FileUtils::TFileName& FileName);
+  // Gives the project tree the keyboard, or makes it the control that gets
+  // it when the window can take it.
+  void FocusProjectView();
   void ShowBusy();
   void HideBusy();
+  // Tree building: a new entry of Kind in the node map, with "IDREF" when
+  // IDRef is not negative, and its node below Parent (before InsertBefore).
+  ClassLib::TTreeNode* AddNode(ClassLib::TTreeNode* Parent, ClassLib::TTreeNode* InsertBefore, TNodeType Kind,
+                               int IDRef, const std::string& Text);
+  Utils::TMappedNode& NodeEntry(ClassLib::TTreeNode* Node);
+  // Fills the whole node-index cache in one walk.
+  void IndexAllNodes();
 
   // ---- Members (MainGUI.cpp unless noted).
   TSettings* MSettings = nullptr;

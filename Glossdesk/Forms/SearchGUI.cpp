@@ -14,11 +14,16 @@ bool IsBlank(const std::string& Text) {
 
 } // namespace
 
+TSearchForm* SearchForm = nullptr;
+
 TSearchForm::TSearchForm(ClassLib::TComponent* AOwner) : ClassLib::TForm(AOwner) {
   ReadResource([this] { Design(); });
 }
 
-TSearchForm::~TSearchForm() = default;
+TSearchForm::~TSearchForm() {
+  if (SearchForm == this)
+    SearchForm = nullptr;
+}
 
 int TSearchForm::GetSearchMode() const {
   if (SearchIDRB->GetChecked())

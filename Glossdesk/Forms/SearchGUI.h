@@ -42,4 +42,8 @@ private:
   void Design();
 };
 
+// The program's one search dialog, made at start-up and owned by the
+// application.
+extern TSearchForm* SearchForm;
+
 } // namespace Glossdesk

@@ -3,6 +3,9 @@
 #include "Platform/ClassLib/Controls.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -582,7 +585,21 @@ void TControl::Repaint() {
 }
 
 void TControl::Update() {
+  // A window that was just shown can be drawn only once the window system
+  // has mapped it, and "paint now" comes before work that holds the message
+  // loop up (the splash picture, the progress window): wait for the mapping,
+  // briefly and taking no input, then draw and hand the drawing over.
+  QWindow* Handle = MWidget != nullptr && MWidget->isVisible() ? MWidget->window()->windowHandle() : nullptr;
+  const bool Waited = Handle != nullptr && !Handle->isExposed();
+  if (Waited) {
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Handle->isExposed() && Clock.elapsed() < 500)
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
   Repaint();
+  if (Waited)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TControl::BringToFront() {

@@ -88,6 +88,19 @@ private:
   bool MTransparent = false;
 };
 
+// A surface that its OnPaint handler draws on its canvas, each time it is
+// painted.
+class TPaintBox : public TGraphicControl {
+public:
+  explicit TPaintBox(TComponent* AOwner);
+
+  TNotifyEvent OnPaint;
+
+protected:
+  ~TPaintBox() override = default;
+  void Paint() override;
+};
+
 enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
 using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& Accept)>;
 

@@ -58,6 +58,26 @@ using TShortCutEvent = std::function<void(WORD Key, TShiftState Shift, bool& Han
 //   }
 class TMainMenu;
 
+// A control whose children may reach past its edges: scroll bars appear as
+// they do, and the children scroll inside it.
+class TScrollBox : public TWinControl {
+public:
+  explicit TScrollBox(TComponent* AOwner);
+  TBorderStyle GetBorderStyle() const { return MBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  // The room that the children take, from the top left corner to the
+  // farthest right and bottom edge of a visible child.
+  TPoint GetScrollRange() const;
+
+protected:
+  ~TScrollBox() override = default;
+  QWidget* GetClientWidget() const override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+
+private:
+  TBorderStyle MBorderStyle = bsSingle;
+};
+
 class TCustomForm : public TWinControl {
 public:
   explicit TCustomForm(TComponent* AOwner);

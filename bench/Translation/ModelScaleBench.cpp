@@ -110,6 +110,29 @@ void BM_EraseTextList(benchmark::State& State) {
 }
 BENCHMARK(BM_EraseTextList)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMillisecond);
 
+// A form of Count components and a text list of Count texts erased from a
+// project that holds as many texts again.
+void BM_EraseForm(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto Project = std::make_unique<TTranslationProject>(NewPath(), "en");
+    Project->AddForm("Erased");
+    Translation::TFormPointer Form = Project->GetForm(0);
+    for (int Index = 0; Index < Count; ++Index)
+      Form->AddComponent(Translation::TComponent("C" + std::to_string(Index), "TButton"));
+    AddTexts(Form->AddTextList(), Count, "Erased");
+    AddTexts(Project->AddTextList(), Count, "Kept");
+    State.ResumeTiming();
+    Project->EraseForm(0);
+    State.PauseTiming();
+    Project.reset();
+    State.ResumeTiming();
+  }
+  State.SetComplexityN(Count);
+}
+BENCHMARK(BM_EraseForm)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMillisecond);
+
 // One text of Length bytes over many lines, saved and opened again.
 void BM_LongTextSaveAndOpen(benchmark::State& State) {
   const int Length = static_cast<int>(State.range(0));

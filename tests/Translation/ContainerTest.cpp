@@ -412,13 +412,18 @@ TEST(DamagedFileTest, EveryDamageIsAnInvalidFile) {
   Damaged("block beyond the file", [&](std::string& B) {
     Store(B, TablePosition + 4 + 10, 0xFFFFFFF0, 4);
   });
+  // A position takes six bytes: one that only its upper two make too large.
+  Damaged("block position beyond 4 GiB", [&](std::string& B) {
+    Store(B, TablePosition + 4 + 8, 1, 1);
+  });
   Damaged("block size 0", [&](std::string& B) { Store(B, TablePosition + 4 + 10, 0, 4); });
   Damaged("block ID 0", [&](std::string& B) { Store(B, TablePosition + 4, 0, 4); });
   Damaged("block ID of the header", [&](std::string& B) {
     Store(B, TablePosition + 4 + 15 * (Entries.size() - 1), 0x7FFFFFFF, 4);
   });
   Damaged("project information 0", [](std::string& B) { Store(B, 109, 0, 4); }, "ProjectInfoID==0.");
-  Damaged("project information missing", [](std::string& B) { Store(B, 109, 999, 4); });
+  Damaged("project information missing", [](std::string& B) { Store(B, 109, 999, 4); },
+          "Doesn't contain block with ID=999.");
   Damaged("project information is the table", [](std::string& B) { Store(B, 109, 0x7FFFFFFF, 4); });
   Damaged("form count mismatch", [](std::string& B) { Store(B, 117, 0, 2); },
           "Definition of FormCount and FormList mismatch.");

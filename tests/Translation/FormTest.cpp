@@ -486,13 +486,16 @@ TEST_F(FormFileTest, EveryDamagedFormIsAnInvalidFile) {
       {Form("", "<Caption Lang=\"deu\">x</Caption>"), "'deu' is an invalid language code."},
       {Form("", "<ImageList IDRef=\"92\"><Image ID=\"1\"/></ImageList>"),
        "The image with ID='1' is in two image lists."},
-      {"<Form IDRef=\"90\" ID=\"F\"><ImageList IDRef=\"90\"/></Form>", "IDRef '90' is used by two items."},
-      {Form("", "<Component IDRef=\"90\" ID=\"A\" Type=\"TEdit\"/>"), "IDRef '90' is used by two items."},
+      // An item repeating its form's number, which the form registers last.
+      {"<Form IDRef=\"90\" ID=\"F\"><ImageList IDRef=\"90\"/></Form>",
+       "Duplicating IDRef for ImageList. IDRef='90'."},
+      {Form("", "<Component IDRef=\"90\" ID=\"A\" Type=\"TEdit\"/>"),
+       "Duplicating IDRef for Component. IDRef='90'."},
       {Form("", "<Component IDRef=\"93\" ID=\"A\" Type=\"TEdit\"/><Component IDRef=\"94\" ID=\"a\" "
                 "Type=\"TEdit\"/>"),
        "Duplicating Component ID. ID='A'."},
       {Form("", "<TextList IDRef=\"95\"><ImageList IDRef=\"96\"/><Text IDRef=\"90\" ID=\"T\"/></TextList>"),
-       "IDRef '90' is used by two items."},
+       "Duplicating IDRef for Text. IDRef='90'."},
       // A failure in the last child read: everything read before it goes.
       {Form("", "<Component IDRef=\"93\" ID=\"A\" Type=\"TEdit\"/><TextList IDRef=\"95\"><ImageList "
                 "IDRef=\"96\"/><Text IDRef=\"97\" ID=\"T\"/></TextList><MessageList IDRef=\"98\">"

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +36,26 @@ std::int64_t FreeBytes(const std::string& Folder) {
   return static_cast<std::int64_t>(Info.f_bavail) * static_cast<std::int64_t>(Info.f_frsize);
 }
 
-// Fills the file system until Left bytes are free, as near as its pages allow.
+// Fills the file system until Left bytes are free, as near as its pages
+// allow. The filler is synced before the free space is read again: btrfs
+// counts what is written only once it is on the disk.
 void Fill(const std::string& Folder, std::int64_t Left) {
-  std::ofstream Filler(Folder + "/filler", std::ios::binary | std::ios::trunc);
+  const std::string Path = Folder + "/filler";
+  std::ofstream Filler(Path, std::ios::binary | std::ios::trunc);
   const std::string Page(4096, 'f');
-  while (FreeBytes(Folder) > Left + 4096 && Filler.write(Page.data(), 4096))
+  const auto Sync = [&Filler, &Path] {
     Filler.flush();
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd != -1) {
+      fsync(Fd);
+      close(Fd);
+    }
+  };
+  for (std::int64_t Pages = (FreeBytes(Folder) - Left) / 4096 - 1; Pages > 0 && Filler; --Pages)
+    Filler.write(Page.data(), 4096);
+  Sync();
+  while (FreeBytes(Folder) > Left + 4096 && Filler.write(Page.data(), 4096))
+    Sync();
 }
 
 // "old", "new", or what the file is as a project.
@@ -87,7 +103,8 @@ TEST(FullDiskTest, CreatingOnAFullDiskLeavesNoFile) {
 
 // The user's file and the work file on one small disk, filled to many levels
 // before the user's session: an edit, a save, an image, a copy for the user.
-void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere) {
+void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere,
+                         std::int64_t MostLeft = 200 * 1024) {
   const std::string User = Disk + "/user.ctrprj";
   const std::string Work = Disk + "/work.ctrprj";
   std::string Saved;
@@ -105,28 +122,50 @@ void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere) 
   const std::string Image = TestSupport::Pattern(30000, 7);
   int Levels = 0;
   int Succeeded = 0;
-  for (std::int64_t Left = 0; Left < 200 * 1024; Left += 1536 + Left / 8) {
+  int Recovered = 0;
+  for (std::int64_t Left = 0; Left < MostLeft; Left += 1536 + Left / 8) {
     ++Levels;
     TestSupport::WriteWholeFile(User, Saved);
     TestSupport::WriteWholeFile(Work, Saved);
     Fill(Disk, Left);
     bool Copied = false;
+    bool Edited = false;
+    std::unique_ptr<TTranslationProject> Project;
     try {
-      TTranslationProject Project(Work);
-      Project.GetTextList(0)->Get(0)->SetText("en", TUnicode(std::string(60000, 'n')));
+      Project = std::make_unique<TTranslationProject>(Work);
+      Project->GetTextList(0)->Get(0)->SetText("en", TUnicode(std::string(60000, 'n')));
       Translation::TImageData Data(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Image.size())));
       for (std::size_t Byte = 0; Byte < Image.size(); ++Byte)
         Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Image[Byte]));
-      const int ID = Project.GetForm(0)->GetImageList()->Add(Data, "shot");
-      if (ID > 0) {
-        Copied = Project.Copy(User);
-        Project.Close();
-      }
+      Edited = Project->GetForm(0)->GetImageList()->Add(Data, "shot") > 0;
+      if (Edited)
+        Copied = Project->Copy(User);
     } catch (const Translation::EOutOfDiskSpace&) {
     } catch (const TestSupport::EFatalCall& Fatal) {
       ADD_FAILURE() << "left " << Left << ": " << Fatal.what();
     }
     std::filesystem::remove(Disk + "/filler");
+    // With room again, the next save writes everything from memory; only
+    // where a failed commit was moving the image's bytes is that impossible,
+    // and then the save says so.
+    if (Project != nullptr && Edited && !Copied) {
+      Copied = Project->Copy(User);
+      if (Copied)
+        ++Recovered;
+      else
+        EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::CANNOT_SAVE)
+            << "left " << Left << ": " << Project->GetSaveFailure().Reason;
+    }
+    try {
+      // A session whose edits did not all go in ends without closing.
+      if (Project != nullptr && Edited)
+        Project->Close();
+      Project.reset();
+    } catch (const Translation::EOutOfDiskSpace&) {
+    } catch (const TestSupport::EFatalCall& Fatal) {
+      ADD_FAILURE() << "left " << Left << ": " << Fatal.what();
+    }
+    Project.reset();
     const std::string UserContent = Content(User);
     const std::string WorkContent = Content(Work);
     EXPECT_EQ(UserContent, Copied ? "new" : "old") << "left " << Left;
@@ -142,6 +181,8 @@ void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere) 
   // The levels reach from nothing free to room for the whole session.
   EXPECT_GT(Succeeded, 0);
   EXPECT_LT(Succeeded, Levels);
+  // Some sessions failed to save and saved once there was room.
+  EXPECT_GT(Recovered, 0);
 }
 
 TEST(FullDiskTest, EverySessionOnAFullMemoryDiskLeavesOldOrNewFiles) {
@@ -153,16 +194,26 @@ TEST(FullDiskTest, EverySessionOnAFullMemoryDiskLeavesOldOrNewFiles) {
   SessionsOnAFullDisk(Folder / "disk", Folder.Path());
 }
 
-// A disk-backed file system keeps what it allocated for a refused growth
-// differently from a memory one.
-TEST(FullDiskTest, EverySessionOnAFullExt4DiskLeavesOldOrNewFiles) {
+// Disk-backed file systems keep what they allocated for a refused growth
+// differently from a memory one; btrfs, which writes every change to a new
+// place, also runs out of room for its own records.
+class FullDiskImage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FullDiskImage, EverySessionLeavesOldOrNewFilesAndSavesOnceThereIsRoom) {
   TestSupport::TScratchFolder Folder;
   std::filesystem::create_directory(Folder / "disk");
-  TestSupport::TExt4Disk Disk(Folder / "disk", Folder / "disk.img", 2 * 1024 * 1024);
+  const std::string Type = GetParam();
+  // The smallest btrfs that mounts is 16 MiB.
+  TestSupport::TImageDisk Disk(Folder / "disk", Folder / "disk.img",
+                               (Type == "btrfs" ? 16 : 2) * 1024 * 1024, Type);
   if (!Disk.Mounted())
     GTEST_SKIP() << Disk.Reason();
   std::filesystem::remove_all(Folder / "disk/lost+found");
-  SessionsOnAFullDisk(Folder / "disk", Folder.Path());
+  // btrfs keeps room for its own records and reports free space coarsely.
+  SessionsOnAFullDisk(Folder / "disk", Folder.Path(), Type == "btrfs" ? 4 << 20 : 200 * 1024);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FullDiskImage, ::testing::Values("ext4", "btrfs"),
+                         [](const auto& Info) { return std::string(Info.param); });
 
 } // namespace

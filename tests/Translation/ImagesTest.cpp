@@ -488,7 +488,7 @@ TEST_F(DamagedImagesTest, EveryDamagedIndexIsAnInvalidFile) {
       {"<Images>" + Image("2", A) + Second + "</Images>", "Multiple occurences of ID (2)."},
       {"<Images>" + Image("1", "x") + Second + "</Images>", "DataID was not a number."},
       {"<Images>" + Image("1", "0") + Second + "</Images>", "DataID (0) was out of range."},
-      {"<Images>" + Image("1", "999") + Second + "</Images>", "There is no data block with ID=999."},
+      {"<Images>" + Image("1", "999") + Second + "</Images>", "Doesn't contain block with ID=999."},
       {"<Images>" + Image("1", B) + Second + "</Images>", "The block with ID=" + B + " is used twice."},
       {"<Images>" + Image("1", Info) + Second + "</Images>",
        "The block with ID=" + Info + " is used twice."},

@@ -136,6 +136,99 @@ TEST_F(ProjectTest, ErasingASavedItemMarksItsBlock) {
   EXPECT_EQ(Table(Bytes).size(), 1u);
 }
 
+// With auto-increment on, every erase leaves the Back Version at the
+// Version: a database of the old version no longer fits the project.
+TEST_F(ProjectTest, EveryEraseRaisesTheBackVersion) {
+  const struct {
+    const char* Name;
+    void (*Erase)(TTranslationProject&);
+  } Cases[] = {
+      // The items first, then the lists that held them.
+      {"component", [](TTranslationProject& P) { P.GetForm(0)->EraseComponent(0); }},
+      {"text", [](TTranslationProject& P) { P.GetTextList(0)->Erase(0); }},
+      {"message", [](TTranslationProject& P) { P.GetMessageList(0)->Erase(0); }},
+      {"form", [](TTranslationProject& P) { P.EraseForm(1); }},
+      {"text list", [](TTranslationProject& P) { P.EraseTextList(0); }},
+      {"message list", [](TTranslationProject& P) { P.EraseMessageList(0); }},
+  };
+  Project->AddForm("Main");
+  Project->AddForm("Other");
+  Project->GetForm(0)->AddComponent(Translation::TComponent("Button", "TButton"));
+  // A text or a message raises it as its identifier goes.
+  Project->AddTextList()->Add(Translation::TText("Greeting"));
+  Project->AddMessageList()->Add(Translation::TMessage("Warning"));
+  for (const auto& Case : Cases) {
+    Project->Close();
+    Project->ClearModified();
+    const int Version = Project->GetVersion();
+    Case.Erase(*Project);
+    EXPECT_EQ(Project->GetVersion(), Version + 1) << Case.Name;
+    EXPECT_EQ(Project->GetBackVersion(), Project->GetVersion()) << Case.Name;
+  }
+}
+
+// Swapping two forms, lists or a form's lists is an edit of its own: it
+// marks the project, and the order survives closing and opening.
+TEST_F(ProjectTest, ASwapAloneIsKept) {
+  const struct {
+    const char* Name;
+    void (*Swap)(TTranslationProject&);
+    std::string (*Order)(TTranslationProject&);
+  } Cases[] = {
+      {"forms", [](TTranslationProject& P) { P.SwapForm(0, 1); },
+       [](TTranslationProject& P) { return P.GetForm(0)->GetID() + P.GetForm(1)->GetID(); }},
+      {"text lists", [](TTranslationProject& P) { P.SwapTextList(0, 1); },
+       [](TTranslationProject& P) {
+         return P.GetTextList(0)->GetLabel().Get() + P.GetTextList(1)->GetLabel().Get();
+       }},
+      {"message lists", [](TTranslationProject& P) { P.SwapMessageList(0, 1); },
+       [](TTranslationProject& P) {
+         return P.GetMessageList(0)->GetLabel() + P.GetMessageList(1)->GetLabel();
+       }},
+      {"a form's text lists", [](TTranslationProject& P) { P.GetForm("A")->SwapTextList(0, 1); },
+       [](TTranslationProject& P) {
+         return P.GetForm("A")->GetTextList(0)->GetLabel().Get() +
+                P.GetForm("A")->GetTextList(1)->GetLabel().Get();
+       }},
+      {"a form's message lists", [](TTranslationProject& P) { P.GetForm("A")->SwapMessageList(0, 1); },
+       [](TTranslationProject& P) {
+         return P.GetForm("A")->GetMessageList(0)->GetLabel() +
+                P.GetForm("A")->GetMessageList(1)->GetLabel();
+       }},
+  };
+  Project->AddForm("A");
+  Project->AddForm("B");
+  for (const char* Label : {"A", "B"}) {
+    Project->AddTextList()->SetLabel(TUnicode(Label));
+    Project->AddMessageList()->SetLabel(Label);
+    Project->GetForm("A")->AddTextList()->SetLabel(TUnicode(Label));
+    Project->GetForm("A")->AddMessageList()->SetLabel(Label);
+  }
+  for (const auto& Case : Cases) {
+    Project->Close();
+    Project->ClearModified();
+    ASSERT_EQ(Case.Order(*Project), "AB") << Case.Name;
+    Case.Swap(*Project);
+    EXPECT_TRUE(Project->IsModified()) << Case.Name;
+    Reopen();
+    EXPECT_EQ(Case.Order(*Project), "BA") << Case.Name;
+    Case.Swap(*Project);
+  }
+}
+
+// At the largest Version the header holds, auto-increment stops there: the
+// first edit after a save goes on without it.
+TEST_F(ProjectTest, TheLargestVersionStaysOnEdits) {
+  Project->SetVersion(2147483647);
+  Project->Close();
+  Project->ClearModified();
+  Project->AddForm("Main");
+  EXPECT_EQ(Project->GetVersion(), 2147483647);
+  Reopen();
+  EXPECT_EQ(Project->GetVersion(), 2147483647);
+  EXPECT_EQ(Project->FormCount(), 1);
+}
+
 TEST_F(ProjectTest, TextAndMessageIdentifiers) {
   Translation::TTextListPointer List = Project->AddTextList();
   EXPECT_EQ(Impl().GetUnusedTextID(), "Text1");

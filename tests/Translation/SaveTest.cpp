@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
@@ -168,6 +170,28 @@ TEST_F(SaveTest, CopyWritesAVerifiableFileAndReplacesTheTarget) {
   for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
     Files += Entry.path().filename().string()[0] == '.' ? 100 : 1;
   EXPECT_EQ(Files, 3);
+}
+
+// The checksum is summed while the bytes are copied, in pieces: a file of
+// several pieces, with one to three bytes after its last whole word, gets
+// the sum of all its bytes, in the copy and in the work file alike.
+TEST_F(SaveTest, ALargeCopyCarriesTheChecksumOfAllItsBytes) {
+  const std::string Target = Folder / "user.ctrprj";
+  Project->AddForm("Shots");
+  // Images of at most 1 MiB each: the file passes 2 MiB at the third.
+  for (const std::size_t Size : {0x100000, 0xFFFFF, 0x100000, 0xFFFFE}) {
+    const std::string Pattern = TestSupport::Pattern(Size, static_cast<unsigned>(Size));
+    Translation::TImageData Data(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Size)));
+    for (std::size_t Byte = 0; Byte < Size; ++Byte)
+      Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Pattern[Byte]));
+    Project->GetForm(1)->GetImageList()->Add(Data, "shot");
+    ASSERT_TRUE(Project->Copy(Target)) << Project->GetSaveFailure().Reason;
+    const std::string Copied = TestSupport::ReadWholeFile(Target);
+    SCOPED_TRACE(Copied.size());
+    EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
+    EXPECT_EQ(Copied, Bytes());
+  }
+  EXPECT_GT(TestSupport::ReadWholeFile(Target).size() % 4, 0u);
 }
 
 // Saved under a new name right after opening, the copy carries the state of

@@ -42,14 +42,17 @@ private:
   std::string MReason;
 };
 
-// A small ext4 file system in an image file, mounted through a loop device,
-// for what only a disk-backed file system shows (tmpfs gives back a refused
-// reservation by itself, ext4 keeps what it had allocated). Needs the
-// privilege to mount, mkfs.ext4 and loop devices; without them Mounted() is
-// false and Reason() tells why. The image lives at Image, outside Folder.
-class TExt4Disk {
+// A small disk-backed file system (ext4 or btrfs) in an image file, mounted
+// through a loop device, for what only such a file system shows (tmpfs gives
+// back a refused reservation by itself, ext4 keeps what it had allocated,
+// btrfs writes every change to new places and runs out of metadata room of
+// its own). Needs the privilege to mount, the file system's mkfs and loop
+// devices; without them Mounted() is false and Reason() tells why. The image
+// lives at Image, outside Folder.
+class TImageDisk {
 public:
-  TExt4Disk(const std::string& Folder, const std::string& Image, std::size_t Bytes)
+  TImageDisk(const std::string& Folder, const std::string& Image, std::size_t Bytes,
+             const std::string& Type = "ext4")
       : MFolder(Folder) {
     const int Fd = open(Image.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (Fd == -1 || ftruncate(Fd, static_cast<off_t>(Bytes)) != 0) {
@@ -59,24 +62,28 @@ public:
       return;
     }
     close(Fd);
-    // No blocks kept for root: the file system is full when a test fills it.
-    if (!Run({"mkfs.ext4", "-q", "-F", "-m", "0", Image})) {
-      MReason = "cannot make an ext4 file system (is mkfs.ext4 there?)";
+    // No blocks kept for root on ext4: the file system is full when a test
+    // fills it. btrfs mixes data and metadata, as it does on small disks.
+    const std::vector<std::string> Make =
+        Type == "btrfs" ? std::vector<std::string>{"mkfs.btrfs", "-q", "-f", "-M", Image}
+                        : std::vector<std::string>{"mkfs." + Type, "-q", "-F", "-m", "0", Image};
+    if (!Run(Make)) {
+      MReason = "cannot make a " + Type + " file system (is mkfs." + Type + " there?)";
       return;
     }
     // The loop device is freed again when the file system is unmounted.
-    if (!Run({"mount", "-o", "loop", "-t", "ext4", Image, MFolder})) {
-      MReason = "cannot mount an ext4 image here (it needs root and loop devices)";
+    if (!Run({"mount", "-o", "loop", "-t", Type, Image, MFolder})) {
+      MReason = "cannot mount a " + Type + " image here (it needs root and loop devices)";
       return;
     }
     MMounted = true;
   }
-  ~TExt4Disk() {
+  ~TImageDisk() {
     if (MMounted)
       umount2(MFolder.c_str(), MNT_DETACH);
   }
-  TExt4Disk(const TExt4Disk&) = delete;
-  TExt4Disk& operator=(const TExt4Disk&) = delete;
+  TImageDisk(const TImageDisk&) = delete;
+  TImageDisk& operator=(const TImageDisk&) = delete;
 
   bool Mounted() const { return MMounted; }
   const std::string& Reason() const { return MReason; }

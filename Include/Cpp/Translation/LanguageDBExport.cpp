@@ -1,6 +1,8 @@
 #include "Include/Cpp/Translation/LanguageDBExport.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -248,10 +250,16 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 0; Index < Codes.size(); ++Index)
     Writer.AddLanguage(Codes[Index], std::move(Passes[Index]));
   try {
+    errno = 0;
     if (Writer.Commit() && Replacement.Commit())
       return true;
-    ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
-                       "Operation failed");
+    const int Error = errno;
+    if (Error == 0 || Error == ENOSPC || Error == EDQUOT)
+      ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
+                         "Operation failed");
+    else
+      ShowWarningMessage("Error occured using the file \"" + Dest.GetFileName() + "\". " + std::strerror(Error),
+                         "Operation failed");
   } catch (const FileUtils::EFileError& Error) {
     ShowWarningMessage(Replacement.Named(Error.what()), "Operation failed");
   }

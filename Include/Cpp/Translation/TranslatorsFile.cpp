@@ -114,7 +114,10 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     } else {
       const int Reported = Exceptions::GetLastReportedError();
       const bool Full = dynamic_cast<const EOutOfDiskSpace*>(&Error) != nullptr;
-      Failed(Full && Reported == 0 ? ENOSPC : Reported, Error.what());
+      // The model says "out of disk space" for every failed write; the
+      // system's reason tells which it was.
+      Failed(Full && Reported == 0 ? ENOSPC : Reported,
+             Full ? "Could not write the file \"" + Dest.GetFileName() + "\"." : std::string(Error.what()));
     }
   }
   NewFile.reset();

@@ -13,6 +13,7 @@
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/SelectDefaultLangGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Platform/System/Instances.h"
@@ -99,6 +100,21 @@ protected:
     App->CreateForm(Glossdesk::MainForm);
     Window = Glossdesk::MainForm;
     Window->Initialize();
+  }
+
+  // The New command with its default-language dialog answered: the language
+  // named Language chosen (English is offered first), or Cancel when empty.
+  void NewProject(const std::string& Language = "English") {
+    Modals->Expect("SelectDefaultLangForm", [Language](ClassLib::TCustomForm& Form) {
+      auto& Dialog = static_cast<Glossdesk::TSelectDefaultLangForm&>(Form);
+      if (Language.empty()) {
+        Dialog.CancelBtn->Click();
+        return;
+      }
+      Dialog.LangCB->SetItemIndex(Dialog.LangCB->GetItems()->IndexOf(Language));
+      Dialog.OKBtn->Click();
+    });
+    Window->NewAction->Execute();
   }
 
   Translation::TTranslationProject* Project() const { return Window->GetProject(); }

@@ -30,10 +30,21 @@ protected:
       return;
     ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
   }
+
+  // Ctrl+N, and Enter in the default-language dialog that it opens (English
+  // is offered first).
+  void NewByKeys() {
+    Modals->Expect("SelectDefaultLangForm", [this](TCustomForm& Dialog) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Dialog))) << "the language dialog did not get the keyboard";
+      Type({"Return"});
+      EXPECT_TRUE(WaitFor([&] { return Dialog.GetModalResult() != mrNone; })) << "Enter did not end the dialog";
+    });
+    Type({"ctrl+n"});
+  }
 };
 
 TEST_F(MainWindowOnARealDisplay, NewSaveAsCloseAndReopenByKeys) {
-  Type({"ctrl+n"});
+  NewByKeys();
   ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; })) << "Ctrl+N made no project";
   EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [New Project]");
   // The tree has the focus: the user can go on by keys at once.
@@ -64,7 +75,7 @@ TEST_F(MainWindowOnARealDisplay, NewSaveAsCloseAndReopenByKeys) {
 }
 
 TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
-  Type({"ctrl+n"});
+  NewByKeys();
   ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; }));
   ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   Type({"Tab"});

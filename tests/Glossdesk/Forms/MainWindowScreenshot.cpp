@@ -30,6 +30,13 @@ int main(int argc, char** argv) {
   Glossdesk::MainForm->Initialize();
   if (!Glossdesk::MainForm->OpenProject(std::string(argv[1])))
     return 1;
+  // The whole tree open, with the first form's first component on its page.
+  Glossdesk::TMainForm* Window = Glossdesk::MainForm;
+  Window->ProjectView->FullExpand();
+  ClassLib::TTreeNode* Form = Window->ProjectView->GetItems()->GetFirstNode()->GetItem(0)->GetItem(0);
+  if (Form->GetLastChild()->HasChildren())
+    Window->ProjectView->SetSelected(Form->GetLastChild()->GetItem(0));
+  Window->ProjectView->SetTopItem(Window->ProjectView->GetItems()->GetFirstNode());
   // Let the window settle on the screen before it is taken.
   for (int Round = 0; Round < 50; ++Round) {
     Application.ProcessMessages();

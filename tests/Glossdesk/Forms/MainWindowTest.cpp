@@ -66,12 +66,12 @@ const TActionCase ActionCases[] = {
     {"DeleteLanguageAction", "Languages", "Delete Language", "Delete Language", "", -1},
     {"SaveAction", "File", "Save", "Save", "Ctrl+S", 2},
     {"SaveAsAction", "File", "Save As...", "Save As...", "", -1},
-    {"ImportCommonFormsAction", "Form", "Import Common Forms...", "Import Common Forms...", "", -1},
-    {"ImportExcludeListAction", "Form", "Import Exclude List...", "Import Exclude List...", "", -1},
-    {"ExportExcludeListAction", "Form", "Export Exclude List...", "Export Exclude List...", "", -1},
+    {"ImportCommonFormsAction", "Form", "Import Common Forms...", "Import Common Forms...", "Shift+Ctrl+M", -1},
+    {"ImportExcludeListAction", "Form", "Import Exclude List...", "Import Exclude List...", "Shift+Ctrl+X", -1},
+    {"ExportExcludeListAction", "Form", "Export Exclude List...", "Export Exclude List...", "Ctrl+Alt+X", -1},
     {"SearchAction", "Edit", "Search...", "Search...", "Ctrl+F", 10},
     {"ClearSearchResultAction", "Edit", "Clear Search Result", "Clear Search Result", "Ctrl+Alt+C", -1},
-    {"ImportTextListAction", "TextListGroup", "Import Text List...", "Import Text List...", "", -1},
+    {"ImportTextListAction", "TextListGroup", "Import Text List...", "Import Text List...", "Shift+Ctrl+L", -1},
     {"ReplaceImageAction", "Images", "Replace Image...", "Replace Image...", "", -1},
     {"AddMessageListAction", "MessageListGroup", "Add Message List", "Add Message List", "", -1},
     {"DeleteMessageListAction", "MessageListGroup", "Delete Message List", "Delete Message List", "", -1},
@@ -81,7 +81,7 @@ const TActionCase ActionCases[] = {
     {"DeleteMessageAction", "MessageList", "Delete Message", "Delete Message", "", -1},
     {"MoveMessageUpAction", "MessageList", "Move Up", "Move Up", "", -1},
     {"MoveMessageDownAction", "MessageList", "Move Down", "Move Down", "", -1},
-    {"InsertTextAction", "TextList", "Insert Text", "Insert Text", "", -1},
+    {"InsertTextAction", "TextList", "Insert Text", "Insert Text", "Shift+Ctrl+T", -1},
     {"GoToNextNodeAction", "Navigation", "Go To Next Node", "Go To Next Node", "PgDn", 14},
     {"GoToPreviousNodeAction", "Navigation", "Go To Previous Node", "Go To Previous Node", "PgUp", 13},
     {"GoToNextSearchResultAction", "Navigation", "Go To Next Search Result", "Go To Next Search Result",
@@ -200,9 +200,28 @@ TEST_F(MainWindow, InitializeEndsTheStartAndShowsTheWindow) {
   EXPECT_EQ(Window->EditPages->GetActivePage(), Window->EmptyTab);
 }
 
+TEST_F(MainWindow, AboutShowsTheAboutBoxModally) {
+  Modals->Expect("AboutForm", [](ClassLib::TCustomForm& Form) {
+    EXPECT_EQ(Form.GetCaption(), "About");
+    Form.SetModalResult(ClassLib::mrCancel);
+  });
+  Window->AboutAction->Execute();
+  EXPECT_EQ(Modals->GetShown(), std::vector<std::string>{"AboutForm"});
+}
+
+// The splash picture keeps the window disabled while a project named on the
+// command line opens: the tree gets the keyboard once the window is enabled.
+TEST_F(MainWindow, AProjectOpensWhileTheSplashKeepsTheWindowDisabled) {
+  Window->SetEnabled(false);
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Demo.ctrprj")));
+  EXPECT_EQ(Window->GetActiveControl(), Window->ProjectView);
+  Window->SetEnabled(true);
+  EXPECT_TRUE(Window->ProjectView->Focused());
+}
+
 TEST_F(MainWindow, CaptionNamesTheProjectOrSaysItIsNew) {
   EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04");
-  Window->NewAction->Execute();
+  NewProject();
   EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [New Project]");
   EXPECT_EQ(App->GetTitle(), "Glossdesk v1.04 - [New Project]");
   ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Demo.ctrprj")));
@@ -215,7 +234,7 @@ TEST_F(MainWindow, CaptionNamesTheProjectOrSaysItIsNew) {
 
 TEST_F(MainWindow, TheTreeShowsTheProjectNodeAndThePageFollowsIt) {
   ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Labelled.ctrprj", "My Product")));
-  ASSERT_EQ(Window->ProjectView->GetItems()->GetCount(), 1);
+  ASSERT_EQ(Window->ProjectView->GetItems()->GetCount(), 4);
   TTreeNode* Node = Window->ProjectView->GetSelected();
   ASSERT_NE(Node, nullptr);
   EXPECT_EQ(Node->GetText(), "My Product");
@@ -225,7 +244,7 @@ TEST_F(MainWindow, TheTreeShowsTheProjectNodeAndThePageFollowsIt) {
   bool Allow = true;
   Window->EditPages->OnChanging(Window->EditPages, Allow);
   EXPECT_FALSE(Allow);
-  Window->NewAction->Execute();
+  NewProject();
   EXPECT_EQ(Window->ProjectView->GetSelected()->GetText(), "Translation Project");
 }
 
@@ -247,7 +266,7 @@ TEST_F(MainWindow, OpeningAddsToTheReopenMenuWhoseFirstItemHasCtrlL) {
 TEST_F(MainWindow, AReopenEntryWhoseFileIsGoneIsRemovedWithAWarning) {
   const std::string Gone = WriteProject(Files + "/Gone.ctrprj");
   ASSERT_TRUE(Window->OpenProject(Gone));
-  Window->NewAction->Execute();
+  NewProject();
   fs::remove(Gone);
   Boxes->Expect("Open Translation Project",
                 "'" + Gone + "'\nCan't find the specified file. The file may have been moved or deleted.",
@@ -315,7 +334,7 @@ TEST_F(MainWindow, TheCommandLinesFileThatSortsFirstIsOpened) {
 }
 
 TEST_F(MainWindow, ClosingWithChangesAsksAndCancelKeepsEverything) {
-  Window->NewAction->Execute();
+  NewProject();
   Modify();
   Boxes->Expect("Save changes?", "Do you want to save the translation project?", IDCANCEL);
   Window->ExitAction->Execute();

@@ -268,8 +268,21 @@ TEST_F(FileCommands, AFailedOpenKeepsThePreviousProjectAndTheDialogComesBack) {
   EXPECT_EQ(FilesStartingWith(Temp, "Temp#").size(), 1u);
 }
 
+TEST_F(FileCommands, NewAsksForTheDefaultLanguageAndCancelKeepsTheOpenProject) {
+  const std::string Kept = WriteProject(Files + "/Kept.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Kept));
+  NewProject("");
+  ASSERT_NE(Project(), nullptr);
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Kept);
+  NewProject("German");
+  ASSERT_NE(Project(), nullptr);
+  EXPECT_TRUE(Window->IsUnsaved());
+  EXPECT_EQ(Project()->GetDefaultLanguage(), "DE");
+  EXPECT_EQ(Modals->GetShown(), (std::vector<std::string>{"SelectDefaultLangForm", "SelectDefaultLangForm"}));
+}
+
 TEST_F(FileCommands, ANewProjectHasNoFileNoLockAndSaveWaitsForAChange) {
-  Window->NewAction->Execute();
+  NewProject();
   ASSERT_NE(Project(), nullptr);
   EXPECT_TRUE(Window->IsUnsaved());
   EXPECT_FALSE(Window->HasFileLock());
@@ -283,7 +296,7 @@ TEST_F(FileCommands, ANewProjectHasNoFileNoLockAndSaveWaitsForAChange) {
 }
 
 TEST_F(FileCommands, SaveAsStartsInTheDocumentsFolderThenInTheLastOneUsed) {
-  Window->NewAction->Execute();
+  NewProject();
   const std::string Target = Files + "/First.ctrprj";
   Dialogs().Expect("Save Translation Project", {Target});
   ASSERT_TRUE(Window->SaveProjectAs());
@@ -291,7 +304,7 @@ TEST_F(FileCommands, SaveAsStartsInTheDocumentsFolderThenInTheLastOneUsed) {
   EXPECT_TRUE(Window->HasFileLock());
   EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [First]");
   EXPECT_EQ(Window->GetReopenList()->Item(0), Target);
-  Window->NewAction->Execute();
+  NewProject();
   Dialogs().ExpectCancel("Save Translation Project");
   EXPECT_FALSE(Window->SaveProjectAs());
   EXPECT_EQ(Dialogs().GetShown().back().InitialDir, Files);
@@ -345,7 +358,7 @@ TEST_F(FileCommands, TheSaveQuestionOfANewProjectAnswersYesNoAndCancel) {
   for (const TQuestionCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Window->CloseProject();
-    Window->NewAction->Execute();
+    NewProject();
     Modify();
     const std::string Target = Files + "/Asked" + std::to_string(++Number) + ".ctrprj";
     Boxes->Expect("Save changes?", "Do you want to save the translation project?", Case.Answer);
@@ -374,7 +387,7 @@ TEST_F(FileCommands, AFullDiskDuringSaveIsToldAndTheEditorGoesOn) {
   TestSupport::TSmallDisk Disk(Mount, 256 * 1024);
   if (!Disk.Mounted())
     GTEST_SKIP() << Disk.Reason();
-  Window->NewAction->Execute();
+  NewProject();
   const std::string Target = Mount + "/OnSmall.ctrprj";
   Dialogs().Expect("Save Translation Project", {Target});
   ASSERT_TRUE(Window->SaveProjectAs());
@@ -389,7 +402,7 @@ TEST_F(FileCommands, AFullDiskDuringSaveIsToldAndTheEditorGoesOn) {
 }
 
 TEST_F(FileCommands, SaveAsIntoAFolderWithoutWritePermissionReturnsToTheDialog) {
-  Window->NewAction->Execute();
+  NewProject();
   const std::string Folder = MakeFolder(Files + "/readonly");
   fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec);
   TestSupport::TWithoutFilePermissionPrivileges AsAUser;

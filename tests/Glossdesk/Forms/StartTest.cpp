@@ -108,17 +108,21 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   EXPECT_TRUE(Shown) << "no window named " << Title;
   // The work copy stands in the temporary folder while the project is open.
   EXPECT_TRUE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
-  EXPECT_EQ(TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "Notepad", "windowfocus",
-                                              "--sync", "%1"}),
-            0);
-  // Typed apart from the search: the window is gone before a chained
-  // command could finish with it.
-  EXPECT_EQ(TestSupport::RunProgram(Xdotool, {"key", "--delay", "100", "alt+f", "Up", "Return"}), 0);
+  // The splash picture keeps the window disabled for its first seconds, in
+  // which keys do nothing: File > Exit by keys is typed until it ends the
+  // program.
   int ExitCode = 259;
-  for (int Round = 0; Round < 200 && ExitCode == 259; ++Round) {
-    ExitCode = Platform::PeekProcessExitCode(Pid);
-    if (ExitCode == 259)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int Attempt = 0; Attempt < 20 && ExitCode == 259; ++Attempt) {
+    if (TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "Notepad", "windowfocus", "--sync",
+                                          "%1"}) == 0)
+      // Typed apart from the search: the window is gone before a chained
+      // command could finish with it.
+      TestSupport::RunProgram(Xdotool, {"key", "--delay", "100", "alt+f", "Up", "Return"});
+    for (int Round = 0; Round < 10 && ExitCode == 259; ++Round) {
+      ExitCode = Platform::PeekProcessExitCode(Pid);
+      if (ExitCode == 259)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
   if (ExitCode == 259) {
     kill(Pid, SIGKILL);

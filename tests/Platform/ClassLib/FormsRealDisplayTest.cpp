@@ -5,7 +5,10 @@
 // not installed.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -183,6 +186,23 @@ TEST_F(FormsOnARealDisplay, AModalFormShownAgainTakesTheKeyboardAgain) {
     });
     EXPECT_EQ(Dialog->ShowModal(), mrCancel);
   }
+}
+
+// Shown and updated, a form is on the screen before the message loop runs
+// again: the splash picture and the progress window are drawn so before
+// work that holds the loop up.
+TEST_F(FormsOnARealDisplay, AnUpdatedFormIsDrawnBeforeTheMessageLoopRuns) {
+  TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+  Form->SetName("Busy");
+  Form->SetBorderStyle(bsNone);
+  Form->SetBounds(40, 40, 200, 100);
+  Form->SetColor(clRed);
+  Form->Show();
+  Form->Update();
+  QWidget* Window = WidgetOf(Form.get());
+  const QImage Picture = Window->screen()->grabWindow(Window->winId()).toImage();
+  ASSERT_FALSE(Picture.isNull());
+  EXPECT_EQ(Picture.pixelColor(Picture.width() / 2, Picture.height() / 2), QColor(Qt::red));
 }
 
 } // namespace

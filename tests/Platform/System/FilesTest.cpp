@@ -237,7 +237,7 @@ TEST_F(PlatformFiles, OnAFullExt4DiskARefusedReservationLeavesTheOldSize) {
   // ext4 keeps what a refused fallocate had allocated, and the size with it.
   const std::string Mount = MFolder / "disk";
   ASSERT_EQ(mkdir(Mount.c_str(), 0700), 0);
-  TestSupport::TExt4Disk Disk(Mount, MFolder / "disk.img", 8 << 20);
+  TestSupport::TImageDisk Disk(Mount, MFolder / "disk.img", 8 << 20);
   if (!Disk.Mounted())
     GTEST_SKIP() << Disk.Reason() << " (the injected part reservation covers the path)";
   const std::string Path = Mount + "/big";

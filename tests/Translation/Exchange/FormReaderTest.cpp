@@ -111,6 +111,10 @@ TEST_F(FormReader, StringsAreDecoded) {
       {{"Caption = #$41'b'#$E9"}, "Ab\xC3\xA9", false},
       // A character beyond the first plane as the two codes of a surrogate pair.
       {{"Caption = 'x'#55357#56832"}, "x\xF0\x9F\x98\x80", false},
+      // The pairs at the ends of the surrogate ranges.
+      {{"Caption = #55296#56320"}, "\xF0\x90\x80\x80", false},
+      {{"Caption = #56319#56320"}, "\xF4\x8F\xB0\x80", false},
+      {{"Caption = #56319#57343"}, "\xF4\x8F\xBF\xBF", false},
       {{"Caption = #55357'x'"}, "\xEF\xBF\xBDx", false},
       {{"Caption = #99999999999999999999'x'"}, "\xEF\xBF\xBDx", false},
       {{"Caption = 'a'#0'b'"}, "ab", false},

@@ -219,6 +219,54 @@ TEST_F(LanguageDBExport, LinksLendValuesOneStep) {
             "!TitleOnly$T=Lent title; !TitleOnly$M=own text; !TextOnly$M=Lent text\n");
 }
 
+// A linked text usually has no source text of its own: it takes its
+// target's values in every language.
+TEST_F(LanguageDBExport, ALinkedTextWithoutOwnTextTakesItsTargets) {
+  Project->AddLanguage("de");
+  TTextListPointer Texts = Project->AddTextList();
+  TTextPointer Source = AddText(Texts, "Source", "Text");
+  Source->SetText("DE", "Text-de");
+  AddText(Texts, "Bare", "")->SetLink(Source->GetIDRef());
+  EXPECT_EQ(Export(), "en: Source=Text; Bare=Text\nde: Source=Text-de; Bare=Text-de\n");
+}
+
+// A linked component takes its target's flags as well as its values: the
+// linking component's own flags, here always the opposite, count for nothing.
+TEST_F(LanguageDBExport, ALinkedComponentTakesItsTargetsFlags) {
+  Project->AddLanguage("de");
+  TFormPointer Targets = AddForm("T");
+  TFormPointer Links = AddForm("L");
+  struct TCase {
+    const char* ID;
+    bool ShowCaption, ShowHint, HintUsesCaption; // the target's
+    const char* German;                           // the linked entries in "de"
+  };
+  const TCase Cases[] = {
+      {"A", false, true, false, "#L:A$C=Open; #L:A$H=Opens-de"},
+      {"B", true, false, false, "#L:B$C=Open-de; #L:B$H=Opens"},
+      {"C", true, true, true, "#L:C$C=Open-de; #L:C$H=Open-de"},
+      {"D", false, false, true, "#L:D$C=Open; #L:D$H=Open"},
+  };
+  std::string Expected;
+  for (const TCase& Case : Cases) {
+    TComponentPointer Target = AddComponent(Targets, Case.ID, "Open", "Opens");
+    Target->SetCaption("DE", "Open-de");
+    Target->SetHint("DE", "Opens-de");
+    Target->SetShowCaption(Case.ShowCaption);
+    Target->SetShowHint(Case.ShowHint);
+    Target->SetHintUsesCaption(Case.HintUsesCaption);
+    TComponentPointer Linked = AddComponent(Links, Case.ID, "own", "own hint");
+    Linked->SetShowCaption(!Case.ShowCaption);
+    Linked->SetShowHint(!Case.ShowHint);
+    Linked->SetHintUsesCaption(!Case.HintUsesCaption);
+    Linked->SetLink(Target->GetIDRef());
+    Expected += std::string(Expected.empty() ? "" : "; ") + Case.German;
+  }
+  const std::string Languages = Export();
+  const std::string German = Languages.substr(Languages.find("\nde: ") + 5);
+  EXPECT_NE(German.find(Expected + "\n"), std::string::npos) << German;
+}
+
 TEST_F(LanguageDBExport, ExistingFileIsReplaced) {
   AddText(Project->AddTextList(), "T", "t");
   TestSupport::WriteWholeFile(Dest(), std::string(500, 'x'));

@@ -29,16 +29,19 @@ std::uint64_t CalculateCheckSum(FileUtils::TFile& File, std::int64_t Offset) {
   while (Left > 0) {
     const std::int64_t Count = std::min(Left, CHUNK_SIZE);
     File.Read(Position, Buffer.data(), Count);
-    const std::int64_t Words = Count / 4;
-    for (std::int64_t Word = 0; Word < Words; ++Word)
-      Sum += Utils::LoadLittleEndian(Buffer.data() + 4 * Word, 4);
-    const std::int64_t Remaining = Count - 4 * Words;
-    REQUIRE(Remaining < 4, "Remaining<4", "Bug in program!", "CalculateCheckSum");
-    for (std::int64_t Byte = 4 * Words; Byte < Count; ++Byte)
-      Sum += Buffer[static_cast<std::size_t>(Byte)];
+    Sum = AddToCheckSum(Sum, Buffer.data(), Count);
     Position += Count;
     Left -= Count;
   }
+  return Sum;
+}
+
+std::uint64_t AddToCheckSum(std::uint64_t Sum, const unsigned char* Bytes, std::int64_t Count) {
+  const std::int64_t Words = Count / 4;
+  for (std::int64_t Word = 0; Word < Words; ++Word)
+    Sum += Utils::LoadLittleEndian(Bytes + 4 * Word, 4);
+  for (std::int64_t Byte = 4 * Words; Byte < Count; ++Byte)
+    Sum += Bytes[Byte];
   return Sum;
 }
 

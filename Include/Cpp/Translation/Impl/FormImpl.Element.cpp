@@ -44,6 +44,9 @@ void TFormImpl::Initialize() {
   XML::TElement& Element = *MElement;
   CheckElementName(Element, "Form");
   MIDRef = ReadIDRef(Element, *MOwner);
+  // The form enters the registries after its items: meanwhile its number
+  // counts as used, so an item repeating it is refused as a duplicate.
+  MOwner->ReserveIDRef(MIDRef);
   if (!Element.HasAttribute("ID"))
     InvalidFile("Form element is missing ID attribute.");
   MID = StringUtils::Trim(ModelName(Value(Element, "ID")));

@@ -45,7 +45,9 @@ TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
   MElement.reset(Element);
   try {
     Initialize();
+    MOwner->ReleaseIDRef(MIDRef);
   } catch (...) {
+    MOwner->ReleaseIDRef(MIDRef);
     // The destructor does not run for a form that was never made: what the
     // form registered so far leaves the project's registries here.
     Unregister();
@@ -71,22 +73,24 @@ void TFormImpl::Unregister() {
 }
 
 void TFormImpl::EraseAll() {
+  std::set<int> Erased;
   for (auto& Entry : MComponents) {
     MOwner->EraseComponentPointer(*Entry.Item);
-    MOwner->ClearLinksTo((*Entry.Item)->GetIDRef());
+    Erased.insert((*Entry.Item)->GetIDRef());
   }
   MComponents.Clear();
   MComponentIndexesValid = false;
   for (auto& Entry : MTextLists) {
-    (*Entry.Item)->GetImpl()->EraseAll();
+    (*Entry.Item)->GetImpl()->EraseAll(&Erased);
     MOwner->EraseTextListPointer(*Entry.Item);
   }
   MTextLists.Clear();
   for (auto& Entry : MMessageLists) {
-    (*Entry.Item)->GetImpl()->EraseAll();
+    (*Entry.Item)->GetImpl()->EraseAll(&Erased);
     MOwner->EraseMessageListPointer(*Entry.Item);
   }
   MMessageLists.Clear();
+  MOwner->ClearLinksTo(Erased);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 
+#include <cerrno>
 #include <memory>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -149,8 +150,12 @@ bool TLanguageDBWriter::Commit() {
     throw;
   }
   File.reset();
-  if (!Written)
+  if (!Written) {
+    // The caller tells a full disk from another failure by errno.
+    const int Error = errno;
     FileUtils::DeleteFile(MFileName);
+    errno = Error;
+  }
   return Written;
 }
 

@@ -134,15 +134,22 @@ void TMessageListImpl::Erase(int Index) {
   // Erasing the entry deletes the message, which frees its ID.
   MMessages.Erase(Index);
   Changed();
+  // The freed ID raised the Back Version before the change raised the
+  // Version, when the erase was the first change since the last save.
+  GetProject()->UpdateBackVersion();
 }
 
-void TMessageListImpl::EraseAll() {
+void TMessageListImpl::EraseAll(std::set<int>* Erased) {
+  std::set<int> Own;
+  std::set<int>& IDRefs = Erased != nullptr ? *Erased : Own;
   for (auto& Entry : MMessages) {
     GetProject()->EraseMessagePointer(*Entry.Item);
-    GetProject()->ClearLinksTo((*Entry.Item)->GetIDRef());
+    IDRefs.insert((*Entry.Item)->GetIDRef());
   }
   MMessageMap.clear();
   MMessages.Clear();
+  if (Erased == nullptr)
+    GetProject()->ClearLinksTo(Own);
 }
 
 void TMessageListImpl::Swap(int Index1, int Index2) {

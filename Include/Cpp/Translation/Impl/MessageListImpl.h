@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ public:
   void Erase(int Index);
   // Unregisters every message and resets every link to them, then empties
   // the list without reporting a change; called just before the list itself
-  // is erased.
-  void EraseAll();
+  // is erased. With Erased, the messages' numbers are added to it and the
+  // links are the caller's to clear.
+  void EraseAll(std::set<int>* Erased = nullptr);
   void Swap(int Index1, int Index2);
 
   int GetIDRef() const;

@@ -135,6 +135,9 @@ void TTextListImpl::Erase(int Index) {
   EraseFromTextMap(Text->GetID());
   MTexts.Erase(Index);
   Changed();
+  // The freed ID raised the Back Version before the change raised the
+  // Version, when the erase was the first change since the last save.
+  Project->UpdateBackVersion();
 }
 
 void TTextListImpl::Swap(int Index1, int Index2) {
@@ -145,15 +148,19 @@ void TTextListImpl::Swap(int Index1, int Index2) {
   Changed();
 }
 
-void TTextListImpl::EraseAll() {
+void TTextListImpl::EraseAll(std::set<int>* Erased) {
   TTranslationProjectImpl* Project = GetTranslationProjectImpl();
+  std::set<int> Own;
+  std::set<int>& IDRefs = Erased != nullptr ? *Erased : Own;
   const int Texts = Count();
   for (int Index = 0; Index < Texts; ++Index) {
     const Translation::TTextPointer& Text = MTexts.Get(Index);
     Project->EraseTextPointer(Text);
-    Project->ClearLinksTo(Text->GetIDRef());
+    IDRefs.insert(Text->GetIDRef());
   }
   FreeTexts();
+  if (Erased == nullptr)
+    Project->ClearLinksTo(Own);
 }
 
 int TTextListImpl::Count() const {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,10 @@ public:
   Translation::TImageListPointer GetImageList() const;
 
   // Unregisters every text and clears every link to it, then empties the
-  // list; called before the owner erases the list. Reports nothing.
-  void EraseAll();
+  // list; called before the owner erases the list. Reports nothing. With
+  // Erased, the texts' numbers are added to it and the links are the
+  // caller's to clear, in one walk with those of the other items it erases.
+  void EraseAll(std::set<int>* Erased = nullptr);
   // The cached element, built when there is none; the list keeps it until
   // its next change.
   XML::TElement* GetElement();

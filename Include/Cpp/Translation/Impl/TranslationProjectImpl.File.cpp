@@ -297,6 +297,8 @@ void TTranslationProjectImpl::LoadContent() {
 
 // A block named by the file must be a live data block, named once.
 void TTranslationProjectImpl::CheckReference(int BlockID) {
+  if (BlockID >= 1 && !MAddressTable->HasEntry(BlockID))
+    InvalidFile("Doesn't contain block with ID=" + IntToString(BlockID) + ".");
   if (BlockID < 1 || !MAddressTable->IsDataBlock(BlockID))
     InvalidFile("There is no data block with ID=" + IntToString(BlockID) + ".");
   if (MAddressTable->GetDeletedBlocks().count(BlockID) != 0)
@@ -306,6 +308,8 @@ void TTranslationProjectImpl::CheckReference(int BlockID) {
 }
 
 XML::TElement* TTranslationProjectImpl::ReadElement(int ID) {
+  if (ID >= 1 && !MAddressTable->HasEntry(ID))
+    InvalidFile("Doesn't contain block with ID=" + IntToString(ID) + ".");
   if (!MAddressTable->IsDataBlock(ID))
     InvalidFile("There is no data block with ID=" + IntToString(ID) + ".");
   const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(ID);
@@ -512,11 +516,15 @@ void TTranslationProjectImpl::SyncFile() {
 // The header in memory always says what the file was last told: a state
 // write that fails puts the old state and checksum back, and marks the file
 // for rebuilding, since what reached its disk is no longer known.
+Translation::TFileState TTranslationProjectImpl::CurrentFileState() const {
+  return MInvalidCounter > 0 ? Translation::INVALID
+         : MUnsaved          ? Translation::UNSAVED
+         : MModified         ? Translation::MODIFIED
+                             : Translation::SAVED;
+}
+
 void TTranslationProjectImpl::WriteFileState() {
-  const Translation::TFileState State = MInvalidCounter > 0 ? Translation::INVALID
-                                        : MUnsaved         ? Translation::UNSAVED
-                                        : MModified        ? Translation::MODIFIED
-                                                           : Translation::SAVED;
+  const Translation::TFileState State = CurrentFileState();
   const int OldState = MHeader->Read_uint8(ProjectHeader::STATE_OFFSET);
   const std::uint64_t OldCheckSum = MCheckSum;
   try {

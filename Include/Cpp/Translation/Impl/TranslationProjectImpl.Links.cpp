@@ -15,22 +15,26 @@ namespace TranslationImpl {
 
 namespace {
 
-void ClearTextLinks(Translation::TTextListPointer TextList, int IDRef) {
+bool Erased(const std::set<int>& IDRefs, int Link) {
+  return Link != -1 && IDRefs.count(Link) != 0;
+}
+
+void ClearTextLinks(Translation::TTextListPointer TextList, const std::set<int>& IDRefs) {
   const int Count = TextList->Count();
   for (int Index = 0; Index < Count; ++Index) {
     Translation::TTextPointer Text = TextList->Get(Index);
-    if (Text->GetLink() == IDRef)
+    if (Erased(IDRefs, Text->GetLink()))
       Text->SetLink(-1);
   }
 }
 
-void ClearMessageLinks(Translation::TMessageListPointer MessageList, int IDRef) {
+void ClearMessageLinks(Translation::TMessageListPointer MessageList, const std::set<int>& IDRefs) {
   const int Count = MessageList->Count();
   for (int Index = 0; Index < Count; ++Index) {
     Translation::TMessagePointer Message = MessageList->Get(Index);
-    if (Message->GetTitleLink() == IDRef)
+    if (Erased(IDRefs, Message->GetTitleLink()))
       Message->SetTitleLink(-1);
-    if (Message->GetMessageLink() == IDRef)
+    if (Erased(IDRefs, Message->GetMessageLink()))
       Message->SetMessageLink(-1);
   }
 }
@@ -42,27 +46,35 @@ void Fail(const char* Prefix, int Link) {
 } // namespace
 
 void TTranslationProjectImpl::ClearLinksTo(int IDRef) {
+  ClearLinksTo(std::set<int>{IDRef});
+}
+
+// Erasing a list or a form clears the links to all its items in this one
+// walk, not in one walk per item.
+void TTranslationProjectImpl::ClearLinksTo(const std::set<int>& IDRefs) {
+  if (IDRefs.empty())
+    return;
   const int TextLists = TextListCount();
   for (int Index = 0; Index < TextLists; ++Index)
-    ClearTextLinks(GetTextList(Index), IDRef);
+    ClearTextLinks(GetTextList(Index), IDRefs);
   const int MessageLists = MessageListCount();
   for (int Index = 0; Index < MessageLists; ++Index)
-    ClearMessageLinks(GetMessageList(Index), IDRef);
+    ClearMessageLinks(GetMessageList(Index), IDRefs);
   const int Forms = FormCount();
   for (int FormIndex = 0; FormIndex < Forms; ++FormIndex) {
     Translation::TFormPointer Form = GetForm(FormIndex);
     const int Components = Form->ComponentCount();
     for (int Index = 0; Index < Components; ++Index) {
       Translation::TComponentPointer Component = Form->GetComponent(Index);
-      if (Component->GetLink() == IDRef)
+      if (Erased(IDRefs, Component->GetLink()))
         Component->SetLink(-1);
     }
     const int FormTextLists = Form->TextListCount();
     for (int Index = 0; Index < FormTextLists; ++Index)
-      ClearTextLinks(Form->GetTextList(Index), IDRef);
+      ClearTextLinks(Form->GetTextList(Index), IDRefs);
     const int FormMessageLists = Form->MessageListCount();
     for (int Index = 0; Index < FormMessageLists; ++Index)
-      ClearMessageLinks(Form->GetMessageList(Index), IDRef);
+      ClearMessageLinks(Form->GetMessageList(Index), IDRefs);
   }
 }
 

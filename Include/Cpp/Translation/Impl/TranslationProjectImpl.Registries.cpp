@@ -277,12 +277,12 @@ void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
 int TTranslationProjectImpl::GetFreeIDRef() {
   do {
     ++MLastIDRef;
-  } while (MUsedIDRefs.count(MLastIDRef) != 0);
+  } while (MUsedIDRefs.count(MLastIDRef) != 0 || MReservedIDRefs.count(MLastIDRef) != 0);
   return MLastIDRef;
 }
 
 bool TTranslationProjectImpl::ContainsIDRef(int IDRef) const {
-  return MUsedIDRefs.count(IDRef) != 0;
+  return MUsedIDRefs.count(IDRef) != 0 || MReservedIDRefs.count(IDRef) != 0;
 }
 
 bool TTranslationProjectImpl::HasIDRefs() const {

@@ -331,9 +331,11 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   try {
     EraseDeletedBlocks();
     // The copy carries the project's own state (SAVED or MODIFIED), not the
-    // one of the file it was opened from.
-    WriteFileState();
-    CreateCheckSum();
+    // one of the file it was opened from. Where the header holds it already
+    // (the usual save, whose commit cleared the INVALID mark to it), it is
+    // not written and synced again.
+    if (MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) != CurrentFileState())
+      WriteFileState();
     MFile->Flush();
   } catch (const Exceptions::EException& Error) {
     MDamaged = true;
@@ -362,20 +364,39 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
                                               FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = MFile->GetSize();
     if (Copy->SetSize(Size)) {
-      std::vector<char> Buffer(static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE)));
+      // The checksum is summed from the bytes on their way to the copy, and
+      // then stored in both files' headers: the file is read once.
+      std::vector<unsigned char> Buffer(static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE)));
+      std::uint64_t Sum = 0;
       std::int64_t Position = 0;
       Copied = true;
       while (Copied && Position < Size) {
         const std::int64_t Count = std::min(Size - Position, COPY_CHUNK_SIZE);
         MFile->Read(Position, Buffer.data(), Count);
-        if (Position == 0 && static_cast<unsigned char>(Buffer[ProjectHeader::STATE_OFFSET]) ==
-                                   Translation::INVALID) {
+        if (Position == 0 && Buffer[ProjectHeader::STATE_OFFSET] == Translation::INVALID) {
           Copied = false;
           errno = 0;
           break;
         }
+        const std::int64_t Skip = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
+        Sum = AddToCheckSum(Sum, Buffer.data() + Skip, Count - Skip);
         Copied = Copy->Write(Position, Buffer.data(), Count);
         Position += Count;
+      }
+      if (Copied) {
+        MCheckSum = Sum;
+        MHeader->Write_uint64(20, static_cast<std::int64_t>(Sum));
+        try {
+          WriteHeader();
+          MFile->Flush();
+        } catch (const Exceptions::EException&) {
+          MDamaged = true;
+          throw;
+        }
+        unsigned char Stored[8];
+        for (int Byte = 0; Byte < 8; ++Byte)
+          Stored[Byte] = MHeader->Read_uint8(20 + Byte);
+        Copied = Copy->Write(20, Stored, 8);
       }
       if (Copied)
         Copy->Sync();

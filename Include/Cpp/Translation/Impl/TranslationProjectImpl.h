@@ -230,6 +230,9 @@ public:
   // ---- IDRef numbers and the item registries
   int GetFreeIDRef();
   bool ContainsIDRef(int IDRef) const;
+  // A number read for an item that registers only after its own items.
+  void ReserveIDRef(int IDRef) { MReservedIDRefs.insert(IDRef); }
+  void ReleaseIDRef(int IDRef) { MReservedIDRefs.erase(IDRef); }
   bool HasIDRefs() const;
   bool ContainsComponent(int IDRef) const;
   bool ContainsText(int IDRef) const;
@@ -258,8 +261,10 @@ public:
   void AddImageListPointer(Translation::TImageListPointer ImageList);
   void EraseImageListPointer(Translation::TImageListPointer ImageList);
 
-  // Resets to -1 every link of the project that holds IDRef.
+  // Resets to -1 every link of the project that holds IDRef, or one of
+  // IDRefs; one walk over the project either way.
   void ClearLinksTo(int IDRef);
+  void ClearLinksTo(const std::set<int>& IDRefs);
 
   // ---- Change tracking
   void FormChanged(TFormImpl* Form);
@@ -275,6 +280,8 @@ public:
 
   // ---- The file: state byte, updates, blocks, saving
   void WriteFileState();
+  // The state that WriteFileState writes.
+  Translation::TFileState CurrentFileState() const;
   void IncInvalid();
   void DecInvalid();
   void BeginUpdate();
@@ -406,6 +413,7 @@ private:
   bool MHasIDRefs = true;
   int MLastIDRef = 0;
   std::set<int> MUsedIDRefs;
+  std::set<int> MReservedIDRefs;
   std::map<int, Translation::TFormPointer> MFormIDRefMap;
   std::map<int, Translation::TTextListPointer> MTextListIDRefMap;
   std::map<int, Translation::TMessageListPointer> MMessageListIDRefMap;

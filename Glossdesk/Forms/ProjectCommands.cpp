@@ -1,0 +1,419 @@
+// The import and export commands of the main window without the window: the
+// language database, translator's files both ways, form files and exclude
+// lists.
+#include "Glossdesk/Forms/ProjectCommands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/TextFileUtils.h"
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/FormUtils.h"
+#include "Include/Cpp/Translation/LanguageDBExport.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Include/Cpp/Translation/TranslatorsFile.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/Files.h"
+
+namespace Glossdesk {
+
+namespace {
+
+const char* const FailedCaption = "Operation failed";
+const char* const ExportTranslatorsFileCaption = "Export Translator's File";
+const char* const ImportTranslatorsFileCaption = "Import Translator's File";
+
+std::string SystemReason(int Error) {
+  return Error != 0 ? std::string(std::strerror(Error)) : std::string("Unknown error.");
+}
+
+bool IsDiskFull(int Error) {
+  return Error == ENOSPC || Error == EDQUOT;
+}
+
+// One level of the command's progress, ended however the command ends.
+class TProgressLevel {
+public:
+  TProgressLevel(TSharedProgress Progress, std::size_t Ticks, const std::string& Text,
+                 std::uint8_t PartOfTotal = 100)
+      : MProgress(Progress) {
+    MProgress->Begin(static_cast<std::uint32_t>(Ticks), PartOfTotal);
+    MLevel = MProgress->GetLevelCount();
+    MProgress->SetText(Text);
+  }
+  ~TProgressLevel() {
+    try {
+      if (MProgress->GetLevelCount() >= MLevel)
+        MProgress->EndLevel(MLevel);
+    } catch (...) {
+      // An observer's failure does not leave a destructor.
+    }
+  }
+  TProgressLevel(const TProgressLevel&) = delete;
+  TProgressLevel& operator=(const TProgressLevel&) = delete;
+
+  void Step() { MProgress->Step(1); }
+
+private:
+  TSharedProgress MProgress;
+  std::uint32_t MLevel = 0;
+};
+
+// The file that an export is to replace. The export writes its new file
+// beside it and puts it in its place only once complete, so the user's
+// earlier file stays until then. A read-only file is made writable first,
+// as deleting it would have done, and read-only again when the export fails.
+class TExportTarget {
+public:
+  explicit TExportTarget(const FileUtils::TFileName& FileName) : MFileName(FileName) {}
+  ~TExportTarget() {
+    if (MWasReadOnly && !MCommitted)
+      Platform::SetReadOnly(MFileName.GetFileName(), true);
+  }
+  TExportTarget(const TExportTarget&) = delete;
+  TExportTarget& operator=(const TExportTarget&) = delete;
+
+  // False after the warning when another program holds the file.
+  bool Prepare() {
+    if (!FileUtils::FileExists(MFileName))
+      return true;
+    bool ReadOnly = false;
+    if (Platform::IsReadOnly(MFileName.GetFileName(), ReadOnly) && ReadOnly &&
+        Platform::SetReadOnly(MFileName.GetFileName(), false))
+      MWasReadOnly = true;
+    if (FileUtils::CanOverwriteFile(MFileName))
+      return true;
+    ShowWarningMessage("Was unable to overwrite the file '" + MFileName.GetFileName() + "'.",
+                       FailedCaption);
+    return false;
+  }
+  void Commit() { MCommitted = true; }
+
+private:
+  FileUtils::TFileName MFileName;
+  bool MWasReadOnly = false;
+  bool MCommitted = false;
+};
+
+// The work copy of a returned translator's file, removed when the import
+// ends.
+class TWorkCopy {
+public:
+  explicit TWorkCopy(FileUtils::TFileName FileName) : MFileName(std::move(FileName)) {}
+  ~TWorkCopy() {
+    if (MMade)
+      FileUtils::DeleteFile(MFileName);
+  }
+  TWorkCopy(const TWorkCopy&) = delete;
+  TWorkCopy& operator=(const TWorkCopy&) = delete;
+
+  // Copies Source there; false after a box.
+  bool Make(const FileUtils::TFileName& Source, TSharedProgress Progress) {
+    try {
+      errno = 0;
+      if (FileUtils::CopyToWorkFile(Source, MFileName, Progress)) {
+        MMade = true;
+        return true;
+      }
+      if (IsDiskFull(errno) || errno == 0) {
+        ShowDiskFullError();
+        return false;
+      }
+      ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
+                           MFileName.GetFolder() + "'.\n" + SystemReason(errno),
+                       ImportTranslatorsFileCaption);
+    } catch (const std::exception& E) {
+      ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
+                           MFileName.GetFolder() + "'.\n" + E.what(),
+                       ImportTranslatorsFileCaption);
+    }
+    return false;
+  }
+  const FileUtils::TFileName& GetFileName() const { return MFileName; }
+
+private:
+  FileUtils::TFileName MFileName;
+  bool MMade = false;
+};
+
+// A name as the file dialog gave it; false when it is no valid file name.
+bool MakeFileName(const std::string& Name, FileUtils::TFileName& FileName) {
+  try {
+    FileName = FileUtils::TFileName(Name);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Language database and translator's files
+
+TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Project,
+                                   const FileUtils::TFileName& FileName, TSharedProgress Progress) {
+  Tracker::TTracker Track("ExportLanguageDBFile", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TExportTarget Target(FileName);
+  if (!Target.Prepare())
+    return TExportResult::NOT_REPLACED;
+  TProgressLevel Level(Progress, 1, "Exporting the language database");
+  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName))
+    return TExportResult::FAILED;
+  Level.Step();
+  Target.Commit();
+  return TExportResult::WRITTEN;
+}
+
+bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project) {
+  if (!StringUtils::Trim(Project.GetID()).empty())
+    return true;
+  ShowWarningMessage(
+      "The translation project has to have an identifier before you can export translator's files.",
+      ExportTranslatorsFileCaption);
+  return false;
+}
+
+TExportResult ExportTranslatorsFileTo(const std::string& Language,
+                                      const Translation::TTranslationProject& Project,
+                                      const FileUtils::TFileName& FileName,
+                                      TSharedProgress Progress) {
+  Tracker::TTracker Track("ExportTranslatorsFileTo", SOURCE_MODULE, __LINE__,
+                          FileName.GetFileName());
+  TExportTarget Target(FileName);
+  if (!Target.Prepare())
+    return TExportResult::NOT_REPLACED;
+  TProgressLevel Level(Progress, 1, "Exporting the translator's file");
+  Translation::TSaveFailure Failure;
+  if (Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Failure)) {
+    Level.Step();
+    Target.Commit();
+    return TExportResult::WRITTEN;
+  }
+  if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
+    ShowDiskFullError();
+  else
+    ShowWarningMessage(Failure.Reason.empty()
+                           ? "Was unable to write the file '" + FileName.GetFileName() + "'."
+                           : Failure.Reason,
+                       FailedCaption);
+  return TExportResult::FAILED;
+}
+
+bool CanOpenTranslatorsFile(const FileUtils::TFileName& FileName) {
+  TRACK("CanOpenTranslatorsFile");
+  const std::string F = FileName.GetFileName();
+  auto Refuse = [&](const std::string& Text) {
+    ShowErrorMessage(Text, ImportTranslatorsFileCaption);
+    return false;
+  };
+  if (!FileUtils::FileExists(FileName))
+    return Refuse("Cannot find the file '" + F + "'.");
+  // The file is only read, through a work copy: one that the user may not
+  // change is fine, one that another program holds or writes is not.
+  const int Fd = Platform::OpenSharedFile(F, Platform::ACCESS_READ, Platform::SHARE_READ, false);
+  if (Fd == -1) {
+    const int Error = errno;
+    if (Error == Platform::SHARING_VIOLATION)
+      return Refuse("The file '" + F +
+                    "' cannot be opened because it is in use by another program.");
+    return Refuse("Could not read the file '" + F + "'.\n" + SystemReason(Error));
+  }
+  Platform::CloseFile(Fd);
+  const std::string Corrupted =
+      "The translator's file '" + F + "' has been corrupted and cannot be used.";
+  try {
+    if (!Translation::TTranslationProject::IsTranslatorsFile(FileName))
+      return Refuse("The file '" + F + "' is not a Calmora Translator's File.");
+    if (Translation::TTranslationProject::GetFileState(FileName) == Translation::INVALID)
+      return Refuse(Corrupted);
+    if (!Translation::TTranslationProject::CompatibleTranslationProjectVersion(FileName))
+      return Refuse(
+          "The translator's file '" + F +
+          "' is not compatible with this version of the program.\nYou must upgrade to a newer "
+          "version of the program to be able to use this file.");
+    if (!Translation::TTranslationProject::VerifyCheckSum(FileName))
+      return Refuse(Corrupted);
+  } catch (const std::exception& E) {
+    // Taken away or locked since the first look.
+    return Refuse("Could not read the file '" + F + "'.\n" + E.what());
+  }
+  return true;
+}
+
+bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
+                               const FileUtils::TFileName& FileName, TSharedProgress Progress) {
+  Tracker::TTracker Track("ImportTranslatorsFileFrom", SOURCE_MODULE, __LINE__,
+                          FileName.GetFileName());
+  if (!CanOpenTranslatorsFile(FileName))
+    return false;
+  // The copy takes the level's first half, reading, checking and taking the
+  // values the rest.
+  TProgressLevel Level(Progress, 3, "Importing the translator's file", 50);
+  // The user's file is never opened by the model, so one of an older format
+  // is never written over.
+  TWorkCopy Copy(GetTempFileName(GetTempFolder()));
+  if (!Copy.Make(FileName, Progress))
+    return false;
+  std::unique_ptr<Translation::TTranslationProject> File;
+  try {
+    File = std::make_unique<Translation::TTranslationProject>(Copy.GetFileName());
+  } catch (const Translation::EInvalidFile& E) {
+    ShowErrorMessage(
+        std::string("Could not open the file because it was corrupt. It contained the following "
+                    "error:\n") +
+            E.what(),
+        "Corrupt file");
+    return false;
+  } catch (const std::exception& E) {
+    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" + E.what(),
+                     ImportTranslatorsFileCaption);
+    return false;
+  }
+  Level.Step();
+  // The file may have been replaced since it was checked.
+  if (File->GetType() != Translation::TTranslationProject::TRANSLATORS_FILE) {
+    ShowErrorMessage("The file '" + FileName.GetFileName() +
+                         "' is not a Calmora Translator's File.",
+                     ImportTranslatorsFileCaption);
+    return false;
+  }
+  if (File->GetID() != Project.GetID()) {
+    ShowWarningMessage("Could not import the file because the ID does not match the ID in the "
+                       "translation project.",
+                       ImportTranslatorsFileCaption);
+    return false;
+  }
+  // A translator's file open as the project holds its one further language
+  // and can take no other.
+  const std::string Language = File->GetSecondLanguage();
+  if (Project.GetType() == Translation::TTranslationProject::TRANSLATORS_FILE &&
+      !Project.ContainsLanguage(Language)) {
+    ShowWarningMessage("Could not import the file because its language (" + Language +
+                           ") is not a language of the translator's file that is open.",
+                       ImportTranslatorsFileCaption);
+    return false;
+  }
+  if (!Translation::TranslatorsFile::ValidateTranslatorsFile(Project, *File) &&
+      !AskYesNoQuestion("A newer version of the file has already been imported,\ndo you still want "
+                        "to import the file?",
+                        ImportTranslatorsFileCaption, false))
+    return false;
+  Level.Step();
+  Translation::TranslatorsFile::ImportTranslatorsFile(Project, *File);
+  Level.Step();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Form imports
+
+void ImportFormFiles(Translation::TTranslationProject& Project,
+                     std::set<std::string>& NewComponents, const std::vector<std::string>& Files,
+                     TSharedProgress Progress,
+                     const std::function<void(const std::string& FormID)>& Placed) {
+  TRACK("ImportFormFiles");
+  TProgressLevel Level(Progress, Files.size(), "Importing forms");
+  for (const std::string& File : Files) {
+    std::string Reason;
+    std::string ID;
+    FileUtils::TFileName FileName;
+    if (MakeFileName(File, FileName))
+      ID = Translation::FormUtils::ImportForm(Project, NewComponents, FileName, &Reason);
+    if (ID.empty())
+      ShowWarningMessage(Reason.empty() ? "Was unable to import the form '" + File + "'."
+                                        : "Was unable to import the form '" + File + "', " + Reason,
+                         "Import form failed");
+    else if (Placed)
+      Placed(ID);
+    Level.Step();
+  }
+}
+
+std::string ImportCommonFormFiles(Translation::TTranslationProject& Project,
+                                  std::set<std::string>& NewComponents,
+                                  const std::vector<std::string>& Files, TSharedProgress Progress) {
+  TRACK("ImportCommonFormFiles");
+  std::set<FileUtils::TFileName> FileNames;
+  for (const std::string& File : Files) {
+    FileUtils::TFileName FileName;
+    if (!MakeFileName(File, FileName)) {
+      ShowWarningMessage("Was unable to import the form '" + File + "'.",
+                         "Import common forms failed");
+      return "";
+    }
+    FileNames.insert(FileName);
+  }
+  if (FileNames.size() < 2) {
+    ShowWarningMessage("You must at least select two files.", "Import Forms");
+    return "";
+  }
+  TProgressLevel Level(Progress, 1, "Importing forms");
+  std::string ID = Translation::FormUtils::ImportCommonForms(Project, NewComponents, FileNames);
+  Level.Step();
+  return ID;
+}
+
+// ---------------------------------------------------------------------------
+// Exclude lists
+
+std::string MakeExcludeList(Translation::TConstFormPointer Form) {
+  std::string Text;
+  const int Count = Form->ComponentCount();
+  for (int Index = 0; Index < Count; ++Index)
+    Text += Form->GetComponent(Index)->GetID() + "\r\n";
+  return Text;
+}
+
+TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
+                               Translation::TConstFormPointer Form) {
+  Tracker::TTracker Track("WriteExcludeList", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TExportTarget Target(FileName);
+  if (!Target.Prepare())
+    return TExportResult::NOT_REPLACED;
+  if (!Platform::ReplaceFileContents(FileName.GetFileName(), MakeExcludeList(Form))) {
+    const int Error = errno;
+    if (IsDiskFull(Error))
+      ShowDiskFullError();
+    else
+      ShowWarningMessage("Was unable to write the file '" + FileName.GetFileName() + "'.\n" +
+                             SystemReason(Error),
+                         FailedCaption);
+    return TExportResult::FAILED;
+  }
+  Target.Commit();
+  return TExportResult::WRITTEN;
+}
+
+bool ImportExcludeList(const FileUtils::TFileName& FileName, Translation::TFormPointer Form,
+                       TSharedProgress Progress) {
+  Tracker::TTracker Track("ImportExcludeList", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  // Read as a whole first, so that a file that fails half-way erases nothing.
+  std::vector<std::string> Lines;
+  try {
+    TextFileUtils::TFileLineReader Reader(FileName, Progress);
+    const std::int64_t Count = Reader.GetLineCount();
+    for (std::int64_t Line = 0; Line < Count; ++Line)
+      Lines.push_back(StringUtils::Trim(Reader.GetLine(Line)));
+  } catch (const std::exception& E) {
+    ShowWarningMessage("Could not read the file '" + FileName.GetFileName() + "'.\n" + E.what(),
+                       "Import Exclude List");
+    return false;
+  }
+  for (const std::string& ID : Lines) {
+    if (ID.empty())
+      continue;
+    const int Index = Form->GetComponentIndex(ID);
+    if (Index >= 0)
+      Form->EraseComponent(Index);
+  }
+  return true;
+}
+
+} // namespace Glossdesk

@@ -1,0 +1,16 @@
+// The paint box: a surface drawn by its owner's handler.
+#include "Platform/ClassLib/ExtCtrls.h"
+
+namespace ClassLib {
+
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
+  MControlStyle = {csClickEvents, csDoubleClicks};
+  SetBounds(0, 0, 105, 105);
+}
+
+void TPaintBox::Paint() {
+  if (OnPaint)
+    OnPaint(this);
+}
+
+} // namespace ClassLib
