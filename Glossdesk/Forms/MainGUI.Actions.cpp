@@ -23,9 +23,8 @@ constexpr TShortCut CtrlAlt(WORD Key) {
   return static_cast<TShortCut>(Key | scCtrl | scAlt);
 }
 
-// The commands whose handlers come with the tree, the editing, the item
-// commands and the imports and exports on tree nodes have none yet: they stay
-// disabled until then.
+// The commands whose handlers come with the editing and the item commands
+// have none yet: they stay disabled until then.
 // The form import has a shortcut of its own, since Ctrl+Shift+I is the
 // translator's file import; so have the other commands of the button pages,
 // for the keyboard: Import Common Forms, the two exclude lists, Import Text
@@ -73,7 +72,7 @@ const TRow Rows[] = {
     {&M::MoveTextDownAction, "MoveTextDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1, nullptr, nullptr,
      "TextList", 0, false, false},
     {&M::ImportFormsAction, "ImportFormsAction", "Import Forms...", "Import Forms...", CtrlShift('F'), -1,
-     nullptr, nullptr, "Form", 0, false, false},
+     &M::ImportFormsActionExecute, &M::FormGroupNodeUpdate, "Form", 0, false, false},
     {&M::AddFormAction, "AddFormAction", "Add Form", "Add Form", 0, -1, nullptr, nullptr, "Form", 0, false,
      false},
     {&M::DeleteFormAction, "DeleteFormAction", "Delete Form", "Delete Form", 0, -1, nullptr, nullptr, "Form", 0,
@@ -100,20 +99,20 @@ const TRow Rows[] = {
      &M::ProjectLoadedUpdate, "File", 0, false, false},
     {&M::ImportCommonFormsAction, "ImportCommonFormsAction", "Import Common Forms...", "Import Common Forms...",
      CtrlShift('M'),
-     -1, nullptr, nullptr, "Form", 0, false, false},
+     -1, &M::ImportCommonFormsActionExecute, &M::FormGroupNodeUpdate, "Form", 0, false, false},
     {&M::ImportExcludeListAction, "ImportExcludeListAction", "Import Exclude List...", "Import Exclude List...",
      CtrlShift('X'),
-     -1, nullptr, nullptr, "Form", 0, false, false},
+     -1, &M::ImportExcludeListActionExecute, &M::FormNodeUpdate, "Form", 0, false, false},
     {&M::ExportExcludeListAction, "ExportExcludeListAction", "Export Exclude List...", "Export Exclude List...",
      CtrlAlt('X'),
-     -1, nullptr, nullptr, "Form", 0, false, false},
+     -1, &M::ExportExcludeListActionExecute, &M::FormNodeUpdate, "Form", 0, false, false},
     {&M::SearchAction, "SearchAction", "Search...", "Search...", Ctrl('F'), 10, &M::SearchActionExecute,
      &M::ProjectLoadedUpdate, "Edit", 0, false,
      false},
     {&M::ClearSearchResultAction, "ClearSearchResultAction", "Clear Search Result", "Clear Search Result",
      CtrlAlt('C'), -1, &M::ClearSearchResultActionExecute, &M::ClearSearchResultActionUpdate, "Edit", 0, false, false},
     {&M::ImportTextListAction, "ImportTextListAction", "Import Text List...", "Import Text List...", CtrlShift('L'), -1,
-     nullptr, nullptr, "TextListGroup", 0, false, false},
+     &M::ImportTextListActionExecute, &M::ProjectTextListGroupNodeUpdate, "TextListGroup", 0, false, false},
     {&M::ReplaceImageAction, "ReplaceImageAction", "Replace Image...", "Replace Image...", 0, -1, nullptr,
      nullptr, "Images", 0, false, false},
     {&M::AddMessageListAction, "AddMessageListAction", "Add Message List", "Add Message List", 0, -1, nullptr,

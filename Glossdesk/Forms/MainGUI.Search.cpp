@@ -164,7 +164,9 @@ void TMainForm::ClearSearchResultActionExecute(TObject* /*Sender*/) {
 void TMainForm::GoToNextSearchResultActionUpdate(TObject* /*Sender*/) {
   TTreeNode* Selected = ProjectView->GetSelected();
   bool Enabled = false;
-  if (Selected != nullptr) {
+  // Without hits the selection's index is not needed (this runs at every
+  // idle time).
+  if (Selected != nullptr && !MSearchResults.empty()) {
     const int Index = GetNodeAbsoluteIndex(Selected);
     for (TTreeNode* Hit : MSearchResults)
       if (GetNodeAbsoluteIndex(Hit) > Index) {
@@ -190,7 +192,9 @@ void TMainForm::GoToNextSearchResultActionExecute(TObject* /*Sender*/) {
 void TMainForm::GoToPreviousSearchResultActionUpdate(TObject* /*Sender*/) {
   TTreeNode* Selected = ProjectView->GetSelected();
   bool Enabled = false;
-  if (Selected != nullptr) {
+  // Without hits the selection's index is not needed (this runs at every
+  // idle time).
+  if (Selected != nullptr && !MSearchResults.empty()) {
     const int Index = GetNodeAbsoluteIndex(Selected);
     for (auto Hit = MSearchResults.rbegin(); Hit != MSearchResults.rend(); ++Hit)
       if (GetNodeAbsoluteIndex(*Hit) < Index) {

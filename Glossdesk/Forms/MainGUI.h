@@ -530,8 +530,21 @@ public:
   void ExportLanguageDBActionExecute(ClassLib::TObject* Sender);
   void ExportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
   void ImportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
+  // The kind of the selected node, -1 without a project or a node with data.
+  int SelectedNodeKind();
+  void FormGroupNodeUpdate(ClassLib::TObject* Sender);
+  void FormNodeUpdate(ClassLib::TObject* Sender);
+  void ProjectTextListGroupNodeUpdate(ClassLib::TObject* Sender);
+  // Builds the node of an imported form below FormsNode, or rebuilds it.
+  void PlaceImportedForm(ClassLib::TTreeNode* FormsNode, const std::string& FormID);
+  void ImportFormsActionExecute(ClassLib::TObject* Sender);
+  void ImportCommonFormsActionExecute(ClassLib::TObject* Sender);
+  void ExportExcludeListActionExecute(ClassLib::TObject* Sender);
+  void ImportExcludeListActionExecute(ClassLib::TObject* Sender);
+  void ImportTextListActionExecute(ClassLib::TObject* Sender);
   // The busy display of one run of a command.
   class TBusyCommand;
+
   // ---- Page fillers (MainGUI.Pages.cpp): each copies the selected item into
   // its page under the page-filling flag, so no change handler stores.
   void ShowProjectPage();

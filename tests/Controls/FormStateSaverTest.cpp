@@ -397,6 +397,23 @@ TEST_F(FormStateSaver, LoadAndSaveRaiseTheirEventsAndOnCanSaveVetoes) {
   EXPECT_EQ(Value(FormKey, "ViewIDsChk"), "1"); // vetoed: the old value stays
 }
 
+// Controls made after the saver go before it at the teardown, each with a
+// removal notice to the saver: the state is written at the first, while
+// every control still holds its value, and never again from the half-torn
+// form.
+TEST_F(FormStateSaver, ATeardownSavesOnceWhileEveryControlHoldsItsValue) {
+  int Saves = 0;
+  TFormPtr Form = Open([&Saves](TSavedForm& Form) {
+    Create<TCheckBox>(&Form, "LateChk", &Form)->SetChecked(true);
+    Create<TCheckBox>(&Form, "LaterChk", &Form)->SetChecked(true);
+    Form.Saver->OnSave = [&Saves](TObject*, TRegistry*) { ++Saves; };
+  });
+  Form.reset();
+  EXPECT_EQ(Saves, 1);
+  EXPECT_EQ(Value(FormKey, "LateChk"), "1");
+  EXPECT_EQ(Value(FormKey, "LaterChk"), "1");
+}
+
 TEST_F(FormStateSaver, MaximizedMaximisesTheFormBeforeTheStateIsApplied) {
   TFormPtr Form = Open([](TSavedForm& F) { F.Saver->SetMaximized(true); });
   EXPECT_EQ(Form->GetWindowState(), wsMaximized);

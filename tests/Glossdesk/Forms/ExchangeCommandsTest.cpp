@@ -227,8 +227,14 @@ TEST_F(ExchangeCommands, AReturnedTranslatorsFileIsImportedAndSaidSo) {
                     "/Sales.ctrprj' cannot be opened because it is in use by another program.",
                 Utils::IDOK);
   Boxes->Expect("Import Translator's File", "The file was successfully imported.", Utils::IDOK);
+  Project()->EraseLanguage(0);
+  Window->UpdateLanguageList();
+  ASSERT_EQ(Window->LanguagesLB->GetItems()->GetCount(), 0);
   Window->ImportTranslatorsFileAction->Execute();
   EXPECT_EQ(Project()->GetTextList(0)->Get(0)->GetText("DE").Get(), "Hallo");
+  // The language came with the file, and the project page lists it.
+  ASSERT_EQ(Window->LanguagesLB->GetItems()->GetCount(), 1);
+  EXPECT_EQ(Window->LanguagesLB->GetItems()->Get(0), "German");
   EXPECT_TRUE(Project()->IsModified());
   EXPECT_EQ(Boxes->GetShown()[1].Icon, Utils::TMessageBoxIcon::Information);
 }

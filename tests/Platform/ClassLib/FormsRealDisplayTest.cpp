@@ -13,10 +13,12 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ClassLib/Controls.h"
@@ -147,10 +149,21 @@ TEST_F(FormsUnderAWindowManager, ASizeForcedBelowTheConstraintsIsUndone) {
   // Past the limits that the form gave the window: as a window manager that
   // ignores them, or a program sizing the window, does.
   Window->setMinimumSize(0, 0);
-  ASSERT_EQ(TestSupport::RunProgram(MXdotool, {"windowsize", std::to_string(XWindowOf(Main)), "150",
-                                               "100"}),
-            0);
-  EXPECT_TRUE(WaitFor([&] { return Sizes.Smallest < 300; })) << "the size was not forced";
+  // The window manager applies the form's limits until it has read the new
+  // ones, which reach it when Qt next speaks to the server: the size is
+  // forced again until it takes.
+  bool Forced = false;
+  for (int Attempt = 0; Attempt < 10 && !Forced; ++Attempt) {
+    App->ProcessMessages();
+    ASSERT_EQ(TestSupport::RunProgram(MXdotool, {"windowsize", std::to_string(XWindowOf(Main)), "150", "100"}),
+              0);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!(Forced = Sizes.Smallest < 300) && std::chrono::steady_clock::now() < Deadline) {
+      App->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_TRUE(Forced) << "the size was not forced";
   EXPECT_TRUE(WaitFor([&] { return Window->frameGeometry().width() >= 400; }));
   App->ProcessMessages();
   EXPECT_GE(Main->GetWidth(), 400);

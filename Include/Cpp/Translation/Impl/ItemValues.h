@@ -76,10 +76,19 @@ public:
   }
   void Put(TLanguageKey Key, TValue Value) {
     const auto It = LowerBound(Key);
-    if (It != MValues.end() && It->first == Key)
+    if (It != MValues.end() && It->first == Key) {
       It->second = std::move(Value);
-    else
-      MValues.emplace(It, Key, std::move(Value));
+      return;
+    }
+    // Grown by one entry at a time: a project holds tens of thousands of
+    // these arrays, and doubling would leave a quarter of them unused.
+    if (MValues.size() == MValues.capacity()) {
+      const auto Index = It - MValues.begin();
+      MValues.reserve(MValues.size() + 1);
+      MValues.emplace(MValues.begin() + Index, Key, std::move(Value));
+      return;
+    }
+    MValues.emplace(It, Key, std::move(Value));
   }
   void AddKeys(TLanguageKeys& Keys) const {
     for (const TEntry& Entry : MValues)

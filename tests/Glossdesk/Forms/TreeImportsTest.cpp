@@ -1,0 +1,199 @@
+// The imports on the nodes of the project tree, driven through the window's
+// actions: when each is offered, and how the tree follows the model.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Include/Cpp/FileUtils/File.h"
+#include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/MessageBoxRecorder.h"
+
+namespace MainWindowTests {
+namespace {
+
+using namespace ClassLib;
+using TestSupport::ReadWholeFile;
+using TestSupport::WriteWholeFile;
+
+std::string FormFile(const std::string& FormID, const std::vector<std::string>& Components) {
+  std::string Text =
+      "object " + FormID + ": T" + FormID + "\r\n  Caption = 'The " + FormID + "'\r\n";
+  for (const std::string& Component : Components)
+    Text += "  object " + Component + ": TButton\r\n    Caption = 'Press " + Component +
+            "'\r\n  end\r\n";
+  return Text + "end\r\n";
+}
+
+class TreeImports : public TProjectTreeTest {
+protected:
+  void SetUp() override {
+    TProjectTreeTest::SetUp();
+    OpenTreeProject();
+  }
+  // The first node of that kind in tree order; the second when Second.
+  TTreeNode* First(int NodeKind, bool Second = false) const {
+    for (TTreeNode* Node = Root(); Node != nullptr; Node = Node->GetNext())
+      if (Node->GetData() != nullptr && Kind(Node) == NodeKind) {
+        if (!Second)
+          return Node;
+        Second = false;
+      }
+    return nullptr;
+  }
+  void SelectAndIdle(TTreeNode* Node) {
+    Select(Node);
+    Testing::RunIdle();
+  }
+  TTreeNode* FormsNode() const { return First(Glossdesk::FORM_GROUP_NODE); }
+  TTreeNode* MainFormNode() const { return FormsNode()->GetItem(0); }
+  // The texts of the children of Node.
+  static std::vector<std::string> Children(TTreeNode* Node) {
+    std::vector<std::string> Texts;
+    for (int Index = 0; Index < Node->GetCount(); ++Index)
+      Texts.push_back(Node->GetItem(Index)->GetText());
+    return Texts;
+  }
+  // The component group of the form node.
+  TTreeNode* Components(TTreeNode* FormNode) const {
+    for (int Index = 0; Index < FormNode->GetCount(); ++Index)
+      if (Kind(FormNode->GetItem(Index)) == Glossdesk::COMPONENT_GROUP_NODE)
+        return FormNode->GetItem(Index);
+    return nullptr;
+  }
+};
+
+TEST_F(TreeImports, EachImportIsOfferedOnItsNodeOnly) {
+  struct TCase {
+    const char* Name;
+    TTreeNode* Node;
+    bool Forms, ExcludeLists, TextList;
+  };
+  TTreeNode* ProjectTextLists = nullptr;
+  for (int Index = 0; Index < Root()->GetCount(); ++Index)
+    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
+      ProjectTextLists = Root()->GetItem(Index);
+  TTreeNode* FormTextLists = nullptr;
+  for (int Index = 0; Index < MainFormNode()->GetCount(); ++Index)
+    if (Kind(MainFormNode()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
+      FormTextLists = MainFormNode()->GetItem(Index);
+  ASSERT_NE(ProjectTextLists, nullptr);
+  ASSERT_NE(FormTextLists, nullptr);
+  const TCase Cases[] = {
+      {"project", Root(), false, false, false},
+      {"Forms", FormsNode(), true, false, false},
+      {"a form", MainFormNode(), false, true, false},
+      {"a component", First(Glossdesk::COMPONENT_NODE), false, false, false},
+      {"the project's Text Lists", ProjectTextLists, false, false, true},
+      {"a form's Text Lists", FormTextLists, false, false, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SelectAndIdle(Case.Node);
+    EXPECT_EQ(Window->ImportFormsAction->GetEnabled(), Case.Forms);
+    EXPECT_EQ(Window->ImportCommonFormsAction->GetEnabled(), Case.Forms);
+    EXPECT_EQ(Window->ExportExcludeListAction->GetEnabled(), Case.ExcludeLists);
+    EXPECT_EQ(Window->ImportExcludeListAction->GetEnabled(), Case.ExcludeLists);
+    EXPECT_EQ(Window->ImportTextListAction->GetEnabled(), Case.TextList);
+  }
+}
+
+// Three files, the second no form file: the others are placed, one warning
+// names the second, and the "Forms" node ends expanded with the new form.
+// A form that exists is rebuilt in place, and its first new component is
+// selected.
+TEST_F(TreeImports, ImportedFormsArePlacedInTheTree) {
+  const std::string Main = Files + "/Main.dfm", Bad = Files + "/Bad.dfm",
+                    Options = Files + "/Options.dfm";
+  WriteWholeFile(Main,
+                 FormFile("MainForm", {"OKButton", "CancelButton", "NameLabel", "HelpButton"}));
+  WriteWholeFile(Bad, "no form at all");
+  WriteWholeFile(Options, FormFile("OptionsForm", {"Apply"}));
+  SelectAndIdle(FormsNode());
+  Dialogs().Expect("Select forms to import", {Main, Bad, Options});
+  Boxes->Expect("Import form failed", Utils::IDOK);
+  Window->ImportFormsAction->Execute();
+  EXPECT_EQ(Boxes->GetShown()[0].Text.rfind("Was unable to import the form '" + Bad + "'", 0), 0u);
+  EXPECT_EQ(Children(FormsNode()).size(), 3u);
+  EXPECT_TRUE(FormsNode()->GetExpanded());
+  TTreeNode* MainComponents = Components(MainFormNode());
+  ASSERT_NE(MainComponents, nullptr);
+  ASSERT_EQ(MainComponents->GetCount(), 4);
+  EXPECT_EQ(Window->ProjectView->GetSelected(), MainComponents->GetItem(3));
+  EXPECT_EQ(Project()->FormCount(), 3);
+  EXPECT_EQ(Project()->GetForm(2)->GetID(), "OptionsForm");
+}
+
+TEST_F(TreeImports, CommonFormsNeedTwoFiles) {
+  const std::string One = Files + "/One.dfm";
+  WriteWholeFile(One, FormFile("Dlg", {"Ok"}));
+  SelectAndIdle(FormsNode());
+  Dialogs().Expect("Select forms to import", {One}).ExpectCancel("Select forms to import");
+  Boxes->Expect("Import Forms", "You must at least select two files.", Utils::IDOK);
+  Window->ImportCommonFormsAction->Execute();
+  EXPECT_EQ(Project()->FormCount(), 2);
+}
+
+TEST_F(TreeImports, AnExcludeListIsProposedUnderTheFormsIdentifier) {
+  SelectAndIdle(MainFormNode());
+  const std::string Path = Files + "/MainForm.excllst";
+  Dialogs().Expect("Export Exclude List", {Path});
+  Window->ExportExcludeListAction->Execute();
+  EXPECT_EQ(Dialogs().GetShown()[0].FileName, "MainForm");
+  EXPECT_EQ(ReadWholeFile(Path), "OKButton\r\nCancelButton\r\nNameLabel\r\n");
+
+  // Held by another program: the warning, then the dialog again.
+  FileUtils::TFile Holder(Path, 2, 0);
+  TestSupport::TMessageBoxRecorder Recorder;
+  Recorder.PressEnter = false;
+  Recorder.Answer = Utils::IDYES;
+  Dialogs().Expect("Export Exclude List", {Path}).ExpectCancel("Export Exclude List");
+  Window->ExportExcludeListAction->Execute();
+  ASSERT_EQ(Recorder.Boxes.size(), 2u);
+  EXPECT_EQ(Recorder.Boxes[1].Text, "Was unable to overwrite the file '" + Path + "'.");
+}
+
+TEST_F(TreeImports, AnImportedExcludeListLeavesTheOtherComponentsInTheTree) {
+  const std::string Path = Files + "/Some.excllst";
+  WriteWholeFile(Path, " cancelbutton \r\nx\r\n\r\n");
+  SelectAndIdle(MainFormNode());
+  Dialogs().Expect("Import Exclude List", {Path});
+  Window->ImportExcludeListAction->Execute();
+  TTreeNode* MainComponents = Components(MainFormNode());
+  ASSERT_NE(MainComponents, nullptr);
+  ASSERT_EQ(MainComponents->GetCount(), 2);
+  EXPECT_EQ(Project()->GetForm(0)->ComponentCount(), 2);
+  EXPECT_EQ(Project()->GetForm(0)->GetComponent(1)->GetID(), "NameLabel");
+}
+
+TEST_F(TreeImports, AnImportedTextListIsSelectedUnderTheProjectsTextLists) {
+  TTreeNode* TextLists = nullptr;
+  for (int Index = 0; Index < Root()->GetCount(); ++Index)
+    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
+      TextLists = Root()->GetItem(Index);
+  ASSERT_NE(TextLists, nullptr);
+  const int Before = TextLists->GetCount();
+  const std::string Path = Files + "/Strings.xml";
+  WriteWholeFile(Path, "<Root><Desc ID=\"Save\" Caption=\"Save the file\"/></Root>");
+  SelectAndIdle(TextLists);
+  Dialogs().Expect("Import Text List", {Path});
+  Window->ImportTextListAction->Execute();
+  ASSERT_EQ(TextLists->GetCount(), Before + 1);
+  TTreeNode* Added = TextLists->GetItem(Before);
+  EXPECT_EQ(Window->ProjectView->GetSelected(), Added);
+  EXPECT_TRUE(Added->GetExpanded());
+  EXPECT_EQ(Project()->TextListCount(), 2);
+
+  // A file the import refuses changes nothing.
+  WriteWholeFile(Path, "<Root/>");
+  SelectAndIdle(TextLists);
+  Dialogs().Expect("Import Text List", {Path});
+  Boxes->Expect("Import Failed", Utils::IDOK);
+  Window->ImportTextListAction->Execute();
+  EXPECT_EQ(TextLists->GetCount(), Before + 1);
+  EXPECT_EQ(Project()->TextListCount(), 2);
+}
+
+} // namespace
+} // namespace MainWindowTests
