@@ -26,7 +26,7 @@ class TBlockBench {
 public:
   explicit TBlockBench(int Blocks) : MScratch("glossdesk-blockbench-") {
     std::remove(MScratch.Path().c_str());
-    MFile = std::make_unique<TFile>(MScratch.Path(), 2, 0);
+    MFile = std::make_unique<TFile>(MScratch.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
     MFile->SetSize(HEADER_SIZE);
     MManager = std::make_unique<TBlockManager>(MFile.get(), true, false);
     MManager->AddBlock(4 + 15 * Blocks);

@@ -18,7 +18,7 @@ constexpr std::int64_t MiB = 1 << 20;
 class TBenchFile {
 public:
   explicit TBenchFile(std::int64_t Size) : MScratch("glossdesk-bench-") {
-    TFile File(MScratch.Path(), 2, 0);
+    TFile File(MScratch.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
     std::vector<char> Chunk(MiB, 'x');
     for (std::int64_t Done = 0; Done < Size; Done += MiB)
       File.Write(Done, Chunk.data(), std::min<std::int64_t>(MiB, Size - Done));
@@ -33,7 +33,7 @@ private:
 void BM_SequentialShortReads(benchmark::State& State) {
   const std::int64_t n = State.range(0);
   TBenchFile Data(64 * MiB);
-  TFile File(Data.Path(), 0, 1);
+  TFile File(Data.Path(), TFile::OPEN_READ, TFile::SHARE_READ);
   char Buffer[512];
   std::int64_t Position = 0;
   for (auto _ : State) {
@@ -51,7 +51,7 @@ BENCHMARK(BM_SequentialShortReads)->Arg(8)->Arg(64)->Arg(256);
 void BM_RandomShortReads(benchmark::State& State) {
   const std::int64_t n = State.range(0);
   TBenchFile Data(64 * MiB);
-  TFile File(Data.Path(), 0, 1);
+  TFile File(Data.Path(), TFile::OPEN_READ, TFile::SHARE_READ);
   std::mt19937_64 Random(1);
   std::uniform_int_distribution<std::int64_t> Positions(0, File.GetSize() - 2048);
   char Buffer[512];
@@ -67,7 +67,7 @@ BENCHMARK(BM_RandomShortReads)->Arg(8)->Arg(256);
 void BM_SequentialShortWrites(benchmark::State& State) {
   const std::int64_t n = State.range(0);
   TBenchFile Data(64 * MiB);
-  TFile File(Data.Path(), 2, 0);
+  TFile File(Data.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   std::vector<char> Buffer(static_cast<size_t>(n), 'w');
   std::int64_t Position = 0;
   for (auto _ : State) {
@@ -84,7 +84,7 @@ BENCHMARK(BM_SequentialShortWrites)->Arg(8)->Arg(64)->Arg(1024);
 // Alternating short reads and writes near one another, as a record editor does.
 void BM_MixedReadWrite(benchmark::State& State) {
   TBenchFile Data(64 * MiB);
-  TFile File(Data.Path(), 2, 0);
+  TFile File(Data.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   std::mt19937_64 Random(2);
   std::uniform_int_distribution<std::int64_t> Positions(0, File.GetSize() - 65536);
   char Buffer[64] = {};
@@ -103,7 +103,7 @@ BENCHMARK(BM_MixedReadWrite);
 void BM_InsertErase64MiB(benchmark::State& State) {
   const std::int64_t Gap = State.range(0);
   TBenchFile Data(64 * MiB);
-  TFile File(Data.Path(), 2, 0);
+  TFile File(Data.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   const std::int64_t Tail = File.GetSize() - 1000;
   for (auto _ : State) {
     if (!File.Insert(1000, Gap))
@@ -119,7 +119,7 @@ BENCHMARK(BM_InsertErase64MiB)->Arg(4096)->Arg(MiB)->Unit(benchmark::kMillisecon
 void BM_Copy32MiB(benchmark::State& State) {
   const std::int64_t Shift = State.range(0);
   TBenchFile Data(64 * MiB);
-  TFile File(Data.Path(), 2, 0);
+  TFile File(Data.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   for (auto _ : State)
     File.Copy(16 * MiB, 16 * MiB + Shift, 32 * MiB);
   State.SetBytesProcessed(State.iterations() * 32 * MiB);

@@ -26,7 +26,9 @@ public:
                       const std::string& Folder = std::string())
       : MPath((Folder.empty() ? MFolder.FolderName() : Folder) + "blocks.bin") {
     TestSupport::WriteWholeFile(MPath, Contents);
-    MFile = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(MPath), 2, 3);
+    MFile = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(MPath),
+                                               FileUtils::TFile::OPEN_READ_WRITE,
+                                               FileUtils::TFile::SHARE_READ_WRITE);
   }
 
   FileUtils::TFile& File() { return *MFile; }

@@ -178,7 +178,7 @@ TEST(DataBuffer, LoadsFromAndWritesToAFile) {
   TScratchFolder Folder;
   const std::string Path = Folder / "data.bin";
   WriteWholeFile(Path, "0123456789");
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   TDataBuffer Buffer(File, 2, 5);
   EXPECT_EQ(Bytes(Buffer), "23456");
   Buffer.WriteCStr(0, 2, "ab");
@@ -194,7 +194,7 @@ TEST(DataBuffer, ARangeBeyondTheFileIsTheFilesErrorBeforeAnythingIsAllocated) {
   TScratchFolder Folder;
   const std::string Path = Folder / "data.bin";
   WriteWholeFile(Path, "0123456789");
-  TFile File(Path, 0, 1);
+  TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ);
   for (std::int32_t Size : {11, INT_MAX}) {
     try {
       TDataBuffer Buffer(File, 0, Size);

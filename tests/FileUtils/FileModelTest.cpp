@@ -41,7 +41,7 @@ public:
   TFileModel(const std::string& Path, unsigned Seed)
       : MPath(Path), MModel(Pattern(40000, Seed)), MRandom(Seed) {
     WriteWholeFile(Path, MModel);
-    MFile.reset(new TFile(Path, 2, 0));
+    MFile.reset(new TFile(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   }
 
   void Step() {

@@ -89,7 +89,8 @@ void ExpectReadOnlyError(const std::function<void()>& Statement) {
 
 TEST_F(FileTest, ReadingNeverCreatesWhileWritingCreatesAnEmptyFile) {
   const std::string Missing = MFolder / "missing.bin";
-  ExpectFileError([&] { TFile File(Missing, 0, 1); }, Missing, std::strerror(ENOENT));
+  ExpectFileError([&] { TFile File(Missing, TFile::OPEN_READ, TFile::SHARE_READ); }, Missing,
+                  std::strerror(ENOENT));
   EXPECT_FALSE(Platform::Exists(Missing));
   for (int Mode : {1, 2, 7}) {
     const std::string Path = MFolder / ("new" + std::to_string(Mode));
@@ -98,27 +99,28 @@ TEST_F(FileTest, ReadingNeverCreatesWhileWritingCreatesAnEmptyFile) {
     EXPECT_TRUE(Platform::Exists(Path));
   }
   const std::string NoFolder = MFolder / "no/such/file";
-  ExpectFileError([&] { TFile File(NoFolder, 2, 0); }, NoFolder, std::strerror(ENOENT));
-  ExpectFileError([&] { TFile File(MFolder.FolderName(), 0, 1); }, MFolder.FolderName(),
-                  std::strerror(EISDIR));
+  ExpectFileError([&] { TFile File(NoFolder, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE); },
+                  NoFolder, std::strerror(ENOENT));
+  ExpectFileError([&] { TFile File(MFolder.FolderName(), TFile::OPEN_READ, TFile::SHARE_READ); },
+                  MFolder.FolderName(), std::strerror(EISDIR));
 }
 
 TEST_F(FileTest, WriteModeStartsAtTheEndAndTheOthersAtTheStart) {
   const std::string Path = Make(10);
   {
-    TFile File(Path, 1, 0);
+    TFile File(Path, TFile::OPEN_WRITE, TFile::SHARE_NONE);
     EXPECT_TRUE(File.Write("xyz", 3));
   }
   EXPECT_EQ(ReadWholeFile(Path), MContents + "xyz");
   {
-    TFile File(Path, 2, 0);
+    TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
     EXPECT_TRUE(File.Write("AB", 2));
     char Byte = 0;
     File.Read(&Byte, 1);
     EXPECT_EQ(Byte, MContents[2]);
   }
   EXPECT_EQ(ReadWholeFile(Path).substr(0, 2), "AB");
-  TFile Reader(Path, 0, 1);
+  TFile Reader(Path, TFile::OPEN_READ, TFile::SHARE_READ);
   EXPECT_EQ(Reader.GetFileName().GetFileName(), Path);
   char Bytes[2];
   Reader.Read(Bytes, 2);
@@ -127,7 +129,7 @@ TEST_F(FileTest, WriteModeStartsAtTheEndAndTheOthersAtTheStart) {
 
 TEST_F(FileTest, CountsPositionsAndSizesOutOfBoundsAreRefused) {
   const std::string Path = Make(100);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   char Buffer[8];
   struct TCase {
     const char* What;
@@ -173,14 +175,14 @@ TEST_F(FileTest, ModesRefuseTheOtherDirection) {
   const std::string WriteMode = "Not allowed to read from a file opened in WRITE mode.";
   char Buffer[4];
   {
-    TFile File(Path, 0, 3);
+    TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
     ExpectFileError([&] { File.Write(0, "ab", 2); }, Path, ReadMode);
     ExpectFileError([&] { File.SetSize(1); }, Path, ReadMode);
     ExpectFileError([&] { File.Insert(0, 1); }, Path, ReadMode);
     ExpectFileError([&] { File.Erase(0, 1); }, Path, ReadMode);
     ExpectFileError([&] { File.Copy(0, 1, 1); }, Path, ReadMode);
   }
-  TFile File(Path, 1, 3);
+  TFile File(Path, TFile::OPEN_WRITE, TFile::SHARE_READ_WRITE);
   ExpectFileError([&] { File.Read(0, Buffer, 1); }, Path, WriteMode);
   ExpectFileError([&] { File.ReadString(0, 1); }, Path, WriteMode);
   // Moving bytes reads them: refused before the file grows.
@@ -197,7 +199,7 @@ TEST_F(FileTest, ModesRefuseTheOtherDirection) {
 
 TEST_F(FileTest, ShortReadsComeFromTheCacheAndLongOrLateOnesFromTheFile) {
   const std::string Path = Make(1500);
-  TFile File(Path, 0, 3);
+  TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
   EXPECT_EQ(ReadAt(File, 0, 10), MContents.substr(0, 10)); // fills the cache with 0..1023
   Poke(Path, 100, std::string(100, 'X'));
   Poke(Path, 1490, std::string(10, 'Y'));
@@ -212,7 +214,7 @@ TEST_F(FileTest, ShortReadsComeFromTheCacheAndLongOrLateOnesFromTheFile) {
 
 TEST_F(FileTest, AWriteIntoTheCacheWindowEmptiesTheCache) {
   const std::string Path = Make(1500);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_EQ(ReadAt(File, 0, 10), MContents.substr(0, 10));
   EXPECT_TRUE(File.Write(50, std::string(100, 'w'))); // direct: 50 + 16384 > 1500
   EXPECT_EQ(ReadAt(File, 40, 120),
@@ -225,7 +227,7 @@ TEST_F(FileTest, AWriteIntoTheCacheWindowEmptiesTheCache) {
 
 TEST_F(FileTest, ShortWritesCollectInTheBufferUntilTheyCannotJoin) {
   const std::string Path = Make(100000);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_TRUE(File.Write(0, std::string(8000, 'a')));
   EXPECT_TRUE(File.Write(8000, std::string(8000, 'b')));
   EXPECT_EQ(Peek(Path, 0, 16000), MContents.substr(0, 16000)) << "both pending";
@@ -245,7 +247,7 @@ TEST_F(FileTest, ShortWritesCollectInTheBufferUntilTheyCannotJoin) {
 
 TEST_F(FileTest, AppendingWritesGrowTheFileAtOnce) {
   const std::string Path = Make(100);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_TRUE(File.Write(100, std::string(50, 'z')));
   EXPECT_EQ(File.GetSize(), 150);
   struct stat Status {};
@@ -260,7 +262,7 @@ TEST_F(FileTest, AppendingWritesGrowTheFileAtOnce) {
 
 TEST_F(FileTest, ACacheFilledBesidePendingBytesNeverServesOldBytes) {
   const std::string Path = Make(100000);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_TRUE(File.Write(2000, std::string(100, 'n'))); // pending at 2000
   // [1000, 1010] does not meet the buffer window, but the refilled cache
   // 1000..2023 reaches into the pending bytes.
@@ -271,7 +273,7 @@ TEST_F(FileTest, ACacheFilledBesidePendingBytesNeverServesOldBytes) {
 
 TEST_F(FileTest, AFailedReadLeavesNeitherACacheNorAMovedPosition) {
   const std::string Path = Make(5000);
-  TFile File(Path, 0, 3);
+  TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
   File.SetPosition(5);
   char Buffer[10];
   Platform::Testing::InjectFileFailure(TFileService::Read, EIO);
@@ -284,7 +286,7 @@ TEST_F(FileTest, AFailedReadLeavesNeitherACacheNorAMovedPosition) {
 
 TEST_F(FileTest, SetSizeCutsAndGrowsAndKeepsThePositionInside) {
   const std::string Path = Make(50000);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_TRUE(File.Write(20000, "pending", 7));
   EXPECT_EQ(ReadAt(File, 40000, 10), MContents.substr(40000, 10)); // position 40010
   EXPECT_TRUE(File.SetSize(25000));
@@ -301,7 +303,7 @@ TEST_F(FileTest, SetSizeCutsAndGrowsAndKeepsThePositionInside) {
 
 TEST_F(FileTest, ACutIntoTheCacheWindowEmptiesIt) {
   const std::string Path = Make(3000);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_EQ(ReadAt(File, 1000, 10), MContents.substr(1000, 10)); // caches 1000..2023
   EXPECT_TRUE(File.SetSize(1500));
   EXPECT_TRUE(File.SetSize(3000));
@@ -310,7 +312,7 @@ TEST_F(FileTest, ACutIntoTheCacheWindowEmptiesIt) {
 
 TEST_F(FileTest, InsertOpensAGapThatKeepsTheOldBytes) {
   const std::string Path = Make(3000);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_EQ(ReadAt(File, 1000, 10), MContents.substr(1000, 10));
   EXPECT_TRUE(File.Write(20, "new", 3));
   EXPECT_TRUE(File.Insert(10, 100));
@@ -327,7 +329,7 @@ TEST_F(FileTest, InsertOpensAGapThatKeepsTheOldBytes) {
 
 TEST_F(FileTest, EraseClosesTheRangeAndMovesToTheNewEnd) {
   const std::string Path = Make(3000);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_EQ(ReadAt(File, 2000, 10), MContents.substr(2000, 10));
   File.Erase(100, 900);
   EXPECT_EQ(File.GetSize(), 2100);
@@ -345,7 +347,7 @@ TEST_F(FileTest, CopyMovesOverlappingRangesOfThreeChunksInBothDirections) {
     SCOPED_TRACE(Shift);
     WriteWholeFile(Path, MContents);
     {
-      TFile File(Path, 2, 0);
+      TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
       File.Copy(From, From + Shift, n);
       EXPECT_TRUE(File.Write("$", 1)) << "the position is at the end";
     }
@@ -354,7 +356,7 @@ TEST_F(FileTest, CopyMovesOverlappingRangesOfThreeChunksInBothDirections) {
                      MContents.substr(static_cast<size_t>(From), static_cast<size_t>(n)));
     EXPECT_TRUE(ReadWholeFile(Path) == Expected + "$");
   }
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   File.Copy(5, 5, 10);
   EXPECT_TRUE(File.Write("#", 1));
   EXPECT_EQ(File.GetSize(), From + n + 1000 + 2);
@@ -362,7 +364,7 @@ TEST_F(FileTest, CopyMovesOverlappingRangesOfThreeChunksInBothDirections) {
 
 TEST_F(FileTest, ALockedObjectRefusesReadsAndWritesButNotItsBookkeeping) {
   const std::string Path = Make(100);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   File.Unlock(0); // unlocking an unlocked object with key 0 does nothing
   const int Key = File.Lock();
   EXPECT_NE(Key, 0);
@@ -394,9 +396,9 @@ TEST_F(FileTest, ALockedObjectRefusesReadsAndWritesButNotItsBookkeeping) {
 TEST_F(FileTest, AReadOnlyFileOpensForReadingOnly) {
   const std::string Path = Make(10);
   ASSERT_TRUE(Platform::SetReadOnly(Path, true));
-  ExpectReadOnlyError([&] { TFile File(Path, 2, 0); });
-  ExpectReadOnlyError([&] { TFile File(Path, 1, 0); });
-  TFile File(Path, 0, 1);
+  ExpectReadOnlyError([&] { TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE); });
+  ExpectReadOnlyError([&] { TFile File(Path, TFile::OPEN_WRITE, TFile::SHARE_NONE); });
+  TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ);
   ExpectReadOnlyError([&] { File.Write(0, "x", 1); });
   ExpectReadOnlyError([&] { File.SetSize(0); });
   EXPECT_EQ(File.ReadString(0, 10), MContents);
@@ -406,31 +408,33 @@ TEST_F(FileTest, SharingConflictsFailInThisProcessAndAcrossProcesses) {
   const std::string Path = Make(10);
   const std::string Busy = std::strerror(Platform::SHARING_VIOLATION);
   {
-    TFile Readers(Path, 0, 1);
-    TFile SecondReader(Path, 0, 1);
-    ExpectFileError([&] { TFile Writer(Path, 2, 3); }, Path, Busy);
+    TFile Readers(Path, TFile::OPEN_READ, TFile::SHARE_READ);
+    TFile SecondReader(Path, TFile::OPEN_READ, TFile::SHARE_READ);
+    ExpectFileError([&] { TFile Writer(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_READ_WRITE); },
+                    Path, Busy);
   }
   {
     TestSupport::TOtherProcess Other([&] {
       try {
-        new TFile(Path, 2, 0); // held until the child ends
+        new TFile(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE); // held until the child ends
         return true;
       } catch (...) {
         return false;
       }
     });
     ASSERT_TRUE(Other.BodySucceeded());
-    ExpectFileError([&] { TFile File(Path, 0, 3); }, Path, Busy);
+    ExpectFileError([&] { TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE); }, Path,
+                    Busy);
     Other.Release();
   }
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_EQ(File.GetSize(), 10);
 }
 
 TEST_F(FileTest, AFailedFlushRaisesAndKeepsTheBytesWhileTheDestructorStaysQuiet) {
   const std::string Path = Make(50000);
   {
-    TFile File(Path, 2, 0);
+    TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
     EXPECT_TRUE(File.Write(100, "kept", 4));
     Platform::Testing::InjectFileFailure(TFileService::Write, ENOSPC);
     ExpectFileError([&] { File.Flush(); }, Path, std::strerror(ENOSPC));
@@ -445,7 +449,7 @@ TEST_F(FileTest, AFailedFlushRaisesAndKeepsTheBytesWhileTheDestructorStaysQuiet)
 
   // Nor does it overwrite the record of an exception on its way out.
   try {
-    TFile File(Path, 2, 0);
+    TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
     EXPECT_TRUE(File.Write(300, "lost", 4));
     Platform::Testing::InjectFileFailure(TFileService::Write, EIO);
     File.Unlock(1);
@@ -458,7 +462,7 @@ TEST_F(FileTest, AFailedFlushRaisesAndKeepsTheBytesWhileTheDestructorStaysQuiet)
 TEST_F(FileTest, TheDestructorWritesWhatIsStillInTheBuffer) {
   const std::string Path = Make(100000);
   {
-    TFile File(Path, 2, 0);
+    TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
     EXPECT_TRUE(File.Write(5000, "abc", 3));
     EXPECT_TRUE(File.Write("de", 2));
     EXPECT_EQ(Peek(Path, 5000, 5), MContents.substr(5000, 5)) << "still pending";
@@ -497,7 +501,7 @@ TEST_F(FileTest, AFileThatLostItsLastNameReportsTheLossOnWritesAndFlush) {
     unlink(Other.c_str());
     const std::string Path = Make(100000);
     {
-      TFile File(Path, 2, 0);
+      TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
       EXPECT_TRUE(File.Write(100, "kept", 4)); // pending in the buffer
       Case.Change(Path);
       if (Case.Lost) {
@@ -526,7 +530,7 @@ TEST_F(FileTest, AFileThatLostItsLastNameReportsTheLossOnWritesAndFlush) {
   }
   // A file opened for reading only loses nothing.
   const std::string Path = Make(10);
-  TFile Reader(Path, 0, 3);
+  TFile Reader(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
   unlink(Path.c_str());
   Reader.Flush();
   EXPECT_EQ(Reader.ReadString(0, 10), MContents);
@@ -534,7 +538,7 @@ TEST_F(FileTest, AFileThatLostItsLastNameReportsTheLossOnWritesAndFlush) {
 
 TEST_F(FileTest, AShortDirectWriteCutsTheFileBackAndKeepsThePosition) {
   const std::string Path = Make(100);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   Platform::Testing::InjectFileFailure(TFileService::Write, EIO);
   EXPECT_FALSE(File.Write(90, std::string(9000, 'x')));
   EXPECT_EQ(File.GetSize(), 100);
@@ -548,7 +552,7 @@ TEST_F(FileTest, AShortDirectWriteCutsTheFileBackAndKeepsThePosition) {
 
 TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_Injected) {
   const std::string Path = Make(1000);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   File.SetPosition(500);
   Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
   EXPECT_FALSE(File.SetSize(1 << 20));
@@ -568,7 +572,7 @@ TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_SmallDisk) {
   const std::string Path = Mount + "/file.bin";
   const std::string Contents = Pattern(300000);
   WriteWholeFile(Path, Contents);
-  TFile File(Path, 2, 0);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   EXPECT_FALSE(File.SetSize(2 * MiB));
   EXPECT_FALSE(File.Insert(1000, MiB));
   EXPECT_FALSE(File.Write(300000, std::string(MiB, 'x')));
@@ -582,8 +586,8 @@ TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_SmallDisk) {
 
 TEST_F(FileTest, AnAppendNeverCutsWhatAnotherHolderAppendedMeanwhile) {
   const std::string Path = Make(100);
-  TFile First(Path, 2, 3);
-  TFile Second(Path, 2, 3);
+  TFile First(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_READ_WRITE);
+  TFile Second(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_READ_WRITE);
   EXPECT_TRUE(Second.Write(100, std::string(100, 's')));
   EXPECT_TRUE(First.Write(100, std::string(50, 'f'))); // First still thinks the size is 100
   EXPECT_EQ(First.GetSize(), 200);

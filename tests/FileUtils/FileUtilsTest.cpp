@@ -80,7 +80,7 @@ TEST_F(FileUtilsTest, OpenAndOverwriteTestsAnswerForThisMomentAndCreateNothing) 
   EXPECT_TRUE(CanOpenFile(Path, 2, 0));
   EXPECT_TRUE(CanOverwriteFile(Path));
   {
-    TFile Holder(Path, 0, 1);
+    TFile Holder(Path, TFile::OPEN_READ, TFile::SHARE_READ);
     EXPECT_TRUE(CanOpenFile(Path, 0, 1));
     EXPECT_FALSE(CanOpenFile(Path, 2, 3));
     EXPECT_FALSE(CanOverwriteFile(Path));
@@ -142,14 +142,14 @@ TEST_F(FileUtilsTest, DeleteFileRemovesUnlessAHolderKeepsTheFile) {
 
   WriteWholeFile(Path, "data");
   {
-    TFile Holder(Path, 0, 3);
+    TFile Holder(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
     EXPECT_FALSE(DeleteFile(Path));
     EXPECT_TRUE(FileExists(Path));
   }
   {
     TestSupport::TOtherProcess Other([&] {
       try {
-        new TFile(Path, 0, 3); // held until the child ends
+        new TFile(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE); // held until the child ends
         return true;
       } catch (...) {
         return false;
@@ -200,7 +200,7 @@ TEST_F(FileUtilsTest, DeleteFileRemovesABrokenLinkOrALinkLoopItself) {
     EXPECT_EQ(lstat(Name.c_str(), &Status), -1) << "the link itself is gone";
     // The name is free: what is written there is a file of its own.
     {
-      TFile File(Name, 2, 0);
+      TFile File(Name, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
       EXPECT_TRUE(File.Write(0, "x", 1));
     }
     ASSERT_EQ(lstat(Name.c_str(), &Status), 0);
@@ -229,7 +229,7 @@ TEST_F(FileUtilsTest, HoldersOfAFileThatMayNotBeReadAreSeenAndShare) {
   {
     TestSupport::TOtherProcess Other([&] {
       try {
-        new TFile(Path, 1, 0); // held until the child ends
+        new TFile(Path, TFile::OPEN_WRITE, TFile::SHARE_NONE); // held until the child ends
         return true;
       } catch (...) {
         return false;
@@ -242,11 +242,11 @@ TEST_F(FileUtilsTest, HoldersOfAFileThatMayNotBeReadAreSeenAndShare) {
   {
     // Writers that share everything open side by side; one that shares
     // nothing is refused.
-    TFile First(Path, 1, 3);
-    TFile Second(Path, 1, 3);
+    TFile First(Path, TFile::OPEN_WRITE, TFile::SHARE_READ_WRITE);
+    TFile Second(Path, TFile::OPEN_WRITE, TFile::SHARE_READ_WRITE);
     EXPECT_TRUE(First.Write(0, "1", 1));
     EXPECT_TRUE(Second.Write(1, "2", 1));
-    EXPECT_THROW(TFile(Path, 1, 0), EFileError);
+    EXPECT_THROW(TFile(Path, TFile::OPEN_WRITE, TFile::SHARE_NONE), EFileError);
     EXPECT_FALSE(DeleteFile(Path));
   }
   EXPECT_TRUE(DeleteFile(Path));
@@ -271,7 +271,7 @@ TEST_F(FileUtilsTest, AnotherProgramsFlockIsAnsweredAtOnce) {
       EXPECT_FALSE(DeleteFile(Path));
     } else {
       EXPECT_EQ(FileSize(Path), 4);
-      TFile Reader(Path, 0, 1);
+      TFile Reader(Path, TFile::OPEN_READ, TFile::SHARE_READ);
       EXPECT_EQ(Reader.ReadString(0, 4), "data");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1))

@@ -19,7 +19,8 @@ class AddressTableTest : public ::testing::Test {
 protected:
   AddressTableTest() {
     TestSupport::WriteWholeFile(Folder / "f", std::string(256, 'H'));
-    File = std::make_unique<FileUtils::TFile>(Folder / "f", 2, 0);
+    File = std::make_unique<FileUtils::TFile>(Folder / "f", FileUtils::TFile::OPEN_READ_WRITE,
+                                              FileUtils::TFile::SHARE_NONE);
   }
   std::string Bytes() {
     File->Flush();
@@ -69,7 +70,8 @@ TEST_F(AddressTableTest, MarksOfDeletedBlocksAreStoredAndRead) {
   Contents[Position + 4 + 14] = 2;
   File.reset();
   TestSupport::WriteWholeFile(Folder / "f", Contents);
-  File = std::make_unique<FileUtils::TFile>(Folder / "f", 2, 0);
+  File = std::make_unique<FileUtils::TFile>(Folder / "f", FileUtils::TFile::OPEN_READ_WRITE,
+                                            FileUtils::TFile::SHARE_NONE);
   TAddressTable Table(File.get(), Position, 256);
   EXPECT_EQ(Table.GetDeletedBlocks(), (std::set<int>{1, 2}));
   Table.BeginUpdate();

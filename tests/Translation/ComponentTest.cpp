@@ -171,6 +171,43 @@ TEST_F(ComponentTest, LinksNameAnotherComponentOfTheProject) {
   EXPECT_EQ(First->GetLink(), -1);
 }
 
+// The checks a caller makes before setting a link or an image, or before
+// looking an item up by IDRef, each know only their own kind of item.
+TEST_F(ComponentTest, TheProjectTellsWhatALinkOrAnImageMayName) {
+  const int Component = AddComponent("Button")->GetIDRef();
+  List()->Add();
+  const int Text = List()->Get(0)->GetIDRef();
+  Project->AddMessageList();
+  Project->GetMessageList(0)->Add();
+  const int Message = Project->GetMessageList(0)->Get(0)->GetIDRef();
+  struct TCase {
+    int IDRef;
+    bool Component, Text, Message;
+  };
+  const TCase Cases[] = {
+      {Component, true, false, false}, {Text, false, true, false},
+      {Message, false, false, true},   {Form()->GetIDRef(), false, false, false},
+      {0, false, false, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.IDRef);
+    EXPECT_EQ(Project->ContainsComponent(Case.IDRef), Case.Component);
+    EXPECT_EQ(Project->ContainsText(Case.IDRef), Case.Text);
+    EXPECT_EQ(Project->ContainsMessage(Case.IDRef), Case.Message);
+  }
+  EXPECT_FALSE(Project->ContainsImage(1));
+  const int Image = AddImage();
+  EXPECT_TRUE(Project->ContainsImage(Image));
+  Form()->EraseComponent(0);
+  List()->Erase(0);
+  Project->GetMessageList(0)->Erase(0);
+  List()->GetImageList()->Erase(0);
+  EXPECT_FALSE(Project->ContainsComponent(Component));
+  EXPECT_FALSE(Project->ContainsText(Text));
+  EXPECT_FALSE(Project->ContainsMessage(Message));
+  EXPECT_FALSE(Project->ContainsImage(Image));
+}
+
 TEST_F(ComponentTest, ImagesComeFromThePoolAndANewImageDropsTheRectangle) {
   TComponentPointer Component = AddComponent("Button");
   EXPECT_INVARIANT(Component->SetImage(3), "MOwner->MOwner->ContainsImage(ImageID)",

@@ -221,12 +221,12 @@ TEST(CheckSumTest, WorkedExamples) {
   };
   for (const TCase& Case : Cases) {
     TestSupport::WriteWholeFile(Folder / "x", Case.Bytes);
-    FileUtils::TFile File(Folder / "x", 0, 1);
+    FileUtils::TFile File(Folder / "x", FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
     EXPECT_EQ(TranslationImpl::CalculateCheckSum(File, Case.Offset), Case.Sum)
         << Case.Bytes.size() << " bytes from " << Case.Offset;
   }
   TestSupport::WriteWholeFile(Folder / "x", "abc");
-  FileUtils::TFile File(Folder / "x", 0, 1);
+  FileUtils::TFile File(Folder / "x", FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   EXPECT_INVARIANT(TranslationImpl::CalculateCheckSum(File, -1), "Offset>=0",
                    "Offset must be a positive number.");
 }

@@ -144,7 +144,7 @@ TEST_F(ImagesTest, RefusedFilesChangeNothing) {
   mkdir((Folder / "folder.jpg").c_str(), 0700);
   mkfifo((Folder / "pipe.jpg").c_str(), 0600);
   const std::string Held = ImageFile("held.jpg", "held");
-  FileUtils::TFile Holder(Held, 2, 0);
+  FileUtils::TFile Holder(Held, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
   struct TCase {
     std::string File;
     EImageFileError::TReason Reason;

@@ -242,7 +242,7 @@ TEST_F(SaveTest, LeftoversOfKilledCopiesAreRemoved) {
   for (const std::string& Name : {Stale, Held, Other, OtherFile})
     TestSupport::WriteWholeFile(Name, std::string(5000, 'x'));
   TestSupport::WriteWholeFile(Empty, "");
-  FileUtils::TFile Holder(Held, 2, 0);
+  FileUtils::TFile Holder(Held, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
   ASSERT_TRUE(Project->Copy(Target));
   EXPECT_FALSE(std::filesystem::exists(Stale));
   for (const std::string& Name : {Held, Empty, Other, OtherFile})

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0;
 
   std::remove(ScratchFile().c_str());
-  FileUtils::TFile File(FileUtils::TFileName(ScratchFile()), 2, 0);
+  FileUtils::TFile File(FileUtils::TFileName(ScratchFile()), FileUtils::TFile::OPEN_READ_WRITE,
+                        FileUtils::TFile::SHARE_NONE);
   if (FileSize > 0)
     Require(File.SetSize(FileSize));
 

@@ -24,7 +24,8 @@ namespace Translation {
 // one. A language is "" (the source language) or two ASCII letters.
 class TComponent {
 public:
-  // Wraps and owns an implementation made by a form.
+  // Wraps and owns an implementation made by a form. Precondition (fatal):
+  // Impl is not null.
   explicit TComponent(TranslationImpl::TComponentImpl* Impl);
   // A free-standing component. Precondition (fatal): ID and Type are not
   // empty when trimmed.
@@ -48,7 +49,7 @@ public:
   void SetType(const std::string& Type);
   // Values below 1 mean none. Preconditions (fatal), for 1 or more: not this
   // component's own IDRef; in a form, the IDRef of a component of the
-  // project (TTranslationProject::GetComponentFromIDRef finds it).
+  // project (TTranslationProject::ContainsComponent).
   void SetLink(int ComponentIDRef);
   void SetEnabled(bool Enabled);
   // The per-language setters: precondition (fatal): Lang is a language.
@@ -62,7 +63,7 @@ public:
   void SetVersion(const std::string& Lang, int Version);
   void SetComment(const TUnicode& Comment);
   // Values below 1 mean none. Precondition (fatal), in a form: an image of 1
-  // or more is in the project's pool (an ID that a TImageList gives).
+  // or more is in the project's pool (TTranslationProject::ContainsImage).
   void SetImage(int ImageID);
   void SetImageRect(int Left, int Top, int Right, int Bottom);
 

@@ -30,12 +30,13 @@ public:
   const TranslationImpl::TFormImpl* GetImpl() const;
 
   // Stored trimmed. Precondition (fatal): not empty when trimmed, and no
-  // other form of the project has it.
+  // other form of the project has it (TTranslationProject::ContainsForm).
   void SetID(const std::string& ID);
   void SetLabel(const std::string& Label);
   void SetComment(const std::string& Comment);
   // Values below 1 mean none (-1). Another image resets the rectangle.
-  // Precondition (fatal): an image of 1 or more is in the project's pool.
+  // Precondition (fatal): an image of 1 or more is in the project's pool
+  // (TTranslationProject::ContainsImage).
   void SetImage(int ImageID);
   void SetImageRect(int Left, int Top, int Right, int Bottom);
   void SetCaption(const std::string& Lang, const std::string& Caption);
@@ -60,7 +61,8 @@ public:
   // Appends a new component of the form with every value of Component (a
   // free-standing one, which stays as it is) and a fresh IDRef.
   // Preconditions (fatal): no component of the form has its ID (without
-  // regard to case); an image of 1 or more is in the project's pool.
+  // regard to case; ContainsComponent); an image of 1 or more is in the project's pool
+  // (TTranslationProject::ContainsImage).
   void AddComponent(const TComponent& Component);
   // Erases the component, resetting every link to it.
   void EraseComponent(int Index);
@@ -71,7 +73,7 @@ public:
   int ComponentCount() const;
   TComponentPointer GetComponent(int Index);
   TConstComponentPointer GetComponent(int Index) const;
-  // Precondition (fatal): a component has the ID.
+  // Precondition (fatal): a component has the ID (ContainsComponent).
   TComponentPointer GetComponent(const std::string& ID);
   TConstComponentPointer GetComponent(const std::string& ID) const;
 

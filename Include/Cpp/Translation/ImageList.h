@@ -29,6 +29,8 @@ typedef Memory::TShared<FileUtils::TDataBuffer> TImageData;
 // Count()-1.
 class TImageList : public TCopyProtected {
 public:
+  // Wraps and owns the implementation made by a form or a text list.
+  // Precondition (fatal): Impl is not null.
   explicit TImageList(TranslationImpl::TImageListImpl* Impl);
   ~TImageList() override;
 
@@ -39,6 +41,7 @@ public:
   // name, and appends it; the new identifier, or 0 when nothing was stored.
   int Add(const FileUtils::TFileName& FileName);
   // Stores the bytes as a new image with Label and appends it; as above.
+  // Precondition (fatal): 1 to 1,048,576 bytes (ImageData->GetSize()).
   int Add(TImageData ImageData, const std::string& Label);
   bool ReplaceImage(int Index, const FileUtils::TFileName& FileName);
   // Erases the image from the pool (every form, component and text that shows

@@ -31,7 +31,8 @@ public:
   // a list, no other message of the project holds it in any letter case.
   void SetID(const std::string& ID);
   // A number below 1 removes the link. Precondition (fatal): any other names
-  // a message of the project other than this one.
+  // a message of the project other than this one
+  // (TTranslationProject::ContainsMessage).
   void SetTitleLink(int MessageIDRef);
   void SetMessageLink(int MessageIDRef);
   void SetLabel(const TUnicode& Label);

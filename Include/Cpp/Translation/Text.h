@@ -24,7 +24,8 @@ namespace Translation {
 // language is "" (the source language) or two ASCII letters.
 class TText {
 public:
-  // Wraps and owns an implementation made by a text list.
+  // Wraps and owns an implementation made by a text list. Precondition
+  // (fatal): Impl is not null.
   explicit TText(TranslationImpl::TTextImpl* Impl);
   // A free-standing text. Precondition (fatal): ID is not empty when trimmed
   // and starts with a letter (IsLegalFirsIDChar).
@@ -49,7 +50,7 @@ public:
   void SetID(const std::string& ID);
   // Values below 1 mean none. Preconditions (fatal), for 1 or more: not this
   // text's own IDRef; in a list, the IDRef of a text of the project
-  // (TTranslationProject::GetTextFromIDRef finds it).
+  // (TTranslationProject::ContainsText).
   void SetLink(int TextIDRef);
   void SetLabel(const TUnicode& Label);
   void SetEnabled(bool Enabled);
@@ -60,7 +61,7 @@ public:
   void SetVersion(const std::string& Lang, int Version);
   void SetComment(const TUnicode& Comment);
   // Values below 1 mean none. Precondition (fatal), in a list: an image of 1
-  // or more is in the project's pool (an ID that a TImageList gives).
+  // or more is in the project's pool (TTranslationProject::ContainsImage).
   void SetImage(int ImageID);
   void SetImageRect(int Left, int Top, int Right, int Bottom);
 

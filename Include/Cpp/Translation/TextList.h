@@ -19,6 +19,7 @@ class TText;
 class TTextList : public TCopyProtected {
 public:
   // Wraps and owns the implementation made by the project or a form.
+  // Precondition (fatal): Impl is not null.
   explicit TTextList(TranslationImpl::TTextListImpl* Impl);
   ~TTextList() override;
 

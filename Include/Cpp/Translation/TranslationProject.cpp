@@ -225,6 +225,22 @@ TConstMessageListPointer TTranslationProject::GetMessageList(int Index) const {
   return MImpl->GetMessageList(Index);
 }
 
+bool TTranslationProject::ContainsComponent(int IDRef) const {
+  return MImpl->ContainsComponent(IDRef);
+}
+
+bool TTranslationProject::ContainsText(int IDRef) const {
+  return MImpl->ContainsText(IDRef);
+}
+
+bool TTranslationProject::ContainsMessage(int IDRef) const {
+  return MImpl->ContainsMessage(IDRef);
+}
+
+bool TTranslationProject::ContainsImage(int ImageID) const {
+  return MImpl->ContainsImage(ImageID);
+}
+
 TFormPointer TTranslationProject::GetFormFromIDRef(int IDRef) {
   return MImpl->GetFormFromIDRef(IDRef);
 }

@@ -122,8 +122,17 @@ public:
   TMessageListPointer GetMessageList(int Index);
   TConstMessageListPointer GetMessageList(int Index) const;
 
+  // Whether an item of that kind has the IDRef (a link's target, say), and
+  // whether the image pool holds the image: the checks before a link or an
+  // image is set and before an item is looked up by IDRef.
+  bool ContainsComponent(int IDRef) const;
+  bool ContainsText(int IDRef) const;
+  bool ContainsMessage(int IDRef) const;
+  bool ContainsImage(int ImageID) const;
+
   // Items by IDRef. Precondition (fatal): an IDRef of an item of that kind
-  // (one its GetIDRef gave).
+  // (ContainsComponent, ContainsText, ContainsMessage; for the lists and
+  // forms, one their GetIDRef gave).
   TFormPointer GetFormFromIDRef(int IDRef);
   TTextListPointer GetTextListFromIDRef(int IDRef);
   TMessageListPointer GetMessageListFromIDRef(int IDRef);

@@ -53,14 +53,29 @@ struct TOpenCheckCase {
 
 TEST_F(ProjectFiles, EachCheckBeforeOpeningHasItsOwnMessageInItsOrder) {
   const TOpenCheckCase Cases[] = {
-      {"missing", [](const std::string& Path) { fs::remove(Path); return nullptr; },
+      {"missing",
+       [](const std::string& Path) {
+         fs::remove(Path);
+         return nullptr;
+       },
        "Cannot find the file '%F'."},
       {"locked by another instance",
-       [](const std::string& Path) { return std::make_shared<FileUtils::TFile>(Path, 0, 0); },
+       [](const std::string& Path) {
+         return std::make_shared<FileUtils::TFile>(Path, FileUtils::TFile::OPEN_READ,
+                                                   FileUtils::TFile::SHARE_NONE);
+       },
        "The file '%F' cannot be opened because it is in use by another program."},
-      {"another signature", [](const std::string& Path) { WriteWholeFile(Path, std::string(300, 'x')); return nullptr; },
+      {"another signature",
+       [](const std::string& Path) {
+         WriteWholeFile(Path, std::string(300, 'x'));
+         return nullptr;
+       },
        "The file '%F' is not a Calmora Translation Project."},
-      {"interrupted save", [](const std::string& Path) { PatchFile(Path, 102, 2, 1); return nullptr; },
+      {"interrupted save",
+       [](const std::string& Path) {
+         PatchFile(Path, 102, 2, 1);
+         return nullptr;
+       },
        "The translation project '%F' has been corrupted and cannot be used."},
       {"unknown state byte, checksum too",
        [](const std::string& Path) {
@@ -69,10 +84,18 @@ TEST_F(ProjectFiles, EachCheckBeforeOpeningHasItsOwnMessageInItsOrder) {
          return nullptr;
        },
        "The translation project '%F' has been corrupted and cannot be used."},
-      {"newer format", [](const std::string& Path) { PatchFile(Path, 10, 0x7FFFFFFF, 4); return nullptr; },
+      {"newer format",
+       [](const std::string& Path) {
+         PatchFile(Path, 10, 0x7FFFFFFF, 4);
+         return nullptr;
+       },
        "The translation project '%F' is not compatible with this version of the program.\nYou must "
        "upgrade to a newer version of the program to be able to use this file."},
-      {"checksum", [](const std::string& Path) { PatchFile(Path, 20, 12345, 8); return nullptr; },
+      {"checksum",
+       [](const std::string& Path) {
+         PatchFile(Path, 20, 12345, 8);
+         return nullptr;
+       },
        "The translation project '%F' has been corrupted and cannot be used."},
   };
   for (const TOpenCheckCase& Case : Cases) {
@@ -156,7 +179,7 @@ TEST_F(ProjectFiles, SaveRefusesAMissingFolderAndAFileAnotherProgramHolds) {
   EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Files + "/none/X.ctrprj"));
   const std::string Held = WriteProject(Files + "/Held.ctrprj");
   const std::string Before = ReadWholeFile(Held);
-  FileUtils::TFile Other(Held, 0, 0);
+  FileUtils::TFile Other(Held, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
   Boxes->Expect("Save Translation Project",
                 "Was not able to overwrite the file '" + Held +
                     "'.\nCheck that it is not in use by another program, or that it is not located in a "

@@ -390,7 +390,7 @@ TEST_F(LanguageDBExport, FolderThatCannotTakeTheFile) {
 TEST_F(LanguageDBExport, FileInUseIsABrokenPrecondition) {
   AddText(Project->AddTextList(), "T", "t");
   TestSupport::WriteWholeFile(Dest(), "held");
-  FileUtils::TFile Holder(Dest(), 2, 0);
+  FileUtils::TFile Holder(Dest(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
   EXPECT_INVARIANT(ExportLanguageDB(*Project, Dest()), "CanOverwriteFile(Dest)",
                    "Cannot overwrite the file '" + Dest() + "'.");
 }

@@ -336,7 +336,7 @@ TEST_F(TranslatorsFileExport, BrokenPreconditions) {
   EXPECT_FALSE(std::filesystem::exists(Dest()));
 
   TestSupport::WriteWholeFile(Dest(), "held");
-  FileUtils::TFile Holder(Dest(), 2, 0);
+  FileUtils::TFile Holder(Dest(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
   EXPECT_INVARIANT(ExportTranslatorsFile("de", *Sample.Project, Dest()), "CanOverwriteFile(Dest)",
                    "Cannot overwrite the file '" + Dest() + "'.");
   EXPECT_EQ(TestSupport::ReadWholeFile(Dest()), "held");

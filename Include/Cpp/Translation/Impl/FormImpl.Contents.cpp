@@ -24,11 +24,6 @@ std::string OutOfBounds(int Index) {
   return "Index (" + IntToString(Index) + ") out of bounds.";
 }
 
-template <class TEntry>
-void Swap(std::vector<TEntry>& Entries, int Index1, int Index2) {
-  std::swap(Entries[static_cast<std::size_t>(Index1)], Entries[static_cast<std::size_t>(Index2)]);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -44,10 +39,9 @@ void TFormImpl::AddComponent(const Translation::TComponent& Component) {
           "MOwner->ContainsImage(Component.GetImage())",
           "There is no image with ID='" + IntToString(Image) + "'.", Function);
   auto* Impl = new TComponentImpl(this, ID, Component.GetType());
-  MComponents.push_back(
-      TComponentEntry(new Translation::TComponentPointer(new Translation::TComponent(Impl))));
+  MComponents.Append(new Translation::TComponent(Impl));
   *Impl = *Component.GetImpl();
-  MOwner->AddComponentPointer(*MComponents.back());
+  MOwner->AddComponentPointer(MComponents.Back());
   if (MComponentIndexesValid)
     MComponentIndexes.emplace(StringUtils::UpperCase(Impl->GetID()), ComponentCount() - 1);
   Changed();
@@ -56,10 +50,10 @@ void TFormImpl::AddComponent(const Translation::TComponent& Component) {
 void TFormImpl::EraseComponent(int Index) {
   REQUIRE(Index >= 0 && Index < ComponentCount(), "Index>=0&&Index<ComponentCount()",
           OutOfBounds(Index), "TFormImpl::EraseComponent");
-  const auto Entry = MComponents.begin() + Index;
-  MOwner->EraseComponentPointer(**Entry);
-  MOwner->ClearLinksTo((**Entry)->GetIDRef());
-  MComponents.erase(Entry);
+  Translation::TComponentPointer& Component = MComponents.Get(Index);
+  MOwner->EraseComponentPointer(Component);
+  MOwner->ClearLinksTo(Component->GetIDRef());
+  MComponents.Erase(Index);
   MComponentIndexesValid = false;
   Changed();
   MOwner->UpdateBackVersion();
@@ -71,7 +65,7 @@ void TFormImpl::SwapComponent(int Index1, int Index2) {
           OutOfBounds(Index1), Function);
   REQUIRE(Index2 >= 0 && Index2 < ComponentCount(), "Index2>=0&&Index2<ComponentCount()",
           OutOfBounds(Index2), Function);
-  Swap(MComponents, Index1, Index2);
+  MComponents.Swap(Index1, Index2);
   MComponentIndexesValid = false;
   Changed();
 }
@@ -84,9 +78,8 @@ int TFormImpl::GetComponentIndex(const std::string& ID) const {
   if (!MComponentIndexesValid) {
     MComponentIndexes.clear();
     // The first of equal IDs, as a search in order finds it.
-    for (std::size_t Index = 0; Index < MComponents.size(); ++Index)
-      MComponentIndexes.emplace(StringUtils::UpperCase((*MComponents[Index])->GetID()),
-                                static_cast<int>(Index));
+    for (int Index = 0; Index < MComponents.Count(); ++Index)
+      MComponentIndexes.emplace(StringUtils::UpperCase(MComponents.Get(Index)->GetID()), Index);
     MComponentIndexesValid = true;
   }
   const auto Found = MComponentIndexes.find(StringUtils::UpperCase(ID));
@@ -94,40 +87,40 @@ int TFormImpl::GetComponentIndex(const std::string& ID) const {
 }
 
 int TFormImpl::ComponentCount() const {
-  return static_cast<int>(MComponents.size());
+  return MComponents.Count();
 }
 
 Translation::TComponentPointer TFormImpl::GetComponent(int Index) const {
   REQUIRE(Index >= 0 && Index < ComponentCount(), "Index>=0&&Index<ComponentCount()",
           OutOfBounds(Index), "TFormImpl::GetComponent");
-  return *MComponents[static_cast<std::size_t>(Index)];
+  return MComponents.Get(Index);
 }
 
 Translation::TComponentPointer TFormImpl::GetComponent(const std::string& ID) const {
   const int Index = GetComponentIndex(ID);
   REQUIRE(Index != -1, "false", "There is no component with ID='" + ID + "'.",
           "TFormImpl::GetComponent");
-  return *MComponents[static_cast<std::size_t>(Index)];
+  return MComponents.Get(Index);
 }
 
 // ---------------------------------------------------------------------------
 // Text lists
 
 Translation::TTextListPointer TFormImpl::AddTextList() {
-  MTextLists.push_back(TTextListEntry(new Translation::TTextListPointer(
-      new Translation::TTextList(new TTextListImpl(static_cast<TTextListManager*>(this))))));
-  MOwner->AddTextListPointer(*MTextLists.back());
+  MTextLists.Append(
+      new Translation::TTextList(new TTextListImpl(static_cast<TTextListManager*>(this))));
+  MOwner->AddTextListPointer(MTextLists.Back());
   Changed();
-  return *MTextLists.back();
+  return MTextLists.Back();
 }
 
 void TFormImpl::EraseTextList(int Index) {
   REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
           OutOfBounds(Index), "TFormImpl::EraseTextList");
-  const auto Entry = MTextLists.begin() + Index;
-  (**Entry)->GetImpl()->EraseAll();
-  MOwner->EraseTextListPointer(**Entry);
-  MTextLists.erase(Entry);
+  Translation::TTextListPointer& TextList = MTextLists.Get(Index);
+  TextList->GetImpl()->EraseAll();
+  MOwner->EraseTextListPointer(TextList);
+  MTextLists.Erase(Index);
   Changed();
 }
 
@@ -137,38 +130,38 @@ void TFormImpl::SwapTextList(int Index1, int Index2) {
           OutOfBounds(Index1), Function);
   REQUIRE(Index2 >= 0 && Index2 < TextListCount(), "Index2>=0&&Index2<TextListCount()",
           OutOfBounds(Index2), Function);
-  Swap(MTextLists, Index1, Index2);
+  MTextLists.Swap(Index1, Index2);
   Changed();
 }
 
 int TFormImpl::TextListCount() const {
-  return static_cast<int>(MTextLists.size());
+  return MTextLists.Count();
 }
 
 Translation::TTextListPointer TFormImpl::GetTextList(int Index) const {
   REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
           OutOfBounds(Index), "TFormImpl::GetTextList");
-  return *MTextLists[static_cast<std::size_t>(Index)];
+  return MTextLists.Get(Index);
 }
 
 // ---------------------------------------------------------------------------
 // Message lists
 
 Translation::TMessageListPointer TFormImpl::AddMessageList() {
-  MMessageLists.push_back(TMessageListEntry(new Translation::TMessageListPointer(
-      new Translation::TMessageList(new TMessageListImpl(static_cast<TMessageListManager*>(this))))));
-  MOwner->AddMessageListPointer(*MMessageLists.back());
+  MMessageLists.Append(
+      new Translation::TMessageList(new TMessageListImpl(static_cast<TMessageListManager*>(this))));
+  MOwner->AddMessageListPointer(MMessageLists.Back());
   Changed();
-  return *MMessageLists.back();
+  return MMessageLists.Back();
 }
 
 void TFormImpl::EraseMessageList(int Index) {
   REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
           OutOfBounds(Index), "TFormImpl::EraseMessageList");
-  const auto Entry = MMessageLists.begin() + Index;
-  (**Entry)->GetImpl()->EraseAll();
-  MOwner->EraseMessageListPointer(**Entry);
-  MMessageLists.erase(Entry);
+  Translation::TMessageListPointer& MessageList = MMessageLists.Get(Index);
+  MessageList->GetImpl()->EraseAll();
+  MOwner->EraseMessageListPointer(MessageList);
+  MMessageLists.Erase(Index);
   Changed();
 }
 
@@ -178,18 +171,18 @@ void TFormImpl::SwapMessageList(int Index1, int Index2) {
           OutOfBounds(Index1), Function);
   REQUIRE(Index2 >= 0 && Index2 < MessageListCount(), "Index2>=0&&Index2<MessageListCount()",
           OutOfBounds(Index2), Function);
-  Swap(MMessageLists, Index1, Index2);
+  MMessageLists.Swap(Index1, Index2);
   Changed();
 }
 
 int TFormImpl::MessageListCount() const {
-  return static_cast<int>(MMessageLists.size());
+  return MMessageLists.Count();
 }
 
 Translation::TMessageListPointer TFormImpl::GetMessageList(int Index) const {
   REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
           OutOfBounds(Index), "TFormImpl::GetMessageList");
-  return *MMessageLists[static_cast<std::size_t>(Index)];
+  return MMessageLists.Get(Index);
 }
 
 } // namespace TranslationImpl

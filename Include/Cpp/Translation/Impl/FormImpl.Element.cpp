@@ -94,36 +94,32 @@ void TFormImpl::ReadContents() {
   // The components are taken out from the last to the first and put in file
   // order at the end; meanwhile the look-up by ID grows with them, so each is
   // checked against those read before it without a search.
-  const std::size_t First = MComponents.size();
+  const int First = MComponents.Count();
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "Component")
       continue;
     auto* Impl = new TComponentImpl(this, Element.RemoveElement(Index));
-    MComponents.push_back(TComponentEntry(new Translation::TComponentPointer(
-        new Translation::TComponent(Impl))));
-    MOwner->AddComponentPointer(*MComponents.back());
+    MComponents.Append(new Translation::TComponent(Impl));
+    MOwner->AddComponentPointer(MComponents.Back());
     if (MComponentIndexesValid)
       MComponentIndexes.emplace(StringUtils::UpperCase(Impl->GetID()), ComponentCount() - 1);
   }
-  std::reverse(MComponents.begin() + static_cast<std::ptrdiff_t>(First), MComponents.end());
+  std::reverse(MComponents.begin() + First, MComponents.end());
   MComponentIndexesValid = false;
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "TextList")
       continue;
     auto* Impl =
         new TTextListImpl(static_cast<TTextListManager*>(this), Element.RemoveElement(Index));
-    MTextLists.insert(MTextLists.begin(), TTextListEntry(new Translation::TTextListPointer(
-                                              new Translation::TTextList(Impl))));
-    MOwner->AddTextListPointer(*MTextLists.front());
+    MOwner->AddTextListPointer(*MTextLists.Insert(0, new Translation::TTextList(Impl)).Item);
   }
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "MessageList")
       continue;
     auto* Impl =
         new TMessageListImpl(static_cast<TMessageListManager*>(this), Element.RemoveElement(Index));
-    MMessageLists.insert(MMessageLists.begin(), TMessageListEntry(new Translation::TMessageListPointer(
-                                                    new Translation::TMessageList(Impl))));
-    MOwner->AddMessageListPointer(*MMessageLists.front());
+    MOwner->AddMessageListPointer(
+        *MMessageLists.Insert(0, new Translation::TMessageList(Impl)).Item);
   }
 }
 
@@ -142,12 +138,12 @@ void TFormImpl::Write(TItemWriter& Writer) const {
   Writer.Attribute("ID", MID);
   Writer.TextAttribute("Label", MLabel);
   Writer.ReferenceAttribute("Image", MImage);
-  for (const TComponentEntry& Entry : MComponents)
-    (*Entry)->GetImpl()->Write(Writer);
-  for (const TTextListEntry& Entry : MTextLists)
-    (*Entry)->GetImpl()->Write(Writer);
-  for (const TMessageListEntry& Entry : MMessageLists)
-    (*Entry)->GetImpl()->Write(Writer);
+  for (const auto& Entry : MComponents)
+    (*Entry.Item)->GetImpl()->Write(Writer);
+  for (const auto& Entry : MTextLists)
+    (*Entry.Item)->GetImpl()->Write(Writer);
+  for (const auto& Entry : MMessageLists)
+    (*Entry.Item)->GetImpl()->Write(Writer);
   std::vector<std::string> Languages;
   const TLanguageKeys Keys = GetLanguageKeys();
   for (const TLanguageKey Key : Keys.Get())

@@ -62,34 +62,34 @@ TFormImpl::~TFormImpl() {
 // Links to the components stay: the project is going, or EraseAll has
 // cleared them.
 void TFormImpl::Unregister() {
-  for (TComponentEntry& Entry : MComponents)
-    MOwner->EraseComponentPointer(*Entry);
-  for (TTextListEntry& Entry : MTextLists)
-    MOwner->EraseTextListPointer(*Entry);
-  for (TMessageListEntry& Entry : MMessageLists)
-    MOwner->EraseMessageListPointer(*Entry);
+  for (auto& Entry : MComponents)
+    MOwner->EraseComponentPointer(*Entry.Item);
+  for (auto& Entry : MTextLists)
+    MOwner->EraseTextListPointer(*Entry.Item);
+  for (auto& Entry : MMessageLists)
+    MOwner->EraseMessageListPointer(*Entry.Item);
   if (!MImageList.IsNull())
     MOwner->EraseImageListPointer(MImageList);
 }
 
 void TFormImpl::EraseAll() {
   std::set<int> Erased;
-  for (TComponentEntry& Entry : MComponents) {
-    MOwner->EraseComponentPointer(*Entry);
-    Erased.insert((*Entry)->GetIDRef());
+  for (auto& Entry : MComponents) {
+    MOwner->EraseComponentPointer(*Entry.Item);
+    Erased.insert((*Entry.Item)->GetIDRef());
   }
-  MComponents.clear();
+  MComponents.Clear();
   MComponentIndexesValid = false;
-  for (TTextListEntry& Entry : MTextLists) {
-    (*Entry)->GetImpl()->EraseAll(&Erased);
-    MOwner->EraseTextListPointer(*Entry);
+  for (auto& Entry : MTextLists) {
+    (*Entry.Item)->GetImpl()->EraseAll(&Erased);
+    MOwner->EraseTextListPointer(*Entry.Item);
   }
-  MTextLists.clear();
-  for (TMessageListEntry& Entry : MMessageLists) {
-    (*Entry)->GetImpl()->EraseAll(&Erased);
-    MOwner->EraseMessageListPointer(*Entry);
+  MTextLists.Clear();
+  for (auto& Entry : MMessageLists) {
+    (*Entry.Item)->GetImpl()->EraseAll(&Erased);
+    MOwner->EraseMessageListPointer(*Entry.Item);
   }
-  MMessageLists.clear();
+  MMessageLists.Clear();
   MOwner->ClearLinksTo(Erased);
 }
 

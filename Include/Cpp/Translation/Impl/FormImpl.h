@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Include/Cpp/Translation/Impl/ItemList.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
-#include "Include/Cpp/Utils/Shared.h"
 
 namespace XML {
 class TElement;
@@ -115,10 +115,6 @@ public:
   TTranslationProjectImpl* MOwner;
 
 private:
-  typedef Memory::TShared<Translation::TComponentPointer> TComponentEntry;
-  typedef Memory::TShared<Translation::TTextListPointer> TTextListEntry;
-  typedef Memory::TShared<Translation::TMessageListPointer> TMessageListEntry;
-
   void Initialize();
   void ReadImageList();
   void ReadContents();
@@ -140,9 +136,9 @@ private:
   TLanguageVersions MVersions;
   int MImage;
   TImageRect MImageRect;
-  std::vector<TComponentEntry> MComponents;
-  std::vector<TTextListEntry> MTextLists;
-  std::vector<TMessageListEntry> MMessageLists;
+  TItemList<Translation::TComponent> MComponents;
+  TItemList<Translation::TTextList> MTextLists;
+  TItemList<Translation::TMessageList> MMessageLists;
   Translation::TImageListPointer MImageList;
 };
 

@@ -44,17 +44,17 @@ TMessageListImpl::TMessageListImpl(TMessageListManager* Owner, XML::TElement* El
     Initialize();
   } catch (...) {
     // The messages read so far leave the registries before they go.
-    for (const auto& Entry : MMessages)
-      GetProject()->EraseMessagePointer(*Entry);
+    for (auto& Entry : MMessages)
+      GetProject()->EraseMessagePointer(*Entry.Item);
     MMessageMap.clear();
-    MMessages.clear();
+    MMessages.Clear();
     throw;
   }
 }
 
 TMessageListImpl::~TMessageListImpl() {
-  for (const auto& Entry : MMessages)
-    GetProject()->EraseMessagePointer(*Entry);
+  for (auto& Entry : MMessages)
+    GetProject()->EraseMessagePointer(*Entry.Item);
   MElement.reset();
 }
 
@@ -105,24 +105,20 @@ std::string TMessageListImpl::GetComment() const {
 // ---------------------------------------------------------------------------
 // Messages
 
-Translation::TMessagePointer TMessageListImpl::Append(TMessageImpl* Impl) {
-  const Memory::TShared<Translation::TMessagePointer> Entry(
-      new Translation::TMessagePointer(new Translation::TMessage(Impl)));
-  MMessages.push_back(Entry);
-  Translation::TMessagePointer Message = *Entry;
+Translation::TMessagePointer& TMessageListImpl::Append(TMessageImpl* Impl) {
+  Translation::TMessagePointer& Message = *MMessages.Append(new Translation::TMessage(Impl)).Item;
   MMessageMap.emplace(StringUtils::UpperCase(Message->GetID()), Message);
   return Message;
 }
 
 void TMessageListImpl::Add() {
-  const Translation::TMessagePointer Message =
-      Append(new TMessageImpl(this, GetProject()->GetUnusedMessageID()));
-  GetProject()->AddMessagePointer(Message);
+  GetProject()->AddMessagePointer(
+      Append(new TMessageImpl(this, GetProject()->GetUnusedMessageID())));
   Changed();
 }
 
 void TMessageListImpl::Add(const Translation::TMessage& Message) {
-  Translation::TMessagePointer Added = Append(new TMessageImpl(this, Message.GetID()));
+  Translation::TMessagePointer& Added = Append(new TMessageImpl(this, Message.GetID()));
   *Added = Message;
   GetProject()->AddMessagePointer(Added);
   Changed();
@@ -131,12 +127,12 @@ void TMessageListImpl::Add(const Translation::TMessage& Message) {
 void TMessageListImpl::Erase(int Index) {
   REQUIRE(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", OutOfBounds(Index),
           "TMessageListImpl::Erase");
-  const Translation::TMessagePointer Message = *MMessages[static_cast<std::size_t>(Index)];
+  const Translation::TMessagePointer& Message = MMessages.Get(Index);
   GetProject()->EraseMessagePointer(Message);
   GetProject()->ClearLinksTo(Message->GetIDRef());
   EraseFromMessageMap(Message->GetID());
-  // Releasing the entry deletes the message, which frees its ID.
-  MMessages.erase(MMessages.begin() + Index);
+  // Erasing the entry deletes the message, which frees its ID.
+  MMessages.Erase(Index);
   Changed();
   // The freed ID raised the Back Version before the change raised the
   // Version, when the erase was the first change since the last save.
@@ -146,12 +142,12 @@ void TMessageListImpl::Erase(int Index) {
 void TMessageListImpl::EraseAll(std::set<int>* Erased) {
   std::set<int> Own;
   std::set<int>& IDRefs = Erased != nullptr ? *Erased : Own;
-  for (const auto& Entry : MMessages) {
-    GetProject()->EraseMessagePointer(*Entry);
-    IDRefs.insert((*Entry)->GetIDRef());
+  for (auto& Entry : MMessages) {
+    GetProject()->EraseMessagePointer(*Entry.Item);
+    IDRefs.insert((*Entry.Item)->GetIDRef());
   }
   MMessageMap.clear();
-  MMessages.clear();
+  MMessages.Clear();
   if (Erased == nullptr)
     GetProject()->ClearLinksTo(Own);
 }
@@ -162,19 +158,18 @@ void TMessageListImpl::Swap(int Index1, int Index2) {
           Function);
   REQUIRE(Index2 >= 0 && Index2 < Count(), "Index2>=0&&Index2<Count()", OutOfBounds(Index2),
           Function);
-  std::swap(MMessages[static_cast<std::size_t>(Index1)],
-            MMessages[static_cast<std::size_t>(Index2)]);
+  MMessages.Swap(Index1, Index2);
   Changed();
 }
 
 int TMessageListImpl::Count() const {
-  return static_cast<int>(MMessages.size());
+  return MMessages.Count();
 }
 
 Translation::TMessagePointer TMessageListImpl::Get(int Index) const {
   REQUIRE(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", OutOfBounds(Index),
           "TMessageListImpl::Get");
-  return *MMessages[static_cast<std::size_t>(Index)];
+  return MMessages.Get(Index);
 }
 
 Translation::TMessagePointer TMessageListImpl::Get(const std::string& ID) const {
@@ -211,7 +206,7 @@ void TMessageListImpl::Write(TItemWriter& Writer) const {
   Writer.Attribute("IDRef", IntToString(MIDRef));
   Writer.TextAttribute("Label", MLabel);
   for (const auto& Entry : MMessages)
-    (*Entry)->GetImpl()->Write(Writer);
+    (*Entry.Item)->GetImpl()->Write(Writer);
   Writer.TextChild("Comment", MComment);
   Writer.End();
 }
@@ -231,9 +226,7 @@ void TMessageListImpl::Initialize() {
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "Message")
       continue;
-    const Translation::TMessagePointer Message =
-        Append(new TMessageImpl(this, Element.RemoveElement(Index)));
-    Project.AddMessagePointer(Message);
+    Project.AddMessagePointer(Append(new TMessageImpl(this, Element.RemoveElement(Index))));
   }
   std::reverse(MMessages.begin(), MMessages.end());
   MElement.reset();

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Include/Cpp/Translation/Impl/ItemList.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
-#include "Include/Cpp/Utils/Shared.h"
 
 namespace XML {
 class TElement;
@@ -84,8 +84,8 @@ private:
   friend class TMessageImpl;
 
   void Initialize();
-  // Appends Impl's message to the list and its index and returns a handle.
-  Translation::TMessagePointer Append(TMessageImpl* Impl);
+  // Appends Impl's message to the list and its index; the owning handle.
+  Translation::TMessagePointer& Append(TMessageImpl* Impl);
   TTranslationProjectImpl* GetProject() const;
 
   TMessageListManager* MOwner;
@@ -94,7 +94,7 @@ private:
   bool MInitializing;
   std::string MLabel;
   std::string MComment;
-  std::vector<Memory::TShared<Translation::TMessagePointer>> MMessages;
+  TItemList<Translation::TMessage> MMessages;
   std::map<std::string, Translation::TMessagePointer> MMessageMap;
 };
 

@@ -58,17 +58,16 @@ void TTextListImpl::Initialize() {
   // those already visited; the texts are collected back to front and put in
   // document order at the end (a text put in front each time moved all the
   // others: a list of many texts opened in a time that grew with its square).
-  const std::size_t First = MTexts.size();
+  const int First = MTexts.Count();
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     if (Element.GetElement(Index)->GetName() != "Text")
       continue;
     std::unique_ptr<Translation::TText> Text(
         new Translation::TText(new TTextImpl(this, Element.RemoveElement(Index))));
     CheckNotListIDRef(Text->GetIDRef(), MIDRef, "Text");
-    AddText(MTexts.size(), Text.release());
-    Project.AddTextPointer(*MTexts.back());
+    Project.AddTextPointer(AddText(MTexts.Count(), Text.release()));
   }
-  std::reverse(MTexts.begin() + static_cast<std::ptrdiff_t>(First), MTexts.end());
+  std::reverse(MTexts.begin() + First, MTexts.end());
 
   MElement.reset();
   MInitializing = false;
@@ -78,8 +77,8 @@ void TTextListImpl::Write(TItemWriter& Writer) const {
   Writer.Start("TextList");
   Writer.Attribute("IDRef", IntToString(MIDRef));
   Writer.TextAttribute("Label", MLabel.Get());
-  for (const THolder& Text : MTexts)
-    (*Text)->GetImpl()->Write(Writer);
+  for (const auto& Entry : MTexts)
+    (*Entry.Item)->GetImpl()->Write(Writer);
   Writer.TextChild("Comment", MComment.Get());
   MImageList->GetImpl()->Write(Writer);
   Writer.End();

@@ -46,8 +46,8 @@ TTextListImpl::TTextListImpl(TTextListManager* Owner, XML::TElement* Element)
     // image list go while the list is still whole: they reach the project
     // through it.
     TTranslationProjectImpl* Project = GetTranslationProjectImpl();
-    for (const THolder& Text : MTexts)
-      Project->EraseTextPointer(*Text);
+    for (auto& Entry : MTexts)
+      Project->EraseTextPointer(*Entry.Item);
     if (MImageListRegistered)
       Project->EraseImageListPointer(MImageList);
     FreeTexts();
@@ -58,8 +58,8 @@ TTextListImpl::TTextListImpl(TTextListManager* Owner, XML::TElement* Element)
 
 TTextListImpl::~TTextListImpl() {
   TTranslationProjectImpl* Project = GetTranslationProjectImpl();
-  for (const THolder& Text : MTexts)
-    Project->EraseTextPointer(*Text);
+  for (auto& Entry : MTexts)
+    Project->EraseTextPointer(*Entry.Item);
   Project->EraseImageListPointer(MImageList);
   MElement.reset();
   MImageList.DeletePointer();
@@ -68,7 +68,7 @@ TTextListImpl::~TTextListImpl() {
 
 void TTextListImpl::FreeTexts() {
   MTextMap.clear();
-  MTexts.clear();
+  MTexts.Clear();
 }
 
 TTranslationProjectImpl* TTextListImpl::GetTranslationProjectImpl() {
@@ -91,23 +91,24 @@ void TTextListImpl::CheckIndex(bool Valid, const char* Condition, int Index,
 // ---------------------------------------------------------------------------
 // Texts
 
-void TTextListImpl::AddText(std::size_t Position, Translation::TText* Text) {
-  THolder Holder(new Translation::TTextPointer(Text));
-  MTexts.insert(MTexts.begin() + static_cast<std::ptrdiff_t>(Position), Holder);
-  MTextMap.emplace(StringUtils::UpperCase((*Holder)->GetID()), *Holder);
+Translation::TTextPointer& TTextListImpl::AddText(int Index, Translation::TText* Text) {
+  Translation::TTextPointer& Added = *MTexts.Insert(Index, Text).Item;
+  MTextMap.emplace(StringUtils::UpperCase(Added->GetID()), Added);
+  return Added;
 }
 
 void TTextListImpl::Add() {
   const std::string ID = GetTranslationProjectImpl()->GetUnusedTextID();
-  AddText(MTexts.size(), new Translation::TText(new TTextImpl(this, ID)));
-  GetTranslationProjectImpl()->AddTextPointer(*MTexts.back());
+  GetTranslationProjectImpl()->AddTextPointer(
+      AddText(Count(), new Translation::TText(new TTextImpl(this, ID))));
   Changed();
 }
 
 void TTextListImpl::Add(const Translation::TText& Text) {
-  AddText(MTexts.size(), new Translation::TText(new TTextImpl(this, Text.GetID())));
-  *(*MTexts.back())->GetImpl() = *Text.GetImpl();
-  GetTranslationProjectImpl()->AddTextPointer(*MTexts.back());
+  Translation::TTextPointer& Added =
+      AddText(Count(), new Translation::TText(new TTextImpl(this, Text.GetID())));
+  *Added->GetImpl() = *Text.GetImpl();
+  GetTranslationProjectImpl()->AddTextPointer(Added);
   Changed();
 }
 
@@ -119,21 +120,20 @@ void TTextListImpl::Insert(int Index) {
     return;
   }
   const std::string ID = GetTranslationProjectImpl()->GetUnusedTextID();
-  AddText(static_cast<std::size_t>(Index), new Translation::TText(new TTextImpl(this, ID)));
-  GetTranslationProjectImpl()->AddTextPointer(*MTexts[static_cast<std::size_t>(Index)]);
+  GetTranslationProjectImpl()->AddTextPointer(
+      AddText(Index, new Translation::TText(new TTextImpl(this, ID))));
   Changed();
 }
 
 void TTextListImpl::Erase(int Index) {
   CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index,
              "TTextListImpl::Erase");
-  const auto Position = MTexts.begin() + Index;
-  Translation::TTextPointer Text = **Position;
+  Translation::TTextPointer& Text = MTexts.Get(Index);
   TTranslationProjectImpl* Project = GetTranslationProjectImpl();
   Project->EraseTextPointer(Text);
   Project->ClearLinksTo(Text->GetIDRef());
   EraseFromTextMap(Text->GetID());
-  MTexts.erase(Position);
+  MTexts.Erase(Index);
   Changed();
   // The freed ID raised the Back Version before the change raised the
   // Version, when the erase was the first change since the last save.
@@ -144,7 +144,7 @@ void TTextListImpl::Swap(int Index1, int Index2) {
   const char* const Function = "TTextListImpl::Swap";
   CheckIndex(Index1 >= 0 && Index1 < Count(), "Index1>=0&&Index1<Count()", Index1, Function);
   CheckIndex(Index2 >= 0 && Index2 < Count(), "Index2>=0&&Index2<Count()", Index2, Function);
-  std::swap(MTexts[static_cast<std::size_t>(Index1)], MTexts[static_cast<std::size_t>(Index2)]);
+  MTexts.Swap(Index1, Index2);
   Changed();
 }
 
@@ -154,7 +154,7 @@ void TTextListImpl::EraseAll(std::set<int>* Erased) {
   std::set<int>& IDRefs = Erased != nullptr ? *Erased : Own;
   const int Texts = Count();
   for (int Index = 0; Index < Texts; ++Index) {
-    const Translation::TTextPointer& Text = *MTexts[static_cast<std::size_t>(Index)];
+    const Translation::TTextPointer& Text = MTexts.Get(Index);
     Project->EraseTextPointer(Text);
     IDRefs.insert(Text->GetIDRef());
   }
@@ -164,12 +164,12 @@ void TTextListImpl::EraseAll(std::set<int>* Erased) {
 }
 
 int TTextListImpl::Count() const {
-  return static_cast<int>(MTexts.size());
+  return MTexts.Count();
 }
 
 Translation::TTextPointer TTextListImpl::Get(int Index) const {
   CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index, "TTextListImpl::Get");
-  return *MTexts[static_cast<std::size_t>(Index)];
+  return MTexts.Get(Index);
 }
 
 Translation::TTextPointer TTextListImpl::Get(const std::string& ID) const {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Translation/Impl/ItemList.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
-#include "Include/Cpp/Utils/Shared.h"
 
 namespace XML {
 class TElement;
@@ -86,12 +86,11 @@ public:
   TTextListManager* const MOwner;
 
 private:
-  typedef Memory::TShared<Translation::TTextPointer> THolder;
-
   void Initialize();
   void CheckIndex(bool Valid, const char* Condition, int Index, const char* Function) const;
-  // Enters a text made by this list at Position and registers it.
-  void AddText(std::size_t Position, Translation::TText* Text);
+  // Enters a text made by this list at Index and in the look-up by
+  // identifier; the caller registers it with the project.
+  Translation::TTextPointer& AddText(int Index, Translation::TText* Text);
   void FreeTexts();
 
   int MIDRef = 0;
@@ -99,7 +98,7 @@ private:
   bool MInitializing = false;
   TUnicode MLabel;
   TUnicode MComment;
-  std::vector<THolder> MTexts;
+  TItemList<Translation::TText> MTexts;
   std::map<std::string, Translation::TTextPointer> MTextMap;
   Translation::TImageListPointer MImageList;
   bool MImageListRegistered = false;

@@ -429,11 +429,11 @@ void TTranslationProjectImpl::ReadImages() {
   MImagesChanged = false;
 }
 
-template <class TInfo, class TMake>
-void TTranslationProjectImpl::ReadList(std::vector<TInfo>& List, int& ListID, bool& ListChanged,
-                                       int CountOffset, int BlockOffset,
-                                       const char* MismatchMessage, const char* SizeMessage,
-                                       TMake Make) {
+template <class TList, class TMake, class TPointer>
+void TTranslationProjectImpl::ReadList(TList& List, int& ListID, bool& ListChanged, int CountOffset,
+                                       int BlockOffset, const char* MismatchMessage,
+                                       const char* SizeMessage, TMake Make,
+                                       void (TTranslationProjectImpl::*Register)(TPointer)) {
   const int Count = MHeader->Read_uint16(CountOffset);
   ListID = BlockNumber(MHeader->Read_uint32(BlockOffset));
   if ((Count == 0) != (ListID == 0))
@@ -444,70 +444,62 @@ void TTranslationProjectImpl::ReadList(std::vector<TInfo>& List, int& ListID, bo
     if (Info.GetCurrentSize() != 4 * static_cast<std::int64_t>(Count))
       InvalidFile(SizeMessage);
     FileUtils::TDataBuffer Blocks(*MFile, Info.GetCurrentPosition(), 4 * Count);
-    List.reserve(static_cast<std::size_t>(Count));
+    List.Reserve(Count);
     for (int Index = 0; Index < Count; ++Index) {
       const int BlockID = BlockNumber(Blocks.Read_uint32(4 * Index));
       CheckReference(BlockID);
-      TInfo Entry;
+      auto& Entry = List.Append(Make(ReadElement(BlockID)));
       Entry.BlockID = BlockID;
       Entry.Changed = false;
-      Entry.Item = Make(ReadElement(BlockID));
-      List.push_back(Entry);
+      // An item enters the registries after its own items, so its number is
+      // tested against theirs here: a file that gives one number to two
+      // items is refused, not a broken precondition of the registry.
+      const int IDRef = (*Entry.Item)->GetIDRef();
+      if (ContainsIDRef(IDRef)) {
+        List.Erase(List.Count() - 1);
+        InvalidFile("IDRef '" + IntToString(IDRef) + "' is used by two items.");
+      }
+      (this->*Register)(*Entry.Item);
     }
   }
   ListChanged = false;
 }
 
-// An item read from the file enters the registries after its own items, so
-// its number is tested against theirs here: a file that gives one number to
-// two items is refused, not a broken precondition of the registry.
-template <class TPointer>
-void TTranslationProjectImpl::RegisterRead(TPointer& Item,
-                                           void (TTranslationProjectImpl::*Add)(TPointer)) {
-  if (ContainsIDRef(Item->GetIDRef())) {
-    const int IDRef = Item->GetIDRef();
-    delete &Item;
-    InvalidFile("IDRef '" + IntToString(IDRef) + "' is used by two items.");
-  }
-  (this->*Add)(Item);
-}
-
 void TTranslationProjectImpl::ReadFormList() {
-  ReadList(MForms, MFormListID, MFormListChanged, ProjectHeader::FORM_COUNT_OFFSET,
-           ProjectHeader::FORM_LIST_OFFSET, "Definition of FormCount and FormList mismatch.",
-           "Form list is corrupt. Estimated size is different from actual size.",
-           [this](XML::TElement* Element) {
-             auto* Form = new Translation::TFormPointer(
-                 new Translation::TForm(new TFormImpl(this, Element)));
-             RegisterRead(*Form, &TTranslationProjectImpl::AddFormPointer);
-             return Form;
-           });
+  ReadList(
+      MForms, MFormListID, MFormListChanged, ProjectHeader::FORM_COUNT_OFFSET,
+      ProjectHeader::FORM_LIST_OFFSET, "Definition of FormCount and FormList mismatch.",
+      "Form list is corrupt. Estimated size is different from actual size.",
+      [this](XML::TElement* Element) {
+        return new Translation::TForm(new TFormImpl(this, Element));
+      },
+      &TTranslationProjectImpl::AddFormPointer);
 }
 
 void TTranslationProjectImpl::ReadTextListList() {
-  ReadList(MTextLists, MTextListListID, MTextListListChanged, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
-           ProjectHeader::TEXT_LIST_LIST_OFFSET,
-           "Definition of TextListCount and TextListList mismatch.",
-           "TextList list is corrupt. Estimated size is different from actual size.",
-           [this](XML::TElement* Element) {
-             auto* TextList = new Translation::TTextListPointer(new Translation::TTextList(
-                 new TTextListImpl(static_cast<TTextListManager*>(this), Element)));
-             RegisterRead(*TextList, &TTranslationProjectImpl::AddTextListPointer);
-             return TextList;
-           });
+  ReadList(
+      MTextLists, MTextListListID, MTextListListChanged, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
+      ProjectHeader::TEXT_LIST_LIST_OFFSET,
+      "Definition of TextListCount and TextListList mismatch.",
+      "TextList list is corrupt. Estimated size is different from actual size.",
+      [this](XML::TElement* Element) {
+        return new Translation::TTextList(
+            new TTextListImpl(static_cast<TTextListManager*>(this), Element));
+      },
+      &TTranslationProjectImpl::AddTextListPointer);
 }
 
 void TTranslationProjectImpl::ReadMessageListList() {
-  ReadList(MMessageLists, MMessageListListID, MMessageListListChanged,
-           ProjectHeader::MESSAGE_LIST_COUNT_OFFSET, ProjectHeader::MESSAGE_LIST_LIST_OFFSET,
-           "Definition of MessageListCount and MessageListList mismatch.",
-           "MessageList list is corrupt. Estimated size is different from actual size.",
-           [this](XML::TElement* Element) {
-             auto* MessageList = new Translation::TMessageListPointer(new Translation::TMessageList(
-                 new TMessageListImpl(static_cast<TMessageListManager*>(this), Element)));
-             RegisterRead(*MessageList, &TTranslationProjectImpl::AddMessageListPointer);
-             return MessageList;
-           });
+  ReadList(
+      MMessageLists, MMessageListListID, MMessageListListChanged,
+      ProjectHeader::MESSAGE_LIST_COUNT_OFFSET, ProjectHeader::MESSAGE_LIST_LIST_OFFSET,
+      "Definition of MessageListCount and MessageListList mismatch.",
+      "MessageList list is corrupt. Estimated size is different from actual size.",
+      [this](XML::TElement* Element) {
+        return new Translation::TMessageList(
+            new TMessageListImpl(static_cast<TMessageListManager*>(this), Element));
+      },
+      &TTranslationProjectImpl::AddMessageListPointer);
 }
 
 // ---------------------------------------------------------------------------

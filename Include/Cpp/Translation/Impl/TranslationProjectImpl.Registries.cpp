@@ -34,10 +34,6 @@ std::string IDKey(const std::string& ID) {
   return StringUtils::UpperCase(StringUtils::Trim(ID));
 }
 
-template <class TInfo> void SwapEntries(std::vector<TInfo>& List, int Index1, int Index2) {
-  std::swap(List[static_cast<std::size_t>(Index1)], List[static_cast<std::size_t>(Index2)]);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -47,25 +43,22 @@ void TTranslationProjectImpl::AddForm(const std::string& ID) {
   REQUIRE(!ContainsForm(ID), "!ContainsForm(ID)",
           "A form with ID '" + ID + "' already exist in the translation project.",
           "TTranslationProjectImpl::AddForm");
-  auto* Form = new Translation::TFormPointer(new Translation::TForm(new TFormImpl(this)));
-  AddFormPointer(*Form);
-  TFormInfo Entry;
-  Entry.Item = Form;
-  MForms.push_back(Entry);
-  (*Form)->SetID(ID);
+  Translation::TFormPointer& Form =
+      *MForms.Append(new Translation::TForm(new TFormImpl(this))).Item;
+  AddFormPointer(Form);
+  Form->SetID(ID);
   FormListChanged();
 }
 
 void TTranslationProjectImpl::EraseForm(int Index) {
   REQUIRE(Index >= 0 && Index < FormCount(), "Index>=0&&Index<FormCount()",
           OutOfBounds("Index", Index), "TTranslationProjectImpl::EraseForm");
-  TFormInfo& Entry = MForms[static_cast<std::size_t>(Index)];
+  TFormList::TEntry& Entry = MForms[Index];
   if (Entry.BlockID > 0)
     MarkBlockDeleted(Entry.BlockID);
   (*Entry.Item)->GetImpl()->EraseAll();
   EraseFormPointer(*Entry.Item);
-  delete Entry.Item;
-  MForms.erase(MForms.begin() + Index);
+  MForms.Erase(Index);
   FormListChanged();
   UpdateBackVersion();
 }
@@ -76,7 +69,7 @@ void TTranslationProjectImpl::SwapForm(int Index1, int Index2) {
           OutOfBounds("Index1", Index1), Function);
   REQUIRE(Index2 >= 0 && Index2 < FormCount(), "Index2>=0&&Index2<FormCount()",
           OutOfBounds("Index2", Index2), Function);
-  SwapEntries(MForms, Index1, Index2);
+  MForms.Swap(Index1, Index2);
   FormListChanged();
 }
 
@@ -87,53 +80,52 @@ bool TTranslationProjectImpl::ContainsForm(const std::string& ID) const {
 // Form IDs are held trimmed and compared trimmed, without regard to case.
 int TTranslationProjectImpl::GetFormIndex(const std::string& ID) const {
   const std::string Key = StringUtils::UpperCase(StringUtils::Trim(ID));
-  for (std::size_t Index = 0; Index < MForms.size(); ++Index)
-    if (StringUtils::UpperCase((*MForms[Index].Item)->GetID()) == Key)
-      return static_cast<int>(Index);
+  for (int Index = 0; Index < MForms.Count(); ++Index)
+    if (StringUtils::UpperCase(MForms.Get(Index)->GetID()) == Key)
+      return Index;
   return -1;
 }
 
 int TTranslationProjectImpl::FormCount() const {
-  return static_cast<int>(MForms.size());
+  return MForms.Count();
 }
 
 Translation::TFormPointer TTranslationProjectImpl::GetForm(int Index) const {
   REQUIRE(Index >= 0 && Index < FormCount(), "Index>=0&&Index<FormCount()",
           OutOfBounds("Index", Index), "TTranslationProjectImpl::GetForm");
-  return *MForms[static_cast<std::size_t>(Index)].Item;
+  return MForms.Get(Index);
 }
 
 Translation::TFormPointer TTranslationProjectImpl::GetForm(const std::string& ID) const {
   const int Index = GetFormIndex(ID);
   REQUIRE(Index != -1, "false", "There is no form with ID=" + ID + ".",
           "TTranslationProjectImpl::GetForm");
-  return *MForms[static_cast<std::size_t>(Index)].Item;
+  return MForms.Get(Index);
 }
 
 // ---------------------------------------------------------------------------
 // Text lists and message lists of the project
 
 Translation::TTextListPointer TTranslationProjectImpl::AddTextList() {
-  auto* TextList = new Translation::TTextListPointer(
-      new Translation::TTextList(new TTextListImpl(static_cast<TTextListManager*>(this))));
-  AddTextListPointer(*TextList);
-  TTextListInfo Entry;
-  Entry.Item = TextList;
-  MTextLists.push_back(Entry);
+  const Translation::TTextListPointer& TextList =
+      *MTextLists
+           .Append(
+               new Translation::TTextList(new TTextListImpl(static_cast<TTextListManager*>(this))))
+           .Item;
+  AddTextListPointer(TextList);
   TextListListChanged();
-  return *TextList;
+  return TextList;
 }
 
 void TTranslationProjectImpl::EraseTextList(int Index) {
   REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
           OutOfBounds("Index", Index), "TTranslationProjectImpl::EraseTextList");
-  TTextListInfo& Entry = MTextLists[static_cast<std::size_t>(Index)];
+  TTextListList::TEntry& Entry = MTextLists[Index];
   if (Entry.BlockID > 0)
     MarkBlockDeleted(Entry.BlockID);
   (*Entry.Item)->GetImpl()->EraseAll();
   EraseTextListPointer(*Entry.Item);
-  delete Entry.Item;
-  MTextLists.erase(MTextLists.begin() + Index);
+  MTextLists.Erase(Index);
   TextListListChanged();
   UpdateBackVersion();
 }
@@ -144,41 +136,40 @@ void TTranslationProjectImpl::SwapTextList(int Index1, int Index2) {
           OutOfBounds("Index1", Index1), Function);
   REQUIRE(Index2 >= 0 && Index2 < TextListCount(), "Index2>=0&&Index2<TextListCount()",
           OutOfBounds("Index2", Index2), Function);
-  SwapEntries(MTextLists, Index1, Index2);
+  MTextLists.Swap(Index1, Index2);
   TextListListChanged();
 }
 
 int TTranslationProjectImpl::TextListCount() const {
-  return static_cast<int>(MTextLists.size());
+  return MTextLists.Count();
 }
 
 Translation::TTextListPointer TTranslationProjectImpl::GetTextList(int Index) const {
   REQUIRE(Index >= 0 && Index < TextListCount(), "Index>=0&&Index<TextListCount()",
           OutOfBounds("Index", Index), "TTranslationProjectImpl::GetTextList");
-  return *MTextLists[static_cast<std::size_t>(Index)].Item;
+  return MTextLists.Get(Index);
 }
 
 Translation::TMessageListPointer TTranslationProjectImpl::AddMessageList() {
-  auto* MessageList = new Translation::TMessageListPointer(new Translation::TMessageList(
-      new TMessageListImpl(static_cast<TMessageListManager*>(this))));
-  AddMessageListPointer(*MessageList);
-  TMessageListInfo Entry;
-  Entry.Item = MessageList;
-  MMessageLists.push_back(Entry);
+  const Translation::TMessageListPointer& MessageList =
+      *MMessageLists
+           .Append(new Translation::TMessageList(
+               new TMessageListImpl(static_cast<TMessageListManager*>(this))))
+           .Item;
+  AddMessageListPointer(MessageList);
   MessageListListChanged();
-  return *MessageList;
+  return MessageList;
 }
 
 void TTranslationProjectImpl::EraseMessageList(int Index) {
   REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
           OutOfBounds("Index", Index), "TTranslationProjectImpl::EraseMessageList");
-  TMessageListInfo& Entry = MMessageLists[static_cast<std::size_t>(Index)];
+  TMessageListList::TEntry& Entry = MMessageLists[Index];
   if (Entry.BlockID > 0)
     MarkBlockDeleted(Entry.BlockID);
   (*Entry.Item)->GetImpl()->EraseAll();
   EraseMessageListPointer(*Entry.Item);
-  delete Entry.Item;
-  MMessageLists.erase(MMessageLists.begin() + Index);
+  MMessageLists.Erase(Index);
   MessageListListChanged();
   UpdateBackVersion();
 }
@@ -189,18 +180,18 @@ void TTranslationProjectImpl::SwapMessageList(int Index1, int Index2) {
           OutOfBounds("Index1", Index1), Function);
   REQUIRE(Index2 >= 0 && Index2 < MessageListCount(), "Index2>=0&&Index2<MessageListCount()",
           OutOfBounds("Index2", Index2), Function);
-  SwapEntries(MMessageLists, Index1, Index2);
+  MMessageLists.Swap(Index1, Index2);
   MessageListListChanged();
 }
 
 int TTranslationProjectImpl::MessageListCount() const {
-  return static_cast<int>(MMessageLists.size());
+  return MMessageLists.Count();
 }
 
 Translation::TMessageListPointer TTranslationProjectImpl::GetMessageList(int Index) const {
   REQUIRE(Index >= 0 && Index < MessageListCount(), "Index>=0&&Index<MessageListCount()",
           OutOfBounds("Index", Index), "TTranslationProjectImpl::GetMessageList");
-  return *MMessageLists[static_cast<std::size_t>(Index)].Item;
+  return MMessageLists.Get(Index);
 }
 
 // ---------------------------------------------------------------------------
@@ -412,11 +403,10 @@ ITEM_REGISTRY(ImageList, TImageListPointer, MImageListIDRefMap)
 
 namespace {
 
-template <class TInfo, class TImplClass>
-void MarkEntry(std::vector<TInfo>& List, const TImplClass* Impl, const char* Message,
-               const char* Function) {
+template <class TList, class TImplClass>
+void MarkEntry(TList& List, const TImplClass* Impl, const char* Message, const char* Function) {
   bool Found = false;
-  for (TInfo& Entry : List)
+  for (auto& Entry : List)
     if ((*Entry.Item)->GetImpl() == Impl) {
       Entry.Changed = true;
       Found = true;
@@ -507,11 +497,11 @@ void TTranslationProjectImpl::UpdateBackVersion() {
 }
 
 void TTranslationProjectImpl::MarkAllChanged() {
-  for (TFormInfo& Entry : MForms)
+  for (auto& Entry : MForms)
     FormChanged((*Entry.Item)->GetImpl());
-  for (TTextListInfo& Entry : MTextLists)
+  for (auto& Entry : MTextLists)
     TextListChanged((*Entry.Item)->GetImpl());
-  for (TMessageListInfo& Entry : MMessageLists)
+  for (auto& Entry : MMessageLists)
     MessageListChanged((*Entry.Item)->GetImpl());
 }
 

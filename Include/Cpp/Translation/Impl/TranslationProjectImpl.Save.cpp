@@ -72,17 +72,17 @@ bool TTranslationProjectImpl::PrepareProjectInfo() {
   return MNewProjectInfoID >= 1;
 }
 
-template <class TInfo>
-bool TTranslationProjectImpl::PrepareList(std::vector<TInfo>& List, bool ListChanged, int ListID,
+template <class TList>
+bool TTranslationProjectImpl::PrepareList(TList& List, bool ListChanged, int ListID,
                                           int& NewListID) {
   NewListID = ListID;
   if (!ListChanged)
     return true;
-  for (TInfo& Entry : List)
+  for (auto& Entry : List)
     if (Entry.Changed && !PrepareItem(Entry.BlockID, Entry.NewBlockID, Entry.Data,
                                       BlockText(*Entry.Item)))
       return false;
-  const std::int64_t Size = 4 * static_cast<std::int64_t>(List.size());
+  const std::int64_t Size = 4 * static_cast<std::int64_t>(List.Count());
   if (Size > 0) {
     if (NewListID > 0)
       return ChangeBlockSize(NewListID, Size);
@@ -141,12 +141,12 @@ void TTranslationProjectImpl::WriteProjectInfo() {
   MProjectInfoChanged = false;
 }
 
-template <class TInfo>
-void TTranslationProjectImpl::WriteList(std::vector<TInfo>& List, bool& ListChanged, int& ListID,
-                                        int NewListID, int CountOffset, int BlockOffset) {
+template <class TList>
+void TTranslationProjectImpl::WriteList(TList& List, bool& ListChanged, int& ListID, int NewListID,
+                                        int CountOffset, int BlockOffset) {
   if (!ListChanged)
     return;
-  for (TInfo& Entry : List)
+  for (auto& Entry : List)
     if (Entry.Changed) {
       CommitItem(Entry.BlockID, Entry.NewBlockID, Entry.Data);
       Entry.Changed = false;
@@ -154,12 +154,12 @@ void TTranslationProjectImpl::WriteList(std::vector<TInfo>& List, bool& ListChan
   if (NewListID > 0) {
     const FileUtils::TBlockInfo Info = GetBlockInfo(NewListID);
     FileUtils::TDataBuffer Blocks(static_cast<std::int32_t>(Info.GetCurrentSize()));
-    for (std::size_t Index = 0; Index < List.size(); ++Index)
-      Blocks.Write_uint32(static_cast<std::int32_t>(4 * Index), List[Index].BlockID);
+    for (int Index = 0; Index < List.Count(); ++Index)
+      Blocks.Write_uint32(4 * Index, List[Index].BlockID);
     if (!Blocks.WriteToFile(*MFile, Info.GetCurrentPosition()))
       OutOfDiskSpace();
   }
-  MHeader->Write_uint16(CountOffset, static_cast<std::int64_t>(List.size()));
+  MHeader->Write_uint16(CountOffset, List.Count());
   MHeader->Write_uint32(BlockOffset, NewListID);
   WriteHeader();
   ListID = NewListID;

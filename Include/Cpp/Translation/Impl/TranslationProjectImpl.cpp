@@ -110,15 +110,9 @@ TTranslationProjectImpl::~TTranslationProjectImpl() {
 }
 
 void TTranslationProjectImpl::FreeItems() {
-  for (TFormInfo& Entry : MForms)
-    delete Entry.Item;
-  MForms.clear();
-  for (TTextListInfo& Entry : MTextLists)
-    delete Entry.Item;
-  MTextLists.clear();
-  for (TMessageListInfo& Entry : MMessageLists)
-    delete Entry.Item;
-  MMessageLists.clear();
+  MForms.Clear();
+  MTextLists.Clear();
+  MMessageLists.Clear();
 }
 
 void TTranslationProjectImpl::Close() {

@@ -13,6 +13,7 @@
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ItemList.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
@@ -131,19 +132,18 @@ class TTranslationProjectImpl : public TCopyProtected,
                                 public TTextListManager,
                                 public TMessageListManager {
 public:
-  // One entry of the project's lists of forms, text lists and message lists.
-  template <class TPointer> struct TItemInfo {
+  // What the project keeps beside each of its forms, text lists and message
+  // lists: the item's block in the file and its state within a save.
+  struct TItemInfo {
     int BlockID = 0;
     int NewBlockID = 0;
     bool Changed = true;
-    // The owning handle; freed only by the erase operations and the destructor.
-    TPointer* Item = nullptr;
     // The compressed element between the two phases of a save.
     std::string Data;
   };
-  typedef TItemInfo<Translation::TFormPointer> TFormInfo;
-  typedef TItemInfo<Translation::TTextListPointer> TTextListInfo;
-  typedef TItemInfo<Translation::TMessageListPointer> TMessageListInfo;
+  typedef TItemList<Translation::TForm, TItemInfo> TFormList;
+  typedef TItemList<Translation::TTextList, TItemInfo> TTextListList;
+  typedef TItemList<Translation::TMessageList, TItemInfo> TMessageListList;
 
   // Opens an existing file.
   TTranslationProjectImpl(Translation::TTranslationProject* Owner,
@@ -338,25 +338,26 @@ private:
   void ReadFormList();
   void ReadTextListList();
   void ReadMessageListList();
-  template <class TInfo, class TMake>
-  void ReadList(std::vector<TInfo>& List, int& ListID, bool& ListChanged, int CountOffset,
-                int BlockOffset, const char* MismatchMessage, const char* SizeMessage,
-                TMake Make);
-  template <class TPointer>
-  void RegisterRead(TPointer& Item, void (TTranslationProjectImpl::*Add)(TPointer));
+  // Reads a list of items from the file: Make makes each from its element,
+  // Register enters it in the project's registry of its kind.
+  template <class TList, class TMake, class TPointer>
+  void ReadList(TList& List, int& ListID, bool& ListChanged, int CountOffset, int BlockOffset,
+                const char* MismatchMessage, const char* SizeMessage, TMake Make,
+                void (TTranslationProjectImpl::*Register)(TPointer));
   void CheckLinks() const;
   void EraseLanguageValues(const std::string& LanguageCode);
   void FreeItems();
 
   bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const std::string& Text);
   bool PrepareProjectInfo();
-  template <class TInfo> bool PrepareList(std::vector<TInfo>& List, bool ListChanged,
-                                          int ListID, int& NewListID);
+  template <class TList>
+  bool PrepareList(TList& List, bool ListChanged, int ListID, int& NewListID);
   bool PrepareImages();
   void CommitItem(int& CurrentID, int NewID, std::string& Data);
   void WriteProjectInfo();
-  template <class TInfo> void WriteList(std::vector<TInfo>& List, bool& ListChanged, int& ListID,
-                                        int NewListID, int CountOffset, int BlockOffset);
+  template <class TList>
+  void WriteList(TList& List, bool& ListChanged, int& ListID, int NewListID, int CountOffset,
+                 int BlockOffset);
   void WriteImages();
   void WriteAt(std::int64_t Position, const std::string& Data);
   void SyncFile();
@@ -392,16 +393,16 @@ private:
   TUnicode MTestFile;
   int MFormListID = 0;
   int MNewFormListID = 0;
-  std::vector<TFormInfo> MForms;
+  TFormList MForms;
   bool MFormListChanged = false;
   int MTextListListID = 0;
   int MNewTextListListID = 0;
-  std::vector<TTextListInfo> MTextLists;
+  TTextListList MTextLists;
   bool MTextListListChanged = false;
   std::set<std::string> MTextIDs;
   int MMessageListListID = 0;
   int MNewMessageListListID = 0;
-  std::vector<TMessageListInfo> MMessageLists;
+  TMessageListList MMessageLists;
   bool MMessageListListChanged = false;
   std::set<std::string> MMessageIDs;
   int MImagesID = 0;
