@@ -11,6 +11,17 @@ namespace Glossdesk {
 // sorted, and selects the one of Code (letter case ignored); the first name
 // when no name has that code.
 void FillLanguageComboBox(ClassLib::TComboBox* ComboBox, const std::string& Code);
+
+// The design that the two language pickers share: a dialog-border form of
+// 283 x 102 with Prompt above the list of languages, and OK and Cancel.
+struct TLanguagePickerControls {
+  ClassLib::TLabel* Label;
+  ClassLib::TComboBox* LangCB;
+  ClassLib::TButton* OKBtn;
+  ClassLib::TButton* CancelBtn;
+};
+TLanguagePickerControls DesignLanguagePicker(ClassLib::TForm* Form, const std::string& Name,
+                                             const std::string& Caption, const std::string& Prompt);
 // The code of the language whose name stands at Index of ComboBox.
 std::string GetComboBoxLanguage(ClassLib::TComboBox* ComboBox, int Index);
 
