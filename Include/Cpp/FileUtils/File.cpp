@@ -20,7 +20,10 @@ constexpr std::int64_t CACHE_SIZE = 1024;
 constexpr std::int64_t CACHED_READ_LIMIT = 512;
 constexpr std::int64_t BUFFER_SIZE = 16384;
 constexpr std::int64_t BUFFERED_WRITE_LIMIT = 8192;
-constexpr std::int64_t CHUNK_SIZE = 2097152;
+// Moves go through a buffer of this size: small enough to stay in the
+// processor's cache and to come from memory the process already has, where a
+// larger one is fresh pages, each a fault, on every move.
+constexpr std::int64_t CHUNK_SIZE = 262144;
 
 // Whether the closed ranges [A1, A2] and [B1, B2] meet.
 bool Meet(std::int64_t A1, std::int64_t A2, std::int64_t B1, std::int64_t B2) {

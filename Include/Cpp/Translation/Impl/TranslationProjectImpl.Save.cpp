@@ -35,7 +35,9 @@ namespace TranslationImpl {
 
 namespace {
 
-constexpr std::int64_t COPY_CHUNK_SIZE = 2097152;
+// The copy to the user's file goes through a buffer that stays in the
+// processor's cache, where the checksum reads it again.
+constexpr std::int64_t COPY_CHUNK_SIZE = 262144;
 
 // The text of an item's block, written straight from the model.
 template <class TPointer> std::string BlockText(TPointer& Item) {
@@ -366,21 +368,22 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     if (Copy->SetSize(Size)) {
       // The checksum is summed from the bytes on their way to the copy, and
       // then stored in both files' headers: the file is read once.
-      std::vector<unsigned char> Buffer(static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE)));
+      std::unique_ptr<unsigned char[]> Buffer(
+          new unsigned char[static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE))]);
       std::uint64_t Sum = 0;
       std::int64_t Position = 0;
       Copied = true;
       while (Copied && Position < Size) {
         const std::int64_t Count = std::min(Size - Position, COPY_CHUNK_SIZE);
-        MFile->Read(Position, Buffer.data(), Count);
+        MFile->Read(Position, Buffer.get(), Count);
         if (Position == 0 && Buffer[ProjectHeader::STATE_OFFSET] == Translation::INVALID) {
           Copied = false;
           errno = 0;
           break;
         }
         const std::int64_t Skip = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
-        Sum = AddToCheckSum(Sum, Buffer.data() + Skip, Count - Skip);
-        Copied = Copy->Write(Position, Buffer.data(), Count);
+        Sum = AddToCheckSum(Sum, Buffer.get() + Skip, Count - Skip);
+        Copied = Copy->Write(Position, Buffer.get(), Count);
         Position += Count;
       }
       if (Copied) {
