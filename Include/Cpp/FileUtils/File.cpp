@@ -8,6 +8,8 @@
 #include <ctime>
 #include <memory>
 
+#include <fcntl.h>
+
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/OpenModes.h"
 #include "Platform/System/Files.h"
@@ -376,6 +378,11 @@ void TFile::Sync() {
   Flush();
   if (!Platform::SyncFile(MImpl->Fd))
     MImpl->SystemError();
+}
+
+void TFile::StartWriting(std::int64_t Position, std::int64_t n) {
+  // Bytes still in the write buffer wait for the next flush.
+  sync_file_range(MImpl->Fd, Position, n, SYNC_FILE_RANGE_WRITE);
 }
 
 int TFile::Lock() {

@@ -384,6 +384,10 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
         const std::int64_t Skip = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
         Sum = AddToCheckSum(Sum, Buffer.get() + Skip, Count - Skip);
         Copied = Copy->Write(Position, Buffer.get(), Count);
+        // The device takes each piece while the next is read, and the sync
+        // before the rename waits only for the last.
+        if (Copied)
+          Copy->StartWriting(Position, Count);
         Position += Count;
       }
       if (Copied) {
