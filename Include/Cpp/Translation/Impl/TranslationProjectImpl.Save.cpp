@@ -185,6 +185,16 @@ void TTranslationProjectImpl::WriteImages() {
 // The file stays marked INVALID from before the first block moves until the
 // last byte is written (the count is raised before EndUpdate commits), so an
 // interrupted save is refused when the file is opened, never read half-done.
+//
+// The order in which a save and the copy to the user's file reach the disk,
+// so that a crash at any moment leaves the work file whole or refused and the
+// user's file old or new, never mixed; no other sync is made:
+//   1. the header marked INVALID is written and synced before a block moves;
+//   2. the blocks move and are written, and are synced while the mark stands;
+//   3. the header with the mark cleared is written and synced (WriteFileState);
+//   4. the copy is written beside the user's file and synced before it is
+//      renamed over it (Copy);
+//   5. the folder is synced after the rename (PutInPlace).
 bool TTranslationProjectImpl::Save() {
   TRACK("TTranslationProjectImpl::Save");
   MSaveFailure = Translation::TSaveFailure();
