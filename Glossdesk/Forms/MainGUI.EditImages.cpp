@@ -3,6 +3,7 @@
 // screenshot, and the highlight rectangle that the user draws on it with the
 // mouse.
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,19 +34,6 @@ const char* const AddImageDir = "Add Image";
 const char* const IDRefProperty = "IDREF";
 // The most bytes the project's image pool takes of one screenshot.
 constexpr std::int64_t MaxImageSize = 0x100000;
-
-// Sets the page-filling flag for its life and then puts back what it found.
-class TFillingPage {
-public:
-  explicit TFillingPage(bool& Flag) : MFlag(Flag), MSaved(Flag) { MFlag = true; }
-  ~TFillingPage() { MFlag = MSaved; }
-  TFillingPage(const TFillingPage&) = delete;
-  TFillingPage& operator=(const TFillingPage&) = delete;
-
-private:
-  bool& MFlag;
-  bool MSaved;
-};
 
 // Why a chosen file cannot become a screenshot, or empty when it can: the
 // pool takes only a readable regular file of 1 to 1,048,576 bytes, and only
@@ -165,7 +153,7 @@ void TMainForm::ImageLabelEditChange(TObject* /*Sender*/) {
   if (Index < 0)
     return;
   const std::string Text = ImageLabelEdit->GetText();
-  GetSelectedImageList()->SetLabel(Index, Unicode::AnsiToUTF8(Text));
+  GetSelectedImageList()->SetLabel(Index, EditSupport::Typed(Text));
   ImageListLB->GetItems()->Put(Index, Text);
   ImageListLB->SetItemIndex(Index);
 }
@@ -191,7 +179,7 @@ void TMainForm::AddImageActionExecute(TObject* /*Sender*/) {
   SaveInitialDirDialog(AddImageDir);
   int FirstNewLine = -1;
   {
-    TFillingPage Filling(MFillingPage);
+    EditSupport::TFillingGuard Filling(MFillingPage);
     Translation::TImageListPointer List = GetSelectedImageList();
     TStrings* Lines = ImageListLB->GetItems();
     for (const std::string& Path : AddImageDialog->GetFiles()) {
@@ -271,7 +259,7 @@ void TMainForm::DeleteImageActionExecute(TObject* /*Sender*/) {
   if (!AskYesNoQuestion("Are you sure you want to delete the image '" + Lines->Get(Index) + "'?", "Delete Image",
                         true))
     return;
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   const int Count = Lines->GetCount();
   const int Next = Count == 1 ? -1 : Index == Count - 1 ? Index - 1 : Index;
   GetSelectedImageList()->Erase(Index);

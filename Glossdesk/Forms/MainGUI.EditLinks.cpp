@@ -2,6 +2,7 @@
 // keystroke that names an allowed target, refused in red otherwise) or chosen
 // in the link dialog of its kind.
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 
 #include <memory>
 #include <string>
@@ -23,19 +24,6 @@ namespace Glossdesk {
 using namespace ClassLib;
 
 namespace {
-
-// Sets the page-filling flag for its life and then puts back what it found.
-class TFillingPage {
-public:
-  explicit TFillingPage(bool& Flag) : MFlag(Flag), MSaved(Flag) { MFlag = true; }
-  ~TFillingPage() { MFlag = MSaved; }
-  TFillingPage(const TFillingPage&) = delete;
-  TFillingPage& operator=(const TFillingPage&) = delete;
-
-private:
-  bool& MFlag;
-  bool MSaved;
-};
 
 // The typed text without the characters of code 32 or lower at either end.
 std::string TrimControls(const std::string& Text) {
@@ -181,7 +169,7 @@ void TMainForm::MessageMessageLinkEditChange(TObject* /*Sender*/) {
 // A field that showed a former target's text would otherwise be stored as
 // the message's own at the user's next keystroke in it.
 void TMainForm::RefillMessageTexts() {
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstMessagePointer Message = GetSelectedMessage();
   const Translation::TTranslationProject& Project = *MTranslationProject;
   Translation::TConstMessagePointer TitleSource =
