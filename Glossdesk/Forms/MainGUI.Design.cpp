@@ -412,6 +412,7 @@ void TMainForm::Design() {
 
   BuildMenus();
   DesignPages();
+  BindEditHandlers();
 
   FormStateSaver = Create<TFormStateSaver>(this, "FormStateSaver");
   FormStateSaver->SetKey(GlobalsModule->RegistryKey);
