@@ -422,6 +422,10 @@ void TMainForm::Design() {
   ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
   ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);
 
+  // The screenshots, their highlight rectangles and the links of the pages.
+  BindImageEvents();
+  BindLinkEvents();
+
   const TOpenOptions OpenOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofNoReadOnlyReturn,
                                     ofEnableSizing};
   const TOpenOptions MultiOpenOptions = {ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist,

@@ -523,6 +523,45 @@ public:
   void ProjectViewClick(ClassLib::TObject* Sender);
   void PagesChanging(ClassLib::TObject* Sender, bool& AllowChange);
 
+  // ---- Screenshots of the image lists and of the items, and the highlight
+  // rectangles drawn on them (MainGUI.EditImages.cpp).
+  void BindImageEvents();
+  void ImageListLBClick(ClassLib::TObject* Sender);
+  void ImageLabelEditChange(ClassLib::TObject* Sender);
+  void AddImageActionUpdate(ClassLib::TObject* Sender);
+  // Replace and Delete: an image-list node and a line of its list selected.
+  void ImageLineSelectedUpdate(ClassLib::TObject* Sender);
+  void AddImageActionExecute(ClassLib::TObject* Sender);
+  void ReplaceImageActionExecute(ClassLib::TObject* Sender);
+  void DeleteImageActionExecute(ClassLib::TObject* Sender);
+  void FormImageCBClick(ClassLib::TObject* Sender);
+  void ComponentImageCBClick(ClassLib::TObject* Sender);
+  void TextImageCBClick(ClassLib::TObject* Sender);
+  void FormPBPaint(ClassLib::TObject* Sender);
+  void ComponentPBPaint(ClassLib::TObject* Sender);
+  void TextPBPaint(ClassLib::TObject* Sender);
+  void FormPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
+                       int X, int Y);
+  void ComponentPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button,
+                            ClassLib::TShiftState Shift, int X, int Y);
+  void TextPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
+                       int X, int Y);
+
+  // ---- Links between items, typed or chosen in a dialog
+  // (MainGUI.EditLinks.cpp).
+  void BindLinkEvents();
+  void ComponentLinkEditChange(ClassLib::TObject* Sender);
+  void TextLinkEditChange(ClassLib::TObject* Sender);
+  void MessageTitleLinkEditChange(ClassLib::TObject* Sender);
+  void MessageMessageLinkEditChange(ClassLib::TObject* Sender);
+  void SelectComponentLinkBtnClick(ClassLib::TObject* Sender);
+  void SelectTextLinkBtnClick(ClassLib::TObject* Sender);
+  void SelectMessageTitleLinkBtnClick(ClassLib::TObject* Sender);
+  void SelectMessageMessageLinkBtnClick(ClassLib::TObject* Sender);
+  // The message's title and text as their sources hold them: the link's
+  // target, else the message itself.
+  void RefillMessageTexts();
+
   // ---- Import and export commands (MainGUI.Exchange.cpp; their work without
   // a window in ProjectCommands.h).
   void ProjectHasItemsUpdate(ClassLib::TObject* Sender);
