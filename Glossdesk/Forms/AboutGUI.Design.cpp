@@ -42,6 +42,9 @@ void TAboutForm::Design() {
 
   AuthorLabel = Create<TLabel>(this, "AuthorLabel", InfoPanel);
   AuthorLabel->SetBounds(48, 45, 360, 13);
+  // The designed caption: a word-wrapped label sizes itself to its text when
+  // loaded, and an empty one would wrap the contact's name word by word.
+  AuthorLabel->SetCaption(GLOSSDESK_CONTACT_NAME);
   AuthorLabel->SetCursor(crHandPoint);
   AuthorLabel->GetFont()->SetColor(clBlue);
   AuthorLabel->GetFont()->SetStyle({fsUnderline});

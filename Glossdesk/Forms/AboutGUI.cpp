@@ -1,5 +1,7 @@
 #include "Glossdesk/Forms/AboutGUI.h"
 
+#include <algorithm>
+
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Platform/System/Shell/ShellOpen.h"
 
@@ -57,6 +59,8 @@ void TAboutForm::ShowProgram() {
   CompiledLabel->SetCaption("Date of production: " + GetBuildDate());
   ProductName->SetCaption(GetProgramTitle());
   AuthorLabel->SetCaption(GLOSSDESK_CONTACT_NAME);
+  // The system's font can make "Author:" wider than its designed place.
+  AuthorLabel->SetLeft(std::max(AuthorLabel->GetLeft(), Comments->GetLeft() + Comments->GetWidth() + 4));
   LoadSplashBitmap(AboutImage->GetPicture());
   AboutImage->SetLeft(0);
   AboutImage->SetTop(0);

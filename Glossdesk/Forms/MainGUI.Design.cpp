@@ -412,6 +412,7 @@ void TMainForm::Design() {
 
   BuildMenus();
   DesignPages();
+  BindEditHandlers();
 
   FormStateSaver = Create<TFormStateSaver>(this, "FormStateSaver");
   FormStateSaver->SetKey(GlobalsModule->RegistryKey);
@@ -420,6 +421,10 @@ void TMainForm::Design() {
 
   ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
   ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);
+
+  // The screenshots, their highlight rectangles and the links of the pages.
+  BindImageEvents();
+  BindLinkEvents();
 
   const TOpenOptions OpenOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofNoReadOnlyReturn,
                                     ofEnableSizing};

@@ -453,7 +453,12 @@ void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPoi
   for (int Index = 0; Index < ImageList->Count(); ++Index)
     Items->Add(Shown(ImageList->GetLabel(Index)));
   Items->EndUpdate();
-  ComboBox->SetItemIndex(ImageID < 1 ? -1 : ImageList->IndexOf(ImageID) + 1);
+  // An image that the offered list does not hold is shown as no choice.
+  int Entry = -1;
+  for (int Index = 0; ImageID >= 1 && Index < ImageList->Count(); ++Index)
+    if (ImageList->GetID(Index) == ImageID)
+      Entry = Index + 1;
+  ComboBox->SetItemIndex(Entry);
   UpdateImageCBSelection(ComboBox, ImageList, Image, PaintBox);
 }
 

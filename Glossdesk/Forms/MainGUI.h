@@ -523,6 +523,45 @@ public:
   void ProjectViewClick(ClassLib::TObject* Sender);
   void PagesChanging(ClassLib::TObject* Sender, bool& AllowChange);
 
+  // ---- Screenshots of the image lists and of the items, and the highlight
+  // rectangles drawn on them (MainGUI.EditImages.cpp).
+  void BindImageEvents();
+  void ImageListLBClick(ClassLib::TObject* Sender);
+  void ImageLabelEditChange(ClassLib::TObject* Sender);
+  void AddImageActionUpdate(ClassLib::TObject* Sender);
+  // Replace and Delete: an image-list node and a line of its list selected.
+  void ImageLineSelectedUpdate(ClassLib::TObject* Sender);
+  void AddImageActionExecute(ClassLib::TObject* Sender);
+  void ReplaceImageActionExecute(ClassLib::TObject* Sender);
+  void DeleteImageActionExecute(ClassLib::TObject* Sender);
+  void FormImageCBClick(ClassLib::TObject* Sender);
+  void ComponentImageCBClick(ClassLib::TObject* Sender);
+  void TextImageCBClick(ClassLib::TObject* Sender);
+  void FormPBPaint(ClassLib::TObject* Sender);
+  void ComponentPBPaint(ClassLib::TObject* Sender);
+  void TextPBPaint(ClassLib::TObject* Sender);
+  void FormPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
+                       int X, int Y);
+  void ComponentPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button,
+                            ClassLib::TShiftState Shift, int X, int Y);
+  void TextPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
+                       int X, int Y);
+
+  // ---- Links between items, typed or chosen in a dialog
+  // (MainGUI.EditLinks.cpp).
+  void BindLinkEvents();
+  void ComponentLinkEditChange(ClassLib::TObject* Sender);
+  void TextLinkEditChange(ClassLib::TObject* Sender);
+  void MessageTitleLinkEditChange(ClassLib::TObject* Sender);
+  void MessageMessageLinkEditChange(ClassLib::TObject* Sender);
+  void SelectComponentLinkBtnClick(ClassLib::TObject* Sender);
+  void SelectTextLinkBtnClick(ClassLib::TObject* Sender);
+  void SelectMessageTitleLinkBtnClick(ClassLib::TObject* Sender);
+  void SelectMessageMessageLinkBtnClick(ClassLib::TObject* Sender);
+  // The message's title and text as their sources hold them: the link's
+  // target, else the message itself.
+  void RefillMessageTexts();
+
   // ---- Import and export commands (MainGUI.Exchange.cpp; their work without
   // a window in ProjectCommands.h).
   void ProjectHasItemsUpdate(ClassLib::TObject* Sender);
@@ -572,8 +611,70 @@ public:
   void UpdateMessageTitleLinkState();
   void UpdateMessageMessageLinkState();
 
-  // ---- Editing (MainGUI.Edit.cpp).
+  // ---- Editing (MainGUI.Edit.cpp, MainGUI.EditLists.cpp,
+  // MainGUI.EditProject.cpp). Every change of a page's field is stored at
+  // once in the item of the selected node; nothing is stored while a page is
+  // filled (CanEdit). A refused identifier or number turns its field red.
+  // Binds the handlers below to their controls; run by the design.
+  void BindEditHandlers();
+  // Component page.
+  void ComponentIDEditChange(ClassLib::TObject* Sender);
+  void ComponentLabelEditChange(ClassLib::TObject* Sender);
+  void ComponentTypeCBChange(ClassLib::TObject* Sender);
+  void ComponentEnabledChkClick(ClassLib::TObject* Sender);
+  void ComponentCaptionEditChange(ClassLib::TObject* Sender);
+  void ComponentShowCaptionChkClick(ClassLib::TObject* Sender);
+  void ComponentMultiLineCaptionChkClick(ClassLib::TObject* Sender);
+  void ComponentHintEditChange(ClassLib::TObject* Sender);
+  void HintUsesCaptionChkClick(ClassLib::TObject* Sender);
+  void ComponentShowHintChkClick(ClassLib::TObject* Sender);
+  void ComponentCommentEditChange(ClassLib::TObject* Sender);
+  // Text page.
+  void TextIDEditChange(ClassLib::TObject* Sender);
+  void TextLabelEditChange(ClassLib::TObject* Sender);
+  void TextLabelEditEnter(ClassLib::TObject* Sender);
+  void TextEnabledChkClick(ClassLib::TObject* Sender);
+  void TextTextEditChange(ClassLib::TObject* Sender);
+  void TextMultiLineChkClick(ClassLib::TObject* Sender);
+  void TextCommentEditChange(ClassLib::TObject* Sender);
+  // Form page.
+  void FormIDEditChange(ClassLib::TObject* Sender);
+  void FormLabelEditChange(ClassLib::TObject* Sender);
+  void FormCaptionEditChange(ClassLib::TObject* Sender);
+  void FormCommentEditChange(ClassLib::TObject* Sender);
+  // The field's text upper-cased with blanks as "_", the caret kept; in the
+  // upper-case mode, for the identifiers of texts and messages.
+  void RewriteUpperCaseID(ClassLib::TEdit* Field);
+  // Text list, message list and message pages (MainGUI.EditLists.cpp).
+  void TextListLabelEditChange(ClassLib::TObject* Sender);
+  void TextListCommentEditChange(ClassLib::TObject* Sender);
+  void MessageListLabelEditChange(ClassLib::TObject* Sender);
+  void MessageListCommentEditChange(ClassLib::TObject* Sender);
+  void MessageIDEditChange(ClassLib::TObject* Sender);
+  void MessageLabelEditChange(ClassLib::TObject* Sender);
+  void MessageLabelEditEnter(ClassLib::TObject* Sender);
+  void MessageTitleEditChange(ClassLib::TObject* Sender);
+  void MessageMessageEditChange(ClassLib::TObject* Sender);
+  void MessageCommentEditChange(ClassLib::TObject* Sender);
+  void MessageNoteEditChange(ClassLib::TObject* Sender);
+  // Project page and its languages (MainGUI.EditProject.cpp).
+  void ProjectIDEditChange(ClassLib::TObject* Sender);
+  void ProjectLabelEditChange(ClassLib::TObject* Sender);
+  void ProjectCommentEditChange(ClassLib::TObject* Sender);
+  void VersionEditChange(ClassLib::TObject* Sender);
+  void BackVersionEditChange(ClassLib::TObject* Sender);
+  void AutoIncVersionChkClick(ClassLib::TObject* Sender);
+  void TestFileEditChange(ClassLib::TObject* Sender);
   void UseUpperCaseUnderscoreIDdsMItemClick(ClassLib::TObject* Sender);
+  // Add, Select all and Deselect all share one rule: the project node of an
+  // ordinary project is selected; Delete needs a selected line as well.
+  void LanguagesEditableUpdate(ClassLib::TObject* Sender);
+  void DeleteLanguageActionUpdate(ClassLib::TObject* Sender);
+  void AddLanguageActionExecute(ClassLib::TObject* Sender);
+  void DeleteLanguageActionExecute(ClassLib::TObject* Sender);
+  void SelectAllLanguagesActionExecute(ClassLib::TObject* Sender);
+  void DeselectAllLanguagesActionExecute(ClassLib::TObject* Sender);
+  void LanguagesLBClickCheck(ClassLib::TObject* Sender);
 
   // Read access for tests and the later parts of the window.
   Translation::TTranslationProject* GetProject() const;

@@ -137,7 +137,8 @@ void TMenuItem::ShowState() {
   if (MQtAction == nullptr)
     return;
   MQtAction->setSeparator(IsLine());
-  QString Text = ToQString(MCaption);
+  // A separator's text is drawn beside its line by Qt's styles.
+  QString Text = IsLine() ? QString() : ToQString(MCaption);
   if (const std::string Keys = ShortCutToText(MShortCut); !Keys.empty())
     Text += QLatin1Char('\t') + ToQString(Keys);
   MQtAction->setText(Text);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -67,6 +69,28 @@ protected:
       Window = 0;
     pclose(Output);
     return Window;
+  }
+
+  // What the X server shows where Window is now, read from the whole
+  // screen: the window's own picture can hold what the screen does not.
+  static QImage OnScreen(QWidget* Window) {
+    const QRect Area = Window->geometry();
+    return Window->screen()->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height()).toImage();
+  }
+
+  // The share of pixels in which the screen's picture of Window differs
+  // from what Qt draws for it; 1 when the sizes differ.
+  static double DifferingShare(QWidget* Window) {
+    const QImage Screen = OnScreen(Window).convertToFormat(QImage::Format_RGB32);
+    const QImage Drawn = Window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (Screen.size() != Drawn.size() || Screen.isNull())
+      return 1.0;
+    long Differing = 0;
+    for (int Y = 0; Y < Screen.height(); ++Y)
+      for (int X = 0; X < Screen.width(); ++X)
+        if (Screen.pixel(X, Y) != Drawn.pixel(X, Y))
+          ++Differing;
+    return double(Differing) / (double(Screen.width()) * Screen.height());
   }
 
   // Keys typed at the X server, as xdotool names them ("Tab", "shift+Tab").

@@ -74,6 +74,23 @@ TEST_F(MainWindowOnARealDisplay, NewSaveAsCloseAndReopenByKeys) {
   EXPECT_EQ(Window->GetCaption(), "Glossdesk v1.04 - [ByKeys]");
 }
 
+// A dialog that a command of the main window opens is drawn on the screen,
+// not only in Qt's own picture of it.
+TEST_F(MainWindowOnARealDisplay, ADialogOpenedByAShortcutIsDrawnOnTheScreen) {
+  double Differing = 1.0;
+  Modals->Expect("SelectDefaultLangForm", [&](TCustomForm& Dialog) {
+    QWidget* Widget = WidgetOf(&Dialog);
+    ASSERT_TRUE(BecomesActive(Widget));
+    WaitFor([&] { return DifferingShare(Widget) < 0.01; });
+    Differing = DifferingShare(Widget);
+    Type({"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return Dialog.GetModalResult() != mrNone; }));
+  });
+  Type({"ctrl+n"});
+  ASSERT_TRUE(WaitFor([&] { return Modals->GetPendingCount() == 0; })) << "Ctrl+N opened no dialog";
+  EXPECT_LT(Differing, 0.01) << "the screen does not show what the dialog draws";
+}
+
 TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
   NewByKeys();
   ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; }));

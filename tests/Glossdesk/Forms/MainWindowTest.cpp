@@ -92,8 +92,8 @@ const TActionCase ActionCases[] = {
     {"CollapseAllNodesAction", "View", "Collapse All Nodes", "Collapse All Nodes", "Shift+Ctrl+C", -1},
     {"ViewLabelsAction", "View", "View Labels", "View Labels", "Ctrl+Alt+L", -1},
     {"ViewIdentifiersAction", "View", "View Identifiers", "View Identifiers", "Ctrl+Alt+I", -1},
-    {"SelectAllLanguagesAction", "Languages", "", "Select all languages", "", -1},
-    {"DeselectAllLanguagesAction", "Languages", "", "Deselect all languages", "", -1},
+    {"SelectAllLanguagesAction", "Languages", "", "Select all languages", "Shift+Ctrl+A", -1},
+    {"DeselectAllLanguagesAction", "Languages", "", "Deselect all languages", "Shift+Ctrl+D", -1},
 };
 
 using MainWindow = TMainWindowTest;

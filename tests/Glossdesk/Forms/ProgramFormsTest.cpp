@@ -36,6 +36,14 @@ TEST_F(AboutBox, ShowsTheProgramAndSizesItselfToThePicture) {
   EXPECT_EQ(Form->InfoPanel->GetTop(), 262);
 }
 
+// The contact's name stands on one line beside "Author:", inside the panel.
+TEST_F(AboutBox, TheContactStandsOnOneLineBesideItsLabel) {
+  TOwned<TAboutForm> Form(new TAboutForm());
+  EXPECT_EQ(Form->AuthorLabel->GetHeight(), Form->Comments->GetHeight());
+  EXPECT_GT(Form->AuthorLabel->GetLeft(), Form->Comments->GetLeft() + Form->Comments->GetWidth());
+  EXPECT_LE(Form->AuthorLabel->GetLeft() + Form->AuthorLabel->GetWidth(), Form->InfoPanel->GetClientWidth());
+}
+
 TEST_F(AboutBox, EscCloses) {
   TOwned<TAboutForm> Form(new TAboutForm());
   Modals->Expect("AboutForm", [&](TCustomForm& Shown) { ClassLib::Testing::PressKey(&Shown, VK_ESCAPE); });

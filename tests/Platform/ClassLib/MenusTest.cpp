@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <string>
 #include <vector>
@@ -130,6 +132,17 @@ TEST_F(Menus, ItemsFollowTheirActionAndRunIt) {
   EXPECT_EQ(Calls, std::vector<std::string>{"open"}) << "the update handler refuses the run";
   Open->SetCaption("Open Project...");
   EXPECT_EQ(OpenItem->GetCaption(), "Open Project...");
+}
+
+// A line is drawn as a line: a styled menu would show a separator's text
+// ("-") beside it.
+TEST_F(Menus, ALineIsASeparatorWithoutText) {
+  QMenu* Popup = MenuBarOf(MainMenu)->actions().at(0)->menu();
+  ASSERT_NE(Popup, nullptr);
+  ASSERT_GE(Popup->actions().size(), 2);
+  QAction* Line = Popup->actions().at(1);
+  EXPECT_TRUE(Line->isSeparator());
+  EXPECT_TRUE(Line->text().isEmpty()) << Line->text().toStdString();
 }
 
 TEST_F(Menus, ItemShortcutsWinOverTheFocusedControl) {

@@ -1,0 +1,357 @@
+// Screenshots: the image lists page (add, replace and delete screenshots,
+// edit their labels), the choice of a form's, component's or text's
+// screenshot, and the highlight rectangle that the user draws on it with the
+// mouse.
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/ClassLib/SysUtils.h"
+
+namespace Glossdesk {
+
+using namespace ClassLib;
+
+namespace {
+
+// The value under "Last Dir" that keeps the folder of the image dialog.
+const char* const AddImageDir = "Add Image";
+const char* const IDRefProperty = "IDREF";
+// The most bytes the project's image pool takes of one screenshot.
+constexpr std::int64_t MaxImageSize = 0x100000;
+
+// Why a chosen file cannot become a screenshot, or empty when it can: the
+// pool takes only a readable regular file of 1 to 1,048,576 bytes, and only
+// a JPEG picture can be shown. The type is tested before the file is opened,
+// so a pipe or a device is never waited on.
+std::string ImageFileRefusal(const std::string& Path) {
+  std::error_code Error;
+  const std::filesystem::file_status Status = std::filesystem::status(Path, Error);
+  if (!std::filesystem::exists(Status))
+    return "The file does not exist.";
+  if (!std::filesystem::is_regular_file(Status))
+    return "The file is not a regular file.";
+  std::unique_ptr<FileUtils::TFile> File;
+  try {
+    File = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(Path), FileUtils::TFile::OPEN_READ,
+                                              FileUtils::TFile::SHARE_READ);
+  } catch (const Exceptions::EException&) {
+    return "The file cannot be read.";
+  }
+  const std::int64_t Size = File->GetSize();
+  if (Size <= 0)
+    return "The file is empty.";
+  if (Size > MaxImageSize)
+    return "The file is larger than 1,048,576 bytes.";
+  std::vector<unsigned char> Bytes(static_cast<std::size_t>(Size));
+  try {
+    File->Read(0, Bytes.data(), Size);
+  } catch (const Exceptions::EException&) {
+    return "The file cannot be read.";
+  }
+  try {
+    TJPEGImage Picture;
+    Picture.LoadFromBytes(Bytes.data(), Bytes.size());
+  } catch (const EInvalidGraphic&) {
+    return "The file holds no JPEG picture that can be shown.";
+  }
+  return std::string();
+}
+
+std::string Shown(const std::string& ModelText) {
+  return Unicode::UTF8ToAnsi(ModelText);
+}
+
+// The IDRef of the selected node's item when the node is of Kind; -1 without
+// a project, a selection or such a node.
+int SelectedItemIDRef(TMainForm& Form, TNodeType Kind) {
+  TTreeNode* Node = Form.ProjectView->GetSelected();
+  if (Form.GetProject() == nullptr || Node == nullptr || Node->GetData() == nullptr)
+    return -1;
+  Utils::TMappedNode& Entry =
+      Form.GetNodeMap().GetMappedNode(static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())));
+  if (Entry.GetType() != Kind || !Entry.HasProperty(IDRefProperty))
+    return -1;
+  return Entry.GetIntProperty(IDRefProperty);
+}
+
+template <class TItemPointer> void DrawFrameOf(TPaintBox* PaintBox, const TItemPointer& Item) {
+  if (!Item->HasImageRect())
+    return;
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  Item->GetImageRect(Left, Top, Right, Bottom);
+  DrawHighlightFrame(PaintBox->GetCanvas(), Left, Top, Right, Bottom);
+}
+
+// A click on the screenshot: Ctrl removes the rectangle, the left button
+// moves its top-left corner (or makes a new one of 80 x 20 there), another
+// button moves its bottom-right corner to just beyond the point.
+template <class TItemPointer>
+void SetRectByClick(TItemPointer Item, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  int Left = -1, Top = -1, Right = -1, Bottom = -1;
+  const bool Has = Item->HasImageRect();
+  if (Has)
+    Item->GetImageRect(Left, Top, Right, Bottom);
+  if (Shift.Contains(ssCtrl))
+    Item->SetImageRect(-1, -1, -1, -1);
+  else if (Button == mbLeft && Has)
+    Item->SetImageRect(X, Y, Right, Bottom);
+  else if (Button == mbLeft)
+    Item->SetImageRect(X, Y, X + 80, Y + 20);
+  else if (Has)
+    Item->SetImageRect(Left, Top, X + 2, Y + 2);
+}
+
+// The pool identifier at entry ItemIndex of an image combo box, -1 for the
+// empty entry or none.
+int ChosenImageID(TComboBox* ComboBox, const Translation::TConstImageListPointer& List) {
+  const int Index = ComboBox->GetItemIndex();
+  return Index > 0 ? List->GetID(Index - 1) : -1;
+}
+
+} // namespace
+
+void TMainForm::BindImageEvents() {
+  ImageListLB->OnClick = Bind(this, &TMainForm::ImageListLBClick);
+  ImageLabelEdit->OnChange = Bind(this, &TMainForm::ImageLabelEditChange);
+  FormImageCB->OnClick = Bind(this, &TMainForm::FormImageCBClick);
+  ComponentImageCB->OnClick = Bind(this, &TMainForm::ComponentImageCBClick);
+  TextImageCB->OnClick = Bind(this, &TMainForm::TextImageCBClick);
+  FormPB->OnPaint = Bind(this, &TMainForm::FormPBPaint);
+  ComponentPB->OnPaint = Bind(this, &TMainForm::ComponentPBPaint);
+  TextPB->OnPaint = Bind(this, &TMainForm::TextPBPaint);
+  FormPB->OnMouseDown = Bind(this, &TMainForm::FormPBMouseDown);
+  ComponentPB->OnMouseDown = Bind(this, &TMainForm::ComponentPBMouseDown);
+  TextPB->OnMouseDown = Bind(this, &TMainForm::TextPBMouseDown);
+}
+
+// ---- Image lists page -------------------------------------------------------------
+
+void TMainForm::ImageListLBClick(TObject* /*Sender*/) {
+  ShowSelectedImage();
+}
+
+void TMainForm::ImageLabelEditChange(TObject* /*Sender*/) {
+  if (!CanEdit())
+    return;
+  const int Index = ImageListLB->GetItemIndex();
+  if (Index < 0)
+    return;
+  const std::string Text = ImageLabelEdit->GetText();
+  GetSelectedImageList()->SetLabel(Index, EditSupport::Typed(Text));
+  ImageListLB->GetItems()->Put(Index, Text);
+  ImageListLB->SetItemIndex(Index);
+}
+
+void TMainForm::AddImageActionUpdate(TObject* Sender) {
+  if (auto* Action = dynamic_cast<TAction*>(Sender))
+    Action->SetEnabled(SelectedNodeKind() == IMAGE_LIST_NODE);
+}
+
+void TMainForm::ImageLineSelectedUpdate(TObject* Sender) {
+  if (auto* Action = dynamic_cast<TAction*>(Sender))
+    Action->SetEnabled(SelectedNodeKind() == IMAGE_LIST_NODE && ImageListLB->GetItemIndex() >= 0);
+}
+
+void TMainForm::AddImageActionExecute(TObject* /*Sender*/) {
+  TRACK("TMainForm::AddImageActionExecute");
+  if (!AddImageAction->GetEnabled())
+    return;
+  AddImageDialog->SetOptions(AddImageDialog->GetOptions().Include(ofAllowMultiSelect));
+  LoadInitialDirDialog(AddImageDialog, AddImageDir);
+  if (!AddImageDialog->Execute())
+    return;
+  SaveInitialDirDialog(AddImageDir);
+  int FirstNewLine = -1;
+  {
+    EditSupport::TFillingGuard Filling(MFillingPage);
+    Translation::TImageListPointer List = GetSelectedImageList();
+    TStrings* Lines = ImageListLB->GetItems();
+    for (const std::string& Path : AddImageDialog->GetFiles()) {
+      std::string Refusal = ImageFileRefusal(Path);
+      int ID = 0;
+      if (Refusal.empty()) {
+        try {
+          ID = List->Add(FileUtils::TFileName(Path));
+        } catch (const Exceptions::EException& E) {
+          // The file changed between the test and the reading.
+          Refusal = E.what();
+        }
+      }
+      if (!Refusal.empty()) {
+        ShowWarningMessage("Was unable to add the image '" + Path + "'. " + Refusal, "Add Image failed");
+        continue;
+      }
+      if (ID == 0) {
+        ShowWarningMessage("Was unable to add the image because there was not enough free disk space.",
+                           "Add Image failed");
+        break;
+      }
+      Lines->Add(Shown(List->GetLabel(List->Count() - 1)));
+      if (FirstNewLine < 0)
+        FirstNewLine = Lines->GetCount() - 1;
+    }
+    // The first screenshot of a form goes to the form and its components
+    // that show none.
+    TTreeNode* Parent = ProjectView->GetSelected()->GetParent();
+    if (FirstNewLine >= 0 && List->Count() == 1 && Parent != nullptr && Parent->GetData() != nullptr &&
+        NodeEntry(Parent).GetType() == FORM_NODE)
+      AssignNewImage(GetFormFromIDRef(NodeEntry(Parent)));
+  }
+  ImageListLB->SetItemIndex(FirstNewLine);
+  ShowSelectedImage();
+}
+
+void TMainForm::ReplaceImageActionExecute(TObject* /*Sender*/) {
+  TRACK("TMainForm::ReplaceImageActionExecute");
+  if (!ReplaceImageAction->GetEnabled())
+    return;
+  const int Index = ImageListLB->GetItemIndex();
+  if (!AskYesNoQuestion("Are you sure you want to replace the image '" + ImageListLB->GetItems()->Get(Index) +
+                            "'?",
+                        "Replace Image", true))
+    return;
+  LoadInitialDirDialog(AddImageDialog, AddImageDir);
+  AddImageDialog->SetOptions(AddImageDialog->GetOptions().Exclude(ofAllowMultiSelect));
+  if (!AddImageDialog->Execute())
+    return;
+  SaveInitialDirDialog(AddImageDir);
+  const std::string Path = AddImageDialog->GetFileName();
+  std::string Refusal = ImageFileRefusal(Path);
+  bool Replaced = false;
+  if (Refusal.empty()) {
+    try {
+      Replaced = GetSelectedImageList()->ReplaceImage(Index, FileUtils::TFileName(Path));
+    } catch (const Exceptions::EException& E) {
+      Refusal = E.what();
+    }
+  }
+  if (!Refusal.empty())
+    ShowWarningMessage("Was unable to replace the image with '" + Path + "'. " + Refusal, "Replace Image failed");
+  else if (Replaced)
+    ShowSelectedImage();
+  else
+    ShowWarningMessage("Was unable to replace the image because there was not enough free disk space.",
+                       "Replace Image failed");
+}
+
+void TMainForm::DeleteImageActionExecute(TObject* /*Sender*/) {
+  TRACK("TMainForm::DeleteImageActionExecute");
+  if (!DeleteImageAction->GetEnabled())
+    return;
+  const int Index = ImageListLB->GetItemIndex();
+  TStrings* Lines = ImageListLB->GetItems();
+  if (!AskYesNoQuestion("Are you sure you want to delete the image '" + Lines->Get(Index) + "'?", "Delete Image",
+                        true))
+    return;
+  EditSupport::TFillingGuard Filling(MFillingPage);
+  const int Count = Lines->GetCount();
+  const int Next = Count == 1 ? -1 : Index == Count - 1 ? Index - 1 : Index;
+  GetSelectedImageList()->Erase(Index);
+  Lines->Delete(Index);
+  ImageListLB->SetItemIndex(Next);
+  ShowSelectedImage();
+}
+
+// ---- Image choice of forms, components and texts -----------------------------------
+
+void TMainForm::FormImageCBClick(TObject* /*Sender*/) {
+  if (!CanEdit())
+    return;
+  Translation::TFormPointer Form = GetSelectedForm();
+  Translation::TImageListPointer List = Form->GetImageList();
+  Form->SetImage(ChosenImageID(FormImageCB, List));
+  UpdateImageCBSelection(FormImageCB, List, FormImage, FormPB);
+}
+
+void TMainForm::ComponentImageCBClick(TObject* /*Sender*/) {
+  if (!CanEdit())
+    return;
+  RemoveFromNewComponents();
+  Translation::TImageListPointer List = GetSelectedComponentForm()->GetImageList();
+  GetSelectedComponent()->SetImage(ChosenImageID(ComponentImageCB, List));
+  UpdateImageCBSelection(ComponentImageCB, List, ComponentImage, ComponentPB);
+  ProjectView->Repaint();
+}
+
+void TMainForm::TextImageCBClick(TObject* /*Sender*/) {
+  if (!CanEdit())
+    return;
+  Translation::TImageListPointer List = GetSelectedTextTextList()->GetImageList();
+  GetSelectedText()->SetImage(ChosenImageID(TextImageCB, List));
+  UpdateImageCBSelection(TextImageCB, List, TextImage, TextPB);
+}
+
+// ---- Highlight rectangles -----------------------------------------------------------
+
+// A linked item shows the rectangle of its target (one step).
+void TMainForm::ComponentPBPaint(TObject* /*Sender*/) {
+  const int IDRef = SelectedItemIDRef(*this, COMPONENT_NODE);
+  if (IDRef < 0)
+    return;
+  Translation::TConstComponentPointer Component = std::as_const(*MTranslationProject).GetComponentFromIDRef(IDRef);
+  if (Component->HasLink())
+    Component = std::as_const(*MTranslationProject).GetComponentFromIDRef(Component->GetLink());
+  DrawFrameOf(ComponentPB, Component);
+}
+
+void TMainForm::TextPBPaint(TObject* /*Sender*/) {
+  const int IDRef = SelectedItemIDRef(*this, TEXT_NODE);
+  if (IDRef < 0)
+    return;
+  Translation::TConstTextPointer Text = std::as_const(*MTranslationProject).GetTextFromIDRef(IDRef);
+  if (Text->HasLink())
+    Text = std::as_const(*MTranslationProject).GetTextFromIDRef(Text->GetLink());
+  DrawFrameOf(TextPB, Text);
+}
+
+void TMainForm::FormPBPaint(TObject* /*Sender*/) {
+  const int IDRef = SelectedItemIDRef(*this, FORM_NODE);
+  if (IDRef < 0)
+    return;
+  DrawFrameOf(FormPB, MTranslationProject->GetFormFromIDRef(IDRef));
+}
+
+// A linked item, or one without a screenshot, takes no click.
+void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  Translation::TComponentPointer Component = GetSelectedComponent();
+  if (Component->HasLink() || Component->GetImage() <= 0)
+    return;
+  RemoveFromNewComponents();
+  SetRectByClick(Component, Button, Shift, X, Y);
+  ComponentPB->Repaint();
+  ProjectView->Repaint();
+}
+
+void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  Translation::TTextPointer Text = GetSelectedText();
+  if (Text->HasLink() || Text->GetImage() <= 0)
+    return;
+  SetRectByClick(Text, Button, Shift, X, Y);
+  TextPB->Repaint();
+}
+
+void TMainForm::FormPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  Translation::TFormPointer Form = GetSelectedForm();
+  if (Form->GetImage() <= 0)
+    return;
+  SetRectByClick(Form, Button, Shift, X, Y);
+  FormPB->Repaint();
+}
+
+} // namespace Glossdesk

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the change handlers of the edit pages share: the page-filling guard of
+// a handler that writes into its own page, the conversion of a typed text,
+// the identifier as the model will keep it and the raise of a source text's
+// version.
+
+#include <string>
+
+#include "Include/Cpp/StringUtils/StringUtils.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
+
+namespace Glossdesk::EditSupport {
+
+// Sets the page-filling flag for its lifetime and puts the value it found
+// back, so that the change events of a handler's own writes store nothing.
+class TFillingGuard {
+public:
+  explicit TFillingGuard(bool& Flag) : MFlag(Flag), MSaved(Flag) { MFlag = true; }
+  ~TFillingGuard() { MFlag = MSaved; }
+  TFillingGuard(const TFillingGuard&) = delete;
+  TFillingGuard& operator=(const TFillingGuard&) = delete;
+
+private:
+  bool& MFlag;
+  bool MSaved;
+};
+
+// A free text of a control as the model keeps it.
+inline std::string Typed(const std::string& ControlText) {
+  return Unicode::AnsiToUTF8(ControlText);
+}
+
+// An identifier (or type name) as the model's setters will check and store
+// it: the characters that XML forbids dropped, then trimmed of blanks, tabs,
+// line breaks and no-break spaces. A handler tests this text, so every value
+// it passes on also passes the setter's own checks.
+inline std::string ModelID(const std::string& ControlText) {
+  return StringUtils::Trim(XML::FilterXMLChars(ControlText));
+}
+
+// One change of a source text raises the item's version of the source
+// language by one.
+template <class TItemPointer> void RaiseSourceVersion(TItemPointer& Item) {
+  Item->SetVersion("", Item->GetVersion("") + 1);
+}
+
+} // namespace Glossdesk::EditSupport

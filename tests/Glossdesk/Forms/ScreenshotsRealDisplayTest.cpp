@@ -1,0 +1,97 @@
+// Screenshots on a real X server (Xvfb): the image commands by their keys,
+// and the highlight rectangle drawn with the server's mouse and seen on the
+// screen. Skipped where Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/JpegSamples.h"
+#include "tests/support/Programs.h"
+#include "tests/support/RealDisplay.h"
+
+namespace MainWindowTests {
+namespace {
+
+using namespace ClassLib;
+
+class ScreenshotsOnARealDisplay : public TestSupport::TRealDisplayTest<TProjectTreeTest> {
+protected:
+  void SetUp() override {
+    TRealDisplayTest::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
+    OpenTreeProject();
+  }
+  std::string Jpeg(const std::string& Name, int Width, int Height) {
+    const std::string Path = Files + "/" + Name + ".jpg";
+    TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(Width, Height, {false, true, 95, 0}));
+    return Path;
+  }
+  // The server's mouse: to (X, Y) of Control, then these xdotool commands.
+  void Mouse(TControl* Control, int X, int Y, const std::vector<std::string>& Commands) {
+    const QPoint At = WidgetOf(Control)->mapToGlobal(QPoint(X, Y));
+    std::vector<std::string> Arguments = {"mousemove", "--sync", std::to_string(At.x()), std::to_string(At.y())};
+    Arguments.insert(Arguments.end(), Commands.begin(), Commands.end());
+    ASSERT_EQ(TestSupport::RunProgram(MXdotool, Arguments), 0);
+  }
+  // Whether the screen shows pure red at (X, Y) of Control, give or take a
+  // pixel across.
+  bool RedOnScreen(TControl* Control, int X, int Y) {
+    const QPoint At = WidgetOf(Control)->mapToGlobal(QPoint(X - 1, Y));
+    const QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0, At.x(), At.y(), 3, 1).toImage();
+    for (int Index = 0; Index < 3; ++Index)
+      if (Shot.pixelColor(Index, 0) == QColor(255, 0, 0))
+        return true;
+    return false;
+  }
+  std::vector<int> FormRect() {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    Project()->GetForm(0)->GetImageRect(Left, Top, Right, Bottom);
+    return {Left, Top, Right, Bottom};
+  }
+};
+
+TEST_F(ScreenshotsOnARealDisplay, CtrlIAddsAndCtrlDelDeletesOnTheImagesNode) {
+  Select(At({0, 0, 0}));
+  Window->ProjectView->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  Dialogs().Expect("Select image file", {Jpeg("shot", 20, 10)});
+  Type({"ctrl+i"});
+  ASSERT_TRUE(WaitFor([&] { return Window->ImageListLB->GetItems()->GetCount() == 1; })) << "Ctrl+I added nothing";
+  EXPECT_EQ(Window->ImageLabelEdit->GetText(), "shot");
+  EXPECT_EQ(Project()->GetForm(0)->GetImageList()->Count(), 1);
+  Boxes->Expect("Delete Image", "Are you sure you want to delete the image 'shot'?", Utils::IDYES);
+  Type({"ctrl+Delete"});
+  ASSERT_TRUE(WaitFor([&] { return Window->ImageListLB->GetItems()->GetCount() == 0; }))
+      << "Ctrl+Del deleted nothing";
+  EXPECT_EQ(Project()->GetForm(0)->GetImageList()->Count(), 0);
+}
+
+TEST_F(ScreenshotsOnARealDisplay, TheMouseDrawsTheFrameThatTheScreenShows) {
+  Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
+  Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))));
+  Select(At({0, 0}));
+  TPaintBox* Box = Window->FormPB;
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(Box)->isVisible() && !WidgetOf(Box)->visibleRegion().isEmpty(); }));
+  ASSERT_TRUE(WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60))) << "the screenshot is out of sight";
+  Mouse(Box, 10, 30, {"click", "1"});
+  ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 90, 50}; })) << "the click set nothing";
+  EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 10, 40); })) << "no frame on the screen";
+  EXPECT_FALSE(RedOnScreen(Box, 50, 40)) << "the frame is no filled box";
+  Mouse(Box, 60, 45, {"click", "3"});
+  ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 62, 47}; }));
+  EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 62, 40); }));
+  Mouse(Box, 20, 20, {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+  ASSERT_TRUE(WaitFor([&] { return !Project()->GetForm(0)->HasImageRect(); })) << "Ctrl+click kept the frame";
+  EXPECT_TRUE(WaitFor([&] { return !RedOnScreen(Box, 10, 40); }));
+}
+
+} // namespace
+} // namespace MainWindowTests
