@@ -41,7 +41,9 @@ void TSpeedButton::ShowGlyph() {
     Button->setIcon(QIcon());
     return;
   }
-  Button->setIcon(QIcon(QPixmap::fromImage(MGlyph->GetImage())));
+  // The glyph's bottom-left pixel names its transparent colour.
+  const QImage& Glyph = MGlyph->GetImage();
+  Button->setIcon(QIcon(QPixmap::fromImage(WithTransparentColor(Glyph, Glyph.pixel(0, Glyph.height() - 1)))));
   Button->setIconSize(QSize(MGlyph->GetWidth(), MGlyph->GetHeight()));
 }
 

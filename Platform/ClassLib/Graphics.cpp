@@ -109,6 +109,18 @@ QFont ToQFont(const TFont& Font) {
   return Result;
 }
 
+QImage WithTransparentColor(const QImage& Image, QRgb Color) {
+  QImage Result = Image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb Key = Color & 0xFFFFFF;
+  for (int Y = 0; Y < Result.height(); ++Y) {
+    auto* Line = reinterpret_cast<QRgb*>(Result.scanLine(Y));
+    for (int X = 0; X < Result.width(); ++X)
+      if ((Line[X] & 0xFFFFFF) == Key)
+        Line[X] = 0;
+  }
+  return Result;
+}
+
 QString StripAccelerators(const std::string& Caption) {
   std::string Plain;
   Plain.reserve(Caption.size());

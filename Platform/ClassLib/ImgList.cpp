@@ -87,15 +87,7 @@ int TCustomImageList::Add(const TBitmap* Image, const TBitmap*) {
 int TCustomImageList::AddMasked(const TBitmap* Image, TColor MaskColor) {
   if (Image == nullptr)
     return -1;
-  QImage Source = Image->GetImage().convertToFormat(QImage::Format_ARGB32);
-  const QRgb Mask = ToQColor(MaskColor).rgb() & 0xFFFFFF;
-  for (int Y = 0; Y < Source.height(); ++Y) {
-    auto* Line = reinterpret_cast<QRgb*>(Source.scanLine(Y));
-    for (int X = 0; X < Source.width(); ++X)
-      if ((Line[X] & 0xFFFFFF) == Mask)
-        Line[X] = 0;
-  }
-  return AddImage(Source);
+  return AddImage(WithTransparentColor(Image->GetImage(), ToQColor(MaskColor).rgb()));
 }
 
 const QImage& TCustomImageList::GetImage(int Index) const {

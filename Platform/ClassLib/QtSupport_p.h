@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QColor>
+#include <QImage>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -64,6 +65,10 @@ unsigned QtModifiersFromShift(TShiftState Shift);
 
 // The Qt cursor shape of a cursor of the class library (Controls.Cursors.cpp).
 Qt::CursorShape QtCursorOf(int Cursor);
+
+// Image in 32-bit ARGB with every pixel of Color (alpha ignored) made fully
+// transparent (Graphics.cpp).
+QImage WithTransparentColor(const QImage& Image, QRgb Color);
 
 // A caption with the class library's accelerator marks ("&Report", "&&") as
 // plain text: single ampersands dropped, doubled ones kept once.

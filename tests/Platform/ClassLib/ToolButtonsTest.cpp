@@ -32,6 +32,23 @@ protected:
   bool CanRun = true;
 };
 
+// The glyph's bottom-left colour is its background: it is not drawn.
+TEST_F(ToolButtons, ASpeedButtonsGlyphIsTransparentInItsBottomLeftColour) {
+  auto* Button = new TSpeedButton(Form.get());
+  Button->SetParent(Form.get());
+  TBitmap Glyph;
+  Glyph.SetSize(16, 16);
+  for (int Y = 0; Y < 16; ++Y)
+    for (int X = 0; X < 16; ++X)
+      Glyph.SetPixel(X, Y, X == 8 ? clGreen : clFuchsia);
+  Button->SetGlyph(&Glyph);
+  const QImage Shown = static_cast<QToolButton*>(WidgetOf(Button))->icon().pixmap(16, 16).toImage();
+  ASSERT_EQ(Shown.size(), QSize(16, 16));
+  EXPECT_EQ(qAlpha(Shown.pixel(0, 15)), 0);
+  EXPECT_EQ(qAlpha(Shown.pixel(3, 3)), 0);
+  EXPECT_EQ(Shown.pixel(8, 3), QColor(0, 128, 0).rgba()) << "the picture itself stays";
+}
+
 TEST_F(ToolButtons, ASpeedButtonRunsItsActionOnlyWhileEnabled) {
   auto* Button = new TSpeedButton(Form.get());
   Button->SetParent(Form.get());
