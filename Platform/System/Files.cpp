@@ -32,6 +32,12 @@ bool FailingCallOnce = true;
 bool ReservationUnsupported = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
+void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
+
+void Observe(Testing::TFileService Service, int Fd, std::int64_t Position) {
+  if (FileCallObserver)
+    FileCallObserver(Service, Fd, Position);
+}
 
 // True when the call of Service is to fail; errno is then set.
 bool Injected(Testing::TFileService Service) {
@@ -396,6 +402,7 @@ bool ReadFileAt(int Fd, std::int64_t Position, void* Buffer, std::int64_t Count,
 bool WriteFileAt(int Fd, std::int64_t Position, const void* Buffer, std::int64_t Count,
                  std::int64_t& Done) {
   Done = 0;
+  Observe(Testing::TFileService::Write, Fd, Position);
   if (Injected(Testing::TFileService::Write))
     return false;
   if (Position < 0 || Count < 0) {
@@ -451,6 +458,7 @@ bool SetFileEnd(int Fd, std::int64_t Size) {
 }
 
 bool SyncFile(int Fd) {
+  Observe(Testing::TFileService::Sync, Fd, 0);
   if (Injected(Testing::TFileService::Sync))
     return false;
   return fsync(Fd) == 0;
@@ -575,6 +583,7 @@ bool CreateNewFile(const std::string& Path, bool Private) {
 }
 
 bool RenameFile(const std::string& From, const std::string& To) {
+  Observe(Testing::TFileService::Rename, -1, 0);
   if (Injected(Testing::TFileService::Rename))
     return false;
   return rename(From.c_str(), To.c_str()) == 0;
@@ -653,6 +662,10 @@ void SetBeforeUnlink(void (*Hook)(const std::string& Path)) {
   BeforeUnlink = Hook;
 }
 
+void SetFileCallObserver(void (*Observer)(TFileService Service, int Fd, std::int64_t Position)) {
+  FileCallObserver = Observer;
+}
+
 void ClearFileFailures() {
   for (TInjection& Injection : Injections)
     Injection = TInjection();
@@ -660,6 +673,7 @@ void ClearFileFailures() {
   FailingCall = -1;
   BeforeSharingCheck = nullptr;
   BeforeUnlink = nullptr;
+  FileCallObserver = nullptr;
 }
 
 } // namespace Testing

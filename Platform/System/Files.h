@@ -143,6 +143,10 @@ void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
 // Called by a deletion between finding no holder that refuses it and
 // removing the name, so a test can open the file there as another holder.
 void SetBeforeUnlink(void (*Hook)(const std::string& Path));
+// Called by every write, sync and rename before it is made, with the file
+// (-1 for a rename) and the position of a write (else 0), so that a test can
+// follow the order in which a save reaches the disk.
+void SetFileCallObserver(void (*Observer)(TFileService Service, int Fd, std::int64_t Position));
 void ClearFileFailures();
 } // namespace Testing
 

@@ -1,9 +1,11 @@
 // The values the items share (language codes, texts as they enter the model,
 // per-language maps, the highlight rectangle) and the shared pieces of their
 // element readers and writers.
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,52 @@ TEST(ItemValuesTest, PerLanguageTextsFollowTheSetterRule) {
                    "'deu' is an invalid language code.");
   EXPECT_EQ(TestSupport::LastFatalCall().Function, "TItem::SetText");
   EXPECT_TRUE(Texts.IsEmpty());
+}
+
+// The packed texts: any order of sets, replacements longer and shorter,
+// removals at either end and inside; copies are equal and apart.
+TEST(ItemValuesTest, PerLanguageTextsKeepEveryLanguageApart) {
+  TLanguageTexts Texts;
+  std::map<std::string, std::string> Expected;
+  struct TStep {
+    std::string Lang;
+    std::string Text;
+  };
+  const TStep Steps[] = {
+      {"fr", "mot"},       {"", "word"},          {"de", "Wort"},      {"zz", "z"},
+      {"it", "parola"},    {"de", "Wörterbuch"},  {"fr", "m"},         {"", ""},
+      {"zz", ""},          {"it", std::string(300, 'p')},               {"aa", "first"},
+      {"de", ""},          {"", "again"},
+  };
+  for (const TStep& Step : Steps) {
+    const bool Had = Expected.count(Step.Lang) > 0;
+    EXPECT_EQ(Texts.Set(Step.Lang, TUnicode(Step.Text), "F"), Had || !Step.Text.empty())
+        << Step.Lang << " " << Step.Text;
+    if (Step.Text.empty())
+      Expected.erase(Step.Lang);
+    else
+      Expected[Step.Lang] = Step.Text;
+    TLanguageKeys Keys;
+    Texts.AddKeys(Keys);
+    std::vector<TLanguageKey> ExpectedKeys;
+    for (const auto& [Lang, Text] : Expected) {
+      EXPECT_EQ(Texts.Get(Lang).Get(), Text) << Lang;
+      EXPECT_EQ(Texts.View(KeyOf(Lang)), Text) << Lang;
+      ExpectedKeys.push_back(KeyOf(Lang));
+    }
+    EXPECT_EQ(Keys.Get(), ExpectedKeys) << "every language once, in the order of keys";
+    for (const std::string Lang : {"en", "nl"})
+      EXPECT_TRUE(Texts.Get(Lang).IsEmpty()) << Lang;
+  }
+  TLanguageTexts Copy(Texts);
+  EXPECT_TRUE(Copy == Texts);
+  Copy.Set("nl", TUnicode("woord"), "F");
+  EXPECT_FALSE(Copy == Texts);
+  EXPECT_TRUE(Texts.Get("nl").IsEmpty());
+  Copy = Texts;
+  EXPECT_TRUE(Copy == Texts);
+  EXPECT_FALSE(Copy == TLanguageTexts());
+  EXPECT_TRUE(TLanguageTexts() == TLanguageTexts());
 }
 
 TEST(ItemValuesTest, PerLanguageVersions) {

@@ -2,6 +2,7 @@
 // conversion of older formats.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <cstring>
 #include <sys/stat.h>
@@ -170,6 +171,95 @@ TEST_F(SaveTest, CopyWritesAVerifiableFileAndReplacesTheTarget) {
   for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
     Files += Entry.path().filename().string()[0] == '.' ? 100 : 1;
   EXPECT_EQ(Files, 3);
+}
+
+// What a File > Save after one change gives the disk, in the order a crash
+// at any moment needs: the work file marked INVALID and synced before a block
+// moves; its data synced before the mark is cleared; the clearing write
+// synced; the copy synced before its rename; the folder synced after it. No
+// other sync.
+struct TFileCall {
+  Platform::Testing::TFileService Service;
+  std::string Path;
+  std::int64_t Position;
+  int State; // the state byte at a sync of a file, else -1
+};
+std::vector<TFileCall> FileCalls;
+
+void RecordFileCall(Platform::Testing::TFileService Service, int Fd, std::int64_t Position) {
+  TFileCall Call{Service, std::string(), Position, -1};
+  if (Fd >= 0) {
+    std::error_code Error;
+    Call.Path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).string();
+    unsigned char State = 0;
+    if (Service == Platform::Testing::TFileService::Sync && pread(Fd, &State, 1, 102) == 1)
+      Call.State = State;
+  }
+  FileCalls.push_back(Call);
+}
+
+TEST_F(SaveTest, SaveAfterOneChangeReachesTheDiskInTheCrashOrder) {
+  using Platform::Testing::TFileService;
+  const std::string Target = Folder / "user.ctrprj";
+  ASSERT_TRUE(Project->Copy(Target));
+  Project->GetTextList(0)->Get(0)->SetText("", "changed");
+  FileCalls.clear();
+  Platform::Testing::SetFileCallObserver(RecordFileCall);
+  ASSERT_TRUE(Project->Copy(Target));
+  Platform::Testing::SetFileCallObserver(nullptr);
+
+  const std::string Work = std::filesystem::canonical(Path).string();
+  const std::string FolderPath = std::filesystem::canonical(Folder.Path()).string();
+  const auto IsCopy = [&](const TFileCall& Call) {
+    const std::string Name = std::filesystem::path(Call.Path).filename().string();
+    return Call.Path.rfind(FolderPath + "/.user.ctrprj.", 0) == 0 && Name.back() == '~';
+  };
+  std::vector<std::size_t> WorkSyncs, CopySyncs, FolderSyncs, Renames, WorkData, CopyWrites;
+  for (std::size_t Index = 0; Index < FileCalls.size(); ++Index) {
+    const TFileCall& Call = FileCalls[Index];
+    const bool Sync = Call.Service == TFileService::Sync;
+    if (Call.Path == Work && Sync)
+      WorkSyncs.push_back(Index);
+    else if (Call.Path == Work && Call.Service == TFileService::Write && Call.Position != 0)
+      WorkData.push_back(Index);
+    else if (IsCopy(Call) && Sync)
+      CopySyncs.push_back(Index);
+    else if (IsCopy(Call) && Call.Service == TFileService::Write)
+      CopyWrites.push_back(Index);
+    else if (Call.Path == FolderPath && Sync)
+      FolderSyncs.push_back(Index);
+    else if (Call.Service == TFileService::Rename)
+      Renames.push_back(Index);
+  }
+  ASSERT_EQ(WorkSyncs.size(), 3u) << "raising the mark, the data, clearing the mark";
+  ASSERT_EQ(CopySyncs.size(), 1u);
+  ASSERT_EQ(FolderSyncs.size(), 1u);
+  ASSERT_EQ(Renames.size(), 1u);
+  ASSERT_FALSE(WorkData.empty());
+  ASSERT_FALSE(CopyWrites.empty());
+
+  // The mark is raised by a write of the header and synced before any block
+  // moves.
+  const TFileCall& Raised = FileCalls[WorkSyncs[0]];
+  EXPECT_EQ(Raised.State, Translation::INVALID);
+  EXPECT_EQ(FileCalls[WorkSyncs[0] - 1].Path, Work);
+  EXPECT_EQ(FileCalls[WorkSyncs[0] - 1].Position, 0);
+  EXPECT_LT(WorkSyncs[0], WorkData.front());
+  // The data is synced while the mark stands.
+  EXPECT_EQ(FileCalls[WorkSyncs[1]].State, Translation::INVALID);
+  EXPECT_LT(WorkData.back(), WorkSyncs[1]);
+  // The clearing write of the header, then its sync.
+  EXPECT_EQ(FileCalls[WorkSyncs[2]].State, Translation::MODIFIED);
+  EXPECT_EQ(FileCalls[WorkSyncs[2] - 1].Path, Work);
+  EXPECT_EQ(FileCalls[WorkSyncs[2] - 1].Service, TFileService::Write);
+  EXPECT_EQ(FileCalls[WorkSyncs[2] - 1].Position, 0);
+  // The copy is made of the saved file, synced, renamed, then the folder.
+  EXPECT_LT(WorkSyncs[2], CopyWrites.front());
+  EXPECT_LT(CopyWrites.back(), CopySyncs[0]);
+  EXPECT_EQ(FileCalls[CopySyncs[0]].State, Translation::MODIFIED);
+  EXPECT_LT(CopySyncs[0], Renames[0]);
+  EXPECT_LT(Renames[0], FolderSyncs[0]);
+  EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
 }
 
 // The checksum is summed while the bytes are copied, in pieces: a file of

@@ -92,7 +92,8 @@ TEST(XmlNodePool, EmptySlabsGoBackWhileOtherBlocksOfTheirSizeLive) {
 }
 
 // A large document freed while a small one lives: the memory of the large
-// one goes back, whatever the order in which its blocks are freed.
+// one goes back, whatever the order in which its blocks are freed, but for
+// the bounded spare slabs.
 TEST(XmlNodePool, ALargeDocumentFreedGivesItsMemoryBack) {
   TNodePool Pool;
   std::vector<std::pair<void*, std::size_t>> Small;
@@ -100,10 +101,12 @@ TEST(XmlNodePool, ALargeDocumentFreedGivesItsMemoryBack) {
     Small.push_back({Pool.Allocate(Size), Size});
   const std::size_t Classes = Small.size();
   std::vector<std::pair<void*, std::size_t>> Large;
-  for (int Round = 0; Round < 2000; ++Round)
+  for (int Round = 0; Round < 20000; ++Round)
     for (std::size_t Size = 8; Size <= TNodePool::MaxBlockSize; Size += 8)
       Large.push_back({Pool.Allocate(Size), Size});
-  EXPECT_GT(Pool.GetSlabCount(), 4 * Classes);
+  const std::size_t Held = Pool.GetSlabCount();
+  EXPECT_GT(Held, 4 * (2 * Classes + TNodePool::SpareSlabs));
+  EXPECT_EQ(Pool.GetSpareSlabCount(), 0u);
   // Every other block first, then the rest: slabs empty only at the end.
   for (std::size_t Index = 0; Index < Large.size(); Index += 2)
     Pool.Free(Large[Index].first, Large[Index].second);
@@ -111,9 +114,32 @@ TEST(XmlNodePool, ALargeDocumentFreedGivesItsMemoryBack) {
     Pool.Free(Large[Index].first, Large[Index].second);
   EXPECT_LE(Pool.GetSlabCount(), 2 * Classes)
       << "at most the small document's slab and one kept empty slab of each size";
+  EXPECT_EQ(Pool.GetSpareSlabCount(), TNodePool::SpareSlabs);
   for (const auto& [Block, Size] : Small)
     Pool.Free(Block, Size);
   EXPECT_EQ(Pool.GetSlabCount(), Classes);
+}
+
+// A slab emptied beyond the one kept for its size is spare: the next slab of
+// any size is made of it, without a round trip through the heap.
+TEST(XmlNodePool, ASpareSlabServesAnotherSize) {
+  TNodePool Pool;
+  const std::size_t PerSlab = TNodePool::BlocksPerSlab(64);
+  std::vector<void*> Blocks;
+  for (std::size_t Index = 0; Index < PerSlab + 1; ++Index)
+    Blocks.push_back(Pool.Allocate(64));
+  ASSERT_EQ(Pool.GetSlabCount(), 2u);
+  for (void* Block : Blocks)
+    Pool.Free(Block, 64);
+  EXPECT_EQ(Pool.GetSlabCount(), 1u) << "the first slab emptied is kept for its size";
+  EXPECT_EQ(Pool.GetSpareSlabCount(), 1u);
+  const auto SlabOf = [](const void* Block) {
+    return reinterpret_cast<std::uintptr_t>(Block) & ~(TNodePool::SlabSize - 1);
+  };
+  void* Other = Pool.Allocate(24);
+  EXPECT_EQ(SlabOf(Other), SlabOf(Blocks.back()));
+  EXPECT_EQ(Pool.GetSpareSlabCount(), 0u);
+  Pool.Free(Other, 24);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -148,6 +174,19 @@ TEST(XmlNodePoolDeathTest, UseOfAFreedNodeIsCaught) {
         Pool.Free(Block, 32);
         char* volatile Stale = Block;
         std::printf("%d\n", Stale[8]);
+      },
+      "use-after-poison");
+  // A block of a slab that went spare.
+  EXPECT_DEATH(
+      {
+        TNodePool Pool;
+        std::vector<char*> Blocks;
+        for (std::size_t Index = 0; Index < TNodePool::BlocksPerSlab(32) + 1; ++Index)
+          Blocks.push_back(static_cast<char*>(Pool.Allocate(32)));
+        for (char* Block : Blocks)
+          Pool.Free(Block, 32);
+        char* volatile Stale = Blocks.back();
+        std::printf("%zu %d\n", Pool.GetSpareSlabCount(), Stale[8]);
       },
       "use-after-poison");
   EXPECT_DEATH(

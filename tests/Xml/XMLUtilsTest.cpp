@@ -86,3 +86,36 @@ TEST(XmlCharacters, FilterDropsForbiddenCharactersAndMarksMalformedBytes) {
   EXPECT_EQ(Filtered, "\xEF\xBF\xBD\xC3\xA9\xEF\xBF\xBD");
   EXPECT_EQ(FindNonXMLChar(Filtered), -1);
 }
+
+// The one escape of the XML writer and the items' writer.
+TEST(XmlEscape, CharacterDataAndAttributeValues) {
+  struct TCase {
+    std::string Text;
+    std::string AsCharacterData;
+    std::string AsAttribute;
+  };
+  const TCase Cases[] = {
+      {"", "", ""},
+      {"plain", "plain", "plain"},
+      {"a & b < c > d", "a &amp; b &lt; c &gt; d", "a &amp; b &lt; c &gt; d"},
+      {"\"q\" 's'", "\"q\" 's'", "&quot;q&quot; 's'"},
+      {"tab\there", "tab\there", "tab&#9;here"},
+      {"two\r\nlines", "two\nlines", "two&#13;&#10;lines"},
+      {"\r", "", "&#13;"},
+      {"&&", "&amp;&amp;", "&amp;&amp;"},
+      {"]]>", "]]&gt;", "]]&gt;"},
+      {"\xE6\x97\xA5 \xC3\xA9", "\xE6\x97\xA5 \xC3\xA9", "\xE6\x97\xA5 \xC3\xA9"},
+      {std::string("nul\0byte", 8), std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+  };
+  for (const TCase& Case : Cases) {
+    for (const bool Attribute : {false, true}) {
+      std::string Written;
+      XML::Escape(Case.Text, Attribute, [&](std::string_view Piece) {
+        EXPECT_FALSE(Piece.empty()) << "no empty piece";
+        Written.append(Piece);
+      });
+      EXPECT_EQ(Written, Attribute ? Case.AsAttribute : Case.AsCharacterData)
+          << "'" << Case.Text << "' " << (Attribute ? "attribute" : "character data");
+    }
+  }
+}

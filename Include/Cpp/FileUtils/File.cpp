@@ -8,6 +8,8 @@
 #include <ctime>
 #include <memory>
 
+#include <fcntl.h>
+
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/OpenModes.h"
 #include "Platform/System/Files.h"
@@ -20,7 +22,10 @@ constexpr std::int64_t CACHE_SIZE = 1024;
 constexpr std::int64_t CACHED_READ_LIMIT = 512;
 constexpr std::int64_t BUFFER_SIZE = 16384;
 constexpr std::int64_t BUFFERED_WRITE_LIMIT = 8192;
-constexpr std::int64_t CHUNK_SIZE = 2097152;
+// Moves go through a buffer of this size: small enough to stay in the
+// processor's cache and to come from memory the process already has, where a
+// larger one is fresh pages, each a fault, on every move.
+constexpr std::int64_t CHUNK_SIZE = 262144;
 
 // Whether the closed ranges [A1, A2] and [B1, B2] meet.
 bool Meet(std::int64_t A1, std::int64_t A2, std::int64_t B1, std::int64_t B2) {
@@ -373,6 +378,11 @@ void TFile::Sync() {
   Flush();
   if (!Platform::SyncFile(MImpl->Fd))
     MImpl->SystemError();
+}
+
+void TFile::StartWriting(std::int64_t Position, std::int64_t n) {
+  // Bytes still in the write buffer wait for the next flush.
+  sync_file_range(MImpl->Fd, Position, n, SYNC_FILE_RANGE_WRITE);
 }
 
 int TFile::Lock() {

@@ -77,6 +77,10 @@ public:
   // Flushes, then has the system write the file's data through to the
   // device; raises EFileError when it cannot.
   void Sync();
+  // Has the system start writing the n bytes at Position to the device
+  // without waiting for them, so that a later Sync waits for less. Only a
+  // hint: what fails is left to Sync.
+  void StartWriting(std::int64_t Position, std::int64_t n);
 
   // Keeps every other user of this object from reading and writing until
   // Unlock with the returned key (never 0).

@@ -22,7 +22,9 @@ namespace FileUtils {
 
 namespace {
 
-constexpr std::int64_t CHUNK_SIZE = 2097152;
+// Copies go through a buffer of this size: small enough to stay in the
+// processor's cache and to come from memory the process already has.
+constexpr std::int64_t CHUNK_SIZE = 262144;
 
 [[noreturn]] void InvalidOp(const std::string& Message) {
   TRACK("InvalidOp");

@@ -16,29 +16,28 @@ namespace ConstSafePointerDetail {
 }
 } // namespace ConstSafePointerDetail
 
-// Read-only view of a TSafePointer: it shares the handle's cell and count,
+// Read-only view of a TSafePointer: it shares the handle's cell (and its count),
 // never owns and sees the deletion of the object like every handle does.
 template <class T> class TConstSafePointer {
 public:
   // A view of nothing: its own empty cell.
-  TConstSafePointer() : MValue(new TSafePointerCell<T>{NULL}), MCount(new std::int32_t(1)) {}
+  TConstSafePointer() : MValue(new TSafePointerCell<T>{NULL, 1}) {}
 
   TConstSafePointer(const TSafePointer<T>& Pointer) noexcept
-      : MValue(Pointer.MValue), MCount(Pointer.MCount) {
-    ++*MCount;
+      : MValue(Pointer.MValue) {
+    ++MValue->Count;
   }
 
   TConstSafePointer(const TConstSafePointer& Other) noexcept
-      : MValue(Other.MValue), MCount(Other.MCount) {
-    ++*MCount;
+      : MValue(Other.MValue) {
+    ++MValue->Count;
   }
 
   // Shares RightSide's cell; the old one is freed when this was its last user.
   TConstSafePointer& operator=(const TConstSafePointer& RightSide) noexcept {
-    ++*RightSide.MCount;
+    ++RightSide.MValue->Count;
     Release();
     MValue = RightSide.MValue;
-    MCount = RightSide.MCount;
     return *this;
   }
 
@@ -55,14 +54,11 @@ public:
 
 private:
   void Release() noexcept {
-    if (--*MCount < 1) {
+    if (--MValue->Count < 1)
       delete MValue;
-      delete MCount;
-    }
   }
 
   TSafePointerCell<T>* MValue;
-  std::int32_t* MCount;
 };
 
 } // namespace Memory

@@ -10,8 +10,12 @@ namespace Memory {
 template <class T> class TConstSafePointer;
 
 // The cell that every handle of one object shares: the object's address, or
-// NULL once the owner has deleted it (or before an object is set).
-template <class T> struct TSafePointerCell { T* Value; };
+// NULL once the owner has deleted it (or before an object is set), and the
+// number of handles that share it, in one allocation.
+template <class T> struct TSafePointerCell {
+  T* Value;
+  std::int32_t Count;
+};
 
 namespace SafePointerDetail {
 // Kept out of line so that the access test inlines to one compare.
@@ -27,27 +31,26 @@ template <class T> void DeleteObject(T* Object) {
 } // namespace SafePointerDetail
 
 // Handle to an object on the heap. All handles copied from one another share
-// one cell and one count; only the handle made with the object (or given it by
+// one cell, which counts them; only the handle made with the object (or given it by
 // SetPointer) owns it. When the owner deletes the object it empties the cell,
 // so every other handle sees the deletion instead of dangling.
 template <class T> class TSafePointer {
 public:
   TSafePointer()
-      : MValue(new TSafePointerCell<T>{NULL}), MCount(new std::int32_t(1)), MIsOwner(false) {}
+      : MValue(new TSafePointerCell<T>{NULL, 1}), MIsOwner(false) {}
 
-  explicit TSafePointer(T* InitialValue) : MValue(NULL), MCount(NULL), MIsOwner(false) {
+  explicit TSafePointer(T* InitialValue) : MValue(NULL), MIsOwner(false) {
     if (InitialValue == NULL)
       SafePointerDetail::Fail("InitialValue!=NULL", "Invalid parameter.",
                               "TSafePointer<T>::TSafePointer", __LINE__);
-    MValue = new TSafePointerCell<T>{InitialValue};
-    MCount = new std::int32_t(1);
+    MValue = new TSafePointerCell<T>{InitialValue, 1};
     MIsOwner = true;
   }
 
   // A copy shares the cell but never owns.
   TSafePointer(const TSafePointer& Other) noexcept
-      : MValue(Other.MValue), MCount(Other.MCount), MIsOwner(false) {
-    ++*MCount;
+      : MValue(Other.MValue), MIsOwner(false) {
+    ++MValue->Count;
   }
 
   ~TSafePointer() {
@@ -62,12 +65,10 @@ public:
       return *this;
     // Take the new cell before the old object dies: RightSide may live inside it.
     TSafePointerCell<T>* const NewValue = RightSide.MValue;
-    std::int32_t* const NewCount = RightSide.MCount;
-    ++*NewCount;
+    ++NewValue->Count;
     ReleaseObject();
     ReleaseCell();
     MValue = NewValue;
-    MCount = NewCount;
     return *this;
   }
 
@@ -148,16 +149,12 @@ private:
 
   // Drops this handle's share of the cell; the last one frees it.
   void ReleaseCell() {
-    if (--*MCount < 1) {
+    if (--MValue->Count < 1)
       delete MValue;
-      delete MCount;
-    }
     MValue = NULL;
-    MCount = NULL;
   }
 
   TSafePointerCell<T>* MValue;
-  std::int32_t* MCount;
   bool MIsOwner;
 };
 

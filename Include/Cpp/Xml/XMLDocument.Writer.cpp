@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Include/Cpp/Xml/XMLDocument.Impl.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
 
 using XML::TAttribute;
 using XML::TCharData;
@@ -38,46 +39,10 @@ private:
   std::streambuf* MBuffer;
 };
 
-// Writes Text with the escapes of character data (Attribute false) or of an
-// attribute value in quotation marks (Attribute true). Character data drops
-// carriage returns; attribute values keep tab, line feed and carriage return
-// as character references, which the parser does not normalise.
+// Writes Text with the escapes of character data or of an attribute value.
 void WriteEscaped(std::ostream& Stream, std::string_view Text, bool Attribute) {
   TOut Out(Stream);
-  std::size_t Start = 0;
-  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
-    const char* Replacement;
-    switch (Text[Index]) {
-    case '&':
-      Replacement = "&amp;";
-      break;
-    case '<':
-      Replacement = "&lt;";
-      break;
-    case '>':
-      Replacement = "&gt;";
-      break;
-    case '"':
-      Replacement = Attribute ? "&quot;" : nullptr;
-      break;
-    case '\t':
-      Replacement = Attribute ? "&#9;" : nullptr;
-      break;
-    case '\n':
-      Replacement = Attribute ? "&#10;" : nullptr;
-      break;
-    case '\r':
-      Replacement = Attribute ? "&#13;" : "";
-      break;
-    default:
-      Replacement = nullptr;
-    }
-    if (Replacement) {
-      Out << Text.substr(Start, Index - Start) << Replacement;
-      Start = Index + 1;
-    }
-  }
-  Out << Text.substr(Start);
+  XML::Escape(Text, Attribute, [&Out](std::string_view Piece) { Out << Piece; });
 }
 
 // Line ends as XML would read them: CR LF and a lone CR become LF, so a line

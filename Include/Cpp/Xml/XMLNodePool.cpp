@@ -48,6 +48,12 @@ TNodePool::~TNodePool() {
       UNPOISON(Slab, SlabSize);
       ::operator delete(Slab, std::align_val_t(SlabSize));
     }
+  while (MSpare) {
+    TSlab* Slab = MSpare;
+    MSpare = Slab->Next;
+    UNPOISON(Slab, SlabSize);
+    ::operator delete(Slab, std::align_val_t(SlabSize));
+  }
 }
 
 std::size_t TNodePool::BlocksPerSlab(std::size_t Size) {
@@ -78,7 +84,13 @@ void TNodePool::Unlink(TSizeClass& Class, TSlab* Slab) {
 }
 
 TNodePool::TSlab* TNodePool::NewSlab(TSizeClass& Class, std::size_t BlockSize) {
-  auto* Slab = static_cast<TSlab*>(::operator new(SlabSize, std::align_val_t(SlabSize)));
+  TSlab* Slab = MSpare;
+  if (Slab) {
+    MSpare = Slab->Next;
+    --MSpareCount;
+  } else {
+    Slab = static_cast<TSlab*>(::operator new(SlabSize, std::align_val_t(SlabSize)));
+  }
   Slab->FreeBlocks = nullptr;
   Slab->Unused = reinterpret_cast<char*>(Slab) + HeaderSize;
   Slab->Blocks = 0;
@@ -94,6 +106,13 @@ void TNodePool::ReleaseSlab(TSizeClass& Class, TSlab* Slab) {
   Unlink(Class, Slab);
   --Class.Slabs;
   --Class.EmptySlabs;
+  if (MSpareCount < SpareSlabs) {
+    POISON(reinterpret_cast<char*>(Slab) + HeaderSize, SlabSize - HeaderSize);
+    Slab->Next = MSpare;
+    MSpare = Slab;
+    ++MSpareCount;
+    return;
+  }
   UNPOISON(Slab, SlabSize);
   ::operator delete(Slab, std::align_val_t(SlabSize));
   MReleasedBytes += SlabSize;
@@ -155,6 +174,11 @@ std::size_t TNodePool::GetSlabCount() const {
   for (const TSizeClass& Class : MClasses)
     Count += Class.Slabs;
   return Count;
+}
+
+std::size_t TNodePool::GetSpareSlabCount() const {
+  std::lock_guard<std::mutex> Lock(MMutex);
+  return MSpareCount;
 }
 
 namespace {

@@ -15,9 +15,9 @@ namespace XMLImpl {
 // their own, each aligned to its size so that a block finds its slab from its
 // address. A freed block serves the next of its size from the same slab, and
 // a slab whose last block is freed goes back to the heap, but for one empty
-// slab of each size kept for the next: a large document freed gives its
-// memory back while small ones live on, to the heap and from there to the
-// system.
+// slab of each size kept for the next and a few more kept for any size: a
+// large document freed gives its memory back while small ones live on, to
+// the heap and from there to the system.
 //
 // In builds with the address sanitizer, freed blocks and the unused rest of a
 // slab are poisoned, so that a use after free through the pool is reported
@@ -26,6 +26,12 @@ class TNodePool {
 public:
   static constexpr std::size_t MaxBlockSize = 128;
   static constexpr std::size_t SlabSize = 16 * 1024;
+  // Empty slabs kept for any size (4 MiB at most, and never more than the
+  // documents of one moment took). A project is read block by block, each
+  // block's document freed before the next is made: a slab given back and
+  // taken again would leave a hole in the heap that no aligned slab fits,
+  // and the holes would add up to more than the documents.
+  static constexpr std::size_t SpareSlabs = 256;
 
   TNodePool() = default;
   TNodePool(const TNodePool&) = delete;
@@ -37,8 +43,9 @@ public:
   // Size is the one the block was allocated with.
   void Free(void* Block, std::size_t Size) noexcept;
 
-  // Slabs held, of all sizes.
+  // Slabs held for blocks of all sizes, and the spare ones besides.
   std::size_t GetSlabCount() const;
+  std::size_t GetSpareSlabCount() const;
   // The blocks of Size one slab holds.
   static std::size_t BlocksPerSlab(std::size_t Size);
 
@@ -76,6 +83,9 @@ private:
 
   mutable std::mutex MMutex;
   TSizeClass MClasses[MaxBlockSize / 8];
+  // The spare slabs, linked through their Next.
+  TSlab* MSpare = nullptr;
+  std::size_t MSpareCount = 0;
   std::size_t MReleasedBytes = 0;
 };
 

@@ -10,6 +10,27 @@
 
 namespace XMLImpl {
 
+std::string_view EscapeOf(char C, bool Attribute) {
+  switch (C) {
+  case '&':
+    return "&amp;";
+  case '<':
+    return "&lt;";
+  case '>':
+    return "&gt;";
+  case '"':
+    return "&quot;";
+  case '\t':
+    return "&#9;";
+  case '\n':
+    return "&#10;";
+  case '\r':
+    return Attribute ? "&#13;" : "";
+  default:
+    return std::string_view();
+  }
+}
+
 std::size_t XMLCharLength(const std::string& Text, std::size_t Index) {
   const auto Byte = [&](std::size_t At) -> unsigned {
     return At < Text.size() ? static_cast<unsigned char>(Text[At]) : 0x100u;

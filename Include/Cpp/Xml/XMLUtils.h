@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Include/Cpp/Errors/Exceptions.h"
 
@@ -35,6 +37,14 @@ std::int32_t FindNonXMLChar(const std::string& Text);
 // that any text can be written into a document that parses again.
 std::string FilterXMLChars(const std::string& Text);
 
+// Text as the writer puts it between quotation marks (Attribute true) or as
+// character data (Attribute false), handed to Append(std::string_view) piece by
+// piece. Both escape "&", "<" and ">"; an attribute value also escapes the
+// quotation mark and keeps tab, line feed and carriage return as character
+// references, which the parser does not normalise there; character data drops
+// carriage returns, which the parser would turn into line feeds.
+template <class TAppend> void Escape(std::string_view Text, bool Attribute, TAppend&& Append);
+
 // A deep copy of Element, without parent, made by writing it and parsing the
 // text again; owned by the caller. Throws EDocumentError when the text does
 // not parse.
@@ -43,6 +53,19 @@ TElement* CloneElement(const TElement& Element);
 } // namespace XML
 
 namespace XMLImpl {
+// Per byte: 1 where character data escapes it, 2 where an attribute value does.
+inline constexpr std::array<unsigned char, 256> EscapedIn = [] {
+  std::array<unsigned char, 256> Classes{};
+  for (const unsigned char C : {'&', '<', '>', '\r'})
+    Classes[C] = 3;
+  for (const unsigned char C : {'"', '\t', '\n'})
+    Classes[C] = 2;
+  return Classes;
+}();
+
+// What stands for C, one of the bytes EscapedIn marks for its place.
+std::string_view EscapeOf(char C, bool Attribute);
+
 // Length of the well-formed UTF-8 sequence of an XML 1.0 character that starts
 // at Text[Index]; 0 when none starts there.
 std::size_t XMLCharLength(const std::string& Text, std::size_t Index);
@@ -51,3 +74,20 @@ std::size_t XMLCharLength(const std::string& Text, std::size_t Index);
 // a refused text raises the value's exception.
 void CheckUTF8(const std::string& Text);
 } // namespace XMLImpl
+
+template <class TAppend> void XML::Escape(std::string_view Text, bool Attribute, TAppend&& Append) {
+  const unsigned char Place = Attribute ? 2 : 1;
+  std::size_t Start = 0;
+  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
+    if ((XMLImpl::EscapedIn[static_cast<unsigned char>(Text[Index])] & Place) == 0)
+      continue;
+    if (Index > Start)
+      Append(Text.substr(Start, Index - Start));
+    const std::string_view Replacement = XMLImpl::EscapeOf(Text[Index], Attribute);
+    if (!Replacement.empty())
+      Append(Replacement);
+    Start = Index + 1;
+  }
+  if (Start < Text.size())
+    Append(Text.substr(Start));
+}

@@ -244,6 +244,11 @@ TEST_F(Editing, TheUpperCaseModeRewritesTypedIdentifiersAndKeepsTheCaret) {
   Select(MessageNode(0));
   Window->MessageIDEdit->SetText("not found");
   EXPECT_EQ(Messages()->Get(0)->GetID(), "NOT_FOUND");
+  // The rewrite leaves no-break spaces as they are: still blank, refused.
+  Window->MessageIDEdit->SetText("\xC2\xA0\xC2\xA0");
+  EXPECT_EQ(Window->MessageIDEdit->GetText(), "\xC2\xA0\xC2\xA0");
+  EXPECT_TRUE(IsRed(Window->MessageIDEdit));
+  EXPECT_EQ(Messages()->Get(0)->GetID(), "NOT_FOUND");
   Select(ComponentNode(2));
   Window->ComponentIDEdit->SetText("Name label");
   EXPECT_EQ(Component(2)->GetID(), "Name label");

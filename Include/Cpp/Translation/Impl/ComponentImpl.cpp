@@ -266,7 +266,7 @@ bool TComponentImpl::GetShowCaption() const {
   return MShowCaption;
 }
 
-const TUnicode& TComponentImpl::GetHint(const std::string& Lang) const {
+TUnicode TComponentImpl::GetHint(const std::string& Lang) const {
   return MHintMap.Get(Lang);
 }
 
@@ -278,7 +278,7 @@ bool TComponentImpl::GetHintUsesCaption() const {
   return MHintUsesCaption;
 }
 
-const TUnicode& TComponentImpl::GetNote(const std::string& Lang) const {
+TUnicode TComponentImpl::GetNote(const std::string& Lang) const {
   return MNoteMap.Get(Lang);
 }
 

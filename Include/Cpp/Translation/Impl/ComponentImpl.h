@@ -69,10 +69,10 @@ public:
   TUnicode GetCaption(const std::string& Lang) const;
   bool GetMultiLineCaption() const;
   bool GetShowCaption() const;
-  const TUnicode& GetHint(const std::string& Lang) const;
+  TUnicode GetHint(const std::string& Lang) const;
   bool GetShowHint() const;
   bool GetHintUsesCaption() const;
-  const TUnicode& GetNote(const std::string& Lang) const;
+  TUnicode GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;
   int GetImage() const;

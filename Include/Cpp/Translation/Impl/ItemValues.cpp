@@ -1,5 +1,7 @@
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
 
+#include <cstring>
+
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
@@ -118,18 +120,136 @@ void TLanguageKeys::Add(TLanguageKey Key) {
     MKeys.insert(It, Key);
 }
 
+namespace {
+
+constexpr std::size_t BlockHeader = 4;
+constexpr std::size_t EntryHeader = 6;
+
+std::uint32_t LoadSize(const char* At) {
+  std::uint32_t Value;
+  std::memcpy(&Value, At, sizeof Value);
+  return Value;
+}
+
+void StoreSize(char* At, std::uint32_t Value) {
+  std::memcpy(At, &Value, sizeof Value);
+}
+
+struct TTextEntry {
+  TLanguageKey Key;
+  std::string_view Text;
+};
+
+// Calls Visit(TTextEntry) for every entry of Block, in the order of keys.
+template <class TVisit> void ForEachEntry(const char* Block, TVisit&& Visit) {
+  if (Block == nullptr)
+    return;
+  const char* const End = Block + LoadSize(Block);
+  for (const char* At = Block + BlockHeader; At < End;) {
+    TLanguageKey Key;
+    std::memcpy(&Key, At, sizeof Key);
+    const std::uint32_t Length = LoadSize(At + sizeof Key);
+    Visit(TTextEntry{Key, std::string_view(At + EntryHeader, Length)});
+    At += EntryHeader + Length;
+  }
+}
+
+std::unique_ptr<char[]> CopyOf(const char* Block) {
+  if (Block == nullptr)
+    return nullptr;
+  const std::uint32_t Size = LoadSize(Block);
+  std::unique_ptr<char[]> Copy(new char[Size]);
+  std::memcpy(Copy.get(), Block, Size);
+  return Copy;
+}
+
+} // namespace
+
+TLanguageTexts::TLanguageTexts(const TLanguageTexts& Other) : MBlock(CopyOf(Other.MBlock.get())) {}
+
+TLanguageTexts& TLanguageTexts::operator=(const TLanguageTexts& Other) {
+  if (this != &Other)
+    MBlock = CopyOf(Other.MBlock.get());
+  return *this;
+}
+
 bool TLanguageTexts::Set(const std::string& Lang, const TUnicode& Text, const char* Function) {
-  TUnicode Value = ModelText(Text);
-  if (Value.IsEmpty())
-    return Erase(KeyOf(Lang));
-  Put(CheckedKey(Lang, Function), std::move(Value));
+  // A text in the model's form is stored as it is, without a copy first.
+  std::string Converted;
+  const std::string* Value = &Text.Get();
+  if (!IsModelText(*Value)) {
+    Converted = ModelText(*Value);
+    Value = &Converted;
+  }
+  const TLanguageKey Key = Value->empty() ? KeyOf(Lang) : CheckedKey(Lang, Function);
+  if (Value->empty() && View(Key).empty())
+    return false;
+  // The block is made anew: a set is rare beside the reads, and an exact
+  // block is the smallest.
+  std::size_t Size = BlockHeader;
+  ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
+    if (Entry.Key != Key)
+      Size += EntryHeader + Entry.Text.size();
+  });
+  if (!Value->empty())
+    Size += EntryHeader + Value->size();
+  if (Size == BlockHeader) {
+    MBlock.reset();
+    return true;
+  }
+  std::unique_ptr<char[]> Block(new char[Size]);
+  StoreSize(Block.get(), static_cast<std::uint32_t>(Size));
+  char* At = Block.get() + BlockHeader;
+  auto Put = [&At](TLanguageKey EntryKey, std::string_view EntryText) {
+    std::memcpy(At, &EntryKey, sizeof EntryKey);
+    StoreSize(At + sizeof EntryKey, static_cast<std::uint32_t>(EntryText.size()));
+    std::memcpy(At + EntryHeader, EntryText.data(), EntryText.size());
+    At += EntryHeader + EntryText.size();
+  };
+  bool Placed = Value->empty();
+  ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
+    if (!Placed && Key <= Entry.Key) {
+      Put(Key, *Value);
+      Placed = true;
+    }
+    if (Entry.Key != Key)
+      Put(Entry.Key, Entry.Text);
+  });
+  if (!Placed)
+    Put(Key, *Value);
+  MBlock = std::move(Block);
   return true;
 }
 
-const TUnicode& TLanguageTexts::Get(TLanguageKey Key) const {
-  static const TUnicode Empty;
-  const TUnicode* Text = Find(Key);
-  return Text ? *Text : Empty;
+std::string_view TLanguageTexts::View(TLanguageKey Key) const {
+  std::string_view Found;
+  ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
+    if (Entry.Key == Key)
+      Found = Entry.Text;
+  });
+  return Found;
+}
+
+TUnicode TLanguageTexts::Get(TLanguageKey Key) const {
+  const std::string_view Text = View(Key);
+  return Text.empty() ? TUnicode() : TUnicode(std::string(Text));
+}
+
+void TLanguageTexts::AddKeys(TLanguageKeys& Keys) const {
+  ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) { Keys.Add(Entry.Key); });
+}
+
+void TLanguageTexts::AddLanguages(std::set<std::string>& Languages) const {
+  ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) { Languages.insert(CodeOf(Entry.Key)); });
+}
+
+bool operator==(const TLanguageTexts& First, const TLanguageTexts& Second) {
+  // Blocks of the same entries are the same bytes.
+  const char* const A = First.MBlock.get();
+  const char* const B = Second.MBlock.get();
+  if (A == nullptr || B == nullptr)
+    return A == B;
+  return LoadSize(A) == LoadSize(B) && std::memcmp(A, B, LoadSize(A)) == 0;
 }
 
 bool TLanguageVersions::Set(const std::string& Lang, int Version, const char* Function) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,17 +122,39 @@ private:
   std::vector<TEntry> MValues;
 };
 
-// Texts per language; no entry holds an empty text.
-class TLanguageTexts : public TLanguageValues<TUnicode> {
+// Texts per language, packed in one block of memory: an item holds a handful
+// of languages of a few dozen bytes each, for which a string apiece would add
+// as much again in headers and heap blocks. No entry holds an empty text.
+class TLanguageTexts {
 public:
+  TLanguageTexts() = default;
+  TLanguageTexts(const TLanguageTexts& Other);
+  TLanguageTexts& operator=(const TLanguageTexts& Other);
+  TLanguageTexts(TLanguageTexts&& Other) noexcept = default;
+  TLanguageTexts& operator=(TLanguageTexts&& Other) noexcept = default;
+
   // Stores Text (as ModelText) under the language, or removes the language's
   // entry when Text is empty. False only when there was nothing to remove,
   // the one case in which the item reports no change. Storing under a code
   // that is not a language code ends the program, reported for Function.
   bool Set(const std::string& Lang, const TUnicode& Text, const char* Function);
   // The stored text, or the empty text.
-  const TUnicode& Get(const std::string& Lang) const { return Get(KeyOf(Lang)); }
-  const TUnicode& Get(TLanguageKey Key) const;
+  TUnicode Get(const std::string& Lang) const { return Get(KeyOf(Lang)); }
+  TUnicode Get(TLanguageKey Key) const;
+  // The stored text without a copy, empty when there is none; it stands
+  // until the next Set.
+  std::string_view View(TLanguageKey Key) const;
+  bool IsEmpty() const { return !MBlock; }
+  void AddKeys(TLanguageKeys& Keys) const;
+  void AddLanguages(std::set<std::string>& Languages) const;
+
+  friend bool operator==(const TLanguageTexts& First, const TLanguageTexts& Second);
+
+private:
+  // The block: its size in bytes (4 bytes), then per language in ascending
+  // order of keys the key (2 bytes), the text's length (4 bytes) and the
+  // text. No block while no language has a text.
+  std::unique_ptr<char[]> MBlock;
 };
 
 // Version numbers per language; no entry holds 0.

@@ -118,41 +118,7 @@ void TItemWriter::Content(const std::string& Text) {
 }
 
 void TItemWriter::Escaped(std::string_view Text, bool InAttribute) {
-  std::size_t Start = 0;
-  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
-    const char* Replacement;
-    switch (Text[Index]) {
-    case '&':
-      Replacement = "&amp;";
-      break;
-    case '<':
-      Replacement = "&lt;";
-      break;
-    case '>':
-      Replacement = "&gt;";
-      break;
-    case '"':
-      Replacement = InAttribute ? "&quot;" : nullptr;
-      break;
-    case '\t':
-      Replacement = InAttribute ? "&#9;" : nullptr;
-      break;
-    case '\n':
-      Replacement = InAttribute ? "&#10;" : nullptr;
-      break;
-    case '\r':
-      Replacement = InAttribute ? "&#13;" : "";
-      break;
-    default:
-      Replacement = nullptr;
-    }
-    if (Replacement) {
-      MOut.append(Text.substr(Start, Index - Start));
-      MOut += Replacement;
-      Start = Index + 1;
-    }
-  }
-  MOut.append(Text.substr(Start));
+  XML::Escape(Text, InAttribute, [this](std::string_view Piece) { MOut.append(Piece); });
 }
 
 void TItemWriter::CdataSection(const std::string& Given) {

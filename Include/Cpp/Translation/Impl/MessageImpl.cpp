@@ -222,7 +222,7 @@ TUnicode TMessageImpl::GetTitle(const std::string& Lang) const {
   return TUnicode(StringUtils::RemoveLineBreaks(MTitles.Get(Lang).Get()));
 }
 
-const TUnicode& TMessageImpl::GetMessage(const std::string& Lang) const {
+TUnicode TMessageImpl::GetMessage(const std::string& Lang) const {
   return MMessageTexts.Get(Lang);
 }
 

@@ -69,7 +69,7 @@ public:
   // Title and note come without line breaks: each LF a blank, each CR dropped.
   TUnicode GetTitle(const std::string& Lang) const;
   // The message text as stored, line breaks included.
-  const TUnicode& GetMessage(const std::string& Lang) const;
+  TUnicode GetMessage(const std::string& Lang) const;
   TUnicode GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;

@@ -228,7 +228,7 @@ TUnicode TTextImpl::GetText(const std::string& Lang) const {
   return TUnicode(StringUtils::RemoveLineBreaks(Text.Get()));
 }
 
-const TUnicode& TTextImpl::GetNote(const std::string& Lang) const {
+TUnicode TTextImpl::GetNote(const std::string& Lang) const {
   return MNoteMap.Get(Lang);
 }
 

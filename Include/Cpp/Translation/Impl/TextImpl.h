@@ -62,7 +62,7 @@ public:
   // Without line breaks (a line feed as a blank, no carriage return) unless
   // the text is multi-line; the stored value keeps them.
   TUnicode GetText(const std::string& Lang) const;
-  const TUnicode& GetNote(const std::string& Lang) const;
+  TUnicode GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;
   int GetImage() const;

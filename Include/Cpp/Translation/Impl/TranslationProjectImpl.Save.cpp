@@ -35,7 +35,9 @@ namespace TranslationImpl {
 
 namespace {
 
-constexpr std::int64_t COPY_CHUNK_SIZE = 2097152;
+// The copy to the user's file goes through a buffer that stays in the
+// processor's cache, where the checksum reads it again.
+constexpr std::int64_t COPY_CHUNK_SIZE = 262144;
 
 // The text of an item's block, written straight from the model.
 template <class TPointer> std::string BlockText(TPointer& Item) {
@@ -183,6 +185,16 @@ void TTranslationProjectImpl::WriteImages() {
 // The file stays marked INVALID from before the first block moves until the
 // last byte is written (the count is raised before EndUpdate commits), so an
 // interrupted save is refused when the file is opened, never read half-done.
+//
+// The order in which a save and the copy to the user's file reach the disk,
+// so that a crash at any moment leaves the work file whole or refused and the
+// user's file old or new, never mixed; no other sync is made:
+//   1. the header marked INVALID is written and synced before a block moves;
+//   2. the blocks move and are written, and are synced while the mark stands;
+//   3. the header with the mark cleared is written and synced (WriteFileState);
+//   4. the copy is written beside the user's file and synced before it is
+//      renamed over it (Copy);
+//   5. the folder is synced after the rename (PutInPlace).
 bool TTranslationProjectImpl::Save() {
   TRACK("TTranslationProjectImpl::Save");
   MSaveFailure = Translation::TSaveFailure();
@@ -366,21 +378,26 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     if (Copy->SetSize(Size)) {
       // The checksum is summed from the bytes on their way to the copy, and
       // then stored in both files' headers: the file is read once.
-      std::vector<unsigned char> Buffer(static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE)));
+      std::unique_ptr<unsigned char[]> Buffer(
+          new unsigned char[static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE))]);
       std::uint64_t Sum = 0;
       std::int64_t Position = 0;
       Copied = true;
       while (Copied && Position < Size) {
         const std::int64_t Count = std::min(Size - Position, COPY_CHUNK_SIZE);
-        MFile->Read(Position, Buffer.data(), Count);
+        MFile->Read(Position, Buffer.get(), Count);
         if (Position == 0 && Buffer[ProjectHeader::STATE_OFFSET] == Translation::INVALID) {
           Copied = false;
           errno = 0;
           break;
         }
         const std::int64_t Skip = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
-        Sum = AddToCheckSum(Sum, Buffer.data() + Skip, Count - Skip);
-        Copied = Copy->Write(Position, Buffer.data(), Count);
+        Sum = AddToCheckSum(Sum, Buffer.get() + Skip, Count - Skip);
+        Copied = Copy->Write(Position, Buffer.get(), Count);
+        // The device takes each piece while the next is read, and the sync
+        // before the rename waits only for the last.
+        if (Copied)
+          Copy->StartWriting(Position, Count);
         Position += Count;
       }
       if (Copied) {
