@@ -28,7 +28,7 @@ constexpr TShortCut CtrlAlt(WORD Key) {
 // The form import has a shortcut of its own, since Ctrl+Shift+I is the
 // translator's file import; so have the other commands of the button pages,
 // for the keyboard: Import Common Forms, the two exclude lists, Import Text
-// List and Insert Text.
+// List, Insert Text and Replace Image.
 const TRow Rows[] = {
     {&M::ExitAction, "ExitAction", "Exit", "Close the program", 0, -1, &M::ExitActionExecute, nullptr, "File"},
     {&M::OpenAction, "OpenAction", "Open...", "Open Study...", Ctrl('O'), 1, &M::OpenActionExecute, nullptr,
@@ -113,7 +113,7 @@ const TRow Rows[] = {
      CtrlAlt('C'), -1, &M::ClearSearchResultActionExecute, &M::ClearSearchResultActionUpdate, "Edit", 0, false, false},
     {&M::ImportTextListAction, "ImportTextListAction", "Import Text List...", "Import Text List...", CtrlShift('L'), -1,
      &M::ImportTextListActionExecute, &M::ProjectTextListGroupNodeUpdate, "TextListGroup", 0, false, false},
-    {&M::ReplaceImageAction, "ReplaceImageAction", "Replace Image...", "Replace Image...", 0, -1,
+    {&M::ReplaceImageAction, "ReplaceImageAction", "Replace Image...", "Replace Image...", CtrlShift('R'), -1,
      &M::ReplaceImageActionExecute, &M::ImageLineSelectedUpdate, "Images", 0, false, false},
     {&M::AddMessageListAction, "AddMessageListAction", "Add Message List", "Add Message List", 0, -1, nullptr,
      nullptr, "MessageListGroup", 0, false, false},

@@ -72,7 +72,7 @@ const TActionCase ActionCases[] = {
     {"SearchAction", "Edit", "Search...", "Search...", "Ctrl+F", 10},
     {"ClearSearchResultAction", "Edit", "Clear Search Result", "Clear Search Result", "Ctrl+Alt+C", -1},
     {"ImportTextListAction", "TextListGroup", "Import Text List...", "Import Text List...", "Shift+Ctrl+L", -1},
-    {"ReplaceImageAction", "Images", "Replace Image...", "Replace Image...", "", -1},
+    {"ReplaceImageAction", "Images", "Replace Image...", "Replace Image...", "Shift+Ctrl+R", -1},
     {"AddMessageListAction", "MessageListGroup", "Add Message List", "Add Message List", "", -1},
     {"DeleteMessageListAction", "MessageListGroup", "Delete Message List", "Delete Message List", "", -1},
     {"MoveMessageListUpAction", "MessageListGroup", "Move Up", "Move Up", "", -1},

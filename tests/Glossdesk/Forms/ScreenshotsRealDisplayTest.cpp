@@ -58,7 +58,7 @@ protected:
   }
 };
 
-TEST_F(ScreenshotsOnARealDisplay, CtrlIAddsAndCtrlDelDeletesOnTheImagesNode) {
+TEST_F(ScreenshotsOnARealDisplay, CtrlIAddsCtrlShiftRReplacesAndCtrlDelDeletesOnTheImagesNode) {
   Select(At({0, 0, 0}));
   Window->ProjectView->SetFocus();
   ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
@@ -67,6 +67,11 @@ TEST_F(ScreenshotsOnARealDisplay, CtrlIAddsAndCtrlDelDeletesOnTheImagesNode) {
   ASSERT_TRUE(WaitFor([&] { return Window->ImageListLB->GetItems()->GetCount() == 1; })) << "Ctrl+I added nothing";
   EXPECT_EQ(Window->ImageLabelEdit->GetText(), "shot");
   EXPECT_EQ(Project()->GetForm(0)->GetImageList()->Count(), 1);
+  Boxes->Expect("Replace Image", "Are you sure you want to replace the image 'shot'?", Utils::IDYES);
+  Dialogs().Expect("Select image file", {Jpeg("wider", 60, 10)});
+  Type({"ctrl+shift+r"});
+  ASSERT_TRUE(WaitFor([&] { return Window->ImageListImage->GetPicture()->GetWidth() == 60; }))
+      << "Ctrl+Shift+R replaced nothing";
   Boxes->Expect("Delete Image", "Are you sure you want to delete the image 'shot'?", Utils::IDYES);
   Type({"ctrl+Delete"});
   ASSERT_TRUE(WaitFor([&] { return Window->ImageListLB->GetItems()->GetCount() == 0; }))

@@ -39,9 +39,13 @@ namespace {
 // processor's cache, where the checksum reads it again.
 constexpr std::int64_t COPY_CHUNK_SIZE = 262144;
 
-// The text of an item's block, written straight from the model.
-template <class TPointer> std::string BlockText(TPointer& Item) {
-  std::string Text = "<?xml version='1.0'?>";
+// The text of an item's block, written straight from the model. Room for
+// Expected bytes is taken at once: a text grown by doubling would touch every
+// smaller size on its way.
+template <class TPointer> std::string BlockText(TPointer& Item, std::int64_t Expected) {
+  std::string Text;
+  Text.reserve(static_cast<std::size_t>(Expected));
+  Text += "<?xml version='1.0'?>";
   TItemWriter Writer(Text, true);
   Item->GetImpl()->Write(Writer);
   return Text;
@@ -51,6 +55,13 @@ template <class TPointer> std::string BlockText(TPointer& Item) {
 
 // ---------------------------------------------------------------------------
 // Phase 1: size and place every changed block; nothing is written yet
+
+// The text a block held, from its stored size: the coding leaves a text of
+// the items at about two thirds of its size, so twice the stored size is
+// room enough for the text and for the item grown a little.
+std::int64_t TTranslationProjectImpl::ExpectedTextSize(int BlockID) const {
+  return 2 * GetBlockInfo(BlockID).GetCurrentSize();
+}
 
 bool TTranslationProjectImpl::PrepareItem(int CurrentID, int& NewID, std::string& Data,
                                           const std::string& Text) {
@@ -81,8 +92,9 @@ bool TTranslationProjectImpl::PrepareList(TList& List, bool ListChanged, int Lis
   if (!ListChanged)
     return true;
   for (auto& Entry : List)
-    if (Entry.Changed && !PrepareItem(Entry.BlockID, Entry.NewBlockID, Entry.Data,
-                                      BlockText(*Entry.Item)))
+    if (Entry.Changed &&
+        !PrepareItem(Entry.BlockID, Entry.NewBlockID, Entry.Data,
+                     BlockText(*Entry.Item, Entry.BlockID > 0 ? ExpectedTextSize(Entry.BlockID) : 0)))
       return false;
   const std::int64_t Size = 4 * static_cast<std::int64_t>(List.Count());
   if (Size > 0) {

@@ -349,6 +349,7 @@ private:
   void FreeItems();
 
   bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const std::string& Text);
+  std::int64_t ExpectedTextSize(int BlockID) const;
   bool PrepareProjectInfo();
   template <class TList>
   bool PrepareList(TList& List, bool ListChanged, int ListID, int& NewListID);
