@@ -2,7 +2,9 @@
 // need, which a scroll area shows.
 #include "Platform/ClassLib/Forms.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QPainter>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -17,9 +19,30 @@ QScrollArea* Area(const TScrollBox* Box) {
   return static_cast<QScrollArea*>(WidgetOf(Box));
 }
 
+// The box takes the focus (its keys scroll it) and shows it in a frame of
+// the highlight colour over its own. The scroll area paints its frame in its
+// event handler, not through paintEvent, so the focus frame is drawn there
+// after it.
+class TScrollBoxArea : public TWidgetAdapter<QScrollArea> {
+public:
+  using TWidgetAdapter<QScrollArea>::TWidgetAdapter;
+  bool event(QEvent* Event) override {
+    const bool Result = TWidgetAdapter<QScrollArea>::event(Event);
+    if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)
+      update();
+    else if (Event->type() == QEvent::Paint && hasFocus()) {
+      QPainter Painter(this);
+      Painter.setPen(palette().color(QPalette::Highlight));
+      Painter.setBrush(Qt::NoBrush);
+      Painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    return Result;
+  }
+};
+
 } // namespace
 
-TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner, new TWidgetAdapter<QScrollArea>) {
+TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner, new TScrollBoxArea) {
   MControlStyle = {csAcceptsControls, csClickEvents, csDoubleClicks};
   QScrollArea* Scroll = Area(this);
   Scroll->setWidget(new QWidget);

@@ -8,6 +8,7 @@
 
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 
@@ -60,6 +61,27 @@ TEST_F(ScrollBox, ItsRangeFollowsTheChildrenThatReachFarthest) {
   EXPECT_EQ(Area->widget()->size(), QSize(25, 25));
   Large->SetVisible(false);
   EXPECT_EQ(Box->GetScrollRange().X, 25);
+}
+
+// A scroll box is a tab stop; with the focus its frame is in the highlight
+// colour, so the keyboard's place shows.
+TEST_F(ScrollBox, ShowsTheFocusInItsFrame) {
+  auto* Box = Create<TScrollBox>(Form.get(), "Box", Form.get());
+  Box->SetBounds(0, 0, 100, 80);
+  auto* Other = Create<TEdit>(Form.get(), "Other", Form.get());
+  Other->SetBounds(0, 90, 100, 21);
+  EXPECT_TRUE(Box->GetTabStop());
+  Form->Show();
+  App->ProcessMessages();
+  const QColor Highlight = WidgetOf(Box)->palette().color(QPalette::Highlight);
+  auto FrameColour = [&] { return WidgetOf(Box)->grab().toImage().pixelColor(0, 40); };
+  Box->SetFocus();
+  ASSERT_TRUE(Box->Focused());
+  ASSERT_TRUE(WidgetOf(Box)->hasFocus());
+  EXPECT_EQ(FrameColour(), Highlight);
+  Other->SetFocus();
+  ASSERT_TRUE(Other->Focused());
+  EXPECT_NE(FrameColour(), Highlight);
 }
 
 TEST_F(ScrollBox, HasAFrameUnlessItsBorderIsNone) {
