@@ -309,7 +309,6 @@ void TMainForm::Design() {
   MainToolBar->SetEdgeLines(true);
   MainToolBar->SetShowHint(true);
   MainToolBar->SetImages(ActionImages);
-  MainToolBar->SetTabStop(true);
   BuildToolBar();
 
   AnchorBugFixPanel = Create<TPanel>(this, "AnchorBugFixPanel", this);

@@ -101,6 +101,12 @@ TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
   EXPECT_TRUE(WaitFor([&] { return Window->ProjectIDEdit->Focused(); })) << "Tab did not reach the identifier";
   Type({"shift+Tab"});
   EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  // Backwards from the tree to the last field of the page: the tool bar,
+  // whose buttons take no keys, is no stop.
+  Type({"shift+Tab"});
+  EXPECT_TRUE(WaitFor([&] { return Window->LanguagesLB->Focused(); })) << "Shift+Tab did not reach the languages";
+  Type({"Tab"});
+  EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   // F10 selects the menu bar; Down opens the selected menu.
   Type({"F10"});
   EXPECT_TRUE(WaitFor([&] { return Window->MainMenu->IsBarSelected(); })) << "F10 did not select the menu bar";
