@@ -23,8 +23,8 @@ constexpr TShortCut CtrlAlt(WORD Key) {
   return static_cast<TShortCut>(Key | scCtrl | scAlt);
 }
 
-// The commands whose handlers come with the editing and the item commands
-// have none yet: they stay disabled until then.
+// The item commands of text lists, texts, message lists and messages have
+// no handlers yet: they stay disabled until then.
 // The form import has a shortcut of its own, since Ctrl+Shift+I is the
 // translator's file import; so have the other commands of the button pages,
 // for the keyboard: Import Common Forms, the two exclude lists, Import Text
@@ -73,22 +73,22 @@ const TRow Rows[] = {
      "TextList", 0, false, false},
     {&M::ImportFormsAction, "ImportFormsAction", "Import Forms...", "Import Forms...", CtrlShift('F'), -1,
      &M::ImportFormsActionExecute, &M::FormGroupNodeUpdate, "Form", 0, false, false},
-    {&M::AddFormAction, "AddFormAction", "Add Form", "Add Form", 0, -1, nullptr, nullptr, "Form", 0, false,
-     false},
-    {&M::DeleteFormAction, "DeleteFormAction", "Delete Form", "Delete Form", 0, -1, nullptr, nullptr, "Form", 0,
-     false, false},
-    {&M::MoveFormUpAction, "MoveFormUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1, nullptr, nullptr, "Form",
-     0, false, false},
-    {&M::MoveFormDownAction, "MoveFormDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1, nullptr, nullptr,
-     "Form", 0, false, false},
+    {&M::AddFormAction, "AddFormAction", "Add Form", "Add Form", 0, -1, &M::AddFormActionExecute,
+     &M::FormGroupNodeUpdate, "Form", 0, false, false},
+    {&M::DeleteFormAction, "DeleteFormAction", "Delete Form", "Delete Form", 0, -1, &M::DeleteFormActionExecute,
+     &M::FormNodeUpdate, "Form", 0, false, false},
+    {&M::MoveFormUpAction, "MoveFormUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1, &M::MoveFormUpActionExecute,
+     &M::ItemBeforeSelectedUpdate, "Form", 0, false, false},
+    {&M::MoveFormDownAction, "MoveFormDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1,
+     &M::MoveFormDownActionExecute, &M::ItemAfterSelectedUpdate, "Form", 0, false, false},
     {&M::AddComponentAction, "AddComponentAction", "Add Component", "Add Component", Ctrl(VK_INSERT), -1,
-     nullptr, nullptr, "Component", 0, false, false},
-    {&M::DeleteComponentAction, "DeleteComponentAction", "Delete Component", "Delete Component", 0, -1, nullptr,
-     nullptr, "Component", 0, false, false},
-    {&M::MoveComponentUpAction, "MoveComponentUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1, nullptr, nullptr,
-     "Component", 0, false, false},
+     &M::AddComponentActionExecute, &M::ComponentGroupOrComponentNodeUpdate, "Component", 0, false, false},
+    {&M::DeleteComponentAction, "DeleteComponentAction", "Delete Component", "Delete Component", 0, -1,
+     &M::DeleteComponentActionExecute, &M::ComponentNodeUpdate, "Component", 0, false, false},
+    {&M::MoveComponentUpAction, "MoveComponentUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1,
+     &M::MoveComponentUpActionExecute, &M::ItemBeforeSelectedUpdate, "Component", 0, false, false},
     {&M::MoveComponentDownAction, "MoveComponentDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1,
-     nullptr, nullptr, "Component", 0, false, false},
+     &M::MoveComponentDownActionExecute, &M::ItemAfterSelectedUpdate, "Component", 0, false, false},
     {&M::AddLanguageAction, "AddLanguageAction", "Add Language...", "Add Language...", 0, -1,
      &M::AddLanguageActionExecute, &M::LanguagesEditableUpdate, "Languages", 0, false, false},
     {&M::DeleteLanguageAction, "DeleteLanguageAction", "Delete Language", "Delete Language", 0, -1,

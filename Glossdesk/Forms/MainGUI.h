@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -583,6 +584,47 @@ public:
   void ImportTextListActionExecute(ClassLib::TObject* Sender);
   // The busy display of one run of a command.
   class TBusyCommand;
+
+  // ---- Item commands (MainGUI.Items.cpp): add, insert, delete and move of
+  // forms, components, text lists, texts, message lists and messages. Each
+  // changes the model and the tree in step; the model marks the project
+  // modified. Enabled by the selected node's kind (the form group and form
+  // rules are the imports' above).
+  void ComponentGroupOrComponentNodeUpdate(ClassLib::TObject* Sender);
+  void ComponentNodeUpdate(ClassLib::TObject* Sender);
+  // Every Move Up and Move Down: the selected node is an item of the kind
+  // the action moves, with an item of that kind before it, or after it.
+  void ItemBeforeSelectedUpdate(ClassLib::TObject* Sender);
+  void ItemAfterSelectedUpdate(ClassLib::TObject* Sender);
+  void AddFormActionExecute(ClassLib::TObject* Sender);
+  void DeleteFormActionExecute(ClassLib::TObject* Sender);
+  void MoveFormUpActionExecute(ClassLib::TObject* Sender);
+  void MoveFormDownActionExecute(ClassLib::TObject* Sender);
+  void AddComponentActionExecute(ClassLib::TObject* Sender);
+  void DeleteComponentActionExecute(ClassLib::TObject* Sender);
+  void MoveComponentUpActionExecute(ClassLib::TObject* Sender);
+  void MoveComponentDownActionExecute(ClassLib::TObject* Sender);
+  // The delete of every kind: asks (Question, the node's text and "'?"),
+  // takes the item from the selection while the tree still holds it
+  // (TakeItem gives back what erases it), selects the next item, else the
+  // one before, else the group, removes the node with everything keyed by
+  // it, then erases the item.
+  using TEraseItem = std::function<void()>;
+  void DeleteSelectedItem(ClassLib::TAction* Action, const std::string& Question,
+                          const std::function<TEraseItem()>& TakeItem);
+  // The move of every kind by Step (-1 up, 1 down): Swap exchanges the items
+  // of the two node indexes in the model, then the nodes follow; the
+  // selection stays on the moved node.
+  void MoveSelectedItem(ClassLib::TAction* Action, int Step, const std::function<void(int, int)>& Swap);
+  // The selected node's sibling Step away when it is an item of Kind and the
+  // selected node is one too; else null.
+  ClassLib::TTreeNode* SelectedItemNeighbour(int Kind, int Step);
+  // Gives a new item's field the keyboard with its text selected, so that
+  // typing replaces the proposed value.
+  void FocusNewItemField(ClassLib::TCustomEdit* Field);
+  // The keyboard is in a field that takes typing (an edit, or a combo box's
+  // edit): there Ctrl+Del may have been meant for a word.
+  bool FocusInEditField();
 
   // ---- Page fillers (MainGUI.Pages.cpp): each copies the selected item into
   // its page under the page-filling flag, so no change handler stores.
