@@ -23,8 +23,8 @@ constexpr TShortCut CtrlAlt(WORD Key) {
   return static_cast<TShortCut>(Key | scCtrl | scAlt);
 }
 
-// The item commands of text lists, texts, message lists and messages have
-// no handlers yet: they stay disabled until then.
+// The item commands of message lists and messages have no handlers yet:
+// they stay disabled until then.
 // The form import has a shortcut of its own, since Ctrl+Shift+I is the
 // translator's file import; so have the other commands of the button pages,
 // for the keyboard: Import Common Forms, the two exclude lists, Import Text
@@ -55,22 +55,22 @@ const TRow Rows[] = {
      &M::AddImageActionUpdate, "Images", 0, false, false},
     {&M::DeleteImageAction, "DeleteImageAction", "Delete Image", "Delete Image", 0, -1,
      &M::DeleteImageActionExecute, &M::ImageLineSelectedUpdate, "Images", 0, false, false},
-    {&M::AddTextListAction, "AddTextListAction", "Add Text List", "Add Text List", 0, -1, nullptr, nullptr,
-     "TextListGroup", 0, false, false},
-    {&M::DeleteTextListAction, "DeleteTextListAction", "Delete Text List", "Delete Text List", 0, -1, nullptr,
-     nullptr, "TextListGroup", 0, false, false},
-    {&M::MoveTextListUpAction, "MoveTextListUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1, nullptr, nullptr,
-     "TextListGroup", 0, false, false},
-    {&M::MoveTextListDownAction, "MoveTextListDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1, nullptr,
-     nullptr, "TextListGroup", 0, false, false},
-    {&M::AddTextAction, "AddTextAction", "Add Text", "Add Text", 0, -1, nullptr, nullptr, "TextList", 0, false,
-     false},
-    {&M::DeleteTextAction, "DeleteTextAction", "Delete Text", "Delete Text", 0, -1, nullptr, nullptr, "TextList",
-     0, false, false},
-    {&M::MoveTextUpAction, "MoveTextUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1, nullptr, nullptr,
-     "TextList", 0, false, false},
-    {&M::MoveTextDownAction, "MoveTextDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1, nullptr, nullptr,
-     "TextList", 0, false, false},
+    {&M::AddTextListAction, "AddTextListAction", "Add Text List", "Add Text List", 0, -1,
+     &M::AddTextListActionExecute, &M::TextListGroupNodeUpdate, "TextListGroup", 0, false, false},
+    {&M::DeleteTextListAction, "DeleteTextListAction", "Delete Text List", "Delete Text List", 0, -1,
+     &M::DeleteTextListActionExecute, &M::TextListNodeUpdate, "TextListGroup", 0, false, false},
+    {&M::MoveTextListUpAction, "MoveTextListUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1,
+     &M::MoveTextListUpActionExecute, &M::ItemBeforeSelectedUpdate, "TextListGroup", 0, false, false},
+    {&M::MoveTextListDownAction, "MoveTextListDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1,
+     &M::MoveTextListDownActionExecute, &M::ItemAfterSelectedUpdate, "TextListGroup", 0, false, false},
+    {&M::AddTextAction, "AddTextAction", "Add Text", "Add Text", 0, -1, &M::AddTextActionExecute,
+     &M::TextListOrTextNodeUpdate, "TextList", 0, false, false},
+    {&M::DeleteTextAction, "DeleteTextAction", "Delete Text", "Delete Text", 0, -1, &M::DeleteTextActionExecute,
+     &M::TextNodeUpdate, "TextList", 0, false, false},
+    {&M::MoveTextUpAction, "MoveTextUpAction", "Move Up", "Move Up", Ctrl(VK_UP), -1, &M::MoveTextUpActionExecute,
+     &M::ItemBeforeSelectedUpdate, "TextList", 0, false, false},
+    {&M::MoveTextDownAction, "MoveTextDownAction", "Move Down", "Move Down", Ctrl(VK_DOWN), -1,
+     &M::MoveTextDownActionExecute, &M::ItemAfterSelectedUpdate, "TextList", 0, false, false},
     {&M::ImportFormsAction, "ImportFormsAction", "Import Forms...", "Import Forms...", CtrlShift('F'), -1,
      &M::ImportFormsActionExecute, &M::FormGroupNodeUpdate, "Form", 0, false, false},
     {&M::AddFormAction, "AddFormAction", "Add Form", "Add Form", 0, -1, &M::AddFormActionExecute,
@@ -131,8 +131,8 @@ const TRow Rows[] = {
      0, false, false},
     {&M::MoveMessageDownAction, "MoveMessageDownAction", "Move Down", "Move Down", 0, -1, nullptr, nullptr,
      "MessageList", 0, false, false},
-    {&M::InsertTextAction, "InsertTextAction", "Insert Text", "Insert Text", CtrlShift('T'), -1, nullptr, nullptr, "TextList",
-     0, false, false},
+    {&M::InsertTextAction, "InsertTextAction", "Insert Text", "Insert Text", CtrlShift('T'), -1,
+     &M::InsertTextActionExecute, &M::TextNodeUpdate, "TextList", 0, false, false},
     {&M::GoToNextNodeAction, "GoToNextNodeAction", "Go To Next Node", "Go To Next Node", VK_NEXT, 14,
      &M::GoToNextNodeActionExecute, &M::GoToNextNodeActionUpdate, "Navigation", 0, false, false},
     {&M::GoToPreviousNodeAction, "GoToPreviousNodeAction", "Go To Previous Node", "Go To Previous Node", VK_PRIOR,

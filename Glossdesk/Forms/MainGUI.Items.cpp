@@ -1,7 +1,10 @@
 // The item commands of the button pages: add, delete and move of forms and
-// components, and the delete and move that every kind of item shares. Each
+// components, and what every kind of item shares: the enabling of the moves,
+// the delete and the move themselves, the owner of a list. Each
 // command changes the model and the tree in step, so that an item's index in
 // its owner stays its node's index among the siblings of its kind.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "Glossdesk/Forms/MainGUI.h"
@@ -29,7 +32,11 @@ struct TMoveActions {
 const TMoveActions MoveActions[] = {
     {&M::MoveFormUpAction, &M::MoveFormDownAction, FORM_NODE},
     {&M::MoveComponentUpAction, &M::MoveComponentDownAction, COMPONENT_NODE},
+    {&M::MoveTextListUpAction, &M::MoveTextListDownAction, TEXT_LIST_NODE},
+    {&M::MoveTextUpAction, &M::MoveTextDownAction, TEXT_NODE},
 };
+
+const char* const IDRefProperty = "IDREF";
 
 void Enable(TObject* Sender, bool Enabled) {
   if (auto* Action = dynamic_cast<TAction*>(Sender))
@@ -50,13 +57,17 @@ template <class TTaken> std::string FreeIdentifier(const std::string& Prefix, TT
 
 // ---- Enabling --------------------------------------------------------------------
 
-void TMainForm::ComponentGroupOrComponentNodeUpdate(TObject* Sender) {
+void TMainForm::EnableOnSelectedKinds(TObject* Sender, std::initializer_list<int> Kinds) {
   const int Kind = SelectedNodeKind();
-  Enable(Sender, Kind == COMPONENT_GROUP_NODE || Kind == COMPONENT_NODE);
+  Enable(Sender, std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end());
+}
+
+void TMainForm::ComponentGroupOrComponentNodeUpdate(TObject* Sender) {
+  EnableOnSelectedKinds(Sender, {COMPONENT_GROUP_NODE, COMPONENT_NODE});
 }
 
 void TMainForm::ComponentNodeUpdate(TObject* Sender) {
-  Enable(Sender, SelectedNodeKind() == COMPONENT_NODE);
+  EnableOnSelectedKinds(Sender, {COMPONENT_NODE});
 }
 
 TTreeNode* TMainForm::SelectedItemNeighbour(int Kind, int Step) {
@@ -100,6 +111,20 @@ void TMainForm::FocusNewItemField(TCustomEdit* Field) {
       SetActiveControl(Field);
   }
   Field->SelectAll();
+}
+
+Translation::TFormPointer TMainForm::GetListOwnerForm(TTreeNode* GroupNode) {
+  // A form's group nodes carry its IDREF, the project's carry none.
+  Utils::TMappedNode& Entry = NodeEntry(GroupNode);
+  return Entry.HasProperty(IDRefProperty) ? GetFormFromIDRef(Entry) : Translation::TFormPointer();
+}
+
+Translation::TFormPointer TMainForm::GetSelectedListOwnerForm() {
+  TTreeNode* Parent = ProjectView->GetSelected()->GetParent();
+  if (Parent == nullptr || Parent->GetData() == nullptr)
+    InvariantTest("Node->Parent!=NULL&&Node->Parent->Data!=NULL", "Invalid node.",
+                  "TMainForm::GetSelectedListOwnerForm", SOURCE_MODULE, __LINE__);
+  return GetListOwnerForm(Parent);
 }
 
 void TMainForm::DeleteSelectedItem(TAction* Action, const std::string& Question,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -585,11 +586,14 @@ public:
   // The busy display of one run of a command.
   class TBusyCommand;
 
-  // ---- Item commands (MainGUI.Items.cpp): add, insert, delete and move of
-  // forms, components, text lists, texts, message lists and messages. Each
+  // ---- Item commands (MainGUI.Items.cpp, with the shared steps, and
+  // MainGUI.TextItems.cpp): add, insert, delete and move of forms,
+  // components, text lists, texts, message lists and messages. Each
   // changes the model and the tree in step; the model marks the project
   // modified. Enabled by the selected node's kind (the form group and form
   // rules are the imports' above).
+  // Enables the action Sender when the selected node is of one of Kinds.
+  void EnableOnSelectedKinds(ClassLib::TObject* Sender, std::initializer_list<int> Kinds);
   void ComponentGroupOrComponentNodeUpdate(ClassLib::TObject* Sender);
   void ComponentNodeUpdate(ClassLib::TObject* Sender);
   // Every Move Up and Move Down: the selected node is an item of the kind
@@ -604,6 +608,20 @@ public:
   void DeleteComponentActionExecute(ClassLib::TObject* Sender);
   void MoveComponentUpActionExecute(ClassLib::TObject* Sender);
   void MoveComponentDownActionExecute(ClassLib::TObject* Sender);
+  // Text lists and texts.
+  void TextListGroupNodeUpdate(ClassLib::TObject* Sender);
+  void TextListNodeUpdate(ClassLib::TObject* Sender);
+  void TextListOrTextNodeUpdate(ClassLib::TObject* Sender);
+  void TextNodeUpdate(ClassLib::TObject* Sender);
+  void AddTextListActionExecute(ClassLib::TObject* Sender);
+  void DeleteTextListActionExecute(ClassLib::TObject* Sender);
+  void MoveTextListUpActionExecute(ClassLib::TObject* Sender);
+  void MoveTextListDownActionExecute(ClassLib::TObject* Sender);
+  void AddTextActionExecute(ClassLib::TObject* Sender);
+  void InsertTextActionExecute(ClassLib::TObject* Sender);
+  void DeleteTextActionExecute(ClassLib::TObject* Sender);
+  void MoveTextUpActionExecute(ClassLib::TObject* Sender);
+  void MoveTextDownActionExecute(ClassLib::TObject* Sender);
   // The delete of every kind: asks (Question, the node's text and "'?"),
   // takes the item from the selection while the tree still holds it
   // (TakeItem gives back what erases it), selects the next item, else the
@@ -619,6 +637,12 @@ public:
   // The selected node's sibling Step away when it is an item of Kind and the
   // selected node is one too; else null.
   ClassLib::TTreeNode* SelectedItemNeighbour(int Kind, int Step);
+  // The form that owns the lists of a "Text Lists" or "Message Lists" node,
+  // null for the project's own.
+  Translation::TFormPointer GetListOwnerForm(ClassLib::TTreeNode* GroupNode);
+  // The same for the selected list's group; a selection without a group
+  // above it is fatal.
+  Translation::TFormPointer GetSelectedListOwnerForm();
   // Gives a new item's field the keyboard with its text selected, so that
   // typing replaces the proposed value.
   void FocusNewItemField(ClassLib::TCustomEdit* Field);

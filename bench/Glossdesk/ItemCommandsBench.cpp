@@ -123,6 +123,26 @@ void BM_DeleteFormOf50Components(benchmark::State& State) {
 }
 BENCHMARK(BM_DeleteFormOf50Components)->Unit(benchmark::kMillisecond);
 
+void BM_DeleteTextListOf500Texts(benchmark::State& State) {
+  Glossdesk::TMainForm& Form = Window();
+  Translation::TTranslationProject& Project = *Form.GetProject();
+  ClassLib::TTreeNode* TextLists = ProjectGroup(Form, Glossdesk::TEXT_LIST_GROUP_NODE);
+  for (auto _ : State) {
+    State.PauseTiming();
+    Translation::TTextListPointer List = Project.AddTextList();
+    int Number = 0;
+    for (int Index = 0; Index < 500; ++Index) {
+      List->Add();
+      for (const char* Lang : Languages)
+        List->Get(Index)->SetText(Lang, Value(Lang, ++Number));
+    }
+    Form.ProjectView->SetSelected(Form.BuildTextList(TextLists, List));
+    State.ResumeTiming();
+    RunAnswered(Form.DeleteTextListAction);
+  }
+}
+BENCHMARK(BM_DeleteTextListOf500Texts)->Unit(benchmark::kMillisecond);
+
 // 50 form files of 200 objects, as the model's import benchmark has them.
 std::vector<std::string> FormFiles() {
   std::vector<std::string> Files;

@@ -28,7 +28,12 @@ protected:
     return {Window->AddFormAction,         Window->DeleteFormAction,
             Window->MoveFormUpAction,      Window->MoveFormDownAction,
             Window->AddComponentAction,    Window->DeleteComponentAction,
-            Window->MoveComponentUpAction, Window->MoveComponentDownAction};
+            Window->MoveComponentUpAction, Window->MoveComponentDownAction,
+            Window->AddTextListAction,     Window->DeleteTextListAction,
+            Window->MoveTextListUpAction,  Window->MoveTextListDownAction,
+            Window->AddTextAction,         Window->InsertTextAction,
+            Window->DeleteTextAction,      Window->MoveTextUpAction,
+            Window->MoveTextDownAction};
   }
   // The names of the item commands that are enabled now.
   std::set<std::string> Enabled() {
@@ -88,7 +93,11 @@ TEST_F(ItemCommands, TheSelectedNodeEnablesTheCommandsOfItsKind) {
       {"first form", {0, 0}, {"DeleteFormAction", "MoveFormDownAction"}},
       {"last form", {0, 1}, {"DeleteFormAction", "MoveFormUpAction"}},
       {"form's images", {0, 0, 0}, {}},
-      {"form's text lists", {0, 0, 1}, {}},
+      {"form's text lists", {0, 0, 1}, {"AddTextListAction"}},
+      {"form's text list", {0, 0, 1, 0}, {"DeleteTextListAction", "AddTextAction"}},
+      {"form's only text",
+       {0, 0, 1, 0, 1},
+       {"AddTextAction", "InsertTextAction", "DeleteTextAction"}},
       {"form's message lists", {0, 0, 2}, {}},
       {"components", {0, 0, 3}, {"AddComponentAction"}},
       {"first component",
@@ -101,14 +110,26 @@ TEST_F(ItemCommands, TheSelectedNodeEnablesTheCommandsOfItsKind) {
       {"last component",
        {0, 0, 3, 2},
        {"AddComponentAction", "DeleteComponentAction", "MoveComponentUpAction"}},
-      {"text lists", {1}, {}},
-      {"text list", {1, 0}, {}},
+      {"text lists", {1}, {"AddTextListAction"}},
+      {"first text list",
+       {1, 0},
+       {"DeleteTextListAction", "MoveTextListDownAction", "AddTextAction"}},
+      {"last text list", {1, 1}, {"DeleteTextListAction", "MoveTextListUpAction", "AddTextAction"}},
       {"text list's images", {1, 0, 0}, {}},
-      {"first text", {1, 0, 1}, {}},
+      {"first text",
+       {1, 0, 1},
+       {"AddTextAction", "InsertTextAction", "DeleteTextAction", "MoveTextDownAction"}},
+      {"last text",
+       {1, 0, 2},
+       {"AddTextAction", "InsertTextAction", "DeleteTextAction", "MoveTextUpAction"}},
       {"message lists", {2}, {}},
       {"message list", {2, 0}, {}},
       {"first message", {2, 0, 0}, {}},
   };
+  // A second text list of the project, so that the first can move down.
+  Project()->AddTextList();
+  Window->BuildProjectView();
+  ASSERT_TRUE(Window->SaveProject());
   const std::vector<std::string> Before = Shape();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Where);
@@ -209,17 +230,30 @@ TEST_F(ItemCommands, TheDeleteQuestionNamesTheNodeAndDefaultsToNoInAnEditField) 
     TAction* Glossdesk::TMainForm::*Action;
     const char* Caption;
     const char* Text;
+    ClassLib::TEdit* Glossdesk::TMainForm::*Field; // an edit field of the page
   };
   using M = Glossdesk::TMainForm;
   const TCase Cases[] = {
       {{0, 0},
        &M::DeleteFormAction,
        "Delete Form",
-       "Are you sure you want to delete the form 'MainForm'?"},
+       "Are you sure you want to delete the form 'MainForm'?",
+       &M::FormIDEdit},
       {{0, 0, 3, 2},
        &M::DeleteComponentAction,
        "Delete Component",
-       "Are you sure you want to delete the component 'NameLabel:TLabel'?"},
+       "Are you sure you want to delete the component 'NameLabel:TLabel'?",
+       &M::ComponentIDEdit},
+      {{1, 0},
+       &M::DeleteTextListAction,
+       "Delete Text List",
+       "Are you sure you want to delete the text list 'Errors'?",
+       &M::TextListLabelEdit},
+      {{1, 0, 2},
+       &M::DeleteTextAction,
+       "Delete Text",
+       "Are you sure you want to delete the text 'ErrNet'?",
+       &M::TextIDEdit},
   };
   const std::vector<std::string> Before = Shape();
   for (const TCase& Case : Cases)
@@ -230,8 +264,7 @@ TEST_F(ItemCommands, TheDeleteQuestionNamesTheNodeAndDefaultsToNoInAnEditField) 
         Node = Node->GetItem(Index);
       Select(Node);
       if (InEdit)
-        (Case.Action == &M::DeleteFormAction ? Window->FormIDEdit : Window->ComponentIDEdit)
-            ->SetFocus();
+        (Window->*Case.Field)->SetFocus();
       else
         FocusTree();
       Boxes->Expect(Case.Caption, Case.Text, Utils::IDNO);
@@ -245,6 +278,8 @@ TEST_F(ItemCommands, TheDeleteQuestionNamesTheNodeAndDefaultsToNoInAnEditField) 
       EXPECT_EQ(Tree()->GetSelected(), Node);
       EXPECT_EQ(ModelForms(), (std::vector<std::string>{"MainForm", "AboutForm"}));
       EXPECT_EQ(ModelComponents(0).size(), 3u);
+      ASSERT_EQ(Project()->TextListCount(), 1);
+      EXPECT_EQ(Project()->GetTextList(0)->Count(), 2);
       EXPECT_FALSE(Project()->IsModified());
     }
 }
@@ -355,6 +390,218 @@ TEST_F(ItemCommands, MovesKeepTheSelectionAndTheModelInTheTreesOrder) {
   EXPECT_EQ(Window->GetDisabledComponentNodes().count(At({0, 0, 3, 2})), 1u);
   EXPECT_FALSE(Window->MoveComponentDownAction->Execute()) << "the last component";
   EXPECT_TRUE(Project()->IsModified());
+}
+
+} // namespace
+} // namespace MainWindowTests
+
+namespace MainWindowTests {
+namespace {
+
+using namespace ClassLib;
+
+class TextItems : public ItemCommands {
+protected:
+  Translation::TTextListPointer Errors() { return Project()->GetTextList(0); }
+  std::vector<std::string> Texts(Translation::TTextListPointer List) {
+    std::vector<std::string> IDs;
+    for (int Index = 0; Index < List->Count(); ++Index)
+      IDs.push_back(List->Get(Index)->GetID());
+    return IDs;
+  }
+  // The texts of a text list's node, without its "Images" node.
+  std::vector<std::string> TextNodes(ClassLib::TTreeNode* ListNode) {
+    std::vector<std::string> Shown = Children(ListNode);
+    EXPECT_EQ(Shown.at(0), "Images");
+    Shown.erase(Shown.begin());
+    return Shown;
+  }
+  void ExpectNewTextSelected(const std::string& ID) {
+    EXPECT_EQ(SelectedText(), ID);
+    EXPECT_EQ(Window->EditPages->GetActivePage(), Window->TextTab);
+    EXPECT_EQ(Window->GetActiveControl(), Window->TextIDEdit);
+    EXPECT_EQ(Window->TextIDEdit->GetText(), ID);
+    EXPECT_EQ(Window->TextIDEdit->GetSelStart(), 0);
+    EXPECT_EQ(Window->TextIDEdit->GetSelLength(), static_cast<int>(ID.size()));
+    EXPECT_FALSE(Window->TextMultiLineChk->GetChecked());
+  }
+};
+
+TEST_F(TextItems, AddTextListAddsToTheOwnerOfTheSelectedGroup) {
+  struct TCase {
+    std::vector<int> Group;
+    bool ToForm;
+  };
+  for (const TCase& Case : {TCase{{0, 0, 1}, true}, TCase{{1}, false}}) {
+    SCOPED_TRACE(Case.ToForm ? "a form's" : "the project's");
+    ClassLib::TTreeNode* Group = Root();
+    for (int Index : Case.Group)
+      Group = Group->GetItem(Index);
+    Select(Group);
+    const int FormLists = Project()->GetForm(0)->TextListCount();
+    const int ProjectLists = Project()->TextListCount();
+    ASSERT_TRUE(Window->AddTextListAction->Execute());
+    EXPECT_EQ(Project()->GetForm(0)->TextListCount(), FormLists + (Case.ToForm ? 1 : 0));
+    EXPECT_EQ(Project()->TextListCount(), ProjectLists + (Case.ToForm ? 0 : 1));
+    Translation::TTextListPointer Added =
+        Case.ToForm ? Project()->GetForm(0)->GetTextList(1) : Project()->GetTextList(1);
+    EXPECT_EQ(Added->Count(), 0);
+    EXPECT_EQ(Tree()->GetSelected(), Group->GetItem(1));
+    EXPECT_EQ(SelectedText(), "Text List");
+    EXPECT_EQ(Children(Tree()->GetSelected()), std::vector<std::string>{"Images"});
+    EXPECT_EQ(Window->EditPages->GetActivePage(), Window->TextListTab);
+    EXPECT_EQ(Window->GetActiveControl(), Window->TextListLabelEdit);
+    // The label field is selected for typing; a new list has no label.
+    Window->TextListLabelEdit->SetSelText("Typed");
+    EXPECT_EQ(Added->GetLabel().Get(), "Typed");
+  }
+}
+
+TEST_F(TextItems, NewTextsTakeTheFirstFreeNumberOfTheWholeProjectInMixedCase) {
+  ASSERT_TRUE(Window->GetUpperCaseIDs()) << "the upper-case switch is on";
+  Translation::TText One("Text1");
+  Project()->GetForm(0)->GetTextList(0)->Add(One);
+  Translation::TText Three("Text3");
+  Errors()->Add(Three);
+  Window->BuildProjectView();
+  Select(At({1, 0}));
+  ASSERT_TRUE(Window->AddTextAction->Execute());
+  ExpectNewTextSelected("Text2");
+  ASSERT_TRUE(Window->AddTextAction->Execute()) << "again, from the new text";
+  ExpectNewTextSelected("Text4");
+  EXPECT_EQ(Texts(Errors()),
+            (std::vector<std::string>{"ErrDisk", "ErrNet", "Text3", "Text2", "Text4"}));
+  EXPECT_EQ(TextNodes(At({1, 0})), Texts(Errors()));
+  EXPECT_FALSE(Errors()->Get(4)->GetMultiLine());
+  EXPECT_TRUE(Project()->IsModified());
+}
+
+TEST_F(TextItems, AddAppendsAndInsertGoesBeforeTheSelectedText) {
+  Errors()->Add(Translation::TText("ErrMem"));
+  Window->BuildProjectView();
+  // Add with the second of three selected: the fourth.
+  Select(At({1, 0, 2}));
+  ASSERT_TRUE(Window->AddTextAction->Execute());
+  EXPECT_EQ(Texts(Errors()), (std::vector<std::string>{"ErrDisk", "ErrNet", "ErrMem", "Text1"}));
+  EXPECT_EQ(TextNodes(At({1, 0})), Texts(Errors()));
+  ExpectNewTextSelected("Text1");
+  // Insert with the second selected: the new second.
+  Select(At({1, 0, 2}));
+  ASSERT_TRUE(Window->InsertTextAction->Execute());
+  EXPECT_EQ(Texts(Errors()),
+            (std::vector<std::string>{"ErrDisk", "Text2", "ErrNet", "ErrMem", "Text1"}));
+  EXPECT_EQ(TextNodes(At({1, 0})), Texts(Errors()));
+  EXPECT_EQ(Tree()->GetSelected(), At({1, 0, 2}));
+  ExpectNewTextSelected("Text2");
+  EXPECT_FALSE(Errors()->Get(1)->GetMultiLine());
+  // Insert with the first selected: first, right after "Images".
+  Select(At({1, 0, 1}));
+  ASSERT_TRUE(Window->InsertTextAction->Execute());
+  EXPECT_EQ(Texts(Errors()).front(), "Text3");
+  EXPECT_EQ(TextNodes(At({1, 0})), Texts(Errors()));
+  EXPECT_EQ(Tree()->GetSelected(), At({1, 0, 1}));
+  ExpectNewTextSelected("Text3");
+  // Every node still leads to its own text: the disabled mark stayed with
+  // ErrNet's node, and its page shows it.
+  Select(At({1, 0, 4}));
+  EXPECT_EQ(Window->TextIDEdit->GetText(), "ErrNet");
+  EXPECT_EQ(Window->GetDisabledComponentNodes().count(At({1, 0, 4})), 1u);
+}
+
+TEST_F(TextItems, DeleteTextSelectsTheNextTextElseTheOneBeforeElseTheList) {
+  ClassLib::TTreeNode* ErrNet = At({1, 0, 2});
+  Window->GetSearchResults() = {ErrNet};
+  Window->GetSearchResultNodes() = {ErrNet};
+  // The first of two: the remaining one takes its place.
+  Select(At({1, 0, 1}));
+  Delete(Window->DeleteTextAction);
+  EXPECT_EQ(Texts(Errors()), std::vector<std::string>{"ErrNet"});
+  EXPECT_EQ(TextNodes(At({1, 0})), Texts(Errors()));
+  EXPECT_EQ(SelectedText(), "ErrNet");
+  EXPECT_EQ(Window->TextIDEdit->GetText(), "ErrNet") << "the page shows the text now selected";
+  EXPECT_FALSE(Project()->ContainsText("ErrDisk"));
+  EXPECT_FALSE(Errors()->Get(0)->HasLink()) << "its link to the deleted text is gone";
+  // The only one: the list, whose page counts none; its hit and mark go.
+  Delete(Window->DeleteTextAction);
+  EXPECT_EQ(Errors()->Count(), 0);
+  EXPECT_EQ(Tree()->GetSelected(), At({1, 0}));
+  EXPECT_EQ(Children(At({1, 0})), std::vector<std::string>{"Images"}) << "never the images node";
+  EXPECT_EQ(Window->EditPages->GetActivePage(), Window->TextListTab);
+  EXPECT_EQ(Window->TextListItemCountEdit->GetText(), "0");
+  EXPECT_TRUE(Window->GetSearchResults().empty());
+  EXPECT_TRUE(Window->GetSearchResultNodes().empty());
+  EXPECT_EQ(Window->GetDisabledComponentNodes(), std::set<ClassLib::TTreeNode*>{At({0, 0, 3, 1})})
+      << "only the cancel button's mark is left";
+  // The last of two: the one before.
+  Errors()->Add(Translation::TText("A"));
+  Errors()->Add(Translation::TText("B"));
+  Window->BuildProjectView();
+  Select(At({1, 0, 2}));
+  Delete(Window->DeleteTextAction);
+  EXPECT_EQ(SelectedText(), "A");
+  EXPECT_EQ(Window->TextIDEdit->GetText(), "A");
+}
+
+TEST_F(TextItems, DeleteTextListErasesItFromItsOwnerWithItsTexts) {
+  // A form's only list: the group is selected and counts none.
+  Select(At({0, 0, 1, 0}));
+  Delete(Window->DeleteTextListAction);
+  EXPECT_EQ(Project()->GetForm(0)->TextListCount(), 0);
+  EXPECT_FALSE(Project()->ContainsText("FormText1"));
+  EXPECT_EQ(Tree()->GetSelected(), At({0, 0, 1}));
+  EXPECT_EQ(Window->EditPages->GetActivePage(), Window->GroupTab);
+  EXPECT_EQ(Window->GroupCountEdit->GetText(), "0");
+  // The first of the project's two: the next one.
+  Project()->AddTextList()->SetLabel("Second");
+  Window->BuildProjectView();
+  Select(At({1, 0}));
+  Delete(Window->DeleteTextListAction);
+  ASSERT_EQ(Project()->TextListCount(), 1);
+  EXPECT_EQ(Project()->GetTextList(0)->GetLabel().Get(), "Second");
+  EXPECT_EQ(Children(At({1})), std::vector<std::string>{"Second"});
+  EXPECT_EQ(SelectedText(), "Second");
+  EXPECT_FALSE(Project()->ContainsText("ErrDisk"));
+  EXPECT_EQ(Window->GetDisabledComponentNodes(), std::set<ClassLib::TTreeNode*>{At({0, 0, 3, 1})})
+      << "ErrNet's mark went with its node";
+  EXPECT_TRUE(Project()->IsModified());
+}
+
+TEST_F(TextItems, MovesKeepTextsAndListsInTheTreesOrder) {
+  Errors()->Add(Translation::TText("ErrMem"));
+  Project()->AddTextList()->SetLabel("Second");
+  Window->BuildProjectView();
+  Select(At({1, 0, 1}));
+  ASSERT_TRUE(Window->MoveTextDownAction->Execute());
+  ASSERT_TRUE(Window->MoveTextDownAction->Execute());
+  EXPECT_FALSE(Window->MoveTextDownAction->Execute()) << "the last text";
+  EXPECT_EQ(Texts(Errors()), (std::vector<std::string>{"ErrNet", "ErrMem", "ErrDisk"}));
+  EXPECT_EQ(TextNodes(At({1, 0})), Texts(Errors()));
+  EXPECT_EQ(SelectedText(), "ErrDisk");
+  ASSERT_TRUE(Window->MoveTextUpAction->Execute());
+  EXPECT_EQ(Texts(Errors()), (std::vector<std::string>{"ErrNet", "ErrDisk", "ErrMem"}));
+  EXPECT_EQ(TextNodes(At({1, 0})), Texts(Errors()));
+  EXPECT_EQ(Tree()->GetSelected(), At({1, 0, 2}));
+  Select(At({1, 0, 1}));
+  EXPECT_FALSE(Window->MoveTextUpAction->Execute()) << "never before the images node";
+  EXPECT_EQ(Window->TextIDEdit->GetText(), "ErrNet");
+
+  Select(At({1, 0}));
+  ASSERT_TRUE(Window->MoveTextListDownAction->Execute());
+  EXPECT_EQ(Project()->GetTextList(0)->GetLabel().Get(), "Second");
+  EXPECT_EQ(Project()->GetTextList(1)->GetLabel().Get(), "Errors");
+  EXPECT_EQ(Children(At({1})), (std::vector<std::string>{"Second", "Errors"}));
+  EXPECT_EQ(SelectedText(), "Errors");
+  ASSERT_TRUE(Window->MoveTextListUpAction->Execute());
+  EXPECT_EQ(Project()->GetTextList(0)->GetLabel().Get(), "Errors");
+  EXPECT_EQ(Children(At({1})), (std::vector<std::string>{"Errors", "Second"}));
+  // A form's lists swap in the form.
+  Project()->GetForm(0)->AddTextList()->SetLabel("More");
+  Window->BuildProjectView();
+  Select(At({0, 0, 1, 1}));
+  ASSERT_TRUE(Window->MoveTextListUpAction->Execute());
+  EXPECT_EQ(Project()->GetForm(0)->GetTextList(0)->GetLabel().Get(), "More");
+  EXPECT_EQ(Children(At({0, 0, 1})), (std::vector<std::string>{"More", "Form Texts"}));
+  EXPECT_EQ(Project()->GetTextList(0)->GetLabel().Get(), "Errors") << "the project's stay";
 }
 
 } // namespace

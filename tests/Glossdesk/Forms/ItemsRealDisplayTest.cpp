@@ -1,6 +1,7 @@
 // The item commands on a real X server (Xvfb), by keys alone that the server
-// delivers (xdotool): Ctrl+I adds, Ctrl+Up and Ctrl+Down move and Ctrl+Del
-// deletes after the real question box, which is answered by keys too.
+// delivers (xdotool): Ctrl+I adds, Shift+Ctrl+T inserts a text, Ctrl+Up
+// moves and Ctrl+Del deletes after the real question box, which is answered
+// by keys too.
 // Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
@@ -108,6 +109,39 @@ TEST_F(ItemsOnARealDisplay, AComponentIsAddedMovedAndDeletedByKeys) {
   EXPECT_EQ(Main->GetComponent(2)->GetID(), "NameLabel");
   EXPECT_EQ(Tree()->GetSelected(), At({0, 0, 3, 2}));
   EXPECT_EQ(Window->ComponentIDEdit->GetText(), "NameLabel");
+}
+
+TEST_F(ItemsOnARealDisplay, TextsAreAddedInsertedMovedAndDeletedByKeys) {
+  Translation::TTextListPointer Errors = Project()->GetTextList(0);
+  auto IDs = [&] {
+    std::vector<std::string> Result;
+    for (int Index = 0; Index < Errors->Count(); ++Index)
+      Result.push_back(Errors->Get(Index)->GetID());
+    return Result;
+  };
+  SelectInTree(At({1, 0, 1}));
+  Type({"ctrl+i"});
+  ASSERT_TRUE(WaitFor([&] { return Errors->Count() == 3; })) << "Ctrl+I added no text";
+  ASSERT_TRUE(WaitFor([&] { return Window->TextIDEdit->Focused(); }));
+  EXPECT_EQ(IDs(), (std::vector<std::string>{"ErrDisk", "ErrNet", "Text1"}));
+  // From the new text's field: a text before it.
+  Type({"shift+ctrl+t"});
+  ASSERT_TRUE(WaitFor([&] { return Errors->Count() == 4; })) << "Shift+Ctrl+T inserted no text";
+  EXPECT_EQ(IDs(), (std::vector<std::string>{"ErrDisk", "ErrNet", "Text2", "Text1"}));
+  EXPECT_EQ(Tree()->GetSelected(), At({1, 0, 3}));
+  ASSERT_TRUE(WaitFor([&] { return Window->TextIDEdit->Focused(); }));
+  EXPECT_EQ(Window->TextIDEdit->GetSelLength(), 5);
+  Type({"ctrl+Up"});
+  ASSERT_TRUE(WaitFor([&] { return IDs()[1] == "Text2"; })) << "Ctrl+Up moved nothing";
+  EXPECT_EQ(Tree()->GetSelected(), At({1, 0, 2}));
+  // From the tree, the question's Yes by its letter.
+  SelectInTree(At({1, 0, 2}));
+  Answer = {"y"};
+  Type({"ctrl+Delete"});
+  ASSERT_TRUE(WaitFor([&] { return Errors->Count() == 3; })) << "Y did not delete";
+  EXPECT_EQ(Boxes.Shown.back().Text, "Are you sure you want to delete the text 'Text2'?");
+  EXPECT_EQ(IDs(), (std::vector<std::string>{"ErrDisk", "ErrNet", "Text1"}));
+  EXPECT_EQ(Tree()->GetSelected()->GetText(), "ErrNet");
 }
 
 } // namespace
