@@ -9,6 +9,8 @@
 //   PeerWork fullsave FILE      open, save in full (for its peak memory)
 //   PeerWork export FILE DB     open, export the language database to DB
 //   PeerWork onechange FILE     open, change one text, save; the save's time
+//   PeerWork edit FILE AS       open, change one text, Save As to AS (for the
+//                               comparison of the saved bytes)
 //   PeerWork read FILE          read the file whole (a yardstick)
 //   PeerWork expat FILE...      parse the files with expat, empty handlers
 //   PeerWork copy FILE TO       copy the file and sync it (a yardstick)
@@ -189,6 +191,17 @@ int OneChange(const std::string& File) {
   const double Ms = Milliseconds(Start);
   std::filesystem::remove(User);
   return Report(Ms);
+}
+
+int Edit(const std::string& File, const std::string& As) {
+  const auto Start = Clock::now();
+  {
+    TTranslationProject Project(File);
+    Project.GetTextList(7)->Get(321)->SetText("de", "changed");
+    if (!Project.Copy(As))
+      return 1;
+  }
+  return Report(Milliseconds(Start));
 }
 
 int Read(const std::string& File) {
@@ -397,6 +410,8 @@ int main(int Argc, char** Argv) {
     return Export(Arguments[1], Arguments[2]);
   if (Command == "onechange" && Count == 2)
     return OneChange(Arguments[1]);
+  if (Command == "edit" && Count == 3)
+    return Edit(Arguments[1], Arguments[2]);
   if (Command == "read" && Count == 2)
     return Read(Arguments[1]);
   if (Command == "expat" && Count >= 2)
