@@ -8,7 +8,8 @@
 //   PeerWork save FILE AS       open, save in full, Save As to AS
 //   PeerWork fullsave FILE      open, save in full (for its peak memory)
 //   PeerWork export FILE DB     open, export the language database to DB
-//   PeerWork onechange FILE     open, change one text, save; the save's time
+//   PeerWork onechange FILE [N] open, change one text, save; the save's time
+//                               (with N, the median of N such saves)
 //   PeerWork edit FILE AS       open, change one text, Save As to AS (for the
 //                               comparison of the saved bytes)
 //   PeerWork read FILE          read the file whole (a yardstick)
@@ -179,18 +180,25 @@ int Export(const std::string& File, const std::string& Database) {
   return Report(Milliseconds(Start));
 }
 
-int OneChange(const std::string& File) {
+// Rounds saves, each after one more changed text; the median save.
+int OneChange(const std::string& File, int Rounds) {
   TTranslationProject Project(File);
   const std::string User = File + ".user";
   if (!Project.Copy(User))
     return 1;
-  Project.GetTextList(7)->Get(321)->SetText("de", "changed");
-  const auto Start = Clock::now();
-  if (!Project.Copy(User))
-    return 1;
-  const double Ms = Milliseconds(Start);
+  std::vector<double> Times;
+  for (int Round = 0; Round < Rounds; ++Round) {
+    Project.GetTextList((7 + Round) % Project.TextListCount())
+        ->Get(321)
+        ->SetText("de", "changed " + std::to_string(Round));
+    const auto Start = Clock::now();
+    if (!Project.Copy(User))
+      return 1;
+    Times.push_back(Milliseconds(Start));
+  }
   std::filesystem::remove(User);
-  return Report(Ms);
+  std::sort(Times.begin(), Times.end());
+  return Report(Times[Times.size() / 2]);
 }
 
 int Edit(const std::string& File, const std::string& As) {
@@ -408,8 +416,8 @@ int main(int Argc, char** Argv) {
     return FullSave(Arguments[1]);
   if (Command == "export" && Count == 3)
     return Export(Arguments[1], Arguments[2]);
-  if (Command == "onechange" && Count == 2)
-    return OneChange(Arguments[1]);
+  if (Command == "onechange" && (Count == 2 || Count == 3))
+    return OneChange(Arguments[1], Count == 3 ? std::max(1, std::atoi(Arguments[2].c_str())) : 1);
   if (Command == "edit" && Count == 3)
     return Edit(Arguments[1], Arguments[2]);
   if (Command == "read" && Count == 2)
