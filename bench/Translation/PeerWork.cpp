@@ -347,7 +347,9 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds, cons
       {"open+save+saveas", [&] { return Spawn({Self, "save", Fresh("save.ctrprj"), Folder + "/saved-as.ctrprj"}); }},
       {"open+export", [&] { return Spawn({Self, "export", Fresh("export.ctrprj"), Folder + "/large.cldb"}); }},
       {"fullsave", [&] { return Spawn({Self, "fullsave", Fresh("fullsave.ctrprj")}); }},
-      {"onechange", [&] { return Spawn({Self, "onechange", Fresh("one.ctrprj")}); }},
+      // The median of five saves in a row, each after one more change: the
+      // first alone also pays for the work copy that the open just wrote.
+      {"onechange", [&] { return Spawn({Self, "onechange", Fresh("one.ctrprj"), "5"}); }},
       {"read", [&] { return Spawn({Self, "read", Project}); }},
       {"expat", [&] {
          std::vector<std::string> Arguments = {Self, "expat"};
