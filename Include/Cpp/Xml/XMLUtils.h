@@ -69,6 +69,11 @@ std::string_view EscapeOf(char C, bool Attribute);
 // Length of the well-formed UTF-8 sequence of an XML 1.0 character that starts
 // at Text[Index]; 0 when none starts there.
 std::size_t XMLCharLength(const std::string& Text, std::size_t Index);
+// What FilterXMLChars does at Index, where XMLCharLength finds no character:
+// the count of bytes it drops there (a well-formed sequence of a character
+// that XML forbids), or 0 where it puts U+FFFD for the one byte that is not
+// UTF-8.
+std::size_t DroppedLength(const std::string& Text, std::size_t Index);
 
 // The UTF-8 check of a TUnicode value, without copying a text that passes it;
 // a refused text raises the value's exception.
