@@ -31,7 +31,7 @@ std::string_view EscapeOf(char C, bool Attribute) {
   }
 }
 
-std::size_t XMLCharLength(const std::string& Text, std::size_t Index) {
+std::size_t XMLCharLength(std::string_view Text, std::size_t Index) {
   const auto Byte = [&](std::size_t At) -> unsigned {
     return At < Text.size() ? static_cast<unsigned char>(Text[At]) : 0x100u;
   };
@@ -68,7 +68,7 @@ std::size_t XMLCharLength(const std::string& Text, std::size_t Index) {
   return 0;
 }
 
-std::size_t DroppedLength(const std::string& Text, std::size_t Index) {
+std::size_t DroppedLength(std::string_view Text, std::size_t Index) {
   const unsigned Lead = static_cast<unsigned char>(Text[Index]);
   if (Lead < 0x80)
     return 1;
@@ -122,7 +122,7 @@ std::string CollapseWhiteSpace(const std::string& Text) {
   return Result;
 }
 
-bool IsCollapsedWhiteSpace(const std::string& Text) {
+bool IsCollapsedWhiteSpace(std::string_view Text) {
   if (Text.empty())
     return true;
   if (Text.front() == ' ' || Text.back() == ' ')
@@ -136,7 +136,7 @@ bool IsCollapsedWhiteSpace(const std::string& Text) {
   return true;
 }
 
-std::int32_t FindNonXMLChar(const std::string& Text) {
+std::int32_t FindNonXMLChar(std::string_view Text) {
   std::size_t Index = 0;
   while (Index < Text.size()) {
     const unsigned char C = static_cast<unsigned char>(Text[Index]);

@@ -109,6 +109,13 @@ TUnicode ModelText(const TUnicode& Text) {
   return TUnicode(ModelText(Text.Get()));
 }
 
+std::string_view SingleLine(std::string_view Text, std::string& Scratch) {
+  if (Text.find_first_of("\r\n") == std::string_view::npos)
+    return Text;
+  Scratch = StringUtils::RemoveLineBreaks(std::string(Text));
+  return Scratch;
+}
+
 std::string ModelName(const std::string& Text) {
   return XML::FilterXMLChars(Text);
 }
