@@ -3,51 +3,23 @@
 // typed into a text's or a component caption's field (one change event, as a
 // key press raises it), and saving the project after one such character.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
-#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Platform/ClassLib/Forms.h"
-#include "Platform/System/Instances.h"
-#include "Platform/System/Registry.h"
+#include "bench/Glossdesk/LargeProjectWindow.h"
 #include "bench/Translation/LargeProject.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The window of the run with a copy of the large project open, in a world of
-// its own (registry, runtime and temporary folder).
+// The window of the run with a copy of the large project open.
 Glossdesk::TMainForm& Window() {
-  static Glossdesk::TMainForm* Made = [] {
-    const fs::path Folder = fs::temp_directory_path() / ("editbench-" + std::to_string(getpid()));
-    fs::create_directories(Folder / "tmp");
-    fs::create_directories(Folder / "registry");
-    setenv("TMP", (Folder / "tmp").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Platform::Testing::SetRegistryFolder((Folder / "registry").string());
-    Platform::SetRuntimeFolder(Folder.string());
-    static const std::string Remove = Folder.string();
-    std::atexit([] { fs::remove_all(Remove); });
-    const char* const Arguments[] = {"Glossdesk"};
-    Glossdesk::SetCommandLine(1, Arguments);
-    auto* Application = new ClassLib::TApplication();
-    Application->SetShowMainForm(false);
-    Application->CreateForm(Glossdesk::GlobalsModule);
-    Application->CreateForm(Glossdesk::MainForm);
-    Glossdesk::MainForm->Initialize();
-    if (!Glossdesk::MainForm->OpenProject(FileUtils::TFileName(LargeProject::WorkCopy("edit.ctrprj"))))
-      std::abort();
-    return Glossdesk::MainForm;
-  }();
-  return *Made;
+  static Glossdesk::TMainForm& Made = LargeProjectWindow::Open("editbench", LargeProject::WorkCopy("edit.ctrprj"));
+  return Made;
 }
 
 // Selects the node of Kind about the middle of the tree (its 100th).

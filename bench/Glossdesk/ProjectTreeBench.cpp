@@ -6,55 +6,26 @@
 // search over every field and expanding every node. Runs on Qt's offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/SearchGUI.h"
-#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
-#include "Platform/System/Instances.h"
-#include "Platform/System/Registry.h"
+#include "bench/Glossdesk/LargeProjectWindow.h"
 #include "bench/Translation/LargeProject.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The window of the run with the large project open, in a world of its own
-// (registry, runtime and temporary folder).
+// The window of the run with the large project open.
 Glossdesk::TMainForm& Window() {
-  static Glossdesk::TMainForm* Made = [] {
-    const fs::path Folder = fs::temp_directory_path() / ("treebench-" + std::to_string(getpid()));
-    fs::create_directories(Folder / "tmp");
-    fs::create_directories(Folder / "registry");
-    setenv("TMP", (Folder / "tmp").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Platform::Testing::SetRegistryFolder((Folder / "registry").string());
-    Platform::SetRuntimeFolder(Folder.string());
-    static const std::string Remove = Folder.string();
-    std::atexit([] { fs::remove_all(Remove); });
-    const char* const Arguments[] = {"Glossdesk"};
-    Glossdesk::SetCommandLine(1, Arguments);
-    auto* Application = new ClassLib::TApplication();
-    Application->SetShowMainForm(false);
-    Application->CreateForm(Glossdesk::GlobalsModule);
-    Application->CreateForm(Glossdesk::MainForm);
-    Application->CreateForm(Glossdesk::SearchForm);
-    Glossdesk::MainForm->Initialize();
-    if (!Glossdesk::MainForm->OpenProject(FileUtils::TFileName(LargeProject::File())))
-      std::abort();
-    return Glossdesk::MainForm;
-  }();
-  return *Made;
+  static Glossdesk::TMainForm& Made = LargeProjectWindow::Open("treebench", LargeProject::File());
+  return Made;
 }
 
 double PeakMiB() {

@@ -8,6 +8,7 @@
 #include "Glossdesk/Forms/AddLangGUI.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/support/RealDisplay.h"
 
 namespace MainWindowTests {
@@ -15,13 +16,12 @@ namespace {
 
 using namespace ClassLib;
 
-class EditingOnARealDisplay : public TestSupport::TRealDisplayTest<TProjectTreeTest> {
+class EditingOnARealDisplay : public TMainWindowOnScreen<TProjectTreeTest> {
 protected:
   void SetUp() override {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    TMainWindowOnScreen::SetUp();
+    if (!Ready())
       return;
-    ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
     OpenTreeProject();
     ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   }

@@ -15,6 +15,7 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "Platform/System/Process.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
+#include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/support/RealDisplay.h"
 
 namespace MainWindowTests {
@@ -22,15 +23,8 @@ namespace {
 
 using namespace ClassLib;
 
-class MainWindowOnARealDisplay : public TestSupport::TRealDisplayTest<TMainWindowTest> {
+class MainWindowOnARealDisplay : public TMainWindowOnScreen<TMainWindowTest> {
 protected:
-  void SetUp() override {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
-      return;
-    ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
-  }
-
   // Ctrl+N, and Enter in the default-language dialog that it opens (English
   // is offered first).
   void NewByKeys() {

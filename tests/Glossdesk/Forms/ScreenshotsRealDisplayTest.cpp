@@ -14,6 +14,7 @@
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/Programs.h"
+#include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/support/RealDisplay.h"
 
 namespace MainWindowTests {
@@ -21,13 +22,12 @@ namespace {
 
 using namespace ClassLib;
 
-class ScreenshotsOnARealDisplay : public TestSupport::TRealDisplayTest<TProjectTreeTest> {
+class ScreenshotsOnARealDisplay : public TMainWindowOnScreen<TProjectTreeTest> {
 protected:
   void SetUp() override {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    TMainWindowOnScreen::SetUp();
+    if (!Ready())
       return;
-    ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
     OpenTreeProject();
   }
   std::string Jpeg(const std::string& Name, int Width, int Height) {

@@ -7,6 +7,7 @@
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/support/RealDisplay.h"
 
 namespace MainWindowTests {
@@ -14,20 +15,19 @@ namespace {
 
 using namespace ClassLib;
 
-class TreeOnARealDisplay : public TestSupport::TRealDisplayTest<TProjectTreeTest> {
+class TreeOnARealDisplay : public TMainWindowOnScreen<TProjectTreeTest> {
 protected:
   void SetUp() override {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    TMainWindowOnScreen::SetUp();
+    if (!Ready())
       return;
     App->CreateForm(Glossdesk::SearchForm);
-    ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
     OpenTreeProject();
     ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   }
   void TearDown() override {
     Glossdesk::SearchForm = nullptr;
-    TRealDisplayTest::TearDown();
+    TMainWindowOnScreen::TearDown();
   }
   TTreeNode* Selected() const { return Tree()->GetSelected(); }
 };

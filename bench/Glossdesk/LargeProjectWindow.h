@@ -1,0 +1,49 @@
+#pragma once
+
+// The editor's main window of a benchmark run with a project open, on Qt's
+// offscreen platform unless QT_QPA_PLATFORM says otherwise, in a world of its
+// own (registry, runtime and temporary folder below a folder removed at exit).
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/SearchGUI.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/System/Instances.h"
+#include "Platform/System/Registry.h"
+
+namespace LargeProjectWindow {
+
+// Makes the window once and opens Project in it; a failed open ends the run.
+// World names the run's folder.
+inline Glossdesk::TMainForm& Open(const std::string& World, const std::string& Project) {
+  namespace fs = std::filesystem;
+  const fs::path Folder = fs::temp_directory_path() / (World + "-" + std::to_string(getpid()));
+  fs::create_directories(Folder / "tmp");
+  fs::create_directories(Folder / "registry");
+  setenv("TMP", (Folder / "tmp").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Platform::Testing::SetRegistryFolder((Folder / "registry").string());
+  Platform::SetRuntimeFolder(Folder.string());
+  static const std::string Remove = Folder.string();
+  std::atexit([] { std::filesystem::remove_all(Remove); });
+  const char* const Arguments[] = {"Glossdesk"};
+  Glossdesk::SetCommandLine(1, Arguments);
+  auto* Application = new ClassLib::TApplication();
+  Application->SetShowMainForm(false);
+  Application->CreateForm(Glossdesk::GlobalsModule);
+  Application->CreateForm(Glossdesk::MainForm);
+  Application->CreateForm(Glossdesk::SearchForm);
+  Glossdesk::MainForm->Initialize();
+  if (!Glossdesk::MainForm->OpenProject(FileUtils::TFileName(Project)))
+    std::abort();
+  return *Glossdesk::MainForm;
+}
+
+}  // namespace LargeProjectWindow
