@@ -230,6 +230,7 @@ public:
   ClassLib::TLabel* Label1 = nullptr;
   ClassLib::TLabel* Label2 = nullptr;
   ClassLib::TLabel* Label3 = nullptr;
+  ClassLib::TLabel* FormImageKeysLabel = nullptr;
   // TextListTab.
   ClassLib::TLabel* TextListLabelLabel = nullptr;
   ClassLib::TEdit* TextListLabelEdit = nullptr;
@@ -280,6 +281,7 @@ public:
   ClassLib::TLabel* TextImageHelp1Label = nullptr;
   ClassLib::TLabel* TextImageHelp2Label = nullptr;
   ClassLib::TLabel* TextImage3HelpLabel = nullptr;
+  ClassLib::TLabel* TextImageKeysLabel = nullptr;
   // MessageTab.
   ClassLib::TLabel* MessageIDLabel = nullptr;
   ClassLib::TEdit* MessageIDEdit = nullptr;
@@ -332,6 +334,7 @@ public:
   ClassLib::TLabel* ComponentImageHelp1Label = nullptr;
   ClassLib::TLabel* ComponentImageHelp2Label = nullptr;
   ClassLib::TLabel* ComponentImage3HelpLabel = nullptr;
+  ClassLib::TLabel* ComponentImageKeysLabel = nullptr;
 
   // ---- Actions (MainGUI.Actions.cpp): the 60 actions, made from the table
   // of ActionTable(); the menus and the tool bar are lists of them.
@@ -548,6 +551,15 @@ public:
                             ClassLib::TShiftState Shift, int X, int Y);
   void TextPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
                        int X, int Y);
+  // The same rules by keys, on the focused screenshot: the arrows move the
+  // point (Shift: by 10 pixels), Enter clicks there as the left button,
+  // Shift+Enter as the right one, Ctrl+Enter as a click with Ctrl.
+  void ImageSBKeyDown(ClassLib::TObject* Sender, ClassLib::WORD& Key, ClassLib::TShiftState Shift);
+  // The point's mark shows while the screenshot has the focus.
+  void ImageSBEnterExit(ClassLib::TObject* Sender);
+  // The point of the screenshot in PaintBox that the keys click at, within
+  // the picture.
+  ClassLib::TPoint GetImagePoint(const ClassLib::TPaintBox* PaintBox) const;
 
   // ---- Links between items, typed or chosen in a dialog
   // (MainGUI.EditLinks.cpp).
@@ -800,6 +812,10 @@ private:
   TReopenList* MReopenList = nullptr;
   bool MFillingPage = false;
   bool MUpperCaseIDs = false;
+  // MainGUI.EditImages.cpp: by paint box, the point of the page's screenshot
+  // that the keys click at, as they or the mouse last left it ((0, 0) at
+  // first).
+  std::map<const ClassLib::TPaintBox*, ClassLib::TPoint> MImagePoints;
   ClassLib::TCursor MSavedCursor = ClassLib::crDefault;
 };
 
