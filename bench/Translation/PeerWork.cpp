@@ -8,7 +8,10 @@
 //   PeerWork save FILE AS       open, save in full, Save As to AS
 //   PeerWork fullsave FILE      open, save in full (for its peak memory)
 //   PeerWork export FILE DB     open, export the language database to DB
-//   PeerWork onechange FILE     open, change one text, save; the save's time
+//   PeerWork onechange FILE [N] open, change one text, save; the save's time
+//                               (with N, the median of N such saves)
+//   PeerWork edit FILE AS       open, change one text, Save As to AS (for the
+//                               comparison of the saved bytes)
 //   PeerWork read FILE          read the file whole (a yardstick)
 //   PeerWork expat FILE...      parse the files with expat, empty handlers
 //   PeerWork copy FILE TO       copy the file and sync it (a yardstick)
@@ -177,18 +180,36 @@ int Export(const std::string& File, const std::string& Database) {
   return Report(Milliseconds(Start));
 }
 
-int OneChange(const std::string& File) {
+// Rounds saves, each after one more changed text; the median save.
+int OneChange(const std::string& File, int Rounds) {
   TTranslationProject Project(File);
   const std::string User = File + ".user";
   if (!Project.Copy(User))
     return 1;
-  Project.GetTextList(7)->Get(321)->SetText("de", "changed");
-  const auto Start = Clock::now();
-  if (!Project.Copy(User))
-    return 1;
-  const double Ms = Milliseconds(Start);
+  std::vector<double> Times;
+  for (int Round = 0; Round < Rounds; ++Round) {
+    Project.GetTextList((7 + Round) % Project.TextListCount())
+        ->Get(321)
+        ->SetText("de", "changed " + std::to_string(Round));
+    const auto Start = Clock::now();
+    if (!Project.Copy(User))
+      return 1;
+    Times.push_back(Milliseconds(Start));
+  }
   std::filesystem::remove(User);
-  return Report(Ms);
+  std::sort(Times.begin(), Times.end());
+  return Report(Times[Times.size() / 2]);
+}
+
+int Edit(const std::string& File, const std::string& As) {
+  const auto Start = Clock::now();
+  {
+    TTranslationProject Project(File);
+    Project.GetTextList(7)->Get(321)->SetText("de", "changed");
+    if (!Project.Copy(As))
+      return 1;
+  }
+  return Report(Milliseconds(Start));
 }
 
 int Read(const std::string& File) {
@@ -326,7 +347,9 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds, cons
       {"open+save+saveas", [&] { return Spawn({Self, "save", Fresh("save.ctrprj"), Folder + "/saved-as.ctrprj"}); }},
       {"open+export", [&] { return Spawn({Self, "export", Fresh("export.ctrprj"), Folder + "/large.cldb"}); }},
       {"fullsave", [&] { return Spawn({Self, "fullsave", Fresh("fullsave.ctrprj")}); }},
-      {"onechange", [&] { return Spawn({Self, "onechange", Fresh("one.ctrprj")}); }},
+      // The median of five saves in a row, each after one more change: the
+      // first alone also pays for the work copy that the open just wrote.
+      {"onechange", [&] { return Spawn({Self, "onechange", Fresh("one.ctrprj"), "5"}); }},
       {"read", [&] { return Spawn({Self, "read", Project}); }},
       {"expat", [&] {
          std::vector<std::string> Arguments = {Self, "expat"};
@@ -395,8 +418,10 @@ int main(int Argc, char** Argv) {
     return FullSave(Arguments[1]);
   if (Command == "export" && Count == 3)
     return Export(Arguments[1], Arguments[2]);
-  if (Command == "onechange" && Count == 2)
-    return OneChange(Arguments[1]);
+  if (Command == "onechange" && (Count == 2 || Count == 3))
+    return OneChange(Arguments[1], Count == 3 ? std::max(1, std::atoi(Arguments[2].c_str())) : 1);
+  if (Command == "edit" && Count == 3)
+    return Edit(Arguments[1], Arguments[2]);
   if (Command == "read" && Count == 2)
     return Read(Arguments[1]);
   if (Command == "expat" && Count >= 2)

@@ -25,7 +25,8 @@ std::string Bytes(std::initializer_list<int> Values) {
 }
 
 // Compresses through the raw operation and checks that the predicted size
-// matches what was produced.
+// matches what was produced, and that the stream coded straight into a
+// string is the same.
 std::string CompressToString(const std::string& Data) {
   THuffman Huffman;
   Progress::TProgress Progress;
@@ -35,9 +36,14 @@ std::string CompressToString(const std::string& Data) {
   EXPECT_EQ(Huffman.GetCompressedSize(reinterpret_cast<const unsigned char*>(Data.data()),
                                       static_cast<int>(Data.size()), SizeProgress),
             Size);
-  if (!Stream)
+  const std::string Direct = Huffman.CompressToString(Data);
+  if (!Stream) {
+    EXPECT_EQ(Direct, "");
     return std::string();
-  return std::string(reinterpret_cast<const char*>(Stream.get()), static_cast<std::size_t>(Size));
+  }
+  const std::string Result(reinterpret_cast<const char*>(Stream.get()), static_cast<std::size_t>(Size));
+  EXPECT_EQ(Direct, Result);
+  return Result;
 }
 
 std::string Decompress(const std::string& Stream) {

@@ -2,6 +2,7 @@
 // per-language maps, the highlight rectangle) and the shared pieces of their
 // element readers and writers.
 #include <map>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -75,6 +77,10 @@ TEST(ItemValuesTest, TextsEnterWithCRLFAndOnlyXMLCharacters) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {std::string("a\0b", 3), "ab"},
       {"\r\x01\n", "\r\n"},
+      {"\r\xEF\xBF\xBF\n", "\r\n"},
+      {"\r\xFF\n", "\r\n\xEF\xBF\xBD\r\n"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xEF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"plain text", "plain text"},
       {"", ""},
   };
@@ -87,6 +93,38 @@ TEST(ItemValuesTest, TextsEnterWithCRLFAndOnlyXMLCharacters) {
   }
   // Names keep their line ends exactly and lose what XML forbids.
   EXPECT_EQ(ModelName("A\nB\x02"), "A\nB");
+}
+
+// The one pass gives what filtering and then making every line end CR LF
+// gives, on texts mixed of line ends, forbidden characters, bytes that are
+// no UTF-8 and characters of every length.
+TEST(ItemValuesTest, ModelTextIsTheFilterFollowedByCRLF) {
+  const auto TwoSteps = [](const std::string& Text) {
+    const std::string Filtered = XML::FilterXMLChars(Text);
+    std::string Result;
+    for (std::size_t Index = 0; Index < Filtered.size(); ++Index) {
+      if (Filtered[Index] == '\r' || Filtered[Index] == '\n') {
+        Result += "\r\n";
+        if (Filtered[Index] == '\r' && Index + 1 < Filtered.size() && Filtered[Index + 1] == '\n')
+          ++Index;
+      } else {
+        Result += Filtered[Index];
+      }
+    }
+    return Result;
+  };
+  const std::string Pieces[] = {"\r",           "\n",           "a",           " ",
+                                "\x01",         "\xFF",         "\xEF\xBF\xBE", "\xEF\xBF",
+                                "\xED\xA0\x80", "\xC3\xA9",     "\xF0\x9F\x98\x80", std::string(1, '\0')};
+  std::mt19937 Random(20261213);
+  std::uniform_int_distribution<std::size_t> Piece(0, std::size(Pieces) - 1);
+  std::uniform_int_distribution<int> Length(0, 12);
+  for (int Round = 0; Round < 5000; ++Round) {
+    std::string Text;
+    for (int Count = Length(Random); Count > 0; --Count)
+      Text += Pieces[Piece(Random)];
+    ASSERT_EQ(ModelText(Text), TwoSteps(Text)) << ::testing::PrintToString(Text);
+  }
 }
 
 TEST(ItemValuesTest, PerLanguageTextsFollowTheSetterRule) {

@@ -34,6 +34,21 @@ unsigned char* ACompressor::Compress(const std::string& Data, int& CompressedSiz
   return Compress(Bytes(Data), Size, CompressedSize, Progress);
 }
 
+std::string ACompressor::CompressToString(const std::string& Data) {
+  Progress::TProgress Progress;
+  return CompressToString(Bytes(Data), CheckedLength(Data, "ACompressor::CompressToString"), Progress);
+}
+
+std::string ACompressor::CompressToString(const unsigned char* Data, int Size,
+                                          Progress::TProgress& Progress) {
+  int CompressedSize = 0;
+  std::unique_ptr<unsigned char[]> Array(Compress(Data, Size, CompressedSize, Progress));
+  if (!Array)
+    return std::string();
+  return std::string(reinterpret_cast<const char*>(Array.get()),
+                     static_cast<std::string::size_type>(CompressedSize));
+}
+
 std::string ACompressor::Decompress(const std::string& Data) {
   Progress::TProgress Progress;
   return Decompress(Data, Progress);

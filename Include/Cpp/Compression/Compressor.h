@@ -32,7 +32,11 @@ public:
                           Progress::TProgress& Progress);
   std::string Decompress(const std::string& Data);
   std::string Decompress(const std::string& Data, Progress::TProgress& Progress);
-  // Implementations may decode straight into the string.
+  // The stream of the whole string as a string, empty for empty Data.
+  std::string CompressToString(const std::string& Data);
+  // Implementations may code and decode straight into the string.
+  virtual std::string CompressToString(const unsigned char* Data, int Size,
+                                       Progress::TProgress& Progress);
   virtual std::string Decompress(const unsigned char* Data, int Size,
                                  Progress::TProgress& Progress);
 };

@@ -298,12 +298,12 @@ private:
 
 } // namespace
 
-unsigned char* THuffman::Compress(const unsigned char* Data, int Size, int& CompressedSize,
-                                  Progress::TProgress& Progress) {
-  if (Size < 1) {
-    CompressedSize = 0;
-    return nullptr;
-  }
+namespace {
+
+// Codes Size bytes at Data into the stream that Allocate(length) gives room
+// for, zero-filled, and returns the stream's length.
+template <class TAllocate>
+int Encode(const unsigned char* Data, int Size, Progress::TProgress& Progress, TAllocate&& Allocate) {
   Progress.Begin(static_cast<std::uint32_t>(Size), static_cast<std::uint8_t>(86));
   // Only this level is ended, on every exit: the caller's levels stay.
   const auto Level = Progress.GetLevelCount();
@@ -318,10 +318,9 @@ unsigned char* THuffman::Compress(const unsigned char* Data, int Size, int& Comp
     const std::unique_ptr<THuffmanNode> Tree = BuildTree(Counts);
     const int StreamLength = StreamSize(Counts, Tree.get(), "THuffman::Compress");
 
-    std::unique_ptr<unsigned char[]> Stream(new unsigned char[StreamLength]);
-    std::memset(Stream.get(), 0, static_cast<std::size_t>(StreamLength));
-    Utils::StoreLittleEndian(Stream.get(), static_cast<unsigned>(DistinctValues(Counts)), 2);
-    unsigned char* Out = Stream.get() + 2;
+    unsigned char* const Stream = Allocate(StreamLength);
+    Utils::StoreLittleEndian(Stream, static_cast<unsigned>(DistinctValues(Counts)), 2);
+    unsigned char* Out = Stream + 2;
     for (int Value = 0; Value < 256; ++Value) {
       if (Counts[Value] > 0) {
         Out[0] = static_cast<unsigned char>(Value);
@@ -354,12 +353,41 @@ unsigned char* THuffman::Compress(const unsigned char* Data, int Size, int& Comp
       *Out++ = static_cast<unsigned char>(Pending);
 
     EndOwnLevel();
-    CompressedSize = StreamLength;
-    return Stream.release();
+    return StreamLength;
   } catch (...) {
     EndOwnLevel();
     throw;
   }
+}
+
+} // namespace
+
+unsigned char* THuffman::Compress(const unsigned char* Data, int Size, int& CompressedSize,
+                                  Progress::TProgress& Progress) {
+  if (Size < 1) {
+    CompressedSize = 0;
+    return nullptr;
+  }
+  std::unique_ptr<unsigned char[]> Stream;
+  CompressedSize = Encode(Data, Size, Progress, [&](int Length) {
+    Stream.reset(new unsigned char[Length]);
+    std::memset(Stream.get(), 0, static_cast<std::size_t>(Length));
+    return Stream.get();
+  });
+  return Stream.release();
+}
+
+std::string THuffman::CompressToString(const unsigned char* Data, int Size,
+                                       Progress::TProgress& Progress) {
+  // Straight into the string: no second buffer and no copy.
+  std::string Stream;
+  if (Size < 1)
+    return Stream;
+  Encode(Data, Size, Progress, [&](int Length) {
+    Stream.resize(static_cast<std::size_t>(Length));
+    return reinterpret_cast<unsigned char*>(Stream.data());
+  });
+  return Stream;
 }
 
 int THuffman::GetCompressedSize(const unsigned char* Data, int Size,

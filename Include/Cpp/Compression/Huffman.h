@@ -16,10 +16,13 @@ DECLARE_EXCEPTION_CLASS(ECorruptDataError, "Compression::ECorruptDataError");
 class THuffman : public ACompressor {
 public:
   using ACompressor::Compress;
+  using ACompressor::CompressToString;
   using ACompressor::Decompress;
 
   unsigned char* Compress(const unsigned char* Data, int Size, int& CompressedSize,
                           Progress::TProgress& Progress) override;
+  std::string CompressToString(const unsigned char* Data, int Size,
+                               Progress::TProgress& Progress) override;
   int GetCompressedSize(const unsigned char* Data, int Size,
                         Progress::TProgress& Progress) override;
   // The stream is untrusted: anything that does not decode raises

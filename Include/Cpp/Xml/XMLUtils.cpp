@@ -31,7 +31,7 @@ std::string_view EscapeOf(char C, bool Attribute) {
   }
 }
 
-std::size_t XMLCharLength(const std::string& Text, std::size_t Index) {
+std::size_t XMLCharLength(std::string_view Text, std::size_t Index) {
   const auto Byte = [&](std::size_t At) -> unsigned {
     return At < Text.size() ? static_cast<unsigned char>(Text[At]) : 0x100u;
   };
@@ -68,6 +68,18 @@ std::size_t XMLCharLength(const std::string& Text, std::size_t Index) {
   return 0;
 }
 
+std::size_t DroppedLength(std::string_view Text, std::size_t Index) {
+  const unsigned Lead = static_cast<unsigned char>(Text[Index]);
+  if (Lead < 0x80)
+    return 1;
+  // The only well-formed sequences that XMLCharLength refuses are the
+  // characters U+FFFE and U+FFFF.
+  const bool NonCharacter = Lead == 0xEF && Index + 2 < Text.size() &&
+                            static_cast<unsigned char>(Text[Index + 1]) == 0xBF &&
+                            (static_cast<unsigned char>(Text[Index + 2]) & 0xFE) == 0xBE;
+  return NonCharacter ? 3 : 0;
+}
+
 void CheckUTF8(const std::string& Text) {
   if (Unicode::TUTF8Validator::FindInvalidPosition(Text) != -1)
     TUnicode Refused(Text);
@@ -80,19 +92,6 @@ namespace XML {
 namespace {
 
 using XMLImpl::XMLCharLength;
-
-// True when the bytes at Index start a well-formed UTF-8 sequence, whether or
-// not its character is allowed in XML.
-bool IsWellFormedUTF8At(const std::string& Text, std::size_t Index) {
-  const unsigned Lead = static_cast<unsigned char>(Text[Index]);
-  if (Lead < 0x80)
-    return true;
-  // The only well-formed sequences that XMLCharLength refuses are the
-  // characters U+FFFE and U+FFFF.
-  return Lead == 0xEF && Index + 2 < Text.size() &&
-         static_cast<unsigned char>(Text[Index + 1]) == 0xBF &&
-         (static_cast<unsigned char>(Text[Index + 2]) & 0xFE) == 0xBE;
-}
 
 } // namespace
 
@@ -123,7 +122,7 @@ std::string CollapseWhiteSpace(const std::string& Text) {
   return Result;
 }
 
-bool IsCollapsedWhiteSpace(const std::string& Text) {
+bool IsCollapsedWhiteSpace(std::string_view Text) {
   if (Text.empty())
     return true;
   if (Text.front() == ' ' || Text.back() == ' ')
@@ -137,7 +136,7 @@ bool IsCollapsedWhiteSpace(const std::string& Text) {
   return true;
 }
 
-std::int32_t FindNonXMLChar(const std::string& Text) {
+std::int32_t FindNonXMLChar(std::string_view Text) {
   std::size_t Index = 0;
   while (Index < Text.size()) {
     const unsigned char C = static_cast<unsigned char>(Text[Index]);
@@ -164,9 +163,9 @@ std::string FilterXMLChars(const std::string& Text) {
     if (Length > 0) {
       Result.append(Text, Index, Length);
       Index += Length;
-    } else if (IsWellFormedUTF8At(Text, Index)) {
+    } else if (const std::size_t Dropped = XMLImpl::DroppedLength(Text, Index); Dropped > 0) {
       // A character that XML forbids: dropped, as the Unicode module's filter does.
-      Index += static_cast<unsigned char>(Text[Index]) < 0x80 ? 1 : 3;
+      Index += Dropped;
     } else {
       // A byte that is not UTF-8: marked, so that the loss shows.
       Result += "\xEF\xBF\xBD";

@@ -24,13 +24,13 @@ bool IsWhiteSpace(char C);
 // space inside it turned into one blank.
 std::string CollapseWhiteSpace(const std::string& Text);
 // Whether CollapseWhiteSpace would leave Text as it is; no copy.
-bool IsCollapsedWhiteSpace(const std::string& Text);
+bool IsCollapsedWhiteSpace(std::string_view Text);
 
 // Byte position of the first character that cannot stand in an XML 1.0
 // document: a malformed UTF-8 sequence, a control character other than tab,
 // line feed and carriage return, an encoded surrogate, U+FFFE or U+FFFF.
 // -1 when there is none.
-std::int32_t FindNonXMLChar(const std::string& Text);
+std::int32_t FindNonXMLChar(std::string_view Text);
 
 // The text with every character that XML 1.0 forbids dropped and every byte
 // that is not part of a well-formed UTF-8 sequence replaced by U+FFFD, so
@@ -68,7 +68,12 @@ std::string_view EscapeOf(char C, bool Attribute);
 
 // Length of the well-formed UTF-8 sequence of an XML 1.0 character that starts
 // at Text[Index]; 0 when none starts there.
-std::size_t XMLCharLength(const std::string& Text, std::size_t Index);
+std::size_t XMLCharLength(std::string_view Text, std::size_t Index);
+// What FilterXMLChars does at Index, where XMLCharLength finds no character:
+// the count of bytes it drops there (a well-formed sequence of a character
+// that XML forbids), or 0 where it puts U+FFFD for the one byte that is not
+// UTF-8.
+std::size_t DroppedLength(std::string_view Text, std::size_t Index);
 
 // The UTF-8 check of a TUnicode value, without copying a text that passes it;
 // a refused text raises the value's exception.

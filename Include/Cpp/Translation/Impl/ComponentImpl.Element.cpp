@@ -77,18 +77,21 @@ void TComponentImpl::Write(TItemWriter& Writer) const {
   Writer.FlagAttribute("ShowHint", MShowHint, true);
   Writer.FlagAttribute("HintUsesCaption", MHintUsesCaption, false);
   Writer.ReferenceAttribute("Image", MImage);
-  std::vector<std::string> Languages;
+  // The stored values are written where they stand, as GetCaption, GetHint,
+  // GetNote and GetVersion give them.
   const TLanguageKeys Keys = GetLanguageKeys();
+  std::string Scratch;
+  for (const TLanguageKey Key : Keys.Get()) {
+    const std::string_view Caption = MCaptionMap.View(Key);
+    Writer.LanguageChild("Caption", CodeOf(Key),
+                         MMultiLineCaption ? Caption : SingleLine(Caption, Scratch));
+  }
   for (const TLanguageKey Key : Keys.Get())
-    Languages.push_back(CodeOf(Key));
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Caption", Lang, GetCaption(Lang).Get());
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Hint", Lang, GetHint(Lang).Get());
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Note", Lang, GetNote(Lang).Get());
-  for (const std::string& Lang : Languages)
-    Writer.VersionChild(Lang, GetVersion(Lang));
+    Writer.LanguageChild("Hint", CodeOf(Key), MHintMap.View(Key));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.LanguageChild("Note", CodeOf(Key), MNoteMap.View(Key));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.VersionChild(CodeOf(Key), MVersionMap.Get(Key));
   Writer.TextChild("Comment", MComment.Get());
   Writer.ImageRectChild(MImageRect);
   Writer.End();

@@ -144,16 +144,16 @@ void TFormImpl::Write(TItemWriter& Writer) const {
     (*Entry.Item)->GetImpl()->Write(Writer);
   for (const auto& Entry : MMessageLists)
     (*Entry.Item)->GetImpl()->Write(Writer);
-  std::vector<std::string> Languages;
+  // The stored values are written where they stand, as GetCaption, GetNote
+  // and GetVersion give them.
   const TLanguageKeys Keys = GetLanguageKeys();
+  std::string Scratch;
   for (const TLanguageKey Key : Keys.Get())
-    Languages.push_back(CodeOf(Key));
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Caption", Lang, GetCaption(Lang));
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Note", Lang, GetNote(Lang));
-  for (const std::string& Lang : Languages)
-    Writer.VersionChild(Lang, GetVersion(Lang));
+    Writer.LanguageChild("Caption", CodeOf(Key), SingleLine(MCaptions.View(Key), Scratch));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.LanguageChild("Note", CodeOf(Key), MNotes.View(Key));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.VersionChild(CodeOf(Key), MVersions.Get(Key));
   Writer.TextChild("Comment", MComment);
   // Written only in the form the reader takes: no coordinate below 0.
   Writer.ImageRectChild(MImageRect);

@@ -17,9 +17,7 @@ std::string ItemText(const XML::TElement& Element) {
 
 std::string CompressItemText(const std::string& Text) {
   Compression::THuffman Huffman;
-  int Length = 0;
-  std::unique_ptr<unsigned char[]> Bytes(Huffman.Compress(Text, Length));
-  return std::string(reinterpret_cast<const char*>(Bytes.get()), static_cast<std::size_t>(Length));
+  return Huffman.CompressToString(Text);
 }
 
 std::string CompressElementToString(const XML::TElement& Element) {

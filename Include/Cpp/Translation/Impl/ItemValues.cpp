@@ -64,23 +64,41 @@ bool IsModelText(const std::string& Text) {
 std::string ModelText(const std::string& Text) {
   if (IsModelText(Text))
     return Text;
-  // The rare text that needs either: filtered first, for a character the
-  // filter drops may stand between a CR and an LF.
-  const std::string Filtered = XML::FilterXMLChars(Text);
+  // The rare text that needs a change, in one pass: a character that XML
+  // forbids is dropped and a byte that is no UTF-8 replaced, as
+  // XML::FilterXMLChars does, and every line end becomes CR LF. A dropped
+  // character between a CR and an LF leaves them one line end, as filtering
+  // first would.
   std::string Result;
-  Result.reserve(Filtered.size() + Filtered.size() / 16);
-  const std::size_t Size = Filtered.size();
-  for (std::size_t Index = 0; Index < Size; ++Index) {
-    const char C = Filtered[Index];
-    if (C == '\r') {
+  Result.reserve(Text.size() + Text.size() / 16);
+  const std::size_t Size = Text.size();
+  bool AfterCR = false;
+  std::size_t Index = 0;
+  while (Index < Size) {
+    const char C = Text[Index];
+    const std::size_t Length = XMLImpl::XMLCharLength(Text, Index);
+    if (Length == 0) {
+      const std::size_t Dropped = XMLImpl::DroppedLength(Text, Index);
+      if (Dropped > 0) {
+        Index += Dropped;
+        continue;
+      }
+      Result += "\xEF\xBF\xBD";
+      ++Index;
+    } else if (C == '\r') {
       Result += "\r\n";
-      if (Index + 1 < Size && Filtered[Index + 1] == '\n')
-        ++Index;
+      Index += Length;
+      AfterCR = true;
+      continue;
     } else if (C == '\n') {
-      Result += "\r\n";
+      if (!AfterCR)
+        Result += "\r\n";
+      Index += Length;
     } else {
-      Result += C;
+      Result.append(Text, Index, Length);
+      Index += Length;
     }
+    AfterCR = false;
   }
   return Result;
 }
@@ -89,6 +107,13 @@ TUnicode ModelText(const TUnicode& Text) {
   if (IsModelText(Text.Get()))
     return Text;
   return TUnicode(ModelText(Text.Get()));
+}
+
+std::string_view SingleLine(std::string_view Text, std::string& Scratch) {
+  if (Text.find_first_of("\r\n") == std::string_view::npos)
+    return Text;
+  Scratch = StringUtils::RemoveLineBreaks(std::string(Text));
+  return Scratch;
 }
 
 std::string ModelName(const std::string& Text) {

@@ -35,6 +35,12 @@ TUnicode ModelText(const TUnicode& Text);
 // Whether Text is already as ModelText makes it; one pass, no copy.
 bool IsModelText(const std::string& Text);
 
+// A stored text as an item that keeps it on one line shows it, with its line
+// breaks removed as StringUtils::RemoveLineBreaks removes them: the stored
+// text itself, without a copy, when it has none; else the changed text, held
+// in Scratch.
+std::string_view SingleLine(std::string_view Text, std::string& Scratch);
+
 // An identifier or a type name as the model holds it: only the XML filter;
 // line ends stay as they are (attribute values keep them exactly).
 std::string ModelName(const std::string& Text);

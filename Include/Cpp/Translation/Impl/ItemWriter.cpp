@@ -63,12 +63,12 @@ void TItemWriter::FlagAttribute(std::string_view Name, bool Value, bool Default)
     Attribute(Name, Value ? "TRUE" : "FALSE");
 }
 
-void TItemWriter::TextChild(std::string_view Name, const std::string& Text) {
+void TItemWriter::TextChild(std::string_view Name, std::string_view Text) {
   LanguageChild(Name, std::string_view(), Text);
 }
 
 void TItemWriter::LanguageChild(std::string_view Name, std::string_view Lang,
-                                const std::string& Text) {
+                                std::string_view Text) {
   if (Text.empty())
     return;
   Start(Name);
@@ -99,29 +99,29 @@ void TItemWriter::ImageRectChild(const TImageRect& Rect) {
   End();
 }
 
-void TItemWriter::Content(const std::string& Text) {
+void TItemWriter::Content(std::string_view Text) {
   // The model's texts pass the filter unchanged; only others are copied.
   std::string Copy;
-  const std::string* Filtered = &Text;
+  std::string_view Filtered = Text;
   if (XML::FindNonXMLChar(Text) != -1) {
-    Copy = XML::FilterXMLChars(Text);
-    Filtered = &Copy;
+    Copy = XML::FilterXMLChars(std::string(Text));
+    Filtered = Copy;
   }
-  if (Filtered->empty())
+  if (Filtered.empty())
     return;
   BeforeContent();
   // White space that the parser would collapse keeps its form in a section.
-  if (XML::IsCollapsedWhiteSpace(*Filtered))
-    Escaped(*Filtered, false);
+  if (XML::IsCollapsedWhiteSpace(Filtered))
+    Escaped(Filtered, false);
   else
-    CdataSection(*Filtered);
+    CdataSection(Filtered);
 }
 
 void TItemWriter::Escaped(std::string_view Text, bool InAttribute) {
   XML::Escape(Text, InAttribute, [this](std::string_view Piece) { MOut.append(Piece); });
 }
 
-void TItemWriter::CdataSection(const std::string& Given) {
+void TItemWriter::CdataSection(std::string_view Given) {
   // Line ends as the parser reads them (CR LF and a lone CR become LF);
   // "]]>" cannot stand inside a section: the text is cut there and the
   // terminator written escaped between two sections.

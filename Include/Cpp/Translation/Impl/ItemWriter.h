@@ -37,9 +37,9 @@ public:
   // a flag in the form ReadFlag takes, or nothing while it has its default;
   void FlagAttribute(std::string_view Name, bool Value, bool Default);
   // a child Name holding Text, or nothing for an empty Text;
-  void TextChild(std::string_view Name, const std::string& Text);
+  void TextChild(std::string_view Name, std::string_view Text);
   // a per-language child, with Lang unless it is the source language;
-  void LanguageChild(std::string_view Name, std::string_view Lang, const std::string& Text);
+  void LanguageChild(std::string_view Name, std::string_view Lang, std::string_view Text);
   // a Version child for a version above 0;
   void VersionChild(std::string_view Lang, int Version);
   // the ImageRect child of a set rectangle.
@@ -54,9 +54,9 @@ private:
   void BeforeContent();
   // Text as the element's character data (a text the filter empties is
   // none).
-  void Content(const std::string& Text);
+  void Content(std::string_view Text);
   void Escaped(std::string_view Text, bool InAttribute);
-  void CdataSection(const std::string& Text);
+  void CdataSection(std::string_view Text);
 
   std::string& MOut;
   const bool MLineBreaks;

@@ -65,18 +65,18 @@ void TMessageImpl::Write(TItemWriter& Writer) const {
   Writer.ReferenceAttribute("TitleLink", MTitleLink);
   Writer.ReferenceAttribute("MsgLink", MMessageLink);
   Writer.TextAttribute("Label", MLabel.Get());
-  std::vector<std::string> Languages;
+  // The stored values are written where they stand, as GetTitle, GetMessage,
+  // GetNote and GetVersion give them.
   const TLanguageKeys Keys = GetLanguageKeys();
+  std::string Scratch;
   for (const TLanguageKey Key : Keys.Get())
-    Languages.push_back(CodeOf(Key));
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Title", Lang, GetTitle(Lang));
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Msg", Lang, GetMessage(Lang));
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Note", Lang, GetNote(Lang));
-  for (const std::string& Lang : Languages)
-    Writer.VersionChild(Lang, GetVersion(Lang));
+    Writer.LanguageChild("Title", CodeOf(Key), SingleLine(MTitles.View(Key), Scratch));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.LanguageChild("Msg", CodeOf(Key), MMessageTexts.View(Key));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.LanguageChild("Note", CodeOf(Key), SingleLine(MNotes.View(Key), Scratch));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.VersionChild(CodeOf(Key), MVersions.Get(Key));
   Writer.TextChild("Comment", MComment.Get());
   Writer.End();
 }

@@ -70,16 +70,18 @@ void TTextImpl::Write(TItemWriter& Writer) const {
   Writer.FlagAttribute("Enabled", MEnabled, true);
   Writer.FlagAttribute("MultiLine", MMultiLine, true);
   Writer.ReferenceAttribute("Image", MImage);
-  std::vector<std::string> Languages;
+  // The stored values are written where they stand, as GetText, GetNote and
+  // GetVersion give them.
   const TLanguageKeys Keys = GetLanguageKeys();
+  std::string Scratch;
+  for (const TLanguageKey Key : Keys.Get()) {
+    const std::string_view Text = MTxtMap.View(Key);
+    Writer.LanguageChild("Txt", CodeOf(Key), MMultiLine ? Text : SingleLine(Text, Scratch));
+  }
   for (const TLanguageKey Key : Keys.Get())
-    Languages.push_back(CodeOf(Key));
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Txt", Lang, GetText(Lang).Get());
-  for (const std::string& Lang : Languages)
-    Writer.LanguageChild("Note", Lang, GetNote(Lang).Get());
-  for (const std::string& Lang : Languages)
-    Writer.VersionChild(Lang, GetVersion(Lang));
+    Writer.LanguageChild("Note", CodeOf(Key), MNoteMap.View(Key));
+  for (const TLanguageKey Key : Keys.Get())
+    Writer.VersionChild(CodeOf(Key), MVersionMap.Get(Key));
   Writer.TextChild("Comment", MComment.Get());
   Writer.ImageRectChild(MImageRect);
   Writer.End();

@@ -130,8 +130,13 @@ bool TTranslationProjectImpl::PrepareImages() {
 // Phase 2: the layout is committed; the bytes go to their places
 
 void TTranslationProjectImpl::WriteAt(std::int64_t Position, const std::string& Data) {
-  if (!Data.empty() && !MFile->Write(Position, Data))
+  if (Data.empty())
+    return;
+  if (!MFile->Write(Position, Data))
     OutOfDiskSpace();
+  // On its way to the device while the next blocks are written: the sync
+  // before the INVALID mark is cleared waits for less.
+  MFile->StartWriting(Position, static_cast<std::int64_t>(Data.size()));
 }
 
 void TTranslationProjectImpl::CommitItem(int& CurrentID, int NewID, std::string& Data) {
