@@ -271,9 +271,9 @@ void ExpectTypedAndTranslated(Translation::TTranslationProject& Project) {
   EXPECT_EQ(Project.GetID(), ProjectID);
   EXPECT_EQ(Project.GetDefaultLanguage(), "EN");
   ASSERT_EQ(Project.FormCount(), 2);
-  Translation::TFormPointer Note = Project.GetForm(0);
+  EXPECT_EQ(Project.GetForm(0)->GetID(), "FindForm");
+  Translation::TFormPointer Note = Project.GetForm(1);
   EXPECT_EQ(Note->GetID(), "NoteForm");
-  EXPECT_EQ(Project.GetForm(1)->GetID(), "FindForm");
   EXPECT_EQ(Note->GetCaption(""), NoteCaption);
   EXPECT_EQ(Note->GetCaption("DE"), NoteCaptionDE);
   Translation::TComponentPointer Save = ComponentOf(Note, "SaveButton");
@@ -284,7 +284,7 @@ void ExpectTypedAndTranslated(Translation::TTranslationProject& Project) {
   // Untouched: as the form file has it, without a translation.
   EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("").Get(), "&Close");
   EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("DE").Get(), "");
-  EXPECT_EQ(Project.GetForm(1)->GetCaption(""), "Find in notes");
+  EXPECT_EQ(Project.GetForm(0)->GetCaption(""), "Find in notes");
   ASSERT_EQ(Project.TextListCount(), 1);
   EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("").Get(), NotFoundText);
   EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("DE").Get(), NotFoundTextDE);
@@ -317,12 +317,13 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Keys({"Return"});
   ASSERT_NE(WaitForFocus(Main), "");
 
-  // Both forms from their files at once, on the "Forms" node.
+  // Both forms from their files at once, on the "Forms" node; named in the
+  // order of the folder's list, which the dialog may give them in instead.
   Keys({"shift+Tab", "shift+Tab", "Down"});
   Keys({"shift+ctrl+f"});
   ASSERT_NE(WaitForFocus("Select forms to import"), "");
   ChooseFile(Work + "/");
-  Text("\"NoteForm.dfm\" \"FindForm.dfm\"");
+  Text("\"FindForm.dfm\" \"NoteForm.dfm\"");
   Keys({"Return"});
   ASSERT_NE(WaitForFocus(Main), "");
   // The text list on the "Text Lists" node, below the two forms.
@@ -333,7 +334,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   ASSERT_NE(WaitForFocus(Main), "");
 
   // Typed: the caption of NoteForm (the third field of its page) ...
-  Repeat("Up", 3);
+  Repeat("Up", 2);
   Repeat("Tab", 3);
   Keys({"ctrl+a"});
   Text(NoteCaption);
@@ -351,7 +352,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Text(SaveHint);
   // ... and the text NotFound$Explanation (field 4), the last of the list.
   Repeat("shift+Tab", 8);
-  Repeat("Down", 11);
+  Repeat("Down", 10);
   Repeat("Tab", 4);
   Keys({"ctrl+a"});
   Text(NotFoundText);
@@ -398,7 +399,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Keys({"Tab"});
   EXPECT_TRUE(Shows(ProjectLabel));
   Repeat("shift+Tab", 2);
-  Repeat("Down", 2);  // Forms, NoteForm
+  Repeat("Down", 3);  // Forms, FindForm, NoteForm
   Repeat("Tab", 3);
   EXPECT_TRUE(Shows(NoteCaption));
   Repeat("shift+Tab", 3);
@@ -411,7 +412,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Repeat("Tab", 3);
   EXPECT_TRUE(Shows(SaveHint));
   Repeat("shift+Tab", 8);
-  Repeat("Down", 4);  // CloseButton, FindForm, Text Lists, Messages
+  Repeat("Down", 3);  // CloseButton, Text Lists, Messages
   Keys({"Right"});
   Repeat("Down", 7);  // Images and six texts
   Repeat("Tab", 4);
