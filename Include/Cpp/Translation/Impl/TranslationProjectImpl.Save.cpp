@@ -419,7 +419,7 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
       }
       if (Copied) {
         MCheckSum = Sum;
-        MHeader->Write_uint64(20, static_cast<std::int64_t>(Sum));
+        MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(Sum));
         try {
           WriteHeader();
           MFile->Flush();
@@ -429,8 +429,8 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
         }
         unsigned char Stored[8];
         for (int Byte = 0; Byte < 8; ++Byte)
-          Stored[Byte] = MHeader->Read_uint8(20 + Byte);
-        Copied = Copy->Write(20, Stored, 8);
+          Stored[Byte] = MHeader->Read_uint8(ProjectHeader::CHECKSUM_OFFSET + Byte);
+        Copied = Copy->Write(ProjectHeader::CHECKSUM_OFFSET, Stored, 8);
       }
       if (Copied)
         Copy->Sync();
