@@ -1,10 +1,11 @@
 // Screenshots: the image lists page (add, replace and delete screenshots,
 // edit their labels), the choice of a form's, component's or text's
 // screenshot, and the highlight rectangle that the user draws on it with the
-// mouse.
+// mouse or the keys.
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/MainGUI.Edit_p.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -117,6 +118,53 @@ void SetRectByClick(TItemPointer Item, TMouseButton Button, TShiftState Shift, i
     Item->SetImageRect(Left, Top, X + 2, Y + 2);
 }
 
+// The mark of the keys' point: a white cross lined with black, so that it
+// shows on any picture, whose arms start 3 pixels off the point, so that the
+// pixel itself stays in sight.
+constexpr int PointMarkReach = 8;
+
+void DrawPointMark(TCanvas* Canvas, TPoint Point) {
+  const int X = Point.X;
+  const int Y = Point.Y;
+  const TRect Arms[] = {Rect(X - 7, Y, X - 2, Y + 1), Rect(X + 3, Y, X + 8, Y + 1), Rect(X, Y - 7, X + 1, Y - 2),
+                        Rect(X, Y + 3, X + 1, Y + 8)};
+  TBrush* Brush = Canvas->GetBrush();
+  Brush->Style = bsSolid;
+  Brush->Color = clBlack;
+  for (const TRect& Arm : Arms)
+    Canvas->FillRect(Rect(Arm.Left - 1, Arm.Top - 1, Arm.Right + 1, Arm.Bottom + 1));
+  Brush->Color = clWhite;
+  for (const TRect& Arm : Arms)
+    Canvas->FillRect(Arm);
+}
+
+// The nearest point of the picture that PaintBox lies on.
+TPoint OnPicture(const TPaintBox* PaintBox, TPoint Point) {
+  return {std::clamp(Point.X, 0, std::max(PaintBox->GetWidth() - 1, 0)),
+          std::clamp(Point.Y, 0, std::max(PaintBox->GetHeight() - 1, 0))};
+}
+
+// A page's screenshot area: the scroll box that takes the keys, the paint
+// box on the picture and the paint box's mouse handler, whose rules the keys
+// follow.
+struct TScreenshotArea {
+  TScrollBox* Box = nullptr;
+  TPaintBox* PaintBox = nullptr;
+  void (TMainForm::*MouseDown)(TObject*, TMouseButton, TShiftState, int, int) = nullptr;
+};
+
+TScreenshotArea AreaOf(TMainForm& Form, const TObject* Box) {
+  const TScreenshotArea Areas[] = {
+      {Form.FormImageSB, Form.FormPB, &TMainForm::FormPBMouseDown},
+      {Form.ComponentImageSB, Form.ComponentPB, &TMainForm::ComponentPBMouseDown},
+      {Form.TextImageSB, Form.TextPB, &TMainForm::TextPBMouseDown},
+  };
+  for (const TScreenshotArea& Area : Areas)
+    if (Area.Box == Box)
+      return Area;
+  return {};
+}
+
 // The pool identifier at entry ItemIndex of an image combo box, -1 for the
 // empty entry or none.
 int ChosenImageID(TComboBox* ComboBox, const Translation::TConstImageListPointer& List) {
@@ -138,6 +186,11 @@ void TMainForm::BindImageEvents() {
   FormPB->OnMouseDown = Bind(this, &TMainForm::FormPBMouseDown);
   ComponentPB->OnMouseDown = Bind(this, &TMainForm::ComponentPBMouseDown);
   TextPB->OnMouseDown = Bind(this, &TMainForm::TextPBMouseDown);
+  for (TScrollBox* Box : {FormImageSB, ComponentImageSB, TextImageSB}) {
+    Box->OnKeyDown = Bind(this, &TMainForm::ImageSBKeyDown);
+    Box->OnEnter = Bind(this, &TMainForm::ImageSBEnterExit);
+    Box->OnExit = Bind(this, &TMainForm::ImageSBEnterExit);
+  }
 }
 
 // ---- Image lists page -------------------------------------------------------------
@@ -299,8 +352,12 @@ void TMainForm::TextImageCBClick(TObject* /*Sender*/) {
 
 // ---- Highlight rectangles -----------------------------------------------------------
 
-// A linked item shows the rectangle of its target (one step).
+// A linked item shows the rectangle of its target (one step). While the
+// screenshot has the focus the mark of the keys' point lies under the frame,
+// which a corner set by the keys brings close to it.
 void TMainForm::ComponentPBPaint(TObject* /*Sender*/) {
+  if (ComponentImageSB->Focused())
+    DrawPointMark(ComponentPB->GetCanvas(), GetImagePoint(ComponentPB));
   const int IDRef = SelectedItemIDRef(*this, COMPONENT_NODE);
   if (IDRef < 0)
     return;
@@ -311,6 +368,8 @@ void TMainForm::ComponentPBPaint(TObject* /*Sender*/) {
 }
 
 void TMainForm::TextPBPaint(TObject* /*Sender*/) {
+  if (TextImageSB->Focused())
+    DrawPointMark(TextPB->GetCanvas(), GetImagePoint(TextPB));
   const int IDRef = SelectedItemIDRef(*this, TEXT_NODE);
   if (IDRef < 0)
     return;
@@ -321,14 +380,18 @@ void TMainForm::TextPBPaint(TObject* /*Sender*/) {
 }
 
 void TMainForm::FormPBPaint(TObject* /*Sender*/) {
+  if (FormImageSB->Focused())
+    DrawPointMark(FormPB->GetCanvas(), GetImagePoint(FormPB));
   const int IDRef = SelectedItemIDRef(*this, FORM_NODE);
   if (IDRef < 0)
     return;
   DrawFrameOf(FormPB, MTranslationProject->GetFormFromIDRef(IDRef));
 }
 
-// A linked item, or one without a screenshot, takes no click.
+// A linked item, or one without a screenshot, takes no click. The keys'
+// point follows every click.
 void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  MImagePoints[ComponentPB] = {X, Y};
   Translation::TComponentPointer Component = GetSelectedComponent();
   if (Component->HasLink() || Component->GetImage() <= 0)
     return;
@@ -339,6 +402,7 @@ void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, T
 }
 
 void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  MImagePoints[TextPB] = {X, Y};
   Translation::TTextPointer Text = GetSelectedText();
   if (Text->HasLink() || Text->GetImage() <= 0)
     return;
@@ -347,11 +411,63 @@ void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShift
 }
 
 void TMainForm::FormPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  MImagePoints[FormPB] = {X, Y};
   Translation::TFormPointer Form = GetSelectedForm();
   if (Form->GetImage() <= 0)
     return;
   SetRectByClick(Form, Button, Shift, X, Y);
   FormPB->Repaint();
+}
+
+TPoint TMainForm::GetImagePoint(const TPaintBox* PaintBox) const {
+  const auto Found = MImagePoints.find(PaintBox);
+  return OnPicture(PaintBox, Found != MImagePoints.end() ? Found->second : TPoint{});
+}
+
+void TMainForm::ImageSBKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+  const TScreenshotArea Area = AreaOf(*this, Sender);
+  if (Area.Box == nullptr || Shift.Contains(ssAlt))
+    return;
+  TPoint Point = GetImagePoint(Area.PaintBox);
+  if (Key == VK_RETURN) {
+    // A click there: Shift makes it the right button's, and Ctrl counts as
+    // it does with the mouse, so the handler's rule decides.
+    Key = 0;
+    (this->*Area.MouseDown)(Area.PaintBox, Shift.Contains(ssShift) ? mbRight : mbLeft, Shift, Point.X, Point.Y);
+    return;
+  }
+  // Ctrl and an arrow is left to the scroll box, which scrolls.
+  if (Shift.Contains(ssCtrl))
+    return;
+  const int Step = Shift.Contains(ssShift) ? 10 : 1;
+  switch (Key) {
+  case VK_LEFT:
+    Point.X -= Step;
+    break;
+  case VK_RIGHT:
+    Point.X += Step;
+    break;
+  case VK_UP:
+    Point.Y -= Step;
+    break;
+  case VK_DOWN:
+    Point.Y += Step;
+    break;
+  default:
+    return;
+  }
+  Key = 0;
+  Point = OnPicture(Area.PaintBox, Point);
+  MImagePoints[Area.PaintBox] = Point;
+  const int X = Area.PaintBox->GetLeft() + Point.X;
+  const int Y = Area.PaintBox->GetTop() + Point.Y;
+  Area.Box->ScrollInView(Rect(X - PointMarkReach, Y - PointMarkReach, X + PointMarkReach + 1, Y + PointMarkReach + 1));
+  Area.PaintBox->Repaint();
+}
+
+void TMainForm::ImageSBEnterExit(TObject* Sender) {
+  if (const TScreenshotArea Area = AreaOf(*this, Sender); Area.PaintBox != nullptr)
+    Area.PaintBox->Repaint();
 }
 
 } // namespace Glossdesk

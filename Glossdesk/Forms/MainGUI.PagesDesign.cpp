@@ -141,25 +141,39 @@ void TMainForm::DesignPages() {
     Field->SetHint("Select Link...");
     Field->SetShowHint(true);
   };
-  auto HelpLabels = [this](TTabSheet* Tab, std::initializer_list<std::pair<TLabel**, const char*>> Fields) {
+  // Below the screenshot: three lines on the mouse, then the keys over two
+  // lines that wrap with the page's width.
+  constexpr int KeysHelpHeight = 30;
+  constexpr int HelpHeight = 3 * 16 + KeysHelpHeight;
+  auto HelpLabels = [this](TTabSheet* Tab, std::initializer_list<std::pair<TLabel**, const char*>> Fields,
+                           TLabel*& KeysField, const std::string& KeysName) {
     const char* const Texts[] = {"Use left mouse button to set upper left corner in the highlight rectangle.",
                                  "Use right mouse button to set bottom right corner in the highlight rectangle.",
                                  "Press Ctrl key and click any mouse button to remove the highlight rectangle."};
     int Index = 0;
     for (const auto& [Field, Name] : Fields) {
       *Field = Create<TLabel>(this, Name, Tab);
-      (*Field)->SetBounds(Margin, 700 - 16 * (3 - Index), PageWidth - 2 * Margin, 16);
+      (*Field)->SetBounds(Margin, 700 - HelpHeight + 16 * Index, PageWidth - 2 * Margin, 16);
       (*Field)->SetAnchors({akLeft, akBottom});
       (*Field)->SetCaption(Texts[Index++]);
     }
+    KeysField = Create<TLabel>(this, KeysName, Tab);
+    KeysField->SetAutoSize(false);
+    KeysField->SetWordWrap(true);
+    KeysField->SetBounds(Margin, 700 - KeysHelpHeight, PageWidth - 2 * Margin, KeysHelpHeight);
+    KeysField->SetAnchors({akLeft, akRight, akBottom});
+    KeysField->SetCaption("Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
+                          "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
   };
   // The screenshot area: a scroll box holding the picture with the paint box
   // laid over it.
   auto Screenshot = [this](TScrollBox*& Box, TImage*& Image, TPaintBox*& PaintBox, const std::string& Prefix,
                            const std::string& PaintBoxName, TTabSheet* Tab, int Top) {
     Box = Create<TScrollBox>(this, Prefix + "SB", Tab);
-    Box->SetBounds(Margin, Top, PageWidth - 2 * Margin, 700 - 56 - Top);
+    Box->SetBounds(Margin, Top, PageWidth - 2 * Margin, 700 - HelpHeight - 8 - Top);
     Box->SetAnchors({akLeft, akTop, akRight, akBottom});
+    // The arrows and Enter set the highlight rectangle's corners.
+    Box->SetWantedKeys(DLGC_WANTARROWS | DLGC_WANTRETURN);
     Image = Create<TImage>(this, Prefix, Box);
     Image->SetBounds(5, 5, 20, 20);
     Image->SetAutoSize(true);
@@ -319,7 +333,8 @@ void TMainForm::DesignPages() {
   Caption(FormImageLabel, "FormImageLabel", FormTab, "Image:", 222);
   Place(ImageCombo(FormImageCB, "FormImageCB", FormTab), 238, 21);
   Screenshot(FormImageSB, FormImage, FormPB, "FormImage", "FormPB", FormTab, 266);
-  HelpLabels(FormTab, {{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}});
+  HelpLabels(FormTab, {{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}}, FormImageKeysLabel,
+             "FormImageKeysLabel");
   Order({FormIDEdit, FormLabelEdit, FormCaptionEdit, FormCommentEdit, FormImageCB, FormImageSB});
 
   // ---- Text list and message list pages.
@@ -408,7 +423,8 @@ void TMainForm::DesignPages() {
   Screenshot(TextImageSB, TextImage, TextPB, "TextImage", "TextPB", TextTab, 390);
   HelpLabels(TextTab, {{&TextImageHelp1Label, "TextImageHelp1Label"},
                        {&TextImageHelp2Label, "TextImageHelp2Label"},
-                       {&TextImage3HelpLabel, "TextImage3HelpLabel"}});
+                       {&TextImage3HelpLabel, "TextImage3HelpLabel"}},
+             TextImageKeysLabel, "TextImageKeysLabel");
   Order({TextIDEdit, TextLabelEdit, TextEnabledChk, TextTextEdit, TextMultiLineChk, TextCommentEdit, TextImageCB,
          TextImageSB, TextLinkEdit});
 
@@ -490,7 +506,8 @@ void TMainForm::DesignPages() {
   Screenshot(ComponentImageSB, ComponentImage, ComponentPB, "ComponentImage", "ComponentPB", ComponentTab, 488);
   HelpLabels(ComponentTab, {{&ComponentImageHelp1Label, "ComponentImageHelp1Label"},
                             {&ComponentImageHelp2Label, "ComponentImageHelp2Label"},
-                            {&ComponentImage3HelpLabel, "ComponentImage3HelpLabel"}});
+                            {&ComponentImage3HelpLabel, "ComponentImage3HelpLabel"}},
+             ComponentImageKeysLabel, "ComponentImageKeysLabel");
   Order({ComponentIDEdit, ComponentLabelEdit, ComponentTypeCB, ComponentEnabledChk, ComponentCaptionEdit,
          ComponentShowCaptionChk, ComponentMultiLineCaptionChk, ComponentHintEdit, ComponentShowHintChk,
          ComponentCommentEdit, ComponentImageCB, ComponentImageSB, ComponentLinkEdit, HintUsesCaptionChk});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -228,6 +230,7 @@ public:
   ClassLib::TLabel* Label1 = nullptr;
   ClassLib::TLabel* Label2 = nullptr;
   ClassLib::TLabel* Label3 = nullptr;
+  ClassLib::TLabel* FormImageKeysLabel = nullptr;
   // TextListTab.
   ClassLib::TLabel* TextListLabelLabel = nullptr;
   ClassLib::TEdit* TextListLabelEdit = nullptr;
@@ -278,6 +281,7 @@ public:
   ClassLib::TLabel* TextImageHelp1Label = nullptr;
   ClassLib::TLabel* TextImageHelp2Label = nullptr;
   ClassLib::TLabel* TextImage3HelpLabel = nullptr;
+  ClassLib::TLabel* TextImageKeysLabel = nullptr;
   // MessageTab.
   ClassLib::TLabel* MessageIDLabel = nullptr;
   ClassLib::TEdit* MessageIDEdit = nullptr;
@@ -330,6 +334,7 @@ public:
   ClassLib::TLabel* ComponentImageHelp1Label = nullptr;
   ClassLib::TLabel* ComponentImageHelp2Label = nullptr;
   ClassLib::TLabel* ComponentImage3HelpLabel = nullptr;
+  ClassLib::TLabel* ComponentImageKeysLabel = nullptr;
 
   // ---- Actions (MainGUI.Actions.cpp): the 60 actions, made from the table
   // of ActionTable(); the menus and the tool bar are lists of them.
@@ -546,6 +551,15 @@ public:
                             ClassLib::TShiftState Shift, int X, int Y);
   void TextPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
                        int X, int Y);
+  // The same rules by keys, on the focused screenshot: the arrows move the
+  // point (Shift: by 10 pixels), Enter clicks there as the left button,
+  // Shift+Enter as the right one, Ctrl+Enter as a click with Ctrl.
+  void ImageSBKeyDown(ClassLib::TObject* Sender, ClassLib::WORD& Key, ClassLib::TShiftState Shift);
+  // The point's mark shows while the screenshot has the focus.
+  void ImageSBEnterExit(ClassLib::TObject* Sender);
+  // The point of the screenshot in PaintBox that the keys click at, within
+  // the picture.
+  ClassLib::TPoint GetImagePoint(const ClassLib::TPaintBox* PaintBox) const;
 
   // ---- Links between items, typed or chosen in a dialog
   // (MainGUI.EditLinks.cpp).
@@ -583,6 +597,70 @@ public:
   void ImportTextListActionExecute(ClassLib::TObject* Sender);
   // The busy display of one run of a command.
   class TBusyCommand;
+
+  // ---- Item commands (MainGUI.Items.cpp, with the shared steps, and
+  // MainGUI.TextItems.cpp): add, insert, delete and move of forms,
+  // components, text lists, texts, message lists and messages. Each
+  // changes the model and the tree in step; the model marks the project
+  // modified. Enabled by the selected node's kind (the form group and form
+  // rules are the imports' above).
+  // Enables the action Sender when the selected node is of one of Kinds.
+  void EnableOnSelectedKinds(ClassLib::TObject* Sender, std::initializer_list<int> Kinds);
+  void ComponentGroupOrComponentNodeUpdate(ClassLib::TObject* Sender);
+  void ComponentNodeUpdate(ClassLib::TObject* Sender);
+  // Every Move Up and Move Down: the selected node is an item of the kind
+  // the action moves, with an item of that kind before it, or after it.
+  void ItemBeforeSelectedUpdate(ClassLib::TObject* Sender);
+  void ItemAfterSelectedUpdate(ClassLib::TObject* Sender);
+  void AddFormActionExecute(ClassLib::TObject* Sender);
+  void DeleteFormActionExecute(ClassLib::TObject* Sender);
+  void MoveFormUpActionExecute(ClassLib::TObject* Sender);
+  void MoveFormDownActionExecute(ClassLib::TObject* Sender);
+  void AddComponentActionExecute(ClassLib::TObject* Sender);
+  void DeleteComponentActionExecute(ClassLib::TObject* Sender);
+  void MoveComponentUpActionExecute(ClassLib::TObject* Sender);
+  void MoveComponentDownActionExecute(ClassLib::TObject* Sender);
+  // Text lists and texts.
+  void TextListGroupNodeUpdate(ClassLib::TObject* Sender);
+  void TextListNodeUpdate(ClassLib::TObject* Sender);
+  void TextListOrTextNodeUpdate(ClassLib::TObject* Sender);
+  void TextNodeUpdate(ClassLib::TObject* Sender);
+  void AddTextListActionExecute(ClassLib::TObject* Sender);
+  void DeleteTextListActionExecute(ClassLib::TObject* Sender);
+  void MoveTextListUpActionExecute(ClassLib::TObject* Sender);
+  void MoveTextListDownActionExecute(ClassLib::TObject* Sender);
+  void AddTextActionExecute(ClassLib::TObject* Sender);
+  void InsertTextActionExecute(ClassLib::TObject* Sender);
+  void DeleteTextActionExecute(ClassLib::TObject* Sender);
+  void MoveTextUpActionExecute(ClassLib::TObject* Sender);
+  void MoveTextDownActionExecute(ClassLib::TObject* Sender);
+  // The delete of every kind: asks (Question, the node's text and "'?"),
+  // takes the item from the selection while the tree still holds it
+  // (TakeItem gives back what erases it), selects the next item, else the
+  // one before, else the group, removes the node with everything keyed by
+  // it, then erases the item.
+  using TEraseItem = std::function<void()>;
+  void DeleteSelectedItem(ClassLib::TAction* Action, const std::string& Question,
+                          const std::function<TEraseItem()>& TakeItem);
+  // The move of every kind by Step (-1 up, 1 down): Swap exchanges the items
+  // of the two node indexes in the model, then the nodes follow; the
+  // selection stays on the moved node.
+  void MoveSelectedItem(ClassLib::TAction* Action, int Step, const std::function<void(int, int)>& Swap);
+  // The selected node's sibling Step away when it is an item of Kind and the
+  // selected node is one too; else null.
+  ClassLib::TTreeNode* SelectedItemNeighbour(int Kind, int Step);
+  // The form that owns the lists of a "Text Lists" or "Message Lists" node,
+  // null for the project's own.
+  Translation::TFormPointer GetListOwnerForm(ClassLib::TTreeNode* GroupNode);
+  // The same for the selected list's group; a selection without a group
+  // above it is fatal.
+  Translation::TFormPointer GetSelectedListOwnerForm();
+  // Gives a new item's field the keyboard with its text selected, so that
+  // typing replaces the proposed value.
+  void FocusNewItemField(ClassLib::TCustomEdit* Field);
+  // The keyboard is in a field that takes typing (an edit, or a combo box's
+  // edit): there Ctrl+Del may have been meant for a word.
+  bool FocusInEditField();
 
   // ---- Page fillers (MainGUI.Pages.cpp): each copies the selected item into
   // its page under the page-filling flag, so no change handler stores.
@@ -734,6 +812,10 @@ private:
   TReopenList* MReopenList = nullptr;
   bool MFillingPage = false;
   bool MUpperCaseIDs = false;
+  // MainGUI.EditImages.cpp: by paint box, the point of the page's screenshot
+  // that the keys click at, as they or the mouse last left it ((0, 0) at
+  // first).
+  std::map<const ClassLib::TPaintBox*, ClassLib::TPoint> MImagePoints;
   ClassLib::TCursor MSavedCursor = ClassLib::crDefault;
 };
 

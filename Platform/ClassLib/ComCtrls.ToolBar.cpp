@@ -1,8 +1,9 @@
 // The tool bar and its buttons.
 #include "Platform/ClassLib/ComCtrls.h"
 
-#include <QFrame>
 #include <QIcon>
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -92,7 +93,7 @@ void TToolButton::Click() {
 // --- TToolBar -------------------------------------------------------------------------
 
 TToolBar::TToolBar(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidgetAdapter<QFrame>),
+    : TWinControl(AOwner, new TPaintWidget),
       MImageLink(std::make_unique<TChangeLink>([this] { ImagesChanged(); })) {
   MControlStyle.Include(csAcceptsControls);
   SetBounds(0, 0, 150, 29);
@@ -126,9 +127,33 @@ void TToolBar::SetButtonHeight(int Value) {
 
 void TToolBar::SetEdgeLines(bool Value) {
   MEdgeLines = Value;
-  if (auto* Frame = static_cast<QFrame*>(WidgetOf(this)))
-    Frame->setFrameStyle(Value ? (QFrame::HLine | QFrame::Sunken) : QFrame::NoFrame);
   ArrangeButtons();
+  if (QWidget* Widget = WidgetOf(this))
+    Widget->update();
+}
+
+// Etched lines, a shadow with a light line beside it, as the class library
+// draws them: along the top and bottom edges, and a bar in the middle of each
+// separator.
+void TToolBar::PaintWidget(QPainter& Painter) {
+  const QPalette& Colours = WidgetOf(this)->palette();
+  const auto Etched = [&](QPoint From, QPoint To, QPoint Beside) {
+    Painter.setPen(Colours.color(QPalette::Mid));
+    Painter.drawLine(From, To);
+    Painter.setPen(Colours.color(QPalette::Light));
+    Painter.drawLine(From + Beside, To + Beside);
+  };
+  if (MEdgeLines) {
+    Etched({0, 0}, {GetWidth() - 1, 0}, {0, 1});
+    Etched({0, GetHeight() - 2}, {GetWidth() - 1, GetHeight() - 2}, {0, 1});
+  }
+  for (int I = 0; I < GetControlCount(); ++I) {
+    auto* Button = dynamic_cast<TToolButton*>(GetControl(I));
+    if (Button == nullptr || !Button->GetVisible() || Button->GetStyle() != tbsSeparator)
+      continue;
+    const int X = Button->GetLeft() + Button->GetWidth() / 2 - 1;
+    Etched({X, Button->GetTop() + 1}, {X, Button->GetTop() + Button->GetHeight() - 2}, {1, 0});
+  }
 }
 
 void TToolBar::ArrangeButtons() {

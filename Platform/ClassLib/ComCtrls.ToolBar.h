@@ -63,6 +63,7 @@ public:
 
 protected:
   ~TToolBar() override;
+  void PaintWidget(QPainter& Painter) override;
 
 private:
   friend class TToolButton;

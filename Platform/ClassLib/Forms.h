@@ -59,7 +59,9 @@ using TShortCutEvent = std::function<void(WORD Key, TShiftState Shift, bool& Han
 class TMainMenu;
 
 // A control whose children may reach past its edges: scroll bars appear as
-// they do, and the children scroll inside it.
+// they do, and the children scroll inside it. It takes the focus; while it
+// has it and the keyboard is in use, a band in the highlight colour inside
+// its border shows so.
 class TScrollBox : public TWinControl {
 public:
   explicit TScrollBox(TComponent* AOwner);
@@ -68,6 +70,18 @@ public:
   // The room that the children take, from the top left corner to the
   // farthest right and bottom edge of a visible child.
   TPoint GetScrollRange() const;
+  // How far the children are scrolled: the point of the scrolled surface at
+  // the box's top left corner.
+  TPoint GetScrollPosition() const;
+  // Scrolls as little as needed to bring Area (in the coordinates of the
+  // scrolled surface, where the children stand) into sight; an area larger
+  // than the box shows its top left part.
+  void ScrollInView(const TRect& Area);
+  // Which of Tab, the arrows, Enter and Esc (DLGC_ values) reach the box's
+  // key events instead of moving the focus or pressing the form's buttons;
+  // none at first. Arrows that no handler takes scroll the box.
+  void SetWantedKeys(unsigned DialogCode) { MWantedKeys = DialogCode; }
+  unsigned GetDialogCode() const override { return MWantedKeys; }
 
 protected:
   ~TScrollBox() override = default;
@@ -76,6 +90,7 @@ protected:
 
 private:
   TBorderStyle MBorderStyle = bsSingle;
+  unsigned MWantedKeys = 0;
 };
 
 class TCustomForm : public TWinControl {

@@ -1,6 +1,6 @@
 // Screenshots in the main window: adding, replacing and deleting them on the
 // image lists page, choosing one for a form, a component or a text, and the
-// highlight rectangle drawn on it with the mouse.
+// highlight rectangle drawn on it with the mouse or the keys.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <QImage>
+#include <QScrollArea>
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/ClassLib/Messages.h"
@@ -545,6 +546,185 @@ TEST_F(Rectangles, ALinkedItemOrOneWithoutScreenshotTakesNoClickAndALinkShowsIts
   // changes nothing.
   Select(At({0, 0, 3, 0}));
   Click(Window->ComponentPB, {WM_MBUTTONDOWN, MK_MBUTTON, 50, 50, {}});
+  EXPECT_EQ(Window->GetNewComponents(), (std::set<std::string>{"MainForm:CancelButton", "MainForm:NameLabel"}));
+}
+
+// ---- Highlight rectangles by keys ------------------------------------------------------
+
+struct TKey {
+  WORD Key;
+  TShiftState Shift;
+};
+
+class RectanglesByKeys : public Rectangles {
+protected:
+  // Screenshots of Width x Height for the form, the OK button and the first
+  // project text.
+  void GiveScreenshots(int Width, int Height) {
+    const int FormShot = AddToModel(MainImages(), Jpeg("form", Width, Height, {false, true, 95, 0}));
+    const int TextShot =
+        AddToModel(Project()->GetTextList(0)->GetImageList(), Jpeg("text", Width, Height, {false, true, 95, 0}));
+    MainForm()->SetImage(FormShot);
+    MainForm()->GetComponent(0)->SetImage(FormShot);
+    Project()->GetTextList(0)->Get(0)->SetImage(TextShot);
+  }
+  void Press(const std::vector<TKey>& Keys) {
+    for (const TKey& Key : Keys)
+      Testing::PressKey(Window, Key.Key, Key.Shift);
+  }
+  static std::vector<TKey> Times(int Count, TKey Key) { return std::vector<TKey>(Count, Key); }
+  static std::vector<TKey> Then(std::vector<TKey> Keys, const std::vector<TKey>& More) {
+    Keys.insert(Keys.end(), More.begin(), More.end());
+    return Keys;
+  }
+  // Whether the point's mark shows at (X, Y) of Box: white arms lined with
+  // black to the right of and below the point.
+  static bool MarkAt(TPaintBox* Box, int X, int Y) {
+    const QImage Image = WidgetOf(Box)->grab().toImage();
+    const QColor White(255, 255, 255), Black(0, 0, 0);
+    return Image.pixelColor(X + 5, Y) == White && Image.pixelColor(X + 5, Y + 1) == Black &&
+           Image.pixelColor(X, Y + 5) == White && Image.pixelColor(X + 1, Y + 5) == Black;
+  }
+};
+
+TEST_F(RectanglesByKeys, TheKeysMoveThePointAndClickThereAsTheMouseOnEveryPage) {
+  const TKey Enter{VK_RETURN, {}}, ShiftEnter{VK_RETURN, {ssShift}}, CtrlEnter{VK_RETURN, {ssCtrl}};
+  const TKey Right{VK_RIGHT, {}}, Down{VK_DOWN, {}}, Left{VK_LEFT, {}}, Up{VK_UP, {}};
+  const TKey FarRight{VK_RIGHT, {ssShift}}, FarDown{VK_DOWN, {ssShift}}, FarLeft{VK_LEFT, {ssShift}},
+      FarUp{VK_UP, {ssShift}};
+  struct TStep {
+    const char* Name;
+    std::vector<TKey> Keys;
+    TPoint Point;          // afterwards
+    std::vector<int> Rect; // afterwards
+    bool Stores;           // the project becomes modified
+  };
+  // The picture is 150 x 120; the point starts at (0, 0).
+  const std::vector<TStep> Steps = {
+      {"Shift+Enter without a rectangle", {ShiftEnter}, {0, 0}, {-1, -1, -1, -1}, false},
+      {"to (10, 30) and Enter", Then({FarRight}, Then(Times(3, FarDown), {Enter})), {10, 30}, {10, 30, 90, 50}, true},
+      {"arrows alone store nothing", Then(Times(30, Right), Times(5, Down)), {40, 35}, {10, 30, 90, 50}, false},
+      {"Enter moves the top left corner", {Enter}, {40, 35}, {40, 35, 90, 50}, true},
+      {"past the bottom right corner", Then(Times(8, FarRight), Then(Times(35, Down), {Enter})), {120, 70},
+       {120, 70, 90, 50}, true},
+      {"the picture's edge stops the point", Then(Times(5, FarRight), Times(6, FarDown)), {149, 119},
+       {120, 70, 90, 50}, false},
+      {"Shift+Enter moves the bottom right corner", {ShiftEnter}, {149, 119}, {120, 70, 151, 121}, true},
+      {"Ctrl+Enter removes it", {CtrlEnter}, {149, 119}, {-1, -1, -1, -1}, true},
+      {"Ctrl+Enter without one stores all the same", {CtrlEnter}, {149, 119}, {-1, -1, -1, -1}, true},
+      {"back to the top left corner", Then(Times(20, FarLeft), Then(Times(20, FarUp), Then({Left, Up}, {Enter}))),
+       {0, 0}, {0, 0, 80, 20}, true},
+      {"Ctrl+Shift+Enter removes it too", {{VK_RETURN, {ssCtrl, ssShift}}}, {0, 0}, {-1, -1, -1, -1}, true},
+      {"Alt+Enter is no click", {{VK_RETURN, {ssAlt}}}, {0, 0}, {-1, -1, -1, -1}, false},
+  };
+  OpenTreeProject();
+  GiveScreenshots(150, 120);
+  struct TPage {
+    const char* Name;
+    std::initializer_list<int> Node;
+    TScrollBox* Glossdesk::TMainForm::*Area;
+    TPaintBox* Glossdesk::TMainForm::*Box;
+    std::function<std::vector<int>()> Rect;
+  };
+  const TPage Pages[] = {
+      {"form", {0, 0}, &Glossdesk::TMainForm::FormImageSB, &Glossdesk::TMainForm::FormPB,
+       [this] { return RectOf(MainForm()); }},
+      {"component", {0, 0, 3, 0}, &Glossdesk::TMainForm::ComponentImageSB, &Glossdesk::TMainForm::ComponentPB,
+       [this] { return RectOf(MainForm()->GetComponent(0)); }},
+      {"text", {1, 0, 1}, &Glossdesk::TMainForm::TextImageSB, &Glossdesk::TMainForm::TextPB,
+       [this] { return RectOf(Project()->GetTextList(0)->Get(0)); }},
+  };
+  for (const TPage& Page : Pages) {
+    SCOPED_TRACE(Page.Name);
+    Select(At(Page.Node));
+    (Window->*Page.Area)->SetFocus();
+    for (const TStep& Step : Steps) {
+      SCOPED_TRACE(Step.Name);
+      MarkSaved();
+      Press(Step.Keys);
+      EXPECT_TRUE((Window->*Page.Area)->Focused()) << "the keys stay on the screenshot";
+      EXPECT_EQ(Window->GetImagePoint(Window->*Page.Box), Step.Point);
+      EXPECT_EQ(Page.Rect(), Step.Rect);
+      EXPECT_EQ(Project()->IsModified(), Step.Stores);
+    }
+  }
+}
+
+TEST_F(RectanglesByKeys, TabReachesTheScreenshotWhichShowsThePointAndTheFrameWhileFocused) {
+  OpenTreeProject();
+  GiveScreenshots(150, 120);
+  MainForm()->SetImageRect(10, 30, 90, 50);
+  Select(At({0, 0}));
+  Window->FormImageCB->SetFocus();
+  Testing::PressKey(Window, VK_TAB);
+  ASSERT_TRUE(Window->FormImageSB->Focused()) << "Tab passes the screenshot by";
+  EXPECT_TRUE(MarkAt(Window->FormPB, 0, 0));
+  Press(Then(Times(4, TKey{VK_DOWN, {ssShift}}), {{VK_RIGHT, {ssShift}}, {VK_RIGHT, {ssShift}}}));
+  EXPECT_TRUE(MarkAt(Window->FormPB, 20, 40));
+  EXPECT_FALSE(MarkAt(Window->FormPB, 0, 0));
+  EXPECT_TRUE(RedNear(Window->FormPB, 10, 40)) << "the frame stays with the mark";
+  Testing::PressKey(Window, VK_TAB, {ssShift});
+  EXPECT_TRUE(Window->FormImageCB->Focused());
+  EXPECT_FALSE(MarkAt(Window->FormPB, 20, 40)) << "the mark goes with the focus";
+  EXPECT_TRUE(RedNear(Window->FormPB, 10, 40));
+  // A click moves the point to where it was made.
+  Click(Window->FormPB, {WM_LBUTTONDOWN, MK_LBUTTON, 60, 45, {}});
+  EXPECT_EQ(Window->GetImagePoint(Window->FormPB), (TPoint{60, 45}));
+}
+
+TEST_F(RectanglesByKeys, TheScrollBoxFollowsThePoint) {
+  OpenTreeProject();
+  GiveScreenshots(900, 700);
+  Select(At({0, 0}));
+  TScrollBox* Area = Window->FormImageSB;
+  Area->SetFocus();
+  const QSize Room = static_cast<QScrollArea*>(WidgetOf(Area))->viewport()->size();
+  ASSERT_LT(Room.width(), 800);
+  ASSERT_LT(Room.height(), 600);
+  // The point in the scroll box's surface, where the paint box stands at (5, 5).
+  auto InSight = [&] {
+    const TPoint Point = Window->GetImagePoint(Window->FormPB);
+    const TPoint Scrolled = Area->GetScrollPosition();
+    const int X = 5 + Point.X - Scrolled.X;
+    const int Y = 5 + Point.Y - Scrolled.Y;
+    return X >= 0 && X < Room.width() && Y >= 0 && Y < Room.height();
+  };
+  Press(Times(80, TKey{VK_RIGHT, {ssShift}}));
+  EXPECT_EQ(Window->GetImagePoint(Window->FormPB), (TPoint{800, 0}));
+  EXPECT_GT(Area->GetScrollPosition().X, 0);
+  EXPECT_TRUE(InSight());
+  Press(Times(65, TKey{VK_DOWN, {ssShift}}));
+  EXPECT_EQ(Window->GetImagePoint(Window->FormPB), (TPoint{800, 650}));
+  EXPECT_GT(Area->GetScrollPosition().Y, 0);
+  EXPECT_TRUE(InSight());
+  Testing::PressKey(Window, VK_RETURN);
+  EXPECT_EQ(RectOf(MainForm()), (std::vector<int>{800, 650, 880, 670}));
+  Press(Times(80, TKey{VK_LEFT, {ssShift}}));
+  Press(Times(65, TKey{VK_UP, {ssShift}}));
+  EXPECT_EQ(Area->GetScrollPosition(), (TPoint{0, 0}));
+  EXPECT_TRUE(InSight());
+}
+
+TEST_F(RectanglesByKeys, ALinkedItemOrOneWithoutScreenshotTakesNoKeyClickAndEnterDropsTheNewMark) {
+  OpenTreeProject();
+  const int Shot = AddToModel(MainImages(), Jpeg("shot", 150, 120, {false, true, 95, 0}));
+  Translation::TComponentPointer OK = MainForm()->GetComponent(0);
+  Translation::TComponentPointer Cancel = MainForm()->GetComponent(1); // links OK
+  OK->SetImage(Shot);
+  Cancel->SetImage(Shot);
+  Window->GetNewComponents() = {"MainForm:CancelButton", "MainForm:NameLabel", "MainForm:OKButton"};
+  MarkSaved();
+  for (int Index : {1, 2}) {
+    Select(At({0, 0, 3, Index}));
+    Window->ComponentImageSB->SetFocus();
+    Press({{VK_RETURN, {}}, {VK_RETURN, {ssCtrl}}, {VK_RETURN, {ssShift}}});
+  }
+  EXPECT_FALSE(Project()->IsModified());
+  EXPECT_EQ(Window->GetNewComponents().size(), 3u);
+  Select(At({0, 0, 3, 0}));
+  Window->ComponentImageSB->SetFocus();
+  Testing::PressKey(Window, VK_RETURN, {ssShift});
+  EXPECT_FALSE(OK->HasImageRect());
   EXPECT_EQ(Window->GetNewComponents(), (std::set<std::string>{"MainForm:CancelButton", "MainForm:NameLabel"}));
 }
 

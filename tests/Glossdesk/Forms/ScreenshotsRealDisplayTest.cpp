@@ -1,11 +1,12 @@
 // Screenshots on a real X server (Xvfb): the image commands by their keys,
-// and the highlight rectangle drawn with the server's mouse and seen on the
-// screen. Skipped where Xvfb or xdotool is not installed.
+// and the highlight rectangle drawn with the server's mouse or keys and seen
+// on the screen. Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QScreen>
 
 #include "Include/Cpp/FileUtils/FileName.h"
@@ -50,6 +51,24 @@ protected:
       if (Shot.pixelColor(Index, 0) == QColor(255, 0, 0))
         return true;
     return false;
+  }
+  QColor OnScreen(QWidget* Widget, int X, int Y) {
+    const QPoint At = Widget->mapToGlobal(QPoint(X, Y));
+    return QGuiApplication::primaryScreen()->grabWindow(0, At.x(), At.y(), 1, 1).toImage().pixelColor(0, 0);
+  }
+  // Whether the screen shows the mark of the keys' point at (X, Y) of
+  // Control: white arms lined with black right of and below it.
+  bool MarkOnScreen(TControl* Control, int X, int Y) {
+    QWidget* Widget = WidgetOf(Control);
+    const QColor White(255, 255, 255), Black(0, 0, 0);
+    return OnScreen(Widget, X + 5, Y) == White && OnScreen(Widget, X + 5, Y + 1) == Black &&
+           OnScreen(Widget, X, Y + 5) == White && OnScreen(Widget, X + 1, Y + 5) == Black;
+  }
+  // Whether the screen shows the highlight colour just inside the border of
+  // the scroll box, where its focus shows.
+  bool FocusBandOnScreen(TScrollBox* Box) {
+    auto* Area = static_cast<QScrollArea*>(WidgetOf(Box));
+    return OnScreen(Area, Area->frameWidth(), Area->height() / 2) == Area->palette().color(QPalette::Highlight);
   }
   std::vector<int> FormRect() {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -96,6 +115,41 @@ TEST_F(ScreenshotsOnARealDisplay, TheMouseDrawsTheFrameThatTheScreenShows) {
   Mouse(Box, 20, 20, {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
   ASSERT_TRUE(WaitFor([&] { return !Project()->GetForm(0)->HasImageRect(); })) << "Ctrl+click kept the frame";
   EXPECT_TRUE(WaitFor([&] { return !RedOnScreen(Box, 10, 40); }));
+}
+
+TEST_F(ScreenshotsOnARealDisplay, TabReachesTheScreenshotAndItsKeysDrawTheFrameThatTheScreenShows) {
+  Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
+  Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))));
+  Select(At({0, 0}));
+  TPaintBox* Box = Window->FormPB;
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(Box)->isVisible() && !WidgetOf(Box)->visibleRegion().isEmpty(); }));
+  ASSERT_TRUE(WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60))) << "the screenshot is out of sight";
+  Window->FormImageCB->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(Window->FormImageCB)->hasFocus(); }));
+  EXPECT_FALSE(FocusBandOnScreen(Window->FormImageSB));
+  Type({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Window->FormImageSB->Focused(); })) << "Tab passed the screenshot by";
+  EXPECT_TRUE(WaitFor([&] { return FocusBandOnScreen(Window->FormImageSB); })) << "the focus does not show";
+  EXPECT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 0, 0); })) << "no mark of the point";
+  Type({"shift+Right", "shift+Down", "shift+Down", "shift+Down"});
+  EXPECT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 10, 30); })) << "the mark did not follow the arrows";
+  EXPECT_FALSE(Project()->GetForm(0)->HasImageRect());
+  Type({"Return"});
+  ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 90, 50}; })) << "Enter set nothing";
+  EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 10, 40) && RedOnScreen(Box, 90, 40); })) << "no frame";
+  EXPECT_FALSE(RedOnScreen(Box, 50, 40)) << "the frame is no filled box";
+  std::vector<std::string> ToBottomRight(5, "shift+Right");
+  ToBottomRight.insert(ToBottomRight.end(), 10, "Down");
+  Type(ToBottomRight);
+  EXPECT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 60, 40); }));
+  Type({"shift+Return"});
+  ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 62, 42}; })) << "Shift+Enter set nothing";
+  EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 62, 34); })) << "the frame lies over the mark";
+  EXPECT_FALSE(RedOnScreen(Box, 90, 40)) << "the old right edge stayed";
+  Type({"ctrl+Return"});
+  ASSERT_TRUE(WaitFor([&] { return !Project()->GetForm(0)->HasImageRect(); })) << "Ctrl+Enter kept the frame";
+  EXPECT_TRUE(WaitFor([&] { return !RedOnScreen(Box, 10, 40); }));
+  EXPECT_TRUE(Window->FormImageSB->Focused());
 }
 
 } // namespace

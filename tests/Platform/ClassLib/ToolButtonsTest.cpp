@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPalette>
 #include <QToolButton>
 
 #include <vector>
@@ -106,6 +108,31 @@ TEST_F(ToolButtons, AToolBarLinesUpButtonsAndSeparatorsAndShowsTheActionsPicture
   Testing::RunIdle();
   Testing::ClickWithMouse(Buttons[2]);
   EXPECT_EQ(Runs, 1);
+}
+
+// The edge lines run along the top and bottom, never through the buttons'
+// pictures, and a separator shows as a bar.
+TEST_F(ToolButtons, EdgeLinesRunAlongTheEdgesAndASeparatorIsABar) {
+  auto* Bar = new TToolBar(Form.get());
+  Bar->SetParent(Form.get());
+  Bar->SetBounds(0, 0, 200, 33);
+  Bar->SetEdgeLines(true);
+  for (TToolButtonStyle Style : {tbsButton, tbsSeparator, tbsButton}) {
+    auto* Button = new TToolButton(Form.get());
+    Button->SetStyle(Style);
+    Button->SetParent(Bar);
+  }
+  const QImage Picture = WidgetOf(Bar)->grab().toImage();
+  const QRgb Line = WidgetOf(Bar)->palette().color(QPalette::Mid).rgb();
+  const auto IsLine = [&](int X, int Y) { return Picture.pixel(X, Y) == Line; };
+  for (int X : {0, 100, 199}) {
+    EXPECT_TRUE(IsLine(X, 0)) << "top edge at " << X;
+    EXPECT_TRUE(IsLine(X, 31)) << "bottom edge at " << X;
+    EXPECT_FALSE(IsLine(X, 16)) << "a line through the middle at " << X;
+  }
+  const int Separator = 23 + 8 / 2 - 1;
+  EXPECT_TRUE(IsLine(Separator, 13));
+  EXPECT_FALSE(IsLine(Separator + 10, 13));
 }
 
 } // namespace
