@@ -69,6 +69,29 @@ void BM_SaveAfterOneTextChange(benchmark::State& State) {
 }
 BENCHMARK(BM_SaveAfterOneTextChange)->Unit(benchmark::kMillisecond);
 
+// File > Save after one changed text, as the editor makes it: the work copy
+// saved and copied over the user's file (checksum, syncs, rename).
+void BM_FileSaveAfterOneTextChange(benchmark::State& State) {
+  const std::string Path = WorkCopy("filesave.ctrprj");
+  const std::string User = std::filesystem::path(Path).parent_path() / "filesave-user.ctrprj";
+  TTranslationProject Project(Path);
+  if (!Project.Copy(User)) {
+    State.SkipWithError("the first save failed");
+    return;
+  }
+  int Round = 0;
+  for (auto _ : State) {
+    // The first change after a save marks the file MODIFIED at once, not at
+    // the save.
+    State.PauseTiming();
+    Project.GetTextList(Round % 20)->Get(Round % 1000)->SetText("de", "changed " + std::to_string(Round));
+    ++Round;
+    State.ResumeTiming();
+    benchmark::DoNotOptimize(Project.Copy(User));
+  }
+}
+BENCHMARK(BM_FileSaveAfterOneTextChange)->Unit(benchmark::kMillisecond);
+
 void BM_FullSave(benchmark::State& State) {
   const std::string Path = WorkCopy("full.ctrprj");
   TTranslationProject Project(Path);
