@@ -1,6 +1,7 @@
-// One session of the editor as its user has it: the program started as the
-// README starts it, on a private X server (Xvfb) with a window manager
-// (openbox), and driven by keys alone (xdotool). A new project gets two
+// One session of the editor as its user has it: the built program, started
+// as scripts/run.sh starts it (with "/NS", no splash), on a private X server
+// (Xvfb) with a window manager (openbox), and driven by keys alone
+// (xdotool). A new project gets two
 // forms and a text list imported, a language, typed captions and texts; a
 // translator's file goes out and comes back translated; the project is saved
 // under a name, the program ended, started again and the project reopened by
