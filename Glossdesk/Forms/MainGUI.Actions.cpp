@@ -23,8 +23,6 @@ constexpr TShortCut CtrlAlt(WORD Key) {
   return static_cast<TShortCut>(Key | scCtrl | scAlt);
 }
 
-// The item commands of message lists and messages have no handlers yet:
-// they stay disabled until then.
 // The form import has a shortcut of its own, since Ctrl+Shift+I is the
 // translator's file import; so have the other commands of the button pages,
 // for the keyboard: Import Common Forms, the two exclude lists, Import Text
@@ -115,22 +113,22 @@ const TRow Rows[] = {
      &M::ImportTextListActionExecute, &M::ProjectTextListGroupNodeUpdate, "TextListGroup", 0, false, false},
     {&M::ReplaceImageAction, "ReplaceImageAction", "Replace Image...", "Replace Image...", CtrlShift('R'), -1,
      &M::ReplaceImageActionExecute, &M::ImageLineSelectedUpdate, "Images", 0, false, false},
-    {&M::AddMessageListAction, "AddMessageListAction", "Add Message List", "Add Message List", 0, -1, nullptr,
-     nullptr, "MessageListGroup", 0, false, false},
+    {&M::AddMessageListAction, "AddMessageListAction", "Add Message List", "Add Message List", 0, -1,
+     &M::AddMessageListActionExecute, &M::MessageListGroupNodeUpdate, "MessageListGroup", 0, false, false},
     {&M::DeleteMessageListAction, "DeleteMessageListAction", "Delete Message List", "Delete Message List", 0, -1,
-     nullptr, nullptr, "MessageListGroup", 0, false, false},
-    {&M::MoveMessageListUpAction, "MoveMessageListUpAction", "Move Up", "Move Up", 0, -1, nullptr, nullptr,
-     "MessageListGroup", 0, false, false},
-    {&M::MoveMessageListDownAction, "MoveMessageListDownAction", "Move Down", "Move Down", 0, -1, nullptr,
-     nullptr, "MessageListGroup", 0, false, false},
-    {&M::AddMessageAction, "AddMessageAction", "Add Message", "Add Message", 0, -1, nullptr, nullptr,
-     "MessageList", 0, false, false},
-    {&M::DeleteMessageAction, "DeleteMessageAction", "Delete Message", "Delete Message", 0, -1, nullptr, nullptr,
-     "MessageList", 0, false, false},
-    {&M::MoveMessageUpAction, "MoveMessageUpAction", "Move Up", "Move Up", 0, -1, nullptr, nullptr, "MessageList",
-     0, false, false},
-    {&M::MoveMessageDownAction, "MoveMessageDownAction", "Move Down", "Move Down", 0, -1, nullptr, nullptr,
-     "MessageList", 0, false, false},
+     &M::DeleteMessageListActionExecute, &M::MessageListNodeUpdate, "MessageListGroup", 0, false, false},
+    {&M::MoveMessageListUpAction, "MoveMessageListUpAction", "Move Up", "Move Up", 0, -1,
+     &M::MoveMessageListUpActionExecute, &M::ItemBeforeSelectedUpdate, "MessageListGroup", 0, false, false},
+    {&M::MoveMessageListDownAction, "MoveMessageListDownAction", "Move Down", "Move Down", 0, -1,
+     &M::MoveMessageListDownActionExecute, &M::ItemAfterSelectedUpdate, "MessageListGroup", 0, false, false},
+    {&M::AddMessageAction, "AddMessageAction", "Add Message", "Add Message", 0, -1, &M::AddMessageActionExecute,
+     &M::MessageListOrMessageNodeUpdate, "MessageList", 0, false, false},
+    {&M::DeleteMessageAction, "DeleteMessageAction", "Delete Message", "Delete Message", 0, -1,
+     &M::DeleteMessageActionExecute, &M::MessageNodeUpdate, "MessageList", 0, false, false},
+    {&M::MoveMessageUpAction, "MoveMessageUpAction", "Move Up", "Move Up", 0, -1, &M::MoveMessageUpActionExecute,
+     &M::ItemBeforeSelectedUpdate, "MessageList", 0, false, false},
+    {&M::MoveMessageDownAction, "MoveMessageDownAction", "Move Down", "Move Down", 0, -1,
+     &M::MoveMessageDownActionExecute, &M::ItemAfterSelectedUpdate, "MessageList", 0, false, false},
     {&M::InsertTextAction, "InsertTextAction", "Insert Text", "Insert Text", CtrlShift('T'), -1,
      &M::InsertTextActionExecute, &M::TextNodeUpdate, "TextList", 0, false, false},
     {&M::GoToNextNodeAction, "GoToNextNodeAction", "Go To Next Node", "Go To Next Node", VK_NEXT, 14,

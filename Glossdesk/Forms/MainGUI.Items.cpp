@@ -34,6 +34,8 @@ const TMoveActions MoveActions[] = {
     {&M::MoveComponentUpAction, &M::MoveComponentDownAction, COMPONENT_NODE},
     {&M::MoveTextListUpAction, &M::MoveTextListDownAction, TEXT_LIST_NODE},
     {&M::MoveTextUpAction, &M::MoveTextDownAction, TEXT_NODE},
+    {&M::MoveMessageListUpAction, &M::MoveMessageListDownAction, MESSAGE_LIST_NODE},
+    {&M::MoveMessageUpAction, &M::MoveMessageDownAction, MESSAGE_NODE},
 };
 
 const char* const IDRefProperty = "IDREF";
@@ -170,6 +172,34 @@ void TMainForm::MoveSelectedItem(TAction* Action, int Step,
     Node->MoveTo(Node->GetPrevSibling(), naInsert);
   else
     Node->GetNextSibling()->MoveTo(Node, naInsert);
+}
+
+void TMainForm::DeleteSelectedList(TAction* Action, const std::string& Question,
+                                   void (Translation::TTranslationProject::*ProjectErase)(int),
+                                   void (Translation::TForm::*FormErase)(int)) {
+  DeleteSelectedItem(Action, Question, [this, ProjectErase, FormErase] {
+    const int Index = ProjectView->GetSelected()->GetIndex();
+    return TEraseItem(
+        [this, Owner = GetSelectedListOwnerForm(), Index, ProjectErase, FormErase]() mutable {
+          if (Owner.IsNull())
+            ((*MTranslationProject).*ProjectErase)(Index);
+          else
+            ((*Owner).*FormErase)(Index);
+          GroupCountEdit->SetText(std::to_string(ProjectView->GetSelected()->GetCount()));
+        });
+  });
+}
+
+void TMainForm::MoveSelectedList(TAction* Action, int Step,
+                                 void (Translation::TTranslationProject::*ProjectSwap)(int, int),
+                                 void (Translation::TForm::*FormSwap)(int, int)) {
+  MoveSelectedItem(Action, Step, [this, ProjectSwap, FormSwap](int Index, int Other) {
+    Translation::TFormPointer Owner = GetSelectedListOwnerForm();
+    if (Owner.IsNull())
+      ((*MTranslationProject).*ProjectSwap)(Index, Other);
+    else
+      ((*Owner).*FormSwap)(Index, Other);
+  });
 }
 
 // ---- Forms --------------------------------------------------------------------------

@@ -52,39 +52,21 @@ void TMainForm::AddTextListActionExecute(TObject* /*Sender*/) {
 
 void TMainForm::DeleteTextListActionExecute(TObject* /*Sender*/) {
   TRACK("TMainForm::DeleteTextListActionExecute");
-  DeleteSelectedItem(
-      DeleteTextListAction, "Are you sure you want to delete the text list '", [this] {
-        const int Index = ProjectView->GetSelected()->GetIndex();
-        return TEraseItem([this, Owner = GetSelectedListOwnerForm(), Index]() mutable {
-          if (Owner.IsNull())
-            MTranslationProject->EraseTextList(Index);
-          else
-            Owner->EraseTextList(Index);
-          GroupCountEdit->SetText(std::to_string(ProjectView->GetSelected()->GetCount()));
-        });
-      });
+  DeleteSelectedList(DeleteTextListAction, "Are you sure you want to delete the text list '",
+                     &Translation::TTranslationProject::EraseTextList,
+                     &Translation::TForm::EraseTextList);
 }
 
 void TMainForm::MoveTextListUpActionExecute(TObject* /*Sender*/) {
   TRACK("TMainForm::MoveTextListUpActionExecute");
-  MoveSelectedItem(MoveTextListUpAction, -1, [this](int Index, int Other) {
-    Translation::TFormPointer Owner = GetSelectedListOwnerForm();
-    if (Owner.IsNull())
-      MTranslationProject->SwapTextList(Index, Other);
-    else
-      Owner->SwapTextList(Index, Other);
-  });
+  MoveSelectedList(MoveTextListUpAction, -1, &Translation::TTranslationProject::SwapTextList,
+                   &Translation::TForm::SwapTextList);
 }
 
 void TMainForm::MoveTextListDownActionExecute(TObject* /*Sender*/) {
   TRACK("TMainForm::MoveTextListDownActionExecute");
-  MoveSelectedItem(MoveTextListDownAction, 1, [this](int Index, int Other) {
-    Translation::TFormPointer Owner = GetSelectedListOwnerForm();
-    if (Owner.IsNull())
-      MTranslationProject->SwapTextList(Index, Other);
-    else
-      Owner->SwapTextList(Index, Other);
-  });
+  MoveSelectedList(MoveTextListDownAction, 1, &Translation::TTranslationProject::SwapTextList,
+                   &Translation::TForm::SwapTextList);
 }
 
 // ---- Texts --------------------------------------------------------------------------

@@ -598,8 +598,9 @@ public:
   // The busy display of one run of a command.
   class TBusyCommand;
 
-  // ---- Item commands (MainGUI.Items.cpp, with the shared steps, and
-  // MainGUI.TextItems.cpp): add, insert, delete and move of forms,
+  // ---- Item commands (MainGUI.Items.cpp, with the shared steps,
+  // MainGUI.TextItems.cpp and MainGUI.MessageItems.cpp): add, insert, delete
+  // and move of forms,
   // components, text lists, texts, message lists and messages. Each
   // changes the model and the tree in step; the model marks the project
   // modified. Enabled by the selected node's kind (the form group and form
@@ -634,6 +635,19 @@ public:
   void DeleteTextActionExecute(ClassLib::TObject* Sender);
   void MoveTextUpActionExecute(ClassLib::TObject* Sender);
   void MoveTextDownActionExecute(ClassLib::TObject* Sender);
+  // Message lists and messages.
+  void MessageListGroupNodeUpdate(ClassLib::TObject* Sender);
+  void MessageListNodeUpdate(ClassLib::TObject* Sender);
+  void MessageListOrMessageNodeUpdate(ClassLib::TObject* Sender);
+  void MessageNodeUpdate(ClassLib::TObject* Sender);
+  void AddMessageListActionExecute(ClassLib::TObject* Sender);
+  void DeleteMessageListActionExecute(ClassLib::TObject* Sender);
+  void MoveMessageListUpActionExecute(ClassLib::TObject* Sender);
+  void MoveMessageListDownActionExecute(ClassLib::TObject* Sender);
+  void AddMessageActionExecute(ClassLib::TObject* Sender);
+  void DeleteMessageActionExecute(ClassLib::TObject* Sender);
+  void MoveMessageUpActionExecute(ClassLib::TObject* Sender);
+  void MoveMessageDownActionExecute(ClassLib::TObject* Sender);
   // The delete of every kind: asks (Question, the node's text and "'?"),
   // takes the item from the selection while the tree still holds it
   // (TakeItem gives back what erases it), selects the next item, else the
@@ -646,6 +660,14 @@ public:
   // of the two node indexes in the model, then the nodes follow; the
   // selection stays on the moved node.
   void MoveSelectedItem(ClassLib::TAction* Action, int Step, const std::function<void(int, int)>& Swap);
+  // The delete and the move of a text list or a message list, in the form or
+  // the project that owns it, by the owner's member of that kind of list.
+  void DeleteSelectedList(ClassLib::TAction* Action, const std::string& Question,
+                          void (Translation::TTranslationProject::*ProjectErase)(int),
+                          void (Translation::TForm::*FormErase)(int));
+  void MoveSelectedList(ClassLib::TAction* Action, int Step,
+                        void (Translation::TTranslationProject::*ProjectSwap)(int, int),
+                        void (Translation::TForm::*FormSwap)(int, int));
   // The selected node's sibling Step away when it is an item of Kind and the
   // selected node is one too; else null.
   ClassLib::TTreeNode* SelectedItemNeighbour(int Kind, int Step);

@@ -15,9 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
-#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -25,8 +23,7 @@
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
-#include "Platform/System/Instances.h"
-#include "Platform/System/Registry.h"
+#include "bench/Glossdesk/LargeProjectWindow.h"
 #include "bench/Translation/LargeProject.h"
 
 namespace {
@@ -35,12 +32,12 @@ namespace fs = std::filesystem;
 
 const char* const Languages[] = {"", "de", "fr", "it", "es", "nl"};
 
+// The form files' folder.
 const fs::path& Folder() {
   static const fs::path Made = [] {
-    const fs::path Path = fs::temp_directory_path() / ("itembench-" + std::to_string(getpid()));
-    fs::create_directories(Path / "tmp");
-    fs::create_directories(Path / "registry");
-    fs::create_directories(Path / "forms");
+    const fs::path Path =
+        fs::temp_directory_path() / ("itembench-forms-" + std::to_string(getpid()));
+    fs::create_directories(Path);
     static const std::string Remove = Path.string();
     std::atexit([] { fs::remove_all(Remove); });
     return Path;
@@ -48,27 +45,10 @@ const fs::path& Folder() {
   return Made;
 }
 
-// The window of the run with a copy of the large project open, in a world of
-// its own (registry, runtime and temporary folder).
 Glossdesk::TMainForm& Window() {
-  static Glossdesk::TMainForm* Made = [] {
-    setenv("TMP", (Folder() / "tmp").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Platform::Testing::SetRegistryFolder((Folder() / "registry").string());
-    Platform::SetRuntimeFolder(Folder().string());
-    const char* const Arguments[] = {"Glossdesk"};
-    Glossdesk::SetCommandLine(1, Arguments);
-    auto* Application = new ClassLib::TApplication();
-    Application->SetShowMainForm(false);
-    Application->CreateForm(Glossdesk::GlobalsModule);
-    Application->CreateForm(Glossdesk::MainForm);
-    Glossdesk::MainForm->Initialize();
-    if (!Glossdesk::MainForm->OpenProject(
-            FileUtils::TFileName(LargeProject::WorkCopy("items.ctrprj"))))
-      std::abort();
-    return Glossdesk::MainForm;
-  }();
-  return *Made;
+  static Glossdesk::TMainForm& Made =
+      LargeProjectWindow::Open("itembench", LargeProject::WorkCopy("items.ctrprj"));
+  return Made;
 }
 
 int Kind(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* Node) {
@@ -121,18 +101,21 @@ void BM_DeleteFormOf50Components(benchmark::State& State) {
     RunAnswered(Form.DeleteFormAction);
   }
 }
-BENCHMARK(BM_DeleteFormOf50Components)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteFormOf50Components)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteTextListOf500Texts(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();
   Translation::TTranslationProject& Project = *Form.GetProject();
   ClassLib::TTreeNode* TextLists = ProjectGroup(Form, Glossdesk::TEXT_LIST_GROUP_NODE);
+  int Run = 0;
   for (auto _ : State) {
+    ++Run;
     State.PauseTiming();
     Translation::TTextListPointer List = Project.AddTextList();
     int Number = 0;
     for (int Index = 0; Index < 500; ++Index) {
-      List->Add();
+      List->Add(
+          Translation::TText("BenchText" + std::to_string(Run) + "_" + std::to_string(Index)));
       for (const char* Lang : Languages)
         List->Get(Index)->SetText(Lang, Value(Lang, ++Number));
     }
@@ -141,14 +124,13 @@ void BM_DeleteTextListOf500Texts(benchmark::State& State) {
     RunAnswered(Form.DeleteTextListAction);
   }
 }
-BENCHMARK(BM_DeleteTextListOf500Texts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteTextListOf500Texts)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // 50 form files of 200 objects, as the model's import benchmark has them.
 std::vector<std::string> FormFiles() {
   std::vector<std::string> Files;
   for (int Form = 0; Form < 50; ++Form) {
-    const std::string File =
-        (Folder() / "forms" / ("Imported" + std::to_string(Form) + ".dfm")).string();
+    const std::string File = (Folder() / ("Imported" + std::to_string(Form) + ".dfm")).string();
     if (!fs::exists(File)) {
       std::string Text = "object Imported" + std::to_string(Form) + ": TImported" +
                          std::to_string(Form) + "\r\n  Caption = 'Form number " +
@@ -195,6 +177,10 @@ void BM_ImportFormsCommand50Files(benchmark::State& State) {
   }
   State.counters["Forms"] = Project.FormCount();
 }
-BENCHMARK(BM_ImportFormsCommand50Files)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFormsCommand50Files)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

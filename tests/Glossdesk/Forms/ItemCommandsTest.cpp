@@ -10,6 +10,7 @@
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Testing.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/ActionTableCheck.h"
 
 namespace MainWindowTests {
 namespace {
@@ -25,15 +26,31 @@ protected:
 
   // The item commands, in the order of the button pages.
   std::vector<TAction*> ItemActions() const {
-    return {Window->AddFormAction,         Window->DeleteFormAction,
-            Window->MoveFormUpAction,      Window->MoveFormDownAction,
-            Window->AddComponentAction,    Window->DeleteComponentAction,
-            Window->MoveComponentUpAction, Window->MoveComponentDownAction,
-            Window->AddTextListAction,     Window->DeleteTextListAction,
-            Window->MoveTextListUpAction,  Window->MoveTextListDownAction,
-            Window->AddTextAction,         Window->InsertTextAction,
-            Window->DeleteTextAction,      Window->MoveTextUpAction,
-            Window->MoveTextDownAction};
+    return {Window->AddFormAction,
+            Window->DeleteFormAction,
+            Window->MoveFormUpAction,
+            Window->MoveFormDownAction,
+            Window->AddComponentAction,
+            Window->DeleteComponentAction,
+            Window->MoveComponentUpAction,
+            Window->MoveComponentDownAction,
+            Window->AddTextListAction,
+            Window->DeleteTextListAction,
+            Window->MoveTextListUpAction,
+            Window->MoveTextListDownAction,
+            Window->AddTextAction,
+            Window->InsertTextAction,
+            Window->DeleteTextAction,
+            Window->MoveTextUpAction,
+            Window->MoveTextDownAction,
+            Window->AddMessageListAction,
+            Window->DeleteMessageListAction,
+            Window->MoveMessageListUpAction,
+            Window->MoveMessageListDownAction,
+            Window->AddMessageAction,
+            Window->DeleteMessageAction,
+            Window->MoveMessageUpAction,
+            Window->MoveMessageDownAction};
   }
   // The names of the item commands that are enabled now.
   std::set<std::string> Enabled() {
@@ -98,7 +115,7 @@ TEST_F(ItemCommands, TheSelectedNodeEnablesTheCommandsOfItsKind) {
       {"form's only text",
        {0, 0, 1, 0, 1},
        {"AddTextAction", "InsertTextAction", "DeleteTextAction"}},
-      {"form's message lists", {0, 0, 2}, {}},
+      {"form's message lists", {0, 0, 2}, {"AddMessageListAction"}},
       {"components", {0, 0, 3}, {"AddComponentAction"}},
       {"first component",
        {0, 0, 3, 0},
@@ -122,12 +139,24 @@ TEST_F(ItemCommands, TheSelectedNodeEnablesTheCommandsOfItsKind) {
       {"last text",
        {1, 0, 2},
        {"AddTextAction", "InsertTextAction", "DeleteTextAction", "MoveTextUpAction"}},
-      {"message lists", {2}, {}},
-      {"message list", {2, 0}, {}},
-      {"first message", {2, 0, 0}, {}},
+      {"message lists", {2}, {"AddMessageListAction"}},
+      {"first message list",
+       {2, 0},
+       {"DeleteMessageListAction", "MoveMessageListDownAction", "AddMessageAction"}},
+      {"last message list",
+       {2, 1},
+       {"DeleteMessageListAction", "MoveMessageListUpAction", "AddMessageAction"}},
+      {"first message",
+       {2, 0, 0},
+       {"AddMessageAction", "DeleteMessageAction", "MoveMessageDownAction"}},
+      {"last message",
+       {2, 0, 1},
+       {"AddMessageAction", "DeleteMessageAction", "MoveMessageUpAction"}},
   };
-  // A second text list of the project, so that the first can move down.
+  // A second text list and message list of the project, so that the first
+  // ones can move down.
   Project()->AddTextList();
+  Project()->AddMessageList();
   Window->BuildProjectView();
   ASSERT_TRUE(Window->SaveProject());
   const std::vector<std::string> Before = Shape();
@@ -254,6 +283,16 @@ TEST_F(ItemCommands, TheDeleteQuestionNamesTheNodeAndDefaultsToNoInAnEditField) 
        "Delete Text",
        "Are you sure you want to delete the text 'ErrNet'?",
        &M::TextIDEdit},
+      {{2, 0},
+       &M::DeleteMessageListAction,
+       "Delete Message List",
+       "Are you sure you want to delete the message list 'Message List'?",
+       &M::MessageListLabelEdit},
+      {{2, 0, 0},
+       &M::DeleteMessageAction,
+       "Delete Message",
+       "Are you sure you want to delete the message 'MsgSave'?",
+       &M::MessageIDEdit},
   };
   const std::vector<std::string> Before = Shape();
   for (const TCase& Case : Cases)
@@ -280,6 +319,8 @@ TEST_F(ItemCommands, TheDeleteQuestionNamesTheNodeAndDefaultsToNoInAnEditField) 
       EXPECT_EQ(ModelComponents(0).size(), 3u);
       ASSERT_EQ(Project()->TextListCount(), 1);
       EXPECT_EQ(Project()->GetTextList(0)->Count(), 2);
+      ASSERT_EQ(Project()->MessageListCount(), 1);
+      EXPECT_EQ(Project()->GetMessageList(0)->Count(), 2);
       EXPECT_FALSE(Project()->IsModified());
     }
 }
@@ -602,6 +643,159 @@ TEST_F(TextItems, MovesKeepTextsAndListsInTheTreesOrder) {
   EXPECT_EQ(Project()->GetForm(0)->GetTextList(0)->GetLabel().Get(), "More");
   EXPECT_EQ(Children(At({0, 0, 1})), (std::vector<std::string>{"More", "Form Texts"}));
   EXPECT_EQ(Project()->GetTextList(0)->GetLabel().Get(), "Errors") << "the project's stay";
+}
+
+} // namespace
+} // namespace MainWindowTests
+
+namespace MainWindowTests {
+namespace {
+
+using namespace ClassLib;
+
+class MessageItems : public ItemCommands {
+protected:
+  Translation::TMessageListPointer Messages() { return Project()->GetMessageList(0); }
+  std::vector<std::string> IDs(Translation::TMessageListPointer List) {
+    std::vector<std::string> Result;
+    for (int Index = 0; Index < List->Count(); ++Index)
+      Result.push_back(List->Get(Index)->GetID());
+    return Result;
+  }
+};
+
+TEST_F(MessageItems, AddMessageListAddsToTheOwnerOfTheSelectedGroup) {
+  struct TCase {
+    std::vector<int> Group;
+    bool ToForm;
+  };
+  for (const TCase& Case : {TCase{{0, 0, 2}, true}, TCase{{2}, false}}) {
+    SCOPED_TRACE(Case.ToForm ? "a form's" : "the project's");
+    ClassLib::TTreeNode* Group = Root();
+    for (int Index : Case.Group)
+      Group = Group->GetItem(Index);
+    Select(Group);
+    const int FormLists = Project()->GetForm(0)->MessageListCount();
+    const int ProjectLists = Project()->MessageListCount();
+    ASSERT_TRUE(Window->AddMessageListAction->Execute());
+    EXPECT_EQ(Project()->GetForm(0)->MessageListCount(), FormLists + (Case.ToForm ? 1 : 0));
+    EXPECT_EQ(Project()->MessageListCount(), ProjectLists + (Case.ToForm ? 0 : 1));
+    Translation::TMessageListPointer Added = Case.ToForm
+                                                 ? Project()->GetForm(0)->GetMessageList(FormLists)
+                                                 : Project()->GetMessageList(ProjectLists);
+    EXPECT_EQ(Added->Count(), 0);
+    EXPECT_EQ(Tree()->GetSelected(), Group->GetLastChild());
+    EXPECT_EQ(SelectedText(), "Message List");
+    EXPECT_EQ(Window->EditPages->GetActivePage(), Window->MessageListTab);
+    EXPECT_EQ(Window->GetActiveControl(), Window->MessageListLabelEdit);
+    Window->MessageListLabelEdit->SetSelText("Typed");
+    EXPECT_EQ(Added->GetLabel(), "Typed");
+  }
+}
+
+TEST_F(MessageItems, AddMessageAppendsTheFirstFreeNumberOfTheWholeProject) {
+  ASSERT_TRUE(Window->GetUpperCaseIDs()) << "the upper-case switch is on";
+  Project()->GetForm(0)->AddMessageList()->Add(Translation::TMessage("Message1"));
+  Messages()->Add(Translation::TMessage("Message2"));
+  Window->BuildProjectView();
+  // The first of three selected: the new one is the fourth.
+  Select(At({2, 0, 0}));
+  ASSERT_TRUE(Window->AddMessageAction->Execute());
+  EXPECT_EQ(IDs(Messages()),
+            (std::vector<std::string>{"MsgSave", "MsgQuit", "Message2", "Message3"}));
+  EXPECT_EQ(Children(At({2, 0})), IDs(Messages()));
+  EXPECT_EQ(Tree()->GetSelected(), At({2, 0, 3}));
+  EXPECT_EQ(Window->EditPages->GetActivePage(), Window->MessageTab);
+  EXPECT_EQ(Window->GetActiveControl(), Window->MessageIDEdit);
+  EXPECT_EQ(Window->MessageIDEdit->GetText(), "Message3");
+  EXPECT_EQ(Window->MessageIDEdit->GetSelStart(), 0);
+  EXPECT_EQ(Window->MessageIDEdit->GetSelLength(), 8);
+  // From the list node as well.
+  Select(At({2, 0}));
+  ASSERT_TRUE(Window->AddMessageAction->Execute());
+  EXPECT_EQ(IDs(Messages()).back(), "Message4");
+  EXPECT_TRUE(Project()->IsModified());
+}
+
+TEST_F(MessageItems, DeleteMessageSelectsTheNextElseTheOneBeforeElseTheList) {
+  Messages()->Add(Translation::TMessage("MsgOpen"));
+  Window->BuildProjectView();
+  // The last of three: the second.
+  Select(At({2, 0, 2}));
+  Delete(Window->DeleteMessageAction);
+  EXPECT_EQ(IDs(Messages()), (std::vector<std::string>{"MsgSave", "MsgQuit"}));
+  EXPECT_EQ(SelectedText(), "MsgQuit");
+  EXPECT_EQ(Window->MessageIDEdit->GetText(), "MsgQuit");
+  // The first of two: the next, whose title link to it is gone.
+  ASSERT_TRUE(Messages()->Get(1)->HasTitleLink());
+  Select(At({2, 0, 0}));
+  Delete(Window->DeleteMessageAction);
+  EXPECT_EQ(IDs(Messages()), std::vector<std::string>{"MsgQuit"});
+  EXPECT_EQ(Children(At({2, 0})), IDs(Messages()));
+  EXPECT_EQ(SelectedText(), "MsgQuit");
+  EXPECT_FALSE(Messages()->Get(0)->HasTitleLink());
+  EXPECT_FALSE(Project()->ContainsMessage("MsgSave"));
+  // The only one: the list, whose page counts none.
+  Delete(Window->DeleteMessageAction);
+  EXPECT_EQ(Messages()->Count(), 0);
+  EXPECT_EQ(Tree()->GetSelected(), At({2, 0}));
+  EXPECT_EQ(Window->EditPages->GetActivePage(), Window->MessageListTab);
+  EXPECT_EQ(Window->MessageListItemCountEdit->GetText(), "0");
+  EXPECT_TRUE(Project()->IsModified());
+}
+
+TEST_F(MessageItems, DeleteAndMoveOfMessageListsWorkInTheirOwner) {
+  Project()->AddMessageList()->SetLabel("Second");
+  Project()->GetForm(0)->AddMessageList()->SetLabel("Form's");
+  Window->BuildProjectView();
+  Select(At({2, 0}));
+  ASSERT_TRUE(Window->MoveMessageListDownAction->Execute());
+  EXPECT_EQ(Project()->GetMessageList(0)->GetLabel(), "Second");
+  EXPECT_EQ(Children(At({2})), (std::vector<std::string>{"Second", "Message List"}));
+  EXPECT_EQ(SelectedText(), "Message List");
+  ASSERT_TRUE(Window->MoveMessageListUpAction->Execute());
+  EXPECT_EQ(Children(At({2})), (std::vector<std::string>{"Message List", "Second"}));
+  EXPECT_EQ(Project()->GetMessageList(1)->GetLabel(), "Second");
+  // The first of two goes, the next is selected.
+  Delete(Window->DeleteMessageListAction);
+  ASSERT_EQ(Project()->MessageListCount(), 1);
+  EXPECT_EQ(Project()->GetMessageList(0)->GetLabel(), "Second");
+  EXPECT_FALSE(Project()->ContainsMessage("MsgSave"));
+  EXPECT_EQ(SelectedText(), "Second");
+  // A form's only list: its group, counting none.
+  Select(At({0, 0, 2, 0}));
+  Delete(Window->DeleteMessageListAction);
+  EXPECT_EQ(Project()->GetForm(0)->MessageListCount(), 0);
+  EXPECT_EQ(Project()->MessageListCount(), 1) << "the project's stays";
+  EXPECT_EQ(Tree()->GetSelected(), At({0, 0, 2}));
+  EXPECT_EQ(Window->GroupCountEdit->GetText(), "0");
+}
+
+TEST_F(MessageItems, MovesKeepTheMessagesInTheTreesOrder) {
+  Messages()->Add(Translation::TMessage("MsgOpen"));
+  Window->BuildProjectView();
+  Select(At({2, 0, 2}));
+  ASSERT_TRUE(Window->MoveMessageUpAction->Execute());
+  ASSERT_TRUE(Window->MoveMessageUpAction->Execute());
+  EXPECT_FALSE(Window->MoveMessageUpAction->Execute()) << "the first message";
+  EXPECT_EQ(IDs(Messages()), (std::vector<std::string>{"MsgOpen", "MsgSave", "MsgQuit"}));
+  EXPECT_EQ(Children(At({2, 0})), IDs(Messages()));
+  EXPECT_EQ(Tree()->GetSelected(), At({2, 0, 0}));
+  ASSERT_TRUE(Window->MoveMessageDownAction->Execute());
+  EXPECT_EQ(IDs(Messages()), (std::vector<std::string>{"MsgSave", "MsgOpen", "MsgQuit"}));
+  EXPECT_EQ(Children(At({2, 0})), IDs(Messages()));
+  EXPECT_EQ(SelectedText(), "MsgOpen");
+  Select(At({2, 0, 2}));
+  EXPECT_EQ(Window->MessageIDEdit->GetText(), "MsgQuit") << "each node leads to its own message";
+}
+
+TEST_F(ItemCommands, EveryCommandHasItsHandlerAndOnlyMovesShareKeys) {
+  for (const std::string& Fault :
+       TestSupport::ActionTableFaults(Glossdesk::TMainForm::ActionTable()))
+    EXPECT_TRUE(Fault.find("Move") != std::string::npos &&
+                Fault.find(": the shortcut Ctrl+") != std::string::npos &&
+                Fault.find("is the one of Move") != std::string::npos)
+        << Fault;
 }
 
 } // namespace

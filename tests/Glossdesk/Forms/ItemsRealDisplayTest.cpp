@@ -14,6 +14,7 @@
 
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/RealDisplay.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 using namespace ClassLib;
 
-class ItemsOnARealDisplay : public TestSupport::TRealDisplayTest<TProjectTreeTest> {
+class ItemsOnARealDisplay : public TMainWindowOnScreen<TProjectTreeTest> {
 protected:
   // The real message box, answered by the keys of the fixture's Answer once
   // it holds the server's keyboard focus.
@@ -42,10 +43,9 @@ protected:
   };
 
   void SetUp() override {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    TMainWindowOnScreen::SetUp();
+    if (!Ready())
       return;
-    ASSERT_TRUE(BecomesActive(WidgetOf(Window))) << "the window did not become the active one";
     OpenTreeProject();
     ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
     MScript = Utils::SetMessageBoxHandler(&Boxes);
@@ -53,7 +53,7 @@ protected:
   void TearDown() override {
     if (MScript != nullptr)
       Utils::SetMessageBoxHandler(MScript);
-    TRealDisplayTest::TearDown();
+    TMainWindowOnScreen::TearDown();
   }
 
   void AnswerShownBox() {
