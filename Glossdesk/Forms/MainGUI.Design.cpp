@@ -309,7 +309,6 @@ void TMainForm::Design() {
   MainToolBar->SetEdgeLines(true);
   MainToolBar->SetShowHint(true);
   MainToolBar->SetImages(ActionImages);
-  MainToolBar->SetTabStop(true);
   BuildToolBar();
 
   AnchorBugFixPanel = Create<TPanel>(this, "AnchorBugFixPanel", this);
@@ -332,6 +331,9 @@ void TMainForm::Design() {
   ButtonPages->SetWidth(31);
   ButtonPages->SetAlign(alRight);
   ButtonPages->SetTabsVisible(false);
+  // Without tabs the page controls show no focus: Tab goes past them to the
+  // controls on the pages.
+  ButtonPages->SetTabStop(false);
   ButtonPages->SetShowHint(true);
   ButtonPages->SetVisible(false);
   ButtonPages->OnChanging = Bind(this, &TMainForm::PagesChanging);
@@ -397,6 +399,7 @@ void TMainForm::Design() {
   EditPages = Create<TPageControlEx>(this, "EditPages", EditContentPanel);
   EditPages->SetAlign(alClient);
   EditPages->SetTabsVisible(false);
+  EditPages->SetTabStop(false);
   EditPages->SetTabOrder(1);
   EditPages->OnChanging = Bind(this, &TMainForm::PagesChanging);
   TTabSheet** const Tabs[] = {&TextTab,    &ComponentTab, &ImageListTab, &FormTab,        &GroupTab,

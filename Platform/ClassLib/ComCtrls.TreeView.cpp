@@ -445,6 +445,19 @@ private:
   TCustomTreeView* MView;
 };
 
+// The tree itself fills the part of a selected row left of its text (the
+// branch lines) in its palette's highlight: that part follows the colour the
+// delegate gives the rest of the row, with the focus and without it.
+static void ShowSelectionColour(TCustomTreeView* View, QTreeWidget* Tree) {
+  const TColor Colour = Tree->hasFocus()           ? clHighlight
+                        : View->GetHideSelection() ? View->GetColor()
+                                                   : clBtnFace;
+  QPalette Palette = Tree->palette();
+  for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
+    Palette.setColor(Group, QPalette::Highlight, ToQColor(Colour));
+  Tree->setPalette(Palette);
+}
+
 // Clicks land on the tree's viewport, not on the tree widget itself; focus
 // changes on the tree.
 class TTreeViewFilter : public QObject {
@@ -453,8 +466,10 @@ public:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut) {
       // The whole selection changes its colour, not only the current row.
-      if (auto* Tree = qobject_cast<QTreeWidget*>(Watched))
+      if (auto* Tree = qobject_cast<QTreeWidget*>(Watched)) {
+        ShowSelectionColour(MView, Tree);
         Tree->viewport()->update();
+      }
     } else if (Event->type() == QEvent::MouseButtonRelease) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
       if (Mouse->button() == Qt::LeftButton)
@@ -596,6 +611,8 @@ void TCustomTreeView::SetIndent(int Value) {
 
 void TCustomTreeView::SetHideSelection(bool Value) {
   MHideSelection = Value;
+  if (QTreeWidget* Tree = TreeOf(this))
+    ShowSelectionColour(this, Tree);
   Invalidate();
 }
 
@@ -625,6 +642,7 @@ void TCustomTreeView::ColorChanged() {
   if (Tree == nullptr)
     return;
   SetPaletteColor(Tree, QPalette::Base, ToQColor(GetColor()));
+  ShowSelectionColour(this, Tree);
 }
 
 } // namespace ClassLib

@@ -2,6 +2,7 @@
 // hints, cursor and the mouse; the bases of self-drawing controls.
 #include "Platform/ClassLib/Controls.h"
 
+#include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -574,14 +575,22 @@ void TControl::SetCursor(TCursor Value) {
     MWidget->setCursor(QtCursorOf(Value));
 }
 
+// A scrolling control (tree, list, memo) draws its contents on its
+// viewport, a child that a repaint of the control itself leaves as it was.
 void TControl::Invalidate() {
-  if (MWidget != nullptr)
-    MWidget->update();
+  if (MWidget == nullptr)
+    return;
+  MWidget->update();
+  if (auto* Area = qobject_cast<QAbstractScrollArea*>(MWidget))
+    Area->viewport()->update();
 }
 
 void TControl::Repaint() {
-  if (MWidget != nullptr)
-    MWidget->repaint();
+  if (MWidget == nullptr)
+    return;
+  MWidget->repaint();
+  if (auto* Area = qobject_cast<QAbstractScrollArea*>(MWidget))
+    Area->viewport()->repaint();
 }
 
 void TControl::Update() {

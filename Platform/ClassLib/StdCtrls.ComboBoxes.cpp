@@ -132,7 +132,9 @@ void TCustomComboBox::UserPicked() {
   const int OldIndex = MShownIndex;
   const std::string OldText = MShownText;
   Remember();
-  if (MShownIndex == OldIndex && MShownText == OldText)
+  // A field that keeps its text has not changed: Qt chooses the item that
+  // matches the text by itself when the field loses the focus.
+  if (MShownText == OldText && (MShownIndex == OldIndex || MStyle == csDropDown))
     return;
   Click();
   Change();

@@ -89,9 +89,17 @@ TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
   NewByKeys();
   ASSERT_TRUE(WaitFor([&] { return Project() != nullptr; }));
   ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  // Tab goes from the tree straight to the first field of the page: the
+  // page controls, which show no focus, are no stop on the way.
   Type({"Tab"});
-  EXPECT_TRUE(WaitFor([&] { return !Window->ProjectView->Focused(); })) << "Tab left the tree nowhere";
+  EXPECT_TRUE(WaitFor([&] { return Window->ProjectIDEdit->Focused(); })) << "Tab did not reach the identifier";
   Type({"shift+Tab"});
+  EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  // Backwards from the tree to the last field of the page: the tool bar,
+  // whose buttons take no keys, is no stop.
+  Type({"shift+Tab"});
+  EXPECT_TRUE(WaitFor([&] { return Window->LanguagesLB->Focused(); })) << "Shift+Tab did not reach the languages";
+  Type({"Tab"});
   EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   // F10 selects the menu bar; Down opens the selected menu.
   Type({"F10"});

@@ -395,4 +395,25 @@ TEST_F(StdControls, AnEditableComboBoxRaisesChangeForTheUsersChangesOnly) {
   EXPECT_EQ(Events, (std::vector<std::string>{"click", "change"}));
 }
 
+// Leaving the field of an editable combo box whose text, set in code, is one
+// of its items: Qt then chooses that item, which is no change of the user's.
+TEST_F(StdControls, LeavingAnEditableComboBoxThatShowsAnItemRaisesNothing) {
+  auto* Combo = Add<TComboBox>("TypeCB");
+  auto* Next = Add<TEdit>("NextEdit");
+  for (const char* Item : {"TLabel", "TButton"})
+    Combo->GetItems()->Add(Item);
+  Combo->SetText("TButton");
+  Record(Combo, Combo->OnClick, "click");
+  Record(Combo, Combo->OnChange, "change");
+  Form->Show();
+  Combo->SetFocus();
+  ASSERT_TRUE(Combo->Focused());
+  Next->SetFocus();
+  ASSERT_TRUE(Next->Focused());
+  // What the field says as it loses the focus on a real display.
+  emit static_cast<QComboBox*>(WidgetOf(Combo))->lineEdit()->editingFinished();
+  EXPECT_EQ(Combo->GetText(), "TButton");
+  EXPECT_TRUE(Events.empty()) << "leaving the field raised " << Events.front();
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // A tree view on a real X server (Xvfb): whether the keys go to the tree
-// shows on the screen, in the colour of its selection and a focus
-// rectangle, as Tab moves the focus in and out. Skipped where Xvfb or
+// shows on the screen, in the colour of its selection (the whole row, its
+// branch part too) and a focus rectangle, as Tab moves the focus in and out. Skipped where Xvfb or
 // xdotool is not installed.
 #include <gtest/gtest.h>
 
@@ -55,19 +55,27 @@ protected:
       TGuiTest::TearDown();
   }
 
-  // The selected row as the X server shows it.
-  QImage SelectedRow() {
+  // The selected row as the X server shows it: from its text on, or the
+  // part left of it (the branch lines).
+  QImage SelectedRow(bool Branches = false) {
     App->ProcessMessages();
     auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
     Widget->viewport()->repaint();
     QWidget* Window = WidgetOf(Form.get());
-    const QRect Row = Widget->visualItemRect(Widget->currentItem());
+    QRect Row = Widget->visualItemRect(Widget->currentItem());
+    if (Branches)
+      Row = QRect(0, Row.top(), Row.left(), Row.height());
     const QPoint At = Widget->viewport()->mapTo(Window, Row.topLeft());
     QGuiApplication::sync();
     return QGuiApplication::primaryScreen()
         ->grabWindow(Window->winId(), At.x(), At.y(), Row.width(), Row.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+  }
+  // The colour at the left end of the row's branch part.
+  QRgb BranchColour() {
+    const QImage Part = SelectedRow(true);
+    return Part.isNull() ? 0 : Part.pixel(1, Part.height() / 2);
   }
 
   static bool Near(QRgb Pixel, const QColor& Color) {
@@ -98,17 +106,20 @@ TEST_F(TreeViewOnARealDisplay, TabInAndOutChangesHowTheSelectionIsDrawn) {
   const QImage Before = SelectedRow();
   EXPECT_TRUE(Near(Background(Before), Face)) << "unfocused, the kept selection is in the button face";
   EXPECT_EQ(OnBottomLine(Before, HighlightText), 0);
+  EXPECT_TRUE(Near(BranchColour(), Face)) << "the branch part of the row is drawn apart from the rest";
 
   Type({"Tab"});
   ASSERT_TRUE(WaitFor([&] { return Tree->Focused(); })) << "Tab did not reach the tree";
   const QImage In = SelectedRow();
   EXPECT_TRUE(Near(Background(In), Highlight)) << "focused, the selection is in the highlight colour";
   EXPECT_GE(OnBottomLine(In, HighlightText), 3) << "no focus rectangle around the focused row";
+  EXPECT_TRUE(Near(BranchColour(), Highlight));
 
   Type({"shift+Tab"});
   ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "Shift+Tab did not leave the tree";
   const QImage Out = SelectedRow();
   EXPECT_TRUE(Near(Background(Out), Face));
+  EXPECT_TRUE(Near(BranchColour(), Face));
   EXPECT_EQ(Out, Before) << "leaving the tree draws it as before";
 }
 
@@ -117,9 +128,11 @@ TEST_F(TreeViewOnARealDisplay, AHiddenSelectionShowsOnlyWithTheFocus) {
   Tree->SetHideSelection(true);
   const QColor Window = ToQColor(Tree->GetColor());
   EXPECT_TRUE(Near(Background(SelectedRow()), Window));
+  EXPECT_TRUE(Near(BranchColour(), Window));
   Type({"Tab"});
   ASSERT_TRUE(WaitFor([&] { return Tree->Focused(); }));
   EXPECT_TRUE(Near(Background(SelectedRow()), ToQColor(clHighlight)));
+  EXPECT_TRUE(Near(BranchColour(), ToQColor(clHighlight)));
 }
 
 } // namespace

@@ -143,6 +143,23 @@ TEST_F(TreeViews, UpdatesSuspendPaintingButNotEvents) {
   EXPECT_TRUE(Widget->updatesEnabled());
 }
 
+// The rows are drawn on the tree's viewport: Repaint draws them again at
+// once, Invalidate at the next round of the message loop, so that a change
+// of what the custom drawing reads shows.
+TEST_F(TreeViews, RepaintAndInvalidateDrawTheRowsAgain) {
+  Build();
+  Tree->FullExpand();
+  App->ProcessMessages();
+  int Drawn = 0;
+  Tree->OnCustomDrawItem = [&](TCustomTreeView*, TTreeNode*, TCustomDrawState, bool&) { ++Drawn; };
+  Tree->Repaint();
+  EXPECT_EQ(Drawn, 6) << "Repaint";
+  Drawn = 0;
+  Tree->Invalidate();
+  App->ProcessMessages();
+  EXPECT_EQ(Drawn, 6) << "Invalidate";
+}
+
 TEST_F(TreeViews, ExpandCollapseAndTopItem) {
   Build();
   Tree->FullExpand();

@@ -20,6 +20,7 @@
 #include "tests/Translation/Exchange/WarningRecorder.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LanguageDatabase.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -34,21 +35,10 @@ using TestSupport::FileBytes::Load;
 // as "CODE: key=text; key=text" on a line of its own.
 std::string Languages(const std::string& Bytes) {
   std::string Result;
-  const std::size_t Count = Load(Bytes, 96, 1);
-  for (std::size_t Index = 0; Index < Count; ++Index) {
-    const std::size_t Entry = 99 + 10 * Index;
-    const std::size_t Offset = Load(Bytes, Entry + 2, 4);
-    const std::size_t Size = Load(Bytes, Entry + 6, 4);
-    Result += Bytes.substr(Entry, 2) + ":";
-    const std::string Block = Bytes.substr(Offset, Size);
-    std::size_t Position = 0;
-    bool Key = true;
-    while (Position < Block.size()) {
-      const std::size_t End = Block.find('\0', Position);
-      Result += (Key ? (Position == 0 ? " " : "; ") : "=") + Block.substr(Position, End - Position);
-      Key = !Key;
-      Position = End + 1;
-    }
+  for (const TestSupport::TLanguageTable& Table : TestSupport::ReadLanguageDatabase(Bytes)) {
+    Result += Table.Code + ":";
+    for (std::size_t Index = 0; Index < Table.Strings.size(); ++Index)
+      Result += (Index == 0 ? " " : "; ") + Table.Strings[Index].first + "=" + Table.Strings[Index].second;
     Result += "\n";
   }
   return Result;

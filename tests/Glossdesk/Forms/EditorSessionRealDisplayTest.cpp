@@ -1,0 +1,482 @@
+// One session of the editor as its user has it: the program started as the
+// README starts it, on a private X server (Xvfb) with a window manager
+// (openbox), and driven by keys alone (xdotool). A new project gets two
+// forms and a text list imported, a language, typed captions and texts; a
+// translator's file goes out and comes back translated; the project is saved
+// under a name, the program ended, started again and the project reopened by
+// Ctrl+L, its values read back from the fields over the clipboard; then the
+// language database and a translator's file are exported. The files are
+// finally read with the model's own readers: they hold what was typed.
+// Skipped where Xvfb, xdotool or openbox is missing.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Text.h"
+#include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Platform/System/Process.h"
+#include "tests/support/EnvironmentVariable.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/LanguageDatabase.h"
+#include "tests/support/Programs.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/WaitForFile.h"
+#include "tests/support/WindowManager.h"
+#include "tests/support/XServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using TestSupport::TEnvironmentVariable;
+
+// Every wait for the program is this long at most: generous, for a loaded
+// machine and a program built with sanitizers.
+constexpr auto Limit = 90s;
+
+const std::string Title = "Glossdesk v1.04";
+
+// What is typed in the session, and what the translator writes.
+const std::string ProjectID = "PocketNotes";
+const std::string ProjectLabel = "Pocket Notes";
+const std::string NoteCaption = "My Pocket Notes";
+const std::string SaveCaption = "Save the note";
+const std::string SaveHint = "Keeps the note on disk";
+const std::string NotFoundText = "No note holds that text.";
+const std::string NoteCaptionDE = "Meine Notizen";
+const std::string SaveCaptionDE = "Notiz speichern";
+const std::string SaveHintDE = "Schreibt die Notiz auf die Platte";
+const std::string NotFoundTextDE = "Keine Notiz enthält diesen Text.";
+
+class EditorSession : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (Server.GetDisplay().empty())
+      GTEST_SKIP() << Server.GetReason();
+    if (Xdotool.empty())
+      GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
+    Manager = std::make_unique<TestSupport::TWindowManager>(Server.GetDisplay(), "openbox");
+    if (!Manager->IsRunning())
+      GTEST_SKIP() << Manager->GetReason();
+    // This process reads the clipboard of the same display.
+    static int Argc = 1;
+    static char Name[] = "EditorSessionRealDisplayTests";
+    static char* Argv[] = {Name, nullptr};
+    App = std::make_unique<QGuiApplication>(Argc, Argv);
+    ASSERT_TRUE(Manager->WaitUntilManaging()) << Manager->GetReason();
+    fs::create_directories(Scratch / "home");
+    fs::create_directories(Scratch / "data");
+    fs::create_directories(Scratch / "work");
+    for (const char* File : {"NoteForm.dfm", "FindForm.dfm", "Messages.xml"})
+      fs::copy_file(fs::path(EXAMPLE_SOURCES) / File, fs::path(Scratch / "work") / File);
+  }
+
+  void TearDown() override {
+    if (Pid > 0) {
+      kill(Pid, SIGKILL);
+      Platform::WaitForProcess(Pid);
+    }
+    App.reset();
+  }
+
+  // ---- The program and its windows -----------------------------------------
+
+  void Start() {
+    Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS"});
+    ASSERT_GT(Pid, 0);
+  }
+
+  // Ends the program by File > Exit (the menu's last item) and waits for its
+  // exit code.
+  void Exit() {
+    OpenFileMenu();
+    Keys({"Up", "Return"});
+    int Code = Platform::StillActiveExitCode;
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while ((Code = Platform::PeekProcessExitCode(Pid)) == Platform::StillActiveExitCode &&
+           std::chrono::steady_clock::now() < End)
+      std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(Code, 0) << "the program did not end normally after File > Exit";
+    Pid = -1;
+  }
+
+  // What xdotool prints for Arguments, its last line break dropped.
+  std::string Ask(const std::string& Arguments) {
+    FILE* Output = popen((Xdotool + " " + Arguments + " 2>/dev/null").c_str(), "r");
+    if (Output == nullptr)
+      return "";
+    std::string Text;
+    char Buffer[256];
+    while (std::fgets(Buffer, sizeof Buffer, Output) != nullptr)
+      Text += Buffer;
+    pclose(Output);
+    if (!Text.empty() && Text.back() == '\n')
+      Text.pop_back();
+    return Text;
+  }
+
+  // The window that holds the keyboard and its title.
+  std::pair<std::string, std::string> Focus() {
+    const std::string Window = Ask("getwindowfocus");
+    return {Window, Window.empty() ? "" : Ask("getwindowname " + Window)};
+  }
+
+  // Waits until a window titled Name, other than Not, holds the keyboard;
+  // its id, or "" when none does in time.
+  std::string WaitForFocus(const std::string& Name, const std::string& Not = "") {
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    std::pair<std::string, std::string> Now;
+    while (std::chrono::steady_clock::now() < End) {
+      Now = Focus();
+      if (Now.second == Name && Now.first != Not)
+        return Now.first;
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no window \"" << Name << "\" got the keyboard; it is with \"" << Now.second << "\"";
+    return "";
+  }
+
+  // The number of the program's windows that show.
+  int ShownWindows() {
+    const std::string Ids = Ask("search --onlyvisible --pid " + std::to_string(Pid));
+    int Count = Ids.empty() ? 0 : 1;
+    for (char C : Ids)
+      Count += C == '\n' ? 1 : 0;
+    return Count;
+  }
+
+  // Alt+F, and waits until the File menu shows: one window of the program's
+  // more than before, so that the next keys go to the menu.
+  void OpenFileMenu() {
+    const int Before = ShownWindows();
+    Keys({"alt+f"});
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (ShownWindows() <= Before) {
+      ASSERT_LT(std::chrono::steady_clock::now(), End) << "Alt+F opened no menu";
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  // Keys as xdotool names them, typed at the window that holds the keyboard.
+  void Keys(const std::vector<std::string>& Names) {
+    std::vector<std::string> Arguments = {"key", "--delay", "60"};
+    Arguments.insert(Arguments.end(), Names.begin(), Names.end());
+    ASSERT_EQ(TestSupport::RunProgram(Xdotool, Arguments), 0);
+  }
+  void Repeat(const std::string& Name, int Count) { Keys(std::vector<std::string>(Count, Name)); }
+
+  // Text typed key by key.
+  void Text(const std::string& Typed) {
+    ASSERT_EQ(TestSupport::RunProgram(Xdotool, {"type", "--delay", "40", "--", Typed}), 0);
+  }
+
+  // A file dialog that holds the keyboard takes the whole name at once.
+  void ChooseFile(const std::string& Path) {
+    Keys({"ctrl+a"});
+    Text(Path);
+    Keys({"Return"});
+  }
+
+  // Selects all of the focused field and copies it (Ctrl+A, Ctrl+C: the
+  // Edit menu's actions); true when the clipboard then holds Expected.
+  bool Shows(const std::string& Expected) {
+    Keys({"ctrl+a", "ctrl+c"});
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    std::string Held;
+    while (std::chrono::steady_clock::now() < End) {
+      QCoreApplication::processEvents();
+      Held = QGuiApplication::clipboard()->text().toStdString();
+      if (Held == Expected)
+        return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    ADD_FAILURE() << "the field shows \"" << Held << "\", not \"" << Expected << "\"";
+    return false;
+  }
+
+  TestSupport::TXServer Server{"1280x1024x24"};
+  std::string Xdotool = TestSupport::FindProgram("xdotool");
+  TestSupport::TScratchFolder Scratch;
+  TEnvironmentVariable Display{"DISPLAY", Server.GetDisplay()};
+  TEnvironmentVariable QtPlatform{"QT_QPA_PLATFORM", "xcb"};
+  TEnvironmentVariable NoWayland{"WAYLAND_DISPLAY", nullptr};
+  // The program's settings, reopen list, folders and work copies stay in
+  // the scratch folder.
+  TEnvironmentVariable Home{"HOME", Scratch / "home"};
+  TEnvironmentVariable Data{"XDG_DATA_HOME", Scratch / "data"};
+  TEnvironmentVariable Config{"XDG_CONFIG_HOME", Scratch / "config"};
+  TEnvironmentVariable Runtime{"XDG_RUNTIME_DIR", Scratch.Path()};
+  TEnvironmentVariable Tmp{"TMP", Scratch.Path()};
+  // The system's font library keeps a little until exit on a real display;
+  // the leaks of the editor's own code are the in-process tests' business.
+  TEnvironmentVariable NoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
+  std::unique_ptr<TestSupport::TWindowManager> Manager;
+  std::unique_ptr<QGuiApplication> App;
+  int Pid = -1;
+};
+
+// The component of Form with identifier ID; the text of the project's first
+// text list with identifier ID.
+Translation::TComponentPointer ComponentOf(Translation::TFormPointer Form, const std::string& ID) {
+  const int Index = Form->GetComponentIndex(ID);
+  EXPECT_GE(Index, 0) << ID;
+  return Form->GetComponent(Index < 0 ? 0 : Index);
+}
+Translation::TTextPointer TextOf(Translation::TTranslationProject& Project, const std::string& ID) {
+  Translation::TTextListPointer List = Project.GetTextList(0);
+  for (int Index = 0; Index < List->Count(); ++Index)
+    if (List->Get(Index)->GetID() == ID)
+      return List->Get(Index);
+  ADD_FAILURE() << "no text " << ID;
+  return List->Get(0);
+}
+
+// What the translator does in the returned file: German for what was typed,
+// each edit raising the item's German version as the editor does.
+void Translate(const std::string& Path) {
+  Translation::TTranslationProject File{FileUtils::TFileName(Path)};
+  const std::string DE = File.GetSecondLanguage();
+  ASSERT_EQ(DE, "DE");
+  Translation::TFormPointer Note = File.GetForm("NoteForm");
+  Note->SetCaption(DE, NoteCaptionDE);
+  Note->SetVersion(DE, Note->GetVersion(DE) + 1);
+  Translation::TComponentPointer Save = ComponentOf(Note, "SaveButton");
+  Save->SetCaption(DE, SaveCaptionDE);
+  Save->SetHint(DE, SaveHintDE);
+  Save->SetVersion(DE, Save->GetVersion(DE) + 1);
+  Translation::TTextPointer NotFound = TextOf(File, "NotFound$Explanation");
+  NotFound->SetText(DE, NotFoundTextDE);
+  NotFound->SetVersion(DE, NotFound->GetVersion(DE) + 1);
+  File.Close();
+}
+
+// The typed values in the source language and their translations in
+// German, in a project or a translator's file; the rest as imported.
+void ExpectTypedAndTranslated(Translation::TTranslationProject& Project) {
+  EXPECT_EQ(Project.GetID(), ProjectID);
+  EXPECT_EQ(Project.GetDefaultLanguage(), "EN");
+  ASSERT_EQ(Project.FormCount(), 2);
+  EXPECT_EQ(Project.GetForm(0)->GetID(), "FindForm");
+  Translation::TFormPointer Note = Project.GetForm(1);
+  EXPECT_EQ(Note->GetID(), "NoteForm");
+  EXPECT_EQ(Note->GetCaption(""), NoteCaption);
+  EXPECT_EQ(Note->GetCaption("DE"), NoteCaptionDE);
+  Translation::TComponentPointer Save = ComponentOf(Note, "SaveButton");
+  EXPECT_EQ(Save->GetCaption("").Get(), SaveCaption);
+  EXPECT_EQ(Save->GetHint("").Get(), SaveHint);
+  EXPECT_EQ(Save->GetCaption("DE").Get(), SaveCaptionDE);
+  EXPECT_EQ(Save->GetHint("DE").Get(), SaveHintDE);
+  // Untouched: as the form file has it, without a translation.
+  EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("").Get(), "&Close");
+  EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("DE").Get(), "");
+  EXPECT_EQ(Project.GetForm(0)->GetCaption(""), "Find in notes");
+  ASSERT_EQ(Project.TextListCount(), 1);
+  EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("").Get(), NotFoundText);
+  EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("DE").Get(), NotFoundTextDE);
+  EXPECT_EQ(TextOf(Project, "NotFound$Label")->GetText("").Get(), "Nothing found");
+}
+
+TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
+  const std::string Work = Scratch / "work";
+  const std::string Main = Title + " - [New Project]";
+  const std::string Saved = Title + " - [PocketNotes]";
+
+  // ---- First run: a new project.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NE(WaitForFocus(Title), "");
+  Keys({"ctrl+n"});
+  ASSERT_NE(WaitForFocus("Select Default Language"), "");
+  Keys({"Return"});  // English, offered first
+  ASSERT_NE(WaitForFocus(Main), "");
+  // The tree holds the keyboard on the project node; Tab goes to the
+  // project's identifier, then its label.
+  Keys({"Tab"});
+  Text(ProjectID);
+  Keys({"Tab"});
+  Text(ProjectLabel);
+  // Ctrl+I on the project node adds a language; the dialog's list finds it
+  // by its name.
+  Keys({"ctrl+i"});
+  ASSERT_NE(WaitForFocus("Add Language"), "");
+  Text("German");
+  Keys({"Return"});
+  ASSERT_NE(WaitForFocus(Main), "");
+
+  // Both forms from their files at once, on the "Forms" node; named in the
+  // order of the folder's list, which the dialog may give them in instead.
+  Keys({"shift+Tab", "shift+Tab", "Down"});
+  Keys({"shift+ctrl+f"});
+  ASSERT_NE(WaitForFocus("Select forms to import"), "");
+  ChooseFile(Work + "/");
+  Text("\"FindForm.dfm\" \"NoteForm.dfm\"");
+  Keys({"Return"});
+  ASSERT_NE(WaitForFocus(Main), "");
+  // The text list on the "Text Lists" node, below the two forms.
+  Repeat("Down", 3);
+  Keys({"shift+ctrl+l"});
+  ASSERT_NE(WaitForFocus("Import Text List"), "");
+  ChooseFile(Work + "/Messages.xml");
+  ASSERT_NE(WaitForFocus(Main), "");
+
+  // Typed: the caption of NoteForm (the third field of its page) ...
+  Repeat("Up", 2);
+  Repeat("Tab", 3);
+  Keys({"ctrl+a"});
+  Text(NoteCaption);
+  // ... the caption and the hint of its SaveButton (fields 5 and 8) ...
+  Repeat("shift+Tab", 3);
+  Keys({"Right"});
+  Repeat("Down", 4);  // Images, Text Lists, Message Lists, Components
+  Keys({"Right"});
+  Repeat("Down", 4);  // TitleLabel, TitleEdit, PinnedCheck, SaveButton
+  Repeat("Tab", 5);
+  Keys({"ctrl+a"});
+  Text(SaveCaption);
+  Repeat("Tab", 3);
+  Keys({"ctrl+a"});
+  Text(SaveHint);
+  // ... and the text NotFound$Explanation (field 4), the last of the list.
+  Repeat("shift+Tab", 8);
+  Repeat("Down", 10);
+  Repeat("Tab", 4);
+  Keys({"ctrl+a"});
+  Text(NotFoundText);
+
+  // A translator's file for German goes out, comes back translated and is
+  // taken in.
+  const std::string Outgoing = Work + "/Outgoing.ctrf";
+  Keys({"ctrl+e"});
+  const std::string Languages = WaitForFocus("Export Translator's File");
+  ASSERT_NE(Languages, "");
+  Keys({"Return"});  // German, the only one
+  ASSERT_NE(WaitForFocus("Export Translator's File", Languages), "");
+  ChooseFile(Outgoing);
+  ASSERT_NE(WaitForFocus(Main), "");
+  ASSERT_TRUE(TestSupport::WaitForFile(Outgoing, Limit));
+  // The file is complete once the editor holds the keyboard again.
+  ASSERT_NO_FATAL_FAILURE(Translate(Outgoing));
+  Keys({"shift+ctrl+i"});
+  const std::string Import = WaitForFocus("Import Translator's File");
+  ASSERT_NE(Import, "");
+  ChooseFile(Outgoing);
+  ASSERT_NE(WaitForFocus("Import Translator's File", Import), "");  // "The file was successfully imported."
+  Keys({"Return"});
+  ASSERT_NE(WaitForFocus(Main), "");
+
+  // File > Save As: New, Open, Save, Save As (Reopen is empty and skipped).
+  const std::string Project = Work + "/PocketNotes.ctrprj";
+  ASSERT_NO_FATAL_FAILURE(OpenFileMenu());
+  Repeat("Down", 3);
+  Keys({"Return"});
+  ASSERT_NE(WaitForFocus("Save Translation Project"), "");
+  ChooseFile(Work + "/PocketNotes");  // the extension is the dialog's
+  ASSERT_NE(WaitForFocus(Saved), "");
+  ASSERT_TRUE(fs::exists(Project));
+  ASSERT_NO_FATAL_FAILURE(Exit());
+
+  // ---- Second run: Ctrl+L reopens the project, which shows what was typed.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NE(WaitForFocus(Title), "");
+  Keys({"ctrl+l"});
+  ASSERT_NE(WaitForFocus(Saved), "");
+  Keys({"Tab"});
+  EXPECT_TRUE(Shows(ProjectID));
+  Keys({"Tab"});
+  EXPECT_TRUE(Shows(ProjectLabel));
+  Repeat("shift+Tab", 2);
+  Repeat("Down", 3);  // Forms, FindForm, NoteForm
+  Repeat("Tab", 3);
+  EXPECT_TRUE(Shows(NoteCaption));
+  Repeat("shift+Tab", 3);
+  Keys({"Right"});
+  Repeat("Down", 4);
+  Keys({"Right"});
+  Repeat("Down", 4);
+  Repeat("Tab", 5);
+  EXPECT_TRUE(Shows(SaveCaption));
+  Repeat("Tab", 3);
+  EXPECT_TRUE(Shows(SaveHint));
+  Repeat("shift+Tab", 8);
+  Repeat("Down", 3);  // CloseButton, Text Lists, Messages
+  Keys({"Right"});
+  Repeat("Down", 7);  // Images and six texts
+  Repeat("Tab", 4);
+  EXPECT_TRUE(Shows(NotFoundText));
+
+  // The language database, under the name the dialog proposes in the
+  // folder typed before it.
+  const std::string Database = Work + "/PocketNotes.cldb";
+  Keys({"ctrl+alt+e"});
+  ASSERT_NE(WaitForFocus("Export Language DB"), "");
+  ChooseFile(Database);
+  ASSERT_NE(WaitForFocus(Saved), "");
+  ASSERT_TRUE(TestSupport::WaitForFile(Database, Limit));
+  // A translator's file of the reopened project.
+  const std::string Returned = Work + "/Again.ctrf";
+  Keys({"ctrl+e"});
+  const std::string Again = WaitForFocus("Export Translator's File");
+  ASSERT_NE(Again, "");
+  Keys({"Return"});
+  ASSERT_NE(WaitForFocus("Export Translator's File", Again), "");
+  ChooseFile(Returned);
+  ASSERT_NE(WaitForFocus(Saved), "");
+  ASSERT_TRUE(TestSupport::WaitForFile(Returned, Limit));
+  ASSERT_NO_FATAL_FAILURE(Exit());
+
+  // ---- The files, read with the model's own readers.
+  {
+    Translation::TTranslationProject Read{FileUtils::TFileName(Project)};
+    EXPECT_EQ(Read.GetType(), Translation::TTranslationProject::TRANSLATION_PROJECT);
+    EXPECT_EQ(Read.GetLabel().Get(), ProjectLabel);
+    ASSERT_EQ(Read.LanguageCount(), 1);
+    EXPECT_EQ(Read.GetLanguage(0), "DE");
+    EXPECT_TRUE(Read.IsLanguageSelected(0));
+    ExpectTypedAndTranslated(Read);
+  }
+  {
+    Translation::TTranslationProject Read{FileUtils::TFileName(Returned)};
+    EXPECT_EQ(Read.GetType(), Translation::TTranslationProject::TRANSLATORS_FILE);
+    EXPECT_EQ(Read.GetSecondLanguage(), "DE");
+    ExpectTypedAndTranslated(Read);
+  }
+  // The database: the source under English, then German, each with the
+  // typed values under their keys.
+  const std::vector<TestSupport::TLanguageTable> Tables =
+      TestSupport::ReadLanguageDatabase(TestSupport::ReadWholeFile(Database));
+  ASSERT_EQ(Tables.size(), 2u);
+  std::map<std::string, std::map<std::string, std::string>> Strings;
+  for (const TestSupport::TLanguageTable& Table : Tables)
+    for (const auto& [Key, Value] : Table.Strings)
+      Strings[Table.Code][Key] = Value;
+  EXPECT_EQ(Tables[0].Code, "EN");
+  EXPECT_EQ(Tables[1].Code, "DE");
+  const std::map<std::string, std::pair<std::string, std::string>> Expected = {
+      {"#NoteForm", {NoteCaption, NoteCaptionDE}},
+      {"#NoteForm:SaveButton$C", {SaveCaption, SaveCaptionDE}},
+      {"#NoteForm:SaveButton$H", {SaveHint, SaveHintDE}},
+      {"NotFound$Explanation", {NotFoundText, NotFoundTextDE}},
+      // Not translated: German has the source text.
+      {"#NoteForm:CloseButton$C", {"&Close", "&Close"}},
+  };
+  for (const auto& [Key, Values] : Expected) {
+    EXPECT_EQ(Strings["EN"][Key], Values.first) << Key;
+    EXPECT_EQ(Strings["DE"][Key], Values.second) << Key;
+  }
+}
+
+} // namespace
