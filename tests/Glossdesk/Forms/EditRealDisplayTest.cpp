@@ -22,8 +22,7 @@ protected:
     TMainWindowOnScreen::SetUp();
     if (!Ready())
       return;
-    OpenTreeProject();
-    ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+    OpenWithTheTreeFocused();
   }
   Translation::TTextPointer ErrDisk() { return Project()->GetTextList(0)->Get(0); }
 };

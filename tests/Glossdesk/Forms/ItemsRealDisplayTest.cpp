@@ -46,8 +46,7 @@ protected:
     TMainWindowOnScreen::SetUp();
     if (!Ready())
       return;
-    OpenTreeProject();
-    ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+    OpenWithTheTreeFocused();
     MScript = Utils::SetMessageBoxHandler(&Boxes);
   }
   void TearDown() override {

@@ -22,6 +22,12 @@ protected:
     ASSERT_TRUE(this->BecomesActive(ClassLib::WidgetOf(this->Window))) << "the window did not become the active one";
   }
   bool Ready() const { return !this->IsSkipped() && !this->HasFatalFailure(); }
+  // For the tree fixture: opens its project and waits until the tree holds
+  // the keyboard.
+  void OpenWithTheTreeFocused() {
+    this->OpenTreeProject();
+    ASSERT_TRUE(this->WaitFor([&] { return this->Window->ProjectView->Focused(); }));
+  }
 };
 
 }  // namespace MainWindowTests

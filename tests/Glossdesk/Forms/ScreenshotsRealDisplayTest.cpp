@@ -30,6 +30,17 @@ protected:
       return;
     OpenTreeProject();
   }
+  // Gives the first form a 150 x 120 screenshot and shows its page; the
+  // screenshot's paint box once it is in sight, else null.
+  TPaintBox* ShowFormScreenshot() {
+    Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
+    Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))));
+    Select(At({0, 0}));
+    TPaintBox* Box = Window->FormPB;
+    const bool Shown = WaitFor([&] { return WidgetOf(Box)->isVisible() && !WidgetOf(Box)->visibleRegion().isEmpty(); });
+    EXPECT_TRUE(Shown && WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60))) << "the screenshot is out of sight";
+    return Shown && WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60)) ? Box : nullptr;
+  }
   std::string Jpeg(const std::string& Name, int Width, int Height) {
     const std::string Path = Files + "/" + Name + ".jpg";
     TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(Width, Height, {false, true, 95, 0}));
@@ -99,12 +110,8 @@ TEST_F(ScreenshotsOnARealDisplay, CtrlIAddsCtrlShiftRReplacesAndCtrlDelDeletesOn
 }
 
 TEST_F(ScreenshotsOnARealDisplay, TheMouseDrawsTheFrameThatTheScreenShows) {
-  Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
-  Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))));
-  Select(At({0, 0}));
-  TPaintBox* Box = Window->FormPB;
-  ASSERT_TRUE(WaitFor([&] { return WidgetOf(Box)->isVisible() && !WidgetOf(Box)->visibleRegion().isEmpty(); }));
-  ASSERT_TRUE(WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60))) << "the screenshot is out of sight";
+  TPaintBox* Box = ShowFormScreenshot();
+  ASSERT_NE(Box, nullptr);
   Mouse(Box, 10, 30, {"click", "1"});
   ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 90, 50}; })) << "the click set nothing";
   EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 10, 40); })) << "no frame on the screen";
@@ -118,12 +125,8 @@ TEST_F(ScreenshotsOnARealDisplay, TheMouseDrawsTheFrameThatTheScreenShows) {
 }
 
 TEST_F(ScreenshotsOnARealDisplay, TabReachesTheScreenshotAndItsKeysDrawTheFrameThatTheScreenShows) {
-  Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
-  Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))));
-  Select(At({0, 0}));
-  TPaintBox* Box = Window->FormPB;
-  ASSERT_TRUE(WaitFor([&] { return WidgetOf(Box)->isVisible() && !WidgetOf(Box)->visibleRegion().isEmpty(); }));
-  ASSERT_TRUE(WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60))) << "the screenshot is out of sight";
+  TPaintBox* Box = ShowFormScreenshot();
+  ASSERT_NE(Box, nullptr);
   Window->FormImageCB->SetFocus();
   ASSERT_TRUE(WaitFor([&] { return WidgetOf(Window->FormImageCB)->hasFocus(); }));
   EXPECT_FALSE(FocusBandOnScreen(Window->FormImageSB));

@@ -22,8 +22,7 @@ protected:
     if (!Ready())
       return;
     App->CreateForm(Glossdesk::SearchForm);
-    OpenTreeProject();
-    ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+    OpenWithTheTreeFocused();
   }
   void TearDown() override {
     Glossdesk::SearchForm = nullptr;
