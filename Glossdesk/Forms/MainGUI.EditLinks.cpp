@@ -4,6 +4,7 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/MainGUI.Edit_p.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,28 @@ std::string TypedIdentifier(const std::string& Text) {
   return StringUtils::Trim(TrimControls(Text));
 }
 
+// Stores the link that Edit names, as every typed link does: an empty name
+// clears it; a name of no item, of an item that is linked itself or of the
+// item itself turns the field red and changes nothing. Target gives the
+// IDRef of the named item, or -1 where there is none or it is linked itself.
+void StoreTypedLink(TEdit* Edit, TTreeView* View, const std::string& Name, int OwnIDRef,
+                    const std::function<int(const std::string&)>& Target,
+                    const std::function<void(int)>& SetLink) {
+  if (Name.empty()) {
+    SetLink(-1);
+    View->Repaint();
+    return;
+  }
+  const int IDRef = Target(Name);
+  if (IDRef < 0 || IDRef == OwnIDRef) {
+    Edit->GetFont()->SetColor(clRed);
+    return;
+  }
+  SetLink(IDRef);
+  Edit->GetFont()->SetColor(clWindowText);
+  View->Repaint();
+}
+
 } // namespace
 
 void TMainForm::BindLinkEvents() {
@@ -64,11 +87,7 @@ void TMainForm::ComponentLinkEditChange(TObject* /*Sender*/) {
   if (!CanEdit())
     return;
   Translation::TComponentPointer Component = GetSelectedComponent();
-  const std::string Text = TrimControls(ComponentLinkEdit->GetText());
-  if (Text.empty()) {
-    Component->SetLink(-1);
-    ProjectView->Repaint();
-  } else {
+  const auto Target = [&](const std::string& Text) {
     Translation::TFormPointer Form;
     std::string ComponentID = Text;
     const std::size_t Colon = Text.find(':');
@@ -80,18 +99,17 @@ void TMainForm::ComponentLinkEditChange(TObject* /*Sender*/) {
       if (MTranslationProject->ContainsForm(FormID))
         Form = MTranslationProject->GetForm(FormID);
     }
-    Translation::TComponentPointer Target;
-    if (!Form.IsNull() && Form->ContainsComponent(ComponentID))
-      Target = Form->GetComponent(ComponentID);
-    if (Target.IsNull() || Target->HasLink() || Target->GetIDRef() == Component->GetIDRef())
-      ComponentLinkEdit->GetFont()->SetColor(clRed);
-    else {
-      Component->SetLink(Target->GetIDRef());
-      ComponentLinkEdit->GetFont()->SetColor(clWindowText);
-      RemoveFromNewComponents();
-      ProjectView->Repaint();
-    }
-  }
+    if (Form.IsNull() || !Form->ContainsComponent(ComponentID))
+      return -1;
+    Translation::TComponentPointer Found = Form->GetComponent(ComponentID);
+    return Found->HasLink() ? -1 : Found->GetIDRef();
+  };
+  StoreTypedLink(ComponentLinkEdit, ProjectView, TrimControls(ComponentLinkEdit->GetText()), Component->GetIDRef(),
+                 Target, [&](int IDRef) {
+                   Component->SetLink(IDRef);
+                   if (IDRef >= 0)
+                     RemoveFromNewComponents();
+                 });
   ShowComponentPage(false);
 }
 
@@ -99,22 +117,15 @@ void TMainForm::TextLinkEditChange(TObject* /*Sender*/) {
   if (!CanEdit())
     return;
   Translation::TTextPointer Text = GetSelectedText();
-  const std::string ID = TypedIdentifier(TextLinkEdit->GetText());
-  if (ID.empty()) {
-    Text->SetLink(-1);
-    ProjectView->Repaint();
-  } else {
-    Translation::TTextPointer Target;
-    if (MTranslationProject->ContainsText(ID))
-      Target = GetTextFromID(*MTranslationProject, ID);
-    if (Target.IsNull() || Target->HasLink() || Target->GetIDRef() == Text->GetIDRef())
-      TextLinkEdit->GetFont()->SetColor(clRed);
-    else {
-      Text->SetLink(Target->GetIDRef());
-      TextLinkEdit->GetFont()->SetColor(clWindowText);
-      ProjectView->Repaint();
-    }
-  }
+  StoreTypedLink(
+      TextLinkEdit, ProjectView, TypedIdentifier(TextLinkEdit->GetText()), Text->GetIDRef(),
+      [&](const std::string& ID) {
+        if (!MTranslationProject->ContainsText(ID))
+          return -1;
+        Translation::TTextPointer Found = GetTextFromID(*MTranslationProject, ID);
+        return Found->HasLink() ? -1 : Found->GetIDRef();
+      },
+      [&](int IDRef) { Text->SetLink(IDRef); });
   ShowTextPage(false);
 }
 
@@ -122,22 +133,15 @@ void TMainForm::MessageTitleLinkEditChange(TObject* /*Sender*/) {
   if (!CanEdit())
     return;
   Translation::TMessagePointer Message = GetSelectedMessage();
-  const std::string ID = TypedIdentifier(MessageTitleLinkEdit->GetText());
-  if (ID.empty()) {
-    Message->SetTitleLink(-1);
-    ProjectView->Repaint();
-  } else {
-    Translation::TMessagePointer Target;
-    if (MTranslationProject->ContainsMessage(ID))
-      Target = GetMessageFromID(*MTranslationProject, ID);
-    if (Target.IsNull() || Target->HasTitleLink() || Target->GetIDRef() == Message->GetIDRef())
-      MessageTitleLinkEdit->GetFont()->SetColor(clRed);
-    else {
-      Message->SetTitleLink(Target->GetIDRef());
-      MessageTitleLinkEdit->GetFont()->SetColor(clWindowText);
-      ProjectView->Repaint();
-    }
-  }
+  StoreTypedLink(
+      MessageTitleLinkEdit, ProjectView, TypedIdentifier(MessageTitleLinkEdit->GetText()), Message->GetIDRef(),
+      [&](const std::string& ID) {
+        if (!MTranslationProject->ContainsMessage(ID))
+          return -1;
+        Translation::TMessagePointer Found = GetMessageFromID(*MTranslationProject, ID);
+        return Found->HasTitleLink() ? -1 : Found->GetIDRef();
+      },
+      [&](int IDRef) { Message->SetTitleLink(IDRef); });
   RefillMessageTexts();
   UpdateMessageTitleLinkState();
 }
@@ -146,22 +150,15 @@ void TMainForm::MessageMessageLinkEditChange(TObject* /*Sender*/) {
   if (!CanEdit())
     return;
   Translation::TMessagePointer Message = GetSelectedMessage();
-  const std::string ID = TypedIdentifier(MessageMessageLinkEdit->GetText());
-  if (ID.empty()) {
-    Message->SetMessageLink(-1);
-    ProjectView->Repaint();
-  } else {
-    Translation::TMessagePointer Target;
-    if (MTranslationProject->ContainsMessage(ID))
-      Target = GetMessageFromID(*MTranslationProject, ID);
-    if (Target.IsNull() || Target->HasMessageLink() || Target->GetIDRef() == Message->GetIDRef())
-      MessageMessageLinkEdit->GetFont()->SetColor(clRed);
-    else {
-      Message->SetMessageLink(Target->GetIDRef());
-      MessageMessageLinkEdit->GetFont()->SetColor(clWindowText);
-      ProjectView->Repaint();
-    }
-  }
+  StoreTypedLink(
+      MessageMessageLinkEdit, ProjectView, TypedIdentifier(MessageMessageLinkEdit->GetText()), Message->GetIDRef(),
+      [&](const std::string& ID) {
+        if (!MTranslationProject->ContainsMessage(ID))
+          return -1;
+        Translation::TMessagePointer Found = GetMessageFromID(*MTranslationProject, ID);
+        return Found->HasMessageLink() ? -1 : Found->GetIDRef();
+      },
+      [&](int IDRef) { Message->SetMessageLink(IDRef); });
   RefillMessageTexts();
   UpdateMessageMessageLinkState();
 }
