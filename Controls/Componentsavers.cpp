@@ -14,10 +14,9 @@ using namespace ClassLib;
 // The unit's initialisation: the savers every form-state saver uses.
 namespace {
 const bool Registered = [] {
-  TFormStateSaver::RegisterComponentSavers({&SaverClass<TFormSaver>,
-                                            &SaverClass<TButtonControlSaver>,
-                                            &SaverClass<TSplitterSaver>,
-                                            &SaverClass<TPageControlSaver>});
+  TFormStateSaver::RegisterComponentSavers(
+      {&SaverClass<TFormSaver>, &SaverClass<TButtonControlSaver>, &SaverClass<TSplitterSaver>,
+       &SaverClass<TPageControlSaver>});
   return true;
 }();
 } // namespace
@@ -61,10 +60,10 @@ TRect WorkAreaOf(const TPlacement& P) {
   TRect Result = Areas.front();
   long long Most = 0;
   for (const TRect& Area : Areas) {
-    const long long Across = std::min<long long>(P.Left + P.Width, Area.Right) -
-                             std::max<long long>(P.Left, Area.Left);
-    const long long Down = std::min<long long>(P.Top + P.Height, Area.Bottom) -
-                           std::max<long long>(P.Top, Area.Top);
+    const long long Across =
+        std::min<long long>(P.Left + P.Width, Area.Right) - std::max<long long>(P.Left, Area.Left);
+    const long long Down =
+        std::min<long long>(P.Top + P.Height, Area.Bottom) - std::max<long long>(P.Top, Area.Top);
     if (Across > 0 && Down > 0 && Across * Down > Most) {
       Most = Across * Down;
       Result = Area;
@@ -102,8 +101,8 @@ std::optional<int> MostForControl(bool Across, int Splitter) {
 // A stored size of the control beside a splitter: one below nothing counts as
 // missing, one larger than any window could show is limited, so that the
 // splitter stays where the user can reach it.
-std::optional<int> ControlSizeValue(const TRegistry* Registry, const std::string& Name,
-                                    bool Across, int Splitter) {
+std::optional<int> ControlSizeValue(const TRegistry* Registry, const std::string& Name, bool Across,
+                                    int Splitter) {
   std::optional<int> Size = IntegerValue(Registry, Name);
   if (!Size || *Size < 0)
     return std::nullopt;
@@ -141,9 +140,9 @@ void TFormSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
   const std::optional<int> Width = Sizeable ? SizeValue(Registry, "Width") : std::nullopt;
   const std::optional<int> Height = Sizeable ? SizeValue(Registry, "Height") : std::nullopt;
   if (Left || Top || Width || Height) {
-    const TPlacement Placement = InsideWorkArea(
-        {Left.value_or(Form->GetLeft()), Top.value_or(Form->GetTop()),
-         Width.value_or(Form->GetWidth()), Height.value_or(Form->GetHeight())});
+    const TPlacement Placement =
+        InsideWorkArea({Left.value_or(Form->GetLeft()), Top.value_or(Form->GetTop()),
+                        Width.value_or(Form->GetWidth()), Height.value_or(Form->GetHeight())});
     Form->SetBounds(static_cast<int>(Placement.Left), static_cast<int>(Placement.Top),
                     static_cast<int>(Placement.Width), static_cast<int>(Placement.Height));
     // Placed where it was: the class library no longer centres it.
@@ -222,8 +221,8 @@ void TSplitterSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
     if (const std::optional<int> Width =
             ControlSizeValue(Registry, "ControlWidth", true, Splitter->GetWidth()))
       Control->SetWidth(*Width);
-  } else if (const std::optional<int> Height = ControlSizeValue(Registry, "ControlHeight", false,
-                                                                Splitter->GetHeight())) {
+  } else if (const std::optional<int> Height =
+                 ControlSizeValue(Registry, "ControlHeight", false, Splitter->GetHeight())) {
     Control->SetHeight(*Height);
   }
 }

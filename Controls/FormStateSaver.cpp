@@ -7,7 +7,6 @@
 #include "Platform/ClassLib/Controls.h"
 #include "Platform/ClassLib/Forms.h"
 
-
 using namespace ClassLib;
 
 namespace {

@@ -35,8 +35,7 @@ protected:
   virtual bool HasIndicator(int TabIndex);
   void DrawTab(int TabIndex, const ClassLib::TRect& Rect, bool Active) override;
   void WndMessage(ClassLib::TMessage& Message) override;
-  void MouseDown(ClassLib::TMouseButton Button, ClassLib::TShiftState Shift, int X,
-                 int Y) override;
+  void MouseDown(ClassLib::TMouseButton Button, ClassLib::TShiftState Shift, int X, int Y) override;
   void MouseUp(ClassLib::TMouseButton Button, ClassLib::TShiftState Shift, int X, int Y) override;
 
 private:

@@ -17,9 +17,8 @@ TRichEditEx::TRichEditEx(TComponent* AOwner) : TRichEdit(AOwner) {
 
 void TRichEditEx::RegisterMessages() {
   static const char* const Names[MessageCount] = {
-      "RM_CAN_SELECTALL", "PM_DO_SELECTALL", "RM_CAN_CUT",   "PM_DO_CUT",
-      "RM_CAN_COPY",      "PM_DO_COPY",      "RM_CAN_PASTE", "PM_DO_PASTE",
-      "RM_CAN_DELETE",    "PM_DO_DELETE"};
+      "RM_CAN_SELECTALL", "PM_DO_SELECTALL", "RM_CAN_CUT",  "PM_DO_CUT",     "RM_CAN_COPY",
+      "PM_DO_COPY",       "RM_CAN_PASTE",    "PM_DO_PASTE", "RM_CAN_DELETE", "PM_DO_DELETE"};
   for (int I = 0; I < MessageCount; ++I)
     MMessages[I] = RegisterWindowMessage(Names[I]);
 }

@@ -50,8 +50,19 @@ protected:
   void Resize() override;
 
 private:
-  enum { RmCanSelectAll, PmDoSelectAll, RmCanCut, PmDoCut, RmCanCopy, PmDoCopy, RmCanPaste, PmDoPaste, RmCanDelete,
-         PmDoDelete, MessageCount };
+  enum {
+    RmCanSelectAll,
+    PmDoSelectAll,
+    RmCanCut,
+    PmDoCut,
+    RmCanCopy,
+    PmDoCopy,
+    RmCanPaste,
+    PmDoPaste,
+    RmCanDelete,
+    PmDoDelete,
+    MessageCount
+  };
   unsigned MMessages[MessageCount] = {};
   bool MEditRectSet = false;
   bool MTextFromCode = false;

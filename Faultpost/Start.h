@@ -5,10 +5,10 @@ namespace Faultpost {
 
 // The exit codes of the reporter.
 enum : int {
-  ExitNormal = 0,         // the window was shown and closed
-  ExitNoParamsFile = 1,   // no report to show: nothing was shown
-  ExitNoDisplay = 2,      // no display to show the window on
-  ExitInternalError = 3,  // after the internal-error box
+  ExitNormal = 0,        // the window was shown and closed
+  ExitNoParamsFile = 1,  // no report to show: nothing was shown
+  ExitNoDisplay = 2,     // no display to show the window on
+  ExitInternalError = 3, // after the internal-error box
 };
 
 // Shows the report of the parameters file in the reporter's window and

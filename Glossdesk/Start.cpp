@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controls/Componentsavers.h"
@@ -66,7 +66,8 @@ int RunEditor(int& argc, char** argv) {
   Application->SetTitle(GetProgramTitle());
   // The primary screen's work area decides.
   const std::vector<ClassLib::TRect> WorkAreas = ClassLib::Screen->GetMonitorWorkAreas();
-  if (!CheckDesktopArea(WorkAreas.empty() ? ClassLib::Screen->GetWorkAreaRect() : WorkAreas.front()))
+  if (!CheckDesktopArea(WorkAreas.empty() ? ClassLib::Screen->GetWorkAreaRect()
+                                          : WorkAreas.front()))
     return ExitDesktopSmall;
   RegisterComponentSavers();
   Application->Initialize();

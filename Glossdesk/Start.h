@@ -7,10 +7,10 @@ namespace Glossdesk {
 
 // The exit codes of the editor.
 enum : int {
-  ExitNormal = 0,      // the window was shown and closed
+  ExitNormal = 0,       // the window was shown and closed
   ExitDesktopSmall = 1, // the desktop's work area is too small: nothing was shown
-  ExitNoDisplay = 2,   // no display to show the window on
-  ExitFatalError = 3,  // after a fatal error, reported through the reporter
+  ExitNoDisplay = 2,    // no display to show the window on
+  ExitFatalError = 3,   // after a fatal error, reported through the reporter
 };
 
 // The least work area the main window needs.

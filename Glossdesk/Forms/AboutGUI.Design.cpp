@@ -33,7 +33,8 @@ void TAboutForm::Design() {
 
   NoticeLabel = Create<TLabel>(this, "NoticeLabel", InfoPanel);
   NoticeLabel->SetBounds(8, 25, 400, 13);
-  NoticeLabel->SetCaption("A translation editor for the user interfaces of applications, by Calmora.");
+  NoticeLabel->SetCaption(
+      "A translation editor for the user interfaces of applications, by Calmora.");
 
   Comments = Create<TLabel>(this, "Comments", InfoPanel);
   Comments->SetBounds(8, 45, 37, 13);

@@ -16,8 +16,9 @@ std::string PercentEncoded(const std::string& Text, const std::string& Keep) {
   std::string Result;
   for (const char C : Text) {
     const auto Byte = static_cast<unsigned char>(C);
-    if ((Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') || (Byte >= '0' && Byte <= '9') ||
-        C == '-' || C == '.' || C == '_' || C == '~' || Keep.find(C) != std::string::npos) {
+    if ((Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') ||
+        (Byte >= '0' && Byte <= '9') || C == '-' || C == '.' || C == '_' || C == '~' ||
+        Keep.find(C) != std::string::npos) {
       Result += C;
     } else {
       Result += '%';
@@ -60,7 +61,8 @@ void TAboutForm::ShowProgram() {
   ProductName->SetCaption(GetProgramTitle());
   AuthorLabel->SetCaption(GLOSSDESK_CONTACT_NAME);
   // The system's font can make "Author:" wider than its designed place.
-  AuthorLabel->SetLeft(std::max(AuthorLabel->GetLeft(), Comments->GetLeft() + Comments->GetWidth() + 4));
+  AuthorLabel->SetLeft(
+      std::max(AuthorLabel->GetLeft(), Comments->GetLeft() + Comments->GetWidth() + 4));
   LoadSplashBitmap(AboutImage->GetPicture());
   AboutImage->SetLeft(0);
   AboutImage->SetTop(0);
@@ -69,10 +71,12 @@ void TAboutForm::ShowProgram() {
 }
 
 void TAboutForm::AuthorLabelClick(ClassLib::TObject* Sender) {
-  Platform::ShellOpenUrl(MakeMailUrl(GLOSSDESK_CONTACT_EMAIL, GetProgramTitle() + " " + GetBuildDate()));
+  Platform::ShellOpenUrl(
+      MakeMailUrl(GLOSSDESK_CONTACT_EMAIL, GetProgramTitle() + " " + GetBuildDate()));
 }
 
-void TAboutForm::FormKeyDown(ClassLib::TObject* Sender, ClassLib::WORD& Key, ClassLib::TShiftState Shift) {
+void TAboutForm::FormKeyDown(ClassLib::TObject* Sender, ClassLib::WORD& Key,
+                             ClassLib::TShiftState Shift) {
   if (Key == ClassLib::VK_ESCAPE)
     Close();
 }

@@ -23,9 +23,10 @@ void TAddLangForm::OKBtnClick(ClassLib::TObject* Sender) {
     SetModalResult(ClassLib::mrOk);
     return;
   }
-  ::ShowWarningMessage("The language '" + GetStringsItem(LangCB->GetItems(), LangCB->GetItemIndex()) +
-                                "' already exists in the project.",
-                            "Invalid Selection");
+  ::ShowWarningMessage("The language '" +
+                           GetStringsItem(LangCB->GetItems(), LangCB->GetItemIndex()) +
+                           "' already exists in the project.",
+                       "Invalid Selection");
 }
 
 } // namespace Glossdesk

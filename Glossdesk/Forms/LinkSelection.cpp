@@ -254,7 +254,8 @@ TLinkFormControls DesignLinkForm(TForm* Form, const TLinkFormDesign& Design, TRe
   return Controls;
 }
 
-void ApplyCandidateFont(TCustomTreeView* Tree, TCustomDrawState State, const TCandidateFacts& Facts) {
+void ApplyCandidateFont(TCustomTreeView* Tree, TCustomDrawState State,
+                        const TCandidateFacts& Facts) {
   if (!Facts.InSet && !Facts.CurrentLink && !Facts.Off)
     return;
   TFont* Font = Tree->GetCanvas()->GetFont();
@@ -292,7 +293,8 @@ TTreeNode* SelectedCandidate(const TTreeView* Tree, int CandidateLevel) {
   return Node != nullptr && Node->GetLevel() == CandidateLevel ? Node : nullptr;
 }
 
-void ShowCandidateTexts(const std::vector<TRichEditEx*>& Boxes, const std::vector<std::string>& Texts) {
+void ShowCandidateTexts(const std::vector<TRichEditEx*>& Boxes,
+                        const std::vector<std::string>& Texts) {
   for (std::size_t Index = 0; Index < Boxes.size(); ++Index)
     Boxes[Index]->SetText(Index < Texts.size() ? Texts[Index] : std::string());
 }

@@ -20,14 +20,22 @@ struct TGlyph {
 
 TColor GlyphColor(char Letter) {
   switch (Letter) {
-  case 'k': return clBlack;
-  case 'w': return clWhite;
-  case 'y': return RGB(240, 200, 60);
-  case 'b': return RGB(40, 80, 180);
-  case 'g': return RGB(40, 140, 60);
-  case 'r': return RGB(190, 40, 40);
-  case 's': return RGB(128, 128, 128);
-  default: return clFuchsia;
+  case 'k':
+    return clBlack;
+  case 'w':
+    return clWhite;
+  case 'y':
+    return RGB(240, 200, 60);
+  case 'b':
+    return RGB(40, 80, 180);
+  case 'g':
+    return RGB(40, 140, 60);
+  case 'r':
+    return RGB(190, 40, 40);
+  case 's':
+    return RGB(128, 128, 128);
+  default:
+    return clFuchsia;
   }
 }
 
@@ -197,8 +205,8 @@ void TMainForm::MakeActionImages() {
 }
 
 void TMainForm::BuildMenus() {
-  auto AddItems = [this](TMenuItem* Parent, std::span<TAction* TMainForm::* const> Fields) {
-    for (TAction* TMainForm::* Field : Fields) {
+  auto AddItems = [this](TMenuItem* Parent, std::span<TAction * TMainForm::*const> Fields) {
+    for (TAction* TMainForm::*Field : Fields) {
       auto* Item = new TMenuItem(this);
       if (Field == nullptr)
         Item->SetCaption("-");
@@ -241,23 +249,41 @@ void TMainForm::BuildMenus() {
   IDEditPopupMenu->GetItems()->Add(Line);
   UseUpperCaseUnderscoreIDsMItem = Create<TMenuItem>(this, "UseUpperCaseUnderscoreIDsMItem");
   UseUpperCaseUnderscoreIDsMItem->SetCaption("USE_UPPERCASE_UNDERSCORE_IDS");
-  UseUpperCaseUnderscoreIDsMItem->OnClick = Bind(this, &TMainForm::UseUpperCaseUnderscoreIDdsMItemClick);
+  UseUpperCaseUnderscoreIDsMItem->OnClick =
+      Bind(this, &TMainForm::UseUpperCaseUnderscoreIDdsMItemClick);
   IDEditPopupMenu->GetItems()->Add(UseUpperCaseUnderscoreIDsMItem);
 }
 
 void TMainForm::BuildToolBar() {
-  TToolButton** const Buttons[] = {
-      &NewBtn,        &OpenBtn,           &SaveBtn,  &ImportTranslatorsFileBtn,   &ExportTranslatorsFileBtn,
-      &ExportLangDBBtn, &SearchBtn,       &CutBtn,   &CopyBtn,
-      &PasteBtn,      &ExpandAllNodesBtn, &GoToPreviousSearchResultBtn, &GoToNextSearchResultBtn};
-  const char* const Names[] = {"NewBtn",    "OpenBtn",           "SaveBtn",
-                               "ImportTranslatorsFileBtn", "ExportTranslatorsFileBtn", "ExportLangDBBtn",
-                               "SearchBtn", "CutBtn",            "CopyBtn",
-                               "PasteBtn",  "ExpandAllNodesBtn", "GoToPreviousSearchResultBtn",
+  TToolButton** const Buttons[] = {&NewBtn,
+                                   &OpenBtn,
+                                   &SaveBtn,
+                                   &ImportTranslatorsFileBtn,
+                                   &ExportTranslatorsFileBtn,
+                                   &ExportLangDBBtn,
+                                   &SearchBtn,
+                                   &CutBtn,
+                                   &CopyBtn,
+                                   &PasteBtn,
+                                   &ExpandAllNodesBtn,
+                                   &GoToPreviousSearchResultBtn,
+                                   &GoToNextSearchResultBtn};
+  const char* const Names[] = {"NewBtn",
+                               "OpenBtn",
+                               "SaveBtn",
+                               "ImportTranslatorsFileBtn",
+                               "ExportTranslatorsFileBtn",
+                               "ExportLangDBBtn",
+                               "SearchBtn",
+                               "CutBtn",
+                               "CopyBtn",
+                               "PasteBtn",
+                               "ExpandAllNodesBtn",
+                               "GoToPreviousSearchResultBtn",
                                "GoToNextSearchResultBtn"};
   std::size_t Next = 0;
   int Separators = 0;
-  for (TAction* TMainForm::* Field : ToolBarActions()) {
+  for (TAction* TMainForm::*Field : ToolBarActions()) {
     if (Field == nullptr) {
       auto* Separator = Create<TToolButton>(this, "ToolSeparator" + std::to_string(++Separators));
       Separator->SetStyle(tbsSeparator);
@@ -402,10 +428,11 @@ void TMainForm::Design() {
   EditPages->SetTabStop(false);
   EditPages->SetTabOrder(1);
   EditPages->OnChanging = Bind(this, &TMainForm::PagesChanging);
-  TTabSheet** const Tabs[] = {&TextTab,    &ComponentTab, &ImageListTab, &FormTab,        &GroupTab,
-                              &ProjectTab, &TextListTab,  &MessageTab,   &MessageListTab, &EmptyTab};
-  const char* const TabNames[] = {"TextTab",    "ComponentTab", "ImageListTab", "FormTab",
-                                  "GroupTab",   "ProjectTab",   "TextListTab",  "MessageTab",
+  TTabSheet** const Tabs[] = {&TextTab,        &ComponentTab, &ImageListTab, &FormTab,
+                              &GroupTab,       &ProjectTab,   &TextListTab,  &MessageTab,
+                              &MessageListTab, &EmptyTab};
+  const char* const TabNames[] = {"TextTab",        "ComponentTab", "ImageListTab", "FormTab",
+                                  "GroupTab",       "ProjectTab",   "TextListTab",  "MessageTab",
                                   "MessageListTab", "EmptyTab"};
   for (std::size_t Index = 0; Index < std::size(Tabs); ++Index) {
     *Tabs[Index] = Create<TTabSheet>(this, TabNames[Index]);
@@ -429,14 +456,15 @@ void TMainForm::Design() {
   BindImageEvents();
   BindLinkEvents();
 
-  const TOpenOptions OpenOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofNoReadOnlyReturn,
-                                    ofEnableSizing};
+  const TOpenOptions OpenOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist,
+                                    ofNoReadOnlyReturn, ofEnableSizing};
   const TOpenOptions MultiOpenOptions = {ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist,
                                          ofFileMustExist, ofEnableSizing};
-  const TOpenOptions SaveOptions = {ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofNoReadOnlyReturn,
-                                    ofEnableSizing};
+  const TOpenOptions SaveOptions = {ofOverwritePrompt, ofHideReadOnly, ofPathMustExist,
+                                    ofNoReadOnlyReturn, ofEnableSizing};
   auto Dialog = [this](auto*& Field, const std::string& Name, const std::string& Title,
-                       const std::string& DefaultExt, const std::string& Filter, TOpenOptions Options) {
+                       const std::string& DefaultExt, const std::string& Filter,
+                       TOpenOptions Options) {
     Field = Create<std::remove_reference_t<decltype(*Field)>>(this, Name);
     Field->SetTitle(Title);
     Field->SetDefaultExt(DefaultExt);
@@ -447,20 +475,20 @@ void TMainForm::Design() {
   const std::string TranslatorsFilter = "Translator's File (*.ctrf)|*.ctrf";
   const std::string ExcludeFilter = "Exclude List(*.excllst)|*.excllst";
   Dialog(OpenDialog, "OpenDialog", "Select file to open", "*.ctrprj", ProjectFilter, OpenOptions);
-  Dialog(SaveProjectDialog, "SaveProjectDialog", "Save Translation Project", "*.ctrprj", ProjectFilter,
-         SaveOptions);
+  Dialog(SaveProjectDialog, "SaveProjectDialog", "Save Translation Project", "*.ctrprj",
+         ProjectFilter, SaveOptions);
   Dialog(ExportLanguageDBDialog, "ExportLanguageDBDialog", "Export Language DB", "*.cldb",
          "Calmora Language DB (*.cldb)|*.cldb", SaveOptions);
-  Dialog(ExportTranslatorsFileDialog, "ExportTranslatorsFileDialog", "Export Translator's File", "*.ctrf",
-         TranslatorsFilter, SaveOptions);
-  Dialog(ImportTranslatorsFileDialog, "ImportTranslatorsFileDialog", "Import Translator's File", "*.ctrf",
-         TranslatorsFilter, OpenOptions);
+  Dialog(ExportTranslatorsFileDialog, "ExportTranslatorsFileDialog", "Export Translator's File",
+         "*.ctrf", TranslatorsFilter, SaveOptions);
+  Dialog(ImportTranslatorsFileDialog, "ImportTranslatorsFileDialog", "Import Translator's File",
+         "*.ctrf", TranslatorsFilter, OpenOptions);
   Dialog(ImportFormsDialog, "ImportFormsDialog", "Select forms to import", "*.dfm",
          "Borland Form (*.dfm)|*.dfm", MultiOpenOptions);
-  Dialog(ImportExcludeListDialog, "ImportExcludeListDialog", "Import Exclude List", "*.excllst", ExcludeFilter,
-         OpenOptions);
-  Dialog(ExportExcludeListDialog, "ExportExcludeListDialog", "Export Exclude List", "*.excllst", ExcludeFilter,
-         SaveOptions);
+  Dialog(ImportExcludeListDialog, "ImportExcludeListDialog", "Import Exclude List", "*.excllst",
+         ExcludeFilter, OpenOptions);
+  Dialog(ExportExcludeListDialog, "ExportExcludeListDialog", "Export Exclude List", "*.excllst",
+         ExcludeFilter, SaveOptions);
   Dialog(ImportTextListDialog, "ImportTextListDialog", "Import Text List", "*.xml",
          "XML File (*.xml)|*.xml|Any file (*.*)|*.*", OpenOptions);
   Dialog(AddImageDialog, "AddImageDialog", "Select image file", "*.jpg", "JPEG Image (*jpg)|*.jpg",

@@ -2,8 +2,8 @@
 // four identifier fields, and the component, text and form pages. Each
 // handler stores its field at once in the item of the selected node; while a
 // page is filled (CanEdit) it stores nothing.
-#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 
 #include <set>
 #include <string>
@@ -103,8 +103,8 @@ void TMainForm::TextIDEditChange(TObject* /*Sender*/) {
   if (MUpperCaseIDs)
     RewriteUpperCaseID(TextIDEdit);
   const std::string ID = ModelID(TextIDEdit->GetText());
-  const bool Refused =
-      ID.empty() || !Translation::TText::IsLegalFirsIDChar(ID[0]) || MTranslationProject->ContainsText(ID);
+  const bool Refused = ID.empty() || !Translation::TText::IsLegalFirsIDChar(ID[0]) ||
+                       MTranslationProject->ContainsText(ID);
   MarkRefused(TextIDEdit, Refused);
   if (Refused)
     return;

@@ -49,8 +49,8 @@ std::string ImageFileRefusal(const std::string& Path) {
     return "The file is not a regular file.";
   std::unique_ptr<FileUtils::TFile> File;
   try {
-    File = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(Path), FileUtils::TFile::OPEN_READ,
-                                              FileUtils::TFile::SHARE_READ);
+    File = std::make_unique<FileUtils::TFile>(
+        FileUtils::TFileName(Path), FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   } catch (const Exceptions::EException&) {
     return "The file cannot be read.";
   }
@@ -84,8 +84,8 @@ int SelectedItemIDRef(TMainForm& Form, TNodeType Kind) {
   TTreeNode* Node = Form.ProjectView->GetSelected();
   if (Form.GetProject() == nullptr || Node == nullptr || Node->GetData() == nullptr)
     return -1;
-  Utils::TMappedNode& Entry =
-      Form.GetNodeMap().GetMappedNode(static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())));
+  Utils::TMappedNode& Entry = Form.GetNodeMap().GetMappedNode(
+      static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())));
   if (Entry.GetType() != Kind || !Entry.HasProperty(IDRefProperty))
     return -1;
   return Entry.GetIntProperty(IDRefProperty);
@@ -126,8 +126,8 @@ constexpr int PointMarkReach = 8;
 void DrawPointMark(TCanvas* Canvas, TPoint Point) {
   const int X = Point.X;
   const int Y = Point.Y;
-  const TRect Arms[] = {Rect(X - 7, Y, X - 2, Y + 1), Rect(X + 3, Y, X + 8, Y + 1), Rect(X, Y - 7, X + 1, Y - 2),
-                        Rect(X, Y + 3, X + 1, Y + 8)};
+  const TRect Arms[] = {Rect(X - 7, Y, X - 2, Y + 1), Rect(X + 3, Y, X + 8, Y + 1),
+                        Rect(X, Y - 7, X + 1, Y - 2), Rect(X, Y + 3, X + 1, Y + 8)};
   TBrush* Brush = Canvas->GetBrush();
   Brush->Style = bsSolid;
   Brush->Color = clBlack;
@@ -247,12 +247,14 @@ void TMainForm::AddImageActionExecute(TObject* /*Sender*/) {
         }
       }
       if (!Refusal.empty()) {
-        ShowWarningMessage("Was unable to add the image '" + Path + "'. " + Refusal, "Add Image failed");
+        ShowWarningMessage("Was unable to add the image '" + Path + "'. " + Refusal,
+                           "Add Image failed");
         continue;
       }
       if (ID == 0) {
-        ShowWarningMessage("Was unable to add the image because there was not enough free disk space.",
-                           "Add Image failed");
+        ShowWarningMessage(
+            "Was unable to add the image because there was not enough free disk space.",
+            "Add Image failed");
         break;
       }
       Lines->Add(Shown(List->GetLabel(List->Count() - 1)));
@@ -262,8 +264,8 @@ void TMainForm::AddImageActionExecute(TObject* /*Sender*/) {
     // The first screenshot of a form goes to the form and its components
     // that show none.
     TTreeNode* Parent = ProjectView->GetSelected()->GetParent();
-    if (FirstNewLine >= 0 && List->Count() == 1 && Parent != nullptr && Parent->GetData() != nullptr &&
-        NodeEntry(Parent).GetType() == FORM_NODE)
+    if (FirstNewLine >= 0 && List->Count() == 1 && Parent != nullptr &&
+        Parent->GetData() != nullptr && NodeEntry(Parent).GetType() == FORM_NODE)
       AssignNewImage(GetFormFromIDRef(NodeEntry(Parent)));
   }
   ImageListLB->SetItemIndex(FirstNewLine);
@@ -275,8 +277,8 @@ void TMainForm::ReplaceImageActionExecute(TObject* /*Sender*/) {
   if (!ReplaceImageAction->GetEnabled())
     return;
   const int Index = ImageListLB->GetItemIndex();
-  if (!AskYesNoQuestion("Are you sure you want to replace the image '" + ImageListLB->GetItems()->Get(Index) +
-                            "'?",
+  if (!AskYesNoQuestion("Are you sure you want to replace the image '" +
+                            ImageListLB->GetItems()->Get(Index) + "'?",
                         "Replace Image", true))
     return;
   LoadInitialDirDialog(AddImageDialog, AddImageDir);
@@ -295,12 +297,14 @@ void TMainForm::ReplaceImageActionExecute(TObject* /*Sender*/) {
     }
   }
   if (!Refusal.empty())
-    ShowWarningMessage("Was unable to replace the image with '" + Path + "'. " + Refusal, "Replace Image failed");
+    ShowWarningMessage("Was unable to replace the image with '" + Path + "'. " + Refusal,
+                       "Replace Image failed");
   else if (Replaced)
     ShowSelectedImage();
   else
-    ShowWarningMessage("Was unable to replace the image because there was not enough free disk space.",
-                       "Replace Image failed");
+    ShowWarningMessage(
+        "Was unable to replace the image because there was not enough free disk space.",
+        "Replace Image failed");
 }
 
 void TMainForm::DeleteImageActionExecute(TObject* /*Sender*/) {
@@ -309,8 +313,8 @@ void TMainForm::DeleteImageActionExecute(TObject* /*Sender*/) {
     return;
   const int Index = ImageListLB->GetItemIndex();
   TStrings* Lines = ImageListLB->GetItems();
-  if (!AskYesNoQuestion("Are you sure you want to delete the image '" + Lines->Get(Index) + "'?", "Delete Image",
-                        true))
+  if (!AskYesNoQuestion("Are you sure you want to delete the image '" + Lines->Get(Index) + "'?",
+                        "Delete Image", true))
     return;
   EditSupport::TFillingGuard Filling(MFillingPage);
   const int Count = Lines->GetCount();
@@ -361,7 +365,8 @@ void TMainForm::ComponentPBPaint(TObject* /*Sender*/) {
   const int IDRef = SelectedItemIDRef(*this, COMPONENT_NODE);
   if (IDRef < 0)
     return;
-  Translation::TConstComponentPointer Component = std::as_const(*MTranslationProject).GetComponentFromIDRef(IDRef);
+  Translation::TConstComponentPointer Component =
+      std::as_const(*MTranslationProject).GetComponentFromIDRef(IDRef);
   if (Component->HasLink())
     Component = std::as_const(*MTranslationProject).GetComponentFromIDRef(Component->GetLink());
   DrawFrameOf(ComponentPB, Component);
@@ -390,7 +395,8 @@ void TMainForm::FormPBPaint(TObject* /*Sender*/) {
 
 // A linked item, or one without a screenshot, takes no click. The keys'
 // point follows every click.
-void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift,
+                                     int X, int Y) {
   MImagePoints[ComponentPB] = {X, Y};
   Translation::TComponentPointer Component = GetSelectedComponent();
   if (Component->HasLink() || Component->GetImage() <= 0)
@@ -401,7 +407,8 @@ void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, T
   ProjectView->Repaint();
 }
 
-void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,
+                                int Y) {
   MImagePoints[TextPB] = {X, Y};
   Translation::TTextPointer Text = GetSelectedText();
   if (Text->HasLink() || Text->GetImage() <= 0)
@@ -410,7 +417,8 @@ void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShift
   TextPB->Repaint();
 }
 
-void TMainForm::FormPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X, int Y) {
+void TMainForm::FormPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,
+                                int Y) {
   MImagePoints[FormPB] = {X, Y};
   Translation::TFormPointer Form = GetSelectedForm();
   if (Form->GetImage() <= 0)
@@ -433,7 +441,8 @@ void TMainForm::ImageSBKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
     // A click there: Shift makes it the right button's, and Ctrl counts as
     // it does with the mouse, so the handler's rule decides.
     Key = 0;
-    (this->*Area.MouseDown)(Area.PaintBox, Shift.Contains(ssShift) ? mbRight : mbLeft, Shift, Point.X, Point.Y);
+    (this->*Area.MouseDown)(Area.PaintBox, Shift.Contains(ssShift) ? mbRight : mbLeft, Shift,
+                            Point.X, Point.Y);
     return;
   }
   // Ctrl and an arrow is left to the scroll box, which scrolls.
@@ -461,7 +470,8 @@ void TMainForm::ImageSBKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   MImagePoints[Area.PaintBox] = Point;
   const int X = Area.PaintBox->GetLeft() + Point.X;
   const int Y = Area.PaintBox->GetTop() + Point.Y;
-  Area.Box->ScrollInView(Rect(X - PointMarkReach, Y - PointMarkReach, X + PointMarkReach + 1, Y + PointMarkReach + 1));
+  Area.Box->ScrollInView(
+      Rect(X - PointMarkReach, Y - PointMarkReach, X + PointMarkReach + 1, Y + PointMarkReach + 1));
   Area.PaintBox->Repaint();
 }
 

@@ -104,8 +104,8 @@ void TMainForm::ComponentLinkEditChange(TObject* /*Sender*/) {
     Translation::TComponentPointer Found = Form->GetComponent(ComponentID);
     return Found->HasLink() ? -1 : Found->GetIDRef();
   };
-  StoreTypedLink(ComponentLinkEdit, ProjectView, TrimControls(ComponentLinkEdit->GetText()), Component->GetIDRef(),
-                 Target, [&](int IDRef) {
+  StoreTypedLink(ComponentLinkEdit, ProjectView, TrimControls(ComponentLinkEdit->GetText()),
+                 Component->GetIDRef(), Target, [&](int IDRef) {
                    Component->SetLink(IDRef);
                    if (IDRef >= 0)
                      RemoveFromNewComponents();
@@ -134,7 +134,8 @@ void TMainForm::MessageTitleLinkEditChange(TObject* /*Sender*/) {
     return;
   Translation::TMessagePointer Message = GetSelectedMessage();
   StoreTypedLink(
-      MessageTitleLinkEdit, ProjectView, TypedIdentifier(MessageTitleLinkEdit->GetText()), Message->GetIDRef(),
+      MessageTitleLinkEdit, ProjectView, TypedIdentifier(MessageTitleLinkEdit->GetText()),
+      Message->GetIDRef(),
       [&](const std::string& ID) {
         if (!MTranslationProject->ContainsMessage(ID))
           return -1;
@@ -151,7 +152,8 @@ void TMainForm::MessageMessageLinkEditChange(TObject* /*Sender*/) {
     return;
   Translation::TMessagePointer Message = GetSelectedMessage();
   StoreTypedLink(
-      MessageMessageLinkEdit, ProjectView, TypedIdentifier(MessageMessageLinkEdit->GetText()), Message->GetIDRef(),
+      MessageMessageLinkEdit, ProjectView, TypedIdentifier(MessageMessageLinkEdit->GetText()),
+      Message->GetIDRef(),
       [&](const std::string& ID) {
         if (!MTranslationProject->ContainsMessage(ID))
           return -1;
@@ -181,8 +183,8 @@ void TMainForm::RefillMessageTexts() {
 
 void TMainForm::SelectComponentLinkBtnClick(TObject* /*Sender*/) {
   TRACK("TMainForm::SelectComponentLinkBtnClick");
-  std::unique_ptr<TSelectComponentLinkForm, TComponentFree> Dialog(
-      new TSelectComponentLinkForm(GetProject(), GetSelectedComponent(), GlobalsModule->RegistryKey));
+  std::unique_ptr<TSelectComponentLinkForm, TComponentFree> Dialog(new TSelectComponentLinkForm(
+      GetProject(), GetSelectedComponent(), GlobalsModule->RegistryKey));
   if (Dialog->ShowModal() != mrOk)
     return;
   RemoveFromNewComponents();
@@ -202,8 +204,8 @@ void TMainForm::SelectTextLinkBtnClick(TObject* /*Sender*/) {
 
 void TMainForm::SelectMessageTitleLinkBtnClick(TObject* /*Sender*/) {
   TRACK("TMainForm::SelectMessageTitleLinkBtnClick");
-  std::unique_ptr<TSelectMessageLinkForm, TComponentFree> Dialog(
-      new TSelectMessageLinkForm(GetProject(), GetSelectedMessage(), true, GlobalsModule->RegistryKey));
+  std::unique_ptr<TSelectMessageLinkForm, TComponentFree> Dialog(new TSelectMessageLinkForm(
+      GetProject(), GetSelectedMessage(), true, GlobalsModule->RegistryKey));
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowMessagePage();
@@ -212,8 +214,8 @@ void TMainForm::SelectMessageTitleLinkBtnClick(TObject* /*Sender*/) {
 
 void TMainForm::SelectMessageMessageLinkBtnClick(TObject* /*Sender*/) {
   TRACK("TMainForm::SelectMessageMessageLinkBtnClick");
-  std::unique_ptr<TSelectMessageLinkForm, TComponentFree> Dialog(
-      new TSelectMessageLinkForm(GetProject(), GetSelectedMessage(), false, GlobalsModule->RegistryKey));
+  std::unique_ptr<TSelectMessageLinkForm, TComponentFree> Dialog(new TSelectMessageLinkForm(
+      GetProject(), GetSelectedMessage(), false, GlobalsModule->RegistryKey));
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowMessagePage();

@@ -1,8 +1,8 @@
 // Editing of text lists, message lists and messages, and the label made from
 // an identifier when the label field of a text or message without one is
 // entered.
-#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 
 #include <string>
 

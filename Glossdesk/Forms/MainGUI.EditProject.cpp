@@ -1,8 +1,8 @@
 // Editing of the project page: the project's properties, its further
 // languages with their export ticks, and the upper-case mode of the
 // identifier fields.
-#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 
 #include <cstdint>
 #include <memory>
@@ -79,7 +79,8 @@ void TMainForm::BackVersionEditChange(TObject* /*Sender*/) {
     return;
   std::int32_t BackVersion = 0;
   const bool Read = ReadVersion(BackVersionEdit, BackVersion);
-  const bool Accepted = Read && BackVersion >= 0 && BackVersion <= MTranslationProject->GetVersion();
+  const bool Accepted =
+      Read && BackVersion >= 0 && BackVersion <= MTranslationProject->GetVersion();
   BackVersionEdit->GetFont()->SetColor(Accepted ? clWindowText : clRed);
   if (Accepted)
     MTranslationProject->SetBackVersion(BackVersion);
@@ -116,7 +117,8 @@ void TMainForm::UseUpperCaseUnderscoreIDdsMItemClick(TObject* /*Sender*/) {
 void TMainForm::LanguagesEditableUpdate(TObject* Sender) {
   if (auto* Action = dynamic_cast<TAction*>(Sender))
     Action->SetEnabled(SelectedNodeKind() == PROJECT_NODE &&
-                       MTranslationProject->GetType() == Translation::TTranslationProject::TRANSLATION_PROJECT);
+                       MTranslationProject->GetType() ==
+                           Translation::TTranslationProject::TRANSLATION_PROJECT);
 }
 
 void TMainForm::DeleteLanguageActionUpdate(TObject* Sender) {
@@ -145,11 +147,12 @@ void TMainForm::DeleteLanguageActionExecute(TObject* /*Sender*/) {
     return;
   TRACK("TMainForm::DeleteLanguageActionExecute");
   const int Line = LanguagesLB->GetItemIndex();
-  if (!AskYesNoQuestion("Are you sure you want to delete the language '" +
-                            GetStringsItem(LanguagesLB->GetItems(), Line) +
-                            "'?\nAll translated strings for the language will also be deleted if you chose to "
-                            "proceed.",
-                        "Delete Language", false))
+  if (!AskYesNoQuestion(
+          "Are you sure you want to delete the language '" +
+              GetStringsItem(LanguagesLB->GetItems(), Line) +
+              "'?\nAll translated strings for the language will also be deleted if you chose to "
+              "proceed.",
+          "Delete Language", false))
     return;
   const int Next = Line == LanguagesLB->GetItems()->GetCount() - 1 ? Line - 1 : Line;
   MTranslationProject->EraseLanguage(Line);

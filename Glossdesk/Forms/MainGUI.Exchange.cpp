@@ -10,10 +10,10 @@
 #include "Glossdesk/Forms/ProjectCommands.h"
 #include "Glossdesk/Forms/SelectExportLangGUI.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
+#include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TextListUtils.h"
-#include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
@@ -41,7 +41,6 @@ public:
 private:
   TTreeNodes* MItems;
 };
-
 
 // The name the dialog gave; false after a box when it is no valid file name.
 bool ChosenFileName(const std::string& Name, const std::string& Caption,
@@ -245,7 +244,8 @@ void TMainForm::ProjectTextListGroupNodeUpdate(TObject* Sender) {
   bool Enabled = SelectedNodeKind() == TEXT_LIST_GROUP_NODE;
   if (Enabled) {
     TTreeNode* Parent = ProjectView->GetSelected()->GetParent();
-    Enabled = Parent != nullptr && Parent->GetData() != nullptr && NodeEntry(Parent).GetType() == PROJECT_NODE;
+    Enabled = Parent != nullptr && Parent->GetData() != nullptr &&
+              NodeEntry(Parent).GetType() == PROJECT_NODE;
   }
   Action->SetEnabled(Enabled);
 }
@@ -270,7 +270,8 @@ void TMainForm::ImportFormsActionExecute(TObject* /*Sender*/) {
   TBusyCommand Busy(*this);
   {
     TTreeUpdate Update(ProjectView);
-    ImportFormFiles(*MTranslationProject, MNewComponents, ImportFormsDialog->GetFiles(), Busy.Progress(),
+    ImportFormFiles(*MTranslationProject, MNewComponents, ImportFormsDialog->GetFiles(),
+                    Busy.Progress(),
                     [&](const std::string& FormID) { PlaceImportedForm(FormsNode, FormID); });
   }
   FormsNode->Expand(false);
@@ -294,8 +295,8 @@ void TMainForm::ImportCommonFormsActionExecute(TObject* /*Sender*/) {
   TBusyCommand Busy(*this);
   {
     TTreeUpdate Update(ProjectView);
-    const std::string FormID =
-        ImportCommonFormFiles(*MTranslationProject, MNewComponents, ImportFormsDialog->GetFiles(), Busy.Progress());
+    const std::string FormID = ImportCommonFormFiles(
+        *MTranslationProject, MNewComponents, ImportFormsDialog->GetFiles(), Busy.Progress());
     if (!FormID.empty())
       PlaceImportedForm(FormsNode, FormID);
   }
@@ -358,7 +359,8 @@ void TMainForm::ImportTextListActionExecute(TObject* /*Sender*/) {
   TTreeNode* Node = nullptr;
   {
     TTreeUpdate Update(ProjectView);
-    Node = BuildTextList(TextListsNode, MTranslationProject->GetTextList(MTranslationProject->TextListCount() - 1));
+    Node = BuildTextList(
+        TextListsNode, MTranslationProject->GetTextList(MTranslationProject->TextListCount() - 1));
     Node->Expand(false);
   }
   ProjectView->SetSelected(Node);

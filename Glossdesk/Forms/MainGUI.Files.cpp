@@ -91,8 +91,9 @@ bool CanCreateFileIn(const FileUtils::TFileName& FileName, std::string& Reason) 
 } // namespace
 
 void ShowDiskFullError() {
-  ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
-                     "Operation failed");
+  ShowWarningMessage(
+      "Not enough disk space to perform the operation, free some space and try again.",
+      "Operation failed");
 }
 
 FileUtils::TFileName GetTempFolder() {
@@ -152,7 +153,8 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
                            "' cannot be opened because you do not have permission to change it.",
                        OpenCaption);
     else
-      ShowErrorMessage("The file '" + F + "' cannot be opened because it is in use by another program.",
+      ShowErrorMessage("The file '" + F +
+                           "' cannot be opened because it is in use by another program.",
                        OpenCaption);
     return false;
   }
@@ -160,16 +162,18 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
     ShowErrorMessage("The file '" + F + "' is not a Calmora Translation Project.", OpenCaption);
     return false;
   }
-  const std::string Corrupted = "The translation project '" + F + "' has been corrupted and cannot be used.";
+  const std::string Corrupted =
+      "The translation project '" + F + "' has been corrupted and cannot be used.";
   if (Translation::TTranslationProject::GetFileState(FileName) == Translation::INVALID) {
     ShowErrorMessage(Corrupted, OpenCaption);
     return false;
   }
   if (!Translation::TTranslationProject::CompatibleTranslationProjectVersion(FileName)) {
-    ShowErrorMessage("The translation project '" + F +
-                         "' is not compatible with this version of the program.\nYou must upgrade to "
-                         "a newer version of the program to be able to use this file.",
-                     OpenCaption);
+    ShowErrorMessage(
+        "The translation project '" + F +
+            "' is not compatible with this version of the program.\nYou must upgrade to "
+            "a newer version of the program to be able to use this file.",
+        OpenCaption);
     return false;
   }
   if (!Translation::TTranslationProject::VerifyCheckSum(FileName)) {
@@ -221,7 +225,8 @@ OpenTranslationProject(const FileUtils::TFileName& FileName) {
   return nullptr;
 }
 
-std::unique_ptr<Translation::TTranslationProject> NewTranslationProject(const std::string& DefaultLanguage) {
+std::unique_ptr<Translation::TTranslationProject>
+NewTranslationProject(const std::string& DefaultLanguage) {
   TRACK("NewTranslationProject");
   const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
   try {
@@ -242,8 +247,8 @@ std::unique_ptr<Translation::TTranslationProject> NewTranslationProject(const st
   return nullptr;
 }
 
-bool SaveTranslationProject(Translation::TTranslationProject& Project, const FileUtils::TFileName& FileName,
-                            bool TargetIsLockedByUs) {
+bool SaveTranslationProject(Translation::TTranslationProject& Project,
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
   const std::string T = FileName.GetFileName();
   if (!FileUtils::PathExists(FileName)) {

@@ -18,7 +18,8 @@ namespace Glossdesk {
 namespace {
 
 bool IsAsciiLetterOrDigit(char Byte) {
-  return (Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') || (Byte >= '0' && Byte <= '9');
+  return (Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') ||
+         (Byte >= '0' && Byte <= '9');
 }
 
 // The first item of the lists, in list order and then item order, whose
@@ -75,7 +76,8 @@ std::string ToUpperCaseUnderscoreID(const std::string& Text) {
   return Result;
 }
 
-Translation::TTextPointer GetTextFromID(Translation::TTranslationProject& Project, const std::string& ID) {
+Translation::TTextPointer GetTextFromID(Translation::TTranslationProject& Project,
+                                        const std::string& ID) {
   const std::string UpperID = StringUtils::UpperCase(ID);
   Translation::TTextPointer Found;
   for (int List = 0; List < Project.TextListCount(); ++List)
@@ -87,8 +89,8 @@ Translation::TTextPointer GetTextFromID(Translation::TTranslationProject& Projec
       if (FindInList(Owner->GetTextList(List), UpperID, Found))
         return Found;
   }
-  InvariantTest("false", "Could not find a text with ID '" + ID + "'.", "GetTextFromID", SOURCE_MODULE,
-                __LINE__);
+  InvariantTest("false", "Could not find a text with ID '" + ID + "'.", "GetTextFromID",
+                SOURCE_MODULE, __LINE__);
   return Found;
 }
 
@@ -105,8 +107,8 @@ Translation::TMessagePointer GetMessageFromID(Translation::TTranslationProject& 
       if (FindInList(Owner->GetMessageList(List), UpperID, Found))
         return Found;
   }
-  InvariantTest("false", "Could not find a Message with ID '" + ID + "'.", "GetMessageFromID", SOURCE_MODULE,
-                __LINE__);
+  InvariantTest("false", "Could not find a Message with ID '" + ID + "'.", "GetMessageFromID",
+                SOURCE_MODULE, __LINE__);
   return Found;
 }
 

@@ -58,13 +58,16 @@ template <class TField> void Lock(TField* Field, bool Locked) {
 
 void TMainForm::ClearShortCuts() {
   TAction* const Actions[] = {
-      AddFormAction,           DeleteFormAction,        MoveFormUpAction,        MoveFormDownAction,
-      AddComponentAction,      DeleteComponentAction,   MoveComponentUpAction,   MoveComponentDownAction,
-      AddTextListAction,       DeleteTextListAction,    MoveTextListUpAction,    MoveTextListDownAction,
-      AddTextAction,           DeleteTextAction,        MoveTextUpAction,        MoveTextDownAction,
-      AddMessageListAction,    DeleteMessageListAction, MoveMessageListUpAction, MoveMessageListDownAction,
-      AddMessageAction,        DeleteMessageAction,     MoveMessageUpAction,     MoveMessageDownAction,
-      AddImageAction,          DeleteImageAction,       AddLanguageAction,       DeleteLanguageAction};
+      AddFormAction,           DeleteFormAction,          MoveFormUpAction,
+      MoveFormDownAction,      AddComponentAction,        DeleteComponentAction,
+      MoveComponentUpAction,   MoveComponentDownAction,   AddTextListAction,
+      DeleteTextListAction,    MoveTextListUpAction,      MoveTextListDownAction,
+      AddTextAction,           DeleteTextAction,          MoveTextUpAction,
+      MoveTextDownAction,      AddMessageListAction,      DeleteMessageListAction,
+      MoveMessageListUpAction, MoveMessageListDownAction, AddMessageAction,
+      DeleteMessageAction,     MoveMessageUpAction,       MoveMessageDownAction,
+      AddImageAction,          DeleteImageAction,         AddLanguageAction,
+      DeleteLanguageAction};
   for (TAction* Action : Actions)
     Action->SetShortCut(0);
 }
@@ -72,13 +75,14 @@ void TMainForm::ClearShortCuts() {
 std::string TMainForm::GetSelectedComponentGroupCount() {
   TTreeNode* Selected = ProjectView->GetSelected();
   if (Selected == nullptr)
-    InvariantTest("ProjectView->Selected!=NULL", "Nothing selected.", "TMainForm::GetSelectedComponentGroupCount",
-                  SOURCE_MODULE, __LINE__);
+    InvariantTest("ProjectView->Selected!=NULL", "Nothing selected.",
+                  "TMainForm::GetSelectedComponentGroupCount", SOURCE_MODULE, __LINE__);
   const int Total = Selected->GetCount();
   int New = 0;
   for (int Index = 0; Index < Total; ++Index) {
     TTreeNode* Node = Selected->GetItem(Index);
-    if (MNewComponents.count(GetComponentForm(Node)->GetID() + ":" + GetNodeComponent(Node)->GetID()) > 0)
+    if (MNewComponents.count(GetComponentForm(Node)->GetID() + ":" +
+                             GetNodeComponent(Node)->GetID()) > 0)
       ++New;
   }
   if (New < 1)
@@ -119,7 +123,9 @@ void TMainForm::UpdatePages() {
       Group(std::to_string(Node->GetCount()));
       break;
     case FORM_NODE:
-      Keys({{DeleteFormAction, "Ctrl+Del"}, {MoveFormUpAction, "Ctrl+Up"}, {MoveFormDownAction, "Ctrl+Down"}});
+      Keys({{DeleteFormAction, "Ctrl+Del"},
+            {MoveFormUpAction, "Ctrl+Up"},
+            {MoveFormDownAction, "Ctrl+Down"}});
       Buttons(FormButtonsTab);
       TitleLabel->SetCaption("Form");
       EditPages->SetActivePage(FormTab);
@@ -324,7 +330,8 @@ void TMainForm::ShowTextPage(bool UpdateLinkEdit) {
   TextTextEdit->SetText(Shown(Text->GetText("")));
   TextMultiLineChk->SetChecked(Text->GetMultiLine());
   TextCommentEdit->SetText(Shown(Text->GetComment()));
-  FillImageCB(TextImageCB, Text->GetOwnerTextList()->GetImageList(), Text->GetImage(), TextImage, TextPB);
+  FillImageCB(TextImageCB, Text->GetOwnerTextList()->GetImageList(), Text->GetImage(), TextImage,
+              TextPB);
 }
 
 void TMainForm::ShowMessagePage() {
@@ -349,7 +356,8 @@ void TMainForm::ShowMessagePage() {
   UpdateMessageTitleLinkState();
   MessageMessageLinkEdit->GetFont()->SetColor(clWindowText);
   if (Message->HasMessageLink()) {
-    Translation::TConstMessagePointer Source = Project.GetMessageFromIDRef(Message->GetMessageLink());
+    Translation::TConstMessagePointer Source =
+        Project.GetMessageFromIDRef(Message->GetMessageLink());
     MessageMessageLinkEdit->SetText(Source->GetID());
     MessageMessageEdit->SetText(Shown(Source->GetMessage("")));
   } else {
@@ -371,7 +379,8 @@ void TMainForm::ShowComponentPage(bool UpdateLinkEdit) {
   if (UpdateLinkEdit) {
     ComponentLinkEdit->GetFont()->SetColor(clWindowText);
     if (Component->HasLink()) {
-      Translation::TConstComponentPointer Linked = Project.GetComponentFromIDRef(Component->GetLink());
+      Translation::TConstComponentPointer Linked =
+          Project.GetComponentFromIDRef(Component->GetLink());
       Translation::TConstFormPointer LinkedForm = Linked->GetOwnerForm();
       if (LinkedForm->GetIDRef() == Component->GetOwnerForm()->GetIDRef())
         ComponentLinkEdit->SetText(Linked->GetID());
@@ -398,8 +407,8 @@ void TMainForm::ShowComponentPage(bool UpdateLinkEdit) {
     ComponentShowHintChk->SetChecked(Component->GetShowHint());
   }
   ComponentCommentEdit->SetText(Shown(Component->GetComment()));
-  FillImageCB(ComponentImageCB, Component->GetOwnerForm()->GetImageList(), Component->GetImage(), ComponentImage,
-              ComponentPB);
+  FillImageCB(ComponentImageCB, Component->GetOwnerForm()->GetImageList(), Component->GetImage(),
+              ComponentImage, ComponentPB);
 }
 
 // ---- What the pages show beside the item ---------------------------------------------
@@ -443,8 +452,8 @@ int TMainForm::CountProjectItems() {
   return Count;
 }
 
-void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPointer ImageList, int ImageID,
-                            TImage* Image, TPaintBox* PaintBox) {
+void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPointer ImageList,
+                            int ImageID, TImage* Image, TPaintBox* PaintBox) {
   TFillingPage Filling(MFillingPage);
   TStrings* Items = ComboBox->GetItems();
   Items->BeginUpdate();
@@ -462,11 +471,12 @@ void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPoi
   UpdateImageCBSelection(ComboBox, ImageList, Image, PaintBox);
 }
 
-void TMainForm::UpdateImageCBSelection(TComboBox* ComboBox, Translation::TConstImageListPointer ImageList,
-                                       TImage* Image, TPaintBox* PaintBox) {
+void TMainForm::UpdateImageCBSelection(TComboBox* ComboBox,
+                                       Translation::TConstImageListPointer ImageList, TImage* Image,
+                                       TPaintBox* PaintBox) {
   if (Image == nullptr || PaintBox == nullptr)
-    InvariantTest("Image!=NULL && PaintBox!=NULL", "Invalid paramter.", "TMainForm::UpdateImageCBSelection",
-                  SOURCE_MODULE, __LINE__);
+    InvariantTest("Image!=NULL && PaintBox!=NULL", "Invalid paramter.",
+                  "TMainForm::UpdateImageCBSelection", SOURCE_MODULE, __LINE__);
   Image->SetLeft(5);
   Image->SetTop(5);
   PaintBox->SetLeft(5);
@@ -511,9 +521,9 @@ void TMainForm::UpdateComponentLinkState() {
   Lock(ComponentCaptionEdit, Linked);
   Lock(ComponentCommentEdit, Linked);
   Lock(ComponentHintEdit, Linked || Component->GetHintUsesCaption());
-  for (TControl* Control : std::initializer_list<TControl*>{ComponentTypeCB, ComponentEnabledChk,
-                                                             ComponentShowCaptionChk, ComponentMultiLineCaptionChk,
-                                                             HintUsesCaptionChk, ComponentImageCB})
+  for (TControl* Control : std::initializer_list<TControl*>{
+           ComponentTypeCB, ComponentEnabledChk, ComponentShowCaptionChk,
+           ComponentMultiLineCaptionChk, HintUsesCaptionChk, ComponentImageCB})
     Control->SetEnabled(!Linked);
   ComponentShowHintChk->SetEnabled(!Linked && !Component->GetHintUsesCaption());
 }

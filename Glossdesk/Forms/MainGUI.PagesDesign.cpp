@@ -90,8 +90,8 @@ void TMainForm::DesignPages() {
     Button->SetGlyph(&Bitmap);
   };
   // A caption above its field, at the left of the page.
-  auto Caption = [this](TLabel*& Field, const std::string& Name, TWinControl* Parent, const std::string& Text,
-                        int Top) {
+  auto Caption = [this](TLabel*& Field, const std::string& Name, TWinControl* Parent,
+                        const std::string& Text, int Top) {
     Field = Create<TLabel>(this, Name, Parent);
     Field->SetBounds(Margin, Top, PageWidth - 2 * Margin, 16);
     Field->SetCaption(Text);
@@ -101,7 +101,8 @@ void TMainForm::DesignPages() {
     Control->SetBounds(Margin, Top, PageWidth - Margin - Right, Height);
     Control->SetAnchors({akLeft, akTop, akRight});
   };
-  auto Edit = [this](TEdit*& Field, const std::string& Name, TWinControl* Parent, TPopupMenu* Menu) {
+  auto Edit = [this](TEdit*& Field, const std::string& Name, TWinControl* Parent,
+                     TPopupMenu* Menu) {
     Field = Create<TEdit>(this, Name, Parent);
     Field->SetPopupMenu(Menu);
     return Field;
@@ -118,14 +119,14 @@ void TMainForm::DesignPages() {
     Field->SetColor(clBtnFace);
     Field->SetTabStop(false);
   };
-  auto Check = [this](TCheckBox*& Field, const std::string& Name, TWinControl* Parent, const std::string& Text,
-                      int Left, int Top) {
+  auto Check = [this](TCheckBox*& Field, const std::string& Name, TWinControl* Parent,
+                      const std::string& Text, int Left, int Top) {
     Field = Create<TCheckBox>(this, Name, Parent);
     Field->SetBounds(Left, Top, 200, 17);
     Field->SetCaption(Text);
   };
-  auto Button = [this, &Glyph](TSpeedButton*& Field, const std::string& Name, TWinControl* Parent, TAction* Action,
-                               int Glyphs, int Left, int Top) {
+  auto Button = [this, &Glyph](TSpeedButton*& Field, const std::string& Name, TWinControl* Parent,
+                               TAction* Action, int Glyphs, int Left, int Top) {
     Field = Create<TSpeedButton>(this, Name, Parent);
     Field->SetBounds(Left, Top, 23, 22);
     Field->SetAction(Action);
@@ -133,7 +134,8 @@ void TMainForm::DesignPages() {
     Field->SetShowHint(true);
     Glyph(Field, Glyphs);
   };
-  auto LinkButton = [this](TSpeedButton*& Field, const std::string& Name, TWinControl* Parent, int Top) {
+  auto LinkButton = [this](TSpeedButton*& Field, const std::string& Name, TWinControl* Parent,
+                           int Top) {
     Field = Create<TSpeedButton>(this, Name, Parent);
     Field->SetBounds(PageWidth - Margin - 23, Top, 23, 21);
     Field->SetAnchors({akTop, akRight});
@@ -145,11 +147,13 @@ void TMainForm::DesignPages() {
   // lines that wrap with the page's width.
   constexpr int KeysHelpHeight = 30;
   constexpr int HelpHeight = 3 * 16 + KeysHelpHeight;
-  auto HelpLabels = [this](TTabSheet* Tab, std::initializer_list<std::pair<TLabel**, const char*>> Fields,
+  auto HelpLabels = [this](TTabSheet* Tab,
+                           std::initializer_list<std::pair<TLabel**, const char*>> Fields,
                            TLabel*& KeysField, const std::string& KeysName) {
-    const char* const Texts[] = {"Use left mouse button to set upper left corner in the highlight rectangle.",
-                                 "Use right mouse button to set bottom right corner in the highlight rectangle.",
-                                 "Press Ctrl key and click any mouse button to remove the highlight rectangle."};
+    const char* const Texts[] = {
+        "Use left mouse button to set upper left corner in the highlight rectangle.",
+        "Use right mouse button to set bottom right corner in the highlight rectangle.",
+        "Press Ctrl key and click any mouse button to remove the highlight rectangle."};
     int Index = 0;
     for (const auto& [Field, Name] : Fields) {
       *Field = Create<TLabel>(this, Name, Tab);
@@ -162,13 +166,15 @@ void TMainForm::DesignPages() {
     KeysField->SetWordWrap(true);
     KeysField->SetBounds(Margin, 700 - KeysHelpHeight, PageWidth - 2 * Margin, KeysHelpHeight);
     KeysField->SetAnchors({akLeft, akRight, akBottom});
-    KeysField->SetCaption("Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
-                          "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
+    KeysField->SetCaption(
+        "Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
+        "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
   };
   // The screenshot area: a scroll box holding the picture with the paint box
   // laid over it.
-  auto Screenshot = [this](TScrollBox*& Box, TImage*& Image, TPaintBox*& PaintBox, const std::string& Prefix,
-                           const std::string& PaintBoxName, TTabSheet* Tab, int Top) {
+  auto Screenshot = [this](TScrollBox*& Box, TImage*& Image, TPaintBox*& PaintBox,
+                           const std::string& Prefix, const std::string& PaintBoxName,
+                           TTabSheet* Tab, int Top) {
     Box = Create<TScrollBox>(this, Prefix + "SB", Tab);
     Box->SetBounds(Margin, Top, PageWidth - 2 * Margin, 700 - HelpHeight - 8 - Top);
     Box->SetAnchors({akLeft, akTop, akRight, akBottom});
@@ -191,8 +197,8 @@ void TMainForm::DesignPages() {
     for (TWinControl* Control : Controls)
       Control->SetTabOrder(Index++);
   };
-  for (TTabSheet* Tab : {TextTab, ComponentTab, ImageListTab, FormTab, GroupTab, ProjectTab, TextListTab,
-                         MessageTab, MessageListTab, EmptyTab})
+  for (TTabSheet* Tab : {TextTab, ComponentTab, ImageListTab, FormTab, GroupTab, ProjectTab,
+                         TextListTab, MessageTab, MessageListTab, EmptyTab})
     Tab->SetBounds(0, 0, PageWidth, 700);
 
   // ---- Button column.
@@ -202,7 +208,8 @@ void TMainForm::DesignPages() {
     TAction* TMainForm::*Action;
     int Glyph;
   };
-  auto ButtonTab = [this, &Button](TTabSheet*& Tab, const std::string& Name, std::initializer_list<TButtonRow> Rows) {
+  auto ButtonTab = [this, &Button](TTabSheet*& Tab, const std::string& Name,
+                                   std::initializer_list<TButtonRow> Rows) {
     Tab = Create<TTabSheet>(this, Name);
     Tab->SetPageControl(ButtonPages);
     int Top = 2;
@@ -245,11 +252,12 @@ void TMainForm::DesignPages() {
              {&M::MoveComponentDownBtn, "MoveComponentDownBtn", &M::MoveComponentDownAction, 3}});
   ButtonTab(MessageListGroupButtonsTab, "MessageListGroupButtonsTab",
             {{&M::AddMessageListBtn, "AddMessageListBtn", &M::AddMessageListAction, 0}});
-  ButtonTab(MessageListButtonsTab, "MessageListButtonsTab",
-            {{&M::MessageListAddMessageBtn, "MessageListAddMessageBtn", &M::AddMessageAction, 0},
-             {&M::DeleteMessageListBtn, "DeleteMessageListBtn", &M::DeleteMessageListAction, 1},
-             {&M::MoveMessageListUpBtn, "MoveMessageListUpBtn", &M::MoveMessageListUpAction, 2},
-             {&M::MoveMessageListDownBtn, "MoveMessageListDownBtn", &M::MoveMessageListDownAction, 3}});
+  ButtonTab(
+      MessageListButtonsTab, "MessageListButtonsTab",
+      {{&M::MessageListAddMessageBtn, "MessageListAddMessageBtn", &M::AddMessageAction, 0},
+       {&M::DeleteMessageListBtn, "DeleteMessageListBtn", &M::DeleteMessageListAction, 1},
+       {&M::MoveMessageListUpBtn, "MoveMessageListUpBtn", &M::MoveMessageListUpAction, 2},
+       {&M::MoveMessageListDownBtn, "MoveMessageListDownBtn", &M::MoveMessageListDownAction, 3}});
   ButtonTab(MessageButtonsTab, "MessageButtonsTab",
             {{&M::MessageAddMessageBtn, "MessageAddMessageBtn", &M::AddMessageAction, 0},
              {&M::DeleteMessageBtn, "DeleteMessageBtn", &M::DeleteMessageAction, 1},
@@ -276,8 +284,9 @@ void TMainForm::DesignPages() {
   Place(VersionES, 190, 42, 0);
   VersionES->SetBevelOuter(bvNone);
   VersionES->SetCaption("");
-  auto VersionHalf = [this](TPanel*& Panel, const std::string& PanelName, TLabel*& Label, const std::string& LabelName,
-                            const std::string& Text, TEdit*& Field, const std::string& FieldName) {
+  auto VersionHalf = [this](TPanel*& Panel, const std::string& PanelName, TLabel*& Label,
+                            const std::string& LabelName, const std::string& Text, TEdit*& Field,
+                            const std::string& FieldName) {
     Panel = Create<TPanel>(this, PanelName, VersionES);
     Panel->SetBevelOuter(bvNone);
     Panel->SetCaption("");
@@ -289,15 +298,18 @@ void TMainForm::DesignPages() {
     Field->SetAnchors({akLeft, akTop, akRight});
     Field->SetPopupMenu(EditPopupMenu);
   };
-  VersionHalf(VersionPanel, "VersionPanel", VersionLabel, "VersionLabel", "Version:", VersionEdit, "VersionEdit");
-  VersionHalf(BackVersionPanel, "BackVersionPanel", BackVersionLabel, "BackVersionLabel", "Back Version:",
-              BackVersionEdit, "BackVersionEdit");
+  VersionHalf(VersionPanel, "VersionPanel", VersionLabel, "VersionLabel", "Version:", VersionEdit,
+              "VersionEdit");
+  VersionHalf(BackVersionPanel, "BackVersionPanel", BackVersionLabel, "BackVersionLabel",
+              "Back Version:", BackVersionEdit, "BackVersionEdit");
   BackVersionPanel->SetLeft(240);
-  Check(AutoIncVersionChk, "AutoIncVersionChk", ProjectTab, "Automatically increment version numbers", Margin, 236);
+  Check(AutoIncVersionChk, "AutoIncVersionChk", ProjectTab,
+        "Automatically increment version numbers", Margin, 236);
   AutoIncVersionChk->SetWidth(300);
   Caption(TestFileLabel, "TestFileLabel", ProjectTab, "Test File:", 258);
   Place(Edit(TestFileEdit, "TestFileEdit", ProjectTab, EditPopupMenu), 274, 21);
-  Caption(ProjectItemCountLabel, "ProjectItemCountLabel", ProjectTab, "Number of text strings in the project:", 300);
+  Caption(ProjectItemCountLabel, "ProjectItemCountLabel", ProjectTab,
+          "Number of text strings in the project:", 300);
   Place(Edit(ProjectItemCountEdit, "ProjectItemCountEdit", ProjectTab, EditPopupMenu), 316, 21);
   Display(ProjectItemCountEdit);
   Caption(DefaultLangLabel, "DefaultLangLabel", ProjectTab, "Default Language:", 342);
@@ -310,16 +322,18 @@ void TMainForm::DesignPages() {
   const int ButtonLeft = PageWidth - Margin - 23;
   Button(SpeedButton1, "SpeedButton1", ProjectTab, AddLanguageAction, 0, ButtonLeft, 400);
   Button(SpeedButton2, "SpeedButton2", ProjectTab, DeleteLanguageAction, 1, ButtonLeft, 424);
-  Button(SelectChildrenBtn, "SelectChildrenBtn", ProjectTab, SelectAllLanguagesAction, 8, ButtonLeft, 448);
-  Button(DeselectChildrenBtn, "DeselectChildrenBtn", ProjectTab, DeselectAllLanguagesAction, 9, ButtonLeft, 472);
+  Button(SelectChildrenBtn, "SelectChildrenBtn", ProjectTab, SelectAllLanguagesAction, 8,
+         ButtonLeft, 448);
+  Button(DeselectChildrenBtn, "DeselectChildrenBtn", ProjectTab, DeselectAllLanguagesAction, 9,
+         ButtonLeft, 472);
   for (TSpeedButton* Side : {SpeedButton1, SpeedButton2, SelectChildrenBtn, DeselectChildrenBtn})
     Side->SetAnchors({akTop, akRight});
   Label4 = Create<TLabel>(this, "Label4", ProjectTab);
   Label4->SetBounds(Margin, 700 - 24, PageWidth - 2 * Margin, 16);
   Label4->SetAnchors({akLeft, akBottom});
   Label4->SetCaption("Only checked languages will be included in the exported language DBs.");
-  Order({ProjectIDEdit, ProjectLabelEdit, ProjectCommentEdit, VersionES, AutoIncVersionChk, TestFileEdit,
-         LanguagesLB, ProjectItemCountEdit, DefaultLangEdit});
+  Order({ProjectIDEdit, ProjectLabelEdit, ProjectCommentEdit, VersionES, AutoIncVersionChk,
+         TestFileEdit, LanguagesLB, ProjectItemCountEdit, DefaultLangEdit});
 
   // ---- Form page.
   Caption(FormIDLabel, "FormIDLabel", FormTab, "Identifier:", 4);
@@ -333,14 +347,15 @@ void TMainForm::DesignPages() {
   Caption(FormImageLabel, "FormImageLabel", FormTab, "Image:", 222);
   Place(ImageCombo(FormImageCB, "FormImageCB", FormTab), 238, 21);
   Screenshot(FormImageSB, FormImage, FormPB, "FormImage", "FormPB", FormTab, 266);
-  HelpLabels(FormTab, {{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}}, FormImageKeysLabel,
-             "FormImageKeysLabel");
+  HelpLabels(FormTab, {{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}},
+             FormImageKeysLabel, "FormImageKeysLabel");
   Order({FormIDEdit, FormLabelEdit, FormCaptionEdit, FormCommentEdit, FormImageCB, FormImageSB});
 
   // ---- Text list and message list pages.
   Caption(TextListLabelLabel, "TextListLabelLabel", TextListTab, "Label:", 4);
   Place(Edit(TextListLabelEdit, "TextListLabelEdit", TextListTab, EditPopupMenu), 20, 21);
-  Caption(TextListItemCountLabel, "TextListItemCountLabel", TextListTab, "Number of items in the text list:", 46);
+  Caption(TextListItemCountLabel, "TextListItemCountLabel", TextListTab,
+          "Number of items in the text list:", 46);
   Place(Edit(TextListItemCountEdit, "TextListItemCountEdit", TextListTab, EditPopupMenu), 62, 21);
   Display(TextListItemCountEdit);
   Caption(TextListCommentLabel, "TextListCommentLabel", TextListTab, "Comment:", 88);
@@ -352,7 +367,8 @@ void TMainForm::DesignPages() {
   Place(Edit(MessageListLabelEdit, "MessageListLabelEdit", MessageListTab, EditPopupMenu), 20, 21);
   Caption(MessageListItemCountLabel, "MessageListItemCountLabel", MessageListTab,
           "Number of items in the text list:", 46);
-  Place(Edit(MessageListItemCountEdit, "MessageListItemCountEdit", MessageListTab, EditPopupMenu), 62, 21);
+  Place(Edit(MessageListItemCountEdit, "MessageListItemCountEdit", MessageListTab, EditPopupMenu),
+        62, 21);
   Display(MessageListItemCountEdit);
   Caption(MessageListCommentLabel, "MessageListCommentLabel", MessageListTab, "Comment:", 88);
   Place(Rich(MessageListCommentEdit, "MessageListCommentEdit", MessageListTab), 104, 700 - 8 - 104);
@@ -421,12 +437,13 @@ void TMainForm::DesignPages() {
   Caption(TextImageLabel, "TextImageLabel", TextTab, "Image:", 346);
   Place(ImageCombo(TextImageCB, "TextImageCB", TextTab), 362, 21);
   Screenshot(TextImageSB, TextImage, TextPB, "TextImage", "TextPB", TextTab, 390);
-  HelpLabels(TextTab, {{&TextImageHelp1Label, "TextImageHelp1Label"},
-                       {&TextImageHelp2Label, "TextImageHelp2Label"},
-                       {&TextImage3HelpLabel, "TextImage3HelpLabel"}},
+  HelpLabels(TextTab,
+             {{&TextImageHelp1Label, "TextImageHelp1Label"},
+              {&TextImageHelp2Label, "TextImageHelp2Label"},
+              {&TextImage3HelpLabel, "TextImage3HelpLabel"}},
              TextImageKeysLabel, "TextImageKeysLabel");
-  Order({TextIDEdit, TextLabelEdit, TextEnabledChk, TextTextEdit, TextMultiLineChk, TextCommentEdit, TextImageCB,
-         TextImageSB, TextLinkEdit});
+  Order({TextIDEdit, TextLabelEdit, TextEnabledChk, TextTextEdit, TextMultiLineChk, TextCommentEdit,
+         TextImageCB, TextImageSB, TextLinkEdit});
 
   // ---- Message page.
   Caption(MessageIDLabel, "MessageIDLabel", MessageTab, "Identifier:", 4);
@@ -434,13 +451,15 @@ void TMainForm::DesignPages() {
   Caption(MessageLabelLabel, "MessageLabelLabel", MessageTab, "Label:", 46);
   Place(Edit(MessageLabelEdit, "MessageLabelEdit", MessageTab, EditPopupMenu), 62, 21);
   Caption(MessageTitleLinkLabel, "MessageTitleLinkLabel", MessageTab, "Title Link:", 88);
-  Place(Edit(MessageTitleLinkEdit, "MessageTitleLinkEdit", MessageTab, nullptr), 104, 21, Margin + 27);
+  Place(Edit(MessageTitleLinkEdit, "MessageTitleLinkEdit", MessageTab, nullptr), 104, 21,
+        Margin + 27);
   MessageTitleLinkEdit->SetText(" ");
   LinkButton(SelectMessageTitleLinkBtn, "SelectMessageTitleLinkBtn", MessageTab, 104);
   Caption(MessageTitleLabel, "MessageTitleLabel", MessageTab, "Title:", 130);
   Place(Edit(MessageTitleEdit, "MessageTitleEdit", MessageTab, EditPopupMenu), 146, 21);
   Caption(MessageMessageLinkLabel, "MessageMessageLinkLabel", MessageTab, "Message Link:", 172);
-  Place(Edit(MessageMessageLinkEdit, "MessageMessageLinkEdit", MessageTab, nullptr), 188, 21, Margin + 27);
+  Place(Edit(MessageMessageLinkEdit, "MessageMessageLinkEdit", MessageTab, nullptr), 188, 21,
+        Margin + 27);
   MessageMessageLinkEdit->SetText(" ");
   LinkButton(SelectMessageMessageLinkBtn, "SelectMessageMessageLinkBtn", MessageTab, 188);
   MessageES = Create<TVerticalEqualSizer>(this, "MessageES", MessageTab);
@@ -463,12 +482,12 @@ void TMainForm::DesignPages() {
     Field->SetBounds(Margin, 18, PageWidth - 2 * Margin, 160 - 22);
     Field->SetAnchors({akLeft, akTop, akRight, akBottom});
   };
-  Third(MessageMessagePanel, "MessageMessagePanel", MessageMessageLabel, "MessageMessageLabel", "Message:",
-        MessageMessageEdit, "MessageMessageEdit", 0, Rich);
-  Third(MessageCommentPanel, "MessageCommentPanel", MessageCommentLabel, "MessageCommentLabel", "Translation help:",
-        MessageCommentEdit, "MessageCommentEdit", 160, Rich);
-  Third(MessageNotePanel, "MessageNotePanel", MessageNoteLabel, "MessageNoteLabel", "Note:", MessageNoteEdit,
-        "MessageNoteEdit", 320, Rich);
+  Third(MessageMessagePanel, "MessageMessagePanel", MessageMessageLabel, "MessageMessageLabel",
+        "Message:", MessageMessageEdit, "MessageMessageEdit", 0, Rich);
+  Third(MessageCommentPanel, "MessageCommentPanel", MessageCommentLabel, "MessageCommentLabel",
+        "Translation help:", MessageCommentEdit, "MessageCommentEdit", 160, Rich);
+  Third(MessageNotePanel, "MessageNotePanel", MessageNoteLabel, "MessageNoteLabel",
+        "Note:", MessageNoteEdit, "MessageNoteEdit", 320, Rich);
   Order({MessageIDEdit, MessageLabelEdit, MessageTitleEdit, MessageES, MessageTitleLinkEdit,
          MessageMessageLinkEdit});
 
@@ -492,7 +511,8 @@ void TMainForm::DesignPages() {
   Place(Rich(ComponentCaptionEdit, "ComponentCaptionEdit", ComponentTab), 210, 50);
   Check(ComponentShowCaptionChk, "ComponentShowCaptionChk", ComponentTab, "Show", Margin, 264);
   ComponentShowCaptionChk->SetWidth(80);
-  Check(ComponentMultiLineCaptionChk, "ComponentMultiLineCaptionChk", ComponentTab, "MultiLine", 100, 264);
+  Check(ComponentMultiLineCaptionChk, "ComponentMultiLineCaptionChk", ComponentTab, "MultiLine",
+        100, 264);
   ComponentMultiLineCaptionChk->SetWidth(100);
   Caption(ComponentHintLabel, "ComponentHintLabel", ComponentTab, "Hint:", 284);
   Place(Rich(ComponentHintEdit, "ComponentHintEdit", ComponentTab), 300, 50);
@@ -503,14 +523,17 @@ void TMainForm::DesignPages() {
   Place(Rich(ComponentCommentEdit, "ComponentCommentEdit", ComponentTab), 390, 50);
   Caption(ComponentImageLabel, "ComponentImageLabel", ComponentTab, "Image:", 444);
   Place(ImageCombo(ComponentImageCB, "ComponentImageCB", ComponentTab), 460, 21);
-  Screenshot(ComponentImageSB, ComponentImage, ComponentPB, "ComponentImage", "ComponentPB", ComponentTab, 488);
-  HelpLabels(ComponentTab, {{&ComponentImageHelp1Label, "ComponentImageHelp1Label"},
-                            {&ComponentImageHelp2Label, "ComponentImageHelp2Label"},
-                            {&ComponentImage3HelpLabel, "ComponentImage3HelpLabel"}},
+  Screenshot(ComponentImageSB, ComponentImage, ComponentPB, "ComponentImage", "ComponentPB",
+             ComponentTab, 488);
+  HelpLabels(ComponentTab,
+             {{&ComponentImageHelp1Label, "ComponentImageHelp1Label"},
+              {&ComponentImageHelp2Label, "ComponentImageHelp2Label"},
+              {&ComponentImage3HelpLabel, "ComponentImage3HelpLabel"}},
              ComponentImageKeysLabel, "ComponentImageKeysLabel");
-  Order({ComponentIDEdit, ComponentLabelEdit, ComponentTypeCB, ComponentEnabledChk, ComponentCaptionEdit,
-         ComponentShowCaptionChk, ComponentMultiLineCaptionChk, ComponentHintEdit, ComponentShowHintChk,
-         ComponentCommentEdit, ComponentImageCB, ComponentImageSB, ComponentLinkEdit, HintUsesCaptionChk});
+  Order({ComponentIDEdit, ComponentLabelEdit, ComponentTypeCB, ComponentEnabledChk,
+         ComponentCaptionEdit, ComponentShowCaptionChk, ComponentMultiLineCaptionChk,
+         ComponentHintEdit, ComponentShowHintChk, ComponentCommentEdit, ComponentImageCB,
+         ComponentImageSB, ComponentLinkEdit, HintUsesCaptionChk});
 }
 
 } // namespace Glossdesk

@@ -38,41 +38,55 @@ std::string NodeString(Translation::TTranslationProject& Project, int Kind, int 
   case FORM_NODE: {
     Translation::TFormPointer Form = Project.GetFormFromIDRef(IDRef);
     switch (Mode) {
-    case 0: return Join(Form->GetID(), Form->GetLabel());
-    case 1: return Form->GetCaption("");
-    case 2: return Form->GetComment();
-    default: return Join(Form->GetID(), Form->GetLabel(), Form->GetComment(), Form->GetCaption(""));
+    case 0:
+      return Join(Form->GetID(), Form->GetLabel());
+    case 1:
+      return Form->GetCaption("");
+    case 2:
+      return Form->GetComment();
+    default:
+      return Join(Form->GetID(), Form->GetLabel(), Form->GetComment(), Form->GetCaption(""));
     }
   }
   case COMPONENT_NODE: {
     Translation::TComponentPointer Component = Project.GetComponentFromIDRef(IDRef);
     switch (Mode) {
-    case 0: return Join(Component->GetID(), Component->GetLabel(), Component->GetType());
-    case 1: return Join(Component->GetCaption(""), Component->GetHint(""));
-    case 2: return Join(Component->GetComment());
+    case 0:
+      return Join(Component->GetID(), Component->GetLabel(), Component->GetType());
+    case 1:
+      return Join(Component->GetCaption(""), Component->GetHint(""));
+    case 2:
+      return Join(Component->GetComment());
     default:
-      return Join(Component->GetID(), Component->GetLabel(), Component->GetType(), Component->GetComment(),
-                  Component->GetCaption(""), Component->GetHint(""));
+      return Join(Component->GetID(), Component->GetLabel(), Component->GetType(),
+                  Component->GetComment(), Component->GetCaption(""), Component->GetHint(""));
     }
   }
   case TEXT_NODE: {
     Translation::TTextPointer Text = Project.GetTextFromIDRef(IDRef);
     switch (Mode) {
-    case 0: return Join(Text->GetID(), Text->GetLabel());
-    case 1: return Join(Text->GetText(""));
-    case 2: return Join(Text->GetComment());
-    default: return Join(Text->GetID(), Text->GetLabel(), Text->GetComment(), Text->GetText(""));
+    case 0:
+      return Join(Text->GetID(), Text->GetLabel());
+    case 1:
+      return Join(Text->GetText(""));
+    case 2:
+      return Join(Text->GetComment());
+    default:
+      return Join(Text->GetID(), Text->GetLabel(), Text->GetComment(), Text->GetText(""));
     }
   }
   case MESSAGE_NODE: {
     Translation::TMessagePointer Message = Project.GetMessageFromIDRef(IDRef);
     switch (Mode) {
-    case 0: return Join(Message->GetID(), Message->GetLabel());
-    case 1: return Join(Message->GetTitle(""), Message->GetMessage(""));
-    case 2: return Join(Message->GetComment());
+    case 0:
+      return Join(Message->GetID(), Message->GetLabel());
+    case 1:
+      return Join(Message->GetTitle(""), Message->GetMessage(""));
+    case 2:
+      return Join(Message->GetComment());
     default:
-      return Join(Message->GetID(), Message->GetLabel(), Message->GetComment(), Message->GetTitle(""),
-                  Message->GetMessage(""));
+      return Join(Message->GetID(), Message->GetLabel(), Message->GetComment(),
+                  Message->GetTitle(""), Message->GetMessage(""));
     }
   }
   case TEXT_LIST_NODE:
@@ -145,7 +159,8 @@ void TMainForm::SearchActionExecute(TObject* /*Sender*/) {
   const std::size_t Count = MSearchResultNodes.size();
   ShowInformationMessage(Count == 0   ? std::string("No fields were found.")
                          : Count == 1 ? std::string("1 field was found.")
-                                      : UnsignedToString(static_cast<std::uint32_t>(Count)) + " fields were found.",
+                                      : UnsignedToString(static_cast<std::uint32_t>(Count)) +
+                                            " fields were found.",
                          "Search Result");
 }
 

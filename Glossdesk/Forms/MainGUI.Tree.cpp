@@ -66,8 +66,9 @@ TTreeNode* TMainForm::AddNode(TTreeNode* Parent, TTreeNode* InsertBefore, TNodeT
   if (IDRef >= 0)
     Entry.SetIntProperty(IDRefProperty, IDRef);
   TTreeNodes* Items = ProjectView->GetItems();
-  TTreeNode* Node = InsertBefore != nullptr ? Items->InsertObject(InsertBefore, Text, IDData(Entry.GetID()))
-                                            : Items->AddChildObject(Parent, Text, IDData(Entry.GetID()));
+  TTreeNode* Node = InsertBefore != nullptr
+                        ? Items->InsertObject(InsertBefore, Text, IDData(Entry.GetID()))
+                        : Items->AddChildObject(Parent, Text, IDData(Entry.GetID()));
   static const int Images[] = {0, 1, 3, 1, 4, 1, 4, 1, 6, 7, 8, 5};
   static const int SelectedImages[] = {0, 2, 3, 2, 4, 2, 4, 2, 6, 7, 8, 5};
   Node->SetImageIndex(Images[Kind]);
@@ -104,7 +105,8 @@ void TMainForm::BuildProjectView() {
   MNodeIndexCache.clear();
   if (!MTranslationProject.IsNull()) {
     TTreeNode* ProjectNode =
-        AddNode(nullptr, nullptr, PROJECT_NODE, -1, LabelOr(MTranslationProject->GetLabel(), "Translation Project"));
+        AddNode(nullptr, nullptr, PROJECT_NODE, -1,
+                LabelOr(MTranslationProject->GetLabel(), "Translation Project"));
     BuildFormList(ProjectNode);
     BuildTextListList(ProjectNode);
     BuildMessageListList(ProjectNode);
@@ -119,9 +121,10 @@ void TMainForm::BuildProjectView() {
 
 void TMainForm::BuildFormList(TTreeNode* ParentNode) {
   TRACK("TMainForm::BuildFormList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildFormList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildFormList");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildFormList");
   TTreeNode* Group = AddNode(ParentNode, nullptr, FORM_GROUP_NODE, -1, "Forms");
   const Translation::TTranslationProject& Project = *MTranslationProject;
   for (int Index = 0; Index < Project.FormCount(); ++Index)
@@ -131,9 +134,10 @@ void TMainForm::BuildFormList(TTreeNode* ParentNode) {
 
 void TMainForm::BuildTextListList(TTreeNode* ParentNode) {
   TRACK("TMainForm::BuildTextListList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildTextListList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildTextListList");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildTextListList");
   TTreeNode* Group = AddNode(ParentNode, nullptr, TEXT_LIST_GROUP_NODE, -1, "Text Lists");
   const Translation::TTranslationProject& Project = *MTranslationProject;
   for (int Index = 0; Index < Project.TextListCount(); ++Index)
@@ -143,9 +147,10 @@ void TMainForm::BuildTextListList(TTreeNode* ParentNode) {
 
 void TMainForm::BuildMessageListList(TTreeNode* ParentNode) {
   TRACK("TMainForm::BuildMessageListList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildMessageListList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildMessageListList");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildMessageListList");
   TTreeNode* Group = AddNode(ParentNode, nullptr, MESSAGE_LIST_GROUP_NODE, -1, "Message Lists");
   const Translation::TTranslationProject& Project = *MTranslationProject;
   for (int Index = 0; Index < Project.MessageListCount(); ++Index)
@@ -156,16 +161,18 @@ void TMainForm::BuildMessageListList(TTreeNode* ParentNode) {
 void TMainForm::BuildForm(TTreeNode* ParentNode, Translation::TConstFormPointer Form) {
   TRACK("TMainForm::BuildForm");
   Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildForm");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
-          "TMainForm::BuildForm");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildForm");
   const int IDRef = Form->GetIDRef();
-  TTreeNode* FormNode = AddNode(ParentNode, nullptr, FORM_NODE, IDRef,
-                                ItemText(Form->GetLabel(), Form->GetID(), ViewIdentifiersAction->GetChecked()));
+  TTreeNode* FormNode =
+      AddNode(ParentNode, nullptr, FORM_NODE, IDRef,
+              ItemText(Form->GetLabel(), Form->GetID(), ViewIdentifiersAction->GetChecked()));
   BuildImageList(FormNode, Form->GetImageList());
   TTreeNode* TextLists = AddNode(FormNode, nullptr, TEXT_LIST_GROUP_NODE, IDRef, "Text Lists");
   for (int Index = 0; Index < Form->TextListCount(); ++Index)
     BuildTextList(TextLists, Form->GetTextList(Index));
-  TTreeNode* MessageLists = AddNode(FormNode, nullptr, MESSAGE_LIST_GROUP_NODE, IDRef, "Message Lists");
+  TTreeNode* MessageLists =
+      AddNode(FormNode, nullptr, MESSAGE_LIST_GROUP_NODE, IDRef, "Message Lists");
   for (int Index = 0; Index < Form->MessageListCount(); ++Index)
     BuildMessageList(MessageLists, Form->GetMessageList(Index));
   TTreeNode* Components = AddNode(FormNode, nullptr, COMPONENT_GROUP_NODE, IDRef, "Components");
@@ -173,11 +180,13 @@ void TMainForm::BuildForm(TTreeNode* ParentNode, Translation::TConstFormPointer 
     BuildComponent(Components, Form->GetComponent(Index));
 }
 
-void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPointer Form, int Index) {
+void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPointer Form,
+                            int Index) {
   TRACK("TMainForm::RebuildForm");
-  Require(FormGroupNode != nullptr, "FormGroupNode!=NULL", "Invalid paramter.", "TMainForm::RebuildForm");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(FormGroupNode != nullptr, "FormGroupNode!=NULL", "Invalid paramter.",
           "TMainForm::RebuildForm");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::RebuildForm");
   MNodeIndexCache.clear();
   TTreeNode* FormNode = FormGroupNode->GetItem(Index);
   TTreeNode* Components = FormNode->GetLastChild();
@@ -188,7 +197,8 @@ void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPoi
   const std::string Prefix = FormID + ":";
   for (auto Key = MNewComponents.lower_bound(Prefix);
        Key != MNewComponents.end() && Key->compare(0, Prefix.size(), Prefix) == 0;)
-    Key = Form->ContainsComponent(Key->substr(Prefix.size())) ? std::next(Key) : MNewComponents.erase(Key);
+    Key = Form->ContainsComponent(Key->substr(Prefix.size())) ? std::next(Key)
+                                                              : MNewComponents.erase(Key);
   bool Selected = false;
   for (int Component = 0; Component < Form->ComponentCount(); ++Component) {
     Translation::TConstComponentPointer Item = Form->GetComponent(Component);
@@ -201,24 +211,28 @@ void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPoi
   }
 }
 
-TTreeNode* TMainForm::BuildTextList(TTreeNode* ParentNode, Translation::TConstTextListPointer TextList) {
+TTreeNode* TMainForm::BuildTextList(TTreeNode* ParentNode,
+                                    Translation::TConstTextListPointer TextList) {
   TRACK("TMainForm::BuildTextList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildTextList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildTextList");
-  TTreeNode* Node =
-      AddNode(ParentNode, nullptr, TEXT_LIST_NODE, TextList->GetIDRef(), LabelOr(TextList->GetLabel(), "Text List"));
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildTextList");
+  TTreeNode* Node = AddNode(ParentNode, nullptr, TEXT_LIST_NODE, TextList->GetIDRef(),
+                            LabelOr(TextList->GetLabel(), "Text List"));
   BuildImageList(Node, TextList->GetImageList());
   for (int Index = 0; Index < TextList->Count(); ++Index)
     BuildText(Node, TextList->Get(Index));
   return Node;
 }
 
-TTreeNode* TMainForm::BuildMessageList(TTreeNode* ParentNode, Translation::TConstMessageListPointer MessageList) {
+TTreeNode* TMainForm::BuildMessageList(TTreeNode* ParentNode,
+                                       Translation::TConstMessageListPointer MessageList) {
   TRACK("TMainForm::BuildMessageList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildMessageList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildMessageList");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildMessageList");
   TTreeNode* Node = AddNode(ParentNode, nullptr, MESSAGE_LIST_NODE, MessageList->GetIDRef(),
                             LabelOr(MessageList->GetLabel(), "Message List"));
   for (int Index = 0; Index < MessageList->Count(); ++Index)
@@ -226,19 +240,23 @@ TTreeNode* TMainForm::BuildMessageList(TTreeNode* ParentNode, Translation::TCons
   return Node;
 }
 
-void TMainForm::BuildImageList(TTreeNode* ParentNode, Translation::TConstImageListPointer ImageList) {
+void TMainForm::BuildImageList(TTreeNode* ParentNode,
+                               Translation::TConstImageListPointer ImageList) {
   TRACK("TMainForm::BuildImageList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildImageList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildImageList");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildImageList");
   AddNode(ParentNode, nullptr, IMAGE_LIST_NODE, ImageList->GetIDRef(), "Images");
 }
 
-TTreeNode* TMainForm::BuildComponent(TTreeNode* ParentNode, Translation::TConstComponentPointer Component) {
+TTreeNode* TMainForm::BuildComponent(TTreeNode* ParentNode,
+                                     Translation::TConstComponentPointer Component) {
   TRACK("TMainForm::BuildComponent");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildComponent");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildComponent");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildComponent");
   TTreeNode* Node =
       AddNode(ParentNode, nullptr, COMPONENT_NODE, Component->GetIDRef(),
               ItemText(Component->GetLabel(), Component->GetID() + ":" + Component->GetType(),
@@ -251,10 +269,11 @@ TTreeNode* TMainForm::BuildComponent(TTreeNode* ParentNode, Translation::TConstC
 TTreeNode* TMainForm::BuildText(TTreeNode* ParentNode, Translation::TConstTextPointer Text) {
   TRACK("TMainForm::BuildText");
   Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildText");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
-          "TMainForm::BuildText");
-  TTreeNode* Node = AddNode(ParentNode, nullptr, TEXT_NODE, Text->GetIDRef(),
-                            ItemText(Text->GetLabel(), Text->GetID(), ViewIdentifiersAction->GetChecked()));
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildText");
+  TTreeNode* Node =
+      AddNode(ParentNode, nullptr, TEXT_NODE, Text->GetIDRef(),
+              ItemText(Text->GetLabel(), Text->GetID(), ViewIdentifiersAction->GetChecked()));
   if (!Text->GetEnabled())
     MDisabledComponentNodes.insert(Node);
   return Node;
@@ -262,22 +281,26 @@ TTreeNode* TMainForm::BuildText(TTreeNode* ParentNode, Translation::TConstTextPo
 
 TTreeNode* TMainForm::InsertTextNode(TTreeNode* InsertBefore, Translation::TConstTextPointer Text) {
   TRACK("TMainForm::InsertTextNode");
-  Require(InsertBefore != nullptr, "InsertBefore!=NULL", "Invalid paramter.", "TMainForm::InsertTextNode");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(InsertBefore != nullptr, "InsertBefore!=NULL", "Invalid paramter.",
           "TMainForm::InsertTextNode");
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::InsertTextNode");
   // An inserted text is a new one, which is enabled: the disabled set needs
   // no entry for it.
   return AddNode(nullptr, InsertBefore, TEXT_NODE, Text->GetIDRef(),
                  ItemText(Text->GetLabel(), Text->GetID(), ViewIdentifiersAction->GetChecked()));
 }
 
-TTreeNode* TMainForm::BuildMessage(TTreeNode* ParentNode, Translation::TConstMessagePointer Message) {
+TTreeNode* TMainForm::BuildMessage(TTreeNode* ParentNode,
+                                   Translation::TConstMessagePointer Message) {
   TRACK("TMainForm::BuildMessage");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildMessage");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()", "No translation project loaded.",
+  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildMessage");
-  return AddNode(ParentNode, nullptr, MESSAGE_NODE, Message->GetIDRef(),
-                 ItemText(Message->GetLabel(), Message->GetID(), ViewIdentifiersAction->GetChecked()));
+  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::BuildMessage");
+  return AddNode(
+      ParentNode, nullptr, MESSAGE_NODE, Message->GetIDRef(),
+      ItemText(Message->GetLabel(), Message->GetID(), ViewIdentifiersAction->GetChecked()));
 }
 
 // ---- Labels and view modes ---------------------------------------------------
@@ -297,7 +320,8 @@ void TMainForm::UpdateNodeLabel(TTreeNode* Node) {
   }
   case COMPONENT_NODE: {
     Translation::TComponentPointer Component = GetNodeComponent(Node);
-    Node->SetText(ItemText(Component->GetLabel(), Component->GetID() + ":" + Component->GetType(), ViewIDs));
+    Node->SetText(
+        ItemText(Component->GetLabel(), Component->GetID() + ":" + Component->GetType(), ViewIDs));
     break;
   }
   case TEXT_NODE: {
@@ -365,18 +389,22 @@ Translation::TFormPointer TMainForm::GetFormFromIDRef(Utils::TMappedNode& Entry)
 namespace {
 
 // The checks of an accessor of the selected node's own entry.
-void RequireSelection(bool ProjectLoaded, TTreeNode* Selected, bool NeedsData, const char* Function) {
-  Require(ProjectLoaded, "!MTranslationProject.IsNull()", "No translation project loaded.", Function);
+void RequireSelection(bool ProjectLoaded, TTreeNode* Selected, bool NeedsData,
+                      const char* Function) {
+  Require(ProjectLoaded, "!MTranslationProject.IsNull()", "No translation project loaded.",
+          Function);
   Require(Selected != nullptr, "ProjectView->Selected!=NULL", "Nothing selected.", Function);
   if (NeedsData)
-    Require(Selected->GetData() != nullptr, "ProjectView->Selected->Data!=NULL", "Invalid node.", Function);
+    Require(Selected->GetData() != nullptr, "ProjectView->Selected->Data!=NULL", "Invalid node.",
+            Function);
 }
 
 // The checks of an accessor that goes through the node's parent.
 void RequireParent(TTreeNode* Node, const char* Function) {
   Require(Node->GetData() != nullptr, "Node->Data!=NULL", "Invalid node.", Function);
   Require(Node->GetParent() != nullptr, "Node->Parent!=NULL", "Invalid node.", Function);
-  Require(Node->GetParent()->GetData() != nullptr, "Node->Parent->Data!=NULL", "Invalid node.", Function);
+  Require(Node->GetParent()->GetData() != nullptr, "Node->Parent->Data!=NULL", "Invalid node.",
+          Function);
 }
 
 } // namespace
@@ -395,7 +423,8 @@ Translation::TFormPointer TMainForm::GetComponentForm(TTreeNode* Node) {
 
 Translation::TFormPointer TMainForm::GetSelectedComponentForm() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false, "TMainForm::GetSelectedComponentForm");
+  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
+                   "TMainForm::GetSelectedComponentForm");
   return GetComponentForm(Selected);
 }
 
@@ -406,7 +435,8 @@ Translation::TComponentPointer TMainForm::GetNodeComponent(TTreeNode* Node) {
 
 Translation::TComponentPointer TMainForm::GetSelectedComponent() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false, "TMainForm::GetSelectedComponent");
+  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
+                   "TMainForm::GetSelectedComponent");
   const int Index = Selected->GetIndex();
   return GetSelectedComponentForm()->GetComponent(Index);
 }
@@ -414,17 +444,20 @@ Translation::TComponentPointer TMainForm::GetSelectedComponent() {
 Translation::TTextListPointer TMainForm::GetSelectedTextList() {
   TTreeNode* Selected = ProjectView->GetSelected();
   RequireSelection(!MTranslationProject.IsNull(), Selected, true, "TMainForm::GetSelectedTextList");
-  return MTranslationProject->GetTextListFromIDRef(NodeEntry(Selected).GetIntProperty(IDRefProperty));
+  return MTranslationProject->GetTextListFromIDRef(
+      NodeEntry(Selected).GetIntProperty(IDRefProperty));
 }
 
 Translation::TTextListPointer TMainForm::GetTextTextList(TTreeNode* Node) {
   RequireParent(Node, "TMainForm::GetTextTextList");
-  return MTranslationProject->GetTextListFromIDRef(NodeEntry(Node->GetParent()).GetIntProperty(IDRefProperty));
+  return MTranslationProject->GetTextListFromIDRef(
+      NodeEntry(Node->GetParent()).GetIntProperty(IDRefProperty));
 }
 
 Translation::TTextListPointer TMainForm::GetSelectedTextTextList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false, "TMainForm::GetSelectedTextTextList");
+  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
+                   "TMainForm::GetSelectedTextTextList");
   return GetTextTextList(Selected);
 }
 
@@ -443,18 +476,22 @@ Translation::TTextPointer TMainForm::GetSelectedText() {
 
 Translation::TMessageListPointer TMainForm::GetSelectedMessageList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, true, "TMainForm::GetSelectedMessageList");
-  return MTranslationProject->GetMessageListFromIDRef(NodeEntry(Selected).GetIntProperty(IDRefProperty));
+  RequireSelection(!MTranslationProject.IsNull(), Selected, true,
+                   "TMainForm::GetSelectedMessageList");
+  return MTranslationProject->GetMessageListFromIDRef(
+      NodeEntry(Selected).GetIntProperty(IDRefProperty));
 }
 
 Translation::TMessageListPointer TMainForm::GetMessageMessageList(TTreeNode* Node) {
   RequireParent(Node, "TMainForm::GetMessageMessageList");
-  return MTranslationProject->GetMessageListFromIDRef(NodeEntry(Node->GetParent()).GetIntProperty(IDRefProperty));
+  return MTranslationProject->GetMessageListFromIDRef(
+      NodeEntry(Node->GetParent()).GetIntProperty(IDRefProperty));
 }
 
 Translation::TMessageListPointer TMainForm::GetSelectedMessageMessageList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false, "TMainForm::GetSelectedMessageMessageList");
+  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
+                   "TMainForm::GetSelectedMessageMessageList");
   return GetMessageMessageList(Selected);
 }
 
@@ -472,8 +509,10 @@ Translation::TMessagePointer TMainForm::GetSelectedMessage() {
 
 Translation::TImageListPointer TMainForm::GetSelectedImageList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, true, "TMainForm::GetSelectedImageList");
-  return MTranslationProject->GetImageListFromIDRef(NodeEntry(Selected).GetIntProperty(IDRefProperty));
+  RequireSelection(!MTranslationProject.IsNull(), Selected, true,
+                   "TMainForm::GetSelectedImageList");
+  return MTranslationProject->GetImageListFromIDRef(
+      NodeEntry(Selected).GetIntProperty(IDRefProperty));
 }
 
 void TMainForm::RemoveFromNewComponents() {
@@ -487,8 +526,8 @@ void TMainForm::RemoveFromNewComponents() {
 
 // ---- Drawing, deletion, index ------------------------------------------------
 
-void TMainForm::ProjectViewCustomDrawItem(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState /*State*/,
-                                          bool& /*DefaultDraw*/) {
+void TMainForm::ProjectViewCustomDrawItem(TCustomTreeView* Sender, TTreeNode* Node,
+                                          TCustomDrawState /*State*/, bool& /*DefaultDraw*/) {
   if (MTranslationProject.IsNull() || Node->GetData() == nullptr)
     return;
   TFont* Font = Sender->GetCanvas()->GetFont();
@@ -497,7 +536,8 @@ void TMainForm::ProjectViewCustomDrawItem(TCustomTreeView* Sender, TTreeNode* No
   switch (Entry.GetType()) {
   case COMPONENT_NODE: {
     Translation::TConstComponentPointer Component =
-        std::as_const(*MTranslationProject).GetComponentFromIDRef(Entry.GetIntProperty(IDRefProperty));
+        std::as_const(*MTranslationProject)
+            .GetComponentFromIDRef(Entry.GetIntProperty(IDRefProperty));
     if (Component->HasLink())
       Style.Include(fsItalic);
     if (MNewComponents.count(GetComponentForm(Node)->GetID() + ":" + Component->GetID()) > 0)
@@ -505,12 +545,15 @@ void TMainForm::ProjectViewCustomDrawItem(TCustomTreeView* Sender, TTreeNode* No
     break;
   }
   case TEXT_NODE:
-    if (std::as_const(*MTranslationProject).GetTextFromIDRef(Entry.GetIntProperty(IDRefProperty))->HasLink())
+    if (std::as_const(*MTranslationProject)
+            .GetTextFromIDRef(Entry.GetIntProperty(IDRefProperty))
+            ->HasLink())
       Style.Include(fsItalic);
     break;
   case MESSAGE_NODE: {
     Translation::TConstMessagePointer Message =
-        std::as_const(*MTranslationProject).GetMessageFromIDRef(Entry.GetIntProperty(IDRefProperty));
+        std::as_const(*MTranslationProject)
+            .GetMessageFromIDRef(Entry.GetIntProperty(IDRefProperty));
     if (Message->HasTitleLink() || Message->HasMessageLink())
       Style.Include(fsItalic);
     break;
@@ -534,7 +577,8 @@ void TMainForm::DeleteNode(TTreeNode* Node) {
   // identifier must not be drawn as one an import brought. The items are
   // still in the model here, so their keys can be made.
   ForEachNode(Node, [this](TTreeNode* Each) {
-    if (!MNewComponents.empty() && Each->GetData() != nullptr && NodeEntry(Each).GetType() == COMPONENT_NODE)
+    if (!MNewComponents.empty() && Each->GetData() != nullptr &&
+        NodeEntry(Each).GetType() == COMPONENT_NODE)
       MNewComponents.erase(GetComponentForm(Each)->GetID() + ":" + GetNodeComponent(Each)->GetID());
   });
   RemoveMappedNodes(Node, false);
@@ -559,7 +603,8 @@ void TMainForm::RemoveMappedNodes(TTreeNode* Node, bool KeepOwnEntry) {
 
 void TMainForm::IndexAllNodes() {
   int Index = 0;
-  for (TTreeNode* Top = ProjectView->GetItems()->GetFirstNode(); Top != nullptr; Top = Top->GetNextSibling())
+  for (TTreeNode* Top = ProjectView->GetItems()->GetFirstNode(); Top != nullptr;
+       Top = Top->GetNextSibling())
     ForEachNode(Top, [this, &Index](TTreeNode* Node) { MNodeIndexCache[Node] = Index++; });
 }
 

@@ -65,7 +65,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   MUpperCaseIDs = false;
   MFileLock = nullptr;
   MSettings = new TSettings(GlobalsModule->RegistryKey);
-  MReopenList = new TReopenList(GlobalsModule->RegistryKey->GetKey() + "File History", HistoryPrefix);
+  MReopenList =
+      new TReopenList(GlobalsModule->RegistryKey->GetKey() + "File History", HistoryPrefix);
   MReopenList->OnChange = [this](TReopenList* Sender) { ReopenListChanged(Sender); };
   RebuildReopenMenu();
   MProgressForm = new TProgressForm();
@@ -101,7 +102,8 @@ Translation::TTranslationProject* TMainForm::GetProject() const {
 }
 
 void TMainForm::RebuildReopenMenu() {
-  MReopenList->BuildMenu(Bind(this, &TMainForm::HistoryItemClick), ReopenMItem, FirstReopenShortCut);
+  MReopenList->BuildMenu(Bind(this, &TMainForm::HistoryItemClick), ReopenMItem,
+                         FirstReopenShortCut);
 }
 
 void TMainForm::Initialize() {
@@ -142,9 +144,10 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
   if (FileUtils::FileExists(FileName))
     OpenProject(FileName);
   else {
-    ShowWarningMessage("'" + FileName.GetFileName() +
-                           "'\nCan't find the specified file. The file may have been moved or deleted.",
-                       OpenCaption);
+    ShowWarningMessage(
+        "'" + FileName.GetFileName() +
+            "'\nCan't find the specified file. The file may have been moved or deleted.",
+        OpenCaption);
     MReopenList->Remove(Index);
   }
 }
@@ -243,8 +246,8 @@ void TMainForm::LockFile(const FileUtils::TFileName& FileName) {
   delete MFileLock;
   MFileLock = nullptr;
   try {
-    MFileLock = new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ,
-                                     FileUtils::TFile::SHARE_NONE);
+    MFileLock =
+        new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
   } catch (const std::exception&) {
     // The file went away or another program took it: no lock on a file that
     // is not there.
@@ -268,8 +271,8 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   // another instance took since the checks leaves this window as it was.
   FileUtils::TFile* Lock = nullptr;
   try {
-    Lock = new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ,
-                                FileUtils::TFile::SHARE_NONE);
+    Lock =
+        new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
   } catch (const std::exception&) {
     const FileUtils::TFileName Work = Project->GetWorkingFileName();
     Project.reset();
@@ -282,8 +285,8 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   }
   CloseProject();
   if (MFileLock != nullptr)
-    InvariantTest("MFileLock==NULL", "Invalid variable state.", "TMainForm::OpenProject", SOURCE_MODULE,
-                  __LINE__);
+    InvariantTest("MFileLock==NULL", "Invalid variable state.", "TMainForm::OpenProject",
+                  SOURCE_MODULE, __LINE__);
   MFileLock = Lock;
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
@@ -349,8 +352,8 @@ void TMainForm::CloseProject() {
 
 bool TMainForm::IsUnsaved() const {
   if (MTranslationProject.IsNull())
-    InvariantTest("!MTranslationProject.IsNull()", "No translation project loaded.", "TMainForm::IsUnsaved",
-                  SOURCE_MODULE, __LINE__);
+    InvariantTest("!MTranslationProject.IsNull()", "No translation project loaded.",
+                  "TMainForm::IsUnsaved", SOURCE_MODULE, __LINE__);
   return MTranslationProject->GetFileName() == MTranslationProject->GetWorkingFileName();
 }
 
@@ -359,11 +362,11 @@ bool TMainForm::SaveChanges() {
   if (MTranslationProject.IsNull() || !MTranslationProject->IsModified())
     return true;
   const bool Unsaved = IsUnsaved();
-  const std::string Text =
-      Unsaved ? std::string("Do you want to save the translation project?")
-              : "Do you want to save the changes you made to '" +
-                    MTranslationProject->GetFileName().GetFileName() + "'?";
-  const int Answer = Application->MessageBox(Text, "Save changes?", MB_YESNOCANCEL | Utils::MB_ICONQUESTION);
+  const std::string Text = Unsaved ? std::string("Do you want to save the translation project?")
+                                   : "Do you want to save the changes you made to '" +
+                                         MTranslationProject->GetFileName().GetFileName() + "'?";
+  const int Answer =
+      Application->MessageBox(Text, "Save changes?", MB_YESNOCANCEL | Utils::MB_ICONQUESTION);
   if (Answer == IDCANCEL)
     return false;
   if (Answer == Utils::IDYES)

@@ -26,8 +26,8 @@
 #include "Platform/ClassLib/AppEvnts.h"
 #include "Platform/ClassLib/Buttons.h"
 #include "Platform/ClassLib/CheckLst.h"
-#include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/ComCtrls.ToolBar.h"
+#include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
@@ -403,13 +403,13 @@ public:
   // The menus and the tool bar as lists of actions, in their order; a null
   // entry is a separator (the Reopen item stands in the File menu after
   // OpenAction).
-  static std::span<ClassLib::TAction* TMainForm::* const> FileMenuActions();
-  static std::span<ClassLib::TAction* TMainForm::* const> EditMenuActions();
-  static std::span<ClassLib::TAction* TMainForm::* const> NavigationMenuActions();
-  static std::span<ClassLib::TAction* TMainForm::* const> ViewMenuActions();
-  static std::span<ClassLib::TAction* TMainForm::* const> HelpMenuActions();
-  static std::span<ClassLib::TAction* TMainForm::* const> EditPopupActions();
-  static std::span<ClassLib::TAction* TMainForm::* const> ToolBarActions();
+  static std::span<ClassLib::TAction * TMainForm::*const> FileMenuActions();
+  static std::span<ClassLib::TAction * TMainForm::*const> EditMenuActions();
+  static std::span<ClassLib::TAction * TMainForm::*const> NavigationMenuActions();
+  static std::span<ClassLib::TAction * TMainForm::*const> ViewMenuActions();
+  static std::span<ClassLib::TAction * TMainForm::*const> HelpMenuActions();
+  static std::span<ClassLib::TAction * TMainForm::*const> EditPopupActions();
+  static std::span<ClassLib::TAction * TMainForm::*const> ToolBarActions();
 
   // The update handlers shared by actions with one enabling rule.
   void ProjectLoadedUpdate(ClassLib::TObject* Sender);
@@ -456,15 +456,22 @@ public:
   void BuildForm(ClassLib::TTreeNode* ParentNode, Translation::TConstFormPointer Form);
   // Renews the component nodes of the form at Index below FormGroupNode and
   // selects the first one that a form import added.
-  void RebuildForm(ClassLib::TTreeNode* FormGroupNode, Translation::TConstFormPointer Form, int Index);
-  ClassLib::TTreeNode* BuildTextList(ClassLib::TTreeNode* ParentNode, Translation::TConstTextListPointer TextList);
+  void RebuildForm(ClassLib::TTreeNode* FormGroupNode, Translation::TConstFormPointer Form,
+                   int Index);
+  ClassLib::TTreeNode* BuildTextList(ClassLib::TTreeNode* ParentNode,
+                                     Translation::TConstTextListPointer TextList);
   ClassLib::TTreeNode* BuildMessageList(ClassLib::TTreeNode* ParentNode,
                                         Translation::TConstMessageListPointer MessageList);
-  void BuildImageList(ClassLib::TTreeNode* ParentNode, Translation::TConstImageListPointer ImageList);
-  ClassLib::TTreeNode* BuildComponent(ClassLib::TTreeNode* ParentNode, Translation::TConstComponentPointer Component);
-  ClassLib::TTreeNode* BuildText(ClassLib::TTreeNode* ParentNode, Translation::TConstTextPointer Text);
-  ClassLib::TTreeNode* InsertTextNode(ClassLib::TTreeNode* InsertBefore, Translation::TConstTextPointer Text);
-  ClassLib::TTreeNode* BuildMessage(ClassLib::TTreeNode* ParentNode, Translation::TConstMessagePointer Message);
+  void BuildImageList(ClassLib::TTreeNode* ParentNode,
+                      Translation::TConstImageListPointer ImageList);
+  ClassLib::TTreeNode* BuildComponent(ClassLib::TTreeNode* ParentNode,
+                                      Translation::TConstComponentPointer Component);
+  ClassLib::TTreeNode* BuildText(ClassLib::TTreeNode* ParentNode,
+                                 Translation::TConstTextPointer Text);
+  ClassLib::TTreeNode* InsertTextNode(ClassLib::TTreeNode* InsertBefore,
+                                      Translation::TConstTextPointer Text);
+  ClassLib::TTreeNode* BuildMessage(ClassLib::TTreeNode* ParentNode,
+                                    Translation::TConstMessagePointer Message);
 
   // ---- Node labels and view modes (MainGUI.Tree.cpp).
   void UpdateNodeLabel(ClassLib::TTreeNode* Node);
@@ -545,12 +552,12 @@ public:
   void FormPBPaint(ClassLib::TObject* Sender);
   void ComponentPBPaint(ClassLib::TObject* Sender);
   void TextPBPaint(ClassLib::TObject* Sender);
-  void FormPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
-                       int X, int Y);
+  void FormPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button,
+                       ClassLib::TShiftState Shift, int X, int Y);
   void ComponentPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button,
                             ClassLib::TShiftState Shift, int X, int Y);
-  void TextPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button, ClassLib::TShiftState Shift,
-                       int X, int Y);
+  void TextPBMouseDown(ClassLib::TObject* Sender, ClassLib::TMouseButton Button,
+                       ClassLib::TShiftState Shift, int X, int Y);
   // The same rules by keys, on the focused screenshot: the arrows move the
   // point (Shift: by 10 pixels), Enter clicks there as the left button,
   // Shift+Enter as the right one, Ctrl+Enter as a click with Ctrl.
@@ -659,7 +666,8 @@ public:
   // The move of every kind by Step (-1 up, 1 down): Swap exchanges the items
   // of the two node indexes in the model, then the nodes follow; the
   // selection stays on the moved node.
-  void MoveSelectedItem(ClassLib::TAction* Action, int Step, const std::function<void(int, int)>& Swap);
+  void MoveSelectedItem(ClassLib::TAction* Action, int Step,
+                        const std::function<void(int, int)>& Swap);
   // The delete and the move of a text list or a message list, in the form or
   // the project that owns it, by the owner's member of that kind of list.
   void DeleteSelectedList(ClassLib::TAction* Action, const std::string& Question,
@@ -699,9 +707,10 @@ public:
   // count of strings, the image choice and the fields a link locks.
   void UpdateLanguageList();
   int CountProjectItems();
-  void FillImageCB(ClassLib::TComboBox* ComboBox, Translation::TConstImageListPointer ImageList, int ImageID,
-                   ClassLib::TImage* Image, ClassLib::TPaintBox* PaintBox);
-  void UpdateImageCBSelection(ClassLib::TComboBox* ComboBox, Translation::TConstImageListPointer ImageList,
+  void FillImageCB(ClassLib::TComboBox* ComboBox, Translation::TConstImageListPointer ImageList,
+                   int ImageID, ClassLib::TImage* Image, ClassLib::TPaintBox* PaintBox);
+  void UpdateImageCBSelection(ClassLib::TComboBox* ComboBox,
+                              Translation::TConstImageListPointer ImageList,
                               ClassLib::TImage* Image, ClassLib::TPaintBox* PaintBox);
   // A picture made from the stored bytes; one that is no JPEG gives an empty
   // picture. The caller owns it.
@@ -781,7 +790,9 @@ public:
   bool HasFileLock() const { return MFileLock != nullptr; }
   Utils::TNodeMap& GetNodeMap() { return MNodeMap; }
   std::set<std::string>& GetNewComponents() { return MNewComponents; }
-  const std::set<ClassLib::TTreeNode*>& GetDisabledComponentNodes() const { return MDisabledComponentNodes; }
+  const std::set<ClassLib::TTreeNode*>& GetDisabledComponentNodes() const {
+    return MDisabledComponentNodes;
+  }
   std::set<ClassLib::TTreeNode*>& GetSearchResultNodes() { return MSearchResultNodes; }
   std::vector<ClassLib::TTreeNode*>& GetSearchResults() { return MSearchResults; }
   bool GetFillingPage() const { return MFillingPage; }
@@ -813,8 +824,8 @@ private:
   void HideBusy();
   // Tree building: a new entry of Kind in the node map, with "IDREF" when
   // IDRef is not negative, and its node below Parent (before InsertBefore).
-  ClassLib::TTreeNode* AddNode(ClassLib::TTreeNode* Parent, ClassLib::TTreeNode* InsertBefore, TNodeType Kind,
-                               int IDRef, const std::string& Text);
+  ClassLib::TTreeNode* AddNode(ClassLib::TTreeNode* Parent, ClassLib::TTreeNode* InsertBefore,
+                               TNodeType Kind, int IDRef, const std::string& Text);
   Utils::TMappedNode& NodeEntry(ClassLib::TTreeNode* Node);
   // Fills the whole node-index cache in one walk.
   void IndexAllNodes();
@@ -869,7 +880,8 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName);
 // A new empty project on a new work copy, or null after a box.
-std::unique_ptr<Translation::TTranslationProject> NewTranslationProject(const std::string& DefaultLanguage);
+std::unique_ptr<Translation::TTranslationProject>
+NewTranslationProject(const std::string& DefaultLanguage);
 // Writes the project over FileName (created or replaced at once); false after
 // a box when it cannot. TargetIsLockedByUs: FileName is the project's own
 // file, which this window's lock holds (no other program does).
@@ -881,7 +893,8 @@ void DrawHighlightFrame(ClassLib::TCanvas* Canvas, int Left, int Top, int Right,
 bool HasLowerCase(const std::string& Text);
 std::string MakeIdentifier(const std::string& Text);
 std::string ToUpperCaseUnderscoreID(const std::string& Text);
-Translation::TTextPointer GetTextFromID(Translation::TTranslationProject& Project, const std::string& ID);
+Translation::TTextPointer GetTextFromID(Translation::TTranslationProject& Project,
+                                        const std::string& ID);
 Translation::TMessagePointer GetMessageFromID(Translation::TTranslationProject& Project,
                                               const std::string& ID);
 void AssignNewImage(Translation::TFormPointer Form);

@@ -1,6 +1,6 @@
 // The progress window's design: its controls, their properties and layout.
-#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/ProgressGUI.h"
+#include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
 

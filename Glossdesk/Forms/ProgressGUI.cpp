@@ -35,13 +35,16 @@ void RegisterMatrixAnimation() {
 class TProgressForm::TStepper : public Progress::ALevelChangedEvent {
 public:
   explicit TStepper(TProgressForm& Form) : MForm(Form) {}
-  void OnLevelChanged(Progress::TProgress& Progress, std::uint32_t Level) override { MForm.StepAnimation(); }
+  void OnLevelChanged(Progress::TProgress& Progress, std::uint32_t Level) override {
+    MForm.StepAnimation();
+  }
 
 private:
   TProgressForm& MForm;
 };
 
-TProgressForm::TProgressForm() : ClassLib::TForm(nullptr), MStepper(std::make_unique<TStepper>(*this)) {
+TProgressForm::TProgressForm()
+    : ClassLib::TForm(nullptr), MStepper(std::make_unique<TStepper>(*this)) {
   // The frames must be known before the design names them.
   RegisterMatrixAnimation();
   ReadResource([this] { Design(); });

@@ -1,7 +1,7 @@
 // The search dialog's design: its controls, their properties and layout, and
 // the handlers their events are bound to (in SearchGUI.cpp).
-#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/SearchGUI.h"
+#include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
 

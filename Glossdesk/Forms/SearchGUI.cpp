@@ -9,7 +9,8 @@ namespace {
 // Whether nothing is left of Text once blanks and control characters are
 // taken from its ends.
 bool IsBlank(const std::string& Text) {
-  return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) <= ' '; });
+  return std::all_of(Text.begin(), Text.end(),
+                     [](char C) { return static_cast<unsigned char>(C) <= ' '; });
 }
 
 } // namespace

@@ -16,7 +16,8 @@ void TSelectComponentLinkForm::Design(TRegistryKey* Key) {
   Layout.TreeName = "ComponentView";
   Layout.TreeLabelName = "ComponentViewLabel";
   Layout.TreeLabelCaption = "Select component to link to:";
-  Layout.DetailBoxes = {{"CaptionLabel", "Caption:", "CaptionEdit"}, {"HintLabel", "Hint:", "HintEdit"}};
+  Layout.DetailBoxes = {{"CaptionLabel", "Caption:", "CaptionEdit"},
+                        {"HintLabel", "Hint:", "HintEdit"}};
   Layout.Pictures = {lnpWindow, lnpComponent};
   const TLinkFormControls Controls = DesignLinkForm(this, Layout, Key);
 
@@ -33,7 +34,8 @@ void TSelectComponentLinkForm::Design(TRegistryKey* Key) {
   FormStateSaver = Controls.FormStateSaver;
 
   ComponentView->OnChange = Bind(this, &TSelectComponentLinkForm::ComponentViewChange);
-  ComponentView->OnCustomDrawItem = Bind(this, &TSelectComponentLinkForm::ComponentViewCustomDrawItem);
+  ComponentView->OnCustomDrawItem =
+      Bind(this, &TSelectComponentLinkForm::ComponentViewCustomDrawItem);
   ComponentView->OnDblClick = Bind(this, &TSelectComponentLinkForm::OKBtnClick);
   OKBtn->OnClick = Bind(this, &TSelectComponentLinkForm::OKBtnClick);
   ApplicationEvents->OnIdle = Bind(this, &TSelectComponentLinkForm::ApplicationEventsIdle);

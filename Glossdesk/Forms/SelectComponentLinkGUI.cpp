@@ -64,8 +64,8 @@ void TSelectComponentLinkForm::BuildComponentView() {
         continue;
       if (Candidate->GetIDRef() == MComponent->GetIDRef() || Candidate->HasLink())
         continue;
-      TTreeNode* Node =
-          Items->AddChildObject(FormNode, Candidate->GetID() + ":" + Candidate->GetType(), NodeData(Index));
+      TTreeNode* Node = Items->AddChildObject(
+          FormNode, Candidate->GetID() + ":" + Candidate->GetType(), NodeData(Index));
       Node->SetImageIndex(1);
       Node->SetSelectedIndex(1);
       if (Matches(Candidate)) {
@@ -105,7 +105,8 @@ void TSelectComponentLinkForm::OKBtnClick(TObject* Sender) {
 }
 
 void TSelectComponentLinkForm::ComponentViewCustomDrawItem(TCustomTreeView* Sender, TTreeNode* Node,
-                                                           TCustomDrawState State, bool& DefaultDraw) {
+                                                           TCustomDrawState State,
+                                                           bool& DefaultDraw) {
   TCandidateFacts Facts;
   if (Node->GetLevel() == CandidateLevel) {
     Translation::TConstComponentPointer Candidate = GetNodeComponent(Node);

@@ -1,13 +1,14 @@
 // The default-language dialog's design: its controls, their properties and
 // layout.
-#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/SelectDefaultLangGUI.h"
+#include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
 
 using namespace ClassLib;
 
-TLanguagePickerControls DesignLanguagePicker(TForm* Form, const std::string& Name, const std::string& Caption,
+TLanguagePickerControls DesignLanguagePicker(TForm* Form, const std::string& Name,
+                                             const std::string& Caption,
                                              const std::string& Prompt) {
   Form->SetName(Name);
   Form->SetCaption(Caption);
@@ -44,8 +45,9 @@ TLanguagePickerControls DesignLanguagePicker(TForm* Form, const std::string& Nam
 }
 
 void TSelectDefaultLangForm::Design() {
-  const TLanguagePickerControls Controls = DesignLanguagePicker(
-      this, "SelectDefaultLangForm", "Select Default Language", "Select default language for the new project:");
+  const TLanguagePickerControls Controls =
+      DesignLanguagePicker(this, "SelectDefaultLangForm", "Select Default Language",
+                           "Select default language for the new project:");
   Label = Controls.Label;
   LangCB = Controls.LangCB;
   OKBtn = Controls.OKBtn;

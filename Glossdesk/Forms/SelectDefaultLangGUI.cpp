@@ -24,7 +24,8 @@ void FillLanguageComboBox(ClassLib::TComboBox* ComboBox, const std::string& Code
 
 std::string GetComboBoxLanguage(ClassLib::TComboBox* ComboBox, int Index) {
   ClassLib::TStrings* Items = ComboBox->GetItems();
-  const std::string Text = Index >= 0 && Index < Items->GetCount() ? Items->Get(Index) : std::string();
+  const std::string Text =
+      Index >= 0 && Index < Items->GetCount() ? Items->Get(Index) : std::string();
   // Made a model text, it is checked to be valid UTF-8 (EUnicodeError).
   return LanguageCodes::GetLanguageCode(TUnicode(Unicode::AnsiToUTF8(Text)));
 }

@@ -1,7 +1,7 @@
 // The export-language dialog's design: its controls, their properties and
 // layout.
-#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/SelectExportLangGUI.h"
+#include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
 

@@ -12,15 +12,18 @@ namespace {
 // languages. Checked before the form is made, so nothing is left half built.
 ClassLib::TComponent* CheckLanguages(const Translation::TTranslationProject& MTranslationProject) {
   if (!(MTranslationProject.LanguageCount() > 0))
-    InvariantTest("MTranslationProject.LanguageCount()>0", "No lanuages has been added to the project.",
+    InvariantTest("MTranslationProject.LanguageCount()>0",
+                  "No lanuages has been added to the project.",
                   "TSelectExportLangForm::TSelectExportLangForm", SOURCE_MODULE, __LINE__);
   return nullptr;
 }
 
 } // namespace
 
-TSelectExportLangForm::TSelectExportLangForm(const Translation::TTranslationProject& TranslationProject)
-    : ClassLib::TForm(CheckLanguages(TranslationProject)), MTranslationProject(&TranslationProject) {
+TSelectExportLangForm::TSelectExportLangForm(
+    const Translation::TTranslationProject& TranslationProject)
+    : ClassLib::TForm(CheckLanguages(TranslationProject)),
+      MTranslationProject(&TranslationProject) {
   ReadResource([this] { Design(); });
   ShowLanguages();
 }
@@ -32,7 +35,8 @@ void TSelectExportLangForm::ShowLanguages() {
   Items->BeginUpdate();
   Items->Clear();
   for (int Index = 0; Index < MTranslationProject->LanguageCount(); ++Index)
-    Items->Add(Unicode::UTF8ToAnsi(LanguageCodes::GetLanguageName(MTranslationProject->GetLanguage(Index))));
+    Items->Add(Unicode::UTF8ToAnsi(
+        LanguageCodes::GetLanguageName(MTranslationProject->GetLanguage(Index))));
   Items->EndUpdate();
   LanguagesLB->SetItemIndex(0);
 }

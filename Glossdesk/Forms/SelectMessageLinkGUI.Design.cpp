@@ -16,7 +16,8 @@ void TSelectMessageLinkForm::Design(TRegistryKey* Key) {
   Layout.TreeName = "MessageView";
   Layout.TreeLabelName = "MessageViewLabel";
   Layout.TreeLabelCaption = "Select message to link to:";
-  Layout.DetailBoxes = {{"TitleLabel", "Title:", "TitleEdit"}, {"MessageLabel", "Message:", "MessageEdit"}};
+  Layout.DetailBoxes = {{"TitleLabel", "Title:", "TitleEdit"},
+                        {"MessageLabel", "Message:", "MessageEdit"}};
   Layout.Pictures = {lnpMessage};
   const TLinkFormControls Controls = DesignLinkForm(this, Layout, Key);
 

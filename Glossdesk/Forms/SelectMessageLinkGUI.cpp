@@ -46,7 +46,8 @@ TSelectMessageLinkForm::TSelectMessageLinkForm(Translation::TTranslationProject*
   BuildMessageView();
 }
 
-Translation::TConstMessagePointer TSelectMessageLinkForm::GetNodeMessage(const TTreeNode* Node) const {
+Translation::TConstMessagePointer
+TSelectMessageLinkForm::GetNodeMessage(const TTreeNode* Node) const {
   const Translation::TTranslationProject& Project = *MProject;
   return Project.GetMessageFromIDRef(NodeNumber(Node));
 }
@@ -116,7 +117,7 @@ void TSelectMessageLinkForm::MessageViewChange(TObject* Sender, TTreeNode* Node)
   }
   Translation::TConstMessagePointer Candidate = GetNodeMessage(Selected);
   ShowCandidateTexts({TitleEdit, MessageEdit}, {Unicode::UTF8ToAnsi(Candidate->GetTitle("")),
-                                               Unicode::UTF8ToAnsi(Candidate->GetMessage(""))});
+                                                Unicode::UTF8ToAnsi(Candidate->GetMessage(""))});
 }
 
 } // namespace Glossdesk

@@ -24,8 +24,8 @@ namespace Glossdesk {
 class TSelectMessageLinkForm : public ClassLib::TForm {
 public:
   // Key: where the form-state saver keeps the placement (null: nowhere).
-  TSelectMessageLinkForm(Translation::TTranslationProject* Project, Translation::TMessagePointer Message,
-                         bool Title, TRegistryKey* Key);
+  TSelectMessageLinkForm(Translation::TTranslationProject* Project,
+                         Translation::TMessagePointer Message, bool Title, TRegistryKey* Key);
 
   ClassLib::TLabel* MessageViewLabel = nullptr;
   ClassLib::TTreeView* MessageView = nullptr;

@@ -60,7 +60,9 @@ void TSelectTextLinkForm::BuildTextView() {
   const std::string ItemText = MText->GetText("");
   FillSortedCandidates(
       TextView, Candidates,
-      [&](int IDRef) { return IsSameString(Project.GetTextFromIDRef(IDRef)->GetText(""), ItemText); },
+      [&](int IDRef) {
+        return IsSameString(Project.GetTextFromIDRef(IDRef)->GetText(""), ItemText);
+      },
       MText->GetLink(), MMatchingNodes);
 }
 
@@ -91,9 +93,9 @@ void TSelectTextLinkForm::TextViewCustomDrawItem(TCustomTreeView* Sender, TTreeN
 
 void TSelectTextLinkForm::TextViewChange(TObject* Sender, TTreeNode* Node) {
   TTreeNode* Selected = SelectedCandidate(TextView, CandidateLevel);
-  ShowCandidateTexts({TextEdit}, Selected != nullptr
-                                     ? std::vector<std::string>{Unicode::UTF8ToAnsi(GetNodeText(Selected)->GetText(""))}
-                                     : std::vector<std::string>{});
+  ShowCandidateTexts({TextEdit}, Selected != nullptr ? std::vector<std::string>{Unicode::UTF8ToAnsi(
+                                                           GetNodeText(Selected)->GetText(""))}
+                                                     : std::vector<std::string>{});
 }
 
 } // namespace Glossdesk

@@ -1,7 +1,7 @@
 // The splash form's design: its controls, their properties and layout, and
 // the handlers their events are bound to (in SplashGUI.cpp).
-#include "Platform/ClassLib/Controls.h"
 #include "Glossdesk/Forms/SplashGUI.h"
+#include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
 

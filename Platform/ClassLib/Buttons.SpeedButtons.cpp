@@ -19,8 +19,7 @@ QToolButton* ButtonOf(const TSpeedButton* Button) {
 } // namespace
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
-    : TGraphicControl(AOwner, new TWidgetAdapter<QToolButton>),
-      MGlyph(std::make_unique<TBitmap>()),
+    : TGraphicControl(AOwner, new TWidgetAdapter<QToolButton>), MGlyph(std::make_unique<TBitmap>()),
       MLink(std::make_unique<TActionLink>([this] { ActionChanged(); })) {
   ButtonOf(this)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   SetBounds(0, 0, 23, 22);
@@ -43,7 +42,8 @@ void TSpeedButton::ShowGlyph() {
   }
   // The glyph's bottom-left pixel names its transparent colour.
   const QImage& Glyph = MGlyph->GetImage();
-  Button->setIcon(QIcon(QPixmap::fromImage(WithTransparentColor(Glyph, Glyph.pixel(0, Glyph.height() - 1)))));
+  Button->setIcon(
+      QIcon(QPixmap::fromImage(WithTransparentColor(Glyph, Glyph.pixel(0, Glyph.height() - 1)))));
   Button->setIconSize(QSize(MGlyph->GetWidth(), MGlyph->GetHeight()));
 }
 
@@ -57,7 +57,8 @@ void TSpeedButton::TextChanged() {
   if (QToolButton* Button = ButtonOf(this)) {
     const QString Text = StripAccelerators(GetTextValue()).trimmed();
     Button->setText(Text);
-    Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly
+                                              : Qt::ToolButtonTextBesideIcon);
   }
 }
 

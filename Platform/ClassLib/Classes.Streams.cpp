@@ -29,7 +29,8 @@ void TMemoryStream::SetSize(std::int64_t Size) {
 }
 
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
-  const std::int64_t Taken = std::clamp<std::int64_t>(GetSize() - MPosition, 0, std::max<std::int64_t>(Count, 0));
+  const std::int64_t Taken =
+      std::clamp<std::int64_t>(GetSize() - MPosition, 0, std::max<std::int64_t>(Count, 0));
   if (Taken > 0)
     std::memcpy(Buffer, MData.data() + MPosition, static_cast<std::size_t>(Taken));
   MPosition += Taken;

@@ -42,7 +42,8 @@ void UnregisterAnimation(const std::string& ResName) {
 }
 
 TAnimate::TAnimate(TComponent* AOwner) : TWinControl(AOwner, new TPaintWidget), MTimer(new QTimer) {
-  QObject::connect(MTimer, &QTimer::timeout, MTimer, [this] { SafeDispatch(this, [this] { NextFrame(); }); });
+  QObject::connect(MTimer, &QTimer::timeout, MTimer,
+                   [this] { SafeDispatch(this, [this] { NextFrame(); }); });
   SetBounds(0, 0, 100, 80);
 }
 

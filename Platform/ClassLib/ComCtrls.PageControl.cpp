@@ -149,8 +149,8 @@ bool TCustomTabControl::WndProc(QEvent* Event) {
       const QPoint Pos = Mouse->position().toPoint();
       const int Index = IndexOfTabAt(Pos.x(), Pos.y());
       if (Index >= 0) {
-        if (TCustomForm* Form = GetParentForm(this); Form != nullptr && CanFocus() &&
-                                                     Form->GetVisible())
+        if (TCustomForm* Form = GetParentForm(this);
+            Form != nullptr && CanFocus() && Form->GetVisible())
           Form->FocusControl(this);
         SelectTabByUser(Index);
       }
@@ -324,8 +324,8 @@ TTabSheet* TPageControl::GetPage(int Index) const {
 }
 
 int TPageControl::TabCount() const {
-  return static_cast<int>(
-      std::count_if(MPages.begin(), MPages.end(), [](const TTabSheet* P) { return P->MTabVisible; }));
+  return static_cast<int>(std::count_if(MPages.begin(), MPages.end(),
+                                        [](const TTabSheet* P) { return P->MTabVisible; }));
 }
 
 TTabSheet* TPageControl::PageOfTab(int TabIndex) const {
@@ -419,7 +419,8 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
   MActivePage = Page;
   // The focus goes to the new page before the old one hides.
   if (FocusLeaves) {
-    TWinControl* Next = Page != nullptr ? Page->FindNextControl(nullptr, true, true, false) : nullptr;
+    TWinControl* Next =
+        Page != nullptr ? Page->FindNextControl(nullptr, true, true, false) : nullptr;
     if (Next == nullptr && Page != nullptr && Page->CanFocus())
       Next = Page;
     if (Next == nullptr && CanFocus())

@@ -63,7 +63,8 @@ void TToolButton::ShowPicture() {
   if (Button == nullptr)
     return;
   TCustomImageList* Images = Bar != nullptr ? Bar->GetImages() : nullptr;
-  if (MStyle == tbsButton && Images != nullptr && MImageIndex >= 0 && MImageIndex < Images->GetCount()) {
+  if (MStyle == tbsButton && Images != nullptr && MImageIndex >= 0 &&
+      MImageIndex < Images->GetCount()) {
     Button->setIcon(QIcon(QPixmap::fromImage(Images->GetImage(MImageIndex))));
     Button->setIconSize(QSize(Images->GetWidth(), Images->GetHeight()));
   } else {
@@ -165,8 +166,8 @@ void TToolBar::ArrangeButtons() {
       continue;
     auto* Button = dynamic_cast<TToolButton*>(Control);
     const int Width = Button != nullptr && Button->GetStyle() == tbsSeparator ? SeparatorWidth
-                      : Button != nullptr                                  ? MButtonWidth
-                                                                           : Control->GetWidth();
+                      : Button != nullptr                                     ? MButtonWidth
+                                                                              : Control->GetWidth();
     Control->SetBounds(Left, Top, Width, Button != nullptr ? MButtonHeight : Control->GetHeight());
     Left += Width;
   }

@@ -227,12 +227,14 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
   CollectExpanded(MItem, Expanded);
   TWidgetChange Quiet(View);
   TakeFrom(Tree, MItem);
-  QTreeWidgetItem* Parent =
-      Destination == nullptr ? nullptr : IntoChild ? Destination->MItem : Destination->MItem->parent();
+  QTreeWidgetItem* Parent = Destination == nullptr ? nullptr
+                            : IntoChild            ? Destination->MItem
+                                                   : Destination->MItem->parent();
   int Index = 0;
   switch (Mode) {
   case naInsert:
-    Index = Destination != nullptr ? IndexIn(Parent, Tree, Destination->MItem) : CountIn(Parent, Tree);
+    Index =
+        Destination != nullptr ? IndexIn(Parent, Tree, Destination->MItem) : CountIn(Parent, Tree);
     break;
   case naAddFirst:
   case naAddChildFirst:
@@ -354,7 +356,8 @@ void TTreeNodes::EndUpdate() {
 // event with the canvas, then the row with the canvas's font.
 class TTreeViewDelegate : public QStyledItemDelegate {
 public:
-  TTreeViewDelegate(TCustomTreeView* View, QObject* Parent) : QStyledItemDelegate(Parent), MView(View) {}
+  TTreeViewDelegate(TCustomTreeView* View, QObject* Parent)
+      : QStyledItemDelegate(Parent), MView(View) {}
 
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
              const QModelIndex& Index) const override {
@@ -378,8 +381,8 @@ public:
     }
     if (Node != nullptr && MView->GetImages() != nullptr) {
       TCustomImageList* Images = MView->GetImages();
-      const int Picture =
-          Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex() : Node->GetImageIndex();
+      const int Picture = Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex()
+                                                                    : Node->GetImageIndex();
       if (Picture >= 0 && Picture < Images->GetCount()) {
         Opt.icon = QIcon(QPixmap::fromImage(Images->GetImage(Picture)));
         Opt.features |= QStyleOptionViewItem::HasDecoration;
@@ -422,8 +425,9 @@ public:
     // The style draws a focus rectangle only after a key moved the focus;
     // the tree's is always there while it has the focus.
     if (Focused && Node != nullptr && Tree->currentItem() == Node->MItem) {
-      QRect Text = Style != nullptr ? Style->subElementRect(QStyle::SE_ItemViewItemText, &Opt, Widget)
-                                    : Opt.rect;
+      QRect Text = Style != nullptr
+                       ? Style->subElementRect(QStyle::SE_ItemViewItemText, &Opt, Widget)
+                       : Opt.rect;
       Text = Text.intersected(Opt.rect).adjusted(0, 0, -1, -1);
       Painter->save();
       QPen Pen(ToQColor(ShownSelected ? SelectionText : clWindowText), 1, Qt::DotLine);
@@ -489,8 +493,7 @@ private:
 // --- TCustomTreeView ------------------------------------------------------------------
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidgetAdapter<QTreeWidget>),
-      MItems(new TTreeNodes(this)),
+    : TWinControl(AOwner, new TWidgetAdapter<QTreeWidget>), MItems(new TTreeNodes(this)),
       MImageLink(std::make_unique<TChangeLink>([this] { ImagesChanged(); })) {
   QTreeWidget* Tree = TreeOf(this);
   Tree->setFocusPolicy(Qt::StrongFocus);
@@ -505,8 +508,9 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
   auto* Filter = new TTreeViewFilter(this, Tree);
   Tree->viewport()->installEventFilter(Filter);
   Tree->installEventFilter(Filter);
-  QObject::connect(Tree, &QTreeWidget::currentItemChanged, Tree,
-                   [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { CurrentItemChanged(Current); });
+  QObject::connect(
+      Tree, &QTreeWidget::currentItemChanged, Tree,
+      [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { CurrentItemChanged(Current); });
   SetBounds(0, 0, 121, 97);
   ColorChanged();
 }

@@ -19,7 +19,15 @@ class TTreeNodes;
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 
-enum TCustomDrawStateItem { cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot };
+enum TCustomDrawStateItem {
+  cdsSelected,
+  cdsGrayed,
+  cdsDisabled,
+  cdsChecked,
+  cdsFocused,
+  cdsDefault,
+  cdsHot
+};
 using TCustomDrawState = TSet<TCustomDrawStateItem>;
 
 // One node of a tree view. Nodes are made and freed by the tree's Items

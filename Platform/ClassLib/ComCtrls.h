@@ -259,6 +259,6 @@ std::string ToLf(const std::string& Text);
 
 } // namespace ClassLib
 
-#include "Platform/ClassLib/ComCtrls.TreeView.h"
-#include "Platform/ClassLib/ComCtrls.ToolBar.h"
 #include "Platform/ClassLib/ComCtrls.Animate.h"
+#include "Platform/ClassLib/ComCtrls.ToolBar.h"
+#include "Platform/ClassLib/ComCtrls.TreeView.h"

@@ -16,16 +16,26 @@ struct TCursorPair {
 
 // Every cursor that is not Qt's arrow.
 constexpr TCursorPair CursorTable[] = {
-    {crNone, Qt::BlankCursor},          {crCross, Qt::CrossCursor},
-    {crIBeam, Qt::IBeamCursor},         {crSizeNESW, Qt::SizeBDiagCursor},
-    {crSizeNS, Qt::SizeVerCursor},      {crVSplit, Qt::SizeVerCursor},
-    {crSizeNWSE, Qt::SizeFDiagCursor},  {crSizeWE, Qt::SizeHorCursor},
-    {crHSplit, Qt::SizeHorCursor},      {crUpArrow, Qt::UpArrowCursor},
-    {crHourGlass, Qt::WaitCursor},      {crSQLWait, Qt::WaitCursor},
-    {crDrag, Qt::DragCopyCursor},       {crMultiDrag, Qt::DragCopyCursor},
-    {crNoDrop, Qt::ForbiddenCursor},    {crNo, Qt::ForbiddenCursor},
-    {crAppStart, Qt::BusyCursor},       {crHelp, Qt::WhatsThisCursor},
-    {crHandPoint, Qt::PointingHandCursor}, {crSizeAll, Qt::SizeAllCursor},
+    {crNone, Qt::BlankCursor},
+    {crCross, Qt::CrossCursor},
+    {crIBeam, Qt::IBeamCursor},
+    {crSizeNESW, Qt::SizeBDiagCursor},
+    {crSizeNS, Qt::SizeVerCursor},
+    {crVSplit, Qt::SizeVerCursor},
+    {crSizeNWSE, Qt::SizeFDiagCursor},
+    {crSizeWE, Qt::SizeHorCursor},
+    {crHSplit, Qt::SizeHorCursor},
+    {crUpArrow, Qt::UpArrowCursor},
+    {crHourGlass, Qt::WaitCursor},
+    {crSQLWait, Qt::WaitCursor},
+    {crDrag, Qt::DragCopyCursor},
+    {crMultiDrag, Qt::DragCopyCursor},
+    {crNoDrop, Qt::ForbiddenCursor},
+    {crNo, Qt::ForbiddenCursor},
+    {crAppStart, Qt::BusyCursor},
+    {crHelp, Qt::WhatsThisCursor},
+    {crHandPoint, Qt::PointingHandCursor},
+    {crSizeAll, Qt::SizeAllCursor},
 };
 
 } // namespace

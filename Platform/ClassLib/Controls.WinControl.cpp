@@ -519,8 +519,8 @@ bool TWinControl::KeyEvent(QEvent* Event) {
     return Done();
   // What nothing before took: F10 selects the menu bar, Shift+F10 the
   // control's context menu as the menu key does (Qt knows neither).
-  if (Key == VK_F10 && Shift == TShiftState{} && Form != nullptr &&
-      Form->GetMenu() != nullptr && Form->GetMenu()->SelectBar())
+  if (Key == VK_F10 && Shift == TShiftState{} && Form != nullptr && Form->GetMenu() != nullptr &&
+      Form->GetMenu()->SelectBar())
     return Done();
   if (Key == VK_F10 && Shift == TShiftState{ssShift}) {
     QWidget* Target = QApplication::focusWidget();

@@ -6,9 +6,9 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QWindow>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -598,7 +598,8 @@ void TControl::Update() {
   // has mapped it, and "paint now" comes before work that holds the message
   // loop up (the splash picture, the progress window): wait for the mapping,
   // briefly and taking no input, then draw and hand the drawing over.
-  QWindow* Handle = MWidget != nullptr && MWidget->isVisible() ? MWidget->window()->windowHandle() : nullptr;
+  QWindow* Handle =
+      MWidget != nullptr && MWidget->isVisible() ? MWidget->window()->windowHandle() : nullptr;
   const bool Waited = Handle != nullptr && !Handle->isExposed();
   if (Waited) {
     QElapsedTimer Clock;

@@ -87,7 +87,8 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
   if (FileDialogHook != nullptr)
     return FileDialogHook->FileDialogShown(MRequest);
   QWidget* Parent = nullptr;
-  if (Screen != nullptr && Screen->GetActiveForm() != nullptr && Screen->GetActiveForm()->GetVisible())
+  if (Screen != nullptr && Screen->GetActiveForm() != nullptr &&
+      Screen->GetActiveForm()->GetVisible())
     Parent = WidgetOf(Screen->GetActiveForm());
   QFileDialog Dialog(Parent, ToQString(MRequest.Title), ToQString(MRequest.InitialDir));
   Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -130,7 +131,8 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
   return Files;
 }
 
-std::optional<std::vector<std::string>> TOpenDialog::Accept(const std::vector<std::string>& Chosen) {
+std::optional<std::vector<std::string>>
+TOpenDialog::Accept(const std::vector<std::string>& Chosen) {
   namespace fs = std::filesystem;
   const std::vector<TFilter> Filters = ParseFilter(MRequest.Filter);
   std::string Extension = ExtensionOf(MRequest.DefaultExt);
@@ -145,7 +147,8 @@ std::optional<std::vector<std::string>> TOpenDialog::Accept(const std::vector<st
       continue;
     fs::path File(Name);
     if (File.is_relative())
-      File = (MRequest.InitialDir.empty() ? fs::current_path() : fs::path(MRequest.InitialDir)) / File;
+      File =
+          (MRequest.InitialDir.empty() ? fs::current_path() : fs::path(MRequest.InitialDir)) / File;
     File = File.lexically_normal();
     if (!Extension.empty() && File.filename().string().find('.') == std::string::npos)
       File += "." + Extension;
@@ -153,19 +156,22 @@ std::optional<std::vector<std::string>> TOpenDialog::Accept(const std::vector<st
     std::error_code Error;
     const bool Exists = fs::exists(File, Error);
     if (MRequest.Options.Contains(ofPathMustExist) && !fs::is_directory(Folder(File), Error))
-      return Refuse(MRequest.Title, Full + "\nPath does not exist.\nCheck the path and try again."), std::nullopt;
+      return Refuse(MRequest.Title, Full + "\nPath does not exist.\nCheck the path and try again."),
+             std::nullopt;
     if (!MRequest.Save && MRequest.Options.Contains(ofFileMustExist) && !Exists)
+      return Refuse(MRequest.Title, Full + "\nFile not found.\nCheck the file name and try again."),
+             std::nullopt;
+    if (Exists && MRequest.Options.Contains(ofNoReadOnlyReturn) &&
+        ::access(Full.c_str(), W_OK) != 0)
       return Refuse(MRequest.Title,
-                    Full + "\nFile not found.\nCheck the file name and try again."), std::nullopt;
-    if (Exists && MRequest.Options.Contains(ofNoReadOnlyReturn) && ::access(Full.c_str(), W_OK) != 0)
-      return Refuse(MRequest.Title, Full +
-                                        "\nThis file is set to read-only.\nTry again with a different file name."),
+                    Full +
+                        "\nThis file is set to read-only.\nTry again with a different file name."),
              std::nullopt;
     if (Exists && MRequest.Save && MRequest.Options.Contains(ofOverwritePrompt) &&
         Utils::ApplicationMessageBox(Full + " already exists.\nDo you want to replace it?",
                                      MRequest.Title.empty() ? "Save As" : MRequest.Title,
-                                     Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) !=
-            Utils::IDYES)
+                                     Utils::MB_YESNO | Utils::MB_ICONWARNING |
+                                         Utils::MB_DEFBUTTON2) != Utils::IDYES)
       return std::nullopt;
     Files.push_back(Full);
     if (!MRequest.Options.Contains(ofAllowMultiSelect))

@@ -48,7 +48,8 @@ struct TFileDialogRequest {
 class AFileDialogHook {
 public:
   virtual ~AFileDialogHook() = default;
-  virtual std::optional<std::vector<std::string>> FileDialogShown(const TFileDialogRequest& Request) = 0;
+  virtual std::optional<std::vector<std::string>>
+  FileDialogShown(const TFileDialogRequest& Request) = 0;
 };
 // Installs Hook (not owned), returns the one it replaces.
 AFileDialogHook* SetFileDialogHook(AFileDialogHook* Hook);

@@ -3,7 +3,6 @@
 
 #include <QPainter>
 
-
 #include "Platform/ClassLib/QtSupport_p.h"
 
 namespace ClassLib {

@@ -236,8 +236,8 @@ void TSplitter::UpdateControlSize() {
     break;
   case alRight:
     Parent->DisableAlign();
-    MControl->SetBounds(MControl->GetLeft() + (MControl->GetWidth() - MNewSize),
-                        MControl->GetTop(), MNewSize, MControl->GetHeight());
+    MControl->SetBounds(MControl->GetLeft() + (MControl->GetWidth() - MNewSize), MControl->GetTop(),
+                        MNewSize, MControl->GetHeight());
     Parent->EnableAlign();
     break;
   case alBottom:

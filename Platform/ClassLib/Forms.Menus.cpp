@@ -54,7 +54,8 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
 bool TCustomForm::DialogChar(char16_t Char) {
   if (TWinControl::DialogChar(Char))
     return true;
-  if (MMenu == nullptr || !MLastShortCutShift.Contains(ssAlt) || MLastShortCutShift.Contains(ssCtrl))
+  if (MMenu == nullptr || !MLastShortCutShift.Contains(ssAlt) ||
+      MLastShortCutShift.Contains(ssCtrl))
     return false;
   return Char < 0x80 && MMenu->OpenAccelerator(static_cast<WORD>(Char));
 }

@@ -27,15 +27,18 @@ public:
 
   bool event(QEvent* Event) override {
     const bool Result = TWidgetAdapter<QScrollArea>::event(Event);
-    if (Event->type() == QEvent::Paint && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    if (Event->type() == QEvent::Paint && hasFocus() &&
+        window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
       QPainter Painter(this);
       const int Border = frameWidth();
       const QRect Inside = rect().adjusted(Border, Border, -Border, -Border);
       const QColor Band = palette().color(QPalette::Highlight);
       Painter.fillRect(QRect(Inside.left(), Inside.top(), Inside.width(), FocusBand), Band);
-      Painter.fillRect(QRect(Inside.left(), Inside.bottom() - FocusBand + 1, Inside.width(), FocusBand), Band);
+      Painter.fillRect(
+          QRect(Inside.left(), Inside.bottom() - FocusBand + 1, Inside.width(), FocusBand), Band);
       Painter.fillRect(QRect(Inside.left(), Inside.top(), FocusBand, Inside.height()), Band);
-      Painter.fillRect(QRect(Inside.right() - FocusBand + 1, Inside.top(), FocusBand, Inside.height()), Band);
+      Painter.fillRect(
+          QRect(Inside.right() - FocusBand + 1, Inside.top(), FocusBand, Inside.height()), Band);
     }
     return Result;
   }

@@ -672,8 +672,8 @@ namespace {
 void FindShortCutActions(TComponent* Owner, TShortCut Key, std::vector<TCustomAction*>& Found) {
   for (int I = 0; I < Owner->GetComponentCount(); ++I) {
     TComponent* Component = Owner->GetComponent(I);
-    if (auto* Action = dynamic_cast<TCustomAction*>(Component); Action != nullptr &&
-                                                                Action->GetShortCut() == Key)
+    if (auto* Action = dynamic_cast<TCustomAction*>(Component);
+        Action != nullptr && Action->GetShortCut() == Key)
       Found.push_back(Action);
     FindShortCutActions(Component, Key, Found);
   }

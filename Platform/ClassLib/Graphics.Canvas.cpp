@@ -160,12 +160,12 @@ void TCanvas::TextRect(const TRect& R, const std::string& Text, TTextFormat Form
   RequirePainter();
   const QString Shown = Format.Contains(tfNoPrefix) ? ToQString(Text) : StripAccelerators(Text);
   int Flags = 0;
-  Flags |= Format.Contains(tfCenter) ? Qt::AlignHCenter
+  Flags |= Format.Contains(tfCenter)  ? Qt::AlignHCenter
            : Format.Contains(tfRight) ? Qt::AlignRight
                                       : Qt::AlignLeft;
   Flags |= Format.Contains(tfVerticalCenter) ? Qt::AlignVCenter
-           : Format.Contains(tfBottom)        ? Qt::AlignBottom
-                                              : Qt::AlignTop;
+           : Format.Contains(tfBottom)       ? Qt::AlignBottom
+                                             : Qt::AlignTop;
   if (Format.Contains(tfSingleLine))
     Flags |= Qt::TextSingleLine;
   else if (Format.Contains(tfWordBreak))

@@ -41,10 +41,12 @@ extern "C" void OutputMessage(j_common_ptr) {}
 extern "C" void ProgressMonitor(j_common_ptr Info) {
   auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
   auto* Progress = reinterpret_cast<TProgress*>(Info->progress);
-  if (static_cast<std::uint64_t>(Decompress->input_scan_number) * Progress->Pixels > MaxScanPixels) {
+  if (static_cast<std::uint64_t>(Decompress->input_scan_number) * Progress->Pixels >
+      MaxScanPixels) {
     auto* Errors = reinterpret_cast<TErrorManager*>(Info->err);
-    std::snprintf(Errors->Message, sizeof Errors->Message, "Too many scans (%d) in a picture of %llu pixels",
-                  Decompress->input_scan_number, static_cast<unsigned long long>(Progress->Pixels));
+    std::snprintf(Errors->Message, sizeof Errors->Message,
+                  "Too many scans (%d) in a picture of %llu pixels", Decompress->input_scan_number,
+                  static_cast<unsigned long long>(Progress->Pixels));
     std::longjmp(Errors->Return, 1);
   }
 }
@@ -53,8 +55,8 @@ extern "C" void ProgressMonitor(j_common_ptr Info) {
 // tells why.
 // Inks holds a row of CMYK pictures; it lives outside, as a libjpeg error
 // leaves this function by a long jump, past any destructor.
-int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink, TErrorManager* Errors,
-               std::vector<unsigned char>& Inks) {
+int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
+               TErrorManager* Errors, std::vector<unsigned char>& Inks) {
   jpeg_decompress_struct Info;
   TProgress Progress;
   std::memset(&Info, 0, sizeof Info);
@@ -74,10 +76,11 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink, T
   jpeg_read_header(&Info, TRUE);
   const std::uint64_t Width = Info.image_width;
   const std::uint64_t Height = Info.image_height;
-  if (Width == 0 || Height == 0 || Width > MaxSide || Height > MaxSide || Width * Height > MaxPixels) {
+  if (Width == 0 || Height == 0 || Width > MaxSide || Height > MaxSide ||
+      Width * Height > MaxPixels) {
     std::snprintf(Errors->Message, sizeof Errors->Message,
-                  "Picture size %llu x %llu is beyond the limit", static_cast<unsigned long long>(Width),
-                  static_cast<unsigned long long>(Height));
+                  "Picture size %llu x %llu is beyond the limit",
+                  static_cast<unsigned long long>(Width), static_cast<unsigned long long>(Height));
     jpeg_destroy_decompress(&Info);
     return 1;
   }

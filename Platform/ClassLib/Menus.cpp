@@ -3,11 +3,11 @@
 #include "Platform/ClassLib/Menus.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -32,10 +32,10 @@ struct TKeyName {
 };
 
 constexpr TKeyName KeyNames[] = {
-    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"},     {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},
-    {VK_SPACE, "Space"}, {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"},   {VK_END, "End"},
-    {VK_HOME, "Home"},  {VK_LEFT, "Left"},  {VK_UP, "Up"},        {VK_RIGHT, "Right"},
-    {VK_DOWN, "Down"},  {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
+    {VK_BACK, "BkSp"},   {VK_TAB, "Tab"},    {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},
+    {VK_SPACE, "Space"}, {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"},    {VK_END, "End"},
+    {VK_HOME, "Home"},   {VK_LEFT, "Left"},  {VK_UP, "Up"},        {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"},   {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
 };
 
 std::string KeyName(WORD Key) {
@@ -246,7 +246,8 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   if (Item->MParent != nullptr)
     CLASSLIB_RAISE(EInvalidOperation, "Menu inserted twice");
   Index = std::clamp(Index, 0, GetCount());
-  QAction* Before = Index < GetCount() ? MItems[static_cast<std::size_t>(Index)]->MQtAction : nullptr;
+  QAction* Before =
+      Index < GetCount() ? MItems[static_cast<std::size_t>(Index)]->MQtAction : nullptr;
   MItems.insert(MItems.begin() + Index, Item);
   Item->MParent = this;
   SubMenu()->insertAction(Before, Item->MQtAction);
@@ -309,8 +310,7 @@ QMenu* MenuOf(const TMenuItem* Item) {
 // --- TMenu --------------------------------------------------------------------------
 
 TMenu::TMenu(TComponent* AOwner)
-    : TComponent(AOwner),
-      MImageLink(std::make_unique<TChangeLink>([this] {
+    : TComponent(AOwner), MImageLink(std::make_unique<TChangeLink>([this] {
         if (MItems != nullptr)
           MItems->ShowPicture();
       })) {

@@ -101,7 +101,8 @@ void StartMessageChannel() {
   if (Channel.Socket == -1)
     return;
   Channel.Notifier = std::make_unique<QSocketNotifier>(Channel.Socket, QSocketNotifier::Read);
-  QObject::connect(Channel.Notifier.get(), &QSocketNotifier::activated, [] { ReceiveBroadcasts(); });
+  QObject::connect(Channel.Notifier.get(), &QSocketNotifier::activated,
+                   [] { ReceiveBroadcasts(); });
 }
 
 void StopMessageChannel() {

@@ -5,9 +5,9 @@
 
 #include <QClipboard>
 #include <QColor>
-#include <QImage>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>

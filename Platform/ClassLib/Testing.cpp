@@ -141,7 +141,8 @@ TFileDialogScript::~TFileDialogScript() {
     ReportFailure("Expected file dialog was not shown: \"" + MExpected[I].Title + "\"");
 }
 
-TFileDialogScript& TFileDialogScript::Expect(const std::string& Title, std::vector<std::string> Files) {
+TFileDialogScript& TFileDialogScript::Expect(const std::string& Title,
+                                             std::vector<std::string> Files) {
   MExpected.push_back({Title, std::move(Files)});
   return *this;
 }
@@ -151,8 +152,8 @@ TFileDialogScript& TFileDialogScript::ExpectCancel(const std::string& Title) {
   return *this;
 }
 
-std::optional<std::vector<std::string>> TFileDialogScript::FileDialogShown(
-    const TFileDialogRequest& Request) {
+std::optional<std::vector<std::string>>
+TFileDialogScript::FileDialogShown(const TFileDialogRequest& Request) {
   MShown.push_back(Request);
   if (MNext >= MExpected.size()) {
     ReportFailure("Unexpected file dialog: \"" + Request.Title + "\"");

@@ -127,7 +127,8 @@ public:
   const std::vector<TFileDialogRequest>& GetShown() const { return MShown; }
   int GetPendingCount() const { return static_cast<int>(MExpected.size() - MNext); }
 
-  std::optional<std::vector<std::string>> FileDialogShown(const TFileDialogRequest& Request) override;
+  std::optional<std::vector<std::string>>
+  FileDialogShown(const TFileDialogRequest& Request) override;
 
 private:
   struct TExpected {

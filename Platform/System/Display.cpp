@@ -96,9 +96,11 @@ bool ReachesX11(std::string& Reason) {
   }
   const std::size_t Colon = Display.rfind(':');
   std::string Host = Colon == std::string::npos ? std::string() : Display.substr(0, Colon);
-  const std::string Number =
-      Colon == std::string::npos ? std::string() : Display.substr(Colon + 1, Display.find('.', Colon) - Colon - 1);
-  if (Number.empty() || Number.size() > 5 || Number.find_first_not_of("0123456789") != std::string::npos) {
+  const std::string Number = Colon == std::string::npos
+                                 ? std::string()
+                                 : Display.substr(Colon + 1, Display.find('.', Colon) - Colon - 1);
+  if (Number.empty() || Number.size() > 5 ||
+      Number.find_first_not_of("0123456789") != std::string::npos) {
     Reason = "DISPLAY \"" + Display + "\" names no display";
     return false;
   }

@@ -43,7 +43,8 @@ void Observe(Testing::TFileService Service, int Fd, std::int64_t Position) {
 bool Injected(Testing::TFileService Service) {
   const long Call = CallCount++;
   // A full disk fails what needs room, never a read or a cut.
-  const bool Spaceless = Service == Testing::TFileService::Read || Service == Testing::TFileService::Cut;
+  const bool Spaceless =
+      Service == Testing::TFileService::Read || Service == Testing::TFileService::Cut;
   if (FailingCall >= 0 && (Call == FailingCall || (!FailingCallOnce && Call > FailingCall)) &&
       !(FailingCallError == ENOSPC && Spaceless)) {
     errno = FailingCallError;
@@ -613,8 +614,7 @@ bool ReplaceFileContents(const std::string& Path, const std::string& Contents) {
   if (!WriteFileAt(Fd, 0, Contents.data(), static_cast<std::int64_t>(Contents.size()), Done))
     return Fail();
   struct stat Status {};
-  const mode_t Mode =
-      stat(Path.c_str(), &Status) == 0 ? (Status.st_mode & 07777) : UsualFileMode();
+  const mode_t Mode = stat(Path.c_str(), &Status) == 0 ? (Status.st_mode & 07777) : UsualFileMode();
   if (fchmod(Fd, Mode) == -1)
     return Fail();
   if (!SyncFile(Fd))

@@ -96,8 +96,8 @@ bool CreateRunningFlag(const std::string& Name) {
   for (char& Character : FileName)
     if (Character == '\\' || Character == '/')
       Character = '-';
-  const int Fd = open((Runtime + FileName).c_str(),
-                      O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int Fd =
+      open((Runtime + FileName).c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   // Kept open on purpose: the flag lasts as long as the process.
   return Fd != -1;
 }

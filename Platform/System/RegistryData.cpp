@@ -61,8 +61,8 @@ std::size_t KeyLinesSize(const std::vector<std::size_t>& Ends, std::size_t Exist
 
 // Whether Path is a key path as stored: no empty names.
 bool IsKeyPath(const std::string& Path) {
-  return Path.empty() || (Path.front() != '\\' && Path.back() != '\\' &&
-                          Path.find("\\\\") == std::string::npos);
+  return Path.empty() ||
+         (Path.front() != '\\' && Path.back() != '\\' && Path.find("\\\\") == std::string::npos);
 }
 
 bool MustEscape(unsigned char C, bool ValueName) {

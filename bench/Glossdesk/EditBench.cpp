@@ -18,7 +18,8 @@ namespace {
 
 // The window of the run with a copy of the large project open.
 Glossdesk::TMainForm& Window() {
-  static Glossdesk::TMainForm& Made = LargeProjectWindow::Open("editbench", LargeProject::WorkCopy("edit.ctrprj"));
+  static Glossdesk::TMainForm& Made =
+      LargeProjectWindow::Open("editbench", LargeProject::WorkCopy("edit.ctrprj"));
   return Made;
 }
 
@@ -60,8 +61,9 @@ void BM_TypeOneCharacter(benchmark::State& State) {
     State.SkipWithError("no node of this kind");
     return;
   }
-  ClassLib::TCustomEdit* Field = Text ? static_cast<ClassLib::TCustomEdit*>(Form.TextTextEdit)
-                                      : static_cast<ClassLib::TCustomEdit*>(Form.ComponentCaptionEdit);
+  ClassLib::TCustomEdit* Field =
+      Text ? static_cast<ClassLib::TCustomEdit*>(Form.TextTextEdit)
+           : static_cast<ClassLib::TCustomEdit*>(Form.ComponentCaptionEdit);
   const int Length = static_cast<int>(Field->GetText().size());
   int Typed = 0;
   for (auto _ : State) {

@@ -46,4 +46,4 @@ inline Glossdesk::TMainForm& Open(const std::string& World, const std::string& P
   return *Glossdesk::MainForm;
 }
 
-}  // namespace LargeProjectWindow
+} // namespace LargeProjectWindow

@@ -39,7 +39,8 @@ std::string Value(const char* Lang, int Number) {
 // The benchmark's own world: registry, runtime and temporary folder.
 const fs::path& World() {
   static const fs::path Folder = [] {
-    const fs::path Path = fs::temp_directory_path() / ("mainwindowbench-" + std::to_string(getpid()));
+    const fs::path Path =
+        fs::temp_directory_path() / ("mainwindowbench-" + std::to_string(getpid()));
     fs::create_directories(Path / "tmp");
     fs::create_directories(Path / "registry");
     fs::permissions(Path, fs::perms::owner_all);

@@ -30,15 +30,19 @@ const std::set<std::string>& FormFiles() {
     std::set<std::string> Made;
     for (int Form = 0; Form < 50; ++Form) {
       std::string Text = "object Form" + std::to_string(Form) + ": TForm" + std::to_string(Form) +
-                         "\r\n  Left = 0\r\n  Caption = 'Form number " + std::to_string(Form) + "'\r\n";
+                         "\r\n  Left = 0\r\n  Caption = 'Form number " + std::to_string(Form) +
+                         "'\r\n";
       for (int Object = 1; Object < 200; ++Object) {
         const std::string Name = "Control" + std::to_string(Object);
-        Text += "  object " + Name + ": TButton\r\n    Left = 8\r\n    Top = " + std::to_string(Object) + "\r\n";
+        Text += "  object " + Name +
+                ": TButton\r\n    Left = 8\r\n    Top = " + std::to_string(Object) + "\r\n";
         if (Object % 10 == 0)
           Text += "    Items.Strings = (\r\n      'First item'\r\n      'Second item')\r\n";
         else if (Object % 3 == 0)
-          Text += "    Caption = \r\n      'A caption long enough to be wrapped by the designer ' +\r\n"
-                  "      'over two lines, it''s " + std::to_string(Object) + "'\r\n";
+          Text +=
+              "    Caption = \r\n      'A caption long enough to be wrapped by the designer ' +\r\n"
+              "      'over two lines, it''s " +
+              std::to_string(Object) + "'\r\n";
         else
           Text += "    Caption = '&Caption '#8470' " + std::to_string(Object) + "'\r\n";
         if (Object % 2 == 0)
@@ -123,7 +127,10 @@ void BM_ImportLargeForm(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_ImportLargeForm)->RangeMultiplier(4)->Range(2500, 40000)->Complexity()
+BENCHMARK(BM_ImportLargeForm)
+    ->RangeMultiplier(4)
+    ->Range(2500, 40000)
+    ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

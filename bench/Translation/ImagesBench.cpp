@@ -75,7 +75,8 @@ std::string BaseProject(int Forms) {
     Project.AddForm("Form" + std::to_string(Form));
     for (int Index = 0; Index < 20; ++Index) {
       Translation::TComponent Component("Component" + std::to_string(Index), "TLabel");
-      Component.SetCaption("", "Caption " + std::to_string(Index) + " of form " + std::to_string(Form));
+      Component.SetCaption("",
+                           "Caption " + std::to_string(Index) + " of form " + std::to_string(Form));
       Component.SetCaption("de", "Beschriftung " + std::to_string(Index));
       Project.GetForm(Form)->AddComponent(Component);
     }

@@ -39,8 +39,9 @@ const TestSupport::TScratchFilesFolder& Folder() {
 TLanguageStrings Strings(const char* Lang) {
   TLanguageStrings Result;
   for (int Number = 0; Number < 60000; ++Number)
-    Result.push_back({"#Form" + std::to_string(Number / 250) + ":Component" + std::to_string(Number) + "$C",
-                      Value(Lang, Number)});
+    Result.push_back(
+        {"#Form" + std::to_string(Number / 250) + ":Component" + std::to_string(Number) + "$C",
+         Value(Lang, Number)});
   return Result;
 }
 

@@ -52,7 +52,11 @@ void BM_AddComponents(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_AddComponents)->RangeMultiplier(4)->Range(256, 16384)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddComponents)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // A project whose one form holds Count components, opened.
 void BM_OpenFormWithComponents(benchmark::State& State) {
@@ -62,7 +66,8 @@ void BM_OpenFormWithComponents(benchmark::State& State) {
     TTranslationProject Project(Path, "en");
     Project.AddForm("Form");
     for (int Index = 0; Index < Count; ++Index)
-      Project.GetForm(0)->AddComponent(Translation::TComponent("Component" + std::to_string(Index), "TLabel"));
+      Project.GetForm(0)->AddComponent(
+          Translation::TComponent("Component" + std::to_string(Index), "TLabel"));
     Project.Close();
   }
   for (auto _ : State) {
@@ -71,7 +76,11 @@ void BM_OpenFormWithComponents(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_OpenFormWithComponents)->RangeMultiplier(4)->Range(256, 16384)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFormWithComponents)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // A project whose one text list holds Count texts, opened (a translator's
 // file of a large project is opened so before its import).
@@ -89,7 +98,11 @@ void BM_OpenTextListWithTexts(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_OpenTextListWithTexts)->RangeMultiplier(4)->Range(256, 65536)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTextListWithTexts)
+    ->RangeMultiplier(4)
+    ->Range(256, 65536)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // A text list of Count texts erased from a project that holds as many texts
 // again in another list.
@@ -108,7 +121,11 @@ void BM_EraseTextList(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_EraseTextList)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseTextList)
+    ->RangeMultiplier(4)
+    ->Range(256, 4096)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // A form of Count components and a text list of Count texts erased from a
 // project that holds as many texts again.
@@ -131,7 +148,11 @@ void BM_EraseForm(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_EraseForm)->RangeMultiplier(4)->Range(256, 4096)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseForm)
+    ->RangeMultiplier(4)
+    ->Range(256, 4096)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // One text of Length bytes over many lines, saved and opened again.
 void BM_LongTextSaveAndOpen(benchmark::State& State) {
@@ -153,7 +174,11 @@ void BM_LongTextSaveAndOpen(benchmark::State& State) {
   }
   State.SetComplexityN(Length);
 }
-BENCHMARK(BM_LongTextSaveAndOpen)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextSaveAndOpen)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 22)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 // Languages added to a project of 1,000 texts with a value in each, then
 // erased one by one.
@@ -184,6 +209,10 @@ void BM_ManyLanguages(benchmark::State& State) {
   }
   State.SetComplexityN(Count);
 }
-BENCHMARK(BM_ManyLanguages)->RangeMultiplier(2)->Range(8, 64)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyLanguages)
+    ->RangeMultiplier(2)
+    ->Range(8, 64)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -78,11 +78,20 @@ std::string Escaped(const std::string& Text) {
   std::string Result;
   for (char C : Text) {
     switch (C) {
-    case '&': Result += "&amp;"; break;
-    case '<': Result += "&lt;"; break;
-    case '>': Result += "&gt;"; break;
-    case '"': Result += "&quot;"; break;
-    default: Result += C;
+    case '&':
+      Result += "&amp;";
+      break;
+    case '<':
+      Result += "&lt;";
+      break;
+    case '>':
+      Result += "&gt;";
+      break;
+    case '"':
+      Result += "&quot;";
+      break;
+    default:
+      Result += C;
     }
   }
   return Result;
@@ -92,11 +101,13 @@ std::string Escaped(const std::string& Text) {
 // list, one message per value, its source the default language's value.
 void WriteTs(const TTranslationProject& Project, const std::string& Lang, const std::string& Path) {
   std::ofstream Out(Path, std::ios::binary);
-  Out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\" language=\""
+  Out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\" "
+         "language=\""
       << Lang << "\" sourcelanguage=\"en\">\n";
   auto Message = [&](const std::string& Source, const std::string& Translation) {
-    Out << "    <message>\n        <source>" << Escaped(Source) << "</source>\n        <translation>"
-        << Escaped(Translation) << "</translation>\n    </message>\n";
+    Out << "    <message>\n        <source>" << Escaped(Source)
+        << "</source>\n        <translation>" << Escaped(Translation)
+        << "</translation>\n    </message>\n";
   };
   for (int F = 0; F < Project.FormCount(); ++F) {
     Translation::TConstFormPointer Form = Project.GetForm(F);
@@ -227,10 +238,11 @@ int Expat(const std::vector<std::string>& Files) {
     std::ifstream In(File, std::ios::binary);
     std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     XML_Parser Parser = XML_ParserCreate(nullptr);
-    XML_SetElementHandler(Parser, [](void*, const XML_Char*, const XML_Char**) {},
-                          [](void*, const XML_Char*) {});
+    XML_SetElementHandler(
+        Parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
     XML_SetCharacterDataHandler(Parser, [](void*, const XML_Char*, int) {});
-    const bool Parsed = XML_Parse(Parser, Bytes.data(), static_cast<int>(Bytes.size()), 1) == XML_STATUS_OK;
+    const bool Parsed =
+        XML_Parse(Parser, Bytes.data(), static_cast<int>(Bytes.size()), 1) == XML_STATUS_OK;
     XML_ParserFree(Parser);
     if (!Parsed)
       return 1;
@@ -309,8 +321,8 @@ double Median(std::vector<double> Values) {
   return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
 }
 
-int Compare(const std::string& Self, const std::string& Folder, int Rounds, const std::string& Lconvert,
-            const std::string& Lrelease) {
+int Compare(const std::string& Self, const std::string& Folder, int Rounds,
+            const std::string& Lconvert, const std::string& Lrelease) {
   const std::string Project = Folder + "/large.ctrprj";
   std::vector<std::string> Ts;
   for (int Index = 1; Index < 6; ++Index)
@@ -331,7 +343,9 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds, cons
       std::vector<std::string> Arguments = Head;
       Arguments.push_back(File);
       for (const std::string& Argument : Tail)
-        Arguments.push_back(Argument == "%out" ? File + ".out.ts" : Argument == "%qm" ? File + ".qm" : Argument);
+        Arguments.push_back(Argument == "%out"  ? File + ".out.ts"
+                            : Argument == "%qm" ? File + ".qm"
+                                                : Argument);
       const TRun Run = Spawn(Arguments);
       Total.WallMs += Run.WallMs;
       Total.OwnMs += Run.WallMs;
@@ -340,23 +354,54 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds, cons
     return Total;
   };
   const std::vector<std::pair<std::string, std::function<TRun()>>> Works = {
-      {"lconvert read", [&] { return Peer({Lconvert, "-i"}, {"-o", "/dev/null", "-of", "qm"}); }},
-      {"lconvert read+write", [&] { return Peer({Lconvert, "-i"}, {"-o", "%out"}); }},
-      {"lrelease", [&] { return Peer({Lrelease, "-silent"}, {"-qm", "%qm"}); }},
-      {"open", [&] { return Spawn({Self, "open", Fresh("open.ctrprj")}); }},
-      {"open+save+saveas", [&] { return Spawn({Self, "save", Fresh("save.ctrprj"), Folder + "/saved-as.ctrprj"}); }},
-      {"open+export", [&] { return Spawn({Self, "export", Fresh("export.ctrprj"), Folder + "/large.cldb"}); }},
-      {"fullsave", [&] { return Spawn({Self, "fullsave", Fresh("fullsave.ctrprj")}); }},
+      {"lconvert read",
+       [&] {
+         return Peer({Lconvert, "-i"}, {"-o", "/dev/null", "-of", "qm"});
+       }},
+      {"lconvert read+write",
+       [&] {
+         return Peer({Lconvert, "-i"}, {"-o", "%out"});
+       }},
+      {"lrelease",
+       [&] {
+         return Peer({Lrelease, "-silent"}, {"-qm", "%qm"});
+       }},
+      {"open",
+       [&] {
+         return Spawn({Self, "open", Fresh("open.ctrprj")});
+       }},
+      {"open+save+saveas",
+       [&] {
+         return Spawn({Self, "save", Fresh("save.ctrprj"), Folder + "/saved-as.ctrprj"});
+       }},
+      {"open+export",
+       [&] {
+         return Spawn({Self, "export", Fresh("export.ctrprj"), Folder + "/large.cldb"});
+       }},
+      {"fullsave",
+       [&] {
+         return Spawn({Self, "fullsave", Fresh("fullsave.ctrprj")});
+       }},
       // The median of five saves in a row, each after one more change: the
       // first alone also pays for the work copy that the open just wrote.
-      {"onechange", [&] { return Spawn({Self, "onechange", Fresh("one.ctrprj"), "5"}); }},
-      {"read", [&] { return Spawn({Self, "read", Project}); }},
-      {"expat", [&] {
+      {"onechange",
+       [&] {
+         return Spawn({Self, "onechange", Fresh("one.ctrprj"), "5"});
+       }},
+      {"read",
+       [&] {
+         return Spawn({Self, "read", Project});
+       }},
+      {"expat",
+       [&] {
          std::vector<std::string> Arguments = {Self, "expat"};
          Arguments.insert(Arguments.end(), Ts.begin(), Ts.end());
          return Spawn(Arguments);
        }},
-      {"copy+fsync", [&] { return Spawn({Self, "copy", Project, Folder + "/plain.copy"}); }},
+      {"copy+fsync",
+       [&] {
+         return Spawn({Self, "copy", Project, Folder + "/plain.copy"});
+       }},
   };
   std::map<std::string, std::vector<TRun>> Runs;
   for (int Round = 0; Round < Rounds; ++Round)
@@ -373,27 +418,34 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds, cons
     M[Name] = {Median(Wall), Median(Own), Median(Peak)};
   }
   const double FileMiB = static_cast<double>(std::filesystem::file_size(Project)) / 1048576.0;
-  std::printf("content: %d forms x %d components, %d texts, %d messages, 6 languages; project %.1f MiB; "
-              "%d rounds, medians\n",
-              TestSupport::SampleProject::TSize().Forms, TestSupport::SampleProject::TSize().Components,
-              TestSupport::SampleProject::TSize().TextLists * TestSupport::SampleProject::TSize().Texts,
-              TestSupport::SampleProject::TSize().MessageLists * TestSupport::SampleProject::TSize().Messages,
-              FileMiB, Rounds);
+  std::printf(
+      "content: %d forms x %d components, %d texts, %d messages, 6 languages; project %.1f MiB; "
+      "%d rounds, medians\n",
+      TestSupport::SampleProject::TSize().Forms, TestSupport::SampleProject::TSize().Components,
+      TestSupport::SampleProject::TSize().TextLists * TestSupport::SampleProject::TSize().Texts,
+      TestSupport::SampleProject::TSize().MessageLists *
+          TestSupport::SampleProject::TSize().Messages,
+      FileMiB, Rounds);
   std::printf("\n%-22s %10s %10s %10s\n", "work", "wall ms", "own ms", "peak MiB");
   for (const auto& [Name, Work] : Works)
-    std::printf("%-22s %10.1f %10.1f %10.1f\n", Name.c_str(), M[Name].WallMs, M[Name].OwnMs, M[Name].PeakMiB);
+    std::printf("%-22s %10.1f %10.1f %10.1f\n", Name.c_str(), M[Name].WallMs, M[Name].OwnMs,
+                M[Name].PeakMiB);
   std::printf("\n| work | ours | ratio | goal |\n|---|---|---|---|\n");
-  std::printf("| open (checks, work copy, load, close) | %.0f ms | %.2f x lconvert reading | <= 0.3 x |\n",
-              M["open"].WallMs, M["open"].WallMs / M["lconvert read"].WallMs);
-  std::printf("| open + full save + Save As | %.0f ms | %.2f x lconvert reading and writing | <= 0.5 x |\n",
-              M["open+save+saveas"].WallMs, M["open+save+saveas"].WallMs / M["lconvert read+write"].WallMs);
+  std::printf(
+      "| open (checks, work copy, load, close) | %.0f ms | %.2f x lconvert reading | <= 0.3 x |\n",
+      M["open"].WallMs, M["open"].WallMs / M["lconvert read"].WallMs);
+  std::printf(
+      "| open + full save + Save As | %.0f ms | %.2f x lconvert reading and writing | <= 0.5 x |\n",
+      M["open+save+saveas"].WallMs, M["open+save+saveas"].WallMs / M["lconvert read+write"].WallMs);
   std::printf("| open + language database export | %.0f ms | %.2f x lrelease | <= 0.4 x |\n",
               M["open+export"].WallMs, M["open+export"].WallMs / M["lrelease"].WallMs);
-  std::printf("| File > Save after one changed text | %.1f ms | %.2f x a plain copy + fsync (%.1f ms) | <= 50 ms, "
+  std::printf("| File > Save after one changed text | %.1f ms | %.2f x a plain copy + fsync (%.1f "
+              "ms) | <= 50 ms, "
               "<= 2.5 x |\n",
-              M["onechange"].OwnMs, M["onechange"].OwnMs / M["copy+fsync"].OwnMs, M["copy+fsync"].OwnMs);
-  std::printf("| peak memory of a full save | %.0f MiB | %.1f x the file | <= 6 x |\n", M["fullsave"].PeakMiB,
-              M["fullsave"].PeakMiB / FileMiB);
+              M["onechange"].OwnMs, M["onechange"].OwnMs / M["copy+fsync"].OwnMs,
+              M["copy+fsync"].OwnMs);
+  std::printf("| peak memory of a full save | %.0f MiB | %.1f x the file | <= 6 x |\n",
+              M["fullsave"].PeakMiB, M["fullsave"].PeakMiB / FileMiB);
   std::printf("| peak memory of open | %.0f MiB | %.1f x the file | <= 4 x |\n", M["open"].PeakMiB,
               M["open"].PeakMiB / FileMiB);
   std::printf("\nyardsticks: plain read %.1f ms; expat, empty handlers, on the .ts files %.1f ms; "

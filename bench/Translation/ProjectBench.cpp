@@ -4,26 +4,26 @@
 // to the user's file runs at disk speed. Each row of the comparison with the
 // peer tools (scripts/bench-peers.sh) has its benchmark here.
 #include <cstdio>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
 #include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <filesystem>
-#include <memory>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/LanguageDBExport.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
-#include "Include/Cpp/Translation/LanguageDBExport.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "tests/support/SampleProject.h"
 
@@ -44,7 +44,8 @@ const std::string& ProjectFile() {
     TestSupport::SampleProject::Fill(Project);
     Project.Close();
     Project.ClearModified();
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(ProjectFile()).parent_path()); });
+    std::atexit(
+        [] { std::filesystem::remove_all(std::filesystem::path(ProjectFile()).parent_path()); });
     return File;
   }();
   return Path;
@@ -62,7 +63,9 @@ void BM_SaveAfterOneTextChange(benchmark::State& State) {
   TTranslationProject Project(Path);
   int Round = 0;
   for (auto _ : State) {
-    Project.GetTextList(Round % 20)->Get(Round % 1000)->SetText("de", "changed " + std::to_string(Round));
+    Project.GetTextList(Round % 20)
+        ->Get(Round % 1000)
+        ->SetText("de", "changed " + std::to_string(Round));
     ++Round;
     benchmark::DoNotOptimize(Project.GetImpl()->Save());
   }
@@ -84,7 +87,9 @@ void BM_FileSaveAfterOneTextChange(benchmark::State& State) {
     // The first change after a save marks the file MODIFIED at once, not at
     // the save.
     State.PauseTiming();
-    Project.GetTextList(Round % 20)->Get(Round % 1000)->SetText("de", "changed " + std::to_string(Round));
+    Project.GetTextList(Round % 20)
+        ->Get(Round % 1000)
+        ->SetText("de", "changed " + std::to_string(Round));
     ++Round;
     State.ResumeTiming();
     benchmark::DoNotOptimize(Project.Copy(User));
@@ -146,11 +151,14 @@ void BM_PeakMemory(benchmark::State& State) {
     return;
   }
   const std::string Program =
-      (std::filesystem::path(std::string(Self, static_cast<std::size_t>(Length))).parent_path() / "PeerWork").string();
+      (std::filesystem::path(std::string(Self, static_cast<std::size_t>(Length))).parent_path() /
+       "PeerWork")
+          .string();
   std::string Command = State.range(0) == 0 ? "open" : "fullsave";
   double PeakMiB = 0;
   for (auto _ : State) {
-    char* Argv[] = {const_cast<char*>(Program.c_str()), Command.data(), const_cast<char*>(Path.c_str()), nullptr};
+    char* Argv[] = {const_cast<char*>(Program.c_str()), Command.data(),
+                    const_cast<char*>(Path.c_str()), nullptr};
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

@@ -41,7 +41,8 @@ std::string CompressToString(const std::string& Data) {
     EXPECT_EQ(Direct, "");
     return std::string();
   }
-  const std::string Result(reinterpret_cast<const char*>(Stream.get()), static_cast<std::size_t>(Size));
+  const std::string Result(reinterpret_cast<const char*>(Stream.get()),
+                           static_cast<std::size_t>(Size));
   EXPECT_EQ(Direct, Result);
   return Result;
 }

@@ -28,9 +28,8 @@ namespace {
 
 const char FormSubKey[] = "Software\\Calmora\\Glossdesk\\MainForm\\MainForm at 800x600";
 
-class FormStateUnderAWindowManager
-    : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest>,
-      public ::testing::WithParamInterface<const char*> {
+class FormStateUnderAWindowManager : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest>,
+                                     public ::testing::WithParamInterface<const char*> {
 protected:
   void SetUp() override {
     Manager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), GetParam());
@@ -77,8 +76,9 @@ protected:
     });
     if (Done)
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the window is " << Widget->frameGeometry().width() << " x "
-                                         << Widget->frameGeometry().height() << " with its frame";
+    return ::testing::AssertionFailure()
+           << "the window is " << Widget->frameGeometry().width() << " x "
+           << Widget->frameGeometry().height() << " with its frame";
   }
   static void Write(const std::string& Name, int Number) {
     TRegistry Registry;

@@ -39,8 +39,7 @@ const char SplitterSubKey[] = "Software\\Calmora\\Glossdesk\\MainForm\\Splitter 
 class TSavedForm : public TForm {
 public:
   using TExtra = std::function<void(TSavedForm&)>;
-  TSavedForm(const std::string& Name, TRegistryKey* Key, const TExtra& Extra)
-      : TForm(nullptr) {
+  TSavedForm(const std::string& Name, TRegistryKey* Key, const TExtra& Extra) : TForm(nullptr) {
     ReadResource([&] {
       SetName(Name);
       SetPosition(poScreenCenter);
@@ -389,10 +388,10 @@ TEST_F(FormStateSaver, LoadAndSaveRaiseTheirEventsAndOnCanSaveVetoes) {
   Form->Check->SetChecked(false);
   Form->Pages->SetActivePage(Form->Pages->GetPage(0));
   Form.reset();
-  EXPECT_EQ(Events, (std::vector<std::string>{"MainForm", "ProjectContentPanel", "Splitter",
-                                              "EditPanel", "EditPages", "TextTab", "FormTab",
-                                              "EmptyTab", "ViewIDsChk", "OKBtn",
-                                              "FormStateSaver", std::string("Save ") + FormKey}));
+  EXPECT_EQ(Events,
+            (std::vector<std::string>{"MainForm", "ProjectContentPanel", "Splitter", "EditPanel",
+                                      "EditPages", "TextTab", "FormTab", "EmptyTab", "ViewIDsChk",
+                                      "OKBtn", "FormStateSaver", std::string("Save ") + FormKey}));
   EXPECT_EQ(Value(FormKey, "EditPages"), "'TextTab'");
   EXPECT_EQ(Value(FormKey, "ViewIDsChk"), "1"); // vetoed: the old value stays
 }
@@ -438,7 +437,7 @@ TEST_F(FormStateSaver, ADamagedSplitterSizeKeepsTheSplitterReachable) {
   };
   const TCase Cases[] = {
       {300, 300},   {0, 0}, // closed by a snap
-      {1000, 1000},          // wider than the form, as a maximised window allows
+      {1000, 1000},         // wider than the form, as a maximised window allows
       {-50, 280},   {std::numeric_limits<int>::min(), 280},
       {5000, 1275}, {std::numeric_limits<int>::max(), 1275},
   };
@@ -470,8 +469,8 @@ TEST_F(FormStateSaver, ASaverRegisteredTwiceIsThereTwiceAndTheFirstServes) {
     ~TRestore() {
       TFormStateSaver::UnRegisterComponentSavers();
       TFormStateSaver::RegisterComponentSavers(
-          {&SaverClass<TFormSaver>, &SaverClass<TButtonControlSaver>,
-           &SaverClass<TSplitterSaver>, &SaverClass<TPageControlSaver>});
+          {&SaverClass<TFormSaver>, &SaverClass<TButtonControlSaver>, &SaverClass<TSplitterSaver>,
+           &SaverClass<TPageControlSaver>});
     }
   } Restore;
   TFormStateSaver::UnRegisterComponentSavers();
@@ -511,8 +510,8 @@ TEST_F(FormStateSaver, TheEditSaverStoresTextsOnceRegistered) {
     ~TRestore() {
       TFormStateSaver::UnRegisterComponentSavers();
       TFormStateSaver::RegisterComponentSavers(
-          {&SaverClass<TFormSaver>, &SaverClass<TButtonControlSaver>,
-           &SaverClass<TSplitterSaver>, &SaverClass<TPageControlSaver>});
+          {&SaverClass<TFormSaver>, &SaverClass<TButtonControlSaver>, &SaverClass<TSplitterSaver>,
+           &SaverClass<TPageControlSaver>});
     }
   } Restore;
   TFormStateSaver::RegisterComponentSaver(&SaverClass<TCustomEditSaver>);

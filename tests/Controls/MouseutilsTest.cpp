@@ -34,8 +34,8 @@ TEST_F(Mouseutils, TheLogicalButtonsFollowTheSwap) {
   };
   for (const auto& Case : Cases) {
     Testing::SetMouseButtons(Case.PhysicalLeft, Case.PhysicalRight, Case.Middle, Case.Swapped);
-    SCOPED_TRACE(testing::Message() << Case.PhysicalLeft << Case.PhysicalRight << Case.Middle
-                                    << Case.Swapped);
+    SCOPED_TRACE(testing::Message()
+                 << Case.PhysicalLeft << Case.PhysicalRight << Case.Middle << Case.Swapped);
     EXPECT_EQ(IsMouseButtonsSwaped(), Case.Swapped);
     EXPECT_EQ(IsLeftMouseButtonDown(), Case.Left);
     EXPECT_EQ(IsRightMouseButtonDown(), Case.Right);

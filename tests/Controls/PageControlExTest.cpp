@@ -21,8 +21,8 @@ namespace {
 // Lets the test draw single tabs.
 class TTestPageControl : public TPageControlEx {
 public:
-  using TPageControlEx::TPageControlEx;
   using TPageControlEx::DrawTab;
+  using TPageControlEx::TPageControlEx;
 };
 
 class PageControlEx : public TestSupport::TFormTest {

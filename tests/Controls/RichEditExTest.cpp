@@ -121,7 +121,8 @@ TEST_F(RichEditEx, TheCaretsLineAndColumn) {
   Start("first\r\nsecond line\r\nthird", 0);
   const struct {
     int Start, Line, Column;
-  } Cases[] = {{0, 0, 0}, {3, 0, 3}, {5, 0, 5}, {6, 1, 0}, {13, 1, 7}, {17, 1, 11}, {18, 2, 0}, {23, 2, 5}};
+  } Cases[] = {{0, 0, 0},  {3, 0, 3},   {5, 0, 5},  {6, 1, 0},
+               {13, 1, 7}, {17, 1, 11}, {18, 2, 0}, {23, 2, 5}};
   for (const auto& Case : Cases) {
     Edit->SetSelStart(Case.Start);
     EXPECT_EQ(Edit->GetSelLine(), Case.Line) << Case.Start;

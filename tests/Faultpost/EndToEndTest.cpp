@@ -7,9 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
-#include <filesystem>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Platform/System/Display.h"
@@ -121,8 +121,7 @@ namespace {
 // The reporter with its standard error in the file Errors.
 std::string ReporterWithErrorsIn(const TScratchFolder& Folder, const std::string& Errors) {
   const std::string Script = Folder / "reporter-with-errors";
-  TestSupport::WriteShellScript(Script,
-                                "exec '" + BinFolder + "/Faultpost' 2> '" + Errors + "'\n");
+  TestSupport::WriteShellScript(Script, "exec '" + BinFolder + "/Faultpost' 2> '" + Errors + "'\n");
   return Script;
 }
 

@@ -261,9 +261,9 @@ TEST_F(MainWindow, APageThatCannotBeWrittenIsReportedAndTheWindowStays) {
   ASSERT_EQ(Boxes->GetShown().size(), 1u);
   EXPECT_EQ(Boxes->GetShown()[0].Icon, Utils::TMessageBoxIcon::Error);
   EXPECT_EQ(Boxes->GetShown()[0].Text, "The report page \"" + PagePath() +
-                                            "\" could not be written.\nWas not able to "
-                                            "write the file '" +
-                                            PagePath() + "': Is a directory");
+                                           "\" could not be written.\nWas not able to "
+                                           "write the file '" +
+                                           PagePath() + "': Is a directory");
   EXPECT_TRUE(MShell.GetOpened().empty());
   EXPECT_FALSE(App->GetTerminated());
 }
@@ -272,9 +272,9 @@ TEST_F(MainWindow, APageThatTheBrowserCannotOpenIsReportedAndTheWindowStays) {
   Faultpost::TMainForm& Form = Open();
   MShell.SetResult(false);
   Boxes->Expect(Form.GetCaption(),
-                 "The report page \"" + PagePath() +
-                     "\" could not be opened in the web browser.\nPlease open it yourself.",
-                 Utils::IDOK);
+                "The report page \"" + PagePath() +
+                    "\" could not be opened in the web browser.\nPlease open it yourself.",
+                Utils::IDOK);
   ClassLib::Testing::PressKey(&Form, VK_RETURN);
   EXPECT_EQ(MShell.GetOpened().size(), 1u);
   EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
@@ -336,8 +336,8 @@ TEST_F(MainWindow, LongLanguageStringsAreShownCut) {
   const auto Cut = [&](const std::string& Start, std::size_t Length) {
     return Start + Word.substr(0, Length - Start.size()) + "...";
   };
-  EXPECT_EQ(Form.GetCaption(),
-            Faultpost::FillPlaceholders(Cut("%s ", Faultpost::MaxShownNameLength), {"Glossdesk v1.04"}));
+  EXPECT_EQ(Form.GetCaption(), Faultpost::FillPlaceholders(
+                                   Cut("%s ", Faultpost::MaxShownNameLength), {"Glossdesk v1.04"}));
   EXPECT_EQ(Form.ReportButton->GetCaption(), Cut("", Faultpost::MaxShownNameLength));
   EXPECT_EQ(Form.CloseButton->GetCaption(), "&Close");
   EXPECT_EQ(Form.ErrorMessageLabel->GetCaption(), Cut("", Faultpost::MaxShownNameLength));
@@ -404,9 +404,9 @@ TEST_F(MainWindow, ExceptionsFromEventHandlersEndInTheInternalErrorBox) {
   ClassLib::EInvalidOperation Own("Cannot focus a disabled or invisible window");
   Exceptions::RecordThrow("EInvalidOperation", "Platform/ClassLib/Forms", 77);
   Boxes->Expect("Internal program error in Faultpost.exe!",
-                 Faultpost::ComposeInternalVCLExceptionText(
-                     "Cannot focus a disabled or invisible window", "EInvalidOperation"),
-                 Utils::IDOK);
+                Faultpost::ComposeInternalVCLExceptionText(
+                    "Cannot focus a disabled or invisible window", "EInvalidOperation"),
+                Utils::IDOK);
   Handle(Own);
 
   std::exception_ptr Library;
@@ -417,14 +417,14 @@ TEST_F(MainWindow, ExceptionsFromEventHandlersEndInTheInternalErrorBox) {
   }
   ClassLib::EExternalException FromLibrary("The library broke.", Library);
   Boxes->Expect("Internal program error in Faultpost.exe!",
-                 Faultpost::ComposeInternalExceptionInfoText(Exceptions::GetLastExceptionInfo()),
-                 Utils::IDOK);
+                Faultpost::ComposeInternalExceptionInfoText(Exceptions::GetLastExceptionInfo()),
+                Utils::IDOK);
   Handle(FromLibrary);
 
   ClassLib::EExternalException FromStandard(
       "bad", std::make_exception_ptr(std::runtime_error("vector too long")));
   Boxes->Expect("Internal program error in Faultpost.exe!",
-                 Faultpost::ComposeInternalErrorText("vector too long"), Utils::IDOK);
+                Faultpost::ComposeInternalErrorText("vector too long"), Utils::IDOK);
   Handle(FromStandard);
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
 }

@@ -222,8 +222,8 @@ TEST(ReportPage, HostileValuesStayInsideTheirPlaces) {
     EXPECT_EQ(*(Row + 1), Value + "</pre></td></tr>") << Name;
   }
   EXPECT_TRUE(HasLine("<h2>&lt;" + Escaped + "&gt;</h2>"));
-  const auto Message =
-      std::find(Lines.begin(), Lines.end(), "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">");
+  const auto Message = std::find(Lines.begin(), Lines.end(),
+                                 "<textarea cols=\"40\" rows=\"11\" name=\"ShownMessage\">");
   ASSERT_NE(Message, Lines.end());
   EXPECT_EQ(*(Message + 1), Escaped + "</textarea>");
   EXPECT_TRUE(HasLine("Your <b>e-mail</b>:<br />")) << "language strings stay markup";
@@ -232,8 +232,7 @@ TEST(ReportPage, HostileValuesStayInsideTheirPlaces) {
 
 // Text with the page's character references resolved.
 std::string Unescape(std::string Text) {
-  for (const auto& [Reference, Character] :
-       std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [Reference, Character] : std::vector<std::pair<std::string, std::string>>{
            {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&#39;", "'"}, {"&amp;", "&"}})
     for (std::size_t At = 0; (At = Text.find(Reference, At)) != std::string::npos; ++At)
       Text.replace(At, Reference.size(), Character);
@@ -256,8 +255,8 @@ std::string ShownByBrowser(const std::string& Page, const std::string& StartTag,
 }
 
 TEST(ReportPage, TheShownMessageIsTheMessageEvenWithLeadingLineFeeds) {
-  for (const std::string Message : {"\nafter one line feed", "\n\ntwo", "\r\nCR LF", "plain\n",
-                                    "", "\n", "<&>\n"}) {
+  for (const std::string Message :
+       {"\nafter one line feed", "\n\ntwo", "\r\nCR LF", "plain\n", "", "\n", "<&>\n"}) {
     Faultpost::TParams Params = KnownParams();
     Params.SetMessage(Message);
     const std::string Page = Faultpost::ComposeReportPage(Params, KnownString);
@@ -381,10 +380,10 @@ TEST_F(ReportPageFile, ALinkInThePagesPlaceIsReplacedAndTheOtherFileKept) {
     const char* Name;
     void (*Link)(const std::string& Target, const std::string& Page);
   } Cases[] = {
-      {"symbolic link",
-       [](const std::string& Target, const std::string& Page) { fs::create_symlink(Target, Page); }},
-      {"hard link",
-       [](const std::string& Target, const std::string& Page) { fs::create_hard_link(Target, Page); }},
+      {"symbolic link", [](const std::string& Target,
+                           const std::string& Page) { fs::create_symlink(Target, Page); }},
+      {"hard link", [](const std::string& Target,
+                       const std::string& Page) { fs::create_hard_link(Target, Page); }},
   };
   fs::create_directories(MData + "/Calmora/Faultpost");
   for (const TCase& Case : Cases) {

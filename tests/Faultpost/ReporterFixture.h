@@ -16,8 +16,8 @@ namespace ReporterTest {
 
 // The reporter's tests work in scratch folders with an environment of their own.
 using TestSupport::ReadWholeFile;
-using TestSupport::TMessageBoxRecorder;
 using TestSupport::TEnvironmentVariable;
+using TestSupport::TMessageBoxRecorder;
 using TestSupport::TScratchFolder;
 using TestSupport::WriteWholeFile;
 

@@ -103,7 +103,8 @@ TEST(ParamsReader, GoodFilesAreRead) {
                 ErrInfo(" CompanyName=\"Other\"", "<Message>second</Message>") +
                 "<SysInfo OS=\"second\"/><After>text</After>"),
        Full},
-      {"http address", File(" Version=\"1.03\"", ErrInfo(" ReportURL=\"http://example.com/report\"", "")),
+      {"http address",
+       File(" Version=\"1.03\"", ErrInfo(" ReportURL=\"http://example.com/report\"", "")),
        PlainHttp},
       {"scheme in capitals",
        File(" Version=\"1.03\"", ErrInfo(" ReportURL=\"HTTPS://example.com/report\"", "")),
@@ -162,11 +163,11 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
        {"javascript:alert(1)", "JavaScript:alert(1)", "data:text/html,x", "file:///etc/passwd",
         "ftp://example.com/", " https://example.com/", "https:example.com", "https://", "http:/x",
         "httpx://example.com", "example.com/report"})
-    AllCases.push_back({Address,
-                        File(" Version=\"1.03\"",
-                             ErrInfo(" ReportURL=\"" + std::string(Address) + "\"", "")),
-                        "ErrInfo element's attribute \"ReportURL\" is not an http or https "
-                        "address."});
+    AllCases.push_back(
+        {Address,
+         File(" Version=\"1.03\"", ErrInfo(" ReportURL=\"" + std::string(Address) + "\"", "")),
+         "ErrInfo element's attribute \"ReportURL\" is not an http or https "
+         "address."});
   for (const TCase& Case : AllCases) {
     TScratchFolder Folder;
     WriteWholeFile(Folder / "Faultpost.msg", Case.Text);

@@ -123,15 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
         TAddCase{"ToAnEmptyList", {}, "/p/a.ctrprj", {"/p/a.ctrprj"}},
         TAddCase{"TheFirstAgain", {"/a", "/b", "/c"}, "/a", {"/a", "/b", "/c"}},
         TAddCase{"TheThird", {"/a", "/b", "/c", "/d"}, "/c", {"/c", "/a", "/b", "/d"}},
-        TAddCase{"AnEleventh",
-                 Ten,
-                 "/p/new",
-                 {"/p/new", "/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7", "/p/8"}},
+        TAddCase{
+            "AnEleventh",
+            Ten,
+            "/p/new",
+            {"/p/new", "/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7", "/p/8"}},
         TAddCase{"TheLastOfTen",
                  Ten,
                  "/p/9",
                  {"/p/9", "/p/0", "/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7", "/p/8"}},
-        TAddCase{"OneThatDiffersInCase", {"/p/A.ctrprj"}, "/p/a.ctrprj", {"/p/a.ctrprj", "/p/A.ctrprj"}},
+        TAddCase{
+            "OneThatDiffersInCase", {"/p/A.ctrprj"}, "/p/a.ctrprj", {"/p/a.ctrprj", "/p/A.ctrprj"}},
         TAddCase{"OneWithAnAmpersand", {"/a"}, "/p/R&D.ctrprj", {"/p/R&D.ctrprj", "/a"}}),
     [](const ::testing::TestParamInfo<TAddCase>& Info) { return std::string(Info.param.Name); });
 
@@ -154,15 +156,15 @@ TEST_P(ReopenListLoad, ReadsTheValuesInTheirOrderUpToAGap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReopenListLoad,
-    ::testing::Values(
-        TLoadCase{"InOrder", {"/a", "/b", "/c"}, {"/a", "/b", "/c"}},
-        TLoadCase{"StopsAtAGap", {"/a", "/b", "-", "/d"}, {"/a", "/b"}},
-        TLoadCase{"WithoutH0", {"-", "/b"}, {}},
-        TLoadCase{"ATwiceStoredNameKeepsItsLaterPlace", {"/a", "/b", "/a"}, {"/b", "/a"}},
-        TLoadCase{"PassesOverANumber", {"/a", "#7", "/c"}, {"/a", "/c"}},
-        TLoadCase{"ReadsNoMoreThanTen",
-                  {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9", "/10"},
-                  {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"}}),
+    ::testing::Values(TLoadCase{"InOrder", {"/a", "/b", "/c"}, {"/a", "/b", "/c"}},
+                      TLoadCase{"StopsAtAGap", {"/a", "/b", "-", "/d"}, {"/a", "/b"}},
+                      TLoadCase{"WithoutH0", {"-", "/b"}, {}},
+                      TLoadCase{
+                          "ATwiceStoredNameKeepsItsLaterPlace", {"/a", "/b", "/a"}, {"/b", "/a"}},
+                      TLoadCase{"PassesOverANumber", {"/a", "#7", "/c"}, {"/a", "/c"}},
+                      TLoadCase{"ReadsNoMoreThanTen",
+                                {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9", "/10"},
+                                {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"}}),
     [](const ::testing::TestParamInfo<TLoadCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ReopenList, RemovingShortensTheStoredListSoTheEntryNeverComesBack) {

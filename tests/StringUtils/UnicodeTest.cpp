@@ -259,7 +259,7 @@ TEST(ReplaceMalformedUTF8, ReplacesOnlyTheBytesThatStartNoCharacter) {
       {"\xC0\xAF", R + R},                 // overlong
       {"\xED\xA0\x80", R + R + R},         // a surrogate
       {"\xF4\x90\x80\x80", R + R + R + R}, // above U+10FFFF
-      {"a\xE2\x82", "a" + R + R},           // cut off at the end
+      {"a\xE2\x82", "a" + R + R},          // cut off at the end
       {"\xE2\x82z\xE2\x82\xAC", R + R + "z\xE2\x82\xAC"},
   };
   for (const auto& Case : Cases) {

@@ -145,13 +145,13 @@ TEST(ProjectFileTest, StaticChecksReadTheHeader) {
     EXPECT_EQ(TTranslationProject::IsTranslationProject(Folder / "x"), Case.IsProject) << Case.Name;
   }
   // The state byte: 0, 1 and 3 as they stand, anything else INVALID.
-  for (const auto& [Byte, State] : std::vector<std::pair<int, Translation::TFileState>>{
-           {0, Translation::SAVED},
-           {1, Translation::MODIFIED},
-           {2, Translation::INVALID},
-           {3, Translation::UNSAVED},
-           {4, Translation::INVALID},
-           {255, Translation::INVALID}}) {
+  for (const auto& [Byte, State] :
+       std::vector<std::pair<int, Translation::TFileState>>{{0, Translation::SAVED},
+                                                            {1, Translation::MODIFIED},
+                                                            {2, Translation::INVALID},
+                                                            {3, Translation::UNSAVED},
+                                                            {4, Translation::INVALID},
+                                                            {255, Translation::INVALID}}) {
     TestSupport::WriteWholeFile(Folder / "x", Bytes);
     Patch(Folder / "x", 102, Byte, 1);
     EXPECT_EQ(TTranslationProject::GetFileState(Folder / "x"), State) << Byte;
@@ -163,7 +163,8 @@ TEST(ProjectFileTest, StaticChecksReadTheHeader) {
     EXPECT_EQ(TTranslationProject::CompatibleTranslationProjectVersion(Folder / "x"), Compatible)
         << Version;
   }
-  TestSupport::WriteWholeFile(Folder / "x", "not a project at all, but long enough " + std::string(200, 'x'));
+  TestSupport::WriteWholeFile(Folder / "x",
+                              "not a project at all, but long enough " + std::string(200, 'x'));
   EXPECT_INVARIANT(TTranslationProject::GetFileState(Folder / "x"), "IsTranslationProject(File)",
                    "The file \"" + Folder / "x" + "\" is not a translation project file.");
 }
@@ -235,17 +236,19 @@ TEST(ItemBlockTest, CompressedElementsArePinned) {
   XML::TElement TextList("TextList");
   TextList.AddAttribute("IDRef", "3");
   TextList.AddElement("ImageList")->AddAttribute("IDRef", "4");
-  EXPECT_EQ(TranslationImpl::CompressElementToString(TextList),
-            Compress("<?xml version='1.0'?><TextList IDRef=\"3\">\n<ImageList IDRef=\"4\"/>\n</TextList>"));
+  EXPECT_EQ(
+      TranslationImpl::CompressElementToString(TextList),
+      Compress(
+          "<?xml version='1.0'?><TextList IDRef=\"3\">\n<ImageList IDRef=\"4\"/>\n</TextList>"));
   XML::TElement Images("Images");
   EXPECT_EQ(TranslationImpl::CompressElementToString(Images),
             Compress("<?xml version='1.0'?><Images/>"));
 }
 
 TEST(ItemBlockTest, StoredTextsReadBackUnchanged) {
-  for (const std::string& Text : {std::string("Hello"), std::string("two  blanks"),
-                                  std::string("\r\nline\r\n"), std::string("\r\n"), std::string(" a "),
-                                  std::string("a\r\n\r\nb")}) {
+  for (const std::string& Text :
+       {std::string("Hello"), std::string("two  blanks"), std::string("\r\nline\r\n"),
+        std::string("\r\n"), std::string(" a "), std::string("a\r\n\r\nb")}) {
     XML::TElement Root("R");
     Root.AddElement(new XML::TElement("Comment", Text));
     const std::string Block = TranslationImpl::CompressElementToString(Root);
@@ -253,7 +256,8 @@ TEST(ItemBlockTest, StoredTextsReadBackUnchanged) {
     XML::TParser Parser;
     std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Huffman.Decompress(Block)));
     ASSERT_NE(Document, nullptr);
-    EXPECT_EQ(TranslationImpl::GetStoredText(*Document->GetRootElement()->GetElement("Comment")), Text);
+    EXPECT_EQ(TranslationImpl::GetStoredText(*Document->GetRootElement()->GetElement("Comment")),
+              Text);
   }
 }
 
@@ -399,42 +403,46 @@ TEST(DamagedFileTest, EveryDamageIsAnInvalidFile) {
   Damaged("state byte 2", [](std::string& B) { B[102] = 2; });
   Damaged("state byte 9", [](std::string& B) { B[102] = 9; });
   Damaged("version", [](std::string& B) { Store(B, 10, 200604, 4); });
-  Damaged("type byte", [](std::string& B) { B[101] = 2; }, "The file is of an unknown type(2).");
+  Damaged(
+      "type byte", [](std::string& B) { B[101] = 2; }, "The file is of an unknown type(2).");
   Damaged("table count", [&](std::string& B) { Store(B, TablePosition, 0x7FFFFFFF, 4); });
-  Damaged("table count one more", [&](std::string& B) {
-    Store(B, TablePosition, Load(B, TablePosition, 4) + 1, 4);
-  });
+  Damaged("table count one more",
+          [&](std::string& B) { Store(B, TablePosition, Load(B, TablePosition, 4) + 1, 4); });
   Damaged("table position", [](std::string& B) { Store(B, 103, 5, 6); });
   Damaged("table position beyond", [&](std::string& B) { Store(B, 103, B.size() + 10, 6); });
-  Damaged("overlapping blocks", [&](std::string& B) {
-    Store(B, TablePosition + 4 + 15 + 4, Entries.at(1).Position, 6);
-  });
-  Damaged("block beyond the file", [&](std::string& B) {
-    Store(B, TablePosition + 4 + 10, 0xFFFFFFF0, 4);
-  });
+  Damaged("overlapping blocks",
+          [&](std::string& B) { Store(B, TablePosition + 4 + 15 + 4, Entries.at(1).Position, 6); });
+  Damaged("block beyond the file",
+          [&](std::string& B) { Store(B, TablePosition + 4 + 10, 0xFFFFFFF0, 4); });
   // A position takes six bytes: one that only its upper two make too large.
-  Damaged("block position beyond 4 GiB", [&](std::string& B) {
-    Store(B, TablePosition + 4 + 8, 1, 1);
-  });
+  Damaged("block position beyond 4 GiB",
+          [&](std::string& B) { Store(B, TablePosition + 4 + 8, 1, 1); });
   Damaged("block size 0", [&](std::string& B) { Store(B, TablePosition + 4 + 10, 0, 4); });
   Damaged("block ID 0", [&](std::string& B) { Store(B, TablePosition + 4, 0, 4); });
   Damaged("block ID of the header", [&](std::string& B) {
     Store(B, TablePosition + 4 + 15 * (Entries.size() - 1), 0x7FFFFFFF, 4);
   });
-  Damaged("project information 0", [](std::string& B) { Store(B, 109, 0, 4); }, "ProjectInfoID==0.");
-  Damaged("project information missing", [](std::string& B) { Store(B, 109, 999, 4); },
-          "Doesn't contain block with ID=999.");
+  Damaged(
+      "project information 0", [](std::string& B) { Store(B, 109, 0, 4); }, "ProjectInfoID==0.");
+  Damaged(
+      "project information missing", [](std::string& B) { Store(B, 109, 999, 4); },
+      "Doesn't contain block with ID=999.");
   Damaged("project information is the table", [](std::string& B) { Store(B, 109, 0x7FFFFFFF, 4); });
-  Damaged("form count mismatch", [](std::string& B) { Store(B, 117, 0, 2); },
-          "Definition of FormCount and FormList mismatch.");
-  Damaged("form list mismatch", [](std::string& B) { Store(B, 119, 0, 4); },
-          "Definition of FormCount and FormList mismatch.");
-  Damaged("form list size", [](std::string& B) { Store(B, 117, 2, 2); },
-          "Form list is corrupt. Estimated size is different from actual size.");
-  Damaged("text list size", [](std::string& B) { Store(B, 123, 3, 2); },
-          "TextList list is corrupt. Estimated size is different from actual size.");
-  Damaged("message list mismatch", [](std::string& B) { Store(B, 129, 0, 2); },
-          "Definition of MessageListCount and MessageListList mismatch.");
+  Damaged(
+      "form count mismatch", [](std::string& B) { Store(B, 117, 0, 2); },
+      "Definition of FormCount and FormList mismatch.");
+  Damaged(
+      "form list mismatch", [](std::string& B) { Store(B, 119, 0, 4); },
+      "Definition of FormCount and FormList mismatch.");
+  Damaged(
+      "form list size", [](std::string& B) { Store(B, 117, 2, 2); },
+      "Form list is corrupt. Estimated size is different from actual size.");
+  Damaged(
+      "text list size", [](std::string& B) { Store(B, 123, 3, 2); },
+      "TextList list is corrupt. Estimated size is different from actual size.");
+  Damaged(
+      "message list mismatch", [](std::string& B) { Store(B, 129, 0, 2); },
+      "Definition of MessageListCount and MessageListList mismatch.");
   Damaged("one block named twice", [&](std::string& B) { Store(B, 109, FirstForm, 4); });
   Damaged("block marked deleted", [&](std::string& B) {
     const std::size_t Count = Load(B, TablePosition, 4);
@@ -464,22 +472,24 @@ TEST(DamagedFileTest, ItemBlocksThatDoNotParseAreRefused) {
     Project.Close();
   }
   const std::string Bytes = TestSupport::ReadWholeFile(Path);
-  const int FormBlock = static_cast<int>(Load(BlockBytes(Bytes, static_cast<int>(Load(Bytes, 119, 4))), 0, 4));
+  const int FormBlock =
+      static_cast<int>(Load(BlockBytes(Bytes, static_cast<int>(Load(Bytes, 119, 4))), 0, 4));
   struct TCase {
     std::string Text;
     std::string Message;
   };
   const std::vector<TCase> Cases = {
-      {"<?xml version='1.0'?><Form", "Failed parsing XML structure for ID=" + std::to_string(FormBlock) +
-                                         ". Parsing failed at line 1 column 21 : unclosed token."},
-      {"<?xml version='1.0'?><!DOCTYPE Form SYSTEM \"x.dtd\"><Form IDRef=\"1\"/>",
-       ""},
+      {"<?xml version='1.0'?><Form",
+       "Failed parsing XML structure for ID=" + std::to_string(FormBlock) +
+           ". Parsing failed at line 1 column 21 : unclosed token."},
+      {"<?xml version='1.0'?><!DOCTYPE Form SYSTEM \"x.dtd\"><Form IDRef=\"1\"/>", ""},
       {"<?xml version='1.0'?><Other/>", ""},
       {"<?xml version='1.0'?><Form/>", ""},
       {"<?xml version='1.0'?><Form IDRef=\"0\"/>", ""},
   };
   for (const TCase& Case : Cases) {
-    TestSupport::WriteWholeFile(Folder / "bad.ctrprj", ReplaceBlock(Bytes, FormBlock, Compress(Case.Text)));
+    TestSupport::WriteWholeFile(Folder / "bad.ctrprj",
+                                ReplaceBlock(Bytes, FormBlock, Compress(Case.Text)));
     ExpectInvalid(Folder / "bad.ctrprj", {Case.Text, Case.Message});
   }
 }

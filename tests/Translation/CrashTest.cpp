@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,8 @@ TEST(CrashTest, AKilledSaveNeverLeavesMixedContent) {
     for (int Form = 0; Form < FORMS; ++Form) {
       Project.AddForm("Form" + std::to_string(Form));
       for (int Index = 0; Index < COMPONENTS; ++Index)
-        Project.GetForm(Form)->AddComponent(Translation::TComponent("C" + std::to_string(Index), "TButton"));
+        Project.GetForm(Form)->AddComponent(
+            Translation::TComponent("C" + std::to_string(Index), "TButton"));
     }
     for (int List = 0; List < TEXT_LISTS; ++List) {
       Translation::TTextListPointer TextList = Project.AddTextList();
@@ -183,7 +184,8 @@ TEST(CrashTest, AKilledImageAdditionNeverLeavesWrongBytes) {
   std::vector<std::string> Shots;
   for (int Shot = 0; Shot < SHOTS; ++Shot) {
     Shots.push_back(Folder / ("shot" + std::to_string(Shot) + ".jpg"));
-    TestSupport::WriteWholeFile(Shots.back(), TestSupport::Pattern(SHOT_SIZE, static_cast<unsigned>(Shot)));
+    TestSupport::WriteWholeFile(Shots.back(),
+                                TestSupport::Pattern(SHOT_SIZE, static_cast<unsigned>(Shot)));
   }
   {
     TTranslationProject Project(Base, "en");

@@ -44,9 +44,11 @@ std::string Text(const XML::TElement& Element) {
 }
 
 Translation::TImageData Data(const std::string& Contents) {
-  Translation::TImageData Result(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Contents.size())));
+  Translation::TImageData Result(
+      new FileUtils::TDataBuffer(static_cast<std::int32_t>(Contents.size())));
   for (std::size_t Index = 0; Index < Contents.size(); ++Index)
-    Result->Write_uint8(static_cast<std::int32_t>(Index), static_cast<unsigned char>(Contents[Index]));
+    Result->Write_uint8(static_cast<std::int32_t>(Index),
+                        static_cast<unsigned char>(Contents[Index]));
   return Result;
 }
 
@@ -208,7 +210,8 @@ TEST_F(FormTest, ComponentsAreAddedAsCopiesAndFoundWithoutRegardToCase) {
   EXPECT_EQ(Main()->GetComponent("okbutton")->GetIDRef(), Added->GetIDRef());
   EXPECT_INVARIANT(Main()->GetComponent("None"), "false", "There is no component with ID='None'.");
   EXPECT_INVARIANT(Main()->AddComponent(TComponent("CANCEL", "TButton")),
-                   "!ContainsComponent(Component.GetID())", "The ID='CANCEL' has already been used.");
+                   "!ContainsComponent(Component.GetID())",
+                   "The ID='CANCEL' has already been used.");
   TComponent Shown("Shown", "TLabel");
   Shown.SetImage(7);
   EXPECT_INVARIANT(Main()->AddComponent(Shown), "MOwner->ContainsImage(Component.GetImage())",
@@ -230,9 +233,11 @@ TEST_F(FormTest, ComponentsAreFoundByTheirPresentIDsAndPlaces) {
       {"renamed", [&] { Main()->GetComponent(1)->SetID("Renamed"); }, {{"b", -1}, {"RENAMED", 1}}},
       {"swapped", [&] { Main()->SwapComponent(0, 2); }, {{"c", 0}, {"a", 2}, {"renamed", 1}}},
       {"erased", [&] { Main()->EraseComponent(0); }, {{"c", -1}, {"renamed", 0}, {"a", 1}}},
-      {"assigned", [&] { *Main()->GetComponent(0) = TComponent("Other", "TEdit"); },
+      {"assigned",
+       [&] { *Main()->GetComponent(0) = TComponent("Other", "TEdit"); },
        {{"renamed", -1}, {"other", 0}, {"a", 1}}},
-      {"added again", [&] { Main()->AddComponent(TComponent("Renamed", "TEdit")); },
+      {"added again",
+       [&] { Main()->AddComponent(TComponent("Renamed", "TEdit")); },
        {{"renamed", 2}, {"other", 0}}},
   };
   for (const auto& Step : Steps) {
@@ -241,7 +246,8 @@ TEST_F(FormTest, ComponentsAreFoundByTheirPresentIDsAndPlaces) {
       EXPECT_EQ(Main()->GetComponentIndex(ID), Index) << Step.Step << ": " << ID;
   }
   EXPECT_INVARIANT(Main()->AddComponent(TComponent("OTHER", "TButton")),
-                   "!ContainsComponent(Component.GetID())", "The ID='OTHER' has already been used.");
+                   "!ContainsComponent(Component.GetID())",
+                   "The ID='OTHER' has already been used.");
 }
 
 TEST_F(FormTest, ErasingAComponentResetsEveryLinkToIt) {
@@ -342,7 +348,8 @@ TEST_F(FormTest, ErasingAFormLeavesNothingOfItBehind) {
   Main()->AddMessageList()->Add();
   ASSERT_EQ(Main()->GetImageList()->Add(Data("x"), "x"), 1);
   Main()->SetImage(1);
-  std::vector<int> IDRefs = {Main()->GetIDRef(), Main()->GetComponent(0)->GetIDRef(),
+  std::vector<int> IDRefs = {Main()->GetIDRef(),
+                             Main()->GetComponent(0)->GetIDRef(),
                              Main()->GetTextList(0)->GetIDRef(),
                              Main()->GetTextList(0)->Get(0)->GetIDRef(),
                              Main()->GetTextList(0)->GetImageList()->GetIDRef(),
@@ -369,8 +376,8 @@ TEST_F(FormTest, TheElementIsWrittenInItsOrder) {
   const std::string List = std::to_string(Form->GetImageList()->GetIDRef());
   XML::TElement* Element = Form->GetImpl()->GetElement();
   EXPECT_EQ(Form->GetImpl()->GetElement(), Element);
-  EXPECT_EQ(Text(*Element),
-            "<Form IDRef=\"" + IDRef + "\" ID=\"Main\">\n<ImageList IDRef=\"" + List + "\"/>\n</Form>");
+  EXPECT_EQ(Text(*Element), "<Form IDRef=\"" + IDRef + "\" ID=\"Main\">\n<ImageList IDRef=\"" +
+                                List + "\"/>\n</Form>");
   Form->SetCaption("", "Window");
   Form->SetCaption("en", "Window");
   Form->SetNote("FR", "Note");
@@ -463,7 +470,8 @@ TEST_F(FormFileTest, EveryDamagedFormIsAnInvalidFile) {
     std::string Message;
   };
   const std::vector<TCase> Cases = {
-      {"<form IDRef=\"90\" ID=\"F\">" + List + "</form>", "Form element expected, got 'form' element."},
+      {"<form IDRef=\"90\" ID=\"F\">" + List + "</form>",
+       "Form element expected, got 'form' element."},
       {"<Form ID=\"F\">" + List + "</Form>", "Form element is missing IDRef attribute."},
       {"<Form IDRef=\"0\" ID=\"F\">" + List + "</Form>", "IDRef attribute (0) was out of range."},
       {"<Form IDRef=\"90 \" ID=\"F\">" + List + "</Form>",
@@ -494,12 +502,14 @@ TEST_F(FormFileTest, EveryDamagedFormIsAnInvalidFile) {
       {Form("", "<Component IDRef=\"93\" ID=\"A\" Type=\"TEdit\"/><Component IDRef=\"94\" ID=\"a\" "
                 "Type=\"TEdit\"/>"),
        "Duplicating Component ID. ID='A'."},
-      {Form("", "<TextList IDRef=\"95\"><ImageList IDRef=\"96\"/><Text IDRef=\"90\" ID=\"T\"/></TextList>"),
+      {Form("", "<TextList IDRef=\"95\"><ImageList IDRef=\"96\"/><Text IDRef=\"90\" "
+                "ID=\"T\"/></TextList>"),
        "Duplicating IDRef for Text. IDRef='90'."},
       // A failure in the last child read: everything read before it goes.
-      {Form("", "<Component IDRef=\"93\" ID=\"A\" Type=\"TEdit\"/><TextList IDRef=\"95\"><ImageList "
-                "IDRef=\"96\"/><Text IDRef=\"97\" ID=\"T\"/></TextList><MessageList IDRef=\"98\">"
-                "<Message IDRef=\"99\" ID=\"M\"/><Message IDRef=\"99\" ID=\"N\"/></MessageList>"),
+      {Form("",
+            "<Component IDRef=\"93\" ID=\"A\" Type=\"TEdit\"/><TextList IDRef=\"95\"><ImageList "
+            "IDRef=\"96\"/><Text IDRef=\"97\" ID=\"T\"/></TextList><MessageList IDRef=\"98\">"
+            "<Message IDRef=\"99\" ID=\"M\"/><Message IDRef=\"99\" ID=\"N\"/></MessageList>"),
        ""},
   };
   for (const TCase& Case : Cases) {
@@ -522,12 +532,15 @@ TEST_F(FormFileTest, EveryDamagedFormIsAnInvalidFile) {
 
 TEST_F(FormFileTest, WhatTheReaderTakes) {
   TestSupport::WriteWholeFile(
-      Path, WithSecond("<Form IDRef=\" 90\" ID=\" Second \" Label=\"\"><Other/>"
-                       "<Component IDRef=\"93\" ID=\"A\" Type=\"TEdit\"/><Caption Lang=\"de\">erst</Caption>"
-                       "<Component IDRef=\"94\" ID=\"B\" Type=\"TEdit\"/><Caption Lang=\"DE\">zweit</Caption>"
-                       "<Caption Lang=\"fr\">un</Caption><Caption Lang=\"FR\"/><Version Value=\"0\" Lang=\"DE\"/>"
-                       "<ImageRect Left=\"0\" Top=\"0\" Right=\"0\" Bottom=\"0\"/><Comment>a</Comment>"
-                       "<Comment>b</Comment><ImageList IDRef=\"91\"/></Form>"));
+      Path,
+      WithSecond(
+          "<Form IDRef=\" 90\" ID=\" Second \" Label=\"\"><Other/>"
+          "<Component IDRef=\"93\" ID=\"A\" Type=\"TEdit\"/><Caption Lang=\"de\">erst</Caption>"
+          "<Component IDRef=\"94\" ID=\"B\" Type=\"TEdit\"/><Caption Lang=\"DE\">zweit</Caption>"
+          "<Caption Lang=\"fr\">un</Caption><Caption Lang=\"FR\"/><Version Value=\"0\" "
+          "Lang=\"DE\"/>"
+          "<ImageRect Left=\"0\" Top=\"0\" Right=\"0\" Bottom=\"0\"/><Comment>a</Comment>"
+          "<Comment>b</Comment><ImageList IDRef=\"91\"/></Form>"));
   TTranslationProject Project(Path);
   Translation::TFormPointer Form = Project.GetForm(1);
   EXPECT_EQ(Form->GetIDRef(), 90);
@@ -584,19 +597,22 @@ std::string Describe(const Translation::TConstImageListPointer& Images) {
     Translation::TImageData Data = Images->GetImageData(Index);
     std::string Bytes(static_cast<std::size_t>(Data->GetSize()), '\0');
     Data->Read(Bytes.data(), 0, Data->GetSize());
-    Text += " " + std::to_string(Images->GetID(Index)) + "=" + Images->GetLabel(Index) + "/" + Bytes;
+    Text +=
+        " " + std::to_string(Images->GetID(Index)) + "=" + Images->GetLabel(Index) + "/" + Bytes;
   }
   return Text + "\n";
 }
 
 std::string Describe(const Translation::TConstTextListPointer& List) {
-  std::string Text = "text list " + std::to_string(List->GetIDRef()) + " " + List->GetLabel().Get() +
-                     " " + List->GetComment().Get() + "\n" + Describe(List->GetImageList());
+  std::string Text = "text list " + std::to_string(List->GetIDRef()) + " " +
+                     List->GetLabel().Get() + " " + List->GetComment().Get() + "\n" +
+                     Describe(List->GetImageList());
   for (int Index = 0; Index < List->Count(); ++Index) {
     const Translation::TConstTextPointer Item = List->Get(Index);
-    Text += " text " + std::to_string(Item->GetIDRef()) + " " + Item->GetID() + " link=" +
-            std::to_string(Item->GetLink()) + " " + Item->GetLabel().Get() + " " +
-            Item->GetComment().Get() + Picture(Item) + " enabled=" + std::to_string(Item->GetEnabled()) +
+    Text += " text " + std::to_string(Item->GetIDRef()) + " " + Item->GetID() +
+            " link=" + std::to_string(Item->GetLink()) + " " + Item->GetLabel().Get() + " " +
+            Item->GetComment().Get() + Picture(Item) +
+            " enabled=" + std::to_string(Item->GetEnabled()) +
             " multi=" + std::to_string(Item->GetMultiLine()) + "\n" + PerLanguage(Item);
     for (const char* Key : KEYS)
       Text += std::string("  text[") + Key + "]=" + Item->GetText(Key).Get() + "\n";
@@ -609,13 +625,13 @@ std::string Describe(const Translation::TConstMessageListPointer& List) {
                      " " + List->GetComment() + "\n";
   for (int Index = 0; Index < List->Count(); ++Index) {
     const Translation::TConstMessagePointer Item = List->Get(Index);
-    Text += " message " + std::to_string(Item->GetIDRef()) + " " + Item->GetID() + " title link=" +
-            std::to_string(Item->GetTitleLink()) + " message link=" +
-            std::to_string(Item->GetMessageLink()) + " " + Item->GetLabel().Get() + " " +
-            Item->GetComment().Get() + "\n" + PerLanguage(Item);
+    Text += " message " + std::to_string(Item->GetIDRef()) + " " + Item->GetID() +
+            " title link=" + std::to_string(Item->GetTitleLink()) +
+            " message link=" + std::to_string(Item->GetMessageLink()) + " " +
+            Item->GetLabel().Get() + " " + Item->GetComment().Get() + "\n" + PerLanguage(Item);
     for (const char* Key : KEYS)
-      Text += std::string("  title[") + Key + "]=" + Item->GetTitle(Key).Get() + " message=" +
-              Item->GetMessage(Key).Get() + "\n";
+      Text += std::string("  title[") + Key + "]=" + Item->GetTitle(Key).Get() +
+              " message=" + Item->GetMessage(Key).Get() + "\n";
   }
   return Text;
 }
@@ -636,10 +652,11 @@ std::string Describe(const TTranslationProject& Project) {
       const Translation::TConstComponentPointer Item = Form->GetComponent(Index);
       Text += " component " + std::to_string(Item->GetIDRef()) + " " + Item->GetID() + " " +
               Item->GetType() + " link=" + std::to_string(Item->GetLink()) + " " +
-              Item->GetLabel().Get() + " " + Item->GetComment().Get() + Picture(Item) + " flags=" +
-              std::to_string(Item->GetEnabled()) + std::to_string(Item->GetMultiLineCaption()) +
-              std::to_string(Item->GetShowCaption()) + std::to_string(Item->GetShowHint()) +
-              std::to_string(Item->GetHintUsesCaption()) + "\n" + PerLanguage(Item);
+              Item->GetLabel().Get() + " " + Item->GetComment().Get() + Picture(Item) +
+              " flags=" + std::to_string(Item->GetEnabled()) +
+              std::to_string(Item->GetMultiLineCaption()) + std::to_string(Item->GetShowCaption()) +
+              std::to_string(Item->GetShowHint()) + std::to_string(Item->GetHintUsesCaption()) +
+              "\n" + PerLanguage(Item);
       for (const char* Key : KEYS)
         Text += std::string("  caption[") + Key + "]=" + Item->GetCaption(Key).Get() +
                 " hint=" + Item->GetHint(Key).Get() + "\n";
@@ -659,7 +676,8 @@ std::string Describe(const TTranslationProject& Project) {
 // A project with every kind of item, every field set, several languages,
 // links between items, awkward texts and screenshots.
 void Fill(TTranslationProject& Project, const TestSupport::TScratchFolder& Folder) {
-  const TUnicode Awkward("  leading and trailing  \r\n\tline two <&> \"quoted\" \xC3\xA9\xE2\x82\xAC ");
+  const TUnicode Awkward(
+      "  leading and trailing  \r\n\tline two <&> \"quoted\" \xC3\xA9\xE2\x82\xAC ");
   Project.SetID("RoundTrip");
   Project.SetLabel(Awkward);
   Project.AddLanguage("de");

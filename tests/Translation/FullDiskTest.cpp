@@ -3,11 +3,11 @@
 // with their report, and afterwards the user's file holds the old project or
 // the new one, and the work file opens with the old or the new content or is
 // refused as invalid; never anything in between, never a crash.
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -134,7 +134,8 @@ void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere,
     try {
       Project = std::make_unique<TTranslationProject>(Work);
       Project->GetTextList(0)->Get(0)->SetText("en", TUnicode(std::string(60000, 'n')));
-      Translation::TImageData Data(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Image.size())));
+      Translation::TImageData Data(
+          new FileUtils::TDataBuffer(static_cast<std::int32_t>(Image.size())));
       for (std::size_t Byte = 0; Byte < Image.size(); ++Byte)
         Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Image[Byte]));
       Edited = Project->GetForm(0)->GetImageList()->Add(Data, "shot") > 0;

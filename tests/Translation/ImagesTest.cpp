@@ -40,9 +40,11 @@ std::string Bytes(const Translation::TImageData& Data) {
 }
 
 Translation::TImageData Data(const std::string& Contents) {
-  Translation::TImageData Result(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Contents.size())));
+  Translation::TImageData Result(
+      new FileUtils::TDataBuffer(static_cast<std::int32_t>(Contents.size())));
   for (std::size_t Index = 0; Index < Contents.size(); ++Index)
-    Result->Write_uint8(static_cast<std::int32_t>(Index), static_cast<unsigned char>(Contents[Index]));
+    Result->Write_uint8(static_cast<std::int32_t>(Index),
+                        static_cast<unsigned char>(Contents[Index]));
   return Result;
 }
 
@@ -237,8 +239,8 @@ TEST_F(ImagesTest, TheIndexIsWrittenAscendingWithEveryLabel) {
   EXPECT_EQ(BlockText(File, Index),
             "<?xml version='1.0'?><Images>\n<Image ID=\"1\" DataID=\"" + DataID(11) +
                 "\" Label=\"Two words\"/>\n<Image ID=\"2\" DataID=\"" + DataID(12) +
-                "\" Label=\"x&lt;&quot;&amp;&#9;&#13;&#10;y\"/>\n<Image ID=\"3\" DataID=\"" + DataID(13) +
-                "\" Label=\"\"/>\n</Images>");
+                "\" Label=\"x&lt;&quot;&amp;&#9;&#13;&#10;y\"/>\n<Image ID=\"3\" DataID=\"" +
+                DataID(13) + "\" Label=\"\"/>\n</Images>");
   Reopen();
   // Labels are held as the model holds texts: XML characters, CR LF line ends.
   EXPECT_EQ(FormImages()->GetLabel(0), "x<\"&\t\r\ny");
@@ -340,7 +342,9 @@ class TOwner : public TranslationImpl::TImageListManager {
 public:
   explicit TOwner(TranslationImpl::TTranslationProjectImpl* Project) : MProject(Project) {}
   void ImageListChanged() override { ++Changes; }
-  TranslationImpl::TTranslationProjectImpl* GetTranslationProjectImpl() override { return MProject; }
+  TranslationImpl::TTranslationProjectImpl* GetTranslationProjectImpl() override {
+    return MProject;
+  }
   const TranslationImpl::TTranslationProjectImpl* GetTranslationProjectImpl() const override {
     return MProject;
   }
@@ -360,8 +364,9 @@ TEST_F(ImagesTest, ImageListOperationsAndTheirChangeReports) {
   EXPECT_EQ(Owner.Changes, 3);
   XML::TElement* Element = List.GetElement();
   EXPECT_EQ(List.GetElement(), Element);
-  EXPECT_EQ(Text(*Element), "<ImageList IDRef=\"" + std::to_string(List.GetIDRef()) +
-                                "\">\n<Image ID=\"1\"/>\n<Image ID=\"2\"/>\n<Image ID=\"3\"/>\n</ImageList>");
+  EXPECT_EQ(Text(*Element),
+            "<ImageList IDRef=\"" + std::to_string(List.GetIDRef()) +
+                "\">\n<Image ID=\"1\"/>\n<Image ID=\"2\"/>\n<Image ID=\"3\"/>\n</ImageList>");
   List.Erase(0);
   EXPECT_EQ(Owner.Changes, 4);
   EXPECT_EQ(List.Count(), 2);
@@ -395,7 +400,8 @@ TEST_F(ImagesTest, ImageListElementsAreReadInOrderAndStrictly) {
   TOwner Owner(Project->GetImpl());
   {
     TranslationImpl::TImageListImpl List(
-        &Owner, Parse("<ImageList IDRef=\"500\"><Image ID=\"3\"/><Other/><Image ID=\"1\"/></ImageList>"));
+        &Owner,
+        Parse("<ImageList IDRef=\"500\"><Image ID=\"3\"/><Other/><Image ID=\"1\"/></ImageList>"));
     EXPECT_EQ(List.GetIDRef(), 500);
     EXPECT_EQ(List.Count(), 2);
     EXPECT_EQ(List.GetID(0), 3);
@@ -413,7 +419,8 @@ TEST_F(ImagesTest, ImageListElementsAreReadInOrderAndStrictly) {
       {"<ImageList/>", "ImageList element is missing IDRef attribute."},
       {"<ImageList IDRef=\"7 \"/>", "The ImageList element's IDRef attribute was not a number."},
       {"<ImageList IDRef=\"0\"/>", "IDRef attribute (0) was out of range."},
-      {"<ImageList IDRef=\"" + Used + "\"/>", "Duplicating IDRef for ImageList. IDRef='" + Used + "'."},
+      {"<ImageList IDRef=\"" + Used + "\"/>",
+       "Duplicating IDRef for ImageList. IDRef='" + Used + "'."},
       {"<ImageList IDRef=\"600\"><Image/></ImageList>", "Image element is missing ID attribute."},
       {"<ImageList IDRef=\"600\"><Image ID=\"x\"/></ImageList>", "ID was not a number."},
       {"<ImageList IDRef=\"600\"><Image ID=\"0\"/></ImageList>", "ID (0) was out of range."},
@@ -480,16 +487,19 @@ TEST_F(DamagedImagesTest, EveryDamagedIndexIsAnInvalidFile) {
   const std::vector<TCase> Cases = {
       {"<Images><Image DataID=\"" + A + "\"/>" + Second + "</Images>",
        "Image element is missing ID attribute."},
-      {"<Images><Image ID=\"1\"/>" + Second + "</Images>", "Image element is missing DataID attribute."},
+      {"<Images><Image ID=\"1\"/>" + Second + "</Images>",
+       "Image element is missing DataID attribute."},
       {"<Images>" + Image("one", A) + Second + "</Images>", "ID was not a number."},
       {"<Images>" + Image("1 ", A) + Second + "</Images>", "ID was not a number."},
       {"<Images>" + Image("0", A) + Second + "</Images>", "ID (0) was out of range."},
-      {"<Images>" + Image("2147483647", A) + Second + "</Images>", "ID (2147483647) was out of range."},
+      {"<Images>" + Image("2147483647", A) + Second + "</Images>",
+       "ID (2147483647) was out of range."},
       {"<Images>" + Image("2", A) + Second + "</Images>", "Multiple occurences of ID (2)."},
       {"<Images>" + Image("1", "x") + Second + "</Images>", "DataID was not a number."},
       {"<Images>" + Image("1", "0") + Second + "</Images>", "DataID (0) was out of range."},
       {"<Images>" + Image("1", "999") + Second + "</Images>", "Doesn't contain block with ID=999."},
-      {"<Images>" + Image("1", B) + Second + "</Images>", "The block with ID=" + B + " is used twice."},
+      {"<Images>" + Image("1", B) + Second + "</Images>",
+       "The block with ID=" + B + " is used twice."},
       {"<Images>" + Image("1", Info) + Second + "</Images>",
        "The block with ID=" + Info + " is used twice."},
       {"<Images>" + Image("1", Index) + Second + "</Images>",

@@ -2,8 +2,8 @@
 // per-language maps, the highlight rectangle) and the shared pieces of their
 // element readers and writers.
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,9 +113,18 @@ TEST(ItemValuesTest, ModelTextIsTheFilterFollowedByCRLF) {
     }
     return Result;
   };
-  const std::string Pieces[] = {"\r",           "\n",           "a",           " ",
-                                "\x01",         "\xFF",         "\xEF\xBF\xBE", "\xEF\xBF",
-                                "\xED\xA0\x80", "\xC3\xA9",     "\xF0\x9F\x98\x80", std::string(1, '\0')};
+  const std::string Pieces[] = {"\r",
+                                "\n",
+                                "a",
+                                " ",
+                                "\x01",
+                                "\xFF",
+                                "\xEF\xBF\xBE",
+                                "\xEF\xBF",
+                                "\xED\xA0\x80",
+                                "\xC3\xA9",
+                                "\xF0\x9F\x98\x80",
+                                std::string(1, '\0')};
   std::mt19937 Random(20261213);
   std::uniform_int_distribution<std::size_t> Piece(0, std::size(Pieces) - 1);
   std::uniform_int_distribution<int> Length(0, 12);
@@ -161,10 +170,13 @@ TEST(ItemValuesTest, PerLanguageTextsKeepEveryLanguageApart) {
     std::string Text;
   };
   const TStep Steps[] = {
-      {"fr", "mot"},       {"", "word"},          {"de", "Wort"},      {"zz", "z"},
-      {"it", "parola"},    {"de", "Wörterbuch"},  {"fr", "m"},         {"", ""},
-      {"zz", ""},          {"it", std::string(300, 'p')},               {"aa", "first"},
-      {"de", ""},          {"", "again"},
+      {"fr", "mot"},    {"", "word"},
+      {"de", "Wort"},   {"zz", "z"},
+      {"it", "parola"}, {"de", "Wörterbuch"},
+      {"fr", "m"},      {"", ""},
+      {"zz", ""},       {"it", std::string(300, 'p')},
+      {"aa", "first"},  {"de", ""},
+      {"", "again"},
   };
   for (const TStep& Step : Steps) {
     const bool Had = Expected.count(Step.Lang) > 0;

@@ -39,16 +39,17 @@ inline std::map<int, TEntry> Table(const std::string& Bytes) {
   std::map<int, TEntry> Entries;
   for (std::uint64_t Index = 0; Index < Count; ++Index) {
     const std::size_t At = Position + 4 + 15 * Index;
-    Entries[static_cast<int>(Load(Bytes, At, 4))] = {static_cast<std::int64_t>(Load(Bytes, At + 4, 6)),
-                                                     static_cast<std::int64_t>(Load(Bytes, At + 10, 4)),
-                                                     Bytes.at(At + 14) != 0};
+    Entries[static_cast<int>(Load(Bytes, At, 4))] = {
+        static_cast<std::int64_t>(Load(Bytes, At + 4, 6)),
+        static_cast<std::int64_t>(Load(Bytes, At + 10, 4)), Bytes.at(At + 14) != 0};
   }
   return Entries;
 }
 
 inline std::string BlockBytes(const std::string& Bytes, int ID) {
   const TEntry Entry = Table(Bytes).at(ID);
-  return Bytes.substr(static_cast<std::size_t>(Entry.Position), static_cast<std::size_t>(Entry.Size));
+  return Bytes.substr(static_cast<std::size_t>(Entry.Position),
+                      static_cast<std::size_t>(Entry.Size));
 }
 
 // The text of an item block.

@@ -120,8 +120,10 @@ TEST_F(ProjectTest, ErasingASavedItemMarksItsBlock) {
   Project->AddTextList();
   Project->AddMessageList();
   Reopen();
-  const int FormBlock = static_cast<int>(
-      Load(BlockBytes(TestSupport::ReadWholeFile(Folder / "p.ctrprj"), static_cast<int>(Load(Header(), 119, 4))), 0, 4));
+  const int FormBlock =
+      static_cast<int>(Load(BlockBytes(TestSupport::ReadWholeFile(Folder / "p.ctrprj"),
+                                       static_cast<int>(Load(Header(), 119, 4))),
+                            0, 4));
   Project->EraseForm(0);
   Project->EraseTextList(0);
   Project->EraseMessageList(0);
@@ -190,7 +192,8 @@ TEST_F(ProjectTest, ASwapAloneIsKept) {
          return P.GetForm("A")->GetTextList(0)->GetLabel().Get() +
                 P.GetForm("A")->GetTextList(1)->GetLabel().Get();
        }},
-      {"a form's message lists", [](TTranslationProject& P) { P.GetForm("A")->SwapMessageList(0, 1); },
+      {"a form's message lists",
+       [](TTranslationProject& P) { P.GetForm("A")->SwapMessageList(0, 1); },
        [](TTranslationProject& P) {
          return P.GetForm("A")->GetMessageList(0)->GetLabel() +
                 P.GetForm("A")->GetMessageList(1)->GetLabel();
@@ -236,12 +239,15 @@ TEST_F(ProjectTest, TextAndMessageIdentifiers) {
   Impl().AddTextID("text2");
   EXPECT_EQ(Impl().GetUnusedTextID(), "Text3");
   EXPECT_TRUE(Project->ContainsText(" Text1 "));
-  EXPECT_INVARIANT(Impl().AddTextID("Text1"), "!ContainsText(ID)", "The ID 'Text1' has already been used.");
-  EXPECT_INVARIANT(Impl().AddTextID(" text1"), "!ContainsText(ID)", "The ID ' text1' has already been used.");
+  EXPECT_INVARIANT(Impl().AddTextID("Text1"), "!ContainsText(ID)",
+                   "The ID 'Text1' has already been used.");
+  EXPECT_INVARIANT(Impl().AddTextID(" text1"), "!ContainsText(ID)",
+                   "The ID ' text1' has already been used.");
   Impl().ChangeTextID("TEXT1", "TEXT1");
   EXPECT_INVARIANT(Impl().ChangeTextID("TEXT1", "Text1"), "!ContainsText(NewID)",
                    "The ID 'Text1' has already been used.");
-  EXPECT_INVARIANT(Impl().ChangeTextID("none", "x"), "ContainsText(OldID)", "There is no ID='none'.");
+  EXPECT_INVARIANT(Impl().ChangeTextID("none", "x"), "ContainsText(OldID)",
+                   "There is no ID='none'.");
   Impl().ChangeTextID(" text2 ", "Renamed");
   EXPECT_FALSE(Project->ContainsText("text2"));
   EXPECT_TRUE(Project->ContainsText("RENAMED"));
@@ -294,7 +300,8 @@ TEST_F(ProjectTest, RegistriesRefuseBrokenPreconditions) {
   Translation::TFormPointer Form = Project->GetForm(0);
   const int IDRef = Form->GetIDRef();
   EXPECT_INVARIANT(Impl().AddFormPointer(Form), "it==MFormIDRefMap.end()",
-                   "Form with IDRef '" + std::to_string(IDRef) + "' has already been added to FormIDRefMap.");
+                   "Form with IDRef '" + std::to_string(IDRef) +
+                       "' has already been added to FormIDRefMap.");
   Translation::TTextListPointer List = Project->AddTextList();
   Impl().EraseTextListPointer(List);
   EXPECT_INVARIANT(Impl().EraseTextListPointer(List), "it!=MTextListIDRefMap.end()",
@@ -410,7 +417,8 @@ TEST_F(ProjectTest, LinksThatNameNothingRefuseTheFile) {
   Project.reset();
   // The link is rewritten in the text list's block to the component's number.
   std::string Bytes = TestSupport::ReadWholeFile(Folder / "p.ctrprj");
-  const int ListBlock = static_cast<int>(Load(BlockBytes(Bytes, static_cast<int>(Load(Bytes, 125, 4))), 0, 4));
+  const int ListBlock =
+      static_cast<int>(Load(BlockBytes(Bytes, static_cast<int>(Load(Bytes, 125, 4))), 0, 4));
   std::string Text = BlockText(Bytes, ListBlock);
   const std::size_t At = Text.find("Link=\"");
   ASSERT_NE(At, std::string::npos);

@@ -45,8 +45,8 @@ public:
     for (const char* Code : {"DE", "fr", "Sv", "no", "JA"})
       MLanguages.push_back(Code);
     Out << "ID[" << Project.GetID() << "] Label[" << Project.GetLabel().Get() << "] Comment["
-        << Project.GetComment().Get() << "] TestFile[" << Project.GetTestFile().Get() << "] Version "
-        << Project.GetVersion() << "/" << Project.GetBackVersion() << " Auto "
+        << Project.GetComment().Get() << "] TestFile[" << Project.GetTestFile().Get()
+        << "] Version " << Project.GetVersion() << "/" << Project.GetBackVersion() << " Auto "
         << Project.GetAutoIncVersion() << "\nLanguages " << Project.GetDefaultLanguage();
     for (int Index = 0; Index < Project.LanguageCount(); ++Index)
       Out << " " << Project.GetLanguage(Index) << (Project.IsLanguageSelected(Index) ? "+" : "-");
@@ -103,10 +103,10 @@ private:
     Images(Ref(Form.GetImageList()));
     for (int Index = 0; Index < Form.ComponentCount(); ++Index) {
       const Translation::TComponent& C = Ref(Form.GetComponent(Index));
-      Out << "  Component " << C.GetIDRef() << " [" << C.GetID() << "] Type[" << C.GetType() << "] Label["
-          << C.GetLabel().Get() << "] Comment[" << C.GetComment().Get() << "] Link " << C.GetLink()
-          << " Flags " << C.GetEnabled() << C.GetMultiLineCaption() << C.GetShowCaption()
-          << C.GetShowHint() << C.GetHintUsesCaption();
+      Out << "  Component " << C.GetIDRef() << " [" << C.GetID() << "] Type[" << C.GetType()
+          << "] Label[" << C.GetLabel().Get() << "] Comment[" << C.GetComment().Get() << "] Link "
+          << C.GetLink() << " Flags " << C.GetEnabled() << C.GetMultiLineCaption()
+          << C.GetShowCaption() << C.GetShowHint() << C.GetHintUsesCaption();
       Rect(C);
       PerLanguage("Caption", [&](const std::string& L) { return C.GetCaption(L).Get(); });
       PerLanguage("Hint", [&](const std::string& L) { return C.GetHint(L).Get(); });
@@ -166,10 +166,29 @@ public:
   // A text of awkward pieces; the model keeps line ends as CR LF and drops
   // what XML cannot hold, and so reads it back after an open.
   std::string Awkward(int MaxPieces = 6) {
-    static const char* const Pieces[] = {
-        "a",  "Z", " ",  "  ", "\t", "\r\n", "\n", "\r", "\r\r\n", "\xC3\xA9", "\xF0\x9F\x98\x80",
-        "\xC2\xA0", "\x01", "\x1F", "\xEF\xBF\xBE", "]]>", "<b>", "&amp;", "\"", "'", "\xE2\x80\xA8",
-        "x\r\n\r\n", " \t\r\n "};
+    static const char* const Pieces[] = {"a",
+                                         "Z",
+                                         " ",
+                                         "  ",
+                                         "\t",
+                                         "\r\n",
+                                         "\n",
+                                         "\r",
+                                         "\r\r\n",
+                                         "\xC3\xA9",
+                                         "\xF0\x9F\x98\x80",
+                                         "\xC2\xA0",
+                                         "\x01",
+                                         "\x1F",
+                                         "\xEF\xBF\xBE",
+                                         "]]>",
+                                         "<b>",
+                                         "&amp;",
+                                         "\"",
+                                         "'",
+                                         "\xE2\x80\xA8",
+                                         "x\r\n\r\n",
+                                         " \t\r\n "};
     std::string Text;
     const int Count = Pick(MaxPieces + 1);
     for (int Index = 0; Index < Count; ++Index)
@@ -258,14 +277,16 @@ private:
   }
   std::string NewFormID() {
     for (;;) {
-      const std::string ID = (Pick(2) ? " Form" : "form") + std::to_string(Pick(50)) + (Pick(2) ? " " : "");
+      const std::string ID =
+          (Pick(2) ? " Form" : "form") + std::to_string(Pick(50)) + (Pick(2) ? " " : "");
       if (!MProject->ContainsForm(ID))
         return ID;
     }
   }
   std::string NewTextID() {
     for (;;) {
-      const std::string ID = std::string(Pick(2) ? "T" : "t") + std::to_string(Pick(2000)) + (Pick(3) ? "" : "\t");
+      const std::string ID =
+          std::string(Pick(2) ? "T" : "t") + std::to_string(Pick(2000)) + (Pick(3) ? "" : "\t");
       if (!MProject->ContainsText(ID))
         return ID;
     }
@@ -569,8 +590,9 @@ private:
       Message->SetID(NewMessageID());
       break;
     case 6:
-      EditCopy<Translation::TMessage>(
-          Message, [&](Translation::TMessage& Copy) { Copy.SetTitle(Lang(), TUnicode(Awkward())); });
+      EditCopy<Translation::TMessage>(Message, [&](Translation::TMessage& Copy) {
+        Copy.SetTitle(Lang(), TUnicode(Awkward()));
+      });
       break;
     default:
       EraseOrSwap(List, Index);
@@ -644,10 +666,20 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomRoundTripTest,
 TEST(AwkwardTextTest, KeptPiecesReadBackExactly) {
   TestSupport::TScratchFolder Folder;
   const std::string Path = Folder / "p.ctrprj";
-  const std::vector<std::string> Texts = {
-      " leading and trailing ", "\t", "\r\n", "\r\n\r\n", " \r\n ", "\xF0\x9F\x98\x80",
-      "]]>", "a]]>b]]]]>", "<![CDATA[x]]>", "&lt; & <", "\xC2\xA0x\xC2\xA0", "\"'",
-      "\r\n leading line end", "trailing line end \r\n"};
+  const std::vector<std::string> Texts = {" leading and trailing ",
+                                          "\t",
+                                          "\r\n",
+                                          "\r\n\r\n",
+                                          " \r\n ",
+                                          "\xF0\x9F\x98\x80",
+                                          "]]>",
+                                          "a]]>b]]]]>",
+                                          "<![CDATA[x]]>",
+                                          "&lt; & <",
+                                          "\xC2\xA0x\xC2\xA0",
+                                          "\"'",
+                                          "\r\n leading line end",
+                                          "trailing line end \r\n"};
   {
     TTranslationProject Project(Path, "en");
     Project.AddForm("F");
@@ -669,10 +701,13 @@ TEST(AwkwardTextTest, KeptPiecesReadBackExactly) {
   }
   TTranslationProject Project(Path);
   for (std::size_t Index = 0; Index < Texts.size(); ++Index) {
-    EXPECT_EQ(Project.GetTextList(0)->Get(static_cast<int>(Index))->GetText("en").Get(), Texts[Index]);
+    EXPECT_EQ(Project.GetTextList(0)->Get(static_cast<int>(Index))->GetText("en").Get(),
+              Texts[Index]);
     EXPECT_EQ(Project.GetTextList(0)->Get(static_cast<int>(Index))->GetLabel().Get(), Texts[Index]);
-    EXPECT_EQ(Project.GetMessageList(0)->Get(static_cast<int>(Index))->GetMessage("en").Get(), Texts[Index]);
-    EXPECT_EQ(Project.GetForm(0)->GetComponent(static_cast<int>(Index))->GetHint("en").Get(), Texts[Index]);
+    EXPECT_EQ(Project.GetMessageList(0)->Get(static_cast<int>(Index))->GetMessage("en").Get(),
+              Texts[Index]);
+    EXPECT_EQ(Project.GetForm(0)->GetComponent(static_cast<int>(Index))->GetHint("en").Get(),
+              Texts[Index]);
   }
 }
 
@@ -688,8 +723,10 @@ TEST(AwkwardTextTest, ProjectTextsEnterAsItemTextsDo) {
   const std::string Path = Folder / "p.ctrprj";
   {
     TTranslationProject Project(Path, "en");
-    Project.SetLabel(TUnicode("a\x01" "b\n"));
-    Project.SetComment(TUnicode("\rc\x1F" "d\xEF\xBF\xBE"));
+    Project.SetLabel(TUnicode("a\x01"
+                              "b\n"));
+    Project.SetComment(TUnicode("\rc\x1F"
+                                "d\xEF\xBF\xBE"));
     Project.SetTestFile(TUnicode("e\nf"));
     EXPECT_EQ(Project.GetLabel().Get(), "ab\r\n");
     EXPECT_EQ(Project.GetComment().Get(), "\r\ncd");

@@ -123,8 +123,8 @@ protected:
       EXPECT_FALSE(Failure.Reason.empty());
     }
     // The disk is well again: the next save writes everything.
-    EXPECT_TRUE(Project->Copy(User)) << "call " << Index << ": "
-                                     << Project->GetSaveFailure().Reason;
+    EXPECT_TRUE(Project->Copy(User))
+        << "call " << Index << ": " << Project->GetSaveFailure().Reason;
     Project->ClearModified();
     EXPECT_EQ(Content(User, Scratch), "new") << "call " << Index;
     const std::string Fresh = Project->GetWorkingFileName().GetFileName();

@@ -90,8 +90,10 @@ TEST_F(SaveTest, NothingPendingWritesNothing) {
 TEST_F(SaveTest, ChangingOneItemRewritesOnlyItsBlocks) {
   const std::string Before = Bytes();
   const auto OldTable = Table(Before);
-  const int TextListBlock = static_cast<int>(Load(BlockBytes(Before, static_cast<int>(Load(Before, 125, 4))), 0, 4));
-  const int FormBlock = static_cast<int>(Load(BlockBytes(Before, static_cast<int>(Load(Before, 119, 4))), 0, 4));
+  const int TextListBlock =
+      static_cast<int>(Load(BlockBytes(Before, static_cast<int>(Load(Before, 125, 4))), 0, 4));
+  const int FormBlock =
+      static_cast<int>(Load(BlockBytes(Before, static_cast<int>(Load(Before, 119, 4))), 0, 4));
   Project->GetForm(0)->GetComponent(0)->SetCaption("", "OK");
   EXPECT_TRUE(Impl().Save());
   const std::string After = Bytes();
@@ -190,7 +192,8 @@ void RecordFileCall(Platform::Testing::TFileService Service, int Fd, std::int64_
   TFileCall Call{Service, std::string(), Position, -1};
   if (Fd >= 0) {
     std::error_code Error;
-    Call.Path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).string();
+    Call.Path =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).string();
     unsigned char State = 0;
     if (Service == Platform::Testing::TFileService::Sync && pread(Fd, &State, 1, 102) == 1)
       Call.State = State;
@@ -366,7 +369,8 @@ TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
   Project->ClearModified();
   Project.reset();
   TTranslationProject Reopened(Path);
-  EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), std::string(100000, 'x') + "unique");
+  EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(),
+            std::string(100000, 'x') + "unique");
 }
 
 // A commit that fails leaves the work file marked INVALID for good; the next

@@ -83,7 +83,8 @@ TEST(XmlParser, WhiteSpaceKeptAsThePolicySays) {
       {"<a>x\r\ny\rz</a>", "x\r\ny\r\nz", "<a><![CDATA[x\ny\nz]]></a>"},
       // References stay what they stand for; a carriage return as well.
       {"<a> &lt;&#65;&#13;&#10;&#13;B </a>", " <A\r\n\r\nB ", "<a><![CDATA[ <A\n\nB ]]></a>"},
-      {"<a> x <![CDATA[ y\n]]> z </a>", " x  y\r\n z ", "<a><![CDATA[ x ]]><![CDATA[ y\n]]><![CDATA[ z ]]></a>"},
+      {"<a> x <![CDATA[ y\n]]> z </a>", " x  y\r\n z ",
+       "<a><![CDATA[ x ]]><![CDATA[ y\n]]><![CDATA[ z ]]></a>"},
       {"<a> <!--c--> </a>", "  ", "<a><![CDATA[ ]]><!--c--><![CDATA[ ]]></a>"},
   };
   for (const auto& Case : Cases) {

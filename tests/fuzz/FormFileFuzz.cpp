@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
+#include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
-#include "Include/Cpp/FileUtils/FileUtils.h"
-#include "Include/Cpp/Translation/FormUtils.h"
 #include "Include/Cpp/Translation/FormUtils.Reader.h"
+#include "Include/Cpp/Translation/FormUtils.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "tests/support/ScratchFile.h"
@@ -24,7 +24,11 @@ namespace {
 bool IsUTF8(const std::string& Text) {
   for (std::size_t Position = 0; Position < Text.size();) {
     const unsigned char Lead = static_cast<unsigned char>(Text[Position]);
-    std::size_t Length = Lead < 0x80 ? 1 : Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC2 ? 2 : 0;
+    std::size_t Length = Lead < 0x80    ? 1
+                         : Lead >= 0xF0 ? 4
+                         : Lead >= 0xE0 ? 3
+                         : Lead >= 0xC2 ? 2
+                                        : 0;
     if (Length == 0 || Lead > 0xF4 || Position + Length > Text.size())
       return false;
     for (std::size_t Index = 1; Index < Length; ++Index)
@@ -53,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   for (const Translation::FormUtils::TFormObject& Object : Objects) {
     Check(Translation::FormUtils::IsIdentifier(Object.MName));
     Check(!Object.MClassName.empty());
-    for (const std::string* Text : {&Object.MName, &Object.MClassName, &Object.MCaption, &Object.MHint}) {
+    for (const std::string* Text :
+         {&Object.MName, &Object.MClassName, &Object.MCaption, &Object.MHint}) {
       Check(IsUTF8(*Text));
       Check(Text->find('\0') == std::string::npos);
     }
@@ -69,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   {
     Translation::TTranslationProject Project(ProjectFile.Path(), "en");
     std::set<std::string> NewComponents;
-    const std::string ID = Translation::FormUtils::ImportForm(Project, NewComponents, Scratch.Path());
+    const std::string ID =
+        Translation::FormUtils::ImportForm(Project, NewComponents, Scratch.Path());
     Check(ID.empty() == Objects.empty());
     Check(Translation::FormUtils::ImportForm(Project, NewComponents, Scratch.Path()) == ID);
   }

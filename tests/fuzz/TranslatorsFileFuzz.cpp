@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (!TTranslationProject::IsTranslationProject(Path) ||
       !TTranslationProject::IsTranslatorsFile(Path) ||
       !TTranslationProject::CompatibleTranslationProjectVersion(Path) ||
-      TTranslationProject::GetFileState(Path) == INVALID || !TTranslationProject::VerifyCheckSum(Path))
+      TTranslationProject::GetFileState(Path) == INVALID ||
+      !TTranslationProject::VerifyCheckSum(Path))
     return 0;
   try {
     const TTranslationProject Returned(Path);

@@ -33,8 +33,8 @@ inline bool IsIdentifier(const std::string& Name) {
 // own, and an execute handler, except where the row makes a standard action,
 // which runs itself.
 template <class TFormClass>
-std::vector<std::string> ActionTableFaults(
-    std::span<const ClassLib::TActionRow<TFormClass>> Table) {
+std::vector<std::string>
+ActionTableFaults(std::span<const ClassLib::TActionRow<TFormClass>> Table) {
   using TRow = ClassLib::TActionRow<TFormClass>;
   std::vector<std::string> Faults;
   std::map<std::string, const TRow*> Names;

@@ -17,7 +17,7 @@ namespace TestSupport {
 
 struct TLanguageTable {
   std::string Code;
-  std::vector<std::pair<std::string, std::string>> Strings;  // key, text
+  std::vector<std::pair<std::string, std::string>> Strings; // key, text
 };
 
 inline std::vector<TLanguageTable> ReadLanguageDatabase(const std::string& Bytes) {
@@ -37,8 +37,9 @@ inline std::vector<TLanguageTable> ReadLanguageDatabase(const std::string& Bytes
       std::size_t TextEnd = Block.find('\0', TextStart);
       if (TextEnd == std::string::npos)
         TextEnd = Block.size();
-      Table.Strings.emplace_back(Block.substr(Position, KeyEnd - Position),
-                                 TextStart < Block.size() ? Block.substr(TextStart, TextEnd - TextStart) : "");
+      Table.Strings.emplace_back(
+          Block.substr(Position, KeyEnd - Position),
+          TextStart < Block.size() ? Block.substr(TextStart, TextEnd - TextStart) : "");
       Position = TextEnd + 1;
     }
     Tables.push_back(std::move(Table));

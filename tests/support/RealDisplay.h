@@ -75,7 +75,9 @@ protected:
   // screen: the window's own picture can hold what the screen does not.
   static QImage OnScreen(QWidget* Window) {
     const QRect Area = Window->geometry();
-    return Window->screen()->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height()).toImage();
+    return Window->screen()
+        ->grabWindow(0, Area.x(), Area.y(), Area.width(), Area.height())
+        .toImage();
   }
 
   // The share of pixels in which the screen's picture of Window differs

@@ -36,10 +36,10 @@ struct TBox {
 bool WriteScreenshot(const std::string& Path) {
   const int Width = 420, Height = 320;
   const std::vector<TBox> Boxes = {
-      {0, 0, Width, Height, 212, 208, 200},     {56, 4, 300, 25, 255, 255, 255},
-      {8, 60, 412, 280, 255, 255, 250},         {8, 8, 40, 20, 40, 40, 40},
-      {8, 38, 20, 50, 255, 255, 255},           {256, 288, 331, 313, 228, 226, 220},
-      {336, 288, 411, 313, 228, 226, 220},      {0, 0, Width, 2, 120, 120, 120}};
+      {0, 0, Width, Height, 212, 208, 200}, {56, 4, 300, 25, 255, 255, 255},
+      {8, 60, 412, 280, 255, 255, 250},     {8, 8, 40, 20, 40, 40, 40},
+      {8, 38, 20, 50, 255, 255, 255},       {256, 288, 331, 313, 228, 226, 220},
+      {336, 288, 411, 313, 228, 226, 220},  {0, 0, Width, 2, 120, 120, 120}};
   std::vector<unsigned char> Pixels(static_cast<std::size_t>(Width * Height * 3));
   for (const TBox& Box : Boxes)
     for (int Y = Box.Top; Y < Box.Bottom; ++Y)
@@ -76,10 +76,10 @@ bool WriteScreenshot(const std::string& Path) {
 } // namespace
 
 // A build tool's failure hooks: a broken invariant ends it loudly.
-void InvariantTest(const std::string& Condition, const std::string& Message, const std::string& Function,
-                   const std::string& File, int Line) {
-  std::fprintf(stderr, "exampleproject: %s: %s (%s in %s at %d)\n", Condition.c_str(), Message.c_str(),
-               Function.c_str(), File.c_str(), Line);
+void InvariantTest(const std::string& Condition, const std::string& Message,
+                   const std::string& Function, const std::string& File, int Line) {
+  std::fprintf(stderr, "exampleproject: %s: %s (%s in %s at %d)\n", Condition.c_str(),
+               Message.c_str(), Function.c_str(), File.c_str(), Line);
   std::abort();
 }
 
@@ -103,12 +103,14 @@ int main(int argc, char** argv) {
     Translation::TTranslationProject Project(Work.string(), "EN");
     Project.SetID("POCKET_NOTES");
     Project.SetLabel("Pocket Notes");
-    Project.SetComment("The sample project of the editor: two forms and a text list of a small note "
-                       "taker, with German beside English.");
+    Project.SetComment(
+        "The sample project of the editor: two forms and a text list of a small note "
+        "taker, with German beside English.");
     Project.AddLanguage("DE");
     std::set<std::string> NewComponents;
     for (const char* Name : {"NoteForm.dfm", "FindForm.dfm"})
-      if (Translation::FormUtils::ImportForm(Project, NewComponents, (Sources / Name).string()).empty()) {
+      if (Translation::FormUtils::ImportForm(Project, NewComponents, (Sources / Name).string())
+              .empty()) {
         std::fprintf(stderr, "exampleproject: %s could not be imported\n", Name);
         return 1;
       }
@@ -129,7 +131,9 @@ int main(int argc, char** argv) {
       Note->GetComponent(Index)->SetImage(Image);
     Note->GetComponent("TitleEdit")->SetImageRect(56, 4, 300, 25);
     Note->GetComponent("SaveButton")->SetCaption("DE", "&Speichern");
-    Note->GetComponent("CloseButton")->SetCaption("DE", "S&chlie\xC3\x9F" "en");
+    Note->GetComponent("CloseButton")
+        ->SetCaption("DE", "S&chlie\xC3\x9F"
+                           "en");
     Project.GetForm("FindForm")->SetCaption("DE", "In Notizen suchen");
     Translation::TTextListPointer Texts = Project.GetTextList(0);
     for (int Index = 0; Index < Texts->Count(); ++Index)

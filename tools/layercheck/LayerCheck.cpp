@@ -87,7 +87,8 @@ TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, bool SameL
     Fail("a row needs a layer, a folder, a library and a Qt column");
   TFolder Folder;
   const std::string Layer = Trim(Row[0]);
-  if (Layer.empty() || Layer.size() > 3 || Layer.find_first_not_of("0123456789") != std::string::npos)
+  if (Layer.empty() || Layer.size() > 3 ||
+      Layer.find_first_not_of("0123456789") != std::string::npos)
     Fail("the layer \"" + Layer + "\" is not a number");
   Folder.Layer = std::stoi(Layer);
   if (Folder.Layer < 1)
@@ -340,8 +341,7 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
       Violations.push_back(File + ":0: is in no folder of the layer table");
       continue;
     }
-    const std::string FromText =
-        "layer " + std::to_string(From->Layer) + " (" + From->Path + ")";
+    const std::string FromText = "layer " + std::to_string(From->Layer) + " (" + From->Path + ")";
     for (const TInclude& Include : ReadIncludes(ReadFile(Root / File))) {
       const std::string Where = File + ":" + std::to_string(Include.Line);
       if (Include.Angled && IsQtHeader(Include.Name)) {
@@ -364,8 +364,7 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
         Violations.push_back(Where + ": includes " + Target + " of " + To->Path + " from " +
                              FromText + ", which the table does not allow");
       if (EndsWith(Target, "_p.h") && To != From && From->Layer != Table.GetTopLayer())
-        Violations.push_back(Where + ": includes " + Target + ", which is private to " +
-                             To->Path);
+        Violations.push_back(Where + ": includes " + Target + ", which is private to " + To->Path);
       if (!From->Library.empty() && !To->Library.empty() && From->Library != To->Library)
         Libraries[From->Library].emplace(To->Library, TEdge{Where});
     }

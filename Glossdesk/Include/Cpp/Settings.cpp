@@ -48,7 +48,10 @@ namespace {
 // The key checked before the implementation is made: the assertion's text is
 // the one of the report.
 TRegistryKey* CheckedKey(TRegistryKey* RegistryKey) {
+  // The assertion's text is reported as written.
+  // clang-format off
   ASSERT(RegistryKey!=NULL);
+  // clang-format on
   return RegistryKey;
 }
 

@@ -36,7 +36,8 @@ unsigned char* ACompressor::Compress(const std::string& Data, int& CompressedSiz
 
 std::string ACompressor::CompressToString(const std::string& Data) {
   Progress::TProgress Progress;
-  return CompressToString(Bytes(Data), CheckedLength(Data, "ACompressor::CompressToString"), Progress);
+  return CompressToString(Bytes(Data), CheckedLength(Data, "ACompressor::CompressToString"),
+                          Progress);
 }
 
 std::string ACompressor::CompressToString(const unsigned char* Data, int Size,

@@ -303,7 +303,8 @@ namespace {
 // Codes Size bytes at Data into the stream that Allocate(length) gives room
 // for, zero-filled, and returns the stream's length.
 template <class TAllocate>
-int Encode(const unsigned char* Data, int Size, Progress::TProgress& Progress, TAllocate&& Allocate) {
+int Encode(const unsigned char* Data, int Size, Progress::TProgress& Progress,
+           TAllocate&& Allocate) {
   Progress.Begin(static_cast<std::uint32_t>(Size), static_cast<std::uint8_t>(86));
   // Only this level is ended, on every exit: the caller's levels stay.
   const auto Level = Progress.GetLevelCount();

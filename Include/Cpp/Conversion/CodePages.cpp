@@ -31,23 +31,40 @@ iconv_t Open(unsigned CodePage) {
 
 unsigned CharsetCodePage(int Charset) {
   switch (Charset) {
-  case 77: return 10000; // MAC_CHARSET
-  case 128: return 932;  // SHIFTJIS_CHARSET
-  case 129: return 949;  // HANGEUL_CHARSET
-  case 130: return 1361; // JOHAB_CHARSET
-  case 134: return 936;  // GB2312_CHARSET
-  case 136: return 950;  // CHINESEBIG5_CHARSET
-  case 161: return 1253; // GREEK_CHARSET
-  case 162: return 1254; // TURKISH_CHARSET
-  case 163: return 1258; // VIETNAMESE_CHARSET
-  case 177: return 1255; // HEBREW_CHARSET
-  case 178: return 1256; // ARABIC_CHARSET
-  case 186: return 1257; // BALTIC_CHARSET
-  case 204: return 1251; // RUSSIAN_CHARSET
-  case 222: return 874;  // THAI_CHARSET
-  case 238: return 1250; // EASTEUROPE_CHARSET
-  case 255: return 437;  // OEM_CHARSET, the OEM code page of a Western system
-  default: return WESTERN; // ANSI_CHARSET, DEFAULT_CHARSET, SYMBOL_CHARSET
+  case 77:
+    return 10000; // MAC_CHARSET
+  case 128:
+    return 932; // SHIFTJIS_CHARSET
+  case 129:
+    return 949; // HANGEUL_CHARSET
+  case 130:
+    return 1361; // JOHAB_CHARSET
+  case 134:
+    return 936; // GB2312_CHARSET
+  case 136:
+    return 950; // CHINESEBIG5_CHARSET
+  case 161:
+    return 1253; // GREEK_CHARSET
+  case 162:
+    return 1254; // TURKISH_CHARSET
+  case 163:
+    return 1258; // VIETNAMESE_CHARSET
+  case 177:
+    return 1255; // HEBREW_CHARSET
+  case 178:
+    return 1256; // ARABIC_CHARSET
+  case 186:
+    return 1257; // BALTIC_CHARSET
+  case 204:
+    return 1251; // RUSSIAN_CHARSET
+  case 222:
+    return 874; // THAI_CHARSET
+  case 238:
+    return 1250; // EASTEUROPE_CHARSET
+  case 255:
+    return 437; // OEM_CHARSET, the OEM code page of a Western system
+  default:
+    return WESTERN; // ANSI_CHARSET, DEFAULT_CHARSET, SYMBOL_CHARSET
   }
 }
 
@@ -68,7 +85,8 @@ std::string TDecoder::ToUTF8(std::string_view Bytes) const {
   if (MHandle == NO_HANDLE) {
     // No converter at all on this system: only ASCII is certain.
     for (const char Byte : Bytes)
-      Result += static_cast<unsigned char>(Byte) < 0x80 ? std::string(1, Byte) : REPLACEMENT_CHARACTER;
+      Result +=
+          static_cast<unsigned char>(Byte) < 0x80 ? std::string(1, Byte) : REPLACEMENT_CHARACTER;
     return Result;
   }
   const iconv_t Handle = static_cast<iconv_t>(MHandle);

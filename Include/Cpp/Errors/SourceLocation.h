@@ -36,6 +36,6 @@ template <std::size_t Size> struct TModuleName {
 // The same as a C string that lives as long as the program.
 #define SOURCE_MODULE_NAME                                                                         \
   ([]() -> const char* {                                                                           \
-    static constexpr ::Exceptions::TModuleName<sizeof(__FILE__)> ModuleName_(__FILE__);           \
+    static constexpr ::Exceptions::TModuleName<sizeof(__FILE__)> ModuleName_(__FILE__);            \
     return ModuleName_.Text;                                                                       \
   }())

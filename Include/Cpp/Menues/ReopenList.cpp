@@ -61,8 +61,11 @@ void TReopenList::Remove(const std::string& FileName) {
 }
 
 const std::string& TReopenList::Item(int Index) const {
+  // The assertions' texts are reported as written.
+  // clang-format off
   ASSERT(Index>=0);
   ASSERT(Index<Count());
+  // clang-format on
   return MItems[static_cast<std::size_t>(Index)];
 }
 

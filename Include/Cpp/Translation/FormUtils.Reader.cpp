@@ -57,7 +57,8 @@ bool IsUTF16(const std::string& FirstLine) {
   if (FirstLine.size() < 4)
     return false;
   const auto Zero = [&](std::size_t Index) { return FirstLine[Index] == '\0'; };
-  return (!Zero(0) && Zero(1) && !Zero(2) && Zero(3)) || (Zero(0) && !Zero(1) && Zero(2) && !Zero(3));
+  return (!Zero(0) && Zero(1) && !Zero(2) && Zero(3)) ||
+         (Zero(0) && !Zero(1) && Zero(2) && !Zero(3));
 }
 
 // A carriage return inside a line (the line reader takes the one before a
@@ -75,13 +76,13 @@ int FormCharset(const TLines& Lines) {
     std::string_view Name;
     int Value;
   } Names[] = {
-      {"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
-      {"MAC_CHARSET", 77},         {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
-      {"HANGUL_CHARSET", 129},     {"JOHAB_CHARSET", 130},    {"GB2312_CHARSET", 134},
-      {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},
-      {"VIETNAMESE_CHARSET", 163}, {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},
-      {"BALTIC_CHARSET", 186},     {"RUSSIAN_CHARSET", 204},  {"THAI_CHARSET", 222},
-      {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+      {"ANSI_CHARSET", 0},          {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+      {"MAC_CHARSET", 77},          {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+      {"HANGUL_CHARSET", 129},      {"JOHAB_CHARSET", 130},    {"GB2312_CHARSET", 134},
+      {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},    {"TURKISH_CHARSET", 162},
+      {"VIETNAMESE_CHARSET", 163},  {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},
+      {"BALTIC_CHARSET", 186},      {"RUSSIAN_CHARSET", 204},  {"THAI_CHARSET", 222},
+      {"EASTEUROPE_CHARSET", 238},  {"OEM_CHARSET", 255},
   };
   constexpr int DEFAULT_CHARSET = 1;
   bool InForm = false;
@@ -137,7 +138,8 @@ TFileText ReadText(const TextFileUtils::TLineReader& Reader) {
     Lines[0].erase(0, 3);
   // The file's syntax is ASCII in every code page that a form may use, so
   // the charset is found before anything is decoded.
-  Result.Decoder = std::make_unique<CodePages::TDecoder>(CodePages::CharsetCodePage(FormCharset(Lines)));
+  Result.Decoder =
+      std::make_unique<CodePages::TDecoder>(CodePages::CharsetCodePage(FormCharset(Lines)));
   if (Marked || Valid) {
     if (!Valid)
       for (std::string& Line : Lines)
@@ -364,7 +366,8 @@ private:
       const std::size_t Back = MPosition;
       const long Low = ParseCode();
       if (Low >= 0xDC00 && Low <= 0xDFFF) {
-        Text.AddCodePoint(static_cast<char32_t>(0x10000 + ((Code - 0xD800) << 10) + (Low - 0xDC00)));
+        Text.AddCodePoint(
+            static_cast<char32_t>(0x10000 + ((Code - 0xD800) << 10) + (Low - 0xDC00)));
         return true;
       }
       MPosition = Back;
@@ -501,8 +504,8 @@ private:
   std::vector<TBlock> MOpen;
 };
 
-const std::string_view CAPTION_KEYWORDS[] = {"Caption =", "Title =", "Items.Strings =",
-                                             "Lines.Strings ="};
+const std::string_view CAPTION_KEYWORDS[] = {
+    "Caption =", "Title =", "Items.Strings =", "Lines.Strings ="};
 const std::string_view HINT_KEYWORD = "Hint =";
 const std::string_view ACTION_KEYWORD = "Action =";
 
@@ -513,7 +516,8 @@ bool IsIdentifier(const std::string& Name) {
     return false;
   for (const char Character : Name) {
     const unsigned char Byte = static_cast<unsigned char>(Character);
-    const bool Letter = (Byte >= 'a' && Byte <= 'z') || (Byte >= 'A' && Byte <= 'Z') || Byte >= 0x80;
+    const bool Letter =
+        (Byte >= 'a' && Byte <= 'z') || (Byte >= 'A' && Byte <= 'Z') || Byte >= 0x80;
     if (!Letter && !IsDigit(Character) && Character != '_')
       return false;
   }

@@ -88,8 +88,8 @@ std::string RejectedList(const TRejectedObjects& Rejected) {
     List += "\n'" + Rejected[Index].Name + "' (line " +
             FileUtils::Int64ToString(Rejected[Index].LineNumber + 1) + ")";
   if (Rejected.size() > SHOWN)
-    List += "\nand " + FileUtils::Int64ToString(static_cast<std::int64_t>(Rejected.size() - SHOWN)) +
-            " more";
+    List += "\nand " +
+            FileUtils::Int64ToString(static_cast<std::int64_t>(Rejected.size() - SHOWN)) + " more";
   return List;
 }
 
@@ -269,8 +269,9 @@ std::string ImportCommonForms(TTranslationProject& Project, std::set<std::string
       CommonIDs = Names;
     } else {
       if (File.Objects[0].MName != FormID) {
-        ShowWarningMessage("Was unable to import the forms because they didn't have a common form ID.",
-                           COMMON_FAILED);
+        ShowWarningMessage(
+            "Was unable to import the forms because they didn't have a common form ID.",
+            COMMON_FAILED);
         return std::string();
       }
       std::set<std::string> Common;

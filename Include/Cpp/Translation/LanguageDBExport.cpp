@@ -51,7 +51,8 @@ void Append(TLanguageStrings& Strings, std::string ID, std::string Text) {
 void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
                         TConstTextPointer Text, TLanguageStrings& Strings) {
   TRACK("GetLanguageStrings");
-  const TConstTextPointer Source = Text->HasLink() ? Project.GetTextFromIDRef(Text->GetLink()) : Text;
+  const TConstTextPointer Source =
+      Text->HasLink() ? Project.GetTextFromIDRef(Text->GetLink()) : Text;
   const TUnicode SourceText = Source->GetText("");
   if (!SourceText.IsEmpty())
     Append(Strings, Text->GetID(), Pick(Source->GetText(Lang), SourceText));
@@ -97,8 +98,9 @@ void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Proj
   const TConstComponentPointer Source =
       Component->HasLink() ? Project.GetComponentFromIDRef(Component->GetLink()) : Component;
   const TUnicode SourceCaption = Source->GetCaption("");
-  const std::string Caption =
-      Source->GetShowCaption() ? Pick(Source->GetCaption(Lang), SourceCaption) : SourceCaption.Get();
+  const std::string Caption = Source->GetShowCaption()
+                                  ? Pick(Source->GetCaption(Lang), SourceCaption)
+                                  : SourceCaption.Get();
   if (!SourceCaption.IsEmpty())
     Append(Strings, Key + "$C", Caption);
   if (Source->GetHintUsesCaption()) {
@@ -228,9 +230,10 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
     Refuse("several items give the same key; an ID that holds \":\" can do that. The keys:" + List);
     return false;
   }
-  std::int64_t FileSize = TLanguageDBWriter::HEADER_SIZE +
-                          TLanguageDBWriter::DIRECTORY_ENTRY_SIZE * static_cast<std::int64_t>(Codes.size()) +
-                          BlockSize(Source);
+  std::int64_t FileSize =
+      TLanguageDBWriter::HEADER_SIZE +
+      TLanguageDBWriter::DIRECTORY_ENTRY_SIZE * static_cast<std::int64_t>(Codes.size()) +
+      BlockSize(Source);
   for (std::size_t Index = 1; Index < Codes.size(); ++Index) {
     Passes.push_back(GetLanguageStrings(Codes[Index], Project));
     FileSize += BlockSize(Passes.back());
@@ -255,10 +258,12 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
       return true;
     const int Error = errno;
     if (Error == 0 || Error == ENOSPC || Error == EDQUOT)
-      ShowWarningMessage("Not enough disk space to perform the operation, free some space and try again.",
-                         "Operation failed");
+      ShowWarningMessage(
+          "Not enough disk space to perform the operation, free some space and try again.",
+          "Operation failed");
     else
-      ShowWarningMessage("Error occured using the file \"" + Dest.GetFileName() + "\". " + std::strerror(Error),
+      ShowWarningMessage("Error occured using the file \"" + Dest.GetFileName() + "\". " +
+                             std::strerror(Error),
                          "Operation failed");
   } catch (const FileUtils::EFileError& Error) {
     ShowWarningMessage(Replacement.Named(Error.what()), "Operation failed");

@@ -23,7 +23,8 @@ namespace {
 const char* const FAILED = "Import Failed";
 
 bool BeginsWithLetter(const std::string& Text) {
-  return !Text.empty() && ((Text[0] >= 'a' && Text[0] <= 'z') || (Text[0] >= 'A' && Text[0] <= 'Z'));
+  return !Text.empty() &&
+         ((Text[0] >= 'a' && Text[0] <= 'z') || (Text[0] >= 'A' && Text[0] <= 'Z'));
 }
 
 // Adds the field Name of the entry ID as a text of List, unless its value is
@@ -66,10 +67,11 @@ bool ImportTextList(TTranslationProject& Project, const FileUtils::TFileName& Te
   }
   if (!Document) {
     const XML::TParseError Position = Parser.GetErrorPosition();
-    ShowWarningMessage("Parsing failed at line " + UnsignedToString(static_cast<std::uint32_t>(Position.Line)) +
-                           " column " + UnsignedToString(static_cast<std::uint32_t>(Position.Column)) +
-                           " : " + Parser.GetErrorString(),
-                       FAILED);
+    ShowWarningMessage(
+        "Parsing failed at line " + UnsignedToString(static_cast<std::uint32_t>(Position.Line)) +
+            " column " + UnsignedToString(static_cast<std::uint32_t>(Position.Column)) + " : " +
+            Parser.GetErrorString(),
+        FAILED);
     return false;
   }
   const XML::TElement* Root = Document->GetRootElement();
@@ -80,7 +82,8 @@ bool ImportTextList(TTranslationProject& Project, const FileUtils::TFileName& Te
 
   TTextListPointer List = Project.AddTextList();
   // A name that is not UTF-8 loses only the bytes that are no character.
-  List->SetLabel(TUnicode(Unicode::AnsiToUTF8(Unicode::ReplaceMalformedUTF8(TextListFile.GetName()))));
+  List->SetLabel(
+      TUnicode(Unicode::AnsiToUTF8(Unicode::ReplaceMalformedUTF8(TextListFile.GetName()))));
   bool Skipped = false;
   for (int Index = 0; Index < Root->GetElementCount(); ++Index) {
     const XML::TElement* Desc = Root->GetElement(Index);

@@ -24,8 +24,8 @@ TTranslationProject::TTranslationProject(const FileUtils::TFileName& FileName,
 TTranslationProject::TTranslationProject(const FileUtils::TFileName& FileName,
                                          const std::string& DefaultLang,
                                          const std::string& SecondLang)
-    : MImpl(new TranslationImpl::TTranslationProjectImpl(this, FileName, DefaultLang,
-                                                          SecondLang)) {}
+    : MImpl(new TranslationImpl::TTranslationProjectImpl(this, FileName, DefaultLang, SecondLang)) {
+}
 
 TTranslationProject::~TTranslationProject() = default;
 
@@ -336,7 +336,8 @@ bool TTranslationProject::VerifyCheckSum(const FileUtils::TFileName& FileName) {
   return TranslationImpl::IsTranslationProject(File) && TranslationImpl::VerifyCheckSum(File);
 }
 
-bool TTranslationProject::CompatibleTranslationProjectVersion(const FileUtils::TFileName& FileName) {
+bool TTranslationProject::CompatibleTranslationProjectVersion(
+    const FileUtils::TFileName& FileName) {
   FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
   TranslationImpl::CheckTranslationProject(File);
   return TranslationImpl::CompatibleTranslationProjectVersion(File);

@@ -117,7 +117,8 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
       // The model says "out of disk space" for every failed write; the
       // system's reason tells which it was.
       Failed(Full && Reported == 0 ? ENOSPC : Reported,
-             Full ? "Could not write the file \"" + Dest.GetFileName() + "\"." : std::string(Error.what()));
+             Full ? "Could not write the file \"" + Dest.GetFileName() + "\"."
+                  : std::string(Error.what()));
     }
   }
   NewFile.reset();

@@ -23,13 +23,11 @@ public:
   // A view of nothing: its own empty cell.
   TConstSafePointer() : MValue(new TSafePointerCell<T>{NULL, 1}) {}
 
-  TConstSafePointer(const TSafePointer<T>& Pointer) noexcept
-      : MValue(Pointer.MValue) {
+  TConstSafePointer(const TSafePointer<T>& Pointer) noexcept : MValue(Pointer.MValue) {
     ++MValue->Count;
   }
 
-  TConstSafePointer(const TConstSafePointer& Other) noexcept
-      : MValue(Other.MValue) {
+  TConstSafePointer(const TConstSafePointer& Other) noexcept : MValue(Other.MValue) {
     ++MValue->Count;
   }
 

@@ -36,8 +36,7 @@ template <class T> void DeleteObject(T* Object) {
 // so every other handle sees the deletion instead of dangling.
 template <class T> class TSafePointer {
 public:
-  TSafePointer()
-      : MValue(new TSafePointerCell<T>{NULL, 1}), MIsOwner(false) {}
+  TSafePointer() : MValue(new TSafePointerCell<T>{NULL, 1}), MIsOwner(false) {}
 
   explicit TSafePointer(T* InitialValue) : MValue(NULL), MIsOwner(false) {
     if (InitialValue == NULL)
@@ -48,8 +47,7 @@ public:
   }
 
   // A copy shares the cell but never owns.
-  TSafePointer(const TSafePointer& Other) noexcept
-      : MValue(Other.MValue), MIsOwner(false) {
+  TSafePointer(const TSafePointer& Other) noexcept : MValue(Other.MValue), MIsOwner(false) {
     ++MValue->Count;
   }
 

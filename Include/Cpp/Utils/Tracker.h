@@ -34,5 +34,5 @@ std::string GetTrace();
 // function name, with details (a file name, say) where a second argument is
 // given.
 #define TRACK(Function, ...)                                                                       \
-  ::Tracker::TTracker TRACK_CONCAT(Tracker_, __LINE__)((Function), SOURCE_MODULE,                 \
+  ::Tracker::TTracker TRACK_CONCAT(Tracker_, __LINE__)((Function), SOURCE_MODULE,                  \
                                                        __LINE__ __VA_OPT__(, ) __VA_ARGS__)

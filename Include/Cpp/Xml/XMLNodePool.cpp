@@ -61,7 +61,8 @@ std::size_t TNodePool::BlocksPerSlab(std::size_t Size) {
 }
 
 char* TNodePool::SlabEnd(TSlab* Slab, std::size_t BlockSize) {
-  return reinterpret_cast<char*>(Slab) + HeaderSize + (SlabSize - HeaderSize) / BlockSize * BlockSize;
+  return reinterpret_cast<char*>(Slab) + HeaderSize +
+         (SlabSize - HeaderSize) / BlockSize * BlockSize;
 }
 
 void TNodePool::Link(TSizeClass& Class, TSlab* Slab) {

@@ -33,8 +33,8 @@ public:
   Translation::TTranslationProject& MakeProject(const std::string& DefaultLang,
                                                 const std::vector<std::string>& Languages) {
     const std::string Path = Folder / ("project" + std::to_string(Projects.size()) + ".ctrprj");
-    Projects.push_back(
-        std::make_unique<Translation::TTranslationProject>(FileUtils::TFileName(Path.c_str()), DefaultLang));
+    Projects.push_back(std::make_unique<Translation::TTranslationProject>(
+        FileUtils::TFileName(Path.c_str()), DefaultLang));
     for (const std::string& Language : Languages)
       Projects.back()->AddLanguage(Language);
     return *Projects.back();

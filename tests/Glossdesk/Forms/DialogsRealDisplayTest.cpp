@@ -67,7 +67,8 @@ protected:
   void Drive(const std::string& FormName, const std::function<void(TCustomForm&)>& Keys) {
     Modals->Expect(FormName, [this, Keys](TCustomForm& Form) {
       Keys(Form);
-      EXPECT_TRUE(WaitFor([&] { return Form.GetModalResult() != mrNone; })) << "the keys did not end the dialog";
+      EXPECT_TRUE(WaitFor([&] { return Form.GetModalResult() != mrNone; }))
+          << "the keys did not end the dialog";
     });
   }
 };
@@ -92,7 +93,8 @@ TEST_F(DialogsOnARealDisplay, DefaultLanguageByKeys) {
 TEST_F(DialogsOnARealDisplay, AddLanguageByKeys) {
   Translation::TTranslationProject& Project = MakeProject("EN", {});
   TOwned<TAddLangForm> Form(new TAddLangForm(Project));
-  Boxes->Expect("Invalid Selection", "The language 'English' already exists in the project.", Utils::IDOK);
+  Boxes->Expect("Invalid Selection", "The language 'English' already exists in the project.",
+                Utils::IDOK);
   Drive("AddLangForm", [&](TCustomForm& Shown) {
     WalkTabOrder(Shown, {Form->LangCB, Form->OKBtn, Form->CancelBtn});
     Type({"Return"});

@@ -30,7 +30,8 @@ using TestSupport::TJpegOptions;
 class Screenshots : public TProjectTreeTest {
 protected:
   // A JPEG file of Width x Height in the files folder; its full name.
-  std::string Jpeg(const std::string& Name, int Width, int Height, const TJpegOptions& Options = {}) {
+  std::string Jpeg(const std::string& Name, int Width, int Height,
+                   const TJpegOptions& Options = {}) {
     return Write(Name + ".jpg", EncodeJpeg(Width, Height, Options));
   }
   std::string Write(const std::string& Name, const std::string& Bytes) {
@@ -139,8 +140,10 @@ TEST_F(Screenshots, EachRefusedFileIsNamedWithItsReasonAndTheOthersAreAdded) {
       {Pipe, "The file is not a regular file."},
       {Write("empty.jpg", ""), "The file is empty."},
       {Write("large.jpg", OverLimit), "The file is larger than 1,048,576 bytes."},
-      {Write("text.jpg", "this is no picture"), "The file holds no JPEG picture that can be shown."},
-      {Write("cut.jpg", EncodeJpeg(16, 16).substr(0, 20)), "The file holds no JPEG picture that can be shown."},
+      {Write("text.jpg", "this is no picture"),
+       "The file holds no JPEG picture that can be shown."},
+      {Write("cut.jpg", EncodeJpeg(16, 16).substr(0, 20)),
+       "The file holds no JPEG picture that can be shown."},
       {Jpeg("cmyk", 12, 8, {false, false, 95, 0, true, false}), nullptr},
       {Write("limit.jpg", AtLimit), nullptr},
   };
@@ -150,7 +153,8 @@ TEST_F(Screenshots, EachRefusedFileIsNamedWithItsReasonAndTheOthersAreAdded) {
     Paths.push_back(File.Path);
     if (File.Refusal != nullptr)
       Boxes->Expect("Add Image failed",
-                    "Was unable to add the image '" + File.Path + "'. " + File.Refusal, Utils::IDOK);
+                    "Was unable to add the image '" + File.Path + "'. " + File.Refusal,
+                    Utils::IDOK);
     else
       Added.push_back(FileUtils::TFileName(File.Path).GetName());
   }
@@ -174,7 +178,8 @@ TEST_F(Screenshots, AFileThatCannotBeReadIsRefused) {
   TestSupport::TWithoutFilePermissionPrivileges Unprivileged;
   if (!TestSupport::CannotRead(Locked.c_str()))
     GTEST_SKIP() << "this process reads files without permission";
-  Boxes->Expect("Add Image failed", "Was unable to add the image '" + Locked + "'. The file cannot be read.",
+  Boxes->Expect("Add Image failed",
+                "Was unable to add the image '" + Locked + "'. The file cannot be read.",
                 Utils::IDOK);
   AddFiles({Locked});
   EXPECT_EQ(MainImages()->Count(), 0);
@@ -194,9 +199,11 @@ TEST_F(Screenshots, ADiskWithoutRoomStopsTheAddingAfterWhatFitted) {
     Bytes.resize(Size, '\0');
     return Write(Name, Bytes);
   };
-  Boxes->Expect("Add Image failed", "Was unable to add the image because there was not enough free disk space.",
+  Boxes->Expect("Add Image failed",
+                "Was unable to add the image because there was not enough free disk space.",
                 Utils::IDOK);
-  AddFiles({Padded("small.jpg", 20 * 1024), Padded("huge.jpg", 900 * 1024), Padded("after.jpg", 1024)});
+  AddFiles(
+      {Padded("small.jpg", 20 * 1024), Padded("huge.jpg", 900 * 1024), Padded("after.jpg", 1024)});
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"small"}));
   EXPECT_EQ(Window->ImageListLB->GetItemIndex(), 0);
@@ -237,7 +244,8 @@ TEST_F(Screenshots, ReplaceKeepsIDLabelLineAndRectanglesAndRefusesABadFile) {
   const std::string Text = Write("text.jpg", "no picture");
   Boxes->Expect("Replace Image", Utils::IDYES)
       .Expect("Replace Image failed",
-              "Was unable to replace the image with '" + Text + "'. The file holds no JPEG picture that can be shown.",
+              "Was unable to replace the image with '" + Text +
+                  "'. The file holds no JPEG picture that can be shown.",
               Utils::IDOK);
   Dialogs().Expect("Select image file", {Text});
   Window->ReplaceImageAction->Execute();
@@ -282,7 +290,8 @@ TEST_F(Screenshots, DeleteSelectsTheLineThatTakesItsPlaceOrTheOneBefore) {
     Select(At({0, 0, 0}));
     Window->ImageListLB->SetItemIndex(Case.Selected);
     Boxes->Expect("Delete Image",
-                  "Are you sure you want to delete the image 's" + std::to_string(Case.Selected) + "'?",
+                  "Are you sure you want to delete the image 's" + std::to_string(Case.Selected) +
+                      "'?",
                   Utils::IDYES);
     Testing::RunIdle();
     Window->DeleteImageAction->Execute();
@@ -327,7 +336,8 @@ TEST_F(Screenshots, TheCommandsAreEnabledOnAnImageListNodeAndReplaceAndDeleteOnA
   AddToModel(MainImages(), Jpeg("shot", 10, 10));
   auto States = [this] {
     Testing::RunIdle();
-    return std::vector<bool>{Window->AddImageAction->GetEnabled(), Window->ReplaceImageAction->GetEnabled(),
+    return std::vector<bool>{Window->AddImageAction->GetEnabled(),
+                             Window->ReplaceImageAction->GetEnabled(),
                              Window->DeleteImageAction->GetEnabled()};
   };
   Select(At({0, 0}));
@@ -402,7 +412,8 @@ TEST_F(Screenshots, ChoosingAnImageStoresItAndAnotherOneResetsTheRectangle) {
   EXPECT_EQ(Window->ComponentImage->GetPicture()->GetGraphic(), nullptr);
   EXPECT_EQ(Window->ComponentPB->GetWidth(), 20);
   // The form and the text choose from their own lists.
-  const int TextsImage = AddToModel(Project()->GetTextList(0)->GetImageList(), Jpeg("texts", 10, 10));
+  const int TextsImage =
+      AddToModel(Project()->GetTextList(0)->GetImageList(), Jpeg("texts", 10, 10));
   Select(At({1, 0, 1}));
   ASSERT_EQ(Window->TextImageCB->GetItems()->GetCount(), 2);
   Window->TextImageCB->SetItemIndex(1);
@@ -471,8 +482,8 @@ TEST_F(Rectangles, TheMouseSetsMovesAndRemovesTheRectangleOnEveryPage) {
   };
   OpenTreeProject();
   const int FormShot = AddToModel(MainImages(), Jpeg("form", 150, 120, {false, true, 95, 0}));
-  const int TextShot =
-      AddToModel(Project()->GetTextList(0)->GetImageList(), Jpeg("text", 150, 120, {false, true, 95, 0}));
+  const int TextShot = AddToModel(Project()->GetTextList(0)->GetImageList(),
+                                  Jpeg("text", 150, 120, {false, true, 95, 0}));
   MainForm()->SetImage(FormShot);
   MainForm()->GetComponent(0)->SetImage(FormShot);
   Project()->GetTextList(0)->Get(0)->SetImage(TextShot);
@@ -484,9 +495,13 @@ TEST_F(Rectangles, TheMouseSetsMovesAndRemovesTheRectangleOnEveryPage) {
   };
   const TPage Pages[] = {
       {"form", {0, 0}, &Glossdesk::TMainForm::FormPB, [this] { return RectOf(MainForm()); }},
-      {"component", {0, 0, 3, 0}, &Glossdesk::TMainForm::ComponentPB,
+      {"component",
+       {0, 0, 3, 0},
+       &Glossdesk::TMainForm::ComponentPB,
        [this] { return RectOf(MainForm()->GetComponent(0)); }},
-      {"text", {1, 0, 1}, &Glossdesk::TMainForm::TextPB,
+      {"text",
+       {1, 0, 1},
+       &Glossdesk::TMainForm::TextPB,
        [this] { return RectOf(Project()->GetTextList(0)->Get(0)); }},
   };
   for (const TPage& Page : Pages) {
@@ -546,7 +561,8 @@ TEST_F(Rectangles, ALinkedItemOrOneWithoutScreenshotTakesNoClickAndALinkShowsIts
   // changes nothing.
   Select(At({0, 0, 3, 0}));
   Click(Window->ComponentPB, {WM_MBUTTONDOWN, MK_MBUTTON, 50, 50, {}});
-  EXPECT_EQ(Window->GetNewComponents(), (std::set<std::string>{"MainForm:CancelButton", "MainForm:NameLabel"}));
+  EXPECT_EQ(Window->GetNewComponents(),
+            (std::set<std::string>{"MainForm:CancelButton", "MainForm:NameLabel"}));
 }
 
 // ---- Highlight rectangles by keys ------------------------------------------------------
@@ -561,9 +577,10 @@ protected:
   // Screenshots of Width x Height for the form, the OK button and the first
   // project text.
   void GiveScreenshots(int Width, int Height) {
-    const int FormShot = AddToModel(MainImages(), Jpeg("form", Width, Height, {false, true, 95, 0}));
-    const int TextShot =
-        AddToModel(Project()->GetTextList(0)->GetImageList(), Jpeg("text", Width, Height, {false, true, 95, 0}));
+    const int FormShot =
+        AddToModel(MainImages(), Jpeg("form", Width, Height, {false, true, 95, 0}));
+    const int TextShot = AddToModel(Project()->GetTextList(0)->GetImageList(),
+                                    Jpeg("text", Width, Height, {false, true, 95, 0}));
     MainForm()->SetImage(FormShot);
     MainForm()->GetComponent(0)->SetImage(FormShot);
     Project()->GetTextList(0)->Get(0)->SetImage(TextShot);
@@ -590,8 +607,8 @@ protected:
 TEST_F(RectanglesByKeys, TheKeysMoveThePointAndClickThereAsTheMouseOnEveryPage) {
   const TKey Enter{VK_RETURN, {}}, ShiftEnter{VK_RETURN, {ssShift}}, CtrlEnter{VK_RETURN, {ssCtrl}};
   const TKey Right{VK_RIGHT, {}}, Down{VK_DOWN, {}}, Left{VK_LEFT, {}}, Up{VK_UP, {}};
-  const TKey FarRight{VK_RIGHT, {ssShift}}, FarDown{VK_DOWN, {ssShift}}, FarLeft{VK_LEFT, {ssShift}},
-      FarUp{VK_UP, {ssShift}};
+  const TKey FarRight{VK_RIGHT, {ssShift}}, FarDown{VK_DOWN, {ssShift}},
+      FarLeft{VK_LEFT, {ssShift}}, FarUp{VK_UP, {ssShift}};
   struct TStep {
     const char* Name;
     std::vector<TKey> Keys;
@@ -602,19 +619,48 @@ TEST_F(RectanglesByKeys, TheKeysMoveThePointAndClickThereAsTheMouseOnEveryPage) 
   // The picture is 150 x 120; the point starts at (0, 0).
   const std::vector<TStep> Steps = {
       {"Shift+Enter without a rectangle", {ShiftEnter}, {0, 0}, {-1, -1, -1, -1}, false},
-      {"to (10, 30) and Enter", Then({FarRight}, Then(Times(3, FarDown), {Enter})), {10, 30}, {10, 30, 90, 50}, true},
-      {"arrows alone store nothing", Then(Times(30, Right), Times(5, Down)), {40, 35}, {10, 30, 90, 50}, false},
+      {"to (10, 30) and Enter",
+       Then({FarRight}, Then(Times(3, FarDown), {Enter})),
+       {10, 30},
+       {10, 30, 90, 50},
+       true},
+      {"arrows alone store nothing",
+       Then(Times(30, Right), Times(5, Down)),
+       {40, 35},
+       {10, 30, 90, 50},
+       false},
       {"Enter moves the top left corner", {Enter}, {40, 35}, {40, 35, 90, 50}, true},
-      {"past the bottom right corner", Then(Times(8, FarRight), Then(Times(35, Down), {Enter})), {120, 70},
-       {120, 70, 90, 50}, true},
-      {"the picture's edge stops the point", Then(Times(5, FarRight), Times(6, FarDown)), {149, 119},
-       {120, 70, 90, 50}, false},
-      {"Shift+Enter moves the bottom right corner", {ShiftEnter}, {149, 119}, {120, 70, 151, 121}, true},
+      {"past the bottom right corner",
+       Then(Times(8, FarRight), Then(Times(35, Down), {Enter})),
+       {120, 70},
+       {120, 70, 90, 50},
+       true},
+      {"the picture's edge stops the point",
+       Then(Times(5, FarRight), Times(6, FarDown)),
+       {149, 119},
+       {120, 70, 90, 50},
+       false},
+      {"Shift+Enter moves the bottom right corner",
+       {ShiftEnter},
+       {149, 119},
+       {120, 70, 151, 121},
+       true},
       {"Ctrl+Enter removes it", {CtrlEnter}, {149, 119}, {-1, -1, -1, -1}, true},
-      {"Ctrl+Enter without one stores all the same", {CtrlEnter}, {149, 119}, {-1, -1, -1, -1}, true},
-      {"back to the top left corner", Then(Times(20, FarLeft), Then(Times(20, FarUp), Then({Left, Up}, {Enter}))),
-       {0, 0}, {0, 0, 80, 20}, true},
-      {"Ctrl+Shift+Enter removes it too", {{VK_RETURN, {ssCtrl, ssShift}}}, {0, 0}, {-1, -1, -1, -1}, true},
+      {"Ctrl+Enter without one stores all the same",
+       {CtrlEnter},
+       {149, 119},
+       {-1, -1, -1, -1},
+       true},
+      {"back to the top left corner",
+       Then(Times(20, FarLeft), Then(Times(20, FarUp), Then({Left, Up}, {Enter}))),
+       {0, 0},
+       {0, 0, 80, 20},
+       true},
+      {"Ctrl+Shift+Enter removes it too",
+       {{VK_RETURN, {ssCtrl, ssShift}}},
+       {0, 0},
+       {-1, -1, -1, -1},
+       true},
       {"Alt+Enter is no click", {{VK_RETURN, {ssAlt}}}, {0, 0}, {-1, -1, -1, -1}, false},
   };
   OpenTreeProject();
@@ -627,11 +673,20 @@ TEST_F(RectanglesByKeys, TheKeysMoveThePointAndClickThereAsTheMouseOnEveryPage) 
     std::function<std::vector<int>()> Rect;
   };
   const TPage Pages[] = {
-      {"form", {0, 0}, &Glossdesk::TMainForm::FormImageSB, &Glossdesk::TMainForm::FormPB,
+      {"form",
+       {0, 0},
+       &Glossdesk::TMainForm::FormImageSB,
+       &Glossdesk::TMainForm::FormPB,
        [this] { return RectOf(MainForm()); }},
-      {"component", {0, 0, 3, 0}, &Glossdesk::TMainForm::ComponentImageSB, &Glossdesk::TMainForm::ComponentPB,
+      {"component",
+       {0, 0, 3, 0},
+       &Glossdesk::TMainForm::ComponentImageSB,
+       &Glossdesk::TMainForm::ComponentPB,
        [this] { return RectOf(MainForm()->GetComponent(0)); }},
-      {"text", {1, 0, 1}, &Glossdesk::TMainForm::TextImageSB, &Glossdesk::TMainForm::TextPB,
+      {"text",
+       {1, 0, 1},
+       &Glossdesk::TMainForm::TextImageSB,
+       &Glossdesk::TMainForm::TextPB,
        [this] { return RectOf(Project()->GetTextList(0)->Get(0)); }},
   };
   for (const TPage& Page : Pages) {
@@ -725,7 +780,8 @@ TEST_F(RectanglesByKeys, ALinkedItemOrOneWithoutScreenshotTakesNoKeyClickAndEnte
   Window->ComponentImageSB->SetFocus();
   Testing::PressKey(Window, VK_RETURN, {ssShift});
   EXPECT_FALSE(OK->HasImageRect());
-  EXPECT_EQ(Window->GetNewComponents(), (std::set<std::string>{"MainForm:CancelButton", "MainForm:NameLabel"}));
+  EXPECT_EQ(Window->GetNewComponents(),
+            (std::set<std::string>{"MainForm:CancelButton", "MainForm:NameLabel"}));
 }
 
 } // namespace

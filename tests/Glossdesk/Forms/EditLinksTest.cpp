@@ -34,8 +34,12 @@ protected:
     Project()->GetForm(1)->AddComponent(Target);
   }
   Translation::TFormPointer MainForm() { return Project()->GetForm(0); }
-  Translation::TComponentPointer Component(int Form, int Index) { return Project()->GetForm(Form)->GetComponent(Index); }
-  Translation::TMessagePointer Message(int Index) { return Project()->GetMessageList(0)->Get(Index); }
+  Translation::TComponentPointer Component(int Form, int Index) {
+    return Project()->GetForm(Form)->GetComponent(Index);
+  }
+  Translation::TMessagePointer Message(int Index) {
+    return Project()->GetMessageList(0)->Get(Index);
+  }
   void MarkSaved() { ASSERT_TRUE(Window->SaveProject()); }
   std::string ComponentTarget(Translation::TComponentPointer Item) {
     return Item->HasLink() ? Project()->GetComponentFromIDRef(Item->GetLink())->GetID() : "";
@@ -73,8 +77,10 @@ TEST_F(Links, ATypedComponentLinkNamesAComponentOfItsFormOrFormColonComponent) {
     const bool Linked = *Step.Target != '\0';
     EXPECT_EQ(Window->ComponentLabelEdit->GetReadOnly(), Linked);
     EXPECT_EQ(Window->ComponentImageCB->GetEnabled(), !Linked);
-    EXPECT_EQ(Window->ComponentLabelEdit->GetText(),
-              std::string(Step.Target) == "Target" ? "Target label" : Linked ? "OK" : "Name");
+    EXPECT_EQ(Window->ComponentLabelEdit->GetText(), std::string(Step.Target) == "Target"
+                                                         ? "Target label"
+                                                     : Linked ? "OK"
+                                                              : "Name");
     EXPECT_EQ(Window->ComponentIDEdit->GetText(), "NameLabel");
   }
   EXPECT_FALSE(Window->GetFillingPage());
@@ -107,7 +113,8 @@ TEST_F(Links, ATypedTextLinkIsLookedUpAsTheProjectTestsItNoBreakSpacesIncluded) 
   for (const TTyped& Step : Steps) {
     SCOPED_TRACE(Step.Text);
     Window->TextLinkEdit->SetText(Step.Text);
-    EXPECT_EQ(Disk->HasLink() ? Project()->GetTextFromIDRef(Disk->GetLink())->GetID() : "", Step.Target);
+    EXPECT_EQ(Disk->HasLink() ? Project()->GetTextFromIDRef(Disk->GetLink())->GetID() : "",
+              Step.Target);
     EXPECT_EQ(Window->TextLinkEdit->GetFont()->GetColor(), Step.Color);
     const bool Linked = *Step.Target != '\0';
     EXPECT_EQ(Window->TextLabelEdit->GetText(), Linked ? "Hint text" : "Disk full");
@@ -126,9 +133,13 @@ TEST_F(Links, TypedMessageLinksRefillTheTitleAndTextFromTheirSources) {
   Message(2)->SetMessageLink(Message(0)->GetIDRef());
   Translation::TMessagePointer Quit = Message(1); // title links MsgSave
   Select(At({2, 0, 1}));
-  auto TitleTarget = [&] { return Quit->HasTitleLink() ? Project()->GetMessageFromIDRef(Quit->GetTitleLink())->GetID() : ""; };
+  auto TitleTarget = [&] {
+    return Quit->HasTitleLink() ? Project()->GetMessageFromIDRef(Quit->GetTitleLink())->GetID()
+                                : "";
+  };
   auto TextTarget = [&] {
-    return Quit->HasMessageLink() ? Project()->GetMessageFromIDRef(Quit->GetMessageLink())->GetID() : "";
+    return Quit->HasMessageLink() ? Project()->GetMessageFromIDRef(Quit->GetMessageLink())->GetID()
+                                  : "";
   };
   struct TStep {
     TEdit* Glossdesk::TMainForm::*Field;
@@ -143,9 +154,10 @@ TEST_F(Links, TypedMessageLinksRefillTheTitleAndTextFromTheirSources) {
   const TStep Steps[] = {
       {&M::MessageTitleLinkEdit, "msgother", "MsgOther", "", clWindowText, "Other title", ""},
       {&M::MessageMessageLinkEdit, "MsgOther", "MsgOther", "", clRed, "Other title", ""},
-      {&M::MessageMessageLinkEdit, "MsgSave\xC2\xA0", "MsgOther", "MsgSave", clWindowText, "Other title",
+      {&M::MessageMessageLinkEdit, "MsgSave\xC2\xA0", "MsgOther", "MsgSave", clWindowText,
+       "Other title", "Save the changes?"},
+      {&M::MessageTitleLinkEdit, "MsgQuit", "MsgOther", "MsgSave", clRed, "Other title",
        "Save the changes?"},
-      {&M::MessageTitleLinkEdit, "MsgQuit", "MsgOther", "MsgSave", clRed, "Other title", "Save the changes?"},
       // Cleared: the title field shows the message's own (empty) title again,
       // not the former target's, so the next keystroke there stores no
       // foreign text.
@@ -193,7 +205,8 @@ TEST_F(Links, TheComponentDialogsOKStoresAndShowsTheLinkItsCancelNothing) {
   Window->ComponentLinkEdit->GetFont()->SetColor(clRed);
   Modals->Expect("SelectComponentLinkForm", [](TCustomForm& Form) {
     auto& Dialog = static_cast<Glossdesk::TSelectComponentLinkForm&>(Form);
-    Dialog.ComponentView->SetSelected(LinkDialogTests::NodeWithText(Dialog.ComponentView, "Target:TLabel"));
+    Dialog.ComponentView->SetSelected(
+        LinkDialogTests::NodeWithText(Dialog.ComponentView, "Target:TLabel"));
     Testing::RunIdle();
     Dialog.OKBtn->Click();
   });

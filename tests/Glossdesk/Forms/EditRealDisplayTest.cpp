@@ -7,8 +7,8 @@
 
 #include "Glossdesk/Forms/AddLangGUI.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
-#include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
+#include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/RealDisplay.h"
 
 namespace MainWindowTests {
@@ -33,11 +33,13 @@ TEST_F(EditingOnARealDisplay, TabIntoAnEmptyLabelMakesOneAndTypingReplacesIt) {
   Window->TextIDEdit->SetFocus();
   ASSERT_TRUE(WaitFor([&] { return Window->TextIDEdit->Focused(); }));
   Type({"Tab"});
-  ASSERT_TRUE(WaitFor([&] { return Window->TextLabelEdit->Focused(); })) << "Tab did not reach the label";
+  ASSERT_TRUE(WaitFor([&] { return Window->TextLabelEdit->Focused(); }))
+      << "Tab did not reach the label";
   EXPECT_EQ(ErrDisk()->GetLabel().Get(), "ErrDisk");
   EXPECT_EQ(Window->TextLabelEdit->GetSelLength(), 7) << "the made label is selected";
   Type({"D", "i", "s", "k"});
-  ASSERT_TRUE(WaitFor([&] { return ErrDisk()->GetLabel().Get() == "Disk"; })) << "typing did not replace it";
+  ASSERT_TRUE(WaitFor([&] { return ErrDisk()->GetLabel().Get() == "Disk"; }))
+      << "typing did not replace it";
   EXPECT_EQ(Window->TextLabelEdit->GetText(), "Disk");
   // Tab on to the text: each key one change, one version.
   const int Version = ErrDisk()->GetVersion("");
@@ -50,9 +52,11 @@ TEST_F(EditingOnARealDisplay, LanguagesAreTickedAddedAndDeletedByKeys) {
   Window->LanguagesLB->SetFocus();
   ASSERT_TRUE(WaitFor([&] { return Window->LanguagesLB->Focused(); }));
   Type({"space"});
-  ASSERT_TRUE(WaitFor([&] { return !Project()->IsLanguageSelected(0); })) << "Space did not untick German";
+  ASSERT_TRUE(WaitFor([&] { return !Project()->IsLanguageSelected(0); }))
+      << "Space did not untick German";
   Type({"shift+ctrl+a"});
-  ASSERT_TRUE(WaitFor([&] { return Project()->IsLanguageSelected(0); })) << "Shift+Ctrl+A did not tick all";
+  ASSERT_TRUE(WaitFor([&] { return Project()->IsLanguageSelected(0); }))
+      << "Shift+Ctrl+A did not tick all";
   EXPECT_TRUE(Window->LanguagesLB->GetChecked(0));
   Modals->Expect("AddLangForm", [this](TCustomForm& Shown) {
     ASSERT_TRUE(BecomesActive(WidgetOf(&Shown)));
@@ -62,15 +66,18 @@ TEST_F(EditingOnARealDisplay, LanguagesAreTickedAddedAndDeletedByKeys) {
     EXPECT_TRUE(WaitFor([&] { return Shown.GetModalResult() != mrNone; }));
   });
   Type({"ctrl+i"});
-  ASSERT_TRUE(WaitFor([&] { return Project()->LanguageCount() == 2; })) << "Ctrl+I added no language";
+  ASSERT_TRUE(WaitFor([&] { return Project()->LanguageCount() == 2; }))
+      << "Ctrl+I added no language";
   EXPECT_EQ(Project()->GetLanguage(1), "FR");
   EXPECT_EQ(Window->LanguagesLB->GetItemIndex(), 1);
   Boxes->Expect("Delete Language", Utils::IDYES);
   Type({"ctrl+Delete"});
-  ASSERT_TRUE(WaitFor([&] { return Project()->LanguageCount() == 1; })) << "Ctrl+Del deleted nothing";
+  ASSERT_TRUE(WaitFor([&] { return Project()->LanguageCount() == 1; }))
+      << "Ctrl+Del deleted nothing";
   EXPECT_EQ(Project()->GetLanguage(0), "de");
   Type({"shift+ctrl+d"});
-  EXPECT_TRUE(WaitFor([&] { return !Project()->IsLanguageSelected(0); })) << "Shift+Ctrl+D did not untick";
+  EXPECT_TRUE(WaitFor([&] { return !Project()->IsLanguageSelected(0); }))
+      << "Shift+Ctrl+D did not untick";
 }
 
 TEST_F(EditingOnARealDisplay, ANegativeVersionIsRefusedWithAMessage) {

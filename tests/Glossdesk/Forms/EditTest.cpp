@@ -101,9 +101,10 @@ TEST_F(Editing, ComponentFieldsWithoutSourceTextRaiseNoVersion) {
     TCheckBox* Box;
     bool (Translation::TComponent::*Get)() const;
   };
-  const TFlag Flags[] = {{Window->ComponentShowCaptionChk, &Translation::TComponent::GetShowCaption},
-                         {Window->ComponentMultiLineCaptionChk, &Translation::TComponent::GetMultiLineCaption},
-                         {Window->ComponentShowHintChk, &Translation::TComponent::GetShowHint}};
+  const TFlag Flags[] = {
+      {Window->ComponentShowCaptionChk, &Translation::TComponent::GetShowCaption},
+      {Window->ComponentMultiLineCaptionChk, &Translation::TComponent::GetMultiLineCaption},
+      {Window->ComponentShowHintChk, &Translation::TComponent::GetShowHint}};
   for (const TFlag& Flag : Flags) {
     const bool Before = ((*Component(2)).*Flag.Get)();
     Toggle(Flag.Box);
@@ -210,9 +211,15 @@ TEST_F(Editing, ATextIdentifierStartsWithALetterAndIsUniqueInTheProject) {
     const char* Stored;
   };
   const TCase Cases[] = {
-      {"1Disk", false, "ErrDisk"},  {"_Disk", false, "ErrDisk"},       {"   ", false, "ErrDisk"},
+      {"1Disk", false, "ErrDisk"},
+      {"_Disk", false, "ErrDisk"},
+      {"   ", false, "ErrDisk"},
       {"formtext1", false, "ErrDisk"}, // a text of a form's list, other letters
-      {"ERRNET", false, "ErrDisk"},    {"errdisk", false, "ErrDisk"}, {"\x01" "ErrNet", false, "ErrDisk"},
+      {"ERRNET", false, "ErrDisk"},
+      {"errdisk", false, "ErrDisk"},
+      {"\x01"
+       "ErrNet",
+       false, "ErrDisk"},
       {" DiskFull \xC2\xA0", true, "DiskFull"},
   };
   for (const TCase& Case : Cases) {
@@ -297,7 +304,8 @@ TEST_F(Editing, EnteringAnEmptyLabelFieldMakesTheLabelFromTheIdentifier) {
     Window->MessageLabelEditEnter(Window->MessageLabelEdit);
     EXPECT_EQ(Messages()->Get(1)->GetLabel().Get(), Case.MessageLabel);
     EXPECT_EQ(Window->MessageLabelEdit->GetText(), Case.MessageLabel);
-    EXPECT_EQ(Window->MessageLabelEdit->GetSelLength(), static_cast<int>(std::string(Case.MessageLabel).size()));
+    EXPECT_EQ(Window->MessageLabelEdit->GetSelLength(),
+              static_cast<int>(std::string(Case.MessageLabel).size()));
   }
   // A label of one blank is a label.
   Messages()->Get(1)->SetLabel(" ");
@@ -334,8 +342,9 @@ TEST_F(Editing, FormIdentifiersAreTrimmedAndUniqueAndCarryTheNewComponentMarks) 
     const char* Stored;
   };
   const TCase Cases[] = {
-      {"AboutForm", false, "MainForm"}, {"aboutform", false, "MainForm"}, {" AboutForm ", false, "MainForm"},
-      {"MainForm ", false, "MainForm"}, {"\t \x01", false, "MainForm"},    {"", false, "MainForm"},
+      {"AboutForm", false, "MainForm"},     {"aboutform", false, "MainForm"},
+      {" AboutForm ", false, "MainForm"},   {"MainForm ", false, "MainForm"},
+      {"\t \x01", false, "MainForm"},       {"", false, "MainForm"},
       {"  Dialog\xC2\xA0", true, "Dialog"},
   };
   for (const TCase& Case : Cases) {
@@ -402,8 +411,14 @@ TEST_F(Editing, AMessageIdentifierIsUniqueInTheProjectAndMayStartWithAnything) {
     const char* Stored;
   };
   const TCase Cases[] = {
-      {"msgquit", false, "MsgSave"}, {"MSGSAVE", false, "MsgSave"}, {"\xC2\xA0\xC2\xA0", false, "MsgSave"},
-      {"", false, "MsgSave"},        {"404_ERROR", true, "404_ERROR"}, {" \xC2\xA0" "Abc\t ", true, "Abc"},
+      {"msgquit", false, "MsgSave"},
+      {"MSGSAVE", false, "MsgSave"},
+      {"\xC2\xA0\xC2\xA0", false, "MsgSave"},
+      {"", false, "MsgSave"},
+      {"404_ERROR", true, "404_ERROR"},
+      {" \xC2\xA0"
+       "Abc\t ",
+       true, "Abc"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Typed);
@@ -449,12 +464,18 @@ TEST_F(Editing, VersionsKeepTheirOrderAndNegativeNumbersAreRefusedWithAMessage) 
   };
   using M = Glossdesk::TMainForm;
   const TCase Cases[] = {
-      {&M::VersionEdit, "14", true, 14, 10, false},    {&M::VersionEdit, "9", false, 14, 10, false},
-      {&M::VersionEdit, "14 ", false, 14, 10, false},  {&M::VersionEdit, "", false, 14, 10, false},
-      {&M::VersionEdit, "1x", false, 14, 10, false},   {&M::VersionEdit, "2147483648", false, 14, 10, false},
-      {&M::VersionEdit, " +13", true, 13, 10, false},  {&M::BackVersionEdit, "11", true, 13, 11, false},
-      {&M::BackVersionEdit, "14", false, 13, 11, false}, {&M::BackVersionEdit, "-", false, 13, 11, false},
-      {&M::BackVersionEdit, "-5", false, 13, 11, true}, {&M::BackVersionEdit, "0", true, 13, 0, false},
+      {&M::VersionEdit, "14", true, 14, 10, false},
+      {&M::VersionEdit, "9", false, 14, 10, false},
+      {&M::VersionEdit, "14 ", false, 14, 10, false},
+      {&M::VersionEdit, "", false, 14, 10, false},
+      {&M::VersionEdit, "1x", false, 14, 10, false},
+      {&M::VersionEdit, "2147483648", false, 14, 10, false},
+      {&M::VersionEdit, " +13", true, 13, 10, false},
+      {&M::BackVersionEdit, "11", true, 13, 11, false},
+      {&M::BackVersionEdit, "14", false, 13, 11, false},
+      {&M::BackVersionEdit, "-", false, 13, 11, false},
+      {&M::BackVersionEdit, "-5", false, 13, 11, true},
+      {&M::BackVersionEdit, "0", true, 13, 0, false},
       {&M::VersionEdit, "-1", false, 13, 0, true},
   };
   for (const TCase& Case : Cases) {
@@ -489,9 +510,12 @@ TEST_F(Editing, ATestFileIsStoredWhenItMakesAFileNameBelowTheApplicationData) {
     bool Accepted;
   };
   const TCase Cases[] = {
-      {"Tests\\app.exe", true},        {"", true},
-      {"bin/app?.exe", true},           {std::string(255, 'n'), true},
-      {std::string(256, 'n'), false},   {Long + std::string(Room - Long.size(), 'y'), true},
+      {"Tests\\app.exe", true},
+      {"", true},
+      {"bin/app?.exe", true},
+      {std::string(255, 'n'), true},
+      {std::string(256, 'n'), false},
+      {Long + std::string(Room - Long.size(), 'y'), true},
       {Long + std::string(Room - Long.size() + 1, 'y'), false},
   };
   std::string Stored = Project()->GetTestFile();
@@ -545,7 +569,8 @@ protected:
   std::vector<std::string> Codes() {
     std::vector<std::string> Result;
     for (int Index = 0; Index < Project()->LanguageCount(); ++Index)
-      Result.push_back(Project()->GetLanguage(Index) + (Project()->IsLanguageSelected(Index) ? " [x]" : " [ ]"));
+      Result.push_back(Project()->GetLanguage(Index) +
+                       (Project()->IsLanguageSelected(Index) ? " [x]" : " [ ]"));
     return Result;
   }
   void Delete(int Answer) {
@@ -579,8 +604,10 @@ TEST_F(Languages, DeletingAsksAndKeepsASelectionInPlace) {
   Delete(Utils::IDNO);
   EXPECT_EQ(Project()->LanguageCount(), 3);
   const Utils::TMessageBoxRequest& Question = Boxes->GetShown().back();
-  EXPECT_EQ(Question.Text, "Are you sure you want to delete the language 'German'?\nAll translated strings for the "
-                           "language will also be deleted if you chose to proceed.");
+  EXPECT_EQ(
+      Question.Text,
+      "Are you sure you want to delete the language 'German'?\nAll translated strings for the "
+      "language will also be deleted if you chose to proceed.");
   // Deleted in the middle: the same line, now the next language.
   Delete(Utils::IDYES);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"French [x]", "Italian [x]"}));
@@ -623,7 +650,8 @@ TEST_F(Languages, TicksFollowTheListAndSelectAllOrNoneSetEveryOne) {
 TEST_F(Languages, TheActionsWorkOnlyOnTheProjectNodeOfAProject) {
   TAction* Glossdesk::TMainForm::*const Actions[] = {
       &Glossdesk::TMainForm::AddLanguageAction, &Glossdesk::TMainForm::DeleteLanguageAction,
-      &Glossdesk::TMainForm::SelectAllLanguagesAction, &Glossdesk::TMainForm::DeselectAllLanguagesAction};
+      &Glossdesk::TMainForm::SelectAllLanguagesAction,
+      &Glossdesk::TMainForm::DeselectAllLanguagesAction};
   Select(At({0, 0}));
   ClassLib::Testing::RunIdle();
   for (auto Action : Actions)

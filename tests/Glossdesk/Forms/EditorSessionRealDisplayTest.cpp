@@ -148,7 +148,8 @@ protected:
         return Now.first;
       std::this_thread::sleep_for(50ms);
     }
-    ADD_FAILURE() << "no window \"" << Name << "\" got the keyboard; it is with \"" << Now.second << "\"";
+    ADD_FAILURE() << "no window \"" << Name << "\" got the keyboard; it is with \"" << Now.second
+                  << "\"";
     return "";
   }
 
@@ -302,7 +303,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   ASSERT_NE(WaitForFocus(Title), "");
   Keys({"ctrl+n"});
   ASSERT_NE(WaitForFocus("Select Default Language"), "");
-  Keys({"Return"});  // English, offered first
+  Keys({"Return"}); // English, offered first
   ASSERT_NE(WaitForFocus(Main), "");
   // The tree holds the keyboard on the project node; Tab goes to the
   // project's identifier, then its label.
@@ -342,9 +343,9 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   // ... the caption and the hint of its SaveButton (fields 5 and 8) ...
   Repeat("shift+Tab", 3);
   Keys({"Right"});
-  Repeat("Down", 4);  // Images, Text Lists, Message Lists, Components
+  Repeat("Down", 4); // Images, Text Lists, Message Lists, Components
   Keys({"Right"});
-  Repeat("Down", 4);  // TitleLabel, TitleEdit, PinnedCheck, SaveButton
+  Repeat("Down", 4); // TitleLabel, TitleEdit, PinnedCheck, SaveButton
   Repeat("Tab", 5);
   Keys({"ctrl+a"});
   Text(SaveCaption);
@@ -364,7 +365,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Keys({"ctrl+e"});
   const std::string Languages = WaitForFocus("Export Translator's File");
   ASSERT_NE(Languages, "");
-  Keys({"Return"});  // German, the only one
+  Keys({"Return"}); // German, the only one
   ASSERT_NE(WaitForFocus("Export Translator's File", Languages), "");
   ChooseFile(Outgoing);
   ASSERT_NE(WaitForFocus(Main), "");
@@ -375,7 +376,8 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   const std::string Import = WaitForFocus("Import Translator's File");
   ASSERT_NE(Import, "");
   ChooseFile(Outgoing);
-  ASSERT_NE(WaitForFocus("Import Translator's File", Import), "");  // "The file was successfully imported."
+  ASSERT_NE(WaitForFocus("Import Translator's File", Import),
+            ""); // "The file was successfully imported."
   Keys({"Return"});
   ASSERT_NE(WaitForFocus(Main), "");
 
@@ -385,7 +387,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Repeat("Down", 3);
   Keys({"Return"});
   ASSERT_NE(WaitForFocus("Save Translation Project"), "");
-  ChooseFile(Work + "/PocketNotes");  // the extension is the dialog's
+  ChooseFile(Work + "/PocketNotes"); // the extension is the dialog's
   ASSERT_NE(WaitForFocus(Saved), "");
   ASSERT_TRUE(fs::exists(Project));
   ASSERT_NO_FATAL_FAILURE(Exit());
@@ -400,7 +402,7 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Keys({"Tab"});
   EXPECT_TRUE(Shows(ProjectLabel));
   Repeat("shift+Tab", 2);
-  Repeat("Down", 3);  // Forms, FindForm, NoteForm
+  Repeat("Down", 3); // Forms, FindForm, NoteForm
   Repeat("Tab", 3);
   EXPECT_TRUE(Shows(NoteCaption));
   Repeat("shift+Tab", 3);
@@ -413,9 +415,9 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   Repeat("Tab", 3);
   EXPECT_TRUE(Shows(SaveHint));
   Repeat("shift+Tab", 8);
-  Repeat("Down", 3);  // CloseButton, Text Lists, Messages
+  Repeat("Down", 3); // CloseButton, Text Lists, Messages
   Keys({"Right"});
-  Repeat("Down", 7);  // Images and six texts
+  Repeat("Down", 7); // Images and six texts
   Repeat("Tab", 4);
   EXPECT_TRUE(Shows(NotFoundText));
 

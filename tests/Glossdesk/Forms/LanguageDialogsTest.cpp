@@ -83,8 +83,11 @@ TEST_F(LanguageDialogs, TheDefaultLanguageDialogOffersEnglishAndReturnsTheChoice
 TEST_F(LanguageDialogs, AddingALanguageTheProjectHoldsWarnsAndKeepsTheDialogOpen) {
   Translation::TTranslationProject& Project = MakeProject("EN", {"DE"});
   TOwned<TAddLangForm> Form(new TAddLangForm(Project));
-  Boxes->Expect("Invalid Selection", "The language 'English' already exists in the project.", Utils::IDOK)
-      .Expect("Invalid Selection", "The language 'German' already exists in the project.", Utils::IDOK);
+  Boxes
+      ->Expect("Invalid Selection", "The language 'English' already exists in the project.",
+               Utils::IDOK)
+      .Expect("Invalid Selection", "The language 'German' already exists in the project.",
+              Utils::IDOK);
   Modals->Expect("AddLangForm", [&](TCustomForm& Shown) {
     EXPECT_EQ(Shown.GetCaption(), "Add Language");
     EXPECT_EQ(Form->Label->GetCaption(), "Select language to add:");
@@ -107,7 +110,8 @@ TEST_F(LanguageDialogs, AddingALanguageTheProjectHoldsWarnsAndKeepsTheDialogOpen
 TEST_F(LanguageDialogs, ALowerCaseDefaultLanguageIsStillRefused) {
   Translation::TTranslationProject& Project = MakeProject("de", {});
   TOwned<TAddLangForm> Form(new TAddLangForm(Project));
-  Boxes->Expect("Invalid Selection", "The language 'German' already exists in the project.", Utils::IDOK);
+  Boxes->Expect("Invalid Selection", "The language 'German' already exists in the project.",
+                Utils::IDOK);
   Modals->Expect("AddLangForm", [&](TCustomForm& Shown) {
     Form->LangCB->SetItemIndex(IndexOfName(Form->LangCB, "German"));
     Form->OKBtn->Click();
@@ -124,11 +128,13 @@ TEST_F(LanguageDialogs, TheExportDialogListsTheFurtherLanguagesInTheProjectsOrde
     int Result;
     std::string Language;
   };
-  for (const TCase& Case : std::vector<TCase>{{-1, mrOk, "DE"}, {2, mrOk, "ES"}, {1, mrCancel, ""}}) {
+  for (const TCase& Case :
+       std::vector<TCase>{{-1, mrOk, "DE"}, {2, mrOk, "ES"}, {1, mrCancel, ""}}) {
     TOwned<TSelectExportLangForm> Form(new TSelectExportLangForm(Project));
     Modals->Expect("SelectExportLangForm", [&](TCustomForm& Shown) {
       EXPECT_EQ(Shown.GetCaption(), "Export Translator's File");
-      EXPECT_EQ(Items(Form->LanguagesLB->GetItems()), (std::vector<std::string>{"German", "French", "Spanish"}));
+      EXPECT_EQ(Items(Form->LanguagesLB->GetItems()),
+                (std::vector<std::string>{"German", "French", "Spanish"}));
       EXPECT_EQ(Form->LanguagesLB->GetItemIndex(), 0);
       // The buttons come first in the tab order, the list last.
       EXPECT_EQ(Shown.GetActiveControl(), Form->OKBtn);
@@ -153,7 +159,8 @@ TEST_F(LanguageDialogs, WithNothingSelectedTheExportDialogTakesTheFirstLanguage)
 TEST_F(LanguageDialogs, TheExportDialogOfAProjectWithoutFurtherLanguagesIsABrokenPrecondition) {
   Translation::TTranslationProject& Project = MakeProject("EN", {});
   EXPECT_INVARIANT(TOwned<TSelectExportLangForm>(new TSelectExportLangForm(Project)),
-                   "MTranslationProject.LanguageCount()>0", "No lanuages has been added to the project.");
+                   "MTranslationProject.LanguageCount()>0",
+                   "No lanuages has been added to the project.");
   EXPECT_EQ(TestSupport::LastFatalCall().Function, "TSelectExportLangForm::TSelectExportLangForm");
   EXPECT_EQ(TestSupport::LastFatalCall().File, "Glossdesk/Forms/SelectExportLangGUI");
   EXPECT_EQ(Screen->GetFormCount(), 0);

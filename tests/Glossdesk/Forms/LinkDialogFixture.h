@@ -33,10 +33,12 @@ namespace LinkDialogTests {
 // A component as the fixture adds it: identifier, type, source caption and
 // hint, and its flags.
 struct TComponentSpec {
-  TComponentSpec(std::string AID, std::string ACaption, std::string AHint = "", bool AShowHint = false,
-                 bool AHintUsesCaption = false, bool AEnabled = true, std::string AType = "TButton")
-      : ID(std::move(AID)), Caption(std::move(ACaption)), Hint(std::move(AHint)), ShowHint(AShowHint),
-        HintUsesCaption(AHintUsesCaption), Enabled(AEnabled), Type(std::move(AType)) {}
+  TComponentSpec(std::string AID, std::string ACaption, std::string AHint = "",
+                 bool AShowHint = false, bool AHintUsesCaption = false, bool AEnabled = true,
+                 std::string AType = "TButton")
+      : ID(std::move(AID)), Caption(std::move(ACaption)), Hint(std::move(AHint)),
+        ShowHint(AShowHint), HintUsesCaption(AHintUsesCaption), Enabled(AEnabled),
+        Type(std::move(AType)) {}
   std::string ID;
   std::string Caption;
   std::string Hint;
@@ -118,7 +120,8 @@ protected:
   // A message list of the project, or of Form when given, with these
   // messages, which Messages then holds by identifier.
   void AddMessages(const std::vector<TMessageSpec>& Specs, Translation::TFormPointer Form = {}) {
-    Translation::TMessageListPointer List = Form.IsNull() ? Project->AddMessageList() : Form->AddMessageList();
+    Translation::TMessageListPointer List =
+        Form.IsNull() ? Project->AddMessageList() : Form->AddMessageList();
     for (const TMessageSpec& Spec : Specs) {
       List->Add(Translation::TMessage(Spec.ID));
       Translation::TMessagePointer Message = List->Get(List->Count() - 1);
@@ -131,7 +134,8 @@ protected:
   // A text list of the project, or of Form when given, with these texts,
   // which Texts then holds by identifier.
   void AddTexts(const std::vector<TTextSpec>& Specs, Translation::TFormPointer Form = {}) {
-    Translation::TTextListPointer List = Form.IsNull() ? Project->AddTextList() : Form->AddTextList();
+    Translation::TTextListPointer List =
+        Form.IsNull() ? Project->AddTextList() : Form->AddTextList();
     for (const TTextSpec& Spec : Specs) {
       List->Add(Translation::TText(Spec.ID));
       Translation::TTextPointer Text = List->Get(List->Count() - 1);

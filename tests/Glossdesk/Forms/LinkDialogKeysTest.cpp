@@ -28,7 +28,8 @@ using ClassLib::TWinControl;
 using ClassLib::WidgetOf;
 using TestSupport::TOwned;
 
-class LinkDialogKeys : public TLinkDialogTestOn<TestSupport::TRealDisplayTest<TestSupport::TGuiTest>> {
+class LinkDialogKeys
+    : public TLinkDialogTestOn<TestSupport::TRealDisplayTest<TestSupport::TGuiTest>> {
 protected:
   void SetUp() override {
     TLinkDialogTestOn::SetUp();
@@ -86,7 +87,8 @@ protected:
 
   // The selected node's text, once the keys have been handled.
   bool SelectedBecomes(ClassLib::TTreeView* Tree, const std::string& Text) {
-    return WaitFor([&] { return Tree->GetSelected() != nullptr && Tree->GetSelected()->GetText() == Text; });
+    return WaitFor(
+        [&] { return Tree->GetSelected() != nullptr && Tree->GetSelected()->GetText() == Text; });
   }
 
   TOwned<TestSupport::TResourceForm> Main;
@@ -105,7 +107,8 @@ TEST_F(LinkDialogKeys, ComponentLinkDialog) {
       ExpectActiveAboveTheMainWindow(D, D.ComponentView);
       Type({"Down", "Right", "Down"});
       EXPECT_TRUE(SelectedBecomes(D.ComponentView, "Target:TButton"));
-      EXPECT_TRUE(Settles([&] { return D.OKBtn->GetEnabled() && D.HintEdit->GetText() == "Leave"; }));
+      EXPECT_TRUE(
+          Settles([&] { return D.OKBtn->GetEnabled() && D.HintEdit->GetText() == "Leave"; }));
       ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.CaptionEdit, D.HintEdit, D.ComponentView});
       Type({Confirm ? "Return" : "Escape"});
       WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
@@ -127,7 +130,8 @@ TEST_F(LinkDialogKeys, MessageLinkDialog) {
       ExpectActiveAboveTheMainWindow(D, D.MessageView);
       Type({"Down", "Down"});
       EXPECT_TRUE(SelectedBecomes(D.MessageView, "Beta"));
-      EXPECT_TRUE(Settles([&] { return D.OKBtn->GetEnabled() && D.MessageEdit->GetText() == "Bee"; }));
+      EXPECT_TRUE(
+          Settles([&] { return D.OKBtn->GetEnabled() && D.MessageEdit->GetText() == "Bee"; }));
       ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.TitleEdit, D.MessageEdit, D.MessageView});
       Type({Confirm ? "Return" : "Escape"});
       WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
@@ -150,7 +154,8 @@ TEST_F(LinkDialogKeys, TextLinkDialog) {
       ExpectActiveAboveTheMainWindow(D, D.TextView);
       Type({"Down", "Down"});
       EXPECT_TRUE(SelectedBecomes(D.TextView, "Beta"));
-      EXPECT_TRUE(Settles([&] { return D.OKBtn->GetEnabled() && D.TextEdit->GetText() == "Other"; }));
+      EXPECT_TRUE(
+          Settles([&] { return D.OKBtn->GetEnabled() && D.TextEdit->GetText() == "Other"; }));
       ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.TextEdit, D.TextView});
       Type({Confirm ? "Return" : "Escape"});
       WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });

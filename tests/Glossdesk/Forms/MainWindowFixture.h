@@ -43,7 +43,8 @@ inline std::string WriteProject(const std::string& Path, const std::string& Labe
 }
 
 // The files of a folder whose names start with Prefix.
-inline std::vector<std::string> FilesStartingWith(const std::string& Folder, const std::string& Prefix) {
+inline std::vector<std::string> FilesStartingWith(const std::string& Folder,
+                                                  const std::string& Prefix) {
   std::vector<std::string> Names;
   for (const auto& Entry : fs::directory_iterator(Folder))
     if (Entry.path().filename().string().rfind(Prefix, 0) == 0)

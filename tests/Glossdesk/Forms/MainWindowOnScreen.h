@@ -12,14 +12,14 @@ namespace MainWindowTests {
 
 // Base is the in-process fixture (TMainWindowTest or TProjectTreeTest). A
 // derived SetUp goes on only when Ready() says so.
-template <class Base>
-class TMainWindowOnScreen : public TestSupport::TRealDisplayTest<Base> {
+template <class Base> class TMainWindowOnScreen : public TestSupport::TRealDisplayTest<Base> {
 protected:
   void SetUp() override {
     TestSupport::TRealDisplayTest<Base>::SetUp();
     if (this->IsSkipped())
       return;
-    ASSERT_TRUE(this->BecomesActive(ClassLib::WidgetOf(this->Window))) << "the window did not become the active one";
+    ASSERT_TRUE(this->BecomesActive(ClassLib::WidgetOf(this->Window)))
+        << "the window did not become the active one";
   }
   bool Ready() const { return !this->IsSkipped() && !this->HasFatalFailure(); }
   // For the tree fixture: opens its project and waits until the tree holds
@@ -30,4 +30,4 @@ protected:
   }
 };
 
-}  // namespace MainWindowTests
+} // namespace MainWindowTests

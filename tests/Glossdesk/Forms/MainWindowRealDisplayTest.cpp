@@ -29,9 +29,11 @@ protected:
   // is offered first).
   void NewByKeys() {
     Modals->Expect("SelectDefaultLangForm", [this](TCustomForm& Dialog) {
-      ASSERT_TRUE(BecomesActive(WidgetOf(&Dialog))) << "the language dialog did not get the keyboard";
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Dialog)))
+          << "the language dialog did not get the keyboard";
       Type({"Return"});
-      EXPECT_TRUE(WaitFor([&] { return Dialog.GetModalResult() != mrNone; })) << "Enter did not end the dialog";
+      EXPECT_TRUE(WaitFor([&] { return Dialog.GetModalResult() != mrNone; }))
+          << "Enter did not end the dialog";
     });
     Type({"ctrl+n"});
   }
@@ -92,18 +94,21 @@ TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
   // Tab goes from the tree straight to the first field of the page: the
   // page controls, which show no focus, are no stop on the way.
   Type({"Tab"});
-  EXPECT_TRUE(WaitFor([&] { return Window->ProjectIDEdit->Focused(); })) << "Tab did not reach the identifier";
+  EXPECT_TRUE(WaitFor([&] { return Window->ProjectIDEdit->Focused(); }))
+      << "Tab did not reach the identifier";
   Type({"shift+Tab"});
   EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   // Backwards from the tree to the last field of the page: the tool bar,
   // whose buttons take no keys, is no stop.
   Type({"shift+Tab"});
-  EXPECT_TRUE(WaitFor([&] { return Window->LanguagesLB->Focused(); })) << "Shift+Tab did not reach the languages";
+  EXPECT_TRUE(WaitFor([&] { return Window->LanguagesLB->Focused(); }))
+      << "Shift+Tab did not reach the languages";
   Type({"Tab"});
   EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   // F10 selects the menu bar; Down opens the selected menu.
   Type({"F10"});
-  EXPECT_TRUE(WaitFor([&] { return Window->MainMenu->IsBarSelected(); })) << "F10 did not select the menu bar";
+  EXPECT_TRUE(WaitFor([&] { return Window->MainMenu->IsBarSelected(); }))
+      << "F10 did not select the menu bar";
   Type({"Down"});
   EXPECT_TRUE(WaitFor([&] {
     QWidget* Popup = QApplication::activePopupWidget();

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   // The whole tree open, with the first form's first component on its page.
   Glossdesk::TMainForm* Window = Glossdesk::MainForm;
   Window->ProjectView->FullExpand();
-  ClassLib::TTreeNode* Form = Window->ProjectView->GetItems()->GetFirstNode()->GetItem(0)->GetItem(0);
+  ClassLib::TTreeNode* Form =
+      Window->ProjectView->GetItems()->GetFirstNode()->GetItem(0)->GetItem(0);
   if (Form->GetLastChild()->HasChildren())
     Window->ProjectView->SetSelected(Form->GetLastChild()->GetItem(0));
   Window->ProjectView->SetTopItem(Window->ProjectView->GetItems()->GetFirstNode());

@@ -33,16 +33,20 @@ const TActionCase ActionCases[] = {
     {"ExitAction", "File", "Exit", "Close the program", "", -1},
     {"OpenAction", "File", "Open...", "Open Study...", "Ctrl+O", 1},
     {"AboutAction", "Help", "About", "About", "", -1},
-    {"ExportLanguageDBAction", "File", "Export Language DB...", "Export Language DB...", "Ctrl+Alt+E", 9},
+    {"ExportLanguageDBAction", "File", "Export Language DB...", "Export Language DB...",
+     "Ctrl+Alt+E", 9},
     {"NewAction", "File", "New...", "New...", "Ctrl+N", 0},
-    {"EditCutAction", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X", 4},
-    {"EditCopyAction", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", "Ctrl+C", 5},
+    {"EditCutAction", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard",
+     "Ctrl+X", 4},
+    {"EditCopyAction", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard",
+     "Ctrl+C", 5},
     {"EditPasteAction", "Edit", "&Paste", "Paste|Inserts Clipboard contents", "Ctrl+V", 6},
-    {"EditSelectAllAction", "Edit", "Select &All", "Select All|Selects the entire document", "Ctrl+A", -1},
-    {"ExportTranslatorsFileAction", "File", "Export Translator's File...", "Export Translator's File...",
-     "Ctrl+E", 8},
-    {"ImportTranslatorsFileAction", "File", "Import Translator's File...", "Import Translator's File...",
-     "Shift+Ctrl+I", 7},
+    {"EditSelectAllAction", "Edit", "Select &All", "Select All|Selects the entire document",
+     "Ctrl+A", -1},
+    {"ExportTranslatorsFileAction", "File", "Export Translator's File...",
+     "Export Translator's File...", "Ctrl+E", 8},
+    {"ImportTranslatorsFileAction", "File", "Import Translator's File...",
+     "Import Translator's File...", "Shift+Ctrl+I", 7},
     {"AddImageAction", "Images", "Add Image...", "Add Image...", "", -1},
     {"DeleteImageAction", "Images", "Delete Image", "Delete Image", "", -1},
     {"AddTextListAction", "TextListGroup", "Add Text List", "Add Text List", "", -1},
@@ -66,15 +70,21 @@ const TActionCase ActionCases[] = {
     {"DeleteLanguageAction", "Languages", "Delete Language", "Delete Language", "", -1},
     {"SaveAction", "File", "Save", "Save", "Ctrl+S", 2},
     {"SaveAsAction", "File", "Save As...", "Save As...", "", -1},
-    {"ImportCommonFormsAction", "Form", "Import Common Forms...", "Import Common Forms...", "Shift+Ctrl+M", -1},
-    {"ImportExcludeListAction", "Form", "Import Exclude List...", "Import Exclude List...", "Shift+Ctrl+X", -1},
-    {"ExportExcludeListAction", "Form", "Export Exclude List...", "Export Exclude List...", "Ctrl+Alt+X", -1},
+    {"ImportCommonFormsAction", "Form", "Import Common Forms...", "Import Common Forms...",
+     "Shift+Ctrl+M", -1},
+    {"ImportExcludeListAction", "Form", "Import Exclude List...", "Import Exclude List...",
+     "Shift+Ctrl+X", -1},
+    {"ExportExcludeListAction", "Form", "Export Exclude List...", "Export Exclude List...",
+     "Ctrl+Alt+X", -1},
     {"SearchAction", "Edit", "Search...", "Search...", "Ctrl+F", 10},
-    {"ClearSearchResultAction", "Edit", "Clear Search Result", "Clear Search Result", "Ctrl+Alt+C", -1},
-    {"ImportTextListAction", "TextListGroup", "Import Text List...", "Import Text List...", "Shift+Ctrl+L", -1},
+    {"ClearSearchResultAction", "Edit", "Clear Search Result", "Clear Search Result", "Ctrl+Alt+C",
+     -1},
+    {"ImportTextListAction", "TextListGroup", "Import Text List...", "Import Text List...",
+     "Shift+Ctrl+L", -1},
     {"ReplaceImageAction", "Images", "Replace Image...", "Replace Image...", "Shift+Ctrl+R", -1},
     {"AddMessageListAction", "MessageListGroup", "Add Message List", "Add Message List", "", -1},
-    {"DeleteMessageListAction", "MessageListGroup", "Delete Message List", "Delete Message List", "", -1},
+    {"DeleteMessageListAction", "MessageListGroup", "Delete Message List", "Delete Message List",
+     "", -1},
     {"MoveMessageListUpAction", "MessageListGroup", "Move Up", "Move Up", "", -1},
     {"MoveMessageListDownAction", "MessageListGroup", "Move Down", "Move Down", "", -1},
     {"AddMessageAction", "MessageList", "Add Message", "Add Message", "", -1},
@@ -83,13 +93,15 @@ const TActionCase ActionCases[] = {
     {"MoveMessageDownAction", "MessageList", "Move Down", "Move Down", "", -1},
     {"InsertTextAction", "TextList", "Insert Text", "Insert Text", "Shift+Ctrl+T", -1},
     {"GoToNextNodeAction", "Navigation", "Go To Next Node", "Go To Next Node", "PgDn", 14},
-    {"GoToPreviousNodeAction", "Navigation", "Go To Previous Node", "Go To Previous Node", "PgUp", 13},
-    {"GoToNextSearchResultAction", "Navigation", "Go To Next Search Result", "Go To Next Search Result",
-     "Ctrl+PgDn", 12},
+    {"GoToPreviousNodeAction", "Navigation", "Go To Previous Node", "Go To Previous Node", "PgUp",
+     13},
+    {"GoToNextSearchResultAction", "Navigation", "Go To Next Search Result",
+     "Go To Next Search Result", "Ctrl+PgDn", 12},
     {"GoToPreviousSearchResultAction", "Navigation", "Go To Previous Search Result",
      "Go To Previous Search Result", "Ctrl+PgUp", 11},
     {"ExpandAllNodesAction", "View", "Expand All Nodes", "Expand All Nodes", "Shift+Ctrl+E", 15},
-    {"CollapseAllNodesAction", "View", "Collapse All Nodes", "Collapse All Nodes", "Shift+Ctrl+C", -1},
+    {"CollapseAllNodesAction", "View", "Collapse All Nodes", "Collapse All Nodes", "Shift+Ctrl+C",
+     -1},
     {"ViewLabelsAction", "View", "View Labels", "View Labels", "Ctrl+Alt+L", -1},
     {"ViewIdentifiersAction", "View", "View Identifiers", "View Identifiers", "Ctrl+Alt+I", -1},
     {"SelectAllLanguagesAction", "Languages", "", "Select all languages", "Shift+Ctrl+A", -1},
@@ -138,7 +150,8 @@ TEST_F(MainWindow, ActionNamesAreUniqueAndOnlyTheMoveActionsShareShortcuts) {
 
 TEST_F(MainWindow, CommandsStartEnabledOrWaitForAProject) {
   Testing::RunIdle();
-  for (TAction* Action : {Window->ExitAction, Window->OpenAction, Window->AboutAction, Window->NewAction})
+  for (TAction* Action :
+       {Window->ExitAction, Window->OpenAction, Window->AboutAction, Window->NewAction})
     EXPECT_TRUE(Action->GetEnabled()) << Action->GetName();
   EXPECT_FALSE(Window->SaveAction->GetEnabled());
   EXPECT_FALSE(Window->SaveAsAction->GetEnabled());
@@ -159,16 +172,17 @@ TEST_F(MainWindow, MenusHoldTheirActionsInOrder) {
             (std::vector<std::string>{"&File", "&Edit", "&Navigation", "&View", "&Help"}));
   EXPECT_EQ(Captions(Window->FileMItem),
             (std::vector<std::string>{"New...", "Open...", "Reopen", "-", "Save", "Save As...", "-",
-                                      "Export Translator's File...", "Import Translator's File...", "-",
-                                      "Export Language DB...", "-", "Exit"}));
+                                      "Export Translator's File...", "Import Translator's File...",
+                                      "-", "Export Language DB...", "-", "Exit"}));
   EXPECT_EQ(Captions(Window->EditMItem),
-            (std::vector<std::string>{"Search...", "Clear Search Result", "-", "Cu&t", "&Copy", "&Paste",
-                                      "Select &All"}));
+            (std::vector<std::string>{"Search...", "Clear Search Result", "-", "Cu&t", "&Copy",
+                                      "&Paste", "Select &All"}));
   EXPECT_EQ(Captions(Window->NavigationMItem),
-            (std::vector<std::string>{"Go To Next Node", "Go To Previous Node", "-", "Go To Next Search Result",
-                                      "Go To Previous Search Result"}));
-  EXPECT_EQ(Captions(Window->ViewMItem), (std::vector<std::string>{"Expand All Nodes", "Collapse All Nodes",
-                                                                   "-", "View Identifiers", "View Labels"}));
+            (std::vector<std::string>{"Go To Next Node", "Go To Previous Node", "-",
+                                      "Go To Next Search Result", "Go To Previous Search Result"}));
+  EXPECT_EQ(Captions(Window->ViewMItem),
+            (std::vector<std::string>{"Expand All Nodes", "Collapse All Nodes", "-",
+                                      "View Identifiers", "View Labels"}));
   EXPECT_EQ(Captions(Window->HelpMItem), (std::vector<std::string>{"About"}));
   EXPECT_EQ(Captions(Window->IDEditPopupMenu->GetItems()),
             (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "Select &All", "-",
@@ -269,7 +283,8 @@ TEST_F(MainWindow, AReopenEntryWhoseFileIsGoneIsRemovedWithAWarning) {
   NewProject();
   fs::remove(Gone);
   Boxes->Expect("Open Translation Project",
-                "'" + Gone + "'\nCan't find the specified file. The file may have been moved or deleted.",
+                "'" + Gone +
+                    "'\nCan't find the specified file. The file may have been moved or deleted.",
                 Utils::IDOK);
   Window->ReopenMItem->GetItem(0)->Click();
   EXPECT_EQ(Window->ReopenMItem->GetCount(), 0);
@@ -326,8 +341,8 @@ TEST_F(MainWindow, TheCommandLinesFileThatSortsFirstIsOpened) {
   const std::string Zed = WriteProject(Files + "/zed.ctrprj");
   const std::string Alpha = WriteProject(Files + "/Alpha.ctrprj");
   const std::string Missing = Files + "/missing.ctrprj";
-  const char* const Arguments[] = {"Glossdesk", Zed.c_str(), "/ns", Missing.c_str(), Alpha.c_str(),
-                                   Alpha.c_str()};
+  const char* const Arguments[] = {"Glossdesk",     Zed.c_str(),   "/ns",
+                                   Missing.c_str(), Alpha.c_str(), Alpha.c_str()};
   Glossdesk::SetCommandLine(6, Arguments);
   EXPECT_TRUE(Window->OpenProjectFromParameters());
   EXPECT_EQ(Project()->GetFileName().GetFileName(), Alpha);

@@ -71,12 +71,14 @@ TEST_F(PageHelpersProject, TextsAndMessagesAreFoundByIdentifierProjectListsFirst
   // unique without regard to case, so one text matches).
   EXPECT_EQ(Glossdesk::GetTextFromID(Project, "other")->GetIDRef(), Own->Get(1)->GetIDRef());
   EXPECT_EQ(Glossdesk::GetTextFromID(Project, "ABC")->GetIDRef(), InForm->Get(0)->GetIDRef());
-  EXPECT_INVARIANT(Glossdesk::GetTextFromID(Project, " ABC"), "false", "Could not find a text with ID ' ABC'.");
+  EXPECT_INVARIANT(Glossdesk::GetTextFromID(Project, " ABC"), "false",
+                   "Could not find a text with ID ' ABC'.");
 
   Translation::TMessageListPointer Messages = Form->AddMessageList();
   Messages->Add();
   Messages->Get(0)->SetID("Hello");
-  EXPECT_EQ(Glossdesk::GetMessageFromID(Project, "HELLO")->GetIDRef(), Messages->Get(0)->GetIDRef());
+  EXPECT_EQ(Glossdesk::GetMessageFromID(Project, "HELLO")->GetIDRef(),
+            Messages->Get(0)->GetIDRef());
   EXPECT_INVARIANT(Glossdesk::GetMessageFromID(Project, "Bye"), "false",
                    "Could not find a Message with ID 'Bye'.");
 }

@@ -20,17 +20,20 @@ protected:
   // The actions among the 28 that UpdatePages hands keys to, with their keys.
   std::map<std::string, std::string> KeyOwners() {
     std::map<std::string, std::string> Owners;
-    TAction* const Actions[] = {
-        Window->AddFormAction,        Window->DeleteFormAction,        Window->MoveFormUpAction,
-        Window->MoveFormDownAction,   Window->AddComponentAction,      Window->DeleteComponentAction,
-        Window->MoveComponentUpAction, Window->MoveComponentDownAction, Window->AddTextListAction,
-        Window->DeleteTextListAction, Window->MoveTextListUpAction,    Window->MoveTextListDownAction,
-        Window->AddTextAction,        Window->DeleteTextAction,        Window->MoveTextUpAction,
-        Window->MoveTextDownAction,   Window->AddMessageListAction,    Window->DeleteMessageListAction,
-        Window->MoveMessageListUpAction, Window->MoveMessageListDownAction, Window->AddMessageAction,
-        Window->DeleteMessageAction,  Window->MoveMessageUpAction,     Window->MoveMessageDownAction,
-        Window->AddImageAction,       Window->DeleteImageAction,       Window->AddLanguageAction,
-        Window->DeleteLanguageAction};
+    TAction* const Actions[] = {Window->AddFormAction,           Window->DeleteFormAction,
+                                Window->MoveFormUpAction,        Window->MoveFormDownAction,
+                                Window->AddComponentAction,      Window->DeleteComponentAction,
+                                Window->MoveComponentUpAction,   Window->MoveComponentDownAction,
+                                Window->AddTextListAction,       Window->DeleteTextListAction,
+                                Window->MoveTextListUpAction,    Window->MoveTextListDownAction,
+                                Window->AddTextAction,           Window->DeleteTextAction,
+                                Window->MoveTextUpAction,        Window->MoveTextDownAction,
+                                Window->AddMessageListAction,    Window->DeleteMessageListAction,
+                                Window->MoveMessageListUpAction, Window->MoveMessageListDownAction,
+                                Window->AddMessageAction,        Window->DeleteMessageAction,
+                                Window->MoveMessageUpAction,     Window->MoveMessageDownAction,
+                                Window->AddImageAction,          Window->DeleteImageAction,
+                                Window->AddLanguageAction,       Window->DeleteLanguageAction};
     for (TAction* Action : Actions)
       if (Action->GetShortCut() != 0)
         Owners[ShortCutToText(Action->GetShortCut())] = Action->GetName();
@@ -49,17 +52,39 @@ TEST_F(Pages, EachKindOfNodeHasItsButtonsPageTitleAndKeys) {
   };
   using M = Glossdesk::TMainForm;
   const TCase Cases[] = {
-      {{}, nullptr, &M::ProjectTab, "Demo", {{"Ctrl+I", "AddLanguageAction"}, {"Ctrl+Del", "DeleteLanguageAction"}}},
+      {{},
+       nullptr,
+       &M::ProjectTab,
+       "Demo",
+       {{"Ctrl+I", "AddLanguageAction"}, {"Ctrl+Del", "DeleteLanguageAction"}}},
       {{0}, &M::FormGroupButtonsTab, &M::GroupTab, "Forms", {{"Ctrl+I", "AddFormAction"}}},
       {{0, 0},
        &M::FormButtonsTab,
        &M::FormTab,
        "Form",
-       {{"Ctrl+Del", "DeleteFormAction"}, {"Ctrl+Up", "MoveFormUpAction"}, {"Ctrl+Down", "MoveFormDownAction"}}},
-      {{0, 0, 0}, nullptr, &M::ImageListTab, "Images", {{"Ctrl+I", "AddImageAction"}, {"Ctrl+Del", "DeleteImageAction"}}},
-      {{0, 0, 1}, &M::TextListGroupButtonsTab, &M::GroupTab, "Text Lists", {{"Ctrl+I", "AddTextListAction"}}},
-      {{0, 0, 2}, &M::MessageListGroupButtonsTab, &M::GroupTab, "Message Lists", {{"Ctrl+I", "AddMessageListAction"}}},
-      {{0, 0, 3}, &M::ComponentGroupButtonsTab, &M::GroupTab, "Components", {{"Ctrl+I", "AddComponentAction"}}},
+       {{"Ctrl+Del", "DeleteFormAction"},
+        {"Ctrl+Up", "MoveFormUpAction"},
+        {"Ctrl+Down", "MoveFormDownAction"}}},
+      {{0, 0, 0},
+       nullptr,
+       &M::ImageListTab,
+       "Images",
+       {{"Ctrl+I", "AddImageAction"}, {"Ctrl+Del", "DeleteImageAction"}}},
+      {{0, 0, 1},
+       &M::TextListGroupButtonsTab,
+       &M::GroupTab,
+       "Text Lists",
+       {{"Ctrl+I", "AddTextListAction"}}},
+      {{0, 0, 2},
+       &M::MessageListGroupButtonsTab,
+       &M::GroupTab,
+       "Message Lists",
+       {{"Ctrl+I", "AddMessageListAction"}}},
+      {{0, 0, 3},
+       &M::ComponentGroupButtonsTab,
+       &M::GroupTab,
+       "Components",
+       {{"Ctrl+I", "AddComponentAction"}}},
       {{0, 0, 3, 0},
        &M::ComponentButtonsTab,
        &M::ComponentTab,
@@ -132,7 +157,8 @@ TEST_F(Pages, GroupsCountTheirNodesAndTheNewComponents) {
   EXPECT_EQ(Window->GroupCountEdit->GetText(), "0");
   Select(At({0, 0, 3}));
   EXPECT_EQ(Window->GroupCountEdit->GetText(), "3");
-  Window->GetNewComponents() = {"MainForm:OKButton", "MainForm:NameLabel", "AboutForm:CancelButton"};
+  Window->GetNewComponents() = {"MainForm:OKButton", "MainForm:NameLabel",
+                                "AboutForm:CancelButton"};
   Window->ProjectViewClick(Window->ProjectView);
   EXPECT_EQ(Window->GroupCountEdit->GetText(), "2 new, 3 total");
   EXPECT_TRUE(Window->GroupCountEdit->GetReadOnly());
@@ -241,8 +267,8 @@ TEST_F(Pages, ATextShowsItselfOrTheTextItLinksToLocked) {
   EXPECT_EQ(Window->TextLabelEdit->GetText(), "Disk full");
   EXPECT_EQ(Window->TextTextEdit->GetText(), "The disk is full");
   EXPECT_TRUE(Window->TextEnabledChk->GetChecked()) << "the linked text's flag";
-  for (TCustomEdit* Locked : std::initializer_list<TCustomEdit*>{Window->TextLabelEdit, Window->TextTextEdit,
-                                                                  Window->TextCommentEdit}) {
+  for (TCustomEdit* Locked : std::initializer_list<TCustomEdit*>{
+           Window->TextLabelEdit, Window->TextTextEdit, Window->TextCommentEdit}) {
     EXPECT_TRUE(Locked->GetReadOnly()) << Locked->GetName();
     EXPECT_EQ(Locked->GetColor(), clBtnFace) << Locked->GetName();
   }
@@ -299,18 +325,21 @@ TEST_F(Pages, AComponentShowsItsValuesOrItsLinksLockedInThreeStates) {
     bool Linked;
     bool HintUsesCaption;
   };
-  for (const TState State : {TState{0, false, false}, TState{1, true, false}, TState{2, false, true}}) {
+  for (const TState State :
+       {TState{0, false, false}, TState{1, true, false}, TState{2, false, true}}) {
     Select(At({0, 0, 3, State.Index}));
     SCOPED_TRACE(State.Index);
-    for (TCustomEdit* Field : std::initializer_list<TCustomEdit*>{
-             Window->ComponentLabelEdit, Window->ComponentCaptionEdit, Window->ComponentCommentEdit}) {
+    for (TCustomEdit* Field : std::initializer_list<TCustomEdit*>{Window->ComponentLabelEdit,
+                                                                  Window->ComponentCaptionEdit,
+                                                                  Window->ComponentCommentEdit}) {
       EXPECT_EQ(Field->GetReadOnly(), State.Linked) << Field->GetName();
       EXPECT_EQ(Field->GetColor(), State.Linked ? clBtnFace : clWindow) << Field->GetName();
     }
     EXPECT_EQ(Window->ComponentHintEdit->GetReadOnly(), State.Linked || State.HintUsesCaption);
     for (TControl* Control : std::initializer_list<TControl*>{
              Window->ComponentTypeCB, Window->ComponentEnabledChk, Window->ComponentShowCaptionChk,
-             Window->ComponentMultiLineCaptionChk, Window->HintUsesCaptionChk, Window->ComponentImageCB})
+             Window->ComponentMultiLineCaptionChk, Window->HintUsesCaptionChk,
+             Window->ComponentImageCB})
       EXPECT_EQ(Control->GetEnabled(), !State.Linked) << Control->GetName();
     EXPECT_EQ(Window->ComponentShowHintChk->GetEnabled(), !State.Linked && !State.HintUsesCaption);
     EXPECT_FALSE(Window->ComponentIDEdit->GetReadOnly());
@@ -332,7 +361,8 @@ TEST_F(Pages, AComponentShowsItsValuesOrItsLinksLockedInThreeStates) {
   EXPECT_EQ(Window->ComponentImageCB->GetItemIndex(), -1);
   EXPECT_EQ(Window->ComponentImage->GetWidth(), 20);
   for (int Index = 0; Index < 3; ++Index)
-    EXPECT_EQ(Main->GetComponent(Index)->GetVersion(""), Versions[Index]) << "filling stored nothing";
+    EXPECT_EQ(Main->GetComponent(Index)->GetVersion(""), Versions[Index])
+        << "filling stored nothing";
 }
 
 TEST_F(Pages, ALinkToAnotherFormsComponentNamesThatForm) {

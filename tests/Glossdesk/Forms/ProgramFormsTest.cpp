@@ -29,7 +29,8 @@ TEST_F(AboutBox, ShowsTheProgramAndSizesItselfToThePicture) {
   EXPECT_EQ(Form->CompiledLabel->GetCaption(), "Date of production: " + GetBuildDate());
   EXPECT_EQ(Form->AuthorLabel->GetCaption(), EXPECTED_CONTACT_NAME);
   EXPECT_EQ(Form->Comments->GetCaption(), "Author:");
-  ASSERT_NE(Form->AboutImage->GetPicture()->GetGraphic(), nullptr) << "the program's picture did not load";
+  ASSERT_NE(Form->AboutImage->GetPicture()->GetGraphic(), nullptr)
+      << "the program's picture did not load";
   EXPECT_EQ(Form->AboutImage->GetBoundsRect(), Bounds(0, 0, 420, 262));
   EXPECT_EQ(Form->GetClientWidth(), 420);
   EXPECT_EQ(Form->GetClientHeight(), 262 + 84);
@@ -41,12 +42,14 @@ TEST_F(AboutBox, TheContactStandsOnOneLineBesideItsLabel) {
   TOwned<TAboutForm> Form(new TAboutForm());
   EXPECT_EQ(Form->AuthorLabel->GetHeight(), Form->Comments->GetHeight());
   EXPECT_GT(Form->AuthorLabel->GetLeft(), Form->Comments->GetLeft() + Form->Comments->GetWidth());
-  EXPECT_LE(Form->AuthorLabel->GetLeft() + Form->AuthorLabel->GetWidth(), Form->InfoPanel->GetClientWidth());
+  EXPECT_LE(Form->AuthorLabel->GetLeft() + Form->AuthorLabel->GetWidth(),
+            Form->InfoPanel->GetClientWidth());
 }
 
 TEST_F(AboutBox, EscCloses) {
   TOwned<TAboutForm> Form(new TAboutForm());
-  Modals->Expect("AboutForm", [&](TCustomForm& Shown) { ClassLib::Testing::PressKey(&Shown, VK_ESCAPE); });
+  Modals->Expect("AboutForm",
+                 [&](TCustomForm& Shown) { ClassLib::Testing::PressKey(&Shown, VK_ESCAPE); });
   EXPECT_EQ(Form->ShowModal(), mrCancel);
 }
 
@@ -57,8 +60,10 @@ TEST_F(AboutBox, TheContactStartsAMailWithTheProgramAsSubject) {
   ClassLib::Testing::ClickWithMouse(Form->AuthorLabel);
   const std::string Address = EXPECTED_CONTACT_EMAIL;
   ASSERT_EQ(Opened.GetOpened().size(), 1u);
-  EXPECT_EQ(Opened.GetOpened()[0], "mailto:" + Address + "?subject=Glossdesk%20v1.04%20" + GetBuildDate());
-  EXPECT_NE(Address.find("@example."), std::string::npos) << "the address lies on a reserved example domain";
+  EXPECT_EQ(Opened.GetOpened()[0],
+            "mailto:" + Address + "?subject=Glossdesk%20v1.04%20" + GetBuildDate());
+  EXPECT_NE(Address.find("@example."), std::string::npos)
+      << "the address lies on a reserved example domain";
 }
 
 TEST(MailUrl, EncodesWhatAMailUrlCannotHoldAsItStands) {
@@ -68,7 +73,8 @@ TEST(MailUrl, EncodesWhatAMailUrlCannotHoldAsItStands) {
   for (const TCase& Case : std::vector<TCase>{
            {"help@example.com", "Glossdesk v1.04 2026-12-13",
             "mailto:help@example.com?subject=Glossdesk%20v1.04%202026-12-13"},
-           {"a+b@example.org", "x&cc=other@example.net", "mailto:a%2Bb@example.org?subject=x%26cc%3Dother%40example.net"},
+           {"a+b@example.org", "x&cc=other@example.net",
+            "mailto:a%2Bb@example.org?subject=x%26cc%3Dother%40example.net"},
            {"first last@example.com", "#?%", "mailto:first%20last@example.com?subject=%23%3F%25"},
            {"x@example.com", "caf\xC3\xA9\r\n", "mailto:x@example.com?subject=caf%C3%A9%0D%0A"},
        })

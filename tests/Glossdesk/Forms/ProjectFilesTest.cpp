@@ -118,7 +118,8 @@ TEST_F(ProjectFiles, AFileTheUserMayNotChangeIsRefusedAsSuchNotAsInUse) {
   fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read);
   TestSupport::TWithoutFilePermissionPrivileges AsAUser;
   Boxes->Expect("Open Translation Project",
-                "The file '" + Path + "' cannot be opened because you do not have permission to change it.",
+                "The file '" + Path +
+                    "' cannot be opened because you do not have permission to change it.",
                 Utils::IDOK);
   EXPECT_FALSE(Glossdesk::CanOpenTranslationProject(Path));
 }
@@ -126,7 +127,8 @@ TEST_F(ProjectFiles, AFileTheUserMayNotChangeIsRefusedAsSuchNotAsInUse) {
 TEST_F(ProjectFiles, WorkCopiesTakeTheFirstFreeNumberAndOnlyTheirUserMayReadThem) {
   WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "");
   WriteWholeFile(Temp + "/Temp#2.~TRPRJ", "");
-  EXPECT_EQ(Glossdesk::GetTempFileName(Glossdesk::GetTempFolder()).GetFileName(), Temp + "/Temp#3.~TRPRJ");
+  EXPECT_EQ(Glossdesk::GetTempFileName(Glossdesk::GetTempFolder()).GetFileName(),
+            Temp + "/Temp#3.~TRPRJ");
   auto Project = Glossdesk::OpenTranslationProject(WriteProject(Files + "/Work.ctrprj"));
   ASSERT_NE(Project, nullptr);
   EXPECT_EQ(Project->GetWorkingFileName().GetFileName(), Temp + "/Temp#3.~TRPRJ");
@@ -153,9 +155,10 @@ TEST_F(ProjectFiles, ACorruptFileIsToldAndLeavesNoWorkCopy) {
   Boxes->Expect("Corrupt file", Utils::IDOK);
   EXPECT_EQ(Glossdesk::OpenTranslationProject(Path), nullptr);
   ASSERT_EQ(Boxes->GetShown().size(), 1u);
-  EXPECT_EQ(Boxes->GetShown()[0].Text.rfind(
-                "Could not open the file because it was corrupt. It contained the following error:\n", 0),
-            0u);
+  EXPECT_EQ(
+      Boxes->GetShown()[0].Text.rfind(
+          "Could not open the file because it was corrupt. It contained the following error:\n", 0),
+      0u);
   EXPECT_TRUE(FilesStartingWith(Temp, "Temp#").empty());
 }
 
@@ -175,16 +178,18 @@ TEST_F(ProjectFiles, SavingCreatesOrReplacesTheTargetInOneStepAndLeavesNoTempora
 
 TEST_F(ProjectFiles, SaveRefusesAMissingFolderAndAFileAnotherProgramHolds) {
   auto Project = Glossdesk::NewTranslationProject("EN");
-  Boxes->Expect("Save Translation Project", "The path '" + Files + "/none/' does not exist.", Utils::IDOK);
+  Boxes->Expect("Save Translation Project", "The path '" + Files + "/none/' does not exist.",
+                Utils::IDOK);
   EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Files + "/none/X.ctrprj"));
   const std::string Held = WriteProject(Files + "/Held.ctrprj");
   const std::string Before = ReadWholeFile(Held);
   FileUtils::TFile Other(Held, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
-  Boxes->Expect("Save Translation Project",
-                "Was not able to overwrite the file '" + Held +
-                    "'.\nCheck that it is not in use by another program, or that it is not located in a "
-                    "network folder you don't have write access to.",
-                Utils::IDOK);
+  Boxes->Expect(
+      "Save Translation Project",
+      "Was not able to overwrite the file '" + Held +
+          "'.\nCheck that it is not in use by another program, or that it is not located in a "
+          "network folder you don't have write access to.",
+      Utils::IDOK);
   EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Held));
   EXPECT_EQ(ReadWholeFile(Held), Before);
 }
@@ -214,7 +219,8 @@ TEST_F(ProjectFiles, AFullDiskIsToldAndTheUsersFileStaysAsItWas) {
   const std::string Before = ReadWholeFile(Target);
   Project->SetComment(LargeText(600 * 1024));
   Boxes->Expect("Operation failed",
-                "Not enough disk space to perform the operation, free some space and try again.", Utils::IDOK);
+                "Not enough disk space to perform the operation, free some space and try again.",
+                Utils::IDOK);
   EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Target));
   EXPECT_EQ(ReadWholeFile(Target), Before);
   EXPECT_TRUE(Project->IsModified());
@@ -260,8 +266,8 @@ TEST_F(FileCommands, AFailedOpenKeepsThePreviousProjectAndTheDialogComesBack) {
                       "......................................................................."
                       "......................................................................");
   Dialogs().Expect("Select file to open", {Bad}).ExpectCancel("Select file to open");
-  Boxes->Expect("Open Translation Project", "The file '" + Bad + "' is not a Calmora Translation Project.",
-                Utils::IDOK);
+  Boxes->Expect("Open Translation Project",
+                "The file '" + Bad + "' is not a Calmora Translation Project.", Utils::IDOK);
   Window->OpenAction->Execute();
   EXPECT_EQ(Project()->GetFileName().GetFileName(), Good);
   EXPECT_TRUE(Window->HasFileLock());
@@ -278,7 +284,8 @@ TEST_F(FileCommands, NewAsksForTheDefaultLanguageAndCancelKeepsTheOpenProject) {
   ASSERT_NE(Project(), nullptr);
   EXPECT_TRUE(Window->IsUnsaved());
   EXPECT_EQ(Project()->GetDefaultLanguage(), "DE");
-  EXPECT_EQ(Modals->GetShown(), (std::vector<std::string>{"SelectDefaultLangForm", "SelectDefaultLangForm"}));
+  EXPECT_EQ(Modals->GetShown(),
+            (std::vector<std::string>{"SelectDefaultLangForm", "SelectDefaultLangForm"}));
 }
 
 TEST_F(FileCommands, ANewProjectHasNoFileNoLockAndSaveWaitsForAChange) {
@@ -315,12 +322,15 @@ TEST_F(FileCommands, SaveAsOntoTheLoadedProjectsOwnFileIsRefusedAndTheDialogCome
   ASSERT_TRUE(Window->OpenProject(Path));
   Modify();
   Dialogs().Expect("Save Translation Project", {Path}).ExpectCancel("Save Translation Project");
-  Boxes->Expect("Save Translation Project", Path + " already exists.\nDo you want to replace it?", Utils::IDYES)
+  Boxes
+      ->Expect("Save Translation Project", Path + " already exists.\nDo you want to replace it?",
+               Utils::IDYES)
       .Expect("Save Translation Project", Utils::IDOK);
   EXPECT_FALSE(Window->SaveProjectAs());
   EXPECT_EQ(Dialogs().GetShown()[0].FileName, Path);
   ASSERT_EQ(Boxes->GetShown().size(), 2u);
-  EXPECT_EQ(Boxes->GetShown()[1].Text.rfind("Was not able to overwrite the file '" + Path + "'.", 0), 0u);
+  EXPECT_EQ(
+      Boxes->GetShown()[1].Text.rfind("Was not able to overwrite the file '" + Path + "'.", 0), 0u);
   EXPECT_TRUE(Project()->IsModified());
 }
 
@@ -377,7 +387,8 @@ TEST_F(FileCommands, TheSaveQuestionOfAProjectWithAFileNamesIt) {
   const std::string Path = WriteProject(Files + "/Named.ctrprj");
   ASSERT_TRUE(Window->OpenProject(Path));
   Modify();
-  Boxes->Expect("Save changes?", "Do you want to save the changes you made to '" + Path + "'?", Utils::IDYES);
+  Boxes->Expect("Save changes?", "Do you want to save the changes you made to '" + Path + "'?",
+                Utils::IDYES);
   EXPECT_TRUE(Window->SaveChanges());
   EXPECT_FALSE(Project()->IsModified());
 }
@@ -408,9 +419,12 @@ TEST_F(FileCommands, SaveAsIntoAFolderWithoutWritePermissionReturnsToTheDialog) 
   TestSupport::TWithoutFilePermissionPrivileges AsAUser;
   const std::string Refused = Folder + "/No.ctrprj";
   const std::string Accepted = Files + "/Yes.ctrprj";
-  Dialogs().Expect("Save Translation Project", {Refused}).Expect("Save Translation Project", {Accepted});
+  Dialogs()
+      .Expect("Save Translation Project", {Refused})
+      .Expect("Save Translation Project", {Accepted});
   Boxes->Expect("Save Translation Project",
-                "Was not able to write the file '" + Refused + "'.\nPermission denied", Utils::IDOK);
+                "Was not able to write the file '" + Refused + "'.\nPermission denied",
+                Utils::IDOK);
   EXPECT_TRUE(Window->SaveProjectAs());
   EXPECT_EQ(Project()->GetFileName().GetFileName(), Accepted);
 }

@@ -19,7 +19,8 @@ using ProjectTree = TProjectTreeTest;
 
 TEST_F(ProjectTree, AnEmptyProjectShowsItsThreeGroupsExpandedWithTheProjectSelected) {
   Open(WriteProject(Files + "/Empty.ctrprj"));
-  EXPECT_EQ(Shape(), (std::vector<std::string>{"Translation Project", "  Forms", "  Text Lists", "  Message Lists"}));
+  EXPECT_EQ(Shape(), (std::vector<std::string>{"Translation Project", "  Forms", "  Text Lists",
+                                               "  Message Lists"}));
   EXPECT_EQ(Tree()->GetSelected(), Root());
   EXPECT_EQ(Tree()->GetTopItem(), Root());
   for (TTreeNode* Node : {Root(), At({0}), At({1}), At({2})})
@@ -47,10 +48,11 @@ TEST_F(ProjectTree, NodeMapIDsFollowTheOrderOfBuilding) {
   }
   EXPECT_EQ(IDs, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   using enum TNodeType;
-  EXPECT_EQ(Kinds, (std::vector<int>{PROJECT_NODE, FORM_GROUP_NODE, FORM_NODE, IMAGE_LIST_NODE,
-                                     TEXT_LIST_GROUP_NODE, MESSAGE_LIST_GROUP_NODE, COMPONENT_GROUP_NODE,
-                                     COMPONENT_NODE, TEXT_LIST_GROUP_NODE, TEXT_LIST_NODE, IMAGE_LIST_NODE,
-                                     TEXT_NODE, TEXT_NODE, MESSAGE_LIST_GROUP_NODE}));
+  EXPECT_EQ(Kinds,
+            (std::vector<int>{PROJECT_NODE, FORM_GROUP_NODE, FORM_NODE, IMAGE_LIST_NODE,
+                              TEXT_LIST_GROUP_NODE, MESSAGE_LIST_GROUP_NODE, COMPONENT_GROUP_NODE,
+                              COMPONENT_NODE, TEXT_LIST_GROUP_NODE, TEXT_LIST_NODE, IMAGE_LIST_NODE,
+                              TEXT_NODE, TEXT_NODE, MESSAGE_LIST_GROUP_NODE}));
 }
 
 TEST_F(ProjectTree, EveryNodeHasItsKindsPicturesAndItemReference) {
@@ -103,24 +105,65 @@ TEST_F(ProjectTree, EveryNodeHasItsKindsPicturesAndItemReference) {
 TEST_F(ProjectTree, NodeTextsFollowTheViewMode) {
   OpenTreeProject();
   ASSERT_TRUE(Window->ViewIdentifiersAction->GetChecked()) << "a first run shows identifiers";
-  const std::vector<std::string> Identifiers = {
-      "Demo", "  Forms", "    MainForm", "      Images", "      Text Lists", "        Form Texts",
-      "          Images", "          FormText1", "      Message Lists", "      Components",
-      "        OKButton:TButton", "        CancelButton:TButton", "        NameLabel:TLabel", "    AboutForm",
-      "      Images", "      Text Lists", "      Message Lists", "      Components", "  Text Lists",
-      "    Errors", "      Images", "      ErrDisk", "      ErrNet", "  Message Lists", "    Message List",
-      "      MsgSave", "      MsgQuit"};
+  const std::vector<std::string> Identifiers = {"Demo",
+                                                "  Forms",
+                                                "    MainForm",
+                                                "      Images",
+                                                "      Text Lists",
+                                                "        Form Texts",
+                                                "          Images",
+                                                "          FormText1",
+                                                "      Message Lists",
+                                                "      Components",
+                                                "        OKButton:TButton",
+                                                "        CancelButton:TButton",
+                                                "        NameLabel:TLabel",
+                                                "    AboutForm",
+                                                "      Images",
+                                                "      Text Lists",
+                                                "      Message Lists",
+                                                "      Components",
+                                                "  Text Lists",
+                                                "    Errors",
+                                                "      Images",
+                                                "      ErrDisk",
+                                                "      ErrNet",
+                                                "  Message Lists",
+                                                "    Message List",
+                                                "      MsgSave",
+                                                "      MsgQuit"};
   EXPECT_EQ(Shape(), Identifiers);
   ClassLib::Testing::RunIdle();
   Window->ViewLabelsAction->Execute();
   EXPECT_TRUE(Window->ViewLabelsAction->GetChecked());
   EXPECT_FALSE(Window->ViewIdentifiersAction->GetChecked());
-  const std::vector<std::string> Labels = {
-      "Demo", "  Forms", "    Main Window", "      Images", "      Text Lists", "        Form Texts",
-      "          Images", "          Hint text", "      Message Lists", "      Components", "        OK",
-      "        CancelButton:TButton", "        Name", "    AboutForm", "      Images", "      Text Lists",
-      "      Message Lists", "      Components", "  Text Lists", "    Errors", "      Images",
-      "      Disk full", "      ErrNet", "  Message Lists", "    Message List", "      Save?", "      MsgQuit"};
+  const std::vector<std::string> Labels = {"Demo",
+                                           "  Forms",
+                                           "    Main Window",
+                                           "      Images",
+                                           "      Text Lists",
+                                           "        Form Texts",
+                                           "          Images",
+                                           "          Hint text",
+                                           "      Message Lists",
+                                           "      Components",
+                                           "        OK",
+                                           "        CancelButton:TButton",
+                                           "        Name",
+                                           "    AboutForm",
+                                           "      Images",
+                                           "      Text Lists",
+                                           "      Message Lists",
+                                           "      Components",
+                                           "  Text Lists",
+                                           "    Errors",
+                                           "      Images",
+                                           "      Disk full",
+                                           "      ErrNet",
+                                           "  Message Lists",
+                                           "    Message List",
+                                           "      Save?",
+                                           "      MsgQuit"};
   EXPECT_EQ(Shape(), Labels);
   // The choice is stored at once, and a new tree takes it.
   Window->CloseProject();
@@ -171,7 +214,8 @@ TEST_F(ProjectTree, UpdateNodeLabelFollowsAnEditedLabel) {
 
 TEST_F(ProjectTree, DisabledComponentsAndTextsAreMarkedAndSearchHitsEmpty) {
   OpenTreeProject();
-  EXPECT_EQ(Window->GetDisabledComponentNodes(), (std::set<TTreeNode*>{At({0, 0, 3, 1}), At({1, 0, 2})}));
+  EXPECT_EQ(Window->GetDisabledComponentNodes(),
+            (std::set<TTreeNode*>{At({0, 0, 3, 1}), At({1, 0, 2})}));
   EXPECT_TRUE(Window->GetSearchResultNodes().empty());
   EXPECT_TRUE(Window->GetSearchResults().empty());
 }
@@ -200,7 +244,8 @@ TEST_F(ProjectTree, AccessorsResolveNodesToTheirItems) {
   EXPECT_EQ(Window->GetSelectedComponent()->GetID(), "OKButton");
   EXPECT_EQ(Window->GetSelectedComponentForm()->GetID(), "MainForm");
   Select(At({1, 0, 0}));
-  EXPECT_EQ(Window->GetSelectedImageList()->GetIDRef(), Project()->GetTextList(0)->GetImageList()->GetIDRef());
+  EXPECT_EQ(Window->GetSelectedImageList()->GetIDRef(),
+            Project()->GetTextList(0)->GetImageList()->GetIDRef());
 }
 
 TEST_F(ProjectTree, CanEditOnlyWithAProjectAndASelectedNodeOutsideAFilling) {
@@ -230,9 +275,11 @@ TEST_F(ProjectTree, RebuildingAFormSelectsItsFirstNewComponentAndKeepsItsLists) 
   OpenTreeProject();
   Translation::TFormPointer Main = Project()->GetForm(0);
   Main->AddComponent(Translation::TComponent("Extra", "TPanel"));
-  const int TextListsID = static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 1})->GetData()));
+  const int TextListsID =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 1})->GetData()));
   At({0, 0, 1})->Expand(false);
-  const int OldFirst = static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 3, 0})->GetData()));
+  const int OldFirst =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 3, 0})->GetData()));
   Window->GetNewComponents() = {"MainForm:NameLabel", "MainForm:Extra", "AboutForm:CancelButton"};
   Select(At({1}));
   Window->RebuildForm(At({0}), Main, 0);
@@ -240,9 +287,11 @@ TEST_F(ProjectTree, RebuildingAFormSelectsItsFirstNewComponentAndKeepsItsLists) 
   ASSERT_EQ(Components->GetCount(), 4);
   EXPECT_EQ(Components->GetItem(3)->GetText(), "Extra:TPanel");
   EXPECT_EQ(Tree()->GetSelected(), Components->GetItem(2));
-  EXPECT_EQ(static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 1})->GetData())), TextListsID);
+  EXPECT_EQ(static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 1})->GetData())),
+            TextListsID);
   EXPECT_TRUE(At({0, 0, 1})->GetExpanded());
-  EXPECT_GT(static_cast<int>(reinterpret_cast<std::intptr_t>(Components->GetItem(0)->GetData())), OldFirst);
+  EXPECT_GT(static_cast<int>(reinterpret_cast<std::intptr_t>(Components->GetItem(0)->GetData())),
+            OldFirst);
   EXPECT_EQ(Window->GetDisabledComponentNodes().count(Components->GetItem(1)), 1u);
   // The entries of the old component nodes are gone.
   EXPECT_EQ(Window->GetDisabledComponentNodes().size(), 2u);
@@ -260,7 +309,8 @@ TEST_F(ProjectTree, DeletingANodeForgetsItsSubtreeEverywhere) {
   OpenTreeProject();
   TTreeNode* MainForm = At({0, 0});
   const int FormID = static_cast<int>(reinterpret_cast<std::intptr_t>(MainForm->GetData()));
-  const int CancelID = static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 3, 1})->GetData()));
+  const int CancelID =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(At({0, 0, 3, 1})->GetData()));
   Window->DeleteNode(MainForm);
   EXPECT_EQ(At({0})->GetCount(), 1);
   EXPECT_EQ(Window->GetDisabledComponentNodes(), (std::set<TTreeNode*>{At({1, 0, 2})}));
@@ -273,13 +323,16 @@ TEST_F(ProjectTree, BrokenPreconditionsAreFatal) {
   EXPECT_INVARIANT(Window->BuildFormList(nullptr), "ParentNode!=NULL", "Invalid paramter.");
   EXPECT_INVARIANT(Window->DeleteNode(nullptr), "Node!=NULL", "Invalid paramter.");
   EXPECT_INVARIANT(Window->UpdateNodeLabel(nullptr), "Node!=NULL", "Invalid node.");
-  EXPECT_INVARIANT(Window->GetSelectedForm(), "!MTranslationProject.IsNull()", "No translation project loaded.");
+  EXPECT_INVARIANT(Window->GetSelectedForm(), "!MTranslationProject.IsNull()",
+                   "No translation project loaded.");
   OpenTreeProject();
   Translation::TConstTextPointer Text = std::as_const(*Project()).GetTextList(0)->Get(0);
-  EXPECT_INVARIANT(Window->InsertTextNode(nullptr, Text), "InsertBefore!=NULL", "Invalid paramter.");
+  EXPECT_INVARIANT(Window->InsertTextNode(nullptr, Text), "InsertBefore!=NULL",
+                   "Invalid paramter.");
   Select(nullptr);
   EXPECT_INVARIANT(Window->GetSelectedText(), "ProjectView->Selected!=NULL", "Nothing selected.");
-  EXPECT_INVARIANT(Window->RemoveFromNewComponents(), "ProjectView->Selected!=NULL", "No node selected.");
+  EXPECT_INVARIANT(Window->RemoveFromNewComponents(), "ProjectView->Selected!=NULL",
+                   "No node selected.");
 }
 
 TEST_F(ProjectTree, AnInsertedTextStandsBeforeItsSibling) {
@@ -313,7 +366,8 @@ TEST_F(ProjectTree, RebuildingAFormForgetsTheKeysOfErasedComponents) {
   OpenTreeProject();
   Window->GetNewComponents() = {"MainForm:NameLabel", "MainForm:Gone", "MainFormX:Gone"};
   Window->RebuildForm(At({0}), Project()->GetForm(0), 0);
-  EXPECT_EQ(Window->GetNewComponents(), (std::set<std::string>{"MainForm:NameLabel", "MainFormX:Gone"}));
+  EXPECT_EQ(Window->GetNewComponents(),
+            (std::set<std::string>{"MainForm:NameLabel", "MainFormX:Gone"}));
 }
 
 TEST_F(ProjectTree, TheAbsoluteIndexFollowsMovesOnceTheCacheIsCleared) {
@@ -343,7 +397,8 @@ protected:
     bool DefaultDraw = true;
     Window->ProjectViewCustomDrawItem(Tree(), Node, {}, DefaultDraw);
     EXPECT_TRUE(DefaultDraw);
-    return {Font->GetColor(), Font->GetStyle().Contains(fsBold), Font->GetStyle().Contains(fsItalic)};
+    return {Font->GetColor(), Font->GetStyle().Contains(fsBold),
+            Font->GetStyle().Contains(fsItalic)};
   }
 };
 
@@ -352,8 +407,8 @@ TEST_F(ProjectTreeDrawing, MarksGiveColourAndStyle) {
   TTreeNode* OK = At({0, 0, 3, 0});
   TTreeNode* Cancel = At({0, 0, 3, 1}); // disabled, linked
   TTreeNode* Name = At({0, 0, 3, 2});
-  TTreeNode* Net = At({1, 0, 2});        // disabled, linked
-  TTreeNode* Quit = At({2, 0, 1});       // title link only
+  TTreeNode* Net = At({1, 0, 2});  // disabled, linked
+  TTreeNode* Quit = At({2, 0, 1}); // title link only
   struct TCase {
     const char* What;
     TTreeNode* Node;

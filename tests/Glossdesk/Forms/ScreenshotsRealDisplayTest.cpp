@@ -6,15 +6,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/Programs.h"
-#include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/support/RealDisplay.h"
 
 namespace MainWindowTests {
@@ -37,8 +37,10 @@ protected:
     Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))));
     Select(At({0, 0}));
     TPaintBox* Box = Window->FormPB;
-    const bool Shown = WaitFor([&] { return WidgetOf(Box)->isVisible() && !WidgetOf(Box)->visibleRegion().isEmpty(); });
-    EXPECT_TRUE(Shown && WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60))) << "the screenshot is out of sight";
+    const bool Shown = WaitFor(
+        [&] { return WidgetOf(Box)->isVisible() && !WidgetOf(Box)->visibleRegion().isEmpty(); });
+    EXPECT_TRUE(Shown && WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60)))
+        << "the screenshot is out of sight";
     return Shown && WidgetOf(Box)->visibleRegion().contains(QPoint(100, 60)) ? Box : nullptr;
   }
   std::string Jpeg(const std::string& Name, int Width, int Height) {
@@ -49,7 +51,8 @@ protected:
   // The server's mouse: to (X, Y) of Control, then these xdotool commands.
   void Mouse(TControl* Control, int X, int Y, const std::vector<std::string>& Commands) {
     const QPoint At = WidgetOf(Control)->mapToGlobal(QPoint(X, Y));
-    std::vector<std::string> Arguments = {"mousemove", "--sync", std::to_string(At.x()), std::to_string(At.y())};
+    std::vector<std::string> Arguments = {"mousemove", "--sync", std::to_string(At.x()),
+                                          std::to_string(At.y())};
     Arguments.insert(Arguments.end(), Commands.begin(), Commands.end());
     ASSERT_EQ(TestSupport::RunProgram(MXdotool, Arguments), 0);
   }
@@ -57,7 +60,8 @@ protected:
   // pixel across.
   bool RedOnScreen(TControl* Control, int X, int Y) {
     const QPoint At = WidgetOf(Control)->mapToGlobal(QPoint(X - 1, Y));
-    const QImage Shot = QGuiApplication::primaryScreen()->grabWindow(0, At.x(), At.y(), 3, 1).toImage();
+    const QImage Shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, At.x(), At.y(), 3, 1).toImage();
     for (int Index = 0; Index < 3; ++Index)
       if (Shot.pixelColor(Index, 0) == QColor(255, 0, 0))
         return true;
@@ -65,7 +69,10 @@ protected:
   }
   QColor OnScreen(QWidget* Widget, int X, int Y) {
     const QPoint At = Widget->mapToGlobal(QPoint(X, Y));
-    return QGuiApplication::primaryScreen()->grabWindow(0, At.x(), At.y(), 1, 1).toImage().pixelColor(0, 0);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, At.x(), At.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
   }
   // Whether the screen shows the mark of the keys' point at (X, Y) of
   // Control: white arms lined with black right of and below it.
@@ -79,7 +86,8 @@ protected:
   // the scroll box, where its focus shows.
   bool FocusBandOnScreen(TScrollBox* Box) {
     auto* Area = static_cast<QScrollArea*>(WidgetOf(Box));
-    return OnScreen(Area, Area->frameWidth(), Area->height() / 2) == Area->palette().color(QPalette::Highlight);
+    return OnScreen(Area, Area->frameWidth(), Area->height() / 2) ==
+           Area->palette().color(QPalette::Highlight);
   }
   std::vector<int> FormRect() {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -94,10 +102,12 @@ TEST_F(ScreenshotsOnARealDisplay, CtrlIAddsCtrlShiftRReplacesAndCtrlDelDeletesOn
   ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
   Dialogs().Expect("Select image file", {Jpeg("shot", 20, 10)});
   Type({"ctrl+i"});
-  ASSERT_TRUE(WaitFor([&] { return Window->ImageListLB->GetItems()->GetCount() == 1; })) << "Ctrl+I added nothing";
+  ASSERT_TRUE(WaitFor([&] { return Window->ImageListLB->GetItems()->GetCount() == 1; }))
+      << "Ctrl+I added nothing";
   EXPECT_EQ(Window->ImageLabelEdit->GetText(), "shot");
   EXPECT_EQ(Project()->GetForm(0)->GetImageList()->Count(), 1);
-  Boxes->Expect("Replace Image", "Are you sure you want to replace the image 'shot'?", Utils::IDYES);
+  Boxes->Expect("Replace Image", "Are you sure you want to replace the image 'shot'?",
+                Utils::IDYES);
   Dialogs().Expect("Select image file", {Jpeg("wider", 60, 10)});
   Type({"ctrl+shift+r"});
   ASSERT_TRUE(WaitFor([&] { return Window->ImageListImage->GetPicture()->GetWidth() == 60; }))
@@ -113,14 +123,17 @@ TEST_F(ScreenshotsOnARealDisplay, TheMouseDrawsTheFrameThatTheScreenShows) {
   TPaintBox* Box = ShowFormScreenshot();
   ASSERT_NE(Box, nullptr);
   Mouse(Box, 10, 30, {"click", "1"});
-  ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 90, 50}; })) << "the click set nothing";
+  ASSERT_TRUE(WaitFor([&] {
+    return FormRect() == std::vector<int>{10, 30, 90, 50};
+  })) << "the click set nothing";
   EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 10, 40); })) << "no frame on the screen";
   EXPECT_FALSE(RedOnScreen(Box, 50, 40)) << "the frame is no filled box";
   Mouse(Box, 60, 45, {"click", "3"});
   ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 62, 47}; }));
   EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 62, 40); }));
   Mouse(Box, 20, 20, {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
-  ASSERT_TRUE(WaitFor([&] { return !Project()->GetForm(0)->HasImageRect(); })) << "Ctrl+click kept the frame";
+  ASSERT_TRUE(WaitFor([&] { return !Project()->GetForm(0)->HasImageRect(); }))
+      << "Ctrl+click kept the frame";
   EXPECT_TRUE(WaitFor([&] { return !RedOnScreen(Box, 10, 40); }));
 }
 
@@ -131,26 +144,35 @@ TEST_F(ScreenshotsOnARealDisplay, TabReachesTheScreenshotAndItsKeysDrawTheFrameT
   ASSERT_TRUE(WaitFor([&] { return WidgetOf(Window->FormImageCB)->hasFocus(); }));
   EXPECT_FALSE(FocusBandOnScreen(Window->FormImageSB));
   Type({"Tab"});
-  ASSERT_TRUE(WaitFor([&] { return Window->FormImageSB->Focused(); })) << "Tab passed the screenshot by";
-  EXPECT_TRUE(WaitFor([&] { return FocusBandOnScreen(Window->FormImageSB); })) << "the focus does not show";
+  ASSERT_TRUE(WaitFor([&] { return Window->FormImageSB->Focused(); }))
+      << "Tab passed the screenshot by";
+  EXPECT_TRUE(WaitFor([&] { return FocusBandOnScreen(Window->FormImageSB); }))
+      << "the focus does not show";
   EXPECT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 0, 0); })) << "no mark of the point";
   Type({"shift+Right", "shift+Down", "shift+Down", "shift+Down"});
-  EXPECT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 10, 30); })) << "the mark did not follow the arrows";
+  EXPECT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 10, 30); }))
+      << "the mark did not follow the arrows";
   EXPECT_FALSE(Project()->GetForm(0)->HasImageRect());
   Type({"Return"});
-  ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 90, 50}; })) << "Enter set nothing";
-  EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 10, 40) && RedOnScreen(Box, 90, 40); })) << "no frame";
+  ASSERT_TRUE(WaitFor([&] {
+    return FormRect() == std::vector<int>{10, 30, 90, 50};
+  })) << "Enter set nothing";
+  EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 10, 40) && RedOnScreen(Box, 90, 40); }))
+      << "no frame";
   EXPECT_FALSE(RedOnScreen(Box, 50, 40)) << "the frame is no filled box";
   std::vector<std::string> ToBottomRight(5, "shift+Right");
   ToBottomRight.insert(ToBottomRight.end(), 10, "Down");
   Type(ToBottomRight);
   EXPECT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 60, 40); }));
   Type({"shift+Return"});
-  ASSERT_TRUE(WaitFor([&] { return FormRect() == std::vector<int>{10, 30, 62, 42}; })) << "Shift+Enter set nothing";
+  ASSERT_TRUE(WaitFor([&] {
+    return FormRect() == std::vector<int>{10, 30, 62, 42};
+  })) << "Shift+Enter set nothing";
   EXPECT_TRUE(WaitFor([&] { return RedOnScreen(Box, 62, 34); })) << "the frame lies over the mark";
   EXPECT_FALSE(RedOnScreen(Box, 90, 40)) << "the old right edge stayed";
   Type({"ctrl+Return"});
-  ASSERT_TRUE(WaitFor([&] { return !Project()->GetForm(0)->HasImageRect(); })) << "Ctrl+Enter kept the frame";
+  ASSERT_TRUE(WaitFor([&] { return !Project()->GetForm(0)->HasImageRect(); }))
+      << "Ctrl+Enter kept the frame";
   EXPECT_TRUE(WaitFor([&] { return !RedOnScreen(Box, 10, 40); }));
   EXPECT_TRUE(Window->FormImageSB->Focused());
 }

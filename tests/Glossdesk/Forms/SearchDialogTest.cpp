@@ -70,11 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
                       THistoryCase{"BlanksOnly", {"   ", "\t"}, {}},
                       THistoryCase{"ATrailingBlankIsKept", {"x ", "x"}, {"x", "x "}},
                       THistoryCase{"ABlankBetween", {"A", " ", "A"}, {"A"}}),
-    [](const ::testing::TestParamInfo<THistoryCase>& Info) { return std::string(Info.param.Name); });
+    [](const ::testing::TestParamInfo<THistoryCase>& Info) {
+      return std::string(Info.param.Name);
+    });
 
 TEST_F(SearchDialog, EachRadioButtonIsItsModeAndTheModeStaysForTheNextSearch) {
-  const std::vector<TRadioButton*> Buttons = {Form->SearchIDRB, Form->SearchTextRB, Form->SearchCommentRB,
-                                              Form->SearchAllRB};
+  const std::vector<TRadioButton*> Buttons = {Form->SearchIDRB, Form->SearchTextRB,
+                                              Form->SearchCommentRB, Form->SearchAllRB};
   for (int Mode = 0; Mode < 4; ++Mode) {
     SCOPED_TRACE(Mode);
     EXPECT_EQ(Search("text", VK_RETURN, Buttons[static_cast<std::size_t>(Mode)]), mrOk);

@@ -19,13 +19,17 @@ using TestSupport::TOwned;
 class ComponentLinkDialog : public TLinkDialogTestOn<> {
 protected:
   TOwned<TSelectComponentLinkForm> Open(Translation::TComponentPointer Item) {
-    return TOwned<TSelectComponentLinkForm>(new TSelectComponentLinkForm(Project.get(), Item, Key.get()));
+    return TOwned<TSelectComponentLinkForm>(
+        new TSelectComponentLinkForm(Project.get(), Item, Key.get()));
   }
 };
 
 TEST_F(ComponentLinkDialog, ListsTheFormsWithCandidatesAndTheirCandidatesInTheirOrder) {
   AddForm("Form1", "Main window",
-          {{"Item", "OK"}, {"Blank", "  ", " "}, {"HintOnly", "", "Help"}, {"Button2", "Cancel"},
+          {{"Item", "OK"},
+           {"Blank", "  ", " "},
+           {"HintOnly", "", "Help"},
+           {"Button2", "Cancel"},
            {"Linked", "Cancel"}});
   AddForm("Form2", "", {{"Edit1", "Name", "", false, false, true, "TEdit"}});
   AddForm("Form3", "Only blanks", {{"Blank2", "", ""}});
@@ -36,12 +40,13 @@ TEST_F(ComponentLinkDialog, ListsTheFormsWithCandidatesAndTheirCandidatesInTheir
   auto Dialog = Open(Component(0, "Item"));
   EXPECT_EQ(Dialog->GetCaption(), "Component Link Selection");
   EXPECT_EQ(TreeLines(Dialog->ComponentView),
-            (std::vector<std::string>{"Main window", "  HintOnly:TButton", "  Button2:TButton", "Form2",
-                                      "  Edit1:TEdit"}));
+            (std::vector<std::string>{"Main window", "  HintOnly:TButton", "  Button2:TButton",
+                                      "Form2", "  Edit1:TEdit"}));
   EXPECT_EQ(Dialog->ComponentView->GetSelected(), nullptr);
 }
 
-TEST_F(ComponentLinkDialog, AProjectWithoutCandidatesGivesAnEmptyTreeThatOKAndADoubleClickCannotUse) {
+TEST_F(ComponentLinkDialog,
+       AProjectWithoutCandidatesGivesAnEmptyTreeThatOKAndADoubleClickCannotUse) {
   AddForm("Form1", "", {{"Item", "OK"}});
   auto Dialog = Open(Component(0, "Item"));
   EXPECT_EQ(Dialog->ComponentView->GetItems()->GetCount(), 0);
@@ -65,9 +70,15 @@ TEST_F(ComponentLinkDialog, MarksTheCandidatesThatShowTheItemsCaptionAndShownHin
       {"equal captions, hints not shown", {"I", "Save", "a"}, {"C", "Save", "b"}, true},
       {"caption in other case", {"I", "Save"}, {"C", "save"}, false},
       {"caption with a trailing blank", {"I", "Save"}, {"C", "Save "}, false},
-      {"shown hints equal when trimmed", {"I", "Save", " Help ", true}, {"C", "Save", "Help", true}, true},
+      {"shown hints equal when trimmed",
+       {"I", "Save", " Help ", true},
+       {"C", "Save", "Help", true},
+       true},
       {"shown hints differ", {"I", "Save", "Help", true}, {"C", "Save", "Helps", true}, false},
-      {"hint uses the caption", {"I", "Save", "", false, true}, {"C", "Save", " Save ", true}, true},
+      {"hint uses the caption",
+       {"I", "Save", "", false, true},
+       {"C", "Save", " Save ", true},
+       true},
       {"hint shown on one side only", {"I", "Save", "x", true}, {"C", "Save", "x", false}, false},
   };
   for (std::size_t Index = 0; Index < Cases.size(); ++Index)
@@ -75,7 +86,8 @@ TEST_F(ComponentLinkDialog, MarksTheCandidatesThatShowTheItemsCaptionAndShownHin
   for (std::size_t Index = 0; Index < Cases.size(); ++Index) {
     SCOPED_TRACE(Cases[Index].Name);
     auto Dialog = Open(Component(static_cast<int>(Index), "I"));
-    ClassLib::TTreeNode* FormNode = NodeWithText(Dialog->ComponentView, "Form" + std::to_string(Index));
+    ClassLib::TTreeNode* FormNode =
+        NodeWithText(Dialog->ComponentView, "Form" + std::to_string(Index));
     ASSERT_NE(FormNode, nullptr);
     ClassLib::TTreeNode* Candidate = FormNode->GetItem(0);
     EXPECT_EQ(Candidate->GetText(), "C:TButton");
@@ -130,11 +142,14 @@ TEST_F(ComponentLinkDialog, OKEnterAndADoubleClickWriteTheLinkCancelAndEscLeaveT
   using namespace ClassLib::Testing;
   const std::vector<TEndCase> Cases = {
       {"OK", "Target:TButton", [](auto& D) { ClickWithMouse(D.OKBtn); }, ClassLib::mrOk, true},
-      {"Enter", "Target:TButton", [](auto& D) { PressKey(&D, ClassLib::VK_RETURN); }, ClassLib::mrOk, true},
-      {"double click", "Target:TButton", [](auto& D) { D.ComponentView->OnDblClick(D.ComponentView); },
+      {"Enter", "Target:TButton", [](auto& D) { PressKey(&D, ClassLib::VK_RETURN); },
        ClassLib::mrOk, true},
-      {"Cancel", "Target:TButton", [](auto& D) { ClickWithMouse(D.CancelBtn); }, ClassLib::mrCancel, false},
-      {"Esc", "Target:TButton", [](auto& D) { PressKey(&D, ClassLib::VK_ESCAPE); }, ClassLib::mrCancel, false},
+      {"double click", "Target:TButton",
+       [](auto& D) { D.ComponentView->OnDblClick(D.ComponentView); }, ClassLib::mrOk, true},
+      {"Cancel", "Target:TButton", [](auto& D) { ClickWithMouse(D.CancelBtn); }, ClassLib::mrCancel,
+       false},
+      {"Esc", "Target:TButton", [](auto& D) { PressKey(&D, ClassLib::VK_ESCAPE); },
+       ClassLib::mrCancel, false},
       {"close", "Target:TButton", [](auto& D) { D.Close(); }, ClassLib::mrCancel, false},
   };
   for (const TEndCase& Case : Cases) {
@@ -234,9 +249,9 @@ TEST_F(ComponentLinkDialog, DrawsMatchesBlueDisabledGreyAndTheTargetBoldOrItalic
     SCOPED_TRACE(std::string(Case.Node) + " in the dialog of Item" + std::to_string(Case.Item) +
                  (Case.Selected ? ", selected" : ""));
     auto Dialog = Open(Component(0, "Item" + std::to_string(Case.Item)));
-    const TDrawnFont Font =
-        DrawnFont(Dialog.get(), Dialog->ComponentView, &TSelectComponentLinkForm::ComponentViewCustomDrawItem,
-                  NodeWithText(Dialog->ComponentView, Case.Node), Case.Selected);
+    const TDrawnFont Font = DrawnFont(
+        Dialog.get(), Dialog->ComponentView, &TSelectComponentLinkForm::ComponentViewCustomDrawItem,
+        NodeWithText(Dialog->ComponentView, Case.Node), Case.Selected);
     EXPECT_EQ(Font.Color, Case.Color);
     EXPECT_EQ(Font.Bold, Case.Bold);
     EXPECT_EQ(Font.Italic, Case.Italic);

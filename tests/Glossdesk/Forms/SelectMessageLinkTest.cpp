@@ -22,7 +22,10 @@ protected:
   // whose links are chosen.
   void SetUp() override {
     TLinkDialogTestOn::SetUp();
-    AddMessages({{"beta", "T", "M"}, {"Alpha", "  ", "M2"}, {"Item", "Hello", "World"}, {"Alpha1", "Hello", ""}});
+    AddMessages({{"beta", "T", "M"},
+                 {"Alpha", "  ", "M2"},
+                 {"Item", "Hello", "World"},
+                 {"Alpha1", "Hello", ""}});
     AddForm("Form1", "", {});
     AddMessages({{"Zed", "Hello ", "World"}, {"Linked", "X", "Y"}, {"apple", "hello", "world"}},
                 Project->GetForm(0));
@@ -53,8 +56,9 @@ TEST_F(MessageLinkDialog, ListsTheCandidatesOfEveryListSortedByIdentifierAndMark
     auto Dialog = Open(Case.Title);
     EXPECT_EQ(Dialog->GetCaption(), Case.Caption);
     EXPECT_EQ(TreeLines(Dialog->MessageView), Case.Listed);
-    EXPECT_EQ(NodesWhere(Dialog->MessageView, [&](auto* Node) { return Dialog->IsMatchingNode(Node); }),
-              Case.Matching);
+    EXPECT_EQ(
+        NodesWhere(Dialog->MessageView, [&](auto* Node) { return Dialog->IsMatchingNode(Node); }),
+        Case.Matching);
     EXPECT_EQ(Dialog->MessageView->GetSelected(), nullptr);
   }
 }

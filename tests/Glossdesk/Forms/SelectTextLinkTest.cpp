@@ -21,7 +21,11 @@ protected:
   // link is chosen.
   void SetUp() override {
     TLinkDialogTestOn::SetUp();
-    AddTexts({{"beta", "Other"}, {"Blank", " \t "}, {"Item", "Save"}, {"Alpha", "Save"}, {"Off", "Save", false}});
+    AddTexts({{"beta", "Other"},
+              {"Blank", " \t "},
+              {"Item", "Save"},
+              {"Alpha", "Save"},
+              {"Off", "Save", false}});
     AddForm("Form1", "", {});
     AddTexts({{"Zed", "Save "}, {"Linked", "Save"}, {"apple", "save"}, {"Gone", "Other", false}},
              Project->GetForm(0));
@@ -29,7 +33,8 @@ protected:
   }
 
   TOwned<TSelectTextLinkForm> Open(const std::string& ID = "Item") {
-    return TOwned<TSelectTextLinkForm>(new TSelectTextLinkForm(Project.get(), Texts[ID], Key.get()));
+    return TOwned<TSelectTextLinkForm>(
+        new TSelectTextLinkForm(Project.get(), Texts[ID], Key.get()));
   }
 };
 
@@ -125,10 +130,12 @@ TEST_F(TextLinkDialog, DrawsMatchesBlueDisabledGreyAndTheTargetBoldOrItalic) {
       {"Zed", "Gone", true, Kept, false, true},
   };
   for (const TDrawCase& Case : Cases) {
-    SCOPED_TRACE(std::string(Case.Node) + " in the dialog of " + Case.Item + (Case.Selected ? ", selected" : ""));
+    SCOPED_TRACE(std::string(Case.Node) + " in the dialog of " + Case.Item +
+                 (Case.Selected ? ", selected" : ""));
     auto Dialog = Open(Case.Item);
-    const TDrawnFont Font = DrawnFont(Dialog.get(), Dialog->TextView, &TSelectTextLinkForm::TextViewCustomDrawItem,
-                                      NodeWithText(Dialog->TextView, Case.Node), Case.Selected);
+    const TDrawnFont Font =
+        DrawnFont(Dialog.get(), Dialog->TextView, &TSelectTextLinkForm::TextViewCustomDrawItem,
+                  NodeWithText(Dialog->TextView, Case.Node), Case.Selected);
     EXPECT_EQ(Font.Color, Case.Color);
     EXPECT_EQ(Font.Bold, Case.Bold);
     EXPECT_EQ(Font.Italic, Case.Italic);

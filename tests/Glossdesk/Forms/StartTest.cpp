@@ -8,8 +8,8 @@
 #include "Platform/System/Process.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/support/Programs.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/WaitForFile.h"
 #include "tests/support/XServer.h"
 
@@ -25,17 +25,20 @@ using TestSupport::TScratchFolder;
 using DesktopArea = TestSupport::TGuiTest;
 
 TEST_F(DesktopArea, AWorkAreaOf550By333IsTheLeastTheEditorStartsOn) {
-  const std::string Text = "The minimum desktop area is to small for running Glossdesk.\nMinimum size is 550 by "
-                           "333 pixels.\nTry increasing your screen resolution.";
+  const std::string Text =
+      "The minimum desktop area is to small for running Glossdesk.\nMinimum size is 550 by "
+      "333 pixels.\nTry increasing your screen resolution.";
   const struct {
     int Width, Height;
     bool Starts;
-  } Cases[] = {{550, 333, true}, {549, 333, false}, {550, 332, false}, {1920, 1080, true}, {0, 0, false}};
+  } Cases[] = {
+      {550, 333, true}, {549, 333, false}, {550, 332, false}, {1920, 1080, true}, {0, 0, false}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::to_string(Case.Width) + "x" + std::to_string(Case.Height));
     if (!Case.Starts)
       Boxes->Expect("Could not start Glossdesk", Text, Utils::IDOK);
-    EXPECT_EQ(Glossdesk::CheckDesktopArea(ClassLib::Bounds(10, 20, Case.Width, Case.Height)), Case.Starts);
+    EXPECT_EQ(Glossdesk::CheckDesktopArea(ClassLib::Bounds(10, 20, Case.Width, Case.Height)),
+              Case.Starts);
     EXPECT_EQ(Boxes->GetPendingCount(), 0);
   }
 }
@@ -101,7 +104,8 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   const std::string Title = "Glossdesk v1.04 - [Notepad]";
   bool Shown = false;
   for (int Round = 0; Round < 200 && !Shown; ++Round) {
-    Shown = TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "^Glossdesk v1\\.04 - \\[Notepad\\]$"}) == 0;
+    Shown = TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name",
+                                              "^Glossdesk v1\\.04 - \\[Notepad\\]$"}) == 0;
     if (!Shown)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -113,8 +117,8 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   // program.
   int ExitCode = 259;
   for (int Attempt = 0; Attempt < 20 && ExitCode == 259; ++Attempt) {
-    if (TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "Notepad", "windowfocus", "--sync",
-                                          "%1"}) == 0)
+    if (TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name", "Notepad",
+                                          "windowfocus", "--sync", "%1"}) == 0)
       // Typed apart from the search: the window is gone before a chained
       // command could finish with it.
       TestSupport::RunProgram(Xdotool, {"key", "--delay", "100", "alt+f", "Up", "Return"});

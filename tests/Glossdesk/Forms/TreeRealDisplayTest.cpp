@@ -6,8 +6,8 @@
 
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
-#include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
+#include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/RealDisplay.h"
 
 namespace MainWindowTests {
@@ -39,7 +39,9 @@ TEST_F(TreeOnARealDisplay, WalkingTheTreeSwitchesThePages) {
   EXPECT_TRUE(Window->ButtonPages->GetVisible());
   // PgDn goes to the next node in the whole tree order, into a collapsed form.
   Type({"Next", "Next"});
-  ASSERT_TRUE(WaitFor([&] { return Selected() == At({0, 0, 0}); })) << "PgDn did not walk into the form";
+  ASSERT_TRUE(WaitFor([&] {
+    return Selected() == At({0, 0, 0});
+  })) << "PgDn did not walk into the form";
   EXPECT_EQ(Window->EditPages->GetActivePage(), Window->ImageListTab);
   Type({"Prior"});
   ASSERT_TRUE(WaitFor([&] { return Selected() == At({0, 0}); }));
@@ -59,16 +61,22 @@ TEST_F(TreeOnARealDisplay, SearchAndStepThroughTheHits) {
   });
   Boxes->Expect("Search Result", "2 fields were found.", Utils::IDOK);
   Type({"ctrl+f"});
-  ASSERT_TRUE(WaitFor([&] { return Modals->GetPendingCount() == 0 && Boxes->GetPendingCount() == 0; }));
-  ASSERT_TRUE(WaitFor([&] { return Selected() == At({1, 0, 1}); })) << "the first hit is not selected";
+  ASSERT_TRUE(
+      WaitFor([&] { return Modals->GetPendingCount() == 0 && Boxes->GetPendingCount() == 0; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return Selected() == At({1, 0, 1});
+  })) << "the first hit is not selected";
   EXPECT_EQ(Window->EditPages->GetActivePage(), Window->TextTab);
   Type({"ctrl+Next"});
-  ASSERT_TRUE(WaitFor([&] { return Selected() == At({1, 0, 2}); })) << "Ctrl+PgDn did not reach the next hit";
+  ASSERT_TRUE(WaitFor([&] {
+    return Selected() == At({1, 0, 2});
+  })) << "Ctrl+PgDn did not reach the next hit";
   EXPECT_EQ(Window->TextIDEdit->GetText(), "ErrNet");
   Type({"ctrl+Prior"});
   EXPECT_TRUE(WaitFor([&] { return Selected() == At({1, 0, 1}); })) << "Ctrl+PgUp did not go back";
   Type({"ctrl+alt+c"});
-  EXPECT_TRUE(WaitFor([&] { return Window->GetSearchResults().empty(); })) << "Ctrl+Alt+C kept the hits";
+  EXPECT_TRUE(WaitFor([&] { return Window->GetSearchResults().empty(); }))
+      << "Ctrl+Alt+C kept the hits";
 }
 
 } // namespace

@@ -62,16 +62,17 @@ TEST_F(TreeSearch, EachModeSearchesItsFieldsOfTheSourceText) {
       {"errors", 0, {}},                                           // lists only by comment
       {"platte", 3, {}},                                           // translations never
       {"disk", 3, {"ErrDisk"}},
-      {"main", 3, {"MainForm"}},                                   // identifier, label, caption
-      {"Okconfirms", 3, {"OKButton:TButton"}},                     // caption and hint joined
-      {"TBUTTONOK", 3, {"OKButton:TButton"}},                      // joined without separator
+      {"main", 3, {"MainForm"}},               // identifier, label, caption
+      {"Okconfirms", 3, {"OKButton:TButton"}}, // caption and hint joined
+      {"TBUTTONOK", 3, {"OKButton:TButton"}},  // joined without separator
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Text);
     const std::size_t Count = Case.Hits.size();
     Search(Case.Text, Case.Mode,
-           Count == 0 ? "No fields were found." : Count == 1 ? "1 field was found."
-                                                              : std::to_string(Count) + " fields were found.");
+           Count == 0   ? "No fields were found."
+           : Count == 1 ? "1 field was found."
+                        : std::to_string(Count) + " fields were found.");
     EXPECT_EQ(Hits(), Case.Hits);
   }
 }
@@ -98,7 +99,8 @@ TEST_F(TreeSearch, TheFirstHitIsSelectedAndShownAndTheHitsAreWalked) {
   }
   EXPECT_EQ(Walked, Hits());
   Window->GoToPreviousSearchResultAction->Execute();
-  EXPECT_EQ(Tree()->GetSelected(), Window->GetSearchResults()[Window->GetSearchResults().size() - 2]);
+  EXPECT_EQ(Tree()->GetSelected(),
+            Window->GetSearchResults()[Window->GetSearchResults().size() - 2]);
   // From a node between hits, the nearest hit on either side.
   Select(At({1})); // "Text Lists", no hit
   ClassLib::Testing::RunIdle();

@@ -48,7 +48,9 @@ public:
   bool FirstEnabled = true;
 
   void MoveUpActionExecute(TObject*) { Calls.push_back("first"); }
-  void MoveUpActionUpdate(TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(FirstEnabled); }
+  void MoveUpActionUpdate(TObject* Sender) {
+    static_cast<TAction*>(Sender)->SetEnabled(FirstEnabled);
+  }
   void OtherMoveUpActionExecute(TObject*) { Calls.push_back("second"); }
 
   static std::span<const TActionRow<TListForm>> ActionTable();
@@ -64,15 +66,17 @@ const TActionRow<TListForm> Rows[] = {
      "View Identifiers", 0, -1, nullptr, nullptr, "View", 1, true},
     {&TListForm::ViewLabelsAction, "ViewLabelsAction", "View Labels", "View Labels", 0, -1, nullptr,
      nullptr, "View", 1},
-    {&TListForm::EditCutAction, "EditCutAction", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard",
-     ShortCut('X', {ssCtrl}), 4, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditCut>},
-    {&TListForm::EditCopyAction, "EditCopyAction", "&Copy", "Copy|Copies the selection and puts it on the Clipboard",
-     ShortCut('C', {ssCtrl}), 5, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditCopy>},
+    {&TListForm::EditCutAction, "EditCutAction", "Cu&t",
+     "Cut|Cuts the selection and puts it on the Clipboard", ShortCut('X', {ssCtrl}), 4, nullptr,
+     nullptr, "Edit", 0, false, true, &MakeAction<TEditCut>},
+    {&TListForm::EditCopyAction, "EditCopyAction", "&Copy",
+     "Copy|Copies the selection and puts it on the Clipboard", ShortCut('C', {ssCtrl}), 5, nullptr,
+     nullptr, "Edit", 0, false, true, &MakeAction<TEditCopy>},
     {&TListForm::EditPasteAction, "EditPasteAction", "&Paste", "Paste|Inserts Clipboard contents",
      ShortCut('V', {ssCtrl}), 6, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditPaste>},
     {&TListForm::EditSelectAllAction, "EditSelectAllAction", "Select &All",
-     "Select All|Selects the entire document", ShortCut('A', {ssCtrl}), -1, nullptr, nullptr, "Edit", 0,
-     false, true, &MakeAction<TEditSelectAll>},
+     "Select All|Selects the entire document", ShortCut('A', {ssCtrl}), -1, nullptr, nullptr,
+     "Edit", 0, false, true, &MakeAction<TEditSelectAll>},
 };
 
 std::span<const TActionRow<TListForm>> TListForm::ActionTable() {

@@ -98,7 +98,8 @@ TEST_F(BroadcastTest, DroppedFilesReachTheFormInTheOrderDropped) {
   DragAcceptFiles(First.get(), true);
   Testing::DropFiles(First.get(), {"/tmp/b.ctrprj", "/tmp/a.ctrprj", "/tmp/c.ctrprj"});
   ASSERT_EQ(First->Drops.size(), 1u);
-  EXPECT_EQ(First->Drops[0], (std::vector<std::string>{"/tmp/b.ctrprj", "/tmp/a.ctrprj", "/tmp/c.ctrprj"}));
+  EXPECT_EQ(First->Drops[0],
+            (std::vector<std::string>{"/tmp/b.ctrprj", "/tmp/a.ctrprj", "/tmp/c.ctrprj"}));
   EXPECT_EQ(DragQueryFileCount(0), 0u);
   EXPECT_EQ(DragQueryFile(0, 0), "");
 }

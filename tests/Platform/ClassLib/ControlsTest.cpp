@@ -12,8 +12,8 @@
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
-#include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 
@@ -225,9 +225,9 @@ TEST_F(Controls, WordWrappedAutoSizedLabelsFitTheirText) {
   Label->SetWordWrap(true);
   struct TCase {
     const char* Caption;
-    int Width;     // before the caption
-    int MaxWidth;  // the label's width after it, at most
-    int MinLines;  // lines, at least
+    int Width;    // before the caption
+    int MaxWidth; // the label's width after it, at most
+    int MinLines; // lines, at least
   };
   const TCase Cases[] = {
       {"one two three four five six seven eight", 80, 80, 3}, // breaks at the width

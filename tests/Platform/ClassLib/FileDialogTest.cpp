@@ -34,13 +34,15 @@ protected:
     Open->SetDefaultExt("*.ctrprj");
     Open->SetFilter("Calmora Translation Project (*.ctrprj)|*.ctrprj");
     Open->SetInitialDir(Folder.Path());
-    Open->SetOptions({ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofNoReadOnlyReturn, ofEnableSizing});
+    Open->SetOptions(
+        {ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofNoReadOnlyReturn, ofEnableSizing});
     Save.reset(new TSaveDialog(nullptr));
     Save->SetTitle("Save Translation Project");
     Save->SetDefaultExt("*.ctrprj");
     Save->SetFilter("Calmora Translation Project (*.ctrprj)|*.ctrprj|Any file (*.*)|*.*");
     Save->SetInitialDir(Folder.Path());
-    Save->SetOptions({ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofNoReadOnlyReturn, ofEnableSizing});
+    Save->SetOptions(
+        {ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofNoReadOnlyReturn, ofEnableSizing});
   }
   void TearDown() override {
     std::filesystem::current_path(Saved);
@@ -74,8 +76,8 @@ TEST_F(FileDialogs, TheDefaultExtensionFollowsTheSelectedFilter) {
   };
   const TCase Cases[] = {
       {"new", 1, "new.ctrprj"},
-      {"new.txt", 1, "new.txt"},    // has an extension already
-      {"new", 2, "new.ctrprj"},     // "*.*" names no extension: DefaultExt
+      {"new.txt", 1, "new.txt"}, // has an extension already
+      {"new", 2, "new.ctrprj"},  // "*.*" names no extension: DefaultExt
       {"sub/deep", 1, "sub/deep.ctrprj"},
   };
   for (const TCase& Case : Cases) {
@@ -91,9 +93,10 @@ TEST_F(FileDialogs, AMissingFileOrFolderIsRefusedAndTheDialogStaysOpen) {
   Files->Expect("Select file to open", {"missing"})
       .Expect("Select file to open", {"nowhere/a.ctrprj"})
       .Expect("Select file to open", {"a.ctrprj"});
-  Boxes->Expect("Select file to open", Folder / "missing.ctrprj" +
-                                           "\nFile not found.\nCheck the file name and try again.",
-                Utils::IDOK)
+  Boxes
+      ->Expect("Select file to open",
+               Folder / "missing.ctrprj" + "\nFile not found.\nCheck the file name and try again.",
+               Utils::IDOK)
       .Expect("Select file to open");
   ASSERT_TRUE(Open->Execute());
   EXPECT_EQ(Open->GetFileName(), Folder / "a.ctrprj");
@@ -104,9 +107,9 @@ TEST_F(FileDialogs, OverwritingAsksAndNoKeepsTheDialogOpen) {
   Files->Expect("Save Translation Project", {"a"})
       .Expect("Save Translation Project", {"a"})
       .ExpectCancel("Save Translation Project");
-  Boxes->Expect("Save Translation Project", Folder / "a.ctrprj" +
-                                                " already exists.\nDo you want to replace it?",
-                Utils::IDNO)
+  Boxes
+      ->Expect("Save Translation Project",
+               Folder / "a.ctrprj" + " already exists.\nDo you want to replace it?", Utils::IDNO)
       .Expect("Save Translation Project", Utils::IDYES);
   ASSERT_TRUE(Save->Execute());
   EXPECT_EQ(Save->GetFileName(), Folder / "a.ctrprj");

@@ -155,8 +155,8 @@ TEST_F(FormPattern, TheFormsOwnTableIsSound) {
 TEST(ActionTableCheck, FindsWhatASlipInTheTableLeavesBehind) {
   using TRow = TActionRow<TPatternForm>;
   const auto Execute = &TPatternForm::NewActionExecute;
-  const TRow Sound = {&TPatternForm::NewAction, "NewAction", "&New", "", ShortCut('N', {ssCtrl}),
-                      -1, Execute, nullptr};
+  const TRow Sound = {&TPatternForm::NewAction, "NewAction", "&New",  "",
+                      ShortCut('N', {ssCtrl}),  -1,          Execute, nullptr};
   struct TCase {
     const char* Slip;
     TRow Planted;
@@ -187,8 +187,19 @@ TEST(ActionTableCheck, FindsWhatASlipInTheTableLeavesBehind) {
     EXPECT_EQ(TestSupport::ActionTableFaults<TPatternForm>(Table),
               std::vector<std::string>{Case.Fault});
   }
-  const TRow Standard = {&TPatternForm::EditCopyAction, "EditCopyAction", "&Copy", "", 0, -1,
-                         nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditCopy>};
+  const TRow Standard = {&TPatternForm::EditCopyAction,
+                         "EditCopyAction",
+                         "&Copy",
+                         "",
+                         0,
+                         -1,
+                         nullptr,
+                         nullptr,
+                         "Edit",
+                         0,
+                         false,
+                         true,
+                         &MakeAction<TEditCopy>};
   const TRow WithStandard[] = {Sound, Standard};
   EXPECT_EQ(TestSupport::ActionTableFaults<TPatternForm>(WithStandard), std::vector<std::string>{})
       << "a standard action runs itself";
@@ -199,9 +210,9 @@ TEST_F(FormPattern, TheMenuIsItsListOfActionsWithSeparatorsWhereTheListHasNone) 
     const char* Name;
     TAction* Action; // null: a separator
   };
-  const TCase Cases[] = {{"NewMItem", Form->NewAction},   {"", nullptr},
-                         {"SaveMItem", Form->SaveAction}, {"SaveAsMItem", Form->SaveAsAction},
-                         {"N1", nullptr},                 {"CloseMItem", Form->CloseAction}};
+  const TCase Cases[] = {
+      {"NewMItem", Form->NewAction},       {"", nullptr},   {"SaveMItem", Form->SaveAction},
+      {"SaveAsMItem", Form->SaveAsAction}, {"N1", nullptr}, {"CloseMItem", Form->CloseAction}};
   ASSERT_EQ(Form->FileMItem->GetCount(), static_cast<int>(std::size(Cases)));
   for (int Index = 0; Index < Form->FileMItem->GetCount(); ++Index) {
     const TCase& Case = Cases[Index];

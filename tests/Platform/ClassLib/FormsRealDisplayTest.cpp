@@ -155,7 +155,8 @@ TEST_F(FormsUnderAWindowManager, ASizeForcedBelowTheConstraintsIsUndone) {
   bool Forced = false;
   for (int Attempt = 0; Attempt < 10 && !Forced; ++Attempt) {
     App->ProcessMessages();
-    ASSERT_EQ(TestSupport::RunProgram(MXdotool, {"windowsize", std::to_string(XWindowOf(Main)), "150", "100"}),
+    ASSERT_EQ(TestSupport::RunProgram(
+                  MXdotool, {"windowsize", std::to_string(XWindowOf(Main)), "150", "100"}),
               0);
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!(Forced = Sizes.Smallest < 300) && std::chrono::steady_clock::now() < Deadline) {

@@ -60,7 +60,9 @@ protected:
     Open->SetCaption("Open...");
     Open->SetShortCut(ShortCut('O', {ssCtrl}));
     Open->OnExecute = [this](TObject*) { Calls.push_back("open"); };
-    Open->OnUpdate = [this](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(CanOpen); };
+    Open->OnUpdate = [this](TObject* Sender) {
+      static_cast<TAction*>(Sender)->SetEnabled(CanOpen);
+    };
     MainMenu = new TMainMenu(Form.get());
     File = Item("&File");
     MainMenu->GetItems()->Add(File);
@@ -112,7 +114,8 @@ TEST_F(Menus, TheBarStandsAboveTheClientArea) {
   EXPECT_TRUE(Bar->isVisible());
   const int BarHeight = Bar->height();
   EXPECT_GT(BarHeight, 0);
-  EXPECT_EQ(Form->GetClientHeight(), 300 - BarHeight) << "the form grew by nothing; the client shrank";
+  EXPECT_EQ(Form->GetClientHeight(), 300 - BarHeight)
+      << "the form grew by nothing; the client shrank";
   EXPECT_EQ(Edit->GetTop(), 0);
   EXPECT_EQ(WidgetOf(Edit)->geometry().top(), BarHeight) << "shown below the bar";
   Form->SetMenu(nullptr);
@@ -277,7 +280,8 @@ TEST_F(Menus, ClearFreesTheItemsAndAPopupMenuShowsForItsControl) {
   int Popups = 0;
   Popup->OnPopup = [&](TObject*) { ++Popups; };
   Edit->SetPopupMenu(Popup);
-  QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(5, 5), WidgetOf(Edit)->mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          WidgetOf(Edit)->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(WidgetOf(Edit), &Event);
   EXPECT_EQ(Popups, 1);
   EXPECT_TRUE(MenuOf(Popup->GetItems())->isVisible());

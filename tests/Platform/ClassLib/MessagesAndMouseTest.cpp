@@ -23,7 +23,8 @@ TEST(Messages, ANameGivesOneNumberWhateverItsCase) {
 }
 
 TEST(Messages, MousePositionsPackSigned) {
-  for (const auto& [X, Y] : std::vector<std::pair<int, int>>{{0, 0}, {5, 7}, {-1, -3}, {32767, -32768}}) {
+  for (const auto& [X, Y] :
+       std::vector<std::pair<int, int>>{{0, 0}, {5, 7}, {-1, -3}, {32767, -32768}}) {
     EXPECT_EQ(LParamX(MakeLParam(X, Y)), X);
     EXPECT_EQ(LParamY(MakeLParam(X, Y)), Y);
   }
@@ -61,8 +62,12 @@ protected:
   }
   static std::string Describe(TShiftState Shift, int X, int Y) {
     std::string Text = " " + std::to_string(X) + "," + std::to_string(Y);
-    for (const auto& [Item, Name] : std::vector<std::pair<TShiftStateItem, const char*>>{
-             {ssShift, " shift"}, {ssCtrl, " ctrl"}, {ssLeft, " L"}, {ssRight, " R"}, {ssMiddle, " M"}})
+    for (const auto& [Item, Name] :
+         std::vector<std::pair<TShiftStateItem, const char*>>{{ssShift, " shift"},
+                                                              {ssCtrl, " ctrl"},
+                                                              {ssLeft, " L"},
+                                                              {ssRight, " R"},
+                                                              {ssMiddle, " M"}})
       if (Shift.Contains(Item))
         Text += Name;
     return Text;
@@ -81,9 +86,9 @@ TEST_F(MessagesAndMouse, MouseMessagesReachTheMouseEvents) {
   Panel->Perform(WM_LBUTTONUP, MK_CONTROL, MakeLParam(7, 8));
   Panel->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(1, 1));
   Panel->Perform(WM_MBUTTONUP, 0, MakeLParam(2, 2));
-  EXPECT_EQ(Log, (std::vector<std::string>{"down left 3,4 shift L", "move -5,6 L",
-                                           "up left 7,8 ctrl", "down right 1,1 R",
-                                           "up middle 2,2"}));
+  EXPECT_EQ(Log,
+            (std::vector<std::string>{"down left 3,4 shift L", "move -5,6 L", "up left 7,8 ctrl",
+                                      "down right 1,1 R", "up middle 2,2"}));
   EXPECT_EQ(Panel->Perform(0x7FFF), 0); // a message nobody takes
 }
 

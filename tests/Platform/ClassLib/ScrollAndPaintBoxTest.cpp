@@ -58,7 +58,8 @@ TEST_F(ScrollBox, ItsRangeFollowsTheChildrenThatReachFarthest) {
   EXPECT_EQ(Box->GetScrollRange().X, 305);
   EXPECT_EQ(Box->GetScrollRange().Y, 205);
   auto* Area = static_cast<QScrollArea*>(WidgetOf(Box));
-  EXPECT_EQ(WidgetOf(Large)->parentWidget(), Area->widget()) << "children stand on the scrolled surface";
+  EXPECT_EQ(WidgetOf(Large)->parentWidget(), Area->widget())
+      << "children stand on the scrolled surface";
   EXPECT_EQ(Area->widget()->size(), QSize(305, 205));
   // Smaller again: the room shrinks with it.
   Large->SetBounds(5, 5, 20, 20);
@@ -140,9 +141,21 @@ TEST_F(ShownScrollBox, TakesTheKeysItWantsAndLeavesTheOthersToTheForm) {
       {"an arrow moves the focus", 0, VK_RIGHT, {}, false, false, 0},
       {"Enter presses the default button", 0, VK_RETURN, {}, false, true, 1},
       {"a wanted arrow", DLGC_WANTARROWS | DLGC_WANTRETURN, VK_RIGHT, {}, true, true, 0},
-      {"a wanted arrow with Shift", DLGC_WANTARROWS | DLGC_WANTRETURN, VK_UP, {ssShift}, true, true, 0},
+      {"a wanted arrow with Shift",
+       DLGC_WANTARROWS | DLGC_WANTRETURN,
+       VK_UP,
+       {ssShift},
+       true,
+       true,
+       0},
       {"a wanted Enter", DLGC_WANTARROWS | DLGC_WANTRETURN, VK_RETURN, {}, true, true, 0},
-      {"a wanted Ctrl+Enter", DLGC_WANTARROWS | DLGC_WANTRETURN, VK_RETURN, {ssCtrl}, true, true, 0},
+      {"a wanted Ctrl+Enter",
+       DLGC_WANTARROWS | DLGC_WANTRETURN,
+       VK_RETURN,
+       {ssCtrl},
+       true,
+       true,
+       0},
       {"Shift+Enter without the arrows", DLGC_WANTRETURN, VK_RETURN, {ssShift}, true, true, 0},
       {"an arrow without being wanted", DLGC_WANTRETURN, VK_DOWN, {}, false, false, 0},
       {"Tab is not wanted", DLGC_WANTARROWS | DLGC_WANTRETURN, VK_TAB, {}, false, false, 0},
@@ -185,9 +198,11 @@ TEST_F(ShownScrollBox, ScrollsAnAreaIntoViewAsLittleAsNeeded) {
   };
   const TCase Cases[] = {
       {"down to the bottom right", Rect(250, 150, 260, 160), {260 - Width, 160 - Height}},
-      {"already in sight", Rect(270 - Width, 170 - Height, 280 - Width, 180 - Height),
+      {"already in sight",
+       Rect(270 - Width, 170 - Height, 280 - Width, 180 - Height),
        {260 - Width, 160 - Height}},
-      {"a little to the left and up", Rect(240 - Width, 150 - Height, 250 - Width, 160 - Height),
+      {"a little to the left and up",
+       Rect(240 - Width, 150 - Height, 250 - Width, 160 - Height),
        {240 - Width, 150 - Height}},
       {"back to the start", Rect(0, 0, 5, 5), {0, 0}},
       {"larger than the box", Rect(50, 40, 290, 190), {50, 40}},

@@ -111,7 +111,7 @@ TEST_F(Splitter, SizesStayWithinTheMinimumOnBothSidesOrSnapShut) {
     bool AutoSnap;
     int Width;
   } Cases[] = {
-      {-50, true, 50}, {-69, true, 31}, {-70, true, 0}, {-90, true, 0},
+      {-50, true, 50},  {-69, true, 31},  {-70, true, 0},    {-90, true, 0},
       {-90, false, 30}, {300, true, 365}, {300, false, 365},
   };
   for (const auto& Case : Cases) {
@@ -140,7 +140,10 @@ TEST_F(Splitter, TheLineStylesResizeOnReleaseAndUpdateResizesWhileMoving) {
     bool ResizedWhileMoving;
     bool LineShown;
   } Cases[] = {
-      {rsPattern, false, true}, {rsLine, false, true}, {rsNone, false, false}, {rsUpdate, true, false},
+      {rsPattern, false, true},
+      {rsLine, false, true},
+      {rsNone, false, false},
+      {rsUpdate, true, false},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Style);
@@ -157,8 +160,8 @@ TEST_F(Splitter, TheLineStylesResizeOnReleaseAndUpdateResizesWhileMoving) {
       if (ControlOf(Child) == nullptr && Child->parentWidget() == WidgetOf(Form.get()) &&
           !Child->isHidden())
         Lines.push_back(Child->geometry());
-    EXPECT_EQ(Lines, Case.LineShown ? std::vector<QRect>{QRect(130, 0, 5, 300)}
-                                    : std::vector<QRect>{});
+    EXPECT_EQ(Lines,
+              Case.LineShown ? std::vector<QRect>{QRect(130, 0, 5, 300)} : std::vector<QRect>{});
     ReleaseLeft(Split, Case.ResizedWhileMoving ? 2 : 32, 2);
     EXPECT_EQ(Pane->GetWidth(), 130);
     EXPECT_EQ(WidgetOf(Form.get())->findChildren<QWidget*>().size(), ChildrenBefore);

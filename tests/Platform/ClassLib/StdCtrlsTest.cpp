@@ -44,7 +44,9 @@ protected:
     TFormTest::SetUp();
     Form->SetName("TestForm");
   }
-  template <class T> T* Add(const std::string& Name) { return Create<T>(Form.get(), Name, Form.get()); }
+  template <class T> T* Add(const std::string& Name) {
+    return Create<T>(Form.get(), Name, Form.get());
+  }
   // Counts the events of Control by name, in order.
   void Record(TObject* Control, TNotifyEvent& Event, const std::string& Name) {
     Event = [this, Control, Name](TObject* Sender) {
@@ -143,11 +145,8 @@ TEST_F(StdControls, AnEditTakesTheFirstLineOfAPastedText) {
     std::string Clipboard, After;
   };
   const TCase Cases[] = {
-      {"", 0, "first\nsecond", "first"},
-      {"xy", 1, "a\r\nb", "xay"},
-      {"xy", 2, "\nlater", "xy"},
-      {"xy", 0, "one line", "one linexy"},
-      {"a\nb", 3, "c\rd", "a\nbc"},
+      {"", 0, "first\nsecond", "first"},   {"xy", 1, "a\r\nb", "xay"},   {"xy", 2, "\nlater", "xy"},
+      {"xy", 0, "one line", "one linexy"}, {"a\nb", 3, "c\rd", "a\nbc"},
   };
   auto* Edit = Add<TEdit>("Edit");
   int Changes = 0;

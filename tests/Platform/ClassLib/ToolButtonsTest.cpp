@@ -26,7 +26,9 @@ protected:
     Action->SetHint("Save|Saves the project");
     Action->SetImageIndex(1);
     Action->OnExecute = [this](TObject*) { ++Runs; };
-    Action->OnUpdate = [this](TObject* Sender) { static_cast<TAction*>(Sender)->SetEnabled(CanRun); };
+    Action->OnUpdate = [this](TObject* Sender) {
+      static_cast<TAction*>(Sender)->SetEnabled(CanRun);
+    };
     Form->Show();
   }
   TAction* Action = nullptr;

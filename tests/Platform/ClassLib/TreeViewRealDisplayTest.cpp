@@ -79,7 +79,8 @@ protected:
   }
 
   static bool Near(QRgb Pixel, const QColor& Color) {
-    return std::abs(qRed(Pixel) - Color.red()) <= 2 && std::abs(qGreen(Pixel) - Color.green()) <= 2 &&
+    return std::abs(qRed(Pixel) - Color.red()) <= 2 &&
+           std::abs(qGreen(Pixel) - Color.green()) <= 2 &&
            std::abs(qBlue(Pixel) - Color.blue()) <= 2;
   }
   // Pixels of the row's bottom line that have Color.
@@ -104,14 +105,17 @@ TEST_F(TreeViewOnARealDisplay, TabInAndOutChangesHowTheSelectionIsDrawn) {
   ASSERT_NE(Highlight, Face);
 
   const QImage Before = SelectedRow();
-  EXPECT_TRUE(Near(Background(Before), Face)) << "unfocused, the kept selection is in the button face";
+  EXPECT_TRUE(Near(Background(Before), Face))
+      << "unfocused, the kept selection is in the button face";
   EXPECT_EQ(OnBottomLine(Before, HighlightText), 0);
-  EXPECT_TRUE(Near(BranchColour(), Face)) << "the branch part of the row is drawn apart from the rest";
+  EXPECT_TRUE(Near(BranchColour(), Face))
+      << "the branch part of the row is drawn apart from the rest";
 
   Type({"Tab"});
   ASSERT_TRUE(WaitFor([&] { return Tree->Focused(); })) << "Tab did not reach the tree";
   const QImage In = SelectedRow();
-  EXPECT_TRUE(Near(Background(In), Highlight)) << "focused, the selection is in the highlight colour";
+  EXPECT_TRUE(Near(Background(In), Highlight))
+      << "focused, the selection is in the highlight colour";
   EXPECT_GE(OnBottomLine(In, HighlightText), 3) << "no focus rectangle around the focused row";
   EXPECT_TRUE(Near(BranchColour(), Highlight));
 

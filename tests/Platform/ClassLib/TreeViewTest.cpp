@@ -42,12 +42,14 @@ protected:
   }
   std::vector<std::string> Order() const {
     std::vector<std::string> Texts;
-    for (TTreeNode* Node = Tree->GetItems()->GetFirstNode(); Node != nullptr; Node = Node->GetNext())
+    for (TTreeNode* Node = Tree->GetItems()->GetFirstNode(); Node != nullptr;
+         Node = Node->GetNext())
       Texts.push_back(Node->GetText());
     return Texts;
   }
   TTreeView* Tree = nullptr;
-  TTreeNode *Root = nullptr, *A = nullptr, *A1 = nullptr, *A2 = nullptr, *B = nullptr, *B1 = nullptr;
+  TTreeNode *Root = nullptr, *A = nullptr, *A1 = nullptr, *A2 = nullptr, *B = nullptr,
+            *B1 = nullptr;
   std::vector<std::string> Changes;
 };
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <optional>
-#include <utility>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 #include "Platform/System/Display.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -122,27 +122,65 @@ TEST(Display, IsFoundWhereAServerListensAndMissedWhereNoneDoes) {
     std::string Reason;
   } Cases[] = {
       {"offscreen needs no server", false, false, {"offscreen", "", "", ""}, {}, true, ""},
-      {"an argument names the platform", false, false, {"xcb", "", "", ""}, {"-platform", "offscreen"}, true,
+      {"an argument names the platform",
+       false,
+       false,
+       {"xcb", "", "", ""},
+       {"-platform", "offscreen"},
+       true,
        ""},
       {"X11 without DISPLAY", false, false, {"xcb", "", "", ""}, {}, false, "DISPLAY is not set"},
-      {"X11 with a display nobody serves", false, false, {"xcb", Free, "", ""}, {}, false,
+      {"X11 with a display nobody serves",
+       false,
+       false,
+       {"xcb", Free, "", ""},
+       {},
+       false,
        "no X server answers at DISPLAY \"" + Free + "\""},
       {"X11 served", true, false, {"xcb", Free + ".0", "", ""}, {}, true, ""},
-      {"X11 served, platform with options", true, false, {"xcb:dpi=96", "unix" + Free, "", ""}, {}, true,
+      {"X11 served, platform with options",
+       true,
+       false,
+       {"xcb:dpi=96", "unix" + Free, "", ""},
+       {},
+       true,
        ""},
-      {"DISPLAY that names no display", false, false, {"xcb", "nonsense", "", ""}, {}, false,
+      {"DISPLAY that names no display",
+       false,
+       false,
+       {"xcb", "nonsense", "", ""},
+       {},
+       false,
        "DISPLAY \"nonsense\" names no display"},
       {"Wayland by full path", false, true, {"wayland", "", Compositor, ""}, {}, true, ""},
-      {"Wayland by name in the runtime folder", false, true,
-       {"wayland", "", "wayland-test", Runtime.Path()}, {}, true, ""},
-      {"Wayland without a compositor", false, false, {"wayland", "", Compositor, ""}, {}, false,
-       "no Wayland compositor answers at \"" + Compositor + "\""},
-      {"the first reachable of a list", true, false, {"wayland;xcb", Free, Compositor, ""}, {}, true,
-       ""},
-      {"no platform named: neither served", false, false, {nullptr, "", "", Runtime.Path()}, {},
+      {"Wayland by name in the runtime folder",
        false,
-       "DISPLAY is not set; no Wayland compositor answers at \"" + Runtime.Path() +
-           "/wayland-0\""},
+       true,
+       {"wayland", "", "wayland-test", Runtime.Path()},
+       {},
+       true,
+       ""},
+      {"Wayland without a compositor",
+       false,
+       false,
+       {"wayland", "", Compositor, ""},
+       {},
+       false,
+       "no Wayland compositor answers at \"" + Compositor + "\""},
+      {"the first reachable of a list",
+       true,
+       false,
+       {"wayland;xcb", Free, Compositor, ""},
+       {},
+       true,
+       ""},
+      {"no platform named: neither served",
+       false,
+       false,
+       {nullptr, "", "", Runtime.Path()},
+       {},
+       false,
+       "DISPLAY is not set; no Wayland compositor answers at \"" + Runtime.Path() + "/wayland-0\""},
       {"no platform named: X11 served", true, false, {nullptr, Free, "", ""}, {}, true, ""},
   };
   for (const TCase& Case : Cases) {

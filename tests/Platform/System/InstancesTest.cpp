@@ -84,7 +84,8 @@ TEST_F(InstancesTest, BroadcastCrossesToAnotherProcessAndDropsTheSocketsOfGoneOn
   close(Gone);
   Platform::SetCurrentProcessId(0);
 
-  TOtherProcess Other([] { return Platform::BroadcastOnInstanceChannel("test", "from the other") == 1; });
+  TOtherProcess Other(
+      [] { return Platform::BroadcastOnInstanceChannel("test", "from the other") == 1; });
   EXPECT_TRUE(Other.BodySucceeded());
   std::string Payload;
   ASSERT_TRUE(Platform::ReceiveFromInstanceChannel(Own, Payload));

@@ -34,9 +34,10 @@ std::string Describe(TConstComponentPointer Component) {
   Flags += Component->GetShowHint() ? "H" : "";
   Flags += Component->GetHintUsesCaption() ? "U" : "";
   Flags += Component->GetEnabled() ? "" : "D";
-  return Component->GetID() + ":" + Component->GetType() + " label='" + Component->GetLabel().Get() +
-         "' caption='" + Component->GetCaption("").Get() + "' hint='" + Component->GetHint("").Get() +
-         "' " + Flags + " v" + std::to_string(Component->GetVersion(""));
+  return Component->GetID() + ":" + Component->GetType() + " label='" +
+         Component->GetLabel().Get() + "' caption='" + Component->GetCaption("").Get() +
+         "' hint='" + Component->GetHint("").Get() + "' " + Flags + " v" +
+         std::to_string(Component->GetVersion(""));
 }
 
 class FormImport : public ::testing::Test {
@@ -59,8 +60,9 @@ protected:
     if (Index < 0)
       return "no form";
     const TConstFormPointer Form = Const.GetForm(Index);
-    std::string Result = Form->GetID() + " label='" + std::string(Form->GetLabel()) + "' caption='" +
-                         std::string(Form->GetCaption("")) + "' v" + std::to_string(Form->GetVersion("")) + "\n";
+    std::string Result = Form->GetID() + " label='" + std::string(Form->GetLabel()) +
+                         "' caption='" + std::string(Form->GetCaption("")) + "' v" +
+                         std::to_string(Form->GetVersion("")) + "\n";
     for (int Component = 0; Component < Form->ComponentCount(); ++Component)
       Result += ::Describe(Form->GetComponent(Component)) + "\n";
     return Result;
@@ -167,12 +169,15 @@ TEST_F(FormImport, InheritedFormsAndCharacterSets) {
             "OKBtn:TButton label='OKBtn' caption='Save' hint='' C v1\n"
             "Units:TRadioGroup label='Units' caption='Metric\r\nImperial' hint='' MC v1\n");
   EXPECT_EQ(ImportForm(*Project, NewComponents, Form("Unicode.dfm")), "Greeting");
-  EXPECT_EQ(Describe("Greeting"), "Greeting label='Greeting' caption='Gr\xC3\xBC\xC3\x9F" "e' v1\n"
-                                  "Smile:TLabel label='Smile' caption='Smile \xF0\x9F\x98\x80' hint='' C v1\n");
+  EXPECT_EQ(Describe("Greeting"),
+            "Greeting label='Greeting' caption='Gr\xC3\xBC\xC3\x9F"
+            "e' v1\n"
+            "Smile:TLabel label='Smile' caption='Smile \xF0\x9F\x98\x80' hint='' C v1\n");
   EXPECT_EQ(ImportForm(*Project, NewComponents, Form("Latin.dfm")), "Latin");
   EXPECT_EQ(Describe("Latin"),
             "Latin label='Latin' caption='Caf\xC3\xA9 \xE2\x80\x93 10 \xE2\x82\xAC' v1\n"
-            "R\xC3\xA9sum\xC3\xA9:TLabel label='R\xC3\xA9sum\xC3\xA9' caption='Na\xC3\xAFve' hint='' C v1\n");
+            "R\xC3\xA9sum\xC3\xA9:TLabel label='R\xC3\xA9sum\xC3\xA9' caption='Na\xC3\xAFve' "
+            "hint='' C v1\n");
   EXPECT_EQ(Warnings.Take(), "");
 }
 
@@ -183,9 +188,12 @@ TEST_F(FormImport, FilesThatGiveNothing) {
   };
   const TCase Cases[] = {
       {"empty", ""},
-      {"binary", std::string("\xFF\x0A\x00TPF0\x06TForm1\x05" "Form1", 20)},
+      {"binary", std::string("\xFF\x0A\x00TPF0\x06TForm1\x05"
+                             "Form1",
+                             20)},
       {"no object", "Caption = 'x'\r\n"},
-      {"form without a name", "object : TForm\r\n  Caption = 'x'\r\n  object B: TButton\r\n    Caption = 'y'\r\n  end\r\nend\r\n"},
+      {"form without a name", "object : TForm\r\n  Caption = 'x'\r\n  object B: TButton\r\n    "
+                              "Caption = 'y'\r\n  end\r\nend\r\n"},
   };
   for (const TCase& Case : Cases) {
     TestSupport::WriteWholeFile(Folder / "x.dfm", Case.Bytes);
@@ -204,17 +212,19 @@ TEST_F(FormImport, ObjectsWithoutValidNamesAreLeftOutWithAWarning) {
                      "  object TLabel\n    Caption = 'y'\n  end\n"
                      "  object Good: TLabel\n    Caption = 'z'\n  end\nend\n");
   ASSERT_EQ(ImportForm(*Project, NewComponents, File), "F");
-  EXPECT_EQ(Describe("F"), "F label='F' caption='' v1\nGood:TLabel label='Good' caption='z' hint='' C v1\n");
+  EXPECT_EQ(Describe("F"),
+            "F label='F' caption='' v1\nGood:TLabel label='Good' caption='z' hint='' C v1\n");
   // The object without a name is the designer's own and no fault.
-  EXPECT_EQ(Warnings.Take(), "Import Forms: Some objects of the form '" + File +
-                                 "' were not imported because their names or classes are not valid:\n"
-                                 "'2nd' (line 2)");
+  EXPECT_EQ(Warnings.Take(),
+            "Import Forms: Some objects of the form '" + File +
+                "' were not imported because their names or classes are not valid:\n"
+                "'2nd' (line 2)");
 }
 
 TEST_F(FormImport, LongListsOfObjectsLeftOutAreCut) {
   struct TCase {
-    int Bad;       // objects whose names are no identifiers
-    int Unnamed;   // objects without a name
+    int Bad;     // objects whose names are no identifiers
+    int Unnamed; // objects without a name
     std::string List;
   };
   std::string Ten;
@@ -234,18 +244,19 @@ TEST_F(FormImport, LongListsOfObjectsLeftOutAreCut) {
       Text += "  object TMenuItem\n    Caption = 'x'\n  end\n";
     const std::string File = Write("F.dfm", Text + "end\n");
     ASSERT_EQ(ImportForm(*Project, NewComponents, File), "F");
-    EXPECT_EQ(Warnings.Take(), Case.List.empty()
-                                   ? std::string()
-                                   : "Import Forms: Some objects of the form '" + File +
-                                         "' were not imported because their names or classes are not "
-                                         "valid:" +
-                                         Case.List)
+    EXPECT_EQ(Warnings.Take(),
+              Case.List.empty() ? std::string()
+                                : "Import Forms: Some objects of the form '" + File +
+                                      "' were not imported because their names or classes are not "
+                                      "valid:" +
+                                      Case.List)
         << Case.Bad << " " << Case.Unnamed;
   }
 }
 
-const std::string CUT_OFF = "the file ends inside an object or a value, so it is not complete.\nIt may have "
-                            "been cut off while it was copied or saved; please import the whole file.";
+const std::string CUT_OFF =
+    "the file ends inside an object or a value, so it is not complete.\nIt may have "
+    "been cut off while it was copied or saved; please import the whole file.";
 
 TEST_F(FormImport, FileCutOffLeavesTheProjectAsItWas) {
   ASSERT_EQ(ImportForm(*Project, NewComponents, Form("Main.dfm")), "MainForm");
@@ -278,15 +289,22 @@ TEST_F(FormImport, ReasonsOfFilesThatGiveNothing) {
     std::string Reason;
   };
   const TCase Cases[] = {
-      {"cut off", "object F: TForm\r\n  object B: TButton\r\n    Caption = 'x'\r\n  end\r\n", CUT_OFF},
+      {"cut off", "object F: TForm\r\n  object B: TButton\r\n    Caption = 'x'\r\n  end\r\n",
+       CUT_OFF},
       {"carriage returns", "object F: TForm\r  Caption = 'x'\rend\r",
-       "its lines end with carriage returns alone, which form files do not use.\nPlease store the form "
+       "its lines end with carriage returns alone, which form files do not use.\nPlease store the "
+       "form "
        "with CR LF or LF line ends."},
       {"UTF-16", UTF16,
-       "it is stored as UTF-16 text, which form files do not use.\nPlease store the form as UTF-8 or "
+       "it is stored as UTF-16 text, which form files do not use.\nPlease store the form as UTF-8 "
+       "or "
        "ANSI text."},
-      {"binary", std::string("\xFF\x0A\x00TPF0\x06TForm1\x05" "Form1", 20),
-       "it was not a valid form file.\nPlease make sure that the form has been stored in text mode."},
+      {"binary",
+       std::string("\xFF\x0A\x00TPF0\x06TForm1\x05"
+                   "Form1",
+                   20),
+       "it was not a valid form file.\nPlease make sure that the form has been stored in text "
+       "mode."},
       {"empty", "", ""},
   };
   for (const TCase& Case : Cases) {
@@ -306,7 +324,8 @@ TEST_F(FormImport, FormsOfOtherCodePages) {
       "\xD0\xBA\xD0\xB8' v1\n"
       "SaveBtn:TButton label='SaveBtn' caption='\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD"
       "\xD0\xB8\xD1\x82\xD1\x8C' hint='\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB8"
-      "\xD1\x82\xD1\x8C \xD0\xBD\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8' CH v1\n"
+      "\xD1\x82\xD1\x8C \xD0\xBD\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB8' "
+      "CH v1\n"
       "Mode:TRadioGroup label='Mode' caption='\xD0\x91\xD1\x8B\xD1\x81\xD1\x82\xD1\x80\xD1\x8B"
       "\xD0\xB9\r\n\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBD\xD1\x8B\xD0\xB9' hint='' MC v1\n";
   // Raw bytes of Windows-1251, and the same texts as codes.
@@ -317,9 +336,10 @@ TEST_F(FormImport, FormsOfOtherCodePages) {
   }
   // GBK: raw bytes, and codes with a trail byte in the ASCII range.
   EXPECT_EQ(ImportForm(*Project, NewComponents, Form("Chinese.dfm")), "MainWin");
-  EXPECT_EQ(Describe("MainWin"), "MainWin label='MainWin' caption='\xE4\xB8\xBB\xE7\xAA\x97\xE5\x8F\xA3' v1\n"
-                                 "OkBtn:TButton label='OkBtn' caption='\xE7\xA1\xAE\xE5\xAE\x9A "
-                                 "\xE4\xB8\x82' hint='' C v1\n");
+  EXPECT_EQ(Describe("MainWin"),
+            "MainWin label='MainWin' caption='\xE4\xB8\xBB\xE7\xAA\x97\xE5\x8F\xA3' v1\n"
+            "OkBtn:TButton label='OkBtn' caption='\xE7\xA1\xAE\xE5\xAE\x9A "
+            "\xE4\xB8\x82' hint='' C v1\n");
   EXPECT_EQ(Warnings.Take(), "");
 }
 
@@ -339,7 +359,8 @@ protected:
                    const std::vector<std::pair<std::string, std::string>>& Components) {
     std::string Text = "object F: TForm\n  Caption = '" + FormCaption + "'\n";
     for (const auto& [ID, Caption] : Components)
-      Text += "  object " + ID + ": TLabel\n    Caption = '" + Caption + "'\n    Hint = 'h'\n  end\n";
+      Text +=
+          "  object " + ID + ": TLabel\n    Caption = '" + Caption + "'\n    Hint = 'h'\n  end\n";
     return Write(Name, Text + "end\n");
   }
 };
@@ -354,7 +375,8 @@ TEST_F(CommonForms, IdenticalFilesGiveWhatOneFileGives) {
 }
 
 TEST_F(CommonForms, DifferencesAreJoinedAndDisableTheComponent) {
-  File("a.dfm", "Main", {{"Both", "OK"}, {"OnlyA", "a"}, {"Empty", "OK"}, {"Filled", ""}, {"Same", "s"}});
+  File("a.dfm", "Main",
+       {{"Both", "OK"}, {"OnlyA", "a"}, {"Empty", "OK"}, {"Filled", ""}, {"Same", "s"}});
   File("B.dfm", "Main window", {{"Same", "s"}, {"Filled", "OK"}, {"Empty", ""}, {"Both", "Okay"}});
   File("c.dfm", "Main", {{"Both", "OK"}, {"Same", "s"}, {"Empty", ""}, {"Filled", ""}});
   // The base is a.dfm, the name that sorts first without regard to case.
@@ -373,7 +395,8 @@ TEST_F(CommonForms, ExistingComponentsKeepTheirWorkAndUncommonOnesGo) {
   NewComponents.clear();
   File("b.dfm", "Main", {{"Kept", "y"}});
   EXPECT_EQ(Import({Folder / "a.dfm", Folder / "b.dfm"}), "F");
-  EXPECT_EQ(Describe("F"), "F label='F' caption='Main' v1\nKept:TLabel label='Kept' caption='x' hint='h' CH v1\n");
+  EXPECT_EQ(Describe("F"),
+            "F label='F' caption='Main' v1\nKept:TLabel label='Kept' caption='x' hint='h' CH v1\n");
   EXPECT_TRUE(NewComponents.empty());
 }
 
@@ -389,13 +412,18 @@ TEST_F(CommonForms, FilesThatEndTheImport) {
   };
   const std::string Failed = "Import common forms failed: ";
   const TCase Cases[] = {
-      {Folder / "other.dfm", Failed + "Was unable to import the forms because they didn't have a common form ID."},
-      {Folder / "b-binary.dfm", Failed + "Was unable to import the form '" + (Folder / "b-binary.dfm") +
-                                    "', it was not a valid form file.\nPlease make sure that the form has been "
-                                    "stored in text mode."},
-      {Folder / "b-empty.dfm", Failed + "Was unable to import the form '" + (Folder / "b-empty.dfm") + "'."},
-      {Folder / "b-cut.dfm", Failed + "Was unable to import the form '" + (Folder / "b-cut.dfm") + "', " + CUT_OFF},
-      {Folder / "b-gone.dfm", Failed + "Was unable to import the form '" + (Folder / "b-gone.dfm") + "'."},
+      {Folder / "other.dfm",
+       Failed + "Was unable to import the forms because they didn't have a common form ID."},
+      {Folder / "b-binary.dfm",
+       Failed + "Was unable to import the form '" + (Folder / "b-binary.dfm") +
+           "', it was not a valid form file.\nPlease make sure that the form has been "
+           "stored in text mode."},
+      {Folder / "b-empty.dfm",
+       Failed + "Was unable to import the form '" + (Folder / "b-empty.dfm") + "'."},
+      {Folder / "b-cut.dfm",
+       Failed + "Was unable to import the form '" + (Folder / "b-cut.dfm") + "', " + CUT_OFF},
+      {Folder / "b-gone.dfm",
+       Failed + "Was unable to import the form '" + (Folder / "b-gone.dfm") + "'."},
   };
   for (const TCase& Case : Cases) {
     EXPECT_EQ(Import({Folder / "a.dfm", Case.Second}), "") << Case.Second;

@@ -30,8 +30,9 @@ void PrintTo(const TFormObject& O, std::ostream* Stream) {
 
 namespace {
 
-TFormObject Object(const std::string& Name, const std::string& Class, const std::string& Caption = "",
-                   const std::string& Hint = "", bool MultiLine = false, bool Action = false) {
+TFormObject Object(const std::string& Name, const std::string& Class,
+                   const std::string& Caption = "", const std::string& Hint = "",
+                   bool MultiLine = false, bool Action = false) {
   TFormObject Result;
   Result.MName = Name;
   Result.MClassName = Class;
@@ -78,8 +79,8 @@ protected:
 };
 
 TEST_F(FormReader, FormAndComponentsInFileOrder) {
-  EXPECT_EQ(Read({"object Form1: TForm1", "  Left = 10", "  Caption = 'Main'", "  object Button1: TButton",
-                  "    Caption = 'OK'", "  end", "end"}),
+  EXPECT_EQ(Read({"object Form1: TForm1", "  Left = 10", "  Caption = 'Main'",
+                  "  object Button1: TButton", "    Caption = 'OK'", "  end", "end"}),
             (TFormObjects{Object("Form1", "TForm1", "Main"), Object("Button1", "TButton", "OK")}));
   EXPECT_TRUE(Rejected.empty());
 }
@@ -87,14 +88,29 @@ TEST_F(FormReader, FormAndComponentsInFileOrder) {
 TEST_F(FormReader, KeepRule) {
   // The form goes in with nothing; a later object needs a caption other than
   // its name, nothing or a menu separator, or a hint.
-  EXPECT_EQ(Read({"object Form1: TForm1", "  object Panel1: TPanel", "  end",
-                  "  object Button1: TButton", "    Caption = 'Button1'", "  end",
-                  "  object Button2: TButton", "    Caption = 'Button2'", "    Hint = 'Press'", "  end",
-                  "  object N1: TMenuItem", "    Caption = '-'", "  end",
-                  "  object File1: TMenuItem", "    Caption = '&File'", "  end",
-                  "  object Edit1: TEdit", "    Caption = ''", "  end", "end"}),
-            (TFormObjects{Object("Form1", "TForm1"), Object("Button2", "TButton", "Button2", "Press"),
-                          Object("File1", "TMenuItem", "&File")}));
+  EXPECT_EQ(
+      Read({"object Form1: TForm1",
+            "  object Panel1: TPanel",
+            "  end",
+            "  object Button1: TButton",
+            "    Caption = 'Button1'",
+            "  end",
+            "  object Button2: TButton",
+            "    Caption = 'Button2'",
+            "    Hint = 'Press'",
+            "  end",
+            "  object N1: TMenuItem",
+            "    Caption = '-'",
+            "  end",
+            "  object File1: TMenuItem",
+            "    Caption = '&File'",
+            "  end",
+            "  object Edit1: TEdit",
+            "    Caption = ''",
+            "  end",
+            "end"}),
+      (TFormObjects{Object("Form1", "TForm1"), Object("Button2", "TButton", "Button2", "Press"),
+                    Object("File1", "TMenuItem", "&File")}));
 }
 
 TEST_F(FormReader, StringsAreDecoded) {
@@ -129,7 +145,8 @@ TEST_F(FormReader, StringsAreDecoded) {
       {{"Caption = SomeConstant"}, "", false},
       {{"Items.Strings = (", "  'One'", "  'Two')"}, "One\nTwo", true},
       {{"Lines.Strings = (", "  'long ' +", "  'item'", "", "  ''", "  'last'#9'tab')"},
-       "long item\n\nlast\ttab", true},
+       "long item\n\nlast\ttab",
+       true},
       {{"Items.Strings = (", "  'Only')"}, "Only", false},
       // A "#" without its number ends the value.
       {{"Items.Strings = (", "  'a'", "  #  'b')"}, "a", false},
@@ -179,10 +196,11 @@ TEST_F(FormReader, BinaryDataIsPassedOver) {
   const TFormObjects Objects =
       Read({"object Form1: TForm1", "  object Image1: TImage", "    Picture.Data = {",
             "      0A544A504547496D616765", "      Caption = 'not a property'",
-            "      FFD8FFE000104A46}", "    Hint = 'Logo'", "  end",
-            "  object Glyph: TSpeedButton", "    Glyph.Data = {0000}", "    Caption = 'Go'", "  end", "end"});
-  EXPECT_EQ(Objects, (TFormObjects{Object("Form1", "TForm1"), Object("Image1", "TImage", "", "Logo"),
-                                   Object("Glyph", "TSpeedButton", "Go")}));
+            "      FFD8FFE000104A46}", "    Hint = 'Logo'", "  end", "  object Glyph: TSpeedButton",
+            "    Glyph.Data = {0000}", "    Caption = 'Go'", "  end", "end"});
+  EXPECT_EQ(Objects,
+            (TFormObjects{Object("Form1", "TForm1"), Object("Image1", "TImage", "", "Logo"),
+                          Object("Glyph", "TSpeedButton", "Go")}));
 }
 
 TEST_F(FormReader, ValueLinesAreNoObjectLines) {
@@ -197,11 +215,12 @@ TEST_F(FormReader, ValueLinesAreNoObjectLines) {
 TEST_F(FormReader, InheritedFormsAndFrames) {
   // An inherited form starts with its own line; an object that it moved
   // carries its new position behind the class.
-  EXPECT_EQ(Read({"inherited Form2: TForm2", "  Caption = 'Derived'", "  inherited Button1: TButton [0]",
-                  "    Caption = 'Changed'", "  end", "  object Extra: TLabel", "    Caption = 'New'",
-                  "  end", "end"}),
-            (TFormObjects{Object("Form2", "TForm2", "Derived"), Object("Button1", "TButton", "Changed"),
-                          Object("Extra", "TLabel", "New")}));
+  EXPECT_EQ(
+      Read({"inherited Form2: TForm2", "  Caption = 'Derived'", "  inherited Button1: TButton [0]",
+            "    Caption = 'Changed'", "  end", "  object Extra: TLabel", "    Caption = 'New'",
+            "  end", "end"}),
+      (TFormObjects{Object("Form2", "TForm2", "Derived"), Object("Button1", "TButton", "Changed"),
+                    Object("Extra", "TLabel", "New")}));
   // The properties of a frame itself are lost, the objects inside it are kept.
   EXPECT_EQ(Read({"object Form1: TForm1", "  inline Frame1: TFrame1", "    Hint = 'lost'",
                   "    inherited Label1: TLabel", "      Caption = 'In frame'", "    end", "  end",
@@ -210,11 +229,12 @@ TEST_F(FormReader, InheritedFormsAndFrames) {
 }
 
 TEST_F(FormReader, NamesAreTrimmedAndMustBeIdentifiers) {
-  EXPECT_EQ(Read({"object   Form1  :  TForm1  ", "  object Button1 :TButton", "    Caption = 'OK'", "  end",
-                  "  object 1Bad: TButton", "    Caption = 'Lost'", "  end", "  object TLabel",
-                  "    Caption = 'Unnamed'", "  end", "  object My-Name: TLabel", "    Hint = 'x'", "  end",
-                  "  object Label2: T Label", "    Hint = 'y'", "  end", "end"}),
-            (TFormObjects{Object("Form1", "TForm1"), Object("Button1", "TButton", "OK")}));
+  EXPECT_EQ(
+      Read({"object   Form1  :  TForm1  ", "  object Button1 :TButton", "    Caption = 'OK'",
+            "  end", "  object 1Bad: TButton", "    Caption = 'Lost'", "  end", "  object TLabel",
+            "    Caption = 'Unnamed'", "  end", "  object My-Name: TLabel", "    Hint = 'x'",
+            "  end", "  object Label2: T Label", "    Hint = 'y'", "  end", "end"}),
+      (TFormObjects{Object("Form1", "TForm1"), Object("Button1", "TButton", "OK")}));
   // An object without a name is the designer's own way to write it
   // ("object TLabel"): left out, but not listed.
   ASSERT_EQ(Rejected.size(), 3u);
@@ -229,8 +249,9 @@ TEST_F(FormReader, NamesAreTrimmedAndMustBeIdentifiers) {
   ASSERT_EQ(Rejected.size(), 1u);
   EXPECT_EQ(Rejected[0].LineNumber, 0);
   // Nor does a form without a name, and nothing is listed.
-  EXPECT_TRUE(Read({"object TForm1", "  object Button1: TButton", "    Caption = 'OK'", "  end", "end"})
-                  .empty());
+  EXPECT_TRUE(
+      Read({"object TForm1", "  object Button1: TButton", "    Caption = 'OK'", "  end", "end"})
+          .empty());
   EXPECT_TRUE(Rejected.empty());
 }
 
@@ -255,18 +276,24 @@ TEST_F(FormReader, IdentifierRule) {
 }
 
 TEST_F(FormReader, CharacterSetOfTheFile) {
-  const std::vector<std::string> Lines = {"object Form1: TForm1", "  object Bouton\xC3\xA9: TButton",
-                                          "    Caption = 'Gr\xC3\xB6\xC3\x9F" "e'", "  end", "end"};
-  const TFormObjects Expected = {Object("Form1", "TForm1"),
-                                 Object("Bouton\xC3\xA9", "TButton", "Gr\xC3\xB6\xC3\x9F" "e")};
+  const std::vector<std::string> Lines = {"object Form1: TForm1",
+                                          "  object Bouton\xC3\xA9: TButton",
+                                          "    Caption = 'Gr\xC3\xB6\xC3\x9F"
+                                          "e'",
+                                          "  end", "end"};
+  const TFormObjects Expected = {Object("Form1", "TForm1"), Object("Bouton\xC3\xA9", "TButton",
+                                                                   "Gr\xC3\xB6\xC3\x9F"
+                                                                   "e")};
   EXPECT_EQ(Read(Lines), Expected) << "valid UTF-8";
   EXPECT_EQ(Read(Lines, "\xEF\xBB\xBF"), Expected) << "byte order mark";
   // Windows-1252, with the bytes that differ from Latin-1.
-  EXPECT_EQ(Read({"object Form1: TForm1", "  object Bouton\xE9: TButton", "    Caption = 'Gr\xF6\xDF" "e \x80\x93'",
+  EXPECT_EQ(Read({"object Form1: TForm1", "  object Bouton\xE9: TButton",
+                  "    Caption = 'Gr\xF6\xDF"
+                  "e \x80\x93'",
                   "  end", "end"}),
-            (TFormObjects{Object("Form1", "TForm1"),
-                          Object("Bouton\xC3\xA9", "TButton",
-                                 "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\xE2\x80\x9C")}));
+            (TFormObjects{Object("Form1", "TForm1"), Object("Bouton\xC3\xA9", "TButton",
+                                                            "Gr\xC3\xB6\xC3\x9F"
+                                                            "e \xE2\x82\xAC\xE2\x80\x9C")}));
   // A file marked as UTF-8 keeps its word: a broken sequence is replaced.
   EXPECT_EQ(Read({"object Form1: TForm1", "  Caption = 'a\xE9z'", "end"}, "\xEF\xBB\xBF"),
             (TFormObjects{Object("Form1", "TForm1", "a\xEF\xBF\xBDz")}));
@@ -288,44 +315,43 @@ TEST_F(FormReader, FilesWithoutObjects) {
 TEST_F(FormReader, FileCutOffAnywhereIsRefused) {
   // Nested objects, an inline frame, collections (one inside an item), a
   // binary block, a list and a string over several lines.
-  const std::vector<std::string> Lines = {
-      "object Form1: TForm1",
-      "  Caption = 'Main'",
-      "  object Bar: TStatusBar",
-      "    Panels = <",
-      "      item",
-      "        Text = 'One'",
-      "        Items = <",
-      "          item",
-      "            Caption = 'Inner'",
-      "          end>",
-      "      end",
-      "      item",
-      "        Text = 'Two'",
-      "      end>",
-      "    Columns = <>",
-      "    Hint = 'Status'",
-      "  end",
-      "  inline Frame1: TFrame1",
-      "    inherited Label1: TLabel",
-      "      Caption = 'In frame'",
-      "    end",
-      "  end",
-      "  object Image1: TImage",
-      "    Picture.Data = {",
-      "      0A544A504547496D616765",
-      "      FFD8FFE000104A46}",
-      "    Hint = 'Logo'",
-      "  end",
-      "  object Memo1: TMemo",
-      "    Lines.Strings = (",
-      "      'a'",
-      "      'b')",
-      "    Hint = ",
-      "      'long ' +",
-      "      'hint'",
-      "  end",
-      "end"};
+  const std::vector<std::string> Lines = {"object Form1: TForm1",
+                                          "  Caption = 'Main'",
+                                          "  object Bar: TStatusBar",
+                                          "    Panels = <",
+                                          "      item",
+                                          "        Text = 'One'",
+                                          "        Items = <",
+                                          "          item",
+                                          "            Caption = 'Inner'",
+                                          "          end>",
+                                          "      end",
+                                          "      item",
+                                          "        Text = 'Two'",
+                                          "      end>",
+                                          "    Columns = <>",
+                                          "    Hint = 'Status'",
+                                          "  end",
+                                          "  inline Frame1: TFrame1",
+                                          "    inherited Label1: TLabel",
+                                          "      Caption = 'In frame'",
+                                          "    end",
+                                          "  end",
+                                          "  object Image1: TImage",
+                                          "    Picture.Data = {",
+                                          "      0A544A504547496D616765",
+                                          "      FFD8FFE000104A46}",
+                                          "    Hint = 'Logo'",
+                                          "  end",
+                                          "  object Memo1: TMemo",
+                                          "    Lines.Strings = (",
+                                          "      'a'",
+                                          "      'b')",
+                                          "    Hint = ",
+                                          "      'long ' +",
+                                          "      'hint'",
+                                          "  end",
+                                          "end"};
   std::string Whole;
   for (const std::string& Line : Lines)
     Whole += Line + "\r\n";
@@ -343,7 +369,8 @@ TEST_F(FormReader, FileCutOffAnywhereIsRefused) {
   std::size_t Start = 0;
   for (const std::string& Line : Lines) {
     const std::size_t Middle = Start + Line.size() / 2;
-    for (const std::size_t Cut : {Middle, Start + Line.size(), Start + Line.size() + 1, Start + Line.size() + 2})
+    for (const std::size_t Cut :
+         {Middle, Start + Line.size(), Start + Line.size() + 1, Start + Line.size() + 2})
       if (Cut > std::string("object F").size() && Cut <= Whole.size() - 4)
         Cuts.push_back(Cut);
     Start += Line.size() + 2;
@@ -370,7 +397,8 @@ TEST_F(FormReader, LineEndsAndEncodingsRefusedWithTheirReason) {
     TFormFileFault Fault;
   };
   const TCase Cases[] = {
-      {"carriage returns alone", "object Form1: TForm1\r  Caption = 'x'\rend\r", TFormFileFault::CarriageReturns},
+      {"carriage returns alone", "object Form1: TForm1\r  Caption = 'x'\rend\r",
+       TFormFileFault::CarriageReturns},
       {"some lines so", "object Form1: TForm1\r\n  Caption = 'x'\r  Hint = 'y'\r\nend\r\n",
        TFormFileFault::CarriageReturns},
       {"UTF-16 little-endian with its mark", UTF16(false, true), TFormFileFault::UTF16},
@@ -399,15 +427,18 @@ TEST_F(FormReader, CodePageOfTheFormsFont) {
     std::string Prefix = "";
   };
   const TCase Cases[] = {
-      {"raw 1251", "Font.Charset = RUSSIAN_CHARSET", "Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'", Privet},
-      {"codes 1251", "Font.Charset = RUSSIAN_CHARSET", "Caption = #207#240#232#226#229#242", Privet},
+      {"raw 1251", "Font.Charset = RUSSIAN_CHARSET", "Caption = '\xCF\xF0\xE8\xE2\xE5\xF2'",
+       Privet},
+      {"codes 1251", "Font.Charset = RUSSIAN_CHARSET", "Caption = #207#240#232#226#229#242",
+       Privet},
       {"number", "Font.Charset = 204", "Caption = #207'\xF0'#232#226#229#242", Privet},
       // A Unicode code point stays one, whatever the code page.
       {"above 255", "Font.Charset = RUSSIAN_CHARSET", "Caption = #1055'x'", "\xD0\x9Fx"},
       // A UTF-8 file keeps its raw text; its codes are bytes of the page.
       {"UTF-8 and codes", "Font.Charset = RUSSIAN_CHARSET", "Caption = '" + Privet + " '#207",
        Privet + " \xD0\x9F"},
-      {"marked and codes", "Font.Charset = RUSSIAN_CHARSET", "Caption = #207", "\xD0\x9F", "\xEF\xBB\xBF"},
+      {"marked and codes", "Font.Charset = RUSSIAN_CHARSET", "Caption = #207", "\xD0\x9F",
+       "\xEF\xBB\xBF"},
       {"Greek", "Font.Charset = GREEK_CHARSET", "Caption = '\xC1\xE2'", "\xCE\x91\xCE\xB2"},
       {"Central European", "Font.Charset = EASTEUROPE_CHARSET", "Caption = #138'\xE8'",
        "\xC5\xA0\xC4\x8D"},
@@ -434,9 +465,11 @@ TEST_F(FormReader, CodePageOfTheFormsFont) {
     EXPECT_EQ(Objects[1].MCaption, Case.Expected) << Case.Name;
   }
   // Names are decoded as well; the font of a component names no code page.
-  EXPECT_EQ(Read({"object Form1: TForm1", "  Font.Charset = RUSSIAN_CHARSET", "  object \xCA\xED: TButton",
-                  "    Font.Charset = GREEK_CHARSET", "    Caption = '\xC1'", "  end", "end"}),
-            (TFormObjects{Object("Form1", "TForm1"), Object("\xD0\x9A\xD0\xBD", "TButton", "\xD0\x91")}));
+  EXPECT_EQ(
+      Read({"object Form1: TForm1", "  Font.Charset = RUSSIAN_CHARSET",
+            "  object \xCA\xED: TButton", "    Font.Charset = GREEK_CHARSET",
+            "    Caption = '\xC1'", "  end", "end"}),
+      (TFormObjects{Object("Form1", "TForm1"), Object("\xD0\x9A\xD0\xBD", "TButton", "\xD0\x91")}));
 }
 
 } // namespace

@@ -38,7 +38,8 @@ std::string Languages(const std::string& Bytes) {
   for (const TestSupport::TLanguageTable& Table : TestSupport::ReadLanguageDatabase(Bytes)) {
     Result += Table.Code + ":";
     for (std::size_t Index = 0; Index < Table.Strings.size(); ++Index)
-      Result += (Index == 0 ? " " : "; ") + Table.Strings[Index].first + "=" + Table.Strings[Index].second;
+      Result += (Index == 0 ? " " : "; ") + Table.Strings[Index].first + "=" +
+                Table.Strings[Index].second;
     Result += "\n";
   }
   return Result;
@@ -63,8 +64,8 @@ public:
     Form->SetCaption("", Caption);
     return Form;
   }
-  TComponentPointer AddComponent(TFormPointer Form, const std::string& ID, const std::string& Caption,
-                                 const std::string& Hint = "") {
+  TComponentPointer AddComponent(TFormPointer Form, const std::string& ID,
+                                 const std::string& Caption, const std::string& Hint = "") {
     TComponent Component(ID, "TButton");
     Component.SetCaption("", Caption);
     Component.SetHint("", Hint);
@@ -77,8 +78,8 @@ public:
     List->Add(Text);
     return List->Get(List->Count() - 1);
   }
-  TMessagePointer AddMessage(TMessageListPointer List, const std::string& ID, const std::string& Title,
-                             const std::string& Message) {
+  TMessagePointer AddMessage(TMessageListPointer List, const std::string& ID,
+                             const std::string& Title, const std::string& Message) {
     TMessage Item(ID);
     Item.SetTitle("", Title);
     Item.SetMessage("", Message);
@@ -229,7 +230,7 @@ TEST_F(LanguageDBExport, ALinkedComponentTakesItsTargetsFlags) {
   struct TCase {
     const char* ID;
     bool ShowCaption, ShowHint, HintUsesCaption; // the target's
-    const char* German;                           // the linked entries in "de"
+    const char* German;                          // the linked entries in "de"
   };
   const TCase Cases[] = {
       {"A", false, true, false, "#L:A$C=Open; #L:A$H=Opens-de"},
@@ -272,7 +273,8 @@ TEST_F(LanguageDBExport, ProjectsThatMakeNoDatabase) {
   };
   const std::string Refused = "Export Language DB: The language database was not exported because ";
   const TCase Cases[] = {
-      {"empty project", [](LanguageDBExport&) {}, Refused + "the translation project holds no text to export."},
+      {"empty project", [](LanguageDBExport&) {},
+       Refused + "the translation project holds no text to export."},
       {"empty lists",
        [](LanguageDBExport& T) {
          T.AddForm("F");
@@ -300,7 +302,8 @@ TEST_F(LanguageDBExport, ProjectsThatMakeNoDatabase) {
                  "#A:B:C$C"},
   };
   for (const TCase& Case : Cases) {
-    Project = std::make_unique<TTranslationProject>(Folder / (std::string(Case.Name) + ".ctrprj"), "en");
+    Project =
+        std::make_unique<TTranslationProject>(Folder / (std::string(Case.Name) + ".ctrprj"), "en");
     Case.Prepare(*this);
     EXPECT_EQ(Export(), "no file") << Case.Name;
     EXPECT_EQ(Warnings.Take(), Case.Warning) << Case.Name;
@@ -312,9 +315,10 @@ TEST_F(LanguageDBExport, MoreStringsThanALanguageHolds) {
   for (int Index = 0; Index < 0x10000; ++Index)
     AddText(Texts, "T" + std::to_string(Index), "x");
   EXPECT_EQ(Export(), "no file");
-  EXPECT_EQ(Warnings.Take(), "Export Language DB: The language database was not exported because it "
-                             "would hold 65536 strings per language, and a language database holds "
-                             "at most 65535.");
+  EXPECT_EQ(Warnings.Take(),
+            "Export Language DB: The language database was not exported because it "
+            "would hold 65536 strings per language, and a language database holds "
+            "at most 65535.");
   Texts->Erase(0);
   ASSERT_TRUE(ExportLanguageDB(*Project, Dest()));
   EXPECT_EQ(Load(TestSupport::ReadWholeFile(Dest()), 97, 2), 0xFFFFu);
@@ -327,8 +331,9 @@ TEST_F(LanguageDBExport, FullDiskLeavesNoFile) {
     GTEST_SKIP() << Disk.Reason();
   AddText(Project->AddTextList(), "Big", std::string(100 * 1024, 'x'));
   EXPECT_FALSE(ExportLanguageDB(*Project, Folder / "small/db.cldb"));
-  EXPECT_EQ(Warnings.Take(), "Operation failed: Not enough disk space to perform the operation, free "
-                             "some space and try again.");
+  EXPECT_EQ(Warnings.Take(),
+            "Operation failed: Not enough disk space to perform the operation, free "
+            "some space and try again.");
   EXPECT_FALSE(std::filesystem::exists(Folder / "small/db.cldb"));
 }
 
@@ -343,8 +348,9 @@ TEST_F(LanguageDBExport, FullDiskKeepsTheOldFile) {
   TestSupport::WriteWholeFile(Old, "the database shipped last month");
   AddText(Project->AddTextList(), "Big", std::string(100 * 1024, 'x'));
   EXPECT_FALSE(ExportLanguageDB(*Project, Old));
-  EXPECT_EQ(Warnings.Take(), "Operation failed: Not enough disk space to perform the operation, free "
-                             "some space and try again.");
+  EXPECT_EQ(Warnings.Take(),
+            "Operation failed: Not enough disk space to perform the operation, free "
+            "some space and try again.");
   EXPECT_EQ(TestSupport::ReadWholeFile(Old), "the database shipped last month");
   std::vector<std::string> Names;
   for (const auto& Entry : std::filesystem::directory_iterator(Folder / "small"))
@@ -357,13 +363,15 @@ TEST_F(LanguageDBExport, FullDiskKeepsTheOldFile) {
 TEST_F(LanguageDBExport, MoreLanguagesThanADatabaseHolds) {
   AddText(Project->AddTextList(), "T", "t");
   for (int Index = 0; Project->LanguageCount() < 255; ++Index) {
-    const std::string Code = {static_cast<char>('a' + Index / 26), static_cast<char>('a' + Index % 26)};
+    const std::string Code = {static_cast<char>('a' + Index / 26),
+                              static_cast<char>('a' + Index % 26)};
     if (Code != "en")
       Project->AddLanguage(Code);
   }
   EXPECT_EQ(Export(), "no file");
-  EXPECT_EQ(Warnings.Take(), "Export Language DB: The language database was not exported because it "
-                             "would hold 256 languages, and a language database holds at most 255.");
+  EXPECT_EQ(Warnings.Take(),
+            "Export Language DB: The language database was not exported because it "
+            "would hold 256 languages, and a language database holds at most 255.");
   Project->SetLanguageSelected(7, false);
   ASSERT_TRUE(ExportLanguageDB(*Project, Dest()));
   EXPECT_EQ(Load(TestSupport::ReadWholeFile(Dest()), 96, 1), 255u);
@@ -373,7 +381,10 @@ TEST_F(LanguageDBExport, FolderThatCannotTakeTheFile) {
   AddText(Project->AddTextList(), "T", "t");
   EXPECT_FALSE(ExportLanguageDB(*Project, Folder / "missing/db.cldb"));
   const std::string Warning = Warnings.Take();
-  EXPECT_EQ(Warning.rfind("Operation failed: Error occured using the file \"" + (Folder / "missing/db.cldb"), 0), 0u)
+  EXPECT_EQ(Warning.rfind("Operation failed: Error occured using the file \"" +
+                              (Folder / "missing/db.cldb"),
+                          0),
+            0u)
       << Warning;
 }
 

@@ -61,18 +61,17 @@ TEST_F(LanguageDBWriter, OneLanguageFileIsPinnedByteForByte) {
   EXPECT_FALSE(Exists()) << "nothing is written before the commit";
   ASSERT_TRUE(Writer.Commit());
 
-  const std::string Expected = std::string("CLDB") +                 // signature
-                               std::string("\x87\x8C\x2D\x01", 4) +  // magic number
-                               std::string("\x99\x0F\x03\x00", 4) +  // format version
-                               std::string("\x71\x00\x00\x00", 4) +  // 113 bytes
-                               std::string("\x97\xF8\x4D\xD6\x00\x00\x00\x00", 8) +
-                               "DEMO" + std::string(60, '\0') +
-                               std::string("\x03\x00\x00\x00", 4) +  // version
-                               std::string("\x01\x00\x00\x00", 4) +  // back version
-                               std::string("\x01", 1) +               // languages
-                               std::string("\x01\x00", 2) +           // strings per language
-                               std::string("EN\x6D\x00\x00\x00\x04\x00\x00\x00", 10) +
-                               std::string("A\0B\0", 4);
+  const std::string Expected =
+      std::string("CLDB") +                // signature
+      std::string("\x87\x8C\x2D\x01", 4) + // magic number
+      std::string("\x99\x0F\x03\x00", 4) + // format version
+      std::string("\x71\x00\x00\x00", 4) + // 113 bytes
+      std::string("\x97\xF8\x4D\xD6\x00\x00\x00\x00", 8) + "DEMO" + std::string(60, '\0') +
+      std::string("\x03\x00\x00\x00", 4) + // version
+      std::string("\x01\x00\x00\x00", 4) + // back version
+      std::string("\x01", 1) +             // languages
+      std::string("\x01\x00", 2) +         // strings per language
+      std::string("EN\x6D\x00\x00\x00\x04\x00\x00\x00", 10) + std::string("A\0B\0", 4);
   ASSERT_EQ(Expected.size(), 113u);
   EXPECT_EQ(Hex(Bytes()), Hex(Expected));
 }
@@ -84,21 +83,41 @@ TEST_F(LanguageDBWriter, TwoLanguageFileIsPinnedByteForByte) {
   Writer.SetBackVersion(2);
   Writer.AddLanguage("en", {{"#Main", "Main"}, {"Hello", "Hello!"}});
   // A later language may hold the identifiers in another order: it keeps its own.
-  Writer.AddLanguage("DE", {{"Hello", "Hallo!"}, {"#Main", "Gr\xC3\xB6\xC3\x9F" "e"}});
+  Writer.AddLanguage("DE", {{"Hello", "Hallo!"},
+                            {"#Main", "Gr\xC3\xB6\xC3\x9F"
+                                      "e"}});
   EXPECT_EQ(Writer.GetFileSize(), 170);
   ASSERT_TRUE(Writer.Commit());
   EXPECT_EQ(Hex(Bytes()),
             // signature, magic number, format version, size 170
-            "434c4442" "878c2d01" "990f0300" "aa000000"
+            "434c4442"
+            "878c2d01"
+            "990f0300"
+            "aa000000"
             // checksum 0x5E0FC01A7: a sum that does not fit 32 bits
             "a701fce005000000"
-            "53616c6573" + std::string(118, '0') +
-            // version 7, back version 2, 2 languages, 2 strings each
-            "07000000" "02000000" "02" "0200"
-            // en at 119, 24 bytes; DE (as added) at 143, 27 bytes
-            "656e" "77000000" "18000000" "4445" "8f000000" "1b000000"
-            "234d61696e00" "4d61696e00" "48656c6c6f00" "48656c6c6f2100"
-            "48656c6c6f00" "48616c6c6f2100" "234d61696e00" "4772c3b6c39f6500");
+            "53616c6573" +
+                std::string(118, '0') +
+                // version 7, back version 2, 2 languages, 2 strings each
+                "07000000"
+                "02000000"
+                "02"
+                "0200"
+                // en at 119, 24 bytes; DE (as added) at 143, 27 bytes
+                "656e"
+                "77000000"
+                "18000000"
+                "4445"
+                "8f000000"
+                "1b000000"
+                "234d61696e00"
+                "4d61696e00"
+                "48656c6c6f00"
+                "48656c6c6f2100"
+                "48656c6c6f00"
+                "48616c6c6f2100"
+                "234d61696e00"
+                "4772c3b6c39f6500");
 }
 
 TEST_F(LanguageDBWriter, IdentifierFieldIsCutToSixtyFourBytes) {
@@ -177,16 +196,23 @@ TEST_F(LanguageDBWriter, WrongLanguagesAreRefused) {
       // The length counts bytes: half a character is too short, one
       // two-byte character is a code.
       {"\xC3", One, "LanguageCode.length()==LANGUAGE_CODE_SIZE", "Invalid language code."},
-      {"\xC3\xA9", One, "!ContainsLanguage(LanguageCode)", "Language \xC3\xA9 has already been added."},
+      {"\xC3\xA9", One, "!ContainsLanguage(LanguageCode)",
+       "Language \xC3\xA9 has already been added."},
       {"FR", {}, "!LanguageStrings.empty()", "No language strings."},
       // The same code in any case is refused before its strings are looked at.
       {"de", {}, "!LanguageStrings.empty()", "No language strings."},
       {"de", One, "!ContainsLanguage(LanguageCode)", "Language de has already been added."},
-      {"FR", {{"K", "V"}, {"X", "Y"}}, "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+      {"FR",
+       {{"K", "V"}, {"X", "Y"}},
+       "IsIDsEqual(MDefaultIDs,LanguageStrings)",
        "The language strings doesn't match the language strings for the default language."},
-      {"FR", {{"X", "V"}}, "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+      {"FR",
+       {{"X", "V"}},
+       "IsIDsEqual(MDefaultIDs,LanguageStrings)",
        "The language strings doesn't match the language strings for the default language."},
-      {"FR", {{"", "V"}}, "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+      {"FR",
+       {{"", "V"}},
+       "IsIDsEqual(MDefaultIDs,LanguageStrings)",
        "The language strings doesn't match the language strings for the default language."},
   };
   TLanguageDBWriter Writer(Path());
@@ -222,7 +248,8 @@ TEST_F(LanguageDBWriter, LimitsOfTheFormat) {
   {
     TLanguageDBWriter Writer(Path("many.cldb"));
     for (int Index = 0; Index < 255; ++Index) {
-      const std::string Code = {static_cast<char>('A' + Index / 26), static_cast<char>('a' + Index % 26)};
+      const std::string Code = {static_cast<char>('A' + Index / 26),
+                                static_cast<char>('a' + Index % 26)};
       Writer.AddLanguage(Code, {{"K", "V"}});
     }
     EXPECT_INVARIANT(Writer.AddLanguage("zz", {{"K", "V"}}), "MLanguages.size()<0xFF",

@@ -8,9 +8,9 @@
 // To write the kept files anew (only for a deliberate change of a format):
 //   GLOSSDESK_WRITE_SAVED_BYTES=1 build/test/bin/TranslationExchangeTests \
 //       --gtest_filter='SavedBytes*'
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -59,8 +59,8 @@ void ExpectKeptBytes(const std::string& Path, const std::string& Name) {
 // Every file a user stores from Project, under Name: the saved project, the
 // project opened and saved again in full, the language database and a
 // translator's file of each translated language.
-void ExpectKeptSavesAndExports(TTranslationProject& Project, const TestSupport::TScratchFolder& Folder,
-                               const std::string& Name) {
+void ExpectKeptSavesAndExports(TTranslationProject& Project,
+                               const TestSupport::TScratchFolder& Folder, const std::string& Name) {
   Project.Close();
   const std::string Saved = Folder / (Name + ".ctrprj");
   ASSERT_TRUE(Project.Copy(Saved));
@@ -186,8 +186,7 @@ TEST_P(SavedBytes, SavesAndExportsKeepTheirBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, SavedBytes,
     ::testing::Values(
-        TBuiltFixture{"tour", ProjectTour::AddEveryItem},
-        TBuiltFixture{"awkward", AddAwkwardItems},
+        TBuiltFixture{"tour", ProjectTour::AddEveryItem}, TBuiltFixture{"awkward", AddAwkwardItems},
         TBuiltFixture{"sample",
                       [](TTranslationProject& Project) {
                         TestSupport::SampleProject::TSize Size;
@@ -199,17 +198,20 @@ INSTANTIATE_TEST_SUITE_P(
                         Size.Messages = 15;
                         TestSupport::SampleProject::Fill(Project, Size);
                       }},
-        TBuiltFixture{"forms",
-                      [](TTranslationProject& Project) {
-                        Project.AddLanguage("de");
-                        for (const char* File : {"Main.dfm", "Options.dfm", "Latin.dfm", "Unicode.dfm"}) {
-                          std::set<std::string> NewComponents;
-                          Translation::FormUtils::ImportForm(
-                              Project, NewComponents,
-                              FileUtils::TFileName(std::string(EXCHANGE_FORMS) + "/" + File));
-                        }
-                      }}),
-    [](const ::testing::TestParamInfo<TBuiltFixture>& Info) { return std::string(Info.param.Name); });
+        TBuiltFixture{
+            "forms",
+            [](TTranslationProject& Project) {
+              Project.AddLanguage("de");
+              for (const char* File : {"Main.dfm", "Options.dfm", "Latin.dfm", "Unicode.dfm"}) {
+                std::set<std::string> NewComponents;
+                Translation::FormUtils::ImportForm(
+                    Project, NewComponents,
+                    FileUtils::TFileName(std::string(EXCHANGE_FORMS) + "/" + File));
+              }
+            }}),
+    [](const ::testing::TestParamInfo<TBuiltFixture>& Info) {
+      return std::string(Info.param.Name);
+    });
 
 // The files of the fuzz targets' seeds: projects and translator's files
 // written by hand or by older code, opened and saved in full.

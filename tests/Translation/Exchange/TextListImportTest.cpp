@@ -42,8 +42,9 @@ protected:
     for (int Index = 0; Index < List->Count(); ++Index) {
       const TConstTextPointer Text = List->Get(Index);
       Result += Text->GetID() + "|" + Text->GetLabel().Get() + "|" + Text->GetText("").Get() + "|" +
-                (Text->GetEnabled() ? "on" : "off") + "|" + (Text->GetMultiLine() ? "multi" : "single") +
-                "|" + std::to_string(Text->GetVersion("")) + "\n";
+                (Text->GetEnabled() ? "on" : "off") + "|" +
+                (Text->GetMultiLine() ? "multi" : "single") + "|" +
+                std::to_string(Text->GetVersion("")) + "\n";
     }
     return Result;
   }
@@ -93,7 +94,8 @@ TEST_F(TextListImport, MultiLineValuesKeepTheirLineBreaksAndBlanks) {
   for (const TCase& Case : Cases) {
     Project = std::make_unique<TTranslationProject>(
         Folder / (std::string("m") + std::to_string(&Case - Cases) + ".ctrprj"), "en");
-    ASSERT_TRUE(Import(std::string("<R><Desc ID='A'><Note>") + Case.Value + "</Note></Desc></R>")) << Case.Value;
+    ASSERT_TRUE(Import(std::string("<R><Desc ID='A'><Note>") + Case.Value + "</Note></Desc></R>"))
+        << Case.Value;
     EXPECT_EQ(Texts(), std::string("A$Note|A Note|") + Case.Text + "|on|multi|1\n") << Case.Value;
   }
   EXPECT_EQ(Warnings.Take(), "");
@@ -119,7 +121,8 @@ TEST_F(TextListImport, LabelFromTheFileName) {
 }
 
 TEST_F(TextListImport, EmptyValuesAreLeftOutWithoutAWord) {
-  ASSERT_TRUE(Import("<R><Desc ID='A' Label='' Hint='   '><Note>\n\t</Note><Tip>t</Tip></Desc></R>"));
+  ASSERT_TRUE(
+      Import("<R><Desc ID='A' Label='' Hint='   '><Note>\n\t</Note><Tip>t</Tip></Desc></R>"));
   EXPECT_EQ(Warnings.Take(), "");
   EXPECT_EQ(Texts(), "A$Tip|A Tip|t|on|multi|1\n");
 }
@@ -140,7 +143,8 @@ TEST_F(TextListImport, EntriesAndFieldsLeftOutAreReportedOnce) {
       {"<R><Desc ID='D' Label='1'><Label>2</Label></Desc></R>", "D$Label|D Label|1|on|single|1\n"},
   };
   for (const TCase& Case : Cases) {
-    Project = std::make_unique<TTranslationProject>(Folder / (std::string("q") + std::to_string(&Case - Cases) + ".ctrprj"), "en");
+    Project = std::make_unique<TTranslationProject>(
+        Folder / (std::string("q") + std::to_string(&Case - Cases) + ".ctrprj"), "en");
     EXPECT_TRUE(Import(Case.Xml)) << Case.Xml;
     EXPECT_EQ(Warnings.Take(), SKIPPED) << Case.Xml;
     EXPECT_EQ(Project->TextListCount(), 1) << Case.Xml;
@@ -193,7 +197,8 @@ TEST_F(TextListImport, FilesRefused) {
 
 TEST_F(TextListImport, FileGoneSinceItWasChosen) {
   EXPECT_FALSE(ImportTextList(*Project, Folder / "gone.xml"));
-  EXPECT_EQ(Warnings.Take(), "Import Failed: The file '" + (Folder / "gone.xml") + "' does not exist.");
+  EXPECT_EQ(Warnings.Take(),
+            "Import Failed: The file '" + (Folder / "gone.xml") + "' does not exist.");
   EXPECT_EQ(Project->TextListCount(), 0);
 }
 

@@ -298,7 +298,8 @@ TEST_F(TranslatorsFileExport, ANewFileGetsTheUsualPermissionsAndAnOldOneKeepsIts
     std::filesystem::remove(Dest());
     if (Case.Exists) {
       TestSupport::WriteWholeFile(Dest(), "an older file");
-      std::filesystem::permissions(Dest(), perms::owner_read | perms::owner_write | perms::group_read);
+      std::filesystem::permissions(Dest(),
+                                   perms::owner_read | perms::owner_write | perms::group_read);
     }
     const mode_t Old = umask(Case.Umask);
     const bool Exported = ExportTranslatorsFile("de", *Sample.Project, Dest());

@@ -78,7 +78,8 @@ TEST(LayerTable, AnUnreadableTableIsRefusedWithItsLine) {
        "line 3: the folder \"A/../B\" is not a folder below the root"},
       {Header + "| 1 | `A` | `A` | maybe | a |\n",
        "line 3: the Qt column of A is neither yes nor no"},
-      {Header + "| 1 | `A` |\n", "line 3: a row needs a layer, a folder, a library and a Qt column"},
+      {Header + "| 1 | `A` |\n",
+       "line 3: a row needs a layer, a folder, a library and a Qt column"},
       {Header + "| 1 | `A` | `A` | no | a |\n| 2 | `A` | `A` | no | a |\n",
        "line 4: the folder A is named twice"},
   };
@@ -135,10 +136,9 @@ TEST(LayerCheckIncludes, QtHeadersAreKnownByTheirNames) {
     bool Qt;
   };
   const TCase Cases[] = {
-      {"QWidget", true},         {"QtCore/QTimer", true}, {"QtWidgets", true},
-      {"qglobal.h", true},       {"QtGlobal", true},      {"queue", false},
-      {"vector", false},         {"gtest/gtest.h", false}, {"Q", false},
-      {"QtSupport_p.h", false},  {"expat.h", false},      {"Qt/x.h", false},
+      {"QWidget", true},  {"QtCore/QTimer", true},  {"QtWidgets", true}, {"qglobal.h", true},
+      {"QtGlobal", true}, {"queue", false},         {"vector", false},   {"gtest/gtest.h", false},
+      {"Q", false},       {"QtSupport_p.h", false}, {"expat.h", false},  {"Qt/x.h", false},
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(LayerCheck::IsQtHeader(Case.Name), Case.Qt) << Case.Name;

@@ -188,7 +188,8 @@ void TAddressTable::ReadFromFile(std::int64_t Position) {
     for (std::int64_t Index = 0; Index < Count; ++Index) {
       const unsigned char* Entry = Entries.data() + Index * ENTRY_SIZE;
       const std::int64_t ID = static_cast<std::int64_t>(Utils::LoadLittleEndian(Entry, 4));
-      const std::int64_t BlockPosition = static_cast<std::int64_t>(Utils::LoadLittleEndian(Entry + 4, 6));
+      const std::int64_t BlockPosition =
+          static_cast<std::int64_t>(Utils::LoadLittleEndian(Entry + 4, 6));
       const std::int64_t Size = static_cast<std::int64_t>(Utils::LoadLittleEndian(Entry + 10, 4));
       if (ID < 1 || ID >= FILE_HEADER_ID)
         InvalidFile("ID(" + FileUtils::Int64ToString(ID) + ") out of bounds.");
@@ -201,8 +202,7 @@ void TAddressTable::ReadFromFile(std::int64_t Position) {
   }
   Table->emplace_back(FILE_HEADER_ID, 0, MFileHeaderSize);
   try {
-    MBlockManager =
-        std::make_unique<FileUtils::TBlockManager>(MFile, Table.release(), true, false);
+    MBlockManager = std::make_unique<FileUtils::TBlockManager>(MFile, Table.release(), true, false);
   } catch (const FileUtils::EBlockManagerError& Error) {
     InvalidFile(Error.what());
   }
@@ -226,7 +226,8 @@ void TAddressTable::WriteToFile() {
       const FileUtils::TBlockInfo& Entry = Table[static_cast<std::size_t>(1 + Written + Index)];
       unsigned char* Target = Buffer.data() + Index * ENTRY_SIZE;
       Utils::StoreLittleEndian(Target, static_cast<std::uint64_t>(Entry.GetID()), 4);
-      Utils::StoreLittleEndian(Target + 4, static_cast<std::uint64_t>(Entry.GetCurrentPosition()), 6);
+      Utils::StoreLittleEndian(Target + 4, static_cast<std::uint64_t>(Entry.GetCurrentPosition()),
+                               6);
       Utils::StoreLittleEndian(Target + 10, static_cast<std::uint64_t>(Entry.GetCurrentSize()), 4);
       Target[14] = MDeletedBlocks.count(Entry.GetID()) != 0 ? 1 : 0;
     }

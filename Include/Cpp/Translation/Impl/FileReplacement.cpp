@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Platform/System/Files.h"
@@ -70,7 +70,8 @@ bool PutInPlace(const std::string& Path, const std::string& Target) {
     // A file shared through its group stays with that group; the system
     // allows it where the saver is a member, and otherwise the file takes
     // the saver's group as any new file does.
-    if (Status.st_gid != getegid() && chown(Path.c_str(), static_cast<uid_t>(-1), Status.st_gid) != 0)
+    if (Status.st_gid != getegid() &&
+        chown(Path.c_str(), static_cast<uid_t>(-1), Status.st_gid) != 0)
       Mode &= ~static_cast<mode_t>(S_ISGID);
   } else if (errno != ENOENT) {
     return false;
@@ -134,7 +135,8 @@ bool TFileReplacement::Commit() {
     return false;
   // Held without delete sharing until it is in place, so that another
   // save's removal of leftovers passes it by.
-  const int Fd = Platform::OpenSharedFile(MPath, Platform::ACCESS_READ, Platform::SHARE_READ, false);
+  const int Fd =
+      Platform::OpenSharedFile(MPath, Platform::ACCESS_READ, Platform::SHARE_READ, false);
   if (Fd == -1)
     return false;
   const bool Done = Platform::SyncFile(Fd) && PutInPlace(MPath, MTarget);

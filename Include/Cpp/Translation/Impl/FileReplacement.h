@@ -47,8 +47,8 @@ public:
   std::string Named(std::string Text) const;
 
 private:
-  std::string MTarget;   // the file replaced, a link followed
-  std::string MChosen;   // the name as it was given
+  std::string MTarget; // the file replaced, a link followed
+  std::string MChosen; // the name as it was given
   std::string MPath;
   bool MCommitted = false;
 };

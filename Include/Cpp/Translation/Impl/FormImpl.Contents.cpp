@@ -35,8 +35,7 @@ void TFormImpl::AddComponent(const Translation::TComponent& Component) {
   REQUIRE(!ContainsComponent(ID), "!ContainsComponent(Component.GetID())",
           "The ID='" + ID + "' has already been used.", Function);
   const int Image = Component.GetImage();
-  REQUIRE(Image <= 0 || MOwner->ContainsImage(Image),
-          "MOwner->ContainsImage(Component.GetImage())",
+  REQUIRE(Image <= 0 || MOwner->ContainsImage(Image), "MOwner->ContainsImage(Component.GetImage())",
           "There is no image with ID='" + IntToString(Image) + "'.", Function);
   auto* Impl = new TComponentImpl(this, ID, Component.GetType());
   MComponents.Append(new Translation::TComponent(Impl));

@@ -12,10 +12,10 @@
 #include "Include/Cpp/Translation/Impl/ComponentImpl.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/ItemWriter.h"
-#include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
@@ -81,7 +81,8 @@ void TFormImpl::Initialize() {
 void TFormImpl::ReadImageList() {
   XML::TElement* Child =
       MElement->HasElement("ImageList") ? MElement->RemoveElement("ImageList") : nullptr;
-  TImageListImpl* Impl = Child != nullptr ? new TImageListImpl(this, Child) : new TImageListImpl(this);
+  TImageListImpl* Impl =
+      Child != nullptr ? new TImageListImpl(this, Child) : new TImageListImpl(this);
   MImageList.SetPointer(new Translation::TImageList(Impl));
   MOwner->AddImageListPointer(MImageList);
 }

@@ -21,7 +21,6 @@
 
 namespace TranslationImpl {
 
-
 // ---------------------------------------------------------------------------
 // Construction and destruction
 

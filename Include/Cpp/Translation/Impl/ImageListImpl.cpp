@@ -17,15 +17,13 @@ namespace TranslationImpl {
 
 TImageListImpl::TImageListImpl(TImageListManager* Owner)
     : MOwner(Owner), MIDRef(0), MInitializing(false) {
-  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.",
-          "TImageListImpl::TImageListImpl");
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TImageListImpl::TImageListImpl");
   MIDRef = MOwner->GetTranslationProjectImpl()->GetFreeIDRef();
 }
 
 TImageListImpl::TImageListImpl(TImageListManager* Owner, XML::TElement* Element)
     : MOwner(Owner), MIDRef(0), MInitializing(false) {
-  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.",
-          "TImageListImpl::TImageListImpl");
+  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TImageListImpl::TImageListImpl");
   REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.",
           "TImageListImpl::TImageListImpl");
   MElement.reset(Element);

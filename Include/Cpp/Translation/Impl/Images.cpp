@@ -133,7 +133,8 @@ void TImages::Initialize() {
     if (Size < 1 || Size > MAX_IMAGE_SIZE)
       InvalidFile("The image block with DataID (" + IntToString(DataID) + ") has " +
                   FileUtils::Int64ToString(Size) + " bytes.");
-    const std::string Label = Child.HasAttribute("Label") ? Attribute(Child, "Label") : std::string();
+    const std::string Label =
+        Child.HasAttribute("Label") ? Attribute(Child, "Label") : std::string();
     MImages[ID] = TImageInfo{DataID, Label};
     if (ID > MNextID)
       MNextID = ID;
@@ -190,7 +191,8 @@ int TImages::Store(const Translation::TImageData& ImageData, const std::string& 
   }
   MOwner->IncInvalid();
   MOwner->EndUpdate();
-  if (!ImageData->WriteToFile(*MOwner->GetFile(), MOwner->GetBlockInfo(BlockID).GetCurrentPosition())) {
+  if (!ImageData->WriteToFile(*MOwner->GetFile(),
+                              MOwner->GetBlockInfo(BlockID).GetCurrentPosition())) {
     // Nothing names the block: it goes with the next save.
     MOwner->MarkBlockDeleted(BlockID);
     MOwner->DecInvalid();
@@ -220,8 +222,8 @@ bool TImages::Replace(int ID, const FileUtils::TFileName& FileName) {
   }
   MOwner->IncInvalid();
   MOwner->EndUpdate();
-  const bool Written =
-      ImageData->WriteToFile(*MOwner->GetFile(), MOwner->GetBlockInfo(BlockID).GetCurrentPosition());
+  const bool Written = ImageData->WriteToFile(*MOwner->GetFile(),
+                                              MOwner->GetBlockInfo(BlockID).GetCurrentPosition());
   MOwner->DecInvalid();
   Changed();
   return Written;
@@ -291,8 +293,9 @@ bool TImages::Contains(int ID) const {
 Translation::TImageData TImages::GetImageData(int ID) const {
   const auto It = Find(ID, "TImages::GetImageData");
   const FileUtils::TBlockInfo Info = MOwner->GetBlockInfo(It->second.DataID);
-  return Translation::TImageData(new FileUtils::TDataBuffer(
-      *MOwner->GetFile(), Info.GetCurrentPosition(), static_cast<std::int32_t>(Info.GetCurrentSize())));
+  return Translation::TImageData(
+      new FileUtils::TDataBuffer(*MOwner->GetFile(), Info.GetCurrentPosition(),
+                                 static_cast<std::int32_t>(Info.GetCurrentSize())));
 }
 
 std::vector<int> TImages::GetBlocks() const {

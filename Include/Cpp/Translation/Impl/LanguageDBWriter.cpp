@@ -122,7 +122,8 @@ void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
 }
 
 std::int64_t TLanguageDBWriter::GetFileSize() const {
-  std::int64_t Size = HEADER_SIZE + DIRECTORY_ENTRY_SIZE * static_cast<std::int64_t>(MLanguages.size());
+  std::int64_t Size =
+      HEADER_SIZE + DIRECTORY_ENTRY_SIZE * static_cast<std::int64_t>(MLanguages.size());
   for (const TLanguage& Language : MLanguages)
     Size += Language.Size;
   return Size;

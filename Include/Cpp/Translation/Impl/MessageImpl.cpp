@@ -1,9 +1,9 @@
 // The message: construction, its values and the rules that keep the
 // project's registries and links exact. The Message element is read and
 // written in MessageImpl.Element.cpp.
+#include "Include/Cpp/Translation/Impl/MessageImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemWriter.h"
-#include "Include/Cpp/Translation/Impl/MessageImpl.h"
 
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"

@@ -1,8 +1,8 @@
 // The project file: static checks, opening and creating, loading, the
 // project information element, the header and the state byte, updates of the
 // address table and the reading of item blocks.
-#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,8 +1,8 @@
 // The project's lists of forms, text lists and message lists, the
 // identifiers of texts and messages, IDRef numbers and the item registries,
 // and the tracking of changes.
-#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 
 #include <climits>
 
@@ -310,8 +310,8 @@ template <class TPointer>
 TPointer Lookup(const std::map<int, TPointer>& Map, int IDRef, const char* Condition,
                 const std::string& Kind, const char* Function) {
   const auto it = Map.find(IDRef);
-  REQUIRE(it != Map.end(), Condition, "There is no " + Kind + " with IDRef '" + IntToString(IDRef) + "'.",
-          Function);
+  REQUIRE(it != Map.end(), Condition,
+          "There is no " + Kind + " with IDRef '" + IntToString(IDRef) + "'.", Function);
   return it->second;
 }
 
@@ -378,12 +378,12 @@ Translation::TImageListPointer TTranslationProjectImpl::GetImageListFromIDRef(in
                 "TTranslationProjectImpl::GetImageListFromIDRef");
 }
 
-#define ITEM_REGISTRY(Kind, Handle, Map)                                                          \
-  void TTranslationProjectImpl::Add##Kind##Pointer(Translation::Handle Item) {                   \
+#define ITEM_REGISTRY(Kind, Handle, Map)                                                           \
+  void TTranslationProjectImpl::Add##Kind##Pointer(Translation::Handle Item) {                     \
     Register(Map, MUsedIDRefs, Item, "it==" #Map ".end()", #Kind,                                  \
              "TTranslationProjectImpl::Add" #Kind "Pointer");                                      \
   }                                                                                                \
-  void TTranslationProjectImpl::Erase##Kind##Pointer(Translation::Handle Item) {                 \
+  void TTranslationProjectImpl::Erase##Kind##Pointer(Translation::Handle Item) {                   \
     Unregister(Map, MUsedIDRefs, Item, "it!=" #Map ".end()", #Kind,                                \
                "TTranslationProjectImpl::Erase" #Kind "Pointer");                                  \
   }

@@ -1,13 +1,13 @@
 // Saving into the working file in two phases, the checksum and the copy to
 // the user's file.
-#include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
+#include "Include/Cpp/Translation/Impl/Require.h"
 
 #include <cerrno>
-#include <map>
-#include <sys/stat.h>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -95,8 +95,9 @@ bool TTranslationProjectImpl::PrepareList(TList& List, bool ListChanged, int Lis
     return true;
   for (auto& Entry : List)
     if (Entry.Changed &&
-        !PrepareItem(Entry.BlockID, Entry.NewBlockID, Entry.Data,
-                     BlockText(*Entry.Item, Entry.BlockID > 0 ? ExpectedTextSize(Entry.BlockID) : 0)))
+        !PrepareItem(
+            Entry.BlockID, Entry.NewBlockID, Entry.Data,
+            BlockText(*Entry.Item, Entry.BlockID > 0 ? ExpectedTextSize(Entry.BlockID) : 0)))
       return false;
   const std::int64_t Size = 4 * static_cast<std::int64_t>(List.Count());
   if (Size > 0) {
@@ -245,14 +246,13 @@ bool TTranslationProjectImpl::SaveChanges() {
   try {
     Prepared = PrepareProjectInfo() &&
                PrepareList(MForms, MFormListChanged, MFormListID, MNewFormListID) &&
-               PrepareList(MTextLists, MTextListListChanged, MTextListListID,
-                           MNewTextListListID) &&
+               PrepareList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID) &&
                PrepareList(MMessageLists, MMessageListListChanged, MMessageListListID,
                            MNewMessageListListID) &&
                PrepareImages();
     if (!Prepared)
-      NoteFailure(errno, "Could not make room in the file \"" +
-                             MFile->GetFileName().GetFileName() + "\".");
+      NoteFailure(errno, "Could not make room in the file \"" + MFile->GetFileName().GetFileName() +
+                             "\".");
   } catch (const Exceptions::EException& Error) {
     NoteFailure(Error);
   }
@@ -374,7 +374,8 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     return false;
   }
   // Never a file that its own header calls damaged.
-  if (MInvalidCounter != 0 || MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
+  if (MInvalidCounter != 0 ||
+      MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
     MDamaged = true;
     NoteFailure(0, "The project could not be made ready for saving.");
     return false;
@@ -410,7 +411,8 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
           errno = 0;
           break;
         }
-        const std::int64_t Skip = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
+        const std::int64_t Skip = std::max<std::int64_t>(
+            0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
         Sum = AddToCheckSum(Sum, Buffer.get() + Skip, Count - Skip);
         Copied = Copy->Write(Position, Buffer.get(), Count);
         // The device takes each piece while the next is read, and the sync
@@ -464,7 +466,8 @@ void TTranslationProjectImpl::NoteFailure(int Error, const std::string& What) {
     return;
   if (Error == ENOSPC || Error == EDQUOT) {
     MSaveFailure.Kind = Translation::TSaveFailure::DISK_FULL;
-    MSaveFailure.Reason = "Not enough disk space to perform the operation, free some space and try again.";
+    MSaveFailure.Reason =
+        "Not enough disk space to perform the operation, free some space and try again.";
     return;
   }
   MSaveFailure.Kind = Translation::TSaveFailure::FILE_ERROR;
@@ -571,8 +574,9 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   auto Header = std::make_unique<FileUtils::TDataBuffer>(ProjectHeader::SIZE);
   std::map<int, int> NewBlocks;
   try {
-    File = std::make_unique<FileUtils::TFile>(
-        FileUtils::TFileName(Name), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
+    File = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(Name),
+                                              FileUtils::TFile::OPEN_READ_WRITE,
+                                              FileUtils::TFile::SHARE_NONE);
     if (!File->SetSize(ProjectHeader::SIZE))
       OutOfDiskSpace();
     // The fields of the project; the layout's are filled in as it grows.
@@ -581,13 +585,13 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
     Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, 0);
     Header->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
     Header->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
-    for (const int Offset :
-         {ProjectHeader::PROJECT_INFO_OFFSET, ProjectHeader::IMAGES_OFFSET,
-          ProjectHeader::FORM_LIST_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET,
-          ProjectHeader::MESSAGE_LIST_LIST_OFFSET})
+    for (const int Offset : {ProjectHeader::PROJECT_INFO_OFFSET, ProjectHeader::IMAGES_OFFSET,
+                             ProjectHeader::FORM_LIST_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET,
+                             ProjectHeader::MESSAGE_LIST_LIST_OFFSET})
       Header->Write_uint32(Offset, 0);
-    for (const int Offset : {ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
-                              ProjectHeader::MESSAGE_LIST_COUNT_OFFSET})
+    for (const int Offset :
+         {ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
+          ProjectHeader::MESSAGE_LIST_COUNT_OFFSET})
       Header->Write_uint16(Offset, 0);
     if (!Header->WriteToFile(*File, 0))
       OutOfDiskSpace();
@@ -606,7 +610,8 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
         OutOfDiskSpace();
       NewBlocks[Block] = NewBlock;
     }
-    Header->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET, Table->GetBlockInfo(0).GetCurrentPosition());
+    Header->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
+                         Table->GetBlockInfo(0).GetCurrentPosition());
     Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, File->GetSize());
     if (!Header->WriteToFile(*File, 0))
       OutOfDiskSpace();

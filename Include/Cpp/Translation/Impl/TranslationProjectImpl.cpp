@@ -262,7 +262,8 @@ int TTranslationProjectImpl::LanguageCount() const {
 
 std::string TTranslationProjectImpl::GetLanguage(int Index) const {
   REQUIRE(Index >= 0 && Index < LanguageCount(), "Index>=0&&Index<LanguageCount()",
-          "Index(" + IntToString(Index) + ") out of bounds.", "TTranslationProjectImpl::GetLanguage");
+          "Index(" + IntToString(Index) + ") out of bounds.",
+          "TTranslationProjectImpl::GetLanguage");
   return MLanguages[static_cast<std::size_t>(Index)];
 }
 

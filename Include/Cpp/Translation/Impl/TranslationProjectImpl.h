@@ -446,7 +446,8 @@ private:
   std::unique_ptr<FileUtils::TFile> MFile;
   std::unique_ptr<FileUtils::TDataBuffer> MHeader;
   std::unique_ptr<TAddressTable> MAddressTable;
-  Translation::TTranslationProject::TType MType = Translation::TTranslationProject::TRANSLATION_PROJECT;
+  Translation::TTranslationProject::TType MType =
+      Translation::TTranslationProject::TRANSLATION_PROJECT;
   std::uint64_t MCheckSum = 0;
 };
 
