@@ -1,5 +1,6 @@
 #include "Include/Cpp/Translation/FormUtils.Reader.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -104,11 +105,82 @@ int FormCharset(const TLines& Lines) {
   return DEFAULT_CHARSET;
 }
 
+bool IsBlank(char Character) {
+  return Character == ' ' || Character == '\t' || Character == '\r';
+}
+
+bool IsDigit(char Character) {
+  return Character >= '0' && Character <= '9';
+}
+
+int HexDigit(char Character) {
+  if (IsDigit(Character))
+    return Character - '0';
+  if (Character >= 'a' && Character <= 'f')
+    return Character - 'a' + 10;
+  if (Character >= 'A' && Character <= 'F')
+    return Character - 'A' + 10;
+  return -1;
+}
+
+// The character code at Position, a "#" followed by a decimal number or by
+// "$" and a hexadecimal one; Position is then moved past it. -1, and Position
+// left, when no number follows.
+long ParseCharacterCode(const std::string& Source, std::size_t& Position) {
+  std::size_t Next = Position + 1;
+  long Code = 0;
+  bool Any = false;
+  // Anything above the last code point stays above it, without overflow.
+  const auto Add = [&Code](long Base, long Digit) {
+    Code = Code > 0x10FFFF ? Code : Code * Base + Digit;
+  };
+  if (Next < Source.size() && Source[Next] == '$') {
+    ++Next;
+    while (Next < Source.size() && HexDigit(Source[Next]) >= 0) {
+      Add(16, HexDigit(Source[Next++]));
+      Any = true;
+    }
+  } else {
+    while (Next < Source.size() && IsDigit(Source[Next])) {
+      Add(10, Source[Next++] - '0');
+      Any = true;
+    }
+  }
+  if (!Any)
+    return -1;
+  Position = Next;
+  return Code;
+}
+
+// Whether a character code of the line, outside its quoted pieces, is above
+// 255. A quoted piece ends at its line's end, and a doubled quote inside one
+// opens and closes again.
+bool HoldsWideCode(const std::string& Line) {
+  if (Line.find('#') == std::string::npos)
+    return false;
+  bool Quoted = false;
+  for (std::size_t Position = 0; Position < Line.size(); ++Position) {
+    if (Line[Position] == '\'') {
+      Quoted = !Quoted;
+    } else if (!Quoted && Line[Position] == '#') {
+      std::size_t End = Position;
+      if (ParseCharacterCode(Line, End) > 0xFF)
+        return true;
+      if (End > Position)
+        Position = End - 1;
+    }
+  }
+  return false;
+}
+
 // A file's lines as UTF-8 and the decoder of its form's code page, or the
 // fault of the whole file.
 struct TFileText {
   TLines Lines;
   std::unique_ptr<CodePages::TDecoder> Decoder;
+  // The designer that wrote a code above 255 wrote every character code as
+  // a code point; otherwise codes up to 255 are bytes of the code page.
+  bool CodePoints = false;
   TFormFileFault Fault = TFormFileFault::None;
 };
 
@@ -148,32 +220,15 @@ TFileText ReadText(const TextFileUtils::TLineReader& Reader) {
     for (std::string& Line : Lines)
       Line = Result.Decoder->ToUTF8(Line);
   }
+  Result.CodePoints = std::any_of(Lines.begin(), Lines.end(), HoldsWideCode);
   return Result;
 }
 
-bool IsBlank(char Character) {
-  return Character == ' ' || Character == '\t' || Character == '\r';
-}
-
-bool IsDigit(char Character) {
-  return Character >= '0' && Character <= '9';
-}
-
-int HexDigit(char Character) {
-  if (IsDigit(Character))
-    return Character - '0';
-  if (Character >= 'a' && Character <= 'f')
-    return Character - 'a' + 10;
-  if (Character >= 'A' && Character <= 'F')
-    return Character - 'A' + 10;
-  return -1;
-}
-
 // The text of one string value as its pieces come: characters of the file
-// (UTF-8 by now), bytes in the form's code page (#1 to #255) and Unicode
-// code points. Bytes are decoded in runs, so that a character of a
-// double-byte code page may be written as two codes, or as a code and the
-// ASCII character of its trail byte.
+// (UTF-8 by now), bytes in the form's code page (#1 to #255 where the file
+// writes no code points) and Unicode code points. Bytes are decoded in runs,
+// so that a character of a double-byte code page may be written as two
+// codes, or as a code and the ASCII character of its trail byte.
 class TTextBuilder {
 public:
   explicit TTextBuilder(const CodePages::TDecoder& Decoder) : MDecoder(Decoder) {}
@@ -216,17 +271,17 @@ private:
 
 // Reads the value of a property: a string made of quoted pieces (a doubled
 // quote stands for a quote) and character codes (#nnn, #$hh: bytes of the
-// form's code page up to 255, Unicode code points above, UTF-16 surrogate
-// pairs joined) that follow each other directly or
-// across a line that ends in "+"; or a list of such strings in parentheses,
-// one item a line. A value may start on the line after its "=". Other values
-// (numbers, identifiers, sets, collections) are no text; a binary block in
-// braces is passed over whole.
+// form's code page up to 255 unless the file writes code points, Unicode
+// code points above, UTF-16 surrogate pairs joined) that follow each other
+// directly or across a line that ends in "+"; or a list of such strings in
+// parentheses, one item a line. A value may start on the line after its
+// "=". Other values (numbers, identifiers, sets, collections) are no text;
+// a binary block in braces is passed over whole.
 class TValueReader {
 public:
-  TValueReader(const TLines& Lines, const CodePages::TDecoder& Decoder, std::int64_t LineNumber,
-               std::size_t Position)
-      : MLines(Lines), MDecoder(Decoder), MLine(LineNumber), MPosition(Position) {}
+  TValueReader(const TFileText& File, std::int64_t LineNumber, std::size_t Position)
+      : MLines(File.Lines), MDecoder(*File.Decoder), MCodePoints(File.CodePoints),
+        MLine(LineNumber), MPosition(Position) {}
 
   // The value's text, and whether it is a text at all.
   std::string Read(bool& IsText) {
@@ -331,32 +386,7 @@ private:
   }
 
   // One code after "#"; -1 when none follows.
-  long ParseCode() {
-    const std::string& Source = Line();
-    std::size_t Position = MPosition + 1;
-    long Code = 0;
-    bool Any = false;
-    // Anything above the last code point stays above it, without overflow.
-    const auto Add = [&Code](long Base, long Digit) {
-      Code = Code > 0x10FFFF ? Code : Code * Base + Digit;
-    };
-    if (Position < Source.size() && Source[Position] == '$') {
-      ++Position;
-      while (Position < Source.size() && HexDigit(Source[Position]) >= 0) {
-        Add(16, HexDigit(Source[Position++]));
-        Any = true;
-      }
-    } else {
-      while (Position < Source.size() && IsDigit(Source[Position])) {
-        Add(10, Source[Position++] - '0');
-        Any = true;
-      }
-    }
-    if (!Any)
-      return -1;
-    MPosition = Position;
-    return Code;
-  }
+  long ParseCode() { return ParseCharacterCode(Line(), MPosition); }
 
   bool ReadCode(TTextBuilder& Text) {
     const long Code = ParseCode();
@@ -374,7 +404,7 @@ private:
     }
     if (Code == 0)
       return true; // a zero would end the text wherever texts are zero-ended
-    if (Code <= 0xFF)
+    if (Code <= 0xFF && !MCodePoints)
       Text.AddByte(static_cast<unsigned char>(Code));
     else if (Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
       Text.AddCodePoint(REPLACEMENT_CHARACTER);
@@ -426,6 +456,7 @@ private:
 
   const TLines& MLines;
   const CodePages::TDecoder& MDecoder;
+  const bool MCodePoints;
   std::int64_t MLine;
   std::size_t MPosition;
 };
@@ -433,13 +464,12 @@ private:
 // The value of the property on line LineNumber (advanced to the value's last
 // line); LineBreak is set when the value holds a line break and never
 // cleared. A value of blanks alone is empty.
-std::string ReadPropertyValue(const TLines& Lines, const CodePages::TDecoder& Decoder,
-                              std::int64_t& LineNumber, bool& LineBreak) {
-  const std::string& Line = Lines[static_cast<std::size_t>(LineNumber)];
+std::string ReadPropertyValue(const TFileText& File, std::int64_t& LineNumber, bool& LineBreak) {
+  const std::string& Line = File.Lines[static_cast<std::size_t>(LineNumber)];
   const std::size_t Equals = Line.find('=');
   if (Equals == std::string::npos)
     return std::string();
-  TValueReader Reader(Lines, Decoder, LineNumber, Equals + 1);
+  TValueReader Reader(File, LineNumber, Equals + 1);
   bool IsText = false;
   std::string Value = Reader.Read(IsText);
   LineNumber = Reader.LastLine();
@@ -540,7 +570,6 @@ TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejected
   if (File.Fault != TFormFileFault::None)
     return TFormObjects();
   const TLines& Lines = File.Lines;
-  const CodePages::TDecoder& Decoder = *File.Decoder;
   TFormObjects Result;
   TRejectedObjects Left;
   TFormObject Current;
@@ -591,10 +620,10 @@ TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejected
     for (const std::string_view Keyword : CAPTION_KEYWORDS)
       IsCaption = IsCaption || BeginsWith(Line, Keyword);
     if (IsCaption && Current.MClassName != "TComboBox") {
-      Current.MCaption = ReadPropertyValue(Lines, Decoder, LineNumber, Current.MMultiLineCaption);
+      Current.MCaption = ReadPropertyValue(File, LineNumber, Current.MMultiLineCaption);
     } else if (BeginsWith(Line, HINT_KEYWORD)) {
       bool LineBreak = false;
-      Current.MHint = ReadPropertyValue(Lines, Decoder, LineNumber, LineBreak);
+      Current.MHint = ReadPropertyValue(File, LineNumber, LineBreak);
     } else {
       if (BeginsWith(Line, ACTION_KEYWORD))
         Current.MHasAction = true;
@@ -602,7 +631,7 @@ TFormObjects ReadFormObjects(const TextFileUtils::TLineReader& Reader, TRejected
       // Any other property: its value is passed over whole, so that no line
       // of it is taken for a property or an object of its own.
       bool LineBreak = false;
-      ReadPropertyValue(Lines, Decoder, LineNumber, LineBreak);
+      ReadPropertyValue(File, LineNumber, LineBreak);
     }
   }
   Finish();

@@ -52,8 +52,10 @@ enum class TFormFileFault {
 // Reads every line of the file under Reader. Raw bytes are UTF-8 when the
 // file starts with a UTF-8 byte order mark (which is skipped) or is valid
 // UTF-8, else in the code page that the form's Font.Charset names
-// (Windows-1252 where it names none); the character codes #1 to #255 of a
-// string are bytes of that code page, higher ones Unicode code points.
+// (Windows-1252 where it names none). The character codes of a string
+// above 255 are Unicode code points; so are #1 to #255 in a file that holds
+// any code above 255 (its designer wrote code points), while in any other
+// file they are bytes of that code page.
 // Object lines start with "object " or "inherited "; "inline " starts a
 // frame whose own properties are not kept. An object is kept when it has a
 // name and a class and is the first such object, or has a hint, or has a

@@ -343,6 +343,33 @@ TEST_F(FormImport, FormsOfOtherCodePages) {
   EXPECT_EQ(Warnings.Take(), "");
 }
 
+// A designer that writes code points writes every character code as one,
+// #128 to #255 too: a file with any code above 255 is read so, whatever
+// code page its font names.
+TEST_F(FormImport, FormsWrittenWithCodePoints) {
+  const struct {
+    const char* File;
+    const char* ID;
+    std::string Described;
+  } Cases[] = {
+      // Shift-JIS would make #215 a half-width katakana.
+      {"JapaneseCodePoints.dfm", "Settings",
+       "Settings label='Settings' caption='\xE8\xA8\xAD\xE5\xAE\x9A' v1\n"
+       "SizeLbl:TLabel label='SizeLbl' caption='\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA: "
+       "10\xC3\x97"
+       "20' hint='' C v1\n"},
+      // GBK would join #176 and the C after it into one character.
+      {"ChineseCodePoints.dfm", "Climate",
+       "Climate label='Climate' caption='\xE5\xAE\xA4\xE5\x86\x85' v1\n"
+       "TempLbl:TLabel label='TempLbl' caption='25\xC2\xB0\x43' hint='' C v1\n"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(ImportForm(*Project, NewComponents, Form(Case.File)), Case.ID) << Case.File;
+    EXPECT_EQ(Describe(Case.ID), Case.Described) << Case.File;
+  }
+  EXPECT_EQ(Warnings.Take(), "");
+}
+
 // Common forms --------------------------------------------------------------
 
 class CommonForms : public FormImport {

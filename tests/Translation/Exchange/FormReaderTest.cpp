@@ -472,4 +472,57 @@ TEST_F(FormReader, CodePageOfTheFormsFont) {
       (TFormObjects{Object("Form1", "TForm1"), Object("\xD0\x9A\xD0\xBD", "TButton", "\xD0\x91")}));
 }
 
+// A code above 255 anywhere in the file's values makes every code of the
+// file a code point; raw bytes keep the code page of the form's font.
+TEST_F(FormReader, ACodeAbove255MakesEveryCodeACodePoint) {
+  const std::string Times = "\xC3\x97";        // U+00D7, #215 as a code point
+  const std::string Katakana = "\xEF\xBE\x97"; // #215 as a Shift-JIS byte
+  const std::string Degree = "25\xC2\xB0\x43"; // '25'#176'C' with code points
+  const std::string Settings = "\xE8\xA8\xAD"; // U+8A2D, #35373
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Form; // the form's lines after its object line
+    std::string Caption;           // the component's caption line
+    std::string Expected;
+  };
+  const std::string ShiftJIS = "Font.Charset = SHIFTJIS_CHARSET";
+  const TCase Cases[] = {
+      {"on the same line", {ShiftJIS}, "Caption = #35373#215", Settings + Times},
+      {"in the form's caption", {ShiftJIS, "Caption = #35373"}, "Caption = #215", Times},
+      {"in a property that is no text", {ShiftJIS, "Font.Name = #35373"}, "Caption = #215", Times},
+      {"in a list",
+       {ShiftJIS, "object L: TListBox", "Items.Strings = (", "'a'", "#35373)", "end"},
+       "Caption = #215",
+       Times},
+      {"as hexadecimal", {ShiftJIS, "Caption = #$8A2D"}, "Caption = #$D7", Times},
+      {"under GB2312",
+       {"Font.Charset = GB2312_CHARSET", "Caption = #35373"},
+       "Caption = '25'#176'C'",
+       Degree},
+      // Not a code: inside quotes, where "#" is a character of the text.
+      {"quoted", {ShiftJIS, "Caption = '#35373'"}, "Caption = #215", Katakana},
+      {"quoted after a doubled quote",
+       {ShiftJIS, "Caption = 'a''#35373'"},
+       "Caption = #215",
+       Katakana},
+      {"none above 255", {ShiftJIS, "Caption = #255"}, "Caption = #215", Katakana},
+      // Raw bytes of the code page stay bytes of it.
+      {"raw bytes beside",
+       {ShiftJIS, "Caption = #35373"},
+       "Caption = '\xD7'#215",
+       Katakana + Times},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::vector<std::string> Lines = {"object Form1: TForm1"};
+    for (const std::string& Line : Case.Form)
+      Lines.push_back("  " + Line);
+    Lines.insert(Lines.end(), {"  object C1: TLabel", "    " + Case.Caption, "  end", "end"});
+    const TFormObjects Objects = Read(Lines);
+    ASSERT_FALSE(Objects.empty());
+    EXPECT_EQ(Objects.back().MName, "C1");
+    EXPECT_EQ(Objects.back().MCaption, Case.Expected);
+  }
+}
+
 } // namespace
