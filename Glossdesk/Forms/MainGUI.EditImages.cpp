@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/ClassLib/Jpeg.h"
 #include "Platform/ClassLib/SysUtils.h"
 
 namespace Glossdesk {
@@ -35,6 +37,14 @@ const char* const AddImageDir = "Add Image";
 const char* const IDRefProperty = "IDREF";
 // The most bytes the project's image pool takes of one screenshot.
 constexpr std::int64_t MaxImageSize = 0x100000;
+
+// A number with its thousands set apart by commas: 1,048,576.
+std::string Grouped(std::uint64_t Number) {
+  std::string Digits = std::to_string(Number);
+  for (std::size_t Position = Digits.size(); Position > 3; Position -= 3)
+    Digits.insert(Position - 3, ",");
+  return Digits;
+}
 
 // Why a chosen file cannot become a screenshot, or empty when it can: the
 // pool takes only a readable regular file of 1 to 1,048,576 bytes, and only
@@ -68,6 +78,10 @@ std::string ImageFileRefusal(const std::string& Path) {
   try {
     TJPEGImage Picture;
     Picture.LoadFromBytes(Bytes.data(), Bytes.size());
+  } catch (const EJPEGTooLarge& E) {
+    return "The picture of " + Grouped(E.GetWidth()) + " x " + Grouped(E.GetHeight()) +
+           " pixels is too large: a picture can have at most " + Grouped(TJPEGImage::MaxSide()) +
+           " pixels on a side and " + Grouped(TJPEGImage::MaxPixels()) + " pixels in all.";
   } catch (const EInvalidGraphic&) {
     return "The file holds no JPEG picture that can be shown.";
   }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace ClassLib::Jpeg {
 
@@ -20,6 +22,8 @@ struct TErrorManager {
   jpeg_error_mgr Base;
   std::jmp_buf Return;
   char Message[JMSG_LENGTH_MAX + 64];
+  // The size of a picture refused as too large; zero otherwise.
+  TPictureSize TooLarge;
 };
 
 struct TProgress {
@@ -30,6 +34,11 @@ struct TProgress {
 extern "C" void ErrorExit(j_common_ptr Info) {
   auto* Errors = reinterpret_cast<TErrorManager*>(Info->err);
   Errors->Base.format_message(Info, Errors->Message);
+  // libjpeg's own limit on a side, below ours on the pixels: too large too.
+  if (Errors->Base.msg_code == JERR_IMAGE_TOO_BIG && Info->is_decompressor) {
+    const auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
+    Errors->TooLarge = {Decompress->image_width, Decompress->image_height};
+  }
   std::longjmp(Errors->Return, 1);
 }
 
@@ -81,6 +90,8 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
     std::snprintf(Errors->Message, sizeof Errors->Message,
                   "Picture size %llu x %llu is beyond the limit",
                   static_cast<unsigned long long>(Width), static_cast<unsigned long long>(Height));
+    if (Width != 0 && Height != 0)
+      Errors->TooLarge = {Width, Height};
     jpeg_destroy_decompress(&Info);
     return 1;
   }
@@ -129,7 +140,7 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
 
 } // namespace
 
-std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink) {
+std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink, TPictureSize* TooLarge) {
   if (Data == nullptr || Size == 0)
     return "The data is empty";
   if (Size > std::numeric_limits<unsigned long>::max())
@@ -138,9 +149,11 @@ std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink) {
   std::memset(&Errors, 0, sizeof Errors);
   std::vector<unsigned char> Inks;
   if (DecodeInto(static_cast<const unsigned char*>(Data), static_cast<unsigned long>(Size), Sink,
-                 &Errors, Inks) != 0)
-    return Errors.Message[0] != '\0' ? std::string(Errors.Message) : std::string("JPEG error");
-  return std::string();
+                 &Errors, Inks) == 0)
+    return std::string();
+  if (TooLarge != nullptr && Errors.TooLarge.Width != 0)
+    *TooLarge = Errors.TooLarge;
+  return Errors.Message[0] != '\0' ? std::string(Errors.Message) : std::string("JPEG error");
 }
 
 } // namespace ClassLib::Jpeg

@@ -27,6 +27,14 @@ public:
 
 } // namespace
 
+int TJPEGImage::MaxSide() {
+  return Jpeg::MaxSide;
+}
+
+std::uint64_t TJPEGImage::MaxPixels() {
+  return Jpeg::MaxPixels;
+}
+
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
@@ -36,7 +44,13 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
 
 void TJPEGImage::LoadFromBytes(const void* Data, std::size_t Size) {
   TImageSink Sink;
-  const std::string Failure = Jpeg::Decode(Data, Size, Sink);
+  Jpeg::TPictureSize TooLarge;
+  const std::string Failure = Jpeg::Decode(Data, Size, Sink, &TooLarge);
+  if (TooLarge.Width != 0) {
+    EJPEGTooLarge Error("JPEG image is too large: " + Failure, TooLarge.Width, TooLarge.Height);
+    RecordRaise(Error.ClassName(), SOURCE_MODULE, __LINE__);
+    throw Error;
+  }
   if (!Failure.empty())
     CLASSLIB_RAISE(EInvalidGraphic, "JPEG image is not valid: " + Failure);
   SetImage(Sink.Image);

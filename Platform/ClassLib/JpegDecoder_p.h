@@ -33,9 +33,18 @@ public:
   virtual unsigned char* Row(int Y) = 0;
 };
 
+// The size of a picture in pixels.
+struct TPictureSize {
+  std::uint64_t Width = 0;
+  std::uint64_t Height = 0;
+};
+
 // Decodes Data. Returns an empty text when the picture has gone to Sink,
 // else why the data is no JPEG picture that can be shown (the sink may then
-// hold a part of it, which the caller drops).
-std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink);
+// hold a part of it, which the caller drops). A picture refused for being
+// larger than the limits gives its size in TooLarge, when given (which is
+// left alone otherwise).
+std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink,
+                   TPictureSize* TooLarge = nullptr);
 
 } // namespace ClassLib::Jpeg

@@ -78,9 +78,6 @@ TEST_F(JpegImages, RefuseDataThatIsNoPictureAndKeepWhatTheyHeld) {
       {"PNG signature", std::string("\x89PNG\r\n\x1a\n\0\0\0\0", 12), "Not a JPEG file"},
       {"header cut off", Good.substr(0, 20), ""},
       {"start marker only", std::string("\xFF\xD8", 2), ""},
-      {"declared far too wide", TestSupport::WithDeclaredSize(Good, 60000, 16), "beyond the limit"},
-      {"declared too many pixels", TestSupport::WithDeclaredSize(Good, 16000, 16000),
-       "beyond the limit"},
       {"declared empty", TestSupport::WithDeclaredSize(Good, 0, 16), ""},
   };
   for (const TCase& Case : Cases) {
@@ -97,6 +94,41 @@ TEST_F(JpegImages, RefuseDataThatIsNoPictureAndKeepWhatTheyHeld) {
     EXPECT_EQ(Image.GetWidth(), 5);
     EXPECT_EQ(Image.GetHeight(), 7);
   }
+}
+
+TEST_F(JpegImages, APictureTooLargeIsRefusedWithItsSize) {
+  const std::string Good = EncodeJpeg(16, 16);
+  struct TCase {
+    int Width;
+    int Height;
+  };
+  const TCase Cases[] = {
+      {16385, 16},    // one pixel too wide
+      {16, 16385},    // one too high
+      {8193, 4096},   // sides within the limit, one row of pixels too many
+      {65535, 16},    // beyond the decoder's own limit on a side
+      {16000, 16000}, // far too many
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Width) + " x " + std::to_string(Case.Height));
+    TJPEGImage Image;
+    Load(Image, EncodeJpeg(5, 7));
+    try {
+      Load(Image, TestSupport::WithDeclaredSize(Good, Case.Width, Case.Height));
+      ADD_FAILURE() << "no exception";
+    } catch (const EJPEGTooLarge& E) {
+      EXPECT_EQ(E.GetWidth(), static_cast<std::uint64_t>(Case.Width));
+      EXPECT_EQ(E.GetHeight(), static_cast<std::uint64_t>(Case.Height));
+    }
+    EXPECT_EQ(Image.GetWidth(), 5);
+    EXPECT_EQ(Image.GetHeight(), 7);
+  }
+  EXPECT_EQ(TJPEGImage::MaxSide(), 16384);
+  EXPECT_EQ(TJPEGImage::MaxPixels(), 32u * 1024 * 1024);
+  // The widest that is taken: the scan, cut off for it, leaves the rest grey.
+  TJPEGImage Widest;
+  Load(Widest, TestSupport::WithDeclaredSize(Good, 16384, 16));
+  EXPECT_EQ(Widest.GetWidth(), 16384);
 }
 
 TEST_F(JpegImages, AFileCutOffInItsScanShowsWhatDecoded) {
