@@ -458,6 +458,11 @@ void TMainForm::Design() {
 
   const TOpenOptions OpenOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist,
                                     ofNoReadOnlyReturn, ofEnableSizing};
+  // The imports only read their file: one that the user may not change (of
+  // another owner, on a read-only medium) is taken. Open refuses it, since
+  // the editor saves to the file it opened.
+  const TOpenOptions ImportOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist,
+                                      ofEnableSizing};
   const TOpenOptions MultiOpenOptions = {ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist,
                                          ofFileMustExist, ofEnableSizing};
   const TOpenOptions SaveOptions = {ofOverwritePrompt, ofHideReadOnly, ofPathMustExist,
@@ -482,15 +487,15 @@ void TMainForm::Design() {
   Dialog(ExportTranslatorsFileDialog, "ExportTranslatorsFileDialog", "Export Translator's File",
          "*.ctrf", TranslatorsFilter, SaveOptions);
   Dialog(ImportTranslatorsFileDialog, "ImportTranslatorsFileDialog", "Import Translator's File",
-         "*.ctrf", TranslatorsFilter, OpenOptions);
+         "*.ctrf", TranslatorsFilter, ImportOptions);
   Dialog(ImportFormsDialog, "ImportFormsDialog", "Select forms to import", "*.dfm",
          "Borland Form (*.dfm)|*.dfm", MultiOpenOptions);
   Dialog(ImportExcludeListDialog, "ImportExcludeListDialog", "Import Exclude List", "*.excllst",
-         ExcludeFilter, OpenOptions);
+         ExcludeFilter, ImportOptions);
   Dialog(ExportExcludeListDialog, "ExportExcludeListDialog", "Export Exclude List", "*.excllst",
          ExcludeFilter, SaveOptions);
   Dialog(ImportTextListDialog, "ImportTextListDialog", "Import Text List", "*.xml",
-         "XML File (*.xml)|*.xml|Any file (*.*)|*.*", OpenOptions);
+         "XML File (*.xml)|*.xml|Any file (*.*)|*.*", ImportOptions);
   Dialog(AddImageDialog, "AddImageDialog", "Select image file", "*.jpg", "JPEG Image (*jpg)|*.jpg",
          MultiOpenOptions);
 

@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -161,8 +162,9 @@ TOpenDialog::Accept(const std::vector<std::string>& Chosen) {
     if (!MRequest.Save && MRequest.Options.Contains(ofFileMustExist) && !Exists)
       return Refuse(MRequest.Title, Full + "\nFile not found.\nCheck the file name and try again."),
              std::nullopt;
+    // Whether this process may write it, with the rights it works with.
     if (Exists && MRequest.Options.Contains(ofNoReadOnlyReturn) &&
-        ::access(Full.c_str(), W_OK) != 0)
+        ::faccessat(AT_FDCWD, Full.c_str(), W_OK, AT_EACCESS) != 0)
       return Refuse(MRequest.Title,
                     Full +
                         "\nThis file is set to read-only.\nTry again with a different file name."),

@@ -15,6 +15,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Platform/System/Files.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 namespace MainWindowTests {
@@ -237,6 +238,37 @@ TEST_F(ExchangeCommands, AReturnedTranslatorsFileIsImportedAndSaidSo) {
   EXPECT_EQ(Window->LanguagesLB->GetItems()->Get(0), "German");
   EXPECT_TRUE(Project()->IsModified());
   EXPECT_EQ(Boxes->GetShown()[1].Icon, Utils::TMessageBoxIcon::Information);
+}
+
+// Importing only reads the translator's file, so one that the user may not
+// change is taken; a project file so is refused by the open dialog, since
+// the editor saves to the file it opened.
+TEST_F(ExchangeCommands, AFileTheUserMayNotChangeIsImportedButNotOpened) {
+  const std::string Sales = WriteSales(Files + "/Sales.ctrprj");
+  Open(Sales);
+  const std::string Path = Files + "/Sales_German.ctrf";
+  ASSERT_EQ(Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Path,
+                                               Glossdesk::TSharedProgress(new Progress::TProgress)),
+            Glossdesk::TExportResult::WRITTEN);
+  {
+    Translation::TTranslationProject File(Path);
+    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
+    File.Close();
+  }
+  const std::string Other = WriteSales(Files + "/Other.ctrprj");
+  for (const std::string& File : {Path, Other})
+    fs::permissions(File, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  TestSupport::TWithoutFilePermissionPrivileges AsAUser;
+  Dialogs().Expect("Import Translator's File", {Path});
+  Boxes->Expect("Import Translator's File", "The file was successfully imported.", Utils::IDOK);
+  Window->ImportTranslatorsFileAction->Execute();
+  EXPECT_EQ(Project()->GetTextList(0)->Get(0)->GetText("DE").Get(), "Hallo");
+  Dialogs().Expect("Select file to open", {Other}).ExpectCancel("Select file to open");
+  Boxes->Expect("Select file to open",
+                Other + "\nThis file is set to read-only.\nTry again with a different file name.",
+                Utils::IDOK);
+  Window->OpenAction->Execute();
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Sales);
 }
 
 // The question about an older file shows without the busy display; after

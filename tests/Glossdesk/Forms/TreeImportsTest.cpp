@@ -8,6 +8,7 @@
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 namespace MainWindowTests {
@@ -193,6 +194,29 @@ TEST_F(TreeImports, AnImportedTextListIsSelectedUnderTheProjectsTextLists) {
   Window->ImportTextListAction->Execute();
   EXPECT_EQ(TextLists->GetCount(), Before + 1);
   EXPECT_EQ(Project()->TextListCount(), 2);
+}
+
+// The imports only read their file: one that the user may not change (of
+// another owner, on a read-only medium) is taken as any other.
+TEST_F(TreeImports, ImportsTakeAFileTheUserMayNotChange) {
+  const std::string Exclude = Files + "/Some.excllst";
+  WriteWholeFile(Exclude, "CancelButton\r\n");
+  const std::string List = Files + "/Strings.xml";
+  WriteWholeFile(List, "<Root><Desc ID=\"Save\" Caption=\"Save the file\"/></Root>");
+  for (const std::string& Path : {Exclude, List})
+    fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  TestSupport::TWithoutFilePermissionPrivileges AsAUser;
+  SelectAndIdle(MainFormNode());
+  Dialogs().Expect("Import Exclude List", {Exclude});
+  Window->ImportExcludeListAction->Execute();
+  EXPECT_EQ(Project()->GetForm(0)->ComponentCount(), 2);
+  for (int Index = 0; Index < Root()->GetCount(); ++Index)
+    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
+      SelectAndIdle(Root()->GetItem(Index));
+  Dialogs().Expect("Import Text List", {List});
+  Window->ImportTextListAction->Execute();
+  EXPECT_EQ(Project()->TextListCount(), 2);
+  EXPECT_EQ(Dialogs().GetShown().size(), 2u) << "no dialog asked again";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -133,6 +134,25 @@ TEST_F(FileDialogs, SeveralFilesAreChosenInTheDialogsOrder) {
   Files->Expect("Select image file", {"b.jpg", "c.jpg"});
   ASSERT_TRUE(Open->Execute());
   EXPECT_EQ(Open->GetFiles(), std::vector<std::string>{Folder / "b.jpg"});
+}
+
+// A file that this process may not write is refused where the dialog asks
+// for one it may (the file opened is saved to), and taken where it does not.
+TEST_F(FileDialogs, AFileThatMayNotBeWrittenIsRefusedOnlyWhereAsked) {
+  std::filesystem::permissions(Folder / "a.ctrprj", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+  TestSupport::TWithoutFilePermissionPrivileges AsAUser;
+  Files->Expect("Select file to open", {"a"}).ExpectCancel("Select file to open");
+  Boxes->Expect("Select file to open",
+                Folder / "a.ctrprj" +
+                    "\nThis file is set to read-only.\nTry again with a different file name.",
+                Utils::IDOK);
+  EXPECT_FALSE(Open->Execute());
+  Open->SetOptions(Open->GetOptions() - TOpenOptions{ofNoReadOnlyReturn});
+  Files->Expect("Select file to open", {"a"});
+  ASSERT_TRUE(Open->Execute());
+  EXPECT_EQ(Open->GetFileName(), Folder / "a.ctrprj");
 }
 
 TEST_F(FileDialogs, KeepingTheCurrentFolderIsAnOption) {
