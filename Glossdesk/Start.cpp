@@ -69,6 +69,8 @@ int RunEditor(int& argc, char** argv) {
   if (!CheckDesktopArea(WorkAreas.empty() ? ClassLib::Screen->GetWorkAreaRect()
                                           : WorkAreas.front()))
     return ExitDesktopSmall;
+  // The work copies of editors that ended without closing their projects.
+  RemoveLeftoverWorkCopies();
   RegisterComponentSavers();
   Application->Initialize();
   Application->SetShowMainForm(false);

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
@@ -35,14 +38,18 @@ std::string SystemReason(int Error) {
 }
 
 // Copies Source into the new private file Work, claimed here and by nobody
-// else. False with errno when the name is taken or a step fails; a failed copy
-// leaves no file behind. A full disk shows as ENOSPC.
-bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::TFileName& Work) {
+// else and held by Hold from then on. False with errno when the name is taken
+// or a step fails; a failed copy leaves no file behind. A full disk shows as
+// ENOSPC.
+bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::TFileName& Work,
+                          FileUtils::TDeletionHold& Hold) {
   if (!Platform::CreateNewFile(Work.GetFileName(), true))
     return false;
   bool Copied = false;
   int Error = 0;
   try {
+    if (!Hold.Hold(Work))
+      throw std::system_error(errno, std::generic_category());
     FileUtils::TFile From(Source, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
     FileUtils::TFile To(Work, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = From.GetSize();
@@ -59,15 +66,31 @@ bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::T
       if (!Copied)
         Error = ENOSPC;
     }
+  } catch (const std::system_error& E) {
+    Error = E.code().value();
   } catch (const std::exception&) {
     Error = errno != 0 ? errno : EIO;
     Copied = false;
   }
   if (!Copied) {
+    Hold.Release();
     FileUtils::DeleteFile(Work);
     errno = Error;
   }
   return Copied;
+}
+
+// "Temp#<number>.~TRPRJ", the name of a work copy.
+bool IsWorkCopyName(const std::string& Name) {
+  const std::string Prefix = "Temp#";
+  const std::string Extension = ".~TRPRJ";
+  if (Name.size() <= Prefix.size() + Extension.size() ||
+      Name.compare(0, Prefix.size(), Prefix) != 0 ||
+      Name.compare(Name.size() - Extension.size(), Extension.size(), Extension) != 0)
+    return false;
+  const std::string Number =
+      Name.substr(Prefix.size(), Name.size() - Prefix.size() - Extension.size());
+  return Number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // Whether a new file can be made in the folder of FileName; the system's
@@ -138,6 +161,28 @@ FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
   }
 }
 
+void RemoveLeftoverWorkCopies() {
+  TRACK("RemoveLeftoverWorkCopies");
+  const std::string Folder = GetTempFolder().GetFolder();
+  std::vector<std::string> Leftovers;
+  std::error_code Error;
+  for (std::filesystem::directory_iterator Entry(Folder, Error), End; !Error && Entry != End;
+       Entry.increment(Error)) {
+    const std::string Path = Entry->path().string();
+    if (!IsWorkCopyName(Entry->path().filename().string()))
+      continue;
+    // An empty one may be another editor's, made and not yet held; a file
+    // of another user is none of ours.
+    struct stat Status {};
+    if (lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size > 0 &&
+        Status.st_uid == geteuid())
+      Leftovers.push_back(Path);
+  }
+  // A running editor holds its work copies: their removal is refused.
+  for (const std::string& Path : Leftovers)
+    Platform::DeleteSharedFile(Path);
+}
+
 bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
   TRACK("CanOpenTranslationProject");
   const std::string F = FileName.GetFileName();
@@ -184,11 +229,12 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
 }
 
 bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
-                                const FileUtils::TFileName& WorkFileName) {
+                                const FileUtils::TFileName& WorkFileName,
+                                FileUtils::TDeletionHold& Hold) {
   TRACK("MakeWorkTranslationProject", FileName.GetFileName());
   if (!CanOpenTranslationProject(FileName))
     return false;
-  if (CopyToNewPrivateFile(FileName, WorkFileName))
+  if (CopyToNewPrivateFile(FileName, WorkFileName, Hold))
     return true;
   if (errno == ENOSPC || errno == EDQUOT)
     ShowDiskFullError();
@@ -199,27 +245,50 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
   return false;
 }
 
+std::string NamingUsersFile(std::string Text, const FileUtils::TFileName& Work,
+                            const FileUtils::TFileName& UsersFile) {
+  const std::string From = Work.GetFileName();
+  const std::string To = UsersFile.GetFileName();
+  if (From.empty())
+    return Text;
+  std::size_t Position = 0;
+  while ((Position = Text.find(From, Position)) != std::string::npos) {
+    Text.replace(Position, From.size(), To);
+    Position += To.size();
+  }
+  return Text;
+}
+
+void ShowCorruptFile(const std::string& Reason) {
+  ShowErrorMessage(
+      "Could not open the file because it was corrupt. It contained the following error:\n" +
+          Reason,
+      "Corrupt file");
+}
+
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName) {
   TRACK("OpenTranslationProject", FileName.GetFileName());
   const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
-  if (!MakeWorkTranslationProject(FileName, Work))
+  // Held until the project holds it.
+  FileUtils::TDeletionHold Hold;
+  if (!MakeWorkTranslationProject(FileName, Work, Hold))
     return nullptr;
   try {
     auto Project = std::make_unique<Translation::TTranslationProject>(Work);
     Project->SetFileName(FileName);
     return Project;
   } catch (const Translation::EInvalidFile& E) {
+    Hold.Release();
     FileUtils::DeleteFile(Work);
-    ShowErrorMessage(std::string("Could not open the file because it was corrupt. It contained the "
-                                 "following error:\n") +
-                         E.what(),
-                     "Corrupt file");
+    ShowCorruptFile(NamingUsersFile(E.what(), Work, FileName));
   } catch (const std::exception& E) {
     // Reading the work copy failed (a disk error, no memory): the user is
     // told, and the editor goes on with what it had.
+    Hold.Release();
     FileUtils::DeleteFile(Work);
-    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" + E.what(),
+    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
+                         NamingUsersFile(E.what(), Work, FileName),
                      OpenCaption);
   }
   return nullptr;

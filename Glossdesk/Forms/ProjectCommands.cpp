@@ -101,12 +101,13 @@ private:
   bool MCommitted = false;
 };
 
-// The work copy of a returned translator's file, removed when the import
-// ends.
+// The work copy of a returned translator's file, held from its making and
+// removed when the import ends.
 class TWorkCopy {
 public:
   explicit TWorkCopy(FileUtils::TFileName FileName) : MFileName(std::move(FileName)) {}
   ~TWorkCopy() {
+    MHold.Release();
     if (MMade)
       FileUtils::DeleteFile(MFileName);
   }
@@ -117,7 +118,7 @@ public:
   bool Make(const FileUtils::TFileName& Source, TSharedProgress Progress) {
     try {
       errno = 0;
-      if (FileUtils::CopyToWorkFile(Source, MFileName, Progress)) {
+      if (FileUtils::CopyToWorkFile(Source, MFileName, Progress, &MHold)) {
         MMade = true;
         return true;
       }
@@ -139,6 +140,7 @@ public:
 
 private:
   FileUtils::TFileName MFileName;
+  FileUtils::TDeletionHold MHold;
   bool MMade = false;
 };
 
@@ -265,14 +267,11 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
   try {
     File = std::make_unique<Translation::TTranslationProject>(Copy.GetFileName());
   } catch (const Translation::EInvalidFile& E) {
-    ShowErrorMessage(
-        std::string("Could not open the file because it was corrupt. It contained the following "
-                    "error:\n") +
-            E.what(),
-        "Corrupt file");
+    ShowCorruptFile(NamingUsersFile(E.what(), Copy.GetFileName(), FileName));
     return false;
   } catch (const std::exception& E) {
-    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" + E.what(),
+    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
+                         NamingUsersFile(E.what(), Copy.GetFileName(), FileName),
                      ImportTranslatorsFileCaption);
     return false;
   }

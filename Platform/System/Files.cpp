@@ -346,11 +346,8 @@ bool StillNamed(const std::string& Path, const struct stat& Status) {
          Now.st_ino == Status.st_ino;
 }
 
-} // namespace
-
-int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
-  if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
-    Access = ACCESS_READ;
+// Opens Path as a holder of Access (none at all when 0) sharing Share.
+int OpenHolder(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
   // A holder that deletes or replaces the file between the open and the
   // sharing check leaves a descriptor of a file that the name no longer
   // stands for, and what is written there would be lost: open again.
@@ -366,6 +363,20 @@ int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, boo
       return -1;
     }
   }
+}
+
+} // namespace
+
+int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
+  if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
+    Access = ACCESS_READ;
+  return OpenHolder(Path, Access, Share, CreateIfMissing);
+}
+
+int HoldAgainstDeletion(const std::string& Path) {
+  // Without access, and sharing reading and writing, the holder sets no
+  // marker but the one that refuses deletion, and no open looks at that.
+  return OpenHolder(Path, 0, SHARE_READ | SHARE_WRITE, false);
 }
 
 bool CloseFile(int Fd) {

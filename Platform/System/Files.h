@@ -40,6 +40,12 @@ constexpr int SHARING_VIOLATION = EBUSY;
 // 0666 less the umask). Returns the descriptor, or -1.
 int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing);
 
+// Holds the regular file at Path without reading or writing it: while held,
+// DeleteSharedFile refuses to remove it, yet every open is let in, however
+// it shares. For a file in the making that is then opened under its name by
+// a holder that shares nothing. Returns the descriptor, or -1.
+int HoldAgainstDeletion(const std::string& Path);
+
 // Closes a descriptor of OpenSharedFile; its sharing locks go with it.
 bool CloseFile(int Fd);
 

@@ -101,7 +101,8 @@ private:
 };
 
 bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
-                      Memory::TShared<Progress::TProgress> Progress, bool Private) {
+                      Memory::TShared<Progress::TProgress> Progress, bool Private,
+                      TDeletionHold* Hold) {
   TRACK("CopyFile");
   if (!FileExists(Source))
     InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
@@ -121,9 +122,14 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
   std::unique_ptr<TFile> DestinationFile;
   auto RemoveDestination = [&]() {
     DestinationFile.reset();
+    if (Hold != nullptr)
+      Hold->Release();
     Platform::DeleteSharedFile(Destination.GetFileName());
   };
   try {
+    if (Hold != nullptr && !Hold->Hold(Destination))
+      InvalidOp("Could not hold the file \"" + Destination.GetFileName() + "\". " +
+                Exceptions::GetLastErrorText());
     DestinationFile.reset(new TFile(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   } catch (...) {
     RemoveDestination();
@@ -284,13 +290,29 @@ TFileName GetProgramFolder() {
 bool CopyFile(const TFileName& Source, const TFileName& Destination,
               Memory::TShared<Progress::TProgress> Progress) {
   TRACK("FileUtils::CopyFile");
-  return CopyFileContents(Source, Destination, Progress, false);
+  return CopyFileContents(Source, Destination, Progress, false, nullptr);
 }
 
 bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                    Memory::TShared<Progress::TProgress> Progress) {
+                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold) {
   TRACK("FileUtils::CopyToWorkFile");
-  return CopyFileContents(Source, Destination, Progress, true);
+  return CopyFileContents(Source, Destination, Progress, true, Hold);
+}
+
+TDeletionHold::~TDeletionHold() {
+  Release();
+}
+
+bool TDeletionHold::Hold(const TFileName& FileName) {
+  Release();
+  MFd = Platform::HoldAgainstDeletion(FileName.GetFileName());
+  return MFd != -1;
+}
+
+void TDeletionHold::Release() {
+  if (MFd != -1)
+    Platform::CloseFile(MFd);
+  MFd = -1;
 }
 
 void CreateDirectory(const TFileName& FileName) {

@@ -51,11 +51,33 @@ TFileName GetProgramFolder();
 // cannot take the size; a failed copy leaves no destination behind.
 bool CopyFile(const TFileName& Source, const TFileName& Destination,
               Memory::TShared<Progress::TProgress> Progress);
+
+// Keeps a file from being deleted while it lives, without reading or
+// writing it and letting every open in. A work copy is held so from its
+// making until the project on it has opened it: a starting editor removes
+// the work copies that no running editor holds.
+class TDeletionHold {
+public:
+  TDeletionHold() = default;
+  ~TDeletionHold();
+  TDeletionHold(const TDeletionHold&) = delete;
+  TDeletionHold& operator=(const TDeletionHold&) = delete;
+
+  // Holds FileName, letting go of what was held before; false (errno set)
+  // when it cannot be held.
+  bool Hold(const TFileName& FileName);
+  void Release();
+
+private:
+  int MFd = -1;
+};
+
 // The same for the work copy of a user's project: the destination is made
 // private (mode 0600), exclusively and never through a symbolic link, since
-// the temporary folder may be open to other users.
+// the temporary folder may be open to other users. With Hold, the
+// destination is held from its creation on (a failed copy lets it go).
 bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                    Memory::TShared<Progress::TProgress> Progress);
+                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold = nullptr);
 
 // Creates the name's folder and every missing folder above it.
 void CreateDirectory(const TFileName& FileName);

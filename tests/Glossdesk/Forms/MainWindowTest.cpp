@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/ShellAPI.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/OtherProcess.h"
 
 namespace MainWindowTests {
@@ -346,6 +348,66 @@ TEST_F(MainWindow, TheCommandLinesFileThatSortsFirstIsOpened) {
   Glossdesk::SetCommandLine(6, Arguments);
   EXPECT_TRUE(Window->OpenProjectFromParameters());
   EXPECT_EQ(Project()->GetFileName().GetFileName(), Alpha);
+}
+
+// A project file cut off inside its header, its size field mended so that
+// every check before the reading passes: only the reading finds it.
+std::string WriteShortProject(const std::string& Path) {
+  fs::remove(Path);
+  std::string Bytes = TestSupport::ReadWholeFile(WriteProject(Path)).substr(0, 200);
+  TestSupport::FileBytes::Store(Bytes, 14, Bytes.size(), 6);
+  TestSupport::FileBytes::Store(Bytes, 20, 0, 8);
+  TestSupport::WriteWholeFile(Path, Bytes);
+  return Path;
+}
+
+// The box of a corrupt file names the file the user chose, whichever way it
+// came, never the work copy that the editor read.
+TEST_F(MainWindow, ACorruptFileIsNamedAsTheUserChoseItOnEveryRoad) {
+  const std::string Good = WriteProject(Files + "/Good.ctrprj");
+  const std::string Short = Files + "/Short.ctrprj";
+  struct TRoad {
+    const char* Name;
+    std::function<void(TMainForm&)> Open;
+  };
+  const TRoad Roads[] = {
+      {"open dialog",
+       [&](TMainForm& Form) {
+         Dialogs().Expect("Select file to open", {Short}).ExpectCancel("Select file to open");
+         Form.OpenAction->Execute();
+       }},
+      {"reopen menu",
+       [&](TMainForm& Form) {
+         // The file was opened whole before.
+         fs::remove(Short);
+         WriteProject(Short);
+         ASSERT_TRUE(Form.OpenProject(Short));
+         ASSERT_TRUE(Form.OpenProject(Good));
+         WriteShortProject(Short);
+         Form.ReopenMItem->GetItem(1)->Click();
+       }},
+      {"command line",
+       [&](TMainForm& Form) {
+         const char* const Arguments[] = {"Glossdesk", Short.c_str()};
+         Glossdesk::SetCommandLine(2, Arguments);
+         EXPECT_FALSE(Form.OpenProjectFromParameters());
+       }},
+      {"dropped", [&](TMainForm& Form) { Testing::DropFiles(&Form, {Short}); }},
+  };
+  for (const TRoad& Road : Roads) {
+    SCOPED_TRACE(Road.Name);
+    ASSERT_TRUE(Window->OpenProject(Good));
+    WriteShortProject(Short);
+    Boxes->Expect("Corrupt file",
+                  "Could not open the file because it was corrupt. It contained the following "
+                  "error:\nThe file \"" +
+                      Short + "\" is shorter than its header.",
+                  Utils::IDOK);
+    Road.Open(*Window);
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    EXPECT_EQ(Project()->GetFileName().GetFileName(), Good) << "the open project stays";
+    EXPECT_EQ(FilesStartingWith(Temp, "Temp#").size(), 1u) << "its work copy alone";
+  }
 }
 
 TEST_F(MainWindow, ClosingWithChangesAsksAndCancelKeepsEverything) {

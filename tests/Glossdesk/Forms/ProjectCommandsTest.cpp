@@ -599,6 +599,22 @@ TEST_F(ProjectCommands, AReturnedTranslatorsFileBringsItsTranslations) {
   EXPECT_FALSE(Progress->InProgress());
 }
 
+void RemoveLeftoversAtEveryOpen(const std::string&) {
+  Glossdesk::RemoveLeftoverWorkCopies();
+}
+
+// An editor that starts meanwhile passes the work copy by: it is held from
+// its making until the import is over.
+TEST_F(ProjectCommands, TheWorkCopyOfAnImportIsNoLeftover) {
+  const std::string Path = Files + "/Sales_German.ctrf";
+  ASSERT_TRUE(ExportGerman(Path));
+  Platform::Testing::SetBeforeSharingCheck(&RemoveLeftoversAtEveryOpen);
+  const bool Imported = Glossdesk::ImportTranslatorsFileFrom(*Project, Path, Progress);
+  Platform::Testing::SetBeforeSharingCheck(nullptr);
+  EXPECT_TRUE(Imported);
+  EXPECT_TRUE(FilesStartingWith(Temp, "").empty()) << "the work copy is gone";
+}
+
 // What refuses a file before the project is touched: the project is then as
 // it was, and no work copy stays.
 TEST_F(ProjectCommands, ARefusedTranslatorsFileChangesNothing) {
@@ -648,6 +664,19 @@ TEST_F(ProjectCommands, ARefusedTranslatorsFileChangesNothing) {
       Boxes->GetShown().back().Text.rfind(
           "Could not open the file because it was corrupt. It contained the following error:\n", 0),
       0u);
+
+  // Cut off inside its header, its size field mended: the reading tells of
+  // the file the user chose, not of the work copy it read.
+  std::string Short = ReadWholeFile(Path).substr(0, 200);
+  Store(Short, 14, Short.size(), 6);
+  Store(Short, 20, 0, 8);
+  WriteWholeFile(Path, Short);
+  Boxes->Expect("Corrupt file",
+                "Could not open the file because it was corrupt. It contained the following "
+                "error:\nThe file \"" +
+                    Path + "\" is shorter than its header.",
+                Utils::IDOK);
+  EXPECT_FALSE(Glossdesk::ImportTranslatorsFileFrom(*Project, Path, Progress));
 
   EXPECT_FALSE(Project->IsModified());
   EXPECT_EQ(Project->GetTextList(0)->Get(0)->GetText("DE").Get(), "");

@@ -8,9 +8,11 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Menues/ReopenList.h"
+#include "Platform/System/Files.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
 
 namespace MainWindowTests {
@@ -160,6 +162,52 @@ TEST_F(ProjectFiles, ACorruptFileIsToldAndLeavesNoWorkCopy) {
           "Could not open the file because it was corrupt. It contained the following error:\n", 0),
       0u);
   EXPECT_TRUE(FilesStartingWith(Temp, "Temp#").empty());
+}
+
+// What a killed editor leaves in the temporary folder goes at the next
+// start; what a running editor holds, and what is no work copy, stays.
+TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
+  const std::string Held = WriteProject(Temp + "/Temp#2.~TRPRJ");
+  TestSupport::TOtherProcess Editor([&] {
+    static Translation::TTranslationProject* Open = new Translation::TTranslationProject(Held);
+    return Open != nullptr;
+  });
+  ASSERT_TRUE(Editor.BodySucceeded());
+  WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "left behind");
+  WriteWholeFile(Temp + "/Temp#3.~TRPRJ", "");
+  const std::string Kept[] = {"Temp#x.~TRPRJ", "Temp#.~TRPRJ", "Temp#4.~TRPRJ.bak",
+                              "Other#5.~TRPRJ", "Temp#6.ctrprj"};
+  for (const std::string& Name : Kept)
+    WriteWholeFile(Temp + "/" + Name, "not a work copy");
+  const std::string Target = WriteProject(Files + "/Target.ctrprj");
+  fs::create_symlink(Target, Temp + "/Temp#7.~TRPRJ");
+  fs::create_directory(Temp + "/Temp#8.~TRPRJ");
+  Glossdesk::RemoveLeftoverWorkCopies();
+  EXPECT_EQ(FilesStartingWith(Temp, "Temp#"),
+            (std::vector<std::string>{"Temp#.~TRPRJ", "Temp#2.~TRPRJ", "Temp#3.~TRPRJ",
+                                      "Temp#4.~TRPRJ.bak", "Temp#6.ctrprj", "Temp#7.~TRPRJ",
+                                      "Temp#8.~TRPRJ", "Temp#x.~TRPRJ"}));
+  EXPECT_TRUE(fs::exists(Temp + "/Other#5.~TRPRJ"));
+  EXPECT_TRUE(fs::exists(Target));
+  // Once that editor is gone, its work copy is left over too.
+  Editor.Release();
+  Glossdesk::RemoveLeftoverWorkCopies();
+  EXPECT_FALSE(fs::exists(Held));
+}
+
+// An editor that starts while another makes a work copy passes it by: the
+// copy is held from its making until the project holds it.
+void RemoveLeftoversAtEveryOpen(const std::string&) {
+  Glossdesk::RemoveLeftoverWorkCopies();
+}
+
+TEST_F(ProjectFiles, AWorkCopyInTheMakingIsNoLeftover) {
+  const std::string Path = WriteProject(Files + "/Made.ctrprj");
+  Platform::Testing::SetBeforeSharingCheck(&RemoveLeftoversAtEveryOpen);
+  auto Project = Glossdesk::OpenTranslationProject(Path);
+  Platform::Testing::SetBeforeSharingCheck(nullptr);
+  ASSERT_NE(Project, nullptr);
+  EXPECT_TRUE(fs::exists(Project->GetWorkingFileName().GetFileName()));
 }
 
 TEST_F(ProjectFiles, SavingCreatesOrReplacesTheTargetInOneStepAndLeavesNoTemporaryFile) {

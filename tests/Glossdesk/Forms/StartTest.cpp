@@ -5,9 +5,11 @@
 #include <string>
 
 #include "Glossdesk/Start.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/Process.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/OtherProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WaitForFile.h"
@@ -99,6 +101,16 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   // The system's font library keeps a little until exit on a real display;
   // the leaks of the editor's own code are the in-process tests' business.
   TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  // A work copy that a killed editor left, and one that another running
+  // editor holds: the start removes the first alone.
+  TestSupport::WriteWholeFile(Scratch / "Temp#5.~TRPRJ", "left behind");
+  TestSupport::WriteWholeFile(Scratch / "Temp#6.~TRPRJ", "held");
+  TestSupport::TOtherProcess Holder([&] {
+    return Platform::OpenSharedFile(Scratch / "Temp#6.~TRPRJ",
+                                    Platform::ACCESS_READ | Platform::ACCESS_WRITE,
+                                    Platform::SHARE_NONE, false) != -1;
+  });
+  ASSERT_TRUE(Holder.BodySucceeded());
   const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {EXAMPLE_PROJECT});
   ASSERT_GT(Pid, 0);
   const std::string Title = "Glossdesk v1.04 - [Notepad]";
@@ -112,6 +124,8 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   EXPECT_TRUE(Shown) << "no window named " << Title;
   // The work copy stands in the temporary folder while the project is open.
   EXPECT_TRUE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
+  EXPECT_FALSE(fs::exists(Scratch / "Temp#5.~TRPRJ"));
+  EXPECT_TRUE(fs::exists(Scratch / "Temp#6.~TRPRJ"));
   // The splash picture keeps the window disabled for its first seconds, in
   // which keys do nothing: File > Exit by keys is typed until it ends the
   // program.

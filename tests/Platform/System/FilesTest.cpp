@@ -121,6 +121,34 @@ TEST_F(PlatformFiles, DeletionWaitsForEveryHolderAndSkipsTheLinkOfASymbolicLink)
   EXPECT_TRUE(Exists(MFile));
 }
 
+// A file in the making is held against deletion, in this process or
+// another, while the holder that then opens it by its name shares nothing.
+TEST_F(PlatformFiles, AHoldAgainstDeletionLetsEveryOpenIn) {
+  WriteWholeFile(MFile, "data");
+  const int Hold = HoldAgainstDeletion(MFile);
+  ASSERT_NE(Hold, -1);
+  const int Exclusive = Open(RW, SHARE_NONE);
+  EXPECT_NE(Exclusive, -1) << "a holder that shares nothing opens beside the hold";
+  EXPECT_FALSE(DeleteSharedFile(MFile));
+  EXPECT_EQ(errno, SHARING_VIOLATION);
+  CloseFile(Exclusive);
+  {
+    TestSupport::TOtherProcess Other([&] {
+      const int Fd = Open(RW, SHARE_NONE);
+      const bool Opened = Fd != -1;
+      CloseFile(Fd);
+      const bool Kept = !DeleteSharedFile(MFile) && errno == SHARING_VIOLATION;
+      return Opened && Kept;
+    });
+    EXPECT_TRUE(Other.BodySucceeded()) << "another process opens it and cannot delete it";
+  }
+  EXPECT_TRUE(Exists(MFile));
+  CloseFile(Hold);
+  EXPECT_TRUE(DeleteSharedFile(MFile));
+  EXPECT_EQ(HoldAgainstDeletion(MFile), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
 TEST_F(PlatformFiles, OnlyRegularFilesOpenAndAFifoDoesNotBlock) {
   EXPECT_EQ(OpenSharedFile(MFolder.FolderName(), R, SRW, false), -1);
   EXPECT_EQ(errno, EISDIR);
