@@ -343,6 +343,31 @@ TEST_F(FileUtilsTest, WorkCopiesArePrivateAndExclusive) {
   EXPECT_FALSE(Platform::Exists(MFolder / "elsewhere"));
 }
 
+// A work copy held from its making cannot be deleted until it is let go,
+// and the holder that then opens it alone is let in; a copy that fails lets
+// it go and leaves nothing.
+TEST_F(FileUtilsTest, AWorkCopyIsHeldAgainstDeletionFromItsMaking) {
+  const std::string Source = MFolder / "user.ctrprj";
+  const std::string Work = MFolder / "Temp#1.~TRPRJ";
+  WriteWholeFile(Source, "project");
+  Memory::TShared<Progress::TProgress> Progress;
+  TDeletionHold Hold;
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, &Hold));
+  EXPECT_FALSE(Platform::DeleteSharedFile(Work));
+  EXPECT_TRUE(CanOpenFile(Work, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
+  Hold.Release();
+  EXPECT_TRUE(DeleteFile(Work));
+  EXPECT_FALSE(Platform::Exists(Work));
+
+  Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
+  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, &Hold));
+  Platform::Testing::ClearFileFailures();
+  EXPECT_FALSE(Platform::Exists(Work));
+  // Nothing held is left: the name is free for the next copy.
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress));
+  EXPECT_TRUE(DeleteFile(Work));
+}
+
 TEST_F(FileUtilsTest, AFailedCopyLeavesNoDestinationAndNoOpenLevel) {
   const std::string Source = MFolder / "source.bin";
   const std::string Destination = MFolder / "copy.bin";
