@@ -73,6 +73,17 @@ protected:
     ASSERT_TRUE(Window->OpenProject(Path));
     Testing::RunIdle();
   }
+  // The translator's file for German of the open project at Path, come back
+  // with the first text translated as "Hallo", version 1.
+  void ReturnGerman(const std::string& Path) {
+    ASSERT_EQ(Glossdesk::ExportTranslatorsFileTo(
+                  "DE", *Project(), Path, Glossdesk::TSharedProgress(new Progress::TProgress)),
+              Glossdesk::TExportResult::WRITTEN);
+    Translation::TTranslationProject File(Path);
+    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
+    File.GetTextList(0)->Get(0)->SetVersion("DE", 1);
+    File.Close();
+  }
   // The only way to the window's progress form is the screen's list.
   TCustomForm* FindProgressForm() {
     for (int Index = 0; Index < Screen->GetFormCount(); ++Index)
@@ -210,15 +221,7 @@ TEST_F(ExchangeCommands, AFailedTranslatorsFileExportGoesBackToTheDialog) {
 TEST_F(ExchangeCommands, AReturnedTranslatorsFileIsImportedAndSaidSo) {
   Open(WriteSales(Files + "/Sales.ctrprj"));
   const std::string Path = Files + "/Sales_German.ctrf";
-  ASSERT_EQ(Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Path,
-                                               Glossdesk::TSharedProgress(new Progress::TProgress)),
-            Glossdesk::TExportResult::WRITTEN);
-  {
-    Translation::TTranslationProject File(Path);
-    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
-    File.GetTextList(0)->Get(0)->SetVersion("DE", 1);
-    File.Close();
-  }
+  ReturnGerman(Path);
   // A project file first: refused, and the dialog shows again.
   Dialogs()
       .Expect("Import Translator's File", {Files + "/Sales.ctrprj"})
@@ -247,14 +250,7 @@ TEST_F(ExchangeCommands, AFileTheUserMayNotChangeIsImportedButNotOpened) {
   const std::string Sales = WriteSales(Files + "/Sales.ctrprj");
   Open(Sales);
   const std::string Path = Files + "/Sales_German.ctrf";
-  ASSERT_EQ(Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Path,
-                                               Glossdesk::TSharedProgress(new Progress::TProgress)),
-            Glossdesk::TExportResult::WRITTEN);
-  {
-    Translation::TTranslationProject File(Path);
-    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
-    File.Close();
-  }
+  ReturnGerman(Path);
   const std::string Other = WriteSales(Files + "/Other.ctrprj");
   for (const std::string& File : {Path, Other})
     fs::permissions(File, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
