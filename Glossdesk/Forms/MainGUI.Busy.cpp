@@ -37,9 +37,13 @@ void TMainForm::TBusyCommand::Begin() {
   MForm.MProgressForm->Show();
   // Drawn now: the work that follows holds the message loop up.
   MForm.MProgressForm->Update();
-  MPreviousHeartbeat = Progress::SetHeartbeatHandler([] {
+  // A handler that was there beats on inside.
+  MPreviousHeartbeat = Progress::SetHeartbeatHandler(nullptr);
+  Progress::SetHeartbeatHandler([Outer = MPreviousHeartbeat] {
     if (Application != nullptr)
       Application->ProcessPaintMessages();
+    if (Outer)
+      Outer();
   });
 }
 

@@ -205,15 +205,22 @@ TEST_F(TreeImports, AnImportedTextListIsSelectedUnderTheProjectsTextLists) {
 
 // What the screen shows while a command runs, in order: the cursor, the
 // progress form coming and going, and the paintings of the main window
-// while the progress form shows. The window is marked for painting when the
-// progress form comes, as a window uncovered then would be.
+// while the work runs. At the work's first beat the window is marked for
+// painting, as a window uncovered then would be.
 class TBusyLog : public ClassLib::AScreenHook, public QObject {
 public:
   explicit TBusyLog(QWidget* Window) : MWindow(Window) {
     ClassLib::AddScreenHook(this);
     Window->installEventFilter(this);
+    MPrevious = Progress::SetHeartbeatHandler([this] {
+      if (MProgressShown && !MMarked) {
+        MMarked = true;
+        MWindow->update();
+      }
+    });
   }
   ~TBusyLog() override {
+    Progress::SetHeartbeatHandler(std::move(MPrevious));
     MWindow->removeEventFilter(this);
     ClassLib::RemoveScreenHook(this);
   }
@@ -227,11 +234,9 @@ public:
       return;
     Events.push_back(Visible ? "progress shown" : "progress hidden");
     MProgressShown = Visible;
-    if (Visible)
-      MWindow->update();
   }
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Watched == MWindow && Event->type() == QEvent::Paint && MProgressShown &&
+    if (Watched == MWindow && Event->type() == QEvent::Paint && MProgressShown && MMarked &&
         (Events.empty() || Events.back() != "painted"))
       Events.push_back("painted");
     return false;
@@ -241,6 +246,8 @@ public:
 private:
   QWidget* MWindow;
   bool MProgressShown = false;
+  bool MMarked = false;
+  Progress::THeartbeatHandler MPrevious;
 };
 
 // Every command that can run long shows the progress form and keeps the
