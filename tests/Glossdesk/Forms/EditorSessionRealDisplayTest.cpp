@@ -370,7 +370,13 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   ChooseFile(Outgoing);
   ASSERT_NE(WaitForFocus(Main), "");
   ASSERT_TRUE(TestSupport::WaitForFile(Outgoing, Limit));
-  // The file is complete once the editor holds the keyboard again.
+  // The keyboard may come back before the export ends: the file is complete
+  // once the editor lets go of it.
+  const auto End = std::chrono::steady_clock::now() + Limit;
+  while (
+      Translation::TTranslationProject::IsTranslationProjectOpen(FileUtils::TFileName(Outgoing)) &&
+      std::chrono::steady_clock::now() < End)
+    std::this_thread::sleep_for(10ms);
   ASSERT_NO_FATAL_FAILURE(Translate(Outgoing));
   Keys({"shift+ctrl+i"});
   const std::string Import = WaitForFocus("Import Translator's File");
