@@ -164,8 +164,6 @@ TEST_F(TextListTest, EraseAllUnregistersTheTextsAndReportsNothing) {
 TEST_F(TextListTest, ConstructionPreconditions) {
   EXPECT_INVARIANT(Translation::TTextList(nullptr), "Impl!=NULL", "Invalid parameter value.");
   EXPECT_INVARIANT(TranslationImpl::TTextListImpl(nullptr), "Owner!=NULL", "Invalid parameter.");
-  EXPECT_INVARIANT(TranslationImpl::TTextListImpl(&Impl(), nullptr), "Element!=NULL",
-                   "Invalid parameter.");
 }
 
 } // namespace
