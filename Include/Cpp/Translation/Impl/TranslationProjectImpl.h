@@ -412,6 +412,10 @@ private:
   TMessageListList MMessageLists;
   bool MMessageListListChanged = false;
   std::unordered_set<std::string> MMessageIDs;
+  // Every "Text<n>" and "Message<n>" below these numbers is taken: where the
+  // search for an unused identifier starts.
+  mutable int MFirstFreeTextNumber = 1;
+  mutable int MFirstFreeMessageNumber = 1;
   int MImagesID = 0;
   int MNewImagesID = 0;
   bool MImagesChanged = false;
