@@ -11,6 +11,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Xml/XMLIndex.h"
 
 using XML::TDocument;
@@ -163,6 +164,7 @@ void PlaceNode(TParserState* ParserState, std::unique_ptr<TNodeClass> Node) {
 }
 
 void XMLCALL OnStartElement(void* UserData, const XML_Char* Name, const XML_Char** Attributes) {
+  Progress::Heartbeat();
   Guarded(UserData, [&](TParserState* ParserState) {
     FlushCharData(ParserState);
     if (++ParserState->Depth > XML::TParser::MaxDepth) {
