@@ -251,8 +251,8 @@ bool TLanguageTexts::Set(const std::string& Lang, const TUnicode& Text, const ch
 void TLanguageTexts::TBuilder::Put(const std::string& Lang, std::string_view Text,
                                    const char* Function) {
   if (!IsModelText(Text)) {
-    MConverted.push_back(ModelText(std::string(Text)));
-    Text = MConverted.back();
+    MConverted.push_front(ModelText(std::string(Text)));
+    Text = MConverted.front();
   }
   const TLanguageKey Key = Text.empty() ? KeyOf(Lang) : CheckedKey(Lang, Function);
   auto It = MEntries.begin();

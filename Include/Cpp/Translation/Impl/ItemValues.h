@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -175,8 +175,9 @@ public:
     };
     // In ascending order of keys, none empty.
     std::vector<TEntry> MEntries;
-    // The texts that ModelText changed.
-    std::deque<std::string> MConverted;
+    // The texts that ModelText changed; a list, which allocates nothing
+    // while it is empty and never moves a text.
+    std::forward_list<std::string> MConverted;
   };
 
 private:
