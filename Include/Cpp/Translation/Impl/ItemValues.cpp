@@ -265,6 +265,11 @@ void TLanguageTexts::TBuilder::Put(const std::string& Lang, std::string_view Tex
   } else if (Present) {
     It->Text = Text;
   } else {
+    // Room for the usual number of languages at once, not one by one.
+    if (MEntries.capacity() == 0) {
+      MEntries.reserve(8);
+      It = MEntries.begin();
+    }
     MEntries.insert(It, TEntry{Key, Text});
   }
 }
