@@ -64,6 +64,10 @@ public:
 
   void Collect() {
     TRACK(UNNAMED_NS_FUNCTION);
+    const std::size_t Most = MostStrings();
+    MSource.reserve(Most);
+    for (std::vector<std::string>& Texts : MTexts)
+      Texts.reserve(Most);
     for (int Index = 0; Index < MProject.FormCount(); ++Index)
       Add(MProject.GetForm(Index));
     for (int Index = 0; Index < MProject.TextListCount(); ++Index)
@@ -77,6 +81,25 @@ public:
   std::vector<std::string>& Texts(std::size_t Index) { return MTexts[Index]; }
 
 private:
+  // How many strings the items can give at the most: a form's caption, a
+  // component's caption and hint, a text, a message's title and text.
+  std::size_t MostStrings() const {
+    std::size_t Count = 0;
+    auto AddLists = [&Count](const auto& Owner) {
+      for (int Index = 0; Index < Owner->TextListCount(); ++Index)
+        Count += static_cast<std::size_t>(Owner->GetTextList(Index)->Count());
+      for (int Index = 0; Index < Owner->MessageListCount(); ++Index)
+        Count += 2 * static_cast<std::size_t>(Owner->GetMessageList(Index)->Count());
+    };
+    for (int Index = 0; Index < MProject.FormCount(); ++Index) {
+      const TConstFormPointer Form = MProject.GetForm(Index);
+      Count += 1 + 2 * static_cast<std::size_t>(Form->ComponentCount());
+      AddLists(Form);
+    }
+    AddLists(&MProject);
+    return Count;
+  }
+
   // The string Key with Value(language key) in every pass.
   template <class TValue> void Put(std::string Key, TValue Value) {
     MSource.push_back(TLanguageString{std::move(Key), Value(std::string())});

@@ -237,8 +237,12 @@ std::int32_t TLanguageDBWriter::CalculateFileSize() {
 bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
   TRACK("TLanguageDBWriter::WriteFile");
   const std::int32_t FileSize = CalculateFileSize();
-  std::vector<unsigned char> Bytes(static_cast<std::size_t>(FileSize));
-  unsigned char* const At = Bytes.data();
+  // Not cleared first: every byte is written below, the header and the
+  // directory cleared, the blocks' zero bytes put with their strings.
+  const std::unique_ptr<unsigned char[]> Bytes(
+      new unsigned char[static_cast<std::size_t>(FileSize)]);
+  unsigned char* const At = Bytes.get();
+  std::memset(At, 0, static_cast<std::size_t>(MLanguages.front().Offset));
   auto Store = [At](std::int32_t Position, std::uint64_t Value, int Width) {
     Utils::StoreLittleEndian(At + Position, Value, Width);
   };
@@ -278,6 +282,7 @@ void TLanguageDBWriter::WriteStringBlock(unsigned char* Block, const TLanguage& 
   TRACK("TLanguageDBWriter::WriteStringBlock");
   auto Put = [&Block](const std::string& Text) {
     std::memcpy(Block, Text.data(), Text.size());
+    Block[Text.size()] = 0;
     Block += Text.size() + 1;
   };
   if (Language.Strings.empty()) {
