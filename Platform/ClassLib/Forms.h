@@ -233,6 +233,10 @@ private:
   int MHeldHeight = 0;
   std::vector<std::pair<int, int>> MAppliedClientSizes;
   std::pair<int, int> MMaximisedClientSize{-1, -1};
+  // The frame (outer size less client size) that the outer size was last
+  // taken with.
+  int MFrameExtraWidth = 0;
+  int MFrameExtraHeight = 0;
   int MModalDisabled = 0;
   TModalResult MModalResult = mrNone;
   TWinControl* MActiveControl = nullptr;

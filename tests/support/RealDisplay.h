@@ -17,8 +17,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/Programs.h"
 #include "tests/support/XServer.h"
@@ -29,6 +31,9 @@ namespace TestSupport {
 // by then the private server is the display and Qt's X platform is chosen.
 template <class Base> class TRealDisplayTest : public Base {
 protected:
+  // Screen: the X server's screen as Xvfb names it ("800x600x24").
+  explicit TRealDisplayTest(const std::string& Screen = "800x600x24") : MServer(Screen) {}
+
   void SetUp() override {
     if (MServer.GetDisplay().empty())
       GTEST_SKIP() << MServer.GetReason();
@@ -100,6 +105,54 @@ protected:
     std::vector<std::string> Arguments = {"key", "--delay", "50"};
     Arguments.insert(Arguments.end(), Keys.begin(), Keys.end());
     ASSERT_EQ(RunProgram(MXdotool, Arguments), 0);
+  }
+
+  // What the X server shows where Widget (a window or a child) is now.
+  static QImage ScreenOf(QWidget* Widget) {
+    const QPoint At = Widget->mapToGlobal(QPoint(0, 0));
+    return Widget->screen()
+        ->grabWindow(0, At.x(), At.y(), Widget->width(), Widget->height())
+        .toImage();
+  }
+
+  // What the screen shows of Widget once it stays the same for a moment:
+  // a window just switched or filled may still be drawing.
+  QImage SettledScreenOf(QWidget* Widget) {
+    QImage Shown = ScreenOf(Widget);
+    for (int Look = 0; Look < 20; ++Look) {
+      const auto Pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      while (std::chrono::steady_clock::now() < Pause) {
+        this->App->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      QImage Again = ScreenOf(Widget);
+      if (Again == Shown)
+        break;
+      Shown = std::move(Again);
+    }
+    return Shown;
+  }
+
+  // Tab moves the keyboard along Order, controls of the layer, and each one
+  // shows that it has it: what the screen shows inside the control changes
+  // with the Tab that reaches it. Settle runs while the test waits (an idle
+  // pass, where the test drives a form's modal loop).
+  template <class TControl>
+  void ExpectTabWalks(const std::vector<TControl*>& Order,
+                      const std::function<void()>& Settle = nullptr) {
+    for (TControl* Next : Order) {
+      QWidget* Widget = ClassLib::WidgetOf(Next);
+      const QImage Before = SettledScreenOf(Widget);
+      Type({"Tab"});
+      EXPECT_TRUE(WaitFor([&] {
+        if (Settle)
+          Settle();
+        return Next->Focused();
+      })) << "Tab did not reach "
+          << Next->GetName();
+      EXPECT_TRUE(WaitFor([&] { return ScreenOf(Widget) != Before; }))
+          << "nothing on the screen shows the keyboard in " << Next->GetName();
+    }
   }
 
   TXServer MServer;
