@@ -140,7 +140,7 @@ void TMainForm::DesignPages() {
     Field->SetBounds(PageWidth - Margin - 23, Top, 23, 21);
     Field->SetAnchors({akTop, akRight});
     Field->SetCaption("...");
-    Field->SetHint("Select Link...");
+    Field->SetHint(SelectLinkHint());
     Field->SetShowHint(true);
   };
   // Below the screenshot: three lines on the mouse, then the keys over two
