@@ -3,6 +3,7 @@
 // into its page. Filling sets the page-filling flag, so that the change
 // events it raises store nothing.
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/BusyCursor.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,7 +92,7 @@ std::string TMainForm::GetSelectedComponentGroupCount() {
 }
 
 void TMainForm::UpdatePages() {
-  Screen->SetCursor(crHourGlass);
+  TBusyCursor Busy;
   const bool PageHadKeys = EditPages->ContainsControl(GetActiveControl());
   TTreeNode* Node = ProjectView->GetSelected();
   if (Node != nullptr && Node->GetData() != nullptr && !MTranslationProject.IsNull()) {
@@ -213,7 +214,6 @@ void TMainForm::UpdatePages() {
   }
   if (PageHadKeys)
     KeepKeysOnAField();
-  Screen->SetCursor(crDefault);
 }
 
 // A page without a field for the keyboard (a group's, the empty one) would
