@@ -69,7 +69,7 @@ void StoreTypedLink(TEdit* Edit, TTreeView* View, const std::string& Name, int O
 
 // The keys that open a link field's dialog: a combo box's for its list.
 constexpr TShortCut LinkDialogKey = VK_DOWN | scAlt;
-constexpr TShortCut LinkDialogOtherKey = VK_F1 + 3;
+constexpr TShortCut LinkDialogOtherKey = VK_F4;
 
 } // namespace
 
