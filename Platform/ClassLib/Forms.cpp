@@ -261,6 +261,9 @@ void TCustomForm::SyncFromWidget() {
   const int LastClientWidth = MLastClientWidth;
   const int LastClientHeight = MLastClientHeight;
   const QRect Frame = Widget->frameGeometry();
+  // The outer size is taken from the window below, frame and all.
+  MFrameExtraWidth = Frame.width() - Widget->width();
+  MFrameExtraHeight = Frame.height() - Widget->height();
   const Qt::WindowStates States = Widget->windowState();
   const bool Normal =
       !(States & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
@@ -309,8 +312,6 @@ void TCustomForm::SyncFromWidget() {
   }
   MLastClientWidth = Widget->width();
   MLastClientHeight = Widget->height();
-  MFrameExtraWidth = Widget->frameGeometry().width() - Widget->width();
-  MFrameExtraHeight = Widget->frameGeometry().height() - Widget->height();
   if (Widget->width() == LastClientWidth && Widget->height() == LastClientHeight)
     return;
   Realign();
@@ -377,6 +378,8 @@ void TCustomForm::SetVisible(bool Value) {
     Widget->winId();
     if (!MFrameKnown) {
       MFrameKnown = true;
+      MFrameExtraWidth = Widget->frameGeometry().width() - Widget->width();
+      MFrameExtraHeight = Widget->frameGeometry().height() - Widget->height();
       MHoldWidth = MOuterWidthGiven;
       MHoldHeight = MOuterHeightGiven;
       MHeldWidth = GetWidth();
