@@ -3,6 +3,7 @@
 // drawing through the canvas, moving and expanding nodes.
 #include "Platform/ClassLib/ComCtrls.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -449,9 +450,19 @@ public:
   }
 
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    QSize Size = QStyledItemDelegate::sizeHint(Option, Index);
-    if (TCustomImageList* Images = MView->GetImages())
-      Size.setHeight(std::max(Size.height(), Images->GetHeight() + 2));
+    TCustomImageList* Images = MView->GetImages();
+    if (Images == nullptr)
+      return QStyledItemDelegate::sizeHint(Option, Index);
+    // The row is as wide as it is drawn: with the node's picture left of
+    // its text.
+    QStyleOptionViewItem Opt(Option);
+    initStyleOption(&Opt, Index);
+    Opt.features |= QStyleOptionViewItem::HasDecoration;
+    Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
+    const QWidget* Widget = Opt.widget;
+    QStyle* Style = Widget != nullptr ? Widget->style() : QApplication::style();
+    QSize Size = Style->sizeFromContents(QStyle::CT_ItemViewItem, &Opt, QSize(), Widget);
+    Size.setHeight(std::max(Size.height(), Images->GetHeight() + 2));
     return Size;
   }
 

@@ -308,6 +308,11 @@ TEST_F(TreeViews, NodesShowTheirPicturesAndTheSelectedOneWhileSelected) {
   Tree->SetSelected(Node);
   EXPECT_TRUE(Has(Qt::blue));
   EXPECT_FALSE(Has(Qt::green));
+  // The row holds the picture and the whole name beside it.
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  App->ProcessMessages();
+  EXPECT_GE(Widget->visualItemRect(Widget->topLevelItem(0)).width(),
+            19 + Widget->fontMetrics().horizontalAdvance("Folder"));
   Images.reset();
   EXPECT_EQ(Tree->GetImages(), nullptr) << "the tree lets go of a list that goes";
 }
