@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/Programs.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 
 namespace TestSupport {
@@ -40,6 +43,20 @@ protected:
     if (MXdotool.empty())
       GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
     Base::SetUp();
+  }
+
+  // Sets the test up as SetUp does, under the window manager Name ("twm" or
+  // "openbox"): it starts before the application and frames its windows by
+  // the time this returns; the test is skipped where it does not run. The
+  // caller goes on unless IsSkipped() or HasFatalFailure().
+  void SetUpUnderAWindowManager(const std::string& Name) {
+    MManager = std::make_unique<TWindowManager>(MServer.GetDisplay(), Name);
+    if (!MManager->IsRunning())
+      GTEST_SKIP() << MManager->GetReason();
+    TRealDisplayTest::SetUp();
+    if (this->IsSkipped())
+      return;
+    ASSERT_TRUE(MManager->WaitUntilManaging()) << MManager->GetReason();
   }
 
   // Handles events until Done holds or ten seconds have passed.
@@ -115,6 +132,16 @@ protected:
         .toImage();
   }
 
+  // The share of Image's pixels in Colour (0 for an empty image).
+  static double ShareInColour(const QImage& Image, const QColor& Colour) {
+    const QImage Pixels = Image.convertToFormat(QImage::Format_RGB32);
+    long Count = 0;
+    for (int Y = 0; Y < Pixels.height(); ++Y)
+      for (int X = 0; X < Pixels.width(); ++X)
+        Count += QColor(Pixels.pixel(X, Y)) == Colour ? 1 : 0;
+    return Pixels.isNull() ? 0.0 : double(Count) / (double(Pixels.width()) * Pixels.height());
+  }
+
   // What the screen shows of Widget once it stays the same for a moment:
   // a window just switched or filled may still be drawing.
   QImage SettledScreenOf(QWidget* Widget) {
@@ -158,6 +185,8 @@ protected:
   TXServer MServer;
   std::string MXdotool = FindProgram("xdotool");
   TEnvironmentVariable MDisplay{"DISPLAY", MServer.GetDisplay()};
+  // Started by SetUpUnderAWindowManager; ends before the server.
+  std::unique_ptr<TWindowManager> MManager;
   TEnvironmentVariable MPlatform{"QT_QPA_PLATFORM", "xcb"};
   TEnvironmentVariable MNoWayland{"WAYLAND_DISPLAY", nullptr};
 };

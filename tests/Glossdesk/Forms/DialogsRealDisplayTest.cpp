@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,6 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/DialogTest.h"
 #include "tests/support/RealDisplay.h"
-#include "tests/support/WindowManager.h"
 
 using namespace ClassLib;
 using namespace Glossdesk;
@@ -168,20 +166,15 @@ class DialogsUnderAWindowManager : public DialogsOnARealDisplay,
                                    public ::testing::WithParamInterface<const char*> {
 protected:
   void SetUp() override {
-    Manager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), GetParam());
-    if (!Manager->IsRunning())
-      GTEST_SKIP() << Manager->GetReason();
-    DialogsOnARealDisplay::SetUp();
-    if (IsSkipped())
+    SetUpUnderAWindowManager(GetParam());
+    if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(Manager->WaitUntilManaging()) << Manager->GetReason();
     App->CreateForm(Main);
     Main->SetBounds(20, 20, 500, 400);
     Main->Show();
     ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
   }
 
-  std::unique_ptr<TestSupport::TWindowManager> Manager;
   TForm* Main = nullptr;
 };
 

@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -173,17 +172,13 @@ TEST_F(LinkDialogKeys, TheTextLinkDialogActsOnlyOnTheNodeItShowsSelected) {
     ASSERT_TRUE(SelectedBecomes(D.TextView, "Alpha")) << "Down selected no node";
     EXPECT_EQ(D.GetModalResult(), ClassLib::mrNone) << "Enter acted with nothing selected";
     EXPECT_FALSE(Item->HasLink());
-    // The node is drawn in the selection colour, past its text.
+    // The node is drawn in the selection colour: the ground around its
+    // picture and its name (a row not selected has none of it).
     auto* Tree = static_cast<QTreeWidget*>(WidgetOf(D.TextView));
     const QColor Highlight = ClassLib::ToQColor(ClassLib::clHighlight);
     EXPECT_TRUE(WaitFor([&] {
-      const QRect Rect = Tree->visualItemRect(Tree->currentItem());
-      const QImage Row = ScreenOf(Tree->viewport()).copy(Rect);
-      const QColor Shown =
-          Row.isNull() ? QColor() : Row.pixelColor(Row.width() - 4, Rect.height() / 2);
-      return std::abs(Shown.red() - Highlight.red()) <= 4 &&
-             std::abs(Shown.green() - Highlight.green()) <= 4 &&
-             std::abs(Shown.blue() - Highlight.blue()) <= 4;
+      const QImage Row = ScreenOf(Tree->viewport()).copy(Tree->visualItemRect(Tree->currentItem()));
+      return ShareInColour(Row, Highlight) > 0.15;
     })) << "the selected node is not drawn selected";
     EXPECT_TRUE(Settles([&] { return D.OKBtn->GetEnabled(); }));
     Type({"Return"});

@@ -131,14 +131,8 @@ TEST_F(MenusOnARealDisplay, TheTitleThatF10SelectsIsDrawnSelectedWhateverTheStyl
     const QColor Highlight = Bar->palette().color(QPalette::Highlight);
     // The share of the first title's pixels in the selection colour.
     const auto Selected = [&] {
-      const QImage Title = ScreenOf(Bar)
-                               .copy(Bar->actionGeometry(Bar->actions().value(0)))
-                               .convertToFormat(QImage::Format_RGB32);
-      long Count = 0;
-      for (int Y = 0; Y < Title.height(); ++Y)
-        for (int X = 0; X < Title.width(); ++X)
-          Count += QColor(Title.pixel(X, Y)) == Highlight ? 1 : 0;
-      return Title.isNull() ? 0.0 : double(Count) / (double(Title.width()) * Title.height());
+      return ShareInColour(ScreenOf(Bar).copy(Bar->actionGeometry(Bar->actions().value(0))),
+                           Highlight);
     };
     EXPECT_TRUE(WaitFor([&] { return Selected() < 0.1; }));
     Type({"F10"});
