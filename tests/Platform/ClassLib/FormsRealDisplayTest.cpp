@@ -119,11 +119,26 @@ protected:
     ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
   }
   void TearDown() override {
+    Large.reset();
     if (App)
       TGuiTest::TearDown();
   }
 
+  // Shows a form designed as the main window is (777 x 865, at least
+  // 650 x 750, centred) and gives its window.
+  QWidget* ShowLarge() {
+    Large.reset(new TResourceForm(nullptr));
+    Large->SetName("Large");
+    Large->SetPosition(poScreenCenter);
+    Large->GetConstraints()->SetMinWidth(650);
+    Large->GetConstraints()->SetMinHeight(750);
+    Large->SetBounds(0, 0, 777, 865);
+    Large->Show();
+    return WidgetOf(Large.get());
+  }
+
   TResourceForm* Main = nullptr;
+  TOwned<TResourceForm> Large;
 };
 
 // Whatever its border, a modal form is transient for the window that it
@@ -200,14 +215,7 @@ QRect WorkArea() {
 // least 650 x 750, centred) starts inside the work area, its title bar on
 // the screen, once the window manager has framed it.
 TEST_F(FormsUnderAWindowManager, AWindowLargerThanTheScreenStartsInsideTheWorkArea) {
-  TOwned<TResourceForm> Large(new TResourceForm(nullptr));
-  Large->SetName("Large");
-  Large->SetPosition(poScreenCenter);
-  Large->GetConstraints()->SetMinWidth(650);
-  Large->GetConstraints()->SetMinHeight(750);
-  Large->SetBounds(0, 0, 777, 865);
-  Large->Show();
-  QWidget* Window = WidgetOf(Large.get());
+  QWidget* Window = ShowLarge();
   ASSERT_TRUE(WaitFor([&] {
     return Window->windowHandle()->isExposed() && Window->windowHandle()->frameMargins().top() > 0;
   }));
@@ -291,14 +299,7 @@ protected:
 };
 
 TEST_F(FormsScaledUnderAWindowManager, AWindowAndItsSmallestSizeGiveWayToTheWorkArea) {
-  TOwned<TResourceForm> Large(new TResourceForm(nullptr));
-  Large->SetName("Large");
-  Large->SetPosition(poScreenCenter);
-  Large->GetConstraints()->SetMinWidth(650);
-  Large->GetConstraints()->SetMinHeight(750);
-  Large->SetBounds(0, 0, 777, 865);
-  Large->Show();
-  QWidget* Window = WidgetOf(Large.get());
+  QWidget* Window = ShowLarge();
   ASSERT_TRUE(WaitFor([&] {
     return Window->windowHandle()->isExposed() && Window->windowHandle()->frameMargins().top() > 0;
   }));
