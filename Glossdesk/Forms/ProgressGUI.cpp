@@ -48,6 +48,9 @@ TProgressForm::TProgressForm()
   // The frames must be known before the design names them.
   RegisterMatrixAnimation();
   ReadResource([this] { Design(); });
+  // Keys typed during the work belong to the window they were typed at and
+  // reach it afterwards; this form would swallow them.
+  SetActivatesOnShow(false);
 }
 
 TProgressForm::~TProgressForm() = default;

@@ -158,6 +158,15 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
   ApplyWindowFlags();
 }
 
+void TCustomForm::SetActivatesOnShow(bool Value) {
+  if (Value == MActivatesOnShow)
+    return;
+  MActivatesOnShow = Value;
+  if (QWidget* Widget = GetWidget())
+    Widget->setAttribute(Qt::WA_ShowWithoutActivating, !Value);
+  ApplyWindowFlags();
+}
+
 void TCustomForm::ApplyWindowFlags() {
   QWidget* Widget = GetWidget();
   if (Widget == nullptr)
@@ -189,6 +198,8 @@ void TCustomForm::ApplyWindowFlags() {
   }
   if (MFormStyle == fsStayOnTop)
     Flags |= Qt::WindowStaysOnTopHint;
+  if (!MActivatesOnShow)
+    Flags |= Qt::WindowDoesNotAcceptFocus;
   // A modal form is a dialog to the window system whatever its border: only
   // those are kept transient for (above) the window that they block.
   if (MFormState.Contains(fsModal) && (Flags & Qt::WindowType_Mask) == Qt::Window)
@@ -351,7 +362,8 @@ void TCustomForm::SetVisible(bool Value) {
   if (Value == GetVisible()) {
     if (Value && Widget != nullptr) {
       Widget->raise();
-      Widget->activateWindow();
+      if (MActivatesOnShow)
+        Widget->activateWindow();
     }
     return;
   }
@@ -401,6 +413,8 @@ void TCustomForm::SetVisible(bool Value) {
     // between uses), the window is still Qt's focus window for a moment: the
     // focus that the window system gives it back is no change to Qt, which
     // would leave the application without an active window.
+    if (!MActivatesOnShow)
+      return;
     const bool StillQtsFocus = QGuiApplication::focusWindow() == Widget->windowHandle();
     Widget->activateWindow();
     if (StillQtsFocus && QApplication::activeWindow() != Widget)

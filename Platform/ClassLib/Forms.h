@@ -130,6 +130,11 @@ public:
   void SetFormStyle(TFormStyle Value);
   TPosition GetPosition() const { return MPosition; }
   void SetPosition(TPosition Value) { MPosition = Value; }
+  // False: showing the form leaves the keyboard where it is, so that keys
+  // typed meanwhile reach the window they were typed at (a form that only
+  // reports the progress of work).
+  bool GetActivatesOnShow() const { return MActivatesOnShow; }
+  void SetActivatesOnShow(bool Value);
   TWindowState GetWindowState() const { return MWindowState; }
   void SetWindowState(TWindowState Value);
   bool GetKeyPreview() const { return MKeyPreview; }
@@ -215,6 +220,7 @@ private:
   TWindowState MWindowState = wsNormal;
   TFormState MFormState;
   bool MKeyPreview = false;
+  bool MActivatesOnShow = true;
   TMainMenu* MMenu = nullptr;
   TShiftState MLastShortCutShift;
   bool MScaled = true;

@@ -291,6 +291,43 @@ TEST_F(FormsUnderAWindowManager, WhileWorkHoldsTheInputTheWindowsArePaintedOnly)
   EXPECT_TRUE(WaitFor([&] { return Edit->GetText() == "ab"; })) << "the keys were lost";
 }
 
+// A form that only reports work shows without taking the keyboard: the keys
+// typed while it shows wait for the window they were typed at and reach it
+// once the work is done.
+TEST_F(FormsUnderAWindowManager, AFormShownWithoutActivatingLeavesTheKeysWithTheWindow) {
+  TEdit* Edit = Create<TEdit>(Main, "Edit", Main);
+  Edit->SetBounds(10, 10, 200, 24);
+  Edit->SetText("");
+  Main->FocusControl(Edit);
+  ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); }));
+  TOwned<TResourceForm> Report(new TResourceForm(nullptr));
+  Report->SetBorderStyle(bsDialog);
+  Report->SetActivatesOnShow(false);
+  Report->SetBounds(100, 100, 200, 80);
+  Report->Show();
+  const auto MainWindow = static_cast<unsigned long>(WidgetOf(Main)->winId());
+  // Long enough for the window manager to have given the new window the
+  // keyboard, as it does to an ordinary one.
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < Until) {
+    App->ProcessPaintMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WidgetOf(Report.get())->isVisible());
+  EXPECT_EQ(ServerFocus(), MainWindow);
+  Type({"a", "b"});
+  const auto Work = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < Work) {
+    App->ProcessPaintMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Report->Hide();
+  EXPECT_TRUE(WaitFor([&] { return Edit->GetText() == "ab"; }))
+      << "the keys were lost: \"" << Edit->GetText() << "\"";
+  EXPECT_EQ(Screen->GetActiveForm(), Main);
+  EXPECT_EQ(ServerFocus(), MainWindow);
+}
+
 // At a scale factor of 2 the screen of 800 x 600 pixels is 400 x 300 for the
 // program: neither the window nor its smallest size fits, and it is made to.
 class FormsScaledUnderAWindowManager : public FormsUnderAWindowManager {
