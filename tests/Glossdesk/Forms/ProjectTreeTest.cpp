@@ -93,8 +93,9 @@ TEST_F(ProjectTree, EveryNodeHasItsKindsPicturesAndItemReference) {
     EXPECT_EQ(Node->GetImageIndex(), Case.Image);
     EXPECT_EQ(Node->GetSelectedIndex(), Case.SelectedImage);
     EXPECT_EQ(Entry(Node).HasProperty("IDREF"), Case.IDRef >= 0);
-    if (Case.IDRef >= 0)
+    if (Case.IDRef >= 0) {
       EXPECT_EQ(Entry(Node).GetIntProperty("IDREF"), Case.IDRef);
+    }
   }
   // Forms, lists and their group inside a form start collapsed.
   EXPECT_FALSE(At({0, 0})->GetExpanded());
@@ -481,8 +482,9 @@ TEST_F(ProjectTree, ExpandAndCollapseAllKeepTheSelection) {
   ClassLib::Testing::RunIdle();
   Window->ExpandAllNodesAction->Execute();
   for (TTreeNode* Node = Root(); Node != nullptr; Node = Node->GetNext())
-    if (Node->HasChildren())
+    if (Node->HasChildren()) {
       EXPECT_TRUE(Node->GetExpanded()) << Node->GetText();
+    }
   EXPECT_EQ(Tree()->GetSelected(), At({1, 0}));
   EXPECT_EQ(Tree()->GetTopItem(), Root());
   Window->CollapseAllNodesAction->Execute();
