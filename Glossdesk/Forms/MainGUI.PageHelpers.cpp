@@ -3,7 +3,7 @@
 // text or a message by identifier, and the first screenshot of a form.
 #include "Glossdesk/Forms/MainGUI.h"
 
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -89,8 +89,7 @@ Translation::TTextPointer GetTextFromID(Translation::TTranslationProject& Projec
       if (FindInList(Owner->GetTextList(List), UpperID, Found))
         return Found;
   }
-  InvariantTest("false", "Could not find a text with ID '" + ID + "'.", "GetTextFromID",
-                SOURCE_MODULE, __LINE__);
+  REQUIRE(false, "false", "Could not find a text with ID '" + ID + "'.", "GetTextFromID");
   return Found;
 }
 
@@ -107,8 +106,7 @@ Translation::TMessagePointer GetMessageFromID(Translation::TTranslationProject& 
       if (FindInList(Owner->GetMessageList(List), UpperID, Found))
         return Found;
   }
-  InvariantTest("false", "Could not find a Message with ID '" + ID + "'.", "GetMessageFromID",
-                SOURCE_MODULE, __LINE__);
+  REQUIRE(false, "false", "Could not find a Message with ID '" + ID + "'.", "GetMessageFromID");
   return Found;
 }
 

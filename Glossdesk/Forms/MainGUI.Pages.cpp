@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
@@ -74,9 +74,8 @@ void TMainForm::ClearShortCuts() {
 
 std::string TMainForm::GetSelectedComponentGroupCount() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  if (Selected == nullptr)
-    InvariantTest("ProjectView->Selected!=NULL", "Nothing selected.",
-                  "TMainForm::GetSelectedComponentGroupCount", SOURCE_MODULE, __LINE__);
+  REQUIRE(Selected != nullptr, "ProjectView->Selected!=NULL", "Nothing selected.",
+          "TMainForm::GetSelectedComponentGroupCount");
   const int Total = Selected->GetCount();
   int New = 0;
   for (int Index = 0; Index < Total; ++Index) {
@@ -474,9 +473,8 @@ void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPoi
 void TMainForm::UpdateImageCBSelection(TComboBox* ComboBox,
                                        Translation::TConstImageListPointer ImageList, TImage* Image,
                                        TPaintBox* PaintBox) {
-  if (Image == nullptr || PaintBox == nullptr)
-    InvariantTest("Image!=NULL && PaintBox!=NULL", "Invalid paramter.",
-                  "TMainForm::UpdateImageCBSelection", SOURCE_MODULE, __LINE__);
+  REQUIRE(Image != nullptr && PaintBox != nullptr, "Image!=NULL && PaintBox!=NULL",
+          "Invalid paramter.", "TMainForm::UpdateImageCBSelection");
   Image->SetLeft(5);
   Image->SetTop(5);
   PaintBox->SetLeft(5);

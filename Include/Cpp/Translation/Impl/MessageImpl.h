@@ -87,7 +87,6 @@ public:
 private:
   void Initialize();
   void CheckID(const std::string& ID) const;
-  void CheckLink(int Link, const char* Condition, const char* Function) const;
   void SetText(TLanguageTexts& Texts, const std::string& Lang, const TUnicode& Text,
                const char* Function);
   void Changed();
