@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
 #include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
@@ -27,20 +28,6 @@ namespace Glossdesk {
 using namespace ClassLib;
 
 namespace {
-
-// Saves the page-filling flag, sets it, and puts the saved value back, so a
-// filling inside another leaves the flag set until the outer one ends.
-class TFillingPage {
-public:
-  explicit TFillingPage(bool& Flag) : MFlag(Flag), MSaved(Flag) { MFlag = true; }
-  ~TFillingPage() { MFlag = MSaved; }
-  TFillingPage(const TFillingPage&) = delete;
-  TFillingPage& operator=(const TFillingPage&) = delete;
-
-private:
-  bool& MFlag;
-  bool MSaved;
-};
 
 std::string Shown(const std::string& ModelText) {
   return Unicode::UTF8ToAnsi(ModelText);
@@ -229,7 +216,7 @@ void TMainForm::PagesChanging(TObject* /*Sender*/, bool& AllowChange) {
 
 void TMainForm::ShowProjectPage() {
   TRACK("TMainForm::ShowProjectPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   const Translation::TTranslationProject& Project = *MTranslationProject;
   ProjectIDEdit->SetText(Project.GetID());
   ProjectLabelEdit->SetText(Shown(Project.GetLabel()));
@@ -248,7 +235,7 @@ void TMainForm::ShowProjectPage() {
 
 void TMainForm::ShowFormPage() {
   TRACK("TMainForm::ShowFormPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstFormPointer Form = GetSelectedForm();
   FormIDEdit->GetFont()->SetColor(clWindowText);
   FormIDEdit->SetText(Form->GetID());
@@ -260,7 +247,7 @@ void TMainForm::ShowFormPage() {
 
 void TMainForm::ShowTextListPage() {
   TRACK("TMainForm::ShowTextListPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstTextListPointer List = GetSelectedTextList();
   TextListLabelEdit->SetText(Shown(List->GetLabel()));
   TextListItemCountEdit->SetText(std::to_string(List->Count()));
@@ -269,7 +256,7 @@ void TMainForm::ShowTextListPage() {
 
 void TMainForm::ShowMessageListPage() {
   TRACK("TMainForm::ShowMessageListPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstMessageListPointer List = GetSelectedMessageList();
   MessageListLabelEdit->SetText(Shown(List->GetLabel()));
   MessageListItemCountEdit->SetText(std::to_string(List->Count()));
@@ -278,7 +265,7 @@ void TMainForm::ShowMessageListPage() {
 
 void TMainForm::ShowImageListPage() {
   TRACK("TMainForm::ShowImageListPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstImageListPointer List = GetSelectedImageList();
   TStrings* Items = ImageListLB->GetItems();
   Items->BeginUpdate();
@@ -293,7 +280,7 @@ void TMainForm::ShowImageListPage() {
 
 void TMainForm::ShowSelectedImage() {
   TRACK("TMainForm::ShowSelectedImage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstImageListPointer List = GetSelectedImageList();
   const int Index = ImageListLB->GetItemIndex();
   if (Index < 0) {
@@ -310,7 +297,7 @@ void TMainForm::ShowSelectedImage() {
 
 void TMainForm::ShowTextPage(bool UpdateLinkEdit) {
   TRACK("TMainForm::ShowTextPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstTextPointer Text = GetSelectedText();
   TextIDEdit->GetFont()->SetColor(clWindowText);
   TextIDEdit->SetText(Text->GetID());
@@ -335,7 +322,7 @@ void TMainForm::ShowTextPage(bool UpdateLinkEdit) {
 
 void TMainForm::ShowMessagePage() {
   TRACK("TMainForm::ShowMessagePage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TMessagePointer Message = GetSelectedMessage();
   const Translation::TTranslationProject& Project = *MTranslationProject;
   MessageIDEdit->GetFont()->SetColor(clWindowText);
@@ -370,7 +357,7 @@ void TMainForm::ShowMessagePage() {
 
 void TMainForm::ShowComponentPage(bool UpdateLinkEdit) {
   TRACK("TMainForm::ShowComponentPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstComponentPointer Component = GetSelectedComponent();
   const Translation::TTranslationProject& Project = *MTranslationProject;
   ComponentIDEdit->GetFont()->SetColor(clWindowText);
@@ -453,7 +440,7 @@ int TMainForm::CountProjectItems() {
 
 void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPointer ImageList,
                             int ImageID, TImage* Image, TPaintBox* PaintBox) {
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   TStrings* Items = ComboBox->GetItems();
   Items->BeginUpdate();
   Items->Clear();
