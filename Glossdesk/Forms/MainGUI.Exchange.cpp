@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "Glossdesk/Forms/MainGUI.h"
+
 #include "Glossdesk/Forms/ProgressGUI.h"
 #include "Glossdesk/Forms/ProjectCommands.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 #include "Glossdesk/Forms/SelectExportLangGUI.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
 #include "Include/Cpp/StringUtils/Unicode.h"

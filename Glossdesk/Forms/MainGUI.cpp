@@ -1,6 +1,8 @@
 // The main window's life cycle and its project file commands.
 #include "Glossdesk/Forms/MainGUI.h"
 
+#include "Glossdesk/Forms/ProjectFiles.h"
+
 #include <cstdlib>
 #include <memory>
 

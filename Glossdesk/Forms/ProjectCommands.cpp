@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"

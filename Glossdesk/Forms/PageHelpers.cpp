@@ -1,7 +1,9 @@
 // Helpers of the edit pages at file scope of the main window: the highlight
 // frame, labels and identifiers made from what the user typed, look-ups of a
 // text or a message by identifier, and the first screenshot of a form.
-#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/PageHelpers.h"
+
+#include "Platform/ClassLib/Graphics.h"
 
 #include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
@@ -12,6 +14,7 @@
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace Glossdesk {
 
