@@ -57,6 +57,18 @@ public:
 
 namespace {
 
+// Sets a flag that tells a function runs, and clears it when it ends.
+class TRunning {
+public:
+  explicit TRunning(bool& Flag) : MFlag(Flag) { MFlag = true; }
+  ~TRunning() { MFlag = false; }
+  TRunning(const TRunning&) = delete;
+  TRunning& operator=(const TRunning&) = delete;
+
+private:
+  bool& MFlag;
+};
+
 std::string DisplayFailureText = "No display is available";
 int DisplayFailureExitCode = 2;
 // Qt says why it cannot connect before it gives up with its general text.
@@ -188,6 +200,14 @@ void TApplication::ProcessMessages() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void TApplication::ProcessPaintMessages() {
+  if (MHoldingInput)
+    return;
+  const TRunning Running(MHoldingInput);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                  QEventLoop::ExcludeSocketNotifiers);
+}
+
 void TApplication::HandleMessage() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -246,11 +266,7 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
 void TApplication::Idle() {
   if (MInIdle)
     return;
-  MInIdle = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } Reset{MInIdle};
+  const TRunning Running(MInIdle);
   bool Done = true;
   try {
     const std::vector<TApplicationEvents*> Events = ApplicationEventsList();
