@@ -3,7 +3,9 @@
 // handler stores its field at once in the item of the selected node; while a
 // page is filled (CanEdit) it stores nothing.
 #include "Glossdesk/Forms/MainGUI.h"
+
 #include "Glossdesk/Forms/MainGUI.Edit_p.h"
+#include "Glossdesk/Forms/PageHelpers.h"
 
 #include <set>
 #include <string>

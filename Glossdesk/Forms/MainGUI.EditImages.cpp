@@ -3,7 +3,10 @@
 // screenshot, and the highlight rectangle that the user draws on it with the
 // mouse or the keys.
 #include "Glossdesk/Forms/MainGUI.h"
+
 #include "Glossdesk/Forms/MainGUI.Edit_p.h"
+#include "Glossdesk/Forms/PageHelpers.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,9 @@
 // keystroke that names an allowed target, refused in red otherwise) or chosen
 // in the link dialog of its kind.
 #include "Glossdesk/Forms/MainGUI.h"
+
 #include "Glossdesk/Forms/MainGUI.Edit_p.h"
+#include "Glossdesk/Forms/PageHelpers.h"
 
 #include <functional>
 #include <memory>

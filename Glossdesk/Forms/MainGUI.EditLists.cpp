@@ -2,7 +2,9 @@
 // an identifier when the label field of a text or message without one is
 // entered.
 #include "Glossdesk/Forms/MainGUI.h"
+
 #include "Glossdesk/Forms/MainGUI.Edit_p.h"
+#include "Glossdesk/Forms/PageHelpers.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the change handlers of the edit pages share: the page-filling guard of
-// a handler that writes into its own page, the conversion of a typed text,
+// What the page fillers and the change handlers of the edit pages share: the
+// one page-filling guard, the conversion of a typed text,
 // the identifier as the model will keep it and the raise of a source text's
 // version.
 
@@ -14,7 +14,9 @@
 namespace Glossdesk::EditSupport {
 
 // Sets the page-filling flag for its lifetime and puts the value it found
-// back, so that the change events of a handler's own writes store nothing.
+// back, so that the change events of a filler's or a handler's own writes
+// store nothing, and a filling inside another leaves the flag set until the
+// outer one ends.
 class TFillingGuard {
 public:
   explicit TFillingGuard(bool& Flag) : MFlag(Flag), MSaved(Flag) { MFlag = true; }

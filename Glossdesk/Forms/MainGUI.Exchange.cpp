@@ -7,6 +7,7 @@
 
 #include "Glossdesk/Forms/MainGUI.Busy_p.h"
 #include "Glossdesk/Forms/ProjectCommands.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 #include "Glossdesk/Forms/SelectExportLangGUI.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
 #include "Include/Cpp/StringUtils/Unicode.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Glossdesk/Forms/MainGUI.h"
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -115,9 +115,9 @@ Translation::TFormPointer TMainForm::GetListOwnerForm(TTreeNode* GroupNode) {
 
 Translation::TFormPointer TMainForm::GetSelectedListOwnerForm() {
   TTreeNode* Parent = ProjectView->GetSelected()->GetParent();
-  if (Parent == nullptr || Parent->GetData() == nullptr)
-    InvariantTest("Node->Parent!=NULL&&Node->Parent->Data!=NULL", "Invalid node.",
-                  "TMainForm::GetSelectedListOwnerForm", SOURCE_MODULE, __LINE__);
+  REQUIRE(Parent != nullptr && Parent->GetData() != nullptr,
+          "Node->Parent!=NULL&&Node->Parent->Data!=NULL", "Invalid node.",
+          "TMainForm::GetSelectedListOwnerForm");
   return GetListOwnerForm(Parent);
 }
 
@@ -128,9 +128,9 @@ void TMainForm::DeleteSelectedItem(TAction* Action, const std::string& Question,
     return;
   TTreeNode* Node = ProjectView->GetSelected();
   TTreeNode* Parent = Node->GetParent();
-  if (Parent == nullptr || Parent->GetData() == nullptr)
-    InvariantTest("Node->Parent!=NULL&&Node->Parent->Data!=NULL", "Invalid node.",
-                  "TMainForm::DeleteSelectedItem", SOURCE_MODULE, __LINE__);
+  REQUIRE(Parent != nullptr && Parent->GetData() != nullptr,
+          "Node->Parent!=NULL&&Node->Parent->Data!=NULL", "Invalid node.",
+          "TMainForm::DeleteSelectedItem");
   // Ctrl+Del in an edit field deletes a word there: a user who meant that
   // and answers with Enter keeps the item.
   if (!AskYesNoQuestion(Question + Node->GetText() + "'?", Action->GetCaption(),

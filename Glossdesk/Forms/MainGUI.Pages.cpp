@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Glossdesk/Forms/MainGUI.Edit_p.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
@@ -28,20 +29,6 @@ namespace Glossdesk {
 using namespace ClassLib;
 
 namespace {
-
-// Saves the page-filling flag, sets it, and puts the saved value back, so a
-// filling inside another leaves the flag set until the outer one ends.
-class TFillingPage {
-public:
-  explicit TFillingPage(bool& Flag) : MFlag(Flag), MSaved(Flag) { MFlag = true; }
-  ~TFillingPage() { MFlag = MSaved; }
-  TFillingPage(const TFillingPage&) = delete;
-  TFillingPage& operator=(const TFillingPage&) = delete;
-
-private:
-  bool& MFlag;
-  bool MSaved;
-};
 
 std::string Shown(const std::string& ModelText) {
   return Unicode::UTF8ToAnsi(ModelText);
@@ -75,9 +62,8 @@ void TMainForm::ClearShortCuts() {
 
 std::string TMainForm::GetSelectedComponentGroupCount() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  if (Selected == nullptr)
-    InvariantTest("ProjectView->Selected!=NULL", "Nothing selected.",
-                  "TMainForm::GetSelectedComponentGroupCount", SOURCE_MODULE, __LINE__);
+  REQUIRE(Selected != nullptr, "ProjectView->Selected!=NULL", "Nothing selected.",
+          "TMainForm::GetSelectedComponentGroupCount");
   const int Total = Selected->GetCount();
   int New = 0;
   for (int Index = 0; Index < Total; ++Index) {
@@ -242,7 +228,7 @@ void TMainForm::PagesChanging(TObject* /*Sender*/, bool& AllowChange) {
 
 void TMainForm::ShowProjectPage() {
   TRACK("TMainForm::ShowProjectPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   const Translation::TTranslationProject& Project = *MTranslationProject;
   ProjectIDEdit->SetText(Project.GetID());
   ProjectLabelEdit->SetText(Shown(Project.GetLabel()));
@@ -261,7 +247,7 @@ void TMainForm::ShowProjectPage() {
 
 void TMainForm::ShowFormPage() {
   TRACK("TMainForm::ShowFormPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstFormPointer Form = GetSelectedForm();
   FormIDEdit->GetFont()->SetColor(clWindowText);
   FormIDEdit->SetText(Form->GetID());
@@ -273,7 +259,7 @@ void TMainForm::ShowFormPage() {
 
 void TMainForm::ShowTextListPage() {
   TRACK("TMainForm::ShowTextListPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstTextListPointer List = GetSelectedTextList();
   TextListLabelEdit->SetText(Shown(List->GetLabel()));
   TextListItemCountEdit->SetText(std::to_string(List->Count()));
@@ -282,7 +268,7 @@ void TMainForm::ShowTextListPage() {
 
 void TMainForm::ShowMessageListPage() {
   TRACK("TMainForm::ShowMessageListPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstMessageListPointer List = GetSelectedMessageList();
   MessageListLabelEdit->SetText(Shown(List->GetLabel()));
   MessageListItemCountEdit->SetText(std::to_string(List->Count()));
@@ -291,7 +277,7 @@ void TMainForm::ShowMessageListPage() {
 
 void TMainForm::ShowImageListPage() {
   TRACK("TMainForm::ShowImageListPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstImageListPointer List = GetSelectedImageList();
   TStrings* Items = ImageListLB->GetItems();
   Items->BeginUpdate();
@@ -306,7 +292,7 @@ void TMainForm::ShowImageListPage() {
 
 void TMainForm::ShowSelectedImage() {
   TRACK("TMainForm::ShowSelectedImage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstImageListPointer List = GetSelectedImageList();
   const int Index = ImageListLB->GetItemIndex();
   if (Index < 0) {
@@ -323,7 +309,7 @@ void TMainForm::ShowSelectedImage() {
 
 void TMainForm::ShowTextPage(bool UpdateLinkEdit) {
   TRACK("TMainForm::ShowTextPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstTextPointer Text = GetSelectedText();
   TextIDEdit->GetFont()->SetColor(clWindowText);
   TextIDEdit->SetText(Text->GetID());
@@ -348,7 +334,7 @@ void TMainForm::ShowTextPage(bool UpdateLinkEdit) {
 
 void TMainForm::ShowMessagePage() {
   TRACK("TMainForm::ShowMessagePage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TMessagePointer Message = GetSelectedMessage();
   const Translation::TTranslationProject& Project = *MTranslationProject;
   MessageIDEdit->GetFont()->SetColor(clWindowText);
@@ -383,7 +369,7 @@ void TMainForm::ShowMessagePage() {
 
 void TMainForm::ShowComponentPage(bool UpdateLinkEdit) {
   TRACK("TMainForm::ShowComponentPage");
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   Translation::TConstComponentPointer Component = GetSelectedComponent();
   const Translation::TTranslationProject& Project = *MTranslationProject;
   ComponentIDEdit->GetFont()->SetColor(clWindowText);
@@ -466,7 +452,7 @@ int TMainForm::CountProjectItems() {
 
 void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPointer ImageList,
                             int ImageID, TImage* Image, TPaintBox* PaintBox) {
-  TFillingPage Filling(MFillingPage);
+  EditSupport::TFillingGuard Filling(MFillingPage);
   TStrings* Items = ComboBox->GetItems();
   Items->BeginUpdate();
   Items->Clear();
@@ -486,9 +472,8 @@ void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPoi
 void TMainForm::UpdateImageCBSelection(TComboBox* ComboBox,
                                        Translation::TConstImageListPointer ImageList, TImage* Image,
                                        TPaintBox* PaintBox) {
-  if (Image == nullptr || PaintBox == nullptr)
-    InvariantTest("Image!=NULL && PaintBox!=NULL", "Invalid paramter.",
-                  "TMainForm::UpdateImageCBSelection", SOURCE_MODULE, __LINE__);
+  REQUIRE(Image != nullptr && PaintBox != nullptr, "Image!=NULL && PaintBox!=NULL",
+          "Invalid paramter.", "TMainForm::UpdateImageCBSelection");
   Image->SetLeft(5);
   Image->SetTop(5);
   PaintBox->SetLeft(5);

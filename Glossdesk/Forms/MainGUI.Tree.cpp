@@ -11,7 +11,7 @@
 
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -36,11 +36,6 @@ int DataID(const TTreeNode* Node) {
 
 void* IDData(int ID) {
   return reinterpret_cast<void*>(static_cast<std::intptr_t>(ID));
-}
-
-void Require(bool Condition, const char* ConditionText, const char* Message, const char* Function) {
-  if (!Condition)
-    InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);
 }
 
 // Every node below Node (Node included) in tree order; the walk reads each
@@ -122,9 +117,9 @@ void TMainForm::BuildProjectView() {
 
 void TMainForm::BuildFormList(TTreeNode* ParentNode) {
   TRACK("TMainForm::BuildFormList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildFormList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildFormList");
   TTreeNode* Group = AddNode(ParentNode, nullptr, FORM_GROUP_NODE, -1, "Forms");
   const Translation::TTranslationProject& Project = *MTranslationProject;
@@ -135,9 +130,9 @@ void TMainForm::BuildFormList(TTreeNode* ParentNode) {
 
 void TMainForm::BuildTextListList(TTreeNode* ParentNode) {
   TRACK("TMainForm::BuildTextListList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildTextListList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildTextListList");
   TTreeNode* Group = AddNode(ParentNode, nullptr, TEXT_LIST_GROUP_NODE, -1, "Text Lists");
   const Translation::TTranslationProject& Project = *MTranslationProject;
@@ -148,9 +143,9 @@ void TMainForm::BuildTextListList(TTreeNode* ParentNode) {
 
 void TMainForm::BuildMessageListList(TTreeNode* ParentNode) {
   TRACK("TMainForm::BuildMessageListList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildMessageListList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildMessageListList");
   TTreeNode* Group = AddNode(ParentNode, nullptr, MESSAGE_LIST_GROUP_NODE, -1, "Message Lists");
   const Translation::TTranslationProject& Project = *MTranslationProject;
@@ -161,8 +156,8 @@ void TMainForm::BuildMessageListList(TTreeNode* ParentNode) {
 
 void TMainForm::BuildForm(TTreeNode* ParentNode, Translation::TConstFormPointer Form) {
   TRACK("TMainForm::BuildForm");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildForm");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildForm");
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildForm");
   const int IDRef = Form->GetIDRef();
   TTreeNode* FormNode =
@@ -184,9 +179,9 @@ void TMainForm::BuildForm(TTreeNode* ParentNode, Translation::TConstFormPointer 
 void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPointer Form,
                             int Index) {
   TRACK("TMainForm::RebuildForm");
-  Require(FormGroupNode != nullptr, "FormGroupNode!=NULL", "Invalid paramter.",
+  REQUIRE(FormGroupNode != nullptr, "FormGroupNode!=NULL", "Invalid paramter.",
           "TMainForm::RebuildForm");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::RebuildForm");
   MNodeIndexCache.clear();
   TTreeNode* FormNode = FormGroupNode->GetItem(Index);
@@ -215,9 +210,9 @@ void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPoi
 TTreeNode* TMainForm::BuildTextList(TTreeNode* ParentNode,
                                     Translation::TConstTextListPointer TextList) {
   TRACK("TMainForm::BuildTextList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildTextList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildTextList");
   TTreeNode* Node = AddNode(ParentNode, nullptr, TEXT_LIST_NODE, TextList->GetIDRef(),
                             LabelOr(TextList->GetLabel(), "Text List"));
@@ -230,9 +225,9 @@ TTreeNode* TMainForm::BuildTextList(TTreeNode* ParentNode,
 TTreeNode* TMainForm::BuildMessageList(TTreeNode* ParentNode,
                                        Translation::TConstMessageListPointer MessageList) {
   TRACK("TMainForm::BuildMessageList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildMessageList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildMessageList");
   TTreeNode* Node = AddNode(ParentNode, nullptr, MESSAGE_LIST_NODE, MessageList->GetIDRef(),
                             LabelOr(MessageList->GetLabel(), "Message List"));
@@ -244,9 +239,9 @@ TTreeNode* TMainForm::BuildMessageList(TTreeNode* ParentNode,
 void TMainForm::BuildImageList(TTreeNode* ParentNode,
                                Translation::TConstImageListPointer ImageList) {
   TRACK("TMainForm::BuildImageList");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildImageList");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildImageList");
   AddNode(ParentNode, nullptr, IMAGE_LIST_NODE, ImageList->GetIDRef(), "Images");
 }
@@ -254,9 +249,9 @@ void TMainForm::BuildImageList(TTreeNode* ParentNode,
 TTreeNode* TMainForm::BuildComponent(TTreeNode* ParentNode,
                                      Translation::TConstComponentPointer Component) {
   TRACK("TMainForm::BuildComponent");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildComponent");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildComponent");
   TTreeNode* Node =
       AddNode(ParentNode, nullptr, COMPONENT_NODE, Component->GetIDRef(),
@@ -269,8 +264,8 @@ TTreeNode* TMainForm::BuildComponent(TTreeNode* ParentNode,
 
 TTreeNode* TMainForm::BuildText(TTreeNode* ParentNode, Translation::TConstTextPointer Text) {
   TRACK("TMainForm::BuildText");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildText");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.", "TMainForm::BuildText");
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildText");
   TTreeNode* Node =
       AddNode(ParentNode, nullptr, TEXT_NODE, Text->GetIDRef(),
@@ -282,9 +277,9 @@ TTreeNode* TMainForm::BuildText(TTreeNode* ParentNode, Translation::TConstTextPo
 
 TTreeNode* TMainForm::InsertTextNode(TTreeNode* InsertBefore, Translation::TConstTextPointer Text) {
   TRACK("TMainForm::InsertTextNode");
-  Require(InsertBefore != nullptr, "InsertBefore!=NULL", "Invalid paramter.",
+  REQUIRE(InsertBefore != nullptr, "InsertBefore!=NULL", "Invalid paramter.",
           "TMainForm::InsertTextNode");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::InsertTextNode");
   // An inserted text is a new one, which is enabled: the disabled set needs
   // no entry for it.
@@ -295,9 +290,9 @@ TTreeNode* TMainForm::InsertTextNode(TTreeNode* InsertBefore, Translation::TCons
 TTreeNode* TMainForm::BuildMessage(TTreeNode* ParentNode,
                                    Translation::TConstMessagePointer Message) {
   TRACK("TMainForm::BuildMessage");
-  Require(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
+  REQUIRE(ParentNode != nullptr, "ParentNode!=NULL", "Invalid paramter.",
           "TMainForm::BuildMessage");
-  Require(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::BuildMessage");
   return AddNode(
       ParentNode, nullptr, MESSAGE_NODE, Message->GetIDRef(),
@@ -308,7 +303,7 @@ TTreeNode* TMainForm::BuildMessage(TTreeNode* ParentNode,
 
 void TMainForm::UpdateNodeLabel(TTreeNode* Node) {
   TRACK("TMainForm::UpdateNodeLabel");
-  Require(Node != nullptr, "Node!=NULL", "Invalid node.", "TMainForm::UpdateNodeLabel");
+  REQUIRE(Node != nullptr, "Node!=NULL", "Invalid node.", "TMainForm::UpdateNodeLabel");
   if (Node->GetData() == nullptr)
     return;
   Utils::TMappedNode& Entry = NodeEntry(Node);
@@ -386,45 +381,42 @@ Translation::TFormPointer TMainForm::GetFormFromIDRef(Utils::TMappedNode& Entry)
   return MTranslationProject->GetFormFromIDRef(Entry.GetIntProperty(IDRefProperty));
 }
 
-namespace {
+// The checks of an accessor of the selected node's own entry, and of one
+// that goes through the node's parent. Macros, so that a failed check
+// reports the accessor's own line.
+#define REQUIRE_SELECTION(Selected, NeedsData, Function)                                           \
+  do {                                                                                             \
+    REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",                        \
+            "No translation project loaded.", Function);                                           \
+    REQUIRE((Selected) != nullptr, "ProjectView->Selected!=NULL", "Nothing selected.", Function);  \
+    if (NeedsData)                                                                                 \
+      REQUIRE((Selected)->GetData() != nullptr, "ProjectView->Selected->Data!=NULL",               \
+              "Invalid node.", Function);                                                          \
+  } while (false)
 
-// The checks of an accessor of the selected node's own entry.
-void RequireSelection(bool ProjectLoaded, TTreeNode* Selected, bool NeedsData,
-                      const char* Function) {
-  Require(ProjectLoaded, "!MTranslationProject.IsNull()", "No translation project loaded.",
-          Function);
-  Require(Selected != nullptr, "ProjectView->Selected!=NULL", "Nothing selected.", Function);
-  if (NeedsData)
-    Require(Selected->GetData() != nullptr, "ProjectView->Selected->Data!=NULL", "Invalid node.",
-            Function);
-}
-
-// The checks of an accessor that goes through the node's parent.
-void RequireParent(TTreeNode* Node, const char* Function) {
-  Require(Node->GetData() != nullptr, "Node->Data!=NULL", "Invalid node.", Function);
-  Require(Node->GetParent() != nullptr, "Node->Parent!=NULL", "Invalid node.", Function);
-  Require(Node->GetParent()->GetData() != nullptr, "Node->Parent->Data!=NULL", "Invalid node.",
-          Function);
-}
-
-} // namespace
+#define REQUIRE_PARENT(Node, Function)                                                             \
+  do {                                                                                             \
+    REQUIRE((Node)->GetData() != nullptr, "Node->Data!=NULL", "Invalid node.", Function);          \
+    REQUIRE((Node)->GetParent() != nullptr, "Node->Parent!=NULL", "Invalid node.", Function);      \
+    REQUIRE((Node)->GetParent()->GetData() != nullptr, "Node->Parent->Data!=NULL",                 \
+            "Invalid node.", Function);                                                            \
+  } while (false)
 
 Translation::TFormPointer TMainForm::GetSelectedForm() {
   TRACK("TMainForm::GetSelectedForm");
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, true, "TMainForm::GetSelectedForm");
+  REQUIRE_SELECTION(Selected, true, "TMainForm::GetSelectedForm");
   return GetFormFromIDRef(NodeEntry(Selected));
 }
 
 Translation::TFormPointer TMainForm::GetComponentForm(TTreeNode* Node) {
-  RequireParent(Node, "TMainForm::GetComponentForm");
+  REQUIRE_PARENT(Node, "TMainForm::GetComponentForm");
   return GetFormFromIDRef(NodeEntry(Node->GetParent()));
 }
 
 Translation::TFormPointer TMainForm::GetSelectedComponentForm() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
-                   "TMainForm::GetSelectedComponentForm");
+  REQUIRE_SELECTION(Selected, false, "TMainForm::GetSelectedComponentForm");
   return GetComponentForm(Selected);
 }
 
@@ -435,29 +427,27 @@ Translation::TComponentPointer TMainForm::GetNodeComponent(TTreeNode* Node) {
 
 Translation::TComponentPointer TMainForm::GetSelectedComponent() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
-                   "TMainForm::GetSelectedComponent");
+  REQUIRE_SELECTION(Selected, false, "TMainForm::GetSelectedComponent");
   const int Index = Selected->GetIndex();
   return GetSelectedComponentForm()->GetComponent(Index);
 }
 
 Translation::TTextListPointer TMainForm::GetSelectedTextList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, true, "TMainForm::GetSelectedTextList");
+  REQUIRE_SELECTION(Selected, true, "TMainForm::GetSelectedTextList");
   return MTranslationProject->GetTextListFromIDRef(
       NodeEntry(Selected).GetIntProperty(IDRefProperty));
 }
 
 Translation::TTextListPointer TMainForm::GetTextTextList(TTreeNode* Node) {
-  RequireParent(Node, "TMainForm::GetTextTextList");
+  REQUIRE_PARENT(Node, "TMainForm::GetTextTextList");
   return MTranslationProject->GetTextListFromIDRef(
       NodeEntry(Node->GetParent()).GetIntProperty(IDRefProperty));
 }
 
 Translation::TTextListPointer TMainForm::GetSelectedTextTextList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
-                   "TMainForm::GetSelectedTextTextList");
+  REQUIRE_SELECTION(Selected, false, "TMainForm::GetSelectedTextTextList");
   return GetTextTextList(Selected);
 }
 
@@ -469,29 +459,27 @@ Translation::TTextPointer TMainForm::GetNodeText(TTreeNode* Node) {
 
 Translation::TTextPointer TMainForm::GetSelectedText() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false, "TMainForm::GetSelectedText");
+  REQUIRE_SELECTION(Selected, false, "TMainForm::GetSelectedText");
   const int Index = Selected->GetIndex() - 1;
   return GetSelectedTextTextList()->Get(Index);
 }
 
 Translation::TMessageListPointer TMainForm::GetSelectedMessageList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, true,
-                   "TMainForm::GetSelectedMessageList");
+  REQUIRE_SELECTION(Selected, true, "TMainForm::GetSelectedMessageList");
   return MTranslationProject->GetMessageListFromIDRef(
       NodeEntry(Selected).GetIntProperty(IDRefProperty));
 }
 
 Translation::TMessageListPointer TMainForm::GetMessageMessageList(TTreeNode* Node) {
-  RequireParent(Node, "TMainForm::GetMessageMessageList");
+  REQUIRE_PARENT(Node, "TMainForm::GetMessageMessageList");
   return MTranslationProject->GetMessageListFromIDRef(
       NodeEntry(Node->GetParent()).GetIntProperty(IDRefProperty));
 }
 
 Translation::TMessageListPointer TMainForm::GetSelectedMessageMessageList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false,
-                   "TMainForm::GetSelectedMessageMessageList");
+  REQUIRE_SELECTION(Selected, false, "TMainForm::GetSelectedMessageMessageList");
   return GetMessageMessageList(Selected);
 }
 
@@ -502,22 +490,21 @@ Translation::TMessagePointer TMainForm::GetNodeMessage(TTreeNode* Node) {
 
 Translation::TMessagePointer TMainForm::GetSelectedMessage() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, false, "TMainForm::GetSelectedMessage");
+  REQUIRE_SELECTION(Selected, false, "TMainForm::GetSelectedMessage");
   const int Index = Selected->GetIndex();
   return GetSelectedMessageMessageList()->Get(Index);
 }
 
 Translation::TImageListPointer TMainForm::GetSelectedImageList() {
   TTreeNode* Selected = ProjectView->GetSelected();
-  RequireSelection(!MTranslationProject.IsNull(), Selected, true,
-                   "TMainForm::GetSelectedImageList");
+  REQUIRE_SELECTION(Selected, true, "TMainForm::GetSelectedImageList");
   return MTranslationProject->GetImageListFromIDRef(
       NodeEntry(Selected).GetIntProperty(IDRefProperty));
 }
 
 void TMainForm::RemoveFromNewComponents() {
   TRACK("TMainForm::RemoveFromNewComponents");
-  Require(ProjectView->GetSelected() != nullptr, "ProjectView->Selected!=NULL", "No node selected.",
+  REQUIRE(ProjectView->GetSelected() != nullptr, "ProjectView->Selected!=NULL", "No node selected.",
           "TMainForm::RemoveFromNewComponents");
   const std::string ComponentID = GetSelectedComponent()->GetID();
   const std::string FormID = GetSelectedComponentForm()->GetID();
@@ -572,7 +559,7 @@ void TMainForm::ProjectViewCustomDrawItem(TCustomTreeView* Sender, TTreeNode* No
 
 void TMainForm::DeleteNode(TTreeNode* Node) {
   TRACK("TMainForm::DeleteNode");
-  Require(Node != nullptr, "Node!=NULL", "Invalid paramter.", "TMainForm::DeleteNode");
+  REQUIRE(Node != nullptr, "Node!=NULL", "Invalid paramter.", "TMainForm::DeleteNode");
   // A deleted component is no longer new: a later component that gets its
   // identifier must not be drawn as one an import brought. The items are
   // still in the model here, so their keys can be made.
@@ -587,7 +574,7 @@ void TMainForm::DeleteNode(TTreeNode* Node) {
 }
 
 void TMainForm::RemoveMappedNodes(TTreeNode* Node, bool KeepOwnEntry) {
-  Require(Node != nullptr, "Node!=NULL", "Invalid paramter.", "TMainForm::RemoveMappedNodes");
+  REQUIRE(Node != nullptr, "Node!=NULL", "Invalid paramter.", "TMainForm::RemoveMappedNodes");
   if (!KeepOwnEntry && Node->GetData() != nullptr) {
     MNodeMap.EraseMappedNode(NodeEntry(Node).GetID());
     MDisabledComponentNodes.erase(Node);

@@ -2,6 +2,8 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/MainGUI.Busy_p.h"
 
+#include "Glossdesk/Forms/ProjectFiles.h"
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Menues/ReopenList.h"
@@ -268,9 +271,8 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
     return false;
   }
   CloseProject();
-  if (MFileLock != nullptr)
-    InvariantTest("MFileLock==NULL", "Invalid variable state.", "TMainForm::OpenProject",
-                  SOURCE_MODULE, __LINE__);
+  REQUIRE(MFileLock == nullptr, "MFileLock==NULL", "Invalid variable state.",
+          "TMainForm::OpenProject");
   MFileLock = Lock;
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
@@ -335,9 +337,8 @@ void TMainForm::CloseProject() {
 }
 
 bool TMainForm::IsUnsaved() const {
-  if (MTranslationProject.IsNull())
-    InvariantTest("!MTranslationProject.IsNull()", "No translation project loaded.",
-                  "TMainForm::IsUnsaved", SOURCE_MODULE, __LINE__);
+  REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
+          "No translation project loaded.", "TMainForm::IsUnsaved");
   return MTranslationProject->GetFileName() == MTranslationProject->GetWorkingFileName();
 }
 

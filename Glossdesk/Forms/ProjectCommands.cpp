@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
@@ -161,7 +161,7 @@ bool MakeFileName(const std::string& Name, FileUtils::TFileName& FileName) {
 
 TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Project,
                                    const FileUtils::TFileName& FileName, TSharedProgress Progress) {
-  Tracker::TTracker Track("ExportLanguageDBFile", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("ExportLanguageDBFile", FileName.GetFileName());
   TExportTarget Target(FileName);
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
@@ -186,8 +186,7 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
                                       const Translation::TTranslationProject& Project,
                                       const FileUtils::TFileName& FileName,
                                       TSharedProgress Progress) {
-  Tracker::TTracker Track("ExportTranslatorsFileTo", SOURCE_MODULE, __LINE__,
-                          FileName.GetFileName());
+  TRACK("ExportTranslatorsFileTo", FileName.GetFileName());
   TExportTarget Target(FileName);
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
@@ -251,8 +250,7 @@ bool CanOpenTranslatorsFile(const FileUtils::TFileName& FileName) {
 
 bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
                                const FileUtils::TFileName& FileName, TSharedProgress Progress) {
-  Tracker::TTracker Track("ImportTranslatorsFileFrom", SOURCE_MODULE, __LINE__,
-                          FileName.GetFileName());
+  TRACK("ImportTranslatorsFileFrom", FileName.GetFileName());
   if (!CanOpenTranslatorsFile(FileName))
     return false;
   // The copy takes the level's first half, reading, checking and taking the
@@ -372,7 +370,7 @@ std::string MakeExcludeList(Translation::TConstFormPointer Form) {
 
 TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
                                Translation::TConstFormPointer Form) {
-  Tracker::TTracker Track("WriteExcludeList", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("WriteExcludeList", FileName.GetFileName());
   TExportTarget Target(FileName);
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
@@ -392,7 +390,7 @@ TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
 
 bool ImportExcludeList(const FileUtils::TFileName& FileName, Translation::TFormPointer Form,
                        TSharedProgress Progress) {
-  Tracker::TTracker Track("ImportExcludeList", SOURCE_MODULE, __LINE__, FileName.GetFileName());
+  TRACK("ImportExcludeList", FileName.GetFileName());
   // Read as a whole first, so that a file that fails half-way erases nothing.
   std::vector<std::string> Lines;
   try {

@@ -1,6 +1,6 @@
 #include "Glossdesk/Forms/SelectExportLangGUI.h"
 
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 
@@ -11,10 +11,9 @@ namespace {
 // The export command offers the dialog only for a project with further
 // languages. Checked before the form is made, so nothing is left half built.
 ClassLib::TComponent* CheckLanguages(const Translation::TTranslationProject& MTranslationProject) {
-  if (!(MTranslationProject.LanguageCount() > 0))
-    InvariantTest("MTranslationProject.LanguageCount()>0",
-                  "No lanuages has been added to the project.",
-                  "TSelectExportLangForm::TSelectExportLangForm", SOURCE_MODULE, __LINE__);
+  REQUIRE(MTranslationProject.LanguageCount() > 0, "MTranslationProject.LanguageCount()>0",
+          "No lanuages has been added to the project.",
+          "TSelectExportLangForm::TSelectExportLangForm");
   return nullptr;
 }
 

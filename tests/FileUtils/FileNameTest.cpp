@@ -130,7 +130,9 @@ TEST(FileName, CopiesAreIndependent) {
   Original.SetName("z");
   EXPECT_EQ(Copy.GetFileName(), "/a/b.c");
   EXPECT_EQ(Assigned.GetFileName(), "/a/b.c");
-  Assigned = Assigned;
+  // Assigned to itself, through a second name as a caller would.
+  const TFileName& Same = Assigned;
+  Assigned = Same;
   EXPECT_EQ(Assigned.GetName(), "b");
 }
 

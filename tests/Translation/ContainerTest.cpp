@@ -321,8 +321,9 @@ void ExpectInvalid(const std::string& Path, const TDamage& Damage) {
     TTranslationProject Project(Path);
   } catch (const Translation::EInvalidFile& Error) {
     Thrown = true;
-    if (!Damage.Message.empty())
+    if (!Damage.Message.empty()) {
       EXPECT_EQ(std::string(Error.what()), Damage.Message) << Damage.Name;
+    }
   }
   EXPECT_TRUE(Thrown) << Damage.Name;
 }

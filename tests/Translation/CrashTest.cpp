@@ -98,8 +98,9 @@ long RunInChild(long DelayMicroseconds,
   }
   int Status = 0;
   waitpid(Child, &Status, 0);
-  if (DelayMicroseconds < 0)
+  if (DelayMicroseconds < 0) {
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  }
   return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
                                std::chrono::steady_clock::now() - Start)
                                .count());

@@ -218,8 +218,9 @@ TEST(HostileFileTest, LyingItemBlocksAreRefused) {
       TTranslationProject Project(Path);
       ADD_FAILURE() << Lie.Name << ": opened";
     } catch (const Translation::EInvalidFile& Error) {
-      if (!Lie.Message.empty())
+      if (!Lie.Message.empty()) {
         EXPECT_EQ(std::string(Error.what()), Lie.Message) << Lie.Name;
+      }
     }
   }
 }

@@ -79,9 +79,10 @@ TEST(ItemWriterTest, ChildrenAndAttributesAsTheLibraryWritesThem) {
       Writer.End();
 
       EXPECT_EQ(Written, LibraryText(Element, LineBreaks)) << Text << " line breaks " << LineBreaks;
-      if (!LineBreaks)
+      if (!LineBreaks) {
         EXPECT_EQ(LibraryText(*ParseWrittenElement(Written), true), LibraryText(Element, true))
             << "parsed back: " << Text;
+      }
     }
   }
 }

@@ -21,7 +21,7 @@
 
 namespace MessageTests {
 
-class TCountingOwner : public TranslationImpl::TMessageListManager {
+class TCountingOwner final : public TranslationImpl::TMessageListManager {
 public:
   explicit TCountingOwner(TranslationImpl::TTranslationProjectImpl& Project) : MProject(Project) {}
   void MessageListChanged(TranslationImpl::TMessageListImpl*) override { ++Changes; }

@@ -180,8 +180,9 @@ TEST(TwoEditorsTest, AWorkFileLostUnderTheEditorIsWrittenAfreshOnTheNextSave) {
     EXPECT_EQ(Who(User), "edited 2");
     const std::string Fresh = Project.GetWorkingFileName().GetFileName();
     EXPECT_EQ(Fresh == Work, !Replaced);
-    if (Replaced)
+    if (Replaced) {
       EXPECT_EQ(TestSupport::ReadWholeFile(Work), Replacing);
+    }
     // The work goes on in the fresh file.
     Project.GetTextList(0)->Get(0)->SetText("en", TUnicode("later"));
     ASSERT_TRUE(Project.Copy(User));

@@ -74,7 +74,8 @@ TEST(ImplPointer, CopiesDeeplyAssignsContentsAndDeletesOnce) {
     A = B;
     EXPECT_EQ(A.Address(), BeforeAssign) << "assignment keeps the object, copying its contents";
     EXPECT_EQ(A.Get(), "b");
-    A = A;
+    const auto& Same = A; // itself, through a second name as a caller would
+    A = Same;
     EXPECT_EQ(A.Get(), "b");
     EXPECT_EQ(Alive, 2);
   }

@@ -21,8 +21,10 @@ public:
   TRecorder(std::string Name, std::vector<std::string>& Log) : MName(std::move(Name)), MLog(Log) {}
   void OnLevelChanged(TProgress& Progress, std::uint32_t Level) override {
     std::string Entry = MName + std::to_string(Level);
-    if (Progress.InProgress())
-      Entry += "=" + std::to_string(Progress.GetLevel(1).Progress);
+    if (Progress.InProgress()) {
+      Entry += '=';
+      Entry += std::to_string(Progress.GetLevel(1).Progress);
+    }
     MLog.push_back(Entry);
   }
 

@@ -62,10 +62,12 @@ TEST_F(SafePointerTest, CopyIsNotOwnerAndSeesTheOwnersDeletion) {
   delete Owner;
   EXPECT_EQ(TItem::Alive, 0);
   EXPECT_TRUE(Copy.IsNull());
-  EXPECT_INVARIANT(Copy->Value, "MValue->Value!=NULL", "Trying to access an deallocated object.");
-  EXPECT_INVARIANT(*Copy, "MValue->Value!=NULL", "Trying to access an deallocated object.");
+  EXPECT_INVARIANT(static_cast<void>(Copy->Value), "MValue->Value!=NULL",
+                   "Trying to access an deallocated object.");
+  EXPECT_INVARIANT(static_cast<void>(*Copy), "MValue->Value!=NULL",
+                   "Trying to access an deallocated object.");
   const TItemPointer& ConstCopy = Copy;
-  EXPECT_INVARIANT(ConstCopy->Value, "MValue->Value!=NULL",
+  EXPECT_INVARIANT(static_cast<void>(ConstCopy->Value), "MValue->Value!=NULL",
                    "Trying to access an deallocated object.");
 }
 
@@ -103,7 +105,7 @@ TEST_F(SafePointerTest, ConstViewSharesTheCellAndSeesTheDeletion) {
   delete Owner;
   EXPECT_EQ(TItem::Alive, 0);
   EXPECT_TRUE(ViewCopy.IsNull());
-  EXPECT_INVARIANT(ViewCopy->Value, "MValue->Value!=NULL",
+  EXPECT_INVARIANT(static_cast<void>(ViewCopy->Value), "MValue->Value!=NULL",
                    "Trying to access an deallocated object.");
 }
 
@@ -129,7 +131,9 @@ TEST_F(SafePointerTest, AssignmentBetweenHandles) {
   TItemPointer Owner(new TItem(1));
   TItemPointer Copy(Owner);
 
-  Owner = Owner; // NOLINT: self-assignment must change nothing
+  // Self-assignment, through a second name as a caller would, changes nothing.
+  const TItemPointer& SameOwner = Owner;
+  Owner = SameOwner;
   EXPECT_EQ(TItem::Alive, 1);
   EXPECT_EQ(Owner->Value, 1);
 
@@ -269,7 +273,8 @@ TEST_F(SafePointerTest, ConstViewAssignment) {
   EXPECT_TRUE(Other.IsNull());
   Other = View;
   View = TConstItemPointer(B);
-  View = View;
+  const TConstItemPointer& SameView = View;
+  View = SameView;
   EXPECT_EQ(Other->Value, 1);
   EXPECT_EQ(View->Value, 2);
 }

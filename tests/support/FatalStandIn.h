@@ -34,9 +34,17 @@ private:
 const TFatalCall& LastFatalCall();
 int FatalCallCount();
 
+// Whether the module and line that Call reports are where its check stands:
+// "" when a source of the module (File with ".cpp", ".h" or ".<topic>.cpp")
+// holds, in the statement at Line, the condition's text as a string
+// literal; else what is wrong. A check made inside a helper that reports its
+// own line for every caller fails here.
+std::string CheckSiteFault(const TFatalCall& Call);
+
 } // namespace TestSupport
 
-// Runs Statement and expects it to reach InvariantTest with Condition and Message.
+// Runs Statement and expects it to reach InvariantTest with Condition and
+// Message, reported for the module and line where the check stands.
 #define EXPECT_INVARIANT(Statement, ConditionText, MessageText)                                    \
   do {                                                                                             \
     bool Reached_ = false;                                                                         \
@@ -47,6 +55,7 @@ int FatalCallCount();
       EXPECT_EQ(Fatal_.Call().Hook, "InvariantTest");                                              \
       EXPECT_EQ(Fatal_.Call().Condition, ConditionText);                                           \
       EXPECT_EQ(Fatal_.Call().Message, MessageText);                                               \
+      EXPECT_EQ(::TestSupport::CheckSiteFault(Fatal_.Call()), "");                                 \
     }                                                                                              \
     EXPECT_TRUE(Reached_) << "expected InvariantTest from: " #Statement;                           \
   } while (false)

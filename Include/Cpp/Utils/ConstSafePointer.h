@@ -33,9 +33,15 @@ public:
 
   // Shares RightSide's cell; the old one is freed when this was its last user.
   TConstSafePointer& operator=(const TConstSafePointer& RightSide) noexcept {
-    ++RightSide.MValue->Count;
+    // A view of the same cell, itself included, has nothing to change; and
+    // with two cells told apart the compiler sees that the freed one is not
+    // the one kept.
+    TSafePointerCell<T>* const NewValue = RightSide.MValue;
+    if (NewValue == MValue)
+      return *this;
+    ++NewValue->Count;
     Release();
-    MValue = RightSide.MValue;
+    MValue = NewValue;
     return *this;
   }
 

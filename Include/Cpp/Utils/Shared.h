@@ -1,59 +1,38 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 
 namespace Memory {
 
 // Reference-counted owning pointer: copies share the object, the last one to
-// go deletes it. The object is never NULL, so access is not tested.
+// go deletes it. The object is never NULL, so access is not tested. The count
+// is the standard library's, whose release the compiler does not mistake for
+// a use of a freed count when it inlines two holders' ends.
 template <class T> class TShared {
 public:
-  TShared() : MValue(NULL), MCount(NULL) {
-    MValue = new T();
-    MCount = new std::int32_t(1);
-  }
+  TShared() : MValue(std::make_shared<T>()) {}
 
-  explicit TShared(T* InitialValue) : MValue(InitialValue), MCount(NULL) {
+  explicit TShared(T* InitialValue) {
     // clang-format off
     ASSERT(InitialValue!=NULL); // the text reported is the expression as written
     // clang-format on
-    MCount = new std::int32_t(1);
+    MValue.reset(InitialValue);
   }
 
-  TShared(const TShared& Other) noexcept : MValue(Other.MValue), MCount(Other.MCount) { ++*MCount; }
+  // Copies share the object; an assignment takes the new object before the
+  // old one may die, as RightSide may live inside it.
+  TShared(const TShared& Other) noexcept = default;
+  TShared& operator=(const TShared& RightSide) noexcept = default;
+  ~TShared() = default;
 
-  TShared& operator=(const TShared& RightSide) {
-    if (&RightSide == this)
-      return *this;
-    // Share the new object before the old one may die: RightSide may live inside it.
-    T* const NewValue = RightSide.MValue;
-    std::int32_t* const NewCount = RightSide.MCount;
-    ++*NewCount;
-    Release();
-    MValue = NewValue;
-    MCount = NewCount;
-    return *this;
-  }
-
-  ~TShared() { Release(); }
-
-  T* operator->() const { return MValue; }
+  T* operator->() const { return MValue.get(); }
   T& operator*() const { return *MValue; }
 
 private:
-  void Release() {
-    if (--*MCount == 0) {
-      static_assert(sizeof(T) > 0, "the object's class must be complete where it is deleted");
-      delete MValue;
-      delete MCount;
-    }
-  }
-
-  T* MValue;
-  std::int32_t* MCount;
+  std::shared_ptr<T> MValue;
 };
 
 } // namespace Memory

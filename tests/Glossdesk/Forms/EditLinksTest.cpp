@@ -2,12 +2,17 @@
 // key, or chosen in the link dialogs; what they store, refuse, lock and show.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Glossdesk/Forms/SelectComponentLinkGUI.h"
 #include "Glossdesk/Forms/SelectMessageLinkGUI.h"
 #include "Glossdesk/Forms/SelectTextLinkGUI.h"
 #include "Platform/ClassLib/Testing.h"
 #include "tests/Glossdesk/Forms/LinkDialogFixture.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/FatalStandIn.h"
 
 namespace MainWindowTests {
 namespace {
@@ -177,6 +182,92 @@ TEST_F(Links, TypedMessageLinksRefillTheTitleAndTextFromTheirSources) {
   }
   EXPECT_EQ(Quit->GetTitle(""), "") << "nothing stored as the message's own";
   EXPECT_FALSE(Window->GetFillingPage());
+}
+
+TEST_F(Links, AnItemsOwnIdentifierTypedIntoItsLinkFieldIsRefusedAndThePageGoesOn) {
+  using M = Glossdesk::TMainForm;
+  struct TCase {
+    const char* Field;
+    std::vector<int> Path;
+    TEdit* M::*Edit;
+    TEdit* M::*IDEdit;
+    const char* Linked; // an allowed target
+    std::vector<const char*> Own;
+    std::function<std::string()> Target;
+  };
+  const TCase Cases[] = {
+      {"component",
+       {0, 0, 3, 2},
+       &M::ComponentLinkEdit,
+       &M::ComponentIDEdit,
+       "OKButton",
+       {"NameLabel", "namelabel", "MainForm:NameLabel", " mainform:NameLabel\t"},
+       [&] { return ComponentTarget(Component(0, 2)); }},
+      {"text",
+       {1, 0, 1},
+       &M::TextLinkEdit,
+       &M::TextIDEdit,
+       "FormText1",
+       {"ErrDisk", " errdisk\xC2\xA0"},
+       [&] {
+         Translation::TTextPointer Item = Project()->GetTextList(0)->Get(0);
+         return Item->HasLink() ? Project()->GetTextFromIDRef(Item->GetLink())->GetID() : "";
+       }},
+      {"message title",
+       {2, 0, 1},
+       &M::MessageTitleLinkEdit,
+       &M::MessageIDEdit,
+       "MsgSave",
+       {"MsgQuit", "MSGQUIT "},
+       [&] {
+         Translation::TMessagePointer Item = Message(1);
+         return Item->HasTitleLink() ? Project()->GetMessageFromIDRef(Item->GetTitleLink())->GetID()
+                                     : "";
+       }},
+      {"message",
+       {2, 0, 1},
+       &M::MessageMessageLinkEdit,
+       &M::MessageIDEdit,
+       "MsgSave",
+       {"MsgQuit", "msgquit"},
+       [&] {
+         Translation::TMessagePointer Item = Message(1);
+         return Item->HasMessageLink()
+                    ? Project()->GetMessageFromIDRef(Item->GetMessageLink())->GetID()
+                    : "";
+       }},
+  };
+  const int FatalCalls = TestSupport::FatalCallCount();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Field);
+    Select(At(Case.Path));
+    TEdit* Edit = Window->*Case.Edit;
+    const std::string OwnID = (Window->*Case.IDEdit)->GetText();
+    // Unlinked, the item's own name is refused for being its own: a linked
+    // item is refused for being linked before that is asked.
+    Edit->SetText("");
+    ASSERT_EQ(Case.Target(), "");
+    for (const char* Own : Case.Own) {
+      SCOPED_TRACE(Own);
+      Edit->SetText(Own);
+      EXPECT_EQ(Edit->GetFont()->GetColor(), clRed);
+      EXPECT_EQ(Case.Target(), "") << "no link is stored";
+      EXPECT_EQ(Edit->GetText(), Own) << "the typing stays";
+    }
+    // The page goes on: the item is still its own, and its link field
+    // takes an allowed target, keeps it against the own name, and lets it go.
+    EXPECT_EQ((Window->*Case.IDEdit)->GetText(), OwnID);
+    Edit->SetText(Case.Linked);
+    EXPECT_EQ(Case.Target(), Case.Linked);
+    EXPECT_EQ(Edit->GetFont()->GetColor(), clWindowText);
+    Edit->SetText(Case.Own.front());
+    EXPECT_EQ(Edit->GetFont()->GetColor(), clRed);
+    EXPECT_EQ(Case.Target(), Case.Linked) << "the link stays";
+    Edit->SetText("");
+    EXPECT_EQ(Case.Target(), "");
+    EXPECT_FALSE(Window->GetFillingPage());
+  }
+  EXPECT_EQ(TestSupport::FatalCallCount(), FatalCalls) << "no check of the model failed";
 }
 
 TEST_F(Links, FillingAPageOrNoSelectionStoresNoLink) {

@@ -325,6 +325,34 @@ TEST_F(ItemCommands, TheDeleteQuestionNamesTheNodeAndDefaultsToNoInAnEditField) 
     }
 }
 
+TEST_F(ItemCommands, CtrlDelOnAComponentAsksWithNoAsDefaultWhereTheKeysGoToTyping) {
+  // The Type box is an editable combo box: there, as in an edit field,
+  // Ctrl+Del may have been meant for a word, and Enter must keep the item.
+  struct TCase {
+    const char* Place;
+    ClassLib::TWinControl* Control;
+    int DefaultButton; // 0: Yes, 1: No
+  };
+  Select(At({0, 0, 3, 2}));
+  const TCase Cases[] = {
+      {"identifier field", Window->ComponentIDEdit, 1},
+      {"Type box", Window->ComponentTypeCB, 1},
+      {"tree", Tree(), 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Place);
+    Case.Control->SetFocus();
+    ASSERT_EQ(Window->GetActiveControl(), Case.Control);
+    Boxes->Expect("Delete Component",
+                  "Are you sure you want to delete the component 'NameLabel:TLabel'?", Utils::IDNO);
+    Testing::PressKey(Window, VK_DELETE, {ssCtrl});
+    ASSERT_EQ(Boxes->GetPendingCount(), 0) << "Ctrl+Del asked nothing";
+    EXPECT_EQ(Boxes->GetShown().back().DefaultButton, Case.DefaultButton);
+    EXPECT_EQ(ModelComponents(0).size(), 3u) << "No keeps the component";
+    EXPECT_EQ(SelectedText(), "NameLabel:TLabel");
+  }
+}
+
 TEST_F(ItemCommands, DeletingAFormTakesItsSubtreeHitsMarksAndNewComponentsAlong) {
   ClassLib::TTreeNode* OK = At({0, 0, 3, 0});
   ClassLib::TTreeNode* Cancel = At({0, 0, 3, 1});

@@ -75,8 +75,9 @@ TEST_F(LanguageDialogs, TheDefaultLanguageDialogOffersEnglishAndReturnsTheChoice
       Testing::PressKey(&Shown, Case.Key);
     });
     EXPECT_EQ(Form->ShowModal(), Case.Result);
-    if (Case.Result == mrOk)
+    if (Case.Result == mrOk) {
       EXPECT_EQ(Form->GetLanguage(), Case.Language);
+    }
   }
 }
 
@@ -143,8 +144,9 @@ TEST_F(LanguageDialogs, TheExportDialogListsTheFurtherLanguagesInTheProjectsOrde
       (Case.Result == mrOk ? Form->OKBtn : Form->CancelBtn)->Click();
     });
     EXPECT_EQ(Form->ShowModal(), Case.Result);
-    if (Case.Result == mrOk)
+    if (Case.Result == mrOk) {
       EXPECT_EQ(Form->GetLanguage(), Case.Language);
+    }
   }
 }
 

@@ -128,8 +128,9 @@ TEST_F(MainWindow, HasTheSixtyActionsWithTheirCategoryCaptionHintShortcutAndPict
     EXPECT_EQ(Action->GetImageIndex(), Case.Image);
     // The window's field of that name holds it.
     for (const TActionRow<TMainForm>& Row : TMainForm::ActionTable())
-      if (std::string(Row.Name) == Case.Name)
+      if (std::string(Row.Name) == Case.Name) {
         EXPECT_EQ(Window->*Row.Field, Action);
+      }
   }
   EXPECT_EQ(Window->ActionImages->GetCount(), 16);
 }
@@ -146,8 +147,9 @@ TEST_F(MainWindow, ActionNamesAreUniqueAndOnlyTheMoveActionsShareShortcuts) {
   // designed: the selected node's kind gives them out.
   for (const auto& [ShortCut, Holders] : ByShortCut)
     if (Holders.size() > 1)
-      for (const std::string& Name : Holders)
+      for (const std::string& Name : Holders) {
         EXPECT_NE(Name.find("Move"), std::string::npos) << ShortCutToText(ShortCut) << " " << Name;
+      }
 }
 
 TEST_F(MainWindow, CommandsStartEnabledOrWaitForAProject) {

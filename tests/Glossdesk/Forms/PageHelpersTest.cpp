@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/PageHelpers.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
@@ -13,6 +13,8 @@
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+#include "Platform/ClassLib/Graphics.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/JpegSamples.h"

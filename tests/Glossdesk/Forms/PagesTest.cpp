@@ -135,8 +135,9 @@ TEST_F(Pages, EachKindOfNodeHasItsButtonsPageTitleAndKeys) {
     EXPECT_EQ(Window->TitleLabel->GetCaption(), Case.Title);
     EXPECT_EQ(Window->EditPages->GetActivePage(), Window->*Case.Page);
     EXPECT_EQ(Window->ButtonPages->GetVisible(), Case.Buttons != nullptr);
-    if (Case.Buttons != nullptr)
+    if (Case.Buttons != nullptr) {
       EXPECT_EQ(Window->ButtonPages->GetActivePage(), Window->*Case.Buttons);
+    }
     EXPECT_EQ(KeyOwners(), Case.Keys);
   }
 }

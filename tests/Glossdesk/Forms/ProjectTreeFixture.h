@@ -92,7 +92,7 @@ protected:
   ClassLib::TTreeView* Tree() const { return Window->ProjectView; }
   ClassLib::TTreeNode* Root() const { return Tree()->GetItems()->GetFirstNode(); }
   // The node at the path of child indexes below the project node.
-  ClassLib::TTreeNode* At(std::initializer_list<int> Path) const {
+  ClassLib::TTreeNode* At(const std::vector<int>& Path) const {
     ClassLib::TTreeNode* Node = Root();
     for (int Index : Path)
       Node = Node->GetItem(Index);

@@ -93,8 +93,9 @@ TEST_F(ProjectTree, EveryNodeHasItsKindsPicturesAndItemReference) {
     EXPECT_EQ(Node->GetImageIndex(), Case.Image);
     EXPECT_EQ(Node->GetSelectedIndex(), Case.SelectedImage);
     EXPECT_EQ(Entry(Node).HasProperty("IDREF"), Case.IDRef >= 0);
-    if (Case.IDRef >= 0)
+    if (Case.IDRef >= 0) {
       EXPECT_EQ(Entry(Node).GetIntProperty("IDREF"), Case.IDRef);
+    }
   }
   // Forms, lists and their group inside a form start collapsed.
   EXPECT_FALSE(At({0, 0})->GetExpanded());
@@ -483,8 +484,9 @@ TEST_F(ProjectTree, ExpandAllKeepsTheSelectionAndCollapseAllMovesItToTheProject)
   ClassLib::Testing::RunIdle();
   Window->ExpandAllNodesAction->Execute();
   for (TTreeNode* Node = Root(); Node != nullptr; Node = Node->GetNext())
-    if (Node->HasChildren())
+    if (Node->HasChildren()) {
       EXPECT_TRUE(Node->GetExpanded()) << Node->GetText();
+    }
   EXPECT_EQ(Tree()->GetSelected(), At({1, 0}));
   EXPECT_EQ(Tree()->GetTopItem(), Root());
   Window->CollapseAllNodesAction->Execute();

@@ -147,6 +147,39 @@ TEST_F(TreeSearch, ClearingForgetsTheHitsAndKeepsTheTreeAsItWas) {
   EXPECT_TRUE(At({0, 0})->GetExpanded());
 }
 
+TEST_F(TreeSearch, AMoveAmongHitsStepsByTheTreesNewOrder) {
+  OpenTreeProject();
+  Search("err", 0, "2 fields were found.");
+  TTreeNode* Disk = At({1, 0, 1});
+  TTreeNode* Net = At({1, 0, 2});
+  ASSERT_EQ(Tree()->GetSelected(), Disk);
+  // The idle pass fills the node-index cache: ErrDisk before ErrNet.
+  ClassLib::Testing::RunIdle();
+  ASSERT_TRUE(Window->GoToNextSearchResultAction->GetEnabled());
+  ASSERT_FALSE(Window->GoToPreviousSearchResultAction->GetEnabled());
+  // ErrDisk moves below ErrNet and stays selected.
+  Window->MoveTextDownAction->Execute();
+  ASSERT_EQ(At({1, 0, 2}), Disk);
+  ASSERT_EQ(Tree()->GetSelected(), Disk);
+  ClassLib::Testing::RunIdle();
+  EXPECT_FALSE(Window->GoToNextSearchResultAction->GetEnabled()) << "no hit below ErrDisk now";
+  EXPECT_TRUE(Window->GoToPreviousSearchResultAction->GetEnabled());
+  Window->GoToPreviousSearchResultAction->Execute();
+  EXPECT_EQ(Tree()->GetSelected(), Net);
+  ClassLib::Testing::RunIdle();
+  EXPECT_TRUE(Window->GoToNextSearchResultAction->GetEnabled());
+  EXPECT_FALSE(Window->GoToPreviousSearchResultAction->GetEnabled()) << "no hit above ErrNet now";
+  Window->GoToNextSearchResultAction->Execute();
+  EXPECT_EQ(Tree()->GetSelected(), Disk);
+  // And back up: ErrDisk above ErrNet again.
+  Window->MoveTextUpAction->Execute();
+  ClassLib::Testing::RunIdle();
+  EXPECT_TRUE(Window->GoToNextSearchResultAction->GetEnabled());
+  EXPECT_FALSE(Window->GoToPreviousSearchResultAction->GetEnabled());
+  Window->GoToNextSearchResultAction->Execute();
+  EXPECT_EQ(Tree()->GetSelected(), Net);
+}
+
 TEST_F(TreeSearch, DeletingAHitKeepsTheOrderOfTheOthers) {
   OpenTreeProject();
   Search("e", 0, "6 fields were found.");

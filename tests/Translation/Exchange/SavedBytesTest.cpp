@@ -5,9 +5,10 @@
 // written by the code before the model's save and export were reworked for
 // speed; a change that alters a single byte of what users store fails here.
 //
-// To write the kept files anew (only for a deliberate change of a format):
-//   GLOSSDESK_WRITE_SAVED_BYTES=1 build/test/bin/TranslationExchangeTests \
-//       --gtest_filter='SavedBytes*'
+// To write the kept files anew (only for a deliberate change of a format),
+// run this test's cases with GLOSSDESK_WRITE_SAVED_BYTES=1 set:
+//   GLOSSDESK_WRITE_SAVED_BYTES=1 TranslationExchangeTests --gtest_filter='SavedBytes*'
+// (the program is in build/test/bin).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

@@ -131,16 +131,12 @@ void TMessageImpl::SetID(const std::string& ID) {
   Changed();
 }
 
-void TMessageImpl::CheckLink(int Link, const char* Condition, const char* Function) const {
-  REQUIRE_LINK(Link, MIDRef, MOwner == nullptr || GetProject()->ContainsMessage(Link), Condition,
-               "MessageIDRef!=MIDRef", Function);
-}
-
 void TMessageImpl::SetTitleLink(int MessageIDRef) {
   if (MessageIDRef >= 1) {
-    CheckLink(MessageIDRef,
-              "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(MessageIDRef)",
-              "TMessageImpl::SetTitleLink");
+    REQUIRE_LINK(MessageIDRef, MIDRef,
+                 MOwner == nullptr || GetProject()->ContainsMessage(MessageIDRef),
+                 "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(MessageIDRef)",
+                 "MessageIDRef!=MIDRef", "TMessageImpl::SetTitleLink");
     MTitleLink = MessageIDRef;
   } else {
     MTitleLink = -1;
@@ -150,9 +146,10 @@ void TMessageImpl::SetTitleLink(int MessageIDRef) {
 
 void TMessageImpl::SetMessageLink(int MessageIDRef) {
   if (MessageIDRef >= 1) {
-    CheckLink(MessageIDRef,
-              "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(MessageIDRef)",
-              "TMessageImpl::SetMessageLink");
+    REQUIRE_LINK(MessageIDRef, MIDRef,
+                 MOwner == nullptr || GetProject()->ContainsMessage(MessageIDRef),
+                 "MOwner->MOwner->GetTranslationProjectImpl()->ContainsMessage(MessageIDRef)",
+                 "MessageIDRef!=MIDRef", "TMessageImpl::SetMessageLink");
     MMessageLink = MessageIDRef;
   } else {
     MMessageLink = -1;

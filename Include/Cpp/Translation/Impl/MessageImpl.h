@@ -88,7 +88,6 @@ public:
 private:
   void Initialize(const XML::TIndexedElement& Element);
   void CheckID(const std::string& ID) const;
-  void CheckLink(int Link, const char* Condition, const char* Function) const;
   void SetText(TLanguageTexts& Texts, const std::string& Lang, const TUnicode& Text,
                const char* Function);
   void Changed();

@@ -1,17 +1,9 @@
 #pragma once
 
 #include "Include/Cpp/Conversion/Conversion.h"
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Errors/Require.h"
 
-// The model's one spelling of a fatal check: a failed precondition ends the
-// program through InvariantTest with the condition's text, the message and
-// the checking function, reported for the module and line where the check
-// stands.
-#define REQUIRE(Condition, ConditionText, Message, Function)                                       \
-  do {                                                                                             \
-    if (!(Condition))                                                                              \
-      InvariantTest(ConditionText, Message, Function, SOURCE_MODULE, __LINE__);                    \
-  } while (false)
+// The model's own checks, made of REQUIRE.
 
 // The two checks of a link of at least 1 that an item is given: Exists, the
 // project's answer for an owned item (true for a free one), then that the

@@ -20,6 +20,10 @@ namespace TranslationImpl {
 
 namespace {
 
+std::string OutOfBounds(int Index) {
+  return "Index (" + IntToString(Index) + ") out of bounds.";
+}
+
 TTextListManager* CheckedOwner(TTextListManager* Owner) {
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TTextListImpl::TTextListImpl");
   return Owner;
@@ -79,11 +83,6 @@ int TTextListImpl::GetFreeIDRef() {
   return GetTranslationProjectImpl()->GetFreeIDRef();
 }
 
-void TTextListImpl::CheckIndex(bool Valid, const char* Condition, int Index,
-                               const char* Function) const {
-  REQUIRE(Valid, Condition, "Index (" + IntToString(Index) + ") out of bounds.", Function);
-}
-
 // ---------------------------------------------------------------------------
 // Texts
 
@@ -109,8 +108,8 @@ void TTextListImpl::Add(const Translation::TText& Text) {
 }
 
 void TTextListImpl::Insert(int Index) {
-  CheckIndex(Index >= 0 && Index <= Count(), "Index>=0&&Index<=Count()", Index,
-             "TTextListImpl::Insert");
+  REQUIRE(Index >= 0 && Index <= Count(), "Index>=0&&Index<=Count()", OutOfBounds(Index),
+          "TTextListImpl::Insert");
   if (Index == Count()) {
     Add();
     return;
@@ -122,8 +121,8 @@ void TTextListImpl::Insert(int Index) {
 }
 
 void TTextListImpl::Erase(int Index) {
-  CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index,
-             "TTextListImpl::Erase");
+  REQUIRE(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", OutOfBounds(Index),
+          "TTextListImpl::Erase");
   Translation::TTextPointer& Text = MTexts.Get(Index);
   TTranslationProjectImpl* Project = GetTranslationProjectImpl();
   Project->EraseTextPointer(Text);
@@ -138,8 +137,10 @@ void TTextListImpl::Erase(int Index) {
 
 void TTextListImpl::Swap(int Index1, int Index2) {
   const char* const Function = "TTextListImpl::Swap";
-  CheckIndex(Index1 >= 0 && Index1 < Count(), "Index1>=0&&Index1<Count()", Index1, Function);
-  CheckIndex(Index2 >= 0 && Index2 < Count(), "Index2>=0&&Index2<Count()", Index2, Function);
+  REQUIRE(Index1 >= 0 && Index1 < Count(), "Index1>=0&&Index1<Count()", OutOfBounds(Index1),
+          Function);
+  REQUIRE(Index2 >= 0 && Index2 < Count(), "Index2>=0&&Index2<Count()", OutOfBounds(Index2),
+          Function);
   MTexts.Swap(Index1, Index2);
   Changed();
 }
@@ -164,7 +165,8 @@ int TTextListImpl::Count() const {
 }
 
 Translation::TTextPointer TTextListImpl::Get(int Index) const {
-  CheckIndex(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", Index, "TTextListImpl::Get");
+  REQUIRE(Index >= 0 && Index < Count(), "Index>=0&&Index<Count()", OutOfBounds(Index),
+          "TTextListImpl::Get");
   return MTexts.Get(Index);
 }
 

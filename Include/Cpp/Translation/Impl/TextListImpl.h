@@ -88,7 +88,6 @@ public:
 
 private:
   void Initialize(const XML::TIndexedElement& Element);
-  void CheckIndex(bool Valid, const char* Condition, int Index, const char* Function) const;
   // Enters a text made by this list at Index and in the look-up by
   // identifier; the caller registers it with the project.
   Translation::TTextPointer& AddText(int Index, Translation::TText* Text);

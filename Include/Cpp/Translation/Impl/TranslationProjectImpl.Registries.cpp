@@ -333,95 +333,68 @@ bool TTranslationProjectImpl::ContainsMessage(int IDRef) const {
 
 namespace {
 
-template <class TPointer>
-TPointer Lookup(const std::map<int, TPointer>& Map, int IDRef, const char* Condition,
-                const std::string& Kind, const char* Function) {
-  const auto it = Map.find(IDRef);
-  REQUIRE(it != Map.end(), Condition,
-          "There is no " + Kind + " with IDRef '" + IntToString(IDRef) + "'.", Function);
-  return it->second;
+std::string NoItem(const char* Kind, int IDRef) {
+  return std::string("There is no ") + Kind + " with IDRef '" + IntToString(IDRef) + "'.";
 }
 
-template <class TPointer>
-void Register(std::map<int, TPointer>& Map, std::set<int>& UsedIDRefs, TPointer Item,
-              const char* Condition, const std::string& Kind, const char* Function) {
-  const int IDRef = Item->GetIDRef();
-  const auto it = Map.find(IDRef);
-  REQUIRE(it == Map.end(), Condition,
-          Kind + " with IDRef '" + IntToString(IDRef) + "' has already been added to " + Kind +
-              "IDRefMap.",
-          Function);
-  Map.emplace(IDRef, Item);
+// Enters the number of a newly registered item into the set of numbers in use.
+void UseIDRef(std::set<int>& UsedIDRefs, int IDRef, const char* Function) {
   REQUIRE(UsedIDRefs.count(IDRef) == 0, "MUsedIDRefs.count(IDRef)==0",
           "IDRef '" + IntToString(IDRef) + "' has already been used.", Function);
   UsedIDRefs.insert(IDRef);
 }
 
-template <class TPointer>
-void Unregister(std::map<int, TPointer>& Map, std::set<int>& UsedIDRefs, TPointer Item,
-                const char* Condition, const std::string& Kind, const char* Function) {
-  const int IDRef = Item->GetIDRef();
-  const auto it = Map.find(IDRef);
-  REQUIRE(it != Map.end(), Condition,
-          "There is no " + Kind + " with IDRef '" + IntToString(IDRef) + "'.", Function);
-  Map.erase(it);
-  UsedIDRefs.erase(IDRef);
-}
-
 } // namespace
 
-Translation::TFormPointer TTranslationProjectImpl::GetFormFromIDRef(int IDRef) const {
-  return Lookup(MFormIDRefMap, IDRef, "it!=MFormIDRefMap.end()", "form",
-                "TTranslationProjectImpl::GetFormFromIDRef");
-}
-
-Translation::TTextListPointer TTranslationProjectImpl::GetTextListFromIDRef(int IDRef) const {
-  return Lookup(MTextListIDRefMap, IDRef, "it!=MTextListIDRefMap.end()", "TextList",
-                "TTranslationProjectImpl::GetTextListFromIDRef");
-}
-
-Translation::TMessageListPointer TTranslationProjectImpl::GetMessageListFromIDRef(int IDRef) const {
-  return Lookup(MMessageListIDRefMap, IDRef, "it!=MMessageListIDRefMap.end()", "MessageList",
-                "TTranslationProjectImpl::GetMessageListFromIDRef");
-}
-
-Translation::TComponentPointer TTranslationProjectImpl::GetComponentFromIDRef(int IDRef) const {
-  return Lookup(MComponentIDRefMap, IDRef, "it!=MComponentIDRefMap.end()", "Component",
-                "TTranslationProjectImpl::GetComponentFromIDRef");
-}
-
-Translation::TTextPointer TTranslationProjectImpl::GetTextFromIDRef(int IDRef) const {
-  return Lookup(MTextIDRefMap, IDRef, "it!=MTextIDRefMap.end()", "Text",
-                "TTranslationProjectImpl::GetTextFromIDRef");
-}
-
-Translation::TMessagePointer TTranslationProjectImpl::GetMessageFromIDRef(int IDRef) const {
-  return Lookup(MMessageIDRefMap, IDRef, "it!=MMessageIDRefMap.end()", "Message",
-                "TTranslationProjectImpl::GetMessageFromIDRef");
-}
-
-Translation::TImageListPointer TTranslationProjectImpl::GetImageListFromIDRef(int IDRef) const {
-  return Lookup(MImageListIDRefMap, IDRef, "it!=MImageListIDRefMap.end()", "ImageList",
-                "TTranslationProjectImpl::GetImageListFromIDRef");
-}
-
-#define ITEM_REGISTRY(Kind, Handle, Map)                                                           \
+// The look-up of each kind, and its entry into and removal from its map and
+// the set of numbers in use. The checks stand in the line of their kind, with
+// their condition texts.
+#define ITEM_REGISTRY(Kind, Handle, Map, KindText, Found, NotFound)                                \
+  Translation::Handle TTranslationProjectImpl::Get##Kind##FromIDRef(int IDRef) const {             \
+    const auto it = Map.find(IDRef);                                                               \
+    REQUIRE(it != Map.end(), Found, NoItem(KindText, IDRef),                                       \
+            "TTranslationProjectImpl::Get" #Kind "FromIDRef");                                     \
+    return it->second;                                                                             \
+  }                                                                                                \
   void TTranslationProjectImpl::Add##Kind##Pointer(Translation::Handle Item) {                     \
-    Register(Map, MUsedIDRefs, Item, "it==" #Map ".end()", #Kind,                                  \
-             "TTranslationProjectImpl::Add" #Kind "Pointer");                                      \
+    const char* const Function = "TTranslationProjectImpl::Add" #Kind "Pointer";                   \
+    const int IDRef = Item->GetIDRef();                                                            \
+    REQUIRE(Map.find(IDRef) == Map.end(), NotFound,                                                \
+            #Kind " with IDRef '" + IntToString(IDRef) +                                           \
+                "' has already been added to " #Kind "IDRefMap.",                                  \
+            Function);                                                                             \
+    Map.emplace(IDRef, Item);                                                                      \
+    UseIDRef(MUsedIDRefs, IDRef, Function);                                                        \
   }                                                                                                \
   void TTranslationProjectImpl::Erase##Kind##Pointer(Translation::Handle Item) {                   \
-    Unregister(Map, MUsedIDRefs, Item, "it!=" #Map ".end()", #Kind,                                \
-               "TTranslationProjectImpl::Erase" #Kind "Pointer");                                  \
+    const int IDRef = Item->GetIDRef();                                                            \
+    const auto it = Map.find(IDRef);                                                               \
+    REQUIRE(it != Map.end(), Found, NoItem(#Kind, IDRef),                                          \
+            "TTranslationProjectImpl::Erase" #Kind "Pointer");                                     \
+    Map.erase(it);                                                                                 \
+    MUsedIDRefs.erase(IDRef);                                                                      \
   }
 
-ITEM_REGISTRY(Form, TFormPointer, MFormIDRefMap)
-ITEM_REGISTRY(TextList, TTextListPointer, MTextListIDRefMap)
-ITEM_REGISTRY(MessageList, TMessageListPointer, MMessageListIDRefMap)
-ITEM_REGISTRY(Component, TComponentPointer, MComponentIDRefMap)
-ITEM_REGISTRY(Text, TTextPointer, MTextIDRefMap)
-ITEM_REGISTRY(Message, TMessagePointer, MMessageIDRefMap)
-ITEM_REGISTRY(ImageList, TImageListPointer, MImageListIDRefMap)
+ITEM_REGISTRY(Form, TFormPointer, MFormIDRefMap, "form", "it!=MFormIDRefMap.end()",
+              "it==MFormIDRefMap.end()")
+
+ITEM_REGISTRY(TextList, TTextListPointer, MTextListIDRefMap, "TextList",
+              "it!=MTextListIDRefMap.end()", "it==MTextListIDRefMap.end()")
+
+ITEM_REGISTRY(MessageList, TMessageListPointer, MMessageListIDRefMap, "MessageList",
+              "it!=MMessageListIDRefMap.end()", "it==MMessageListIDRefMap.end()")
+
+ITEM_REGISTRY(Component, TComponentPointer, MComponentIDRefMap, "Component",
+              "it!=MComponentIDRefMap.end()", "it==MComponentIDRefMap.end()")
+
+ITEM_REGISTRY(Text, TTextPointer, MTextIDRefMap, "Text", "it!=MTextIDRefMap.end()",
+              "it==MTextIDRefMap.end()")
+
+ITEM_REGISTRY(Message, TMessagePointer, MMessageIDRefMap, "Message", "it!=MMessageIDRefMap.end()",
+              "it==MMessageIDRefMap.end()")
+
+ITEM_REGISTRY(ImageList, TImageListPointer, MImageListIDRefMap, "ImageList",
+              "it!=MImageListIDRefMap.end()", "it==MImageListIDRefMap.end()")
 
 #undef ITEM_REGISTRY
 

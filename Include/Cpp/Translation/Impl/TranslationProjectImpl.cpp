@@ -27,8 +27,8 @@ std::string Quoted(const FileUtils::TFileName& FileName) {
   return "\"" + FileName.GetFileName() + "\"";
 }
 
-void CheckLanguageCode(const std::string& Code, const char* Condition, const char* Function) {
-  REQUIRE(Code.length() == 2, Condition, "'" + Code + "' is an invalid language code.", Function);
+std::string InvalidLanguageCode(const std::string& Code) {
+  return "'" + Code + "' is an invalid language code.";
 }
 } // namespace
 
@@ -68,7 +68,8 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
     : MOwner(Owner) {
   TRACK(CONSTRUCTOR);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
+  REQUIRE(DefaultLang.length() == 2, "DefaultLang.length()==2", InvalidLanguageCode(DefaultLang),
+          CONSTRUCTOR);
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
           "The file " + Quoted(FileName) + " already exist.", CONSTRUCTOR);
   MLastIDRef = 0;
@@ -84,8 +85,10 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
     : MOwner(Owner) {
   TRACK(CONSTRUCTOR);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  CheckLanguageCode(DefaultLang, "DefaultLang.length()==2", CONSTRUCTOR);
-  CheckLanguageCode(SecondLang, "SecondLang.length()==2", CONSTRUCTOR);
+  REQUIRE(DefaultLang.length() == 2, "DefaultLang.length()==2", InvalidLanguageCode(DefaultLang),
+          CONSTRUCTOR);
+  REQUIRE(SecondLang.length() == 2, "SecondLang.length()==2", InvalidLanguageCode(SecondLang),
+          CONSTRUCTOR);
   REQUIRE(StringUtils::UpperCase(SecondLang) != StringUtils::UpperCase(DefaultLang),
           "UpperCase(SecondLang)!=UpperCase(DefaultLang)",
           "DefaultLang and SecondLang has to be different.", CONSTRUCTOR);
@@ -277,7 +280,8 @@ void TTranslationProjectImpl::AddLanguage(const std::string& LanguageCode) {
   REQUIRE(MType != Translation::TTranslationProject::TRANSLATORS_FILE,
           "MType!=TTranslationProject::TRANSLATORS_FILE",
           "Method cannot be used on translator's files.", Function);
-  CheckLanguageCode(LanguageCode, "LanguageCode.length()==2", Function);
+  REQUIRE(LanguageCode.length() == 2, "LanguageCode.length()==2", InvalidLanguageCode(LanguageCode),
+          Function);
   REQUIRE(!ContainsLanguage(LanguageCode), "!ContainsLanguage(LanguageCode)",
           "Language '" + LanguageCode + "' already exist in the translation project.", Function);
   MLanguages.push_back(LanguageCode);

@@ -1,9 +1,11 @@
 // Helpers of the edit pages at file scope of the main window: the highlight
 // frame, labels and identifiers made from what the user typed, look-ups of a
 // text or a message by identifier, and the first screenshot of a form.
-#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/PageHelpers.h"
 
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Platform/ClassLib/Graphics.h"
+
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -12,6 +14,7 @@
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace Glossdesk {
 
@@ -89,8 +92,7 @@ Translation::TTextPointer GetTextFromID(Translation::TTranslationProject& Projec
       if (FindInList(Owner->GetTextList(List), UpperID, Found))
         return Found;
   }
-  InvariantTest("false", "Could not find a text with ID '" + ID + "'.", "GetTextFromID",
-                SOURCE_MODULE, __LINE__);
+  REQUIRE(false, "false", "Could not find a text with ID '" + ID + "'.", "GetTextFromID");
   return Found;
 }
 
@@ -107,8 +109,7 @@ Translation::TMessagePointer GetMessageFromID(Translation::TTranslationProject& 
       if (FindInList(Owner->GetMessageList(List), UpperID, Found))
         return Found;
   }
-  InvariantTest("false", "Could not find a Message with ID '" + ID + "'.", "GetMessageFromID",
-                SOURCE_MODULE, __LINE__);
+  REQUIRE(false, "false", "Could not find a Message with ID '" + ID + "'.", "GetMessageFromID");
   return Found;
 }
 

@@ -1,7 +1,9 @@
 // The project file commands that need no window: the checks before a file is
 // opened, the work copies, the save over the user's file, and the remembered
 // folders of the file dialogs.
-#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
+
+#include "Platform/ClassLib/Dialogs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +16,7 @@
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"

@@ -1,0 +1,62 @@
+#pragma once
+
+// The project file commands that need no window: the checks before a file is
+// opened, the work copies, the save over the user's file, and the remembered
+// folders of the file dialogs.
+
+#include <memory>
+#include <string>
+
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/Translation/TranslationProject.h"
+
+namespace ClassLib {
+class TOpenDialog;
+}
+
+namespace Glossdesk {
+
+// The one disk-space warning of the file commands.
+void ShowDiskFullError();
+// The temporary folder of the work copies; the name is empty.
+FileUtils::TFileName GetTempFolder();
+// Sets the dialog's initial folder to the one remembered under Name, else to
+// the documents folder.
+void LoadInitialDirDialog(ClassLib::TOpenDialog* Dialog, const std::string& Name);
+// Remembers the current folder (the chosen file's) under Name.
+void SaveInitialDirDialog(const std::string& Name);
+// The first free "Temp#<n>.~TRPRJ" in the folder of FileName.
+FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName);
+// Removes the work copies in the temporary folder that an editor which ended
+// without closing its project left behind: this user's files named as work
+// copies, not empty, that no running editor holds. Anything else stays.
+void RemoveLeftoverWorkCopies();
+// The checks of a file before it is opened, in order; the first that fails
+// shows its box and gives false.
+bool CanOpenTranslationProject(const FileUtils::TFileName& FileName);
+// The checks, then the work copy made as a new private file, held by Hold
+// from its making; false (with a box) when either fails.
+bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
+                                const FileUtils::TFileName& WorkFileName,
+                                FileUtils::TDeletionHold& Hold);
+// Text, a message about the work copy Work, naming the user's file instead:
+// the name the user chose, not the one the editor works on.
+std::string NamingUsersFile(std::string Text, const FileUtils::TFileName& Work,
+                            const FileUtils::TFileName& UsersFile);
+// The error box of a project or translator's file found corrupt on reading,
+// with Reason, the reading's message.
+void ShowCorruptFile(const std::string& Reason);
+// A project on a new work copy of FileName, or null after a box.
+std::unique_ptr<Translation::TTranslationProject>
+OpenTranslationProject(const FileUtils::TFileName& FileName);
+// A new empty project on a new work copy, or null after a box.
+std::unique_ptr<Translation::TTranslationProject>
+NewTranslationProject(const std::string& DefaultLanguage);
+// Writes the project over FileName (created or replaced at once); false after
+// a box when it cannot. TargetIsLockedByUs: FileName is the project's own
+// file, which this window's lock holds (no other program does).
+bool SaveTranslationProject(Translation::TTranslationProject& Project,
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs = false);
+
+} // namespace Glossdesk
