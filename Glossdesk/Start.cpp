@@ -11,6 +11,7 @@
 #include "Controls/Componentsavers.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "Glossdesk/Forms/SplashGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"

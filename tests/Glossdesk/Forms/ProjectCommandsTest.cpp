@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Glossdesk/Forms/ProjectCommands.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
