@@ -145,8 +145,7 @@ std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink, TPicture
     return "The data is empty";
   if (Size > std::numeric_limits<unsigned long>::max())
     return "The data is too large";
-  TErrorManager Errors;
-  std::memset(&Errors, 0, sizeof Errors);
+  TErrorManager Errors{};
   std::vector<unsigned char> Inks;
   if (DecodeInto(static_cast<const unsigned char*>(Data), static_cast<unsigned long>(Size), Sink,
                  &Errors, Inks) == 0)
