@@ -248,15 +248,19 @@ NewTranslationProject(const std::string& DefaultLanguage) {
 }
 
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs) {
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                            std::unique_ptr<FileUtils::TFile>* NewLock) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
   const std::string T = FileName.GetFileName();
   if (!FileUtils::PathExists(FileName)) {
     ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
     return false;
   }
-  if (FileUtils::FileExists(FileName) && !TargetIsLockedByUs &&
-      !FileUtils::CanOverwriteFile(FileName)) {
+  // The new file replaces the old one by a rename, which asks only the
+  // folder: the old file's own permission is asked here. The window's own
+  // lock is no reason against saving over its file.
+  if (FileUtils::FileExists(FileName) &&
+      !(TargetIsLockedByUs ? Platform::MayWriteFile(T) : FileUtils::CanOverwriteFile(FileName))) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
@@ -272,8 +276,12 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
   }
   try {
     // The copy replaces the target in one step: the user's file is the old
-    // one or the new one at every moment.
-    if (!Project.Copy(FileName)) {
+    // one or the new one at every moment, and held at every moment.
+    std::unique_ptr<FileUtils::TFile> Held;
+    const bool Copied = Project.Copy(FileName, Held);
+    if (NewLock != nullptr && Held)
+      *NewLock = std::move(Held);
+    if (!Copied) {
       ShowDiskFullError();
       return false;
     }

@@ -759,6 +759,12 @@ public:
   // Read access for tests and the later parts of the window.
   Translation::TTranslationProject* GetProject() const;
   bool HasFileLock() const { return MFileLock != nullptr; }
+  // Lets go of the user's file, as a window does whose lock could not be
+  // taken again (tests).
+  void ReleaseFileLock() {
+    delete MFileLock;
+    MFileLock = nullptr;
+  }
   Utils::TNodeMap& GetNodeMap() { return MNodeMap; }
   std::set<std::string>& GetNewComponents() { return MNewComponents; }
   const std::set<ClassLib::TTreeNode*>& GetDisabledComponentNodes() const {
@@ -799,8 +805,12 @@ private:
   void MakeActionImages();
   void RebuildReopenMenu();
   // The lock on the user's file: that file open for reading, shared with
-  // nobody. Null when the file cannot be opened (it is gone).
-  void LockFile(const FileUtils::TFileName& FileName);
+  // nobody. When it cannot be taken (the file is gone, or another program
+  // holds it) the lock is null, the user is told, and the result is false.
+  bool LockFile(const FileUtils::TFileName& FileName);
+  // Replaces the lock by NewLock, a hold on the project's file taken before
+  // that file took its name.
+  void TakeLock(std::unique_ptr<FileUtils::TFile> NewLock);
   // Gives the project tree the keyboard, or makes it the control that gets
   // it when the window can take it.
   void FocusProjectView();
@@ -865,9 +875,13 @@ std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage);
 // Writes the project over FileName (created or replaced at once); false after
 // a box when it cannot. TargetIsLockedByUs: FileName is the project's own
-// file, which this window's lock holds (no other program does).
+// file, which this window's lock holds (no other program does). NewLock, when
+// given, receives the new file, held without sharing from before it took
+// FileName's place, whenever it did (also when the save is told as failed
+// after that).
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs = false);
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs = false,
+                            std::unique_ptr<FileUtils::TFile>* NewLock = nullptr);
 
 // ---- Helpers of the edit pages (MainGUI.PageHelpers.cpp).
 void DrawHighlightFrame(ClassLib::TCanvas* Canvas, int Left, int Top, int Right, int Bottom);

@@ -22,7 +22,7 @@ struct TInjection {
   int Skip = 0;
 };
 
-constexpr int SERVICE_COUNT = 8;
+constexpr int SERVICE_COUNT = 10;
 TInjection Injections[SERVICE_COUNT];
 // The failure of one numbered call of any service (tests only).
 long CallCount = 0;
@@ -349,6 +349,7 @@ bool StillNamed(const std::string& Path, const struct stat& Status) {
 } // namespace
 
 int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
+  Observe(Testing::TFileService::Open, -1, 0);
   if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
     Access = ACCESS_READ;
   // A holder that deletes or replaces the file between the open and the
@@ -369,6 +370,7 @@ int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, boo
 }
 
 bool CloseFile(int Fd) {
+  Observe(Testing::TFileService::Close, Fd, 0);
   // Linux releases the descriptor even when close reports EINTR: no retry.
   return close(Fd) == 0;
 }
@@ -491,6 +493,17 @@ bool IsReadOnly(const std::string& Path, bool& ReadOnly) {
     return false;
   ReadOnly = (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   return true;
+}
+
+bool MayWriteFile(const std::string& Path) {
+  bool ReadOnly = false;
+  if (!IsReadOnly(Path, ReadOnly))
+    return false;
+  if (ReadOnly) {
+    errno = EACCES;
+    return false;
+  }
+  return faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool SetReadOnly(const std::string& Path, bool ReadOnly) {

@@ -78,6 +78,11 @@ bool NameExists(const std::string& Path);
 // written to it then reaches no file anyone can open.
 bool FileHasName(int Fd);
 
+// Whether this process may change the file: it is not read-only and the
+// system would let it open the file for writing. Holders' sharing is not
+// asked.
+bool MayWriteFile(const std::string& Path);
+
 // Read-only means that the file carries no write permission bit.
 bool IsReadOnly(const std::string& Path, bool& ReadOnly);
 // Clearing gives the owner write permission; setting removes every write bit.
@@ -122,8 +127,10 @@ namespace Testing {
 // Grow fails before anything is reserved; Reserve fails after the
 // reservation has taken half of the space, as a file system that runs out of
 // space part way does.
-// Cut is a file made shorter, Create the exclusive creation of a file.
-enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve, Cut, Create };
+// Cut is a file made shorter, Create the exclusive creation of a file. Open
+// and Close (of OpenSharedFile and CloseFile) are only observed, never
+// failed.
+enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve, Cut, Create, Open, Close };
 // The call after Skip successful calls of Service fails with Error, and so
 // does every later one until ClearFileFailures, which also restores the
 // settings below.
@@ -143,9 +150,10 @@ void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
 // Called by a deletion between finding no holder that refuses it and
 // removing the name, so a test can open the file there as another holder.
 void SetBeforeUnlink(void (*Hook)(const std::string& Path));
-// Called by every write, sync and rename before it is made, with the file
-// (-1 for a rename) and the position of a write (else 0), so that a test can
-// follow the order in which a save reaches the disk.
+// Called by every write, sync, rename, open and close before it is made,
+// with the file (-1 for a rename and an open) and the position of a write
+// (else 0), so that a test can follow the order in which a save reaches the
+// disk, or act between two steps of it.
 void SetFileCallObserver(void (*Observer)(TFileService Service, int Fd, std::int64_t Position));
 void ClearFileFailures();
 } // namespace Testing

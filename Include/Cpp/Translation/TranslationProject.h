@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileName.h"
@@ -8,6 +9,10 @@
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
+
+namespace FileUtils {
+class TFile;
+}
 
 namespace TranslationImpl {
 class TTranslationProjectImpl;
@@ -157,6 +162,11 @@ public:
   // Precondition (fatal): the folder of FileName exists
   // (FileUtils::PathExists).
   bool Copy(const FileUtils::TFileName& FileName);
+  // As Copy, keeping FileName held at every moment: the new file is held
+  // open without sharing before it takes FileName's place, and Holder
+  // receives it once it has. Until Holder is taken over, the caller's own
+  // hold on the old file stays on.
+  bool Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder);
   TSaveFailure GetSaveFailure() const;
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;

@@ -609,3 +609,32 @@ TEST_F(PlatformFiles, AFileDeletedOrReplacedBeforeTheSharingCheckIsOpenedAgainBy
     CloseFile(Fd);
   }
 }
+
+// Whether the user may change a file: not when it is read-only (root
+// included), nor when the permission bits give the user no write access; an
+// exclusive holder is no reason against it.
+TEST_F(PlatformFiles, MayWriteFileAsksThePermissionNotTheHolders) {
+  struct TCase {
+    mode_t Mode;
+    bool AsAUser;
+    bool May;
+  };
+  const TCase Cases[] = {{0600, false, true},
+                         {0444, false, false},
+                         {0444, true, false},
+                         {0420, true, false},
+                         {0620, true, true}};
+  WriteWholeFile(MFile, "data");
+  const int Holder = Open(RW, SHARE_NONE);
+  ASSERT_NE(Holder, -1);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Mode) + (Case.AsAUser ? " as a user" : ""));
+    ASSERT_EQ(chmod(MFile.c_str(), Case.Mode), 0);
+    std::optional<TWithoutFilePermissionPrivileges> AsAUser;
+    if (Case.AsAUser)
+      AsAUser.emplace();
+    EXPECT_EQ(MayWriteFile(MFile), Case.May);
+  }
+  CloseFile(Holder);
+  EXPECT_FALSE(MayWriteFile(MFolder / "missing"));
+}

@@ -352,7 +352,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // it is written to a new file beside it, synced and renamed over it, so the
 // user's file is the old one or the new one at every moment. Every failure
 // gives false, with its reason in GetSaveFailure.
-bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
+bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
+                                   std::unique_ptr<FileUtils::TFile>* Holder) {
   const char* const Function = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
@@ -450,6 +451,10 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     Copied = false;
     NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
   }
+  // Held from before the rename, the new file goes to the caller's hold, so
+  // that nobody finds the user's file free at any moment.
+  if (Copied && Holder != nullptr)
+    *Holder = std::move(Copy);
   Copy.reset();
   if (!Copied) {
     FileUtils::DeleteFile(Temporary);

@@ -316,7 +316,10 @@ public:
   FileUtils::TFileName GetWorkingFileName() const;
   void ClearModified();
   void CreateCheckSum();
-  bool Copy(const FileUtils::TFileName& FileName);
+  // Holder, when given, receives the new file, held without sharing, once it
+  // has taken FileName's place.
+  bool Copy(const FileUtils::TFileName& FileName,
+            std::unique_ptr<FileUtils::TFile>* Holder = nullptr);
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
