@@ -282,7 +282,15 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
     if (NewLock != nullptr && Held)
       *NewLock = std::move(Held);
     if (!Copied) {
-      ShowDiskFullError();
+      // The disk-space text only where the disk is full; else the reason.
+      const Translation::TSaveFailure Failure = Project.GetSaveFailure();
+      if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
+        ShowDiskFullError();
+      else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
+        ShowErrorMessage(Failure.Reason, SaveCaption);
+      else
+        ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason,
+                         SaveCaption);
       return false;
     }
     Project.SetFileName(FileName);

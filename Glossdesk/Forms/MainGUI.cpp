@@ -384,7 +384,8 @@ bool TMainForm::SaveProject() {
   const FileUtils::TFileName FileName = MTranslationProject->GetFileName();
   // The lock stays on the user's file until the new file, held from before
   // its rename, has taken its place: no other instance finds the project
-  // free at any moment.
+  // free at any moment. A save that failed after the rename still leaves the
+  // new file there, and the new lock with it.
   std::unique_ptr<FileUtils::TFile> NewLock;
   const bool Saved =
       SaveTranslationProject(*MTranslationProject, FileName, MFileLock != nullptr, &NewLock);

@@ -467,6 +467,19 @@ bool SyncFile(int Fd) {
   return fsync(Fd) == 0;
 }
 
+bool SyncFolder(const std::string& Folder) {
+  int Fd;
+  do {
+    Fd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (Fd == -1 && errno == EINTR);
+  if (Fd == -1)
+    return false;
+  Observe(Testing::TFileService::Sync, Fd, 0);
+  const bool Synced = !Injected(Testing::TFileService::Sync) && fsync(Fd) == 0;
+  CloseKeepingErrno(Fd);
+  return Synced;
+}
+
 bool Exists(const std::string& Path) {
   return !Path.empty() && access(Path.c_str(), F_OK) == 0;
 }
@@ -636,11 +649,7 @@ bool ReplaceFileContents(const std::string& Path, const std::string& Contents) {
     return Fail();
   close(Fd);
   // The rename itself reaches the device with the folder.
-  const int FolderFd = open(FolderOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (FolderFd != -1) {
-    fsync(FolderFd);
-    close(FolderFd);
-  }
+  SyncFolder(FolderOf(Path));
   return true;
 }
 

@@ -65,6 +65,10 @@ bool SetFileEnd(int Fd, std::int64_t Size);
 // Writes the file's data through to the device.
 bool SyncFile(int Fd);
 
+// Writes the folder's entries through to the device, so that a file created
+// or renamed into it is found there after a power cut.
+bool SyncFolder(const std::string& Folder);
+
 // Whether anything exists at Path (a file or a folder). A Path ending in "/"
 // must be a folder.
 bool Exists(const std::string& Path);

@@ -643,6 +643,99 @@ TEST_F(FileCommands, SaveDoesNotReplaceAProjectFileMadeReadOnlyWhileOpen) {
   }
 }
 
+struct TSaveFailureCase {
+  const char* Name;
+  Platform::Testing::TFileService Service;
+  int Error;
+  bool DiskFull;
+};
+
+// A save that fails is told for what it is: the disk-space text for a full
+// disk or quota, else the user's file and the system's reason. The user's
+// file stays as it was and the project modified, for Save and Save As alike.
+TEST_F(FileCommands, AFailedSaveSaysWhatIsWrong) {
+  const std::string DiskFull =
+      "Not enough disk space to perform the operation, free some space and try again.";
+  const TSaveFailureCase Cases[] = {
+      {"full disk", Platform::Testing::TFileService::Grow, ENOSPC, true},
+      {"quota", Platform::Testing::TFileService::Grow, EDQUOT, true},
+      {"broken sync", Platform::Testing::TFileService::Sync, EIO, false},
+      {"broken write", Platform::Testing::TFileService::Write, EIO, false},
+      {"read-only file system", Platform::Testing::TFileService::Create, EROFS, false},
+  };
+  const std::string Path = WriteProject(Files + "/Failing.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  const std::string Before = ReadWholeFile(Path);
+  for (const TSaveFailureCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Modify();
+    for (const bool As : {false, true}) {
+      SCOPED_TRACE(As ? "Save As" : "Save");
+      const std::string Target = As ? Files + "/FailingAs.ctrprj" : Path;
+      const std::size_t Seen = Boxes->GetShown().size();
+      if (Case.DiskFull)
+        Boxes->Expect("Operation failed", DiskFull, Utils::IDOK);
+      else
+        Boxes->Expect("Save Translation Project", Utils::IDOK);
+      if (As)
+        Dialogs()
+            .Expect("Save Translation Project", {Target})
+            .ExpectCancel("Save Translation Project");
+      Platform::Testing::InjectFileFailure(Case.Service, Case.Error);
+      EXPECT_FALSE(As ? Window->SaveProjectAs() : Window->SaveProject());
+      Platform::Testing::ClearFileFailures();
+      ASSERT_EQ(Boxes->GetShown().size(), Seen + 1);
+      if (!Case.DiskFull) {
+        const std::string Text = Boxes->GetShown()[Seen].Text;
+        EXPECT_EQ(Text.rfind("Was not able to write the file '" + Target + "'.\n", 0), 0u) << Text;
+        EXPECT_NE(Text.find(std::strerror(Case.Error)), std::string::npos) << Text;
+      }
+      EXPECT_EQ(ReadWholeFile(Path), Before);
+      EXPECT_FALSE(fs::exists(Files + "/FailingAs.ctrprj"));
+      EXPECT_TRUE(Project()->IsModified());
+      EXPECT_EQ(Project()->GetFileName().GetFileName(), Path);
+      EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+    }
+  }
+}
+
+// The folder cannot be written through after the rename: the new file is in
+// place, but may not survive a power cut. The save is told as failed, says
+// that the file was replaced, and the window holds the new file.
+TEST_F(FileCommands, AFolderThatCannotBeSyncedAfterTheRenameFailsTheSaveAndKeepsTheNewFileHeld) {
+  const std::string Path = WriteProject(Files + "/Unsynced.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Modify();
+  // The sync of a folder fails, and only that one.
+  Platform::Testing::SetFileCallObserver(
+      [](Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+        struct stat Status {};
+        if (Service == Platform::Testing::TFileService::Sync && fstat(Fd, &Status) == 0 &&
+            S_ISDIR(Status.st_mode))
+          Platform::Testing::InjectFileFailure(Service, EIO);
+      });
+  Boxes->Expect("Save Translation Project", Utils::IDOK);
+  EXPECT_FALSE(Window->SaveProject());
+  Platform::Testing::ClearFileFailures();
+  ASSERT_EQ(Boxes->GetShown().size(), 1u);
+  EXPECT_EQ(Boxes->GetShown()[0].Text,
+            "The file \"" + Path +
+                "\" was replaced, but the system did not confirm that the change is on the disk, "
+                "so it may not survive a power cut. " +
+                std::strerror(EIO));
+  EXPECT_TRUE(Project()->IsModified());
+  Translation::TTranslationProject::TType Type{};
+  {
+    // The new file is there, whole, and held by the window.
+    EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+    Window->ReleaseFileLock();
+    Translation::TTranslationProject Reread(Path);
+    EXPECT_EQ(std::string(Reread.GetComment()), "changed");
+    Type = Reread.GetType();
+  }
+  EXPECT_EQ(Type, Translation::TTranslationProject::TRANSLATION_PROJECT);
+}
+
 // A window that lost its lock takes it back after a save that failed, and
 // says so when it cannot.
 TEST_F(FileCommands, AFailedSaveTakesTheLockBackWhenTheWindowHeldNone) {

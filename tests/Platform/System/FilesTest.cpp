@@ -610,6 +610,17 @@ TEST_F(PlatformFiles, AFileDeletedOrReplacedBeforeTheSharingCheckIsOpenedAgainBy
   }
 }
 
+// A folder is synced through a descriptor of its own, as a sync of its own.
+TEST_F(PlatformFiles, SyncingAFolderIsASyncThatCanFail) {
+  EXPECT_TRUE(SyncFolder(MFolder.FolderName()));
+  Testing::InjectFileFailure(Testing::TFileService::Sync, EIO);
+  EXPECT_FALSE(SyncFolder(MFolder.FolderName()));
+  EXPECT_EQ(errno, EIO);
+  Testing::ClearFileFailures();
+  EXPECT_FALSE(SyncFolder(MFolder / "missing"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
 // Whether the user may change a file: not when it is read-only (root
 // included), nor when the permission bits give the user no write access; an
 // exclusive holder is no reason against it.

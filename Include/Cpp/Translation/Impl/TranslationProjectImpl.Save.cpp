@@ -445,22 +445,33 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
   } catch (const Exceptions::EException& Error) {
     Copied = false;
     NoteFailure(Error);
+    // The user knows the file by the name chosen, not by the one beside it.
+    std::string& Reason = MSaveFailure.Reason;
+    for (auto At = Reason.find(Temporary); At != std::string::npos;
+         At = Reason.find(Temporary, At + FileName.GetFileName().size()))
+      Reason.replace(At, Temporary.size(), FileName.GetFileName());
   }
   // The user's file keeps its permissions; a new one gets the usual ones.
-  if (Copied && !PutInPlace(Temporary, Target)) {
+  bool Renamed = false;
+  if (Copied && !PutInPlace(Temporary, Target, Renamed)) {
     Copied = false;
-    NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+    if (Renamed) {
+      // Not a failure like the others, a full disk included: the file there
+      // is the new one, which the user is to know.
+      MSaveFailure.Kind = Translation::TSaveFailure::NOT_CONFIRMED;
+      MSaveFailure.Reason = UnconfirmedReplacementText(FileName.GetFileName());
+    } else {
+      NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+    }
   }
   // Held from before the rename, the new file goes to the caller's hold, so
   // that nobody finds the user's file free at any moment.
-  if (Copied && Holder != nullptr)
+  if (Renamed && Holder != nullptr)
     *Holder = std::move(Copy);
   Copy.reset();
-  if (!Copied) {
+  if (!Renamed)
     FileUtils::DeleteFile(Temporary);
-    return false;
-  }
-  return true;
+  return Copied;
 }
 
 // ---------------------------------------------------------------------------
