@@ -24,7 +24,6 @@ namespace {
 
 const char* const OpenCaption = "Open Translation Project";
 const char* const SaveCaption = "Save Translation Project";
-const std::int64_t CopyChunk = 2 * 1024 * 1024;
 
 std::string LastDirKey() {
   return GlobalsModule->RegistryKey->GetKey() + "Last Dir";
@@ -36,7 +35,7 @@ std::string SystemReason(int Error) {
 
 // Copies Source into the new private file Work, claimed here and by nobody
 // else. False with errno when the name is taken or a step fails; a failed copy
-// leaves no file behind. A full disk shows as ENOSPC.
+// leaves no file behind. A full disk shows as ENOSPC or EDQUOT.
 bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::TFileName& Work) {
   if (!Platform::CreateNewFile(Work.GetFileName(), true))
     return false;
@@ -46,19 +45,9 @@ bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::T
     FileUtils::TFile From(Source, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
     FileUtils::TFile To(Work, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = From.GetSize();
-    if (!To.SetSize(Size))
-      Error = ENOSPC;
-    else {
-      std::vector<char> Buffer(static_cast<std::size_t>(std::min<std::int64_t>(Size, CopyChunk)));
-      Copied = true;
-      for (std::int64_t Position = 0; Copied && Position < Size; Position += CopyChunk) {
-        const std::int64_t Count = std::min(Size - Position, CopyChunk);
-        From.Read(Position, Buffer.data(), Count);
-        Copied = To.Write(Position, Buffer.data(), Count);
-      }
-      if (!Copied)
-        Error = ENOSPC;
-    }
+    Copied = To.SetSize(Size) && FileUtils::CopyFileData(From, 0, To, 0, Size);
+    if (!Copied)
+      Error = errno != 0 ? errno : EIO;
   } catch (const std::exception&) {
     Error = errno != 0 ? errno : EIO;
     Copied = false;

@@ -54,6 +54,16 @@ bool ReadFileAt(int Fd, std::int64_t Position, void* Buffer, std::int64_t Count,
 bool WriteFileAt(int Fd, std::int64_t Position, const void* Buffer, std::int64_t Count,
                  std::int64_t& Done);
 
+// Copies Count bytes of the file From at FromPosition into the file To at
+// ToPosition. The kernel copies them where it can (copy_file_range: nothing
+// passes through this process, and a file system that shares blocks between
+// files makes a reflink); where it refuses (another file system, no support),
+// they go through a buffer. Done tells how many arrived. True only when all
+// Count bytes were copied; the end of From gives false with errno 0. A kernel
+// copy counts as one read and one write for the injected failures.
+bool CopyFileRange(int From, std::int64_t FromPosition, int To, std::int64_t ToPosition,
+                   std::int64_t Count, std::int64_t& Done);
+
 // The size of the open file.
 bool GetFileEnd(int Fd, std::int64_t& Size);
 
@@ -62,7 +72,9 @@ bool GetFileEnd(int Fd, std::int64_t& Size);
 // leaves the file as it was. The new bytes read as zero.
 bool SetFileEnd(int Fd, std::int64_t Size);
 
-// Writes the file's data through to the device.
+// Writes the file's data through to the device, with what of its metadata
+// reading the data back needs (its size, where its blocks are), not its
+// times.
 bool SyncFile(int Fd);
 
 // Writes the folder's entries through to the device, so that a file created
@@ -148,6 +160,8 @@ void InjectFailureAtCall(long Index, int Error, bool Once);
 long FileCallCount();
 // Growth takes the fallback path, as on a file system without fallocate.
 void SetReservationUnsupported(bool Unsupported);
+// Copies go through the buffer, as where the kernel refuses to copy.
+void SetKernelCopyUnsupported(bool Unsupported);
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
