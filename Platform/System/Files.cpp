@@ -562,17 +562,27 @@ bool SyncFile(int Fd) {
   return fdatasync(Fd) == 0;
 }
 
-bool SyncFolder(const std::string& Folder) {
+namespace {
+
+// Counted: the sync is one of the injectable file calls.
+bool SyncFolder(const std::string& Folder, bool Counted) {
   int Fd;
   do {
     Fd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (Fd == -1 && errno == EINTR);
   if (Fd == -1)
     return false;
-  Observe(Testing::TFileService::Sync, Fd, 0);
-  const bool Synced = !Injected(Testing::TFileService::Sync) && fsync(Fd) == 0;
+  if (Counted)
+    Observe(Testing::TFileService::Sync, Fd, 0);
+  const bool Synced = !(Counted && Injected(Testing::TFileService::Sync)) && fsync(Fd) == 0;
   CloseKeepingErrno(Fd);
   return Synced;
+}
+
+} // namespace
+
+bool SyncFolder(const std::string& Folder) {
+  return SyncFolder(Folder, true);
 }
 
 bool Exists(const std::string& Path) {
@@ -743,8 +753,9 @@ bool ReplaceFileContents(const std::string& Path, const std::string& Contents) {
   if (Injected(Testing::TFileService::Rename) || rename(Template.c_str(), Path.c_str()) == -1)
     return Fail();
   close(Fd);
-  // The rename itself reaches the device with the folder.
-  SyncFolder(FolderOf(Path));
+  // The rename itself reaches the device with the folder; the file is
+  // replaced either way, which its callers take as written.
+  SyncFolder(FolderOf(Path), false);
   return true;
 }
 

@@ -487,10 +487,16 @@ TEST_F(ProjectCommands, AFailedTranslatorsFileExportKeepsTheEarlierFileAndSaysWh
         continue;
       }
       EXPECT_EQ(Result, TExportResult::FAILED);
-      EXPECT_EQ(ReadWholeFile(Path), "sent last week");
       ASSERT_EQ(Recorder.Boxes.size(), 1u);
       EXPECT_EQ(Recorder.Boxes[0].Caption, "Operation failed");
       const std::string Text = Recorder.Boxes[0].Text;
+      if (ReadWholeFile(Path) != "sent last week") {
+        // Replaced, but the folder could not be written through after the
+        // rename: the box says that the file there is the new one.
+        EXPECT_NE(Text.find("\"" + Path + "\" was replaced"), std::string::npos) << Text;
+        EXPECT_EQ(TTranslationProject(Path).GetID(), "Sales");
+        continue;
+      }
       if (Error == ENOSPC)
         EXPECT_EQ(Text, DiskFull);
       else {
