@@ -16,12 +16,14 @@
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
 #include "Include/Cpp/Errors/Require.h"
+#include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Menues/ReopenList.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/ShellAPI.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/Instances.h"
 
 namespace Glossdesk {
@@ -36,6 +38,7 @@ const char* const HistoryPrefix = "H";
 const char* const FirstReopenShortCut = "Ctrl+L";
 const char* const OpenSaveDialogName = "Open/Save Project";
 const char* const OpenCaption = "Open Translation Project";
+const char* const SaveCaption = "Save Translation Project";
 
 // A name as the user gave it (dropped, on the reopen list, chosen) that is no
 // valid file name gets a box instead of ending the program.
@@ -231,17 +234,32 @@ void TMainForm::FocusProjectView() {
     SetActiveControl(ProjectView);
 }
 
-void TMainForm::LockFile(const FileUtils::TFileName& FileName) {
+bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
   delete MFileLock;
   MFileLock = nullptr;
   try {
     MFileLock =
         new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
-  } catch (const std::exception&) {
-    // The file went away or another program took it: no lock on a file that
-    // is not there.
-    MFileLock = nullptr;
+    return true;
+  } catch (const std::exception& E) {
+    // The file went away or another program took it: the user hears that
+    // the project is no longer kept from others.
+    const std::string Reason = Exceptions::GetLastReportedError() == Platform::SHARING_VIOLATION
+                                   ? std::string("It is in use by another program.")
+                                   : std::string(E.what());
+    ShowErrorMessage("The file '" + FileName.GetFileName() +
+                         "' could not be locked, so another program may open and change it while "
+                         "it is open here.\n" +
+                         Reason,
+                     SaveCaption);
+    return false;
   }
+}
+
+void TMainForm::TakeLock(std::unique_ptr<FileUtils::TFile> NewLock) {
+  // The old lock goes only now that the new one holds the file.
+  delete MFileLock;
+  MFileLock = NewLock.release();
 }
 
 bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
@@ -365,10 +383,16 @@ bool TMainForm::SaveProject() {
     return SaveProjectAs();
   TBusyCommand Busy(*this);
   const FileUtils::TFileName FileName = MTranslationProject->GetFileName();
-  // The lock stays on the user's file until the new one has replaced it, so
-  // that no other instance opens the project in between.
-  const bool Saved = SaveTranslationProject(*MTranslationProject, FileName, MFileLock != nullptr);
-  if (Saved || MFileLock == nullptr)
+  // The lock stays on the user's file until the new file, held from before
+  // its rename, has taken its place: no other instance finds the project
+  // free at any moment. A save that failed after the rename still leaves the
+  // new file there, and the new lock with it.
+  std::unique_ptr<FileUtils::TFile> NewLock;
+  const bool Saved =
+      SaveTranslationProject(*MTranslationProject, FileName, MFileLock != nullptr, &NewLock);
+  if (NewLock)
+    TakeLock(std::move(NewLock));
+  else if (MFileLock == nullptr)
     LockFile(FileName);
   return Saved;
 }
@@ -387,8 +411,11 @@ bool TMainForm::SaveProjectAs() {
     if (!MakeFileName(SaveProjectDialog->GetFileName(), FileName))
       continue;
     std::optional<TBusyCommand> Busy(std::in_place, *this);
-    if (SaveTranslationProject(*MTranslationProject, FileName)) {
-      LockFile(FileName);
+    // The old file stays locked until the new one, locked before it took its
+    // name, is the project's.
+    std::unique_ptr<FileUtils::TFile> NewLock;
+    if (SaveTranslationProject(*MTranslationProject, FileName, false, &NewLock)) {
+      TakeLock(std::move(NewLock));
       Busy.reset();
       MReopenList->Add(FileName.GetFileName());
       UpdateCaption();

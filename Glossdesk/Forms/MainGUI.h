@@ -765,6 +765,12 @@ public:
   // Read access for tests and the later parts of the window.
   Translation::TTranslationProject* GetProject() const;
   bool HasFileLock() const { return MFileLock != nullptr; }
+  // Lets go of the user's file, as a window does whose lock could not be
+  // taken again (tests).
+  void ReleaseFileLock() {
+    delete MFileLock;
+    MFileLock = nullptr;
+  }
   Utils::TNodeMap& GetNodeMap() { return MNodeMap; }
   std::set<std::string>& GetNewComponents() { return MNewComponents; }
   const std::set<ClassLib::TTreeNode*>& GetDisabledComponentNodes() const {
@@ -805,8 +811,12 @@ private:
   void MakeActionImages();
   void RebuildReopenMenu();
   // The lock on the user's file: that file open for reading, shared with
-  // nobody. Null when the file cannot be opened (it is gone).
-  void LockFile(const FileUtils::TFileName& FileName);
+  // nobody. When it cannot be taken (the file is gone, or another program
+  // holds it) the lock is null, the user is told, and the result is false.
+  bool LockFile(const FileUtils::TFileName& FileName);
+  // Replaces the lock by NewLock, a hold on the project's file taken before
+  // that file took its name.
+  void TakeLock(std::unique_ptr<FileUtils::TFile> NewLock);
   // Gives the project tree the keyboard, or makes it the control that gets
   // it when the window can take it.
   void FocusProjectView();

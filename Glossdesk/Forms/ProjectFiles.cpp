@@ -30,7 +30,6 @@ namespace {
 
 const char* const OpenCaption = "Open Translation Project";
 const char* const SaveCaption = "Save Translation Project";
-const std::int64_t CopyChunk = 2 * 1024 * 1024;
 
 std::string LastDirKey() {
   return GlobalsModule->RegistryKey->GetKey() + "Last Dir";
@@ -43,7 +42,7 @@ std::string SystemReason(int Error) {
 // Copies Source into the new private file Work, claimed here and by nobody
 // else and held by Hold from then on. False with errno when the name is taken
 // or a step fails; a failed copy leaves no file behind. A full disk shows as
-// ENOSPC.
+// ENOSPC or EDQUOT.
 bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::TFileName& Work,
                           FileUtils::TDeletionHold& Hold) {
   if (!Platform::CreateNewFile(Work.GetFileName(), true))
@@ -56,19 +55,9 @@ bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::T
     FileUtils::TFile From(Source, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
     FileUtils::TFile To(Work, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = From.GetSize();
-    if (!To.SetSize(Size))
-      Error = ENOSPC;
-    else {
-      std::vector<char> Buffer(static_cast<std::size_t>(std::min<std::int64_t>(Size, CopyChunk)));
-      Copied = true;
-      for (std::int64_t Position = 0; Copied && Position < Size; Position += CopyChunk) {
-        const std::int64_t Count = std::min(Size - Position, CopyChunk);
-        From.Read(Position, Buffer.data(), Count);
-        Copied = To.Write(Position, Buffer.data(), Count);
-      }
-      if (!Copied)
-        Error = ENOSPC;
-    }
+    Copied = To.SetSize(Size) && FileUtils::CopyFileData(From, 0, To, 0, Size);
+    if (!Copied)
+      Error = errno != 0 ? errno : EIO;
   } catch (const std::system_error& E) {
     Error = E.code().value();
   } catch (const std::exception&) {
@@ -320,15 +309,19 @@ NewTranslationProject(const std::string& DefaultLanguage) {
 }
 
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs) {
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                            std::unique_ptr<FileUtils::TFile>* NewLock) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
   const std::string T = FileName.GetFileName();
   if (!FileUtils::PathExists(FileName)) {
     ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
     return false;
   }
-  if (FileUtils::FileExists(FileName) && !TargetIsLockedByUs &&
-      !FileUtils::CanOverwriteFile(FileName)) {
+  // The new file replaces the old one by a rename, which asks only the
+  // folder: the old file's own permission is asked here. The window's own
+  // lock is no reason against saving over its file.
+  if (FileUtils::FileExists(FileName) &&
+      !(TargetIsLockedByUs ? Platform::MayWriteFile(T) : FileUtils::CanOverwriteFile(FileName))) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
@@ -344,9 +337,21 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
   }
   try {
     // The copy replaces the target in one step: the user's file is the old
-    // one or the new one at every moment.
-    if (!Project.Copy(FileName)) {
-      ShowDiskFullError();
+    // one or the new one at every moment, and held at every moment.
+    std::unique_ptr<FileUtils::TFile> Held;
+    const bool Copied = Project.Copy(FileName, Held);
+    if (NewLock != nullptr && Held)
+      *NewLock = std::move(Held);
+    if (!Copied) {
+      // The disk-space text only where the disk is full; else the reason.
+      const Translation::TSaveFailure Failure = Project.GetSaveFailure();
+      if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
+        ShowDiskFullError();
+      else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
+        ShowErrorMessage(Failure.Reason, SaveCaption);
+      else
+        ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason,
+                         SaveCaption);
       return false;
     }
     Project.SetFileName(FileName);

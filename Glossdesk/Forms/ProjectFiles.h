@@ -55,8 +55,12 @@ std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage);
 // Writes the project over FileName (created or replaced at once); false after
 // a box when it cannot. TargetIsLockedByUs: FileName is the project's own
-// file, which this window's lock holds (no other program does).
+// file, which this window's lock holds (no other program does). NewLock, when
+// given, receives the new file, held without sharing from before it took
+// FileName's place, whenever it did (also when the save is told as failed
+// after that).
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs = false);
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs = false,
+                            std::unique_ptr<FileUtils::TFile>* NewLock = nullptr);
 
 } // namespace Glossdesk

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -22,7 +23,7 @@ struct TInjection {
   int Skip = 0;
 };
 
-constexpr int SERVICE_COUNT = 8;
+constexpr int SERVICE_COUNT = 10;
 TInjection Injections[SERVICE_COUNT];
 // The failure of one numbered call of any service (tests only).
 long CallCount = 0;
@@ -30,6 +31,7 @@ long FailingCall = -1;
 int FailingCallError = 0;
 bool FailingCallOnce = true;
 bool ReservationUnsupported = false;
+bool KernelCopyUnsupported = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
 void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
@@ -368,6 +370,7 @@ int OpenHolder(const std::string& Path, unsigned Access, unsigned Share, bool Cr
 } // namespace
 
 int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
+  Observe(Testing::TFileService::Open, -1, 0);
   if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
     Access = ACCESS_READ;
   return OpenHolder(Path, Access, Share, CreateIfMissing);
@@ -380,6 +383,7 @@ int HoldAgainstDeletion(const std::string& Path) {
 }
 
 bool CloseFile(int Fd) {
+  Observe(Testing::TFileService::Close, Fd, 0);
   // Linux releases the descriptor even when close reports EINTR: no retry.
   return close(Fd) == 0;
 }
@@ -439,6 +443,99 @@ bool WriteFileAt(int Fd, std::int64_t Position, const void* Buffer, std::int64_t
   return true;
 }
 
+namespace {
+
+// The kernel's answers when it does not copy between these two files itself.
+bool KernelCopyRefused(int Error) {
+  return Error == EXDEV || Error == EINVAL || Error == EOPNOTSUPP || Error == ENOSYS;
+}
+
+// What a copy moves through this process at a time: small enough to stay in
+// the processor's cache.
+constexpr std::int64_t COPY_BUFFER_SIZE = 262144;
+
+// One piece of a copy through the buffer: Done grows by what arrived.
+bool CopyThroughBuffer(int From, std::int64_t FromPosition, int To, std::int64_t ToPosition,
+                       std::int64_t Count, char* Buffer, std::int64_t& Done) {
+  const std::int64_t Piece = std::min(Count - Done, COPY_BUFFER_SIZE);
+  std::int64_t Got = 0;
+  bool Ended = false;
+  while (Got < Piece) {
+    const ssize_t Read =
+        pread(From, Buffer + Got, static_cast<size_t>(Piece - Got), FromPosition + Done + Got);
+    if (Read < 0 && errno == EINTR)
+      continue;
+    if (Read < 0)
+      return false;
+    if (Read == 0) {
+      Ended = true; // what was read still goes
+      break;
+    }
+    Got += Read;
+  }
+  std::int64_t Put = 0;
+  while (Put < Got) {
+    const ssize_t Written =
+        pwrite(To, Buffer + Put, static_cast<size_t>(Got - Put), ToPosition + Done + Put);
+    if (Written < 0 && errno == EINTR)
+      continue;
+    if (Written <= 0) {
+      if (Written == 0)
+        errno = ENOSPC;
+      Done += Put;
+      return false;
+    }
+    Put += Written;
+  }
+  Done += Got;
+  if (Ended)
+    errno = 0; // the end of the file
+  return !Ended;
+}
+
+} // namespace
+
+bool CopyFileRange(int From, std::int64_t FromPosition, int To, std::int64_t ToPosition,
+                   std::int64_t Count, std::int64_t& Done) {
+  Done = 0;
+  Observe(Testing::TFileService::Write, To, ToPosition);
+  if (Injected(Testing::TFileService::Read) || Injected(Testing::TFileService::Write))
+    return false;
+  if (FromPosition < 0 || ToPosition < 0 || Count < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  bool Kernel = !KernelCopyUnsupported;
+  std::unique_ptr<char[]> Buffer;
+  while (Done < Count) {
+    if (Kernel) {
+      loff_t In = FromPosition + Done;
+      loff_t Out = ToPosition + Done;
+      const ssize_t Copied = copy_file_range(
+          From, &In, To, &Out, static_cast<size_t>(std::min(Count - Done, MAX_TRANSFER)), 0);
+      if (Copied > 0) {
+        Done += Copied;
+        continue;
+      }
+      if (Copied == 0) {
+        errno = 0; // the end of the file
+        return false;
+      }
+      if (errno == EINTR)
+        continue;
+      if (!KernelCopyRefused(errno))
+        return false;
+      // The rest goes through the buffer.
+      Kernel = false;
+    }
+    if (!Buffer)
+      Buffer.reset(new char[static_cast<std::size_t>(std::min(Count - Done, COPY_BUFFER_SIZE))]);
+    if (!CopyThroughBuffer(From, FromPosition, To, ToPosition, Count, Buffer.get(), Done))
+      return false;
+  }
+  return true;
+}
+
 bool GetFileEnd(int Fd, std::int64_t& Size) {
   struct stat Status {};
   if (fstat(Fd, &Status) == -1)
@@ -473,7 +570,30 @@ bool SyncFile(int Fd) {
   Observe(Testing::TFileService::Sync, Fd, 0);
   if (Injected(Testing::TFileService::Sync))
     return false;
-  return fsync(Fd) == 0;
+  return fdatasync(Fd) == 0;
+}
+
+namespace {
+
+// Counted: the sync is one of the injectable file calls.
+bool SyncFolder(const std::string& Folder, bool Counted) {
+  int Fd;
+  do {
+    Fd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (Fd == -1 && errno == EINTR);
+  if (Fd == -1)
+    return false;
+  if (Counted)
+    Observe(Testing::TFileService::Sync, Fd, 0);
+  const bool Synced = !(Counted && Injected(Testing::TFileService::Sync)) && fsync(Fd) == 0;
+  CloseKeepingErrno(Fd);
+  return Synced;
+}
+
+} // namespace
+
+bool SyncFolder(const std::string& Folder) {
+  return SyncFolder(Folder, true);
 }
 
 bool Exists(const std::string& Path) {
@@ -502,6 +622,17 @@ bool IsReadOnly(const std::string& Path, bool& ReadOnly) {
     return false;
   ReadOnly = (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   return true;
+}
+
+bool MayWriteFile(const std::string& Path) {
+  bool ReadOnly = false;
+  if (!IsReadOnly(Path, ReadOnly))
+    return false;
+  if (ReadOnly) {
+    errno = EACCES;
+    return false;
+  }
+  return faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool SetReadOnly(const std::string& Path, bool ReadOnly) {
@@ -633,12 +764,9 @@ bool ReplaceFileContents(const std::string& Path, const std::string& Contents) {
   if (Injected(Testing::TFileService::Rename) || rename(Template.c_str(), Path.c_str()) == -1)
     return Fail();
   close(Fd);
-  // The rename itself reaches the device with the folder.
-  const int FolderFd = open(FolderOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (FolderFd != -1) {
-    fsync(FolderFd);
-    close(FolderFd);
-  }
+  // The rename itself reaches the device with the folder; the file is
+  // replaced either way, which its callers take as written.
+  SyncFolder(FolderOf(Path), false);
   return true;
 }
 
@@ -665,6 +793,10 @@ void SetReservationUnsupported(bool Unsupported) {
   ReservationUnsupported = Unsupported;
 }
 
+void SetKernelCopyUnsupported(bool Unsupported) {
+  KernelCopyUnsupported = Unsupported;
+}
+
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path)) {
   BeforeSharingCheck = Hook;
 }
@@ -681,6 +813,7 @@ void ClearFileFailures() {
   for (TInjection& Injection : Injections)
     Injection = TInjection();
   ReservationUnsupported = false;
+  KernelCopyUnsupported = false;
   FailingCall = -1;
   BeforeSharingCheck = nullptr;
   BeforeUnlink = nullptr;

@@ -60,6 +60,16 @@ bool ReadFileAt(int Fd, std::int64_t Position, void* Buffer, std::int64_t Count,
 bool WriteFileAt(int Fd, std::int64_t Position, const void* Buffer, std::int64_t Count,
                  std::int64_t& Done);
 
+// Copies Count bytes of the file From at FromPosition into the file To at
+// ToPosition. The kernel copies them where it can (copy_file_range: nothing
+// passes through this process, and a file system that shares blocks between
+// files makes a reflink); where it refuses (another file system, no support),
+// they go through a buffer. Done tells how many arrived. True only when all
+// Count bytes were copied; the end of From gives false with errno 0. A kernel
+// copy counts as one read and one write for the injected failures.
+bool CopyFileRange(int From, std::int64_t FromPosition, int To, std::int64_t ToPosition,
+                   std::int64_t Count, std::int64_t& Done);
+
 // The size of the open file.
 bool GetFileEnd(int Fd, std::int64_t& Size);
 
@@ -68,8 +78,14 @@ bool GetFileEnd(int Fd, std::int64_t& Size);
 // leaves the file as it was. The new bytes read as zero.
 bool SetFileEnd(int Fd, std::int64_t Size);
 
-// Writes the file's data through to the device.
+// Writes the file's data through to the device, with what of its metadata
+// reading the data back needs (its size, where its blocks are), not its
+// times.
 bool SyncFile(int Fd);
+
+// Writes the folder's entries through to the device, so that a file created
+// or renamed into it is found there after a power cut.
+bool SyncFolder(const std::string& Folder);
 
 // Whether anything exists at Path (a file or a folder). A Path ending in "/"
 // must be a folder.
@@ -83,6 +99,11 @@ bool NameExists(const std::string& Path);
 // its last name was removed or another file was renamed over it: what is
 // written to it then reaches no file anyone can open.
 bool FileHasName(int Fd);
+
+// Whether this process may change the file: it is not read-only and the
+// system would let it open the file for writing. Holders' sharing is not
+// asked.
+bool MayWriteFile(const std::string& Path);
 
 // Read-only means that the file carries no write permission bit.
 bool IsReadOnly(const std::string& Path, bool& ReadOnly);
@@ -128,8 +149,10 @@ namespace Testing {
 // Grow fails before anything is reserved; Reserve fails after the
 // reservation has taken half of the space, as a file system that runs out of
 // space part way does.
-// Cut is a file made shorter, Create the exclusive creation of a file.
-enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve, Cut, Create };
+// Cut is a file made shorter, Create the exclusive creation of a file. Open
+// and Close (of OpenSharedFile and CloseFile) are only observed, never
+// failed.
+enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve, Cut, Create, Open, Close };
 // The call after Skip successful calls of Service fails with Error, and so
 // does every later one until ClearFileFailures, which also restores the
 // settings below.
@@ -143,15 +166,18 @@ void InjectFailureAtCall(long Index, int Error, bool Once);
 long FileCallCount();
 // Growth takes the fallback path, as on a file system without fallocate.
 void SetReservationUnsupported(bool Unsupported);
+// Copies go through the buffer, as where the kernel refuses to copy.
+void SetKernelCopyUnsupported(bool Unsupported);
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
 // Called by a deletion between finding no holder that refuses it and
 // removing the name, so a test can open the file there as another holder.
 void SetBeforeUnlink(void (*Hook)(const std::string& Path));
-// Called by every write, sync and rename before it is made, with the file
-// (-1 for a rename) and the position of a write (else 0), so that a test can
-// follow the order in which a save reaches the disk.
+// Called by every write, sync, rename, open and close before it is made,
+// with the file (-1 for a rename and an open) and the position of a write
+// (else 0), so that a test can follow the order in which a save reaches the
+// disk, or act between two steps of it.
 void SetFileCallObserver(void (*Observer)(TFileService Service, int Fd, std::int64_t Position));
 void ClearFileFailures();
 } // namespace Testing

@@ -599,3 +599,59 @@ TEST_F(FileTest, AnAppendNeverCutsWhatAnotherHolderAppendedMeanwhile) {
   EXPECT_EQ(First.GetSize(), 200);
   EXPECT_EQ(ReadWholeFile(Path), MContents + std::string(50, 'f') + std::string(50, 's'));
 }
+
+// A copy from file to file takes what the objects hold: bytes still pending
+// in the source's buffer go along, and the destination's cache of its old
+// bytes is not served afterwards. A copy past the destination's end grows it
+// with the room reserved first; the pieces reported add up to the copy.
+TEST_F(FileTest, ACopyBetweenFilesTakesPendingBytesAndLeavesNoStaleCache) {
+  for (const bool Kernel : {true, false}) {
+    SCOPED_TRACE(Kernel ? "kernel" : "buffer");
+    Platform::Testing::SetKernelCopyUnsupported(!Kernel);
+    const std::string From = Make(5 * MiB + 3, "from.bin");
+    const std::string To = MFolder / "to.bin";
+    WriteWholeFile(To, std::string(100, 'o'));
+    {
+      TFile Source(From, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+      TFile Destination(To, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+      ASSERT_TRUE(Source.Write(10, "pending", 7));
+      MContents.replace(10, 7, "pending");
+      char Old[4] = {};
+      Destination.Read(50, Old, 4); // now in the cache
+      std::vector<std::int64_t> Pieces;
+      ASSERT_TRUE(FileUtils::CopyFileData(Source, 0, Destination, 50, Source.GetSize(),
+                                          [&](std::int64_t Piece) { Pieces.push_back(Piece); }));
+      EXPECT_EQ(Destination.GetSize(), 50 + Source.GetSize());
+      char New[4] = {};
+      Destination.Read(50, New, 4);
+      EXPECT_EQ(std::string(New, 4), MContents.substr(0, 4));
+      std::int64_t Sum = 0;
+      for (const std::int64_t Piece : Pieces) {
+        EXPECT_LE(Piece, 2 * MiB);
+        Sum += Piece;
+      }
+      EXPECT_EQ(Sum, Source.GetSize());
+      ExpectFileError([&] { FileUtils::CopyFileData(Source, 1, Destination, 0, Source.GetSize()); },
+                      From, "Tried to read past end of file.");
+    }
+    EXPECT_TRUE(ReadWholeFile(To) == std::string(50, 'o') + MContents);
+    Platform::Testing::ClearFileFailures();
+  }
+}
+
+// A destination that cannot take the copy reports the system's reason and
+// keeps the size it had.
+TEST_F(FileTest, ACopyOntoAFullDiskTellsWhy) {
+  const std::string From = Make(3 * MiB, "from.bin");
+  TFile Source(From, TFile::OPEN_READ, TFile::SHARE_READ);
+  TFile Destination(MFolder / "to.bin", TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+  for (const TFileService Service : {TFileService::Grow, TFileService::Write}) {
+    Platform::Testing::InjectFileFailure(Service, ENOSPC);
+    errno = 0;
+    EXPECT_FALSE(FileUtils::CopyFileData(Source, 0, Destination, 0, Source.GetSize()));
+    EXPECT_EQ(errno, ENOSPC);
+    Platform::Testing::ClearFileFailures();
+  }
+  EXPECT_TRUE(FileUtils::CopyFileData(Source, 0, Destination, 0, Source.GetSize()));
+  EXPECT_EQ(Destination.GetSize(), 3 * MiB);
+}

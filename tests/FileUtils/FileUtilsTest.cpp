@@ -377,19 +377,18 @@ TEST_F(FileUtilsTest, AFailedCopyLeavesNoDestinationAndNoOpenLevel) {
     TFileService Service;
     int Error;
     int Skip;
-    bool Raises;
   };
-  // A full disk where the size is taken; a short write; a broken read.
-  const TCase Cases[] = {{TFileService::Grow, ENOSPC, 0, false},
-                         {TFileService::Write, ENOSPC, 1, false},
-                         {TFileService::Read, EIO, 1, true}};
+  // A full disk where the size is taken; a short write; a broken read (the
+  // kernel's copy cannot tell which side broke: both give the reason).
+  const TCase Cases[] = {{TFileService::Grow, ENOSPC, 0},
+                         {TFileService::Write, ENOSPC, 1},
+                         {TFileService::Read, EIO, 1}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(static_cast<int>(Case.Service));
     Platform::Testing::InjectFileFailure(Case.Service, Case.Error, Case.Skip);
-    if (Case.Raises)
-      EXPECT_THROW(CopyFile(Source, Destination, Progress), EFileError);
-    else
-      EXPECT_FALSE(CopyFile(Source, Destination, Progress));
+    errno = 0;
+    EXPECT_FALSE(CopyFile(Source, Destination, Progress));
+    EXPECT_EQ(errno, Case.Error);
     Platform::Testing::ClearFileFailures();
     EXPECT_FALSE(FileExists(Destination));
     EXPECT_FALSE(Progress->InProgress());

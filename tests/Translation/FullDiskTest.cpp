@@ -3,13 +3,9 @@
 // with their report, and afterwards the user's file holds the old project or
 // the new one, and the work file opens with the old or the new content or is
 // refused as invalid; never anything in between, never a crash.
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,35 +24,6 @@ namespace {
 using Translation::TTranslationProject;
 
 constexpr std::size_t DISK_SIZE = 512 * 1024;
-
-std::int64_t FreeBytes(const std::string& Folder) {
-  struct statvfs Info {};
-  if (statvfs(Folder.c_str(), &Info) != 0)
-    return 0;
-  return static_cast<std::int64_t>(Info.f_bavail) * static_cast<std::int64_t>(Info.f_frsize);
-}
-
-// Fills the file system until Left bytes are free, as near as its pages
-// allow. The filler is synced before the free space is read again: btrfs
-// counts what is written only once it is on the disk.
-void Fill(const std::string& Folder, std::int64_t Left) {
-  const std::string Path = Folder + "/filler";
-  std::ofstream Filler(Path, std::ios::binary | std::ios::trunc);
-  const std::string Page(4096, 'f');
-  const auto Sync = [&Filler, &Path] {
-    Filler.flush();
-    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd != -1) {
-      fsync(Fd);
-      close(Fd);
-    }
-  };
-  for (std::int64_t Pages = (FreeBytes(Folder) - Left) / 4096 - 1; Pages > 0 && Filler; --Pages)
-    Filler.write(Page.data(), 4096);
-  Sync();
-  while (FreeBytes(Folder) > Left + 4096 && Filler.write(Page.data(), 4096))
-    Sync();
-}
 
 // "old", "new", or what the file is as a project.
 std::string Content(const std::string& Path) {
@@ -85,7 +52,7 @@ TEST(FullDiskTest, CreatingOnAFullDiskLeavesNoFile) {
   if (!Disk.Mounted())
     GTEST_SKIP() << Disk.Reason();
   for (const std::int64_t Left : {0, 100, 300, 600, 1000, 2000}) {
-    Fill(Folder / "disk", Left);
+    TestSupport::FillDisk(Folder / "disk", Left);
     const std::string Path = Folder / "disk/new.ctrprj";
     try {
       TTranslationProject Project(Path, "en");
@@ -127,7 +94,7 @@ void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere,
     ++Levels;
     TestSupport::WriteWholeFile(User, Saved);
     TestSupport::WriteWholeFile(Work, Saved);
-    Fill(Disk, Left);
+    TestSupport::FillDisk(Disk, Left);
     bool Copied = false;
     bool Edited = false;
     std::unique_ptr<TTranslationProject> Project;

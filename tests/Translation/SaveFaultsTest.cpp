@@ -1,8 +1,9 @@
 // A failure at every file call of an editing session (edits, a save, the copy
 // to the user's file): no exception leaves the edits or Copy, the user's file
 // is the old project or the new one and never one marked INVALID, the reason
-// is told (the disk-space text only for a full disk), and once the disk is
-// well again the next Copy saves everything from memory.
+// is told (the disk-space text only for a full disk; that the file was
+// replaced where only the folder could not be written through after it), and
+// once the disk is well again the next Copy saves everything from memory.
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -116,11 +117,22 @@ protected:
     const long Calls = Platform::Testing::FileCallCount() - First;
     Platform::Testing::ClearFileFailures();
     const std::string Scratch = Folder / "scratch.ctrprj";
-    EXPECT_EQ(Content(User, Scratch), Copied ? "new" : "old") << "call " << Index;
+    const std::string Now = Content(User, Scratch);
     if (!Copied) {
       const TSaveFailure Failure = Project->GetSaveFailure();
-      EXPECT_EQ(Failure.Kind, Fault.Kind) << "call " << Index << ": " << Failure.Reason;
       EXPECT_FALSE(Failure.Reason.empty());
+      // Replaced, but the folder was not written through after the rename:
+      // the failure says that the file is the new one, whatever the reason.
+      if (Now == "new") {
+        EXPECT_EQ(Failure.Kind, TSaveFailure::NOT_CONFIRMED) << "call " << Index;
+        EXPECT_NE(Failure.Reason.find("was replaced"), std::string::npos)
+            << "call " << Index << ": " << Failure.Reason;
+      } else {
+        EXPECT_EQ(Now, "old") << "call " << Index;
+        EXPECT_EQ(Failure.Kind, Fault.Kind) << "call " << Index << ": " << Failure.Reason;
+      }
+    } else {
+      EXPECT_EQ(Now, "new") << "call " << Index;
     }
     // The disk is well again: the next save writes everything.
     EXPECT_TRUE(Project->Copy(User))

@@ -177,9 +177,10 @@ TEST_F(SaveTest, CopyWritesAVerifiableFileAndReplacesTheTarget) {
 
 // What a File > Save after one change gives the disk, in the order a crash
 // at any moment needs: the work file marked INVALID and synced before a block
-// moves; its data synced before the mark is cleared; the clearing write
-// synced; the copy synced before its rename; the folder synced after it. No
-// other sync.
+// moves; its data synced before the mark is cleared; the copy's header, the
+// last of its bytes, written after that; the copy synced before its rename;
+// the folder synced after it. No other sync: the clearing write needs none,
+// since until it reaches the disk the work file is refused.
 struct TFileCall {
   Platform::Testing::TFileService Service;
   std::string Path;
@@ -234,7 +235,7 @@ TEST_F(SaveTest, SaveAfterOneChangeReachesTheDiskInTheCrashOrder) {
     else if (Call.Service == TFileService::Rename)
       Renames.push_back(Index);
   }
-  ASSERT_EQ(WorkSyncs.size(), 3u) << "raising the mark, the data, clearing the mark";
+  ASSERT_EQ(WorkSyncs.size(), 2u) << "raising the mark, the data";
   ASSERT_EQ(CopySyncs.size(), 1u);
   ASSERT_EQ(FolderSyncs.size(), 1u);
   ASSERT_EQ(Renames.size(), 1u);
@@ -251,13 +252,17 @@ TEST_F(SaveTest, SaveAfterOneChangeReachesTheDiskInTheCrashOrder) {
   // The data is synced while the mark stands.
   EXPECT_EQ(FileCalls[WorkSyncs[1]].State, Translation::INVALID);
   EXPECT_LT(WorkData.back(), WorkSyncs[1]);
-  // The clearing write of the header, then its sync.
-  EXPECT_EQ(FileCalls[WorkSyncs[2]].State, Translation::MODIFIED);
-  EXPECT_EQ(FileCalls[WorkSyncs[2] - 1].Path, Work);
-  EXPECT_EQ(FileCalls[WorkSyncs[2] - 1].Service, TFileService::Write);
-  EXPECT_EQ(FileCalls[WorkSyncs[2] - 1].Position, 0);
-  // The copy is made of the saved file, synced, renamed, then the folder.
-  EXPECT_LT(WorkSyncs[2], CopyWrites.front());
+  // The clearing write of the header comes after that sync.
+  std::size_t Cleared = WorkSyncs[1] + 1;
+  while (Cleared < FileCalls.size() &&
+         !(FileCalls[Cleared].Path == Work && FileCalls[Cleared].Service == TFileService::Write &&
+           FileCalls[Cleared].Position == 0))
+    ++Cleared;
+  ASSERT_LT(Cleared, FileCalls.size()) << "the mark is never cleared";
+  // The copy's last write is its header, after the work file's data was
+  // synced; then the copy is synced, renamed, and the folder synced.
+  EXPECT_LT(Cleared, CopyWrites.back());
+  EXPECT_EQ(FileCalls[CopyWrites.back()].Position, 0);
   EXPECT_LT(CopyWrites.back(), CopySyncs[0]);
   EXPECT_EQ(FileCalls[CopySyncs[0]].State, Translation::MODIFIED);
   EXPECT_LT(CopySyncs[0], Renames[0]);
@@ -265,9 +270,10 @@ TEST_F(SaveTest, SaveAfterOneChangeReachesTheDiskInTheCrashOrder) {
   EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
 }
 
-// The checksum is summed while the bytes are copied, in pieces: a file of
-// several pieces, with one to three bytes after its last whole word, gets
-// the sum of all its bytes, in the copy and in the work file alike.
+// The checksum is summed from the saved work file and goes with it into the
+// copy: a file of several megabytes, with one to three bytes after its last
+// whole word, carries the sum of all its bytes, in the copy and in the work
+// file alike, whether the kernel copies it or it goes through a buffer.
 TEST_F(SaveTest, ALargeCopyCarriesTheChecksumOfAllItsBytes) {
   const std::string Target = Folder / "user.ctrprj";
   Project->AddForm("Shots");
@@ -278,11 +284,15 @@ TEST_F(SaveTest, ALargeCopyCarriesTheChecksumOfAllItsBytes) {
     for (std::size_t Byte = 0; Byte < Size; ++Byte)
       Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Pattern[Byte]));
     Project->GetForm(1)->GetImageList()->Add(Data, "shot");
-    ASSERT_TRUE(Project->Copy(Target)) << Project->GetSaveFailure().Reason;
-    const std::string Copied = TestSupport::ReadWholeFile(Target);
-    SCOPED_TRACE(Copied.size());
-    EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
-    EXPECT_EQ(Copied, Bytes());
+    for (const bool KernelCopies : {true, false}) {
+      SCOPED_TRACE(KernelCopies ? "copied by the kernel" : "copied through a buffer");
+      Platform::Testing::SetKernelCopyUnsupported(!KernelCopies);
+      ASSERT_TRUE(Project->Copy(Target)) << Project->GetSaveFailure().Reason;
+      const std::string Copied = TestSupport::ReadWholeFile(Target);
+      SCOPED_TRACE(Copied.size());
+      EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
+      EXPECT_EQ(Copied, Bytes());
+    }
   }
   EXPECT_GT(TestSupport::ReadWholeFile(Target).size() % 4, 0u);
 }

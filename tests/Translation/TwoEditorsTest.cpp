@@ -101,7 +101,9 @@ TEST(TwoEditorsTest, CopiesOfTwoEditorsReplaceTheUsersFileWhole) {
       ASSERT_TRUE(B.Copy(User));
       // A reader between the copies finds one whole project or the other.
       // It may meet the other editor's copy holding the file for a moment,
-      // which it is told as a file in use: it tries again.
+      // which it is told as a file in use (by the file, or by the open's
+      // precondition when the copy took the name between the two reads): it
+      // tries again.
       bool Whole = false;
       std::string Text;
       for (int Try = 0; Try < 200; ++Try) {
@@ -110,6 +112,9 @@ TEST(TwoEditorsTest, CopiesOfTwoEditorsReplaceTheUsersFileWhole) {
           Text = Who(User);
           break;
         } catch (const FileUtils::EFileError&) {
+          usleep(5000);
+        } catch (const TestSupport::EFatalCall& Fatal) {
+          ASSERT_EQ(Fatal.Call().Condition, "!IsTranslationProjectOpen(FileName)") << Fatal.what();
           usleep(5000);
         }
       }

@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,5 +107,36 @@ private:
   bool MMounted = false;
   std::string MReason;
 };
+
+// The bytes a user may still write on the file system of Folder.
+inline std::int64_t FreeBytes(const std::string& Folder) {
+  struct statvfs Info {};
+  if (statvfs(Folder.c_str(), &Info) != 0)
+    return 0;
+  return static_cast<std::int64_t>(Info.f_bavail) * static_cast<std::int64_t>(Info.f_frsize);
+}
+
+// Fills the file system of Folder (with the file "filler" there) until Left
+// bytes are free, as near as its pages allow. The filler is synced before the
+// free space is read again: btrfs counts what is written only once it is on
+// the disk.
+inline void FillDisk(const std::string& Folder, std::int64_t Left) {
+  const std::string Path = Folder + "/filler";
+  std::ofstream Filler(Path, std::ios::binary | std::ios::trunc);
+  const std::string Page(4096, 'f');
+  const auto Sync = [&Filler, &Path] {
+    Filler.flush();
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd != -1) {
+      fsync(Fd);
+      close(Fd);
+    }
+  };
+  for (std::int64_t Pages = (FreeBytes(Folder) - Left) / 4096 - 1; Pages > 0 && Filler; --Pages)
+    Filler.write(Page.data(), 4096);
+  Sync();
+  while (FreeBytes(Folder) > Left + 4096 && Filler.write(Page.data(), 4096))
+    Sync();
+}
 
 } // namespace TestSupport

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/OpenModes.h"
 #include "Include/Cpp/Utils/Progress.h"
@@ -27,6 +28,9 @@ constexpr std::int64_t BUFFERED_WRITE_LIMIT = 8192;
 // processor's cache and to come from memory the process already has, where a
 // larger one is fresh pages, each a fault, on every move.
 constexpr std::int64_t CHUNK_SIZE = 262144;
+
+// A copy between files tells its progress in pieces of this size.
+constexpr std::int64_t COPY_PIECE_SIZE = 2097152;
 
 // Whether the closed ranges [A1, A2] and [B1, B2] meet.
 bool Meet(std::int64_t A1, std::int64_t A2, std::int64_t B1, std::int64_t B2) {
@@ -366,6 +370,9 @@ void TFile::Copy(std::int64_t From, std::int64_t To, std::int64_t n) {
       Read(From + Offset, Array.get(), Length);
       if (!Write(To + Offset, Array.get(), Length))
         MImpl->SystemError();
+      // Moved bytes are on their way to the device while the rest moves: a
+      // later sync waits for less.
+      StartWriting(To + Offset, Length);
     }
   }
   MImpl->Position = MImpl->Size;
@@ -414,6 +421,49 @@ void TFile::Unlock(int Key) {
   if (Key != MImpl->LockKey)
     MImpl->InvalidOp("Keys doesn't match.");
   MImpl->LockKey = 0;
+}
+
+bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
+                  std::int64_t n, const std::function<void(std::int64_t)>& Copied) {
+  ASSERT(&Source != &Destination);
+  TFileImpl& In = *Source.MImpl;
+  TFileImpl& Out = *Destination.MImpl;
+  In.CheckRead();
+  Out.CheckWrite();
+  if (n < 0)
+    Out.InvalidOp("n(" + Int64ToString(n) + ") out of bounds.");
+  In.CheckPosition(From);
+  Out.CheckPosition(To);
+  if (n > In.Size - From)
+    In.InvalidOp("Tried to read past end of file.");
+  // The kernel copies what the files hold: pending bytes go there first, and
+  // what the destination has cached of its old bytes goes.
+  In.FlushBuffer();
+  Out.FlushBuffer();
+  Out.EmptyCache();
+  if (!Platform::FileHasName(Out.Fd))
+    return false;
+  const std::int64_t End = EndOf(To, n);
+  if (End > Out.Size && !Out.DoSetSize(End))
+    return false;
+  for (std::int64_t Offset = 0; Offset < n;) {
+    const std::int64_t Piece = std::min(n - Offset, COPY_PIECE_SIZE);
+    std::int64_t Done = 0;
+    const bool Whole =
+        Platform::CopyFileRange(In.Fd, From + Offset, Out.Fd, To + Offset, Piece, Done);
+    Offset += Done;
+    if (!Whole) {
+      // The source ended early: it shrank under us.
+      if (errno == 0)
+        In.InvalidOp("Tried to read past end of file.");
+      return false;
+    }
+    if (Copied)
+      Copied(Piece);
+  }
+  In.Position = From + n;
+  Out.Position = End;
+  return true;
 }
 
 } // namespace FileUtils

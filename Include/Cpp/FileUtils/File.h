@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -91,7 +92,21 @@ public:
   void Unlock(int Key);
 
 private:
+  friend bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
+                           std::int64_t n, const std::function<void(std::int64_t)>& Copied);
   Memory::TImplPointer<TFileImpl> MImpl;
 };
+
+// The one copy from file to file: n bytes from From in Source to To in
+// Destination, two different objects. The kernel copies where it can
+// (nothing passes through this process; a file system that shares blocks
+// makes a reflink), else they go through a buffer. Room for a copy that
+// grows Destination is reserved first, so a full disk fails before anything
+// is copied. Copied, when given, hears of every piece (at most 2 MiB) that
+// arrived. False (errno set, a full disk as ENOSPC or EDQUOT) when the copy
+// breaks off; Destination then holds the pieces that arrived. Source is left
+// at From + n and Destination at To + n.
+bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
+                  std::int64_t n, const std::function<void(std::int64_t)>& Copied = {});
 
 } // namespace FileUtils

@@ -22,10 +22,6 @@ namespace FileUtils {
 
 namespace {
 
-// Copies go through a buffer of this size: small enough to stay in the
-// processor's cache and to come from memory the process already has.
-constexpr std::int64_t CHUNK_SIZE = 262144;
-
 [[noreturn]] void InvalidOp(const std::string& Message) {
   TRACK("InvalidOp");
   THROW_EXCEPTION(EFileUtilsError, Message, "InvalidOp");
@@ -120,11 +116,14 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
     TFile Failing(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   }
   std::unique_ptr<TFile> DestinationFile;
+  // Removes what was made, keeping the reason of the failure in errno.
   auto RemoveDestination = [&]() {
+    const int Error = errno;
     DestinationFile.reset();
     if (Hold != nullptr)
       Hold->Release();
     Platform::DeleteSharedFile(Destination.GetFileName());
+    errno = Error;
   };
   try {
     if (Hold != nullptr && !Hold->Hold(Destination))
@@ -146,21 +145,12 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
       return false;
     }
     Ticks->Advance(Size);
-    SourceFile.SetPosition(0);
-    if (Size > 0) {
-      std::unique_ptr<char[]> Array(new char[static_cast<size_t>(std::min(Size, CHUNK_SIZE))]);
-      for (std::int64_t Done = 0; Done < Size;) {
-        const std::int64_t Length = std::min(Size - Done, CHUNK_SIZE);
-        SourceFile.Read(Array.get(), Length);
-        Ticks->Advance(2 * Length);
-        if (!DestinationFile->Write(Array.get(), Length)) {
-          RemoveDestination();
-          Ticks->Abandon();
-          return false;
-        }
-        Ticks->Advance(2 * Length);
-        Done += Length;
-      }
+    // Reading and writing a piece weigh four ticks a byte.
+    if (!CopyFileData(SourceFile, 0, *DestinationFile, 0, Size,
+                      [&](std::int64_t Piece) { Ticks->Advance(4 * Piece); })) {
+      RemoveDestination();
+      Ticks->Abandon();
+      return false;
     }
     // Written here, where a failure can still be reported.
     DestinationFile->Flush();

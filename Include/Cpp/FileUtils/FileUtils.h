@@ -47,8 +47,10 @@ TFileName GetMyDocumentsFolder();
 // then the folder of its executable.
 TFileName GetProgramFolder();
 
-// Copies Source to the new file Destination. False when the destination
-// cannot take the size; a failed copy leaves no destination behind.
+// Copies Source to the new file Destination (CopyFileData). False, with the
+// reason in errno, when the destination cannot take the size (a full disk:
+// ENOSPC or EDQUOT) or the copy breaks off; a failed copy leaves no
+// destination behind.
 bool CopyFile(const TFileName& Source, const TFileName& Destination,
               Memory::TShared<Progress::TProgress> Progress);
 

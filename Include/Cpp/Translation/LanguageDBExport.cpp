@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -315,7 +316,10 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
     if (Writer.Commit() && Replacement.Commit())
       return true;
     const int Error = errno;
-    if (Error == 0 || Error == ENOSPC || Error == EDQUOT)
+    if (Replacement.Replaced())
+      ShowWarningMessage(TranslationImpl::UnconfirmedReplacementText(Dest.GetFileName()),
+                         "Operation failed");
+    else if (Error == 0 || Error == ENOSPC || Error == EDQUOT)
       ShowWarningMessage(
           "Not enough disk space to perform the operation, free some space and try again.",
           "Operation failed");
@@ -324,7 +328,15 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
                              std::strerror(Error),
                          "Operation failed");
   } catch (const FileUtils::EFileError& Error) {
-    ShowWarningMessage(Replacement.Named(Error.what()), "Operation failed");
+    // A full disk may refuse the file's creation or a write as well as its
+    // growth: the same text for each.
+    const int Reported = Exceptions::GetLastReportedError();
+    if (Reported == ENOSPC || Reported == EDQUOT)
+      ShowWarningMessage(
+          "Not enough disk space to perform the operation, free some space and try again.",
+          "Operation failed");
+    else
+      ShowWarningMessage(Replacement.Named(Error.what()), "Operation failed");
   }
   return false;
 }

@@ -293,6 +293,11 @@ bool TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
   return MImpl->Copy(FileName);
 }
 
+bool TTranslationProject::Copy(const FileUtils::TFileName& FileName,
+                               std::unique_ptr<FileUtils::TFile>& Holder) {
+  return MImpl->Copy(FileName, &Holder);
+}
+
 TSaveFailure TTranslationProject::GetSaveFailure() const {
   return MImpl->GetSaveFailure();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileName.h"
@@ -8,6 +9,10 @@
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
+
+namespace FileUtils {
+class TFile;
+}
 
 namespace TranslationImpl {
 class TTranslationProjectImpl;
@@ -25,6 +30,9 @@ struct TSaveFailure {
     DISK_FULL,   // a disk had no room (or the user's quota was used up)
     FILE_ERROR,  // another failure of a file or folder; Reason says which
     CANNOT_SAVE, // the work copy is lost beyond rebuilding; Reason says so
+    // The user's file was replaced, but the system did not confirm that the
+    // change reached the disk; Reason says so.
+    NOT_CONFIRMED,
   };
   TKind Kind = NONE;
   std::string Reason;
@@ -157,6 +165,12 @@ public:
   // Precondition (fatal): the folder of FileName exists
   // (FileUtils::PathExists).
   bool Copy(const FileUtils::TFileName& FileName);
+  // As Copy, keeping FileName held at every moment: the new file is held
+  // open without sharing before it takes FileName's place, and Holder
+  // receives it once it has (also when the save is reported failed after
+  // that, as when the folder could not be written through). Until Holder is
+  // taken over, the caller's own hold on the old file stays on.
+  bool Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder);
   TSaveFailure GetSaveFailure() const;
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;

@@ -123,7 +123,12 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
   }
   NewFile.reset();
   if (Written && !Replacement.Commit()) {
-    Failed(errno, "Could not replace the file \"" + Dest.GetFileName() + "\".");
+    if (Replacement.Replaced()) {
+      Failure.Kind = TSaveFailure::NOT_CONFIRMED;
+      Failure.Reason = TranslationImpl::UnconfirmedReplacementText(Dest.GetFileName());
+    } else {
+      Failed(errno, "Could not replace the file \"" + Dest.GetFileName() + "\".");
+    }
     Written = false;
   }
   return Written;

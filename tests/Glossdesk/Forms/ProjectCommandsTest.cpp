@@ -382,6 +382,52 @@ TEST_F(ProjectCommands, ALanguageDatabaseOnAFullDiskIsToldAsSuch) {
   EXPECT_TRUE(FolderContents(Mount).empty());
 }
 
+// On real full disks, filled to many levels: each export is either written
+// whole or told with the disk-space text, and the earlier database stays.
+TEST_F(ProjectCommands, ALanguageDatabaseOnAFullDiskIsToldAsFullAtEveryLevel) {
+  Form->GetComponent(0)->SetCaption("", std::string(100 * 1024, 'x'));
+  int Tried = 0;
+  for (const std::string Type : {"btrfs", "ext4"}) {
+    SCOPED_TRACE(Type);
+    const std::string Mount = MakeFolder(Scratch / ("disk-" + Type));
+    // The smallest btrfs that mounts is 16 MiB.
+    TestSupport::TImageDisk Disk(Mount, Scratch / (Type + ".img"),
+                                 (Type == "btrfs" ? 16 : 2) * 1024 * 1024, Type);
+    if (!Disk.Mounted())
+      continue;
+    fs::remove_all(Mount + "/lost+found");
+    ++Tried;
+    const std::string Path = Mount + "/Sales.cldb";
+    int Written = 0;
+    int Full = 0;
+    // btrfs keeps room for its own records, which a new file needs first,
+    // and reports free space coarsely.
+    const std::int64_t Most = Type == "btrfs" ? 10 << 20 : 600 * 1024;
+    for (std::int64_t Left = 0; Left < Most; Left += 32 * 1024 + Left / 4) {
+      WriteWholeFile(Path, "the database shipped last month");
+      TestSupport::FillDisk(Mount, Left);
+      TestSupport::TMessageBoxRecorder Shown;
+      const TExportResult Result = Glossdesk::ExportLanguageDBFile(*Project, Path, Progress);
+      fs::remove(Mount + "/filler");
+      if (Result == TExportResult::WRITTEN) {
+        ++Written;
+        EXPECT_TRUE(Shown.Boxes.empty()) << "left " << Left;
+        EXPECT_NE(ReadWholeFile(Path), "the database shipped last month") << "left " << Left;
+      } else {
+        ++Full;
+        ASSERT_EQ(Shown.Boxes.size(), 1u) << "left " << Left;
+        EXPECT_EQ(Shown.Boxes[0].Text, DiskFull) << "left " << Left;
+        EXPECT_EQ(ReadWholeFile(Path), "the database shipped last month") << "left " << Left;
+      }
+      EXPECT_EQ(FolderContents(Mount), (std::vector<std::string>{"Sales.cldb"})) << "left " << Left;
+    }
+    EXPECT_GT(Written, 0);
+    EXPECT_GT(Full, 0);
+  }
+  if (Tried == 0)
+    GTEST_SKIP() << "no disk image can be mounted here";
+}
+
 // ---------------------------------------------------------------------------
 // Translator's files out
 
@@ -442,10 +488,16 @@ TEST_F(ProjectCommands, AFailedTranslatorsFileExportKeepsTheEarlierFileAndSaysWh
         continue;
       }
       EXPECT_EQ(Result, TExportResult::FAILED);
-      EXPECT_EQ(ReadWholeFile(Path), "sent last week");
       ASSERT_EQ(Recorder.Boxes.size(), 1u);
       EXPECT_EQ(Recorder.Boxes[0].Caption, "Operation failed");
       const std::string Text = Recorder.Boxes[0].Text;
+      if (ReadWholeFile(Path) != "sent last week") {
+        // Replaced, but the folder could not be written through after the
+        // rename: the box says that the file there is the new one.
+        EXPECT_NE(Text.find("\"" + Path + "\" was replaced"), std::string::npos) << Text;
+        EXPECT_EQ(TTranslationProject(Path).GetID(), "Sales");
+        continue;
+      }
       if (Error == ENOSPC)
         EXPECT_EQ(Text, DiskFull);
       else {

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -499,6 +506,313 @@ TEST_F(FileCommands, SaveAsIntoAFolderWithoutWritePermissionReturnsToTheDialog) 
                 Utils::IDOK);
   EXPECT_TRUE(Window->SaveProjectAs());
   EXPECT_EQ(Project()->GetFileName().GetFileName(), Accepted);
+}
+
+// ---- The lock across a save, and the refusals of a save.
+
+namespace {
+
+// A second process that runs the open checks of another instance on Path (the
+// file is there, nobody holds it) over and over until Finish, counting the
+// checks that found the project free.
+class TOpenCheckPoller {
+public:
+  explicit TOpenCheckPoller(const std::string& Path) {
+    int Ready[2], Stop[2];
+    if (pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(MResult) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+    MChild = fork();
+    if (MChild == 0) {
+      close(Ready[0]);
+      close(Stop[1]);
+      close(MResult[0]);
+      fcntl(Stop[0], F_SETFL, O_NONBLOCK);
+      long Counts[2] = {0, 0}; // checks, free
+      const char Started = 'r';
+      (void)!write(Ready[1], &Started, 1);
+      char Byte;
+      while (read(Stop[0], &Byte, 1) == -1 && errno == EAGAIN) {
+        ++Counts[0];
+        if (!FileUtils::FileExists(Path) ||
+            !Translation::TTranslationProject::IsTranslationProjectOpen(Path))
+          ++Counts[1];
+      }
+      (void)!write(MResult[1], Counts, sizeof Counts);
+      _exit(0);
+    }
+    close(Ready[1]);
+    close(Stop[0]);
+    close(MResult[1]);
+    MStop = Stop[1];
+    char Started = 0;
+    if (read(Ready[0], &Started, 1) != 1)
+      ADD_FAILURE() << "the second process did not start";
+    close(Ready[0]);
+  }
+  ~TOpenCheckPoller() { Finish(); }
+  TOpenCheckPoller(const TOpenCheckPoller&) = delete;
+  TOpenCheckPoller& operator=(const TOpenCheckPoller&) = delete;
+
+  // Stops the checks; how many there were and how many found the file free.
+  std::pair<long, long> Finish() {
+    if (MChild > 0) {
+      close(MStop);
+      if (read(MResult[0], MCounts, sizeof MCounts) != sizeof MCounts)
+        ADD_FAILURE() << "no counts from the second process";
+      close(MResult[0]);
+      int Status = 0;
+      waitpid(MChild, &Status, 0);
+      MChild = -1;
+    }
+    return {MCounts[0], MCounts[1]};
+  }
+
+private:
+  pid_t MChild = -1;
+  int MStop = -1;
+  int MResult[2] = {-1, -1};
+  long MCounts[2] = {0, 0};
+};
+
+// The files that must be held at every step of a save (the project's file as
+// the window knows it at that step, and the others named), and the steps at
+// which a second process found one of them free.
+std::vector<std::string> AlsoHeld;
+std::vector<std::string> FreeAt;
+long Steps = 0;
+
+// Another instance's open checks, run in a process of its own between two
+// file calls of the save: each of those files that is there must be in use.
+void CheckFromAnotherProcess(Platform::Testing::TFileService Service, int, std::int64_t) {
+  ++Steps;
+  std::vector<std::string> Held = AlsoHeld;
+  Held.push_back(Glossdesk::MainForm->GetProject()->GetFileName().GetFileName());
+  const pid_t Child = fork();
+  if (Child == 0) {
+    Platform::Testing::ClearFileFailures();
+    for (const std::string& Path : Held)
+      if (FileUtils::FileExists(Path) &&
+          !Translation::TTranslationProject::IsTranslationProjectOpen(Path))
+        _exit(1);
+    _exit(0);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+    FreeAt.push_back("step " + std::to_string(Steps) + ", before a call of service " +
+                     std::to_string(static_cast<int>(Service)));
+}
+
+} // namespace
+
+// Another instance polling the open checks while the user saves again and
+// again never finds the project free: the new file is held before it takes
+// the name, and the old lock goes only after that.
+TEST_F(FileCommands, AProcessPollingTheOpenCheckNeverFindsTheProjectFreeDuringSaves) {
+  const std::string Path = WriteProject(Files + "/Polled.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Project()->SetLabel(LargeText(200 * 1024));
+  TOpenCheckPoller Poller(Path);
+  for (int Save = 0; Save < 100; ++Save) {
+    Project()->SetComment("save " + std::to_string(Save));
+    ASSERT_TRUE(Window->SaveProject()) << Save;
+  }
+  const auto [Checks, Free] = Poller.Finish();
+  EXPECT_GT(Checks, 100);
+  EXPECT_EQ(Free, 0) << "of " << Checks << " checks";
+  EXPECT_TRUE(Window->HasFileLock());
+}
+
+// The open checks of another instance, started between every two file calls
+// of File > Save and of Save As, are refused: the project's file is held at
+// every step, and so is the new file of Save As once it is there.
+TEST_F(FileCommands, AnOpenCheckBetweenAnyTwoFileCallsOfASaveIsRefused) {
+  const std::string Path = WriteProject(Files + "/Stepped.ctrprj");
+  const std::string Other = Files + "/SteppedAs.ctrprj";
+  ASSERT_TRUE(Window->OpenProject(Path));
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> AlsoHeld;
+    std::function<bool()> Save;
+  };
+  const TCase Cases[] = {
+      {"Save", {}, [&] { return Window->SaveProject(); }},
+      {"Save As",
+       {Other},
+       [&] {
+         Dialogs().Expect("Save Translation Project", {Other});
+         return Window->SaveProjectAs();
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Modify();
+    AlsoHeld = Case.AlsoHeld;
+    FreeAt.clear();
+    Steps = 0;
+    Platform::Testing::SetFileCallObserver(CheckFromAnotherProcess);
+    const bool Saved = Case.Save();
+    Platform::Testing::SetFileCallObserver(nullptr);
+    EXPECT_TRUE(Saved);
+    EXPECT_GT(Steps, 5);
+    EXPECT_EQ(FreeAt, std::vector<std::string>());
+  }
+  EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Other));
+  EXPECT_FALSE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+}
+
+// A project file that the user may no longer change (made read-only while it
+// is open) is not replaced by Save: the overwrite text, false, and the file
+// stays as it was, held by the window.
+TEST_F(FileCommands, SaveDoesNotReplaceAProjectFileMadeReadOnlyWhileOpen) {
+  const std::string Path = WriteProject(Files + "/ReadOnly.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Modify();
+  const std::string Before = ReadWholeFile(Path);
+  for (const bool AsAUser : {false, true}) {
+    SCOPED_TRACE(AsAUser ? "a user" : "root");
+    fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::optional<TestSupport::TWithoutFilePermissionPrivileges> User;
+    if (AsAUser)
+      User.emplace();
+    Boxes->Expect("Save Translation Project",
+                  "Was not able to overwrite the file '" + Path +
+                      "'.\nCheck that it is not in use by another program, or that it is not "
+                      "located in a network folder you don't have write access to.",
+                  Utils::IDOK);
+    EXPECT_FALSE(Window->SaveProject());
+    User.reset();
+    EXPECT_EQ(ReadWholeFile(Path), Before);
+    EXPECT_EQ(ModeOf(Path), 0444u);
+    EXPECT_TRUE(Project()->IsModified());
+    EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+  }
+}
+
+struct TSaveFailureCase {
+  const char* Name;
+  Platform::Testing::TFileService Service;
+  int Error;
+  bool DiskFull;
+};
+
+// A save that fails is told for what it is: the disk-space text for a full
+// disk or quota, else the user's file and the system's reason. The user's
+// file stays as it was and the project modified, for Save and Save As alike.
+TEST_F(FileCommands, AFailedSaveSaysWhatIsWrong) {
+  const std::string DiskFull =
+      "Not enough disk space to perform the operation, free some space and try again.";
+  const TSaveFailureCase Cases[] = {
+      {"full disk", Platform::Testing::TFileService::Grow, ENOSPC, true},
+      {"quota", Platform::Testing::TFileService::Grow, EDQUOT, true},
+      {"broken sync", Platform::Testing::TFileService::Sync, EIO, false},
+      {"broken write", Platform::Testing::TFileService::Write, EIO, false},
+      {"read-only file system", Platform::Testing::TFileService::Create, EROFS, false},
+  };
+  const std::string Path = WriteProject(Files + "/Failing.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  const std::string Before = ReadWholeFile(Path);
+  for (const TSaveFailureCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Modify();
+    for (const bool As : {false, true}) {
+      SCOPED_TRACE(As ? "Save As" : "Save");
+      const std::string Target = As ? Files + "/FailingAs.ctrprj" : Path;
+      const std::size_t Seen = Boxes->GetShown().size();
+      if (Case.DiskFull)
+        Boxes->Expect("Operation failed", DiskFull, Utils::IDOK);
+      else
+        Boxes->Expect("Save Translation Project", Utils::IDOK);
+      if (As)
+        Dialogs()
+            .Expect("Save Translation Project", {Target})
+            .ExpectCancel("Save Translation Project");
+      Platform::Testing::InjectFileFailure(Case.Service, Case.Error);
+      EXPECT_FALSE(As ? Window->SaveProjectAs() : Window->SaveProject());
+      Platform::Testing::ClearFileFailures();
+      ASSERT_EQ(Boxes->GetShown().size(), Seen + 1);
+      if (!Case.DiskFull) {
+        const std::string Text = Boxes->GetShown()[Seen].Text;
+        EXPECT_EQ(Text.rfind("Was not able to write the file '" + Target + "'.\n", 0), 0u) << Text;
+        EXPECT_NE(Text.find(std::strerror(Case.Error)), std::string::npos) << Text;
+      }
+      EXPECT_EQ(ReadWholeFile(Path), Before);
+      EXPECT_FALSE(fs::exists(Files + "/FailingAs.ctrprj"));
+      EXPECT_TRUE(Project()->IsModified());
+      EXPECT_EQ(Project()->GetFileName().GetFileName(), Path);
+      EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+    }
+  }
+}
+
+// The folder cannot be written through after the rename: the new file is in
+// place, but may not survive a power cut. The save is told as failed, says
+// that the file was replaced, and the window holds the new file.
+TEST_F(FileCommands, AFolderThatCannotBeSyncedAfterTheRenameFailsTheSaveAndKeepsTheNewFileHeld) {
+  const std::string Path = WriteProject(Files + "/Unsynced.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Modify();
+  // The sync of a folder fails, and only that one.
+  Platform::Testing::SetFileCallObserver(
+      [](Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+        struct stat Status {};
+        if (Service == Platform::Testing::TFileService::Sync && fstat(Fd, &Status) == 0 &&
+            S_ISDIR(Status.st_mode))
+          Platform::Testing::InjectFileFailure(Service, EIO);
+      });
+  Boxes->Expect("Save Translation Project", Utils::IDOK);
+  EXPECT_FALSE(Window->SaveProject());
+  Platform::Testing::ClearFileFailures();
+  ASSERT_EQ(Boxes->GetShown().size(), 1u);
+  EXPECT_EQ(Boxes->GetShown()[0].Text,
+            "The file \"" + Path +
+                "\" was replaced, but the system did not confirm that the change is on the disk, "
+                "so it may not survive a power cut. " +
+                std::strerror(EIO));
+  EXPECT_TRUE(Project()->IsModified());
+  Translation::TTranslationProject::TType Type{};
+  {
+    // The new file is there, whole, and held by the window.
+    EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+    Window->ReleaseFileLock();
+    Translation::TTranslationProject Reread(Path);
+    EXPECT_EQ(std::string(Reread.GetComment()), "changed");
+    Type = Reread.GetType();
+  }
+  EXPECT_EQ(Type, Translation::TTranslationProject::TRANSLATION_PROJECT);
+}
+
+// A window that lost its lock takes it back after a save that failed, and
+// says so when it cannot.
+TEST_F(FileCommands, AFailedSaveTakesTheLockBackWhenTheWindowHeldNone) {
+  const std::string Path = WriteProject(Files + "/Unlocked.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Modify();
+  Window->ReleaseFileLock();
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Grow, ENOSPC);
+  Boxes->Expect("Operation failed", Utils::IDOK);
+  EXPECT_FALSE(Window->SaveProject());
+  Platform::Testing::ClearFileFailures();
+  EXPECT_TRUE(Window->HasFileLock());
+  EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+
+  // Another program holds the file meanwhile: the save is refused, and so
+  // is the lock, which the user hears.
+  Window->ReleaseFileLock();
+  {
+    FileUtils::TFile Other(Path, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
+    Boxes->Expect("Save Translation Project", Utils::IDOK)
+        .Expect("Save Translation Project",
+                "The file '" + Path +
+                    "' could not be locked, so another program may open and change it while it "
+                    "is open here.\nIt is in use by another program.",
+                Utils::IDOK);
+    EXPECT_FALSE(Window->SaveProject());
+  }
+  EXPECT_FALSE(Window->HasFileLock());
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -636,4 +639,134 @@ TEST_F(PlatformFiles, AFileDeletedOrReplacedBeforeTheSharingCheckIsOpenedAgainBy
     EXPECT_FALSE(DeleteSharedFile(MFile)) << "and the holder's locks are on it";
     CloseFile(Fd);
   }
+}
+
+// A copy between two files arrives whole at the places asked for, whether the
+// kernel copies it or it goes through the buffer; the end of the source and a
+// failed call are reported, not taken for a whole copy.
+TEST_F(PlatformFiles, CopiesBetweenFilesArriveWholeByEitherRoad) {
+  const std::string Source = MFolder / "source.bin";
+  const std::string Contents = TestSupport::Pattern(3 * 262144 + 5, 11);
+  WriteWholeFile(Source, Contents);
+  for (const bool Kernel : {true, false}) {
+    SCOPED_TRACE(Kernel ? "kernel" : "buffer");
+    Testing::SetKernelCopyUnsupported(!Kernel);
+    const int From = OpenSharedFile(Source, R, SR, false);
+    const int To = OpenSharedFile(MFile, RW, SHARE_NONE, true);
+    ASSERT_NE(From, -1);
+    ASSERT_NE(To, -1);
+    std::int64_t Done = 0;
+    const std::int64_t Count = static_cast<std::int64_t>(Contents.size()) - 7;
+    EXPECT_TRUE(CopyFileRange(From, 7, To, 3, Count, Done));
+    EXPECT_EQ(Done, Count);
+    EXPECT_EQ(ReadWholeFile(MFile), std::string(3, '\0') + Contents.substr(7));
+
+    EXPECT_FALSE(CopyFileRange(From, Count, To, 0, 100, Done)) << "past the source's end";
+    EXPECT_EQ(errno, 0);
+    EXPECT_EQ(Done, 7);
+
+    for (const auto Service : {Testing::TFileService::Read, Testing::TFileService::Write}) {
+      Testing::InjectFileFailure(Service, EIO);
+      EXPECT_FALSE(CopyFileRange(From, 0, To, 0, 10, Done));
+      EXPECT_EQ(errno, EIO);
+      Testing::ClearFileFailures();
+      Testing::SetKernelCopyUnsupported(!Kernel);
+    }
+    CloseFile(From);
+    CloseFile(To);
+    ASSERT_EQ(unlink(MFile.c_str()), 0);
+  }
+}
+
+// Between two file systems the kernel refuses to copy (EXDEV): the copy goes
+// on through the buffer, even part way.
+TEST_F(PlatformFiles, ACopyToAnotherFileSystemGoesThroughTheBuffer) {
+  const std::string Mount = MFolder / "disk";
+  ASSERT_EQ(mkdir(Mount.c_str(), 0700), 0);
+  TestSupport::TSmallDisk Disk(Mount, 4 << 20);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason() << " (the forced buffer road covers the copy)";
+  const std::string Contents = TestSupport::Pattern(1 << 20, 5);
+  WriteWholeFile(MFile, Contents);
+  const int From = OpenSharedFile(MFile, R, SR, false);
+  const int To = OpenSharedFile(Mount + "/copy.bin", RW, SHARE_NONE, true);
+  ASSERT_NE(From, -1);
+  ASSERT_NE(To, -1);
+  std::int64_t Done = 0;
+  EXPECT_TRUE(CopyFileRange(From, 0, To, 0, static_cast<std::int64_t>(Contents.size()), Done));
+  CloseFile(From);
+  CloseFile(To);
+  EXPECT_TRUE(ReadWholeFile(Mount + "/copy.bin") == Contents);
+}
+
+// Where the file system shares blocks between files, the copy is a reflink:
+// the copy's blocks are the source's.
+TEST_F(PlatformFiles, OnBtrfsACopySharesTheSourcesBlocks) {
+  const std::string Mount = MFolder / "disk";
+  ASSERT_EQ(mkdir(Mount.c_str(), 0700), 0);
+  TestSupport::TImageDisk Disk(Mount, MFolder / "disk.img", 128 << 20, "btrfs");
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  const std::string Contents = TestSupport::Pattern(1 << 20, 9);
+  WriteWholeFile(Mount + "/source.bin", Contents);
+  const int From = OpenSharedFile(Mount + "/source.bin", R, SR, false);
+  const int To = OpenSharedFile(Mount + "/copy.bin", RW, SHARE_NONE, true);
+  ASSERT_NE(From, -1);
+  ASSERT_NE(To, -1);
+  ASSERT_EQ(fsync(From), 0);
+  std::int64_t Done = 0;
+  EXPECT_TRUE(CopyFileRange(From, 0, To, 0, static_cast<std::int64_t>(Contents.size()), Done));
+  // The extents of the copy, asked with its data written out.
+  alignas(struct fiemap) char Space[sizeof(struct fiemap) + 8 * sizeof(struct fiemap_extent)] = {};
+  auto* Map = reinterpret_cast<struct fiemap*>(Space);
+  Map->fm_length = ~0ULL;
+  Map->fm_flags = FIEMAP_FLAG_SYNC;
+  Map->fm_extent_count = 8;
+  ASSERT_EQ(ioctl(To, FS_IOC_FIEMAP, Map), 0) << std::strerror(errno);
+  ASSERT_GT(Map->fm_mapped_extents, 0u);
+  for (unsigned Extent = 0; Extent < Map->fm_mapped_extents; ++Extent)
+    EXPECT_NE(Map->fm_extents[Extent].fe_flags & FIEMAP_EXTENT_SHARED, 0u) << Extent;
+  CloseFile(From);
+  CloseFile(To);
+  EXPECT_TRUE(ReadWholeFile(Mount + "/copy.bin") == Contents);
+}
+
+// A folder is synced through a descriptor of its own, as a sync of its own.
+TEST_F(PlatformFiles, SyncingAFolderIsASyncThatCanFail) {
+  EXPECT_TRUE(SyncFolder(MFolder.FolderName()));
+  Testing::InjectFileFailure(Testing::TFileService::Sync, EIO);
+  EXPECT_FALSE(SyncFolder(MFolder.FolderName()));
+  EXPECT_EQ(errno, EIO);
+  Testing::ClearFileFailures();
+  EXPECT_FALSE(SyncFolder(MFolder / "missing"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// Whether the user may change a file: not when it is read-only (root
+// included), nor when the permission bits give the user no write access; an
+// exclusive holder is no reason against it.
+TEST_F(PlatformFiles, MayWriteFileAsksThePermissionNotTheHolders) {
+  struct TCase {
+    mode_t Mode;
+    bool AsAUser;
+    bool May;
+  };
+  const TCase Cases[] = {{0600, false, true},
+                         {0444, false, false},
+                         {0444, true, false},
+                         {0420, true, false},
+                         {0620, true, true}};
+  WriteWholeFile(MFile, "data");
+  const int Holder = Open(RW, SHARE_NONE);
+  ASSERT_NE(Holder, -1);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Mode) + (Case.AsAUser ? " as a user" : ""));
+    ASSERT_EQ(chmod(MFile.c_str(), Case.Mode), 0);
+    std::optional<TWithoutFilePermissionPrivileges> AsAUser;
+    if (Case.AsAUser)
+      AsAUser.emplace();
+    EXPECT_EQ(MayWriteFile(MFile), Case.May);
+  }
+  CloseFile(Holder);
+  EXPECT_FALSE(MayWriteFile(MFolder / "missing"));
 }

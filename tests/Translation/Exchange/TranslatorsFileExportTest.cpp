@@ -479,8 +479,13 @@ TEST_F(TranslatorsFileExportFailure, AFailureAtEveryFileCallKeepsTheOldFile) {
       EXPECT_EQ(FolderContents(Folder / "").size(), 2u) << "call " << Index;
       if (Written) {
         EXPECT_EQ(TTranslationProject(Dest()).GetID(), Sample.Project->GetID()) << Index;
+      } else if (TestSupport::ReadWholeFile(Dest()) != "an older file") {
+        // Replaced, but the folder could not be written through after the
+        // rename: the failure says that the file there is the new one.
+        EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::NOT_CONFIRMED) << "call " << Index;
+        EXPECT_NE(Failure.Reason.find("was replaced"), std::string::npos) << Failure.Reason;
+        EXPECT_EQ(TTranslationProject(Dest()).GetID(), Sample.Project->GetID()) << Index;
       } else {
-        EXPECT_EQ(TestSupport::ReadWholeFile(Dest()), "an older file") << "call " << Index;
         EXPECT_EQ(Failure.Kind, Error == ENOSPC ? Translation::TSaveFailure::DISK_FULL
                                                 : Translation::TSaveFailure::FILE_ERROR)
             << "call " << Index << ": " << Failure.Reason;

@@ -1,5 +1,7 @@
 #include "Include/Cpp/Translation/Impl/CheckSum.h"
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -13,7 +15,7 @@ namespace TranslationImpl {
 namespace {
 // Any multiple of four gives the same sum; a large chunk keeps the number of
 // reads low on big files.
-constexpr std::int64_t CHUNK_SIZE = 65536;
+constexpr std::int64_t CHUNK_SIZE = 262144;
 } // namespace
 
 std::uint64_t CalculateCheckSum(FileUtils::TFile& File, std::int64_t Offset) {
@@ -38,7 +40,17 @@ std::uint64_t CalculateCheckSum(FileUtils::TFile& File, std::int64_t Offset) {
 
 std::uint64_t AddToCheckSum(std::uint64_t Sum, const unsigned char* Bytes, std::int64_t Count) {
   const std::int64_t Words = Count / 4;
-  for (std::int64_t Word = 0; Word < Words; ++Word)
+  std::int64_t Word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The machine's own words are the file's: whole words, which the
+    // compiler sums many at a time.
+    for (; Word < Words; ++Word) {
+      std::uint32_t Value;
+      std::memcpy(&Value, Bytes + 4 * Word, 4);
+      Sum += Value;
+    }
+  }
+  for (; Word < Words; ++Word)
     Sum += Utils::LoadLittleEndian(Bytes + 4 * Word, 4);
   for (std::int64_t Byte = 4 * Words; Byte < Count; ++Byte)
     Sum += Bytes[Byte];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/Errors/Exceptions.h"
 #include "Platform/System/Files.h"
 
 namespace TranslationImpl {
@@ -28,16 +29,6 @@ std::string NameOf(const std::string& Path) {
 
 std::string SiblingName(const std::string& Target, std::random_device& Random) {
   return FolderOf(Target) + "." + NameOf(Target) + "." + UnsignedToString(Random()) + "~";
-}
-
-// Has the system write the folder of Path through, so a rename into it lasts.
-void SyncFolder(const std::string& Path) {
-  const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
-  FILE* Handle = std::fopen(Folder.empty() ? "." : Folder.c_str(), "r");
-  if (Handle != nullptr) {
-    Platform::SyncFile(fileno(Handle));
-    std::fclose(Handle);
-  }
 }
 
 } // namespace
@@ -62,7 +53,8 @@ std::string CreateSibling(const std::string& Target) {
   return std::string();
 }
 
-bool PutInPlace(const std::string& Path, const std::string& Target) {
+bool PutInPlace(const std::string& Path, const std::string& Target, bool& Renamed) {
+  Renamed = false;
   struct stat Status {};
   mode_t Mode = static_cast<mode_t>(Platform::UsualFileMode());
   if (stat(Target.c_str(), &Status) == 0) {
@@ -80,8 +72,16 @@ bool PutInPlace(const std::string& Path, const std::string& Target) {
     return false;
   if (!Platform::RenameFile(Path, Target))
     return false;
-  SyncFolder(Target);
-  return true;
+  Renamed = true;
+  return Platform::SyncFolder(FolderOf(Target));
+}
+
+std::string UnconfirmedReplacementText(const std::string& FileName) {
+  const std::string System = Exceptions::GetLastErrorText();
+  return "The file \"" + FileName +
+         "\" was replaced, but the system did not confirm that the change is on the disk, so it "
+         "may not survive a power cut. " +
+         System;
 }
 
 // A kill between the creation and the rename of a replacement leaves it
@@ -139,14 +139,14 @@ bool TFileReplacement::Commit() {
       Platform::OpenSharedFile(MPath, Platform::ACCESS_READ, Platform::SHARE_READ, false);
   if (Fd == -1)
     return false;
-  const bool Done = Platform::SyncFile(Fd) && PutInPlace(MPath, MTarget);
+  bool Renamed = false;
+  const bool Done = Platform::SyncFile(Fd) && PutInPlace(MPath, MTarget, Renamed);
   const int Error = errno;
   Platform::CloseFile(Fd);
   errno = Error;
-  if (!Done)
-    return false;
-  MCommitted = true;
-  return true;
+  // Once in place, the new file is no longer ours to remove.
+  MCommitted = Renamed;
+  return Done;
 }
 
 std::string TFileReplacement::Named(std::string Text) const {

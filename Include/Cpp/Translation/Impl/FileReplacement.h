@@ -16,8 +16,15 @@ std::string CreateSibling(const std::string& Target);
 // permissions (those of a new file when there is no Target; Path may have
 // been made private), is renamed over Target, and the rename is written
 // through. A replaced Target's group stays where the saver may give it.
-// False (errno set), with Target as it was, on failure; Path then stays.
-bool PutInPlace(const std::string& Path, const std::string& Target);
+// False (errno set) on failure. Renamed tells whether Path took Target's
+// place: when not, Target is as it was and Path stays; when it did, the
+// folder could not be written through, and the change may not survive a
+// power cut.
+bool PutInPlace(const std::string& Path, const std::string& Target, bool& Renamed);
+
+// What the user is told when a new file took FileName's place but the folder
+// could not be written through after it; the system's reason from errno.
+std::string UnconfirmedReplacementText(const std::string& FileName);
 
 // Removes the replacements of Target that a killed save left behind: files
 // named ".<name>.<digits>~" beside it that no running process holds.
@@ -40,8 +47,13 @@ public:
 
   // Writes the new file through to the device and renames it over Target,
   // which keeps its permissions; a new Target gets the usual ones. False, and
-  // the new file removed, when that fails.
+  // the new file removed, when that fails; false too when the new file took
+  // Target's place but the folder could not be written through after it.
   bool Commit();
+
+  // Whether the new file took Target's place (also when Commit then failed,
+  // because the folder could not be written through).
+  bool Replaced() const { return MCommitted; }
 
   // Error texts name the file the user chose, not the one written beside it.
   std::string Named(std::string Text) const;

@@ -244,6 +244,11 @@ void TTranslationProjectImpl::WriteFileHeader(Translation::TTranslationProject::
 }
 
 void TTranslationProjectImpl::WriteHeader() {
+  // A cleared INVALID mark reaches the file only after the data it guarded.
+  if (MClearPending) {
+    SyncFile();
+    MClearPending = false;
+  }
   if (!MHeader->WriteToFile(*MFile, 0))
     OutOfDiskSpace();
 }
@@ -526,6 +531,14 @@ void TTranslationProjectImpl::SyncFile() {
   }
 }
 
+void TTranslationProjectImpl::FlushFile() {
+  try {
+    MFile->Flush();
+  } catch (const FileUtils::EFileError&) {
+    OutOfDiskSpace();
+  }
+}
+
 // The header in memory always says what the file was last told: a state
 // write that fails puts the old state and checksum back, and marks the file
 // for rebuilding, since what reached its disk is no longer known.
@@ -540,15 +553,30 @@ void TTranslationProjectImpl::WriteFileState() {
   const Translation::TFileState State = CurrentFileState();
   const int OldState = MHeader->Read_uint8(ProjectHeader::STATE_OFFSET);
   const std::uint64_t OldCheckSum = MCheckSum;
+  if (MHoldClear && OldState == Translation::INVALID && State != Translation::INVALID) {
+    // Copy clears the mark in the file (WriteHeader, after the sync).
+    MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, State);
+    MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
+    MCheckSum = 0;
+    MClearPending = true;
+    return;
+  }
   try {
-    // What an INVALID stretch wrote is on the device before the mark goes.
+    // What an INVALID stretch wrote is on the device before the mark goes,
+    // and the mark is there before a block moves. Those two are all a crash
+    // needs: the file is then whole or refused. Every other state may reach
+    // the device when the system likes; a crash before it does leaves the
+    // file refused at worst.
     if (OldState == Translation::INVALID && State != Translation::INVALID)
       SyncFile();
     MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, State);
     MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
     MCheckSum = 0;
     WriteHeader();
-    SyncFile();
+    if (State == Translation::INVALID)
+      SyncFile();
+    else
+      FlushFile();
   } catch (const Exceptions::EException&) {
     MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, OldState);
     MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(OldCheckSum));

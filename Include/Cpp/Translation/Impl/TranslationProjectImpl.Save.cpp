@@ -35,12 +35,6 @@ namespace TranslationImpl {
 
 namespace {
 
-// The copy to the user's file goes through a buffer that stays in the
-// processor's cache, where the checksum reads it again; pieces of 1 MiB take
-// a quarter of the reads, writes and hand-overs to the disk that pieces of
-// 256 KiB took, for a save about a tenth faster.
-constexpr std::int64_t COPY_CHUNK_SIZE = 1048576;
-
 // The text of an item's block, written straight from the model. Room for
 // Expected bytes is taken at once: a text grown by doubling would touch every
 // smaller size on its way.
@@ -211,7 +205,8 @@ void TTranslationProjectImpl::WriteImages() {
 // user's file old or new, never mixed; no other sync is made:
 //   1. the header marked INVALID is written and synced before a block moves;
 //   2. the blocks move and are written, and are synced while the mark stands;
-//   3. the header with the mark cleared is written and synced (WriteFileState);
+//   3. the header with the mark cleared is written (WriteFileState), with no
+//      sync of its own: until it reaches the disk the file is refused;
 //   4. the copy is written beside the user's file and synced before it is
 //      renamed over it (Copy);
 //   5. the folder is synced after the rename (PutInPlace).
@@ -349,34 +344,64 @@ void TTranslationProjectImpl::CreateCheckSum() {
 }
 
 // The working file, saved and with its checksum, replaces FileName as a whole:
-// it is written to a new file beside it, synced and renamed over it, so the
+// it is copied to a new file beside it, synced and renamed over it, so the
 // user's file is the old one or the new one at every moment. Every failure
 // gives false, with its reason in GetSaveFailure.
-bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
+//
+// The save leaves its INVALID mark in the file (MHoldClear): the copy is made,
+// and its checksum summed, while the device writes the saved data, and only
+// then is the data synced and the mark cleared (WriteHeader). The copy gets
+// the header from memory, so it never carries the mark.
+bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
+                                   std::unique_ptr<FileUtils::TFile>* Holder) {
   const char* const Function = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
           "The path \"" + FileName.GetFolder() + "\" doesn't exists.", Function);
-  if (!Save())
+  // A file found damaged keeps its INVALID mark, in memory as in the file.
+  auto Damaged = [this]() {
+    MDamaged = true;
+    if (MClearPending)
+      MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
+    MClearPending = false;
+  };
+  // Whatever else happens, the work file's header is left as memory says it.
+  auto SettleHeader = [&]() {
+    if (!MClearPending)
+      return;
+    try {
+      WriteHeader();
+      FlushFile();
+    } catch (const Exceptions::EException& Error) {
+      Damaged();
+      NoteFailure(Error);
+    }
+  };
+  MHoldClear = true;
+  const bool Saved = Save();
+  MHoldClear = false;
+  if (!Saved) {
+    SettleHeader();
     return false;
+  }
   try {
     EraseDeletedBlocks();
     // The copy carries the project's own state (SAVED or MODIFIED), not the
     // one of the file it was opened from. Where the header holds it already
     // (the usual save, whose commit cleared the INVALID mark to it), it is
-    // not written and synced again.
+    // not written again.
     if (MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) != CurrentFileState())
       WriteFileState();
-    MFile->Flush();
+    FlushFile();
   } catch (const Exceptions::EException& Error) {
-    MDamaged = true;
+    Damaged();
     NoteFailure(Error);
     return false;
   }
   // Never a file that its own header calls damaged.
   if (MInvalidCounter != 0 ||
       MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
-    MDamaged = true;
+    Damaged();
     NoteFailure(0, "The project could not be made ready for saving.");
     return false;
   }
@@ -385,6 +410,7 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
   const std::string Temporary = CreateSibling(Target);
   if (Temporary.empty()) {
     NoteFailure(errno, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
+    SettleHeader();
     return false;
   }
   bool Copied = false;
@@ -395,67 +421,70 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName) {
     Copy = std::make_unique<FileUtils::TFile>(Temporary, FileUtils::TFile::OPEN_READ_WRITE,
                                               FileUtils::TFile::SHARE_NONE);
     const std::int64_t Size = MFile->GetSize();
-    if (Copy->SetSize(Size)) {
-      // The checksum is summed from the bytes on their way to the copy, and
-      // then stored in both files' headers: the file is read once.
-      std::unique_ptr<unsigned char[]> Buffer(
-          new unsigned char[static_cast<std::size_t>(std::min(Size, COPY_CHUNK_SIZE))]);
-      std::uint64_t Sum = 0;
-      std::int64_t Position = 0;
-      Copied = true;
-      while (Copied && Position < Size) {
-        const std::int64_t Count = std::min(Size - Position, COPY_CHUNK_SIZE);
-        MFile->Read(Position, Buffer.get(), Count);
-        if (Position == 0 && Buffer[ProjectHeader::STATE_OFFSET] == Translation::INVALID) {
-          Copied = false;
-          errno = 0;
-          break;
-        }
-        const std::int64_t Skip = std::max<std::int64_t>(
-            0, std::min<std::int64_t>(Count, ProjectHeader::CHECKSUM_START - Position));
-        Sum = AddToCheckSum(Sum, Buffer.get() + Skip, Count - Skip);
-        Copied = Copy->Write(Position, Buffer.get(), Count);
-        // The device takes each piece while the next is read, and the sync
-        // before the rename waits only for the last.
-        if (Copied)
-          Copy->StartWriting(Position, Count);
-        Position += Count;
+    // The size is taken first, so a full disk is found before a byte moves.
+    // The device takes each piece while the next is copied and the checksum
+    // is summed; the syncs wait only for the rest.
+    std::int64_t Done = 0;
+    Copied = Copy->SetSize(Size) &&
+             FileUtils::CopyFileData(*MFile, 0, *Copy, 0, Size, [&](std::int64_t Piece) {
+               Copy->StartWriting(Done, Piece);
+               Done += Piece;
+             });
+    if (Copied) {
+      // The header's part of the checksum from memory, the rest from the
+      // copy's own bytes, what the user gets; then the header, with the
+      // checksum, into both files.
+      unsigned char Header[ProjectHeader::SIZE];
+      MHeader->Read(Header, 0, ProjectHeader::SIZE);
+      MCheckSum = AddToCheckSum(0, Header + ProjectHeader::CHECKSUM_START,
+                                ProjectHeader::SIZE - ProjectHeader::CHECKSUM_START) +
+                  CalculateCheckSum(*Copy, ProjectHeader::SIZE);
+      MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(MCheckSum));
+      MHeader->Read(Header, 0, ProjectHeader::SIZE);
+      try {
+        WriteHeader();
+        FlushFile();
+      } catch (const Exceptions::EException&) {
+        Damaged();
+        throw;
       }
-      if (Copied) {
-        MCheckSum = Sum;
-        MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(Sum));
-        try {
-          WriteHeader();
-          MFile->Flush();
-        } catch (const Exceptions::EException&) {
-          MDamaged = true;
-          throw;
-        }
-        unsigned char Stored[8];
-        for (int Byte = 0; Byte < 8; ++Byte)
-          Stored[Byte] = MHeader->Read_uint8(ProjectHeader::CHECKSUM_OFFSET + Byte);
-        Copied = Copy->Write(ProjectHeader::CHECKSUM_OFFSET, Stored, 8);
-      }
-      if (Copied)
-        Copy->Sync();
+      Copied = Copy->Write(0, Header, ProjectHeader::SIZE);
     }
+    if (Copied)
+      Copy->Sync();
     if (!Copied)
       NoteFailure(errno, "Could not write the file \"" + FileName.GetFileName() + "\".");
   } catch (const Exceptions::EException& Error) {
     Copied = false;
     NoteFailure(Error);
+    // The user knows the file by the name chosen, not by the one beside it.
+    std::string& Reason = MSaveFailure.Reason;
+    for (auto At = Reason.find(Temporary); At != std::string::npos;
+         At = Reason.find(Temporary, At + FileName.GetFileName().size()))
+      Reason.replace(At, Temporary.size(), FileName.GetFileName());
   }
+  SettleHeader();
   // The user's file keeps its permissions; a new one gets the usual ones.
-  if (Copied && !PutInPlace(Temporary, Target)) {
+  bool Renamed = false;
+  if (Copied && !PutInPlace(Temporary, Target, Renamed)) {
     Copied = false;
-    NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+    if (Renamed) {
+      // Not a failure like the others, a full disk included: the file there
+      // is the new one, which the user is to know.
+      MSaveFailure.Kind = Translation::TSaveFailure::NOT_CONFIRMED;
+      MSaveFailure.Reason = UnconfirmedReplacementText(FileName.GetFileName());
+    } else {
+      NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+    }
   }
+  // Held from before the rename, the new file goes to the caller's hold, so
+  // that nobody finds the user's file free at any moment.
+  if (Renamed && Holder != nullptr)
+    *Holder = std::move(Copy);
   Copy.reset();
-  if (!Copied) {
+  if (!Renamed)
     FileUtils::DeleteFile(Temporary);
-    return false;
-  }
-  return true;
+  return Copied;
 }
 
 // ---------------------------------------------------------------------------
@@ -653,6 +682,7 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   MUnsaved = true;
   MInvalidCounter = 1;
   MFreshFile = true;
+  MClearPending = false;
   MDamaged = false;
   MImagesAtRisk = false;
   return true;

@@ -321,7 +321,10 @@ public:
   FileUtils::TFileName GetWorkingFileName() const;
   void ClearModified();
   void CreateCheckSum();
-  bool Copy(const FileUtils::TFileName& FileName);
+  // Holder, when given, receives the new file, held without sharing, once it
+  // has taken FileName's place.
+  bool Copy(const FileUtils::TFileName& FileName,
+            std::unique_ptr<FileUtils::TFile>* Holder = nullptr);
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
@@ -366,7 +369,10 @@ private:
                  int BlockOffset);
   void WriteImages();
   void WriteAt(std::int64_t Position, const std::string& Data);
+  // Write the file's pending bytes through to the device, or to the system;
+  // a failure raises EOutOfDiskSpace.
   void SyncFile();
+  void FlushFile();
   bool SaveChanges();
   bool RebuildWorkFile();
   std::string FreshWorkFileName() const;
@@ -446,6 +452,13 @@ private:
   bool MCannotSave = false;
   // A fresh working file is INVALID until the save after its rebuild.
   bool MFreshFile = false;
+  // Set by Copy around its save: the INVALID mark stays in the file when the
+  // count drops to 0, so that the copy is made while the device writes the
+  // saved data, and Copy clears it once that data is synced.
+  bool MHoldClear = false;
+  // The mark is cleared in memory and not yet in the file: the next header
+  // write syncs the data first.
+  bool MClearPending = false;
   Translation::TSaveFailure MSaveFailure;
   // The working file's identity, so that only our own file is removed by name.
   std::uint64_t MWorkDevice = 0;
