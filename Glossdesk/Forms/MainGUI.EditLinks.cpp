@@ -53,7 +53,7 @@ void StoreTypedLink(TEdit* Edit, TTreeView* View, const std::string& Name, int O
                     const std::function<void(int)>& SetLink) {
   if (Name.empty()) {
     SetLink(-1);
-    View->Repaint();
+    EditSupport::RepaintSelectedNode(View);
     return;
   }
   const int IDRef = Target(Name);
@@ -63,7 +63,7 @@ void StoreTypedLink(TEdit* Edit, TTreeView* View, const std::string& Name, int O
   }
   SetLink(IDRef);
   Edit->GetFont()->SetColor(clWindowText);
-  View->Repaint();
+  EditSupport::RepaintSelectedNode(View);
 }
 
 } // namespace
@@ -189,7 +189,7 @@ void TMainForm::SelectComponentLinkBtnClick(TObject* /*Sender*/) {
     return;
   RemoveFromNewComponents();
   ShowComponentPage(true);
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::SelectTextLinkBtnClick(TObject* /*Sender*/) {
@@ -199,7 +199,7 @@ void TMainForm::SelectTextLinkBtnClick(TObject* /*Sender*/) {
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowTextPage(true);
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::SelectMessageTitleLinkBtnClick(TObject* /*Sender*/) {
@@ -209,7 +209,7 @@ void TMainForm::SelectMessageTitleLinkBtnClick(TObject* /*Sender*/) {
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowMessagePage();
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::SelectMessageMessageLinkBtnClick(TObject* /*Sender*/) {
@@ -219,7 +219,7 @@ void TMainForm::SelectMessageMessageLinkBtnClick(TObject* /*Sender*/) {
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowMessagePage();
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 } // namespace Glossdesk
