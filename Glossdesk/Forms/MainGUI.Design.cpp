@@ -2,6 +2,7 @@
 // menus and the tool bar, and the handlers their events are bound to.
 #include "Glossdesk/Forms/MainGUI.h"
 
+#include <span>
 #include <type_traits>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
@@ -204,97 +205,101 @@ void TMainForm::MakeActionImages() {
   }
 }
 
+namespace {
+
+using M = TMainForm;
+using TEntry = TActionEntry<TMainForm>;
+
+// The menus and the tool bar as lists of actions, in their order; {} is a
+// separator. The File menu's Reopen item, which the reopen list fills,
+// stands between its two lists.
+const TEntry FileItemsBeforeReopen[] = {{&M::NewAction}, {&M::OpenAction}};
+const TEntry FileItemsAfterReopen[] = {{},
+                                       {&M::SaveAction},
+                                       {&M::SaveAsAction},
+                                       {},
+                                       {&M::ExportTranslatorsFileAction},
+                                       {&M::ImportTranslatorsFileAction},
+                                       {},
+                                       {&M::ExportLanguageDBAction},
+                                       {},
+                                       {&M::ExitAction}};
+const TEntry EditItems[] = {
+    {&M::SearchAction},       {&M::ClearSearchResultAction}, {},
+    {&M::EditCutAction},      {&M::EditCopyAction},          {&M::EditPasteAction},
+    {&M::EditSelectAllAction}};
+const TEntry NavigationItems[] = {{&M::GoToNextNodeAction},
+                                  {&M::GoToPreviousNodeAction},
+                                  {},
+                                  {&M::GoToNextSearchResultAction},
+                                  {&M::GoToPreviousSearchResultAction}};
+const TEntry ViewItems[] = {{&M::ExpandAllNodesAction},
+                            {&M::CollapseAllNodesAction},
+                            {},
+                            {&M::ViewIdentifiersAction},
+                            {&M::ViewLabelsAction}};
+const TEntry HelpItems[] = {{&M::AboutAction}};
+// The pop-up menu of the edit fields; the identifier fields' one adds a line
+// and the upper-case switch.
+const TEntry EditPopupItems[] = {
+    {&M::EditCutAction}, {&M::EditCopyAction}, {&M::EditPasteAction}, {&M::EditSelectAllAction}};
+const TEntry Separator[] = {{}};
+const TEntry ToolBarButtons[] = {
+    {&M::NewAction, "NewBtn"},
+    {&M::OpenAction, "OpenBtn"},
+    {&M::SaveAction, "SaveBtn"},
+    {},
+    {&M::ImportTranslatorsFileAction, "ImportTranslatorsFileBtn"},
+    {&M::ExportTranslatorsFileAction, "ExportTranslatorsFileBtn"},
+    {},
+    {&M::ExportLanguageDBAction, "ExportLangDBBtn"},
+    {},
+    {&M::SearchAction, "SearchBtn"},
+    {},
+    {&M::EditCutAction, "CutBtn"},
+    {&M::EditCopyAction, "CopyBtn"},
+    {&M::EditPasteAction, "PasteBtn"},
+    {},
+    {&M::ExpandAllNodesAction, "ExpandAllNodesBtn"},
+    {},
+    {&M::GoToPreviousSearchResultAction, "GoToPreviousSearchResultBtn"},
+    {&M::GoToNextSearchResultAction, "GoToNextSearchResultBtn"}};
+
+} // namespace
+
 void TMainForm::BuildMenus() {
-  auto AddItems = [this](TMenuItem* Parent, std::span<TAction * TMainForm::*const> Fields) {
-    for (TAction* TMainForm::*Field : Fields) {
-      auto* Item = new TMenuItem(this);
-      if (Field == nullptr)
-        Item->SetCaption("-");
-      else
-        Item->SetAction(this->*Field);
-      Parent->Add(Item);
-      if (Field == &TMainForm::OpenAction)
-        Parent->Add(ReopenMItem);
-    }
-  };
-  auto AddMenu = [this](TMenuItem*& Field, const std::string& Name, const std::string& Caption) {
+  MainMenu = Create<TMainMenu>(this, "MainMenu");
+  MainMenu->SetImages(ActionImages);
+  auto AddMenu = [this](TMenuItem*& Field, const std::string& Name, const std::string& Caption,
+                        std::span<const TEntry> Items) {
     Field = Create<TMenuItem>(this, Name);
     Field->SetCaption(Caption);
     MainMenu->GetItems()->Add(Field);
+    AddActionItems(this, Field, Items);
   };
-  MainMenu = Create<TMainMenu>(this, "MainMenu");
-  MainMenu->SetImages(ActionImages);
+  AddMenu(FileMItem, "FileMItem", "&File", FileItemsBeforeReopen);
   ReopenMItem = Create<TMenuItem>(this, "ReopenMItem");
   ReopenMItem->SetCaption("Reopen");
-  AddMenu(FileMItem, "FileMItem", "&File");
-  AddItems(FileMItem, FileMenuActions());
-  AddMenu(EditMItem, "EditMItem", "&Edit");
-  AddItems(EditMItem, EditMenuActions());
-  AddMenu(NavigationMItem, "NavigationMItem", "&Navigation");
-  AddItems(NavigationMItem, NavigationMenuActions());
-  AddMenu(ViewMItem, "ViewMItem", "&View");
-  AddItems(ViewMItem, ViewMenuActions());
-  AddMenu(HelpMItem, "HelpMItem", "&Help");
-  AddItems(HelpMItem, HelpMenuActions());
+  FileMItem->Add(ReopenMItem);
+  AddActionItems(this, FileMItem, FileItemsAfterReopen);
+  AddMenu(EditMItem, "EditMItem", "&Edit", EditItems);
+  AddMenu(NavigationMItem, "NavigationMItem", "&Navigation", NavigationItems);
+  AddMenu(ViewMItem, "ViewMItem", "&View", ViewItems);
+  AddMenu(HelpMItem, "HelpMItem", "&Help", HelpItems);
   SetMenu(MainMenu);
 
   EditPopupMenu = Create<TPopupMenu>(this, "EditPopupMenu");
   EditPopupMenu->SetImages(ActionImages);
-  AddItems(EditPopupMenu->GetItems(), EditPopupActions());
+  AddActionItems(this, EditPopupMenu->GetItems(), EditPopupItems);
   IDEditPopupMenu = Create<TPopupMenu>(this, "IDEditPopupMenu");
   IDEditPopupMenu->SetImages(ActionImages);
-  AddItems(IDEditPopupMenu->GetItems(), EditPopupActions());
-  auto* Line = new TMenuItem(this);
-  Line->SetCaption("-");
-  IDEditPopupMenu->GetItems()->Add(Line);
+  AddActionItems(this, IDEditPopupMenu->GetItems(), EditPopupItems);
+  AddActionItems(this, IDEditPopupMenu->GetItems(), Separator);
   UseUpperCaseUnderscoreIDsMItem = Create<TMenuItem>(this, "UseUpperCaseUnderscoreIDsMItem");
   UseUpperCaseUnderscoreIDsMItem->SetCaption("USE_UPPERCASE_UNDERSCORE_IDS");
   UseUpperCaseUnderscoreIDsMItem->OnClick =
       Bind(this, &TMainForm::UseUpperCaseUnderscoreIDdsMItemClick);
   IDEditPopupMenu->GetItems()->Add(UseUpperCaseUnderscoreIDsMItem);
-}
-
-void TMainForm::BuildToolBar() {
-  TToolButton** const Buttons[] = {&NewBtn,
-                                   &OpenBtn,
-                                   &SaveBtn,
-                                   &ImportTranslatorsFileBtn,
-                                   &ExportTranslatorsFileBtn,
-                                   &ExportLangDBBtn,
-                                   &SearchBtn,
-                                   &CutBtn,
-                                   &CopyBtn,
-                                   &PasteBtn,
-                                   &ExpandAllNodesBtn,
-                                   &GoToPreviousSearchResultBtn,
-                                   &GoToNextSearchResultBtn};
-  const char* const Names[] = {"NewBtn",
-                               "OpenBtn",
-                               "SaveBtn",
-                               "ImportTranslatorsFileBtn",
-                               "ExportTranslatorsFileBtn",
-                               "ExportLangDBBtn",
-                               "SearchBtn",
-                               "CutBtn",
-                               "CopyBtn",
-                               "PasteBtn",
-                               "ExpandAllNodesBtn",
-                               "GoToPreviousSearchResultBtn",
-                               "GoToNextSearchResultBtn"};
-  std::size_t Next = 0;
-  int Separators = 0;
-  for (TAction* TMainForm::*Field : ToolBarActions()) {
-    if (Field == nullptr) {
-      auto* Separator = Create<TToolButton>(this, "ToolSeparator" + std::to_string(++Separators));
-      Separator->SetStyle(tbsSeparator);
-      Separator->SetParent(MainToolBar);
-      continue;
-    }
-    TToolButton* Button = Create<TToolButton>(this, Names[Next]);
-    Button->SetAction(this->*Field);
-    Button->SetParent(MainToolBar);
-    *Buttons[Next++] = Button;
-  }
 }
 
 void TMainForm::Design() {
@@ -335,7 +340,7 @@ void TMainForm::Design() {
   MainToolBar->SetEdgeLines(true);
   MainToolBar->SetShowHint(true);
   MainToolBar->SetImages(ActionImages);
-  BuildToolBar();
+  AddActionButtons(this, MainToolBar, ToolBarButtons);
 
   AnchorBugFixPanel = Create<TPanel>(this, "AnchorBugFixPanel", this);
   AnchorBugFixPanel->SetAlign(alClient);

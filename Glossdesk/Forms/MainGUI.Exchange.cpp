@@ -225,16 +225,6 @@ int TMainForm::SelectedNodeKind() {
   return NodeEntry(Node).GetType();
 }
 
-void TMainForm::FormGroupNodeUpdate(TObject* Sender) {
-  if (auto* Action = dynamic_cast<TAction*>(Sender))
-    Action->SetEnabled(SelectedNodeKind() == FORM_GROUP_NODE);
-}
-
-void TMainForm::FormNodeUpdate(TObject* Sender) {
-  if (auto* Action = dynamic_cast<TAction*>(Sender))
-    Action->SetEnabled(SelectedNodeKind() == FORM_NODE);
-}
-
 // Only the project's own "Text Lists" node: the import adds to the project's
 // lists, so the tree stays in step with the model.
 void TMainForm::ProjectTextListGroupNodeUpdate(TObject* Sender) {

@@ -64,14 +64,6 @@ void TMainForm::EnableOnSelectedKinds(TObject* Sender, std::initializer_list<int
   Enable(Sender, std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end());
 }
 
-void TMainForm::ComponentGroupOrComponentNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {COMPONENT_GROUP_NODE, COMPONENT_NODE});
-}
-
-void TMainForm::ComponentNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {COMPONENT_NODE});
-}
-
 TTreeNode* TMainForm::SelectedItemNeighbour(int Kind, int Step) {
   if (SelectedNodeKind() != Kind)
     return nullptr;

@@ -20,22 +20,6 @@ const char* const IDRefProperty = "IDREF";
 
 } // namespace
 
-void TMainForm::MessageListGroupNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {MESSAGE_LIST_GROUP_NODE});
-}
-
-void TMainForm::MessageListNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {MESSAGE_LIST_NODE});
-}
-
-void TMainForm::MessageListOrMessageNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {MESSAGE_LIST_NODE, MESSAGE_NODE});
-}
-
-void TMainForm::MessageNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {MESSAGE_NODE});
-}
-
 // ---- Message lists ------------------------------------------------------------------
 
 void TMainForm::AddMessageListActionExecute(TObject* /*Sender*/) {

@@ -12,9 +12,21 @@ using namespace ClassLib;
 
 namespace {
 
-// The width the pages are designed at; the fields stretch with the page.
+// The size the pages are designed at; the fields stretch with the page.
 constexpr int PageWidth = 480;
+constexpr int PageHeight = 700;
 constexpr int Margin = 8;
+constexpr int CaptionHeight = 16;
+constexpr int EditHeight = 21;
+constexpr int CheckHeight = 17;
+// Below a row, before the next one.
+constexpr int RowGap = 5;
+// Below the image choice, before the screenshot.
+constexpr int ImageChoiceGap = 7;
+// Below the screenshot: three lines on the mouse, then the keys over two
+// lines that wrap with the page's width.
+constexpr int KeysHelpHeight = 30;
+constexpr int HelpHeight = 3 * CaptionHeight + KeysHelpHeight;
 
 // The pictures of the buttons, 16 x 16: 0 add, 1 delete, 2 up, 3 down,
 // 4 import, 5 export, 6 insert, 7 replace, 8 select all, 9 select none.
@@ -81,140 +93,219 @@ void DrawButtonGlyph(TBitmap& Bitmap, int Kind) {
   }
 }
 
-} // namespace
+// A check box of a row: where the form keeps it, its name, caption, left
+// edge and width.
+struct TCheck {
+  TCheckBox* TMainForm::*Field;
+  const char* Name;
+  const char* Text;
+  int Left = Margin;
+  int Width = 200;
+};
 
-void TMainForm::DesignPages() {
-  auto Glyph = [](TSpeedButton* Button, int Kind) {
-    TBitmap Bitmap;
-    DrawButtonGlyph(Bitmap, Kind);
-    Button->SetGlyph(&Bitmap);
-  };
-  // A caption above its field, at the left of the page.
-  auto Caption = [this](TLabel*& Field, const std::string& Name, TWinControl* Parent,
-                        const std::string& Text, int Top) {
-    Field = Create<TLabel>(this, Name, Parent);
-    Field->SetBounds(Margin, Top, PageWidth - 2 * Margin, 16);
+// The rows of one page from the top down. Each row starts where the one
+// above it ended, after the gap that one leaves below itself, so a row goes
+// in without moving the numbers of the rows below it.
+class TPageRows {
+public:
+  TPageRows(TMainForm& Form, TWinControl* Page, int Top = 4, int Width = PageWidth)
+      : MForm(Form), MPage(Page), MTop(Top), MWidth(Width) {}
+
+  // Where the next row starts.
+  int Top() const { return MTop; }
+
+  // A caption above the field of the next row, at the left of the page.
+  TLabel* Caption(TLabel*& Field, const std::string& Name, const std::string& Text,
+                  int GapBelow = 0) {
+    Field = Create<TLabel>(&MForm, Name, MPage);
+    Field->SetBounds(Margin, MTop, PageWidth - 2 * Margin, CaptionHeight);
     Field->SetCaption(Text);
-  };
-  // A field across the page, stretching with it.
-  auto Place = [](TControl* Control, int Top, int Height, int Right = Margin) {
-    Control->SetBounds(Margin, Top, PageWidth - Margin - Right, Height);
+    MTop += CaptionHeight + GapBelow;
+    return Field;
+  }
+
+  // Control as a row across the page (or the width given), stretching with
+  // it; Right is the room left at its right.
+  void Place(TControl* Control, int Height, int GapBelow = RowGap, int Right = Margin) {
+    Control->SetBounds(Margin, MTop, MWidth - Margin - Right, Height);
     Control->SetAnchors({akLeft, akTop, akRight});
-  };
-  auto Edit = [this](TEdit*& Field, const std::string& Name, TWinControl* Parent,
-                     TPopupMenu* Menu) {
-    Field = Create<TEdit>(this, Name, Parent);
-    Field->SetPopupMenu(Menu);
+    MTop += Height + GapBelow;
+  }
+
+  // An edit field with the edit fields' pop-up menu.
+  TEdit* Edit(TEdit*& Field, const std::string& Name, int GapBelow = RowGap) {
+    Field = MakeEdit(Field, Name, MForm.EditPopupMenu);
+    Place(Field, EditHeight, GapBelow);
     return Field;
-  };
-  auto Rich = [this](TRichEditEx*& Field, const std::string& Name, TWinControl* Parent) {
-    Field = Create<TRichEditEx>(this, Name, Parent);
-    Field->SetScrollBars(ssBoth);
-    Field->SetPopupMenu(EditPopupMenu);
-    return Field;
-  };
+  }
+
   // A count or a code the user reads only.
-  auto Display = [](TEdit* Field) {
+  TEdit* Display(TEdit*& Field, const std::string& Name) {
+    Edit(Field, Name);
     Field->SetReadOnly(true);
     Field->SetColor(clBtnFace);
     Field->SetTabStop(false);
-  };
-  auto Check = [this](TCheckBox*& Field, const std::string& Name, TWinControl* Parent,
-                      const std::string& Text, int Left, int Top) {
-    Field = Create<TCheckBox>(this, Name, Parent);
-    Field->SetBounds(Left, Top, 200, 17);
-    Field->SetCaption(Text);
-  };
-  auto Button = [this, &Glyph](TSpeedButton*& Field, const std::string& Name, TWinControl* Parent,
-                               TAction* Action, int Glyphs, int Left, int Top) {
-    Field = Create<TSpeedButton>(this, Name, Parent);
-    Field->SetBounds(Left, Top, 23, 22);
-    Field->SetAction(Action);
-    Field->SetCaption(" ");
-    Field->SetShowHint(true);
-    Glyph(Field, Glyphs);
-  };
-  auto LinkButton = [this](TSpeedButton*& Field, const std::string& Name, TWinControl* Parent,
-                           int Top) {
-    Field = Create<TSpeedButton>(this, Name, Parent);
-    Field->SetBounds(PageWidth - Margin - 23, Top, 23, 21);
-    Field->SetAnchors({akTop, akRight});
-    Field->SetCaption("...");
-    Field->SetHint("Select Link...");
-    Field->SetShowHint(true);
-  };
-  // Below the screenshot: three lines on the mouse, then the keys over two
-  // lines that wrap with the page's width.
-  constexpr int KeysHelpHeight = 30;
-  constexpr int HelpHeight = 3 * 16 + KeysHelpHeight;
-  auto HelpLabels = [this](TTabSheet* Tab,
-                           std::initializer_list<std::pair<TLabel**, const char*>> Fields,
-                           TLabel*& KeysField, const std::string& KeysName) {
+    return Field;
+  }
+
+  TRichEditEx* Rich(TRichEditEx*& Field, const std::string& Name, int Height,
+                    int GapBelow = RowGap) {
+    Place(MakeRich(Field, Name, MPage), Height, GapBelow);
+    return Field;
+  }
+
+  // A link field, without pop-up menu, and its "..." button at its right.
+  void Link(TEdit*& Field, const std::string& Name, TSpeedButton*& Button,
+            const std::string& ButtonName, int GapBelow = RowGap) {
+    const int Top = MTop;
+    Place(MakeEdit(Field, Name, nullptr), EditHeight, GapBelow, Margin + 27);
+    Field->SetText(" ");
+    Button = Create<TSpeedButton>(&MForm, ButtonName, MPage);
+    Button->SetBounds(PageWidth - Margin - 23, Top, 23, 21);
+    Button->SetAnchors({akTop, akRight});
+    Button->SetCaption("...");
+    Button->SetHint("Select Link...");
+    Button->SetShowHint(true);
+  }
+
+  // Check boxes side by side.
+  void Checks(std::initializer_list<TCheck> Boxes, int GapBelow = RowGap) {
+    for (const TCheck& Box : Boxes) {
+      TCheckBox*& Field = MForm.*Box.Field;
+      Field = Create<TCheckBox>(&MForm, Box.Name, MPage);
+      Field->SetBounds(Box.Left, MTop, Box.Width, CheckHeight);
+      Field->SetCaption(Box.Text);
+    }
+    MTop += CheckHeight + GapBelow;
+  }
+
+  // The choice of a screenshot, then the screenshot filling the page down
+  // to its help lines: a scroll box holding the picture with the paint box
+  // laid over it.
+  void Screenshot(TComboBox*& Choice, const std::string& ChoiceName, TScrollBox*& Box,
+                  TImage*& Image, TPaintBox*& PaintBox, const std::string& Prefix,
+                  const std::string& PaintBoxName) {
+    Choice = Create<TComboBox>(&MForm, ChoiceName, MPage);
+    Choice->SetStyle(csDropDownList);
+    Place(Choice, EditHeight, ImageChoiceGap);
+    Box = Create<TScrollBox>(&MForm, Prefix + "SB", MPage);
+    Box->SetBounds(Margin, MTop, PageWidth - 2 * Margin, PageHeight - HelpHeight - 8 - MTop);
+    Box->SetAnchors({akLeft, akTop, akRight, akBottom});
+    // The arrows and Enter set the highlight rectangle's corners.
+    Box->SetWantedKeys(DLGC_WANTARROWS | DLGC_WANTRETURN);
+    Image = Create<TImage>(&MForm, Prefix, Box);
+    Image->SetBounds(5, 5, 20, 20);
+    Image->SetAutoSize(true);
+    PaintBox = Create<TPaintBox>(&MForm, PaintBoxName, Box);
+    PaintBox->SetBounds(5, 5, 20, 20);
+    PaintBox->SetCursor(crCross);
+    MTop = PageHeight - HelpHeight;
+  }
+
+  // The help lines below a screenshot: three on the mouse at the page's
+  // bottom, then the keys.
+  void HelpLabels(std::initializer_list<std::pair<TLabel**, const char*>> Fields,
+                  TLabel*& KeysField, const std::string& KeysName) {
     const char* const Texts[] = {
         "Use left mouse button to set upper left corner in the highlight rectangle.",
         "Use right mouse button to set bottom right corner in the highlight rectangle.",
         "Press Ctrl key and click any mouse button to remove the highlight rectangle."};
     int Index = 0;
     for (const auto& [Field, Name] : Fields) {
-      *Field = Create<TLabel>(this, Name, Tab);
-      (*Field)->SetBounds(Margin, 700 - HelpHeight + 16 * Index, PageWidth - 2 * Margin, 16);
+      *Field = Create<TLabel>(&MForm, Name, MPage);
+      (*Field)->SetBounds(Margin, PageHeight - HelpHeight + CaptionHeight * Index,
+                          PageWidth - 2 * Margin, CaptionHeight);
       (*Field)->SetAnchors({akLeft, akBottom});
       (*Field)->SetCaption(Texts[Index++]);
     }
-    KeysField = Create<TLabel>(this, KeysName, Tab);
+    KeysField = Create<TLabel>(&MForm, KeysName, MPage);
     KeysField->SetAutoSize(false);
     KeysField->SetWordWrap(true);
-    KeysField->SetBounds(Margin, 700 - KeysHelpHeight, PageWidth - 2 * Margin, KeysHelpHeight);
+    KeysField->SetBounds(Margin, PageHeight - KeysHelpHeight, PageWidth - 2 * Margin,
+                         KeysHelpHeight);
     KeysField->SetAnchors({akLeft, akRight, akBottom});
     KeysField->SetCaption(
         "Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
         "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
-  };
-  // The screenshot area: a scroll box holding the picture with the paint box
-  // laid over it.
-  auto Screenshot = [this](TScrollBox*& Box, TImage*& Image, TPaintBox*& PaintBox,
-                           const std::string& Prefix, const std::string& PaintBoxName,
-                           TTabSheet* Tab, int Top) {
-    Box = Create<TScrollBox>(this, Prefix + "SB", Tab);
-    Box->SetBounds(Margin, Top, PageWidth - 2 * Margin, 700 - HelpHeight - 8 - Top);
-    Box->SetAnchors({akLeft, akTop, akRight, akBottom});
-    // The arrows and Enter set the highlight rectangle's corners.
-    Box->SetWantedKeys(DLGC_WANTARROWS | DLGC_WANTRETURN);
-    Image = Create<TImage>(this, Prefix, Box);
-    Image->SetBounds(5, 5, 20, 20);
-    Image->SetAutoSize(true);
-    PaintBox = Create<TPaintBox>(this, PaintBoxName, Box);
-    PaintBox->SetBounds(5, 5, 20, 20);
-    PaintBox->SetCursor(crCross);
-  };
-  auto ImageCombo = [this](TComboBox*& Field, const std::string& Name, TWinControl* Parent) {
-    Field = Create<TComboBox>(this, Name, Parent);
-    Field->SetStyle(csDropDownList);
+  }
+
+  TEdit* MakeEdit(TEdit*& Field, const std::string& Name, TPopupMenu* Menu) {
+    Field = Create<TEdit>(&MForm, Name, MPage);
+    Field->SetPopupMenu(Menu);
     return Field;
-  };
-  auto Order = [](std::initializer_list<TWinControl*> Controls) {
-    int Index = 0;
-    for (TWinControl* Control : Controls)
-      Control->SetTabOrder(Index++);
-  };
+  }
+
+  TRichEditEx* MakeRich(TRichEditEx*& Field, const std::string& Name, TWinControl* Parent) {
+    Field = Create<TRichEditEx>(&MForm, Name, Parent);
+    Field->SetScrollBars(ssBoth);
+    Field->SetPopupMenu(MForm.EditPopupMenu);
+    return Field;
+  }
+
+private:
+  TMainForm& MForm;
+  TWinControl* MPage;
+  int MTop;
+  int MWidth;
+};
+
+// A speed button bound to Action, with the picture of its kind.
+void MakeButton(TMainForm& Form, TSpeedButton*& Field, const std::string& Name, TWinControl* Parent,
+                TAction* Action, int Glyph, int Left, int Top) {
+  Field = Create<TSpeedButton>(&Form, Name, Parent);
+  Field->SetBounds(Left, Top, 23, 22);
+  Field->SetAction(Action);
+  Field->SetCaption(" ");
+  Field->SetShowHint(true);
+  TBitmap Bitmap;
+  DrawButtonGlyph(Bitmap, Glyph);
+  Field->SetGlyph(&Bitmap);
+}
+
+// The order in which Tab goes through a page's fields.
+void TabOrder(std::initializer_list<TWinControl*> Controls) {
+  int Index = 0;
+  for (TWinControl* Control : Controls)
+    Control->SetTabOrder(Index++);
+}
+
+} // namespace
+
+void TMainForm::DesignPages() {
   for (TTabSheet* Tab : {TextTab, ComponentTab, ImageListTab, FormTab, GroupTab, ProjectTab,
                          TextListTab, MessageTab, MessageListTab, EmptyTab})
-    Tab->SetBounds(0, 0, PageWidth, 700);
+    Tab->SetBounds(0, 0, PageWidth, PageHeight);
+  DesignButtonPages();
+  DesignGroupPage();
+  DesignProjectPage();
+  DesignFormPage();
+  DesignListPage(TextListTab, "TextList", TextListLabelLabel, TextListLabelEdit,
+                 TextListItemCountLabel, TextListItemCountEdit, TextListCommentLabel,
+                 TextListCommentEdit);
+  DesignListPage(MessageListTab, "MessageList", MessageListLabelLabel, MessageListLabelEdit,
+                 MessageListItemCountLabel, MessageListItemCountEdit, MessageListCommentLabel,
+                 MessageListCommentEdit);
+  DesignImageListPage();
+  DesignTextPage();
+  DesignMessagePage();
+  DesignComponentPage();
+}
 
-  // ---- Button column.
+void TMainForm::DesignButtonPages() {
   struct TButtonRow {
     TSpeedButton* TMainForm::*Field;
     const char* Name;
     TAction* TMainForm::*Action;
     int Glyph;
   };
-  auto ButtonTab = [this, &Button](TTabSheet*& Tab, const std::string& Name,
-                                   std::initializer_list<TButtonRow> Rows) {
+  // One tab per kind of node, its buttons from the top down.
+  auto ButtonTab = [this](TTabSheet*& Tab, const std::string& Name,
+                          std::initializer_list<TButtonRow> Rows) {
     Tab = Create<TTabSheet>(this, Name);
     Tab->SetPageControl(ButtonPages);
     int Top = 2;
     for (const TButtonRow& Row : Rows) {
-      Button(this->*Row.Field, Row.Name, Tab, this->*Row.Action, Row.Glyph, 2, Top);
+      MakeButton(*this, this->*Row.Field, Row.Name, Tab, this->*Row.Action, Row.Glyph, 2, Top);
       Top += 24;
     }
   };
@@ -263,25 +354,27 @@ void TMainForm::DesignPages() {
              {&M::DeleteMessageBtn, "DeleteMessageBtn", &M::DeleteMessageAction, 1},
              {&M::MoveMessageUpBtn, "MoveMessageUpBtn", &M::MoveMessageUpAction, 2},
              {&M::MoveMessageDownBtn, "MoveMessageDownBtn", &M::MoveMessageDownAction, 3}});
+}
 
-  // ---- Group page.
-  GroupInfoLabel = Create<TLabel>(this, "GroupInfoLabel", GroupTab);
-  GroupInfoLabel->SetBounds(Margin, 8, PageWidth - 2 * Margin, 16);
-  GroupInfoLabel->SetCaption("Use the button(s) to the left to add items to the group.");
-  Caption(GroupCountLabel, "GroupCountLabel", GroupTab, "Number of items in the group:", 40);
-  Place(Edit(GroupCountEdit, "GroupCountEdit", GroupTab, EditPopupMenu), 56, 21);
-  Display(GroupCountEdit);
+void TMainForm::DesignGroupPage() {
+  TPageRows Rows(*this, GroupTab, 8);
+  Rows.Caption(GroupInfoLabel, "GroupInfoLabel",
+               "Use the button(s) to the left to add items to the group.", 16);
+  Rows.Caption(GroupCountLabel, "GroupCountLabel", "Number of items in the group:");
+  Rows.Display(GroupCountEdit, "GroupCountEdit");
+}
 
-  // ---- Project page.
-  Caption(ProjectIDLabel, "ProjectIDLabel", ProjectTab, "Identifier:", 4);
-  Place(Edit(ProjectIDEdit, "ProjectIDEdit", ProjectTab, EditPopupMenu), 20, 21);
-  ProjectIDEdit->SetMaxLength(64);
-  Caption(ProjectLabelLabel, "ProjectLabelLabel", ProjectTab, "Label:", 46);
-  Place(Edit(ProjectLabelEdit, "ProjectLabelEdit", ProjectTab, EditPopupMenu), 62, 21);
-  Caption(ProjectCommentLabel, "ProjectCommentLabel", ProjectTab, "Comment:", 88);
-  Place(Rich(ProjectCommentEdit, "ProjectCommentEdit", ProjectTab), 104, 80);
+void TMainForm::DesignProjectPage() {
+  TPageRows Rows(*this, ProjectTab);
+  Rows.Caption(ProjectIDLabel, "ProjectIDLabel", "Identifier:");
+  Rows.Edit(ProjectIDEdit, "ProjectIDEdit")->SetMaxLength(64);
+  Rows.Caption(ProjectLabelLabel, "ProjectLabelLabel", "Label:");
+  Rows.Edit(ProjectLabelEdit, "ProjectLabelEdit");
+  Rows.Caption(ProjectCommentLabel, "ProjectCommentLabel", "Comment:");
+  Rows.Rich(ProjectCommentEdit, "ProjectCommentEdit", 80, 6);
+  // The version and the back version side by side, each half of the row.
   VersionES = Create<THorizontalEqualSizer>(this, "VersionES", ProjectTab);
-  Place(VersionES, 190, 42, 0);
+  Rows.Place(VersionES, 42, 4, 0);
   VersionES->SetBevelOuter(bvNone);
   VersionES->SetCaption("");
   auto VersionHalf = [this](TPanel*& Panel, const std::string& PanelName, TLabel*& Label,
@@ -291,10 +384,10 @@ void TMainForm::DesignPages() {
     Panel->SetBevelOuter(bvNone);
     Panel->SetCaption("");
     Label = Create<TLabel>(this, LabelName, Panel);
-    Label->SetBounds(0, 0, 150, 16);
+    Label->SetBounds(0, 0, 150, CaptionHeight);
     Label->SetCaption(Text);
     Field = Create<TEdit>(this, FieldName, Panel);
-    Field->SetBounds(0, 16, 200, 21);
+    Field->SetBounds(0, CaptionHeight, 200, EditHeight);
     Field->SetAnchors({akLeft, akTop, akRight});
     Field->SetPopupMenu(EditPopupMenu);
   };
@@ -303,88 +396,89 @@ void TMainForm::DesignPages() {
   VersionHalf(BackVersionPanel, "BackVersionPanel", BackVersionLabel, "BackVersionLabel",
               "Back Version:", BackVersionEdit, "BackVersionEdit");
   BackVersionPanel->SetLeft(240);
-  Check(AutoIncVersionChk, "AutoIncVersionChk", ProjectTab,
-        "Automatically increment version numbers", Margin, 236);
-  AutoIncVersionChk->SetWidth(300);
-  Caption(TestFileLabel, "TestFileLabel", ProjectTab, "Test File:", 258);
-  Place(Edit(TestFileEdit, "TestFileEdit", ProjectTab, EditPopupMenu), 274, 21);
-  Caption(ProjectItemCountLabel, "ProjectItemCountLabel", ProjectTab,
-          "Number of text strings in the project:", 300);
-  Place(Edit(ProjectItemCountEdit, "ProjectItemCountEdit", ProjectTab, EditPopupMenu), 316, 21);
-  Display(ProjectItemCountEdit);
-  Caption(DefaultLangLabel, "DefaultLangLabel", ProjectTab, "Default Language:", 342);
-  Place(Edit(DefaultLangEdit, "DefaultLangEdit", ProjectTab, EditPopupMenu), 358, 21);
-  Display(DefaultLangEdit);
-  Caption(LanguagesLabel, "LanguagesLabel", ProjectTab, "Languages:", 384);
+  Rows.Checks({{&TMainForm::AutoIncVersionChk, "AutoIncVersionChk",
+                "Automatically increment version numbers", Margin, 300}});
+  Rows.Caption(TestFileLabel, "TestFileLabel", "Test File:");
+  Rows.Edit(TestFileEdit, "TestFileEdit");
+  Rows.Caption(ProjectItemCountLabel, "ProjectItemCountLabel",
+               "Number of text strings in the project:");
+  Rows.Display(ProjectItemCountEdit, "ProjectItemCountEdit");
+  Rows.Caption(DefaultLangLabel, "DefaultLangLabel", "Default Language:");
+  Rows.Display(DefaultLangEdit, "DefaultLangEdit");
+  Rows.Caption(LanguagesLabel, "LanguagesLabel", "Languages:");
+  // The languages fill the page down to the line below them; their buttons
+  // stand in a column at the right.
+  const int Top = Rows.Top();
   LanguagesLB = Create<TCheckListBox>(this, "LanguagesLB", ProjectTab);
-  LanguagesLB->SetBounds(Margin, 400, PageWidth - 2 * Margin - 28, 700 - 32 - 400);
+  LanguagesLB->SetBounds(Margin, Top, PageWidth - 2 * Margin - 28, PageHeight - 32 - Top);
   LanguagesLB->SetAnchors({akLeft, akTop, akRight, akBottom});
   const int ButtonLeft = PageWidth - Margin - 23;
-  Button(SpeedButton1, "SpeedButton1", ProjectTab, AddLanguageAction, 0, ButtonLeft, 400);
-  Button(SpeedButton2, "SpeedButton2", ProjectTab, DeleteLanguageAction, 1, ButtonLeft, 424);
-  Button(SelectChildrenBtn, "SelectChildrenBtn", ProjectTab, SelectAllLanguagesAction, 8,
-         ButtonLeft, 448);
-  Button(DeselectChildrenBtn, "DeselectChildrenBtn", ProjectTab, DeselectAllLanguagesAction, 9,
-         ButtonLeft, 472);
+  MakeButton(*this, SpeedButton1, "SpeedButton1", ProjectTab, AddLanguageAction, 0, ButtonLeft,
+             Top);
+  MakeButton(*this, SpeedButton2, "SpeedButton2", ProjectTab, DeleteLanguageAction, 1, ButtonLeft,
+             Top + 24);
+  MakeButton(*this, SelectChildrenBtn, "SelectChildrenBtn", ProjectTab, SelectAllLanguagesAction, 8,
+             ButtonLeft, Top + 48);
+  MakeButton(*this, DeselectChildrenBtn, "DeselectChildrenBtn", ProjectTab,
+             DeselectAllLanguagesAction, 9, ButtonLeft, Top + 72);
   for (TSpeedButton* Side : {SpeedButton1, SpeedButton2, SelectChildrenBtn, DeselectChildrenBtn})
     Side->SetAnchors({akTop, akRight});
   Label4 = Create<TLabel>(this, "Label4", ProjectTab);
-  Label4->SetBounds(Margin, 700 - 24, PageWidth - 2 * Margin, 16);
+  Label4->SetBounds(Margin, PageHeight - 24, PageWidth - 2 * Margin, CaptionHeight);
   Label4->SetAnchors({akLeft, akBottom});
   Label4->SetCaption("Only checked languages will be included in the exported language DBs.");
-  Order({ProjectIDEdit, ProjectLabelEdit, ProjectCommentEdit, VersionES, AutoIncVersionChk,
-         TestFileEdit, LanguagesLB, ProjectItemCountEdit, DefaultLangEdit});
+  TabOrder({ProjectIDEdit, ProjectLabelEdit, ProjectCommentEdit, VersionES, AutoIncVersionChk,
+            TestFileEdit, LanguagesLB, ProjectItemCountEdit, DefaultLangEdit});
+}
 
-  // ---- Form page.
-  Caption(FormIDLabel, "FormIDLabel", FormTab, "Identifier:", 4);
-  Place(Edit(FormIDEdit, "FormIDEdit", FormTab, EditPopupMenu), 20, 21);
-  Caption(FormLabelLabel, "FormLabelLabel", FormTab, "Label:", 46);
-  Place(Edit(FormLabelEdit, "FormLabelEdit", FormTab, EditPopupMenu), 62, 21);
-  Caption(FormCaptionLabel, "FormCaptionLabel", FormTab, "Caption:", 88);
-  Place(Edit(FormCaptionEdit, "FormCaptionEdit", FormTab, EditPopupMenu), 104, 21);
-  Caption(FormCommentLabel, "FormCommentLabel", FormTab, "Comment:", 130);
-  Place(Rich(FormCommentEdit, "FormCommentEdit", FormTab), 146, 70);
-  Caption(FormImageLabel, "FormImageLabel", FormTab, "Image:", 222);
-  Place(ImageCombo(FormImageCB, "FormImageCB", FormTab), 238, 21);
-  Screenshot(FormImageSB, FormImage, FormPB, "FormImage", "FormPB", FormTab, 266);
-  HelpLabels(FormTab, {{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}},
-             FormImageKeysLabel, "FormImageKeysLabel");
-  Order({FormIDEdit, FormLabelEdit, FormCaptionEdit, FormCommentEdit, FormImageCB, FormImageSB});
+void TMainForm::DesignFormPage() {
+  TPageRows Rows(*this, FormTab);
+  Rows.Caption(FormIDLabel, "FormIDLabel", "Identifier:");
+  Rows.Edit(FormIDEdit, "FormIDEdit");
+  Rows.Caption(FormLabelLabel, "FormLabelLabel", "Label:");
+  Rows.Edit(FormLabelEdit, "FormLabelEdit");
+  Rows.Caption(FormCaptionLabel, "FormCaptionLabel", "Caption:");
+  Rows.Edit(FormCaptionEdit, "FormCaptionEdit");
+  Rows.Caption(FormCommentLabel, "FormCommentLabel", "Comment:");
+  Rows.Rich(FormCommentEdit, "FormCommentEdit", 70, 6);
+  Rows.Caption(FormImageLabel, "FormImageLabel", "Image:");
+  Rows.Screenshot(FormImageCB, "FormImageCB", FormImageSB, FormImage, FormPB, "FormImage",
+                  "FormPB");
+  Rows.HelpLabels({{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}},
+                  FormImageKeysLabel, "FormImageKeysLabel");
+  TabOrder({FormIDEdit, FormLabelEdit, FormCaptionEdit, FormCommentEdit, FormImageCB, FormImageSB});
+}
 
-  // ---- Text list and message list pages.
-  Caption(TextListLabelLabel, "TextListLabelLabel", TextListTab, "Label:", 4);
-  Place(Edit(TextListLabelEdit, "TextListLabelEdit", TextListTab, EditPopupMenu), 20, 21);
-  Caption(TextListItemCountLabel, "TextListItemCountLabel", TextListTab,
-          "Number of items in the text list:", 46);
-  Place(Edit(TextListItemCountEdit, "TextListItemCountEdit", TextListTab, EditPopupMenu), 62, 21);
-  Display(TextListItemCountEdit);
-  Caption(TextListCommentLabel, "TextListCommentLabel", TextListTab, "Comment:", 88);
-  Place(Rich(TextListCommentEdit, "TextListCommentEdit", TextListTab), 104, 700 - 8 - 104);
-  TextListCommentEdit->SetAnchors({akLeft, akTop, akRight, akBottom});
-  Order({TextListLabelEdit, TextListCommentEdit, TextListItemCountEdit});
+void TMainForm::DesignListPage(TTabSheet* Tab, const std::string& Prefix, TLabel*& LabelLabel,
+                               TEdit*& LabelEdit, TLabel*& CountLabel, TEdit*& CountEdit,
+                               TLabel*& CommentLabel, TRichEditEx*& CommentEdit) {
+  TPageRows Rows(*this, Tab);
+  Rows.Caption(LabelLabel, Prefix + "LabelLabel", "Label:");
+  Rows.Edit(LabelEdit, Prefix + "LabelEdit");
+  Rows.Caption(CountLabel, Prefix + "ItemCountLabel", "Number of items in the text list:");
+  Rows.Display(CountEdit, Prefix + "ItemCountEdit");
+  Rows.Caption(CommentLabel, Prefix + "CommentLabel", "Comment:");
+  // The comment fills the rest of the page.
+  Rows.Rich(CommentEdit, Prefix + "CommentEdit", PageHeight - 8 - Rows.Top());
+  CommentEdit->SetAnchors({akLeft, akTop, akRight, akBottom});
+  // The label first, then the comment.
+  TabOrder({LabelEdit, CommentEdit, CountEdit});
+}
 
-  Caption(MessageListLabelLabel, "MessageListLabelLabel", MessageListTab, "Label:", 4);
-  Place(Edit(MessageListLabelEdit, "MessageListLabelEdit", MessageListTab, EditPopupMenu), 20, 21);
-  Caption(MessageListItemCountLabel, "MessageListItemCountLabel", MessageListTab,
-          "Number of items in the text list:", 46);
-  Place(Edit(MessageListItemCountEdit, "MessageListItemCountEdit", MessageListTab, EditPopupMenu),
-        62, 21);
-  Display(MessageListItemCountEdit);
-  Caption(MessageListCommentLabel, "MessageListCommentLabel", MessageListTab, "Comment:", 88);
-  Place(Rich(MessageListCommentEdit, "MessageListCommentEdit", MessageListTab), 104, 700 - 8 - 104);
-  MessageListCommentEdit->SetAnchors({akLeft, akTop, akRight, akBottom});
-  // The label first, then the comment, as on the text list's page.
-  Order({MessageListLabelEdit, MessageListCommentEdit, MessageListItemCountEdit});
-
-  // ---- Image list page.
+void TMainForm::DesignImageListPage() {
+  // The list of images above, the selected picture below, in the sizes of
+  // 3 to 5; the buttons at the right.
+  constexpr int ListHeight = 260;
   ImageListButtonPanel = Create<TPanel>(this, "ImageListButtonPanel", ImageListTab);
   ImageListButtonPanel->SetWidth(30);
   ImageListButtonPanel->SetAlign(alRight);
   ImageListButtonPanel->SetBevelOuter(bvNone);
   ImageListButtonPanel->SetCaption("");
-  Button(AddImageBtn, "AddImageBtn", ImageListButtonPanel, AddImageAction, 0, 4, 4);
-  Button(ReplaceImageBtn, "ReplaceImageBtn", ImageListButtonPanel, ReplaceImageAction, 7, 4, 28);
-  Button(DeleteImageBtn, "DeleteImageBtn", ImageListButtonPanel, DeleteImageAction, 1, 4, 52);
+  MakeButton(*this, AddImageBtn, "AddImageBtn", ImageListButtonPanel, AddImageAction, 0, 4, 4);
+  MakeButton(*this, ReplaceImageBtn, "ReplaceImageBtn", ImageListButtonPanel, ReplaceImageAction, 7,
+             4, 28);
+  MakeButton(*this, DeleteImageBtn, "DeleteImageBtn", ImageListButtonPanel, DeleteImageAction, 1, 4,
+             52);
   ImageListES = Create<TVerticalEqualSizer>(this, "ImageListES", ImageListTab);
   ImageListES->SetAlign(alClient);
   ImageListES->SetBevelOuter(bvNone);
@@ -393,147 +487,147 @@ void TMainForm::DesignPages() {
   ImageListPanel->SetRelativeSize(3);
   ImageListPanel->SetBevelOuter(bvNone);
   ImageListPanel->SetCaption("");
-  ImageListPanel->SetBounds(0, 0, PageWidth - 30, 260);
+  ImageListPanel->SetBounds(0, 0, PageWidth - 30, ListHeight);
   ImageListImagePanel = Create<TRelativeSizePanel>(this, "ImageListImagePanel", ImageListES);
   ImageListImagePanel->SetRelativeSize(5);
   ImageListImagePanel->SetColor(clSilver);
   ImageListImagePanel->SetBorderWidth(10);
   ImageListImagePanel->SetBorderStyle(bsSingle);
   ImageListImagePanel->SetCaption("");
-  ImageListImagePanel->SetBounds(0, 260, PageWidth - 30, 440);
-  Caption(ImageListLabel, "ImageListLabel", ImageListPanel, "Images:", 4);
+  ImageListImagePanel->SetBounds(0, ListHeight, PageWidth - 30, PageHeight - ListHeight);
+  // In the list's panel: the list, then kept at the panel's bottom the
+  // selected image's label and the caption of the picture below.
+  TPageRows Rows(*this, ImageListPanel, 4, PageWidth - 30);
+  Rows.Caption(ImageListLabel, "ImageListLabel", "Images:");
   ImageListLB = Create<TListBox>(this, "ImageListLB", ImageListPanel);
-  ImageListLB->SetBounds(Margin, 20, PageWidth - 30 - 2 * Margin, 260 - 20 - 70);
+  Rows.Place(ImageListLB, ListHeight - 20 - 70, 4);
   ImageListLB->SetAnchors({akLeft, akTop, akRight, akBottom});
-  Caption(ImageLabelLabel, "ImageLabelLabel", ImageListPanel, "Label:", 260 - 66);
-  ImageLabelLabel->SetAnchors({akLeft, akBottom});
-  Edit(ImageLabelEdit, "ImageLabelEdit", ImageListPanel, EditPopupMenu);
-  ImageLabelEdit->SetBounds(Margin, 260 - 50, PageWidth - 30 - 2 * Margin, 21);
+  Rows.Caption(ImageLabelLabel, "ImageLabelLabel", "Label:")->SetAnchors({akLeft, akBottom});
+  Rows.Place(Rows.MakeEdit(ImageLabelEdit, "ImageLabelEdit", EditPopupMenu), EditHeight, 9);
   ImageLabelEdit->SetAnchors({akLeft, akRight, akBottom});
-  Caption(ImageListImageLabel, "ImageListImageLabel", ImageListPanel, "Image:", 260 - 20);
-  ImageListImageLabel->SetAnchors({akLeft, akBottom});
+  Rows.Caption(ImageListImageLabel, "ImageListImageLabel", "Image:")
+      ->SetAnchors({akLeft, akBottom});
   ImageListImage = Create<TImage>(this, "ImageListImage", ImageListImagePanel);
   ImageListImage->SetAlign(alClient);
   ImageListImage->SetCenter(true);
   ImageListImage->SetProportional(true);
-  Order({ImageListLB, ImageLabelEdit});
+  TabOrder({ImageListLB, ImageLabelEdit});
+}
 
-  // ---- Text page.
-  Caption(TextIDLabel, "TextIDLabel", TextTab, "Identifier:", 4);
-  Place(Edit(TextIDEdit, "TextIDEdit", TextTab, IDEditPopupMenu), 20, 21);
-  Caption(TextLabelLabel, "TextLabelLabel", TextTab, "Label:", 46);
-  Place(Edit(TextLabelEdit, "TextLabelEdit", TextTab, EditPopupMenu), 62, 21);
-  Caption(TextLinkLabel, "TextLinkLabel", TextTab, "Link:", 88);
-  Place(Edit(TextLinkEdit, "TextLinkEdit", TextTab, nullptr), 104, 21, Margin + 27);
-  TextLinkEdit->SetText(" ");
-  LinkButton(SelectTextLinkBtn, "SelectTextLinkBtn", TextTab, 104);
-  Check(TextEnabledChk, "TextEnabledChk", TextTab, "Enabled", Margin, 132);
+void TMainForm::DesignTextPage() {
+  TPageRows Rows(*this, TextTab);
+  Rows.Caption(TextIDLabel, "TextIDLabel", "Identifier:");
+  Rows.Edit(TextIDEdit, "TextIDEdit")->SetPopupMenu(IDEditPopupMenu);
+  Rows.Caption(TextLabelLabel, "TextLabelLabel", "Label:");
+  Rows.Edit(TextLabelEdit, "TextLabelEdit");
+  Rows.Caption(TextLinkLabel, "TextLinkLabel", "Link:");
+  Rows.Link(TextLinkEdit, "TextLinkEdit", SelectTextLinkBtn, "SelectTextLinkBtn", 7);
+  Rows.Checks({{&TMainForm::TextEnabledChk, "TextEnabledChk", "Enabled"}});
   TextEnabledChk->SetChecked(true);
-  Caption(TextTextLabel, "TextTextLabel", TextTab, "Text:", 154);
-  Place(Rich(TextTextEdit, "TextTextEdit", TextTab), 170, 70);
-  Check(TextMultiLineChk, "TextMultiLineChk", TextTab, "MultiLine", Margin, 244);
-  Caption(TextCommentLabel, "TextCommentLabel", TextTab, "Comment:", 266);
-  Place(Rich(TextCommentEdit, "TextCommentEdit", TextTab), 282, 60);
-  Caption(TextImageLabel, "TextImageLabel", TextTab, "Image:", 346);
-  Place(ImageCombo(TextImageCB, "TextImageCB", TextTab), 362, 21);
-  Screenshot(TextImageSB, TextImage, TextPB, "TextImage", "TextPB", TextTab, 390);
-  HelpLabels(TextTab,
-             {{&TextImageHelp1Label, "TextImageHelp1Label"},
-              {&TextImageHelp2Label, "TextImageHelp2Label"},
-              {&TextImage3HelpLabel, "TextImage3HelpLabel"}},
-             TextImageKeysLabel, "TextImageKeysLabel");
-  Order({TextIDEdit, TextLabelEdit, TextEnabledChk, TextTextEdit, TextMultiLineChk, TextCommentEdit,
-         TextImageCB, TextImageSB, TextLinkEdit});
+  Rows.Caption(TextTextLabel, "TextTextLabel", "Text:");
+  Rows.Rich(TextTextEdit, "TextTextEdit", 70, 4);
+  Rows.Checks({{&TMainForm::TextMultiLineChk, "TextMultiLineChk", "MultiLine"}});
+  Rows.Caption(TextCommentLabel, "TextCommentLabel", "Comment:");
+  Rows.Rich(TextCommentEdit, "TextCommentEdit", 60, 4);
+  Rows.Caption(TextImageLabel, "TextImageLabel", "Image:");
+  Rows.Screenshot(TextImageCB, "TextImageCB", TextImageSB, TextImage, TextPB, "TextImage",
+                  "TextPB");
+  Rows.HelpLabels({{&TextImageHelp1Label, "TextImageHelp1Label"},
+                   {&TextImageHelp2Label, "TextImageHelp2Label"},
+                   {&TextImage3HelpLabel, "TextImage3HelpLabel"}},
+                  TextImageKeysLabel, "TextImageKeysLabel");
+  TabOrder({TextIDEdit, TextLabelEdit, TextEnabledChk, TextTextEdit, TextMultiLineChk,
+            TextCommentEdit, TextImageCB, TextImageSB, TextLinkEdit});
+}
 
-  // ---- Message page.
-  Caption(MessageIDLabel, "MessageIDLabel", MessageTab, "Identifier:", 4);
-  Place(Edit(MessageIDEdit, "MessageIDEdit", MessageTab, IDEditPopupMenu), 20, 21);
-  Caption(MessageLabelLabel, "MessageLabelLabel", MessageTab, "Label:", 46);
-  Place(Edit(MessageLabelEdit, "MessageLabelEdit", MessageTab, EditPopupMenu), 62, 21);
-  Caption(MessageTitleLinkLabel, "MessageTitleLinkLabel", MessageTab, "Title Link:", 88);
-  Place(Edit(MessageTitleLinkEdit, "MessageTitleLinkEdit", MessageTab, nullptr), 104, 21,
-        Margin + 27);
-  MessageTitleLinkEdit->SetText(" ");
-  LinkButton(SelectMessageTitleLinkBtn, "SelectMessageTitleLinkBtn", MessageTab, 104);
-  Caption(MessageTitleLabel, "MessageTitleLabel", MessageTab, "Title:", 130);
-  Place(Edit(MessageTitleEdit, "MessageTitleEdit", MessageTab, EditPopupMenu), 146, 21);
-  Caption(MessageMessageLinkLabel, "MessageMessageLinkLabel", MessageTab, "Message Link:", 172);
-  Place(Edit(MessageMessageLinkEdit, "MessageMessageLinkEdit", MessageTab, nullptr), 188, 21,
-        Margin + 27);
-  MessageMessageLinkEdit->SetText(" ");
-  LinkButton(SelectMessageMessageLinkBtn, "SelectMessageMessageLinkBtn", MessageTab, 188);
+void TMainForm::DesignMessagePage() {
+  TPageRows Rows(*this, MessageTab);
+  Rows.Caption(MessageIDLabel, "MessageIDLabel", "Identifier:");
+  Rows.Edit(MessageIDEdit, "MessageIDEdit")->SetPopupMenu(IDEditPopupMenu);
+  Rows.Caption(MessageLabelLabel, "MessageLabelLabel", "Label:");
+  Rows.Edit(MessageLabelEdit, "MessageLabelEdit");
+  Rows.Caption(MessageTitleLinkLabel, "MessageTitleLinkLabel", "Title Link:");
+  Rows.Link(MessageTitleLinkEdit, "MessageTitleLinkEdit", SelectMessageTitleLinkBtn,
+            "SelectMessageTitleLinkBtn");
+  Rows.Caption(MessageTitleLabel, "MessageTitleLabel", "Title:");
+  Rows.Edit(MessageTitleEdit, "MessageTitleEdit");
+  Rows.Caption(MessageMessageLinkLabel, "MessageMessageLinkLabel", "Message Link:");
+  Rows.Link(MessageMessageLinkEdit, "MessageMessageLinkEdit", SelectMessageMessageLinkBtn,
+            "SelectMessageMessageLinkBtn");
+  // The message, the translators' help and the note share the rest of the
+  // page in thirds.
+  const int Top = Rows.Top();
   MessageES = Create<TVerticalEqualSizer>(this, "MessageES", MessageTab);
-  MessageES->SetBounds(0, 214, PageWidth, 700 - 214);
+  MessageES->SetBounds(0, Top, PageWidth, PageHeight - Top);
   MessageES->SetAnchors({akLeft, akTop, akRight, akBottom});
   MessageES->SetBevelOuter(bvNone);
   MessageES->SetCaption("");
-  auto Third = [this](TRelativeSizePanel*& Panel, const std::string& PanelName, TLabel*& Label,
-                      const std::string& LabelName, const std::string& Text, TRichEditEx*& Field,
-                      const std::string& FieldName, int Top, auto& Rich) {
+  constexpr int ThirdHeight = 160;
+  auto Third = [this, &Rows](TRelativeSizePanel*& Panel, const std::string& PanelName,
+                             TLabel*& Label, const std::string& LabelName, const std::string& Text,
+                             TRichEditEx*& Field, const std::string& FieldName, int Top) {
     Panel = Create<TRelativeSizePanel>(this, PanelName, MessageES);
     Panel->SetRelativeSize(1);
     Panel->SetBevelOuter(bvNone);
     Panel->SetCaption("");
-    Panel->SetBounds(0, Top, PageWidth, 160);
+    Panel->SetBounds(0, Top, PageWidth, ThirdHeight);
     Label = Create<TLabel>(this, LabelName, Panel);
-    Label->SetBounds(Margin, 2, 200, 16);
+    Label->SetBounds(Margin, 2, 200, CaptionHeight);
     Label->SetCaption(Text);
-    Rich(Field, FieldName, Panel);
-    Field->SetBounds(Margin, 18, PageWidth - 2 * Margin, 160 - 22);
+    Rows.MakeRich(Field, FieldName, Panel);
+    Field->SetBounds(Margin, 18, PageWidth - 2 * Margin, ThirdHeight - 22);
     Field->SetAnchors({akLeft, akTop, akRight, akBottom});
   };
   Third(MessageMessagePanel, "MessageMessagePanel", MessageMessageLabel, "MessageMessageLabel",
-        "Message:", MessageMessageEdit, "MessageMessageEdit", 0, Rich);
+        "Message:", MessageMessageEdit, "MessageMessageEdit", 0);
   Third(MessageCommentPanel, "MessageCommentPanel", MessageCommentLabel, "MessageCommentLabel",
-        "Translation help:", MessageCommentEdit, "MessageCommentEdit", 160, Rich);
+        "Translation help:", MessageCommentEdit, "MessageCommentEdit", ThirdHeight);
   Third(MessageNotePanel, "MessageNotePanel", MessageNoteLabel, "MessageNoteLabel",
-        "Note:", MessageNoteEdit, "MessageNoteEdit", 320, Rich);
-  Order({MessageIDEdit, MessageLabelEdit, MessageTitleEdit, MessageES, MessageTitleLinkEdit,
-         MessageMessageLinkEdit});
+        "Note:", MessageNoteEdit, "MessageNoteEdit", 2 * ThirdHeight);
+  TabOrder({MessageIDEdit, MessageLabelEdit, MessageTitleEdit, MessageES, MessageTitleLinkEdit,
+            MessageMessageLinkEdit});
+}
 
-  // ---- Component page.
-  Caption(ComponentIDLabel, "ComponentIDLabel", ComponentTab, "Identifier:", 4);
-  Place(Edit(ComponentIDEdit, "ComponentIDEdit", ComponentTab, EditPopupMenu), 20, 21);
-  Caption(ComponentLabelLabel, "ComponentLabelLabel", ComponentTab, "Label:", 46);
-  Place(Edit(ComponentLabelEdit, "ComponentLabelEdit", ComponentTab, EditPopupMenu), 62, 21);
-  Caption(ComponentTypeLabel, "ComponentTypeLabel", ComponentTab, "Type:", 88);
+void TMainForm::DesignComponentPage() {
+  TPageRows Rows(*this, ComponentTab);
+  Rows.Caption(ComponentIDLabel, "ComponentIDLabel", "Identifier:");
+  Rows.Edit(ComponentIDEdit, "ComponentIDEdit");
+  Rows.Caption(ComponentLabelLabel, "ComponentLabelLabel", "Label:");
+  Rows.Edit(ComponentLabelEdit, "ComponentLabelEdit");
+  Rows.Caption(ComponentTypeLabel, "ComponentTypeLabel", "Type:");
   ComponentTypeCB = Create<TComboBox>(this, "ComponentTypeCB", ComponentTab);
-  Place(ComponentTypeCB, 104, 21);
+  Rows.Place(ComponentTypeCB, EditHeight);
   ComponentTypeCB->SetPopupMenu(EditPopupMenu);
   for (const char* Type : {"TLabel", "TPanel", "TCheckBox", "TButton", "TAction", "TMenuItem"})
     ComponentTypeCB->GetItems()->Add(Type);
-  Caption(ComponentLinkLabel, "ComponentLinkLabel", ComponentTab, "Link:", 130);
-  Place(Edit(ComponentLinkEdit, "ComponentLinkEdit", ComponentTab, nullptr), 146, 21, Margin + 27);
-  ComponentLinkEdit->SetText(" ");
-  LinkButton(SelectComponentLinkBtn, "SelectComponentLinkBtn", ComponentTab, 146);
-  Check(ComponentEnabledChk, "ComponentEnabledChk", ComponentTab, "Enabled", Margin, 174);
-  Caption(ComponentCaptionLabel, "ComponentCaptionLabel", ComponentTab, "Caption:", 194);
-  Place(Rich(ComponentCaptionEdit, "ComponentCaptionEdit", ComponentTab), 210, 50);
-  Check(ComponentShowCaptionChk, "ComponentShowCaptionChk", ComponentTab, "Show", Margin, 264);
-  ComponentShowCaptionChk->SetWidth(80);
-  Check(ComponentMultiLineCaptionChk, "ComponentMultiLineCaptionChk", ComponentTab, "MultiLine",
-        100, 264);
-  ComponentMultiLineCaptionChk->SetWidth(100);
-  Caption(ComponentHintLabel, "ComponentHintLabel", ComponentTab, "Hint:", 284);
-  Place(Rich(ComponentHintEdit, "ComponentHintEdit", ComponentTab), 300, 50);
-  Check(ComponentShowHintChk, "ComponentShowHintChk", ComponentTab, "Show", Margin, 354);
-  ComponentShowHintChk->SetWidth(80);
-  Check(HintUsesCaptionChk, "HintUsesCaptionChk", ComponentTab, "Hint uses caption", 100, 354);
-  Caption(ComponentCommentLabel, "ComponentCommentLabel", ComponentTab, "Comment:", 374);
-  Place(Rich(ComponentCommentEdit, "ComponentCommentEdit", ComponentTab), 390, 50);
-  Caption(ComponentImageLabel, "ComponentImageLabel", ComponentTab, "Image:", 444);
-  Place(ImageCombo(ComponentImageCB, "ComponentImageCB", ComponentTab), 460, 21);
-  Screenshot(ComponentImageSB, ComponentImage, ComponentPB, "ComponentImage", "ComponentPB",
-             ComponentTab, 488);
-  HelpLabels(ComponentTab,
-             {{&ComponentImageHelp1Label, "ComponentImageHelp1Label"},
-              {&ComponentImageHelp2Label, "ComponentImageHelp2Label"},
-              {&ComponentImage3HelpLabel, "ComponentImage3HelpLabel"}},
-             ComponentImageKeysLabel, "ComponentImageKeysLabel");
-  Order({ComponentIDEdit, ComponentLabelEdit, ComponentTypeCB, ComponentEnabledChk,
-         ComponentCaptionEdit, ComponentShowCaptionChk, ComponentMultiLineCaptionChk,
-         ComponentHintEdit, ComponentShowHintChk, ComponentCommentEdit, ComponentImageCB,
-         ComponentImageSB, ComponentLinkEdit, HintUsesCaptionChk});
+  Rows.Caption(ComponentLinkLabel, "ComponentLinkLabel", "Link:");
+  Rows.Link(ComponentLinkEdit, "ComponentLinkEdit", SelectComponentLinkBtn,
+            "SelectComponentLinkBtn", 7);
+  Rows.Checks({{&TMainForm::ComponentEnabledChk, "ComponentEnabledChk", "Enabled"}}, 3);
+  Rows.Caption(ComponentCaptionLabel, "ComponentCaptionLabel", "Caption:");
+  Rows.Rich(ComponentCaptionEdit, "ComponentCaptionEdit", 50, 4);
+  Rows.Checks({{&TMainForm::ComponentShowCaptionChk, "ComponentShowCaptionChk", "Show", Margin, 80},
+               {&TMainForm::ComponentMultiLineCaptionChk, "ComponentMultiLineCaptionChk",
+                "MultiLine", 100, 100}},
+              3);
+  Rows.Caption(ComponentHintLabel, "ComponentHintLabel", "Hint:");
+  Rows.Rich(ComponentHintEdit, "ComponentHintEdit", 50, 4);
+  Rows.Checks({{&TMainForm::ComponentShowHintChk, "ComponentShowHintChk", "Show", Margin, 80},
+               {&TMainForm::HintUsesCaptionChk, "HintUsesCaptionChk", "Hint uses caption", 100}},
+              3);
+  Rows.Caption(ComponentCommentLabel, "ComponentCommentLabel", "Comment:");
+  Rows.Rich(ComponentCommentEdit, "ComponentCommentEdit", 50, 4);
+  Rows.Caption(ComponentImageLabel, "ComponentImageLabel", "Image:");
+  Rows.Screenshot(ComponentImageCB, "ComponentImageCB", ComponentImageSB, ComponentImage,
+                  ComponentPB, "ComponentImage", "ComponentPB");
+  Rows.HelpLabels({{&ComponentImageHelp1Label, "ComponentImageHelp1Label"},
+                   {&ComponentImageHelp2Label, "ComponentImageHelp2Label"},
+                   {&ComponentImage3HelpLabel, "ComponentImage3HelpLabel"}},
+                  ComponentImageKeysLabel, "ComponentImageKeysLabel");
+  TabOrder({ComponentIDEdit, ComponentLabelEdit, ComponentTypeCB, ComponentEnabledChk,
+            ComponentCaptionEdit, ComponentShowCaptionChk, ComponentMultiLineCaptionChk,
+            ComponentHintEdit, ComponentShowHintChk, ComponentCommentEdit, ComponentImageCB,
+            ComponentImageSB, ComponentLinkEdit, HintUsesCaptionChk});
 }
 
 } // namespace Glossdesk

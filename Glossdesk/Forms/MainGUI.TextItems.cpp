@@ -20,22 +20,6 @@ const char* const IDRefProperty = "IDREF";
 
 } // namespace
 
-void TMainForm::TextListGroupNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {TEXT_LIST_GROUP_NODE});
-}
-
-void TMainForm::TextListNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {TEXT_LIST_NODE});
-}
-
-void TMainForm::TextListOrTextNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {TEXT_LIST_NODE, TEXT_NODE});
-}
-
-void TMainForm::TextNodeUpdate(TObject* Sender) {
-  EnableOnSelectedKinds(Sender, {TEXT_NODE});
-}
-
 // ---- Text lists --------------------------------------------------------------------
 
 void TMainForm::AddTextListActionExecute(TObject* /*Sender*/) {

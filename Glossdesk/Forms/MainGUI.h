@@ -74,21 +74,10 @@ public:
   explicit TMainForm(ClassLib::TComponent* AOwner);
 
   // ---- Design (MainGUI.Design.cpp): the controls, in the order of the
-  // window from top to bottom and left to right.
+  // window from top to bottom and left to right. The tool bar's buttons
+  // (NewBtn, OpenBtn, ...) are its components by name, made from a list of
+  // actions, as the menus' items are.
   ClassLib::TToolBar* MainToolBar = nullptr;
-  ClassLib::TToolButton* NewBtn = nullptr;
-  ClassLib::TToolButton* OpenBtn = nullptr;
-  ClassLib::TToolButton* SaveBtn = nullptr;
-  ClassLib::TToolButton* ImportTranslatorsFileBtn = nullptr;
-  ClassLib::TToolButton* ExportTranslatorsFileBtn = nullptr;
-  ClassLib::TToolButton* ExportLangDBBtn = nullptr;
-  ClassLib::TToolButton* SearchBtn = nullptr;
-  ClassLib::TToolButton* CutBtn = nullptr;
-  ClassLib::TToolButton* CopyBtn = nullptr;
-  ClassLib::TToolButton* PasteBtn = nullptr;
-  ClassLib::TToolButton* ExpandAllNodesBtn = nullptr;
-  ClassLib::TToolButton* GoToPreviousSearchResultBtn = nullptr;
-  ClassLib::TToolButton* GoToNextSearchResultBtn = nullptr;
   ClassLib::TPanel* AnchorBugFixPanel = nullptr;
   TSplitterAligner* SplitterAligner = nullptr;
   ClassLib::TPanel* ProjectContentPanel = nullptr;
@@ -340,7 +329,8 @@ public:
   ClassLib::TLabel* ComponentImageKeysLabel = nullptr;
 
   // ---- Actions (MainGUI.Actions.cpp): the 60 actions, made from the table
-  // of ActionTable(); the menus and the tool bar are lists of them.
+  // of ActionTable(); the menus and the tool bar (MainGUI.Design.cpp) are
+  // lists of them.
   ClassLib::TAction* ExitAction = nullptr;
   ClassLib::TAction* OpenAction = nullptr;
   ClassLib::TAction* AboutAction = nullptr;
@@ -403,16 +393,6 @@ public:
   ClassLib::TAction* DeselectAllLanguagesAction = nullptr;
 
   static std::span<const ClassLib::TActionRow<TMainForm>> ActionTable();
-  // The menus and the tool bar as lists of actions, in their order; a null
-  // entry is a separator (the Reopen item stands in the File menu after
-  // OpenAction).
-  static std::span<ClassLib::TAction * TMainForm::*const> FileMenuActions();
-  static std::span<ClassLib::TAction * TMainForm::*const> EditMenuActions();
-  static std::span<ClassLib::TAction * TMainForm::*const> NavigationMenuActions();
-  static std::span<ClassLib::TAction * TMainForm::*const> ViewMenuActions();
-  static std::span<ClassLib::TAction * TMainForm::*const> HelpMenuActions();
-  static std::span<ClassLib::TAction * TMainForm::*const> EditPopupActions();
-  static std::span<ClassLib::TAction * TMainForm::*const> ToolBarActions();
 
   // The update handlers shared by actions with one enabling rule.
   void ProjectLoadedUpdate(ClassLib::TObject* Sender);
@@ -595,8 +575,6 @@ public:
   void ImportTranslatorsFileActionExecute(ClassLib::TObject* Sender);
   // The kind of the selected node, -1 without a project or a node with data.
   int SelectedNodeKind();
-  void FormGroupNodeUpdate(ClassLib::TObject* Sender);
-  void FormNodeUpdate(ClassLib::TObject* Sender);
   void ProjectTextListGroupNodeUpdate(ClassLib::TObject* Sender);
   // Builds the node of an imported form below FormsNode, or rebuilds it.
   void PlaceImportedForm(ClassLib::TTreeNode* FormsNode, const std::string& FormID);
@@ -610,15 +588,16 @@ public:
 
   // ---- Item commands (MainGUI.Items.cpp, with the shared steps,
   // MainGUI.TextItems.cpp and MainGUI.MessageItems.cpp): add, insert, delete
-  // and move of forms,
-  // components, text lists, texts, message lists and messages. Each
-  // changes the model and the tree in step; the model marks the project
-  // modified. Enabled by the selected node's kind (the form group and form
-  // rules are the imports' above).
+  // and move of forms, components, text lists, texts, message lists and
+  // messages. Each changes the model and the tree in step; the model marks
+  // the project modified. Enabled by the selected node's kind.
   // Enables the action Sender when the selected node is of one of Kinds.
   void EnableOnSelectedKinds(ClassLib::TObject* Sender, std::initializer_list<int> Kinds);
-  void ComponentGroupOrComponentNodeUpdate(ClassLib::TObject* Sender);
-  void ComponentNodeUpdate(ClassLib::TObject* Sender);
+  // The update handler of the actions that need a selected node of one of
+  // Kinds (Delete Form: FORM_NODE; Add Text: TEXT_LIST_NODE or TEXT_NODE).
+  template <TNodeType... Kinds> void SelectedKindUpdate(ClassLib::TObject* Sender) {
+    EnableOnSelectedKinds(Sender, {Kinds...});
+  }
   // Every Move Up and Move Down: the selected node is an item of the kind
   // the action moves, with an item of that kind before it, or after it.
   void ItemBeforeSelectedUpdate(ClassLib::TObject* Sender);
@@ -632,10 +611,6 @@ public:
   void MoveComponentUpActionExecute(ClassLib::TObject* Sender);
   void MoveComponentDownActionExecute(ClassLib::TObject* Sender);
   // Text lists and texts.
-  void TextListGroupNodeUpdate(ClassLib::TObject* Sender);
-  void TextListNodeUpdate(ClassLib::TObject* Sender);
-  void TextListOrTextNodeUpdate(ClassLib::TObject* Sender);
-  void TextNodeUpdate(ClassLib::TObject* Sender);
   void AddTextListActionExecute(ClassLib::TObject* Sender);
   void DeleteTextListActionExecute(ClassLib::TObject* Sender);
   void MoveTextListUpActionExecute(ClassLib::TObject* Sender);
@@ -646,10 +621,6 @@ public:
   void MoveTextUpActionExecute(ClassLib::TObject* Sender);
   void MoveTextDownActionExecute(ClassLib::TObject* Sender);
   // Message lists and messages.
-  void MessageListGroupNodeUpdate(ClassLib::TObject* Sender);
-  void MessageListNodeUpdate(ClassLib::TObject* Sender);
-  void MessageListOrMessageNodeUpdate(ClassLib::TObject* Sender);
-  void MessageNodeUpdate(ClassLib::TObject* Sender);
   void AddMessageListActionExecute(ClassLib::TObject* Sender);
   void DeleteMessageListActionExecute(ClassLib::TObject* Sender);
   void MoveMessageListUpActionExecute(ClassLib::TObject* Sender);
@@ -816,9 +787,22 @@ protected:
 
 private:
   void Design();
+  // The pages, one function each (MainGUI.PagesDesign.cpp).
   void DesignPages();
+  void DesignButtonPages();
+  void DesignGroupPage();
+  void DesignProjectPage();
+  void DesignFormPage();
+  // The text list's and the message list's pages, alike but for their names.
+  void DesignListPage(ClassLib::TTabSheet* Tab, const std::string& Prefix,
+                      ClassLib::TLabel*& LabelLabel, ClassLib::TEdit*& LabelEdit,
+                      ClassLib::TLabel*& CountLabel, ClassLib::TEdit*& CountEdit,
+                      ClassLib::TLabel*& CommentLabel, TRichEditEx*& CommentEdit);
+  void DesignImageListPage();
+  void DesignTextPage();
+  void DesignMessagePage();
+  void DesignComponentPage();
   void BuildMenus();
-  void BuildToolBar();
   void MakeActionImages();
   void RebuildReopenMenu();
   // The lock on the user's file: that file open for reading, shared with

@@ -158,24 +158,28 @@ template <class T = TAction> TAction* MakeAction(TComponent* Owner) {
   return new T(Owner);
 }
 
-// One row of a form's action table: where the form keeps the action, its
-// name, caption, hint, shortcut, picture, and the form's execute and update
-// handlers (no handler: null); then, where they differ from the defaults,
-// its category, radio group, checked and enabled states as designed, and the
-// maker of a standard action. A form with actions lists them all in one such
-// table, which a static member function of the form hands out (the table may
-// stand in a source file of its own), and makes them with CreateActions in
-// its design.
+// One row of a form's action table, written with named fields:
+//   {.Field = &TMainForm::SaveAction, .Name = "SaveAction", .Category = "File",
+//    .Caption = "Save", .ShortCut = ShortCut('S', {ssCtrl}),
+//    .Execute = &TMainForm::SaveActionExecute, .Update = &TMainForm::NeedsProjectUpdate}
+// Where the form keeps the action, its name, category, caption, hint (none:
+// the caption), shortcut, picture, the form's execute and update handlers,
+// its radio group and checked state, and the maker of a standard action. An
+// action with an update handler starts disabled, since its handler has not
+// yet said that it may run; one without starts as Enabled says. A form with
+// actions lists them all in one such table, which a static member function
+// of the form hands out (the table may stand in a source file of its own),
+// and makes them with CreateActions in its design.
 template <class TFormClass> struct TActionRow {
-  TAction* TFormClass::*Field;
-  const char* Name;
-  const char* Caption;
-  const char* Hint;
-  TShortCut ShortCut;
-  int ImageIndex;
-  void (TFormClass::*Execute)(TObject* Sender);
-  void (TFormClass::*Update)(TObject* Sender);
+  TAction* TFormClass::*Field = nullptr;
+  const char* Name = "";
   const char* Category = "";
+  const char* Caption = "";
+  const char* Hint = nullptr;
+  TShortCut ShortCut = 0;
+  int ImageIndex = -1;
+  void (TFormClass::*Execute)(TObject* Sender) = nullptr;
+  void (TFormClass::*Update)(TObject* Sender) = nullptr;
   int GroupIndex = 0;
   bool Checked = false;
   bool Enabled = true;
@@ -191,14 +195,14 @@ void CreateActions(TFormClass* Form, std::span<const TActionRow<TFormClass>> Tab
     TAction* Action = Row.Make(Form);
     Action->SetName(Row.Name);
     Action->SetCaption(Row.Caption);
-    Action->SetHint(Row.Hint);
+    Action->SetHint(Row.Hint != nullptr ? Row.Hint : Row.Caption);
     Action->SetShortCut(Row.ShortCut);
     Action->SetImageIndex(Row.ImageIndex);
     Action->SetCategory(Row.Category != nullptr ? Row.Category : "");
     Action->SetActionList(List);
     Action->SetGroupIndex(Row.GroupIndex);
     Action->SetChecked(Row.Checked);
-    Action->SetEnabled(Row.Enabled);
+    Action->SetEnabled(Row.Enabled && Row.Update == nullptr);
     if (Row.Execute != nullptr)
       Action->OnExecute = Bind(Form, Row.Execute);
     if (Row.Update != nullptr)

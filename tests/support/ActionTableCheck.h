@@ -3,8 +3,8 @@
 // The check every form with actions runs on its action table in its test:
 //   EXPECT_EQ(TestSupport::ActionTableFaults(TMainForm::ActionTable()),
 //             std::vector<std::string>{});
-// Several columns of a row share a type, so a swapped or copied column
-// compiles; this finds what such a slip leaves behind.
+// Several fields of a row share a type, so a value given to the wrong field,
+// or a row copied, compiles; this finds what such a slip leaves behind.
 
 #include <cctype>
 #include <map>

@@ -187,10 +187,47 @@ TEST_F(MainWindow, MenusHoldTheirActionsInOrder) {
   EXPECT_EQ(Captions(Window->IDEditPopupMenu->GetItems()),
             (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "Select &All", "-",
                                       "USE_UPPERCASE_UNDERSCORE_IDS"}));
-  // The tool bar: twelve buttons bound to their actions, lines between groups.
-  EXPECT_EQ(Window->NewBtn->GetAction(), Window->NewAction);
-  EXPECT_EQ(Window->GoToNextSearchResultBtn->GetAction(), Window->GoToNextSearchResultAction);
-  EXPECT_EQ(Window->ExportLangDBBtn->GetAction(), Window->ExportLanguageDBAction);
+}
+
+TEST_F(MainWindow, TheToolBarHoldsItsButtonsLeftToRightWithLinesBetweenGroups) {
+  struct TCase {
+    const char* Name; // "": a separator
+    TAction* Action;
+  };
+  const TCase Cases[] = {{"NewBtn", Window->NewAction},
+                         {"OpenBtn", Window->OpenAction},
+                         {"SaveBtn", Window->SaveAction},
+                         {"", nullptr},
+                         {"ImportTranslatorsFileBtn", Window->ImportTranslatorsFileAction},
+                         {"ExportTranslatorsFileBtn", Window->ExportTranslatorsFileAction},
+                         {"", nullptr},
+                         {"ExportLangDBBtn", Window->ExportLanguageDBAction},
+                         {"", nullptr},
+                         {"SearchBtn", Window->SearchAction},
+                         {"", nullptr},
+                         {"CutBtn", Window->EditCutAction},
+                         {"CopyBtn", Window->EditCopyAction},
+                         {"PasteBtn", Window->EditPasteAction},
+                         {"", nullptr},
+                         {"ExpandAllNodesBtn", Window->ExpandAllNodesAction},
+                         {"", nullptr},
+                         {"GoToPreviousSearchResultBtn", Window->GoToPreviousSearchResultAction},
+                         {"GoToNextSearchResultBtn", Window->GoToNextSearchResultAction}};
+  ASSERT_EQ(Window->MainToolBar->GetControlCount(), static_cast<int>(std::size(Cases)));
+  int Left = -1;
+  for (int Index = 0; Index < Window->MainToolBar->GetControlCount(); ++Index) {
+    const TCase& Case = Cases[Index];
+    SCOPED_TRACE(Index);
+    auto* Button = dynamic_cast<TToolButton*>(Window->MainToolBar->GetControl(Index));
+    ASSERT_NE(Button, nullptr);
+    EXPECT_EQ(Button->GetAction(), Case.Action);
+    EXPECT_EQ(Button->GetStyle(), Case.Action == nullptr ? tbsSeparator : tbsButton);
+    if (Case.Action != nullptr) {
+      EXPECT_EQ(Window->FindComponent(Case.Name), Button);
+    }
+    EXPECT_GT(Button->GetLeft(), Left);
+    Left = Button->GetLeft();
+  }
 }
 
 TEST_F(MainWindow, StoredSettingsChooseTheViewAndTheUpperCaseSwitch) {

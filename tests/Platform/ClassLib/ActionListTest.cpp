@@ -57,26 +57,62 @@ public:
 };
 
 const TActionRow<TListForm> Rows[] = {
-    {&TListForm::MoveUpAction, "MoveUpAction", "Move Up", "Move Up", ShortCut(VK_UP, {ssCtrl}), -1,
-     &TListForm::MoveUpActionExecute, &TListForm::MoveUpActionUpdate, "Form"},
-    {&TListForm::OtherMoveUpAction, "OtherMoveUpAction", "Move Up", "Move Up",
-     ShortCut(VK_UP, {ssCtrl}), -1, &TListForm::OtherMoveUpActionExecute, nullptr, "Text", 0, false,
-     false},
-    {&TListForm::ViewIdentifiersAction, "ViewIdentifiersAction", "View Identifiers",
-     "View Identifiers", 0, -1, nullptr, nullptr, "View", 1, true},
-    {&TListForm::ViewLabelsAction, "ViewLabelsAction", "View Labels", "View Labels", 0, -1, nullptr,
-     nullptr, "View", 1},
-    {&TListForm::EditCutAction, "EditCutAction", "Cu&t",
-     "Cut|Cuts the selection and puts it on the Clipboard", ShortCut('X', {ssCtrl}), 4, nullptr,
-     nullptr, "Edit", 0, false, true, &MakeAction<TEditCut>},
-    {&TListForm::EditCopyAction, "EditCopyAction", "&Copy",
-     "Copy|Copies the selection and puts it on the Clipboard", ShortCut('C', {ssCtrl}), 5, nullptr,
-     nullptr, "Edit", 0, false, true, &MakeAction<TEditCopy>},
-    {&TListForm::EditPasteAction, "EditPasteAction", "&Paste", "Paste|Inserts Clipboard contents",
-     ShortCut('V', {ssCtrl}), 6, nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditPaste>},
-    {&TListForm::EditSelectAllAction, "EditSelectAllAction", "Select &All",
-     "Select All|Selects the entire document", ShortCut('A', {ssCtrl}), -1, nullptr, nullptr,
-     "Edit", 0, false, true, &MakeAction<TEditSelectAll>},
+    {.Field = &TListForm::MoveUpAction,
+     .Name = "MoveUpAction",
+     .Category = "Form",
+     .Caption = "Move Up",
+     .ShortCut = ShortCut(VK_UP, {ssCtrl}),
+     .Execute = &TListForm::MoveUpActionExecute,
+     .Update = &TListForm::MoveUpActionUpdate},
+    {.Field = &TListForm::OtherMoveUpAction,
+     .Name = "OtherMoveUpAction",
+     .Category = "Text",
+     .Caption = "Move Up",
+     .ShortCut = ShortCut(VK_UP, {ssCtrl}),
+     .Execute = &TListForm::OtherMoveUpActionExecute,
+     .Enabled = false},
+    {.Field = &TListForm::ViewIdentifiersAction,
+     .Name = "ViewIdentifiersAction",
+     .Category = "View",
+     .Caption = "View Identifiers",
+     .GroupIndex = 1,
+     .Checked = true},
+    {.Field = &TListForm::ViewLabelsAction,
+     .Name = "ViewLabelsAction",
+     .Category = "View",
+     .Caption = "View Labels",
+     .GroupIndex = 1},
+    {.Field = &TListForm::EditCutAction,
+     .Name = "EditCutAction",
+     .Category = "Edit",
+     .Caption = "Cu&t",
+     .Hint = "Cut|Cuts the selection and puts it on the Clipboard",
+     .ShortCut = ShortCut('X', {ssCtrl}),
+     .ImageIndex = 4,
+     .Make = &MakeAction<TEditCut>},
+    {.Field = &TListForm::EditCopyAction,
+     .Name = "EditCopyAction",
+     .Category = "Edit",
+     .Caption = "&Copy",
+     .Hint = "Copy|Copies the selection and puts it on the Clipboard",
+     .ShortCut = ShortCut('C', {ssCtrl}),
+     .ImageIndex = 5,
+     .Make = &MakeAction<TEditCopy>},
+    {.Field = &TListForm::EditPasteAction,
+     .Name = "EditPasteAction",
+     .Category = "Edit",
+     .Caption = "&Paste",
+     .Hint = "Paste|Inserts Clipboard contents",
+     .ShortCut = ShortCut('V', {ssCtrl}),
+     .ImageIndex = 6,
+     .Make = &MakeAction<TEditPaste>},
+    {.Field = &TListForm::EditSelectAllAction,
+     .Name = "EditSelectAllAction",
+     .Category = "Edit",
+     .Caption = "Select &All",
+     .Hint = "Select All|Selects the entire document",
+     .ShortCut = ShortCut('A', {ssCtrl}),
+     .Make = &MakeAction<TEditSelectAll>},
 };
 
 std::span<const TActionRow<TListForm>> TListForm::ActionTable() {
@@ -109,6 +145,12 @@ TEST_F(ActionLists, RowsGiveCategoryListGroupAndDesignedStates) {
   EXPECT_TRUE(Form->ViewIdentifiersAction->GetChecked());
   EXPECT_FALSE(Form->ViewLabelsAction->GetChecked());
   EXPECT_FALSE(Form->OtherMoveUpAction->GetEnabled()) << "designed disabled";
+  EXPECT_TRUE(Form->ViewLabelsAction->GetEnabled()) << "no update handler: as designed";
+  EXPECT_FALSE(Form->MoveUpAction->GetEnabled()) << "its update handler has not run yet";
+  Testing::RunIdle();
+  EXPECT_TRUE(Form->MoveUpAction->GetEnabled()) << "its update handler enables it";
+  EXPECT_EQ(Form->ViewLabelsAction->GetHint(), "View Labels") << "no hint: the caption";
+  EXPECT_EQ(Form->EditCutAction->GetHint(), "Cut|Cuts the selection and puts it on the Clipboard");
   EXPECT_THROW(Form->Actions->GetAction(8), EListError);
 }
 
@@ -157,9 +199,9 @@ TEST_F(ActionLists, ClientsHearOfChangesAndLetGoOfActionsThatGo) {
   Link.SetAction(Form->MoveUpAction);
   const int AfterLinking = Told;
   Form->MoveUpAction->SetCaption("Up");
-  Form->MoveUpAction->SetEnabled(false);
+  Form->MoveUpAction->SetEnabled(true);
   Form->MoveUpAction->SetShortCut(0);
-  Form->MoveUpAction->SetEnabled(false); // no change: no word
+  Form->MoveUpAction->SetEnabled(true); // no change: no word
   EXPECT_EQ(Told - AfterLinking, 3);
   Form->MoveUpAction->Free();
   EXPECT_EQ(Link.GetAction(), nullptr);

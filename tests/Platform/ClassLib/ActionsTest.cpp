@@ -55,11 +55,22 @@ public:
 };
 
 const TActionRow<TActionForm> ActionRows[] = {
-    {&TActionForm::OpenAction, "OpenAction", "&Open...", "Open|Opens a file",
-     ShortCut('O', {ssCtrl}), 1, &TActionForm::OpenActionExecute, nullptr},
-    {&TActionForm::SaveAction, "SaveAction", "&Save", "Save", ShortCut('S', {ssCtrl}), 2,
-     &TActionForm::SaveActionExecute, &TActionForm::SaveActionUpdate},
-    {&TActionForm::AboutAction, "AboutAction", "&About", "", 0, -1, nullptr, nullptr},
+    {.Field = &TActionForm::OpenAction,
+     .Name = "OpenAction",
+     .Caption = "&Open...",
+     .Hint = "Open|Opens a file",
+     .ShortCut = ShortCut('O', {ssCtrl}),
+     .ImageIndex = 1,
+     .Execute = &TActionForm::OpenActionExecute},
+    {.Field = &TActionForm::SaveAction,
+     .Name = "SaveAction",
+     .Caption = "&Save",
+     .Hint = "Save",
+     .ShortCut = ShortCut('S', {ssCtrl}),
+     .ImageIndex = 2,
+     .Execute = &TActionForm::SaveActionExecute,
+     .Update = &TActionForm::SaveActionUpdate},
+    {.Field = &TActionForm::AboutAction, .Name = "AboutAction", .Caption = "&About", .Hint = ""},
 };
 
 std::span<const TActionRow<TActionForm>> TActionForm::ActionTable() {

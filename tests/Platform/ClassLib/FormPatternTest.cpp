@@ -76,17 +76,42 @@ public:
 };
 
 const TActionRow<TPatternForm> PatternRows[] = {
-    {&TPatternForm::NewAction, "NewAction", "&New", "New|Makes a new project",
-     ShortCut('N', {ssCtrl}), 0, &TPatternForm::NewActionExecute, nullptr},
-    {&TPatternForm::SaveAction, "SaveAction", "&Save", "Save|Saves the project",
-     ShortCut('S', {ssCtrl}), 1, &TPatternForm::SaveActionExecute,
-     &TPatternForm::NeedsProjectUpdate},
-    {&TPatternForm::SaveAsAction, "SaveAsAction", "Save &As...", "Save As", 0, -1,
-     &TPatternForm::SaveAsActionExecute, &TPatternForm::NeedsProjectUpdate},
-    {&TPatternForm::CloseAction, "CloseAction", "&Close", "Close", ShortCut('W', {ssCtrl}), -1,
-     &TPatternForm::CloseActionExecute, &TPatternForm::NeedsProjectUpdate},
-    {&TPatternForm::EditCopyAction, "EditCopyAction", "&Copy", "Copy", ShortCut('C', {ssCtrl}), 2,
-     nullptr, nullptr, "Edit", 0, false, true, &MakeAction<TEditCopy>},
+    {.Field = &TPatternForm::NewAction,
+     .Name = "NewAction",
+     .Caption = "&New",
+     .Hint = "New|Makes a new project",
+     .ShortCut = ShortCut('N', {ssCtrl}),
+     .ImageIndex = 0,
+     .Execute = &TPatternForm::NewActionExecute},
+    {.Field = &TPatternForm::SaveAction,
+     .Name = "SaveAction",
+     .Caption = "&Save",
+     .Hint = "Save|Saves the project",
+     .ShortCut = ShortCut('S', {ssCtrl}),
+     .ImageIndex = 1,
+     .Execute = &TPatternForm::SaveActionExecute,
+     .Update = &TPatternForm::NeedsProjectUpdate},
+    {.Field = &TPatternForm::SaveAsAction,
+     .Name = "SaveAsAction",
+     .Caption = "Save &As...",
+     .Hint = "Save As",
+     .Execute = &TPatternForm::SaveAsActionExecute,
+     .Update = &TPatternForm::NeedsProjectUpdate},
+    {.Field = &TPatternForm::CloseAction,
+     .Name = "CloseAction",
+     .Caption = "&Close",
+     .Hint = "Close",
+     .ShortCut = ShortCut('W', {ssCtrl}),
+     .Execute = &TPatternForm::CloseActionExecute,
+     .Update = &TPatternForm::NeedsProjectUpdate},
+    {.Field = &TPatternForm::EditCopyAction,
+     .Name = "EditCopyAction",
+     .Category = "Edit",
+     .Caption = "&Copy",
+     .Hint = "Copy",
+     .ShortCut = ShortCut('C', {ssCtrl}),
+     .ImageIndex = 2,
+     .Make = &MakeAction<TEditCopy>},
 };
 
 std::span<const TActionRow<TPatternForm>> TPatternForm::ActionTable() {
@@ -155,8 +180,11 @@ TEST_F(FormPattern, TheFormsOwnTableIsSound) {
 TEST(ActionTableCheck, FindsWhatASlipInTheTableLeavesBehind) {
   using TRow = TActionRow<TPatternForm>;
   const auto Execute = &TPatternForm::NewActionExecute;
-  const TRow Sound = {&TPatternForm::NewAction, "NewAction", "&New",  "",
-                      ShortCut('N', {ssCtrl}),  -1,          Execute, nullptr};
+  const TRow Sound = {.Field = &TPatternForm::NewAction,
+                      .Name = "NewAction",
+                      .Caption = "&New",
+                      .ShortCut = ShortCut('N', {ssCtrl}),
+                      .Execute = Execute};
   struct TCase {
     const char* Slip;
     TRow Planted;
@@ -164,21 +192,35 @@ TEST(ActionTableCheck, FindsWhatASlipInTheTableLeavesBehind) {
   };
   const TCase Cases[] = {
       {"duplicate shortcut",
-       {&TPatternForm::SaveAction, "SaveAction", "&Save", "", ShortCut('N', {ssCtrl}), -1, Execute,
-        nullptr},
+       {.Field = &TPatternForm::SaveAction,
+        .Name = "SaveAction",
+        .Caption = "&Save",
+        .ShortCut = ShortCut('N', {ssCtrl}),
+        .Execute = Execute},
        "row 1 (SaveAction): the shortcut Ctrl+N is the one of NewAction"},
       {"copied name",
-       {&TPatternForm::SaveAction, "NewAction", "&Save", "", 0, -1, Execute, nullptr},
+       {.Field = &TPatternForm::SaveAction,
+        .Name = "NewAction",
+        .Caption = "&Save",
+        .Execute = Execute},
        "row 1 (NewAction): the name is taken by an earlier row"},
-      {"caption in the name column",
-       {&TPatternForm::SaveAction, "&Save", "SaveAction", "", 0, -1, Execute, nullptr},
+      {"caption in the name field",
+       {.Field = &TPatternForm::SaveAction,
+        .Name = "&Save",
+        .Caption = "SaveAction",
+        .Execute = Execute},
        "row 1 (&Save): the name is not a field's name"},
       {"copied field",
-       {&TPatternForm::NewAction, "SaveAction", "&Save", "", 0, -1, Execute, nullptr},
+       {.Field = &TPatternForm::NewAction,
+        .Name = "SaveAction",
+        .Caption = "&Save",
+        .Execute = Execute},
        "row 1 (SaveAction): the field is the one of NewAction"},
       {"no execute handler",
-       {&TPatternForm::SaveAction, "SaveAction", "&Save", "", 0, -1, nullptr,
-        &TPatternForm::NeedsProjectUpdate},
+       {.Field = &TPatternForm::SaveAction,
+        .Name = "SaveAction",
+        .Caption = "&Save",
+        .Update = &TPatternForm::NeedsProjectUpdate},
        "row 1 (SaveAction): no execute handler"},
   };
   for (const TCase& Case : Cases) {
@@ -187,19 +229,11 @@ TEST(ActionTableCheck, FindsWhatASlipInTheTableLeavesBehind) {
     EXPECT_EQ(TestSupport::ActionTableFaults<TPatternForm>(Table),
               std::vector<std::string>{Case.Fault});
   }
-  const TRow Standard = {&TPatternForm::EditCopyAction,
-                         "EditCopyAction",
-                         "&Copy",
-                         "",
-                         0,
-                         -1,
-                         nullptr,
-                         nullptr,
-                         "Edit",
-                         0,
-                         false,
-                         true,
-                         &MakeAction<TEditCopy>};
+  const TRow Standard = {.Field = &TPatternForm::EditCopyAction,
+                         .Name = "EditCopyAction",
+                         .Category = "Edit",
+                         .Caption = "&Copy",
+                         .Make = &MakeAction<TEditCopy>};
   const TRow WithStandard[] = {Sound, Standard};
   EXPECT_EQ(TestSupport::ActionTableFaults<TPatternForm>(WithStandard), std::vector<std::string>{})
       << "a standard action runs itself";
