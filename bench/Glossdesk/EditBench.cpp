@@ -88,18 +88,8 @@ BENCHMARK(BM_TypeOneCharacter)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 void BM_TypeCaptionCharacterAndSettle(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();
   Form.BuildProjectView();
-  if (State.range(0) == 1) {
-    ClassLib::Testing::TModalFormScript Modals;
-    ClassLib::Testing::TMessageBoxScript Boxes;
-    Modals.Expect("SearchForm", [](ClassLib::TCustomForm&) {
-      Glossdesk::SearchForm->SearchCB->SetText("TLabel");
-      Glossdesk::SearchForm->SearchAllRB->SetChecked(true);
-      Glossdesk::SearchForm->OKBtn->Click();
-    });
-    Boxes.Expect("Search Result", "10000 fields were found.", Utils::IDOK);
-    Form.SearchAction->Update();
-    Form.SearchAction->Execute();
-  }
+  if (State.range(0) == 1)
+    LargeProjectWindow::SearchEveryComponent(Form);
   if (!SelectNodeOfKind(Form, Glossdesk::COMPONENT_NODE)) {
     State.SkipWithError("no component node");
     return;

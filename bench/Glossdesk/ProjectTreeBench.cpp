@@ -19,7 +19,6 @@
 
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/SearchGUI.h"
-#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
 #include "bench/Glossdesk/LargeProjectWindow.h"
@@ -158,21 +157,7 @@ void BM_SearchEveryField(benchmark::State& State) {
 }
 BENCHMARK(BM_SearchEveryField)->Unit(benchmark::kMillisecond);
 
-// The search that every component hits (10,000 hits) from the tree as
-// opened: each form collapsed and the tree at its top.
-void SearchEveryComponent(Glossdesk::TMainForm& Form) {
-  ClassLib::Testing::TModalFormScript Modals;
-  ClassLib::Testing::TMessageBoxScript Boxes;
-  Modals.Expect("SearchForm", [](ClassLib::TCustomForm&) {
-    Glossdesk::SearchForm->SearchCB->SetText("TLabel");
-    Glossdesk::SearchForm->SearchAllRB->SetChecked(true);
-    Glossdesk::SearchForm->OKBtn->Click();
-  });
-  Boxes.Expect("Search Result", "10000 fields were found.", Utils::IDOK);
-  Form.SearchAction->Update();
-  Form.SearchAction->Execute();
-}
-
+// From the tree as opened: each form collapsed and the tree at its top.
 void BM_SearchWithTenThousandHits(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();
   for (auto _ : State) {
@@ -180,7 +165,7 @@ void BM_SearchWithTenThousandHits(benchmark::State& State) {
     Form.BuildProjectView();
     ClassLib::Application->ProcessMessages();
     State.ResumeTiming();
-    SearchEveryComponent(Form);
+    LargeProjectWindow::SearchEveryComponent(Form);
     ClassLib::Application->ProcessMessages();
   }
   State.counters["Hits"] = static_cast<double>(Form.GetSearchResults().size());
@@ -192,7 +177,7 @@ BENCHMARK(BM_SearchWithTenThousandHits)->Unit(benchmark::kMillisecond);
 void BM_UpdatePassAfterSearch(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();
   Form.BuildProjectView();
-  SearchEveryComponent(Form);
+  LargeProjectWindow::SearchEveryComponent(Form);
   Form.ProjectView->SetSelected(Form.GetSearchResults()[5000]);
   for (auto _ : State)
     ClassLib::Testing::RunIdle();
@@ -204,7 +189,7 @@ BENCHMARK(BM_UpdatePassAfterSearch)->Unit(benchmark::kMicrosecond);
 void BM_IdleSecondAfterSearch(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();
   Form.BuildProjectView();
-  SearchEveryComponent(Form);
+  LargeProjectWindow::SearchEveryComponent(Form);
   TestSupport::RunIdleStretch(*ClassLib::Application, 100); // what the search set off
   TestSupport::TIdleStretchCount Counted;
   for (auto _ : State)
