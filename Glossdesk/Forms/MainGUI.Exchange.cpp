@@ -5,8 +5,7 @@
 // selected node of the tree.
 #include <memory>
 
-#include "Glossdesk/Forms/MainGUI.h"
-#include "Glossdesk/Forms/ProgressGUI.h"
+#include "Glossdesk/Forms/MainGUI.Busy_p.h"
 #include "Glossdesk/Forms/ProjectCommands.h"
 #include "Glossdesk/Forms/SelectExportLangGUI.h"
 #include "Include/Cpp/Language/LanguageCodes.h"
@@ -55,77 +54,6 @@ bool ChosenFileName(const std::string& Name, const std::string& Caption,
 }
 
 } // namespace
-
-// The busy display of one run of a command, with the progress that the
-// command reports: the progress form's animation and the window follow it,
-// so both stay painted although the message loop waits. Every message box
-// shown meanwhile ends the busy display first and takes it up again after,
-// so no box shows under the hourglass.
-class TMainForm::TBusyCommand : public Utils::AMessageBoxHandler,
-                                public Progress::ALevelChangedEvent {
-public:
-  // Without WithProgressForm the busy display is the hourglass alone.
-  explicit TBusyCommand(TMainForm& Form, bool WithProgressForm = true)
-      : MForm(Form), MProgress(new Progress::TProgress), MWithProgressForm(WithProgressForm) {
-    MForm.MProgressForm->Follow(*MProgress);
-    MProgress->ProgressChangedHandler().Add(*this);
-    MPrevious = Utils::SetMessageBoxHandler(this);
-    Begin();
-  }
-  ~TBusyCommand() override {
-    Utils::SetMessageBoxHandler(MPrevious);
-    End();
-  }
-  TBusyCommand(const TBusyCommand&) = delete;
-  TBusyCommand& operator=(const TBusyCommand&) = delete;
-
-  TSharedProgress Progress() const { return MProgress; }
-
-  int MessageBox(const Utils::TMessageBoxRequest& Request) override {
-    const bool WasBusy = MBusy;
-    End();
-    Utils::SetMessageBoxHandler(MPrevious);
-    const int Answer = Utils::ApplicationMessageBox(Request.Text, Request.Caption, Request.Flags);
-    Utils::SetMessageBoxHandler(this);
-    if (WasBusy)
-      Begin();
-    return Answer;
-  }
-
-  void OnLevelChanged(Progress::TProgress& /*Progress*/, std::uint32_t /*Level*/) override {
-    if (MBusy)
-      MForm.Repaint();
-  }
-
-private:
-  void Begin() {
-    if (MBusy)
-      return;
-    if (MWithProgressForm) {
-      MForm.ShowBusy();
-    } else {
-      MSavedCursor = Screen->GetCursor();
-      Screen->SetCursor(crHourGlass);
-    }
-    MBusy = true;
-  }
-  void End() {
-    if (!MBusy)
-      return;
-    if (MWithProgressForm)
-      MForm.HideBusy();
-    else
-      Screen->SetCursor(MSavedCursor);
-    MBusy = false;
-  }
-
-  TMainForm& MForm;
-  TSharedProgress MProgress;
-  Utils::AMessageBoxHandler* MPrevious = nullptr;
-  bool MWithProgressForm;
-  TCursor MSavedCursor = crDefault;
-  bool MBusy = false;
-};
 
 void TMainForm::ProjectHasItemsUpdate(TObject* Sender) {
   if (auto* Action = dynamic_cast<TAction*>(Sender))
@@ -324,10 +252,12 @@ void TMainForm::ImportExcludeListActionExecute(TObject* /*Sender*/) {
   FileUtils::TFileName FileName;
   if (!ChosenFileName(ImportExcludeListDialog->GetFileName(), "Import Exclude List", FileName))
     return;
-  TBusyCommand Busy(*this, false);
+  TBusyCommand Busy(*this);
+  // The tree is not drawn while the form's components go and its node is
+  // rebuilt: the window is painted during the work.
+  TTreeUpdate Update(ProjectView);
   if (!ImportExcludeList(FileName, Form, Busy.Progress()))
     return;
-  TTreeUpdate Update(ProjectView);
   RebuildForm(FormNode->GetParent(), Form, FormNode->GetIndex());
 }
 
@@ -343,7 +273,7 @@ void TMainForm::ImportTextListActionExecute(TObject* /*Sender*/) {
   FileUtils::TFileName FileName;
   if (!ChosenFileName(ImportTextListDialog->GetFileName(), "Import Text List", FileName))
     return;
-  TBusyCommand Busy(*this, false);
+  TBusyCommand Busy(*this);
   if (!Translation::TextListUtils::ImportTextList(*MTranslationProject, FileName))
     return;
   TTreeNode* Node = nullptr;

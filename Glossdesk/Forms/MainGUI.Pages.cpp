@@ -3,6 +3,7 @@
 // into its page. Filling sets the page-filling flag, so that the change
 // events it raises store nothing.
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/BusyCursor.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,7 +92,7 @@ std::string TMainForm::GetSelectedComponentGroupCount() {
 }
 
 void TMainForm::UpdatePages() {
-  Screen->SetCursor(crHourGlass);
+  TBusyCursor Busy;
   TTreeNode* Node = ProjectView->GetSelected();
   if (Node != nullptr && Node->GetData() != nullptr && !MTranslationProject.IsNull()) {
     ClearShortCuts();
@@ -210,7 +211,6 @@ void TMainForm::UpdatePages() {
     TitleLabel->SetCaption("");
     ButtonPages->SetVisible(false);
   }
-  Screen->SetCursor(crDefault);
 }
 
 void TMainForm::ProjectViewChange(TObject* /*Sender*/, TTreeNode* /*Node*/) {

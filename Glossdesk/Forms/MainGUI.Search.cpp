@@ -1,9 +1,11 @@
 // The search of the project tree: the nodes whose item holds a piece of text
 // become the hits, which the tree draws apart and the user steps through.
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/BusyCursor.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -123,8 +125,7 @@ void TMainForm::SearchActionExecute(TObject* /*Sender*/) {
   const std::string Typed = SearchForm->GetSearchText();
   if (Typed.empty())
     return;
-  const TCursor Saved = Screen->GetCursor();
-  Screen->SetCursor(crHourGlass);
+  std::optional<TBusyCursor> Busy(std::in_place);
   MSearchResultNodes.clear();
   MSearchResults.clear();
   MHitIndexRange.reset();
@@ -163,7 +164,7 @@ void TMainForm::SearchActionExecute(TObject* /*Sender*/) {
   }
   Items->EndUpdate();
   ProjectView->Repaint();
-  Screen->SetCursor(Saved);
+  Busy.reset();
   const std::size_t Count = MSearchResultNodes.size();
   ShowInformationMessage(Count == 0   ? std::string("No fields were found.")
                          : Count == 1 ? std::string("1 field was found.")

@@ -2,6 +2,7 @@
 // view modes, the item behind a node, the node marks when it is drawn,
 // deleting nodes with everything keyed by them, and walking the tree.
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/BusyCursor.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -342,14 +343,13 @@ void TMainForm::UpdateNodeLabel(TTreeNode* Node) {
 
 void TMainForm::UpdateNodeLabels() {
   TRACK("TMainForm::UpdateNodeLabels");
-  Screen->SetCursor(crHourGlass);
+  TBusyCursor Busy;
   TTreeNodes* Items = ProjectView->GetItems();
   Items->BeginUpdate();
   if (TTreeNode* First = Items->GetFirstNode())
     for (TTreeNode* Top = First; Top != nullptr; Top = Top->GetNextSibling())
       ForEachNode(Top, [this](TTreeNode* Node) { UpdateNodeLabel(Node); });
   Items->EndUpdate();
-  Screen->SetCursor(crDefault);
 }
 
 void TMainForm::UpdateSelectedNodeLabel() {

@@ -1,8 +1,10 @@
 // The main window's life cycle and its project file commands.
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/MainGUI.Busy_p.h"
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "Glossdesk/Forms/AboutGUI.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
@@ -226,22 +228,6 @@ void TMainForm::FocusProjectView() {
     SetActiveControl(ProjectView);
 }
 
-void TMainForm::ShowBusy() {
-  MSavedCursor = Screen->GetCursor();
-  Screen->SetCursor(crHourGlass);
-  if (MProgressForm != nullptr) {
-    MProgressForm->Show();
-    // Drawn now: the work that follows holds the message loop up.
-    MProgressForm->Update();
-  }
-}
-
-void TMainForm::HideBusy() {
-  if (MProgressForm != nullptr)
-    MProgressForm->Hide();
-  Screen->SetCursor(MSavedCursor);
-}
-
 void TMainForm::LockFile(const FileUtils::TFileName& FileName) {
   delete MFileLock;
   MFileLock = nullptr;
@@ -261,12 +247,10 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
     return true;
   if (!SaveChanges())
     return true;
-  ShowBusy();
+  std::optional<TBusyCommand> Busy(std::in_place, *this);
   std::unique_ptr<Translation::TTranslationProject> Project = OpenTranslationProject(FileName);
-  if (!Project) {
-    HideBusy();
+  if (!Project)
     return false;
-  }
   // The lock is taken before the previous project goes, so that a file that
   // another instance took since the checks leaves this window as it was.
   FileUtils::TFile* Lock = nullptr;
@@ -277,7 +261,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
     const FileUtils::TFileName Work = Project->GetWorkingFileName();
     Project.reset();
     FileUtils::DeleteFile(Work);
-    HideBusy();
+    Busy.reset();
     ShowErrorMessage("The file '" + FileName.GetFileName() +
                          "' cannot be opened because it is in use by another program.",
                      OpenCaption);
@@ -292,7 +276,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   BuildProjectView();
   FocusProjectView();
   MReopenList->Add(FileName.GetFileName());
-  HideBusy();
+  Busy.reset();
   UpdateCaption();
   return true;
 }
@@ -378,14 +362,13 @@ bool TMainForm::SaveProject() {
   TRACK("TMainForm::SaveProject");
   if (IsUnsaved())
     return SaveProjectAs();
-  ShowBusy();
+  TBusyCommand Busy(*this);
   const FileUtils::TFileName FileName = MTranslationProject->GetFileName();
   // The lock stays on the user's file until the new one has replaced it, so
   // that no other instance opens the project in between.
   const bool Saved = SaveTranslationProject(*MTranslationProject, FileName, MFileLock != nullptr);
   if (Saved || MFileLock == nullptr)
     LockFile(FileName);
-  HideBusy();
   return Saved;
 }
 
@@ -402,15 +385,14 @@ bool TMainForm::SaveProjectAs() {
     FileUtils::TFileName FileName;
     if (!MakeFileName(SaveProjectDialog->GetFileName(), FileName))
       continue;
-    ShowBusy();
+    std::optional<TBusyCommand> Busy(std::in_place, *this);
     if (SaveTranslationProject(*MTranslationProject, FileName)) {
       LockFile(FileName);
-      HideBusy();
+      Busy.reset();
       MReopenList->Add(FileName.GetFileName());
       UpdateCaption();
       return true;
     }
-    HideBusy();
   }
 }
 

@@ -583,7 +583,7 @@ public:
   void ExportExcludeListActionExecute(ClassLib::TObject* Sender);
   void ImportExcludeListActionExecute(ClassLib::TObject* Sender);
   void ImportTextListActionExecute(ClassLib::TObject* Sender);
-  // The busy display of one run of a command.
+  // The busy display of one run of a command (MainGUI.Busy_p.h).
   class TBusyCommand;
 
   // ---- Item commands (MainGUI.Items.cpp, with the shared steps,
@@ -811,8 +811,6 @@ private:
   // Gives the project tree the keyboard, or makes it the control that gets
   // it when the window can take it.
   void FocusProjectView();
-  void ShowBusy();
-  void HideBusy();
   // Tree building: a new entry of Kind in the node map, with "IDREF" when
   // IDRef is not negative, and its node below Parent (before InsertBefore).
   ClassLib::TTreeNode* AddNode(ClassLib::TTreeNode* Parent, ClassLib::TTreeNode* InsertBefore,
@@ -849,7 +847,6 @@ private:
   // that the keys click at, as they or the mouse last left it ((0, 0) at
   // first).
   std::map<const ClassLib::TPaintBox*, ClassLib::TPoint> MImagePoints;
-  ClassLib::TCursor MSavedCursor = ClassLib::crDefault;
 };
 
 // The number of the message between running instances that their reopen

@@ -396,9 +396,14 @@ public:
 
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
              const QModelIndex& Index) const override {
+    auto* Tree = static_cast<QTreeWidget*>(WidgetOf(MView));
+    // While the nodes are being changed (BeginUpdate) no row is drawn, also
+    // when the window system asks for a picture: the custom drawing may
+    // meet nodes whose items are gone.
+    if (!Tree->updatesEnabled())
+      return;
     QStyleOptionViewItem Opt(Option);
     initStyleOption(&Opt, Index);
-    auto* Tree = static_cast<QTreeWidget*>(WidgetOf(MView));
     TTreeNode* Node = TCustomTreeView::NodeOf(Tree->itemFromIndex(Index));
     const bool Selected = (Opt.state & QStyle::State_Selected) != 0;
     if (Selected && MView->GetHideSelection() && !Tree->hasFocus())
@@ -535,6 +540,13 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
   SetTabStop(true);
   Tree->setColumnCount(1);
   Tree->header()->hide();
+  // Names are never cut short: the one column is as wide as the widest
+  // shown row, and the tree scrolls sideways when that is wider than it.
+  Tree->setTextElideMode(Qt::ElideNone);
+  Tree->header()->setStretchLastSection(false);
+  Tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  Tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   Tree->setSelectionMode(QAbstractItemView::SingleSelection);
   Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Tree->setUniformRowHeights(true);

@@ -159,11 +159,27 @@ int MessageBoxAnswer(const QMessageBox& Box) {
   return AnswerFor(Box.standardButton(Clicked));
 }
 
+TCustomForm* MessageBoxOwner() {
+  if (Screen == nullptr)
+    return nullptr;
+  // The modal form on top: the one form that takes input while it is up.
+  for (int I = Screen->GetFormCount() - 1; I >= 0; --I) {
+    TCustomForm* Form = Screen->GetForm(I);
+    if (Form->GetVisible() && Form->GetFormState().Contains(fsModal) && Form->IsEnabledForInput())
+      return Form;
+  }
+  // Else the program's window: a window shown beside it while a command
+  // runs (the progress form) owns nothing.
+  if (Application != nullptr && Application->GetMainForm() != nullptr &&
+      Application->GetMainForm()->GetVisible())
+    return Application->GetMainForm();
+  TCustomForm* Active = Screen->GetActiveForm();
+  return Active != nullptr && Active->GetVisible() ? Active : nullptr;
+}
+
 int TQtMessageBoxes::MessageBox(const Utils::TMessageBoxRequest& Request) {
-  QWidget* Parent = nullptr;
-  if (Screen != nullptr && Screen->GetActiveForm() != nullptr &&
-      Screen->GetActiveForm()->GetVisible())
-    Parent = WidgetOf(Screen->GetActiveForm());
+  TCustomForm* Owner = MessageBoxOwner();
+  QWidget* Parent = Owner != nullptr ? WidgetOf(Owner) : nullptr;
   const std::unique_ptr<QMessageBox> Box = CreateMessageBox(Request, Parent);
   Box->exec();
   return MessageBoxAnswer(*Box);

@@ -26,6 +26,13 @@ int DefaultMessageBoxAnswer(unsigned Flags);
 // The answer that Esc and the close button give; 0 when the box has none.
 int EscapeMessageBoxAnswer(unsigned Flags);
 
+class TCustomForm;
+
+// The form that a message box shown now belongs to, and is centred on: the
+// modal form on top, else the main form, else the active form; null when
+// none shows.
+TCustomForm* MessageBoxOwner();
+
 // The application's message box over Qt, installed by TApplication.
 class TQtMessageBoxes : public Utils::AMessageBoxHandler {
 public:

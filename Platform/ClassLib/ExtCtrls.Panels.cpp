@@ -66,16 +66,18 @@ void TCustomPanel::AdjustClientRect(TRect& Rect) {
 namespace {
 
 // Lines of Width pixels along the edges of R: top and left in TopColor,
-// bottom and right in BottomColor; R shrinks by Width.
+// bottom and right in BottomColor; R shrinks by Width. Only the top left
+// corner is TopColor's: the bottom left and top right corners belong to the
+// bottom and right edges, as the class library's 3-D frame draws them.
 void Frame3D(TCanvas& Canvas, TRect& R, TColor TopColor, TColor BottomColor, int Width) {
   for (int I = 0; I < Width; ++I) {
     Canvas.GetPen()->Color = TopColor;
-    Canvas.MoveTo(R.Left, R.Bottom - 1);
+    Canvas.MoveTo(R.Left, R.Bottom - 2);
     Canvas.LineTo(R.Left, R.Top);
     Canvas.LineTo(R.Right - 1, R.Top);
     Canvas.GetPen()->Color = BottomColor;
     Canvas.LineTo(R.Right - 1, R.Bottom - 1);
-    Canvas.LineTo(R.Left, R.Bottom - 1);
+    Canvas.LineTo(R.Left - 1, R.Bottom - 1);
     R = Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
   }
 }

@@ -88,6 +88,18 @@ public:
 
 namespace {
 
+// Sets a flag that tells a function runs, and clears it when it ends.
+class TRunning {
+public:
+  explicit TRunning(bool& Flag) : MFlag(Flag) { MFlag = true; }
+  ~TRunning() { MFlag = false; }
+  TRunning(const TRunning&) = delete;
+  TRunning& operator=(const TRunning&) = delete;
+
+private:
+  bool& MFlag;
+};
+
 std::string DisplayFailureText = "No display is available";
 int DisplayFailureExitCode = 2;
 // Qt says why it cannot connect before it gives up with its general text.
@@ -221,6 +233,14 @@ void TApplication::ProcessMessages() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void TApplication::ProcessPaintMessages() {
+  if (MHoldingInput)
+    return;
+  const TRunning Running(MHoldingInput);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                  QEventLoop::ExcludeSocketNotifiers);
+}
+
 void TApplication::HandleMessage() {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -279,17 +299,10 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
 void TApplication::Idle() {
   if (MInIdle)
     return;
-  MInIdle = true;
+  const TRunning Running(MInIdle);
   // What the pass itself sets off wakes no further pass.
   IdlePassDue = false;
-  InIdlePass = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() {
-      Flag = false;
-      InIdlePass = false;
-    }
-  } Reset{MInIdle};
+  const TRunning Passing(InIdlePass);
   bool Done = true;
   try {
     const std::vector<TApplicationEvents*> Events = ApplicationEventsList();

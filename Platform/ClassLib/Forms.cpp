@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/Menus.h"
@@ -277,6 +278,17 @@ void TCustomForm::SyncFromWidget() {
     SetBoundsFromWidget(GetLeft(), GetTop(), Width, Height);
     ApplyBounds();
   }
+  // The window manager framed the window (or framed it anew): its title
+  // bar, which was not known when the form was placed, keeps to the work
+  // area too.
+  if (const QWindow* Handle = Widget->windowHandle(); Handle != nullptr && Normal) {
+    const QMargins Margins = Handle->frameMargins();
+    const TRect Known = Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom());
+    if (!(Known == MFrameMargins) && Widget->isVisible()) {
+      MFrameMargins = Known;
+      KeepInWorkArea(GetLeft(), GetTop());
+    }
+  }
   MLastClientWidth = Widget->width();
   MLastClientHeight = Widget->height();
   if (Widget->width() == LastClientWidth && Widget->height() == LastClientHeight)
@@ -400,13 +412,30 @@ void TCustomForm::SetVisible(bool Value) {
   }
 }
 
+namespace {
+
+// The work area of the monitor that holds the middle of Bounds, else the
+// primary monitor's.
+TRect WorkAreaAround(const TRect& Bounds) {
+  const std::vector<TRect> Areas = Screen->GetMonitorWorkAreas();
+  const int X = Bounds.Left + Bounds.Width() / 2;
+  const int Y = Bounds.Top + Bounds.Height() / 2;
+  for (const TRect& Area : Areas)
+    if (X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom)
+      return Area;
+  return Areas.front();
+}
+
+} // namespace
+
 void TCustomForm::PlaceOnShow() {
+  if (Screen == nullptr)
+    return;
   TRect Area;
   switch (MPosition) {
   case poScreenCenter:
   case poDesktopCenter:
-    Area = Rect(0, 0, Screen != nullptr ? Screen->GetWidth() : 0,
-                Screen != nullptr ? Screen->GetHeight() : 0);
+    Area = Rect(0, 0, Screen->GetWidth(), Screen->GetHeight());
     break;
   case poMainFormCenter:
   case poOwnerFormCenter: {
@@ -415,16 +444,38 @@ void TCustomForm::PlaceOnShow() {
                               : dynamic_cast<TCustomForm*>(GetOwner());
     if (Around != nullptr && Around != this && Around->GetVisible())
       Area = Around->GetBoundsRect();
-    else if (Screen != nullptr)
+    else
       Area = Rect(0, 0, Screen->GetWidth(), Screen->GetHeight());
     break;
   }
   default:
+    KeepInWorkArea(GetLeft(), GetTop());
     return;
   }
-  const int X = std::max(0, Area.Left + (Area.Width() - GetWidth()) / 2);
-  const int Y = std::max(0, Area.Top + (Area.Height() - GetHeight()) / 2);
-  SetBounds(X, Y, GetWidth(), GetHeight());
+  KeepInWorkArea(Area.Left + (Area.Width() - GetWidth()) / 2,
+                 Area.Top + (Area.Height() - GetHeight()) / 2);
+}
+
+void TCustomForm::KeepInWorkArea(int X, int Y) {
+  // A window never starts larger than the work area or outside it: a screen
+  // smaller than the design (or scaled) would leave its title bar or its
+  // buttons where nobody reaches them. Its smallest size gives way too.
+  const TRect Work = WorkAreaAround(Bounds(X, Y, GetWidth(), GetHeight()));
+  if (Work.Width() <= 0 || Work.Height() <= 0) {
+    SetBounds(std::max(0, X), std::max(0, Y), GetWidth(), GetHeight());
+    return;
+  }
+  TSizeConstraints* Limits = GetConstraints();
+  if (Limits->GetMinWidth() > Work.Width())
+    Limits->SetMinWidth(Work.Width());
+  if (Limits->GetMinHeight() > Work.Height())
+    Limits->SetMinHeight(Work.Height());
+  const int Width = std::min(GetWidth(), Work.Width());
+  const int Height = std::min(GetHeight(), Work.Height());
+  X = std::clamp(X, Work.Left, Work.Right - Width);
+  Y = std::clamp(Y, Work.Top, Work.Bottom - Height);
+  if (X != GetLeft() || Y != GetTop() || Width != GetWidth() || Height != GetHeight())
+    SetBounds(X, Y, Width, Height);
 }
 
 bool TCustomForm::CloseQuery() {
@@ -742,8 +793,10 @@ bool TCustomForm::WndProc(QEvent* Event) {
     // The window's close button: closing is the form's decision, and a form
     // that takes no input cannot be closed by the user. (The layer's own
     // Close never goes through the window.)
+    // Nor while long work only lets the windows paint: closing would run
+    // in the middle of it.
     Event->ignore();
-    if (IsEnabledForInput())
+    if (IsEnabledForInput() && (Application == nullptr || !Application->IsHoldingInput()))
       Close();
     return true;
   case QEvent::Resize:
@@ -769,6 +822,24 @@ bool TCustomForm::WndProc(QEvent* Event) {
     MActive = false;
     if (OnDeactivate)
       OnDeactivate(this);
+    return Result;
+  }
+  case QEvent::Paint: {
+    const bool Result = TWinControl::WndProc(Event);
+    // The window manager tells its frame without moving the window: the
+    // first picture after it is the moment to take the frame into account.
+    QWidget* Widget = GetWidget();
+    if (Widget != nullptr && !MFrameCheckPending && Widget->windowHandle() != nullptr) {
+      const QMargins Margins = Widget->windowHandle()->frameMargins();
+      if (!(Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom()) ==
+            MFrameMargins)) {
+        MFrameCheckPending = true;
+        QTimer::singleShot(0, Widget, [this] {
+          MFrameCheckPending = false;
+          SyncFromWidget();
+        });
+      }
+    }
     return Result;
   }
   case QEvent::WindowStateChange: {

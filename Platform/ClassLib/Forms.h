@@ -199,6 +199,9 @@ private:
   // Makes the form the active window again, its active control focused.
   void Activate();
   void PlaceOnShow();
+  // Places the form at (X, Y), or as near as it fits into the work area,
+  // as large as it is or as the work area allows.
+  void KeepInWorkArea(int X, int Y);
   void ApplyWindowFlags();
   void SyncFromWidget();
   // Whether a size that the window took is one that the form applied.
@@ -233,6 +236,9 @@ private:
   int MHeldHeight = 0;
   std::vector<std::pair<int, int>> MAppliedClientSizes;
   std::pair<int, int> MMaximisedClientSize{-1, -1};
+  // The frame's width on each side as the window system last told it.
+  TRect MFrameMargins;
+  bool MFrameCheckPending = false;
   int MModalDisabled = 0;
   TModalResult MModalResult = mrNone;
   TWinControl* MActiveControl = nullptr;
@@ -340,6 +346,14 @@ public:
 
   // Handles the events that are waiting, then returns.
   void ProcessMessages();
+  // Handles the waiting events but the user's input and other programs'
+  // messages (painting, exposure, timers), then returns: long work keeps the
+  // windows painted, and what the user asks for meanwhile (keys, clicks)
+  // waits until it ends; a request to close a window that is not held back
+  // as input is refused.
+  void ProcessPaintMessages();
+  // True while ProcessPaintMessages runs.
+  bool IsHoldingInput() const { return MHoldingInput; }
   // Waits for events and handles them.
   void HandleMessage();
   // Gives the exception being handled (call inside a catch block) to the
@@ -379,6 +393,7 @@ private:
   bool MTerminated = false;
   bool MShowMainForm = true;
   bool MInIdle = false;
+  bool MHoldingInput = false;
   std::string MTitle;
   std::string MExeName;
 };

@@ -98,6 +98,8 @@ TEST_F(SplitterAligner, OnResizeComesAfterTheSplittersAndNestedSplittersAreWalke
 // comes within the splitter's limits as soon as the form shows, though the
 // window's size never changes.
 TEST_F(SplitterAligner, AWidthBeyondTheFormIsLimitedWhenTheFormIsFirstShown) {
+  // A screen the framed form fits on, so that showing keeps its client width.
+  Testing::SetScreenSize(1280, 1024);
   Tree->SetWidth(2000);
   Form->Show();
   EXPECT_EQ(Tree->GetBoundsRect(), Bounds(0, 0, 545, 500));

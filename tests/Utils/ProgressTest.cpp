@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -377,3 +378,54 @@ TEST_F(ProgressTest, SharedProgressIsOneObjectForEveryHolder) {
   EXPECT_TRUE(Shared->InProgress());
   EXPECT_EQ(Shared->GetTitle(), "Working");
 }
+
+namespace {
+
+// Installs a heartbeat handler and an interval for the life of the object.
+class TBeats {
+public:
+  TBeats(std::chrono::microseconds Interval, std::function<void()> Handler)
+      : MInterval(Progress::GetHeartbeatInterval()),
+        MPrevious(Progress::SetHeartbeatHandler(std::move(Handler))) {
+    Progress::SetHeartbeatInterval(Interval);
+  }
+  ~TBeats() {
+    Progress::SetHeartbeatHandler(std::move(MPrevious));
+    Progress::SetHeartbeatInterval(MInterval);
+  }
+
+private:
+  std::chrono::microseconds MInterval;
+  Progress::THeartbeatHandler MPrevious;
+};
+
+// Long work beats; the installed handler runs once the interval has passed
+// since it last ran, never inside itself, and a progress that steps beats.
+TEST(Heartbeat, RunsTheHandlerOncePerIntervalAndNeverInsideItself) {
+  Progress::Heartbeat(); // no handler: nothing
+  int Runs = 0;
+  {
+    TBeats Beats(std::chrono::microseconds(0), [&] {
+      ++Runs;
+      Progress::Heartbeat(); // inside itself: not again
+    });
+    for (int Beat = 0; Beat < 5; ++Beat)
+      Progress::Heartbeat();
+    EXPECT_EQ(Runs, 5);
+    Progress::TProgress Steps;
+    Steps.Begin(100);
+    Steps.Step(50);
+    EXPECT_EQ(Runs, 6) << "a progress step is a beat";
+  }
+  Runs = 0;
+  {
+    TBeats Beats(std::chrono::hours(1), [&] { ++Runs; });
+    for (int Beat = 0; Beat < 1000; ++Beat)
+      Progress::Heartbeat();
+    EXPECT_EQ(Runs, 0) << "the interval has not passed";
+  }
+  Progress::Heartbeat();
+  EXPECT_EQ(Runs, 0) << "the handler is gone";
+}
+
+} // namespace

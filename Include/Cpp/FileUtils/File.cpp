@@ -12,6 +12,7 @@
 
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/OpenModes.h"
+#include "Include/Cpp/Utils/Progress.h"
 #include "Platform/System/Files.h"
 
 namespace FileUtils {
@@ -264,6 +265,7 @@ bool TFile::SetSize(std::int64_t Size) {
 }
 
 void TFile::Read(void* Buffer, std::int64_t n) {
+  Progress::Heartbeat();
   MImpl->CheckRead();
   MImpl->CheckCount(n);
   MImpl->DoRead(Buffer, n);
@@ -275,6 +277,7 @@ void TFile::Read(std::int64_t Position, void* Buffer, std::int64_t n) {
 }
 
 std::string TFile::ReadString(std::int64_t Position, std::int64_t n) {
+  Progress::Heartbeat();
   SetPosition(Position);
   MImpl->CheckCount(n);
   MImpl->CheckRead();
@@ -287,6 +290,7 @@ std::string TFile::ReadString(std::int64_t Position, std::int64_t n) {
 }
 
 bool TFile::Write(const void* Buffer, std::int64_t n) {
+  Progress::Heartbeat();
   MImpl->CheckWrite();
   MImpl->CheckCount(n);
   return MImpl->DoWrite(Buffer, n);

@@ -12,6 +12,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
@@ -86,6 +87,7 @@ bool ImportTextList(TTranslationProject& Project, const FileUtils::TFileName& Te
       TUnicode(Unicode::AnsiToUTF8(Unicode::ReplaceMalformedUTF8(TextListFile.GetName()))));
   bool Skipped = false;
   for (int Index = 0; Index < Root->GetElementCount(); ++Index) {
+    Progress::Heartbeat();
     const XML::TElement* Desc = Root->GetElement(Index);
     if (Desc->GetName() != "Desc")
       continue;

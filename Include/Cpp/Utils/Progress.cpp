@@ -145,6 +145,7 @@ void TProgress::UpdateParentProgress(std::uint32_t Level) {
 
 void TProgress::Step(std::uint32_t Ticks) {
   CheckInProgress();
+  Heartbeat();
   if (TotalRemainingProgress() == 0)
     return;
   TLevelInfo& Level = Current();
@@ -216,6 +217,52 @@ void TProgress::SetTitle(const std::string& Title) {
     return;
   MTitle = Title;
   MTitleChanged.Notify(*this);
+}
+
+namespace {
+
+THeartbeatHandler& HeartbeatHandler() {
+  static THeartbeatHandler Handler;
+  return Handler;
+}
+
+std::chrono::microseconds HeartbeatInterval = std::chrono::milliseconds(40);
+std::chrono::steady_clock::time_point LastHeartbeat;
+bool InHeartbeat = false;
+
+} // namespace
+
+THeartbeatHandler SetHeartbeatHandler(THeartbeatHandler Handler) {
+  THeartbeatHandler Previous = std::move(HeartbeatHandler());
+  HeartbeatHandler() = std::move(Handler);
+  LastHeartbeat = std::chrono::steady_clock::now();
+  return Previous;
+}
+
+void SetHeartbeatInterval(std::chrono::microseconds Interval) {
+  HeartbeatInterval = Interval;
+}
+
+std::chrono::microseconds GetHeartbeatInterval() {
+  return HeartbeatInterval;
+}
+
+void Heartbeat() {
+  if (!HeartbeatHandler() || InHeartbeat)
+    return;
+  const auto Now = std::chrono::steady_clock::now();
+  if (Now - LastHeartbeat < HeartbeatInterval)
+    return;
+  InHeartbeat = true;
+  struct TReset {
+    ~TReset() {
+      InHeartbeat = false;
+      LastHeartbeat = std::chrono::steady_clock::now();
+    }
+  } Reset;
+  // A copy: the handler may install another one.
+  const THeartbeatHandler Handler = HeartbeatHandler();
+  Handler();
 }
 
 } // namespace Progress

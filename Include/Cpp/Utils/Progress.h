@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,5 +138,18 @@ private:
   std::string MText;
   std::string MTitle;
 };
+
+// Work that holds up the program's only thread for long (opening, saving,
+// importing and exporting files) beats now and then. A program that keeps
+// its windows painted meanwhile installs a handler: a beat runs it when the
+// interval has passed since it last ran, never inside itself. Without a
+// handler a beat costs one test.
+using THeartbeatHandler = std::function<void()>;
+// Installs Handler (none when empty) and gives the one it replaces.
+THeartbeatHandler SetHeartbeatHandler(THeartbeatHandler Handler);
+// 40 ms at first; zero runs the handler at every beat.
+void SetHeartbeatInterval(std::chrono::microseconds Interval);
+std::chrono::microseconds GetHeartbeatInterval();
+void Heartbeat();
 
 } // namespace Progress

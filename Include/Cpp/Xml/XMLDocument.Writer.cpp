@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Xml/XMLDocument.Impl.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
@@ -171,6 +172,7 @@ private:
 
   // The start tag; true when content and an end tag follow.
   bool WriteStartTag(const TElement& Element, std::size_t IndentSize) {
+    Progress::Heartbeat();
     const XMLImpl::TElementImpl& Impl = *XMLImpl::TElementImpl::Of(&Element);
     if (!MCompact)
       MOut << Indent(IndentSize);

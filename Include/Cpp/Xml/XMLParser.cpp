@@ -10,6 +10,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/Progress.h"
 
 using XML::TDocument;
 using XML::TElement;
@@ -132,6 +133,7 @@ void PlaceNode(TParserState* ParserState, std::unique_ptr<TNodeClass> Node) {
 }
 
 void XMLCALL OnStartElement(void* UserData, const XML_Char* Name, const XML_Char** Attributes) {
+  Progress::Heartbeat();
   Guarded(UserData, [&](TParserState* ParserState) {
     FlushCharData(ParserState);
     if (++ParserState->Depth > XML::TParser::MaxDepth) {

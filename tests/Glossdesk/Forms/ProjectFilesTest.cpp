@@ -4,10 +4,13 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Menues/ReopenList.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Platform/ClassLib/Dialogs.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
@@ -404,8 +407,28 @@ TEST_F(FileCommands, AFullDiskDuringSaveIsToldAndTheEditorGoesOn) {
   ASSERT_TRUE(Window->SaveProjectAs());
   const std::string Before = ReadWholeFile(Target);
   Project()->SetComment(LargeText(600 * 1024));
-  Boxes->Expect("Operation failed", Utils::IDOK);
+  // The warning belongs to the main window, shown without the busy display
+  // (the progress form would be the active window then).
+  struct TAtTheBox : Utils::AMessageBoxHandler {
+    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
+      Captions.push_back(Request.Caption);
+      Owner = ClassLib::MessageBoxOwner();
+      Busy = ClassLib::Screen->GetCursor() == ClassLib::crHourGlass;
+      for (int Index = 0; Index < ClassLib::Screen->GetFormCount(); ++Index)
+        if (ClassLib::Screen->GetForm(Index)->GetName() == "ProgressForm")
+          Busy = Busy || ClassLib::Screen->GetForm(Index)->GetVisible();
+      return Utils::IDOK;
+    }
+    std::vector<std::string> Captions;
+    ClassLib::TCustomForm* Owner = nullptr;
+    bool Busy = true;
+  } AtTheBox;
+  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&AtTheBox);
   EXPECT_FALSE(Window->SaveProject());
+  Utils::SetMessageBoxHandler(Script);
+  EXPECT_EQ(AtTheBox.Captions, std::vector<std::string>{"Operation failed"});
+  EXPECT_EQ(AtTheBox.Owner, Window);
+  EXPECT_FALSE(AtTheBox.Busy);
   EXPECT_EQ(ReadWholeFile(Target), Before);
   EXPECT_TRUE(Project()->IsModified());
   EXPECT_TRUE(Window->HasFileLock());

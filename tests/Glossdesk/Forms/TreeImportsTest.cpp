@@ -2,11 +2,19 @@
 // actions: when each is offered, and how the tree follows the model.
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Utils/Progress.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/MessageBoxRecorder.h"
 
@@ -193,6 +201,113 @@ TEST_F(TreeImports, AnImportedTextListIsSelectedUnderTheProjectsTextLists) {
   Window->ImportTextListAction->Execute();
   EXPECT_EQ(TextLists->GetCount(), Before + 1);
   EXPECT_EQ(Project()->TextListCount(), 2);
+}
+
+// What the screen shows while a command runs, in order: the cursor, the
+// progress form coming and going, and the paintings of the main window
+// while the work runs. At the work's first beat the window is marked for
+// painting, as a window uncovered then would be.
+class TBusyLog : public ClassLib::AScreenHook, public QObject {
+public:
+  explicit TBusyLog(QWidget* Window) : MWindow(Window) {
+    ClassLib::AddScreenHook(this);
+    Window->installEventFilter(this);
+    MPrevious = Progress::SetHeartbeatHandler([this] {
+      if (MProgressShown && !MMarked) {
+        MMarked = true;
+        MWindow->update();
+      }
+    });
+  }
+  ~TBusyLog() override {
+    Progress::SetHeartbeatHandler(std::move(MPrevious));
+    MWindow->removeEventFilter(this);
+    ClassLib::RemoveScreenHook(this);
+  }
+  void CursorChanged(ClassLib::TCursor Cursor) override {
+    Events.push_back(Cursor == ClassLib::crHourGlass ? "hourglass"
+                     : Cursor == ClassLib::crDefault ? "default"
+                                                     : "other cursor");
+  }
+  void FormVisibilityChanged(ClassLib::TCustomForm& Form, bool Visible) override {
+    if (Form.GetName() != "ProgressForm")
+      return;
+    Events.push_back(Visible ? "progress shown" : "progress hidden");
+    MProgressShown = Visible;
+  }
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == MWindow && Event->type() == QEvent::Paint && MProgressShown && MMarked &&
+        (Events.empty() || Events.back() != "painted"))
+      Events.push_back("painted");
+    return false;
+  }
+  std::vector<std::string> Events;
+
+private:
+  QWidget* MWindow;
+  bool MProgressShown = false;
+  bool MMarked = false;
+  Progress::THeartbeatHandler MPrevious;
+};
+
+// Every command that can run long shows the progress form and keeps the
+// window painted while it works, and the hourglass stands until its end,
+// also where the command selects a node and its page is filled.
+TEST_F(TreeImports, LongCommandsShowTheProgressFormAndKeepTheWindowPainted) {
+  const auto Interval = Progress::GetHeartbeatInterval();
+  Progress::SetHeartbeatInterval(std::chrono::microseconds(0));
+  const std::string Main = Files + "/Main.dfm", Strings = Files + "/Strings.xml",
+                    Exclude = Files + "/Some.excllst", Database = Files + "/Tree.cldb";
+  WriteWholeFile(Main, FormFile("MainForm", {"OKButton", "CancelButton", "NameLabel", "More"}));
+  WriteWholeFile(Strings, "<Root><Desc ID=\"Save\" Caption=\"Save the file\"/>"
+                          "<Desc ID=\"Open\" Caption=\"Open a file\"/></Root>");
+  WriteWholeFile(Exclude, "More\r\n");
+  TTreeNode* ProjectTextLists = nullptr;
+  for (int Index = 0; Index < Root()->GetCount(); ++Index)
+    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
+      ProjectTextLists = Root()->GetItem(Index);
+  ASSERT_NE(ProjectTextLists, nullptr);
+  struct TCase {
+    const char* Name;
+    TTreeNode* Selected;
+    std::function<void()> Run;
+  };
+  const TCase Cases[] = {
+      {"form import, the form's new component selected", FormsNode(),
+       [&] {
+         Dialogs().Expect("Select forms to import", {Main});
+         Window->ImportFormsAction->Execute();
+       }},
+      {"exclude-list import", MainFormNode(),
+       [&] {
+         Dialogs().Expect("Import Exclude List", {Exclude});
+         Window->ImportExcludeListAction->Execute();
+       }},
+      {"text-list import, the new list selected", ProjectTextLists,
+       [&] {
+         Dialogs().Expect("Import Text List", {Strings});
+         Window->ImportTextListAction->Execute();
+       }},
+      {"language database export", nullptr,
+       [&] {
+         Dialogs().Expect("Export Language DB", {Database});
+         Window->ExportLanguageDBAction->Execute();
+       }},
+      {"save", nullptr, [&] { ASSERT_TRUE(Window->SaveProject()); }},
+      {"open", nullptr, [&] { Open(WriteTreeProject(Files + "/Other.ctrprj")); }},
+  };
+  const std::vector<std::string> Expected = {"hourglass", "progress shown", "painted",
+                                             "progress hidden", "default"};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (Case.Selected != nullptr)
+      SelectAndIdle(Case.Selected);
+    App->ProcessMessages();
+    TBusyLog Log(WidgetOf(Window));
+    Case.Run();
+    EXPECT_EQ(Log.Events, Expected);
+  }
+  Progress::SetHeartbeatInterval(Interval);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 
 #include <QLabel>
@@ -123,6 +124,38 @@ TEST_F(Controls, ControlsCreatedAtRunTimeTakeTheirNameAsCaption) {
   TButton* Loaded = nullptr;
   Form->ReadResource([&] { Loaded = Add<TButton>("LoadedButton"); });
   EXPECT_EQ(Loaded->GetCaption(), "");
+}
+
+// A bevel's ring: the top left corner in the top colour, the other three in the
+// bottom colour (a raised panel: highlight, then shadow; a lowered one the
+// other way round).
+TEST_F(Controls, APanelsBevelDrawsThreeCornersInTheBottomColour) {
+  struct TCase {
+    TBevelCut Cut;
+    TColor Top, Bottom;
+  };
+  const TCase Cases[] = {{bvRaised, clBtnHighlight, clBtnShadow},
+                         {bvLowered, clBtnShadow, clBtnHighlight}};
+  auto* Panel = Add<TPanel>("Panel");
+  Panel->SetCaption("");
+  Panel->SetBounds(10, 10, 60, 40);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Cut);
+    Panel->SetBevelOuter(Case.Cut);
+    const QImage Picture = WidgetOf(Panel)->grab().toImage();
+    ASSERT_EQ(Picture.size(), QSize(60, 40));
+    const QColor Top = ToQColor(Case.Top), Bottom = ToQColor(Case.Bottom);
+    EXPECT_EQ(Picture.pixelColor(0, 0), Top) << "top left";
+    EXPECT_EQ(Picture.pixelColor(59, 0), Bottom) << "top right";
+    EXPECT_EQ(Picture.pixelColor(0, 39), Bottom) << "bottom left";
+    EXPECT_EQ(Picture.pixelColor(59, 39), Bottom) << "bottom right";
+    // The edges between them.
+    EXPECT_EQ(Picture.pixelColor(30, 0), Top);
+    EXPECT_EQ(Picture.pixelColor(0, 20), Top);
+    EXPECT_EQ(Picture.pixelColor(30, 39), Bottom);
+    EXPECT_EQ(Picture.pixelColor(59, 20), Bottom);
+    EXPECT_EQ(Picture.pixelColor(30, 20), ToQColor(clBtnFace));
+  }
 }
 
 // --- Fonts and colours ----------------------------------------------------------------

@@ -58,6 +58,85 @@ TEST_F(FormWindow, SizeLimitsReachTheWindowWhenSetAfterTheSize) {
 // A client-aligned panel, designed at 400 x 300, whose buttons are anchored
 // to its right and bottom edges; the form's client area differs from the
 // design (as a restored size makes it).
+// --- Placement on the screen ---------------------------------------------------------
+
+std::string BoundsText(const TRect& R) {
+  return std::to_string(R.Left) + ", " + std::to_string(R.Top) + ", " + std::to_string(R.Width()) +
+         " x " + std::to_string(R.Height());
+}
+
+// A form never starts larger than the work area or outside it; what fits
+// stays as designed. Where the smallest size does not fit, it gives way.
+TEST_F(FormWindow, AFormStartsInsideTheWorkArea) {
+  struct TCase {
+    const char* Name;
+    TPosition Position;
+    TRect Designed;
+    TPoint Smallest;
+    TRect WorkArea;
+    TRect Shown;
+  };
+  const TCase Cases[] = {
+      {"centred, too high",
+       poScreenCenter,
+       Bounds(0, 0, 777, 865),
+       {650, 750},
+       Bounds(0, 0, 1280, 800),
+       Bounds(251, 0, 777, 800)},
+      {"centred below a panel",
+       poScreenCenter,
+       Bounds(0, 0, 777, 865),
+       {650, 750},
+       Bounds(0, 30, 1280, 770),
+       Bounds(251, 30, 777, 770)},
+      {"centred, fits",
+       poScreenCenter,
+       Bounds(0, 0, 400, 300),
+       {0, 0},
+       Bounds(0, 0, 1280, 800),
+       Bounds(440, 250, 400, 300)},
+      {"too large and too small a minimum",
+       poScreenCenter,
+       Bounds(0, 0, 777, 865),
+       {650, 750},
+       Bounds(0, 0, 640, 400),
+       Bounds(0, 0, 640, 400)},
+      {"stored above and left",
+       poDesigned,
+       Bounds(-40, -25, 300, 200),
+       {0, 0},
+       Bounds(0, 0, 1280, 800),
+       Bounds(0, 0, 300, 200)},
+      {"stored below and right",
+       poDesigned,
+       Bounds(1200, 750, 300, 200),
+       {0, 0},
+       Bounds(0, 0, 1280, 800),
+       Bounds(980, 600, 300, 200)},
+      {"stored, fits",
+       poDesigned,
+       Bounds(100, 120, 300, 200),
+       {0, 0},
+       Bounds(0, 0, 1280, 800),
+       Bounds(100, 120, 300, 200)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Screen->OverrideSize(Case.WorkArea.Right, Case.WorkArea.Bottom);
+    Screen->OverrideWorkArea(Case.WorkArea);
+    TOwned<TResourceForm> Shown(new TResourceForm(nullptr));
+    Shown->SetPosition(Case.Position);
+    Shown->GetConstraints()->SetMinWidth(Case.Smallest.X);
+    Shown->GetConstraints()->SetMinHeight(Case.Smallest.Y);
+    Shown->SetBoundsRect(Case.Designed);
+    Shown->Show();
+    EXPECT_EQ(BoundsText(Shown->GetBoundsRect()), BoundsText(Case.Shown));
+    EXPECT_LE(Shown->GetConstraints()->GetMinWidth(), Case.WorkArea.Width());
+    EXPECT_LE(Shown->GetConstraints()->GetMinHeight(), Case.WorkArea.Height());
+  }
+  Screen->ResetOverrides();
+}
+
 class TAnchoredForm : public TForm {
 public:
   TAnchoredForm(TComponent* AOwner, int ClientWidth, int ClientHeight) : TForm(AOwner) {

@@ -5,10 +5,13 @@
 // not installed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,10 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealDisplay.h"
 #include "tests/support/WindowManager.h"
@@ -78,6 +84,26 @@ protected:
       Smallest = std::min(Smallest, static_cast<QResizeEvent*>(Event)->size().width());
     return false;
   }
+};
+
+// Counts the paintings of a window.
+class TPaintCounter : public QObject {
+public:
+  TPaintCounter(QWidget* Window, int& Count) : MWindow(Window), MCount(Count) {
+    Window->installEventFilter(this);
+  }
+  ~TPaintCounter() override { MWindow->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint)
+      ++MCount;
+    return false;
+  }
+
+private:
+  QWidget* MWindow;
+  int& MCount;
 };
 
 class FormsUnderAWindowManager : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
@@ -170,6 +196,126 @@ TEST_F(FormsUnderAWindowManager, ASizeForcedBelowTheConstraintsIsUndone) {
   EXPECT_GE(Main->GetWidth(), 400);
   EXPECT_GE(Main->GetHeight(), 300);
   EXPECT_GE(Window->frameGeometry().height(), 300);
+}
+
+// The screen's work area as the window system gives it.
+QRect WorkArea() {
+  return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// A window designed larger than the screen (the main window: 777 x 865, at
+// least 650 x 750, centred) starts inside the work area, its title bar on
+// the screen, once the window manager has framed it.
+TEST_F(FormsUnderAWindowManager, AWindowLargerThanTheScreenStartsInsideTheWorkArea) {
+  TOwned<TResourceForm> Large(new TResourceForm(nullptr));
+  Large->SetName("Large");
+  Large->SetPosition(poScreenCenter);
+  Large->GetConstraints()->SetMinWidth(650);
+  Large->GetConstraints()->SetMinHeight(750);
+  Large->SetBounds(0, 0, 777, 865);
+  Large->Show();
+  QWidget* Window = WidgetOf(Large.get());
+  ASSERT_TRUE(WaitFor([&] {
+    return Window->windowHandle()->isExposed() && Window->windowHandle()->frameMargins().top() > 0;
+  }));
+  WaitFor([&] { return WorkArea().contains(Window->frameGeometry()); });
+  const QRect Frame = Window->frameGeometry();
+  EXPECT_TRUE(WorkArea().contains(Frame)) << Frame.x() << ", " << Frame.y() << ", " << Frame.width()
+                                          << " x " << Frame.height() << " outside the work area";
+  EXPECT_GE(Frame.top(), WorkArea().top()) << "the title bar is above the screen";
+  EXPECT_GT(Window->height(), 0);
+}
+
+// A message box belongs to the program's window, not to a window shown
+// beside it while work runs (the progress form), and is centred on it.
+TEST_F(FormsUnderAWindowManager, AMessageBoxIsCentredOnTheWindowItBelongsTo) {
+  TOwned<TResourceForm> Busy(new TResourceForm(nullptr));
+  Busy->SetName("Busy");
+  Busy->SetBorderStyle(bsDialog);
+  Busy->SetBounds(560, 420, 200, 100);
+  Busy->Show();
+  ASSERT_TRUE(BecomesActive(WidgetOf(Busy.get())));
+  EXPECT_EQ(MessageBoxOwner(), Main);
+  QRect Shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* Box = nullptr;
+    WaitFor([&] {
+      Box = QApplication::activeModalWidget();
+      return Box != nullptr && Box->windowHandle() != nullptr && Box->windowHandle()->isExposed() &&
+             Box->windowHandle()->frameMargins().top() > 0;
+    });
+    if (Box == nullptr)
+      return;
+    App->ProcessMessages();
+    Shown = Box->frameGeometry();
+    Type({"Return"});
+  });
+  TQtMessageBoxes Boxes;
+  Boxes.MessageBox(Utils::MakeMessageBoxRequest(
+      "Not enough disk space to perform the operation, free some space and try again.",
+      "Operation failed", Utils::MB_OK | Utils::MB_ICONWARNING));
+  ASSERT_FALSE(Shown.isNull()) << "the box did not show";
+  const QPoint Middle = WidgetOf(Main)->frameGeometry().center();
+  EXPECT_LE((Shown.center() - Middle).manhattanLength(), 30)
+      << "box at " << Shown.x() << ", " << Shown.y() << "; window's middle " << Middle.x() << ", "
+      << Middle.y();
+}
+
+// While long work only lets the windows paint, they are painted, and the
+// keys typed and the window manager's close asked for meanwhile wait: the
+// keys reach the window afterwards.
+TEST_F(FormsUnderAWindowManager, WhileWorkHoldsTheInputTheWindowsArePaintedOnly) {
+  TEdit* Edit = Create<TEdit>(Main, "Edit", Main);
+  Edit->SetBounds(10, 10, 200, 24);
+  Edit->SetText("");
+  Main->FocusControl(Edit);
+  bool Closed = false;
+  Main->OnClose = [&](TObject*, TCloseAction& Action) {
+    Closed = true;
+    Action = caNone;
+  };
+  ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); }));
+  int Painted = 0;
+  TPaintCounter Counter(WidgetOf(Main), Painted);
+  Type({"a", "b", "alt+F4"});
+  WidgetOf(Main)->update();
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < Until) {
+    App->ProcessPaintMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GT(Painted, 0) << "nothing was painted";
+  EXPECT_EQ(Edit->GetText(), "") << "the keys came through";
+  EXPECT_FALSE(Closed);
+  EXPECT_TRUE(WaitFor([&] { return Edit->GetText() == "ab"; })) << "the keys were lost";
+}
+
+// At a scale factor of 2 the screen of 800 x 600 pixels is 400 x 300 for the
+// program: neither the window nor its smallest size fits, and it is made to.
+class FormsScaledUnderAWindowManager : public FormsUnderAWindowManager {
+protected:
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", "2"};
+};
+
+TEST_F(FormsScaledUnderAWindowManager, AWindowAndItsSmallestSizeGiveWayToTheWorkArea) {
+  TOwned<TResourceForm> Large(new TResourceForm(nullptr));
+  Large->SetName("Large");
+  Large->SetPosition(poScreenCenter);
+  Large->GetConstraints()->SetMinWidth(650);
+  Large->GetConstraints()->SetMinHeight(750);
+  Large->SetBounds(0, 0, 777, 865);
+  Large->Show();
+  QWidget* Window = WidgetOf(Large.get());
+  ASSERT_TRUE(WaitFor([&] {
+    return Window->windowHandle()->isExposed() && Window->windowHandle()->frameMargins().top() > 0;
+  }));
+  ASSERT_LE(WorkArea().height(), 300);
+  WaitFor([&] { return WorkArea().contains(Window->frameGeometry()); });
+  const QRect Frame = Window->frameGeometry();
+  EXPECT_TRUE(WorkArea().contains(Frame)) << Frame.x() << ", " << Frame.y() << ", " << Frame.width()
+                                          << " x " << Frame.height() << " outside the work area";
+  EXPECT_LE(Large->GetConstraints()->GetMinWidth(), WorkArea().width());
+  EXPECT_LE(Large->GetConstraints()->GetMinHeight(), WorkArea().height());
 }
 
 } // namespace

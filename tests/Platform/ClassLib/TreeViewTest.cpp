@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <string>
@@ -160,6 +161,32 @@ TEST_F(TreeViews, RepaintAndInvalidateDrawTheRowsAgain) {
   Tree->Invalidate();
   App->ProcessMessages();
   EXPECT_EQ(Drawn, 6) << "Invalidate";
+}
+
+// A name wider than the tree is shown whole: the tree scrolls sideways to
+// its end instead of cutting it short with "...".
+TEST_F(TreeViews, LongNamesAreShownWholeAndTheTreeScrollsSideways) {
+  Tree->SetBounds(0, 0, 120, 200);
+  const std::string Long = "PinnedCheck:TCheckBox with a name far wider than the tree";
+  TTreeNode* Parent = Tree->GetItems()->Add(nullptr, "Components");
+  TTreeNode* Node = Tree->GetItems()->AddChild(Parent, Long);
+  Tree->FullExpand();
+  App->ProcessMessages();
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  QScrollBar* Sideways = Widget->horizontalScrollBar();
+  ASSERT_TRUE(Sideways->isVisible()) << "no horizontal scroll bar";
+  const int TextWidth = Widget->fontMetrics().horizontalAdvance(QString::fromStdString(Long));
+  QTreeWidgetItem* Item = Widget->topLevelItem(0)->child(0);
+  EXPECT_GE(Widget->visualItemRect(Item).width(), TextWidth) << "the row is cut short";
+  Sideways->setValue(Sideways->maximum());
+  App->ProcessMessages();
+  EXPECT_LE(Widget->visualItemRect(Item).right(), Widget->viewport()->width())
+      << "the end of the name cannot be scrolled into sight";
+  // A short tree needs no scrolling.
+  Node->SetText("Short");
+  Tree->SetBounds(0, 0, 300, 200);
+  App->ProcessMessages();
+  EXPECT_FALSE(Sideways->isVisible());
 }
 
 TEST_F(TreeViews, ExpandCollapseAndTopItem) {
