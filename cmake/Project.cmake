@@ -53,6 +53,16 @@ function(glossdesk_test name)
     list(APPEND libs test_support)
   endif()
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest_main)
+  # Qt asks position-independent code of those that use it; every test is
+  # built so, as the precompiled headers it reuses are.
+  target_compile_options(${name} PRIVATE -fPIC)
+  if(ARG_GUI)
+    # The headers it reuses hold Qt's.
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    target_precompile_headers(${name} REUSE_FROM test_pch_gui)
+  else()
+    target_precompile_headers(${name} REUSE_FROM test_pch)
+  endif()
 
   set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 scripts/setup.sh --bench
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=OFF \
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=ON \
       -DGLOSSDESK_BENCH=ON >/dev/null
 cmake --build build/bench --target PeerWork >/dev/null
 qt_bin=$(dirname "$(dpkg -L qt6-l10n-tools | grep '/lconvert$' | head -1)")

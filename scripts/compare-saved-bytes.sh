@@ -14,7 +14,7 @@ base=${1:-main}
 base_commit=$(git rev-parse --verify "$base^{commit}")
 
 configure() { # source folder, build folder
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=OFF \
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=ON \
         -DGLOSSDESK_BENCH=ON >/dev/null
   cmake --build "$2" --target PeerWork >/dev/null
 }

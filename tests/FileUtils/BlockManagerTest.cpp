@@ -496,7 +496,9 @@ TEST_F(BlockManagerTest, DeleteBlocksWithAnUnknownIDMarksNothing) {
   Manager.DeleteBlock(6);
   const std::vector<std::pair<std::vector<std::int32_t>, int>> Cases = {
       {{2, 9, 3}, 9}, {{2, 3, 3}, 3}, {{2, 8}, 8}, {{7, 7}, 7}};
-  for (const auto& [IDs, Missing] : Cases) {
+  for (const auto& Case : Cases) {
+    const std::vector<std::int32_t>& IDs = Case.first;
+    const int Missing = Case.second;
     ExpectBlockError([&] { Manager.DeleteBlocks(IDs); },
                      "Doesn't contain block with ID=" + std::to_string(Missing) + ".");
     EXPECT_EQ(Manager.GetBlockCount(), 7);

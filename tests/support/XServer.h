@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ extern char** environ;
 namespace TestSupport {
 
 // A private X server (Xvfb) for the life of the object, on a display number
-// that the server chooses itself among the free ones. Without Xvfb, or when
-// it does not start, GetDisplay() is empty and GetReason() says why.
+// that the server chooses itself among the free ones. Where several test
+// runs share a machine, GLOSSDESK_TEST_FIRST_DISPLAY names the lowest number
+// this run may take: the first free one from there is used. Without Xvfb,
+// or when it does not start, GetDisplay() is empty and GetReason() says why.
 class TXServer {
 public:
   explicit TXServer(const std::string& Screen = "800x600x24") {
@@ -28,6 +31,38 @@ public:
       MReason = "no X server for tests (Xvfb) is installed";
       return;
     }
+    const char* First = std::getenv("GLOSSDESK_TEST_FIRST_DISPLAY");
+    if (First == nullptr || *First == '\0') {
+      Start(Program, "", Screen);
+      return;
+    }
+    char* End = nullptr;
+    const long Number = std::strtol(First, &End, 10);
+    if (*End != '\0' || Number < 0 || Number > 60000) {
+      MReason = "GLOSSDESK_TEST_FIRST_DISPLAY is not a display number";
+      return;
+    }
+    // A server whose display is taken ends at once; the next number is tried.
+    for (long Display = Number; Display < Number + 200 && MDisplay.empty(); ++Display)
+      Start(Program, ":" + std::to_string(Display), Screen);
+  }
+  ~TXServer() {
+    if (MServer > 0) {
+      kill(MServer, SIGTERM);
+      int Status = 0;
+      waitpid(MServer, &Status, 0);
+    }
+  }
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+
+  const std::string& GetDisplay() const { return MDisplay; }
+  const std::string& GetReason() const { return MReason; }
+
+private:
+  // Starts the server on Display, or on a number it chooses when Display is
+  // empty; on success MDisplay names it.
+  void Start(const std::string& Program, const std::string& Display, const std::string& Screen) {
     int Pipe[2];
     if (pipe2(Pipe, O_CLOEXEC) != 0) {
       MReason = "no pipe";
@@ -42,6 +77,8 @@ public:
     posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> Arguments = {Program, "-displayfd", "3", "-nolisten",
                                           "tcp",   "-screen",    "0", Screen};
+    if (!Display.empty())
+      Arguments.insert(Arguments.begin() + 1, Display);
     std::vector<char*> Argv;
     for (std::string& Argument : Arguments)
       Argv.push_back(Argument.data());
@@ -71,25 +108,15 @@ public:
     }
     close(Pipe[0]);
     if (Number.empty()) {
+      kill(MServer, SIGTERM);
+      waitpid(MServer, nullptr, 0);
+      MServer = -1;
       MReason = "Xvfb did not start";
       return;
     }
     MDisplay = ":" + Number;
   }
-  ~TXServer() {
-    if (MServer > 0) {
-      kill(MServer, SIGTERM);
-      int Status = 0;
-      waitpid(MServer, &Status, 0);
-    }
-  }
-  TXServer(const TXServer&) = delete;
-  TXServer& operator=(const TXServer&) = delete;
 
-  const std::string& GetDisplay() const { return MDisplay; }
-  const std::string& GetReason() const { return MReason; }
-
-private:
   pid_t MServer = -1;
   std::string MDisplay;
   std::string MReason;

@@ -10,7 +10,9 @@
 
 #include "Platform/System/Display.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/XServer.h"
 
 using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
@@ -213,4 +215,29 @@ TEST(Display, AnX11DisplayOnAnotherHostIsReachedOverTheNetwork) {
   const std::optional<TServer> Server = TServer::X11OverNetwork(Number);
   ASSERT_TRUE(Server);
   EXPECT_TRUE(Available({"xcb", Display, "", ""}, {}, Reason)) << Reason;
+}
+
+// The tests' private X servers: where several runs share a machine, each
+// takes the first free display from the number the run is given.
+TEST(TestXServers, TakeTheFirstFreeDisplayFromTheNumberTheRunIsGiven) {
+  if (TestSupport::FindProgram("Xvfb").empty())
+    GTEST_SKIP() << "no X server for tests (Xvfb) is installed";
+  const int Number = FreeDisplayNumber();
+  ASSERT_GE(Number, 0);
+  TEnvironmentVariable First("GLOSSDESK_TEST_FIRST_DISPLAY", std::to_string(Number).c_str());
+  TestSupport::TXServer One;
+  ASSERT_EQ(One.GetDisplay(), ":" + std::to_string(Number)) << One.GetReason();
+  std::string Reason;
+  EXPECT_TRUE(Available({"xcb", One.GetDisplay(), "", ""}, {}, Reason)) << Reason;
+  TestSupport::TXServer Two;
+  ASSERT_FALSE(Two.GetDisplay().empty()) << Two.GetReason();
+  EXPECT_GT(std::stoi(Two.GetDisplay().substr(1)), Number);
+  EXPECT_TRUE(Available({"xcb", Two.GetDisplay(), "", ""}, {}, Reason)) << Reason;
+}
+
+TEST(TestXServers, AFirstDisplayThatIsNoNumberStartsNoServer) {
+  TEnvironmentVariable First("GLOSSDESK_TEST_FIRST_DISPLAY", "twelve");
+  TestSupport::TXServer Server;
+  EXPECT_EQ(Server.GetDisplay(), "");
+  EXPECT_FALSE(Server.GetReason().empty());
 }
