@@ -95,7 +95,7 @@ void TMainForm::ComponentIDEditChange(TObject* /*Sender*/) {
   RemoveFromNewComponents();
   GetSelectedComponent()->SetID(ComponentIDEdit->GetText());
   UpdateSelectedNodeLabel();
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::TextIDEditChange(TObject* /*Sender*/) {
@@ -170,7 +170,7 @@ void TMainForm::ComponentLabelEditChange(TObject* /*Sender*/) {
   RemoveFromNewComponents();
   GetSelectedComponent()->SetLabel(Typed(ComponentLabelEdit->GetText()));
   UpdateSelectedNodeLabel();
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentTypeCBChange(TObject* /*Sender*/) {
@@ -182,7 +182,7 @@ void TMainForm::ComponentTypeCBChange(TObject* /*Sender*/) {
   RemoveFromNewComponents();
   GetSelectedComponent()->SetType(ComponentTypeCB->GetText());
   UpdateSelectedNodeLabel();
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentEnabledChkClick(TObject* /*Sender*/) {
@@ -194,7 +194,7 @@ void TMainForm::ComponentEnabledChkClick(TObject* /*Sender*/) {
     MDisabledComponentNodes.erase(ProjectView->GetSelected());
   else
     MDisabledComponentNodes.insert(ProjectView->GetSelected());
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentCaptionEditChange(TObject* /*Sender*/) {
@@ -204,7 +204,7 @@ void TMainForm::ComponentCaptionEditChange(TObject* /*Sender*/) {
   Translation::TComponentPointer Component = GetSelectedComponent();
   Component->SetCaption("", Typed(ComponentCaptionEdit->GetText()));
   RaiseSourceVersion(Component);
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentShowCaptionChkClick(TObject* /*Sender*/) {
@@ -212,7 +212,7 @@ void TMainForm::ComponentShowCaptionChkClick(TObject* /*Sender*/) {
     return;
   RemoveFromNewComponents();
   GetSelectedComponent()->SetShowCaption(ComponentShowCaptionChk->GetChecked());
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentMultiLineCaptionChkClick(TObject* /*Sender*/) {
@@ -220,7 +220,7 @@ void TMainForm::ComponentMultiLineCaptionChkClick(TObject* /*Sender*/) {
     return;
   RemoveFromNewComponents();
   GetSelectedComponent()->SetMultiLineCaption(ComponentMultiLineCaptionChk->GetChecked());
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentHintEditChange(TObject* /*Sender*/) {
@@ -230,7 +230,7 @@ void TMainForm::ComponentHintEditChange(TObject* /*Sender*/) {
   Translation::TComponentPointer Component = GetSelectedComponent();
   Component->SetHint("", Typed(ComponentHintEdit->GetText()));
   RaiseSourceVersion(Component);
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::HintUsesCaptionChkClick(TObject* /*Sender*/) {
@@ -240,7 +240,7 @@ void TMainForm::HintUsesCaptionChkClick(TObject* /*Sender*/) {
   GetSelectedComponent()->SetHintUsesCaption(HintUsesCaptionChk->GetChecked());
   // The hint field then shows the caption, locked, or the hint again.
   ShowComponentPage(true);
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentShowHintChkClick(TObject* /*Sender*/) {
@@ -248,7 +248,7 @@ void TMainForm::ComponentShowHintChkClick(TObject* /*Sender*/) {
     return;
   RemoveFromNewComponents();
   GetSelectedComponent()->SetShowHint(ComponentShowHintChk->GetChecked());
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::ComponentCommentEditChange(TObject* /*Sender*/) {
@@ -256,7 +256,7 @@ void TMainForm::ComponentCommentEditChange(TObject* /*Sender*/) {
     return;
   RemoveFromNewComponents();
   GetSelectedComponent()->SetComment(Typed(ComponentCommentEdit->GetText()));
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 // ---- Text page ---------------------------------------------------------------------------
@@ -276,7 +276,7 @@ void TMainForm::TextEnabledChkClick(TObject* /*Sender*/) {
     MDisabledComponentNodes.erase(ProjectView->GetSelected());
   else
     MDisabledComponentNodes.insert(ProjectView->GetSelected());
-  ProjectView->Repaint();
+  RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::TextTextEditChange(TObject* /*Sender*/) {

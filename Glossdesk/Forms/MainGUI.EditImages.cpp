@@ -360,7 +360,7 @@ void TMainForm::ComponentImageCBClick(TObject* /*Sender*/) {
   Translation::TImageListPointer List = GetSelectedComponentForm()->GetImageList();
   GetSelectedComponent()->SetImage(ChosenImageID(ComponentImageCB, List));
   UpdateImageCBSelection(ComponentImageCB, List, ComponentImage, ComponentPB);
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::TextImageCBClick(TObject* /*Sender*/) {
@@ -421,7 +421,7 @@ void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, T
   RemoveFromNewComponents();
   SetRectByClick(Component, Button, Shift, X, Y);
   ComponentPB->Repaint();
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,

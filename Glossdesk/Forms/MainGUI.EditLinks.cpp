@@ -56,7 +56,7 @@ void StoreTypedLink(TEdit* Edit, TTreeView* View, const std::string& Name, int O
                     const std::function<void(int)>& SetLink) {
   if (Name.empty()) {
     SetLink(-1);
-    View->Repaint();
+    EditSupport::RepaintSelectedNode(View);
     return;
   }
   const int IDRef = Target(Name);
@@ -66,7 +66,7 @@ void StoreTypedLink(TEdit* Edit, TTreeView* View, const std::string& Name, int O
   }
   SetLink(IDRef);
   Edit->GetFont()->SetColor(clWindowText);
-  View->Repaint();
+  EditSupport::RepaintSelectedNode(View);
 }
 
 // The keys that open a link field's dialog: a combo box's for its list.
@@ -220,7 +220,7 @@ void TMainForm::SelectComponentLinkBtnClick(TObject* /*Sender*/) {
     return;
   RemoveFromNewComponents();
   ShowComponentPage(true);
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::SelectTextLinkBtnClick(TObject* /*Sender*/) {
@@ -230,7 +230,7 @@ void TMainForm::SelectTextLinkBtnClick(TObject* /*Sender*/) {
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowTextPage(true);
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::SelectMessageTitleLinkBtnClick(TObject* /*Sender*/) {
@@ -240,7 +240,7 @@ void TMainForm::SelectMessageTitleLinkBtnClick(TObject* /*Sender*/) {
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowMessagePage();
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 void TMainForm::SelectMessageMessageLinkBtnClick(TObject* /*Sender*/) {
@@ -250,7 +250,7 @@ void TMainForm::SelectMessageMessageLinkBtnClick(TObject* /*Sender*/) {
   if (Dialog->ShowModal() != mrOk)
     return;
   ShowMessagePage();
-  ProjectView->Repaint();
+  EditSupport::RepaintSelectedNode(ProjectView);
 }
 
 } // namespace Glossdesk

@@ -10,6 +10,7 @@
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
+#include "Platform/ClassLib/ComCtrls.h"
 
 namespace Glossdesk::EditSupport {
 
@@ -46,6 +47,13 @@ inline std::string ModelID(const std::string& ControlText) {
 // language by one.
 template <class TItemPointer> void RaiseSourceVersion(TItemPointer& Item) {
   Item->SetVersion("", Item->GetVersion("") + 1);
+}
+
+// An edit changes how the selected node is drawn (its links, its marks), and
+// that node alone: its row is drawn again, not the whole tree.
+inline void RepaintSelectedNode(ClassLib::TTreeView* View) {
+  if (ClassLib::TTreeNode* Node = View->GetSelected())
+    Node->Repaint();
 }
 
 } // namespace Glossdesk::EditSupport

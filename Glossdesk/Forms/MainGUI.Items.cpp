@@ -159,7 +159,7 @@ void TMainForm::MoveSelectedItem(TAction* Action, int Step,
   TTreeNode* Node = ProjectView->GetSelected();
   const int Index = Node->GetIndex();
   Swap(Index, Index + Step);
-  MNodeIndexCache.clear();
+  ForgetNodeIndexes();
   if (Step < 0)
     Node->MoveTo(Node->GetPrevSibling(), naInsert);
   else

@@ -128,6 +128,7 @@ void TMainForm::SearchActionExecute(TObject* /*Sender*/) {
   std::optional<TBusyCursor> Busy(std::in_place);
   MSearchResultNodes.clear();
   MSearchResults.clear();
+  MHitIndexRange.reset();
   const std::string Key = StringUtils::UpperCase(Unicode::AnsiToUTF8(Typed));
   const int Mode = SearchForm->GetSearchMode();
   TTreeNodes* Items = ProjectView->GetItems();
@@ -148,9 +149,16 @@ void TMainForm::SearchActionExecute(TObject* /*Sender*/) {
         return;
       MSearchResultNodes.insert(Node);
       MSearchResults.push_back(Node);
-      Node->MakeVisible();
+      // Opened now, scrolled to once at the end: each scroll would lay out
+      // the tree anew.
+      for (TTreeNode* Parent = Node->GetParent(); Parent != nullptr; Parent = Parent->GetParent())
+        if (!Parent->GetExpanded())
+          Parent->SetExpanded(true);
     });
   if (!MSearchResults.empty()) {
+    // The last hit first, then the first: the tree ends where scrolling to
+    // every hit in turn would have left it.
+    MSearchResults.back()->MakeVisible();
     ProjectView->SetSelected(MSearchResults.front());
     MSearchResults.front()->MakeVisible();
   }
@@ -174,23 +182,16 @@ void TMainForm::ClearSearchResultActionExecute(TObject* /*Sender*/) {
     return;
   MSearchResultNodes.clear();
   MSearchResults.clear();
+  MHitIndexRange.reset();
   ProjectView->Repaint();
 }
 
 void TMainForm::GoToNextSearchResultActionUpdate(TObject* /*Sender*/) {
   TTreeNode* Selected = ProjectView->GetSelected();
-  bool Enabled = false;
-  // Without hits the selection's index is not needed (this runs at every
-  // idle time).
-  if (Selected != nullptr && !MSearchResults.empty()) {
-    const int Index = GetNodeAbsoluteIndex(Selected);
-    for (TTreeNode* Hit : MSearchResults)
-      if (GetNodeAbsoluteIndex(Hit) > Index) {
-        Enabled = true;
-        break;
-      }
-  }
-  GoToNextSearchResultAction->SetEnabled(Enabled);
+  // This runs at every idle pass: the hits' highest index is kept.
+  GoToNextSearchResultAction->SetEnabled(Selected != nullptr && !MSearchResults.empty() &&
+                                         GetHitIndexRange().second >
+                                             GetNodeAbsoluteIndex(Selected));
 }
 
 void TMainForm::GoToNextSearchResultActionExecute(TObject* /*Sender*/) {
@@ -207,18 +208,9 @@ void TMainForm::GoToNextSearchResultActionExecute(TObject* /*Sender*/) {
 
 void TMainForm::GoToPreviousSearchResultActionUpdate(TObject* /*Sender*/) {
   TTreeNode* Selected = ProjectView->GetSelected();
-  bool Enabled = false;
-  // Without hits the selection's index is not needed (this runs at every
-  // idle time).
-  if (Selected != nullptr && !MSearchResults.empty()) {
-    const int Index = GetNodeAbsoluteIndex(Selected);
-    for (auto Hit = MSearchResults.rbegin(); Hit != MSearchResults.rend(); ++Hit)
-      if (GetNodeAbsoluteIndex(*Hit) < Index) {
-        Enabled = true;
-        break;
-      }
-  }
-  GoToPreviousSearchResultAction->SetEnabled(Enabled);
+  GoToPreviousSearchResultAction->SetEnabled(Selected != nullptr && !MSearchResults.empty() &&
+                                             GetHitIndexRange().first <
+                                                 GetNodeAbsoluteIndex(Selected));
 }
 
 void TMainForm::GoToPreviousSearchResultActionExecute(TObject* /*Sender*/) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
@@ -57,7 +58,7 @@ Utils::TMappedNode& TMainForm::NodeEntry(TTreeNode* Node) {
 
 TTreeNode* TMainForm::AddNode(TTreeNode* Parent, TTreeNode* InsertBefore, TNodeType Kind, int IDRef,
                               const std::string& Text) {
-  MNodeIndexCache.clear();
+  ForgetNodeIndexes();
   Utils::TMappedNode& Entry = MNodeMap.AddMappedNode(Kind);
   if (IDRef >= 0)
     Entry.SetIntProperty(IDRefProperty, IDRef);
@@ -98,7 +99,7 @@ void TMainForm::BuildProjectView() {
   MDisabledComponentNodes.clear();
   MSearchResultNodes.clear();
   MSearchResults.clear();
-  MNodeIndexCache.clear();
+  ForgetNodeIndexes();
   if (!MTranslationProject.IsNull()) {
     TTreeNode* ProjectNode =
         AddNode(nullptr, nullptr, PROJECT_NODE, -1,
@@ -183,7 +184,7 @@ void TMainForm::RebuildForm(TTreeNode* FormGroupNode, Translation::TConstFormPoi
           "TMainForm::RebuildForm");
   REQUIRE(!MTranslationProject.IsNull(), "!MTranslationProject.IsNull()",
           "No translation project loaded.", "TMainForm::RebuildForm");
-  MNodeIndexCache.clear();
+  ForgetNodeIndexes();
   TTreeNode* FormNode = FormGroupNode->GetItem(Index);
   TTreeNode* Components = FormNode->GetLastChild();
   RemoveMappedNodes(Components, true);
@@ -569,7 +570,7 @@ void TMainForm::DeleteNode(TTreeNode* Node) {
       MNewComponents.erase(GetComponentForm(Each)->GetID() + ":" + GetNodeComponent(Each)->GetID());
   });
   RemoveMappedNodes(Node, false);
-  MNodeIndexCache.clear();
+  ForgetNodeIndexes();
   Node->Delete();
 }
 
@@ -580,8 +581,10 @@ void TMainForm::RemoveMappedNodes(TTreeNode* Node, bool KeepOwnEntry) {
     MDisabledComponentNodes.erase(Node);
     MSearchResultNodes.erase(Node);
     auto Found = std::find(MSearchResults.begin(), MSearchResults.end(), Node);
-    if (Found != MSearchResults.end())
+    if (Found != MSearchResults.end()) {
       MSearchResults.erase(Found);
+      MHitIndexRange.reset();
+    }
   }
   const int Count = Node->GetCount();
   for (int Index = 0; Index < Count; ++Index)
@@ -593,6 +596,25 @@ void TMainForm::IndexAllNodes() {
   for (TTreeNode* Top = ProjectView->GetItems()->GetFirstNode(); Top != nullptr;
        Top = Top->GetNextSibling())
     ForEachNode(Top, [this, &Index](TTreeNode* Node) { MNodeIndexCache[Node] = Index++; });
+}
+
+void TMainForm::ForgetNodeIndexes() {
+  // Every added node comes here: an empty cache costs nothing to forget.
+  if (!MNodeIndexCache.empty())
+    std::unordered_map<TTreeNode*, int>().swap(MNodeIndexCache);
+  MHitIndexRange.reset();
+}
+
+std::pair<int, int> TMainForm::GetHitIndexRange() {
+  if (!MHitIndexRange) {
+    std::pair<int, int> Range{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    for (TTreeNode* Hit : MSearchResults) {
+      const int Index = GetNodeAbsoluteIndex(Hit);
+      Range = {std::min(Range.first, Index), std::max(Range.second, Index)};
+    }
+    MHitIndexRange = Range;
+  }
+  return *MHitIndexRange;
 }
 
 int TMainForm::GetNodeAbsoluteIndex(TTreeNode* Node) {

@@ -345,7 +345,7 @@ void TMainForm::CloseProject() {
   MSearchResultNodes.clear();
   MSearchResults.clear();
   MNewComponents.clear();
-  MNodeIndexCache.clear();
+  ForgetNodeIndexes();
   const FileUtils::TFileName Work = MTranslationProject->GetWorkingFileName();
   MTranslationProject.DeletePointer();
   FileUtils::DeleteFile(Work);

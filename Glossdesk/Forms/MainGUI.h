@@ -4,9 +4,12 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Controls/EqualSizers.h"
@@ -777,7 +780,11 @@ public:
     return MDisabledComponentNodes;
   }
   std::set<ClassLib::TTreeNode*>& GetSearchResultNodes() { return MSearchResultNodes; }
-  std::vector<ClassLib::TTreeNode*>& GetSearchResults() { return MSearchResults; }
+  // The caller may change the hits through it.
+  std::vector<ClassLib::TTreeNode*>& GetSearchResults() {
+    MHitIndexRange.reset();
+    return MSearchResults;
+  }
   bool GetFillingPage() const { return MFillingPage; }
   TReopenList* GetReopenList() const { return MReopenList; }
   bool GetUpperCaseIDs() const { return MUpperCaseIDs; }
@@ -827,6 +834,12 @@ private:
   Utils::TMappedNode& NodeEntry(ClassLib::TTreeNode* Node);
   // Fills the whole node-index cache in one walk.
   void IndexAllNodes();
+  // Empties the node-index cache: the tree's shape changed.
+  void ForgetNodeIndexes();
+  // The lowest and the highest absolute index of the hits (there are
+  // some): what the next-hit and previous-hit update handlers ask at every
+  // idle pass, worked out once per change of the hits or the tree's shape.
+  std::pair<int, int> GetHitIndexRange();
 
   // ---- Members (MainGUI.cpp unless noted).
   TSettings* MSettings = nullptr;
@@ -838,7 +851,10 @@ private:
   std::set<ClassLib::TTreeNode*> MSearchResultNodes;
   std::set<std::string> MNewComponents;
   std::vector<ClassLib::TTreeNode*> MSearchResults;
-  std::map<ClassLib::TTreeNode*, int> MNodeIndexCache;
+  std::unordered_map<ClassLib::TTreeNode*, int> MNodeIndexCache;
+  // The lowest and the highest absolute index of the hits, kept while the
+  // hits and the tree's shape stay as they are (GetHitIndexRange).
+  std::optional<std::pair<int, int>> MHitIndexRange;
   TProgressForm* MProgressForm = nullptr;
   TReopenList* MReopenList = nullptr;
   bool MFillingPage = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
@@ -93,15 +94,35 @@ void TAnimate::SetActive(bool Value) {
     MPlayed = 0;
     MFrame = MStartFrame;
     Invalidate();
-    MTimer->start(std::max(1, MFrameMicroseconds / 1000));
+    UpdateTimer();
     if (OnStart)
       OnStart(this);
   } else {
     MActive = false;
-    MTimer->stop();
-    if (OnStop)
+    UpdateTimer();
+    if (OnStop) {
+      // The last repetition's end comes from the timer.
+      NoteActivity();
       OnStop(this);
+    }
   }
+}
+
+void TAnimate::UpdateTimer() {
+  const QWidget* Widget = GetWidget();
+  const bool Run = MActive && Widget != nullptr && Widget->isVisible();
+  if (!Run)
+    MTimer->stop();
+  else if (!MTimer->isActive())
+    MTimer->start(std::max(1, MFrameMicroseconds / 1000));
+}
+
+bool TAnimate::WndProc(QEvent* Event) {
+  const bool Result = TWinControl::WndProc(Event);
+  // Qt tells a child of its window's showing and hiding too.
+  if (Event->type() == QEvent::Show || Event->type() == QEvent::Hide)
+    UpdateTimer();
+  return Result;
 }
 
 void TAnimate::Play(int FromFrame, int ToFrame, int Count) {

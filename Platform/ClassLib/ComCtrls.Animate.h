@@ -22,7 +22,8 @@ void UnregisterAnimation(const std::string& ResName);
 
 // Plays the frames of an animation resource, StartFrame to StopFrame
 // (counted from 1), over and over while Active (Repetitions times when set).
-// The frames move on while the message loop runs.
+// The frames move on while the message loop runs and the control is shown;
+// hidden, it waits on its frame without a timer.
 class TAnimate : public TWinControl {
 public:
   explicit TAnimate(TComponent* AOwner);
@@ -58,9 +59,12 @@ public:
 protected:
   ~TAnimate() override;
   void PaintWidget(QPainter& Painter) override;
+  bool WndProc(QEvent* Event) override;
 
 private:
   void NextFrame();
+  // Runs the timer exactly while the animation is active and shown.
+  void UpdateTimer();
   std::string MResName;
   std::vector<std::unique_ptr<TGraphic>> MFrames;
   int MFrameMicroseconds = 0;

@@ -31,10 +31,24 @@ public:
     --Node->MOwner->MCount;
     delete Node;
   }
+  // The node's row is drawn again: its picture changed. Within an update of
+  // the nodes the whole tree is drawn at its end anyway.
+  void PictureChanged() {
+    if (Node->MOwner->MUpdateCount == 0)
+      emitDataChanged();
+  }
   TTreeNode* Node;
 };
 
 namespace {
+
+// The tree widget, which can be told to lay its rows out once, later.
+class TTreeWidget : public TWidgetAdapter<QTreeWidget> {
+public:
+  // Expanding and adding rows then only notes what changed; the rows are
+  // laid out once when they are next needed.
+  void DeferLayout() { scheduleDelayedItemsLayout(); }
+};
 
 QTreeWidget* TreeOf(const TCustomTreeView* View) {
   return static_cast<QTreeWidget*>(WidgetOf(View));
@@ -83,14 +97,19 @@ void TTreeNode::SetText(const std::string& Value) {
   MItem->setText(0, ToQString(Value));
 }
 
+// The pictures are the node's alone: the delegate reads them from it.
 void TTreeNode::SetImageIndex(int Value) {
+  if (Value == MImageIndex)
+    return;
   MImageIndex = Value;
-  MItem->setData(0, Qt::UserRole, Value); // repaints the row
+  static_cast<TTreeItem*>(MItem)->PictureChanged();
 }
 
 void TTreeNode::SetSelectedIndex(int Value) {
+  if (Value == MSelectedIndex)
+    return;
   MSelectedIndex = Value;
-  MItem->setData(0, Qt::UserRole + 1, Value);
+  static_cast<TTreeItem*>(MItem)->PictureChanged();
 }
 
 TTreeNode* TTreeNode::GetParent() const {
@@ -202,6 +221,17 @@ void TTreeNode::MakeVisible() {
   for (QTreeWidgetItem* Parent = MItem->parent(); Parent != nullptr; Parent = Parent->parent())
     Parent->setExpanded(true);
   TreeOf(GetTreeView())->scrollToItem(MItem);
+}
+
+void TTreeNode::Repaint() {
+  QTreeWidget* Tree = TreeOf(GetTreeView());
+  const QRect Row = Tree->visualItemRect(MItem);
+  if (Row.isEmpty())
+    return;
+  // The whole width: the branch lines left of the text share the row's
+  // selection colour.
+  QWidget* Viewport = Tree->viewport();
+  Viewport->repaint(QRect(0, Row.top(), Viewport->width(), Row.height()));
 }
 
 void TTreeNode::Delete() {
@@ -342,8 +372,13 @@ void TTreeNodes::Clear() {
 }
 
 void TTreeNodes::BeginUpdate() {
-  if (MUpdateCount++ == 0)
-    TreeOf(MOwner)->setUpdatesEnabled(false);
+  if (MUpdateCount++ == 0) {
+    QTreeWidget* Tree = TreeOf(MOwner);
+    Tree->setUpdatesEnabled(false);
+    // Many nodes added or expanded within the update would each lay the
+    // visible rows out anew.
+    static_cast<TTreeWidget*>(Tree)->DeferLayout();
+  }
 }
 
 void TTreeNodes::EndUpdate() {
@@ -524,7 +559,7 @@ private:
 // --- TCustomTreeView ------------------------------------------------------------------
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidgetAdapter<QTreeWidget>), MItems(new TTreeNodes(this)),
+    : TWinControl(AOwner, new TTreeWidget), MItems(new TTreeNodes(this)),
       MImageLink(std::make_unique<TChangeLink>([this] { ImagesChanged(); })) {
   QTreeWidget* Tree = TreeOf(this);
   Tree->setFocusPolicy(Qt::StrongFocus);

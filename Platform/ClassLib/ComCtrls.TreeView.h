@@ -75,6 +75,10 @@ public:
   void SetSelected(bool Value);
   // Expands the node's ancestors and scrolls it into view.
   void MakeVisible();
+  // Draws the node's row again at once, as the tree's Repaint draws every
+  // row: for a change that concerns this node alone. Nothing while the row
+  // is out of view or the tree's painting is suspended.
+  void Repaint();
   // Frees the node with its subtree.
   void Delete();
   void DeleteChildren();

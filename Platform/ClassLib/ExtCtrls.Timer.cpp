@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 
 namespace ClassLib {
 
@@ -35,8 +36,10 @@ void TTimer::SetInterval(unsigned Value) {
 }
 
 void TTimer::Timer() {
-  if (MEnabled && OnTimer)
+  if (MEnabled && OnTimer) {
+    NoteActivity();
     OnTimer(this);
+  }
 }
 
 } // namespace ClassLib

@@ -27,6 +27,35 @@ void WakeEventLoop() {
       Dispatcher->wakeUp();
 }
 
+namespace {
+
+// Whether an idle pass is due: something happened since the last one.
+bool IdlePassDue = true;
+bool InIdlePass = false;
+
+// Events that come by themselves while nothing happens: timers (a caret's
+// blink, a view's delayed work; the application's own timers note their
+// handlers themselves) and the painting they cause. Nothing an update handler
+// reads changes with them, so they wake no idle pass.
+bool IsUnattendedEvent(const QEvent* Event) {
+  switch (Event->type()) {
+  case QEvent::Timer:
+  case QEvent::Paint:
+  case QEvent::UpdateRequest:
+  case QEvent::UpdateLater:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+void NoteActivity() {
+  if (!InIdlePass)
+    IdlePassDue = true;
+}
+
 void HandleEventException(TObject* Sender) noexcept {
   if (Application != nullptr) {
     try {
@@ -45,6 +74,8 @@ class TQtApplication : public QApplication {
 public:
   using QApplication::QApplication;
   bool notify(QObject* Receiver, QEvent* Event) override {
+    if (!IsUnattendedEvent(Event))
+      NoteActivity();
     try {
       return QApplication::notify(Receiver, Event);
     } catch (...) {
@@ -124,15 +155,17 @@ void TApplication::Construct(int& Argc, char** Argv) {
   Screen = new TScreen(nullptr);
   MMessageBoxes = new TQtMessageBoxes;
   MPreviousMessageBoxes = Utils::SetMessageBoxHandler(MMessageBoxes);
-  // The idle pass runs whenever the event loop is about to wait.
+  // The idle pass runs when the event loop is about to wait after something
+  // happened: an idle window sleeps.
+  IdlePassDue = true;
   MIdleContext = new QObject;
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                    MIdleContext, [this] {
                      // Not while a box or dialog of Qt's own is up: its loop is
                      // not the application's.
                      QWidget* Modal = QApplication::activeModalWidget();
-                     if (Modal == nullptr ||
-                         dynamic_cast<TCustomForm*>(ControlOf(Modal)) != nullptr)
+                     if (IdlePassDue && (Modal == nullptr ||
+                                         dynamic_cast<TCustomForm*>(ControlOf(Modal)) != nullptr))
                        Idle();
                    });
   StartMessageChannel();
@@ -267,6 +300,9 @@ void TApplication::Idle() {
   if (MInIdle)
     return;
   const TRunning Running(MInIdle);
+  // What the pass itself sets off wakes no further pass.
+  IdlePassDue = false;
+  const TRunning Passing(InIdlePass);
   bool Done = true;
   try {
     const std::vector<TApplicationEvents*> Events = ApplicationEventsList();
@@ -286,8 +322,10 @@ void TApplication::Idle() {
   } catch (...) {
     HandleException(this);
   }
-  if (!Done)
+  if (!Done) {
+    IdlePassDue = true;
     WakeEventLoop();
+  }
 }
 
 } // namespace ClassLib

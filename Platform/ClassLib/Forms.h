@@ -374,7 +374,9 @@ public:
   void ShowException(const Exception& E);
   int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
   // One idle pass: the OnIdle handlers, then the update handler of every
-  // action of the visible forms that take input.
+  // action of the visible forms that take input. The message loop makes one
+  // before it waits when something happened since the last (input, a
+  // command, a timer's handler); an untouched window sleeps.
   void Idle();
 
   TExceptionEvent OnException;

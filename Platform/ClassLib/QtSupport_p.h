@@ -87,6 +87,11 @@ inline bool ClipboardHasText() {
 // loop, an application told to end).
 void WakeEventLoop();
 
+// Something happened that the actions' update handlers may see (a timer's
+// handler ran): the next idle pass runs. Events of the user and of the
+// program do this by themselves.
+void NoteActivity();
+
 // The Qt box for Request: icon, caption, text, buttons, default and escape
 // button; Parent is the window it belongs to.
 std::unique_ptr<QMessageBox> CreateMessageBox(const Utils::TMessageBoxRequest& Request,

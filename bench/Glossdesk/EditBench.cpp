@@ -1,7 +1,8 @@
 // Editing in the window over the full-size project (200 forms of 50
 // components, 20,000 texts and 2,000 messages in 6 languages): one character
 // typed into a text's or a component caption's field (one change event, as a
-// key press raises it), and saving the project after one such character.
+// key press raises it), the same with the events and the idle pass it sets
+// off, and saving the project after one such character.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <cstdlib>
@@ -10,7 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/SearchGUI.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Testing.h"
 #include "bench/Glossdesk/LargeProjectWindow.h"
 #include "bench/Translation/LargeProject.h"
 
@@ -76,6 +80,36 @@ void BM_TypeOneCharacter(benchmark::State& State) {
   State.SetLabel(Text ? "text" : "component caption");
 }
 BENCHMARK(BM_TypeOneCharacter)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// One character typed into a component's caption as the user sees it: the
+// change stored and drawn, the events it set off handled and the idle pass
+// that follows. Range(0): 0 in the window as opened, 1 after a search that
+// every component hits (10,000 hits).
+void BM_TypeCaptionCharacterAndSettle(benchmark::State& State) {
+  Glossdesk::TMainForm& Form = Window();
+  Form.BuildProjectView();
+  if (State.range(0) == 1)
+    LargeProjectWindow::SearchEveryComponent(Form);
+  if (!SelectNodeOfKind(Form, Glossdesk::COMPONENT_NODE)) {
+    State.SkipWithError("no component node");
+    return;
+  }
+  ClassLib::TCustomEdit* Field = Form.ComponentCaptionEdit;
+  const int Length = static_cast<int>(Field->GetText().size());
+  ClassLib::Application->ProcessMessages();
+  int Typed = 0;
+  for (auto _ : State) {
+    TypeCharacter(Field);
+    ClassLib::Application->ProcessMessages();
+    ClassLib::Testing::RunIdle();
+    if (++Typed == 50) {
+      Restore(State, Field, Length);
+      Typed = 0;
+    }
+  }
+  State.SetLabel(State.range(0) == 1 ? "after 10,000 hits" : "as opened");
+}
+BENCHMARK(BM_TypeCaptionCharacterAndSettle)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // Save after one typed character: the changed text list written into the
 // work copy and the work copy copied over the user's file.

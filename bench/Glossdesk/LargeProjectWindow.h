@@ -14,7 +14,9 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
 
@@ -44,6 +46,22 @@ inline Glossdesk::TMainForm& Open(const std::string& World, const std::string& P
   if (!Glossdesk::MainForm->OpenProject(FileUtils::TFileName(Project)))
     std::abort();
   return *Glossdesk::MainForm;
+}
+
+// The search that every component of the large project hits (10,000 hits:
+// "TLabel" in every field), run as the Search command runs it; another count
+// ends the run.
+inline void SearchEveryComponent(Glossdesk::TMainForm& Form) {
+  ClassLib::Testing::TModalFormScript Modals;
+  ClassLib::Testing::TMessageBoxScript Boxes;
+  Modals.Expect("SearchForm", [](ClassLib::TCustomForm&) {
+    Glossdesk::SearchForm->SearchCB->SetText("TLabel");
+    Glossdesk::SearchForm->SearchAllRB->SetChecked(true);
+    Glossdesk::SearchForm->OKBtn->Click();
+  });
+  Boxes.Expect("Search Result", "10000 fields were found.", Utils::IDOK);
+  Form.SearchAction->Update();
+  Form.SearchAction->Execute();
 }
 
 } // namespace LargeProjectWindow

@@ -1,11 +1,15 @@
 // The project tree and its pages over the full-size project (200 forms of 50
 // components, 20,000 texts and 2,000 messages in 6 languages), each beside
 // the model's own open of the same file: the Open command until the window
-// with its tree takes input (with the peak memory of the process), the whole
+// with its tree takes input (each with the peak memory of the process), the whole
 // tree built alone, a node of each kind selected with its page filled, a
-// search over every field and expanding every node. Runs on Qt's offscreen
-// platform unless QT_QPA_PLATFORM says otherwise.
-#include <sys/resource.h>
+// search over every field, a search with 10,000 hits with the window's idle
+// pass and idle second after it, and expanding every node. Runs on Qt's
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <malloc.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include <cstdlib>
 #include <memory>
@@ -19,6 +23,7 @@
 #include "Platform/ClassLib/Testing.h"
 #include "bench/Glossdesk/LargeProjectWindow.h"
 #include "bench/Translation/LargeProject.h"
+#include "tests/support/IdleStretch.h"
 
 namespace {
 
@@ -28,19 +33,48 @@ Glossdesk::TMainForm& Window() {
   return Made;
 }
 
+// A size of the process's memory in /proc/self/status ("VmHWM:" the peak
+// resident memory since the last ResetPeak, "VmRSS:" what it holds now).
+double StatusMiB(const std::string& Field) {
+  std::ifstream Status("/proc/self/status");
+  std::string Line;
+  while (std::getline(Status, Line))
+    if (Line.rfind(Field, 0) == 0)
+      return std::stod(Line.substr(Field.size())) / 1024.0;
+  return 0;
+}
 double PeakMiB() {
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  return static_cast<double>(Usage.ru_maxrss) / 1024.0;
+  return StatusMiB("VmHWM:");
+}
+
+// Starts the peak afresh from what the process holds now: what freed memory
+// the allocator keeps goes back first, so that the making of the project
+// before does not count.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The yardstick: the model's own open of the same file.
 void BM_ModelOpenOfTheSameProject(benchmark::State& State) {
   const std::string Work = LargeProject::WorkCopy("model.ctrprj");
+  double Peak = 0;
+  double Before = 0;
   for (auto _ : State) {
-    Translation::TTranslationProject Project(Work);
-    benchmark::DoNotOptimize(Project.FormCount());
+    State.PauseTiming();
+    ResetPeak();
+    Before = StatusMiB("VmRSS:");
+    State.ResumeTiming();
+    {
+      Translation::TTranslationProject Project(Work);
+      benchmark::DoNotOptimize(Project.FormCount());
+      State.PauseTiming();
+      Peak = std::max(Peak, PeakMiB());
+      State.ResumeTiming();
+    }
   }
+  State.counters["PeakMiB"] = Peak;
+  State.counters["BeforeMiB"] = Before;
 }
 BENCHMARK(BM_ModelOpenOfTheSameProject)->Unit(benchmark::kMillisecond);
 
@@ -48,15 +82,23 @@ BENCHMARK(BM_ModelOpenOfTheSameProject)->Unit(benchmark::kMillisecond);
 void BM_OpenToUsableWindowWithTree(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();
   const FileUtils::TFileName File(LargeProject::File());
+  double Peak = 0;
+  double Before = 0;
   for (auto _ : State) {
     State.PauseTiming();
     Form.CloseProject();
+    ResetPeak();
+    Before = StatusMiB("VmRSS:");
     State.ResumeTiming();
     if (!Form.OpenProject(File))
       State.SkipWithError("the project did not open");
     ClassLib::Application->ProcessMessages();
+    State.PauseTiming();
+    Peak = std::max(Peak, PeakMiB());
+    State.ResumeTiming();
   }
-  State.counters["PeakMiB"] = PeakMiB();
+  State.counters["PeakMiB"] = Peak;
+  State.counters["BeforeMiB"] = Before;
   State.counters["Nodes"] = Form.ProjectView->GetItems()->GetCount();
 }
 BENCHMARK(BM_OpenToUsableWindowWithTree)->Unit(benchmark::kMillisecond);
@@ -114,6 +156,48 @@ void BM_SearchEveryField(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_SearchEveryField)->Unit(benchmark::kMillisecond);
+
+// From the tree as opened: each form collapsed and the tree at its top.
+void BM_SearchWithTenThousandHits(benchmark::State& State) {
+  Glossdesk::TMainForm& Form = Window();
+  for (auto _ : State) {
+    State.PauseTiming();
+    Form.BuildProjectView();
+    ClassLib::Application->ProcessMessages();
+    State.ResumeTiming();
+    LargeProjectWindow::SearchEveryComponent(Form);
+    ClassLib::Application->ProcessMessages();
+  }
+  State.counters["Hits"] = static_cast<double>(Form.GetSearchResults().size());
+}
+BENCHMARK(BM_SearchWithTenThousandHits)->Unit(benchmark::kMillisecond);
+
+// One update pass of the window's actions after that search, with a hit
+// selected about the middle: what every idle pass costs.
+void BM_UpdatePassAfterSearch(benchmark::State& State) {
+  Glossdesk::TMainForm& Form = Window();
+  Form.BuildProjectView();
+  LargeProjectWindow::SearchEveryComponent(Form);
+  Form.ProjectView->SetSelected(Form.GetSearchResults()[5000]);
+  for (auto _ : State)
+    ClassLib::Testing::RunIdle();
+}
+BENCHMARK(BM_UpdatePassAfterSearch)->Unit(benchmark::kMicrosecond);
+
+// The window after that search, left alone for a second: its message loop's
+// own CPU, timer events and idle passes.
+void BM_IdleSecondAfterSearch(benchmark::State& State) {
+  Glossdesk::TMainForm& Form = Window();
+  Form.BuildProjectView();
+  LargeProjectWindow::SearchEveryComponent(Form);
+  TestSupport::RunIdleStretch(*ClassLib::Application, 100); // what the search set off
+  TestSupport::TIdleStretchCount Counted;
+  for (auto _ : State)
+    Counted = TestSupport::RunIdleStretch(*ClassLib::Application, 1000);
+  State.counters["TimerEvents"] = Counted.TimerEvents;
+  State.counters["IdlePasses"] = Counted.IdlePasses;
+}
+BENCHMARK(BM_IdleSecondAfterSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExpandAllNodes(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();

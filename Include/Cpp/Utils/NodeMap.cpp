@@ -48,7 +48,8 @@ class TNodeMapImpl : public TCopyProtected {
 public:
   TMappedNode& AddMappedNode(std::int32_t Type) {
     const std::int32_t ID = TakeNextID();
-    return MMappedNodes.emplace(ID, TMappedNode(ID, Type)).first->second;
+    // Made in place: a copy would copy its implementation too.
+    return MMappedNodes.try_emplace(ID, ID, Type).first->second;
   }
 
   TMappedNode& GetMappedNode(std::int32_t ID) {

@@ -4,6 +4,8 @@
 // while a page is being filled.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Platform/ClassLib/Testing.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/IdleStretch.h"
 
 namespace MainWindowTests {
 namespace {
@@ -181,6 +184,36 @@ TEST_F(Editing, ClearingEnabledGreysTheComponentsNodeAndTickingItAgainDoesNot) {
   EXPECT_TRUE(Component(0)->GetEnabled());
   EXPECT_EQ(Window->GetDisabledComponentNodes().count(ComponentNode(0)), 0u);
   EXPECT_EQ(ComponentNode(0)->GetText(), "OKButton:TButton");
+}
+
+TEST_F(Editing, AnEditDrawsTheRowOfTheSelectedNodeAloneAgain) {
+  struct TCase {
+    const char* Name;
+    TTreeNode* Node;
+    std::function<void()> Edit;
+  };
+  const TCase Cases[] = {
+      {"component enabled", ComponentNode(0), [&] { Toggle(Window->ComponentEnabledChk); }},
+      {"caption", ComponentNode(2), [&] { Append(Window->ComponentCaptionEdit, "x"); }},
+      {"text enabled", ErrorNode(0), [&] { Toggle(Window->TextEnabledChk); }},
+  };
+  Window->ExpandAllNodesAction->Execute(); // many rows in view
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Select(Case.Node);
+    TestSupport::RunIdleStretch(*App, 50);
+    Tree()->Repaint(); // nothing of the tree left to draw
+    std::set<TTreeNode*> Drawn;
+    const TTVCustomDrawItemEvent Draw = Tree()->OnCustomDrawItem;
+    Tree()->OnCustomDrawItem = [&](TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                                   bool& DefaultDraw) {
+      Drawn.insert(Node);
+      Draw(Sender, Node, State, DefaultDraw);
+    };
+    Case.Edit();
+    Tree()->OnCustomDrawItem = Draw;
+    EXPECT_EQ(Drawn, std::set<TTreeNode*>{Case.Node});
+  }
 }
 
 TEST_F(Editing, HintUsesCaptionShowsTheCaptionLockedInTheHintField) {

@@ -4,6 +4,7 @@
 
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/IdleStretch.h"
 
 namespace MainWindowTests {
 namespace {
@@ -188,6 +189,46 @@ TEST_F(TreeSearch, DeletingAHitKeepsTheOrderOfTheOthers) {
   Window->DeleteNode(At({1, 0, 1}));
   EXPECT_EQ(Hits(), Expected);
   EXPECT_EQ(Window->GetSearchResultNodes().size(), Expected.size());
+}
+
+TEST_F(TreeSearch, HitsOverManyRowsLeaveTheFirstHitAtTheTop) {
+  // Three forms of 40 components, collapsed, the first hit in the second.
+  const std::string Path = Files + "/Many.ctrprj";
+  {
+    Translation::TTranslationProject Project(Path, "en");
+    for (int Form = 0; Form < 3; ++Form) {
+      Project.AddForm("Form" + std::to_string(Form));
+      for (int Index = 0; Index < 40; ++Index)
+        Project.GetForm(Form)->AddComponent(Translation::TComponent(
+            (Form == 0 ? "Plain" : "Hit") + std::to_string(Index), "TLabel"));
+    }
+    Project.Close();
+  }
+  Open(Path);
+  Search("hit", 0, "80 fields were found.");
+  TTreeNode* First = At({0, 1, 3, 0});
+  EXPECT_EQ(Tree()->GetSelected(), First);
+  EXPECT_EQ(Tree()->GetTopItem(), First);
+  EXPECT_TRUE(At({0, 2, 3})->GetExpanded());
+  EXPECT_FALSE(At({0, 0})->GetExpanded()) << "no hit below it";
+}
+
+TEST_F(TreeSearch, AWindowWithHitsRestsWithoutTimersOrIdlePasses) {
+  OpenTreeProject();
+  Search("e", 0, "6 fields were found.");
+  TestSupport::RunIdleStretch(*App, 50); // what the search set off
+  const TestSupport::TIdleStretchCount Counted = TestSupport::RunIdleStretch(*App, 500);
+  EXPECT_EQ(Counted.TimerEvents, 0);
+  EXPECT_EQ(Counted.IdlePasses, 0);
+  ASSERT_TRUE(Window->GoToNextSearchResultAction->GetEnabled());
+  // A key is news: the hit commands follow the selection to the last node,
+  // which is no hit.
+  Tree()->SetFocus();
+  ClassLib::Testing::PressKey(Window, VK_END);
+  TestSupport::RunIdleStretch(*App, 50);
+  EXPECT_EQ(Tree()->GetSelected()->GetText(), "MsgQuit");
+  EXPECT_FALSE(Window->GoToNextSearchResultAction->GetEnabled());
+  EXPECT_TRUE(Window->GoToPreviousSearchResultAction->GetEnabled());
 }
 
 } // namespace

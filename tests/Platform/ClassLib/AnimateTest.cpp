@@ -9,6 +9,7 @@
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/IdleStretch.h"
 
 using namespace ClassLib;
 
@@ -92,6 +93,28 @@ TEST_F(Animations, StepFrameMovesOnAtOnceButOnlyWhilePlaying) {
   Animate->StepFrame();
   EXPECT_EQ(Animate->GetCurrentFrame(), 1) << "after the last frame comes the first";
   EXPECT_TRUE(Animate->GetActive());
+}
+
+TEST_F(Animations, WaitOnTheirFrameWithoutATimerWhileHidden) {
+  Animate->SetResName("TEST_ANIMATION");
+  Form->Hide();
+  Animate->SetActive(true);
+  TestSupport::TIdleStretchCount Counted = TestSupport::RunIdleStretch(*App, 100);
+  EXPECT_EQ(Counted.TimerEvents, 0);
+  EXPECT_EQ(Animate->GetCurrentFrame(), 1);
+  EXPECT_TRUE(Animate->GetActive());
+  Form->Show();
+  RunUntil([&] { return Animate->GetCurrentFrame() == 3; });
+  EXPECT_EQ(Animate->GetCurrentFrame(), 3) << "shown, it plays";
+  // The control alone hidden stops it too.
+  Animate->SetVisible(false);
+  const int Frame = Animate->GetCurrentFrame();
+  Counted = TestSupport::RunIdleStretch(*App, 100);
+  EXPECT_EQ(Counted.TimerEvents, 0);
+  EXPECT_EQ(Animate->GetCurrentFrame(), Frame);
+  Animate->SetVisible(true);
+  RunUntil([&] { return Animate->GetCurrentFrame() != Frame; });
+  EXPECT_NE(Animate->GetCurrentFrame(), Frame);
 }
 
 TEST_F(Animations, AnUnknownResourceIsRefused) {

@@ -22,6 +22,7 @@
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/IdleStretch.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
@@ -314,6 +315,48 @@ TEST_F(Applications, TheIdlePassUpdatesTheActionsOfVisibleFormsOnly) {
   Updated.clear();
   Testing::RunIdle();
   EXPECT_TRUE(Updated.empty());
+}
+
+TEST_F(Applications, MakeAnIdlePassOnlyAfterSomethingHappened) {
+  TPlainForm* Main = nullptr;
+  App->CreateForm(Main);
+  Main->Show();
+  int Updates = 0;
+  Main->Action->OnUpdate = [&](TObject*) { ++Updates; };
+  TestSupport::RunIdleStretch(*App, 50); // what the showing set off
+  Updates = 0;
+  // A timer of the toolkit's own (a caret's blink, a view's delayed work)
+  // wakes the loop but is no news for the update handlers.
+  QTimer Blink;
+  Blink.start(10);
+  TestSupport::TIdleStretchCount Counted = TestSupport::RunIdleStretch(*App, 200);
+  Blink.stop();
+  EXPECT_GT(Counted.TimerEvents, 0);
+  EXPECT_EQ(Counted.IdlePasses, 0);
+  EXPECT_EQ(Updates, 0);
+  // A key of the user's is.
+  Testing::PressKey(Main, 'A');
+  Counted = TestSupport::RunIdleStretch(*App, 50);
+  EXPECT_EQ(Counted.IdlePasses, 1);
+  EXPECT_EQ(Updates, 1);
+  // So is the handler of the program's own timer, each time it runs.
+  TOwned<TTimer> Timer(new TTimer(nullptr));
+  int Ticks = 0;
+  Timer->OnTimer = [&](TObject*) { ++Ticks; };
+  Timer->SetInterval(20);
+  Counted = TestSupport::RunIdleStretch(*App, 200);
+  Timer->SetEnabled(false);
+  // The last tick may have come with the stretch's end.
+  Counted.IdlePasses += TestSupport::RunIdleStretch(*App, 20).IdlePasses;
+  EXPECT_GT(Ticks, 0);
+  EXPECT_EQ(Counted.IdlePasses, Ticks);
+  // And an idle handler that is not done asks for another pass.
+  int Idles = 0;
+  TOwned<TApplicationEvents> Events(new TApplicationEvents(nullptr));
+  Events->OnIdle = [&](TObject*, bool& Done) { Done = ++Idles >= 3; };
+  Testing::PressKey(Main, 'B');
+  TestSupport::RunIdleStretch(*App, 50);
+  EXPECT_EQ(Idles, 3);
 }
 
 TEST_F(Applications, AnExceptionInAnUpdateHandlerGoesToTheApplication) {
