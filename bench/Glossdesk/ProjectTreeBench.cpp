@@ -190,7 +190,7 @@ void BM_IdleSecondAfterSearch(benchmark::State& State) {
   Glossdesk::TMainForm& Form = Window();
   Form.BuildProjectView();
   LargeProjectWindow::SearchEveryComponent(Form);
-  TestSupport::RunIdleStretch(*ClassLib::Application, 100); // what the search set off
+  TestSupport::SettleIdle(*ClassLib::Application); // what the search set off
   TestSupport::TIdleStretchCount Counted;
   for (auto _ : State)
     Counted = TestSupport::RunIdleStretch(*ClassLib::Application, 1000);

@@ -50,4 +50,15 @@ inline TIdleStretchCount RunIdleStretch(ClassLib::TApplication& App, int Millise
   return Counted;
 }
 
+// Runs App's message loop until what was set off is done: until a stretch of
+// 100 ms passes with neither a timer event nor an idle pass, for at most 5 s.
+// A window that never rests is left to the stretch that measures it.
+inline void SettleIdle(ClassLib::TApplication& App) {
+  for (int Stretch = 0; Stretch < 50; ++Stretch) {
+    const TIdleStretchCount Counted = RunIdleStretch(App, 100);
+    if (Counted.TimerEvents == 0 && Counted.IdlePasses == 0)
+      return;
+  }
+}
+
 } // namespace TestSupport

@@ -201,7 +201,7 @@ TEST_F(Editing, AnEditDrawsTheRowOfTheSelectedNodeAloneAgain) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Select(Case.Node);
-    TestSupport::RunIdleStretch(*App, 50);
+    TestSupport::SettleIdle(*App);
     Tree()->Repaint(); // nothing of the tree left to draw
     std::set<TTreeNode*> Drawn;
     const TTVCustomDrawItemEvent Draw = Tree()->OnCustomDrawItem;

@@ -216,7 +216,7 @@ TEST_F(TreeSearch, HitsOverManyRowsLeaveTheFirstHitAtTheTop) {
 TEST_F(TreeSearch, AWindowWithHitsRestsWithoutTimersOrIdlePasses) {
   OpenTreeProject();
   Search("e", 0, "6 fields were found.");
-  TestSupport::RunIdleStretch(*App, 50); // what the search set off
+  TestSupport::SettleIdle(*App); // what the search set off
   const TestSupport::TIdleStretchCount Counted = TestSupport::RunIdleStretch(*App, 500);
   EXPECT_EQ(Counted.TimerEvents, 0);
   EXPECT_EQ(Counted.IdlePasses, 0);
@@ -225,7 +225,7 @@ TEST_F(TreeSearch, AWindowWithHitsRestsWithoutTimersOrIdlePasses) {
   // which is no hit.
   Tree()->SetFocus();
   ClassLib::Testing::PressKey(Window, VK_END);
-  TestSupport::RunIdleStretch(*App, 50);
+  TestSupport::SettleIdle(*App);
   EXPECT_EQ(Tree()->GetSelected()->GetText(), "MsgQuit");
   EXPECT_FALSE(Window->GoToNextSearchResultAction->GetEnabled());
   EXPECT_TRUE(Window->GoToPreviousSearchResultAction->GetEnabled());

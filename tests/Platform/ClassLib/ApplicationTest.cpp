@@ -323,7 +323,7 @@ TEST_F(Applications, MakeAnIdlePassOnlyAfterSomethingHappened) {
   Main->Show();
   int Updates = 0;
   Main->Action->OnUpdate = [&](TObject*) { ++Updates; };
-  TestSupport::RunIdleStretch(*App, 50); // what the showing set off
+  TestSupport::SettleIdle(*App); // what the showing set off
   Updates = 0;
   // A timer of the toolkit's own (a caret's blink, a view's delayed work)
   // wakes the loop but is no news for the update handlers.
