@@ -3,6 +3,7 @@
 // drawing through the canvas, moving and expanding nodes.
 #include "Platform/ClassLib/ComCtrls.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -384,15 +385,10 @@ public:
       Opt.palette.setColor(Group, QPalette::Highlight, ToQColor(SelectionColor));
       Opt.palette.setColor(Group, QPalette::HighlightedText, ToQColor(SelectionText));
     }
-    if (Node != nullptr && MView->GetImages() != nullptr) {
-      TCustomImageList* Images = MView->GetImages();
-      const int Picture = Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex()
-                                                                    : Node->GetImageIndex();
-      if (Picture >= 0 && Picture < Images->GetCount()) {
-        Opt.icon = QIcon(QPixmap::fromImage(Images->GetImage(Picture)));
-        Opt.features |= QStyleOptionViewItem::HasDecoration;
-        Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
-      }
+    const int Picture = PictureOf(Node, Selected);
+    if (Picture >= 0) {
+      Opt.icon = QIcon(QPixmap::fromImage(MView->GetImages()->GetImage(Picture)));
+      MakeRoomForPicture(Opt);
     }
     if (Node != nullptr && MView->OnCustomDrawItem) {
       TCanvas* Canvas = MView->GetCanvas();
@@ -443,14 +439,39 @@ public:
     }
   }
 
+  // The row's width counts the picture that paint draws before the text:
+  // the column sized to its contents would cut that much off every name.
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    QSize Size = QStyledItemDelegate::sizeHint(Option, Index);
+    QStyleOptionViewItem Opt(Option);
+    initStyleOption(&Opt, Index);
+    const TTreeNode* Node =
+        TCustomTreeView::NodeOf(static_cast<QTreeWidget*>(WidgetOf(MView))->itemFromIndex(Index));
+    if (PictureOf(Node, false) >= 0 || PictureOf(Node, true) >= 0)
+      MakeRoomForPicture(Opt);
+    const QWidget* Widget = Opt.widget;
+    QStyle* Style = Widget != nullptr ? Widget->style() : QApplication::style();
+    QSize Size = Style->sizeFromContents(QStyle::CT_ItemViewItem, &Opt, QSize(), Widget);
     if (TCustomImageList* Images = MView->GetImages())
       Size.setHeight(std::max(Size.height(), Images->GetHeight() + 2));
     return Size;
   }
 
 private:
+  // The picture of Node in its state, -1 for none.
+  int PictureOf(const TTreeNode* Node, bool Selected) const {
+    const TCustomImageList* Images = MView->GetImages();
+    if (Node == nullptr || Images == nullptr)
+      return -1;
+    const int Picture = Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex()
+                                                                  : Node->GetImageIndex();
+    return Picture >= 0 && Picture < Images->GetCount() ? Picture : -1;
+  }
+  void MakeRoomForPicture(QStyleOptionViewItem& Opt) const {
+    const TCustomImageList* Images = MView->GetImages();
+    Opt.features |= QStyleOptionViewItem::HasDecoration;
+    Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
+  }
+
   TCustomTreeView* MView;
 };
 
