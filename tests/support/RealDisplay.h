@@ -29,6 +29,10 @@ namespace TestSupport {
 // by then the private server is the display and Qt's X platform is chosen.
 template <class Base> class TRealDisplayTest : public Base {
 protected:
+  TRealDisplayTest() = default;
+  // A server whose screen is Screen ("1280x800x24").
+  explicit TRealDisplayTest(const std::string& Screen) : MServer(Screen) {}
+
   void SetUp() override {
     if (MServer.GetDisplay().empty())
       GTEST_SKIP() << MServer.GetReason();
