@@ -27,6 +27,8 @@ void TAddLangForm::OKBtnClick(ClassLib::TObject* Sender) {
                            GetStringsItem(LangCB->GetItems(), LangCB->GetItemIndex()) +
                            "' already exists in the project.",
                        "Invalid Selection");
+  // The user picks another language next, whichever control closed the box.
+  SetActiveControl(LangCB);
 }
 
 } // namespace Glossdesk

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/SelectComponentLinkGUI.h"
@@ -66,6 +67,10 @@ void StoreTypedLink(TEdit* Edit, TTreeView* View, const std::string& Name, int O
   View->Repaint();
 }
 
+// The keys that open a link field's dialog: a combo box's for its list.
+constexpr TShortCut LinkDialogKey = VK_DOWN | scAlt;
+constexpr TShortCut LinkDialogOtherKey = VK_F4;
+
 } // namespace
 
 void TMainForm::BindLinkEvents() {
@@ -77,6 +82,30 @@ void TMainForm::BindLinkEvents() {
   SelectTextLinkBtn->OnClick = Bind(this, &TMainForm::SelectTextLinkBtnClick);
   SelectMessageTitleLinkBtn->OnClick = Bind(this, &TMainForm::SelectMessageTitleLinkBtnClick);
   SelectMessageMessageLinkBtn->OnClick = Bind(this, &TMainForm::SelectMessageMessageLinkBtnClick);
+  for (TEdit* Edit :
+       {ComponentLinkEdit, TextLinkEdit, MessageTitleLinkEdit, MessageMessageLinkEdit})
+    Edit->OnKeyDown = Bind(this, &TMainForm::LinkEditKeyDown);
+}
+
+std::string TMainForm::SelectLinkHint() {
+  return "Select Link... (" + ShortCutToText(LinkDialogKey) + ")";
+}
+
+void TMainForm::LinkEditKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+  const TShortCut Pressed = ShortCut(Key, Shift);
+  if (Pressed != LinkDialogKey && Pressed != LinkDialogOtherKey)
+    return;
+  const std::pair<TEdit*, TSpeedButton*> Fields[] = {
+      {ComponentLinkEdit, SelectComponentLinkBtn},
+      {TextLinkEdit, SelectTextLinkBtn},
+      {MessageTitleLinkEdit, SelectMessageTitleLinkBtn},
+      {MessageMessageLinkEdit, SelectMessageMessageLinkBtn}};
+  for (const auto& [Edit, Button] : Fields)
+    if (Edit == Sender) {
+      Key = 0;
+      Button->Click();
+      return;
+    }
 }
 
 // ---- Typed links --------------------------------------------------------------------

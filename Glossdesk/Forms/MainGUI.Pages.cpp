@@ -93,6 +93,7 @@ std::string TMainForm::GetSelectedComponentGroupCount() {
 
 void TMainForm::UpdatePages() {
   TBusyCursor Busy;
+  const bool PageHadKeys = EditPages->ContainsControl(GetActiveControl());
   TTreeNode* Node = ProjectView->GetSelected();
   if (Node != nullptr && Node->GetData() != nullptr && !MTranslationProject.IsNull()) {
     ClearShortCuts();
@@ -211,6 +212,17 @@ void TMainForm::UpdatePages() {
     TitleLabel->SetCaption("");
     ButtonPages->SetVisible(false);
   }
+  if (PageHadKeys)
+    KeepKeysOnAField();
+}
+
+// A page without a field for the keyboard (a group's, the empty one) would
+// hold it where nothing shows it and no key does anything: the tree, where
+// the keys that changed the page came from, takes it.
+void TMainForm::KeepKeysOnAField() {
+  TWinControl* Active = GetActiveControl();
+  if ((Active == EditPages || Active == EditPages->GetActivePage()) && ProjectView->CanFocus())
+    SetActiveControl(ProjectView);
 }
 
 void TMainForm::ProjectViewChange(TObject* /*Sender*/, TTreeNode* /*Node*/) {

@@ -164,7 +164,7 @@ public:
     Button->SetBounds(PageWidth - Margin - 23, Top, 23, 21);
     Button->SetAnchors({akTop, akRight});
     Button->SetCaption("...");
-    Button->SetHint("Select Link...");
+    Button->SetHint(TMainForm::SelectLinkHint());
     Button->SetShowHint(true);
   }
 

@@ -509,6 +509,7 @@ public:
 
   // ---- Selection and pages (MainGUI.Pages.cpp).
   void UpdatePages();
+  void KeepKeysOnAField();
   void ClearShortCuts();
   std::string GetSelectedComponentGroupCount();
   void ProjectViewChange(ClassLib::TObject* Sender, ClassLib::TTreeNode* Node);
@@ -559,6 +560,10 @@ public:
   void SelectTextLinkBtnClick(ClassLib::TObject* Sender);
   void SelectMessageTitleLinkBtnClick(ClassLib::TObject* Sender);
   void SelectMessageMessageLinkBtnClick(ClassLib::TObject* Sender);
+  // Alt+Down or F4 in a link field opens its dialog, as a combo box's list
+  // opens; the "..." button's hint names the key.
+  void LinkEditKeyDown(ClassLib::TObject* Sender, ClassLib::WORD& Key, ClassLib::TShiftState Shift);
+  static std::string SelectLinkHint();
   // The message's title and text as their sources hold them: the link's
   // target, else the message itself.
   void RefillMessageTexts();

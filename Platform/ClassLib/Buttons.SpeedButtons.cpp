@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
@@ -67,7 +68,14 @@ void TSpeedButton::ActionChanged() {
   if (Action == nullptr)
     return;
   SetEnabled(Action->GetEnabled());
-  SetHint(Action->GetHint());
+  // A button is often a command's only place: its tool tip names the key,
+  // whichever the action holds at the moment.
+  std::string Hint = Action->GetHint();
+  if (const std::string Key = ShortCutToText(Action->GetShortCut()); !Key.empty()) {
+    const std::size_t Bar = Hint.find('|');
+    Hint.insert(Bar == std::string::npos ? Hint.size() : Bar, " (" + Key + ")");
+  }
+  SetHint(Hint);
   SetVisible(Action->GetVisible());
 }
 

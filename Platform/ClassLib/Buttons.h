@@ -10,8 +10,9 @@ namespace ClassLib {
 
 // A button that never takes the focus, with a glyph and an optional
 // caption. Bound to an action it runs the action when clicked and follows
-// its enabled state, short hint and visibility; a disabled button runs
-// nothing, whether clicked or told to click in code.
+// its enabled state, hint and visibility, its hint ending with the action's
+// shortcut in parentheses while it has one ("Add (Ctrl+I)"); a disabled
+// button runs nothing, whether clicked or told to click in code.
 class TSpeedButton : public TGraphicControl {
 public:
   explicit TSpeedButton(TComponent* AOwner);

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -53,6 +55,50 @@ std::string ToLf(const std::string& Text) {
 
 namespace {
 
+// A multi-line field framed as a single-line edit is, focus mark and all:
+// the scroll area's own frame looks the same with the keyboard and without
+// it, and an empty field shows no caret until the caret blinks.
+class TRichEditWidget : public TWidgetAdapter<QTextEdit> {
+public:
+  // The frame's band, as wide as the part of a single-line edit's frame
+  // that shows the focus; inside it stand the scroll bars and the text.
+  static constexpr int Band = 2;
+
+  void SetFramed(bool Value) {
+    MFramed = Value;
+    setFrameStyle(Value ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+    setLineWidth(Band);
+  }
+
+  bool event(QEvent* Event) override {
+    const bool Result = TWidgetAdapter<QTextEdit>::event(Event);
+    if (Event->type() == QEvent::Paint && MFramed)
+      PaintEditFrame();
+    return Result;
+  }
+
+private:
+  void PaintEditFrame() {
+    QStyleOptionFrame Option;
+    Option.initFrom(this);
+    Option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, this);
+    Option.midLineWidth = 0;
+    Option.state |= QStyle::State_Sunken;
+    if (isReadOnly())
+      Option.state |= QStyle::State_ReadOnly;
+    Option.features = QStyleOptionFrame::None;
+    QPainter Painter(this);
+    const QRect Inside = rect().adjusted(Band, Band, -Band, -Band);
+    Painter.setClipRegion(QRegion(rect()) - QRegion(Inside));
+    // Past a rounded frame's corners the parent shows, as around an edit.
+    if (const QWidget* Parent = parentWidget())
+      Painter.fillRect(rect(), Parent->palette().brush(Parent->backgroundRole()));
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &Painter, this);
+  }
+
+  bool MFramed = true;
+};
+
 QTextEdit* Edit(const TCustomRichEdit* Control) {
   return static_cast<QTextEdit*>(WidgetOf(Control));
 }
@@ -69,8 +115,7 @@ QString RawText(const QTextEdit* Widget) {
 
 } // namespace
 
-TCustomRichEdit::TCustomRichEdit(TComponent* AOwner)
-    : TCustomEdit(AOwner, new TWidgetAdapter<QTextEdit>) {
+TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TCustomEdit(AOwner, new TRichEditWidget) {
   QTextEdit* Widget = Edit(this);
   Widget->setAcceptRichText(false);
   QObject::connect(Widget, &QTextEdit::textChanged, Widget, [this] {
@@ -101,7 +146,7 @@ void TCustomRichEdit::Configure() {
   Widget->setVerticalScrollBarPolicy(MScrollBars == ssVertical || MScrollBars == ssBoth
                                          ? Qt::ScrollBarAsNeeded
                                          : Qt::ScrollBarAlwaysOff);
-  Widget->setFrameShape(MBorderStyle == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+  static_cast<TRichEditWidget*>(Widget)->SetFramed(MBorderStyle != bsNone);
   Widget->setTabChangesFocus(!MWantTabs);
 }
 

@@ -385,10 +385,15 @@ public:
       Opt.palette.setColor(Group, QPalette::Highlight, ToQColor(SelectionColor));
       Opt.palette.setColor(Group, QPalette::HighlightedText, ToQColor(SelectionText));
     }
-    const int Picture = PictureOf(Node, Selected);
-    if (Picture >= 0) {
-      Opt.icon = QIcon(QPixmap::fromImage(MView->GetImages()->GetImage(Picture)));
-      MakeRoomForPicture(Opt);
+    if (Node != nullptr && MView->GetImages() != nullptr) {
+      TCustomImageList* Images = MView->GetImages();
+      const int Picture = Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex()
+                                                                    : Node->GetImageIndex();
+      if (Picture >= 0 && Picture < Images->GetCount()) {
+        Opt.icon = QIcon(QPixmap::fromImage(Images->GetImage(Picture)));
+        Opt.features |= QStyleOptionViewItem::HasDecoration;
+        Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
+      }
     }
     if (Node != nullptr && MView->OnCustomDrawItem) {
       TCanvas* Canvas = MView->GetCanvas();
@@ -424,8 +429,13 @@ public:
     if (Style != nullptr)
       Style->drawControl(QStyle::CE_ItemViewItem, &Opt, Painter, Widget);
     // The style draws a focus rectangle only after a key moved the focus;
-    // the tree's is always there while it has the focus.
-    if (Focused && Node != nullptr && Tree->currentItem() == Node->MItem) {
+    // the tree's is always there while it has the focus: on the current row,
+    // or on the first one while no row is current (nothing is selected then,
+    // and the first key that moves selects that row).
+    const bool FocusRow =
+        Node != nullptr && (Tree->currentItem() != nullptr ? Tree->currentItem() == Node->MItem
+                                                           : Tree->topLevelItem(0) == Node->MItem);
+    if (Focused && FocusRow) {
       QRect Text = Style != nullptr
                        ? Style->subElementRect(QStyle::SE_ItemViewItemText, &Opt, Widget)
                        : Opt.rect;
@@ -439,39 +449,24 @@ public:
     }
   }
 
-  // The row's width counts the picture that paint draws before the text:
-  // the column sized to its contents would cut that much off every name.
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    TCustomImageList* Images = MView->GetImages();
+    if (Images == nullptr)
+      return QStyledItemDelegate::sizeHint(Option, Index);
+    // The row is as wide as it is drawn: with the node's picture left of
+    // its text.
     QStyleOptionViewItem Opt(Option);
     initStyleOption(&Opt, Index);
-    const TTreeNode* Node =
-        TCustomTreeView::NodeOf(static_cast<QTreeWidget*>(WidgetOf(MView))->itemFromIndex(Index));
-    if (PictureOf(Node, false) >= 0 || PictureOf(Node, true) >= 0)
-      MakeRoomForPicture(Opt);
+    Opt.features |= QStyleOptionViewItem::HasDecoration;
+    Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
     const QWidget* Widget = Opt.widget;
     QStyle* Style = Widget != nullptr ? Widget->style() : QApplication::style();
     QSize Size = Style->sizeFromContents(QStyle::CT_ItemViewItem, &Opt, QSize(), Widget);
-    if (TCustomImageList* Images = MView->GetImages())
-      Size.setHeight(std::max(Size.height(), Images->GetHeight() + 2));
+    Size.setHeight(std::max(Size.height(), Images->GetHeight() + 2));
     return Size;
   }
 
 private:
-  // The picture of Node in its state, -1 for none.
-  int PictureOf(const TTreeNode* Node, bool Selected) const {
-    const TCustomImageList* Images = MView->GetImages();
-    if (Node == nullptr || Images == nullptr)
-      return -1;
-    const int Picture = Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex()
-                                                                  : Node->GetImageIndex();
-    return Picture >= 0 && Picture < Images->GetCount() ? Picture : -1;
-  }
-  void MakeRoomForPicture(QStyleOptionViewItem& Opt) const {
-    const TCustomImageList* Images = MView->GetImages();
-    Opt.features |= QStyleOptionViewItem::HasDecoration;
-    Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
-  }
-
   TCustomTreeView* MView;
 };
 
@@ -494,6 +489,16 @@ class TTreeViewFilter : public QObject {
 public:
   TTreeViewFilter(TCustomTreeView* View, QObject* Parent) : QObject(Parent), MView(View) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::FocusIn) {
+      // Qt's tree makes its first row current, though not selected, when it
+      // gets the focus without a current row; the node that OK or Enter
+      // would act on must be the one drawn selected, so none becomes
+      // current until a key or a click selects one. Telling the tree that
+      // its current row is none, before it handles the focus, keeps it so.
+      if (auto* Tree = qobject_cast<QTreeWidget*>(Watched);
+          Tree != nullptr && Tree->currentItem() == nullptr)
+        Tree->setCurrentItem(nullptr);
+    }
     if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut) {
       // The whole selection changes its colour, not only the current row.
       if (auto* Tree = qobject_cast<QTreeWidget*>(Watched)) {
@@ -544,6 +549,10 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
   QObject::connect(
       Tree, &QTreeWidget::currentItemChanged, Tree,
       [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { CurrentItemChanged(Current); });
+  QObject::connect(Tree, &QTreeWidget::itemCollapsed, Tree, [this](QTreeWidgetItem*) {
+    if (!ChangingWidget() && !MClosing && !IsDestroying())
+      KeepSelectionVisible();
+  });
   SetBounds(0, 0, 121, 97);
   ColorChanged();
 }
@@ -618,7 +627,25 @@ void TCustomTreeView::FullExpand() {
 }
 
 void TCustomTreeView::FullCollapse() {
-  TreeOf(this)->collapseAll();
+  {
+    // Once, when the whole tree is laid out again.
+    TWidgetChange Quiet(this);
+    TreeOf(this)->collapseAll();
+  }
+  KeepSelectionVisible();
+}
+
+void TCustomTreeView::KeepSelectionVisible() {
+  QTreeWidgetItem* Current = TreeOf(this)->currentItem();
+  if (Current == nullptr)
+    return;
+  // The highest collapsed ancestor is the nearest one that shows.
+  QTreeWidgetItem* Shown = Current;
+  for (QTreeWidgetItem* Up = Current->parent(); Up != nullptr; Up = Up->parent())
+    if (!Up->isExpanded())
+      Shown = Up;
+  if (Shown != Current)
+    SetSelected(NodeOf(Shown));
 }
 
 TCustomImageList* TCustomTreeView::GetImages() const {

@@ -146,7 +146,9 @@ using TTVCustomDrawItemEvent = std::function<void(TCustomTreeView* Sender, TTree
 
 // A tree of nodes with texts and pictures. Selecting a node, by the user or
 // in code, raises OnChange (also when the selection goes to none); a click
-// raises OnClick. Before each node is drawn OnCustomDrawItem may change the
+// raises OnClick. Given the focus with no node selected, the tree marks its
+// first row with the focus rectangle and selects nothing until a key or a
+// click does. Before each node is drawn OnCustomDrawItem may change the
 // canvas's font (the tree's font, with the highlight text colour for a
 // selected node); the node is then drawn with it unless the handler clears
 // DefaultDraw. Node texts are never edited in place.
@@ -162,6 +164,8 @@ public:
   TTreeNode* GetTopItem() const;
   void SetTopItem(TTreeNode* Node);
   void FullExpand();
+  // A selected node that a collapse hides (this one, or a node's) gives the
+  // selection to its nearest visible ancestor, with a change event.
   void FullCollapse();
 
   TCustomImageList* GetImages() const;
@@ -206,6 +210,7 @@ private:
   friend class TTreeViewFilter;
   static TTreeNode* NodeOf(QTreeWidgetItem* Item);
   void CurrentItemChanged(QTreeWidgetItem* Current);
+  void KeepSelectionVisible();
   void ImagesChanged();
 
   std::unique_ptr<TTreeNodes> MItems;

@@ -46,6 +46,7 @@ constexpr WORD VK_SUBTRACT = 0x6D;
 constexpr WORD VK_DECIMAL = 0x6E;
 constexpr WORD VK_DIVIDE = 0x6F;
 constexpr WORD VK_F1 = 0x70;
+constexpr WORD VK_F4 = 0x73;
 constexpr WORD VK_F10 = 0x79;
 constexpr WORD VK_F12 = 0x7B;
 // Letters and digits use their upper-case ASCII codes ('A', '0').

@@ -88,20 +88,26 @@ TRect TCustomForm::GetClientRect() const {
 }
 
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const bool NewWidth = AWidth != GetWidth();
+  const bool NewHeight = AHeight != GetHeight();
   if (!MFrameKnown && !MSizingClient) {
-    if (AWidth != GetWidth())
+    if (NewWidth)
       MOuterWidthGiven = true;
-    if (AHeight != GetHeight())
+    if (NewHeight)
       MOuterHeightGiven = true;
   }
-  const bool Hold = MFrameKnown && !MSizingClient;
+  // An outer size that the program gives holds; a form only moved (placed
+  // as it shows) keeps the client area it was designed with.
+  const bool Hold = MFrameKnown && !MSizingClient && (NewWidth || NewHeight);
   if (Hold)
     MAppliedClientSizes.clear();
   TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (Hold) {
+  if (Hold && NewWidth) {
     MHoldWidth = true;
-    MHoldHeight = true;
     MHeldWidth = GetWidth();
+  }
+  if (Hold && NewHeight) {
+    MHoldHeight = true;
     MHeldHeight = GetHeight();
   }
 }
@@ -204,6 +210,18 @@ void TCustomForm::ApplyBounds() {
     return;
   MApplyingBounds = true;
   const QSize Extra = Widget->frameGeometry().size() - Widget->size();
+  // A frame that the window manager added, or changed, since the outer size
+  // was last taken from the window, with no event to tell (the window keeps
+  // its place on the screen): the client area stays and the outer size
+  // grows by it, unless the program holds the outer size.
+  if (MFrameKnown && (Extra.width() != MFrameExtraWidth || Extra.height() != MFrameExtraHeight)) {
+    const int Width = GetWidth() + (MHoldWidth ? 0 : Extra.width() - MFrameExtraWidth);
+    const int Height = GetHeight() + (MHoldHeight ? 0 : Extra.height() - MFrameExtraHeight);
+    MFrameExtraWidth = Extra.width();
+    MFrameExtraHeight = Extra.height();
+    if (Width != GetWidth() || Height != GetHeight())
+      SetBoundsFromWidget(GetLeft(), GetTop(), Width, Height);
+  }
   const int ClientWidth = std::max(0, GetWidth() - Extra.width());
   const int ClientHeight = std::max(0, GetHeight() - Extra.height());
   if (IsSizeable()) {
@@ -243,6 +261,9 @@ void TCustomForm::SyncFromWidget() {
   const int LastClientWidth = MLastClientWidth;
   const int LastClientHeight = MLastClientHeight;
   const QRect Frame = Widget->frameGeometry();
+  // The outer size is taken from the window below, frame and all.
+  MFrameExtraWidth = Frame.width() - Widget->width();
+  MFrameExtraHeight = Frame.height() - Widget->height();
   const Qt::WindowStates States = Widget->windowState();
   const bool Normal =
       !(States & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
@@ -357,6 +378,8 @@ void TCustomForm::SetVisible(bool Value) {
     Widget->winId();
     if (!MFrameKnown) {
       MFrameKnown = true;
+      MFrameExtraWidth = Widget->frameGeometry().width() - Widget->width();
+      MFrameExtraHeight = Widget->frameGeometry().height() - Widget->height();
       MHoldWidth = MOuterWidthGiven;
       MHoldHeight = MOuterHeightGiven;
       MHeldWidth = GetWidth();

@@ -236,6 +236,10 @@ private:
   int MHeldHeight = 0;
   std::vector<std::pair<int, int>> MAppliedClientSizes;
   std::pair<int, int> MMaximisedClientSize{-1, -1};
+  // The frame (outer size less client size) that the outer size was last
+  // taken with.
+  int MFrameExtraWidth = 0;
+  int MFrameExtraHeight = 0;
   // The frame's width on each side as the window system last told it.
   TRect MFrameMargins;
   bool MFrameCheckPending = false;

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionMenuItem>
 
 #include <algorithm>
 #include <cctype>
@@ -353,7 +355,41 @@ bool TMenu::IsShortCut(WORD Key, TShiftState Shift) {
 
 // --- TMainMenu, TPopupMenu ----------------------------------------------------------
 
-TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), MBar(new QMenuBar) {
+// The bar draws the title that F10 selected in the selection colours: Qt
+// marks such a title only as under the pointer, which many styles (the
+// default one among them) draw like any other.
+class TMainMenu::TBar : public QMenuBar {
+public:
+  explicit TBar(const TMainMenu* Menu) : MMenu(Menu) {}
+
+protected:
+  void paintEvent(QPaintEvent* Event) override {
+    QMenuBar::paintEvent(Event);
+    const TMenuItem* Title = MMenu->MSelectedTitle;
+    if (Title == nullptr || !actions().contains(Title->MQtAction))
+      return;
+    QStyleOptionMenuItem Option;
+    initStyleOption(&Option, Title->MQtAction);
+    Option.rect = actionGeometry(Title->MQtAction);
+    Option.state |= QStyle::State_Selected | QStyle::State_Sunken;
+    // Whatever the style takes for the title's ground and text, it is the
+    // selection's.
+    QPalette& Colours = Option.palette;
+    for (const QPalette::ColorRole Ground : {QPalette::Window, QPalette::Button})
+      Colours.setBrush(Ground, Colours.highlight());
+    for (const QPalette::ColorRole Text :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      Colours.setBrush(Text, Colours.highlightedText());
+    QPainter Painter(this);
+    Painter.fillRect(Option.rect, Colours.highlight());
+    style()->drawControl(QStyle::CE_MenuBarItem, &Option, &Painter, this);
+  }
+
+private:
+  const TMainMenu* MMenu;
+};
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), MBar(new TBar(this)) {
   MBar->setNativeMenuBar(false);
   MBar->hide();
 }
@@ -493,8 +529,10 @@ bool TMainMenu::IsBarSelected() const {
 }
 
 void TMainMenu::HighlightTitle(TMenuItem* Item) {
-  // Qt highlights a title without opening it only for the pointer over it.
+  // Qt highlights a title without opening it only for the pointer over it;
+  // the bar draws it selected itself.
   MSelectedTitle = Item;
+  MBar->update();
   const QPoint Centre = MBar->actionGeometry(Item->MQtAction).center();
   QMouseEvent Move(QEvent::MouseMove, QPointF(Centre), QPointF(MBar->mapToGlobal(Centre)),
                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -507,6 +545,7 @@ void TMainMenu::LeaveBar() {
   QCoreApplication::instance()->removeEventFilter(MBarKeys.get());
   MBarKeys.reset();
   MSelectedTitle = nullptr;
+  MBar->update();
   QEvent Leave(QEvent::Leave);
   QCoreApplication::sendEvent(MBar, &Leave);
 }

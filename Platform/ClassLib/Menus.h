@@ -162,6 +162,7 @@ private:
   friend class TCustomForm;
   friend QMenuBar* MenuBarOf(const TMainMenu* Menu);
   class TBarKeys;
+  class TBar;
   TMenuItem* FindAccelerator(WORD Key) const;
   // Opens Item's menu with its first item that can run highlighted.
   void OpenItem(TMenuItem* Item);

@@ -2,7 +2,9 @@
 #include "Platform/ClassLib/StdCtrls.h"
 
 #include <QListWidget>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleOptionFocusRect>
 
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -12,6 +14,31 @@
 namespace ClassLib {
 
 namespace {
+
+// A list that shows the keyboard when it is empty too: a focus rectangle
+// where its first item would stand, as the class library's list box draws.
+class TListBoxWidget : public TWidgetAdapter<QListWidget> {
+protected:
+  void paintEvent(QPaintEvent* Event) override {
+    TWidgetAdapter<QListWidget>::paintEvent(Event);
+    if (count() > 0 || !hasFocus())
+      return;
+    QPainter Painter(viewport());
+    QStyleOptionFocusRect Option;
+    Option.initFrom(this);
+    Option.rect = QRect(0, 0, viewport()->width(), fontMetrics().height() + 2);
+    Option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Option, &Painter, this);
+  }
+  void focusInEvent(QFocusEvent* Event) override {
+    TWidgetAdapter<QListWidget>::focusInEvent(Event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* Event) override {
+    TWidgetAdapter<QListWidget>::focusOutEvent(Event);
+    viewport()->update();
+  }
+};
 
 QListWidget* List(const TCustomListBox* Control) {
   return static_cast<QListWidget*>(WidgetOf(Control));
@@ -73,7 +100,7 @@ private:
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListBox(AOwner, false) {}
 
 TCustomListBox::TCustomListBox(TComponent* AOwner, bool Checkable)
-    : TWinControl(AOwner, new TWidgetAdapter<QListWidget>) {
+    : TWinControl(AOwner, new TListBoxWidget) {
   MControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
   MItems = std::make_unique<TListBoxStrings>(this, Checkable);
   QListWidget* Widget = List(this);

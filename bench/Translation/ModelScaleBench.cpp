@@ -9,6 +9,7 @@
 
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
@@ -53,6 +54,32 @@ void BM_AddComponents(benchmark::State& State) {
   State.SetComplexityN(Count);
 }
 BENCHMARK(BM_AddComponents)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// Texts added one by one to a list, each named by the list ("Text1",
+// "Text2", ...), and as many messages to a message list, as a user fills them.
+void BM_AddTextsAndMessagesOneByOne(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto Project = std::make_unique<TTranslationProject>(NewPath(), "en");
+    Translation::TTextListPointer Texts = Project->AddTextList();
+    Translation::TMessageListPointer Messages = Project->AddMessageList();
+    State.ResumeTiming();
+    for (int Index = 0; Index < Count; ++Index) {
+      Texts->Add();
+      Messages->Add();
+    }
+    State.PauseTiming();
+    Project.reset();
+    State.ResumeTiming();
+  }
+  State.SetComplexityN(Count);
+}
+BENCHMARK(BM_AddTextsAndMessagesOneByOne)
     ->RangeMultiplier(4)
     ->Range(256, 16384)
     ->Complexity()

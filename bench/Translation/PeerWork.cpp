@@ -4,7 +4,8 @@
 // in a process of its own, so that its time and its peak memory are its own.
 //
 //   PeerWork write DIR          the project DIR/large.ctrprj and DIR/<lang>.ts
-//   PeerWork open FILE          open (checks, work copy, load) and close
+//   PeerWork open FILE          the model's open of FILE (every block read
+//                               and checked, every link tested), then close
 //   PeerWork save FILE AS       open, save in full, Save As to AS
 //   PeerWork fullsave FILE      open, save in full (for its peak memory)
 //   PeerWork export FILE DB     open, export the language database to DB
@@ -18,7 +19,7 @@
 //   PeerWork compare DIR ROUNDS LCONVERT LRELEASE
 //                               runs all of the above and the peers in
 //                               interleaved rounds and prints the medians and
-//                               the ratios
+//                               the ratios, of CPU time and of wall time
 //
 // Every command but write and compare prints "<ms> <peak KiB>": the time of
 // its measured part and the process's peak resident memory.
@@ -266,9 +267,14 @@ int Copy(const std::string& File, const std::string& To) {
 
 struct TRun {
   double WallMs = 0; // the whole process
+  double CpuMs = 0;  // the whole process, user and system
   double OwnMs = 0;  // the measured part, as the command printed it
   double PeakMiB = 0;
 };
+
+double Milliseconds(const timeval& Time) {
+  return static_cast<double>(Time.tv_sec) * 1000.0 + static_cast<double>(Time.tv_usec) / 1000.0;
+}
 
 // Runs Arguments as a process; its wall time, its own report and its peak.
 TRun Spawn(const std::vector<std::string>& Arguments) {
@@ -309,6 +315,7 @@ TRun Spawn(const std::vector<std::string>& Arguments) {
     std::exit(2);
   }
   Run.PeakMiB = static_cast<double>(Usage.ru_maxrss) / 1024.0;
+  Run.CpuMs = Milliseconds(Usage.ru_utime) + Milliseconds(Usage.ru_stime);
   long Kib = 0;
   if (std::sscanf(Output.c_str(), "%lf %ld", &Run.OwnMs, &Kib) != 2)
     Run.OwnMs = Run.WallMs;
@@ -319,6 +326,29 @@ double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
   const std::size_t Middle = Values.size() / 2;
   return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+}
+
+// The median over the rounds of Of(run of A in a round, run of B in the same
+// round): a ratio of two pieces of work run side by side, so that a change of
+// the machine's load between rounds touches both.
+double MedianRatio(const std::vector<TRun>& A, const std::vector<TRun>& B,
+                   double (*Of)(const TRun&)) {
+  std::vector<double> Ratios;
+  for (std::size_t Round = 0; Round < A.size() && Round < B.size(); ++Round)
+    Ratios.push_back(Of(A[Round]) / Of(B[Round]));
+  return Median(Ratios);
+}
+
+double Cpu(const TRun& Run) {
+  return Run.CpuMs;
+}
+
+double Wall(const TRun& Run) {
+  return Run.WallMs;
+}
+
+double Own(const TRun& Run) {
+  return Run.OwnMs;
 }
 
 int Compare(const std::string& Self, const std::string& Folder, int Rounds,
@@ -334,37 +364,41 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds,
     std::filesystem::copy_file(Project, Path);
     return Path;
   };
-  // lconvert reading: each .ts read into its model and written in the
-  // cheapest form (compiled, to /dev/null); reading and writing: each .ts
-  // read and written out whole as .ts.
-  auto Peer = [&](const std::vector<std::string>& Head, const std::vector<std::string>& Tail) {
+  // lconvert reads one file per run (several inputs would be merged): each
+  // .ts read into its model, the runs added up.
+  auto EachTs = [&](const std::vector<std::string>& Head, const std::vector<std::string>& Tail) {
     TRun Total;
     for (const std::string& File : Ts) {
       std::vector<std::string> Arguments = Head;
       Arguments.push_back(File);
       for (const std::string& Argument : Tail)
-        Arguments.push_back(Argument == "%out"  ? File + ".out.ts"
-                            : Argument == "%qm" ? File + ".qm"
-                                                : Argument);
+        Arguments.push_back(Argument == "%out" ? File + ".out.ts" : Argument);
       const TRun Run = Spawn(Arguments);
       Total.WallMs += Run.WallMs;
+      Total.CpuMs += Run.CpuMs;
       Total.OwnMs += Run.WallMs;
       Total.PeakMiB = std::max(Total.PeakMiB, Run.PeakMiB);
     }
     return Total;
   };
   const std::vector<std::pair<std::string, std::function<TRun()>>> Works = {
+      // Reading alone: every message is read and then dropped, so that only
+      // an empty file is written.
       {"lconvert read",
        [&] {
-         return Peer({Lconvert, "-i"}, {"-o", "/dev/null", "-of", "qm"});
+         return EachTs({Lconvert, "-i"},
+                       {"-o", "/dev/null", "-of", "ts", "-no-finished", "-no-untranslated"});
        }},
       {"lconvert read+write",
        [&] {
-         return Peer({Lconvert, "-i"}, {"-o", "%out"});
+         return EachTs({Lconvert, "-i"}, {"-o", "%out"});
        }},
+      // One call compiles every language's file, each to its .qm beside it.
       {"lrelease",
        [&] {
-         return Peer({Lrelease, "-silent"}, {"-qm", "%qm"});
+         std::vector<std::string> Arguments = {Lrelease, "-silent"};
+         Arguments.insert(Arguments.end(), Ts.begin(), Ts.end());
+         return Spawn(Arguments);
        }},
       {"open",
        [&] {
@@ -409,13 +443,14 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds,
       Runs[Name].push_back(Work());
   std::map<std::string, TRun> M;
   for (const auto& [Name, List] : Runs) {
-    std::vector<double> Wall, Own, Peak;
+    std::vector<double> Wall, CpuTime, Own, Peak;
     for (const TRun& Run : List) {
       Wall.push_back(Run.WallMs);
+      CpuTime.push_back(Run.CpuMs);
       Own.push_back(Run.OwnMs);
       Peak.push_back(Run.PeakMiB);
     }
-    M[Name] = {Median(Wall), Median(Own), Median(Peak)};
+    M[Name] = {Median(Wall), Median(CpuTime), Median(Own), Median(Peak)};
   }
   const double FileMiB = static_cast<double>(std::filesystem::file_size(Project)) / 1048576.0;
   std::printf(
@@ -426,23 +461,27 @@ int Compare(const std::string& Self, const std::string& Folder, int Rounds,
       TestSupport::SampleProject::TSize().MessageLists *
           TestSupport::SampleProject::TSize().Messages,
       FileMiB, Rounds);
-  std::printf("\n%-22s %10s %10s %10s\n", "work", "wall ms", "own ms", "peak MiB");
+  std::printf("\n%-22s %10s %10s %10s %10s\n", "work", "CPU ms", "wall ms", "own ms", "peak MiB");
   for (const auto& [Name, Work] : Works)
-    std::printf("%-22s %10.1f %10.1f %10.1f\n", Name.c_str(), M[Name].WallMs, M[Name].OwnMs,
-                M[Name].PeakMiB);
-  std::printf("\n| work | ours | ratio | goal |\n|---|---|---|---|\n");
-  std::printf(
-      "| open (checks, work copy, load, close) | %.0f ms | %.2f x lconvert reading | <= 0.3 x |\n",
-      M["open"].WallMs, M["open"].WallMs / M["lconvert read"].WallMs);
-  std::printf(
-      "| open + full save + Save As | %.0f ms | %.2f x lconvert reading and writing | <= 0.5 x |\n",
-      M["open+save+saveas"].WallMs, M["open+save+saveas"].WallMs / M["lconvert read+write"].WallMs);
-  std::printf("| open + language database export | %.0f ms | %.2f x lrelease | <= 0.4 x |\n",
-              M["open+export"].WallMs, M["open+export"].WallMs / M["lrelease"].WallMs);
+    std::printf("%-22s %10.1f %10.1f %10.1f %10.1f\n", Name.c_str(), M[Name].CpuMs, M[Name].WallMs,
+                M[Name].OwnMs, M[Name].PeakMiB);
+  // Each ratio is the median of the rounds' own ratios, CPU time first.
+  auto Row = [&](const char* Work, const std::string& Ours, const char* Peer, const char* PeerWork,
+                 const char* Goal) {
+    std::printf("| %s | %.0f ms CPU, %.0f ms wall | %.2f x (wall %.2f x) %s | %s |\n", Work,
+                M[Ours].CpuMs, M[Ours].WallMs, MedianRatio(Runs[Ours], Runs[Peer], Cpu),
+                MedianRatio(Runs[Ours], Runs[Peer], Wall), PeerWork, Goal);
+  };
+  std::printf("\n| work | ours | ratio of CPU time (of wall time) | goal |\n|---|---|---|---|\n");
+  Row("open: the model reads every block and tests every link, then closes", "open",
+      "lconvert read", "lconvert reading the .ts files", "<= 0.2 x");
+  Row("open + full save + Save As", "open+save+saveas", "lconvert read+write",
+      "lconvert reading and writing the .ts files", "<= 0.5 x");
+  Row("open + language database export", "open+export", "lrelease",
+      "lrelease, one call on every .ts file", "<= 0.4 x");
   std::printf("| File > Save after one changed text | %.1f ms | %.2f x a plain copy + fsync (%.1f "
-              "ms) | <= 50 ms, "
-              "<= 2.5 x |\n",
-              M["onechange"].OwnMs, M["onechange"].OwnMs / M["copy+fsync"].OwnMs,
+              "ms) | <= 50 ms, <= 1.5 x |\n",
+              M["onechange"].OwnMs, MedianRatio(Runs["onechange"], Runs["copy+fsync"], Own),
               M["copy+fsync"].OwnMs);
   std::printf("| peak memory of a full save | %.0f MiB | %.1f x the file | <= 6 x |\n",
               M["fullsave"].PeakMiB, M["fullsave"].PeakMiB / FileMiB);

@@ -47,9 +47,30 @@ std::string CompressToString(const std::string& Data) {
   return Result;
 }
 
+// The bytes of Stream, decoded whole and in the caller's own memory alike:
+// what one refuses, the other refuses.
 std::string Decompress(const std::string& Stream) {
+  const auto* Data = reinterpret_cast<const unsigned char*>(Stream.data());
+  const int Size = static_cast<int>(Stream.size());
+  std::string Own;
+  bool OwnRefused = false;
+  try {
+    Own.assign(static_cast<std::size_t>(THuffman::GetDecompressedSize(Data, Size)), '\0');
+    THuffman::DecompressInto(Data, Size, reinterpret_cast<unsigned char*>(Own.data()));
+  } catch (const ECorruptDataError&) {
+    OwnRefused = true;
+  }
   THuffman Huffman;
-  return Huffman.Decompress(Stream);
+  std::string Whole;
+  try {
+    Whole = Huffman.Decompress(Stream);
+  } catch (const ECorruptDataError&) {
+    EXPECT_TRUE(OwnRefused) << "decoded in own memory what Decompress refuses";
+    throw;
+  }
+  EXPECT_FALSE(OwnRefused) << "refused in own memory what Decompress decodes";
+  EXPECT_EQ(Own, Whole);
+  return Whole;
 }
 
 // Byte values 0, 1, 2, ... with Fibonacci counts 1, 1, 2, 3, 5, ...: every

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <memory>
 #include <string>
 
 #include "Controls/FormStateSaver.h"
@@ -19,7 +18,6 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealDisplay.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/WindowManager.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
@@ -32,13 +30,9 @@ class FormStateUnderAWindowManager : public TestSupport::TRealDisplayTest<TestSu
                                      public ::testing::WithParamInterface<const char*> {
 protected:
   void SetUp() override {
-    Manager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), GetParam());
-    if (!Manager->IsRunning())
-      GTEST_SKIP() << Manager->GetReason();
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    SetUpUnderAWindowManager(GetParam());
+    if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(Manager->WaitUntilManaging()) << Manager->GetReason();
     Platform::Testing::SetRegistryFolder(Folder.Path());
     Key.reset(new TRegistryKey(nullptr));
     Key->SetKey("Software\\Calmora\\Glossdesk\\");
@@ -92,7 +86,6 @@ protected:
                : -1;
   }
 
-  std::unique_ptr<TestSupport::TWindowManager> Manager;
   TestSupport::TScratchFolder Folder;
   TOwned<TRegistryKey> Key;
 };

@@ -334,6 +334,12 @@ TEST_F(FileTest, EraseClosesTheRangeAndMovesToTheNewEnd) {
   File.Erase(100, 900);
   EXPECT_EQ(File.GetSize(), 2100);
   EXPECT_EQ(File.ReadString(0, 2100), MContents.substr(0, 100) + MContents.substr(1000));
+  // Into a string that held more, and then less.
+  std::string Text(3000, 'x');
+  File.ReadString(90, 20, Text);
+  EXPECT_EQ(Text, MContents.substr(90, 10) + MContents.substr(1000, 10));
+  File.ReadString(0, 2100, Text);
+  EXPECT_EQ(Text, MContents.substr(0, 100) + MContents.substr(1000));
   File.Erase(2000, 100);
   EXPECT_EQ(File.GetSize(), 2000);
   EXPECT_TRUE(File.Write("end", 3));

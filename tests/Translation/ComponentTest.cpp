@@ -75,8 +75,6 @@ TEST_F(ComponentTest, FreeStandingComponentsAreTestedOnlyForTheirForm) {
                    "Invalid parameter value.");
   EXPECT_INVARIANT(TranslationImpl::TComponentImpl(nullptr, "A", "T"), "Owner!=NULL",
                    "Invalid parameter.");
-  EXPECT_INVARIANT(TranslationImpl::TComponentImpl(Form()->GetImpl(), nullptr), "Element!=NULL",
-                   "Invalid parameter.");
 }
 
 TEST_F(ComponentTest, CaptionsLoseTheirLineBreaksUnlessMultiLine) {

@@ -14,6 +14,7 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/ExpectRaised.h"
@@ -254,10 +255,11 @@ TEST(ItemBlockTest, StoredTextsReadBackUnchanged) {
     const std::string Block = TranslationImpl::CompressElementToString(Root);
     Compression::THuffman Huffman;
     XML::TParser Parser;
-    std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Huffman.Decompress(Block)));
-    ASSERT_NE(Document, nullptr);
-    EXPECT_EQ(TranslationImpl::GetStoredText(*Document->GetRootElement()->GetElement("Comment")),
-              Text);
+    XML::TElementIndex Index;
+    ASSERT_TRUE(Parser.ParseIndex(Huffman.Decompress(Block), Index));
+    EXPECT_EQ(
+        TranslationImpl::GetStoredText(Index.GetRootElement().GetElement("Comment").GetText()),
+        Text);
   }
 }
 

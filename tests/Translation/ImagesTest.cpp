@@ -23,6 +23,7 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "Platform/System/Files.h"
+#include "tests/Translation/ParsedElement.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/ScratchFolder.h"
@@ -54,10 +55,8 @@ std::string Text(const XML::TElement& Element) {
   return Stream.str();
 }
 
-XML::TElement* Parse(const std::string& Text) {
-  XML::TParser Parser;
-  std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
-  return Document == nullptr ? nullptr : Document->ReleaseRootElement();
+ItemTests::TParsed Parse(const std::string& Text) {
+  return ItemTests::TParsed(Text);
 }
 
 int State(const std::string& Path) {

@@ -21,17 +21,15 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
+#include "tests/Translation/ParsedElement.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace ItemTests {
 
-// The root of the document in Text; null (and a failure) when it does not parse.
-inline XML::TElement* Parse(const std::string& Text) {
-  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
-  std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
-  EXPECT_NE(Document, nullptr) << Text;
-  return Document ? Document->ReleaseRootElement() : nullptr;
+// The element of Text as the project reads it from a block.
+inline TParsed Parse(const std::string& Text) {
+  return TParsed(Text);
 }
 
 // The element in the compact form without line breaks.

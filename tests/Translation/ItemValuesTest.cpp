@@ -19,6 +19,7 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
+#include "tests/Translation/ParsedElement.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -26,15 +27,14 @@ using namespace TranslationImpl;
 
 namespace {
 
-std::unique_ptr<XML::TElement> Parse(const std::string& Text) {
-  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
-  std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
-  EXPECT_NE(Document, nullptr) << Text;
-  return std::unique_ptr<XML::TElement>(Document ? Document->ReleaseRootElement() : nullptr);
+using ItemTests::TParsed;
+
+TParsed Parse(const std::string& Text) {
+  return TParsed(Text);
 }
 
-// The element as an item block holds it, read back by the parser.
-std::unique_ptr<XML::TElement> ThroughBlock(const XML::TElement& Element) {
+// The element as an item block holds it, read back as the project reads it.
+TParsed ThroughBlock(const XML::TElement& Element) {
   std::ostringstream Stream;
   Stream << "<?xml version='1.0'?>";
   Element.Write(Stream, "", true, true);
@@ -160,10 +160,36 @@ TEST(ItemValuesTest, PerLanguageTextsFollowTheSetterRule) {
   EXPECT_TRUE(Texts.IsEmpty());
 }
 
+// A builder keys, converts and removes as Set does.
+TEST(ItemValuesTest, PerLanguageTextsBuiltAsTheSetterWouldStoreThem) {
+  TLanguageTexts::TBuilder Builder;
+  Builder.Put("de", "alt", "F");
+  Builder.Put("", "Word\nline", "F");
+  Builder.Put("DE", "neu", "F");
+  Builder.Put("fr", "", "F");
+  Builder.Put("it", "\x01", "F");
+  Builder.Put("nl", "woord", "F");
+  Builder.Put("nL", "", "F");
+  TLanguageTexts Built;
+  Built.Set("es", TUnicode("replaced whole"), "F");
+  Builder.StoreIn(Built);
+  TLanguageKeys Keys;
+  Built.AddKeys(Keys);
+  EXPECT_EQ(Keys.Get(), (std::vector<TLanguageKey>{KeyOf(""), KeyOf("DE")}));
+  EXPECT_EQ(Built.Get("de").Get(), "neu");
+  EXPECT_EQ(Built.Get("").Get(), "Word\r\nline");
+  EXPECT_INVARIANT(Builder.Put("deu", "x", "TItem::SetText"), "IsLanguageCode(Lang)",
+                   "'deu' is an invalid language code.");
+  TLanguageTexts::TBuilder().StoreIn(Built);
+  EXPECT_TRUE(Built.IsEmpty());
+}
+
 // The packed texts: any order of sets, replacements longer and shorter,
-// removals at either end and inside; copies are equal and apart.
+// removals at either end and inside; copies are equal and apart. A builder
+// that is given the same texts leaves the same entries.
 TEST(ItemValuesTest, PerLanguageTextsKeepEveryLanguageApart) {
   TLanguageTexts Texts;
+  TLanguageTexts::TBuilder Builder;
   std::map<std::string, std::string> Expected;
   struct TStep {
     std::string Lang;
@@ -182,6 +208,10 @@ TEST(ItemValuesTest, PerLanguageTextsKeepEveryLanguageApart) {
     const bool Had = Expected.count(Step.Lang) > 0;
     EXPECT_EQ(Texts.Set(Step.Lang, TUnicode(Step.Text), "F"), Had || !Step.Text.empty())
         << Step.Lang << " " << Step.Text;
+    Builder.Put(Step.Lang, Step.Text, "F");
+    TLanguageTexts Built;
+    Builder.StoreIn(Built);
+    EXPECT_TRUE(Built == Texts) << Step.Lang << " " << Step.Text;
     if (Step.Text.empty())
       Expected.erase(Step.Lang);
     else
@@ -240,11 +270,10 @@ TEST(ItemValuesTest, ModelTextsSurviveTheBlockWriterAndReader) {
     XML::TElement Element("Item");
     AddLanguageChild(Element, "Txt", "DE", Text);
     Element.AddElement("Comment", Text);
-    const std::unique_ptr<XML::TElement> Read = ThroughBlock(Element);
-    ASSERT_NE(Read, nullptr);
-    EXPECT_EQ(ReadLanguage(*Read->GetElement("Txt")), "DE");
-    EXPECT_EQ(ModelText(GetStoredText(*Read->GetElement("Txt"))), Text) << Given;
-    EXPECT_EQ(ReadChildText(*Read, "Comment").Get(), Text) << Given;
+    const TParsed Read = ThroughBlock(Element);
+    EXPECT_EQ(ReadLanguage(Read.Root().GetElement("Txt")), "DE");
+    EXPECT_EQ(ModelText(StoredText(Read.Root().GetElement("Txt"))), Text) << Given;
+    EXPECT_EQ(ReadChildText(Read, "Comment").Get(), Text) << Given;
   }
 }
 
@@ -265,7 +294,7 @@ TEST(ItemValuesTest, WritersLeaveOutDefaults) {
                           "<Version Value=\"3\" Lang=\"FR\"/>"
                           "<ImageRect Left=\"0\" Top=\"0\" Right=\"7\" Bottom=\"0\"/></Item>");
   // What is written is what the reader accepts.
-  const TImageRect Rect = ReadImageRect(*Element.GetElement("ImageRect"));
+  const TImageRect Rect = ReadImageRect(Parse(Stream.str()).Root().GetElement("ImageRect"));
   EXPECT_EQ(Rect, (TImageRect{0, 0, 7, 0}));
 }
 
@@ -279,26 +308,25 @@ protected:
 };
 
 TEST_F(ItemElementsTest, ReadersAcceptWellFormedValues) {
-  const std::unique_ptr<XML::TElement> Element =
+  const TParsed Element =
       Parse("<Item IDRef=' 12' Link='+7' On='TRUE' Off='FALSE' Odd='false'>"
             "<Version Value='0'/><Version Value='3' Lang='de'/><Version Value='4' Lang=''/>"
             "<ImageRect Left='0' Top='1' Right='0' Bottom='2'/></Item>");
-  EXPECT_EQ(ReadIDRef(*Element, Impl()), 12);
-  EXPECT_EQ(ReadLink(*Element, "Link", 12), 7);
-  EXPECT_EQ(ReadLink(*Element, "Missing", 12), -1);
-  EXPECT_EQ(ReadImage(*Element, Impl()), -1);
-  EXPECT_TRUE(ReadFlag(*Element, "On", false));
-  EXPECT_FALSE(ReadFlag(*Element, "Off", true));
-  EXPECT_TRUE(ReadFlag(*Element, "Odd", true));
-  EXPECT_TRUE(ReadFlag(*Element, "On", true));
-  EXPECT_FALSE(ReadFlag(*Element, "Missing", false));
-  EXPECT_EQ(ReadVersion(*Element->GetElement(0)), 0);
-  EXPECT_EQ(ReadLanguage(*Element->GetElement(1)), "de");
-  EXPECT_EQ(ReadLanguage(*Element->GetElement(2)), "");
-  EXPECT_EQ(ReadImageRect(*Element->GetElement("ImageRect")), (TImageRect{0, 1, 0, 2}));
+  EXPECT_EQ(ReadIDRef(Element, Impl()), 12);
+  EXPECT_EQ(ReadLink(Element, "Link", 12), 7);
+  EXPECT_EQ(ReadLink(Element, "Missing", 12), -1);
+  EXPECT_EQ(ReadImage(Element, Impl()), -1);
+  EXPECT_TRUE(ReadFlag(Element, "On", false));
+  EXPECT_FALSE(ReadFlag(Element, "Off", true));
+  EXPECT_TRUE(ReadFlag(Element, "Odd", true));
+  EXPECT_TRUE(ReadFlag(Element, "On", true));
+  EXPECT_FALSE(ReadFlag(Element, "Missing", false));
+  EXPECT_EQ(ReadVersion(Element.Root().GetElement(0)), 0);
+  EXPECT_EQ(ReadLanguage(Element.Root().GetElement(1)), "de");
+  EXPECT_EQ(ReadLanguage(Element.Root().GetElement(2)), "");
+  EXPECT_EQ(ReadImageRect(Element.Root().GetElement("ImageRect")), (TImageRect{0, 1, 0, 2}));
   // An item without IDRef gets a fresh number only in files of the older formats.
-  const std::unique_ptr<XML::TElement> Bare = Parse("<Item/>");
-  EXPECT_THROW(ReadIDRef(*Bare, Impl()), Translation::EInvalidFile);
+  EXPECT_THROW(ReadIDRef(Parse("<Item/>"), Impl()), Translation::EInvalidFile);
 }
 
 TEST_F(ItemElementsTest, MalformedValuesAreRefusedWithTheirMessages) {
@@ -341,24 +369,21 @@ TEST_F(ItemElementsTest, MalformedValuesAreRefusedWithTheirMessages) {
   };
   // A number that an item read before holds.
   const int Used = Project.AddTextList()->GetIDRef();
-  const std::unique_ptr<XML::TElement> Repeated =
-      Parse("<Item IDRef='" + std::to_string(Used) + "'/>");
   try {
-    ReadIDRef(*Repeated, Impl());
+    ReadIDRef(Parse("<Item IDRef='" + std::to_string(Used) + "'/>"), Impl());
     ADD_FAILURE() << "accepted a used IDRef";
   } catch (const Translation::EInvalidFile& Error) {
     EXPECT_EQ(std::string(Error.what()),
               "Duplicating IDRef for Item. IDRef='" + std::to_string(Used) + "'.");
   }
   for (const auto& Case : Cases) {
-    const std::unique_ptr<XML::TElement> Element = Parse(Case.Xml);
-    ASSERT_NE(Element, nullptr);
+    const TParsed Element = Parse(Case.Xml);
     try {
-      const int IDRef = ReadIDRef(*Element, Impl());
-      ReadLink(*Element, "Link", IDRef);
-      ReadImage(*Element, Impl());
-      for (int Index = 0; Index < Element->GetElementCount(); ++Index) {
-        const XML::TElement& Child = *Element->GetElement(Index);
+      const int IDRef = ReadIDRef(Element, Impl());
+      ReadLink(Element, "Link", IDRef);
+      ReadImage(Element, Impl());
+      for (int Index = 0; Index < Element.Root().GetElementCount(); ++Index) {
+        const XML::TIndexedElement Child = Element.Root().GetElement(Index);
         if (Child.GetName() == "Version") {
           ReadLanguage(Child);
           ReadVersion(Child);

@@ -15,6 +15,7 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
+#include "tests/Translation/ParsedElement.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -37,13 +38,9 @@ private:
   TranslationImpl::TTranslationProjectImpl& MProject;
 };
 
-// The root element of Text, owned by the caller.
-inline XML::TElement* ParseElement(const std::string& Text) {
-  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
-  std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
-  if (!Document)
-    throw std::runtime_error("test text does not parse: " + Text);
-  return Document->ReleaseRootElement();
+// The element of Text as the project reads it from a block.
+inline ItemTests::TParsed ParseElement(const std::string& Text) {
+  return ItemTests::TParsed(Text);
 }
 
 // The element as compact XML text.

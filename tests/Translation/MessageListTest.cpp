@@ -42,7 +42,6 @@ TEST_F(MessageListTest, NewListIsEmptyWithANumberNotUsedBefore) {
             "<MessageList IDRef=\"" + Number(List->GetIDRef()) + "\"/>");
   EXPECT_EQ(Owner->Changes, 0);
   EXPECT_INVARIANT(TMessageListImpl(nullptr), "Owner!=NULL", "Invalid parameter.");
-  EXPECT_INVARIANT(TMessageListImpl(Owner.get(), nullptr), "Element!=NULL", "Invalid parameter.");
   EXPECT_INVARIANT(Translation::TMessageList(nullptr), "Impl!=NULL", "Invalid parameter value.");
 }
 

@@ -485,10 +485,8 @@ TEST_F(MessageTest, MalformedElementsAreRefused) {
   EXPECT_EQ(Owner->Changes, 2);
 }
 
-TEST_F(MessageTest, ReadingConstructorNeedsAnOwnerAndAnElement) {
+TEST_F(MessageTest, ReadingConstructorNeedsAnOwner) {
   EXPECT_INVARIANT(TMessageImpl(nullptr, ParseElement("<Message/>")), "Owner!=NULL",
-                   "Invalid parameter.");
-  EXPECT_INVARIANT(TMessageImpl(List.get(), static_cast<XML::TElement*>(nullptr)), "Element!=NULL",
                    "Invalid parameter.");
   EXPECT_INVARIANT(TMessageImpl(nullptr, std::string("ID")), "Owner!=NULL", "Invalid parameter.");
 }

@@ -46,6 +46,39 @@ TEST_F(TextListTest, NewTextsTakeTheSmallestFreeIdentifierOfTheProject) {
   EXPECT_EQ(Numbers.size(), 6u);
 }
 
+// The search for a free identifier starts past those known taken; every
+// identifier that goes (erased, renamed) is found again, whatever its case.
+TEST_F(TextListTest, NewTextsFindEveryFreedIdentifierAgain) {
+  auto Index = [&](const std::string& ID) {
+    for (int At = 0; At < List()->Count(); ++At)
+      if (List()->Get(At)->GetID() == ID)
+        return At;
+    ADD_FAILURE() << ID;
+    return 0;
+  };
+  for (int Count = 0; Count < 3; ++Count)
+    List()->Add();
+  List()->Erase(Index("Text3"));
+  List()->Erase(Index("Text1"));
+  List()->Add();
+  List()->Add();
+  List()->Add();
+  EXPECT_EQ(IDs(List()), (std::vector<std::string>{"Text2", "Text1", "Text3", "Text4"}));
+  List()->Get(Index("Text4"))->SetID("TEXT6");
+  List()->Get(Index("Text2"))->SetID("Text02"); // frees Text2; Text02 is no name of Add's
+  List()->Add();
+  List()->Add();
+  List()->Add();
+  EXPECT_EQ(IDs(List()), (std::vector<std::string>{"Text02", "Text1", "Text3", "TEXT6", "Text2",
+                                                   "Text4", "Text5"}));
+  List()->Erase(Index("Text02"));
+  List()->Add();
+  EXPECT_EQ(List()->Get(List()->Count() - 1)->GetID(), "Text7");
+  List()->Erase(Index("TEXT6"));
+  List()->Add();
+  EXPECT_EQ(List()->Get(List()->Count() - 1)->GetID(), "Text6");
+}
+
 TEST_F(TextListTest, InsertPlacesANewTextAndAtTheEndAppends) {
   List()->Add();
   List()->Add();
@@ -164,8 +197,6 @@ TEST_F(TextListTest, EraseAllUnregistersTheTextsAndReportsNothing) {
 TEST_F(TextListTest, ConstructionPreconditions) {
   EXPECT_INVARIANT(Translation::TTextList(nullptr), "Impl!=NULL", "Invalid parameter value.");
   EXPECT_INVARIANT(TranslationImpl::TTextListImpl(nullptr), "Owner!=NULL", "Invalid parameter.");
-  EXPECT_INVARIANT(TranslationImpl::TTextListImpl(&Impl(), nullptr), "Element!=NULL",
-                   "Invalid parameter.");
 }
 
 } // namespace

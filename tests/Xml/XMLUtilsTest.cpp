@@ -87,6 +87,38 @@ TEST(XmlCharacters, FilterDropsForbiddenCharactersAndMarksMalformedBytes) {
   EXPECT_EQ(FindNonXMLChar(Filtered), -1);
 }
 
+// What a character data node keeps is its text filtered and collapsed,
+// however the text is made up: the shortcuts for common texts change nothing.
+TEST(XmlCharDataText, IsTheFilteredTextCollapsed) {
+  const std::string Texts[] = {
+      "",
+      " \t\r\n ",
+      "de value 12 of the sample project",
+      "\nde value 12 of the sample project\n",
+      " lead and trail ",
+      "two  blanks",
+      "tab\tand\nline",
+      "a b c d",
+      "x",
+      " x",
+      "x ",
+      "\x7F del",
+      "caf\xC3\xA9 au lait",
+      "word \xC3\xA9",
+      "ctrl\x01char",
+      "bad \xFF byte",
+      "\xEF\xBF\xBE non-character",
+      " a \x01 b ",
+  };
+  for (const std::string& Text : Texts) {
+    const std::string Expected = CollapseWhiteSpace(FilterXMLChars(Text));
+    EXPECT_EQ(XMLImpl::CharDataText(Text), Expected) << Text;
+    std::string Appended = "kept";
+    XMLImpl::AppendCharDataText(Appended, Text);
+    EXPECT_EQ(Appended, "kept" + Expected) << Text;
+  }
+}
+
 // The one escape of the XML writer and the items' writer.
 TEST(XmlEscape, CharacterDataAndAttributeValues) {
   struct TCase {

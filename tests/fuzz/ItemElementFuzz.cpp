@@ -1,7 +1,8 @@
-// Arbitrary text read as an item element: a Component element by a form, any
-// other root by a text list. The reader either refuses it as an invalid file
-// or builds an item whose element, read again, gives the same element.
-// Nothing else may happen: no crash, no fatal error, no other exception.
+// Arbitrary text read as an item element, as the project reads an item block:
+// a Component element by a form, any other root by a text list. The reader
+// either refuses it as an invalid file or builds an item whose element, read
+// again, gives the same element. Nothing else may happen: no crash, no fatal
+// error, no other exception.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +17,8 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLParser.h"
-#include "Include/Cpp/Xml/XMLUtils.h"
 #include "tests/support/ScratchFile.h"
 
 namespace {
@@ -58,19 +59,25 @@ std::string Written(const XML::TElement& Element) {
   return Stream.str();
 }
 
+// The element read back from its text as the project reads a block; true when
+// it parses.
+bool Reread(const std::string& Text, XML::TElementIndex& Index) {
+  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
+  return Parser.ParseIndex(Text, Index);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   static TFixture Fixture;
-  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
-  std::unique_ptr<XML::TDocument> Document(
-      Parser.ParseString(std::string(reinterpret_cast<const char*>(Data), Size)));
-  if (Document == nullptr || Document->GetRootElement() == nullptr)
+  XML::TElementIndex Index;
+  if (!Reread(std::string(reinterpret_cast<const char*>(Data), Size), Index))
     return 0;
-  XML::TElement* Root = Document->ReleaseRootElement();
+  const XML::TIndexedElement Root = Index.GetRootElement();
   // What the reader accepts and writes, it reads again: a refusal there
   // escapes and is a finding.
-  if (Root->GetName() == "Component") {
+  XML::TElementIndex Again;
+  if (Root.GetName() == "Component") {
     TranslationImpl::TFormImpl* Form = Fixture.Project->GetForm(0)->GetImpl();
     std::unique_ptr<TranslationImpl::TComponentImpl> Component;
     try {
@@ -79,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       return 0;
     }
     const std::string Element = Written(*Component->GetElement());
-    TranslationImpl::TComponentImpl Again(Form, XML::CloneElement(*Component->GetElement()));
-    if (Written(*Again.GetElement()) != Element)
+    if (!Reread(Element, Again))
+      std::abort();
+    TranslationImpl::TComponentImpl Read(Form, Again.GetRootElement());
+    if (Written(*Read.GetElement()) != Element)
       std::abort();
   } else {
     std::unique_ptr<TranslationImpl::TTextListImpl> List;
@@ -90,11 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       return 0;
     }
     const std::string Element = Written(*List->GetElement());
-    XML::TElement* Copy = XML::CloneElement(*List->GetElement());
     // The list goes first: its texts and image list leave the registries.
     List.reset();
-    TranslationImpl::TTextListImpl Again(Fixture.Owner.get(), Copy);
-    if (Written(*Again.GetElement()) != Element)
+    if (!Reread(Element, Again))
+      std::abort();
+    TranslationImpl::TTextListImpl Read(Fixture.Owner.get(), Again.GetRootElement());
+    if (Written(*Read.GetElement()) != Element)
       std::abort();
   }
   return 0;

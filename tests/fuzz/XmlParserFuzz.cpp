@@ -1,6 +1,8 @@
 // The parser front-end on untrusted text: it either refuses the text or gives
 // a document, and then every form the writer gives of that document parses
 // again and is written again the same, so a save and an open change nothing.
+// The element index holds what the document holds, or refuses the text with
+// the same error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
+#include "tests/support/IndexedParse.h"
 
 namespace {
 
@@ -43,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (FromStrict && !Document)
       std::abort();
   }
+  for (const XML::TDoctypePolicy Doctype :
+       {XML::TDoctypePolicy::RefuseInternalSubset, XML::TDoctypePolicy::RefuseAny})
+    if (!TestSupport::IndexedParse::Compare(Text, Doctype).empty())
+      std::abort(); // the index and the tree disagree
   if (!Document) {
     if (Parser.GetErrorString().empty() || Parser.GetErrorPosition().Code == 0)
       std::abort(); // a failure without its description

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
@@ -15,12 +16,16 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/Programs.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
 
 namespace TestSupport {
@@ -29,9 +34,8 @@ namespace TestSupport {
 // by then the private server is the display and Qt's X platform is chosen.
 template <class Base> class TRealDisplayTest : public Base {
 protected:
-  TRealDisplayTest() = default;
-  // A server whose screen is Screen ("1280x800x24").
-  explicit TRealDisplayTest(const std::string& Screen) : MServer(Screen) {}
+  // Screen: the X server's screen as Xvfb names it ("800x600x24").
+  explicit TRealDisplayTest(const std::string& Screen = "800x600x24") : MServer(Screen) {}
 
   void SetUp() override {
     if (MServer.GetDisplay().empty())
@@ -39,6 +43,20 @@ protected:
     if (MXdotool.empty())
       GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
     Base::SetUp();
+  }
+
+  // Sets the test up as SetUp does, under the window manager Name ("twm" or
+  // "openbox"): it starts before the application and frames its windows by
+  // the time this returns; the test is skipped where it does not run. The
+  // caller goes on unless IsSkipped() or HasFatalFailure().
+  void SetUpUnderAWindowManager(const std::string& Name) {
+    MManager = std::make_unique<TWindowManager>(MServer.GetDisplay(), Name);
+    if (!MManager->IsRunning())
+      GTEST_SKIP() << MManager->GetReason();
+    TRealDisplayTest::SetUp();
+    if (this->IsSkipped())
+      return;
+    ASSERT_TRUE(MManager->WaitUntilManaging()) << MManager->GetReason();
   }
 
   // Handles events until Done holds or ten seconds have passed.
@@ -106,9 +124,69 @@ protected:
     ASSERT_EQ(RunProgram(MXdotool, Arguments), 0);
   }
 
+  // What the X server shows where Widget (a window or a child) is now.
+  static QImage ScreenOf(QWidget* Widget) {
+    const QPoint At = Widget->mapToGlobal(QPoint(0, 0));
+    return Widget->screen()
+        ->grabWindow(0, At.x(), At.y(), Widget->width(), Widget->height())
+        .toImage();
+  }
+
+  // The share of Image's pixels in Colour (0 for an empty image).
+  static double ShareInColour(const QImage& Image, const QColor& Colour) {
+    const QImage Pixels = Image.convertToFormat(QImage::Format_RGB32);
+    long Count = 0;
+    for (int Y = 0; Y < Pixels.height(); ++Y)
+      for (int X = 0; X < Pixels.width(); ++X)
+        Count += QColor(Pixels.pixel(X, Y)) == Colour ? 1 : 0;
+    return Pixels.isNull() ? 0.0 : double(Count) / (double(Pixels.width()) * Pixels.height());
+  }
+
+  // What the screen shows of Widget once it stays the same for a moment:
+  // a window just switched or filled may still be drawing.
+  QImage SettledScreenOf(QWidget* Widget) {
+    QImage Shown = ScreenOf(Widget);
+    for (int Look = 0; Look < 20; ++Look) {
+      const auto Pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      while (std::chrono::steady_clock::now() < Pause) {
+        this->App->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      QImage Again = ScreenOf(Widget);
+      if (Again == Shown)
+        break;
+      Shown = std::move(Again);
+    }
+    return Shown;
+  }
+
+  // Tab moves the keyboard along Order, controls of the layer, and each one
+  // shows that it has it: what the screen shows inside the control changes
+  // with the Tab that reaches it. Settle runs while the test waits (an idle
+  // pass, where the test drives a form's modal loop).
+  template <class TControl>
+  void ExpectTabWalks(const std::vector<TControl*>& Order,
+                      const std::function<void()>& Settle = nullptr) {
+    for (TControl* Next : Order) {
+      QWidget* Widget = ClassLib::WidgetOf(Next);
+      const QImage Before = SettledScreenOf(Widget);
+      Type({"Tab"});
+      EXPECT_TRUE(WaitFor([&] {
+        if (Settle)
+          Settle();
+        return Next->Focused();
+      })) << "Tab did not reach "
+          << Next->GetName();
+      EXPECT_TRUE(WaitFor([&] { return ScreenOf(Widget) != Before; }))
+          << "nothing on the screen shows the keyboard in " << Next->GetName();
+    }
+  }
+
   TXServer MServer;
   std::string MXdotool = FindProgram("xdotool");
   TEnvironmentVariable MDisplay{"DISPLAY", MServer.GetDisplay()};
+  // Started by SetUpUnderAWindowManager; ends before the server.
+  std::unique_ptr<TWindowManager> MManager;
   TEnvironmentVariable MPlatform{"QT_QPA_PLATFORM", "xcb"};
   TEnvironmentVariable MNoWayland{"WAYLAND_DISPLAY", nullptr};
 };

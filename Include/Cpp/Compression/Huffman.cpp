@@ -474,4 +474,12 @@ std::string THuffman::Decompress(const unsigned char* Data, int Size,
   return Output;
 }
 
+int THuffman::GetDecompressedSize(const unsigned char* Data, int Size) {
+  return static_cast<int>(ReadHeader(Data, Size).Length);
+}
+
+void THuffman::DecompressInto(const unsigned char* Data, int Size, unsigned char* Output) {
+  DecodeInto(ReadHeader(Data, Size), Output);
+}
+
 } // namespace Compression

@@ -31,6 +31,13 @@ public:
                             Progress::TProgress& Progress) override;
   std::string Decompress(const unsigned char* Data, int Size,
                          Progress::TProgress& Progress) override;
+
+  // The two halves of Decompress, for a caller that decodes into memory of
+  // its own: the count of bytes the stream holds, then the bytes, written to
+  // Output, which has room for that count. Both refuse what Decompress
+  // refuses.
+  static int GetDecompressedSize(const unsigned char* Data, int Size);
+  static void DecompressInto(const unsigned char* Data, int Size, unsigned char* Output);
 };
 
 } // namespace Compression

@@ -277,6 +277,12 @@ void TFile::Read(std::int64_t Position, void* Buffer, std::int64_t n) {
 }
 
 std::string TFile::ReadString(std::int64_t Position, std::int64_t n) {
+  std::string Text;
+  ReadString(Position, n, Text);
+  return Text;
+}
+
+void TFile::ReadString(std::int64_t Position, std::int64_t n, std::string& Text) {
   Progress::Heartbeat();
   SetPosition(Position);
   MImpl->CheckCount(n);
@@ -284,9 +290,8 @@ std::string TFile::ReadString(std::int64_t Position, std::int64_t n) {
   // A count read from a damaged file must not size an allocation.
   if (n > MImpl->Size - Position)
     MImpl->InvalidOp("Tried to read past end of file.");
-  std::string Text(static_cast<size_t>(n), '\0');
+  Text.resize(static_cast<size_t>(n));
   MImpl->DoRead(Text.data(), n);
-  return Text;
 }
 
 bool TFile::Write(const void* Buffer, std::int64_t n) {

@@ -54,6 +54,9 @@ public:
   void Read(void* Buffer, std::int64_t n);
   void Read(std::int64_t Position, void* Buffer, std::int64_t n);
   std::string ReadString(std::int64_t Position, std::int64_t n);
+  // The same bytes into Text, whose memory serves again: a reader of many
+  // pieces in a row allocates for the longest only.
+  void ReadString(std::int64_t Position, std::int64_t n, std::string& Text);
 
   // False when the system took fewer than n bytes: the file is cut back to its
   // former size and the position stays. False (ENOENT) too when a write that

@@ -44,104 +44,156 @@ std::string Pick(const TUnicode& Value, const TUnicode& Source) {
   return Value.IsEmpty() ? Source.Get() : Value.Get();
 }
 
-void Append(TLanguageStrings& Strings, std::string ID, std::string Text) {
-  Strings.push_back(TLanguageString{std::move(ID), std::move(Text)});
+// "!<ID><Suffix>", the key of a message's title or text.
+std::string MessageKey(const std::string& ID, const char* Suffix) {
+  std::string Key = "!";
+  Key += ID;
+  Key += Suffix;
+  return Key;
 }
 
-void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
-                        TConstTextPointer Text, TLanguageStrings& Strings) {
-  TRACK("GetLanguageStrings");
-  const TConstTextPointer Source =
-      Text->HasLink() ? Project.GetTextFromIDRef(Text->GetLink()) : Text;
-  const TUnicode SourceText = Source->GetText("");
-  if (!SourceText.IsEmpty())
-    Append(Strings, Text->GetID(), Pick(Source->GetText(Lang), SourceText));
-}
+// Every string of the project in every pass at once: the source pass (the
+// empty language key) as pairs, each later pass as the texts of the same keys
+// in the same order. Whether an item gives a string depends on its source
+// values alone, so every pass holds the same keys; each key is made once.
+class TCollector {
+public:
+  // Codes: the languages of the passes after the source pass.
+  TCollector(const TTranslationProject& Project, std::vector<std::string> Codes)
+      : MProject(Project), MCodes(std::move(Codes)), MTexts(MCodes.size()) {}
 
-void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
-                        TConstMessagePointer Message, TLanguageStrings& Strings) {
-  TRACK(UNNAMED_NS_FUNCTION);
-  const TConstMessagePointer TitleSource =
-      Message->HasTitleLink() ? Project.GetMessageFromIDRef(Message->GetTitleLink()) : Message;
-  const TUnicode SourceTitle = TitleSource->GetTitle("");
-  if (!SourceTitle.IsEmpty())
-    Append(Strings, "!" + Message->GetID() + "$T", Pick(TitleSource->GetTitle(Lang), SourceTitle));
-  const TConstMessagePointer MessageSource =
-      Message->HasMessageLink() ? Project.GetMessageFromIDRef(Message->GetMessageLink()) : Message;
-  const TUnicode SourceMessage = MessageSource->GetMessage("");
-  if (!SourceMessage.IsEmpty())
-    Append(Strings, "!" + Message->GetID() + "$M",
-           Pick(MessageSource->GetMessage(Lang), SourceMessage));
-}
-
-void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
-                        TConstTextListPointer TextList, TLanguageStrings& Strings) {
-  TRACK(UNNAMED_NS_FUNCTION);
-  for (int Index = 0; Index < TextList->Count(); ++Index)
-    GetLanguageStrings(Lang, Project, TextList->Get(Index), Strings);
-}
-
-void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
-                        TConstMessageListPointer MessageList, TLanguageStrings& Strings) {
-  TRACK(UNNAMED_NS_FUNCTION);
-  for (int Index = 0; Index < MessageList->Count(); ++Index)
-    GetLanguageStrings(Lang, Project, MessageList->Get(Index), Strings);
-}
-
-void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
-                        const std::string& FormID, TConstComponentPointer Component,
-                        TLanguageStrings& Strings) {
-  TRACK(UNNAMED_NS_FUNCTION);
-  const std::string Key = "#" + FormID + ":" + Component->GetID();
-  // A linked component keeps its own keys and takes every value and flag
-  // from its target.
-  const TConstComponentPointer Source =
-      Component->HasLink() ? Project.GetComponentFromIDRef(Component->GetLink()) : Component;
-  const TUnicode SourceCaption = Source->GetCaption("");
-  const std::string Caption = Source->GetShowCaption()
-                                  ? Pick(Source->GetCaption(Lang), SourceCaption)
-                                  : SourceCaption.Get();
-  if (!SourceCaption.IsEmpty())
-    Append(Strings, Key + "$C", Caption);
-  if (Source->GetHintUsesCaption()) {
-    if (!SourceCaption.IsEmpty())
-      Append(Strings, Key + "$H", Caption);
-    return;
+  void Collect() {
+    TRACK(UNNAMED_NS_FUNCTION);
+    const std::size_t Most = MostStrings();
+    MSource.reserve(Most);
+    for (std::vector<std::string>& Texts : MTexts)
+      Texts.reserve(Most);
+    for (int Index = 0; Index < MProject.FormCount(); ++Index)
+      Add(MProject.GetForm(Index));
+    for (int Index = 0; Index < MProject.TextListCount(); ++Index)
+      Add(MProject.GetTextList(Index));
+    for (int Index = 0; Index < MProject.MessageListCount(); ++Index)
+      Add(MProject.GetMessageList(Index));
   }
-  const TUnicode SourceHint = Source->GetHint("");
-  if (!SourceHint.IsEmpty())
-    Append(Strings, Key + "$H",
-           Source->GetShowHint() ? Pick(Source->GetHint(Lang), SourceHint) : SourceHint.Get());
-}
 
-void GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project,
-                        TConstFormPointer Form, TLanguageStrings& Strings) {
-  TRACK(UNNAMED_NS_FUNCTION);
-  const std::string FormID = Form->GetID();
-  const TUnicode SourceCaption = Form->GetCaption("");
-  if (!SourceCaption.IsEmpty())
-    Append(Strings, "#" + FormID, Pick(Form->GetCaption(Lang), SourceCaption));
-  for (int Index = 0; Index < Form->ComponentCount(); ++Index)
-    GetLanguageStrings(Lang, Project, FormID, Form->GetComponent(Index), Strings);
-  for (int Index = 0; Index < Form->TextListCount(); ++Index)
-    GetLanguageStrings(Lang, Project, Form->GetTextList(Index), Strings);
-  for (int Index = 0; Index < Form->MessageListCount(); ++Index)
-    GetLanguageStrings(Lang, Project, Form->GetMessageList(Index), Strings);
-}
+  TLanguageStrings& Source() { return MSource; }
+  // The texts of the pass of MCodes[Index].
+  std::vector<std::string>& Texts(std::size_t Index) { return MTexts[Index]; }
 
-// Every string of the project in the pass of language key Lang (the empty
-// key: the source texts).
-TLanguageStrings GetLanguageStrings(const std::string& Lang, const TTranslationProject& Project) {
-  TRACK(UNNAMED_NS_FUNCTION);
-  TLanguageStrings Strings;
-  for (int Index = 0; Index < Project.FormCount(); ++Index)
-    GetLanguageStrings(Lang, Project, Project.GetForm(Index), Strings);
-  for (int Index = 0; Index < Project.TextListCount(); ++Index)
-    GetLanguageStrings(Lang, Project, Project.GetTextList(Index), Strings);
-  for (int Index = 0; Index < Project.MessageListCount(); ++Index)
-    GetLanguageStrings(Lang, Project, Project.GetMessageList(Index), Strings);
-  return Strings;
-}
+private:
+  // How many strings the items can give at the most: a form's caption, a
+  // component's caption and hint, a text, a message's title and text.
+  std::size_t MostStrings() const {
+    std::size_t Count = 0;
+    auto AddLists = [&Count](const auto& Owner) {
+      for (int Index = 0; Index < Owner->TextListCount(); ++Index)
+        Count += static_cast<std::size_t>(Owner->GetTextList(Index)->Count());
+      for (int Index = 0; Index < Owner->MessageListCount(); ++Index)
+        Count += 2 * static_cast<std::size_t>(Owner->GetMessageList(Index)->Count());
+    };
+    for (int Index = 0; Index < MProject.FormCount(); ++Index) {
+      const TConstFormPointer Form = MProject.GetForm(Index);
+      Count += 1 + 2 * static_cast<std::size_t>(Form->ComponentCount());
+      AddLists(Form);
+    }
+    AddLists(&MProject);
+    return Count;
+  }
+
+  // The string Key with Value(language key) in every pass.
+  template <class TValue> void Put(std::string Key, TValue Value) {
+    MSource.push_back(TLanguageString{std::move(Key), Value(std::string())});
+    for (std::size_t Index = 0; Index < MCodes.size(); ++Index)
+      MTexts[Index].push_back(Value(MCodes[Index]));
+  }
+
+  void Add(TConstTextPointer Text) {
+    TRACK("GetLanguageStrings");
+    const TConstTextPointer Source =
+        Text->HasLink() ? MProject.GetTextFromIDRef(Text->GetLink()) : Text;
+    const TUnicode SourceText = Source->GetText("");
+    if (!SourceText.IsEmpty())
+      Put(Text->GetID(),
+          [&](const std::string& Lang) { return Pick(Source->GetText(Lang), SourceText); });
+  }
+
+  void Add(TConstMessagePointer Message) {
+    TRACK(UNNAMED_NS_FUNCTION);
+    const TConstMessagePointer TitleSource =
+        Message->HasTitleLink() ? MProject.GetMessageFromIDRef(Message->GetTitleLink()) : Message;
+    const TUnicode SourceTitle = TitleSource->GetTitle("");
+    if (!SourceTitle.IsEmpty())
+      Put(MessageKey(Message->GetID(), "$T"),
+          [&](const std::string& Lang) { return Pick(TitleSource->GetTitle(Lang), SourceTitle); });
+    const TConstMessagePointer MessageSource =
+        Message->HasMessageLink() ? MProject.GetMessageFromIDRef(Message->GetMessageLink())
+                                  : Message;
+    const TUnicode SourceMessage = MessageSource->GetMessage("");
+    if (!SourceMessage.IsEmpty())
+      Put(MessageKey(Message->GetID(), "$M"), [&](const std::string& Lang) {
+        return Pick(MessageSource->GetMessage(Lang), SourceMessage);
+      });
+  }
+
+  void Add(TConstTextListPointer TextList) {
+    TRACK(UNNAMED_NS_FUNCTION);
+    for (int Index = 0; Index < TextList->Count(); ++Index)
+      Add(TextList->Get(Index));
+  }
+
+  void Add(TConstMessageListPointer MessageList) {
+    TRACK(UNNAMED_NS_FUNCTION);
+    for (int Index = 0; Index < MessageList->Count(); ++Index)
+      Add(MessageList->Get(Index));
+  }
+
+  void Add(const std::string& FormID, TConstComponentPointer Component) {
+    TRACK(UNNAMED_NS_FUNCTION);
+    const std::string Key = "#" + FormID + ":" + Component->GetID();
+    // A linked component keeps its own keys and takes every value and flag
+    // from its target.
+    const TConstComponentPointer Source =
+        Component->HasLink() ? MProject.GetComponentFromIDRef(Component->GetLink()) : Component;
+    const TUnicode SourceCaption = Source->GetCaption("");
+    const bool ShowCaption = Source->GetShowCaption();
+    auto Caption = [&](const std::string& Lang) {
+      return ShowCaption ? Pick(Source->GetCaption(Lang), SourceCaption) : SourceCaption.Get();
+    };
+    if (!SourceCaption.IsEmpty())
+      Put(Key + "$C", Caption);
+    if (Source->GetHintUsesCaption()) {
+      if (!SourceCaption.IsEmpty())
+        Put(Key + "$H", Caption);
+      return;
+    }
+    const TUnicode SourceHint = Source->GetHint("");
+    const bool ShowHint = Source->GetShowHint();
+    if (!SourceHint.IsEmpty())
+      Put(Key + "$H", [&](const std::string& Lang) {
+        return ShowHint ? Pick(Source->GetHint(Lang), SourceHint) : SourceHint.Get();
+      });
+  }
+
+  void Add(TConstFormPointer Form) {
+    TRACK(UNNAMED_NS_FUNCTION);
+    const std::string FormID = Form->GetID();
+    const TUnicode SourceCaption = Form->GetCaption("");
+    if (!SourceCaption.IsEmpty())
+      Put("#" + FormID,
+          [&](const std::string& Lang) { return Pick(Form->GetCaption(Lang), SourceCaption); });
+    for (int Index = 0; Index < Form->ComponentCount(); ++Index)
+      Add(FormID, Form->GetComponent(Index));
+    for (int Index = 0; Index < Form->TextListCount(); ++Index)
+      Add(Form->GetTextList(Index));
+    for (int Index = 0; Index < Form->MessageListCount(); ++Index)
+      Add(Form->GetMessageList(Index));
+  }
+
+  const TTranslationProject& MProject;
+  const std::vector<std::string> MCodes;
+  TLanguageStrings MSource;
+  std::vector<std::vector<std::string>> MTexts;
+};
 
 // The codes to export: the default language first, then the ticked ones in
 // the project's order. A project file written elsewhere may list the default
@@ -180,6 +232,14 @@ std::int64_t BlockSize(const TLanguageStrings& Strings) {
   return Size;
 }
 
+// The block of Texts under the keys of Source.
+std::int64_t BlockSize(const TLanguageStrings& Source, const std::vector<std::string>& Texts) {
+  std::int64_t Size = 0;
+  for (std::size_t Index = 0; Index < Texts.size(); ++Index)
+    Size += static_cast<std::int64_t>(Source[Index].ID.size() + Texts[Index].size() + 2);
+  return Size;
+}
+
 void Refuse(const std::string& Reason) {
   ShowWarningMessage("The language database was not exported because " + Reason, CAPTION);
 }
@@ -207,10 +267,9 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
            " languages, and a language database holds at most 255.");
     return false;
   }
-  std::vector<TLanguageStrings> Passes;
-  Passes.reserve(Codes.size());
-  Passes.push_back(GetLanguageStrings("", Project));
-  const TLanguageStrings& Source = Passes.front();
+  TCollector Collector(Project, std::vector<std::string>(Codes.begin() + 1, Codes.end()));
+  Collector.Collect();
+  TLanguageStrings& Source = Collector.Source();
   if (Source.empty()) {
     Refuse("the translation project holds no text to export.");
     return false;
@@ -234,10 +293,8 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
       TLanguageDBWriter::HEADER_SIZE +
       TLanguageDBWriter::DIRECTORY_ENTRY_SIZE * static_cast<std::int64_t>(Codes.size()) +
       BlockSize(Source);
-  for (std::size_t Index = 1; Index < Codes.size(); ++Index) {
-    Passes.push_back(GetLanguageStrings(Codes[Index], Project));
-    FileSize += BlockSize(Passes.back());
-  }
+  for (std::size_t Index = 1; Index < Codes.size(); ++Index)
+    FileSize += BlockSize(Source, Collector.Texts(Index - 1));
   if (FileSize > TLanguageDBWriter::MAX_FILE_SIZE) {
     Refuse("it would be 2 GB or larger.");
     return false;
@@ -250,8 +307,9 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   Writer.SetID(Project.GetID());
   Writer.SetVersion(Version);
   Writer.SetBackVersion(BackVersion);
-  for (std::size_t Index = 0; Index < Codes.size(); ++Index)
-    Writer.AddLanguage(Codes[Index], std::move(Passes[Index]));
+  Writer.AddLanguage(Codes[0], std::move(Source));
+  for (std::size_t Index = 1; Index < Codes.size(); ++Index)
+    Writer.AddLanguageTexts(Codes[Index], std::move(Collector.Texts(Index - 1)));
   try {
     errno = 0;
     if (Writer.Commit() && Replacement.Commit())

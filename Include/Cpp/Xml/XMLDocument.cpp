@@ -261,12 +261,7 @@ TCharData::TCharData(const std::string& Text) : TCharData() {
 TCharData::~TCharData() = default;
 
 std::string TCharData::ConvertText(const std::string& Text) const {
-  if (FindNonXMLChar(Text) == -1 && IsCollapsedWhiteSpace(Text))
-    return Text; // valid UTF-8 already: XMLCharLength accepts only that
-  std::string Result = FindNonXMLChar(Text) == -1 ? CollapseWhiteSpace(Text)
-                                                  : CollapseWhiteSpace(FilterXMLChars(Text));
-  XMLImpl::CheckUTF8(Result);
-  return Result;
+  return XMLImpl::CharDataText(Text);
 }
 
 void TCharData::SetText(const std::string& Text) {

@@ -1,6 +1,7 @@
 #include "Include/Cpp/Xml/XMLParser.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
 #include <new>
@@ -11,6 +12,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/Progress.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 
 using XML::TDocument;
 using XML::TElement;
@@ -23,6 +25,8 @@ struct TParserState {
   TDocument* Document = nullptr;
   // The current element; null outside the root element.
   TElement* Element = nullptr;
+  // Where the elements go instead of a document, for an index.
+  XMLImpl::TIndexBuilder* Index = nullptr;
   bool InCdata = false;
   // The character data reported since the last flush, joined as it arrives.
   std::string CharData;
@@ -95,12 +99,36 @@ template <class TNodeClass> void AddText(TParserState* ParserState, const std::s
   Node.release();
 }
 
+// The collected character data as the text of the current element in an
+// index: what the nodes of FlushCharData would keep. The common text, already
+// as a node keeps it, goes over without a copy of its own.
+void FlushCharDataToIndex(TParserState* ParserState) {
+  std::string& Text = ParserState->CharData;
+  std::string& Out = ParserState->Index->Text();
+  if (ParserState->InCdata || ParserState->KeepWhiteSpace) {
+    const std::string Kept = WithCrLf(Text);
+    XMLImpl::CheckUTF8(Kept);
+    if (!ParserState->InCdata && XML::CollapseWhiteSpace(Kept) == Kept)
+      XMLImpl::AppendCharDataText(Out, Kept);
+    else
+      Out += XML::FilterXMLChars(Kept);
+  } else {
+    // White space alone adds nothing, as no node is kept for it.
+    XMLImpl::AppendCharDataText(Out, Text);
+  }
+  Text.clear();
+}
+
 // Turns the collected character data into a node of the current element.
 void FlushCharData(TParserState* ParserState) {
   if (ParserState->CharData.empty())
     return;
-  if (ParserState->Element == NULL)
+  if (ParserState->Index ? !ParserState->Index->IsInElement() : ParserState->Element == NULL)
     _assert("ParserState->Element!=NULL", SOURCE_MODULE_NAME, __LINE__);
+  if (ParserState->Index != nullptr) {
+    FlushCharDataToIndex(ParserState);
+    return;
+  }
   std::string Text;
   Text.swap(ParserState->CharData);
   if (ParserState->InCdata || ParserState->KeepWhiteSpace) {
@@ -120,9 +148,12 @@ void FlushCharData(TParserState* ParserState) {
   }
 }
 
-// Puts a comment or processing instruction where it was met.
+// Puts a comment or processing instruction where it was met; an index keeps
+// none, once the node has passed its checks.
 template <class TNodeClass>
 void PlaceNode(TParserState* ParserState, std::unique_ptr<TNodeClass> Node) {
+  if (ParserState->Index)
+    return;
   if (ParserState->Element)
     ParserState->Element->AddContent(Node.get());
   else if (!ParserState->Document->GetRootElement())
@@ -138,6 +169,10 @@ void XMLCALL OnStartElement(void* UserData, const XML_Char* Name, const XML_Char
     FlushCharData(ParserState);
     if (++ParserState->Depth > XML::TParser::MaxDepth) {
       Refuse(ParserState, "elements nested too deeply");
+      return;
+    }
+    if (ParserState->Index) {
+      ParserState->Index->StartElement(Name, Attributes);
       return;
     }
     auto Element = std::make_unique<TElement>(XML::TName(Name));
@@ -161,9 +196,13 @@ void XMLCALL OnStartElement(void* UserData, const XML_Char* Name, const XML_Char
 void XMLCALL OnEndElement(void* UserData, const XML_Char*) {
   Guarded(UserData, [&](TParserState* ParserState) {
     FlushCharData(ParserState);
+    --ParserState->Depth;
+    if (ParserState->Index) {
+      ParserState->Index->EndElement();
+      return;
+    }
     XMLImpl::TParsedElements::Fit(*ParserState->Element);
     ParserState->Element = ParserState->Element->GetParent();
-    --ParserState->Depth;
   });
 }
 
@@ -243,14 +282,7 @@ public:
     MState.Parser = MParser;
     MState.RefuseAnyDoctype = Doctype == XML::TDoctypePolicy::RefuseAny;
     MState.KeepWhiteSpace = WhiteSpace == XML::TWhiteSpacePolicy::Keep;
-    XML_SetUserData(MParser, &MState);
-    XML_SetElementHandler(MParser, OnStartElement, OnEndElement);
-    XML_SetCharacterDataHandler(MParser, OnCharacterData);
-    XML_SetProcessingInstructionHandler(MParser, OnProcessingInstruction);
-    XML_SetCommentHandler(MParser, OnComment);
-    XML_SetCdataSectionHandler(MParser, OnStartCdata, OnEndCdata);
-    XML_SetStartDoctypeDeclHandler(MParser, OnStartDoctype);
-    XML_SetSkippedEntityHandler(MParser, OnSkippedEntity);
+    InstallHandlers();
   }
 
   virtual ~TParserImpl() { XML_ParserFree(MParser); }
@@ -261,6 +293,7 @@ public:
   // of its length in fixed pieces: while a piece completes nothing, the next
   // one is twice as large, which keeps the cost linear.
   virtual TDocument* Parse(std::istream& Stream) {
+    MStarted = true;
     StartParse();
     constexpr std::size_t FirstPieceSize = 64 * 1024;
     constexpr std::size_t MaxPieceSize = std::size_t(1) << 30;
@@ -297,19 +330,28 @@ public:
   }
 
   virtual TDocument* ParseString(const std::string& Text) {
+    MStarted = true;
     StartParse();
-    // expat takes at most INT_MAX bytes at once.
-    constexpr std::size_t PieceSize = std::size_t(1) << 30;
-    std::size_t Offset = 0;
-    do {
-      const std::size_t Count = std::min(PieceSize, Text.size() - Offset);
-      const bool Final = Offset + Count == Text.size();
-      if (!Parsed(XML_Parse(MParser, Text.data() + Offset, static_cast<int>(Count),
-                            Final ? XML_TRUE : XML_FALSE)))
-        return nullptr;
-      Offset += Count;
-    } while (Offset < Text.size());
+    if (!ParseWhole(Text))
+      return nullptr;
     return Finish();
+  }
+
+  virtual bool ParseIndex(const std::string& Text, XML::TElementIndex& Index) {
+    Restart();
+    return ParseIntoIndex(Index, [&] { return ParseWhole(Text); });
+  }
+
+  virtual char* GetBuffer(std::size_t Size) {
+    Restart();
+    if (Size > static_cast<std::size_t>(INT_MAX))
+      return nullptr;
+    return static_cast<char*>(XML_GetBuffer(MParser, static_cast<int>(Size)));
+  }
+
+  virtual bool ParseBuffer(std::size_t Size, XML::TElementIndex& Index) {
+    return ParseIntoIndex(
+        Index, [&] { return Parsed(XML_ParseBuffer(MParser, static_cast<int>(Size), XML_TRUE)); });
   }
 
   virtual XML::TParseError GetErrorPosition() const {
@@ -330,12 +372,76 @@ public:
   }
 
 private:
-  void StartParse() {
+  void InstallHandlers() {
+    XML_SetUserData(MParser, &MState);
+    XML_SetElementHandler(MParser, OnStartElement, OnEndElement);
+    XML_SetCharacterDataHandler(MParser, OnCharacterData);
+    XML_SetProcessingInstructionHandler(MParser, OnProcessingInstruction);
+    XML_SetCommentHandler(MParser, OnComment);
+    XML_SetCdataSectionHandler(MParser, OnStartCdata, OnEndCdata);
+    XML_SetStartDoctypeDeclHandler(MParser, OnStartDoctype);
+    XML_SetSkippedEntityHandler(MParser, OnSkippedEntity);
+  }
+
+  // A parser that has read a document is set back for the next, keeping its
+  // buffer.
+  void Restart() {
+    if (MStarted) {
+      XML_ParserReset(MParser, nullptr);
+      InstallHandlers();
+    }
+    MStarted = true;
+  }
+
+  // Runs Parse, which hands text to expat, with Index as the target.
+  template <class TParse> bool ParseIntoIndex(XML::TElementIndex& Index, TParse Parse) {
+    XMLImpl::TIndexBuilder Builder(Index);
+    StartParse(&Builder);
+    // The builder goes with this call; the state keeps no pointer to it.
+    struct TDetach {
+      TParserState& State;
+      ~TDetach() { State.Index = nullptr; }
+    } Detach{MState};
+    try {
+      if (Parse())
+        return true;
+    } catch (...) {
+      Builder.Start();
+      throw;
+    }
+    Builder.Start();
+    return false;
+  }
+
+  // Text whole to expat; false when the parse failed (recorded).
+  bool ParseWhole(const std::string& Text) {
+    // expat takes at most INT_MAX bytes at once.
+    constexpr std::size_t PieceSize = std::size_t(1) << 30;
+    std::size_t Offset = 0;
+    do {
+      const std::size_t Count = std::min(PieceSize, Text.size() - Offset);
+      const bool Final = Offset + Count == Text.size();
+      if (!Parsed(XML_Parse(MParser, Text.data() + Offset, static_cast<int>(Count),
+                            Final ? XML_TRUE : XML_FALSE)))
+        return false;
+      Offset += Count;
+    } while (Offset < Text.size());
+    return true;
+  }
+
+  // A parse into a new document, or into the index of Index.
+  void StartParse(XMLImpl::TIndexBuilder* Index = nullptr) {
     MErrorCode = 0;
     MErrorPosition = XML::TTextPosition();
-    MBuilding = std::make_unique<TDocument>();
+    if (Index) {
+      MBuilding.reset();
+      Index->Start();
+    } else {
+      MBuilding = std::make_unique<TDocument>();
+    }
     MDocument = MBuilding.get();
     MState.Document = MDocument;
+    MState.Index = Index;
     MState.Element = nullptr;
     MState.InCdata = false;
     MState.CharData.clear();
@@ -372,6 +478,8 @@ private:
 
   std::int32_t MErrorCode = 0;
   XML::TTextPosition MErrorPosition;
+  // Whether expat has been given a document.
+  bool MStarted = false;
   // The document being built, or the one last returned (then the caller's).
   TDocument* MDocument = nullptr;
   XML_Parser MParser;
@@ -399,6 +507,18 @@ TDocument* TParser::ParseFile(const std::string& FileName) {
 
 TDocument* TParser::ParseString(const std::string& Text) {
   return MImpl->ParseString(Text);
+}
+
+bool TParser::ParseIndex(const std::string& Text, TElementIndex& Index) {
+  return MImpl->ParseIndex(Text, Index);
+}
+
+char* TParser::GetBuffer(std::size_t Size) {
+  return MImpl->GetBuffer(Size);
+}
+
+bool TParser::ParseBuffer(std::size_t Size, TElementIndex& Index) {
+  return MImpl->ParseBuffer(Size, Index);
 }
 
 TParseError TParser::GetErrorPosition() const {

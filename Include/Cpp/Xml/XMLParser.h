@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -13,6 +14,8 @@ class TParserImpl;
 }
 
 namespace XML {
+
+class TElementIndex;
 
 struct TTextPosition {
   std::int32_t Line = 1;
@@ -77,6 +80,19 @@ public:
   // is malformed text.
   virtual TDocument* ParseFile(const std::string& FileName);
   virtual TDocument* ParseString(const std::string& Text);
+  // Text into Index in place of a document (XMLIndex.h): the same elements,
+  // refused for the same reasons with the same error. False when Text is
+  // malformed; Index then holds no element. Unlike a document, an index may
+  // be read by one parser again and again: each index parse starts afresh,
+  // with the memory of the last.
+  virtual bool ParseIndex(const std::string& Text, TElementIndex& Index);
+  // An index parse of a text that the caller writes straight into the
+  // parser's own buffer (a decompressor), so that it is never copied:
+  // GetBuffer gives room for Size bytes (null when there is no memory for
+  // them), and ParseBuffer reads the Size bytes written there as ParseIndex
+  // reads a string.
+  virtual char* GetBuffer(std::size_t Size);
+  virtual bool ParseBuffer(std::size_t Size, TElementIndex& Index);
 
   virtual TParseError GetErrorPosition() const;
   // Expat's text for the last error; empty when there is none.

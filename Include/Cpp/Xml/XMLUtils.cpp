@@ -85,6 +85,68 @@ void CheckUTF8(const std::string& Text) {
     TUnicode Refused(Text);
 }
 
+namespace {
+
+bool IsAsciiWordByte(char C) {
+  const auto Byte = static_cast<unsigned char>(C);
+  return Byte > 0x20 && Byte < 0x80;
+}
+
+// Appends Text with its white space collapsed as XML::CollapseWhiteSpace does,
+// when Text is ASCII without control characters other than white space; else
+// appends nothing and gives false. Stretches that collapsing leaves alone
+// (words with single blanks between them) go over whole.
+bool AppendCollapsedAscii(std::string& Out, std::string_view Text) {
+  const std::size_t Start = Out.size();
+  const std::size_t Size = Text.size();
+  std::size_t Index = 0;
+  while (Index < Size && XML::IsWhiteSpace(Text[Index]))
+    ++Index;
+  while (Index < Size) {
+    std::size_t End = Index;
+    while (End < Size) {
+      if (IsAsciiWordByte(Text[End]))
+        ++End;
+      else if (Text[End] == ' ' && End + 1 < Size && IsAsciiWordByte(Text[End + 1]))
+        End += 2;
+      else
+        break;
+    }
+    if (End == Index || (End < Size && !XML::IsWhiteSpace(Text[End]))) {
+      Out.resize(Start);
+      return false;
+    }
+    if (Out.size() > Start)
+      Out += ' ';
+    Out.append(Text, Index, End - Index);
+    Index = End;
+    while (Index < Size && XML::IsWhiteSpace(Text[Index]))
+      ++Index;
+  }
+  return true;
+}
+
+} // namespace
+
+void AppendCharDataText(std::string& Out, const std::string& Text) {
+  if (AppendCollapsedAscii(Out, Text))
+    return;
+  const std::string Result = XML::FindNonXMLChar(Text) == -1
+                                 ? XML::CollapseWhiteSpace(Text)
+                                 : XML::CollapseWhiteSpace(XML::FilterXMLChars(Text));
+  CheckUTF8(Result);
+  Out += Result;
+}
+
+std::string CharDataText(const std::string& Text) {
+  if (XML::FindNonXMLChar(Text) == -1 && XML::IsCollapsedWhiteSpace(Text))
+    return Text;
+  std::string Result;
+  Result.reserve(Text.size());
+  AppendCharDataText(Result, Text);
+  return Result;
+}
+
 } // namespace XMLImpl
 
 namespace XML {

@@ -78,6 +78,13 @@ std::size_t DroppedLength(std::string_view Text, std::size_t Index);
 // The UTF-8 check of a TUnicode value, without copying a text that passes it;
 // a refused text raises the value's exception.
 void CheckUTF8(const std::string& Text);
+
+// The text that a character data node keeps of Text: its white space
+// collapsed, after the characters that XML forbids are dropped.
+std::string CharDataText(const std::string& Text);
+// Appends CharDataText(Text) to Out, without a copy of its own where Text
+// holds only characters that XML allows.
+void AppendCharDataText(std::string& Out, const std::string& Text);
 } // namespace XMLImpl
 
 template <class TAppend> void XML::Escape(std::string_view Text, bool Attribute, TAppend&& Append) {

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QWidget>
 
 #include <functional>
@@ -39,27 +36,15 @@ protected:
       TDialogTest::TearDown();
   }
 
-  // What the X server shows of the form's window.
-  static QImage Picture(TCustomForm& Form) {
-    QWidget* Window = WidgetOf(&Form);
-    return Window->screen()->grabWindow(Window->winId()).toImage();
-  }
-
   // Waits for the shown form to hold the keyboard, then walks the tab order
-  // by Tab: each stop must be the next control of Order, and the window must
-  // look different at each.
+  // by Tab: each stop must be the next control of Order, back to the first,
+  // and each must show that it has the keyboard.
   void WalkTabOrder(TCustomForm& Form, const std::vector<TWinControl*>& Order) {
     ASSERT_TRUE(BecomesActive(WidgetOf(&Form))) << "the dialog did not become the active window";
     ASSERT_TRUE(WaitFor([&] { return Form.GetActiveControl() == Order.front(); }));
-    for (std::size_t I = 1; I <= Order.size(); ++I) {
-      TWinControl* Next = Order[I % Order.size()];
-      const QImage Before = Picture(Form);
-      Type({"Tab"});
-      EXPECT_TRUE(WaitFor([&] { return Form.GetActiveControl() == Next; }))
-          << "Tab did not reach " << Next->GetName();
-      EXPECT_TRUE(WaitFor([&] { return Picture(Form) != Before; }))
-          << "the window looks the same with the focus on " << Next->GetName();
-    }
+    std::vector<TWinControl*> Stops(Order.begin() + 1, Order.end());
+    Stops.push_back(Order.front());
+    ExpectTabWalks(Stops);
   }
 
   // Runs Keys once the form is up, inside its modal loop, and waits for the
@@ -97,9 +82,13 @@ TEST_F(DialogsOnARealDisplay, AddLanguageByKeys) {
                 Utils::IDOK);
   Drive("AddLangForm", [&](TCustomForm& Shown) {
     WalkTabOrder(Shown, {Form->LangCB, Form->OKBtn, Form->CancelBtn});
-    Type({"Return"});
+    // OK pressed by its key: after the warning the language box has the
+    // keyboard again, for another language.
+    Type({"Tab", "space"});
     EXPECT_TRUE(WaitFor([&] { return Boxes->GetShown().size() == 1; }));
     EXPECT_EQ(Shown.GetModalResult(), mrNone);
+    EXPECT_TRUE(WaitFor([&] { return Form->LangCB->Focused(); }))
+        << "the keyboard is not back in the language box";
     Type({"Down", "alt+o"});
   });
   EXPECT_EQ(Form->ShowModal(), mrOk);
@@ -169,5 +158,46 @@ TEST_F(DialogsOnARealDisplay, ASplashClosesAtAKeyOnceStarted) {
   EXPECT_TRUE(MainForm->GetEnabled());
   Glossdesk::Testing::SetStartingUp(true);
 }
+
+// Under a window manager, which frames the dialog: however the search
+// dialog is closed, by Esc, Enter or a button's accelerator, it comes back
+// at its designed size with its controls in place.
+class DialogsUnderAWindowManager : public DialogsOnARealDisplay,
+                                   public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    SetUpUnderAWindowManager(GetParam());
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    App->CreateForm(Main);
+    Main->SetBounds(20, 20, 500, 400);
+    Main->Show();
+    ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+  }
+
+  TForm* Main = nullptr;
+};
+
+TEST_P(DialogsUnderAWindowManager, TheSearchDialogKeepsItsSizeHoweverItIsClosed) {
+  TSearchForm* Form = nullptr;
+  App->CreateForm(Form);
+  for (const char* Key : {"alt+c", "alt+o", "Escape", "Return", "alt+c"}) {
+    SCOPED_TRACE(Key);
+    Drive("SearchForm", [&](TCustomForm& Shown) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Shown)));
+      EXPECT_EQ(Shown.GetClientWidth(), 228);
+      EXPECT_EQ(Shown.GetClientHeight(), 158);
+      QWidget* Window = WidgetOf(&Shown);
+      EXPECT_EQ(Window->size(), QSize(228, 158)) << "the window's client area";
+      // The buttons stand inside it, where they were designed.
+      EXPECT_EQ(Form->CancelBtn->GetBoundsRect(), Bounds(145, 128, 75, 25));
+      Type({Key});
+    });
+    Form->ShowModal();
+    App->ProcessMessages();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DialogsUnderAWindowManager, ::testing::Values("openbox", "twm"));
 
 } // namespace

@@ -4,9 +4,9 @@
 // item. Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
+#include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -16,6 +16,7 @@
 #include "Glossdesk/Forms/SelectComponentLinkGUI.h"
 #include "Glossdesk/Forms/SelectMessageLinkGUI.h"
 #include "Glossdesk/Forms/SelectTextLinkGUI.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/LinkDialogFixture.h"
 #include "tests/support/RealDisplay.h"
@@ -59,11 +60,6 @@ protected:
     });
   }
 
-  QImage Picture(TCustomForm& Form) {
-    QWidget* Window = WidgetOf(&Form);
-    return Window->screen()->grabWindow(Window->winId()).toImage();
-  }
-
   // The dialog is up, above the main window and holding the keyboard, with
   // the focus in Tree.
   void ExpectActiveAboveTheMainWindow(TCustomForm& Dialog, TWinControl* Tree) {
@@ -73,16 +69,9 @@ protected:
     EXPECT_TRUE(WaitFor([&] { return Dialog.GetActiveControl() == Tree; }));
   }
 
-  // Tab moves the focus along Order, and the window shows each move.
-  void ExpectTabWalks(TCustomForm& Dialog, const std::vector<TWinControl*>& Order) {
-    for (TWinControl* Next : Order) {
-      const QImage Before = Picture(Dialog);
-      Type({"Tab"});
-      EXPECT_TRUE(Settles([&] { return Dialog.GetActiveControl() == Next; }))
-          << "Tab did not go to " << Next->GetName();
-      EXPECT_TRUE(WaitFor([&] { return Picture(Dialog) != Before; }))
-          << "the window looks the same after Tab to " << Next->GetName();
-    }
+  // Tab moves the focus along Order, and each control shows it has it.
+  void ExpectTabWalks(const std::vector<TWinControl*>& Order) {
+    TLinkDialogTestOn::ExpectTabWalks(Order, [] { ClassLib::Testing::RunIdle(); });
   }
 
   // The selected node's text, once the keys have been handled.
@@ -109,7 +98,7 @@ TEST_F(LinkDialogKeys, ComponentLinkDialog) {
       EXPECT_TRUE(SelectedBecomes(D.ComponentView, "Target:TButton"));
       EXPECT_TRUE(
           Settles([&] { return D.OKBtn->GetEnabled() && D.HintEdit->GetText() == "Leave"; }));
-      ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.CaptionEdit, D.HintEdit, D.ComponentView});
+      ExpectTabWalks({D.OKBtn, D.CancelBtn, D.CaptionEdit, D.HintEdit, D.ComponentView});
       Type({Confirm ? "Return" : "Escape"});
       WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
     });
@@ -132,7 +121,7 @@ TEST_F(LinkDialogKeys, MessageLinkDialog) {
       EXPECT_TRUE(SelectedBecomes(D.MessageView, "Beta"));
       EXPECT_TRUE(
           Settles([&] { return D.OKBtn->GetEnabled() && D.MessageEdit->GetText() == "Bee"; }));
-      ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.TitleEdit, D.MessageEdit, D.MessageView});
+      ExpectTabWalks({D.OKBtn, D.CancelBtn, D.TitleEdit, D.MessageEdit, D.MessageView});
       Type({Confirm ? "Return" : "Escape"});
       WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
     });
@@ -156,13 +145,47 @@ TEST_F(LinkDialogKeys, TextLinkDialog) {
       EXPECT_TRUE(SelectedBecomes(D.TextView, "Beta"));
       EXPECT_TRUE(
           Settles([&] { return D.OKBtn->GetEnabled() && D.TextEdit->GetText() == "Other"; }));
-      ExpectTabWalks(D, {D.OKBtn, D.CancelBtn, D.TextEdit, D.TextView});
+      ExpectTabWalks({D.OKBtn, D.CancelBtn, D.TextEdit, D.TextView});
       Type({Confirm ? "Return" : "Escape"});
       WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
     });
     EXPECT_EQ(Dialog->ShowModal(), Confirm ? ClassLib::mrOk : ClassLib::mrCancel);
     EXPECT_EQ(Item->GetLink(), Confirm ? Texts["Beta"]->GetIDRef() : -1);
   }
+}
+
+// On an unlinked text the list has the keyboard but no node is selected:
+// OK is disabled and Enter links nothing; the first arrow selects a node,
+// drawn selected, and only then Enter links it.
+TEST_F(LinkDialogKeys, TheTextLinkDialogActsOnlyOnTheNodeItShowsSelected) {
+  AddTexts({{"Item", "Save"}, {"Beta", "Other"}, {"Alpha", "Save"}});
+  Translation::TTextPointer Item = Texts["Item"];
+  TOwned<Glossdesk::TSelectTextLinkForm> Dialog(
+      new Glossdesk::TSelectTextLinkForm(Project.get(), Item, Key.get()));
+  Modals->Expect("SelectTextLinkForm", [&](TCustomForm& Form) {
+    auto& D = static_cast<Glossdesk::TSelectTextLinkForm&>(Form);
+    ExpectActiveAboveTheMainWindow(D, D.TextView);
+    EXPECT_TRUE(Settles([&] { return !D.OKBtn->GetEnabled(); })) << "OK acts on no shown node";
+    EXPECT_EQ(D.TextView->GetSelected(), nullptr);
+    // Enter first: once Down has been handled, so has Enter.
+    Type({"Return", "Down"});
+    ASSERT_TRUE(SelectedBecomes(D.TextView, "Alpha")) << "Down selected no node";
+    EXPECT_EQ(D.GetModalResult(), ClassLib::mrNone) << "Enter acted with nothing selected";
+    EXPECT_FALSE(Item->HasLink());
+    // The node is drawn in the selection colour: the ground around its
+    // picture and its name (a row not selected has none of it).
+    auto* Tree = static_cast<QTreeWidget*>(WidgetOf(D.TextView));
+    const QColor Highlight = ClassLib::ToQColor(ClassLib::clHighlight);
+    EXPECT_TRUE(WaitFor([&] {
+      const QImage Row = ScreenOf(Tree->viewport()).copy(Tree->visualItemRect(Tree->currentItem()));
+      return ShareInColour(Row, Highlight) > 0.15;
+    })) << "the selected node is not drawn selected";
+    EXPECT_TRUE(Settles([&] { return D.OKBtn->GetEnabled(); }));
+    Type({"Return"});
+    WaitFor([&] { return D.GetModalResult() != ClassLib::mrNone; });
+  });
+  EXPECT_EQ(Dialog->ShowModal(), ClassLib::mrOk);
+  EXPECT_EQ(Item->GetLink(), Texts["Alpha"]->GetIDRef());
 }
 
 } // namespace

@@ -14,6 +14,8 @@ namespace MainWindowTests {
 // derived SetUp goes on only when Ready() says so.
 template <class Base> class TMainWindowOnScreen : public TestSupport::TRealDisplayTest<Base> {
 protected:
+  using TestSupport::TRealDisplayTest<Base>::TRealDisplayTest;
+
   void SetUp() override {
     TestSupport::TRealDisplayTest<Base>::SetUp();
     if (this->IsSkipped())

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/ClassLib/Menus.h"
@@ -135,6 +138,50 @@ TEST_F(Pages, EachKindOfNodeHasItsButtonsPageTitleAndKeys) {
     if (Case.Buttons != nullptr)
       EXPECT_EQ(Window->ButtonPages->GetActivePage(), Window->*Case.Buttons);
     EXPECT_EQ(KeyOwners(), Case.Keys);
+  }
+}
+
+// The commands that have buttons but no menu item show their key in the
+// buttons' tool tips, the key that the selected node gives them.
+TEST_F(Pages, EachButtonOfACommandWithoutAMenuItemNamesItsKey) {
+  OpenTreeProject();
+  struct TCase {
+    std::initializer_list<int> Path;
+    std::vector<std::pair<TSpeedButton * Glossdesk::TMainForm::*, std::string>> Hints;
+  };
+  using M = Glossdesk::TMainForm;
+  const TCase Cases[] = {
+      {{},
+       {{&M::SpeedButton1, "Add Language... (Ctrl+I)"},
+        {&M::SpeedButton2, "Delete Language (Ctrl+Del)"},
+        {&M::SelectChildrenBtn, "Select all languages (Shift+Ctrl+A)"},
+        {&M::DeselectChildrenBtn, "Deselect all languages (Shift+Ctrl+D)"}}},
+      {{0},
+       {{&M::AddFormBtn, "Add Form (Ctrl+I)"},
+        {&M::ImportFormsBtn, "Import Forms... (Shift+Ctrl+F)"},
+        {&M::ImportCommonFormsBtn, "Import Common Forms... (Shift+Ctrl+M)"}}},
+      {{0, 0, 0},
+       {{&M::AddImageBtn, "Add Image... (Ctrl+I)"},
+        {&M::ReplaceImageBtn, "Replace Image... (Shift+Ctrl+R)"},
+        {&M::DeleteImageBtn, "Delete Image (Ctrl+Del)"}}},
+      {{1, 0, 1},
+       {{&M::TextAddTextBtn, "Add Text (Ctrl+I)"},
+        {&M::InsertTextBtn, "Insert Text (Shift+Ctrl+T)"},
+        {&M::DeleteTxtBtn, "Delete Text (Ctrl+Del)"},
+        {&M::MoveTextUpBtn, "Move Up (Ctrl+Up)"},
+        {&M::MoveTextDownBtn, "Move Down (Ctrl+Down)"}}},
+      // A component gives Ctrl+I to nothing: the buttons that lost their
+      // keys say so.
+      {{0, 0, 3, 0},
+       {{&M::ComponentAddComponentBtn, "Add Component"},
+        {&M::DeleteComponentBtn, "Delete Component (Ctrl+Del)"},
+        {&M::TextAddTextBtn, "Add Text"}}},
+  };
+  for (const TCase& Case : Cases) {
+    Select(At(Case.Path));
+    SCOPED_TRACE(Window->TitleLabel->GetCaption());
+    for (const auto& [Button, Hint] : Case.Hints)
+      EXPECT_EQ((Window->*Button)->GetHint(), Hint) << (Window->*Button)->GetName();
   }
 }
 

@@ -472,7 +472,9 @@ TEST_F(ProjectTree, NavigationWalksTheWholeTreeOrderOverCollapsedBranches) {
   EXPECT_FALSE(Window->GoToPreviousNodeAction->GetEnabled());
 }
 
-TEST_F(ProjectTree, ExpandAndCollapseAllKeepTheSelection) {
+// Expanding keeps the selection; collapsing everything hides it, and it
+// goes to the node that still shows, the project's, with its page.
+TEST_F(ProjectTree, ExpandAllKeepsTheSelectionAndCollapseAllMovesItToTheProject) {
   ClassLib::Testing::RunIdle();
   EXPECT_FALSE(Window->ExpandAllNodesAction->GetEnabled()) << "an empty tree";
   EXPECT_FALSE(Window->CollapseAllNodesAction->GetEnabled());
@@ -488,6 +490,8 @@ TEST_F(ProjectTree, ExpandAndCollapseAllKeepTheSelection) {
   Window->CollapseAllNodesAction->Execute();
   for (TTreeNode* Node = Root(); Node != nullptr; Node = Node->GetNext())
     EXPECT_FALSE(Node->GetExpanded()) << Node->GetText();
+  EXPECT_EQ(Tree()->GetSelected(), Root());
+  EXPECT_EQ(Window->EditPages->GetActivePage(), Window->ProjectTab);
 }
 
 } // namespace

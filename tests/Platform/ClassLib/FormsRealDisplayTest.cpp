@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,7 +32,6 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealDisplay.h"
-#include "tests/support/WindowManager.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
@@ -111,13 +109,9 @@ protected:
   void SetUp() override {
     if (TestSupport::FindProgram("xprop").empty())
       GTEST_SKIP() << "no program that reads window properties (xprop) is installed";
-    Manager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), "openbox");
-    if (!Manager->IsRunning())
-      GTEST_SKIP() << Manager->GetReason();
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    SetUpUnderAWindowManager("openbox");
+    if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(Manager->WaitUntilManaging()) << Manager->GetReason();
     App->CreateForm(Main);
     Main->SetName("MainForm");
     Main->SetBounds(20, 20, 500, 400);
@@ -129,7 +123,6 @@ protected:
       TGuiTest::TearDown();
   }
 
-  std::unique_ptr<TestSupport::TWindowManager> Manager;
   TResourceForm* Main = nullptr;
 };
 

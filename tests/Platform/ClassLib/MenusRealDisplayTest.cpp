@@ -4,6 +4,11 @@
 // where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include <string>
@@ -109,6 +114,35 @@ TEST_F(MenusOnARealDisplay, F10SelectsTheBarAndDownThenEnterRunTheFirstItem) {
   Type({"F10", "Escape", "y"});
   EXPECT_TRUE(WaitFor([&] { return Edit->GetText() == "y"; }));
   EXPECT_EQ(Bar->activeAction(), nullptr);
+}
+
+// The title that F10 selects is drawn in the selection colours, whatever the
+// style: some draw a title selected only while its menu is open.
+TEST_F(MenusOnARealDisplay, TheTitleThatF10SelectsIsDrawnSelectedWhateverTheStyle) {
+  QMenuBar* Bar = MenuBarOf(Menu);
+  const QString Before = QApplication::style()->name();
+  for (const char* Style : {"Fusion", "Windows"}) {
+    SCOPED_TRACE(Style);
+    QStyle* Made = QStyleFactory::create(Style);
+    if (Made == nullptr)
+      continue;
+    QApplication::setStyle(Made);
+    App->ProcessMessages();
+    const QColor Highlight = Bar->palette().color(QPalette::Highlight);
+    // The share of the first title's pixels in the selection colour.
+    const auto Selected = [&] {
+      return ShareInColour(ScreenOf(Bar).copy(Bar->actionGeometry(Bar->actions().value(0))),
+                           Highlight);
+    };
+    EXPECT_TRUE(WaitFor([&] { return Selected() < 0.1; }));
+    Type({"F10"});
+    ASSERT_TRUE(WaitFor([&] { return Menu->IsBarSelected(); })) << "F10 did not select the bar";
+    EXPECT_TRUE(WaitFor([&] { return Selected() > 0.5; })) << "the selected title looks as before";
+    Type({"Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !Menu->IsBarSelected() && Selected() < 0.1; }))
+        << "Esc left the title drawn selected";
+  }
+  QApplication::setStyle(Before);
 }
 
 TEST_F(MenusOnARealDisplay, AControlsAcceleratorComesBeforeTheMenus) {

@@ -79,6 +79,32 @@ TEST_F(ToolButtons, ASpeedButtonRunsItsActionOnlyWhileEnabled) {
   EXPECT_EQ(Runs, 2);
 }
 
+// A button is often the only place of its command: its tool tip ends with
+// the key that the action holds at the moment, before the long hint.
+TEST_F(ToolButtons, ASpeedButtonsHintNamesTheActionsShortcutWhileItHasOne) {
+  auto* Button = new TSpeedButton(Form.get());
+  Button->SetParent(Form.get());
+  Button->SetShowHint(true);
+  Button->SetAction(Action);
+  struct TCase {
+    TShortCut Key;
+    const char* Hint;
+    const char* ToolTip;
+  };
+  for (const TCase& Case :
+       {TCase{ShortCut('I', {ssCtrl}), "Save (Ctrl+I)|Saves the project", "Save (Ctrl+I)"},
+        TCase{ShortCut(VK_DELETE, {ssCtrl, ssShift}), "Save (Shift+Ctrl+Del)|Saves the project",
+              "Save (Shift+Ctrl+Del)"},
+        TCase{0, "Save|Saves the project", "Save"}}) {
+    Action->SetShortCut(Case.Key);
+    EXPECT_EQ(Button->GetHint(), Case.Hint);
+    EXPECT_EQ(WidgetOf(Button)->toolTip().toStdString(), Case.ToolTip);
+  }
+  Action->SetHint("Add");
+  Action->SetShortCut(ShortCut(VK_UP, {ssCtrl}));
+  EXPECT_EQ(Button->GetHint(), "Add (Ctrl+Up)") << "a hint without a long part";
+}
+
 TEST_F(ToolButtons, AToolBarLinesUpButtonsAndSeparatorsAndShowsTheActionsPictures) {
   TImageList* Images = new TImageList(Form.get());
   Images->SetWidth(19);

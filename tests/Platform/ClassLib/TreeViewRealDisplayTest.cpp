@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -125,6 +127,38 @@ TEST_F(TreeViewOnARealDisplay, TabInAndOutChangesHowTheSelectionIsDrawn) {
   EXPECT_TRUE(Near(Background(Out), Face));
   EXPECT_TRUE(Near(BranchColour(), Face));
   EXPECT_EQ(Out, Before) << "leaving the tree draws it as before";
+}
+
+// Given the focus with nothing selected, the tree marks its first row with
+// the focus rectangle and selects nothing, so that nothing acts on a node
+// that is not drawn selected; the first arrow key selects that row.
+TEST_F(TreeViewOnARealDisplay, TheFocusWithoutASelectionSelectsNothingUntilAKey) {
+  // A tree whose nodes were never selected, next in the tab order.
+  Tree->SetTabStop(false);
+  Tree = new TTreeView(Form.get());
+  Tree->SetParent(Form.get());
+  Tree->SetBounds(8, 166, 200, 40);
+  Tree->SetHideSelection(false);
+  Tree->GetItems()->Add(nullptr, "First");
+  Tree->GetItems()->Add(nullptr, "Second");
+  std::vector<std::string> Changes;
+  Tree->OnChange = [&](TObject*, TTreeNode* Node) {
+    Changes.push_back(Node != nullptr ? Node->GetText() : "(none)");
+  };
+  QWidget* Widget = WidgetOf(Tree);
+  App->ProcessMessages();
+  const QImage Before = ScreenOf(Widget);
+  Type({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Tree->Focused(); })) << "Tab did not reach the tree";
+  EXPECT_TRUE(WaitFor([&] { return ScreenOf(Widget) != Before; }))
+      << "nothing shows that the tree has the keyboard";
+  EXPECT_EQ(Tree->GetSelected(), nullptr);
+  EXPECT_EQ(Changes, std::vector<std::string>{});
+  Type({"Down"});
+  ASSERT_TRUE(WaitFor([&] { return Tree->GetSelected() != nullptr; })) << "Down selected nothing";
+  EXPECT_EQ(Tree->GetSelected()->GetText(), "First") << "the row that had the focus mark";
+  EXPECT_EQ(Changes, std::vector<std::string>{"First"});
+  EXPECT_TRUE(Near(Background(SelectedRow()), ToQColor(clHighlight)));
 }
 
 // A tree that hides its selection without the focus shows none then.

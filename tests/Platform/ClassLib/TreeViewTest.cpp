@@ -241,6 +241,46 @@ TEST_F(TreeViews, ExpandCollapseAndTopItem) {
   EXPECT_EQ(Tree->GetTopItem(), Root);
 }
 
+// A collapse that hides the selected node gives the selection, with a
+// change, to its nearest ancestor that still shows; one that hides nothing
+// selected changes nothing.
+TEST_F(TreeViews, ACollapseThatHidesTheSelectionMovesItToTheNearestShownAncestor) {
+  struct TCase {
+    const char* Name;
+    const char* Selected;
+    std::function<void()> Collapse;
+    std::vector<std::string> Changes;
+  };
+  const TCase Cases[] = {
+      {"all", "A2", [this] { Tree->FullCollapse(); }, {"Root"}},
+      {"the parent", "A2", [this] { A->Collapse(false); }, {"A"}},
+      {"the parent, then the grandparent",
+       "A1",
+       [this] {
+         A->SetExpanded(false);
+         Root->Collapse(false);
+       },
+       {"A", "Root"}},
+      {"another branch", "A1", [this] { B->Collapse(true); }, {}},
+      {"the node itself", "A", [this] { A->Collapse(false); }, {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Tree->GetItems()->Clear();
+    Build();
+    Tree->FullExpand();
+    for (TTreeNode* Node = Root; Node != nullptr; Node = Node->GetNext())
+      if (Node->GetText() == Case.Selected)
+        Tree->SetSelected(Node);
+    Changes.clear();
+    Case.Collapse();
+    EXPECT_EQ(Changes, Case.Changes);
+    ASSERT_NE(Tree->GetSelected(), nullptr);
+    EXPECT_EQ(Tree->GetSelected()->GetText(),
+              Case.Changes.empty() ? Case.Selected : Case.Changes.back());
+  }
+}
+
 TEST_F(TreeViews, CustomDrawSeesEveryNodeWithItsStateAndItsFontIsUsed) {
   Build();
   Tree->FullExpand();
@@ -303,6 +343,11 @@ TEST_F(TreeViews, NodesShowTheirPicturesAndTheSelectedOneWhileSelected) {
   Tree->SetSelected(Node);
   EXPECT_TRUE(Has(Qt::blue));
   EXPECT_FALSE(Has(Qt::green));
+  // The row holds the picture and the whole name beside it.
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  App->ProcessMessages();
+  EXPECT_GE(Widget->visualItemRect(Widget->topLevelItem(0)).width(),
+            19 + Widget->fontMetrics().horizontalAdvance("Folder"));
   Images.reset();
   EXPECT_EQ(Tree->GetImages(), nullptr) << "the tree lets go of a list that goes";
 }

@@ -120,6 +120,47 @@ TEST_F(LanguageDBWriter, TwoLanguageFileIsPinnedByteForByte) {
                 "4772c3b6c39f6500");
 }
 
+// A later language given by its texts alone holds the first language's
+// identifiers in its order: the very file of the same pairs.
+TEST_F(LanguageDBWriter, TextsAloneStandUnderTheFirstLanguagesIdentifiers) {
+  const TLanguageStrings First = {{"#Main", "Main"}, {"Hello", "Hello!"}, {"E", ""}};
+  {
+    TLanguageDBWriter Writer(Path("pairs.cldb"));
+    Writer.AddLanguage("en", First);
+    Writer.AddLanguage("DE", {{"#Main", "Haupt"}, {"Hello", ""}, {"E", "leer"}});
+    ASSERT_TRUE(Writer.Commit());
+  }
+  TLanguageDBWriter Writer(Path());
+  Writer.AddLanguage("en", First);
+  Writer.AddLanguageTexts("DE", {"Haupt", "", "leer"});
+  EXPECT_EQ(Writer.GetFileSize(), static_cast<std::int64_t>(Bytes("pairs.cldb").size()));
+  ASSERT_TRUE(Writer.Commit());
+  EXPECT_EQ(Hex(Bytes()), Hex(Bytes("pairs.cldb")));
+}
+
+TEST_F(LanguageDBWriter, TextsAloneAreRefusedWhereThePairsWouldBe) {
+  const std::string Mismatch =
+      "The language strings doesn't match the language strings for the default language.";
+  {
+    TLanguageDBWriter Writer(Path());
+    EXPECT_INVARIANT(Writer.AddLanguageTexts("DE", {"x"}), "!MLanguages.empty()",
+                     "No languages have been added.");
+    Writer.AddLanguage("EN", {{"K", "1"}, {"L", "2"}});
+    EXPECT_INVARIANT(Writer.AddLanguageTexts("DE", {"x"}),
+                     "IsIDsEqual(MDefaultIDs,LanguageStrings)", Mismatch);
+    EXPECT_INVARIANT(Writer.AddLanguageTexts("DE", {}), "!LanguageStrings.empty()",
+                     "No language strings.");
+    EXPECT_INVARIANT(Writer.AddLanguageTexts("en", {"x", "y"}), "!ContainsLanguage(LanguageCode)",
+                     "Language en has already been added.");
+  }
+  // An identifier twice in the first language: no later language matches it.
+  std::filesystem::remove(Path());
+  TLanguageDBWriter Writer(Path());
+  Writer.AddLanguage("EN", {{"K", "1"}, {"K", "2"}});
+  EXPECT_INVARIANT(Writer.AddLanguageTexts("DE", {"x", "y"}),
+                   "IsIDsEqual(MDefaultIDs,LanguageStrings)", Mismatch);
+}
+
 TEST_F(LanguageDBWriter, IdentifierFieldIsCutToSixtyFourBytes) {
   struct TCase {
     std::string ID;

@@ -12,14 +12,12 @@
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 
 namespace TranslationImpl {
 
-void TComponentImpl::Initialize() {
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.",
-          "TComponentImpl::Initialize");
+void TComponentImpl::Initialize(const XML::TIndexedElement& Element) {
   MInitializing = true;
-  const XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetProject();
   CheckElementName(Element, "Component");
 
@@ -29,9 +27,10 @@ void TComponentImpl::Initialize() {
   if (MOwner->ContainsComponent(MID))
     InvalidFile("Duplicating Component ID. ID='" + MID + "'.");
 
-  if (!Element.HasAttribute("Type"))
+  const std::string* Type = Element.FindAttribute("Type");
+  if (Type == nullptr)
     InvalidFile("Component element is missing Type attribute.");
-  MType = StringUtils::Trim(Element.GetAttribute("Type")->GetValue());
+  MType = StringUtils::Trim(*Type);
   if (MType.empty())
     InvalidFile("Component Type is empty.");
 
@@ -46,21 +45,28 @@ void TComponentImpl::Initialize() {
   MImage = ReadImage(Element, Project);
   MImageRect = ReadImageRectChild(Element);
 
+  // The values go in as the setters would take them one by one.
+  TLanguageTexts::TBuilder Captions;
+  TLanguageTexts::TBuilder Hints;
+  TLanguageTexts::TBuilder Notes;
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
-    const XML::TElement& Child = *Element.GetElement(Index);
+    const XML::TIndexedElement Child = Element.GetElement(Index);
     const std::string& Name = Child.GetName();
     if (Name == "Caption")
-      SetCaption(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+      Captions.Put(ReadLanguage(Child), GetStoredText(Child.GetText()),
+                   "TComponentImpl::SetCaption");
     else if (Name == "Hint")
-      SetHint(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+      Hints.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TComponentImpl::SetHint");
     else if (Name == "Note")
-      SetNote(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+      Notes.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TComponentImpl::SetNote");
     else if (Name == "Version")
       SetVersion(ReadLanguage(Child), ReadVersion(Child));
   }
+  Captions.StoreIn(MCaptionMap);
+  Hints.StoreIn(MHintMap);
+  Notes.StoreIn(MNoteMap);
 
-  MElement.reset();
   MInitializing = false;
 }
 

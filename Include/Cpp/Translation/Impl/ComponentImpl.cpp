@@ -38,14 +38,10 @@ TComponentImpl::TComponentImpl(TFormImpl* Owner, const std::string& ID, const st
   MType = Trimmed(Type);
 }
 
-TComponentImpl::TComponentImpl(TFormImpl* Owner, XML::TElement* Element)
+TComponentImpl::TComponentImpl(TFormImpl* Owner, const XML::TIndexedElement& Element)
     : MOwner(Owner), MIDRef(-1), MInitializing(false) {
-  // The element is the component's from here on, also when a test fails.
-  std::unique_ptr<XML::TElement> Owned(Element);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  MElement = std::move(Owned);
-  Initialize();
+  Initialize(Element);
 }
 
 TComponentImpl::TComponentImpl(const std::string& ID, const std::string& Type)

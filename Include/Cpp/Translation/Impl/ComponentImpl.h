@@ -10,7 +10,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace TranslationImpl {
 
@@ -28,9 +29,9 @@ public:
   // A new component of Owner with a fresh IDRef; the form enters it in its
   // list and in the project's registries.
   TComponentImpl(TFormImpl* Owner, const std::string& ID, const std::string& Type);
-  // A component read from its Component element, which it takes over; a
-  // malformed element raises Translation::EInvalidFile.
-  TComponentImpl(TFormImpl* Owner, XML::TElement* Element);
+  // A component read from its Component element; a malformed element
+  // raises Translation::EInvalidFile.
+  TComponentImpl(TFormImpl* Owner, const XML::TIndexedElement& Element);
   // A free-standing component.
   TComponentImpl(const std::string& ID, const std::string& Type);
   // A free-standing copy.
@@ -96,7 +97,7 @@ public:
   void CheckImage(int ImageID) const;
 
 private:
-  void Initialize();
+  void Initialize(const XML::TIndexedElement& Element);
   TTranslationProjectImpl* GetProject() const;
 
   TFormImpl* MOwner;

@@ -23,33 +23,25 @@
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 namespace TranslationImpl {
 
-namespace {
-
-std::string Value(const XML::TElement& Element, const char* Name) {
-  return Element.GetAttribute(Name)->GetValue();
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Reading
 
-void TFormImpl::Initialize() {
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", "TFormImpl::Initialize");
+void TFormImpl::Initialize(const XML::TIndexedElement& Element) {
   MInitializing = true;
-  XML::TElement& Element = *MElement;
   CheckElementName(Element, "Form");
   MIDRef = ReadIDRef(Element, *MOwner);
   // The form enters the registries after its items: meanwhile its number
   // counts as used, so an item repeating it is refused as a duplicate.
   MOwner->ReserveIDRef(MIDRef);
-  if (!Element.HasAttribute("ID"))
+  const std::string* ID = Element.FindAttribute("ID");
+  if (ID == nullptr)
     InvalidFile("Form element is missing ID attribute.");
-  MID = StringUtils::Trim(ModelName(Value(Element, "ID")));
+  MID = StringUtils::Trim(ModelName(*ID));
   if (MID.empty())
     InvalidFile("Form ID is empty.");
   if (MOwner->ContainsForm(MID))
@@ -61,28 +53,31 @@ void TFormImpl::Initialize() {
   MImageRect = ReadImageRectChild(Element);
   if (MOwner->HasIDRefs() && !Element.HasElement("ImageList"))
     InvalidFile("Form element is missing ImageList element.");
-  ReadImageList();
+  ReadImageList(Element);
+  // The values go in as the setters would take them one by one.
+  TLanguageTexts::TBuilder Captions;
+  TLanguageTexts::TBuilder Notes;
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
-    const XML::TElement& Child = *Element.GetElement(Index);
+    const XML::TIndexedElement Child = Element.GetElement(Index);
     const std::string& Name = Child.GetName();
     if (Name == "Caption")
-      SetCaption(ReadLanguage(Child), GetStoredText(Child));
+      Captions.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TFormImpl::SetCaption");
     else if (Name == "Note")
-      SetNote(ReadLanguage(Child), GetStoredText(Child));
+      Notes.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TFormImpl::SetNote");
     else if (Name == "Version")
       SetVersion(ReadLanguage(Child), ReadVersion(Child));
   }
-  ReadContents();
-  MElement.reset();
+  Captions.StoreIn(MCaptions);
+  Notes.StoreIn(MNotes);
+  ReadContents(Element);
   MInitializing = false;
 }
 
-void TFormImpl::ReadImageList() {
-  XML::TElement* Child =
-      MElement->HasElement("ImageList") ? MElement->RemoveElement("ImageList") : nullptr;
-  TImageListImpl* Impl =
-      Child != nullptr ? new TImageListImpl(this, Child) : new TImageListImpl(this);
+void TFormImpl::ReadImageList(const XML::TIndexedElement& Element) {
+  TImageListImpl* Impl = Element.HasElement("ImageList")
+                             ? new TImageListImpl(this, Element.GetElement("ImageList"))
+                             : new TImageListImpl(this);
   MImageList.SetPointer(new Translation::TImageList(Impl));
   MOwner->AddImageListPointer(MImageList);
 }
@@ -90,16 +85,16 @@ void TFormImpl::ReadImageList() {
 // Each kind from the last child to the first, each new item put in front, so
 // that the items end in document order; of two components with one ID, the
 // first in the document is refused.
-void TFormImpl::ReadContents() {
-  XML::TElement& Element = *MElement;
+void TFormImpl::ReadContents(const XML::TIndexedElement& Element) {
   // The components are taken out from the last to the first and put in file
   // order at the end; meanwhile the look-up by ID grows with them, so each is
   // checked against those read before it without a search.
   const int First = MComponents.Count();
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
-    if (Element.GetElement(Index)->GetName() != "Component")
+    const XML::TIndexedElement Child = Element.GetElement(Index);
+    if (Child.GetName() != "Component")
       continue;
-    auto* Impl = new TComponentImpl(this, Element.RemoveElement(Index));
+    auto* Impl = new TComponentImpl(this, Child);
     MComponents.Append(new Translation::TComponent(Impl));
     MOwner->AddComponentPointer(MComponents.Back());
     if (MComponentIndexesValid)
@@ -108,17 +103,17 @@ void TFormImpl::ReadContents() {
   std::reverse(MComponents.begin() + First, MComponents.end());
   MComponentIndexesValid = false;
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
-    if (Element.GetElement(Index)->GetName() != "TextList")
+    const XML::TIndexedElement Child = Element.GetElement(Index);
+    if (Child.GetName() != "TextList")
       continue;
-    auto* Impl =
-        new TTextListImpl(static_cast<TTextListManager*>(this), Element.RemoveElement(Index));
+    auto* Impl = new TTextListImpl(static_cast<TTextListManager*>(this), Child);
     MOwner->AddTextListPointer(*MTextLists.Insert(0, new Translation::TTextList(Impl)).Item);
   }
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
-    if (Element.GetElement(Index)->GetName() != "MessageList")
+    const XML::TIndexedElement Child = Element.GetElement(Index);
+    if (Child.GetName() != "MessageList")
       continue;
-    auto* Impl =
-        new TMessageListImpl(static_cast<TMessageListManager*>(this), Element.RemoveElement(Index));
+    auto* Impl = new TMessageListImpl(static_cast<TMessageListManager*>(this), Child);
     MOwner->AddMessageListPointer(
         *MMessageLists.Insert(0, new Translation::TMessageList(Impl)).Item);
   }

@@ -37,13 +37,11 @@ TFormImpl::TFormImpl(TTranslationProjectImpl* Owner)
   MID = Candidate;
 }
 
-TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element)
+TFormImpl::TFormImpl(TTranslationProjectImpl* Owner, const XML::TIndexedElement& Element)
     : MOwner(Owner), MIDRef(0), MInitializing(false), MImage(-1) {
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TFormImpl::TFormImpl");
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.", "TFormImpl::TFormImpl");
-  MElement.reset(Element);
   try {
-    Initialize();
+    Initialize(Element);
     MOwner->ReleaseIDRef(MIDRef);
   } catch (...) {
     MOwner->ReleaseIDRef(MIDRef);

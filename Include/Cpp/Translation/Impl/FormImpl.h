@@ -14,7 +14,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace TranslationImpl {
 
@@ -35,10 +36,10 @@ public:
   // A new, empty form with a fresh IDRef, its own empty image list and the
   // first ID "Form1", "Form2", ... that no form of the project has.
   explicit TFormImpl(TTranslationProjectImpl* Owner);
-  // A form read from its Form element, which it takes over and deletes. A
-  // malformed element raises Translation::EInvalidFile; whatever the form had
-  // registered with the project by then is unregistered again.
-  TFormImpl(TTranslationProjectImpl* Owner, XML::TElement* Element);
+  // A form read from its Form element. A malformed element raises
+  // Translation::EInvalidFile; whatever the form had registered with the
+  // project by then is unregistered again.
+  TFormImpl(TTranslationProjectImpl* Owner, const XML::TIndexedElement& Element);
   // Unregisters whatever the form still holds, then frees it.
   ~TFormImpl() override;
 
@@ -115,9 +116,9 @@ public:
   TTranslationProjectImpl* MOwner;
 
 private:
-  void Initialize();
-  void ReadImageList();
-  void ReadContents();
+  void Initialize(const XML::TIndexedElement& Element);
+  void ReadImageList(const XML::TIndexedElement& Element);
+  void ReadContents(const XML::TIndexedElement& Element);
   void Unregister();
 
   int MIDRef;

@@ -12,6 +12,7 @@
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 
 namespace TranslationImpl {
 
@@ -21,37 +22,31 @@ TImageListImpl::TImageListImpl(TImageListManager* Owner)
   MIDRef = MOwner->GetTranslationProjectImpl()->GetFreeIDRef();
 }
 
-TImageListImpl::TImageListImpl(TImageListManager* Owner, XML::TElement* Element)
+TImageListImpl::TImageListImpl(TImageListManager* Owner, const XML::TIndexedElement& Element)
     : MOwner(Owner), MIDRef(0), MInitializing(false) {
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TImageListImpl::TImageListImpl");
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.",
-          "TImageListImpl::TImageListImpl");
-  MElement.reset(Element);
-  Initialize();
+  Initialize(Element);
 }
 
 TImageListImpl::~TImageListImpl() = default;
 
 // The list's identifiers must name images of the pool, which is read before
 // every list, and no other list may hold them.
-void TImageListImpl::Initialize() {
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.",
-          "TImageListImpl::Initialize");
+void TImageListImpl::Initialize(const XML::TIndexedElement& Element) {
   MInitializing = true;
   TTranslationProjectImpl& Project = *MOwner->GetTranslationProjectImpl();
-  const XML::TElement& Element = *MElement;
   if (Element.GetName() != "ImageList")
     InvalidFile("ImageList element expected, got '" + Element.GetName() + "' element.");
   MIDRef = ReadIDRef(Element, Project);
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
-    const XML::TElement& Child = *Element.GetElement(Index);
+    const XML::TIndexedElement Child = Element.GetElement(Index);
     if (Child.GetName() != "Image")
       continue;
     if (!Child.HasAttribute("ID"))
       InvalidFile("Image element is missing ID attribute.");
     std::int32_t ID = 0;
-    if (!StringToInt(Child.GetAttribute("ID")->GetValue(), ID))
+    if (!StringToInt(Child.GetAttribute("ID"), ID))
       InvalidFile("ID was not a number.");
     if (ID < 1)
       InvalidFile("ID (" + IntToString(ID) + ") was out of range.");
@@ -60,7 +55,6 @@ void TImageListImpl::Initialize() {
     Project.GetImages()->ClaimForList(ID);
     MImageIDs.push_back(ID);
   }
-  MElement.reset();
   MInitializing = false;
 }
 

@@ -10,7 +10,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace TranslationImpl {
 
@@ -26,9 +27,9 @@ class TImageListImpl : public TCopyProtected {
 public:
   // A new, empty list with a fresh IDRef.
   explicit TImageListImpl(TImageListManager* Owner);
-  // A list read from its ImageList element, which it takes over and deletes;
-  // a malformed element raises Translation::EInvalidFile.
-  TImageListImpl(TImageListManager* Owner, XML::TElement* Element);
+  // A list read from its ImageList element; a malformed element raises
+  // Translation::EInvalidFile.
+  TImageListImpl(TImageListManager* Owner, const XML::TIndexedElement& Element);
   // Frees the cached element; the images stay in the pool.
   ~TImageListImpl() override;
 
@@ -54,7 +55,7 @@ public:
   const TImages* GetImages() const;
 
 private:
-  void Initialize();
+  void Initialize(const XML::TIndexedElement& Element);
   void Changed();
   void CheckIndex(int Index, const char* Function) const;
 

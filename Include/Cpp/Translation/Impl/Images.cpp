@@ -21,6 +21,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 namespace TranslationImpl {
@@ -72,10 +73,6 @@ std::string NoImage(int ID) {
   return "No image exists with ID=" + IntToString(ID) + ".";
 }
 
-std::string Attribute(const XML::TElement& Element, const char* Name) {
-  return Element.GetAttribute(Name)->GetValue();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -87,13 +84,11 @@ TImages::TImages(TTranslationProjectImpl* Owner, int DataID)
   REQUIRE(DataID > 0, "DataID>0", "Invalid parameter.", "TImages::TImages");
 }
 
-TImages::TImages(TTranslationProjectImpl* Owner, int DataID, XML::TElement* Element)
+TImages::TImages(TTranslationProjectImpl* Owner, int DataID, const XML::TIndexedElement& Element)
     : MDataID(DataID), MOwner(Owner), MInitializing(false), MNextID(1) {
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TImages::TImages");
   REQUIRE(DataID > 0, "DataID>0", "Invalid parameter.", "TImages::TImages");
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.", "TImages::TImages");
-  MElement.reset(Element);
-  Initialize();
+  Initialize(Element);
 }
 
 TImages::~TImages() = default;
@@ -101,14 +96,13 @@ TImages::~TImages() = default;
 // The pool is read before every other item, so its blocks are the first that
 // the file names after the project information: each must be a live data
 // block that nothing else names and that can hold an image.
-void TImages::Initialize() {
+void TImages::Initialize(const XML::TIndexedElement& Element) {
   TRACK("TImages::Initialize");
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", "TImages::Initialize");
   MInitializing = true;
   MNextID = 0;
-  const int Count = MElement->GetElementCount();
+  const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
-    const XML::TElement& Child = *MElement->GetElement(Index);
+    const XML::TIndexedElement Child = Element.GetElement(Index);
     if (Child.GetName() != "Image")
       continue;
     if (!Child.HasAttribute("ID"))
@@ -116,7 +110,7 @@ void TImages::Initialize() {
     if (!Child.HasAttribute("DataID"))
       InvalidFile("Image element is missing DataID attribute.");
     std::int32_t ID = 0;
-    if (!StringToInt(Attribute(Child, "ID"), ID))
+    if (!StringToInt(Child.GetAttribute("ID"), ID))
       InvalidFile("ID was not a number.");
     // The largest number is refused too: the next identifier must not overflow.
     if (ID < 1 || ID == INT_MAX)
@@ -124,7 +118,7 @@ void TImages::Initialize() {
     if (MImages.count(ID) != 0)
       InvalidFile("Multiple occurences of ID (" + IntToString(ID) + ").");
     std::int32_t DataID = 0;
-    if (!StringToInt(Attribute(Child, "DataID"), DataID))
+    if (!StringToInt(Child.GetAttribute("DataID"), DataID))
       InvalidFile("DataID was not a number.");
     if (DataID < 1)
       InvalidFile("DataID (" + IntToString(DataID) + ") was out of range.");
@@ -134,12 +128,11 @@ void TImages::Initialize() {
       InvalidFile("The image block with DataID (" + IntToString(DataID) + ") has " +
                   FileUtils::Int64ToString(Size) + " bytes.");
     const std::string Label =
-        Child.HasAttribute("Label") ? Attribute(Child, "Label") : std::string();
+        Child.HasAttribute("Label") ? Child.GetAttribute("Label") : std::string();
     MImages[ID] = TImageInfo{DataID, Label};
     if (ID > MNextID)
       MNextID = ID;
   }
-  MElement.reset();
   ++MNextID;
   MInitializing = false;
 }

@@ -12,7 +12,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace TranslationImpl {
 
@@ -36,10 +37,10 @@ public:
 
   // An empty pool.
   TImages(TTranslationProjectImpl* Owner, int DataID);
-  // A pool read from its Images element, which it takes over and deletes. A
-  // malformed element, or one whose images name blocks that are no image
-  // blocks of the file, raises Translation::EInvalidFile.
-  TImages(TTranslationProjectImpl* Owner, int DataID, XML::TElement* Element);
+  // A pool read from its Images element. A malformed element, or one whose
+  // images name blocks that are no image blocks of the file, raises
+  // Translation::EInvalidFile.
+  TImages(TTranslationProjectImpl* Owner, int DataID, const XML::TIndexedElement& Element);
   // Frees the cached element and the entries; the blocks stay in the file.
   ~TImages() override;
 
@@ -77,7 +78,7 @@ public:
 
 private:
   int Store(const Translation::TImageData& ImageData, const std::string& Label);
-  void Initialize();
+  void Initialize(const XML::TIndexedElement& Element);
   void BuildElement();
   void Changed();
   void ClearImageReferences(int ID);

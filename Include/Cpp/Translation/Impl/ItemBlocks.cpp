@@ -24,13 +24,12 @@ std::string CompressElementToString(const XML::TElement& Element) {
   return CompressItemText(ItemText(Element));
 }
 
-std::string GetStoredText(const XML::TElement& Element) {
-  std::string Text = Element.GetText();
+std::string_view GetStoredText(std::string_view Text) {
   if (!Text.empty() && Text.front() == '\n')
-    Text.erase(0, 1);
+    Text.remove_prefix(1);
   // A line end of the text itself is CR LF as the parser holds it.
   if (!Text.empty() && Text.back() == '\n' && (Text.size() < 2 || Text[Text.size() - 2] != '\r'))
-    Text.pop_back();
+    Text.remove_suffix(1);
   return Text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace XML {
 class TElement;
@@ -16,12 +17,12 @@ std::string ItemText(const XML::TElement& Element);
 // The bytes of a block of that text.
 std::string CompressItemText(const std::string& Text);
 
-// The element's character data as it was stored: the block writer puts a
-// line feed after the start tag and before the end tag of an element with
+// An element's character data (Text) as it was stored: the block writer puts
+// a line feed after the start tag and before the end tag of an element with
 // content, and this takes exactly those two away again, so a text reads back
 // as it was written however often it is saved. Texts without them (files
 // written otherwise) come back unchanged. Line ends inside a text come back
 // as CR LF, as the parser holds them.
-std::string GetStoredText(const XML::TElement& Element);
+std::string_view GetStoredText(std::string_view Text);
 
 } // namespace TranslationImpl

@@ -8,6 +8,7 @@
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 
 namespace TranslationImpl {
 
@@ -18,89 +19,102 @@ bool DropCachedElement(bool Initializing, std::unique_ptr<XML::TElement>& Elemen
   return true;
 }
 
-void CheckElementName(const XML::TElement& Element, const std::string& Expected) {
+void CheckElementName(const XML::TIndexedElement& Element, const std::string& Expected) {
   if (Element.GetName() != Expected)
     InvalidFile(Expected + " element expected, got '" + Element.GetName() + "' element.");
 }
 
-std::string ReadID(const XML::TElement& Element) {
-  if (!Element.HasAttribute("ID"))
+std::string ReadID(const XML::TIndexedElement& Element) {
+  const std::string* Value = Element.FindAttribute("ID");
+  if (Value == nullptr)
     InvalidFile(Element.GetName() + " element is missing ID attribute.");
-  std::string ID = StringUtils::Trim(Element.GetAttribute("ID")->GetValue());
+  std::string ID = StringUtils::Trim(*Value);
   if (ID.empty())
     InvalidFile(Element.GetName() + " ID is empty.");
   return ID;
 }
 
-std::string ReadLabel(const XML::TElement& Element) {
-  if (!Element.HasAttribute("Label"))
-    return std::string();
-  return ModelText(Element.GetAttribute("Label")->GetValue());
+std::string ReadLabel(const XML::TIndexedElement& Element) {
+  const std::string* Value = Element.FindAttribute("Label");
+  return Value == nullptr ? std::string() : ModelText(*Value);
 }
 
-int ReadNumber(const XML::TElement& Element, const std::string& Name, int Minimum) {
+namespace {
+
+int ReadNumber(const XML::TIndexedElement& Element, const std::string& Name,
+               const std::string& Text, int Minimum) {
   std::int32_t Value = 0;
-  if (!StringToInt(Element.GetAttribute(Name)->GetValue(), Value))
+  if (!StringToInt(Text, Value))
     InvalidFile("The " + Element.GetName() + " element's " + Name + " attribute was not a number.");
   if (Value < Minimum)
     InvalidFile(Name + " attribute (" + IntToString(Value) + ") was out of range.");
   return Value;
 }
 
-int ReadIDRef(const XML::TElement& Element, TTranslationProjectImpl& Project) {
-  if (!Element.HasAttribute("IDRef")) {
+} // namespace
+
+int ReadNumber(const XML::TIndexedElement& Element, const std::string& Name, int Minimum) {
+  return ReadNumber(Element, Name, Element.GetAttribute(Name), Minimum);
+}
+
+int ReadIDRef(const XML::TIndexedElement& Element, TTranslationProjectImpl& Project) {
+  const std::string* Value = Element.FindAttribute("IDRef");
+  if (Value == nullptr) {
     if (Project.HasIDRefs())
       InvalidFile(Element.GetName() + " element is missing IDRef attribute.");
     return Project.GetFreeIDRef();
   }
-  const int IDRef = ReadNumber(Element, "IDRef", 1);
+  const int IDRef = ReadNumber(Element, "IDRef", *Value, 1);
   if (Project.ContainsIDRef(IDRef))
     InvalidFile("Duplicating IDRef for " + Element.GetName() + ". IDRef='" + IntToString(IDRef) +
                 "'.");
   return IDRef;
 }
 
-int ReadLink(const XML::TElement& Element, const std::string& Name, int OwnIDRef) {
-  if (!Element.HasAttribute(Name))
+int ReadLink(const XML::TIndexedElement& Element, const std::string& Name, int OwnIDRef) {
+  const std::string* Value = Element.FindAttribute(Name);
+  if (Value == nullptr)
     return -1;
-  const int Link = ReadNumber(Element, Name, 1);
+  const int Link = ReadNumber(Element, Name, *Value, 1);
   if (Link == OwnIDRef)
     InvalidFile(Name + " (" + IntToString(Link) + ") can not link to itself.");
   return Link;
 }
 
-int ReadImage(const XML::TElement& Element, const TTranslationProjectImpl& Project) {
-  if (!Element.HasAttribute("Image"))
+int ReadImage(const XML::TIndexedElement& Element, const TTranslationProjectImpl& Project) {
+  const std::string* Value = Element.FindAttribute("Image");
+  if (Value == nullptr)
     return -1;
-  const int Image = ReadNumber(Element, "Image", 1);
+  const int Image = ReadNumber(Element, "Image", *Value, 1);
   if (!Project.ContainsImage(Image))
     InvalidFile("There is no image with ID='" + IntToString(Image) + "'.");
   return Image;
 }
 
-bool ReadFlag(const XML::TElement& Element, const std::string& Name, bool Default) {
-  if (!Element.HasAttribute(Name))
+bool ReadFlag(const XML::TIndexedElement& Element, const std::string& Name, bool Default) {
+  const std::string* Value = Element.FindAttribute(Name);
+  if (Value == nullptr)
     return Default;
-  return Element.GetAttribute(Name)->GetValue() == (Default ? "FALSE" : "TRUE") ? !Default
-                                                                                : Default;
+  return *Value == (Default ? "FALSE" : "TRUE") ? !Default : Default;
 }
 
-std::string ReadLanguage(const XML::TElement& Child) {
-  if (!Child.HasAttribute("Lang"))
+std::string ReadLanguage(const XML::TIndexedElement& Child) {
+  const std::string* Lang = Child.FindAttribute("Lang");
+  if (Lang == nullptr)
     return std::string();
-  const std::string Lang = Child.GetAttribute("Lang")->GetValue();
-  if (!Lang.empty() && !IsLanguageCode(Lang))
-    InvalidFile("'" + Lang + "' is an invalid language code.");
-  return Lang;
+  if (!Lang->empty() && !IsLanguageCode(*Lang))
+    InvalidFile("'" + *Lang + "' is an invalid language code.");
+  return *Lang;
 }
 
-int ReadVersion(const XML::TElement& Child) {
-  if (!Child.HasAttribute("Value"))
+int ReadVersion(const XML::TIndexedElement& Child) {
+  const std::string* Value = Child.FindAttribute("Value");
+  if (Value == nullptr)
     InvalidFile("Version element is missing Value attribute.");
-  return ReadNumber(Child, "Value", 0);
+  return ReadNumber(Child, "Value", *Value, 0);
 }
 
-TImageRect ReadImageRect(const XML::TElement& ImageRect) {
+TImageRect ReadImageRect(const XML::TIndexedElement& ImageRect) {
   static const char* const Edges[] = {"Left", "Top", "Right", "Bottom"};
   for (const char* Edge : Edges)
     if (!ImageRect.HasAttribute(Edge))
@@ -113,16 +127,20 @@ TImageRect ReadImageRect(const XML::TElement& ImageRect) {
   return Rect;
 }
 
-TImageRect ReadImageRectChild(const XML::TElement& Element) {
+TImageRect ReadImageRectChild(const XML::TIndexedElement& Element) {
   if (!Element.HasElement("ImageRect"))
     return TImageRect();
-  return ReadImageRect(*Element.GetElement("ImageRect"));
+  return ReadImageRect(Element.GetElement("ImageRect"));
 }
 
-TUnicode ReadChildText(const XML::TElement& Element, const std::string& Name) {
+std::string StoredText(const XML::TIndexedElement& Child) {
+  return std::string(GetStoredText(Child.GetText()));
+}
+
+TUnicode ReadChildText(const XML::TIndexedElement& Element, const std::string& Name) {
   if (!Element.HasElement(Name))
     return TUnicode();
-  return ModelText(TUnicode(GetStoredText(*Element.GetElement(Name))));
+  return ModelText(TUnicode(StoredText(Element.GetElement(Name))));
 }
 
 void AddTextAttribute(XML::TElement& Element, const std::string& Name, const std::string& Text) {

@@ -8,7 +8,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 // The pieces that the readers and writers of the items' elements share. The
 // readers trust nothing: every fault raises Translation::EInvalidFile with the
@@ -26,60 +27,63 @@ bool DropCachedElement(bool Initializing, std::unique_ptr<XML::TElement>& Elemen
 
 // Refuses an element of another name:
 //   "<Expected> element expected, got '<name>' element."
-void CheckElementName(const XML::TElement& Element, const std::string& Expected);
+void CheckElementName(const XML::TIndexedElement& Element, const std::string& Expected);
 
 // The item's ID attribute, trimmed: present ("<element> element is missing ID
 // attribute.") and not empty ("<element> ID is empty.").
-std::string ReadID(const XML::TElement& Element);
+std::string ReadID(const XML::TIndexedElement& Element);
 
 // The Label attribute as ModelText, or the empty text.
-std::string ReadLabel(const XML::TElement& Element);
+std::string ReadLabel(const XML::TIndexedElement& Element);
 
 // The value of the attribute Name, which must be present, read as a number
 // of at least Minimum:
 //   "The <element> element's <Name> attribute was not a number."
 //   "<Name> attribute (<number>) was out of range."
-int ReadNumber(const XML::TElement& Element, const std::string& Name, int Minimum);
+int ReadNumber(const XML::TIndexedElement& Element, const std::string& Name, int Minimum);
 
 // The item's IDRef: required while the project's items carry IDRefs
 // ("<element> element is missing IDRef attribute."), a number of at least 1
 // that no item read before uses ("Duplicating IDRef for <element>.
 // IDRef='<number>'."); without the attribute, a fresh number of the project.
-int ReadIDRef(const XML::TElement& Element, TTranslationProjectImpl& Project);
+int ReadIDRef(const XML::TIndexedElement& Element, TTranslationProjectImpl& Project);
 
 // A link attribute: -1 when absent; else a number of at least 1 that is not
 // the item's own IDRef ("<Name> (<number>) can not link to itself."). Whether
 // an item with that number exists is tested once the whole file is read.
-int ReadLink(const XML::TElement& Element, const std::string& Name, int OwnIDRef);
+int ReadLink(const XML::TIndexedElement& Element, const std::string& Name, int OwnIDRef);
 
 // The Image attribute: -1 when absent; else a number of at least 1 that the
 // project's image pool holds ("There is no image with ID='<number>'.").
-int ReadImage(const XML::TElement& Element, const TTranslationProjectImpl& Project);
+int ReadImage(const XML::TIndexedElement& Element, const TTranslationProjectImpl& Project);
 
 // A flag attribute: only the exact word that is not the default ("FALSE" for
 // a flag that defaults to true, "TRUE" for one that defaults to false) changes
 // the flag; any other value, or none, leaves the default.
-bool ReadFlag(const XML::TElement& Element, const std::string& Name, bool Default);
+bool ReadFlag(const XML::TIndexedElement& Element, const std::string& Name, bool Default);
 
 // The Lang attribute of a per-language child: the empty source code when
 // absent or empty, else two ASCII letters ("'<code>' is an invalid language
 // code.").
-std::string ReadLanguage(const XML::TElement& Child);
+std::string ReadLanguage(const XML::TIndexedElement& Child);
 
 // The Value of a Version child: present ("Version element is missing Value
 // attribute."), a number of at least 0.
-int ReadVersion(const XML::TElement& Child);
+int ReadVersion(const XML::TIndexedElement& Child);
 
 // The ImageRect child: the four attributes Left, Top, Right and Bottom are
 // tested for presence in this order ("ImageRect element is missing <Name>
 // attribute."), then each is read as a number of at least 0.
-TImageRect ReadImageRect(const XML::TElement& ImageRect);
+TImageRect ReadImageRect(const XML::TIndexedElement& ImageRect);
 // The item's ImageRect child read as above, or no rectangle without one.
-TImageRect ReadImageRectChild(const XML::TElement& Element);
+TImageRect ReadImageRectChild(const XML::TIndexedElement& Element);
+
+// The text of Child as it was stored (GetStoredText).
+std::string StoredText(const XML::TIndexedElement& Child);
 
 // The text of the first child named Name as it was stored, or the empty
 // text; the value enters the model as ModelText.
-TUnicode ReadChildText(const XML::TElement& Element, const std::string& Name);
+TUnicode ReadChildText(const XML::TIndexedElement& Element, const std::string& Name);
 
 // Appends the attribute Name with Text, or nothing for an empty Text.
 void AddTextAttribute(XML::TElement& Element, const std::string& Name, const std::string& Text);

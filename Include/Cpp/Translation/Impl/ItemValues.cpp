@@ -38,7 +38,7 @@ std::string LanguageKey(const std::string& Lang) {
   return StringUtils::UpperCase(Lang);
 }
 
-bool IsModelText(const std::string& Text) {
+bool IsModelText(std::string_view Text) {
   const std::size_t Size = Text.size();
   std::size_t Index = 0;
   while (Index < Size) {
@@ -179,6 +179,14 @@ template <class TVisit> void ForEachEntry(const char* Block, TVisit&& Visit) {
   }
 }
 
+// Writes one entry at At; where the next one goes.
+char* PutEntry(char* At, TLanguageKey Key, std::string_view Text) {
+  std::memcpy(At, &Key, sizeof Key);
+  StoreSize(At + sizeof Key, static_cast<std::uint32_t>(Text.size()));
+  std::memcpy(At + EntryHeader, Text.data(), Text.size());
+  return At + EntryHeader + Text.size();
+}
+
 std::unique_ptr<char[]> CopyOf(const char* Block) {
   if (Block == nullptr)
     return nullptr;
@@ -225,25 +233,61 @@ bool TLanguageTexts::Set(const std::string& Lang, const TUnicode& Text, const ch
   std::unique_ptr<char[]> Block(new char[Size]);
   StoreSize(Block.get(), static_cast<std::uint32_t>(Size));
   char* At = Block.get() + BlockHeader;
-  auto Put = [&At](TLanguageKey EntryKey, std::string_view EntryText) {
-    std::memcpy(At, &EntryKey, sizeof EntryKey);
-    StoreSize(At + sizeof EntryKey, static_cast<std::uint32_t>(EntryText.size()));
-    std::memcpy(At + EntryHeader, EntryText.data(), EntryText.size());
-    At += EntryHeader + EntryText.size();
-  };
   bool Placed = Value->empty();
   ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
     if (!Placed && Key <= Entry.Key) {
-      Put(Key, *Value);
+      At = PutEntry(At, Key, *Value);
       Placed = true;
     }
     if (Entry.Key != Key)
-      Put(Entry.Key, Entry.Text);
+      At = PutEntry(At, Entry.Key, Entry.Text);
   });
   if (!Placed)
-    Put(Key, *Value);
+    PutEntry(At, Key, *Value);
   MBlock = std::move(Block);
   return true;
+}
+
+void TLanguageTexts::TBuilder::Put(const std::string& Lang, std::string_view Text,
+                                   const char* Function) {
+  if (!IsModelText(Text)) {
+    MConverted.push_front(ModelText(std::string(Text)));
+    Text = MConverted.front();
+  }
+  const TLanguageKey Key = Text.empty() ? KeyOf(Lang) : CheckedKey(Lang, Function);
+  auto It = MEntries.begin();
+  while (It != MEntries.end() && It->Key < Key)
+    ++It;
+  const bool Present = It != MEntries.end() && It->Key == Key;
+  if (Text.empty()) {
+    if (Present)
+      MEntries.erase(It);
+  } else if (Present) {
+    It->Text = Text;
+  } else {
+    // Room for the usual number of languages at once, not one by one.
+    if (MEntries.capacity() == 0) {
+      MEntries.reserve(8);
+      It = MEntries.begin();
+    }
+    MEntries.insert(It, TEntry{Key, Text});
+  }
+}
+
+void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts) const {
+  if (MEntries.empty()) {
+    Texts.MBlock.reset();
+    return;
+  }
+  std::size_t Size = BlockHeader;
+  for (const TEntry& Entry : MEntries)
+    Size += EntryHeader + Entry.Text.size();
+  std::unique_ptr<char[]> Block(new char[Size]);
+  StoreSize(Block.get(), static_cast<std::uint32_t>(Size));
+  char* At = Block.get() + BlockHeader;
+  for (const TEntry& Entry : MEntries)
+    At = PutEntry(At, Entry.Key, Entry.Text);
+  Texts.MBlock = std::move(Block);
 }
 
 std::string_view TLanguageTexts::View(TLanguageKey Key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <forward_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,7 +34,7 @@ std::string LanguageKey(const std::string& Lang);
 std::string ModelText(const std::string& Text);
 TUnicode ModelText(const TUnicode& Text);
 // Whether Text is already as ModelText makes it; one pass, no copy.
-bool IsModelText(const std::string& Text);
+bool IsModelText(std::string_view Text);
 
 // A stored text as an item that keeps it on one line shows it, with its line
 // breaks removed as StringUtils::RemoveLineBreaks removes them: the stored
@@ -155,6 +156,29 @@ public:
   void AddLanguages(std::set<std::string>& Languages) const;
 
   friend bool operator==(const TLanguageTexts& First, const TLanguageTexts& Second);
+
+  // Texts read from an item's element one after the other, stored at the
+  // end in one block: what Set, called for each in turn on an empty map,
+  // would leave, without a new block for each.
+  class TBuilder {
+  public:
+    // As Set: Text (as ModelText) under the language, or the language's entry
+    // removed for an empty Text. Text must stand until StoreIn.
+    void Put(const std::string& Lang, std::string_view Text, const char* Function);
+    // The entries put so far, in place of those of Texts.
+    void StoreIn(TLanguageTexts& Texts) const;
+
+  private:
+    struct TEntry {
+      TLanguageKey Key;
+      std::string_view Text;
+    };
+    // In ascending order of keys, none empty.
+    std::vector<TEntry> MEntries;
+    // The texts that ModelText changed; a list, which allocates nothing
+    // while it is empty and never moves a text.
+    std::forward_list<std::string> MConverted;
+  };
 
 private:
   // The block: its size in bytes (4 bytes), then per language in ascending

@@ -1,15 +1,17 @@
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
-#include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/CheckSum.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
+#include "Include/Cpp/Utils/LittleEndian.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace TranslationImpl::LangDBImpl {
@@ -28,24 +30,16 @@ std::string AlreadyExists(const FileUtils::TFileName& FileName) {
   return "The file '" + FileName.GetFileName() + "' already exist.";
 }
 
-std::set<std::string> GetIDs(const TLanguageStrings& LanguageStrings) {
+// The distinct identifiers of the first language, sorted, viewing its strings.
+std::vector<std::string_view> GetIDs(const TLanguageStrings& LanguageStrings) {
   TRACK("GetIDs");
-  std::set<std::string> IDs;
-  for (const TLanguageString& String : LanguageStrings) {
-    REQUIRE(!String.ID.empty(), "!LanguageStrings[i].ID.empty()", "Empty ID.", "GetIDs");
-    IDs.insert(String.ID);
-  }
-  return IDs;
-}
-
-bool IsIDsEqual(const std::set<std::string>& IDs, const TLanguageStrings& LanguageStrings) {
-  TRACK("IsIDsEqual");
-  if (IDs.size() != LanguageStrings.size())
-    return false;
+  std::vector<std::string_view> IDs;
+  IDs.reserve(LanguageStrings.size());
   for (const TLanguageString& String : LanguageStrings)
-    if (IDs.find(String.ID) == IDs.end())
-      return false;
-  return true;
+    IDs.push_back(String.ID);
+  std::sort(IDs.begin(), IDs.end());
+  IDs.erase(std::unique(IDs.begin(), IDs.end()), IDs.end());
+  return IDs;
 }
 
 // 64 bits: a language of 65535 long strings may pass the 32-bit sizes of the
@@ -96,29 +90,87 @@ void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
                                     TLanguageStrings LanguageStrings) {
   const char* const Function = "TLanguageDBWriter::AddLanguage";
   TRACK(Function);
+  CheckNewLanguage(LanguageCode, LanguageStrings.size(), Function);
+  if (MLanguages.empty()) {
+    for (const TLanguageString& String : LanguageStrings)
+      REQUIRE(!String.ID.empty(), "!LanguageStrings[i].ID.empty()", "Empty ID.", "GetIDs");
+  } else {
+    REQUIRE(IsIDsEqual(LanguageStrings), "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+            "The language strings doesn't match the language strings for the default language.",
+            Function);
+  }
+  const std::int64_t Size = CalculateStringBlockSize(LanguageStrings);
+  TLanguage Language;
+  Language.Code = LanguageCode;
+  Language.Strings = std::move(LanguageStrings);
+  Add(std::move(Language), Size, Function);
+}
+
+void TLanguageDBWriter::AddLanguageTexts(const std::string& LanguageCode,
+                                         std::vector<std::string> Texts) {
+  const char* const Function = "TLanguageDBWriter::AddLanguageTexts";
+  TRACK(Function);
+  REQUIRE(!MLanguages.empty(), "!MLanguages.empty()", "No languages have been added.", Function);
+  CheckNewLanguage(LanguageCode, Texts.size(), Function);
+  const TLanguageStrings& First = MLanguages.front().Strings;
+  REQUIRE(Texts.size() == First.size() && MDefaultIDs.size() == First.size(),
+          "IsIDsEqual(MDefaultIDs,LanguageStrings)",
+          "The language strings doesn't match the language strings for the default language.",
+          Function);
+  // The block holds the first language's identifiers with these texts.
+  std::int64_t Size = CalculateStringBlockSize(First);
+  for (const TLanguageString& String : First)
+    Size -= static_cast<std::int64_t>(String.Text.length());
+  for (const std::string& Text : Texts)
+    Size += static_cast<std::int64_t>(Text.length());
+  TLanguage Language;
+  Language.Code = LanguageCode;
+  Language.Texts = std::move(Texts);
+  Add(std::move(Language), Size, Function);
+}
+
+void TLanguageDBWriter::CheckNewLanguage(const std::string& LanguageCode, std::size_t Count,
+                                         const char* Function) const {
   REQUIRE(LanguageCode.length() == LANGUAGE_CODE_SIZE, "LanguageCode.length()==LANGUAGE_CODE_SIZE",
           "Invalid language code.", Function);
-  REQUIRE(!LanguageStrings.empty(), "!LanguageStrings.empty()", "No language strings.", Function);
-  REQUIRE(LanguageStrings.size() < MAX_STRINGS, "LanguageStrings.size()<0x10000",
-          "Too many language strings.", Function);
+  REQUIRE(Count != 0, "!LanguageStrings.empty()", "No language strings.", Function);
+  REQUIRE(Count < MAX_STRINGS, "LanguageStrings.size()<0x10000", "Too many language strings.",
+          Function);
   REQUIRE(MLanguages.size() < MAX_LANGUAGES, "MLanguages.size()<0xFF", "Too many languages.",
           Function);
   REQUIRE(!ContainsLanguage(LanguageCode), "!ContainsLanguage(LanguageCode)",
           "Language " + LanguageCode + " has already been added.", Function);
-  if (MLanguages.empty())
-    MDefaultIDs = GetIDs(LanguageStrings);
-  else
-    REQUIRE(IsIDsEqual(MDefaultIDs, LanguageStrings), "IsIDsEqual(MDefaultIDs,LanguageStrings)",
-            "The language strings doesn't match the language strings for the default language.",
-            Function);
-  const std::int64_t Size = CalculateStringBlockSize(LanguageStrings);
+}
+
+void TLanguageDBWriter::Add(TLanguage Language, std::int64_t Size, const char* Function) {
   REQUIRE(Size <= MAX_FILE_SIZE, "Size<=MAX_FILE_SIZE", "The language strings are too large.",
           Function);
-  TLanguage Language;
-  Language.Code = LanguageCode;
-  Language.Strings = std::move(LanguageStrings);
   Language.Size = static_cast<std::int32_t>(Size);
   MLanguages.push_back(std::move(Language));
+  // Views of the strings where they now stay: moving the list of languages
+  // moves no string of a language.
+  if (MLanguages.size() == 1)
+    MDefaultIDs = GetIDs(MLanguages.front().Strings);
+}
+
+// Whether LanguageStrings holds the first language's distinct identifiers,
+// each once; at once when they come in the first language's order.
+bool TLanguageDBWriter::IsIDsEqual(const TLanguageStrings& LanguageStrings) const {
+  TRACK("IsIDsEqual");
+  if (MDefaultIDs.size() != LanguageStrings.size())
+    return false;
+  const TLanguageStrings& First = MLanguages.front().Strings;
+  if (First.size() == LanguageStrings.size()) {
+    std::size_t Index = 0;
+    while (Index < First.size() && First[Index].ID == LanguageStrings[Index].ID)
+      ++Index;
+    if (Index == First.size())
+      return true;
+  }
+  for (const TLanguageString& String : LanguageStrings)
+    if (!std::binary_search(MDefaultIDs.begin(), MDefaultIDs.end(), std::string_view(String.ID)))
+      return false;
+  return true;
 }
 
 std::int64_t TLanguageDBWriter::GetFileSize() const {
@@ -179,61 +231,72 @@ std::int32_t TLanguageDBWriter::CalculateFileSize() {
   return Size;
 }
 
-// Claims the whole file's space first, so a full disk shows before anything
-// is written; then the directory, the blocks, the header and, once the rest
-// is down, the header again with its checksum.
+// Composes the whole file in memory, its checksum summed there; claims the
+// file's space, so a full disk shows before anything is written, then writes
+// it at once.
 bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
   TRACK("TLanguageDBWriter::WriteFile");
-  if (!File.SetSize(CalculateFileSize()))
-    return false;
-
-  FileUtils::TDataBuffer Header(HEADER_SIZE);
-  Header.WriteCStr(0, 4, LANGUAGE_DB_SIGNATURE);
-  Header.Write_uint32(4, MAGIC_NUMBER);
-  Header.Write_uint32(8, FORMAT_VERSION);
-  Header.Write_uint32(12, File.GetSize());
-  Header.WriteCStr(24, ID_SIZE, MID);
-  Header.Write_uint32(88, MVersion);
-  Header.Write_uint32(92, MBackVersion);
-  Header.Write_uint8(96, static_cast<std::int64_t>(MLanguages.size()));
-  Header.Write_uint16(97, static_cast<std::int64_t>(MDefaultIDs.size()));
+  const std::int32_t FileSize = CalculateFileSize();
+  // Not cleared first: every byte is written below, the header and the
+  // directory cleared, the blocks' zero bytes put with their strings.
+  const std::unique_ptr<unsigned char[]> Bytes(
+      new unsigned char[static_cast<std::size_t>(FileSize)]);
+  unsigned char* const At = Bytes.get();
+  std::memset(At, 0, static_cast<std::size_t>(MLanguages.front().Offset));
+  auto Store = [At](std::int32_t Position, std::uint64_t Value, int Width) {
+    Utils::StoreLittleEndian(At + Position, Value, Width);
+  };
+  // Zero-padded text fields, as far as they reach.
+  auto StoreText = [At](std::int32_t Position, std::size_t Width, const std::string& Text) {
+    std::memcpy(At + Position, Text.data(), std::min(Width, Text.size()));
+  };
+  StoreText(0, 4, LANGUAGE_DB_SIGNATURE);
+  Store(4, MAGIC_NUMBER, 4);
+  Store(8, FORMAT_VERSION, 4);
+  Store(12, static_cast<std::uint64_t>(FileSize), 4);
+  StoreText(24, ID_SIZE, MID);
+  Store(88, static_cast<std::uint64_t>(MVersion), 4);
+  Store(92, static_cast<std::uint64_t>(MBackVersion), 4);
+  Store(96, MLanguages.size(), 1);
+  Store(97, MDefaultIDs.size(), 2);
 
   const std::int32_t Count = static_cast<std::int32_t>(MLanguages.size());
-  FileUtils::TDataBuffer Directory(DIRECTORY_ENTRY_SIZE * Count);
   for (std::int32_t Index = 0; Index < Count; ++Index) {
     const TLanguage& Language = MLanguages[static_cast<std::size_t>(Index)];
-    const std::int32_t Entry = DIRECTORY_ENTRY_SIZE * Index;
-    Directory.WriteCStr(Entry, LANGUAGE_CODE_SIZE, Language.Code);
-    Directory.Write_uint32(Entry + 2, Language.Offset);
-    Directory.Write_uint32(Entry + 6, Language.Size);
+    const std::int32_t Entry = HEADER_SIZE + DIRECTORY_ENTRY_SIZE * Index;
+    StoreText(Entry, LANGUAGE_CODE_SIZE, Language.Code);
+    Store(Entry + 2, static_cast<std::uint64_t>(Language.Offset), 4);
+    Store(Entry + 6, static_cast<std::uint64_t>(Language.Size), 4);
   }
-  if (!Directory.WriteToFile(File, HEADER_SIZE))
-    return false;
-
   for (const TLanguage& Language : MLanguages)
-    if (!WriteStringBlock(File, Language))
-      return false;
+    WriteStringBlock(At + Language.Offset, Language);
+  Store(16, AddToCheckSum(0, At + 24, FileSize - 24), 8);
 
-  if (!Header.WriteToFile(File, 0))
+  if (!File.SetSize(FileSize))
     return false;
-  Header.Write_uint64(16, static_cast<std::int64_t>(CalculateCheckSum(File, 24)));
-  return Header.WriteToFile(File, 0);
+  return File.Write(0, At, FileSize);
 }
 
-bool TLanguageDBWriter::WriteStringBlock(FileUtils::TFile& File, const TLanguage& Language) {
+// Each field is one byte wider than its text: the zero byte that ends it.
+void TLanguageDBWriter::WriteStringBlock(unsigned char* Block, const TLanguage& Language) const {
   TRACK("TLanguageDBWriter::WriteStringBlock");
-  FileUtils::TDataBuffer Block(Language.Size);
-  std::int32_t Position = 0;
-  for (const TLanguageString& String : Language.Strings) {
-    // Each field is one byte wider than its text: the zero byte that ends it.
-    const std::int32_t IDWidth = static_cast<std::int32_t>(String.ID.length()) + 1;
-    Block.WriteCStr(Position, IDWidth, String.ID);
-    Position += IDWidth;
-    const std::int32_t TextWidth = static_cast<std::int32_t>(String.Text.length()) + 1;
-    Block.WriteCStr(Position, TextWidth, String.Text);
-    Position += TextWidth;
+  auto Put = [&Block](const std::string& Text) {
+    std::memcpy(Block, Text.data(), Text.size());
+    Block[Text.size()] = 0;
+    Block += Text.size() + 1;
+  };
+  if (Language.Strings.empty()) {
+    const TLanguageStrings& First = MLanguages.front().Strings;
+    for (std::size_t Index = 0; Index < First.size(); ++Index) {
+      Put(First[Index].ID);
+      Put(Language.Texts[Index]);
+    }
+    return;
   }
-  return Block.WriteToFile(File, Language.Offset);
+  for (const TLanguageString& String : Language.Strings) {
+    Put(String.ID);
+    Put(String.Text);
+  }
 }
 
 } // namespace TranslationImpl::LangDBImpl

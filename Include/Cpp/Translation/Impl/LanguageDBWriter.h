@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/FileName.h"
@@ -72,6 +72,10 @@ public:
   // must hold. The writer keeps the strings (a caller done with them moves
   // them in).
   void AddLanguage(const std::string& LanguageCode, TLanguageStrings LanguageStrings);
+  // A later language by its texts alone, one per string of the first
+  // language, under its identifiers and in its order: what AddLanguage takes
+  // with those pairs, without a copy of each identifier.
+  void AddLanguageTexts(const std::string& LanguageCode, std::vector<std::string> Texts);
 
   // The size of the file that the languages added so far make.
   std::int64_t GetFileSize() const;
@@ -83,22 +87,30 @@ public:
 private:
   struct TLanguage {
     std::string Code;
+    // The pairs, or for a language added by its texts alone, the texts.
     TLanguageStrings Strings;
+    std::vector<std::string> Texts;
     std::int32_t Offset = 0;
     std::int32_t Size = 0;
   };
 
+  void CheckNewLanguage(const std::string& LanguageCode, std::size_t Count,
+                        const char* Function) const;
+  void Add(TLanguage Language, std::int64_t Size, const char* Function);
   bool ContainsLanguage(const std::string& LanguageCode) const;
+  bool IsIDsEqual(const TLanguageStrings& LanguageStrings) const;
   bool WriteFile(FileUtils::TFile& File);
   std::int32_t CalculateFileSize();
-  bool WriteStringBlock(FileUtils::TFile& File, const TLanguage& Language);
+  void WriteStringBlock(unsigned char* Block, const TLanguage& Language) const;
 
   FileUtils::TFileName MFileName;
   std::string MID;
   std::int32_t MVersion = 0;
   std::int32_t MBackVersion = 0;
   std::vector<TLanguage> MLanguages;
-  std::set<std::string> MDefaultIDs;
+  // The first language's distinct identifiers in byte order, viewing its
+  // strings.
+  std::vector<std::string_view> MDefaultIDs;
 };
 
 } // namespace TranslationImpl::LangDBImpl

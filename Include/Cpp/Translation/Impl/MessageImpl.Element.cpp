@@ -11,17 +11,15 @@
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 
 namespace TranslationImpl {
 
-void TMessageImpl::Initialize() {
-  static const char* const Function = "TMessageImpl::Initialize";
+void TMessageImpl::Initialize(const XML::TIndexedElement& Element) {
   REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
-          Function);
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", Function);
+          "TMessageImpl::Initialize");
   MInitializing = true;
   TTranslationProjectImpl& Project = *GetProject();
-  const XML::TElement& Element = *MElement;
   CheckElementName(Element, "Message");
   MIDRef = ReadIDRef(Element, Project);
   // The list enters its own number only after all its messages, so a
@@ -35,26 +33,32 @@ void TMessageImpl::Initialize() {
   MMessageLink = ReadLink(Element, "MsgLink", MIDRef);
   MLabel = TUnicode(ReadLabel(Element));
   MComment = ReadChildText(Element, "Comment");
+  // The values go in as the setters would take them one by one.
+  TLanguageTexts::TBuilder Titles;
+  TLanguageTexts::TBuilder Messages;
+  TLanguageTexts::TBuilder Notes;
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
-    const XML::TElement& Child = *Element.GetElement(Index);
+    const XML::TIndexedElement Child = Element.GetElement(Index);
     const std::string& Name = Child.GetName();
     if (Name == "Title") {
-      SetTitle(ReadLanguage(Child), GetStoredText(Child));
+      Titles.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TMessageImpl::SetTitle");
     } else if (Name == "Msg") {
-      SetMessage(ReadLanguage(Child), GetStoredText(Child));
+      Messages.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TMessageImpl::SetMessage");
     } else if (Name == "Note") {
-      SetNote(ReadLanguage(Child), GetStoredText(Child));
+      Notes.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TMessageImpl::SetNote");
     } else if (Name == "Version") {
       const std::string Lang = ReadLanguage(Child);
       SetVersion(Lang, ReadVersion(Child));
     }
   }
+  Titles.StoreIn(MTitles);
+  Messages.StoreIn(MMessageTexts);
+  Notes.StoreIn(MNotes);
   // The ID counts as used from here on, for every message read later. It
   // enters the registry only once nothing can refuse the message, so a
   // refused message leaves the registry as it found it.
   Project.AddMessageID(MID);
-  MElement.reset();
   MInitializing = false;
 }
 

@@ -36,12 +36,10 @@ TMessageImpl::TMessageImpl(TMessageListImpl* Owner, const std::string& ID)
   GetProject()->AddMessageID(MID);
 }
 
-TMessageImpl::TMessageImpl(TMessageListImpl* Owner, XML::TElement* Element)
-    : MOwner(Owner), MIDRef(-1), MElement(Element), MInitializing(false), MTitleLink(-1),
-      MMessageLink(-1) {
+TMessageImpl::TMessageImpl(TMessageListImpl* Owner, const XML::TIndexedElement& Element)
+    : MOwner(Owner), MIDRef(-1), MInitializing(false), MTitleLink(-1), MMessageLink(-1) {
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  Initialize();
+  Initialize(Element);
 }
 
 TMessageImpl::TMessageImpl(const std::string& ID)

@@ -9,7 +9,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace TranslationImpl {
 
@@ -37,9 +38,9 @@ public:
   // A new message of Owner with a fresh IDRef (registered by the list) and
   // the trimmed ID, which enters the project's registry.
   TMessageImpl(TMessageListImpl* Owner, const std::string& ID);
-  // A message read from its Message element, which it takes over; a
-  // malformed element raises Translation::EInvalidFile.
-  TMessageImpl(TMessageListImpl* Owner, XML::TElement* Element);
+  // A message read from its Message element; a malformed element raises
+  // Translation::EInvalidFile.
+  TMessageImpl(TMessageListImpl* Owner, const XML::TIndexedElement& Element);
   // A free-standing message.
   explicit TMessageImpl(const std::string& ID);
   // A free-standing message with the values of Source.
@@ -85,7 +86,7 @@ public:
   void Write(TItemWriter& Writer) const;
 
 private:
-  void Initialize();
+  void Initialize(const XML::TIndexedElement& Element);
   void CheckID(const std::string& ID) const;
   void CheckLink(int Link, const char* Condition, const char* Function) const;
   void SetText(TLanguageTexts& Texts, const std::string& Lang, const TUnicode& Text,

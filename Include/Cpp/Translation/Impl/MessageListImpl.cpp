@@ -16,6 +16,7 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 namespace TranslationImpl {
@@ -36,12 +37,11 @@ TMessageListImpl::TMessageListImpl(TMessageListManager* Owner)
   MIDRef = GetFreeIDRef();
 }
 
-TMessageListImpl::TMessageListImpl(TMessageListManager* Owner, XML::TElement* Element)
-    : MOwner(Owner), MIDRef(-1), MElement(Element), MInitializing(false) {
+TMessageListImpl::TMessageListImpl(TMessageListManager* Owner, const XML::TIndexedElement& Element)
+    : MOwner(Owner), MIDRef(-1), MInitializing(false) {
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.", CONSTRUCTOR);
   try {
-    Initialize();
+    Initialize(Element);
   } catch (...) {
     // The messages read so far leave the registries before they go.
     for (auto& Entry : MMessages)
@@ -211,12 +211,9 @@ void TMessageListImpl::Write(TItemWriter& Writer) const {
   Writer.End();
 }
 
-void TMessageListImpl::Initialize() {
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.",
-          "TMessageListImpl::Initialize");
+void TMessageListImpl::Initialize(const XML::TIndexedElement& Element) {
   MInitializing = true;
   TTranslationProjectImpl& Project = *GetProject();
-  XML::TElement& Element = *MElement;
   CheckElementName(Element, "MessageList");
   MIDRef = ReadIDRef(Element, Project);
   MLabel = ReadLabel(Element);
@@ -224,12 +221,12 @@ void TMessageListImpl::Initialize() {
   // From the last message to the first, as the file's numbering expects of
   // messages without an IDRef; the list is put in document order afterwards.
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
-    if (Element.GetElement(Index)->GetName() != "Message")
+    const XML::TIndexedElement Child = Element.GetElement(Index);
+    if (Child.GetName() != "Message")
       continue;
-    Project.AddMessagePointer(Append(new TMessageImpl(this, Element.RemoveElement(Index))));
+    Project.AddMessagePointer(Append(new TMessageImpl(this, Child)));
   }
   std::reverse(MMessages.begin(), MMessages.end());
-  MElement.reset();
   MInitializing = false;
 }
 

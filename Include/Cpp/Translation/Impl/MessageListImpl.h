@@ -13,7 +13,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace Translation {
 class TMessage;
@@ -34,10 +35,10 @@ class TMessageListImpl : public TCopyProtected {
 public:
   // A new empty list with a fresh IDRef; the owner registers it.
   explicit TMessageListImpl(TMessageListManager* Owner);
-  // A list read from its MessageList element, which it takes over; a
-  // malformed element raises Translation::EInvalidFile and leaves the
-  // project's registries as they were. The owner registers the list.
-  TMessageListImpl(TMessageListManager* Owner, XML::TElement* Element);
+  // A list read from its MessageList element; a malformed element raises
+  // Translation::EInvalidFile and leaves the project's registries as they
+  // were. The owner registers the list.
+  TMessageListImpl(TMessageListManager* Owner, const XML::TIndexedElement& Element);
   // Unregisters the messages still in the list; links to them stay.
   ~TMessageListImpl() override;
 
@@ -83,7 +84,7 @@ public:
 private:
   friend class TMessageImpl;
 
-  void Initialize();
+  void Initialize(const XML::TIndexedElement& Element);
   // Appends Impl's message to the list and its index; the owning handle.
   Translation::TMessagePointer& Append(TMessageImpl* Impl);
   TTranslationProjectImpl* GetProject() const;

@@ -13,16 +13,14 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 
 namespace TranslationImpl {
 
-void TTextImpl::Initialize() {
-  const char* const Function = "TTextImpl::Initialize";
+void TTextImpl::Initialize(const XML::TIndexedElement& Element) {
   REQUIRE(MOwner != nullptr, "MOwner!=NULL", "Cannot call this method if not Owner is set.",
-          Function);
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", Function);
+          "TTextImpl::Initialize");
   MInitializing = true;
-  const XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetProject();
   CheckElementName(Element, "Text");
 
@@ -42,22 +40,26 @@ void TTextImpl::Initialize() {
   MImage = ReadImage(Element, Project);
   MImageRect = ReadImageRectChild(Element);
 
+  // The values go in as the setters would take them one by one.
+  TLanguageTexts::TBuilder Texts;
+  TLanguageTexts::TBuilder Notes;
   const int Count = Element.GetElementCount();
   for (int Index = 0; Index < Count; ++Index) {
-    const XML::TElement& Child = *Element.GetElement(Index);
+    const XML::TIndexedElement Child = Element.GetElement(Index);
     const std::string& Name = Child.GetName();
     if (Name == "Txt")
-      SetText(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+      Texts.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TTextImpl::SetText");
     else if (Name == "Note")
-      SetNote(ReadLanguage(Child), TUnicode(GetStoredText(Child)));
+      Notes.Put(ReadLanguage(Child), GetStoredText(Child.GetText()), "TTextImpl::SetNote");
     else if (Name == "Version")
       SetVersion(ReadLanguage(Child), ReadVersion(Child));
   }
+  Texts.StoreIn(MTxtMap);
+  Notes.StoreIn(MNoteMap);
 
   // Registered once every test has passed, so that a refused element leaves
   // nothing behind in the project.
   Project.AddTextID(MID);
-  MElement.reset();
   MInitializing = false;
 }
 

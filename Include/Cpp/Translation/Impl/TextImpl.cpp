@@ -31,14 +31,10 @@ TTextImpl::TTextImpl(TTextListImpl* Owner, const std::string& ID)
   GetProject()->AddTextID(MID);
 }
 
-TTextImpl::TTextImpl(TTextListImpl* Owner, XML::TElement* Element)
+TTextImpl::TTextImpl(TTextListImpl* Owner, const XML::TIndexedElement& Element)
     : MOwner(Owner), MIDRef(-1), MInitializing(false) {
-  // The element is the text's from here on, also when a test below fails.
-  std::unique_ptr<XML::TElement> Owned(Element);
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TTextImpl::TTextImpl");
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.", "TTextImpl::TTextImpl");
-  MElement = std::move(Owned);
-  Initialize();
+  Initialize(Element);
 }
 
 TTextImpl::TTextImpl(const std::string& ID) : MOwner(nullptr), MIDRef(-1), MInitializing(false) {

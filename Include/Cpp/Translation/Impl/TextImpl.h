@@ -10,7 +10,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace TranslationImpl {
 
@@ -29,9 +30,9 @@ public:
   // A new text of Owner: a fresh IDRef, the identifier registered. The list
   // enters the text in its order, its ID map and the project's registry.
   TTextImpl(TTextListImpl* Owner, const std::string& ID);
-  // A text read from its Text element, which it takes over; a malformed
-  // element raises Translation::EInvalidFile.
-  TTextImpl(TTextListImpl* Owner, XML::TElement* Element);
+  // A text read from its Text element; a malformed element raises
+  // Translation::EInvalidFile.
+  TTextImpl(TTextListImpl* Owner, const XML::TIndexedElement& Element);
   // A free-standing text.
   explicit TTextImpl(const std::string& ID);
   // A free-standing copy.
@@ -86,7 +87,7 @@ public:
   void CheckImage(int ImageID) const;
 
 private:
-  void Initialize();
+  void Initialize(const XML::TIndexedElement& Element);
   TTranslationProjectImpl* GetProject() const;
 
   TTextListImpl* MOwner;

@@ -16,6 +16,7 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 namespace TranslationImpl {
@@ -33,10 +34,8 @@ void CheckNotListIDRef(int IDRef, int ListIDRef, const char* Kind) {
 
 } // namespace
 
-void TTextListImpl::Initialize() {
-  REQUIRE(MElement != nullptr, "MElement!=NULL", "Cannot initialize.", "TTextListImpl::Initialize");
+void TTextListImpl::Initialize(const XML::TIndexedElement& Element) {
   MInitializing = true;
-  XML::TElement& Element = *MElement;
   TTranslationProjectImpl& Project = *GetTranslationProjectImpl();
   CheckElementName(Element, "TextList");
   MIDRef = ReadIDRef(Element, Project);
@@ -47,29 +46,28 @@ void TTextListImpl::Initialize() {
     InvalidFile("TextList element is missing ImageList element.");
   if (Element.HasElement("ImageList"))
     MImageList.SetPointer(
-        new Translation::TImageList(new TImageListImpl(this, Element.RemoveElement("ImageList"))));
+        new Translation::TImageList(new TImageListImpl(this, Element.GetElement("ImageList"))));
   else
     MImageList.SetPointer(new Translation::TImageList(new TImageListImpl(this)));
   CheckNotListIDRef(MImageList->GetIDRef(), MIDRef, "ImageList");
   Project.AddImageListPointer(MImageList);
   MImageListRegistered = true;
 
-  // From the last child to the first, so that detaching a child moves only
-  // those already visited; the texts are collected back to front and put in
+  // From the last child to the first, as the file's numbering expects of
+  // texts without an IDRef; the texts are collected back to front and put in
   // document order at the end (a text put in front each time moved all the
   // others: a list of many texts opened in a time that grew with its square).
   const int First = MTexts.Count();
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
-    if (Element.GetElement(Index)->GetName() != "Text")
+    const XML::TIndexedElement Child = Element.GetElement(Index);
+    if (Child.GetName() != "Text")
       continue;
-    std::unique_ptr<Translation::TText> Text(
-        new Translation::TText(new TTextImpl(this, Element.RemoveElement(Index))));
+    std::unique_ptr<Translation::TText> Text(new Translation::TText(new TTextImpl(this, Child)));
     CheckNotListIDRef(Text->GetIDRef(), MIDRef, "Text");
     Project.AddTextPointer(AddText(MTexts.Count(), Text.release()));
   }
   std::reverse(MTexts.begin() + First, MTexts.end());
 
-  MElement.reset();
   MInitializing = false;
 }
 

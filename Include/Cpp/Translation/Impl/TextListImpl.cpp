@@ -33,14 +33,10 @@ TTextListImpl::TTextListImpl(TTextListManager* Owner) : MOwner(CheckedOwner(Owne
   GetTranslationProjectImpl()->AddImageListPointer(MImageList);
 }
 
-TTextListImpl::TTextListImpl(TTextListManager* Owner, XML::TElement* Element)
+TTextListImpl::TTextListImpl(TTextListManager* Owner, const XML::TIndexedElement& Element)
     : MOwner(CheckedOwner(Owner)) {
-  std::unique_ptr<XML::TElement> Owned(Element);
-  REQUIRE(Element != nullptr, "Element!=NULL", "Invalid parameter.",
-          "TTextListImpl::TTextListImpl");
-  MElement = std::move(Owned);
   try {
-    Initialize();
+    Initialize(Element);
   } catch (...) {
     // A refused element leaves nothing registered, and the texts and the
     // image list go while the list is still whole: they reach the project

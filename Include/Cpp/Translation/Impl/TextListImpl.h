@@ -14,7 +14,8 @@
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace Translation {
 class TText;
@@ -33,9 +34,9 @@ class TTextListImpl : public TCopyProtected, public TImageListManager {
 public:
   // A new, empty list with a fresh IDRef and a new image list of its own.
   explicit TTextListImpl(TTextListManager* Owner);
-  // A list read from its TextList element, which it takes over; a malformed
-  // element raises Translation::EInvalidFile.
-  TTextListImpl(TTextListManager* Owner, XML::TElement* Element);
+  // A list read from its TextList element; a malformed element raises
+  // Translation::EInvalidFile.
+  TTextListImpl(TTextListManager* Owner, const XML::TIndexedElement& Element);
   // Unregisters the texts and the image list that are left; reports nothing.
   ~TTextListImpl() override;
 
@@ -86,7 +87,7 @@ public:
   TTextListManager* const MOwner;
 
 private:
-  void Initialize();
+  void Initialize(const XML::TIndexedElement& Element);
   void CheckIndex(bool Valid, const char* Condition, int Index, const char* Function) const;
   // Enters a text made by this list at Index and in the look-up by
   // identifier; the caller registers it with the project.

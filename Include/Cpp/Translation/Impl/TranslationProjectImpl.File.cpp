@@ -28,6 +28,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "Platform/System/Files.h"
 
@@ -286,12 +287,14 @@ void TTranslationProjectImpl::LoadContent() {
   }
   MCheckSum = MHeader->Read_uint64(ProjectHeader::CHECKSUM_OFFSET);
   MReferencedBlocks.clear();
+  MBlockReader = std::make_unique<TBlockReader>();
   ReadProjectInfo();
   ReadImages();
   ReadFormList();
   ReadTextListList();
   ReadMessageListList();
   MReferencedBlocks.clear();
+  MBlockReader.reset();
   CheckLinks();
 }
 
@@ -307,31 +310,40 @@ void TTranslationProjectImpl::CheckReference(int BlockID) {
     InvalidFile("The block with ID=" + IntToString(BlockID) + " is used twice.");
 }
 
-XML::TElement* TTranslationProjectImpl::ReadElement(int ID) {
+XML::TIndexedElement TTranslationProjectImpl::ReadElement(int ID) {
   if (ID >= 1 && !MAddressTable->HasEntry(ID))
     InvalidFile("Doesn't contain block with ID=" + IntToString(ID) + ".");
   if (!MAddressTable->IsDataBlock(ID))
     InvalidFile("There is no data block with ID=" + IntToString(ID) + ".");
   const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(ID);
-  const std::string Bytes = MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize());
-  std::string Text;
+  TBlockReader& Reader = *MBlockReader;
+  std::string& Bytes = Reader.Bytes;
+  MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize(), Bytes);
+  // The block is decoded straight into the parser's buffer.
+  const auto* Data = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const int Size = static_cast<int>(Bytes.size());
+  XML::TParser& Parser = Reader.Parser;
+  int Length = 0;
   try {
-    Compression::THuffman Huffman;
-    Text = Huffman.Decompress(Bytes);
+    // ReadString's count is an int of the table; a longer string would have
+    // been refused as too large.
+    if (Bytes.size() > static_cast<std::size_t>(INT_MAX))
+      THROW_EXCEPTION(Exceptions::EException, "The data is too large.", "ACompressor::Decompress");
+    Length = Compression::THuffman::GetDecompressedSize(Data, Size);
+    char* Text = Parser.GetBuffer(static_cast<std::size_t>(Length));
+    if (Text == nullptr)
+      throw std::bad_alloc();
+    Compression::THuffman::DecompressInto(Data, Size, reinterpret_cast<unsigned char*>(Text));
   } catch (const Exceptions::EException& Error) {
     InvalidFile("Failed decompressing the block with ID=" + IntToString(ID) + ". " + Error.what());
   }
-  // Item blocks never hold a document type declaration: one could name
-  // entities that the items would lose.
-  XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
-  std::unique_ptr<XML::TDocument> Document(Parser.ParseString(Text));
-  if (Document == nullptr) {
+  if (!Parser.ParseBuffer(static_cast<std::size_t>(Length), Reader.Index)) {
     const XML::TParseError Error = Parser.GetErrorPosition();
     InvalidFile("Failed parsing XML structure for ID=" + IntToString(ID) +
                 ". Parsing failed at line " + IntToString(Error.Line) + " column " +
                 IntToString(Error.Column) + " : " + Parser.GetErrorString() + ".");
   }
-  return Document->ReleaseRootElement();
+  return Reader.Index.GetRootElement();
 }
 
 void TTranslationProjectImpl::ReadProjectInfo() {
@@ -339,47 +351,48 @@ void TTranslationProjectImpl::ReadProjectInfo() {
   if (MProjectInfoID == 0)
     InvalidFile("ProjectInfoID==0.");
   CheckReference(MProjectInfoID);
-  std::unique_ptr<XML::TElement> Element(ReadElement(MProjectInfoID));
-  if (Element->GetName() != "ProjectInfo")
-    InvalidFile("ProjectInfo element expected, got '" + Element->GetName() + "' element.");
-  if (!Element->HasElement("Languages"))
+  const XML::TIndexedElement Element = ReadElement(MProjectInfoID);
+  if (Element.GetName() != "ProjectInfo")
+    InvalidFile("ProjectInfo element expected, got '" + Element.GetName() + "' element.");
+  if (!Element.HasElement("Languages"))
     InvalidFile("ProjectInfo element is missing Languages element.");
-  const XML::TElement* Languages = Element->GetElement("Languages");
-  if (!Languages->HasAttribute("Default"))
+  const XML::TIndexedElement Languages = Element.GetElement("Languages");
+  if (!Languages.HasAttribute("Default"))
     InvalidFile("Languages element is missing Default attribute.");
   // A code keys values in every item and becomes their Lang attribute, so
   // it must be two ASCII letters, as the items take it; and each language is
   // there once: erasing one of two equal codes would erase the values of both.
-  const std::string Default = Languages->GetAttribute("Default")->GetValue();
+  const std::string Default = Languages.GetAttribute("Default");
   if (!IsLanguageCode(Default))
     InvalidFile("'" + Default + "' is an invalid language code.");
   MDefaultLanguage = Default;
   MLanguages.clear();
   MDeselectedLanguages.clear();
-  for (int Index = 0; Index < Languages->GetElementCount(); ++Index) {
-    const XML::TElement* Lang = Languages->GetElement(Index);
-    if (Lang->GetName() != "Lang")
+  for (int Index = 0; Index < Languages.GetElementCount(); ++Index) {
+    const XML::TIndexedElement Lang = Languages.GetElement(Index);
+    if (Lang.GetName() != "Lang")
       continue;
-    if (!Lang->HasAttribute("Code"))
+    if (!Lang.HasAttribute("Code"))
       InvalidFile("Lang element is missing Code attribute.");
-    const std::string Code = Lang->GetAttribute("Code")->GetValue();
+    const std::string Code = Lang.GetAttribute("Code");
     if (!IsLanguageCode(Code))
       InvalidFile("'" + Code + "' is an invalid language code.");
     // (A translator's file has its own test of its one further language.)
     if (MType != Translation::TTranslationProject::TRANSLATORS_FILE && ContainsLanguage(Code))
       InvalidFile("Language '" + Code + "' already exist in the translation project.");
     MLanguages.push_back(Code);
-    if (Lang->HasAttribute("Selected") && Lang->GetAttribute("Selected")->GetValue() == "FALSE")
+    if (Lang.HasAttribute("Selected") && Lang.GetAttribute("Selected") == "FALSE")
       MDeselectedLanguages.insert(StringUtils::UpperCase(Code));
   }
   if (MType == Translation::TTranslationProject::TRANSLATORS_FILE)
     CheckTranslatorsFileLanguages();
-  if (Element->HasAttribute("Label"))
-    MLabel = ModelText(TUnicode(Element->GetAttribute("Label")->GetValue()));
-  if (Element->HasElement("Comment"))
-    MComment = ModelText(TUnicode(GetStoredText(*Element->GetElement("Comment"))));
-  if (Element->HasAttribute("TestFile"))
-    MTestFile = ModelText(TUnicode(Element->GetAttribute("TestFile")->GetValue()));
+  if (Element.HasAttribute("Label"))
+    MLabel = ModelText(TUnicode(Element.GetAttribute("Label")));
+  if (Element.HasElement("Comment"))
+    MComment =
+        ModelText(TUnicode(std::string(GetStoredText(Element.GetElement("Comment").GetText()))));
+  if (Element.HasAttribute("TestFile"))
+    MTestFile = ModelText(TUnicode(Element.GetAttribute("TestFile")));
   MProjectInfoChanged = false;
 }
 
@@ -470,7 +483,7 @@ void TTranslationProjectImpl::ReadFormList() {
       MForms, MFormListID, MFormListChanged, ProjectHeader::FORM_COUNT_OFFSET,
       ProjectHeader::FORM_LIST_OFFSET, "Definition of FormCount and FormList mismatch.",
       "Form list is corrupt. Estimated size is different from actual size.",
-      [this](XML::TElement* Element) {
+      [this](const XML::TIndexedElement& Element) {
         return new Translation::TForm(new TFormImpl(this, Element));
       },
       &TTranslationProjectImpl::AddFormPointer);
@@ -482,7 +495,7 @@ void TTranslationProjectImpl::ReadTextListList() {
       ProjectHeader::TEXT_LIST_LIST_OFFSET,
       "Definition of TextListCount and TextListList mismatch.",
       "TextList list is corrupt. Estimated size is different from actual size.",
-      [this](XML::TElement* Element) {
+      [this](const XML::TIndexedElement& Element) {
         return new Translation::TTextList(
             new TTextListImpl(static_cast<TTextListManager*>(this), Element));
       },
@@ -495,7 +508,7 @@ void TTranslationProjectImpl::ReadMessageListList() {
       ProjectHeader::MESSAGE_LIST_COUNT_OFFSET, ProjectHeader::MESSAGE_LIST_LIST_OFFSET,
       "Definition of MessageListCount and MessageListList mismatch.",
       "MessageList list is corrupt. Estimated size is different from actual size.",
-      [this](XML::TElement* Element) {
+      [this](const XML::TIndexedElement& Element) {
         return new Translation::TMessageList(
             new TMessageListImpl(static_cast<TMessageListManager*>(this), Element));
       },

@@ -4,6 +4,7 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -33,6 +34,36 @@ std::string OutOfBounds(const char* Name, int Index) {
 std::string IDKey(const std::string& ID) {
   return StringUtils::UpperCase(StringUtils::Trim(ID));
 }
+
+// The first identifier Prefix<number> that IDs lacks, from the number First
+// on: every number below First is taken, and stays so until an identifier
+// goes (Freed). First moves to the number found, so that naming items one
+// after the other costs a look-up each, not a walk from 1.
+std::string UnusedID(const std::unordered_set<std::string>& IDs, const std::string& Prefix,
+                     int& First) {
+  for (int Number = First;; ++Number) {
+    const std::string Candidate = Prefix + IntToString(Number);
+    if (IDs.count(IDKey(Candidate)) == 0) {
+      First = Number;
+      return Candidate;
+    }
+  }
+}
+
+// Key, an identifier that went, frees its number for UnusedID when it is
+// Prefix<number> as UnusedID names it.
+void Freed(const std::string& Key, const std::string& Prefix, int& First) {
+  const std::string UpperPrefix = StringUtils::UpperCase(Prefix);
+  if (Key.size() <= UpperPrefix.size() || Key.compare(0, UpperPrefix.size(), UpperPrefix) != 0)
+    return;
+  const std::string Digits = Key.substr(UpperPrefix.size());
+  std::int32_t Number = 0;
+  if (StringToInt(Digits, Number) && Number >= 1 && IntToString(Number) == Digits)
+    First = std::min(First, static_cast<int>(Number));
+}
+
+const std::string TextPrefix = "Text";
+const std::string MessagePrefix = "Message";
 
 } // namespace
 
@@ -207,19 +238,11 @@ bool TTranslationProjectImpl::ContainsMessage(const std::string& ID) const {
 }
 
 std::string TTranslationProjectImpl::GetUnusedTextID() const {
-  for (int Number = 1;; ++Number) {
-    const std::string Candidate = "Text" + IntToString(Number);
-    if (!ContainsText(Candidate))
-      return Candidate;
-  }
+  return UnusedID(MTextIDs, TextPrefix, MFirstFreeTextNumber);
 }
 
 std::string TTranslationProjectImpl::GetUnusedMessageID() const {
-  for (int Number = 1;; ++Number) {
-    const std::string Candidate = "Message" + IntToString(Number);
-    if (!ContainsMessage(Candidate))
-      return Candidate;
-  }
+  return UnusedID(MMessageIDs, MessagePrefix, MFirstFreeMessageNumber);
 }
 
 void TTranslationProjectImpl::AddTextID(const std::string& ID) {
@@ -236,6 +259,7 @@ void TTranslationProjectImpl::ChangeTextID(const std::string& OldID, const std::
   REQUIRE(!ContainsText(NewID), "!ContainsText(NewID)",
           "The ID '" + NewID + "' has already been used.", Function);
   MTextIDs.erase(IDKey(OldID));
+  Freed(IDKey(OldID), TextPrefix, MFirstFreeTextNumber);
   MTextIDs.insert(IDKey(NewID));
 }
 
@@ -243,6 +267,7 @@ void TTranslationProjectImpl::EraseTextID(const std::string& ID) {
   REQUIRE(ContainsText(ID), "ContainsText(ID)", "There is no ID='" + ID + "'.",
           "TTranslationProjectImpl::EraseTextID");
   MTextIDs.erase(IDKey(ID));
+  Freed(IDKey(ID), TextPrefix, MFirstFreeTextNumber);
   UpdateBackVersion();
 }
 
@@ -261,6 +286,7 @@ void TTranslationProjectImpl::ChangeMessageID(const std::string& OldID, const st
   REQUIRE(!ContainsMessage(NewID), "!ContainsMessage(NewID)",
           "The ID '" + NewID + "' has already been used.", Function);
   MMessageIDs.erase(IDKey(OldID));
+  Freed(IDKey(OldID), MessagePrefix, MFirstFreeMessageNumber);
   MMessageIDs.insert(IDKey(NewID));
 }
 
@@ -268,6 +294,7 @@ void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
   REQUIRE(ContainsMessage(ID), "ContainsMessage(ID)", "There is no ID='" + ID + "'.",
           "TTranslationProjectImpl::EraseMessageID");
   MMessageIDs.erase(IDKey(ID));
+  Freed(IDKey(ID), MessagePrefix, MFirstFreeMessageNumber);
   UpdateBackVersion();
 }
 

@@ -16,6 +16,7 @@
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
 
 namespace TranslationImpl {
 

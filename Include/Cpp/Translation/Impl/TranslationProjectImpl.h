@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/BlockManager.h"
@@ -21,6 +22,8 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
+#include "Include/Cpp/Xml/XMLIndex.h"
+#include "Include/Cpp/Xml/XMLParser.h"
 
 namespace Exceptions {
 class EException;
@@ -33,7 +36,8 @@ class TDataBuffer;
 
 namespace XML {
 class TElement;
-}
+class TIndexedElement;
+} // namespace XML
 
 namespace TranslationImpl {
 
@@ -304,8 +308,9 @@ public:
   // failure left behind is rebuilt first; false when that fails.
   bool RepairWorkFile();
   Translation::TSaveFailure GetSaveFailure() const { return MSaveFailure; }
-  // The root element of an item block, owned by the caller.
-  XML::TElement* ReadElement(int ID);
+  // While the file is being loaded: the root element of an item block, which
+  // stands until the next block is read.
+  XML::TIndexedElement ReadElement(int ID);
   // While the file is being loaded: a block that the file names must be a
   // live data block that nothing read before names; else EInvalidFile.
   void CheckReference(int BlockID);
@@ -400,12 +405,17 @@ private:
   int MNewTextListListID = 0;
   TTextListList MTextLists;
   bool MTextListListChanged = false;
-  std::set<std::string> MTextIDs;
+  // Text and message identifiers as IDKey makes them; looked up, never walked.
+  std::unordered_set<std::string> MTextIDs;
   int MMessageListListID = 0;
   int MNewMessageListListID = 0;
   TMessageListList MMessageLists;
   bool MMessageListListChanged = false;
-  std::set<std::string> MMessageIDs;
+  std::unordered_set<std::string> MMessageIDs;
+  // Every "Text<n>" and "Message<n>" below these numbers is taken: where the
+  // search for an unused identifier starts.
+  mutable int MFirstFreeTextNumber = 1;
+  mutable int MFirstFreeMessageNumber = 1;
   int MImagesID = 0;
   int MNewImagesID = 0;
   bool MImagesChanged = false;
@@ -442,6 +452,16 @@ private:
   std::uint64_t MWorkInode = 0;
   // The blocks the file has named so far while it is being loaded.
   std::set<int> MReferencedBlocks;
+  // While the file is being loaded: what reads its blocks, kept from block
+  // to block so that its memory is taken once, not per block.
+  struct TBlockReader {
+    // Item blocks never hold a document type declaration: one could name
+    // entities that the items would lose.
+    XML::TParser Parser{XML::TDoctypePolicy::RefuseAny};
+    XML::TElementIndex Index;
+    std::string Bytes;
+  };
+  std::unique_ptr<TBlockReader> MBlockReader;
   FileUtils::TFileName MFileName;
   std::unique_ptr<FileUtils::TFile> MFile;
   std::unique_ptr<FileUtils::TDataBuffer> MHeader;

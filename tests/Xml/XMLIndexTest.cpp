@@ -1,0 +1,106 @@
+// The element index: for every document it holds what the object model holds
+// after the same parse, and it refuses what the parser refuses, with the same
+// error; reused for one document after another, it keeps nothing of the last.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Include/Cpp/Xml/XMLIndex.h"
+#include "Include/Cpp/Xml/XMLParser.h"
+#include "XmlTestSupport.h"
+#include "tests/support/IndexedParse.h"
+
+using namespace XML;
+
+#define EXPECT_INDEX_ERROR(Statement, MessageText)                                                 \
+  EXPECT_XML_ERROR(Statement, XML::EElementError, MessageText, "TIndexedElement::InvalidOp",       \
+                   "Include/Cpp/Xml/XMLIndex")
+
+using TestSupport::IndexedParse::Compare;
+
+TEST(XmlIndex, HoldsWhatTheTreeHolds) {
+  const std::string Documents[] = {
+      "<a/>",
+      "<a k='1' j=\"2\">x<![CDATA[ y ]]>z<!--c--><?p d?><b/>w</a>",
+      "<r><a i='1'><b/><c>t</c></a><a i='2'/><d><e><f>deep</f></e></d>tail</r>",
+      // Character data is collapsed piece by piece, the pieces cut at
+      // comments, instructions and CDATA sections.
+      "<a>\n  one\t two \n<![CDATA[l1\nl2\r\nl3]]><![CDATA[]]></a>",
+      "<a> x <!--c--> y <?p?> z </a>",
+      "<a>\n  <b/>\n  <c/>\n</a>",
+      "<a>&lt;&#65;&#x42;&amp; &#13;&#10; q</a>",
+      "<Text IDRef='3'>\n<Txt Lang='DE'>\n<![CDATA[  kept \r\n]]>\n</Txt>\n</Text>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?><a v='\xE9'>\xE9</a>",
+      "<\xC3\xA4 \xC3\xB6:x='\xE2\x82\xAC'/>",
+      "<a v='a&#9;b&#10;c  d'/>",
+      // Refused as the parser refuses it.
+      "<a><b></a>",
+      "",
+      "<a/><b/>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?><a\xBA/>",
+      "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>",
+      "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>",
+      "<a>\xFF</a>",
+  };
+  for (const std::string& Text : Documents)
+    EXPECT_EQ(Compare(Text), "") << Text;
+  std::string Deep;
+  for (int Depth = 0; Depth < TParser::MaxDepth + 1; ++Depth)
+    Deep += "<d>";
+  EXPECT_EQ(Compare(Deep), "");
+  EXPECT_EQ(Compare("<!DOCTYPE a><a/>", TDoctypePolicy::RefuseAny), "");
+  EXPECT_EQ(Compare("<!DOCTYPE a><a/>", TDoctypePolicy::RefuseInternalSubset), "");
+}
+
+TEST(XmlIndex, KeepsWhiteSpaceAsThePolicySays) {
+  const std::string Documents[] = {
+      "<a>\n  one\t two \n</a>",       "<a>x\r\ny\rz</a>",  "<a> &lt;&#65;&#13;&#10;&#13;B </a>",
+      "<a> x <![CDATA[ y\n]]> z </a>", "<a> <!--c--> </a>", "<r>\n  <a> x </a>\n</r>",
+  };
+  for (const std::string& Text : Documents)
+    EXPECT_EQ(Compare(Text, TDoctypePolicy::RefuseAny, TWhiteSpacePolicy::Keep), "") << Text;
+}
+
+TEST(XmlIndex, LooksUpAttributesAndChildrenByName) {
+  TElementIndex Index;
+  TParser Parser;
+  ASSERT_TRUE(Parser.ParseIndex("<r a='1' b=''><c n='1'/><d/><c n='2'/></r>", Index));
+  const TIndexedElement Root = Index.GetRootElement();
+  ASSERT_NE(Root.FindAttribute("b"), nullptr);
+  EXPECT_EQ(*Root.FindAttribute("b"), "");
+  EXPECT_EQ(Root.FindAttribute("B"), nullptr);
+  EXPECT_TRUE(Root.HasAttribute("a"));
+  EXPECT_EQ(Root.GetAttribute("a"), "1");
+  EXPECT_TRUE(Root.HasElement("c"));
+  EXPECT_FALSE(Root.HasElement("C"));
+  EXPECT_EQ(Root.GetElement("c").GetAttribute("n"), "1") << "the first of the name";
+  EXPECT_EQ(Root.GetElement(2).GetAttribute("n"), "2");
+  EXPECT_INDEX_ERROR(Root.GetAttribute("z"), "'z' doesn't exist");
+  EXPECT_INDEX_ERROR(Root.GetElement("z"), "'z' doesn't exist");
+  EXPECT_INDEX_ERROR(Root.GetElement(3), "'Index' out of bounds");
+  EXPECT_INDEX_ERROR(Root.GetElement(-1), "'Index' out of bounds");
+  EXPECT_INDEX_ERROR(Root.GetAttributeName(2), "'Index' out of bounds");
+}
+
+TEST(XmlIndex, EachParseReplacesTheLastOne) {
+  TElementIndex Index;
+  {
+    TParser Parser;
+    ASSERT_TRUE(Parser.ParseIndex("<first a='1'><x>long text of the first</x><y/></first>", Index));
+  }
+  {
+    TParser Parser;
+    ASSERT_TRUE(Parser.ParseIndex("<second><x/></second>", Index));
+  }
+  const TIndexedElement Root = Index.GetRootElement();
+  EXPECT_EQ(Root.GetName(), "second");
+  EXPECT_EQ(Root.GetAttributeCount(), 0);
+  ASSERT_EQ(Root.GetElementCount(), 1);
+  EXPECT_EQ(Root.GetElement(0).GetText(), "");
+  {
+    TParser Parser;
+    EXPECT_FALSE(Parser.ParseIndex("<third><x>", Index));
+  }
+  EXPECT_FALSE(Index.HasRootElement());
+  EXPECT_INDEX_ERROR(Index.GetRootElement(), "The index holds no element");
+}
