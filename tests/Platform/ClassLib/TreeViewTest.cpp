@@ -190,6 +190,41 @@ TEST_F(TreeViews, LongNamesAreShownWholeAndTheTreeScrollsSideways) {
   EXPECT_FALSE(Sideways->isVisible());
 }
 
+// With pictures, each row is as wide as its picture and its name together:
+// the column sized to its rows must not cut a picture's width off the names.
+TEST_F(TreeViews, RowsWithPicturesAreShownWhole) {
+  TOwned<TImageList> Images(new TImageList(nullptr));
+  Images->SetWidth(16);
+  Images->SetHeight(16);
+  TBitmap Bitmap;
+  QImage Picture(16, 16, QImage::Format_RGB32);
+  Picture.fill(Qt::darkYellow);
+  Bitmap.SetImage(Picture);
+  Images->Add(&Bitmap);
+  Tree->SetImages(Images.get());
+  TTreeNodes* Items = Tree->GetItems();
+  TTreeNode* Project = Items->Add(nullptr, "Pocket Notes");
+  TTreeNode* Forms = Items->AddChild(Project, "Forms");
+  TTreeNode* Lists = Items->AddChild(Project, "Message Lists");
+  const std::vector<TTreeNode*> Nodes = {Project, Forms, Items->AddChild(Forms, "NoteForm"),
+                                         Items->AddChild(Forms, "FindForm"), Lists};
+  for (TTreeNode* Node : Nodes)
+    Node->SetImageIndex(0);
+  Tree->FullExpand();
+  App->ProcessMessages();
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  const std::function<QTreeWidgetItem*(TTreeNode*)> ItemOf = [&](TTreeNode* Node) {
+    return Node->GetParent() == nullptr ? Widget->topLevelItem(Node->GetIndex())
+                                        : ItemOf(Node->GetParent())->child(Node->GetIndex());
+  };
+  for (TTreeNode* Node : Nodes) {
+    const int Needed = Images->GetWidth() + Widget->fontMetrics().horizontalAdvance(
+                                                QString::fromStdString(Node->GetText()));
+    EXPECT_GE(Widget->visualItemRect(ItemOf(Node)).width(), Needed)
+        << Node->GetText() << " is cut short";
+  }
+}
+
 TEST_F(TreeViews, ExpandCollapseAndTopItem) {
   Build();
   Tree->FullExpand();
