@@ -1,7 +1,10 @@
 #include "Include/Cpp/Utils/NodeMap.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 
@@ -14,34 +17,40 @@ public:
   std::int32_t GetID() const { return MID; }
   std::int32_t GetType() const { return MType; }
 
-  bool HasProperty(const std::string& Name) const {
-    return MIntValueMap.count(Name) != 0 || MPointerValueMap.count(Name) != 0 ||
-           MStringValueMap.count(Name) != 0 || MBoolValueMap.count(Name) != 0;
-  }
+  bool HasProperty(const std::string& Name) const { return Find(Name) != MIntValues.end(); }
 
   void SetIntProperty(const std::string& Name, std::int32_t Value) {
-    // A name is a property of one kind only.
-    MPointerValueMap.erase(Name);
-    MStringValueMap.erase(Name);
-    MBoolValueMap.erase(Name);
-    MIntValueMap[Name] = Value;
+    const auto It = Find(Name);
+    if (It != MIntValues.end())
+      It->second = Value;
+    else
+      MIntValues.emplace_back(Name, Value);
   }
 
   std::int32_t GetIntProperty(const std::string& Name) const {
-    const auto IntIt = MIntValueMap.find(Name);
-    if (IntIt == MIntValueMap.end())
+    const auto IntIt = Find(Name);
+    if (IntIt == MIntValues.end())
       InvariantTest("IntIt!=MIntValueMap.end()", "There is no int property with ID='" + Name + "'.",
                     "TMappedNodeImpl::GetIntProperty", SOURCE_MODULE, __LINE__);
     return IntIt->second;
   }
 
 private:
+  // A node has a property or two: a short list, searched in order, costs far
+  // less memory per node than a map, and there is one node per tree row.
+  using TIntValues = std::vector<std::pair<std::string, std::int32_t>>;
+  TIntValues::iterator Find(const std::string& Name) {
+    return std::find_if(MIntValues.begin(), MIntValues.end(),
+                        [&Name](const auto& Value) { return Value.first == Name; });
+  }
+  TIntValues::const_iterator Find(const std::string& Name) const {
+    return std::find_if(MIntValues.begin(), MIntValues.end(),
+                        [&Name](const auto& Value) { return Value.first == Name; });
+  }
+
   std::int32_t MID;
   std::int32_t MType;
-  std::map<std::string, std::int32_t> MIntValueMap;
-  std::map<std::string, void*> MPointerValueMap;
-  std::map<std::string, std::string> MStringValueMap;
-  std::map<std::string, bool> MBoolValueMap;
+  TIntValues MIntValues;
 };
 
 class TNodeMapImpl : public TCopyProtected {
