@@ -20,17 +20,15 @@
 
 namespace ClassLib {
 
-// The Qt item of a node; it frees its node with it.
+// The Qt item of a node, which holds the node: one allocation for both, and
+// the node goes with its item.
 class TTreeItem : public QTreeWidgetItem {
 public:
-  explicit TTreeItem(TTreeNode* ANode) : Node(ANode) {
-    Node->MItem = this;
-    ++Node->MOwner->MCount;
+  explicit TTreeItem(TTreeNodes* Owner) : MNode(Owner), Node(&MNode) {
+    MNode.MItem = this;
+    ++Owner->MCount;
   }
-  ~TTreeItem() override {
-    --Node->MOwner->MCount;
-    delete Node;
-  }
+  ~TTreeItem() override { --MNode.MOwner->MCount; }
   // The text is the node's alone, read from it when the row is shown: no
   // second copy of it per row.
   QVariant data(int Column, int Role) const override {
@@ -45,7 +43,12 @@ public:
     if (Node->MOwner->MUpdateCount == 0)
       emitDataChanged();
   }
-  TTreeNode* Node;
+
+private:
+  TTreeNode MNode;
+
+public:
+  TTreeNode* const Node;
 };
 
 namespace {
@@ -366,8 +369,8 @@ TTreeNode* TTreeNodes::GetNodeFromIndex(int Index) const {
 TTreeNode* TTreeNodes::AddNode(TTreeNode* Relative, const std::string& Text, void* Data,
                                TNodeAttachMode Mode) {
   TTreeWidget* Widget = WidgetOfTree(MOwner);
-  auto* Node = new TTreeNode(this);
-  auto* Item = new TTreeItem(Node);
+  auto* Item = new TTreeItem(this);
+  TTreeNode* Node = Item->Node;
   Node->MText = Text;
   Node->MData = Data;
   const bool Append = Mode == naAdd || (Mode == naAddChild && Relative == nullptr);

@@ -1,9 +1,8 @@
 #include "Include/Cpp/Utils/NodeMap.h"
 
-#include <algorithm>
 #include <limits>
 #include <map>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -17,40 +16,49 @@ public:
   std::int32_t GetID() const { return MID; }
   std::int32_t GetType() const { return MType; }
 
-  bool HasProperty(const std::string& Name) const { return Find(Name) != MIntValues.end(); }
+  bool HasProperty(const std::string& Name) const { return Find(Name) != nullptr; }
 
   void SetIntProperty(const std::string& Name, std::int32_t Value) {
-    const auto It = Find(Name);
-    if (It != MIntValues.end())
-      It->second = Value;
+    if (TIntValue* Found = Find(Name))
+      Found->Value = Value;
+    else if (!MFirst)
+      MFirst = TIntValue{Name, Value};
     else
-      MIntValues.emplace_back(Name, Value);
+      MMore.push_back(TIntValue{Name, Value});
   }
 
   std::int32_t GetIntProperty(const std::string& Name) const {
-    const auto IntIt = Find(Name);
-    if (IntIt == MIntValues.end())
+    const TIntValue* Found = Find(Name);
+    if (Found == nullptr)
       InvariantTest("IntIt!=MIntValueMap.end()", "There is no int property with ID='" + Name + "'.",
                     "TMappedNodeImpl::GetIntProperty", SOURCE_MODULE, __LINE__);
-    return IntIt->second;
+    return Found->Value;
   }
 
 private:
-  // A node has a property or two: a short list, searched in order, costs far
-  // less memory per node than a map, and there is one node per tree row.
-  using TIntValues = std::vector<std::pair<std::string, std::int32_t>>;
-  TIntValues::iterator Find(const std::string& Name) {
-    return std::find_if(MIntValues.begin(), MIntValues.end(),
-                        [&Name](const auto& Value) { return Value.first == Name; });
+  struct TIntValue {
+    std::string Name;
+    std::int32_t Value;
+  };
+  // A node has a property or two, and there is one node per tree row: the
+  // first property is held in place, any more in a short list searched in
+  // order, which costs far less memory and time per node than a map.
+  TIntValue* Find(const std::string& Name) {
+    if (MFirst && MFirst->Name == Name)
+      return &*MFirst;
+    for (TIntValue& Value : MMore)
+      if (Value.Name == Name)
+        return &Value;
+    return nullptr;
   }
-  TIntValues::const_iterator Find(const std::string& Name) const {
-    return std::find_if(MIntValues.begin(), MIntValues.end(),
-                        [&Name](const auto& Value) { return Value.first == Name; });
+  const TIntValue* Find(const std::string& Name) const {
+    return const_cast<TMappedNodeImpl*>(this)->Find(Name);
   }
 
   std::int32_t MID;
   std::int32_t MType;
-  TIntValues MIntValues;
+  std::optional<TIntValue> MFirst;
+  std::vector<TIntValue> MMore;
 };
 
 class TNodeMapImpl : public TCopyProtected {
