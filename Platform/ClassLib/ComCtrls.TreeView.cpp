@@ -24,7 +24,7 @@ namespace ClassLib {
 // the node goes with its item.
 class TTreeItem : public QTreeWidgetItem {
 public:
-  explicit TTreeItem(TTreeNodes* Owner) : MNode(Owner), Node(&MNode) {
+  explicit TTreeItem(TTreeNodes* Owner) : MNode(Owner) {
     MNode.MItem = this;
     ++Owner->MCount;
   }
@@ -33,22 +33,20 @@ public:
   // second copy of it per row.
   QVariant data(int Column, int Role) const override {
     if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
-      return ToQString(Node->MText);
+      return ToQString(MNode.MText);
     return QTreeWidgetItem::data(Column, Role);
   }
   void TextChanged() { emitDataChanged(); }
+  TTreeNode* GetNode() { return &MNode; }
   // The node's row is drawn again: its picture changed. Within an update of
   // the nodes the whole tree is drawn at its end anyway.
   void PictureChanged() {
-    if (Node->MOwner->MUpdateCount == 0)
+    if (MNode.MOwner->MUpdateCount == 0)
       emitDataChanged();
   }
 
 private:
   TTreeNode MNode;
-
-public:
-  TTreeNode* const Node;
 };
 
 namespace {
@@ -370,7 +368,7 @@ TTreeNode* TTreeNodes::AddNode(TTreeNode* Relative, const std::string& Text, voi
                                TNodeAttachMode Mode) {
   TTreeWidget* Widget = WidgetOfTree(MOwner);
   auto* Item = new TTreeItem(this);
-  TTreeNode* Node = Item->Node;
+  TTreeNode* Node = Item->GetNode();
   Node->MText = Text;
   Node->MData = Data;
   const bool Append = Mode == naAdd || (Mode == naAddChild && Relative == nullptr);
@@ -687,7 +685,7 @@ void TCustomTreeView::BeforeDestruction() {
 
 TTreeNode* TCustomTreeView::NodeOf(QTreeWidgetItem* Item) {
   auto* Tree = dynamic_cast<TTreeItem*>(Item);
-  return Tree != nullptr ? Tree->Node : nullptr;
+  return Tree != nullptr ? Tree->GetNode() : nullptr;
 }
 
 void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {

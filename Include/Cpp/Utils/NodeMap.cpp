@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -22,9 +23,9 @@ public:
     if (TIntValue* Found = Find(Name))
       Found->Value = Value;
     else if (!MFirst)
-      MFirst = TIntValue{Name, Value};
+      MFirst = TIntValue{&NameOf(Name), Value};
     else
-      MMore.push_back(TIntValue{Name, Value});
+      MMore.push_back(TIntValue{&NameOf(Name), Value});
   }
 
   std::int32_t GetIntProperty(const std::string& Name) const {
@@ -36,18 +37,24 @@ public:
   }
 
 private:
+  // The names are few (a node kind's names, the same for every node of the
+  // kind): each is kept once for the process.
+  static const std::string& NameOf(const std::string& Name) {
+    static std::set<std::string>* const Names = new std::set<std::string>;
+    return *Names->insert(Name).first;
+  }
   struct TIntValue {
-    std::string Name;
+    const std::string* Name;
     std::int32_t Value;
   };
   // A node has a property or two, and there is one node per tree row: the
   // first property is held in place, any more in a short list searched in
   // order, which costs far less memory and time per node than a map.
   TIntValue* Find(const std::string& Name) {
-    if (MFirst && MFirst->Name == Name)
+    if (MFirst && *MFirst->Name == Name)
       return &*MFirst;
     for (TIntValue& Value : MMore)
-      if (Value.Name == Name)
+      if (*Value.Name == Name)
         return &Value;
     return nullptr;
   }
