@@ -73,7 +73,11 @@ TEST(NodeMap, CopiesAreIndependent) {
   Utils::TMappedNode Assigned(9, 9);
   Assigned = Copy;
   Copy.SetIntProperty("A", 5);
+  Copy.SetIntProperty("B", 6);
   EXPECT_EQ(Assigned.GetID(), 4);
   EXPECT_EQ(Assigned.GetIntProperty("A"), 2);
   EXPECT_EQ(Assigned.GetIntProperty("B"), 3);
+  Utils::TMappedNode Again(Assigned);
+  Assigned.SetIntProperty("B", 7);
+  EXPECT_EQ(Again.GetIntProperty("B"), 3);
 }

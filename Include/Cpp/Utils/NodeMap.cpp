@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -13,6 +14,15 @@ namespace Utils {
 class TMappedNodeImpl {
 public:
   TMappedNodeImpl(std::int32_t ID, std::int32_t Type) : MID(ID), MType(Type) {}
+  TMappedNodeImpl(const TMappedNodeImpl& Other)
+      : MID(Other.MID), MType(Other.MType), MFirst(Other.MFirst), MMore(CopyOf(Other.MMore)) {}
+  TMappedNodeImpl& operator=(const TMappedNodeImpl& Other) {
+    MID = Other.MID;
+    MType = Other.MType;
+    MFirst = Other.MFirst;
+    MMore = CopyOf(Other.MMore);
+    return *this;
+  }
 
   std::int32_t GetID() const { return MID; }
   std::int32_t GetType() const { return MType; }
@@ -24,8 +34,11 @@ public:
       Found->Value = Value;
     else if (!MFirst)
       MFirst = TIntValue{&NameOf(Name), Value};
-    else
-      MMore.push_back(TIntValue{&NameOf(Name), Value});
+    else {
+      if (!MMore)
+        MMore = std::make_unique<std::vector<TIntValue>>();
+      MMore->push_back(TIntValue{&NameOf(Name), Value});
+    }
   }
 
   std::int32_t GetIntProperty(const std::string& Name) const {
@@ -53,10 +66,15 @@ private:
   TIntValue* Find(const std::string& Name) {
     if (MFirst && *MFirst->Name == Name)
       return &*MFirst;
-    for (TIntValue& Value : MMore)
-      if (*Value.Name == Name)
-        return &Value;
+    if (MMore)
+      for (TIntValue& Value : *MMore)
+        if (*Value.Name == Name)
+          return &Value;
     return nullptr;
+  }
+  static std::unique_ptr<std::vector<TIntValue>>
+  CopyOf(const std::unique_ptr<std::vector<TIntValue>>& Values) {
+    return Values ? std::make_unique<std::vector<TIntValue>>(*Values) : nullptr;
   }
   const TIntValue* Find(const std::string& Name) const {
     return const_cast<TMappedNodeImpl*>(this)->Find(Name);
@@ -65,7 +83,8 @@ private:
   std::int32_t MID;
   std::int32_t MType;
   std::optional<TIntValue> MFirst;
-  std::vector<TIntValue> MMore;
+  // Made only for a second property: most nodes never have one.
+  std::unique_ptr<std::vector<TIntValue>> MMore;
 };
 
 class TNodeMapImpl : public TCopyProtected {
