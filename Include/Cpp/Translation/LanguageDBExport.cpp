@@ -37,6 +37,7 @@ using TranslationImpl::TFileReplacement;
 using TranslationImpl::LangDBImpl::TLanguageDBWriter;
 using TranslationImpl::LangDBImpl::TLanguageString;
 using TranslationImpl::LangDBImpl::TLanguageStrings;
+using TranslationImpl::LangDBImpl::TTextColumn;
 
 namespace {
 
@@ -77,8 +78,8 @@ public:
     TRACK(UNNAMED_NS_FUNCTION);
     const std::size_t Most = MostStrings();
     MSource.reserve(Most);
-    for (std::vector<std::string>& Texts : MTexts)
-      Texts.reserve(Most);
+    for (TTextColumn& Texts : MTexts)
+      Texts.Reserve(Most);
     for (int Index = 0; Index < MProject.FormCount(); ++Index)
       Add(MProject.GetForm(Index));
     for (int Index = 0; Index < MProject.TextListCount(); ++Index)
@@ -89,7 +90,7 @@ public:
 
   TLanguageStrings& Source() { return MSource; }
   // The texts of the pass of MCodes[Index].
-  std::vector<std::string>& Texts(std::size_t Index) { return MTexts[Index]; }
+  TTextColumn& Texts(std::size_t Index) { return MTexts[Index]; }
 
 private:
   using TKey = TranslationImpl::TLanguageKey;
@@ -120,7 +121,7 @@ private:
   template <class TValue> void Put(std::string Key, std::string_view Source, TValue Value) {
     MSource.push_back(TLanguageString{std::move(Key), std::string(Source)});
     for (std::size_t Index = 0; Index < MKeys.size(); ++Index)
-      MTexts[Index].emplace_back(Value(MKeys[Index]));
+      MTexts[Index].Add(Value(MKeys[Index]));
   }
 
   void Add(TConstTextPointer Text) {
@@ -214,7 +215,7 @@ private:
   const std::vector<std::string> MCodes;
   std::vector<TKey> MKeys;
   TLanguageStrings MSource;
-  std::vector<std::vector<std::string>> MTexts;
+  std::vector<TTextColumn> MTexts;
   // Where a value that the item changes for showing (line breaks removed)
   // is made: the source value, and the value of a pass.
   std::string MSourceScratch;
@@ -259,10 +260,10 @@ std::int64_t BlockSize(const TLanguageStrings& Strings) {
 }
 
 // The block of Texts under the keys of Source.
-std::int64_t BlockSize(const TLanguageStrings& Source, const std::vector<std::string>& Texts) {
-  std::int64_t Size = 0;
-  for (std::size_t Index = 0; Index < Texts.size(); ++Index)
-    Size += static_cast<std::int64_t>(Source[Index].ID.size() + Texts[Index].size() + 2);
+std::int64_t BlockSize(const TLanguageStrings& Source, const TTextColumn& Texts) {
+  std::int64_t Size = static_cast<std::int64_t>(Texts.Bytes().size());
+  for (const TLanguageString& String : Source)
+    Size += static_cast<std::int64_t>(String.ID.size()) + 1;
   return Size;
 }
 

@@ -1,7 +1,9 @@
 #include "Include/Cpp/Utils/Tracker.h"
 
+#include <charconv>
 #include <deque>
 #include <exception>
+#include <string_view>
 
 namespace Tracker {
 
@@ -28,11 +30,26 @@ TTrace& Trace() {
   return *Slot;
 }
 
-void AddLine(const std::string& Text) {
+// Appends the indented line made of Pieces. Once the trace is full, the
+// oldest line's room is taken for the new one, so that tracing a long loop
+// allocates nothing per entry.
+template <class... TPieces> void AddLine(const TPieces&... Pieces) {
   TTrace& T = Trace();
-  T.Lines.push_back(T.Indentation + Text);
-  if (T.Lines.size() > MaxLines)
+  std::string Line;
+  if (T.Lines.size() >= MaxLines) {
+    Line = std::move(T.Lines.front());
     T.Lines.pop_front();
+    Line.clear();
+  }
+  Line += T.Indentation;
+  (Line += ... += Pieces);
+  T.Lines.push_back(std::move(Line));
+}
+
+// The decimal digits of Line.
+std::string_view Digits(char (&Buffer)[16], int Line) {
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Line);
+  return std::string_view(Buffer, static_cast<std::size_t>(Result.ptr - Buffer));
 }
 
 [[maybe_unused]] const bool Initialised = (Trace(), true);
@@ -48,14 +65,16 @@ public:
 
 TTracker::TTracker(const std::string& Function, const std::string& File, int Line)
     : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
-  AddLine(Function + "(" + File + "@" + std::to_string(Line) + ")");
+  char Buffer[16];
+  AddLine(Function, "(", File, "@", Digits(Buffer, Line), ")");
   Trace().Indentation += "  ";
 }
 
 TTracker::TTracker(const std::string& Function, const std::string& File, int Line,
                    const std::string& Details)
     : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
-  AddLine(Function + "(" + File + "@" + std::to_string(Line) + ") " + Details);
+  char Buffer[16];
+  AddLine(Function, "(", File, "@", Digits(Buffer, Line), ") ", Details);
   Trace().Indentation += "  ";
 }
 
@@ -65,7 +84,7 @@ TTracker::~TTracker() {
     AddLine("*** Uncaught exception ***");
   if (T.Indentation.size() >= 2)
     T.Indentation.resize(T.Indentation.size() - 2);
-  AddLine("Exit " + MImpl->Function);
+  AddLine("Exit ", MImpl->Function);
 }
 
 std::string GetTrace() {

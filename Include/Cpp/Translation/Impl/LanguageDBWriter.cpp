@@ -55,6 +55,18 @@ std::int64_t CalculateStringBlockSize(const TLanguageStrings& LanguageStrings) {
 
 } // namespace
 
+TTextColumn::TTextColumn(std::initializer_list<std::string_view> Texts) {
+  MEnds.reserve(Texts.size());
+  for (const std::string_view Text : Texts)
+    Add(Text);
+}
+
+void TTextColumn::Add(std::string_view Text) {
+  MBytes.append(Text);
+  MBytes.push_back('\0');
+  MEnds.push_back(MBytes.size());
+}
+
 TLanguageDBWriter::TLanguageDBWriter(const FileUtils::TFileName& FileName) {
   TRACK("TLanguageDBWriter::TLanguageDBWriter");
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)", AlreadyExists(FileName),
@@ -106,23 +118,21 @@ void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
   Add(std::move(Language), Size, Function);
 }
 
-void TLanguageDBWriter::AddLanguageTexts(const std::string& LanguageCode,
-                                         std::vector<std::string> Texts) {
+void TLanguageDBWriter::AddLanguageTexts(const std::string& LanguageCode, TTextColumn Texts) {
   const char* const Function = "TLanguageDBWriter::AddLanguageTexts";
   TRACK(Function);
   REQUIRE(!MLanguages.empty(), "!MLanguages.empty()", "No languages have been added.", Function);
-  CheckNewLanguage(LanguageCode, Texts.size(), Function);
+  CheckNewLanguage(LanguageCode, Texts.Count(), Function);
   const TLanguageStrings& First = MLanguages.front().Strings;
-  REQUIRE(Texts.size() == First.size() && MDefaultIDs.size() == First.size(),
+  REQUIRE(Texts.Count() == First.size() && MDefaultIDs.size() == First.size(),
           "IsIDsEqual(MDefaultIDs,LanguageStrings)",
           "The language strings doesn't match the language strings for the default language.",
           Function);
-  // The block holds the first language's identifiers with these texts.
-  std::int64_t Size = CalculateStringBlockSize(First);
+  // The block holds the first language's identifiers with these texts, each
+  // with its zero byte.
+  std::int64_t Size = static_cast<std::int64_t>(Texts.Bytes().size());
   for (const TLanguageString& String : First)
-    Size -= static_cast<std::int64_t>(String.Text.length());
-  for (const std::string& Text : Texts)
-    Size += static_cast<std::int64_t>(Text.length());
+    Size += static_cast<std::int64_t>(String.ID.length()) + 1;
   TLanguage Language;
   Language.Code = LanguageCode;
   Language.Texts = std::move(Texts);
@@ -287,9 +297,14 @@ void TLanguageDBWriter::WriteStringBlock(unsigned char* Block, const TLanguage& 
   };
   if (Language.Strings.empty()) {
     const TLanguageStrings& First = MLanguages.front().Strings;
+    const char* const Texts = Language.Texts.Bytes().data();
+    std::size_t Begin = 0;
     for (std::size_t Index = 0; Index < First.size(); ++Index) {
       Put(First[Index].ID);
-      Put(Language.Texts[Index]);
+      const std::size_t End = Language.Texts.End(Index);
+      std::memcpy(Block, Texts + Begin, End - Begin);
+      Block += End - Begin;
+      Begin = End;
     }
     return;
   }
