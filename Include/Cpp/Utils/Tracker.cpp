@@ -1,9 +1,7 @@
 #include "Include/Cpp/Utils/Tracker.h"
 
-#include <charconv>
-#include <deque>
 #include <exception>
-#include <string_view>
+#include <vector>
 
 namespace Tracker {
 
@@ -11,8 +9,13 @@ namespace {
 
 constexpr std::size_t MaxLines = 1000;
 
+// The most recent lines in a ring: once it is full, a new line overwrites the
+// oldest in place, in the room that line had, so that tracing a call costs
+// no allocation however often it runs.
 struct TTrace {
-  std::deque<std::string> Lines;
+  std::vector<std::string> Lines;
+  // The oldest line once the ring is full.
+  std::size_t First = 0;
   std::string Indentation;
 };
 
@@ -30,26 +33,29 @@ TTrace& Trace() {
   return *Slot;
 }
 
-// Appends the indented line made of Pieces. Once the trace is full, the
-// oldest line's room is taken for the new one, so that tracing a long loop
-// allocates nothing per entry.
-template <class... TPieces> void AddLine(const TPieces&... Pieces) {
+// The room of a new line, which starts with the current indentation.
+std::string& NewLine() {
   TTrace& T = Trace();
-  std::string Line;
-  if (T.Lines.size() >= MaxLines) {
-    Line = std::move(T.Lines.front());
-    T.Lines.pop_front();
-    Line.clear();
+  if (T.Lines.size() < MaxLines) {
+    T.Lines.emplace_back();
+    T.Lines.back() = T.Indentation;
+    return T.Lines.back();
   }
-  Line += T.Indentation;
-  (Line += ... += Pieces);
-  T.Lines.push_back(std::move(Line));
+  std::string& Line = T.Lines[T.First];
+  T.First = (T.First + 1) % MaxLines;
+  Line = T.Indentation;
+  return Line;
 }
 
-// The decimal digits of Line.
-std::string_view Digits(char (&Buffer)[16], int Line) {
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Line);
-  return std::string_view(Buffer, static_cast<std::size_t>(Result.ptr - Buffer));
+std::string& AddEntryLine(const std::string& Function, const std::string& File, int Line) {
+  std::string& Text = NewLine();
+  Text += Function;
+  Text += '(';
+  Text += File;
+  Text += '@';
+  Text += std::to_string(Line);
+  Text += ')';
+  return Text;
 }
 
 [[maybe_unused]] const bool Initialised = (Trace(), true);
@@ -65,26 +71,28 @@ public:
 
 TTracker::TTracker(const std::string& Function, const std::string& File, int Line)
     : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
-  char Buffer[16];
-  AddLine(Function, "(", File, "@", Digits(Buffer, Line), ")");
+  AddEntryLine(Function, File, Line);
   Trace().Indentation += "  ";
 }
 
 TTracker::TTracker(const std::string& Function, const std::string& File, int Line,
                    const std::string& Details)
     : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
-  char Buffer[16];
-  AddLine(Function, "(", File, "@", Digits(Buffer, Line), ") ", Details);
+  std::string& Text = AddEntryLine(Function, File, Line);
+  Text += ' ';
+  Text += Details;
   Trace().Indentation += "  ";
 }
 
 TTracker::~TTracker() {
   TTrace& T = Trace();
   if (std::uncaught_exceptions() > MImpl->UncaughtAtEntry)
-    AddLine("*** Uncaught exception ***");
+    NewLine() += "*** Uncaught exception ***";
   if (T.Indentation.size() >= 2)
     T.Indentation.resize(T.Indentation.size() - 2);
-  AddLine("Exit ", MImpl->Function);
+  std::string& Text = NewLine();
+  Text += "Exit ";
+  Text += MImpl->Function;
 }
 
 std::string GetTrace() {
@@ -92,8 +100,9 @@ std::string GetTrace() {
   std::string Result;
   if (T == nullptr)
     return Result;
-  for (const std::string& Line : T->Lines) {
-    Result += Line;
+  const std::size_t Count = T->Lines.size();
+  for (std::size_t Index = 0; Index < Count; ++Index) {
+    Result += T->Lines[(T->First + Index) % Count];
     Result += '\n';
   }
   return Result;
