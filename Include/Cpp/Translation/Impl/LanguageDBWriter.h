@@ -123,7 +123,8 @@ private:
   bool IsIDsEqual(const TLanguageStrings& LanguageStrings) const;
   bool WriteFile(FileUtils::TFile& File);
   std::int32_t CalculateFileSize();
-  void WriteStringBlock(unsigned char* Block, const TLanguage& Language) const;
+  class TSink;
+  void WriteStringBlock(TSink& Sink, const TLanguage& Language) const;
 
   FileUtils::TFileName MFileName;
   std::string MID;
