@@ -20,38 +20,95 @@
 
 namespace ClassLib {
 
-// The Qt item of a node; it frees its node with it.
+// The Qt item of a node, which holds the node: one allocation for both, and
+// the node goes with its item.
 class TTreeItem : public QTreeWidgetItem {
 public:
-  explicit TTreeItem(TTreeNode* ANode) : Node(ANode) {
-    Node->MItem = this;
-    ++Node->MOwner->MCount;
+  explicit TTreeItem(TTreeNodes* Owner) : MNode(Owner) {
+    MNode.MItem = this;
+    ++Owner->MCount;
   }
-  ~TTreeItem() override {
-    --Node->MOwner->MCount;
-    delete Node;
+  ~TTreeItem() override { --MNode.MOwner->MCount; }
+  // The text is the node's alone, read from it when the row is shown: no
+  // second copy of it per row.
+  QVariant data(int Column, int Role) const override {
+    if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
+      return ToQString(MNode.MText);
+    return QTreeWidgetItem::data(Column, Role);
   }
+  void TextChanged() { emitDataChanged(); }
+  TTreeNode* GetNode() { return &MNode; }
   // The node's row is drawn again: its picture changed. Within an update of
   // the nodes the whole tree is drawn at its end anyway.
   void PictureChanged() {
-    if (Node->MOwner->MUpdateCount == 0)
+    if (MNode.MOwner->MUpdateCount == 0)
       emitDataChanged();
   }
-  TTreeNode* Node;
+
+private:
+  TTreeNode MNode;
 };
 
 namespace {
 
 // The tree widget, which can be told to lay its rows out once, later.
+//
+// A top-level node added within an update waits outside the tree, with the
+// subtree built below it, until the tree is next looked at: a row added
+// below an item in the tree costs the model's insertion bookkeeping and its
+// signals each time, one added below a waiting item costs none of it.
 class TTreeWidget : public TWidgetAdapter<QTreeWidget> {
 public:
   // Expanding and adding rows then only notes what changed; the rows are
   // laid out once when they are next needed.
   void DeferLayout() { scheduleDelayedItemsLayout(); }
+
+  void Wait(QTreeWidgetItem* Item) { MWaiting.push_back(Item); }
+  // Whether Item is one of the waiting items or below one.
+  bool IsWaiting(const QTreeWidgetItem* Item) const {
+    return !MWaiting.empty() && Item->treeWidget() == nullptr;
+  }
+  // A waiting item is expanded once it is in the tree.
+  bool GetWaitingExpanded(QTreeWidgetItem* Item) const {
+    return std::find(MExpand.begin(), MExpand.end(), Item) != MExpand.end();
+  }
+  void SetWaitingExpanded(QTreeWidgetItem* Item, bool Value) {
+    const auto At = std::find(MExpand.begin(), MExpand.end(), Item);
+    if (Value && At == MExpand.end())
+      MExpand.push_back(Item);
+    else if (!Value && At != MExpand.end())
+      MExpand.erase(At);
+  }
+  // Puts the waiting items into the tree at once, after its top-level items,
+  // in the order they were added.
+  void Attach() {
+    if (MWaiting.empty())
+      return;
+    const QList<QTreeWidgetItem*> Items(MWaiting.begin(), MWaiting.end());
+    std::vector<QTreeWidgetItem*> Expand;
+    Expand.swap(MExpand);
+    MWaiting.clear();
+    addTopLevelItems(Items);
+    for (QTreeWidgetItem* Item : Expand)
+      Item->setExpanded(true);
+  }
+
+private:
+  std::vector<QTreeWidgetItem*> MWaiting;
+  std::vector<QTreeWidgetItem*> MExpand;
 };
 
+// The tree widget as it is: waiting items stay out.
+TTreeWidget* WidgetOfTree(const TCustomTreeView* View) {
+  return static_cast<TTreeWidget*>(WidgetOf(View));
+}
+
+// The tree widget with every node in it.
 QTreeWidget* TreeOf(const TCustomTreeView* View) {
-  return static_cast<QTreeWidget*>(WidgetOf(View));
+  TTreeWidget* Tree = WidgetOfTree(View);
+  if (Tree != nullptr)
+    Tree->Attach();
+  return Tree;
 }
 
 // The index of a child of Parent (a top-level item for null).
@@ -93,8 +150,10 @@ TCustomTreeView* TTreeNode::GetTreeView() const {
 }
 
 void TTreeNode::SetText(const std::string& Value) {
+  if (Value == MText)
+    return;
   MText = Value;
-  MItem->setText(0, ToQString(Value));
+  static_cast<TTreeItem*>(MItem)->TextChanged();
 }
 
 // The pictures are the node's alone: the delegate reads them from it.
@@ -185,22 +244,29 @@ TTreeNode* TTreeNode::GetPrev() const {
 }
 
 bool TTreeNode::GetExpanded() const {
+  const TTreeWidget* Tree = WidgetOfTree(GetTreeView());
+  if (Tree->IsWaiting(MItem))
+    return Tree->GetWaitingExpanded(MItem);
   return MItem->isExpanded();
 }
 
 void TTreeNode::SetExpanded(bool Value) {
-  MItem->setExpanded(Value);
+  TTreeWidget* Tree = WidgetOfTree(GetTreeView());
+  if (Tree->IsWaiting(MItem))
+    Tree->SetWaitingExpanded(MItem, Value);
+  else
+    MItem->setExpanded(Value);
 }
 
 void TTreeNode::Expand(bool Recurse) {
-  MItem->setExpanded(true);
+  SetExpanded(true);
   if (Recurse)
     for (int I = 0; I < GetCount(); ++I)
       GetItem(I)->Expand(true);
 }
 
 void TTreeNode::Collapse(bool Recurse) {
-  MItem->setExpanded(false);
+  SetExpanded(false);
   if (Recurse)
     for (int I = 0; I < GetCount(); ++I)
       GetItem(I)->Collapse(true);
@@ -300,12 +366,21 @@ TTreeNode* TTreeNodes::GetNodeFromIndex(int Index) const {
 
 TTreeNode* TTreeNodes::AddNode(TTreeNode* Relative, const std::string& Text, void* Data,
                                TNodeAttachMode Mode) {
-  QTreeWidget* Tree = TreeOf(MOwner);
-  auto* Node = new TTreeNode(this);
-  auto* Item = new TTreeItem(Node);
+  TTreeWidget* Widget = WidgetOfTree(MOwner);
+  auto* Item = new TTreeItem(this);
+  TTreeNode* Node = Item->GetNode();
   Node->MText = Text;
   Node->MData = Data;
-  Item->setText(0, ToQString(Text));
+  const bool Append = Mode == naAdd || (Mode == naAddChild && Relative == nullptr);
+  if (MUpdateCount > 0 && Append && (Relative == nullptr || Relative->MItem->parent() == nullptr)) {
+    Widget->Wait(Item);
+    return Node;
+  }
+  if (Relative != nullptr && Mode == naAddChild && Widget->IsWaiting(Relative->MItem)) {
+    Relative->MItem->addChild(Item);
+    return Node;
+  }
+  QTreeWidget* Tree = TreeOf(MOwner);
   QTreeWidgetItem* Parent = nullptr;
   int Index = 0;
   switch (Mode) {
@@ -610,7 +685,7 @@ void TCustomTreeView::BeforeDestruction() {
 
 TTreeNode* TCustomTreeView::NodeOf(QTreeWidgetItem* Item) {
   auto* Tree = dynamic_cast<TTreeItem*>(Item);
-  return Tree != nullptr ? Tree->Node : nullptr;
+  return Tree != nullptr ? Tree->GetNode() : nullptr;
 }
 
 void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {

@@ -2,6 +2,9 @@
 
 #include <limits>
 #include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 
@@ -14,34 +17,55 @@ public:
   std::int32_t GetID() const { return MID; }
   std::int32_t GetType() const { return MType; }
 
-  bool HasProperty(const std::string& Name) const {
-    return MIntValueMap.count(Name) != 0 || MPointerValueMap.count(Name) != 0 ||
-           MStringValueMap.count(Name) != 0 || MBoolValueMap.count(Name) != 0;
-  }
+  bool HasProperty(const std::string& Name) const { return Find(Name) != nullptr; }
 
   void SetIntProperty(const std::string& Name, std::int32_t Value) {
-    // A name is a property of one kind only.
-    MPointerValueMap.erase(Name);
-    MStringValueMap.erase(Name);
-    MBoolValueMap.erase(Name);
-    MIntValueMap[Name] = Value;
+    if (TIntValue* Found = Find(Name))
+      Found->Value = Value;
+    else if (!MFirst)
+      MFirst = TIntValue{&NameOf(Name), Value};
+    else
+      MMore.push_back(TIntValue{&NameOf(Name), Value});
   }
 
   std::int32_t GetIntProperty(const std::string& Name) const {
-    const auto IntIt = MIntValueMap.find(Name);
-    if (IntIt == MIntValueMap.end())
+    const TIntValue* Found = Find(Name);
+    if (Found == nullptr)
       InvariantTest("IntIt!=MIntValueMap.end()", "There is no int property with ID='" + Name + "'.",
                     "TMappedNodeImpl::GetIntProperty", SOURCE_MODULE, __LINE__);
-    return IntIt->second;
+    return Found->Value;
   }
 
 private:
+  // The names are few (a node kind's names, the same for every node of the
+  // kind): each is kept once for the process.
+  static const std::string& NameOf(const std::string& Name) {
+    static std::set<std::string>* const Names = new std::set<std::string>;
+    return *Names->insert(Name).first;
+  }
+  struct TIntValue {
+    const std::string* Name;
+    std::int32_t Value;
+  };
+  // A node has a property or two, and there is one node per tree row: the
+  // first property is held in place, any more in a short list searched in
+  // order, which costs far less memory and time per node than a map.
+  TIntValue* Find(const std::string& Name) {
+    if (MFirst && *MFirst->Name == Name)
+      return &*MFirst;
+    for (TIntValue& Value : MMore)
+      if (*Value.Name == Name)
+        return &Value;
+    return nullptr;
+  }
+  const TIntValue* Find(const std::string& Name) const {
+    return const_cast<TMappedNodeImpl*>(this)->Find(Name);
+  }
+
   std::int32_t MID;
   std::int32_t MType;
-  std::map<std::string, std::int32_t> MIntValueMap;
-  std::map<std::string, void*> MPointerValueMap;
-  std::map<std::string, std::string> MStringValueMap;
-  std::map<std::string, bool> MBoolValueMap;
+  std::optional<TIntValue> MFirst;
+  std::vector<TIntValue> MMore;
 };
 
 class TNodeMapImpl : public TCopyProtected {

@@ -1,7 +1,7 @@
 #include "Include/Cpp/Utils/Tracker.h"
 
-#include <deque>
 #include <exception>
+#include <vector>
 
 namespace Tracker {
 
@@ -9,8 +9,13 @@ namespace {
 
 constexpr std::size_t MaxLines = 1000;
 
+// The most recent lines in a ring: once it is full, a new line overwrites the
+// oldest in place, in the room that line had, so that tracing a call costs
+// no allocation however often it runs.
 struct TTrace {
-  std::deque<std::string> Lines;
+  std::vector<std::string> Lines;
+  // The oldest line once the ring is full.
+  std::size_t First = 0;
   std::string Indentation;
 };
 
@@ -28,11 +33,29 @@ TTrace& Trace() {
   return *Slot;
 }
 
-void AddLine(const std::string& Text) {
+// The room of a new line, which starts with the current indentation.
+std::string& NewLine() {
   TTrace& T = Trace();
-  T.Lines.push_back(T.Indentation + Text);
-  if (T.Lines.size() > MaxLines)
-    T.Lines.pop_front();
+  if (T.Lines.size() < MaxLines) {
+    T.Lines.emplace_back();
+    T.Lines.back() = T.Indentation;
+    return T.Lines.back();
+  }
+  std::string& Line = T.Lines[T.First];
+  T.First = (T.First + 1) % MaxLines;
+  Line = T.Indentation;
+  return Line;
+}
+
+std::string& AddEntryLine(const std::string& Function, const std::string& File, int Line) {
+  std::string& Text = NewLine();
+  Text += Function;
+  Text += '(';
+  Text += File;
+  Text += '@';
+  Text += std::to_string(Line);
+  Text += ')';
+  return Text;
 }
 
 [[maybe_unused]] const bool Initialised = (Trace(), true);
@@ -48,24 +71,28 @@ public:
 
 TTracker::TTracker(const std::string& Function, const std::string& File, int Line)
     : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
-  AddLine(Function + "(" + File + "@" + std::to_string(Line) + ")");
+  AddEntryLine(Function, File, Line);
   Trace().Indentation += "  ";
 }
 
 TTracker::TTracker(const std::string& Function, const std::string& File, int Line,
                    const std::string& Details)
     : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
-  AddLine(Function + "(" + File + "@" + std::to_string(Line) + ") " + Details);
+  std::string& Text = AddEntryLine(Function, File, Line);
+  Text += ' ';
+  Text += Details;
   Trace().Indentation += "  ";
 }
 
 TTracker::~TTracker() {
   TTrace& T = Trace();
   if (std::uncaught_exceptions() > MImpl->UncaughtAtEntry)
-    AddLine("*** Uncaught exception ***");
+    NewLine() += "*** Uncaught exception ***";
   if (T.Indentation.size() >= 2)
     T.Indentation.resize(T.Indentation.size() - 2);
-  AddLine("Exit " + MImpl->Function);
+  std::string& Text = NewLine();
+  Text += "Exit ";
+  Text += MImpl->Function;
 }
 
 std::string GetTrace() {
@@ -73,8 +100,9 @@ std::string GetTrace() {
   std::string Result;
   if (T == nullptr)
     return Result;
-  for (const std::string& Line : T->Lines) {
-    Result += Line;
+  const std::size_t Count = T->Lines.size();
+  for (std::size_t Index = 0; Index < Count; ++Index) {
+    Result += T->Lines[(T->First + Index) % Count];
     Result += '\n';
   }
   return Result;

@@ -147,6 +147,88 @@ TEST_F(TreeViews, UpdatesSuspendPaintingButNotEvents) {
   EXPECT_TRUE(Widget->updatesEnabled());
 }
 
+// A tree built within an update, as the editor builds a project's: the
+// nodes are whole at every step, in the update and after it, the expanded
+// ones show their rows once it ends, and the tree's model is told of the
+// new top-level subtree once, not of every row below it.
+TEST_F(TreeViews, ASubtreeBuiltWithinAnUpdateIsWholeAndInsertedOnce) {
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  int Inserts = 0;
+  QObject::connect(Widget->model(), &QAbstractItemModel::rowsInserted,
+                   [&Inserts](const QModelIndex&, int, int) { ++Inserts; });
+  TTreeNodes* Items = Tree->GetItems();
+  Items->BeginUpdate();
+  Build();
+  TTreeNode* Other = Items->Add(Root, "Other");
+  Root->Expand(false);
+  A->Expand(false);
+  B->Expand(false);
+  B->Collapse(false);
+  const std::vector<std::string> Whole = {"Root", "A", "A1", "A2", "B", "B1", "Other"};
+  struct TCase {
+    TTreeNode* Node;
+    TTreeNode* Parent;
+    int Count;
+    bool Expanded;
+  };
+  const TCase Cases[] = {{Root, nullptr, 2, true},
+                         {A, Root, 2, true},
+                         {A2, A, 0, false},
+                         {B, Root, 1, false},
+                         {Other, nullptr, 0, false}};
+  const auto Check = [&](const char* When) {
+    SCOPED_TRACE(When);
+    EXPECT_EQ(Items->GetCount(), 7);
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(Case.Node->GetText());
+      EXPECT_EQ(Case.Node->GetParent(), Case.Parent);
+      EXPECT_EQ(Case.Node->GetCount(), Case.Count);
+      EXPECT_EQ(Case.Node->GetExpanded(), Case.Expanded);
+    }
+  };
+  // Looked at only through the nodes, the tree waits.
+  Check("within the update, before the tree was looked at");
+  EXPECT_EQ(Inserts, 0);
+  EXPECT_EQ(Order(), Whole);
+  Check("within the update");
+  Items->EndUpdate();
+  Check("after the update");
+  EXPECT_EQ(Order(), Whole);
+  EXPECT_EQ(Inserts, 1) << "one insertion for the new top-level nodes";
+  App->ProcessMessages();
+  EXPECT_FALSE(Widget->visualItemRect(Widget->topLevelItem(0)->child(0)->child(1)).isEmpty())
+      << "A2 shows: A is expanded";
+  EXPECT_TRUE(Widget->visualItemRect(Widget->topLevelItem(0)->child(1)->child(0)).isEmpty())
+      << "B1 is hidden: B was collapsed again";
+  // Selecting within a later update puts the waiting nodes in first.
+  Items->BeginUpdate();
+  TTreeNode* Late = Items->Add(nullptr, "Late");
+  TTreeNode* Below = Items->AddChild(Late, "Below");
+  Tree->SetSelected(Below);
+  EXPECT_EQ(Changes, std::vector<std::string>{"Below"});
+  Items->EndUpdate();
+  EXPECT_EQ(Tree->GetSelected(), Below);
+}
+
+// The rows show their node's text, also after it changed: the tree's model
+// reads it from the node.
+TEST_F(TreeViews, RowsShowTheTextOfTheirNode) {
+  Build();
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  QTreeWidgetItem* Item = Widget->topLevelItem(0)->child(1);
+  EXPECT_EQ(Item->text(0), "B");
+  int Changed = 0;
+  QObject::connect(Widget->model(), &QAbstractItemModel::dataChanged,
+                   [&Changed](const QModelIndex&, const QModelIndex&) { ++Changed; });
+  B->SetText("Birches");
+  EXPECT_EQ(Item->text(0), QString::fromUtf8("Birches"));
+  const QModelIndex Index = Widget->model()->index(1, 0, Widget->model()->index(0, 0));
+  EXPECT_EQ(Widget->model()->data(Index).toString(), QString::fromUtf8("Birches"));
+  EXPECT_EQ(Changed, 1);
+  B->SetText("Birches");
+  EXPECT_EQ(Changed, 1) << "the same text again changes nothing";
+}
+
 // The rows are drawn on the tree's viewport: Repaint draws them again at
 // once, Invalidate at the next round of the message loop, so that a change
 // of what the custom drawing reads shows.
