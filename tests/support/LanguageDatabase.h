@@ -7,6 +7,7 @@
 // a zero byte.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,18 @@ inline std::vector<TLanguageTable> ReadLanguageDatabase(const std::string& Bytes
     Tables.push_back(std::move(Table));
   }
   return Tables;
+}
+
+// The checksum a database must hold at byte 16: the bytes from 24 on as
+// 32-bit little-endian words, the last one to three bytes one by one.
+inline std::uint64_t LanguageDatabaseCheckSum(const std::string& Bytes) {
+  std::uint64_t Sum = 0;
+  std::size_t Position = 24;
+  for (; Position + 4 <= Bytes.size(); Position += 4)
+    Sum += FileBytes::Load(Bytes, Position, 4);
+  for (; Position < Bytes.size(); ++Position)
+    Sum += static_cast<unsigned char>(Bytes[Position]);
+  return Sum;
 }
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -15,9 +16,13 @@
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Translation/Impl/ComponentImpl.h"
 #include "Include/Cpp/Translation/Impl/FileReplacement.h"
+#include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
+#include "Include/Cpp/Translation/Impl/MessageImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
+#include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -32,6 +37,7 @@ using TranslationImpl::TFileReplacement;
 using TranslationImpl::LangDBImpl::TLanguageDBWriter;
 using TranslationImpl::LangDBImpl::TLanguageString;
 using TranslationImpl::LangDBImpl::TLanguageStrings;
+using TranslationImpl::LangDBImpl::TTextColumn;
 
 namespace {
 
@@ -41,8 +47,8 @@ const char* const UNNAMED_NS_FUNCTION = "<unnamedNS>::GetLanguageStrings";
 constexpr std::size_t NAMED_KEYS = 10;
 
 // The value under the pass's language, or the source value when it has none.
-std::string Pick(const TUnicode& Value, const TUnicode& Source) {
-  return Value.IsEmpty() ? Source.Get() : Value.Get();
+std::string_view Pick(std::string_view Value, std::string_view Source) {
+  return Value.empty() ? Source : Value;
 }
 
 // "!<ID><Suffix>", the key of a message's title or text.
@@ -57,18 +63,23 @@ std::string MessageKey(const std::string& ID, const char* Suffix) {
 // empty language key) as pairs, each later pass as the texts of the same keys
 // in the same order. Whether an item gives a string depends on its source
 // values alone, so every pass holds the same keys; each key is made once.
+// The values are read where the items keep them, each copied once, into the
+// list it goes to.
 class TCollector {
 public:
   // Codes: the languages of the passes after the source pass.
   TCollector(const TTranslationProject& Project, std::vector<std::string> Codes)
-      : MProject(Project), MCodes(std::move(Codes)), MTexts(MCodes.size()) {}
+      : MProject(Project), MCodes(std::move(Codes)), MTexts(MCodes.size()) {
+    for (const std::string& Code : MCodes)
+      MKeys.push_back(TranslationImpl::KeyOf(Code));
+  }
 
   void Collect() {
     TRACK(UNNAMED_NS_FUNCTION);
     const std::size_t Most = MostStrings();
     MSource.reserve(Most);
-    for (std::vector<std::string>& Texts : MTexts)
-      Texts.reserve(Most);
+    for (TTextColumn& Texts : MTexts)
+      Texts.Reserve(Most);
     for (int Index = 0; Index < MProject.FormCount(); ++Index)
       Add(MProject.GetForm(Index));
     for (int Index = 0; Index < MProject.TextListCount(); ++Index)
@@ -79,9 +90,12 @@ public:
 
   TLanguageStrings& Source() { return MSource; }
   // The texts of the pass of MCodes[Index].
-  std::vector<std::string>& Texts(std::size_t Index) { return MTexts[Index]; }
+  TTextColumn& Texts(std::size_t Index) { return MTexts[Index]; }
 
 private:
+  using TKey = TranslationImpl::TLanguageKey;
+  static constexpr TKey SourceKey = 0;
+
   // How many strings the items can give at the most: a form's caption, a
   // component's caption and hint, a text, a message's title and text.
   std::size_t MostStrings() const {
@@ -101,39 +115,43 @@ private:
     return Count;
   }
 
-  // The string Key with Value(language key) in every pass.
-  template <class TValue> void Put(std::string Key, TValue Value) {
-    MSource.push_back(TLanguageString{std::move(Key), Value(std::string())});
-    for (std::size_t Index = 0; Index < MCodes.size(); ++Index)
-      MTexts[Index].push_back(Value(MCodes[Index]));
+  // The string Key with Value(language key) in every pass, Source its value
+  // in the source pass. A value may stand in MScratch: each is copied before
+  // the next is asked for.
+  template <class TValue> void Put(std::string Key, std::string_view Source, TValue Value) {
+    MSource.push_back(TLanguageString{std::move(Key), std::string(Source)});
+    for (std::size_t Index = 0; Index < MKeys.size(); ++Index)
+      MTexts[Index].Add(Value(MKeys[Index]));
   }
 
   void Add(TConstTextPointer Text) {
     TRACK("GetLanguageStrings");
     const TConstTextPointer Source =
         Text->HasLink() ? MProject.GetTextFromIDRef(Text->GetLink()) : Text;
-    const TUnicode SourceText = Source->GetText("");
-    if (!SourceText.IsEmpty())
-      Put(Text->GetID(),
-          [&](const std::string& Lang) { return Pick(Source->GetText(Lang), SourceText); });
+    const TranslationImpl::TTextImpl& Impl = *Source->GetImpl();
+    const std::string_view SourceText = Impl.ViewText(SourceKey, MSourceScratch);
+    if (!SourceText.empty())
+      Put(Text->GetID(), SourceText,
+          [&](TKey Lang) { return Pick(Impl.ViewText(Lang, MScratch), SourceText); });
   }
 
   void Add(TConstMessagePointer Message) {
     TRACK(UNNAMED_NS_FUNCTION);
     const TConstMessagePointer TitleSource =
         Message->HasTitleLink() ? MProject.GetMessageFromIDRef(Message->GetTitleLink()) : Message;
-    const TUnicode SourceTitle = TitleSource->GetTitle("");
-    if (!SourceTitle.IsEmpty())
-      Put(MessageKey(Message->GetID(), "$T"),
-          [&](const std::string& Lang) { return Pick(TitleSource->GetTitle(Lang), SourceTitle); });
+    const TranslationImpl::TMessageImpl& Title = *TitleSource->GetImpl();
+    const std::string_view SourceTitle = Title.ViewTitle(SourceKey, MSourceScratch);
+    if (!SourceTitle.empty())
+      Put(MessageKey(Message->GetID(), "$T"), SourceTitle,
+          [&](TKey Lang) { return Pick(Title.ViewTitle(Lang, MScratch), SourceTitle); });
     const TConstMessagePointer MessageSource =
         Message->HasMessageLink() ? MProject.GetMessageFromIDRef(Message->GetMessageLink())
                                   : Message;
-    const TUnicode SourceMessage = MessageSource->GetMessage("");
-    if (!SourceMessage.IsEmpty())
-      Put(MessageKey(Message->GetID(), "$M"), [&](const std::string& Lang) {
-        return Pick(MessageSource->GetMessage(Lang), SourceMessage);
-      });
+    const TranslationImpl::TMessageImpl& Text = *MessageSource->GetImpl();
+    const std::string_view SourceMessage = Text.ViewMessage(SourceKey);
+    if (!SourceMessage.empty())
+      Put(MessageKey(Message->GetID(), "$M"), SourceMessage,
+          [&](TKey Lang) { return Pick(Text.ViewMessage(Lang), SourceMessage); });
   }
 
   void Add(TConstTextListPointer TextList) {
@@ -150,38 +168,41 @@ private:
 
   void Add(const std::string& FormID, TConstComponentPointer Component) {
     TRACK(UNNAMED_NS_FUNCTION);
-    const std::string Key = "#" + FormID + ":" + Component->GetID();
+    std::string Key = "#" + FormID + ":" + Component->GetID();
+    const std::size_t KeyLength = Key.size();
     // A linked component keeps its own keys and takes every value and flag
     // from its target.
     const TConstComponentPointer Source =
         Component->HasLink() ? MProject.GetComponentFromIDRef(Component->GetLink()) : Component;
-    const TUnicode SourceCaption = Source->GetCaption("");
+    const TranslationImpl::TComponentImpl& Impl = *Source->GetImpl();
+    const std::string_view SourceCaption = Impl.ViewCaption(SourceKey, MSourceScratch);
     const bool ShowCaption = Source->GetShowCaption();
-    auto Caption = [&](const std::string& Lang) {
-      return ShowCaption ? Pick(Source->GetCaption(Lang), SourceCaption) : SourceCaption.Get();
+    auto Caption = [&](TKey Lang) {
+      return ShowCaption ? Pick(Impl.ViewCaption(Lang, MScratch), SourceCaption) : SourceCaption;
     };
-    if (!SourceCaption.IsEmpty())
-      Put(Key + "$C", Caption);
+    if (!SourceCaption.empty())
+      Put(Key + "$C", SourceCaption, Caption);
+    Key.resize(KeyLength);
     if (Source->GetHintUsesCaption()) {
-      if (!SourceCaption.IsEmpty())
-        Put(Key + "$H", Caption);
+      if (!SourceCaption.empty())
+        Put(Key + "$H", SourceCaption, Caption);
       return;
     }
-    const TUnicode SourceHint = Source->GetHint("");
+    const std::string_view SourceHint = Impl.ViewHint(SourceKey);
     const bool ShowHint = Source->GetShowHint();
-    if (!SourceHint.IsEmpty())
-      Put(Key + "$H", [&](const std::string& Lang) {
-        return ShowHint ? Pick(Source->GetHint(Lang), SourceHint) : SourceHint.Get();
-      });
+    if (!SourceHint.empty())
+      Put(Key + "$H", SourceHint,
+          [&](TKey Lang) { return ShowHint ? Pick(Impl.ViewHint(Lang), SourceHint) : SourceHint; });
   }
 
   void Add(TConstFormPointer Form) {
     TRACK(UNNAMED_NS_FUNCTION);
     const std::string FormID = Form->GetID();
-    const TUnicode SourceCaption = Form->GetCaption("");
-    if (!SourceCaption.IsEmpty())
-      Put("#" + FormID,
-          [&](const std::string& Lang) { return Pick(Form->GetCaption(Lang), SourceCaption); });
+    const TranslationImpl::TFormImpl& Impl = *Form->GetImpl();
+    const std::string_view SourceCaption = Impl.ViewCaption(SourceKey, MSourceScratch);
+    if (!SourceCaption.empty())
+      Put("#" + FormID, SourceCaption,
+          [&](TKey Lang) { return Pick(Impl.ViewCaption(Lang, MScratch), SourceCaption); });
     for (int Index = 0; Index < Form->ComponentCount(); ++Index)
       Add(FormID, Form->GetComponent(Index));
     for (int Index = 0; Index < Form->TextListCount(); ++Index)
@@ -192,8 +213,13 @@ private:
 
   const TTranslationProject& MProject;
   const std::vector<std::string> MCodes;
+  std::vector<TKey> MKeys;
   TLanguageStrings MSource;
-  std::vector<std::vector<std::string>> MTexts;
+  std::vector<TTextColumn> MTexts;
+  // Where a value that the item changes for showing (line breaks removed)
+  // is made: the source value, and the value of a pass.
+  std::string MSourceScratch;
+  std::string MScratch;
 };
 
 // The codes to export: the default language first, then the ticked ones in
@@ -214,7 +240,7 @@ std::vector<std::string> ExportedLanguages(const TTranslationProject& Project) {
 
 // The keys that more than one value of a pass has, in byte order.
 std::vector<std::string> SharedKeys(const TLanguageStrings& Strings) {
-  std::vector<std::string> Keys;
+  std::vector<std::string_view> Keys;
   Keys.reserve(Strings.size());
   for (const TLanguageString& String : Strings)
     Keys.push_back(String.ID);
@@ -222,7 +248,7 @@ std::vector<std::string> SharedKeys(const TLanguageStrings& Strings) {
   std::vector<std::string> Shared;
   for (std::size_t Index = 1; Index < Keys.size(); ++Index)
     if (Keys[Index] == Keys[Index - 1] && (Shared.empty() || Shared.back() != Keys[Index]))
-      Shared.push_back(Keys[Index]);
+      Shared.emplace_back(Keys[Index]);
   return Shared;
 }
 
@@ -234,10 +260,10 @@ std::int64_t BlockSize(const TLanguageStrings& Strings) {
 }
 
 // The block of Texts under the keys of Source.
-std::int64_t BlockSize(const TLanguageStrings& Source, const std::vector<std::string>& Texts) {
-  std::int64_t Size = 0;
-  for (std::size_t Index = 0; Index < Texts.size(); ++Index)
-    Size += static_cast<std::int64_t>(Source[Index].ID.size() + Texts[Index].size() + 2);
+std::int64_t BlockSize(const TLanguageStrings& Source, const TTextColumn& Texts) {
+  std::int64_t Size = static_cast<std::int64_t>(Texts.Bytes().size());
+  for (const TLanguageString& String : Source)
+    Size += static_cast<std::int64_t>(String.ID.size()) + 1;
   return Size;
 }
 

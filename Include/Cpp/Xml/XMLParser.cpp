@@ -13,6 +13,7 @@
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Xml/XMLIndex.h"
+#include "Include/Cpp/Xml/XMLUtils.h"
 
 using XML::TDocument;
 using XML::TElement;
@@ -105,7 +106,13 @@ template <class TNodeClass> void AddText(TParserState* ParserState, const std::s
 void FlushCharDataToIndex(TParserState* ParserState) {
   std::string& Text = ParserState->CharData;
   std::string& Out = ParserState->Index->Text();
-  if (ParserState->InCdata || ParserState->KeepWhiteSpace) {
+  if (ParserState->InCdata && Text.find_first_of("\r\n") == std::string::npos &&
+      XML::FindNonXMLChar(Text) == -1) {
+    // A section on one line of characters that XML allows is kept as it is:
+    // no line end to double and nothing to filter.
+    XMLImpl::CheckUTF8(Text);
+    Out += Text;
+  } else if (ParserState->InCdata || ParserState->KeepWhiteSpace) {
     const std::string Kept = WithCrLf(Text);
     XMLImpl::CheckUTF8(Kept);
     if (!ParserState->InCdata && XML::CollapseWhiteSpace(Kept) == Kept)

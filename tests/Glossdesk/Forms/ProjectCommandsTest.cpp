@@ -27,6 +27,7 @@
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/LanguageDatabase.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
@@ -54,13 +55,7 @@ std::string ReadLanguageDB(const std::string& Bytes) {
     return "refused: signature";
   if (Load(Bytes, 12, 4) != Bytes.size())
     return "refused: size";
-  std::uint64_t Sum = 0;
-  std::size_t Position = 24;
-  for (; Position + 4 <= Bytes.size(); Position += 4)
-    Sum += Load(Bytes, Position, 4);
-  for (; Position < Bytes.size(); ++Position)
-    Sum += static_cast<unsigned char>(Bytes[Position]);
-  if (Sum != Load(Bytes, 16, 8))
+  if (TestSupport::LanguageDatabaseCheckSum(Bytes) != Load(Bytes, 16, 8))
     return "refused: checksum";
   const std::size_t Languages = Load(Bytes, 96, 1);
   const std::size_t Strings = Load(Bytes, 97, 2);

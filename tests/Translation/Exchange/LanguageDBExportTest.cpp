@@ -141,6 +141,32 @@ TEST_F(LanguageDBExport, LanguagesAndTheirTexts) {
                       "sv: Yes=Yes; No=Nej\n");
 }
 
+// Items that keep a value on one line export it as they show it, a line
+// break as a blank; multi-line ones keep their breaks. The source value and a
+// language's value both broken tests that neither overwrites the other.
+TEST_F(LanguageDBExport, OneLineValuesLoseTheirLineBreaks) {
+  Project->AddLanguage("de");
+  TFormPointer Form = AddForm("F", "Form\r\ncaption");
+  Form->SetCaption("de", "Formular\r\nTitel");
+  TComponentPointer OneLine = AddComponent(Form, "One", "Cap\r\ntion", "Hi\r\nnt");
+  OneLine->SetMultiLineCaption(false);
+  OneLine->SetCaption("de", "Be\r\nschriftung");
+  AddComponent(Form, "Many", "Cap\r\ntion")->SetMultiLineCaption(true);
+  TTextListPointer Texts = Project->AddTextList();
+  TTextPointer Single = AddText(Texts, "Single", "Two\r\nlines");
+  Single->SetMultiLine(false);
+  Single->SetText("de", "Zwei\r\nZeilen");
+  AddText(Texts, "Multi", "Two\r\nlines")->SetMultiLine(true);
+  AddMessage(Project->AddMessageList(), "M", "Ti\r\ntle", "Text\r\nbody");
+
+  EXPECT_EQ(Export(), "en: #F=Form caption; #F:One$C=Cap tion; #F:One$H=Hi\r\nnt; "
+                      "#F:Many$C=Cap\r\ntion; Single=Two lines; Multi=Two\r\nlines; "
+                      "!M$T=Ti tle; !M$M=Text\r\nbody\n"
+                      "de: #F=Formular Titel; #F:One$C=Be schriftung; #F:One$H=Hi\r\nnt; "
+                      "#F:Many$C=Cap\r\ntion; Single=Zwei Zeilen; Multi=Two\r\nlines; "
+                      "!M$T=Ti tle; !M$M=Text\r\nbody\n");
+}
+
 TEST_F(LanguageDBExport, ComponentFlagsChooseTheTexts) {
   Project->AddLanguage("de");
   TFormPointer Form = AddForm("F");

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LanguageDatabase.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -188,6 +191,47 @@ TEST_F(LanguageDBWriter, StringsAreZeroEndedAndCountedOnce) {
   EXPECT_EQ(Load(File, 99 + 6, 4), 3u + 4u + 4u);
   EXPECT_EQ(File.substr(109), std::string("K\0\0K\0x\0L\0y\0", 11));
   EXPECT_EQ(Load(File, 12, 4), File.size());
+}
+
+// A file of several megabytes is written in pieces: texts longer than a
+// piece and strings that cross from one piece into the next arrive whole, and
+// the checksum counts every byte from offset 24 on, the odd end too.
+TEST_F(LanguageDBWriter, LargeFileArrivesWholeWithItsCheckSum) {
+  auto Varied = [](std::size_t Size, char First) {
+    std::string Text(Size, ' ');
+    for (std::size_t Index = 0; Index < Size; ++Index)
+      Text[Index] = static_cast<char>(First + Index % 23);
+    return Text;
+  };
+  TLanguageStrings First = {{"Big", Varied(1536 * 1024 + 3, 'a')}};
+  for (int Index = 0; Index < 40000; ++Index)
+    First.push_back(
+        {"K" + std::to_string(Index), Varied(static_cast<std::size_t>(Index % 37), 'A')});
+  TranslationImpl::LangDBImpl::TTextColumn Second;
+  Second.Add(Varied(2300 * 1024 + 1, '0'));
+  for (std::size_t Index = 1; Index < First.size(); ++Index)
+    Second.Add(Varied(Index % 29, 'a'));
+  {
+    TLanguageDBWriter Writer(Path());
+    Writer.AddLanguage("EN", First);
+    Writer.AddLanguageTexts("DE", Second);
+    ASSERT_TRUE(Writer.Commit());
+  }
+  const std::string File = Bytes();
+  ASSERT_GT(File.size(), std::size_t(5) << 20);
+  EXPECT_EQ(Load(File, 12, 4), File.size());
+  EXPECT_EQ(Load(File, 16, 8), TestSupport::LanguageDatabaseCheckSum(File));
+  const std::vector<TestSupport::TLanguageTable> Tables = TestSupport::ReadLanguageDatabase(File);
+  ASSERT_EQ(Tables.size(), 2u);
+  ASSERT_EQ(Tables[0].Strings.size(), First.size());
+  ASSERT_EQ(Tables[1].Strings.size(), First.size());
+  for (std::size_t Index = 0; Index < First.size(); ++Index) {
+    ASSERT_EQ(Tables[0].Strings[Index], std::make_pair(First[Index].ID, First[Index].Text));
+    const std::size_t Begin = Index == 0 ? 0 : Second.End(Index - 1);
+    ASSERT_EQ(Tables[1].Strings[Index],
+              std::make_pair(First[Index].ID,
+                             Second.Bytes().substr(Begin, Second.End(Index) - Begin - 1)));
+  }
 }
 
 TEST_F(LanguageDBWriter, LaterLanguagesNeedTheDistinctCountOfTheFirst) {

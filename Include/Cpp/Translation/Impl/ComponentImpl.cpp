@@ -254,6 +254,15 @@ TUnicode TComponentImpl::GetCaption(const std::string& Lang) const {
   return TUnicode(StringUtils::RemoveLineBreaks(Caption.Get()));
 }
 
+std::string_view TComponentImpl::ViewCaption(TLanguageKey Key, std::string& Scratch) const {
+  const std::string_view Caption = MCaptionMap.View(Key);
+  return MMultiLineCaption ? Caption : SingleLine(Caption, Scratch);
+}
+
+std::string_view TComponentImpl::ViewHint(TLanguageKey Key) const {
+  return MHintMap.View(Key);
+}
+
 bool TComponentImpl::GetMultiLineCaption() const {
   return MMultiLineCaption;
 }

@@ -68,6 +68,10 @@ public:
   // Without line breaks (a line feed as a blank, no carriage return) unless
   // the caption is multi-line; the stored value keeps them.
   TUnicode GetCaption(const std::string& Lang) const;
+  // The caption and the hint as GetCaption and GetHint give them, without a
+  // copy where they need no change; a changed caption is made in Scratch.
+  std::string_view ViewCaption(TLanguageKey Key, std::string& Scratch) const;
+  std::string_view ViewHint(TLanguageKey Key) const;
   bool GetMultiLineCaption() const;
   bool GetShowCaption() const;
   TUnicode GetHint(const std::string& Lang) const;

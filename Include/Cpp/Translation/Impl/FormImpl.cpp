@@ -228,6 +228,10 @@ std::string TFormImpl::GetCaption(const std::string& Lang) const {
   return StringUtils::RemoveLineBreaks(MCaptions.Get(Lang));
 }
 
+std::string_view TFormImpl::ViewCaption(TLanguageKey Key, std::string& Scratch) const {
+  return SingleLine(MCaptions.View(Key), Scratch);
+}
+
 std::string TFormImpl::GetNote(const std::string& Lang) const {
   return MNotes.Get(Lang);
 }

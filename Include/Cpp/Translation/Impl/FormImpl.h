@@ -69,6 +69,9 @@ public:
   void GetImageRect(int& Left, int& Top, int& Right, int& Bottom) const;
   // Line breaks removed: each line feed a blank, each carriage return gone.
   std::string GetCaption(const std::string& Lang) const;
+  // The caption as GetCaption gives it, without a copy where it needs no
+  // change; a changed one is made in Scratch.
+  std::string_view ViewCaption(TLanguageKey Key, std::string& Scratch) const;
   std::string GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   Translation::TImageListPointer GetImageList() const;

@@ -55,6 +55,18 @@ std::int64_t CalculateStringBlockSize(const TLanguageStrings& LanguageStrings) {
 
 } // namespace
 
+TTextColumn::TTextColumn(std::initializer_list<std::string_view> Texts) {
+  MEnds.reserve(Texts.size());
+  for (const std::string_view Text : Texts)
+    Add(Text);
+}
+
+void TTextColumn::Add(std::string_view Text) {
+  MBytes.append(Text);
+  MBytes.push_back('\0');
+  MEnds.push_back(MBytes.size());
+}
+
 TLanguageDBWriter::TLanguageDBWriter(const FileUtils::TFileName& FileName) {
   TRACK("TLanguageDBWriter::TLanguageDBWriter");
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)", AlreadyExists(FileName),
@@ -106,23 +118,21 @@ void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
   Add(std::move(Language), Size, Function);
 }
 
-void TLanguageDBWriter::AddLanguageTexts(const std::string& LanguageCode,
-                                         std::vector<std::string> Texts) {
+void TLanguageDBWriter::AddLanguageTexts(const std::string& LanguageCode, TTextColumn Texts) {
   const char* const Function = "TLanguageDBWriter::AddLanguageTexts";
   TRACK(Function);
   REQUIRE(!MLanguages.empty(), "!MLanguages.empty()", "No languages have been added.", Function);
-  CheckNewLanguage(LanguageCode, Texts.size(), Function);
+  CheckNewLanguage(LanguageCode, Texts.Count(), Function);
   const TLanguageStrings& First = MLanguages.front().Strings;
-  REQUIRE(Texts.size() == First.size() && MDefaultIDs.size() == First.size(),
+  REQUIRE(Texts.Count() == First.size() && MDefaultIDs.size() == First.size(),
           "IsIDsEqual(MDefaultIDs,LanguageStrings)",
           "The language strings doesn't match the language strings for the default language.",
           Function);
-  // The block holds the first language's identifiers with these texts.
-  std::int64_t Size = CalculateStringBlockSize(First);
+  // The block holds the first language's identifiers with these texts, each
+  // with its zero byte.
+  std::int64_t Size = static_cast<std::int64_t>(Texts.Bytes().size());
   for (const TLanguageString& String : First)
-    Size -= static_cast<std::int64_t>(String.Text.length());
-  for (const std::string& Text : Texts)
-    Size += static_cast<std::int64_t>(Text.length());
+    Size += static_cast<std::int64_t>(String.ID.length()) + 1;
   TLanguage Language;
   Language.Code = LanguageCode;
   Language.Texts = std::move(Texts);
@@ -231,18 +241,68 @@ std::int32_t TLanguageDBWriter::CalculateFileSize() {
   return Size;
 }
 
-// Composes the whole file in memory, its checksum summed there; claims the
-// file's space, so a full disk shows before anything is written, then writes
-// it at once.
+// Takes the file's bytes front to back and writes them in pieces of a fixed
+// size, summing the checksum of the bytes from 24 on as they leave: the file
+// is never held whole in memory.
+class TLanguageDBWriter::TSink {
+public:
+  explicit TSink(FileUtils::TFile& File) : MFile(File), MBuffer(new unsigned char[PIECE_SIZE]) {}
+
+  void Put(const void* Data, std::size_t Count) {
+    const auto* From = static_cast<const unsigned char*>(Data);
+    while (Count > 0) {
+      const std::size_t Taken = std::min(Count, PIECE_SIZE - MUsed);
+      std::memcpy(MBuffer.get() + MUsed, From, Taken);
+      MUsed += Taken;
+      From += Taken;
+      Count -= Taken;
+      if (MUsed == PIECE_SIZE && !Flush())
+        MFailed = true;
+    }
+  }
+
+  // Writes what is left; false when a write failed.
+  bool Finish() { return Flush() && !MFailed; }
+  std::uint64_t CheckSum() const { return MSum; }
+
+private:
+  // A multiple of four: every piece but the last starts and ends on a word
+  // of the checksum, which counts from offset 24.
+  static constexpr std::size_t PIECE_SIZE = 1 << 20;
+  static constexpr std::int64_t SUMMED_FROM = 24;
+
+  bool Flush() {
+    if (MUsed == 0 || MFailed)
+      return !MFailed;
+    const std::int64_t Count = static_cast<std::int64_t>(MUsed);
+    const std::int64_t Skipped = std::clamp<std::int64_t>(SUMMED_FROM - MPosition, 0, Count);
+    MSum = AddToCheckSum(MSum, MBuffer.get() + Skipped, Count - Skipped);
+    const bool Written = MFile.Write(MPosition, MBuffer.get(), Count);
+    MPosition += Count;
+    MUsed = 0;
+    return Written;
+  }
+
+  FileUtils::TFile& MFile;
+  const std::unique_ptr<unsigned char[]> MBuffer;
+  std::size_t MUsed = 0;
+  std::int64_t MPosition = 0;
+  std::uint64_t MSum = 0;
+  bool MFailed = false;
+};
+
+// Claims the file's space, so a full disk shows before anything is written,
+// then writes the header, the directory and the blocks in one pass, and the
+// checksum summed on the way last.
 bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
   TRACK("TLanguageDBWriter::WriteFile");
   const std::int32_t FileSize = CalculateFileSize();
-  // Not cleared first: every byte is written below, the header and the
-  // directory cleared, the blocks' zero bytes put with their strings.
-  const std::unique_ptr<unsigned char[]> Bytes(
-      new unsigned char[static_cast<std::size_t>(FileSize)]);
-  unsigned char* const At = Bytes.get();
-  std::memset(At, 0, static_cast<std::size_t>(MLanguages.front().Offset));
+  if (!File.SetSize(FileSize))
+    return false;
+  // The header and the directory, cleared; the checksum's field stays 0
+  // until the end.
+  std::vector<unsigned char> Head(static_cast<std::size_t>(MLanguages.front().Offset), 0);
+  unsigned char* const At = Head.data();
   auto Store = [At](std::int32_t Position, std::uint64_t Value, int Width) {
     Utils::StoreLittleEndian(At + Position, Value, Width);
   };
@@ -268,28 +328,33 @@ bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
     Store(Entry + 2, static_cast<std::uint64_t>(Language.Offset), 4);
     Store(Entry + 6, static_cast<std::uint64_t>(Language.Size), 4);
   }
+  TSink Sink(File);
+  Sink.Put(Head.data(), Head.size());
   for (const TLanguage& Language : MLanguages)
-    WriteStringBlock(At + Language.Offset, Language);
-  Store(16, AddToCheckSum(0, At + 24, FileSize - 24), 8);
-
-  if (!File.SetSize(FileSize))
+    WriteStringBlock(Sink, Language);
+  if (!Sink.Finish())
     return false;
-  return File.Write(0, At, FileSize);
+  unsigned char Sum[8];
+  Utils::StoreLittleEndian(Sum, Sink.CheckSum(), 8);
+  return File.Write(16, Sum, 8);
 }
 
 // Each field is one byte wider than its text: the zero byte that ends it.
-void TLanguageDBWriter::WriteStringBlock(unsigned char* Block, const TLanguage& Language) const {
+void TLanguageDBWriter::WriteStringBlock(TSink& Sink, const TLanguage& Language) const {
   TRACK("TLanguageDBWriter::WriteStringBlock");
-  auto Put = [&Block](const std::string& Text) {
-    std::memcpy(Block, Text.data(), Text.size());
-    Block[Text.size()] = 0;
-    Block += Text.size() + 1;
+  auto Put = [&Sink](const std::string& Text) {
+    // With the zero byte that ends the string's buffer.
+    Sink.Put(Text.c_str(), Text.size() + 1);
   };
   if (Language.Strings.empty()) {
     const TLanguageStrings& First = MLanguages.front().Strings;
+    const char* const Texts = Language.Texts.Bytes().data();
+    std::size_t Begin = 0;
     for (std::size_t Index = 0; Index < First.size(); ++Index) {
       Put(First[Index].ID);
-      Put(Language.Texts[Index]);
+      const std::size_t End = Language.Texts.End(Index);
+      Sink.Put(Texts + Begin, End - Begin);
+      Begin = End;
     }
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,27 @@ struct TLanguageString {
 // The strings of one language in the order in which they go into its block.
 typedef std::vector<TLanguageString> TLanguageStrings;
 
+// The texts of one language, one per string of the first language and in its
+// order, in one buffer, each followed by the zero byte that ends it in the
+// file: a language costs a few allocations, not one per text.
+class TTextColumn {
+public:
+  TTextColumn() = default;
+  TTextColumn(std::initializer_list<std::string_view> Texts);
+
+  void Reserve(std::size_t Count) { MEnds.reserve(Count); }
+  void Add(std::string_view Text);
+  std::size_t Count() const { return MEnds.size(); }
+  // The texts with their zero bytes, as a block of the file holds them.
+  const std::string& Bytes() const { return MBytes; }
+  // Where the text of Index ends, its zero byte included.
+  std::size_t End(std::size_t Index) const { return MEnds[Index]; }
+
+private:
+  std::string MBytes;
+  std::vector<std::size_t> MEnds;
+};
+
 extern const std::string LANGUAGE_DB_SIGNATURE;
 
 // Collects the identifier, the versions and the languages of one database and
@@ -75,7 +97,7 @@ public:
   // A later language by its texts alone, one per string of the first
   // language, under its identifiers and in its order: what AddLanguage takes
   // with those pairs, without a copy of each identifier.
-  void AddLanguageTexts(const std::string& LanguageCode, std::vector<std::string> Texts);
+  void AddLanguageTexts(const std::string& LanguageCode, TTextColumn Texts);
 
   // The size of the file that the languages added so far make.
   std::int64_t GetFileSize() const;
@@ -89,7 +111,7 @@ private:
     std::string Code;
     // The pairs, or for a language added by its texts alone, the texts.
     TLanguageStrings Strings;
-    std::vector<std::string> Texts;
+    TTextColumn Texts;
     std::int32_t Offset = 0;
     std::int32_t Size = 0;
   };
@@ -101,7 +123,8 @@ private:
   bool IsIDsEqual(const TLanguageStrings& LanguageStrings) const;
   bool WriteFile(FileUtils::TFile& File);
   std::int32_t CalculateFileSize();
-  void WriteStringBlock(unsigned char* Block, const TLanguage& Language) const;
+  class TSink;
+  void WriteStringBlock(TSink& Sink, const TLanguage& Language) const;
 
   FileUtils::TFileName MFileName;
   std::string MID;

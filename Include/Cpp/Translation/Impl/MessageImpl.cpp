@@ -221,6 +221,14 @@ TUnicode TMessageImpl::GetMessage(const std::string& Lang) const {
   return MMessageTexts.Get(Lang);
 }
 
+std::string_view TMessageImpl::ViewTitle(TLanguageKey Key, std::string& Scratch) const {
+  return SingleLine(MTitles.View(Key), Scratch);
+}
+
+std::string_view TMessageImpl::ViewMessage(TLanguageKey Key) const {
+  return MMessageTexts.View(Key);
+}
+
 TUnicode TMessageImpl::GetNote(const std::string& Lang) const {
   return TUnicode(StringUtils::RemoveLineBreaks(MNotes.Get(Lang).Get()));
 }

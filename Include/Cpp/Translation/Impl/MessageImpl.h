@@ -71,6 +71,10 @@ public:
   TUnicode GetTitle(const std::string& Lang) const;
   // The message text as stored, line breaks included.
   TUnicode GetMessage(const std::string& Lang) const;
+  // The title and the text as GetTitle and GetMessage give them, without a
+  // copy where they need no change; a changed title is made in Scratch.
+  std::string_view ViewTitle(TLanguageKey Key, std::string& Scratch) const;
+  std::string_view ViewMessage(TLanguageKey Key) const;
   TUnicode GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;

@@ -224,6 +224,11 @@ TUnicode TTextImpl::GetText(const std::string& Lang) const {
   return TUnicode(StringUtils::RemoveLineBreaks(Text.Get()));
 }
 
+std::string_view TTextImpl::ViewText(TLanguageKey Key, std::string& Scratch) const {
+  const std::string_view Text = MTxtMap.View(Key);
+  return MMultiLine ? Text : SingleLine(Text, Scratch);
+}
+
 TUnicode TTextImpl::GetNote(const std::string& Lang) const {
   return MNoteMap.Get(Lang);
 }

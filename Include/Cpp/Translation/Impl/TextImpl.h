@@ -63,6 +63,9 @@ public:
   // Without line breaks (a line feed as a blank, no carriage return) unless
   // the text is multi-line; the stored value keeps them.
   TUnicode GetText(const std::string& Lang) const;
+  // The text GetText gives, without a copy where it needs no change; a
+  // changed one is made in Scratch.
+  std::string_view ViewText(TLanguageKey Key, std::string& Scratch) const;
   TUnicode GetNote(const std::string& Lang) const;
   int GetVersion(const std::string& Lang) const;
   TUnicode GetComment() const;
