@@ -225,6 +225,22 @@ TEST(HostileFileTest, LyingItemBlocksAreRefused) {
   }
 }
 
+// A block whose stream says that it holds no bytes (one code, length 0) is
+// refused as an invalid file, as an empty text is, whichever block it is.
+TEST(HostileFileTest, ABlockThatDecompressesToNothingIsRefused) {
+  TestSupport::TScratchFolder Folder;
+  const std::string Bytes = MakeProject(Folder);
+  const std::string Nothing("\x01\x00"
+                            "A\x01\x00\x00\x00"
+                            "\x00\x00\x00\x00",
+                            11);
+  for (const char* Root : {"ProjectInfo", "Form", "TextList"}) {
+    const std::string Path = Folder / "nothing.ctrprj";
+    TestSupport::WriteWholeFile(Path, ReplaceBlock(Bytes, XmlBlocks(Bytes).at(Root), Nothing));
+    EXPECT_THROW(TTranslationProject Project(Path), Translation::EInvalidFile) << Root;
+  }
+}
+
 // Tables and lists whose numbers lie about the file: each is refused as an
 // invalid file before anything is allocated by the number.
 TEST(HostileFileTest, LyingTablesAndCountsAreRefused) {

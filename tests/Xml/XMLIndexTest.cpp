@@ -104,3 +104,28 @@ TEST(XmlIndex, EachParseReplacesTheLastOne) {
   EXPECT_FALSE(Index.HasRootElement());
   EXPECT_INDEX_ERROR(Index.GetRootElement(), "The index holds no element");
 }
+
+// A text written into the parser's own buffer parses as the same string does;
+// an empty one (a block that decompresses to nothing) is refused as the empty
+// string is, first in a fresh parser and again in a used one.
+TEST(XmlIndex, ATextWrittenIntoTheParsersBufferParsesAsTheString) {
+  struct TCase {
+    std::string Text;
+    bool Parses;
+  };
+  const TCase Cases[] = {{"", false}, {"<a><b/></a>", true}, {"", false}, {"<a>", false}};
+  TParser Parser;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE("\"" + Case.Text + "\"");
+    TElementIndex Index;
+    char* Buffer = Parser.GetBuffer(Case.Text.size());
+    ASSERT_NE(Buffer, nullptr);
+    Case.Text.copy(Buffer, Case.Text.size());
+    EXPECT_EQ(Parser.ParseBuffer(Case.Text.size(), Index), Case.Parses);
+    EXPECT_EQ(Index.HasRootElement(), Case.Parses);
+    TParser ByString;
+    TElementIndex ByStringIndex;
+    EXPECT_EQ(ByString.ParseIndex(Case.Text, ByStringIndex), Case.Parses);
+    EXPECT_EQ(Parser.GetErrorString(), ByString.GetErrorString());
+  }
+}

@@ -353,7 +353,10 @@ public:
     Restart();
     if (Size > static_cast<std::size_t>(INT_MAX))
       return nullptr;
-    return static_cast<char*>(XML_GetBuffer(MParser, static_cast<int>(Size)));
+    // Expat has no room to give for no bytes before its first buffer; one
+    // byte's room is room for none too.
+    return static_cast<char*>(
+        XML_GetBuffer(MParser, static_cast<int>(std::max<std::size_t>(Size, 1))));
   }
 
   virtual bool ParseBuffer(std::size_t Size, XML::TElementIndex& Index) {
