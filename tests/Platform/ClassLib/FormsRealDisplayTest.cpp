@@ -302,6 +302,7 @@ TEST_F(FormsUnderAWindowManager, AFormShownWithoutActivatingLeavesTheKeysWithThe
   ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); }));
   TOwned<TResourceForm> Report(new TResourceForm(nullptr));
   Report->SetBorderStyle(bsDialog);
+  Report->SetColor(clRed);
   Report->SetActivatesOnShow(false);
   Report->SetBounds(100, 100, 200, 80);
   Report->Show();
@@ -315,6 +316,8 @@ TEST_F(FormsUnderAWindowManager, AFormShownWithoutActivatingLeavesTheKeysWithThe
   }
   ASSERT_TRUE(WidgetOf(Report.get())->isVisible());
   EXPECT_EQ(ServerFocus(), MainWindow);
+  // It still shows above the window it lies on.
+  EXPECT_GT(ShareInColour(OnScreen(WidgetOf(Report.get())), Qt::red), 0.5);
   Type({"a", "b"});
   const auto Work = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (std::chrono::steady_clock::now() < Work) {
