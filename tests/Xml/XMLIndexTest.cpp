@@ -3,6 +3,7 @@
 // error; reused for one document after another, it keeps nothing of the last.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Include/Cpp/Xml/XMLIndex.h"
@@ -103,6 +104,50 @@ TEST(XmlIndex, EachParseReplacesTheLastOne) {
   }
   EXPECT_FALSE(Index.HasRootElement());
   EXPECT_INDEX_ERROR(Index.GetRootElement(), "The index holds no element");
+}
+
+// One parser reads document after document, as the blocks of a project are
+// read, by string and through its own buffer: each comes out as a fresh
+// parser gives it, whatever the ones before held and however they failed.
+TEST(XmlIndex, OneParserReadsDocumentAfterDocumentAsAFreshOneDoes) {
+  const std::string Documents[] = {
+      "<r x='1' y='2'><e a='3'/><f/></r>",
+      "<r y='1' x='2' z='3'><f a='1' b='2'/><e/></r>",
+      "<r x='1'><e>",
+      "<s b='1' a='2'><t a='x'/><u b='y'/><t b='z' a='w'/></s>",
+      // A name that expat takes in Latin-1 and the model refuses.
+      "<?xml version='1.0' encoding='ISO-8859-1'?><a x='1'><b\xBA/></a>",
+      "<r><a/><b/><a/><bb/><b>t</b><ba/></r>",
+      "<r x='1' y='2'><e a='3'/><f/></r>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?><r \xE9='1' x='\xE9'>\xE9</r>",
+      "<!DOCTYPE q><q/>",
+      "<q xy='1' yx='2'><xy/><yx xy='3'/></q>",
+  };
+  TParser Reused(TDoctypePolicy::RefuseAny);
+  TElementIndex Index;
+  for (const bool ThroughBuffer : {false, true}) {
+    for (const std::string& Text : Documents) {
+      SCOPED_TRACE(Text);
+      TParser Fresh(TDoctypePolicy::RefuseAny);
+      const std::unique_ptr<TDocument> Document(Fresh.ParseString(Text));
+      bool Parsed = false;
+      if (ThroughBuffer) {
+        char* Buffer = Reused.GetBuffer(Text.size());
+        ASSERT_NE(Buffer, nullptr);
+        Text.copy(Buffer, Text.size());
+        Parsed = Reused.ParseBuffer(Text.size(), Index);
+      } else {
+        Parsed = Reused.ParseIndex(Text, Index);
+      }
+      ASSERT_EQ(Parsed, Document != nullptr) << Reused.GetErrorString();
+      if (Parsed)
+        EXPECT_EQ(TestSupport::IndexedParse::Difference(*Document->GetRootElement(),
+                                                        Index.GetRootElement()),
+                  "");
+      else
+        EXPECT_EQ(Reused.GetErrorString(), Fresh.GetErrorString());
+    }
+  }
 }
 
 // A text written into the parser's own buffer parses as the same string does;

@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <random>
+#include <string_view>
 
 #include <expat.h>
 
@@ -76,6 +78,13 @@ bool IsAllWhiteSpace(const std::string& Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return XML::IsWhiteSpace(C); });
 }
 
+// Whether every byte is an ASCII character from the blank up: text that XML
+// allows as it stands, valid UTF-8, on one line.
+bool IsPrintableAscii(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(),
+                     [](char C) { return static_cast<unsigned char>(C) - 0x20u < 0x60u; });
+}
+
 // Text with CR LF line ends. Expat gives line feeds alone; a carriage
 // return can only come from a character reference.
 std::string WithCrLf(const std::string& Text) {
@@ -106,8 +115,9 @@ template <class TNodeClass> void AddText(TParserState* ParserState, const std::s
 void FlushCharDataToIndex(TParserState* ParserState) {
   std::string& Text = ParserState->CharData;
   std::string& Out = ParserState->Index->Text();
-  if (ParserState->InCdata && Text.find_first_of("\r\n") == std::string::npos &&
-      XML::FindNonXMLChar(Text) == -1) {
+  if (ParserState->InCdata && (IsPrintableAscii(Text) || (Text.find('\r') == std::string::npos &&
+                                                          Text.find('\n') == std::string::npos &&
+                                                          XML::FindNonXMLChar(Text) == -1))) {
     // A section on one line of characters that XML allows is kept as it is:
     // no line end to double and nothing to filter.
     XMLImpl::CheckUTF8(Text);
@@ -215,7 +225,17 @@ void XMLCALL OnEndElement(void* UserData, const XML_Char*) {
 
 void XMLCALL OnCharacterData(void* UserData, const XML_Char* Text, int Length) {
   Guarded(UserData, [&](TParserState* ParserState) {
-    ParserState->CharData.append(Text, static_cast<std::size_t>(Length));
+    std::string_view Piece(Text, static_cast<std::size_t>(Length));
+    // White space that opens a piece of collapsed text leaves nothing in an
+    // index; dropped here, the line breaks between elements need no flush.
+    if (ParserState->Index && ParserState->CharData.empty() && !ParserState->InCdata &&
+        !ParserState->KeepWhiteSpace) {
+      std::size_t Start = 0;
+      while (Start < Piece.size() && XML::IsWhiteSpace(Piece[Start]))
+        ++Start;
+      Piece.remove_prefix(Start);
+    }
+    ParserState->CharData.append(Piece);
   });
 }
 
@@ -270,6 +290,19 @@ void XMLCALL OnSkippedEntity(void* UserData, const XML_Char* Name, int) {
   Guarded(UserData, [&](TParserState* ParserState) {
     Refuse(ParserState, "reference to the undeclared entity \"" + std::string(Name) + "\"");
   });
+}
+
+// One salt for every parser of the process, drawn once: expat would draw
+// one from the system for each document, a parser reset for the next block
+// too.
+unsigned long HashSalt() {
+  static const unsigned long Salt = [] {
+    std::random_device Source;
+    // Expat draws its own for a salt of 0.
+    std::uniform_int_distribution<unsigned long> Any(1, ULONG_MAX);
+    return Any(Source);
+  }();
+  return Salt;
 }
 
 std::int32_t Clamped(XML_Size Value) {
@@ -383,6 +416,7 @@ public:
 
 private:
   void InstallHandlers() {
+    XML_SetHashSalt(MParser, HashSalt());
     XML_SetUserData(MParser, &MState);
     XML_SetElementHandler(MParser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(MParser, OnCharacterData);

@@ -1,5 +1,6 @@
 #include "Include/Cpp/Xml/XMLUtils.h"
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -92,11 +93,57 @@ bool IsAsciiWordByte(char C) {
   return Byte > 0x20 && Byte < 0x80;
 }
 
+// Whether Text is ASCII from the blank up without two blanks in a row: text
+// that collapsing leaves as it is once its ends are trimmed. Eight bytes at a
+// time, as most texts are.
+bool IsCollapsedPrintableAscii(std::string_view Text) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t Highs = 0x8080808080808080u;
+  constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::size_t Size = Text.size();
+  std::size_t Index = 0;
+  // The high bit of the first byte set where the byte before it is a blank.
+  std::uint64_t BlankBefore = 0;
+  for (; Index + 8 <= Size; Index += 8) {
+    std::uint64_t Word;
+    std::memcpy(&Word, Text.data() + Index, 8);
+    // A byte below the blank borrows into its own high bit; one from 0x80 up
+    // has it set.
+    if (((Word - Ones * 0x20) | Word) & Highs)
+      return false;
+    // The high bit set in every byte that is a blank, and in no other.
+    const std::uint64_t Zeroed = Word ^ (Ones * 0x20);
+    const std::uint64_t Blanks = ~(((Zeroed & Low7) + Low7) | Zeroed | Low7);
+    if (Blanks & ((Blanks << 8) | BlankBefore))
+      return false;
+    BlankBefore = Blanks >> 56;
+  }
+  bool AfterBlank = BlankBefore != 0;
+  for (; Index < Size; ++Index) {
+    const auto Byte = static_cast<unsigned char>(Text[Index]);
+    if (Byte - 0x20u >= 0x60u || (Byte == ' ' && AfterBlank))
+      return false;
+    AfterBlank = Byte == ' ';
+  }
+  return true;
+}
+
 // Appends Text with its white space collapsed as XML::CollapseWhiteSpace does,
 // when Text is ASCII without control characters other than white space; else
 // appends nothing and gives false. Stretches that collapsing leaves alone
 // (words with single blanks between them) go over whole.
 bool AppendCollapsedAscii(std::string& Out, std::string_view Text) {
+  std::size_t First = 0;
+  std::size_t End = Text.size();
+  while (First < End && XML::IsWhiteSpace(Text[First]))
+    ++First;
+  while (End > First && XML::IsWhiteSpace(Text[End - 1]))
+    --End;
+  // The common text: one line that needs nothing but its ends trimmed.
+  if (IsCollapsedPrintableAscii(Text.substr(First, End - First))) {
+    Out.append(Text.data() + First, End - First);
+    return true;
+  }
   const std::size_t Start = Out.size();
   const std::size_t Size = Text.size();
   std::size_t Index = 0;
@@ -156,10 +203,6 @@ namespace {
 using XMLImpl::XMLCharLength;
 
 } // namespace
-
-bool IsWhiteSpace(char C) {
-  return C == '\t' || C == '\n' || C == '\r' || C == ' ';
-}
 
 std::string CollapseWhiteSpace(const std::string& Text) {
   std::string Result;

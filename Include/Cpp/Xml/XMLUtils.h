@@ -18,7 +18,9 @@ DECLARE_EXCEPTION_CLASS(EDocumentError, "XML::EDocumentError");
 
 // Tab, line feed, carriage return and blank: XML's white space. The byte 0xA0
 // is not among them.
-bool IsWhiteSpace(char C);
+inline bool IsWhiteSpace(char C) {
+  return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
 
 // The text without white space at either end and with every run of white
 // space inside it turned into one blank.
