@@ -34,6 +34,21 @@ TEST(XmlIndex, HoldsWhatTheTreeHolds) {
       "<?xml version='1.0' encoding='ISO-8859-1'?><a v='\xE9'>\xE9</a>",
       "<\xC3\xA4 \xC3\xB6:x='\xE2\x82\xAC'/>",
       "<a v='a&#9;b&#10;c  d'/>",
+      // Text in pieces (references, line breaks), plain or not, with and
+      // without white space between them.
+      "<a>x &amp; y</a>",
+      "<a>x&amp;y&lt;z</a>",
+      "<a>plain \xC3\xA9 text</a>",
+      "<a>plain &#233; text &amp; more</a>",
+      "<a>plain&#233;text</a>",
+      "<a>one\n&#233;\ntwo\n</a>",
+      "<a>a  b &lt;  d</a>",
+      "<a>a b &lt;  d</a>",
+      "<a>&#32;&#32;x&#32;&#32;</a>",
+      "<a>x&#32;&#32;y&#9;&#10;z</a>",
+      "<a>x&#13;&#10;y&#1;</a>",
+      "<a>x <!--c-->&#233; y <b>in</b>z &amp; w\n</a>",
+      "<a>\n  first line\n  second line\n</a>",
       // Refused as the parser refuses it.
       "<a><b></a>",
       "",

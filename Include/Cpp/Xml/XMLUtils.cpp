@@ -86,16 +86,7 @@ void CheckUTF8(const std::string& Text) {
     TUnicode Refused(Text);
 }
 
-namespace {
-
-bool IsAsciiWordByte(char C) {
-  const auto Byte = static_cast<unsigned char>(C);
-  return Byte > 0x20 && Byte < 0x80;
-}
-
-// Whether Text is ASCII from the blank up without two blanks in a row: text
-// that collapsing leaves as it is once its ends are trimmed. Eight bytes at a
-// time, as most texts are.
+// Eight bytes at a time, as most texts are long enough for.
 bool IsCollapsedPrintableAscii(std::string_view Text) {
   constexpr std::uint64_t Ones = 0x0101010101010101u;
   constexpr std::uint64_t Highs = 0x8080808080808080u;
@@ -126,6 +117,13 @@ bool IsCollapsedPrintableAscii(std::string_view Text) {
     AfterBlank = Byte == ' ';
   }
   return true;
+}
+
+namespace {
+
+bool IsAsciiWordByte(char C) {
+  const auto Byte = static_cast<unsigned char>(C);
+  return Byte > 0x20 && Byte < 0x80;
 }
 
 // Appends Text with its white space collapsed as XML::CollapseWhiteSpace does,
