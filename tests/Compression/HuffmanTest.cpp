@@ -55,8 +55,11 @@ std::string Decompress(const std::string& Stream) {
   std::string Own;
   bool OwnRefused = false;
   try {
-    Own.assign(static_cast<std::size_t>(THuffman::GetDecompressedSize(Data, Size)), '\0');
-    THuffman::DecompressInto(Data, Size, reinterpret_cast<unsigned char*>(Own.data()));
+    const int Length = THuffman::DecompressInto(Data, Size, [&Own](int Count) {
+      Own.assign(static_cast<std::size_t>(Count), '\0');
+      return reinterpret_cast<unsigned char*>(Own.data());
+    });
+    EXPECT_EQ(static_cast<std::size_t>(Length), Own.size());
   } catch (const ECorruptDataError&) {
     OwnRefused = true;
   }

@@ -474,12 +474,12 @@ std::string THuffman::Decompress(const unsigned char* Data, int Size,
   return Output;
 }
 
-int THuffman::GetDecompressedSize(const unsigned char* Data, int Size) {
-  return static_cast<int>(ReadHeader(Data, Size).Length);
-}
-
-void THuffman::DecompressInto(const unsigned char* Data, int Size, unsigned char* Output) {
-  DecodeInto(ReadHeader(Data, Size), Output);
+int THuffman::DecompressInto(const unsigned char* Data, int Size,
+                             const std::function<unsigned char*(int Length)>& Room) {
+  const TStreamHeader Header = ReadHeader(Data, Size);
+  const int Length = static_cast<int>(Header.Length);
+  DecodeInto(Header, Room(Length));
+  return Length;
 }
 
 } // namespace Compression

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Include/Cpp/Compression/Compressor.h"
 #include "Include/Cpp/Errors/Exceptions.h"
 
@@ -32,12 +34,13 @@ public:
   std::string Decompress(const unsigned char* Data, int Size,
                          Progress::TProgress& Progress) override;
 
-  // The two halves of Decompress, for a caller that decodes into memory of
-  // its own: the count of bytes the stream holds, then the bytes, written to
-  // Output, which has room for that count. Both refuse what Decompress
-  // refuses.
-  static int GetDecompressedSize(const unsigned char* Data, int Size);
-  static void DecompressInto(const unsigned char* Data, int Size, unsigned char* Output);
+  // Decompress for a caller that decodes into memory of its own: Room is
+  // asked once for memory for the count of bytes the stream holds, the bytes
+  // are written there, and the count is returned. The stream's head is read
+  // once. Refuses what Decompress refuses, before Room is asked when the
+  // head already tells.
+  static int DecompressInto(const unsigned char* Data, int Size,
+                            const std::function<unsigned char*(int Length)>& Room);
 };
 
 } // namespace Compression

@@ -334,11 +334,12 @@ XML::TIndexedElement TTranslationProjectImpl::ReadElement(int ID) {
     // been refused as too large.
     if (Bytes.size() > static_cast<std::size_t>(INT_MAX))
       THROW_EXCEPTION(Exceptions::EException, "The data is too large.", "ACompressor::Decompress");
-    Length = Compression::THuffman::GetDecompressedSize(Data, Size);
-    char* Text = Parser.GetBuffer(static_cast<std::size_t>(Length));
-    if (Text == nullptr)
-      throw std::bad_alloc();
-    Compression::THuffman::DecompressInto(Data, Size, reinterpret_cast<unsigned char*>(Text));
+    Length = Compression::THuffman::DecompressInto(Data, Size, [&Parser](int Count) {
+      char* Text = Parser.GetBuffer(static_cast<std::size_t>(Count));
+      if (Text == nullptr)
+        throw std::bad_alloc();
+      return reinterpret_cast<unsigned char*>(Text);
+    });
   } catch (const Exceptions::EException& Error) {
     InvalidFile("Failed decompressing the block with ID=" + IntToString(ID) + ". " + Error.what());
   }
