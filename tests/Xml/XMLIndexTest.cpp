@@ -3,6 +3,7 @@
 // error; reused for one document after another, it keeps nothing of the last.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Include/Cpp/Xml/XMLIndex.h"
@@ -33,6 +34,21 @@ TEST(XmlIndex, HoldsWhatTheTreeHolds) {
       "<?xml version='1.0' encoding='ISO-8859-1'?><a v='\xE9'>\xE9</a>",
       "<\xC3\xA4 \xC3\xB6:x='\xE2\x82\xAC'/>",
       "<a v='a&#9;b&#10;c  d'/>",
+      // Text in pieces (references, line breaks), plain or not, with and
+      // without white space between them.
+      "<a>x &amp; y</a>",
+      "<a>x&amp;y&lt;z</a>",
+      "<a>plain \xC3\xA9 text</a>",
+      "<a>plain &#233; text &amp; more</a>",
+      "<a>plain&#233;text</a>",
+      "<a>one\n&#233;\ntwo\n</a>",
+      "<a>a  b &lt;  d</a>",
+      "<a>a b &lt;  d</a>",
+      "<a>&#32;&#32;x&#32;&#32;</a>",
+      "<a>x&#32;&#32;y&#9;&#10;z</a>",
+      "<a>x&#13;&#10;y&#1;</a>",
+      "<a>x <!--c-->&#233; y <b>in</b>z &amp; w\n</a>",
+      "<a>\n  first line\n  second line\n</a>",
       // Refused as the parser refuses it.
       "<a><b></a>",
       "",
@@ -103,6 +119,50 @@ TEST(XmlIndex, EachParseReplacesTheLastOne) {
   }
   EXPECT_FALSE(Index.HasRootElement());
   EXPECT_INDEX_ERROR(Index.GetRootElement(), "The index holds no element");
+}
+
+// One parser reads document after document, as the blocks of a project are
+// read, by string and through its own buffer: each comes out as a fresh
+// parser gives it, whatever the ones before held and however they failed.
+TEST(XmlIndex, OneParserReadsDocumentAfterDocumentAsAFreshOneDoes) {
+  const std::string Documents[] = {
+      "<r x='1' y='2'><e a='3'/><f/></r>",
+      "<r y='1' x='2' z='3'><f a='1' b='2'/><e/></r>",
+      "<r x='1'><e>",
+      "<s b='1' a='2'><t a='x'/><u b='y'/><t b='z' a='w'/></s>",
+      // A name that expat takes in Latin-1 and the model refuses.
+      "<?xml version='1.0' encoding='ISO-8859-1'?><a x='1'><b\xBA/></a>",
+      "<r><a/><b/><a/><bb/><b>t</b><ba/></r>",
+      "<r x='1' y='2'><e a='3'/><f/></r>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?><r \xE9='1' x='\xE9'>\xE9</r>",
+      "<!DOCTYPE q><q/>",
+      "<q xy='1' yx='2'><xy/><yx xy='3'/></q>",
+  };
+  TParser Reused(TDoctypePolicy::RefuseAny);
+  TElementIndex Index;
+  for (const bool ThroughBuffer : {false, true}) {
+    for (const std::string& Text : Documents) {
+      SCOPED_TRACE(Text);
+      TParser Fresh(TDoctypePolicy::RefuseAny);
+      const std::unique_ptr<TDocument> Document(Fresh.ParseString(Text));
+      bool Parsed = false;
+      if (ThroughBuffer) {
+        char* Buffer = Reused.GetBuffer(Text.size());
+        ASSERT_NE(Buffer, nullptr);
+        Text.copy(Buffer, Text.size());
+        Parsed = Reused.ParseBuffer(Text.size(), Index);
+      } else {
+        Parsed = Reused.ParseIndex(Text, Index);
+      }
+      ASSERT_EQ(Parsed, Document != nullptr) << Reused.GetErrorString();
+      if (Parsed)
+        EXPECT_EQ(TestSupport::IndexedParse::Difference(*Document->GetRootElement(),
+                                                        Index.GetRootElement()),
+                  "");
+      else
+        EXPECT_EQ(Reused.GetErrorString(), Fresh.GetErrorString());
+    }
+  }
 }
 
 // A text written into the parser's own buffer parses as the same string does;

@@ -109,6 +109,18 @@ TEST(XmlCharDataText, IsTheFilteredTextCollapsed) {
       "bad \xFF byte",
       "\xEF\xBF\xBE non-character",
       " a \x01 b ",
+      // Texts of eight bytes and more are read a word at a time: what stops
+      // the common text at either side of a word's edge, or in its last byte.
+      "abcdefg  hijklmno",
+      "abcdefgh  ijklmno",
+      "abcdefghijklmno  p",
+      "abcdefg\thijklmno",
+      "abcdefghijklmn\xC3\xA9",
+      "abcdefghijklmno\x1F",
+      "\x80"
+      "bcdefghijklmno",
+      " a b c d e f g h i j ",
+      "~~~~~~~~ \x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F!",
   };
   for (const std::string& Text : Texts) {
     const std::string Expected = CollapseWhiteSpace(FilterXMLChars(Text));

@@ -1,5 +1,7 @@
 #include "Include/Cpp/Xml/XMLIndex.h"
 
+#include <cstdint>
+
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
@@ -9,6 +11,16 @@ namespace {
   THROW_EXCEPTION(XML::EElementError, Message, "TIndexedElement::InvalidOp");
 }
 
+// Names are short: a loop of our own beats a call to compare them.
+bool SameName(const std::string& Stored, std::string_view Name) {
+  if (Stored.size() != Name.size())
+    return false;
+  for (std::size_t Index = 0; Index < Name.size(); ++Index)
+    if (Stored[Index] != Name[Index])
+      return false;
+  return true;
+}
+
 } // namespace
 
 namespace XML {
@@ -16,7 +28,7 @@ namespace XML {
 // ---- Indexed element ----
 
 const std::string& TIndexedElement::GetName() const {
-  return MIndex->MNames[MIndex->MElements[MNumber].Name];
+  return *MIndex->MElements[MNumber].Name;
 }
 
 int TIndexedElement::GetAttributeCount() const {
@@ -27,14 +39,14 @@ const std::string& TIndexedElement::GetAttributeName(int Index) const {
   const TElementIndex::TElementEntry& Entry = MIndex->MElements[MNumber];
   if (Index < 0 || static_cast<std::uint32_t>(Index) >= Entry.AttributeCount)
     InvalidOp("'Index' out of bounds");
-  return MIndex->MNames[MIndex->MAttributeNames[Entry.FirstAttribute + Index]];
+  return *MIndex->MAttributeNames[Entry.FirstAttribute + Index];
 }
 
 const std::string* TIndexedElement::FindAttribute(std::string_view Name) const {
   const TElementIndex::TElementEntry& Entry = MIndex->MElements[MNumber];
   for (std::uint32_t Index = Entry.FirstAttribute;
        Index < Entry.FirstAttribute + Entry.AttributeCount; ++Index)
-    if (MIndex->MNames[MIndex->MAttributeNames[Index]] == Name)
+    if (SameName(*MIndex->MAttributeNames[Index], Name))
       return &MIndex->MAttributeValues[Index];
   return nullptr;
 }
@@ -61,7 +73,7 @@ int TIndexedElement::FindElement(std::string_view Name) const {
   const TElementIndex::TElementEntry& Entry = MIndex->MElements[MNumber];
   for (std::uint32_t Index = 0; Index < Entry.ChildCount; ++Index) {
     const std::uint32_t Child = MIndex->MChildren[Entry.FirstChild + Index];
-    if (MIndex->MNames[MIndex->MElements[Child].Name] == Name)
+    if (SameName(*MIndex->MElements[Child].Name, Name))
       return static_cast<int>(Index);
   }
   return -1;
@@ -94,14 +106,6 @@ TIndexedElement TElementIndex::GetRootElement() const {
   return TIndexedElement(*this, 0);
 }
 
-std::string& TElementIndex::TStrings::Add() {
-  if (MSize == MSlots.size())
-    MSlots.emplace_back();
-  std::string& Slot = MSlots[MSize++];
-  Slot.clear();
-  return Slot;
-}
-
 } // namespace XML
 
 namespace XMLImpl {
@@ -116,28 +120,60 @@ void TIndexBuilder::Start() {
   MPending.clear();
 }
 
-std::uint32_t TIndexBuilder::NameNumber(const char* Name) {
-  const auto Found = MIndex.MNameNumbers.find(std::string_view(Name));
-  if (Found != MIndex.MNameNumbers.end())
-    return Found->second;
-  // Checked as the object model checks every name it takes.
-  const XML::TName Checked(Name);
-  const auto Number = static_cast<std::uint32_t>(MIndex.MNames.size());
-  MIndex.MNames.push_back(Checked.Get());
-  MIndex.MNameNumbers.emplace(MIndex.MNames.back(), Number);
-  return Number;
+namespace {
+
+bool SameText(const char* Left, const char* Right) {
+  for (; *Left == *Right; ++Left, ++Right)
+    if (*Left == '\0')
+      return true;
+  return false;
+}
+
+} // namespace
+
+inline const std::string* TIndexBuilder::NameOf(const char* Name, bool Interned) {
+  const TNameSlot& Slot =
+      MNameSlots[(reinterpret_cast<std::uintptr_t>(Name) >> 3) % MNameSlots.size()];
+  if (Slot.At == Name && (Interned ? Slot.Interned : SameText(Slot.Name->c_str(), Name)))
+    return Slot.Name;
+  return LookUpName(Name, Interned);
+}
+
+const std::string* TIndexBuilder::LookUpName(const char* Name, bool Interned) {
+  const std::string* Found = nullptr;
+  const auto Known = MIndex.MNamesByText.find(std::string_view(Name));
+  if (Known != MIndex.MNamesByText.end()) {
+    Found = Known->second;
+  } else {
+    // Checked as the object model checks every name it takes.
+    const XML::TName Checked(Name);
+    // A deque's elements stay where they are as it grows.
+    Found = &MIndex.MNames.emplace_back(Checked.Get());
+    MIndex.MNamesByText.emplace(*Found, Found);
+  }
+  MNameSlots[(reinterpret_cast<std::uintptr_t>(Name) >> 3) % MNameSlots.size()] = {Name, Found,
+                                                                                   Interned};
+  return Found;
 }
 
 void TIndexBuilder::StartElement(const char* Name, const char** Attributes) {
   XML::TElementIndex::TElementEntry Entry;
-  Entry.Name = NameNumber(Name);
+  Entry.Name = NameOf(Name, false);
   const auto Number = static_cast<std::uint32_t>(MIndex.MElements.size());
   Entry.FirstAttribute = static_cast<std::uint32_t>(MIndex.MAttributeNames.size());
   for (int Index = 0; Attributes[Index]; Index += 2) {
-    MIndex.MAttributeNames.push_back(NameNumber(Attributes[Index]));
+    MIndex.MAttributeNames.push_back(NameOf(Attributes[Index], true));
     std::string& Value = MIndex.MAttributeValues.Add();
-    Value.assign(Attributes[Index + 1]);
-    XML::TAttributeValueValidator::Validate(Value);
+    const char* Given = Attributes[Index + 1];
+    // A value of printable ASCII needs no check; any other is checked whole.
+    const char* End = Given;
+    while (static_cast<unsigned char>(*End) - 0x20u < 0x60u)
+      ++End;
+    Value.assign(Given, static_cast<std::size_t>(End - Given));
+    if (*End != '\0') {
+      Value.append(End);
+      XML::TAttributeValueValidator::Validate(Value);
+    }
     ++Entry.AttributeCount;
   }
   if (!MOpen.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -78,7 +79,7 @@ private:
   friend class XMLImpl::TIndexBuilder;
 
   struct TElementEntry {
-    std::uint32_t Name = 0;
+    const std::string* Name = nullptr;
     std::uint32_t FirstAttribute = 0;
     std::uint32_t AttributeCount = 0;
     // While the element is open: where its children start on the stack of
@@ -91,7 +92,13 @@ private:
   // put there.
   class TStrings {
   public:
-    std::string& Add();
+    std::string& Add() {
+      if (MSize == MSlots.size())
+        MSlots.emplace_back();
+      std::string& Slot = MSlots[MSize++];
+      Slot.clear();
+      return Slot;
+    }
     std::string& operator[](std::size_t Index) { return MSlots[Index]; }
     const std::string& operator[](std::size_t Index) const { return MSlots[Index]; }
     std::size_t Size() const { return MSize; }
@@ -105,14 +112,15 @@ private:
   void CheckElement(std::uint32_t Number) const;
 
   // Element and attribute names, each once; a name enters once it has passed
-  // the name check, and keeps its number for every later parse.
+  // the name check, and stays where it is for every later parse.
   std::deque<std::string> MNames;
-  std::unordered_map<std::string_view, std::uint32_t> MNameNumbers;
+  std::unordered_map<std::string_view, const std::string*> MNamesByText;
 
   // Elements in the order of their start tags, the root first.
   std::vector<TElementEntry> MElements;
   TStrings MTexts; // one per element
-  std::vector<std::uint32_t> MAttributeNames;
+  // Each a name of MNames.
+  std::vector<const std::string*> MAttributeNames;
   TStrings MAttributeValues;
   std::vector<std::uint32_t> MChildren;
 };
@@ -139,7 +147,23 @@ public:
   bool IsInElement() const { return !MOpen.empty(); }
 
 private:
-  std::uint32_t NameNumber(const char* Name);
+  // The name of MNames that Name spells, entered once it passes the name
+  // check. Interned: a name that stays at its address, with its text, for
+  // the whole document (an attribute's).
+  const std::string* NameOf(const char* Name, bool Interned);
+  const std::string* LookUpName(const char* Name, bool Interned);
+
+  // The names last looked up, by where expat keeps them: an attribute's name
+  // stays at one address for the whole document, an element's in the buffer
+  // of its depth. An element's slot stands for its name only while the text
+  // there is still that name, so a stale slot costs a look-up and nothing
+  // else. The builder, and so every slot, lasts one document.
+  struct TNameSlot {
+    const char* At = nullptr;
+    const std::string* Name = nullptr;
+    bool Interned = false;
+  };
+  std::array<TNameSlot, 64> MNameSlots{};
 
   XML::TElementIndex& MIndex;
   // The open elements, innermost last, and their children so far.

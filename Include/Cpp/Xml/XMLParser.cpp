@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <random>
+#include <string_view>
 
 #include <expat.h>
 
@@ -31,6 +33,12 @@ struct TParserState {
   bool InCdata = false;
   // The character data reported since the last flush, joined as it arrives.
   std::string CharData;
+  // For an index's collapsed text, while the pieces since the last flush are
+  // plain text: they went straight to the element's text, from DirectStart
+  // on, and a blank is due before the next word when DirectBlank is set.
+  bool Direct = false;
+  bool DirectBlank = false;
+  std::size_t DirectStart = 0;
   int Depth = 0;
   // An exception raised while building the tree; it may not unwind through
   // expat, so the parse is stopped and it is raised again afterwards.
@@ -72,8 +80,15 @@ template <class TBody> void Guarded(void* UserData, TBody Body) {
   }
 }
 
-bool IsAllWhiteSpace(const std::string& Text) {
+bool IsAllWhiteSpace(std::string_view Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return XML::IsWhiteSpace(C); });
+}
+
+// Whether every byte is an ASCII character from the blank up: text that XML
+// allows as it stands, valid UTF-8, on one line.
+bool IsPrintableAscii(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(),
+                     [](char C) { return static_cast<unsigned char>(C) - 0x20u < 0x60u; });
 }
 
 // Text with CR LF line ends. Expat gives line feeds alone; a carriage
@@ -106,8 +121,9 @@ template <class TNodeClass> void AddText(TParserState* ParserState, const std::s
 void FlushCharDataToIndex(TParserState* ParserState) {
   std::string& Text = ParserState->CharData;
   std::string& Out = ParserState->Index->Text();
-  if (ParserState->InCdata && Text.find_first_of("\r\n") == std::string::npos &&
-      XML::FindNonXMLChar(Text) == -1) {
+  if (ParserState->InCdata && (IsPrintableAscii(Text) || (Text.find('\r') == std::string::npos &&
+                                                          Text.find('\n') == std::string::npos &&
+                                                          XML::FindNonXMLChar(Text) == -1))) {
     // A section on one line of characters that XML allows is kept as it is:
     // no line end to double and nothing to filter.
     XMLImpl::CheckUTF8(Text);
@@ -127,9 +143,9 @@ void FlushCharDataToIndex(TParserState* ParserState) {
 }
 
 // Turns the collected character data into a node of the current element.
-void FlushCharData(TParserState* ParserState) {
-  if (ParserState->CharData.empty())
-    return;
+// Apart from FlushCharData, which runs at every event and mostly finds
+// nothing collected.
+[[gnu::noinline]] void FlushCollectedCharData(TParserState* ParserState) {
   if (ParserState->Index ? !ParserState->Index->IsInElement() : ParserState->Element == NULL)
     _assert("ParserState->Element!=NULL", SOURCE_MODULE_NAME, __LINE__);
   if (ParserState->Index != nullptr) {
@@ -153,6 +169,12 @@ void FlushCharData(TParserState* ParserState) {
     ParserState->Element->AddContent(CharData.get());
     CharData.release();
   }
+}
+
+inline void FlushCharData(TParserState* ParserState) {
+  if (!ParserState->CharData.empty())
+    FlushCollectedCharData(ParserState);
+  ParserState->Direct = false;
 }
 
 // Puts a comment or processing instruction where it was met; an index keeps
@@ -213,10 +235,79 @@ void XMLCALL OnEndElement(void* UserData, const XML_Char*) {
   });
 }
 
-void XMLCALL OnCharacterData(void* UserData, const XML_Char* Text, int Length) {
+// A piece of an index's collapsed text. Collapsing the pieces since the last
+// flush as one text gives what collapsing each piece gives, joined by a
+// blank where white space stood between them, as long as they are plain
+// text; so plain pieces go straight to the element's text, and only others
+// are collected for the flush, after what went before them.
+void CollectIndexText(TParserState* ParserState, std::string_view Piece) {
+  std::string& Collected = ParserState->CharData;
+  if (!Collected.empty()) {
+    Collected.append(Piece);
+    return;
+  }
+  std::size_t First = 0;
+  std::size_t End = Piece.size();
+  while (First < End && XML::IsWhiteSpace(Piece[First]))
+    ++First;
+  // White space alone: the line breaks between elements, which add nothing.
+  if (First == End) {
+    ParserState->DirectBlank = ParserState->DirectBlank || !Piece.empty();
+    return;
+  }
+  while (XML::IsWhiteSpace(Piece[End - 1]))
+    --End;
+  std::string& Out = ParserState->Index->Text();
+  const std::string_view Word = Piece.substr(First, End - First);
+  if (!ParserState->Direct) {
+    ParserState->Direct = true;
+    ParserState->DirectBlank = false;
+    ParserState->DirectStart = Out.size();
+  } else if (First > 0) {
+    ParserState->DirectBlank = true;
+  }
+  if (XMLImpl::IsCollapsedPrintableAscii(Word)) {
+    if (ParserState->DirectBlank)
+      Out += ' ';
+    Out.append(Word);
+    ParserState->DirectBlank = End < Piece.size();
+    return;
+  }
+  // What went straight over is collected again, with the blank it is due.
+  Collected.assign(Out, ParserState->DirectStart);
+  Out.resize(ParserState->DirectStart);
+  if (ParserState->DirectBlank)
+    Collected += ' ';
+  Collected.append(Piece.substr(First));
+  ParserState->Direct = false;
+}
+
+bool CollapsesIntoIndex(const TParserState* ParserState) {
+  return ParserState->Index && !ParserState->InCdata && !ParserState->KeepWhiteSpace;
+}
+
+[[gnu::noinline]] void CollectCharData(void* UserData, std::string_view Piece) {
   Guarded(UserData, [&](TParserState* ParserState) {
-    ParserState->CharData.append(Text, static_cast<std::size_t>(Length));
+    if (CollapsesIntoIndex(ParserState))
+      CollectIndexText(ParserState, Piece);
+    else
+      ParserState->CharData.append(Piece);
   });
+}
+
+void XMLCALL OnCharacterData(void* UserData, const XML_Char* Text, int Length) {
+  TParserState* ParserState = StateOf(UserData);
+  const std::string_view Piece(Text, static_cast<std::size_t>(Length));
+  // Most pieces are the line breaks between elements, which add nothing to
+  // an index's collapsed text but the blank between two words: taken here
+  // at the least cost.
+  if (CollapsesIntoIndex(ParserState) && ParserState->CharData.empty() && !Piece.empty() &&
+      IsAllWhiteSpace(Piece)) {
+    ++ParserState->Events;
+    ParserState->DirectBlank = true;
+    return;
+  }
+  CollectCharData(UserData, Piece);
 }
 
 void XMLCALL OnProcessingInstruction(void* UserData, const XML_Char* Target, const XML_Char* Data) {
@@ -270,6 +361,19 @@ void XMLCALL OnSkippedEntity(void* UserData, const XML_Char* Name, int) {
   Guarded(UserData, [&](TParserState* ParserState) {
     Refuse(ParserState, "reference to the undeclared entity \"" + std::string(Name) + "\"");
   });
+}
+
+// One salt for every parser of the process, drawn once: expat would draw
+// one from the system for each document, a parser reset for the next block
+// too.
+unsigned long HashSalt() {
+  static const unsigned long Salt = [] {
+    std::random_device Source;
+    // Expat draws its own for a salt of 0.
+    std::uniform_int_distribution<unsigned long> Any(1, ULONG_MAX);
+    return Any(Source);
+  }();
+  return Salt;
 }
 
 std::int32_t Clamped(XML_Size Value) {
@@ -383,6 +487,7 @@ public:
 
 private:
   void InstallHandlers() {
+    XML_SetHashSalt(MParser, HashSalt());
     XML_SetUserData(MParser, &MState);
     XML_SetElementHandler(MParser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(MParser, OnCharacterData);
@@ -455,6 +560,7 @@ private:
     MState.Element = nullptr;
     MState.InCdata = false;
     MState.CharData.clear();
+    MState.Direct = false;
     MState.Depth = 0;
     MState.Failure = nullptr;
     MState.Refusal.clear();

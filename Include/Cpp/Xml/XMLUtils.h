@@ -18,7 +18,9 @@ DECLARE_EXCEPTION_CLASS(EDocumentError, "XML::EDocumentError");
 
 // Tab, line feed, carriage return and blank: XML's white space. The byte 0xA0
 // is not among them.
-bool IsWhiteSpace(char C);
+inline bool IsWhiteSpace(char C) {
+  return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
 
 // The text without white space at either end and with every run of white
 // space inside it turned into one blank.
@@ -78,6 +80,10 @@ std::size_t DroppedLength(std::string_view Text, std::size_t Index);
 // The UTF-8 check of a TUnicode value, without copying a text that passes it;
 // a refused text raises the value's exception.
 void CheckUTF8(const std::string& Text);
+
+// Whether Text is ASCII from the blank up without two blanks in a row: text
+// that collapsing leaves as it is once its ends are trimmed.
+bool IsCollapsedPrintableAscii(std::string_view Text);
 
 // The text that a character data node keeps of Text: its white space
 // collapsed, after the characters that XML forbids are dropped.
