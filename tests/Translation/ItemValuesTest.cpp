@@ -82,6 +82,7 @@ TEST(ItemValuesTest, TextsEnterWithCRLFAndOnlyXMLCharacters) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xEF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"plain text", "plain text"},
+      {"a\x7F ~", "a\x7F ~"},
       {"", ""},
   };
   for (const auto& Case : Cases) {
@@ -90,6 +91,12 @@ TEST(ItemValuesTest, TextsEnterWithCRLFAndOnlyXMLCharacters) {
     // The check that spares the copy agrees with the conversion.
     EXPECT_EQ(IsModelText(Case.Given), Case.Given == Case.Held) << Case.Given;
     EXPECT_TRUE(IsModelText(Case.Held)) << Case.Held;
+    // The same inside longer texts, at every place within eight characters.
+    for (std::size_t Before = 0; Before < 17; ++Before) {
+      const std::string Padded = std::string(Before, '~') + Case.Given + std::string(9, ' ');
+      EXPECT_EQ(IsModelText(Padded), Case.Given == Case.Held) << Before << ": " << Case.Given;
+      EXPECT_EQ(ModelText(Padded), std::string(Before, '~') + Case.Held + std::string(9, ' '));
+    }
   }
   // Names keep their line ends exactly and lose what XML forbids.
   EXPECT_EQ(ModelName("A\nB\x02"), "A\nB");
@@ -182,6 +189,41 @@ TEST(ItemValuesTest, PerLanguageTextsBuiltAsTheSetterWouldStoreThem) {
                    "'deu' is an invalid language code.");
   TLanguageTexts::TBuilder().StoreIn(Built);
   EXPECT_TRUE(Built.IsEmpty());
+}
+
+// A text in many languages: the builder's entries grow past the room it
+// keeps for a few, at the front, inside and at the end, and shrink again,
+// and it still leaves what the setter would.
+TEST(ItemValuesTest, PerLanguageTextsBuiltInManyLanguagesAsTheSetterWouldStoreThem) {
+  std::vector<std::string> Languages;
+  for (char Second = 'z'; Second >= 'a'; --Second)
+    Languages.push_back(std::string("m") + Second);
+  // From the back, then from the front and the middle, with removals between.
+  std::vector<std::pair<std::string, std::string>> Steps;
+  for (std::size_t Index = 0; Index < Languages.size(); ++Index) {
+    Steps.emplace_back(Languages[Index], "text " + Languages[Index]);
+    if (Index % 5 == 4)
+      Steps.emplace_back(Languages[Index - 2], "");
+  }
+  for (const std::string Lang : {"aa", "zz", "mm", "", "nb", "lz"})
+    Steps.emplace_back(Lang, "late " + Lang);
+  for (const std::string Lang : {"aa", "mz", "ma", "zz", "mm"})
+    Steps.emplace_back(Lang, "");
+
+  TLanguageTexts Texts;
+  TLanguageTexts::TBuilder Builder;
+  for (const auto& [Lang, Text] : Steps) {
+    Texts.Set(Lang, TUnicode(Text), "F");
+    Builder.Put(Lang, Text, "F");
+    TLanguageTexts Built;
+    Builder.StoreIn(Built);
+    EXPECT_TRUE(Built == Texts) << Lang << " " << Text;
+  }
+  TLanguageKeys Keys;
+  Texts.AddKeys(Keys);
+  EXPECT_EQ(Keys.Get().size(), 21u);
+  EXPECT_EQ(Texts.Get("mb").Get(), "text mb");
+  EXPECT_TRUE(Texts.Get("mx").IsEmpty()) << "removed while the builder grew";
 }
 
 // The packed texts: any order of sets, replacements longer and shorter,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
@@ -245,6 +246,49 @@ TEST_F(MessageListTest, ElementIsReadInDocumentOrderAndWrittenMessagesFirst) {
   List->Get(0)->SetNote("", "N");
   EXPECT_EQ(Owner->Changes, 1);
   EXPECT_NE(ElementText(*List->GetElement()).find("<Note>N</Note>"), std::string::npos);
+}
+
+// The look-up by ID, whether a list read from its element or a new one is
+// first searched before its messages change or only after: every message is
+// found under its present ID in any case, and none under one it gave up.
+TEST_F(MessageListTest, FindingByIDFollowsEveryChangeWhenEverItIsFirstUsed) {
+  const struct {
+    bool Read;
+    bool LookedUpFirst;
+  } Cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Read) + std::to_string(Case.LookedUpFirst));
+    std::unique_ptr<TMessageListImpl> List =
+        Case.Read ? ReadList("<MessageList IDRef=\"70\"><Message IDRef=\"71\" ID=\"First\"/>"
+                             "<Message IDRef=\"72\" ID=\"Second\"/>"
+                             "<Message IDRef=\"73\" ID=\"Third\"/></MessageList>")
+                  : NewList();
+    if (!Case.Read) {
+      for (const char* ID : {"First", "Second", "Third"}) {
+        List->Add();
+        List->Get(List->Count() - 1)->SetID(ID);
+      }
+    }
+    if (Case.LookedUpFirst) {
+      EXPECT_EQ(List->Get("third")->GetIDRef(), List->Get(2)->GetIDRef());
+    }
+    List->Get(1)->SetID(" Renamed ");
+    List->Erase(0);
+    List->Add();
+    List->Add(TMessage(" Copied "));
+    std::vector<std::string> IDs;
+    for (int Index = 0; Index < List->Count(); ++Index) {
+      const TMessagePointer Message = List->Get(Index);
+      IDs.push_back(Message->GetID());
+      for (const std::string& ID : {Message->GetID(), StringUtils::UpperCase(Message->GetID())})
+        EXPECT_EQ(List->Get(ID)->GetIDRef(), Message->GetIDRef()) << ID;
+    }
+    EXPECT_EQ(IDs, (std::vector<std::string>{"Renamed", "Third", "Message1", "Copied"}));
+    for (const char* Gone : {"First", "Second", " Renamed "})
+      EXPECT_INVARIANT(List->Get(Gone), "it!=MMessageMap.end()",
+                       std::string("There is no message with ID='") + Gone + "'.");
+    List->EraseAll();
+  }
 }
 
 // Each malformed list is refused with its own message; the messages read

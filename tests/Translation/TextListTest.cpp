@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
@@ -77,6 +78,46 @@ TEST_F(TextListTest, NewTextsFindEveryFreedIdentifierAgain) {
   List()->Erase(Index("TEXT6"));
   List()->Add();
   EXPECT_EQ(List()->Get(List()->Count() - 1)->GetID(), "Text6");
+}
+
+// The look-up by identifier, whether a list read from the file or a new one
+// is first searched before its texts change or only after: every text is
+// found under its present identifier in any case, and none under one it gave
+// up.
+TEST_F(TextListTest, FindingByIdentifierFollowsEveryChangeWhenEverItIsFirstUsed) {
+  const struct {
+    bool Reopened;
+    bool LookedUpFirst;
+  } Cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Reopened) + std::to_string(Case.LookedUpFirst));
+    Project->EraseTextList(0);
+    Project->AddTextList();
+    for (int Count = 0; Count < 4; ++Count)
+      List()->Add();
+    if (Case.Reopened)
+      Reopen();
+    if (Case.LookedUpFirst) {
+      EXPECT_EQ(List()->GetImpl()->Get("text3")->GetIDRef(), List()->Get(2)->GetIDRef());
+    }
+    List()->Get(1)->SetID(" Renamed ");
+    List()->Erase(0);
+    List()->Add();
+    TText Copied(" Copied ");
+    Copied.SetLabel(TUnicode("label"));
+    List()->GetImpl()->Add(Copied);
+    List()->Insert(0);
+    EXPECT_EQ(IDs(List()),
+              (std::vector<std::string>{"Text2", "Renamed", "Text3", "Text4", "Text1", "Copied"}));
+    for (int Index = 0; Index < List()->Count(); ++Index) {
+      const TTextPointer Text = List()->Get(Index);
+      for (const std::string& ID : {Text->GetID(), StringUtils::UpperCase(Text->GetID())})
+        EXPECT_EQ(List()->GetImpl()->Get(ID)->GetIDRef(), Text->GetIDRef()) << ID;
+    }
+    for (const char* Gone : {"Text5", " Renamed "})
+      EXPECT_INVARIANT(List()->GetImpl()->Get(Gone), "it!=MTextMap.end()",
+                       std::string("There is no text with ID='") + Gone + "'.");
+  }
 }
 
 TEST_F(TextListTest, InsertPlacesANewTextAndAtTheEndAppends) {

@@ -104,25 +104,27 @@ private:
   void Initialize(const XML::TIndexedElement& Element);
   TTranslationProjectImpl* GetProject() const;
 
+  // The small members stand side by side: a project holds tens of
+  // thousands of components.
   TFormImpl* MOwner;
   int MIDRef;
+  int MLink = -1;
   std::unique_ptr<XML::TElement> MElement;
   bool MInitializing;
+  bool MEnabled = true;
+  bool MMultiLineCaption = false;
+  bool MShowCaption = true;
+  bool MShowHint = true;
+  bool MHintUsesCaption = false;
+  int MImage = -1;
   std::string MID;
   TUnicode MLabel;
   std::string MType;
-  int MLink = -1;
-  bool MEnabled = true;
   TLanguageTexts MCaptionMap;
-  bool MMultiLineCaption = false;
-  bool MShowCaption = true;
   TLanguageTexts MHintMap;
-  bool MShowHint = true;
-  bool MHintUsesCaption = false;
   TLanguageTexts MNoteMap;
   TLanguageVersions MVersionMap;
   TUnicode MComment;
-  int MImage = -1;
   TImageRect MImageRect;
 };
 

@@ -90,6 +90,7 @@ void TFormImpl::ReadContents(const XML::TIndexedElement& Element) {
   // order at the end; meanwhile the look-up by ID grows with them, so each is
   // checked against those read before it without a search.
   const int First = MComponents.Count();
+  MComponents.Reserve(First + Element.GetElementCount());
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     const XML::TIndexedElement Child = Element.GetElement(Index);
     if (Child.GetName() != "Component")
@@ -101,7 +102,10 @@ void TFormImpl::ReadContents(const XML::TIndexedElement& Element) {
       MComponentIndexes.emplace(StringUtils::UpperCase(Impl->GetID()), ComponentCount() - 1);
   }
   std::reverse(MComponents.begin() + First, MComponents.end());
+  // The look-up served the reading; it is made again at the first look-up,
+  // if any, rather than held by every form of the project meanwhile.
   MComponentIndexesValid = false;
+  std::unordered_map<std::string, int>().swap(MComponentIndexes);
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     const XML::TIndexedElement Child = Element.GetElement(Index);
     if (Child.GetName() != "TextList")

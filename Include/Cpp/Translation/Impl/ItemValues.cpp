@@ -1,5 +1,6 @@
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -39,9 +40,21 @@ std::string LanguageKey(const std::string& Lang) {
 }
 
 bool IsModelText(std::string_view Text) {
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t Highs = 0x8080808080808080;
   const std::size_t Size = Text.size();
   std::size_t Index = 0;
   while (Index < Size) {
+    // Eight characters at once while none is below a blank or outside ASCII:
+    // most texts are only such.
+    if (Index + 8 <= Size) {
+      std::uint64_t Word;
+      std::memcpy(&Word, Text.data() + Index, sizeof Word);
+      if ((Word & Highs) == 0 && ((Word - Ones * 0x20) & Highs) == 0) {
+        Index += 8;
+        continue;
+      }
+    }
     const unsigned char C = static_cast<unsigned char>(Text[Index]);
     if (C >= 0x20 && C < 0x80) {
       ++Index;
@@ -255,38 +268,51 @@ void TLanguageTexts::TBuilder::Put(const std::string& Lang, std::string_view Tex
     Text = MConverted.front();
   }
   const TLanguageKey Key = Text.empty() ? KeyOf(Lang) : CheckedKey(Lang, Function);
-  auto It = MEntries.begin();
-  while (It != MEntries.end() && It->Key < Key)
+  TEntry* First = Entries();
+  TEntry* Last = First + MCount;
+  TEntry* It = First;
+  while (It != Last && It->Key < Key)
     ++It;
-  const bool Present = It != MEntries.end() && It->Key == Key;
+  const bool Present = It != Last && It->Key == Key;
   if (Text.empty()) {
-    if (Present)
-      MEntries.erase(It);
+    if (Present) {
+      std::move(It + 1, Last, It);
+      --MCount;
+    }
   } else if (Present) {
     It->Text = Text;
   } else {
-    // Room for the usual number of languages at once, not one by one.
-    if (MEntries.capacity() == 0) {
-      MEntries.reserve(8);
-      It = MEntries.begin();
+    const std::size_t Capacity = MMore.empty() ? InlineEntries : MMore.size();
+    if (MCount == Capacity) {
+      const std::ptrdiff_t Index = It - First;
+      std::vector<TEntry> More(Capacity * 2);
+      std::copy(First, Last, More.begin());
+      MMore.swap(More);
+      First = MMore.data();
+      Last = First + MCount;
+      It = First + Index;
     }
-    MEntries.insert(It, TEntry{Key, Text});
+    std::move_backward(It, Last, Last + 1);
+    *It = TEntry{Key, Text};
+    ++MCount;
   }
 }
 
 void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts) const {
-  if (MEntries.empty()) {
+  if (MCount == 0) {
     Texts.MBlock.reset();
     return;
   }
+  const TEntry* const First = Entries();
+  const TEntry* const Last = First + MCount;
   std::size_t Size = BlockHeader;
-  for (const TEntry& Entry : MEntries)
-    Size += EntryHeader + Entry.Text.size();
+  for (const TEntry* Entry = First; Entry != Last; ++Entry)
+    Size += EntryHeader + Entry->Text.size();
   std::unique_ptr<char[]> Block(new char[Size]);
   StoreSize(Block.get(), static_cast<std::uint32_t>(Size));
   char* At = Block.get() + BlockHeader;
-  for (const TEntry& Entry : MEntries)
-    At = PutEntry(At, Entry.Key, Entry.Text);
+  for (const TEntry* Entry = First; Entry != Last; ++Entry)
+    At = PutEntry(At, Entry->Key, Entry->Text);
   Texts.MBlock = std::move(Block);
 }
 

@@ -170,11 +170,20 @@ public:
 
   private:
     struct TEntry {
-      TLanguageKey Key;
+      TLanguageKey Key = 0;
       std::string_view Text;
     };
-    // In ascending order of keys, none empty.
-    std::vector<TEntry> MEntries;
+    // An item holds a handful of languages: their entries stand in the
+    // builder itself, and only more than that go to the heap.
+    static constexpr std::size_t InlineEntries = 8;
+    TEntry* Entries() { return MMore.empty() ? MInline : MMore.data(); }
+    const TEntry* Entries() const { return MMore.empty() ? MInline : MMore.data(); }
+
+    // The first MCount entries, in ascending order of keys, none empty: in
+    // MInline, or in MMore once they outgrew it.
+    TEntry MInline[InlineEntries];
+    std::vector<TEntry> MMore;
+    std::size_t MCount = 0;
     // The texts that ModelText changed; a list, which allocates nothing
     // while it is empty and never moves a text.
     std::forward_list<std::string> MConverted;

@@ -47,6 +47,7 @@ TMessageListImpl::TMessageListImpl(TMessageListManager* Owner, const XML::TIndex
     for (auto& Entry : MMessages)
       GetProject()->EraseMessagePointer(*Entry.Item);
     MMessageMap.clear();
+    MMessageMapMade = false;
     MMessages.Clear();
     throw;
   }
@@ -107,8 +108,18 @@ std::string TMessageListImpl::GetComment() const {
 
 Translation::TMessagePointer& TMessageListImpl::Append(TMessageImpl* Impl) {
   Translation::TMessagePointer& Message = *MMessages.Append(new Translation::TMessage(Impl)).Item;
-  MMessageMap.emplace(StringUtils::UpperCase(Message->GetID()), Message);
+  if (MMessageMapMade)
+    MMessageMap.emplace(StringUtils::UpperCase(Message->GetID()), Message);
   return Message;
+}
+
+const std::map<std::string, Translation::TMessagePointer>& TMessageListImpl::MessageMap() const {
+  if (!MMessageMapMade) {
+    for (const auto& Entry : MMessages)
+      MMessageMap.emplace(StringUtils::UpperCase((*Entry.Item)->GetID()), *Entry.Item);
+    MMessageMapMade = true;
+  }
+  return MMessageMap;
 }
 
 void TMessageListImpl::Add() {
@@ -147,6 +158,7 @@ void TMessageListImpl::EraseAll(std::set<int>* Erased) {
     IDRefs.insert((*Entry.Item)->GetIDRef());
   }
   MMessageMap.clear();
+  MMessageMapMade = false;
   MMessages.Clear();
   if (Erased == nullptr)
     GetProject()->ClearLinksTo(Own);
@@ -173,7 +185,7 @@ Translation::TMessagePointer TMessageListImpl::Get(int Index) const {
 }
 
 Translation::TMessagePointer TMessageListImpl::Get(const std::string& ID) const {
-  const auto Entry = MMessageMap.find(StringUtils::UpperCase(ID));
+  const auto Entry = MessageMap().find(StringUtils::UpperCase(ID));
   REQUIRE(Entry != MMessageMap.end(), "it!=MMessageMap.end()",
           "There is no message with ID='" + ID + "'.", "TMessageListImpl::Get");
   return Entry->second;
@@ -186,6 +198,7 @@ void TMessageListImpl::ChangeMessageID(const std::string& OldID, const std::stri
 }
 
 void TMessageListImpl::EraseFromMessageMap(const std::string& ID) {
+  MessageMap();
   const auto Entry = MMessageMap.find(StringUtils::UpperCase(ID));
   REQUIRE(Entry != MMessageMap.end(), "it!=MMessageMap.end()",
           "There is no message with ID='" + ID + "'.", "TMessageListImpl::EraseFromMessageMap");
@@ -220,6 +233,7 @@ void TMessageListImpl::Initialize(const XML::TIndexedElement& Element) {
   MComment = ReadChildText(Element, "Comment").Get();
   // From the last message to the first, as the file's numbering expects of
   // messages without an IDRef; the list is put in document order afterwards.
+  MMessages.Reserve(Element.GetElementCount());
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     const XML::TIndexedElement Child = Element.GetElement(Index);
     if (Child.GetName() != "Message")

@@ -95,8 +95,14 @@ private:
   bool MInitializing;
   std::string MLabel;
   std::string MComment;
+  // The messages by their IDs upper-cased: made at the first look-up by ID
+  // and kept in step from then on, so that a list that is only read, shown
+  // and saved never has one.
+  const std::map<std::string, Translation::TMessagePointer>& MessageMap() const;
+
   TItemList<Translation::TMessage> MMessages;
-  std::map<std::string, Translation::TMessagePointer> MMessageMap;
+  mutable std::map<std::string, Translation::TMessagePointer> MMessageMap;
+  mutable bool MMessageMapMade = false;
 };
 
 } // namespace TranslationImpl

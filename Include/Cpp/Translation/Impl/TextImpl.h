@@ -93,20 +93,22 @@ private:
   void Initialize(const XML::TIndexedElement& Element);
   TTranslationProjectImpl* GetProject() const;
 
+  // The small members stand side by side: a project holds tens of
+  // thousands of texts.
   TTextListImpl* MOwner;
   int MIDRef;
+  int MLink = -1;
   std::unique_ptr<XML::TElement> MElement;
   bool MInitializing;
-  std::string MID;
-  TUnicode MLabel;
-  int MLink = -1;
   bool MEnabled = true;
   bool MMultiLine = true;
+  int MImage = -1;
+  std::string MID;
+  TUnicode MLabel;
   TLanguageTexts MTxtMap;
   TLanguageTexts MNoteMap;
   TLanguageVersions MVersionMap;
   TUnicode MComment;
-  int MImage = -1;
   TImageRect MImageRect;
 };
 

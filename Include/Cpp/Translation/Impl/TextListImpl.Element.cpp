@@ -58,6 +58,7 @@ void TTextListImpl::Initialize(const XML::TIndexedElement& Element) {
   // document order at the end (a text put in front each time moved all the
   // others: a list of many texts opened in a time that grew with its square).
   const int First = MTexts.Count();
+  MTexts.Reserve(First + Element.GetElementCount());
   for (int Index = Element.GetElementCount() - 1; Index >= 0; --Index) {
     const XML::TIndexedElement Child = Element.GetElement(Index);
     if (Child.GetName() != "Text")

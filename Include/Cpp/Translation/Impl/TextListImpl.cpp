@@ -68,6 +68,7 @@ TTextListImpl::~TTextListImpl() {
 
 void TTextListImpl::FreeTexts() {
   MTextMap.clear();
+  MTextMapMade = false;
   MTexts.Clear();
 }
 
@@ -88,8 +89,18 @@ int TTextListImpl::GetFreeIDRef() {
 
 Translation::TTextPointer& TTextListImpl::AddText(int Index, Translation::TText* Text) {
   Translation::TTextPointer& Added = *MTexts.Insert(Index, Text).Item;
-  MTextMap.emplace(StringUtils::UpperCase(Added->GetID()), Added);
+  if (MTextMapMade)
+    MTextMap.emplace(StringUtils::UpperCase(Added->GetID()), Added);
   return Added;
+}
+
+const std::map<std::string, Translation::TTextPointer>& TTextListImpl::TextMap() const {
+  if (!MTextMapMade) {
+    for (const auto& Entry : MTexts)
+      MTextMap.emplace(StringUtils::UpperCase((*Entry.Item)->GetID()), *Entry.Item);
+    MTextMapMade = true;
+  }
+  return MTextMap;
 }
 
 void TTextListImpl::Add() {
@@ -171,7 +182,7 @@ Translation::TTextPointer TTextListImpl::Get(int Index) const {
 }
 
 Translation::TTextPointer TTextListImpl::Get(const std::string& ID) const {
-  const auto It = MTextMap.find(StringUtils::UpperCase(ID));
+  const auto It = TextMap().find(StringUtils::UpperCase(ID));
   REQUIRE(It != MTextMap.end(), "it!=MTextMap.end()", "There is no text with ID='" + ID + "'.",
           "TTextListImpl::Get");
   return It->second;
@@ -184,6 +195,7 @@ void TTextListImpl::ChangeTextID(const std::string& OldID, const std::string& Ne
 }
 
 void TTextListImpl::EraseFromTextMap(const std::string& ID) {
+  TextMap();
   const auto It = MTextMap.find(StringUtils::UpperCase(ID));
   REQUIRE(It != MTextMap.end(), "it!=MTextMap.end()", "There is no text with ID='" + ID + "'.",
           "TTextListImpl::EraseFromTextMap");

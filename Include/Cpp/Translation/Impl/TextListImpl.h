@@ -98,8 +98,14 @@ private:
   bool MInitializing = false;
   TUnicode MLabel;
   TUnicode MComment;
+  // The texts by their IDs upper-cased: made at the first look-up by ID and
+  // kept in step from then on, so that a list that is only read, shown and
+  // saved never has one.
+  const std::map<std::string, Translation::TTextPointer>& TextMap() const;
+
   TItemList<Translation::TText> MTexts;
-  std::map<std::string, Translation::TTextPointer> MTextMap;
+  mutable std::map<std::string, Translation::TTextPointer> MTextMap;
+  mutable bool MTextMapMade = false;
   Translation::TImageListPointer MImageList;
   bool MImageListRegistered = false;
 };

@@ -245,10 +245,11 @@ std::string TTranslationProjectImpl::GetUnusedMessageID() const {
   return UnusedID(MMessageIDs, MessagePrefix, MFirstFreeMessageNumber);
 }
 
+// One look-up: an ID already there is not entered again.
 void TTranslationProjectImpl::AddTextID(const std::string& ID) {
-  REQUIRE(!ContainsText(ID), "!ContainsText(ID)", "The ID '" + ID + "' has already been used.",
+  const bool Added = MTextIDs.insert(IDKey(ID)).second;
+  REQUIRE(Added, "!ContainsText(ID)", "The ID '" + ID + "' has already been used.",
           "TTranslationProjectImpl::AddTextID");
-  MTextIDs.insert(IDKey(ID));
 }
 
 void TTranslationProjectImpl::ChangeTextID(const std::string& OldID, const std::string& NewID) {
@@ -264,6 +265,8 @@ void TTranslationProjectImpl::ChangeTextID(const std::string& OldID, const std::
 }
 
 void TTranslationProjectImpl::EraseTextID(const std::string& ID) {
+  if (MClosing)
+    return;
   REQUIRE(ContainsText(ID), "ContainsText(ID)", "There is no ID='" + ID + "'.",
           "TTranslationProjectImpl::EraseTextID");
   MTextIDs.erase(IDKey(ID));
@@ -272,9 +275,9 @@ void TTranslationProjectImpl::EraseTextID(const std::string& ID) {
 }
 
 void TTranslationProjectImpl::AddMessageID(const std::string& ID) {
-  REQUIRE(!ContainsMessage(ID), "!ContainsMessage(ID)",
-          "The ID '" + ID + "' has already been used.", "TTranslationProjectImpl::AddMessageID");
-  MMessageIDs.insert(IDKey(ID));
+  const bool Added = MMessageIDs.insert(IDKey(ID)).second;
+  REQUIRE(Added, "!ContainsMessage(ID)", "The ID '" + ID + "' has already been used.",
+          "TTranslationProjectImpl::AddMessageID");
 }
 
 void TTranslationProjectImpl::ChangeMessageID(const std::string& OldID, const std::string& NewID) {
@@ -291,6 +294,8 @@ void TTranslationProjectImpl::ChangeMessageID(const std::string& OldID, const st
 }
 
 void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
+  if (MClosing)
+    return;
   REQUIRE(ContainsMessage(ID), "ContainsMessage(ID)", "There is no ID='" + ID + "'.",
           "TTranslationProjectImpl::EraseMessageID");
   MMessageIDs.erase(IDKey(ID));
@@ -304,12 +309,12 @@ void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
 int TTranslationProjectImpl::GetFreeIDRef() {
   do {
     ++MLastIDRef;
-  } while (MUsedIDRefs.count(MLastIDRef) != 0 || MReservedIDRefs.count(MLastIDRef) != 0);
+  } while (MUsedIDRefs.Contains(MLastIDRef) || MReservedIDRefs.count(MLastIDRef) != 0);
   return MLastIDRef;
 }
 
 bool TTranslationProjectImpl::ContainsIDRef(int IDRef) const {
-  return MUsedIDRefs.count(IDRef) != 0 || MReservedIDRefs.count(IDRef) != 0;
+  return MUsedIDRefs.Contains(IDRef) || MReservedIDRefs.count(IDRef) != 0;
 }
 
 bool TTranslationProjectImpl::HasIDRefs() const {
@@ -317,15 +322,15 @@ bool TTranslationProjectImpl::HasIDRefs() const {
 }
 
 bool TTranslationProjectImpl::ContainsComponent(int IDRef) const {
-  return MComponentIDRefMap.count(IDRef) != 0;
+  return MComponentIDRefMap.Find(IDRef, MIDRefPlaces) != nullptr;
 }
 
 bool TTranslationProjectImpl::ContainsText(int IDRef) const {
-  return MTextIDRefMap.count(IDRef) != 0;
+  return MTextIDRefMap.Find(IDRef, MIDRefPlaces) != nullptr;
 }
 
 bool TTranslationProjectImpl::ContainsMessage(int IDRef) const {
-  return MMessageIDRefMap.count(IDRef) != 0;
+  return MMessageIDRefMap.Find(IDRef, MIDRefPlaces) != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -338,10 +343,10 @@ std::string NoItem(const char* Kind, int IDRef) {
 }
 
 // Enters the number of a newly registered item into the set of numbers in use.
-void UseIDRef(std::set<int>& UsedIDRefs, int IDRef, const char* Function) {
-  REQUIRE(UsedIDRefs.count(IDRef) == 0, "MUsedIDRefs.count(IDRef)==0",
+void UseIDRef(TIDRefSet& UsedIDRefs, int IDRef, const char* Function) {
+  REQUIRE(!UsedIDRefs.Contains(IDRef), "MUsedIDRefs.count(IDRef)==0",
           "IDRef '" + IntToString(IDRef) + "' has already been used.", Function);
-  UsedIDRefs.insert(IDRef);
+  UsedIDRefs.Insert(IDRef);
 }
 
 } // namespace
@@ -351,28 +356,29 @@ void UseIDRef(std::set<int>& UsedIDRefs, int IDRef, const char* Function) {
 // their condition texts.
 #define ITEM_REGISTRY(Kind, Handle, Map, KindText, Found, NotFound)                                \
   Translation::Handle TTranslationProjectImpl::Get##Kind##FromIDRef(int IDRef) const {             \
-    const auto it = Map.find(IDRef);                                                               \
-    REQUIRE(it != Map.end(), Found, NoItem(KindText, IDRef),                                       \
+    const Translation::Handle* Item = Map.Find(IDRef, MIDRefPlaces);                               \
+    REQUIRE(Item != nullptr, Found, NoItem(KindText, IDRef),                                       \
             "TTranslationProjectImpl::Get" #Kind "FromIDRef");                                     \
-    return it->second;                                                                             \
+    return *Item;                                                                                  \
   }                                                                                                \
   void TTranslationProjectImpl::Add##Kind##Pointer(Translation::Handle Item) {                     \
     const char* const Function = "TTranslationProjectImpl::Add" #Kind "Pointer";                   \
     const int IDRef = Item->GetIDRef();                                                            \
-    REQUIRE(Map.find(IDRef) == Map.end(), NotFound,                                                \
+    REQUIRE(Map.Find(IDRef, MIDRefPlaces) == nullptr, NotFound,                                    \
             #Kind " with IDRef '" + IntToString(IDRef) +                                           \
                 "' has already been added to " #Kind "IDRefMap.",                                  \
             Function);                                                                             \
-    Map.emplace(IDRef, Item);                                                                      \
     UseIDRef(MUsedIDRefs, IDRef, Function);                                                        \
+    Map.Add(IDRef, Item, MIDRefPlaces);                                                            \
   }                                                                                                \
   void TTranslationProjectImpl::Erase##Kind##Pointer(Translation::Handle Item) {                   \
+    if (MClosing)                                                                                  \
+      return;                                                                                      \
     const int IDRef = Item->GetIDRef();                                                            \
-    const auto it = Map.find(IDRef);                                                               \
-    REQUIRE(it != Map.end(), Found, NoItem(#Kind, IDRef),                                          \
+    REQUIRE(Map.Find(IDRef, MIDRefPlaces) != nullptr, Found, NoItem(#Kind, IDRef),                 \
             "TTranslationProjectImpl::Erase" #Kind "Pointer");                                     \
-    Map.erase(it);                                                                                 \
-    MUsedIDRefs.erase(IDRef);                                                                      \
+    Map.Erase(IDRef, MIDRefPlaces);                                                                \
+    MUsedIDRefs.Erase(IDRef);                                                                      \
   }
 
 ITEM_REGISTRY(Form, TFormPointer, MFormIDRefMap, "form", "it!=MFormIDRefMap.end()",

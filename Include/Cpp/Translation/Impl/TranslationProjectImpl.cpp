@@ -57,6 +57,7 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
     Open(FileName);
   } catch (...) {
     MAutoIncVersion = false;
+    MClosing = true;
     FreeItems();
     throw;
   }
@@ -106,6 +107,9 @@ TTranslationProjectImpl::~TTranslationProjectImpl() {
   // Items that go unregister their identifiers, which would set the back
   // version in the header: nothing is written from here.
   MAutoIncVersion = false;
+  // Nor is anything unregistered item by item: the registries go with the
+  // project.
+  MClosing = true;
   FreeItems();
   MImagePool.reset();
   MAddressTable.reset();

@@ -14,6 +14,7 @@
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/IDRefs.h"
 #include "Include/Cpp/Translation/Impl/ItemList.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Translation/Message.h"
@@ -429,15 +430,21 @@ private:
   std::unique_ptr<TImages> MImagePool;
   bool MHasIDRefs = true;
   int MLastIDRef = 0;
-  std::set<int> MUsedIDRefs;
+  TIDRefSet MUsedIDRefs;
   std::set<int> MReservedIDRefs;
-  std::map<int, Translation::TFormPointer> MFormIDRefMap;
-  std::map<int, Translation::TTextListPointer> MTextListIDRefMap;
-  std::map<int, Translation::TMessageListPointer> MMessageListIDRefMap;
-  std::map<int, Translation::TComponentPointer> MComponentIDRefMap;
-  std::map<int, Translation::TTextPointer> MTextIDRefMap;
-  std::map<int, Translation::TMessagePointer> MMessageIDRefMap;
-  std::map<int, Translation::TImageListPointer> MImageListIDRefMap;
+  // The registries of the kinds of items, and where each item stands in
+  // the registry of its kind.
+  TIDRefPlaces MIDRefPlaces;
+  TIDRefRegistry<Translation::TFormPointer> MFormIDRefMap;
+  TIDRefRegistry<Translation::TTextListPointer> MTextListIDRefMap;
+  TIDRefRegistry<Translation::TMessageListPointer> MMessageListIDRefMap;
+  TIDRefRegistry<Translation::TComponentPointer> MComponentIDRefMap;
+  TIDRefRegistry<Translation::TTextPointer> MTextIDRefMap;
+  TIDRefRegistry<Translation::TMessagePointer> MMessageIDRefMap;
+  TIDRefRegistry<Translation::TImageListPointer> MImageListIDRefMap;
+  // Set while the project frees its items on its way out: the items' erases
+  // from the registries and the identifier sets are skipped.
+  bool MClosing = false;
   bool MModified = false;
   bool MUnsaved = false;
   int MInvalidCounter = 0;
