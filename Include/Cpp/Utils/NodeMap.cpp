@@ -1,7 +1,7 @@
 #include "Include/Cpp/Utils/NodeMap.h"
 
+#include <deque>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -91,24 +91,27 @@ class TNodeMapImpl : public TCopyProtected {
 public:
   TMappedNode& AddMappedNode(std::int32_t Type) {
     const std::int32_t ID = TakeNextID();
+    const auto Place = static_cast<std::size_t>(ID) - 1;
+    if (Place >= MMappedNodes.size())
+      MMappedNodes.resize(Place + 1);
     // Made in place: a copy would copy its implementation too.
-    return MMappedNodes.try_emplace(ID, ID, Type).first->second;
+    return MMappedNodes[Place].emplace(ID, Type);
   }
 
   TMappedNode& GetMappedNode(std::int32_t ID) {
-    const auto it = MMappedNodes.find(ID);
-    if (it == MMappedNodes.end())
+    std::optional<TMappedNode>* Node = Find(ID);
+    if (Node == nullptr)
       InvariantTest("it!=MMappedNodes.end()", MissingNode(ID), "TNodeMapImpl::GetMappedNode",
                     SOURCE_MODULE, __LINE__);
-    return it->second;
+    return **Node;
   }
 
   void EraseMappedNode(std::int32_t ID) {
-    const auto it = MMappedNodes.find(ID);
-    if (it == MMappedNodes.end())
+    std::optional<TMappedNode>* Node = Find(ID);
+    if (Node == nullptr)
       InvariantTest("it!=MMappedNodes.end()", MissingNode(ID), "TNodeMapImpl::EraseMappedNode",
                     SOURCE_MODULE, __LINE__);
-    MMappedNodes.erase(it);
+    Node->reset();
   }
 
   void Clear() {
@@ -121,10 +124,17 @@ private:
     return "There is no mapped node with ID='" + std::to_string(ID) + "'.";
   }
 
+  std::optional<TMappedNode>* Find(std::int32_t ID) {
+    if (ID < 1 || static_cast<std::size_t>(ID) > MMappedNodes.size())
+      return nullptr;
+    std::optional<TMappedNode>& Node = MMappedNodes[static_cast<std::size_t>(ID) - 1];
+    return Node ? &Node : nullptr;
+  }
+
   // Identifiers count up and are not reused until Clear. Past the largest
   // one they start from 1 again, passing over those still in use.
   std::int32_t TakeNextID() {
-    while (MMappedNodes.count(MNextID) != 0)
+    while (Find(MNextID) != nullptr)
       Advance();
     const std::int32_t ID = MNextID;
     Advance();
@@ -136,7 +146,11 @@ private:
   }
 
   std::int32_t MNextID = 1;
-  std::map<std::int32_t, TMappedNode> MMappedNodes;
+  // The node of identifier ID in place ID - 1: one per tree row, handed out
+  // in order, so places cost less than a tree's nodes and find at once. An
+  // erased node leaves its place empty until Clear; a deque never moves the
+  // nodes whose references callers hold.
+  std::deque<std::optional<TMappedNode>> MMappedNodes;
 };
 
 TMappedNode::TMappedNode(std::int32_t ID, std::int32_t Type)

@@ -1,5 +1,6 @@
 #include "Include/Cpp/Utils/Tracker.h"
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -9,14 +10,27 @@ namespace {
 
 constexpr std::size_t MaxLines = 1000;
 
+enum class TKind : std::uint8_t { Entry, Exit, Uncaught };
+
+// A line as it was traced; its text is made only when the trace is read.
+struct TLine {
+  TKind Kind = TKind::Entry;
+  std::uint32_t Depth = 0;
+  const char* Function = nullptr;
+  const char* File = nullptr;
+  int Number = 0;
+  bool HasDetails = false;
+  std::string Details;
+};
+
 // The most recent lines in a ring: once it is full, a new line overwrites the
-// oldest in place, in the room that line had, so that tracing a call costs
-// no allocation however often it runs.
+// oldest in place, so that tracing a call allocates nothing however often it
+// runs.
 struct TTrace {
-  std::vector<std::string> Lines;
+  std::vector<TLine> Lines;
   // The oldest line once the ring is full.
   std::size_t First = 0;
-  std::string Indentation;
+  std::uint32_t Depth = 0;
 };
 
 // Built on first use and never destroyed, so traced code that runs during
@@ -33,66 +47,81 @@ TTrace& Trace() {
   return *Slot;
 }
 
-// The room of a new line, which starts with the current indentation.
-std::string& NewLine() {
+// The room of a new line at the current depth.
+TLine& NewLine(TKind Kind) {
   TTrace& T = Trace();
+  TLine* Line = nullptr;
   if (T.Lines.size() < MaxLines) {
-    T.Lines.emplace_back();
-    T.Lines.back() = T.Indentation;
-    return T.Lines.back();
+    Line = &T.Lines.emplace_back();
+  } else {
+    Line = &T.Lines[T.First];
+    T.First = (T.First + 1) % MaxLines;
+    Line->HasDetails = false;
+    Line->Details.clear();
   }
-  std::string& Line = T.Lines[T.First];
-  T.First = (T.First + 1) % MaxLines;
-  Line = T.Indentation;
+  Line->Kind = Kind;
+  Line->Depth = T.Depth;
+  return *Line;
+}
+
+TLine& AddEntryLine(const char* Function, const char* File, int Number) {
+  TLine& Line = NewLine(TKind::Entry);
+  Line.Function = Function;
+  Line.File = File;
+  Line.Number = Number;
   return Line;
 }
 
-std::string& AddEntryLine(const std::string& Function, const std::string& File, int Line) {
-  std::string& Text = NewLine();
-  Text += Function;
-  Text += '(';
-  Text += File;
-  Text += '@';
-  Text += std::to_string(Line);
-  Text += ')';
-  return Text;
+void AppendText(std::string& Out, const TLine& Line) {
+  Out.append(2 * static_cast<std::size_t>(Line.Depth), ' ');
+  switch (Line.Kind) {
+  case TKind::Entry:
+    Out += Line.Function;
+    Out += '(';
+    Out += Line.File;
+    Out += '@';
+    Out += std::to_string(Line.Number);
+    Out += ')';
+    if (Line.HasDetails) {
+      Out += ' ';
+      Out += Line.Details;
+    }
+    break;
+  case TKind::Exit:
+    Out += "Exit ";
+    Out += Line.Function;
+    break;
+  case TKind::Uncaught:
+    Out += "*** Uncaught exception ***";
+    break;
+  }
 }
 
 [[maybe_unused]] const bool Initialised = (Trace(), true);
 
 } // namespace
 
-class TTrackerImpl {
-public:
-  std::string Function;
-  // Exceptions in flight at entry: more at exit means this scope is unwinding.
-  int UncaughtAtEntry;
-};
-
-TTracker::TTracker(const std::string& Function, const std::string& File, int Line)
-    : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
+TTracker::TTracker(const char* Function, const char* File, int Line)
+    : MFunction(Function), MUncaughtAtEntry(std::uncaught_exceptions()) {
   AddEntryLine(Function, File, Line);
-  Trace().Indentation += "  ";
+  ++Trace().Depth;
 }
 
-TTracker::TTracker(const std::string& Function, const std::string& File, int Line,
-                   const std::string& Details)
-    : MImpl(new TTrackerImpl{Function, std::uncaught_exceptions()}) {
-  std::string& Text = AddEntryLine(Function, File, Line);
-  Text += ' ';
-  Text += Details;
-  Trace().Indentation += "  ";
+TTracker::TTracker(const char* Function, const char* File, int Line, const std::string& Details)
+    : MFunction(Function), MUncaughtAtEntry(std::uncaught_exceptions()) {
+  TLine& Entry = AddEntryLine(Function, File, Line);
+  Entry.HasDetails = true;
+  Entry.Details = Details;
+  ++Trace().Depth;
 }
 
 TTracker::~TTracker() {
   TTrace& T = Trace();
-  if (std::uncaught_exceptions() > MImpl->UncaughtAtEntry)
-    NewLine() += "*** Uncaught exception ***";
-  if (T.Indentation.size() >= 2)
-    T.Indentation.resize(T.Indentation.size() - 2);
-  std::string& Text = NewLine();
-  Text += "Exit ";
-  Text += MImpl->Function;
+  if (std::uncaught_exceptions() > MUncaughtAtEntry)
+    NewLine(TKind::Uncaught);
+  if (T.Depth > 0)
+    --T.Depth;
+  NewLine(TKind::Exit).Function = MFunction;
 }
 
 std::string GetTrace() {
@@ -102,7 +131,7 @@ std::string GetTrace() {
     return Result;
   const std::size_t Count = T->Lines.size();
   for (std::size_t Index = 0; Index < Count; ++Index) {
-    Result += T->Lines[(T->First + Index) % Count];
+    AppendText(Result, T->Lines[(T->First + Index) % Count]);
     Result += '\n';
   }
   return Result;

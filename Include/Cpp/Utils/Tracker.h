@@ -4,23 +4,24 @@
 
 #include "Include/Cpp/Errors/SourceLocation.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
-#include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace Tracker {
 
-class TTrackerImpl;
-
 // Call-trace guard: adds an indented entry line to the process-wide trace when
-// built and an exit line when destroyed.
+// built and an exit line when destroyed. The trace keeps only the addresses of
+// Function and File, and makes its lines when it is read, so that tracing a
+// call costs a few stores: both must live as long as the program (literals,
+// as TRACK gives them).
 class TTracker : public TCopyProtected {
 public:
-  TTracker(const std::string& Function, const std::string& File, int Line);
-  TTracker(const std::string& Function, const std::string& File, int Line,
-           const std::string& Details);
+  TTracker(const char* Function, const char* File, int Line);
+  TTracker(const char* Function, const char* File, int Line, const std::string& Details);
   ~TTracker() override;
 
 private:
-  Memory::TImplPointer<TTrackerImpl> MImpl;
+  const char* MFunction;
+  // Exceptions in flight at entry: more at exit means this scope is unwinding.
+  int MUncaughtAtEntry;
 };
 
 // Every line of the trace, oldest first, each followed by LF.
@@ -34,5 +35,5 @@ std::string GetTrace();
 // function name, with details (a file name, say) where a second argument is
 // given.
 #define TRACK(Function, ...)                                                                       \
-  ::Tracker::TTracker TRACK_CONCAT(Tracker_, __LINE__)((Function), SOURCE_MODULE,                  \
+  ::Tracker::TTracker TRACK_CONCAT(Tracker_, __LINE__)((Function), SOURCE_MODULE_NAME,             \
                                                        __LINE__ __VA_OPT__(, ) __VA_ARGS__)

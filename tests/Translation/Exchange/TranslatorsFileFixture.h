@@ -75,8 +75,9 @@ inline TFormPointer AddForm(TTranslationProject& Project, const std::string& ID)
 
 // Marks the call trace; TracedSince gives the function names of the entry
 // lines added after the mark, in order. The trace keeps its last lines only,
-// so it is read from the mark rather than from its length.
-inline void MarkTrace(const std::string& Mark) {
+// so it is read from the mark rather than from its length. The trace keeps
+// the mark's address: a literal.
+inline void MarkTrace(const char* Mark) {
   Tracker::TTracker Track(Mark, "tests/Translation/Exchange", 0);
 }
 
