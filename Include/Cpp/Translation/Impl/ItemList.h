@@ -1,9 +1,12 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Utils/SafePointer.h"
 
 namespace TranslationImpl {
@@ -85,5 +88,20 @@ public:
 private:
   std::vector<TEntry> MEntries;
 };
+
+// A list's items by upper-cased ID, made from the list when first asked for:
+// a list that is only read, shown and saved never needs it. While Made is
+// set, the owner enters every item it adds.
+template <class TItem, class TInfo>
+const std::map<std::string, Memory::TSafePointer<TItem>>&
+ItemsByID(const TItemList<TItem, TInfo>& Items,
+          std::map<std::string, Memory::TSafePointer<TItem>>& Map, bool& Made) {
+  if (!Made) {
+    for (const auto& Entry : Items)
+      Map.emplace(StringUtils::UpperCase((*Entry.Item)->GetID()), *Entry.Item);
+    Made = true;
+  }
+  return Map;
+}
 
 } // namespace TranslationImpl

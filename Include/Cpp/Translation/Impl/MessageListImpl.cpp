@@ -114,12 +114,7 @@ Translation::TMessagePointer& TMessageListImpl::Append(TMessageImpl* Impl) {
 }
 
 const std::map<std::string, Translation::TMessagePointer>& TMessageListImpl::MessageMap() const {
-  if (!MMessageMapMade) {
-    for (const auto& Entry : MMessages)
-      MMessageMap.emplace(StringUtils::UpperCase((*Entry.Item)->GetID()), *Entry.Item);
-    MMessageMapMade = true;
-  }
-  return MMessageMap;
+  return ItemsByID(MMessages, MMessageMap, MMessageMapMade);
 }
 
 void TMessageListImpl::Add() {

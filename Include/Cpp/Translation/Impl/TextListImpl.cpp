@@ -95,12 +95,7 @@ Translation::TTextPointer& TTextListImpl::AddText(int Index, Translation::TText*
 }
 
 const std::map<std::string, Translation::TTextPointer>& TTextListImpl::TextMap() const {
-  if (!MTextMapMade) {
-    for (const auto& Entry : MTexts)
-      MTextMap.emplace(StringUtils::UpperCase((*Entry.Item)->GetID()), *Entry.Item);
-    MTextMapMade = true;
-  }
-  return MTextMap;
+  return ItemsByID(MTexts, MTextMap, MTextMapMade);
 }
 
 void TTextListImpl::Add() {
