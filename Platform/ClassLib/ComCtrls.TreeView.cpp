@@ -11,7 +11,22 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TREE_ROWS_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TREE_ROWS_UNDER_ASAN 1
+#endif
+#ifdef TREE_ROWS_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "Platform/ClassLib/ImgList.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -20,10 +35,71 @@
 
 namespace ClassLib {
 
+namespace {
+
+// Room for rows of one size, carved from slabs that the process keeps: a
+// project's tree has tens of thousands of rows, made together and dropped
+// together, so a row costs no search of the allocator, and the tree built
+// after the last one was dropped reuses its memory, already in place. A
+// row given back is unusable until taken again (poisoned for the address
+// sanitizer).
+class TRowRoom {
+public:
+  TRowRoom(std::size_t Size, std::size_t Alignment)
+      : MSize((Size + Alignment - 1) / Alignment * Alignment), MAlignment(Alignment) {}
+
+  void* Take() {
+    if (MFree.empty())
+      AddSlab();
+    void* Row = MFree.back();
+    MFree.pop_back();
+#ifdef TREE_ROWS_UNDER_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(Row, MSize);
+#endif
+    return Row;
+  }
+
+  void Give(void* Row) {
+#ifdef TREE_ROWS_UNDER_ASAN
+    ASAN_POISON_MEMORY_REGION(Row, MSize);
+#endif
+    MFree.push_back(Row);
+  }
+
+private:
+  static constexpr std::size_t RowsPerSlab = 256;
+
+  void AddSlab() {
+    auto* Slab = static_cast<unsigned char*>(
+        ::operator new(MSize* RowsPerSlab, std::align_val_t(MAlignment)));
+    MSlabs.push_back(Slab);
+    // Taken from the slab's start first.
+    for (std::size_t Index = RowsPerSlab; Index-- > 0;)
+      Give(Slab + Index * MSize);
+  }
+
+  std::size_t MSize;
+  std::size_t MAlignment;
+  std::vector<unsigned char*> MSlabs;
+  std::vector<void*> MFree;
+};
+
+} // namespace
+
 // The Qt item of a node, which holds the node: one allocation for both, and
 // the node goes with its item.
-class TTreeItem : public QTreeWidgetItem {
+class TTreeItem final : public QTreeWidgetItem {
 public:
+  static void* operator new(std::size_t Size) {
+    return Size == sizeof(TTreeItem) ? Room().Take() : ::operator new(Size);
+  }
+  static void operator delete(void* Item, std::size_t Size) {
+    if (Size == sizeof(TTreeItem))
+      Room().Give(Item);
+    else
+      ::operator delete(Item);
+  }
+
   explicit TTreeItem(TTreeNodes* Owner) : MNode(Owner) {
     MNode.MItem = this;
     ++Owner->MCount;
@@ -46,6 +122,13 @@ public:
   }
 
 private:
+  // Made on first use and kept to the end of the process: rows that Qt
+  // drops during its own shutdown still find it.
+  static TRowRoom& Room() {
+    static TRowRoom* const Rows = new TRowRoom(sizeof(TTreeItem), alignof(TTreeItem));
+    return *Rows;
+  }
+
   TTreeNode MNode;
 };
 
