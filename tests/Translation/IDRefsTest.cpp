@@ -1,10 +1,9 @@
-// The set of IDRef numbers in use and the registries of items by number:
+// The places of IDRef numbers in use and the registries of items by number:
 // numbers near the ones the project hands out and numbers anywhere else that
 // a file may carry.
 #include <climits>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,48 +14,53 @@ namespace {
 
 using TranslationImpl::TIDRefPlaces;
 using TranslationImpl::TIDRefRegistry;
-using TranslationImpl::TIDRefSet;
 
 TEST(IDRefsTest, HoldsEveryNumberOnceAndOnlyThoseGiven) {
   const int Numbers[] = {1,       2,       63,      64, 65, 1000,   1048575,
                          1048576, 1048577, INT_MAX, 0,  -1, INT_MIN};
-  TIDRefSet Set;
+  TIDRefPlaces Places;
+  int Place = 0;
   for (const int Number : Numbers) {
-    EXPECT_FALSE(Set.Contains(Number)) << Number;
-    EXPECT_TRUE(Set.Insert(Number)) << Number;
-    EXPECT_FALSE(Set.Insert(Number)) << Number;
-    EXPECT_TRUE(Set.Contains(Number)) << Number;
+    EXPECT_FALSE(Places.Contains(Number)) << Number;
+    Places.Set(Number, Place);
+    EXPECT_TRUE(Places.Contains(Number)) << Number;
+    EXPECT_EQ(Places.Get(Number), Place++) << Number;
   }
   for (const int Absent : {3, 62, 66, 999, 1048574, 1048578, INT_MAX - 1, -2, INT_MIN + 1})
-    EXPECT_FALSE(Set.Contains(Absent)) << Absent;
+    EXPECT_FALSE(Places.Contains(Absent)) << Absent;
   for (const int Number : Numbers) {
-    Set.Erase(Number);
-    EXPECT_FALSE(Set.Contains(Number)) << Number;
-    Set.Erase(Number);
-    EXPECT_TRUE(Set.Insert(Number)) << Number;
+    Places.Erase(Number);
+    EXPECT_FALSE(Places.Contains(Number)) << Number;
+    Places.Erase(Number);
+    EXPECT_EQ(Places.Get(Number), -1) << Number;
   }
 }
 
-// Inserts and erases in any order answer as a tree of the same numbers does.
+// Places set and erased in any order answer as a map of the same numbers does.
 TEST(IDRefsTest, AnswersAsATreeOfTheSameNumbers) {
   std::mt19937 Random(7);
   std::uniform_int_distribution<int> Near(-3, 5000);
   std::uniform_int_distribution<int> Far(1048000, 1049000);
-  std::set<int> Expected;
-  TIDRefSet Set;
+  std::map<int, int> Expected;
+  TIDRefPlaces Places;
   for (int Step = 0; Step < 20000; ++Step) {
     const int Number = Step % 4 == 0 ? Far(Random) : Near(Random);
     if (Step % 3 == 0) {
-      Set.Erase(Number);
+      Places.Erase(Number);
       Expected.erase(Number);
     } else {
-      EXPECT_EQ(Set.Insert(Number), Expected.insert(Number).second) << Number;
+      Places.Set(Number, Step);
+      Expected[Number] = Step;
     }
   }
+  const auto ExpectedPlace = [&](int Number) {
+    const auto Found = Expected.find(Number);
+    return Found == Expected.end() ? -1 : Found->second;
+  };
   for (int Number = -3; Number <= 5000; ++Number)
-    ASSERT_EQ(Set.Contains(Number), Expected.count(Number) != 0) << Number;
+    ASSERT_EQ(Places.Get(Number), ExpectedPlace(Number)) << Number;
   for (int Number = 1048000; Number <= 1049000; ++Number)
-    ASSERT_EQ(Set.Contains(Number), Expected.count(Number) != 0) << Number;
+    ASSERT_EQ(Places.Get(Number), ExpectedPlace(Number)) << Number;
 }
 
 // Two kinds share the places: each finds its own items only, whatever is

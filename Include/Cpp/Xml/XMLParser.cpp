@@ -250,11 +250,10 @@ void CollectIndexText(TParserState* ParserState, std::string_view Piece) {
   std::size_t End = Piece.size();
   while (First < End && XML::IsWhiteSpace(Piece[First]))
     ++First;
-  // White space alone: the line breaks between elements, which add nothing.
-  if (First == End) {
-    ParserState->DirectBlank = ParserState->DirectBlank || !Piece.empty();
+  // White space alone (the line breaks between elements) adds nothing but the
+  // blank that OnCharacterData marks due before it comes here.
+  if (First == End)
     return;
-  }
   while (XML::IsWhiteSpace(Piece[End - 1]))
     --End;
   std::string& Out = ParserState->Index->Text();

@@ -4,59 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
 namespace TranslationImpl {
 
-// The IDRef numbers in use. The project hands numbers out from 1 up, so those
-// of a project lie close together: each number below a bound is one bit, and
-// a number outside it (a file may carry any) is kept apart in a tree.
-class TIDRefSet {
-public:
-  bool Contains(int IDRef) const {
-    if (!IsDense(IDRef))
-      return MOthers.count(IDRef) != 0;
-    const std::size_t Word = static_cast<std::size_t>(IDRef) / 64;
-    return Word < MBits.size() && (MBits[Word] & BitOf(IDRef)) != 0;
-  }
-  // False when the number was in use already.
-  bool Insert(int IDRef) {
-    if (!IsDense(IDRef))
-      return MOthers.insert(IDRef).second;
-    const std::size_t Word = static_cast<std::size_t>(IDRef) / 64;
-    if (Word >= MBits.size())
-      MBits.resize(Word + 1);
-    const bool Added = (MBits[Word] & BitOf(IDRef)) == 0;
-    MBits[Word] |= BitOf(IDRef);
-    return Added;
-  }
-  void Erase(int IDRef) {
-    if (!IsDense(IDRef)) {
-      MOthers.erase(IDRef);
-      return;
-    }
-    const std::size_t Word = static_cast<std::size_t>(IDRef) / 64;
-    if (Word < MBits.size())
-      MBits[Word] &= ~BitOf(IDRef);
-  }
-
-private:
-  // At most 128 KiB of bits, whatever numbers a file holds.
-  static constexpr int DenseLimit = 1 << 20;
-  static bool IsDense(int IDRef) { return IDRef >= 0 && IDRef < DenseLimit; }
-  static std::uint64_t BitOf(int IDRef) { return std::uint64_t{1} << (IDRef % 64); }
-
-  std::vector<std::uint64_t> MBits;
-  std::set<int> MOthers;
-};
-
 // Where each registered item stands in the registry of its kind, by IDRef:
-// one table for every kind, as each number names one item of the project.
-// Dense below a bound, as TIDRefSet.
+// one table for every kind, as each number names one item of the project,
+// so the numbers with a place are the numbers in use. The project hands
+// numbers out from 1 up, so those of a project lie close together: they are
+// kept in a table below a bound, and a number outside it (a file may carry
+// any) is kept apart in a tree.
 class TIDRefPlaces {
 public:
+  bool Contains(int IDRef) const { return Get(IDRef) >= 0; }
   // -1 for a number without a place.
   int Get(int IDRef) const {
     if (!IsDense(IDRef)) {
@@ -73,7 +34,7 @@ public:
     }
     const std::size_t Index = static_cast<std::size_t>(IDRef);
     if (Index >= MDense.size())
-      MDense.resize(std::max(Index + 1, MDense.size() * 2));
+      MDense.resize(std::min(std::max(Index + 1, MDense.size() * 2), std::size_t{DenseLimit}));
     MDense[Index] = Place + 1;
   }
   void Erase(int IDRef) {
@@ -87,6 +48,7 @@ public:
   }
 
 private:
+  // At most 4 MiB of table, whatever numbers a file holds.
   static constexpr int DenseLimit = 1 << 20;
   static bool IsDense(int IDRef) { return IDRef >= 0 && IDRef < DenseLimit; }
 

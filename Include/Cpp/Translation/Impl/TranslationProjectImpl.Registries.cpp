@@ -309,12 +309,12 @@ void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
 int TTranslationProjectImpl::GetFreeIDRef() {
   do {
     ++MLastIDRef;
-  } while (MUsedIDRefs.Contains(MLastIDRef) || MReservedIDRefs.count(MLastIDRef) != 0);
+  } while (MIDRefPlaces.Contains(MLastIDRef) || MReservedIDRefs.count(MLastIDRef) != 0);
   return MLastIDRef;
 }
 
 bool TTranslationProjectImpl::ContainsIDRef(int IDRef) const {
-  return MUsedIDRefs.Contains(IDRef) || MReservedIDRefs.count(IDRef) != 0;
+  return MIDRefPlaces.Contains(IDRef) || MReservedIDRefs.count(IDRef) != 0;
 }
 
 bool TTranslationProjectImpl::HasIDRefs() const {
@@ -342,11 +342,10 @@ std::string NoItem(const char* Kind, int IDRef) {
   return std::string("There is no ") + Kind + " with IDRef '" + IntToString(IDRef) + "'.";
 }
 
-// Enters the number of a newly registered item into the set of numbers in use.
-void UseIDRef(TIDRefSet& UsedIDRefs, int IDRef, const char* Function) {
-  REQUIRE(!UsedIDRefs.Contains(IDRef), "MUsedIDRefs.count(IDRef)==0",
+// A newly registered item's number must not be in use by an item of any kind.
+void CheckUnusedIDRef(const TIDRefPlaces& Places, int IDRef, const char* Function) {
+  REQUIRE(!Places.Contains(IDRef), "MUsedIDRefs.count(IDRef)==0",
           "IDRef '" + IntToString(IDRef) + "' has already been used.", Function);
-  UsedIDRefs.Insert(IDRef);
 }
 
 } // namespace
@@ -368,7 +367,7 @@ void UseIDRef(TIDRefSet& UsedIDRefs, int IDRef, const char* Function) {
             #Kind " with IDRef '" + IntToString(IDRef) +                                           \
                 "' has already been added to " #Kind "IDRefMap.",                                  \
             Function);                                                                             \
-    UseIDRef(MUsedIDRefs, IDRef, Function);                                                        \
+    CheckUnusedIDRef(MIDRefPlaces, IDRef, Function);                                               \
     Map.Add(IDRef, Item, MIDRefPlaces);                                                            \
   }                                                                                                \
   void TTranslationProjectImpl::Erase##Kind##Pointer(Translation::Handle Item) {                   \
@@ -378,7 +377,6 @@ void UseIDRef(TIDRefSet& UsedIDRefs, int IDRef, const char* Function) {
     REQUIRE(Map.Find(IDRef, MIDRefPlaces) != nullptr, Found, NoItem(#Kind, IDRef),                 \
             "TTranslationProjectImpl::Erase" #Kind "Pointer");                                     \
     Map.Erase(IDRef, MIDRefPlaces);                                                                \
-    MUsedIDRefs.Erase(IDRef);                                                                      \
   }
 
 ITEM_REGISTRY(Form, TFormPointer, MFormIDRefMap, "form", "it!=MFormIDRefMap.end()",

@@ -430,10 +430,9 @@ private:
   std::unique_ptr<TImages> MImagePool;
   bool MHasIDRefs = true;
   int MLastIDRef = 0;
-  TIDRefSet MUsedIDRefs;
   std::set<int> MReservedIDRefs;
   // The registries of the kinds of items, and where each item stands in
-  // the registry of its kind.
+  // the registry of its kind: the numbers in use.
   TIDRefPlaces MIDRefPlaces;
   TIDRefRegistry<Translation::TFormPointer> MFormIDRefMap;
   TIDRefRegistry<Translation::TTextListPointer> MTextListIDRefMap;
