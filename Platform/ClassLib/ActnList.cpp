@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 
 namespace ClassLib {
@@ -56,6 +57,7 @@ void TBasicAction::Changed() {
 bool TBasicAction::Execute() {
   if (!OnExecute)
     return false;
+  const TDispatchScope Dispatching(this);
   OnExecute(this);
   return true;
 }

@@ -1,8 +1,12 @@
 #include "Platform/ClassLib/Classes.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdlib>
 
+#include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 
 namespace ClassLib {
@@ -87,12 +91,70 @@ TComponent::~TComponent() {
     TearDown();
 }
 
+namespace {
+
+// The components dispatching their own events, innermost last.
+std::vector<const TComponent*> Dispatching;
+// The components freed within one of their own events, not yet deleted.
+std::vector<TComponent*> Released;
+
+bool IsDispatching(const TComponent* Component) {
+  return std::find(Dispatching.begin(), Dispatching.end(), Component) != Dispatching.end();
+}
+
+bool IsReleased(const TComponent* Component) {
+  return std::find(Released.begin(), Released.end(), Component) != Released.end();
+}
+
+} // namespace
+
 void TComponent::Free() {
-  if (MFreeing)
+  if (MFreeing) {
+    // A component freed within its own event is deleted here once that
+    // event is over.
+    if (IsReleased(this) && !IsDispatching(this)) {
+      Released.erase(std::find(Released.begin(), Released.end(), this));
+      delete this;
+    }
     return;
+  }
   MFreeing = true;
   BeforeDestruction();
+  if (IsDispatching(this)) {
+    Released.push_back(this);
+    return;
+  }
   delete this;
+}
+
+void DeleteReleasedComponents() {
+  // Each one goes out of the list as it is deleted; one still dispatching
+  // (again) stays, and the end of that dispatch comes back here.
+  const std::vector<TComponent*> Waiting = Released;
+  for (TComponent* Component : Waiting)
+    if (IsReleased(Component))
+      Component->Free();
+}
+
+void AfterEvent(QObject* Context, std::function<void()> Call) {
+  if (QCoreApplication::instance() == nullptr) {
+    Call();
+    return;
+  }
+  QTimer::singleShot(0, Context, std::move(Call));
+}
+
+TDispatchScope::TDispatchScope(TObject* Sender) : MComponent(dynamic_cast<TComponent*>(Sender)) {
+  if (MComponent != nullptr)
+    Dispatching.push_back(MComponent);
+}
+
+TDispatchScope::~TDispatchScope() {
+  if (MComponent == nullptr)
+    return;
+  Dispatching.pop_back();
+  if (IsReleased(MComponent) && !IsDispatching(MComponent))
+    AfterEvent(QCoreApplication::instance(), DeleteReleasedComponents);
 }
 
 void TComponent::BeforeDestruction() {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -38,6 +39,7 @@ TAnchors AnchorAlign(TAlign Align) {
 }
 
 void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept {
+  const TDispatchScope Dispatching(Sender);
   try {
     Call();
   } catch (...) {
@@ -209,6 +211,9 @@ bool TControl::MainWndProc(QEvent* Event) {
     Event->accept();
     return true;
   }
+  // A call posted to the widget (a form's Release) is the layer's own work
+  // after an event, not an event of the control.
+  const TDispatchScope Dispatching(Event->type() != QEvent::MetaCall ? this : nullptr);
   try {
     return WndProc(Event);
   } catch (...) {
@@ -303,6 +308,7 @@ bool TControl::DialogChar(char16_t) {
 }
 
 void TControl::Click() {
+  const TDispatchScope Dispatching(this);
   if (OnClick)
     OnClick(this);
 }

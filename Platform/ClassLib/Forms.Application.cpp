@@ -14,6 +14,7 @@
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/AppEvnts.h"
 #include "Platform/ClassLib/Dialogs.h"
+#include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
@@ -173,6 +174,7 @@ void TApplication::Construct(int& Argc, char** Argv) {
 
 TApplication::~TApplication() {
   DestroyComponents();
+  DeleteReleasedComponents();
   StopMessageChannel();
   delete MIdleContext;
   Utils::AMessageBoxHandler* Current = Utils::SetMessageBoxHandler(MPreviousMessageBoxes);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
@@ -550,7 +551,7 @@ void TCustomForm::Close() {
 
 void TCustomForm::Release() {
   if (QWidget* Widget = GetWidget())
-    QTimer::singleShot(0, Widget, [this] { Free(); });
+    AfterEvent(Widget, [this] { Free(); });
 }
 
 void TCustomForm::SetModalResult(TModalResult Value) {

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <vector>
 
+#include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/ImgList.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -297,6 +298,9 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut ShortCut) const {
 }
 
 void TMenuItem::Click() {
+  // A handler may rebuild the menu that holds this item (the list of files
+  // to reopen): the item then goes after the click.
+  const TDispatchScope Dispatching(this);
   if (TBasicAction* Action = MLink->GetAction()) {
     Action->Execute();
     return;

@@ -8,6 +8,7 @@
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
 #include "Include/Cpp/Menues/ReopenList.h"
+#include "Platform/ClassLib/Menus_p.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/ShellAPI.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
@@ -331,6 +332,35 @@ TEST_F(MainWindow, AReopenEntryWhoseFileIsGoneIsRemovedWithAWarning) {
   EXPECT_EQ(Window->ReopenMItem->GetCount(), 0);
   EXPECT_FALSE(Window->ReopenMItem->GetEnabled());
   EXPECT_EQ(Window->GetReopenList()->Count(), 0);
+}
+
+// Choosing an entry in File > Reopen builds the list anew, which frees the
+// entry while its click still runs; the click must end on whole objects.
+TEST_F(MainWindow, AReopenEntryChosenInTheMenuOpensItsFileOrDropsIt) {
+  const std::string First = WriteProject(Files + "/First.ctrprj");
+  const std::string Second = WriteProject(Files + "/Second.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(First));
+  Dialogs().Expect("Select file to open", {Second});
+  Testing::PressKey(Window, 'O', {ssCtrl});
+  ASSERT_EQ(Project()->GetFileName().GetFileName(), Second);
+  const auto Choose = [this](int Index) {
+    MenuOf(Window->ReopenMItem)->actions().at(Index)->trigger();
+    App->ProcessMessages();
+  };
+  Choose(1);
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), First);
+  ASSERT_EQ(Window->ReopenMItem->GetCount(), 2);
+  EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 " + First);
+  EXPECT_EQ(MenuOf(Window->ReopenMItem)->actions().size(), 2);
+  fs::remove(Second);
+  Boxes->Expect("Open Translation Project",
+                "'" + Second +
+                    "'\nCan't find the specified file. The file may have been moved or deleted.",
+                Utils::IDOK);
+  Choose(1);
+  ASSERT_EQ(Window->ReopenMItem->GetCount(), 1);
+  EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 " + First);
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), First);
 }
 
 TEST_F(MainWindow, TheReopenMessageReloadsTheListOnlyWhenAnotherInstanceSentIt) {

@@ -4,9 +4,11 @@
 #include <QWidget>
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,54 @@ TEST_F(Controls, ButtonsShowTheirCaptionAndSetTheirFormsModalResult) {
   Button->Click();
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(Form->GetModalResult(), mrYes);
+}
+
+// A click whose handler frees the button and puts a new one in its place:
+// the old one has left its form at once (its name is free), the rest of the
+// click still finds it whole, and its widget goes after the event.
+TEST_F(Controls, AButtonFreedByItsOwnClickGoesAfterTheClick) {
+  struct TCase {
+    const char* Way;
+    std::function<void(TButton*)> Click;
+  };
+  const TCase Cases[] = {
+      {"with the mouse", [](TButton* Button) { Testing::ClickWithMouse(Button); }},
+      {"by Space", [this](TButton*) { Testing::PressKey(Form.get(), VK_SPACE); }},
+      {"by Enter on the default button",
+       [this](TButton*) { Testing::PressKey(Form.get(), VK_RETURN); }},
+      {"in code", [](TButton* Button) { Button->Click(); }},
+  };
+  Form->Show();
+  TButton* Button = nullptr;
+  int Clicks = 0;
+  std::function<void()> Place = [&] {
+    Button = Add<TButton>("Button");
+    Button->SetDefault(true);
+    Button->SetFocus();
+    Button->OnClick = [&](TObject* Sender) {
+      auto* Clicked = static_cast<TButton*>(Sender);
+      Clicked->Free();
+      Place();
+      // The handler goes on after the rebuild, with what it holds.
+      ++Clicks;
+      EXPECT_NE(Clicked, Button);
+      EXPECT_EQ(Clicked->GetParent(), nullptr);
+      EXPECT_EQ(Form->FindComponent("Button"), Button) << "the name went with the old button";
+    };
+  };
+  Place();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Way);
+    Clicks = 0;
+    TButton* Old = Button;
+    const QPointer<QWidget> OldWidget = WidgetOf(Old);
+    Case.Click(Old);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_NE(Button, Old);
+    App->ProcessMessages();
+    EXPECT_TRUE(OldWidget.isNull()) << "deleted once the event was over";
+    EXPECT_FALSE(WidgetOf(Button) == nullptr);
+  }
 }
 
 // --- Rich edit ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,71 @@ TEST_F(Menus, ClearFreesTheItemsAndAPopupMenuShowsForItsControl) {
   MenuOf(Popup->GetItems())->hide();
   Popup->Free();
   EXPECT_EQ(Edit->GetPopupMenu(), nullptr);
+}
+
+// An item that tells when it is deleted.
+class TWatchedItem : public TMenuItem {
+public:
+  TWatchedItem(TComponent* AOwner, bool& Deleted) : TMenuItem(AOwner), MDeleted(Deleted) {}
+
+protected:
+  ~TWatchedItem() override { MDeleted = true; }
+
+private:
+  bool& MDeleted;
+};
+
+// A click whose handler builds the menu that holds the item anew (the list
+// of files to reopen, when one of them opens): the item is out of the menu
+// at once, the rest of the click still finds it whole, and it is deleted
+// after the event, however it was clicked.
+TEST_F(Menus, AnItemFreedByItsOwnClickGoesAfterTheClick) {
+  struct TCase {
+    const char* Way;
+    std::function<void(TMenuItem*)> Click;
+  };
+  const TCase Cases[] = {
+      {"chosen in its menu",
+       [](TMenuItem* Item) {
+         MenuOf(Item->GetParent())->actions().at(Item->GetMenuIndex())->trigger();
+       }},
+      {"by its shortcut", [this](TMenuItem*) { Testing::PressKey(Form.get(), 'L', {ssCtrl}); }},
+      {"in code", [](TMenuItem* Item) { Item->Click(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Way);
+    bool FirstDeleted = false, SecondDeleted = false;
+    int Clicks = 0;
+    const auto Build = [&](bool& Deleted) {
+      Reopen->Clear();
+      auto* Entry = new TWatchedItem(Form.get(), Deleted);
+      Entry->SetCaption("&0 a.ctrprj");
+      Entry->SetShortCut(TextToShortCut("Ctrl+L"));
+      Reopen->Add(Entry);
+      return Entry;
+    };
+    TMenuItem* First = Build(FirstDeleted);
+    First->OnClick = [&](TObject* Sender) {
+      EXPECT_EQ(Sender, First);
+      TMenuItem* Second = Build(SecondDeleted);
+      // The handler goes on after the rebuild, with what it holds.
+      ++Clicks;
+      EXPECT_EQ(Reopen->GetCount(), 1);
+      EXPECT_EQ(Reopen->GetItem(0), Second);
+      EXPECT_EQ(First->GetParent(), nullptr);
+      EXPECT_EQ(First->GetOwner(), nullptr) << "out of its owner at once";
+    };
+    const int Components = Form->GetComponentCount();
+    Case.Click(First);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Form->GetComponentCount(), Components) << "one item went, one came";
+    EXPECT_EQ(MenuOf(Reopen)->actions().size(), 1);
+    App->ProcessMessages();
+    EXPECT_TRUE(FirstDeleted) << "deleted once the event was over";
+    EXPECT_FALSE(SecondDeleted);
+    Reopen->Clear();
+    EXPECT_TRUE(SecondDeleted) << "freed outside any click: at once";
+  }
 }
 
 } // namespace
