@@ -95,11 +95,22 @@ namespace {
 
 // The components dispatching their own events, innermost last.
 std::vector<const TComponent*> Dispatching;
-// The components freed within one of their own events, not yet deleted.
+// The components freed within one of their own events, or one of a
+// component that they own, not yet deleted.
 std::vector<TComponent*> Released;
 
 bool IsDispatching(const TComponent* Component) {
   return std::find(Dispatching.begin(), Dispatching.end(), Component) != Dispatching.end();
+}
+
+// Whether Component or one that it owns dispatches an event: a form whose
+// button is clicked, whose handler is the form's own.
+bool HoldsDispatching(const TComponent* Component) {
+  for (const TComponent* Each : Dispatching)
+    for (const TComponent* Up = Each; Up != nullptr; Up = Up->GetOwner())
+      if (Up == Component)
+        return true;
+  return false;
 }
 
 bool IsReleased(const TComponent* Component) {
@@ -110,17 +121,20 @@ bool IsReleased(const TComponent* Component) {
 
 void TComponent::Free() {
   if (MFreeing) {
-    // A component freed within its own event is deleted here once that
-    // event is over.
-    if (IsReleased(this) && !IsDispatching(this)) {
+    // A component freed within an event is deleted here once every event
+    // being dispatched is over: a nested loop (a message box that the
+    // handler shows) does not end the handler that holds it.
+    if (IsReleased(this) && Dispatching.empty()) {
       Released.erase(std::find(Released.begin(), Released.end(), this));
       delete this;
     }
     return;
   }
   MFreeing = true;
+  // Asked before the teardown takes the owned components out.
+  const bool Held = HoldsDispatching(this);
   BeforeDestruction();
-  if (IsDispatching(this)) {
+  if (Held || IsDispatching(this)) {
     Released.push_back(this);
     return;
   }
@@ -128,8 +142,9 @@ void TComponent::Free() {
 }
 
 void DeleteReleasedComponents() {
-  // Each one goes out of the list as it is deleted; one still dispatching
-  // (again) stays, and the end of that dispatch comes back here.
+  if (!Dispatching.empty())
+    return; // the end of the outermost dispatch comes back here
+  // Each one goes out of the list as it is deleted.
   const std::vector<TComponent*> Waiting = Released;
   for (TComponent* Component : Waiting)
     if (IsReleased(Component))
@@ -153,7 +168,7 @@ TDispatchScope::~TDispatchScope() {
   if (MComponent == nullptr)
     return;
   Dispatching.pop_back();
-  if (IsReleased(MComponent) && !IsDispatching(MComponent))
+  if (Dispatching.empty() && !Released.empty())
     AfterEvent(QCoreApplication::instance(), DeleteReleasedComponents);
 }
 

@@ -12,10 +12,12 @@ class QObject;
 namespace ClassLib {
 
 // Marks Sender, when it is a component, as dispatching one of its own events
-// (a click, a change) for the scope's life. A handler may free it meanwhile
-// (a click that rebuilds the menu holding the item): Free then takes it out
-// of its owner, parent and links at once, but deletes it only after the
-// event, so that the rest of the dispatch never reads a freed object.
+// (a click, a change) for the scope's life. A handler may free it, or its
+// owner, meanwhile (a click that rebuilds the menu holding the item, a button
+// that frees its window): Free then takes it out of its owner, parent and
+// links at once, but deletes it only after the event, once no event is being
+// dispatched any more, so that the rest of the dispatch never reads a freed
+// object.
 class TDispatchScope {
 public:
   explicit TDispatchScope(TObject* Sender);
@@ -32,9 +34,9 @@ private:
 // loop to wait for, and Call runs at once.
 void AfterEvent(QObject* Context, std::function<void()> Call);
 
-// Deletes the components freed within one of their own events whose
-// dispatch has ended. The event loop does it after the event; the
-// application does it before it ends.
+// Deletes the components freed within an event, once no event is being
+// dispatched. The event loop does it after the event; the application does
+// it before it ends.
 void DeleteReleasedComponents();
 
 } // namespace ClassLib

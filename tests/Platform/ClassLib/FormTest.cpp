@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,45 @@ TEST_F(Forms, CloseWithCaFreeReleasesTheFormLater) {
   EXPECT_EQ(App->GetComponentCount(), 1);
   EXPECT_EQ(App->GetComponent(0), Main);
   EXPECT_FALSE(App->GetTerminated());
+}
+
+// A window freed by a click on its own button (a dialog that is not modal,
+// closed and freed by its OK button): it goes from the screen and from the
+// application at once, the rest of the handler still finds its fields, and
+// it is deleted after the event, however the button was clicked.
+TEST_F(Forms, AFormFreedByItsOwnButtonGoesAfterTheClick) {
+  struct TCase {
+    const char* Way;
+    std::function<void(TDialogForm*)> Click;
+  };
+  const TCase Cases[] = {
+      {"with the mouse", [](TDialogForm* Form) { Testing::ClickWithMouse(Form->OKButton); }},
+      {"by Enter", [](TDialogForm* Form) { Testing::PressKey(Form, VK_RETURN); }},
+      {"in code", [](TDialogForm* Form) { Form->OKButton->Click(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Way);
+    TDialogForm* Shown = nullptr;
+    App->CreateForm(Shown);
+    int Destroyed = 0;
+    Shown->Destroyed = &Destroyed;
+    Shown->Show();
+    Shown->Memo->SetText("typed");
+    std::string Read;
+    Shown->OKButton->OnClick = [&Read, Shown](TObject*) {
+      Shown->Free();
+      // The handler goes on with the form's fields.
+      Read = Shown->Memo == nullptr ? "" : "memo";
+      EXPECT_EQ(Shown->OKButton->GetParent(), nullptr);
+    };
+    const int Components = App->GetComponentCount();
+    Case.Click(Shown);
+    EXPECT_EQ(Read, "memo");
+    EXPECT_EQ(App->GetComponentCount(), Components - 1) << "out of the application at once";
+    EXPECT_EQ(Destroyed, 0);
+    App->ProcessMessages();
+    EXPECT_EQ(Destroyed, 1) << "deleted once the event was over";
+  }
 }
 
 TEST_F(Forms, TheWindowCloseButtonAsksTheForm) {
