@@ -319,9 +319,13 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
   }
   // The new file replaces the old one by a rename, which asks only the
   // folder: the old file's own permission is asked here. The window's own
-  // lock is no reason against saving over its file.
+  // lock is no reason against saving over its file. Any other file is held
+  // from this question on, until the new file, held from before its rename,
+  // stands in its place: else another editor could open it meanwhile and
+  // later save its own project over this one.
+  FileUtils::TOverwriteHold TargetHold;
   if (FileUtils::FileExists(FileName) &&
-      !(TargetIsLockedByUs ? Platform::MayWriteFile(T) : FileUtils::CanOverwriteFile(FileName))) {
+      !(TargetIsLockedByUs ? Platform::MayWriteFile(T) : TargetHold.Hold(FileName))) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",

@@ -24,6 +24,24 @@ bool CanOpenFile(const TFileName& FileName, int Mode, int Share);
 // True for a missing file; else whether it can be opened alone for reading
 // and writing.
 bool CanOverwriteFile(const TFileName& FileName);
+// Asks CanOverwriteFile's question of an existing file and keeps the answer
+// true while it lives: the file stays open alone for reading and writing, so
+// no other holder (another editor's lock) gets in until Release.
+class TOverwriteHold {
+public:
+  TOverwriteHold() = default;
+  ~TOverwriteHold();
+  TOverwriteHold(const TOverwriteHold&) = delete;
+  TOverwriteHold& operator=(const TOverwriteHold&) = delete;
+
+  // Holds FileName, letting go of what was held before; false when it is
+  // missing, read-only or held by another.
+  bool Hold(const TFileName& FileName);
+  void Release();
+
+private:
+  int MFd = -1;
+};
 std::int64_t FileSize(const TFileName& FileName);
 
 // Read-only is a file without write permission; clearing gives its owner

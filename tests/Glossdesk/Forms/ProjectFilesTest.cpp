@@ -514,12 +514,13 @@ namespace {
 
 // A second process that runs the open checks of another instance on Path (the
 // file is there, nobody holds it) over and over until Finish, counting the
-// checks that found the project free.
+// checks that found the project free. With Counting false it counts only
+// from Start on.
 class TOpenCheckPoller {
 public:
-  explicit TOpenCheckPoller(const std::string& Path) {
-    int Ready[2], Stop[2];
-    if (pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(MResult) != 0) {
+  explicit TOpenCheckPoller(const std::string& Path, bool Counting = true) {
+    int Ready[2], Stop[2], Go[2];
+    if (pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(Go) != 0 || pipe(MResult) != 0) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
       return;
     }
@@ -527,13 +528,19 @@ public:
     if (MChild == 0) {
       close(Ready[0]);
       close(Stop[1]);
+      close(Go[1]);
       close(MResult[0]);
       fcntl(Stop[0], F_SETFL, O_NONBLOCK);
+      fcntl(Go[0], F_SETFL, O_NONBLOCK);
       long Counts[2] = {0, 0}; // checks, free
       const char Started = 'r';
       (void)!write(Ready[1], &Started, 1);
       char Byte;
       while (read(Stop[0], &Byte, 1) == -1 && errno == EAGAIN) {
+        if (!Counting) {
+          Counting = read(Go[0], &Byte, 1) == 1;
+          continue;
+        }
         ++Counts[0];
         if (!FileUtils::FileExists(Path) ||
             !Translation::TTranslationProject::IsTranslationProjectOpen(Path))
@@ -544,8 +551,10 @@ public:
     }
     close(Ready[1]);
     close(Stop[0]);
+    close(Go[0]);
     close(MResult[1]);
     MStop = Stop[1];
+    MGo = Go[1];
     char Started = 0;
     if (read(Ready[0], &Started, 1) != 1)
       ADD_FAILURE() << "the second process did not start";
@@ -555,10 +564,24 @@ public:
   TOpenCheckPoller(const TOpenCheckPoller&) = delete;
   TOpenCheckPoller& operator=(const TOpenCheckPoller&) = delete;
 
+  // The count begins.
+  void Start() {
+    if (MGo == -1)
+      return;
+    const char Byte = 'g';
+    (void)!write(MGo, &Byte, 1);
+    close(MGo);
+    MGo = -1;
+  }
+  bool Started() const { return MGo == -1; }
+
   // Stops the checks; how many there were and how many found the file free.
   std::pair<long, long> Finish() {
     if (MChild > 0) {
       close(MStop);
+      if (MGo != -1)
+        close(MGo);
+      MGo = -1;
       if (read(MResult[0], MCounts, sizeof MCounts) != sizeof MCounts)
         ADD_FAILURE() << "no counts from the second process";
       close(MResult[0]);
@@ -572,8 +595,71 @@ public:
 private:
   pid_t MChild = -1;
   int MStop = -1;
+  int MGo = -1;
   int MResult[2] = {-1, -1};
   long MCounts[2] = {0, 0};
+};
+
+// Another editor in a process of its own that opens Path as the window does:
+// the open check, then the lock, kept until the object goes. It holds
+// nothing of this process: descriptors inherited from here would keep this
+// process's locks alive after it had let them go.
+class TSecondEditor {
+public:
+  explicit TSecondEditor(const std::string& Path) {
+    int Ready[2], Go[2];
+    if (pipe(Ready) != 0 || pipe(Go) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+    MChild = fork();
+    if (MChild == 0) {
+      Platform::Testing::ClearFileFailures();
+      const int Keep[] = {std::min(Ready[1], Go[0]), std::max(Ready[1], Go[0])};
+      close_range(3, Keep[0] - 1, 0);
+      close_range(Keep[0] + 1, Keep[1] - 1, 0);
+      close_range(Keep[1] + 1, ~0U, 0);
+      bool Opened = false;
+      std::optional<FileUtils::TFile> Lock;
+      try {
+        if (!Translation::TTranslationProject::IsTranslationProjectOpen(Path)) {
+          Lock.emplace(Path, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
+          Opened = true;
+        }
+      } catch (const std::exception&) {
+      }
+      const char Result = Opened ? 'y' : 'n';
+      (void)!write(Ready[1], &Result, 1);
+      char Byte;
+      (void)!read(Go[0], &Byte, 1);
+      _exit(0);
+    }
+    close(Ready[1]);
+    close(Go[0]);
+    MGo = Go[1];
+    char Result = 'n';
+    if (read(Ready[0], &Result, 1) != 1)
+      ADD_FAILURE() << "no answer from the second editor";
+    close(Ready[0]);
+    MOpened = Result == 'y';
+  }
+  ~TSecondEditor() {
+    if (MChild <= 0)
+      return;
+    close(MGo);
+    int Status = 0;
+    waitpid(MChild, &Status, 0);
+  }
+  TSecondEditor(const TSecondEditor&) = delete;
+  TSecondEditor& operator=(const TSecondEditor&) = delete;
+
+  // Whether it opened the file and holds it now.
+  bool Opened() const { return MOpened; }
+
+private:
+  pid_t MChild = -1;
+  int MGo = -1;
+  bool MOpened = false;
 };
 
 // The files that must be held at every step of a save (the project's file as
@@ -661,6 +747,104 @@ TEST_F(FileCommands, AnOpenCheckBetweenAnyTwoFileCallsOfASaveIsRefused) {
   }
   EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Other));
   EXPECT_FALSE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+}
+
+// Save As onto a file that is there: from the question whether it may be
+// overwritten until the new file stands in its place, it is held.
+TOpenCheckPoller* Poller = nullptr;
+
+std::string WorkFolder;
+
+// The save's steps slowed down. By the first write to the work copy the
+// question has been asked, and the poller counts from there.
+void SlowAfterTheQuestion(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  if (Service == Platform::Testing::TFileService::Write &&
+      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd)).string().rfind(WorkFolder, 0) == 0)
+    Poller->Start();
+  if (Poller->Started())
+    usleep(2000);
+}
+
+TEST_F(FileCommands, AProcessPollingTheOpenCheckNeverFindsTheTargetOfSaveAsFree) {
+  const std::string Path = WriteProject(Files + "/Source.ctrprj");
+  const std::string Target = WriteProject(Files + "/Existing.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Project()->SetLabel(LargeText(200 * 1024));
+  TOpenCheckPoller Polling(Target, false);
+  Poller = &Polling;
+  WorkFolder = Temp + "/";
+  Dialogs().Expect("Save Translation Project", {Target});
+  Boxes->Expect("Save Translation Project", Target + " already exists.\nDo you want to replace it?",
+                Utils::IDYES);
+  Platform::Testing::SetFileCallObserver(SlowAfterTheQuestion);
+  const bool Saved = Window->SaveProjectAs();
+  Platform::Testing::SetFileCallObserver(nullptr);
+  const auto [Checks, Free] = Polling.Finish();
+  Poller = nullptr;
+  EXPECT_TRUE(Saved);
+  EXPECT_GT(Checks, 20);
+  EXPECT_EQ(Free, 0) << "of " << Checks << " checks";
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Target);
+  EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Target));
+}
+
+// The second editor of the test below, started at the file call numbered
+// SecondAt of the Save As onto SecondTarget.
+long SecondAt = 0;
+long CallsSeen = 0;
+std::string SecondTarget;
+std::optional<TSecondEditor> Second;
+ClassLib::Testing::TMessageBoxScript* SecondBoxes = nullptr;
+ClassLib::Testing::TFileDialogScript* SecondDialogs = nullptr;
+
+// Save As onto a file that is there, with a second editor started at one of
+// its file calls: either the editor finds the file held, or it holds the
+// file first and the Save As is refused. Never may both have the file: the
+// Save As would be lost at the editor's next save.
+TEST_F(FileCommands, ASecondEditorStartedAtAnyFileCallOfSaveAsOntoAFileIsRefusedOrRefusesIt) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  SecondBoxes = Boxes.get();
+  SecondDialogs = &Dialogs();
+  long Call = 0;
+  for (;; ++Call) {
+    SCOPED_TRACE("second editor at file call " + std::to_string(Call));
+    SecondTarget = WriteProject(Files + "/Theirs" + std::to_string(Call) + ".ctrprj", "theirs");
+    const std::string Before = ReadWholeFile(SecondTarget);
+    Modify();
+    SecondAt = Call;
+    CallsSeen = 0;
+    Dialogs().Expect("Save Translation Project", {SecondTarget});
+    Boxes->Expect("Save Translation Project",
+                  SecondTarget + " already exists.\nDo you want to replace it?", Utils::IDYES);
+    Platform::Testing::SetFileCallObserver([](Platform::Testing::TFileService, int, std::int64_t) {
+      if (CallsSeen++ != SecondAt)
+        return;
+      Second.emplace(SecondTarget);
+      // Refused, the Save As says so and its dialog comes back.
+      if (Second->Opened()) {
+        SecondBoxes->Expect("Save Translation Project", Utils::IDOK);
+        SecondDialogs->ExpectCancel("Save Translation Project");
+      }
+    });
+    const bool Saved = Window->SaveProjectAs();
+    Platform::Testing::SetFileCallObserver(nullptr);
+    if (!Second) {
+      // The Save As has fewer calls: each has had its editor.
+      EXPECT_TRUE(Saved);
+      break;
+    }
+    if (Second->Opened()) {
+      EXPECT_FALSE(Saved);
+      EXPECT_TRUE(ReadWholeFile(SecondTarget) == Before) << "the second editor's file replaced";
+    } else {
+      EXPECT_TRUE(Saved);
+      EXPECT_EQ(Project()->GetFileName().GetFileName(), SecondTarget);
+    }
+    Second.reset();
+    ASSERT_EQ(Boxes->GetPendingCount(), 0);
+    ASSERT_EQ(Dialogs().GetPendingCount(), 0);
+  }
+  EXPECT_GT(Call, 5);
 }
 
 // A project file that the user may no longer change (made read-only while it
