@@ -9,9 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
@@ -155,24 +153,19 @@ FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
 
 void RemoveLeftoverWorkCopies() {
   TRACK("RemoveLeftoverWorkCopies");
-  const std::string Folder = GetTempFolder().GetFolder();
-  std::vector<std::string> Leftovers;
-  std::error_code Error;
-  for (std::filesystem::directory_iterator Entry(Folder, Error), End; !Error && Entry != End;
-       Entry.increment(Error)) {
-    const std::string Path = Entry->path().string();
-    if (!IsWorkCopyName(Entry->path().filename().string()))
-      continue;
-    // An empty one may be another editor's, made and not yet held; a file
-    // of another user is none of ours.
-    struct stat Status {};
-    if (lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size > 0 &&
-        Status.st_uid == geteuid())
-      Leftovers.push_back(Path);
-  }
-  // A running editor holds its work copies: their removal is refused.
-  for (const std::string& Path : Leftovers)
-    Platform::DeleteSharedFile(Path);
+  // Only what is certainly a work copy goes: its name and a project file's
+  // signature. A user's own file under such a name stays, and so does an
+  // empty one, which may be another editor's, made and not yet held.
+  FileUtils::RemoveLeftoverWorkFiles(GetTempFolder(), [](const FileUtils::TFileName& File) {
+    if (!IsWorkCopyName(File.GetNameWithExtension()))
+      return false;
+    try {
+      return Translation::TTranslationProject::IsTranslationProject(File);
+    } catch (const std::exception&) {
+      // Held by a running editor, or gone meanwhile.
+      return false;
+    }
+  });
 }
 
 bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -329,6 +330,29 @@ void TDeletionHold::Release() {
   if (MFd != -1)
     Platform::CloseFile(MFd);
   MFd = -1;
+}
+
+void RemoveLeftoverWorkFiles(const TFileName& Folder,
+                             const std::function<bool(const TFileName& File)>& IsWorkFile) {
+  TRACK("RemoveLeftoverWorkFiles");
+  std::vector<std::string> Leftovers;
+  std::error_code Error;
+  for (std::filesystem::directory_iterator Entry(Folder.GetFolder(), Error), End;
+       !Error && Entry != End; Entry.increment(Error)) {
+    const std::string Path = Entry->path().string();
+    // A file of another user is none of ours.
+    if (!Platform::IsOwnRegularFile(Path))
+      continue;
+    try {
+      if (IsWorkFile(TFileName(Path)))
+        Leftovers.push_back(Path);
+    } catch (const std::exception&) {
+      // No name this program would give a file.
+    }
+  }
+  // A running program holds its work files: their removal is refused.
+  for (const std::string& Path : Leftovers)
+    Platform::DeleteUnheldFile(Path);
 }
 
 void CreateDirectory(const TFileName& FileName) {

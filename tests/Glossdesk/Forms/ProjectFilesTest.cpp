@@ -10,13 +10,16 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Glossdesk/Forms/ProjectCommands.h"
 #include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Menues/ReopenList.h"
+#include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/System/Files.h"
@@ -176,7 +179,9 @@ TEST_F(ProjectFiles, ACorruptFileIsToldAndLeavesNoWorkCopy) {
 }
 
 // What a killed editor leaves in the temporary folder goes at the next
-// start; what a running editor holds, and what is no work copy, stays.
+// start; what a running editor holds, and what is not certainly a work copy
+// (a user's own file under such a name, one without a project's signature),
+// stays.
 TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
   const std::string Held = WriteProject(Temp + "/Temp#2.~TRPRJ");
   TestSupport::TOtherProcess Editor([&] {
@@ -184,12 +189,15 @@ TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
     return Open != nullptr;
   });
   ASSERT_TRUE(Editor.BodySucceeded());
-  WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "left behind");
+  WriteProject(Temp + "/Temp#1.~TRPRJ");
   WriteWholeFile(Temp + "/Temp#3.~TRPRJ", "");
   const std::string Kept[] = {"Temp#x.~TRPRJ", "Temp#.~TRPRJ", "Temp#4.~TRPRJ.bak",
                               "Other#5.~TRPRJ", "Temp#6.ctrprj"};
   for (const std::string& Name : Kept)
     WriteWholeFile(Temp + "/" + Name, "not a work copy");
+  WriteWholeFile(Temp + "/Temp#77.~TRPRJ", "The user's own notes, kept here.\n");
+  // A project's first bytes, but no project.
+  WriteWholeFile(Temp + "/Temp#9.~TRPRJ", ReadWholeFile(Held).substr(0, 8) + std::string(400, 'x'));
   const std::string Target = WriteProject(Files + "/Target.ctrprj");
   fs::create_symlink(Target, Temp + "/Temp#7.~TRPRJ");
   fs::create_directory(Temp + "/Temp#8.~TRPRJ");
@@ -197,7 +205,8 @@ TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
   EXPECT_EQ(FilesStartingWith(Temp, "Temp#"),
             (std::vector<std::string>{"Temp#.~TRPRJ", "Temp#2.~TRPRJ", "Temp#3.~TRPRJ",
                                       "Temp#4.~TRPRJ.bak", "Temp#6.ctrprj", "Temp#7.~TRPRJ",
-                                      "Temp#8.~TRPRJ", "Temp#x.~TRPRJ"}));
+                                      "Temp#77.~TRPRJ", "Temp#8.~TRPRJ", "Temp#9.~TRPRJ",
+                                      "Temp#x.~TRPRJ"}));
   EXPECT_TRUE(fs::exists(Temp + "/Other#5.~TRPRJ"));
   EXPECT_TRUE(fs::exists(Target));
   // Once that editor is gone, its work copy is left over too.
@@ -208,10 +217,6 @@ TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
 
 // An editor that starts while another makes a work copy passes it by: the
 // copy is held from its making until the project holds it.
-void RemoveLeftoversAtEveryOpen(const std::string&) {
-  Glossdesk::RemoveLeftoverWorkCopies();
-}
-
 TEST_F(ProjectFiles, AWorkCopyInTheMakingIsNoLeftover) {
   const std::string Path = WriteProject(Files + "/Made.ctrprj");
   Platform::Testing::SetBeforeSharingCheck(&RemoveLeftoversAtEveryOpen);
@@ -219,6 +224,18 @@ TEST_F(ProjectFiles, AWorkCopyInTheMakingIsNoLeftover) {
   Platform::Testing::SetBeforeSharingCheck(nullptr);
   ASSERT_NE(Project, nullptr);
   EXPECT_TRUE(fs::exists(Project->GetWorkingFileName().GetFileName()));
+}
+
+// Where the file system takes no locks, a running editor's hold on its work
+// copy cannot be seen: nothing is removed then, not even a killed editor's.
+TEST_F(ProjectFiles, WithoutLocksNoWorkCopyIsRemoved) {
+  const std::string Left = WriteProject(Temp + "/Temp#1.~TRPRJ");
+  Platform::Testing::SetLockingRefused(true);
+  Glossdesk::RemoveLeftoverWorkCopies();
+  Platform::Testing::ClearFileFailures();
+  EXPECT_TRUE(fs::exists(Left));
+  Glossdesk::RemoveLeftoverWorkCopies();
+  EXPECT_FALSE(fs::exists(Left));
 }
 
 TEST_F(ProjectFiles, SavingCreatesOrReplacesTheTargetInOneStepAndLeavesNoTemporaryFile) {
@@ -966,6 +983,31 @@ TEST_F(FileCommands, AFolderThatCannotBeSyncedAfterTheRenameFailsTheSaveAndKeeps
     Type = Reread.GetType();
   }
   EXPECT_EQ(Type, Translation::TTranslationProject::TRANSLATION_PROJECT);
+}
+
+// A work copy removed under the running editor (by a cleaner of the
+// temporary folder, or where locks keep nothing) is no hindrance: the
+// project is whole in memory, so the first save saves, and no word of the
+// work copy reaches the user.
+TEST_F(FileCommands, AWorkCopyRemovedUnderTheEditorDoesNotFailTheFirstSave) {
+  const std::string Path = WriteProject(Files + "/Removed.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  const std::string Form = Files + "/Main.dfm";
+  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  std::set<std::string> NewComponents;
+  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form},
+                             Glossdesk::TSharedProgress{new Progress::TProgress}, {});
+  ASSERT_EQ(Project()->FormCount(), 1);
+  ASSERT_TRUE(fs::remove(Project()->GetWorkingFileName().GetFileName()));
+  EXPECT_TRUE(Window->SaveProject());
+  EXPECT_TRUE(Boxes->GetShown().empty());
+  EXPECT_FALSE(Project()->IsModified());
+  Window->CloseProject();
+  Translation::TTranslationProject Reread(Path);
+  ASSERT_EQ(Reread.FormCount(), 1);
+  EXPECT_EQ(Reread.GetForm(0)->GetID(), "MainForm");
+  EXPECT_TRUE(FilesStartingWith(Temp, "Temp#").empty());
 }
 
 // A window that lost its lock takes it back after a save that failed, and
