@@ -332,6 +332,13 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
     ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason, SaveCaption);
     return false;
   }
+  // The user knows the project by the file chosen, not by its work copy,
+  // which a failed save may have replaced by a fresh one.
+  const FileUtils::TFileName Work = Project.GetWorkingFileName();
+  auto Named = [&](const std::string& Text) {
+    return NamingUsersFile(NamingUsersFile(Text, Work, FileName), Project.GetWorkingFileName(),
+                           FileName);
+  };
   try {
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
@@ -347,14 +354,15 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
       else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
         ShowErrorMessage(Failure.Reason, SaveCaption);
       else
-        ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason,
+        ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(Failure.Reason),
                          SaveCaption);
       return false;
     }
     Project.SetFileName(FileName);
     Project.ClearModified();
   } catch (const std::exception& E) {
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + E.what(), SaveCaption);
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(E.what()),
+                     SaveCaption);
     return false;
   }
   return true;

@@ -1010,6 +1010,82 @@ TEST_F(FileCommands, AWorkCopyRemovedUnderTheEditorDoesNotFailTheFirstSave) {
   EXPECT_TRUE(FilesStartingWith(Temp, "Temp#").empty());
 }
 
+// Whatever file call of a save or an export fails, the message names the
+// user's file, never the work copy in the temporary folder nor the new file
+// that is written beside the target.
+TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenOne) {
+  const std::string Path = WriteProject(Files + "/Named.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Project()->SetID("Named project");
+  // A form, so that the language database has texts to export.
+  const std::string Form = Files + "/Named.dfm";
+  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  std::set<std::string> NewComponents;
+  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form},
+                             Glossdesk::TSharedProgress{new Progress::TProgress}, {});
+  Glossdesk::TSharedProgress Progress{new Progress::TProgress};
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    std::function<void(const std::string& Target)> Run;
+  };
+  const TCase Cases[] = {
+      {"Save", Path, [&](const std::string&) { Window->SaveProject(); }},
+      {"Save As", Files + "/NamedAs.ctrprj",
+       [&](const std::string& Target) {
+         std::unique_ptr<FileUtils::TFile> Lock;
+         Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
+       }},
+      {"language database", Files + "/Named.cldb",
+       [&](const std::string& Target) {
+         Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
+       }},
+      {"translator's file", Files + "/Named.ctrf",
+       [&](const std::string& Target) {
+         Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
+       }},
+  };
+  struct TRecorder : Utils::AMessageBoxHandler {
+    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
+      Texts.push_back(Request.Text);
+      return Utils::IDOK;
+    }
+    std::vector<std::string> Texts;
+  } Recorder;
+  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Recorder);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // Written once whole, so that each later run replaces a file.
+    Modify();
+    Recorder.Texts.clear();
+    const long First = Platform::Testing::FileCallCount();
+    Case.Run(Case.Target);
+    const long Calls = Platform::Testing::FileCallCount() - First;
+    EXPECT_GT(Calls, 3);
+    EXPECT_EQ(Recorder.Texts, std::vector<std::string>());
+    // The work copy, the one put aside when a fresh one is made, and the new
+    // file beside the target; the temporary folder itself may be named.
+    const std::string Hidden[] = {"/Temp#", "~TRPRJ",
+                                  "/." + fs::path(Case.Target).filename().string() + "."};
+    std::size_t Named = 0;
+    for (long Call = 0; Call < Calls; ++Call) {
+      Project()->SetComment("failing at call " + std::to_string(Call));
+      Recorder.Texts.clear();
+      Platform::Testing::InjectFailureAtCall(Platform::Testing::FileCallCount() + Call, EIO, true);
+      Case.Run(Case.Target);
+      Platform::Testing::ClearFileFailures();
+      for (const std::string& Text : Recorder.Texts) {
+        for (const std::string& Name : Hidden)
+          EXPECT_EQ(Text.find(Name), std::string::npos) << "call " << Call << ": " << Text;
+        Named += Text.find(Case.Target) != std::string::npos;
+      }
+    }
+    EXPECT_GT(Named, 0u);
+  }
+  Utils::SetMessageBoxHandler(Script);
+}
+
 // A window that lost its lock takes it back after a save that failed, and
 // says so when it cannot.
 TEST_F(FileCommands, AFailedSaveTakesTheLockBackWhenTheWindowHeldNone) {
