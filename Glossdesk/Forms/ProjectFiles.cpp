@@ -9,9 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
@@ -155,24 +153,19 @@ FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
 
 void RemoveLeftoverWorkCopies() {
   TRACK("RemoveLeftoverWorkCopies");
-  const std::string Folder = GetTempFolder().GetFolder();
-  std::vector<std::string> Leftovers;
-  std::error_code Error;
-  for (std::filesystem::directory_iterator Entry(Folder, Error), End; !Error && Entry != End;
-       Entry.increment(Error)) {
-    const std::string Path = Entry->path().string();
-    if (!IsWorkCopyName(Entry->path().filename().string()))
-      continue;
-    // An empty one may be another editor's, made and not yet held; a file
-    // of another user is none of ours.
-    struct stat Status {};
-    if (lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size > 0 &&
-        Status.st_uid == geteuid())
-      Leftovers.push_back(Path);
-  }
-  // A running editor holds its work copies: their removal is refused.
-  for (const std::string& Path : Leftovers)
-    Platform::DeleteSharedFile(Path);
+  // Only what is certainly a work copy goes: its name and a project file's
+  // signature. A user's own file under such a name stays, and so does an
+  // empty one, which may be another editor's, made and not yet held.
+  FileUtils::RemoveLeftoverWorkFiles(GetTempFolder(), [](const FileUtils::TFileName& File) {
+    if (!IsWorkCopyName(File.GetNameWithExtension()))
+      return false;
+    try {
+      return Translation::TTranslationProject::IsTranslationProject(File);
+    } catch (const std::exception&) {
+      // Held by a running editor, or gone meanwhile.
+      return false;
+    }
+  });
 }
 
 bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
@@ -319,9 +312,13 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
   }
   // The new file replaces the old one by a rename, which asks only the
   // folder: the old file's own permission is asked here. The window's own
-  // lock is no reason against saving over its file.
+  // lock is no reason against saving over its file. Any other file is held
+  // from this question on, until the new file, held from before its rename,
+  // stands in its place: else another editor could open it meanwhile and
+  // later save its own project over this one.
+  FileUtils::TOverwriteHold TargetHold;
   if (FileUtils::FileExists(FileName) &&
-      !(TargetIsLockedByUs ? Platform::MayWriteFile(T) : FileUtils::CanOverwriteFile(FileName))) {
+      !(TargetIsLockedByUs ? Platform::MayWriteFile(T) : TargetHold.Hold(FileName))) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
@@ -335,6 +332,13 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
     ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason, SaveCaption);
     return false;
   }
+  // The user knows the project by the file chosen, not by its work copy,
+  // which a failed save may have replaced by a fresh one.
+  const FileUtils::TFileName Work = Project.GetWorkingFileName();
+  auto Named = [&](const std::string& Text) {
+    return NamingUsersFile(NamingUsersFile(Text, Work, FileName), Project.GetWorkingFileName(),
+                           FileName);
+  };
   try {
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
@@ -350,14 +354,15 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
       else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
         ShowErrorMessage(Failure.Reason, SaveCaption);
       else
-        ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason,
+        ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(Failure.Reason),
                          SaveCaption);
       return false;
     }
     Project.SetFileName(FileName);
     Project.ClearModified();
   } catch (const std::exception& E) {
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + E.what(), SaveCaption);
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(E.what()),
+                     SaveCaption);
     return false;
   }
   return true;

@@ -32,6 +32,7 @@ int FailingCallError = 0;
 bool FailingCallOnce = true;
 bool ReservationUnsupported = false;
 bool KernelCopyUnsupported = false;
+bool LockingRefused = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
 void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
@@ -117,6 +118,10 @@ bool LockingUnsupported(int Error) {
 
 // Whether another open file description holds the marker. Unsupported: false.
 bool MarkerHeld(int Fd, TMarker Marker, bool& Supported) {
+  if (LockingRefused) {
+    Supported = false;
+    return false;
+  }
   struct flock Lock {};
   Lock.l_type = F_WRLCK;
   Lock.l_whence = SEEK_SET;
@@ -131,6 +136,10 @@ bool MarkerHeld(int Fd, TMarker Marker, bool& Supported) {
 
 // Sets the holder's lock in the marker; false when none could be set.
 bool SetMarker(int Fd, TMarker Marker, bool Readable, bool& Supported) {
+  if (LockingRefused) {
+    Supported = false;
+    return true;
+  }
   struct flock Lock {};
   Lock.l_type = Readable ? F_RDLCK : F_WRLCK;
   Lock.l_whence = SEEK_SET;
@@ -659,7 +668,11 @@ bool SetHidden(const std::string& Path) {
   return access(Path.c_str(), F_OK) == 0;
 }
 
-bool DeleteSharedFile(const std::string& Path) {
+namespace {
+
+// DeleteSharedFile; with HoldersKnown, a file whose holders cannot be asked,
+// for the file system takes no locks, stays too.
+bool DeleteUnlessHeld(const std::string& Path, bool HoldersKnown) {
   // The holders are asked through a descriptor of the file. Locks can be
   // examined through a write-only one as well, so a file that may not be read
   // (mode 0200) is asked through that.
@@ -689,8 +702,15 @@ bool DeleteSharedFile(const std::string& Path) {
   // lasts refuses.
   for (int Attempt = 1; !Refused; ++Attempt) {
     bool Supported = true;
-    if (SetMarker(Fd, MARKER_DELETE, Readable, Supported) &&
-        !MarkerHeld(Fd, MARKER_DENY_DELETE, Supported)) {
+    const bool Free = SetMarker(Fd, MARKER_DELETE, Readable, Supported) &&
+                      !MarkerHeld(Fd, MARKER_DENY_DELETE, Supported);
+    if (HoldersKnown && !Supported) {
+      DropMarkers(Fd);
+      CloseKeepingErrno(Fd);
+      errno = ENOLCK;
+      return false;
+    }
+    if (Free) {
       if (BeforeUnlink != nullptr)
         BeforeUnlink(Path);
       Removed = unlink(Path.c_str()) == 0;
@@ -705,6 +725,21 @@ bool DeleteSharedFile(const std::string& Path) {
     errno = SHARING_VIOLATION;
   CloseKeepingErrno(Fd);
   return Removed;
+}
+
+} // namespace
+
+bool DeleteSharedFile(const std::string& Path) {
+  return DeleteUnlessHeld(Path, false);
+}
+
+bool DeleteUnheldFile(const std::string& Path) {
+  return DeleteUnlessHeld(Path, true);
+}
+
+bool IsOwnRegularFile(const std::string& Path) {
+  struct stat Status {};
+  return lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_uid == geteuid();
 }
 
 bool CreateFolder(const std::string& Path, bool Private) {
@@ -797,6 +832,10 @@ void SetKernelCopyUnsupported(bool Unsupported) {
   KernelCopyUnsupported = Unsupported;
 }
 
+void SetLockingRefused(bool Refused) {
+  LockingRefused = Refused;
+}
+
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path)) {
   BeforeSharingCheck = Hook;
 }
@@ -814,6 +853,7 @@ void ClearFileFailures() {
     Injection = TInjection();
   ReservationUnsupported = false;
   KernelCopyUnsupported = false;
+  LockingRefused = false;
   FailingCall = -1;
   BeforeSharingCheck = nullptr;
   BeforeUnlink = nullptr;

@@ -124,6 +124,15 @@ bool SetHidden(const std::string& Path);
 // (one that may be neither read nor written) is not removed.
 bool DeleteSharedFile(const std::string& Path);
 
+// DeleteSharedFile for a file that may be another program's in use: where
+// the file system takes no locks, so its holders cannot be asked, the file
+// stays (errno ENOLCK).
+bool DeleteUnheldFile(const std::string& Path);
+
+// Whether Path itself (a symbolic link is not followed) is a regular file
+// that belongs to this process's user.
+bool IsOwnRegularFile(const std::string& Path);
+
 // Creates one folder. Private folders get mode 0700, others 0777 less the umask.
 bool CreateFolder(const std::string& Path, bool Private);
 
@@ -168,6 +177,9 @@ long FileCallCount();
 void SetReservationUnsupported(bool Unsupported);
 // Copies go through the buffer, as where the kernel refuses to copy.
 void SetKernelCopyUnsupported(bool Unsupported);
+// Every lock is refused as unsupported, as on a file system without them:
+// sharing is not enforced and holders cannot be asked.
+void SetLockingRefused(bool Refused);
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));

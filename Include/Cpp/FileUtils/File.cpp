@@ -390,6 +390,10 @@ void TFile::Flush() {
   }
 }
 
+bool TFile::HasName() const {
+  return Platform::FileHasName(MImpl->Fd);
+}
+
 void TFile::Sync() {
   Flush();
   if (!Platform::SyncFile(MImpl->Fd))

@@ -78,6 +78,9 @@ public:
   // or when a file open for writing has lost its last name (another program
   // deleted or replaced it), so what was written to it is lost.
   void Flush();
+  // Whether the file still has a name in a folder: false once every name it
+  // had was removed or another file was renamed over it.
+  bool HasName() const;
   // Flushes, then has the system write the file's data through to the
   // device; raises EFileError when it cannot.
   void Sync();

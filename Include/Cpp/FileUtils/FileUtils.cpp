@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -178,15 +179,24 @@ bool PathExists(const TFileName& FileName) {
   return Folder.empty() || Platform::Exists(Folder);
 }
 
-bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
-  TRACK("CanOpenFile");
+namespace {
+
+// The descriptor of the existing file opened as CanOpenFile asks, or -1.
+int OpenToAsk(const TFileName& FileName, int Mode, int Share) {
   const std::string Path = FileName.GetFileName();
   bool ReadOnly = false;
   // Permission bits do not stop every user (root) from writing: read-only
   // files refuse writers here as TFile does.
   if (Mode != 0 && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly)
-    return false;
-  const int Fd = Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share), false);
+    return -1;
+  return Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share), false);
+}
+
+} // namespace
+
+bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
+  TRACK("CanOpenFile");
+  const int Fd = OpenToAsk(FileName, Mode, Share);
   if (Fd == -1)
     return false;
   Platform::CloseFile(Fd);
@@ -196,6 +206,23 @@ bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
 bool CanOverwriteFile(const TFileName& FileName) {
   TRACK("CanOverwriteFile");
   return !FileExists(FileName) || CanOpenFile(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+}
+
+TOverwriteHold::~TOverwriteHold() {
+  Release();
+}
+
+bool TOverwriteHold::Hold(const TFileName& FileName) {
+  TRACK("TOverwriteHold::Hold");
+  Release();
+  MFd = OpenToAsk(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+  return MFd != -1;
+}
+
+void TOverwriteHold::Release() {
+  if (MFd != -1)
+    Platform::CloseFile(MFd);
+  MFd = -1;
 }
 
 std::int64_t FileSize(const TFileName& FileName) {
@@ -303,6 +330,29 @@ void TDeletionHold::Release() {
   if (MFd != -1)
     Platform::CloseFile(MFd);
   MFd = -1;
+}
+
+void RemoveLeftoverWorkFiles(const TFileName& Folder,
+                             const std::function<bool(const TFileName& File)>& IsWorkFile) {
+  TRACK("RemoveLeftoverWorkFiles");
+  std::vector<std::string> Leftovers;
+  std::error_code Error;
+  for (std::filesystem::directory_iterator Entry(Folder.GetFolder(), Error), End;
+       !Error && Entry != End; Entry.increment(Error)) {
+    const std::string Path = Entry->path().string();
+    // A file of another user is none of ours.
+    if (!Platform::IsOwnRegularFile(Path))
+      continue;
+    try {
+      if (IsWorkFile(TFileName(Path)))
+        Leftovers.push_back(Path);
+    } catch (const std::exception&) {
+      // No name this program would give a file.
+    }
+  }
+  // A running program holds its work files: their removal is refused.
+  for (const std::string& Path : Leftovers)
+    Platform::DeleteUnheldFile(Path);
 }
 
 void CreateDirectory(const TFileName& FileName) {

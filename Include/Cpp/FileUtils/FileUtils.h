@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -24,6 +25,25 @@ bool CanOpenFile(const TFileName& FileName, int Mode, int Share);
 // True for a missing file; else whether it can be opened alone for reading
 // and writing.
 bool CanOverwriteFile(const TFileName& FileName);
+
+// Asks CanOverwriteFile's question of an existing file and keeps the answer
+// true while it lives: the file stays open alone for reading and writing, so
+// no other holder (another editor's lock) gets in until Release.
+class TOverwriteHold {
+public:
+  TOverwriteHold() = default;
+  ~TOverwriteHold();
+  TOverwriteHold(const TOverwriteHold&) = delete;
+  TOverwriteHold& operator=(const TOverwriteHold&) = delete;
+
+  // Holds FileName, letting go of what was held before; false when it is
+  // missing, read-only or held by another.
+  bool Hold(const TFileName& FileName);
+  void Release();
+
+private:
+  int MFd = -1;
+};
 std::int64_t FileSize(const TFileName& FileName);
 
 // Read-only is a file without write permission; clearing gives its owner
@@ -80,6 +100,13 @@ private:
 // destination is held from its creation on (a failed copy lets it go).
 bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
                     Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold = nullptr);
+
+// Removes from Folder the work files of programs that ended without
+// removing them: this user's regular files (no links) that IsWorkFile takes
+// for certain as such, and that no running program holds. Where holders
+// cannot be asked (a file system without locks) nothing goes.
+void RemoveLeftoverWorkFiles(const TFileName& Folder,
+                             const std::function<bool(const TFileName& File)>& IsWorkFile);
 
 // Creates the name's folder and every missing folder above it.
 void CreateDirectory(const TFileName& FileName);

@@ -13,6 +13,7 @@
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
 #include "Glossdesk/Forms/SelectDefaultLangGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
@@ -40,6 +41,19 @@ inline std::string WriteProject(const std::string& Path, const std::string& Labe
   Project.AddLanguage("DE");
   Project.Close();
   return Path;
+}
+
+// A starting editor's removal of leftover work copies, as a hook of every
+// open (Platform::Testing::SetBeforeSharingCheck): an editor that starts at
+// any moment of another's work. The removal opens files itself, which run
+// the hook again.
+inline void RemoveLeftoversAtEveryOpen(const std::string&) {
+  static bool Removing = false;
+  if (Removing)
+    return;
+  Removing = true;
+  Glossdesk::RemoveLeftoverWorkCopies();
+  Removing = false;
 }
 
 // The files of a folder whose names start with Prefix.

@@ -647,10 +647,6 @@ TEST_F(ProjectCommands, AReturnedTranslatorsFileBringsItsTranslations) {
   EXPECT_FALSE(Progress->InProgress());
 }
 
-void RemoveLeftoversAtEveryOpen(const std::string&) {
-  Glossdesk::RemoveLeftoverWorkCopies();
-}
-
 // An editor that starts meanwhile passes the work copy by: it is held from
 // its making until the import is over.
 TEST_F(ProjectCommands, TheWorkCopyOfAnImportIsNoLeftover) {

@@ -10,13 +10,16 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Glossdesk/Forms/ProjectCommands.h"
 #include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Menues/ReopenList.h"
+#include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/System/Files.h"
@@ -176,7 +179,9 @@ TEST_F(ProjectFiles, ACorruptFileIsToldAndLeavesNoWorkCopy) {
 }
 
 // What a killed editor leaves in the temporary folder goes at the next
-// start; what a running editor holds, and what is no work copy, stays.
+// start; what a running editor holds, and what is not certainly a work copy
+// (a user's own file under such a name, one without a project's signature),
+// stays.
 TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
   const std::string Held = WriteProject(Temp + "/Temp#2.~TRPRJ");
   TestSupport::TOtherProcess Editor([&] {
@@ -184,12 +189,15 @@ TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
     return Open != nullptr;
   });
   ASSERT_TRUE(Editor.BodySucceeded());
-  WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "left behind");
+  WriteProject(Temp + "/Temp#1.~TRPRJ");
   WriteWholeFile(Temp + "/Temp#3.~TRPRJ", "");
   const std::string Kept[] = {"Temp#x.~TRPRJ", "Temp#.~TRPRJ", "Temp#4.~TRPRJ.bak",
                               "Other#5.~TRPRJ", "Temp#6.ctrprj"};
   for (const std::string& Name : Kept)
     WriteWholeFile(Temp + "/" + Name, "not a work copy");
+  WriteWholeFile(Temp + "/Temp#77.~TRPRJ", "The user's own notes, kept here.\n");
+  // A project's first bytes, but no project.
+  WriteWholeFile(Temp + "/Temp#9.~TRPRJ", ReadWholeFile(Held).substr(0, 8) + std::string(400, 'x'));
   const std::string Target = WriteProject(Files + "/Target.ctrprj");
   fs::create_symlink(Target, Temp + "/Temp#7.~TRPRJ");
   fs::create_directory(Temp + "/Temp#8.~TRPRJ");
@@ -197,7 +205,8 @@ TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
   EXPECT_EQ(FilesStartingWith(Temp, "Temp#"),
             (std::vector<std::string>{"Temp#.~TRPRJ", "Temp#2.~TRPRJ", "Temp#3.~TRPRJ",
                                       "Temp#4.~TRPRJ.bak", "Temp#6.ctrprj", "Temp#7.~TRPRJ",
-                                      "Temp#8.~TRPRJ", "Temp#x.~TRPRJ"}));
+                                      "Temp#77.~TRPRJ", "Temp#8.~TRPRJ", "Temp#9.~TRPRJ",
+                                      "Temp#x.~TRPRJ"}));
   EXPECT_TRUE(fs::exists(Temp + "/Other#5.~TRPRJ"));
   EXPECT_TRUE(fs::exists(Target));
   // Once that editor is gone, its work copy is left over too.
@@ -208,10 +217,6 @@ TEST_F(ProjectFiles, LeftoverWorkCopiesAreRemovedAndOnlyThose) {
 
 // An editor that starts while another makes a work copy passes it by: the
 // copy is held from its making until the project holds it.
-void RemoveLeftoversAtEveryOpen(const std::string&) {
-  Glossdesk::RemoveLeftoverWorkCopies();
-}
-
 TEST_F(ProjectFiles, AWorkCopyInTheMakingIsNoLeftover) {
   const std::string Path = WriteProject(Files + "/Made.ctrprj");
   Platform::Testing::SetBeforeSharingCheck(&RemoveLeftoversAtEveryOpen);
@@ -219,6 +224,18 @@ TEST_F(ProjectFiles, AWorkCopyInTheMakingIsNoLeftover) {
   Platform::Testing::SetBeforeSharingCheck(nullptr);
   ASSERT_NE(Project, nullptr);
   EXPECT_TRUE(fs::exists(Project->GetWorkingFileName().GetFileName()));
+}
+
+// Where the file system takes no locks, a running editor's hold on its work
+// copy cannot be seen: nothing is removed then, not even a killed editor's.
+TEST_F(ProjectFiles, WithoutLocksNoWorkCopyIsRemoved) {
+  const std::string Left = WriteProject(Temp + "/Temp#1.~TRPRJ");
+  Platform::Testing::SetLockingRefused(true);
+  Glossdesk::RemoveLeftoverWorkCopies();
+  Platform::Testing::ClearFileFailures();
+  EXPECT_TRUE(fs::exists(Left));
+  Glossdesk::RemoveLeftoverWorkCopies();
+  EXPECT_FALSE(fs::exists(Left));
 }
 
 TEST_F(ProjectFiles, SavingCreatesOrReplacesTheTargetInOneStepAndLeavesNoTemporaryFile) {
@@ -514,12 +531,13 @@ namespace {
 
 // A second process that runs the open checks of another instance on Path (the
 // file is there, nobody holds it) over and over until Finish, counting the
-// checks that found the project free.
+// checks that found the project free. With Counting false it counts only
+// from Start on.
 class TOpenCheckPoller {
 public:
-  explicit TOpenCheckPoller(const std::string& Path) {
-    int Ready[2], Stop[2];
-    if (pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(MResult) != 0) {
+  explicit TOpenCheckPoller(const std::string& Path, bool Counting = true) {
+    int Ready[2], Stop[2], Go[2];
+    if (pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(Go) != 0 || pipe(MResult) != 0) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
       return;
     }
@@ -527,13 +545,19 @@ public:
     if (MChild == 0) {
       close(Ready[0]);
       close(Stop[1]);
+      close(Go[1]);
       close(MResult[0]);
       fcntl(Stop[0], F_SETFL, O_NONBLOCK);
+      fcntl(Go[0], F_SETFL, O_NONBLOCK);
       long Counts[2] = {0, 0}; // checks, free
       const char Started = 'r';
       (void)!write(Ready[1], &Started, 1);
       char Byte;
       while (read(Stop[0], &Byte, 1) == -1 && errno == EAGAIN) {
+        if (!Counting) {
+          Counting = read(Go[0], &Byte, 1) == 1;
+          continue;
+        }
         ++Counts[0];
         if (!FileUtils::FileExists(Path) ||
             !Translation::TTranslationProject::IsTranslationProjectOpen(Path))
@@ -544,8 +568,10 @@ public:
     }
     close(Ready[1]);
     close(Stop[0]);
+    close(Go[0]);
     close(MResult[1]);
     MStop = Stop[1];
+    MGo = Go[1];
     char Started = 0;
     if (read(Ready[0], &Started, 1) != 1)
       ADD_FAILURE() << "the second process did not start";
@@ -555,10 +581,24 @@ public:
   TOpenCheckPoller(const TOpenCheckPoller&) = delete;
   TOpenCheckPoller& operator=(const TOpenCheckPoller&) = delete;
 
+  // The count begins.
+  void Start() {
+    if (MGo == -1)
+      return;
+    const char Byte = 'g';
+    (void)!write(MGo, &Byte, 1);
+    close(MGo);
+    MGo = -1;
+  }
+  bool Started() const { return MGo == -1; }
+
   // Stops the checks; how many there were and how many found the file free.
   std::pair<long, long> Finish() {
     if (MChild > 0) {
       close(MStop);
+      if (MGo != -1)
+        close(MGo);
+      MGo = -1;
       if (read(MResult[0], MCounts, sizeof MCounts) != sizeof MCounts)
         ADD_FAILURE() << "no counts from the second process";
       close(MResult[0]);
@@ -572,8 +612,71 @@ public:
 private:
   pid_t MChild = -1;
   int MStop = -1;
+  int MGo = -1;
   int MResult[2] = {-1, -1};
   long MCounts[2] = {0, 0};
+};
+
+// Another editor in a process of its own that opens Path as the window does:
+// the open check, then the lock, kept until the object goes. It holds
+// nothing of this process: descriptors inherited from here would keep this
+// process's locks alive after it had let them go.
+class TSecondEditor {
+public:
+  explicit TSecondEditor(const std::string& Path) {
+    int Ready[2], Go[2];
+    if (pipe(Ready) != 0 || pipe(Go) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+    MChild = fork();
+    if (MChild == 0) {
+      Platform::Testing::ClearFileFailures();
+      const int Keep[] = {std::min(Ready[1], Go[0]), std::max(Ready[1], Go[0])};
+      close_range(3, Keep[0] - 1, 0);
+      close_range(Keep[0] + 1, Keep[1] - 1, 0);
+      close_range(Keep[1] + 1, ~0U, 0);
+      bool Opened = false;
+      std::optional<FileUtils::TFile> Lock;
+      try {
+        if (!Translation::TTranslationProject::IsTranslationProjectOpen(Path)) {
+          Lock.emplace(Path, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
+          Opened = true;
+        }
+      } catch (const std::exception&) {
+      }
+      const char Result = Opened ? 'y' : 'n';
+      (void)!write(Ready[1], &Result, 1);
+      char Byte;
+      (void)!read(Go[0], &Byte, 1);
+      _exit(0);
+    }
+    close(Ready[1]);
+    close(Go[0]);
+    MGo = Go[1];
+    char Result = 'n';
+    if (read(Ready[0], &Result, 1) != 1)
+      ADD_FAILURE() << "no answer from the second editor";
+    close(Ready[0]);
+    MOpened = Result == 'y';
+  }
+  ~TSecondEditor() {
+    if (MChild <= 0)
+      return;
+    close(MGo);
+    int Status = 0;
+    waitpid(MChild, &Status, 0);
+  }
+  TSecondEditor(const TSecondEditor&) = delete;
+  TSecondEditor& operator=(const TSecondEditor&) = delete;
+
+  // Whether it opened the file and holds it now.
+  bool Opened() const { return MOpened; }
+
+private:
+  pid_t MChild = -1;
+  int MGo = -1;
+  bool MOpened = false;
 };
 
 // The files that must be held at every step of a save (the project's file as
@@ -661,6 +764,104 @@ TEST_F(FileCommands, AnOpenCheckBetweenAnyTwoFileCallsOfASaveIsRefused) {
   }
   EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Other));
   EXPECT_FALSE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+}
+
+// Save As onto a file that is there: from the question whether it may be
+// overwritten until the new file stands in its place, it is held.
+TOpenCheckPoller* Poller = nullptr;
+
+std::string WorkFolder;
+
+// The save's steps slowed down. By the first write to the work copy the
+// question has been asked, and the poller counts from there.
+void SlowAfterTheQuestion(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  if (Service == Platform::Testing::TFileService::Write &&
+      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd)).string().rfind(WorkFolder, 0) == 0)
+    Poller->Start();
+  if (Poller->Started())
+    usleep(2000);
+}
+
+TEST_F(FileCommands, AProcessPollingTheOpenCheckNeverFindsTheTargetOfSaveAsFree) {
+  const std::string Path = WriteProject(Files + "/Source.ctrprj");
+  const std::string Target = WriteProject(Files + "/Existing.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Project()->SetLabel(LargeText(200 * 1024));
+  TOpenCheckPoller Polling(Target, false);
+  Poller = &Polling;
+  WorkFolder = Temp + "/";
+  Dialogs().Expect("Save Translation Project", {Target});
+  Boxes->Expect("Save Translation Project", Target + " already exists.\nDo you want to replace it?",
+                Utils::IDYES);
+  Platform::Testing::SetFileCallObserver(SlowAfterTheQuestion);
+  const bool Saved = Window->SaveProjectAs();
+  Platform::Testing::SetFileCallObserver(nullptr);
+  const auto [Checks, Free] = Polling.Finish();
+  Poller = nullptr;
+  EXPECT_TRUE(Saved);
+  EXPECT_GT(Checks, 20);
+  EXPECT_EQ(Free, 0) << "of " << Checks << " checks";
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Target);
+  EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Target));
+}
+
+// The second editor of the test below, started at the file call numbered
+// SecondAt of the Save As onto SecondTarget.
+long SecondAt = 0;
+long CallsSeen = 0;
+std::string SecondTarget;
+std::optional<TSecondEditor> Second;
+ClassLib::Testing::TMessageBoxScript* SecondBoxes = nullptr;
+ClassLib::Testing::TFileDialogScript* SecondDialogs = nullptr;
+
+// Save As onto a file that is there, with a second editor started at one of
+// its file calls: either the editor finds the file held, or it holds the
+// file first and the Save As is refused. Never may both have the file: the
+// Save As would be lost at the editor's next save.
+TEST_F(FileCommands, ASecondEditorStartedAtAnyFileCallOfSaveAsOntoAFileIsRefusedOrRefusesIt) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  SecondBoxes = Boxes.get();
+  SecondDialogs = &Dialogs();
+  long Call = 0;
+  for (;; ++Call) {
+    SCOPED_TRACE("second editor at file call " + std::to_string(Call));
+    SecondTarget = WriteProject(Files + "/Theirs" + std::to_string(Call) + ".ctrprj", "theirs");
+    const std::string Before = ReadWholeFile(SecondTarget);
+    Modify();
+    SecondAt = Call;
+    CallsSeen = 0;
+    Dialogs().Expect("Save Translation Project", {SecondTarget});
+    Boxes->Expect("Save Translation Project",
+                  SecondTarget + " already exists.\nDo you want to replace it?", Utils::IDYES);
+    Platform::Testing::SetFileCallObserver([](Platform::Testing::TFileService, int, std::int64_t) {
+      if (CallsSeen++ != SecondAt)
+        return;
+      Second.emplace(SecondTarget);
+      // Refused, the Save As says so and its dialog comes back.
+      if (Second->Opened()) {
+        SecondBoxes->Expect("Save Translation Project", Utils::IDOK);
+        SecondDialogs->ExpectCancel("Save Translation Project");
+      }
+    });
+    const bool Saved = Window->SaveProjectAs();
+    Platform::Testing::SetFileCallObserver(nullptr);
+    if (!Second) {
+      // The Save As has fewer calls: each has had its editor.
+      EXPECT_TRUE(Saved);
+      break;
+    }
+    if (Second->Opened()) {
+      EXPECT_FALSE(Saved);
+      EXPECT_TRUE(ReadWholeFile(SecondTarget) == Before) << "the second editor's file replaced";
+    } else {
+      EXPECT_TRUE(Saved);
+      EXPECT_EQ(Project()->GetFileName().GetFileName(), SecondTarget);
+    }
+    Second.reset();
+    ASSERT_EQ(Boxes->GetPendingCount(), 0);
+    ASSERT_EQ(Dialogs().GetPendingCount(), 0);
+  }
+  EXPECT_GT(Call, 5);
 }
 
 // A project file that the user may no longer change (made read-only while it
@@ -782,6 +983,107 @@ TEST_F(FileCommands, AFolderThatCannotBeSyncedAfterTheRenameFailsTheSaveAndKeeps
     Type = Reread.GetType();
   }
   EXPECT_EQ(Type, Translation::TTranslationProject::TRANSLATION_PROJECT);
+}
+
+// A work copy removed under the running editor (by a cleaner of the
+// temporary folder, or where locks keep nothing) is no hindrance: the
+// project is whole in memory, so the first save saves, and no word of the
+// work copy reaches the user.
+TEST_F(FileCommands, AWorkCopyRemovedUnderTheEditorDoesNotFailTheFirstSave) {
+  const std::string Path = WriteProject(Files + "/Removed.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  const std::string Form = Files + "/Main.dfm";
+  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  std::set<std::string> NewComponents;
+  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form},
+                             Glossdesk::TSharedProgress{new Progress::TProgress}, {});
+  ASSERT_EQ(Project()->FormCount(), 1);
+  ASSERT_TRUE(fs::remove(Project()->GetWorkingFileName().GetFileName()));
+  EXPECT_TRUE(Window->SaveProject());
+  EXPECT_TRUE(Boxes->GetShown().empty());
+  EXPECT_FALSE(Project()->IsModified());
+  Window->CloseProject();
+  Translation::TTranslationProject Reread(Path);
+  ASSERT_EQ(Reread.FormCount(), 1);
+  EXPECT_EQ(Reread.GetForm(0)->GetID(), "MainForm");
+  EXPECT_TRUE(FilesStartingWith(Temp, "Temp#").empty());
+}
+
+// Whatever file call of a save or an export fails, the message names the
+// user's file, never the work copy in the temporary folder nor the new file
+// that is written beside the target.
+TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenOne) {
+  const std::string Path = WriteProject(Files + "/Named.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Project()->SetID("Named project");
+  // A form, so that the language database has texts to export.
+  const std::string Form = Files + "/Named.dfm";
+  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  std::set<std::string> NewComponents;
+  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form},
+                             Glossdesk::TSharedProgress{new Progress::TProgress}, {});
+  Glossdesk::TSharedProgress Progress{new Progress::TProgress};
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    std::function<void(const std::string& Target)> Run;
+  };
+  const TCase Cases[] = {
+      {"Save", Path, [&](const std::string&) { Window->SaveProject(); }},
+      {"Save As", Files + "/NamedAs.ctrprj",
+       [&](const std::string& Target) {
+         std::unique_ptr<FileUtils::TFile> Lock;
+         Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
+       }},
+      {"language database", Files + "/Named.cldb",
+       [&](const std::string& Target) {
+         Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
+       }},
+      {"translator's file", Files + "/Named.ctrf",
+       [&](const std::string& Target) {
+         Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
+       }},
+  };
+  struct TRecorder : Utils::AMessageBoxHandler {
+    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
+      Texts.push_back(Request.Text);
+      return Utils::IDOK;
+    }
+    std::vector<std::string> Texts;
+  } Recorder;
+  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Recorder);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // Written once whole, so that each later run replaces a file.
+    Modify();
+    Recorder.Texts.clear();
+    const long First = Platform::Testing::FileCallCount();
+    Case.Run(Case.Target);
+    const long Calls = Platform::Testing::FileCallCount() - First;
+    EXPECT_GT(Calls, 3);
+    EXPECT_EQ(Recorder.Texts, std::vector<std::string>());
+    // The work copy, the one put aside when a fresh one is made, and the new
+    // file beside the target; the temporary folder itself may be named.
+    const std::string Hidden[] = {"/Temp#", "~TRPRJ",
+                                  "/." + fs::path(Case.Target).filename().string() + "."};
+    std::size_t Named = 0;
+    for (long Call = 0; Call < Calls; ++Call) {
+      Project()->SetComment("failing at call " + std::to_string(Call));
+      Recorder.Texts.clear();
+      Platform::Testing::InjectFailureAtCall(Platform::Testing::FileCallCount() + Call, EIO, true);
+      Case.Run(Case.Target);
+      Platform::Testing::ClearFileFailures();
+      for (const std::string& Text : Recorder.Texts) {
+        for (const std::string& Name : Hidden)
+          EXPECT_EQ(Text.find(Name), std::string::npos) << "call " << Call << ": " << Text;
+        Named += Text.find(Case.Target) != std::string::npos;
+      }
+    }
+    EXPECT_GT(Named, 0u);
+  }
+  Utils::SetMessageBoxHandler(Script);
 }
 
 // A window that lost its lock takes it back after a save that failed, and

@@ -213,6 +213,10 @@ void TTranslationProjectImpl::WriteImages() {
 bool TTranslationProjectImpl::Save() {
   TRACK("TTranslationProjectImpl::Save");
   MSaveFailure = Translation::TSaveFailure();
+  // A work file removed under the editor would take the save's bytes to no
+  // file at all: the project is whole in memory, and goes to a fresh one.
+  if (!MDamaged && !MFile->HasName())
+    MDamaged = true;
   if (MDamaged && !RebuildWorkFile())
     return false;
   if (MUnsaved && !SaveChanges())
