@@ -25,6 +25,7 @@
 #include "Platform/ClassLib/ShellAPI.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Instances.h"
+#include "Platform/System/Memory.h"
 
 namespace Glossdesk {
 
@@ -352,6 +353,9 @@ void TMainForm::CloseProject() {
   delete MFileLock;
   MFileLock = nullptr;
   UpdatePages();
+  // What the project and its tree held goes back to the system now, rather
+  // than staying with the heap for the rest of the session.
+  Platform::GiveBackFreedMemory();
 }
 
 bool TMainForm::IsUnsaved() const {

@@ -583,7 +583,7 @@ public:
       const int Picture = Selected && Node->GetSelectedIndex() >= 0 ? Node->GetSelectedIndex()
                                                                     : Node->GetImageIndex();
       if (Picture >= 0 && Picture < Images->GetCount()) {
-        Opt.icon = QIcon(QPixmap::fromImage(Images->GetImage(Picture)));
+        Opt.icon = Images->GetIcon(Picture);
         Opt.features |= QStyleOptionViewItem::HasDecoration;
         Opt.decorationSize = QSize(Images->GetWidth(), Images->GetHeight());
       }

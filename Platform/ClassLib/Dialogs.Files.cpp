@@ -4,6 +4,7 @@
 #include "Platform/ClassLib/Dialogs.h"
 
 #include <QFileDialog>
+#include <QPixmapCache>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -121,7 +122,12 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
   }
   if (!MRequest.FileName.empty())
     Dialog.selectFile(ToQString(MRequest.FileName));
-  if (Dialog.exec() != QDialog::Accepted)
+  const int Result = Dialog.exec();
+  // The dialog makes its file icons anew at each showing, and what Qt's
+  // pixmap cache keeps of them is asked for by no later showing: it would
+  // grow with every showing until its limit.
+  QPixmapCache::clear();
+  if (Result != QDialog::Accepted)
     return std::nullopt;
   const int Chosen = static_cast<int>(NameFilters.indexOf(Dialog.selectedNameFilter()));
   if (Chosen >= 0)

@@ -1,8 +1,10 @@
 // Image lists: rows of equally sized pictures, drawn by index.
 #include "Platform/ClassLib/ImgList.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -96,14 +98,27 @@ const QImage& TCustomImageList::GetImage(int Index) const {
   return *MImages[static_cast<std::size_t>(Index)];
 }
 
+const QIcon& TCustomImageList::GetIcon(int Index) const {
+  const QImage& Image = GetImage(Index);
+  if (MIcons.size() < MImages.size())
+    MIcons.resize(MImages.size());
+  std::unique_ptr<QIcon>& Icon = MIcons[static_cast<std::size_t>(Index)];
+  if (!Icon)
+    Icon = std::make_unique<QIcon>(QPixmap::fromImage(Image));
+  return *Icon;
+}
+
 void TCustomImageList::Delete(int Index) {
   GetImage(Index);
   MImages.erase(MImages.begin() + Index);
+  if (static_cast<std::size_t>(Index) < MIcons.size())
+    MIcons.erase(MIcons.begin() + Index);
   Change();
 }
 
 void TCustomImageList::Clear() {
   MImages.clear();
+  MIcons.clear();
   Change();
 }
 

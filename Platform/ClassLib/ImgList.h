@@ -7,6 +7,7 @@
 #include "Platform/ClassLib/Classes.h"
 #include "Platform/ClassLib/Graphics.h"
 
+class QIcon;
 class QImage;
 
 namespace ClassLib {
@@ -54,6 +55,10 @@ public:
   void Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true) const;
   // The pixels of picture Index (the layer's drawing); EListError outside.
   const QImage& GetImage(int Index) const;
+  // Picture Index as an icon, made once for the picture: what draws it again
+  // and again (a tree's rows) hands the style the same icon each time, whose
+  // pixmaps the style's cache then keeps once, not once for every drawing.
+  const QIcon& GetIcon(int Index) const;
 
   void RegisterChanges(TChangeLink* Link) { Link->SetSender(this); }
   void UnRegisterChanges(TChangeLink* Link) {
@@ -72,6 +77,8 @@ private:
   int MWidth = 16;
   int MHeight = 16;
   std::vector<std::unique_ptr<QImage>> MImages;
+  // The icons made so far, by the index of their picture.
+  mutable std::vector<std::unique_ptr<QIcon>> MIcons;
   std::vector<TChangeLink*> MLinks;
 };
 

@@ -1,6 +1,8 @@
 #include "Platform/ClassLib/Testing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -287,6 +290,29 @@ void PressKeysWhenRunning(TCustomForm* Form, std::vector<WORD> Keys) {
       PressKey(Form, Key);
     }
   });
+}
+
+std::shared_ptr<const bool> CancelNextSystemDialog() {
+  // Polled: the dialog's own loop runs the timer. A dialog is closed on the
+  // tick after the one that found it shown, so that it has been drawn.
+  auto Cancelled = std::make_shared<bool>(false);
+  auto* Timer = new QTimer();
+  QObject::connect(Timer, &QTimer::timeout, Timer,
+                   [Timer, Cancelled, Seen = false, Ticks = 0]() mutable {
+                     auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                     const bool Shown = Dialog != nullptr && Dialog->isVisible();
+                     if (Shown && Seen) {
+                       Dialog->reject();
+                       *Cancelled = true;
+                     } else if (++Ticks < 500) {
+                       Seen = Shown;
+                       return;
+                     }
+                     Timer->stop();
+                     Timer->deleteLater();
+                   });
+  Timer->start(20);
+  return Cancelled;
 }
 
 void ClickWithMouse(TControl* Control) {

@@ -6,6 +6,7 @@
 // delivered as the user's, and lookup of components by name.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +110,12 @@ void PressKey(TCustomForm* Form, WORD Key, TShiftState Shift = {});
 void PressKeysWhenRunning(TCustomForm* Form, std::vector<WORD> Keys);
 // A left mouse click in the middle of Control.
 void ClickWithMouse(TControl* Control);
+// Closes the next modal dialog of the window system (a file dialog shown
+// without a hook) once the message loop has drawn it, as Escape would, for
+// runs that show the real dialog. Call it before the command that shows the
+// dialog: it works inside that dialog's loop. The flag given back turns true
+// once a dialog was closed; none is looked for after ten seconds.
+std::shared_ptr<const bool> CancelNextSystemDialog();
 
 // Answers the file dialogs from a script, in order: each expectation names
 // the dialog's title and the files chosen (none: Cancel). A dialog that the

@@ -14,6 +14,7 @@
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
 #include "Include/Cpp/Translation/Impl/ItemValues.h"
+#include "Include/Cpp/Translation/Impl/TextArena.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
@@ -169,6 +170,7 @@ TEST(ItemValuesTest, PerLanguageTextsFollowTheSetterRule) {
 
 // A builder keys, converts and removes as Set does.
 TEST(ItemValuesTest, PerLanguageTextsBuiltAsTheSetterWouldStoreThem) {
+  TTextArena Arena;
   TLanguageTexts::TBuilder Builder;
   Builder.Put("de", "alt", "F");
   Builder.Put("", "Word\nline", "F");
@@ -179,7 +181,7 @@ TEST(ItemValuesTest, PerLanguageTextsBuiltAsTheSetterWouldStoreThem) {
   Builder.Put("nL", "", "F");
   TLanguageTexts Built;
   Built.Set("es", TUnicode("replaced whole"), "F");
-  Builder.StoreIn(Built);
+  Builder.StoreIn(Built, Arena);
   TLanguageKeys Keys;
   Built.AddKeys(Keys);
   EXPECT_EQ(Keys.Get(), (std::vector<TLanguageKey>{KeyOf(""), KeyOf("DE")}));
@@ -187,7 +189,7 @@ TEST(ItemValuesTest, PerLanguageTextsBuiltAsTheSetterWouldStoreThem) {
   EXPECT_EQ(Built.Get("").Get(), "Word\r\nline");
   EXPECT_INVARIANT(Builder.Put("deu", "x", "TItem::SetText"), "IsLanguageCode(Lang)",
                    "'deu' is an invalid language code.");
-  TLanguageTexts::TBuilder().StoreIn(Built);
+  TLanguageTexts::TBuilder().StoreIn(Built, Arena);
   EXPECT_TRUE(Built.IsEmpty());
 }
 
@@ -210,13 +212,14 @@ TEST(ItemValuesTest, PerLanguageTextsBuiltInManyLanguagesAsTheSetterWouldStoreTh
   for (const std::string Lang : {"aa", "mz", "ma", "zz", "mm"})
     Steps.emplace_back(Lang, "");
 
+  TTextArena Arena;
   TLanguageTexts Texts;
   TLanguageTexts::TBuilder Builder;
   for (const auto& [Lang, Text] : Steps) {
     Texts.Set(Lang, TUnicode(Text), "F");
     Builder.Put(Lang, Text, "F");
     TLanguageTexts Built;
-    Builder.StoreIn(Built);
+    Builder.StoreIn(Built, Arena);
     EXPECT_TRUE(Built == Texts) << Lang << " " << Text;
   }
   TLanguageKeys Keys;
@@ -230,6 +233,7 @@ TEST(ItemValuesTest, PerLanguageTextsBuiltInManyLanguagesAsTheSetterWouldStoreTh
 // removals at either end and inside; copies are equal and apart. A builder
 // that is given the same texts leaves the same entries.
 TEST(ItemValuesTest, PerLanguageTextsKeepEveryLanguageApart) {
+  TTextArena Arena;
   TLanguageTexts Texts;
   TLanguageTexts::TBuilder Builder;
   std::map<std::string, std::string> Expected;
@@ -252,7 +256,7 @@ TEST(ItemValuesTest, PerLanguageTextsKeepEveryLanguageApart) {
         << Step.Lang << " " << Step.Text;
     Builder.Put(Step.Lang, Step.Text, "F");
     TLanguageTexts Built;
-    Builder.StoreIn(Built);
+    Builder.StoreIn(Built, Arena);
     EXPECT_TRUE(Built == Texts) << Step.Lang << " " << Step.Text;
     if (Step.Text.empty())
       Expected.erase(Step.Lang);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -432,6 +434,40 @@ TEST_F(TreeViews, NodesShowTheirPicturesAndTheSelectedOneWhileSelected) {
             19 + Widget->fontMetrics().horizontalAdvance("Folder"));
   Images.reset();
   EXPECT_EQ(Tree->GetImages(), nullptr) << "the tree lets go of a list that goes";
+}
+
+// A picture is one icon for as long as it is in the list, however often it is
+// drawn, so that what the style caches for it is kept once; the icons follow
+// the pictures when one is deleted or all are replaced.
+TEST_F(TreeViews, EachPictureIsDrawnWithItsOneIconWhileItIsInTheList) {
+  TOwned<TImageList> Images(new TImageList(nullptr));
+  const auto Add = [&](QColor Colour) {
+    TBitmap Bitmap;
+    QImage Picture(16, 16, QImage::Format_RGB32);
+    Picture.fill(Colour);
+    Bitmap.SetImage(Picture);
+    Images->Add(&Bitmap);
+  };
+  const auto Colour = [&](int Index) {
+    return Images->GetIcon(Index).pixmap(16, 16).toImage().pixelColor(8, 8);
+  };
+  Add(Qt::green);
+  Add(Qt::blue);
+  Tree->SetImages(Images.get());
+  TTreeNode* Node = Tree->GetItems()->Add(nullptr, "Folder");
+  Node->SetImageIndex(1);
+  const qint64 Icon = Images->GetIcon(1).cacheKey();
+  for (int Drawing = 0; Drawing < 3; ++Drawing)
+    WidgetOf(Tree)->grab();
+  EXPECT_EQ(Images->GetIcon(1).cacheKey(), Icon);
+  EXPECT_EQ(Colour(0), QColor(Qt::green));
+  Images->Delete(0);
+  EXPECT_EQ(Images->GetIcon(0).cacheKey(), Icon) << "the blue picture moved up with its icon";
+  EXPECT_EQ(Colour(0), QColor(Qt::blue));
+  Images->Clear();
+  Add(Qt::red);
+  EXPECT_EQ(Colour(0), QColor(Qt::red));
+  EXPECT_THROW(Images->GetIcon(1), EListError);
 }
 
 TEST_F(TreeViews, AClickRaisesOnClickAndSelectsTheNodeUnderTheMouse) {

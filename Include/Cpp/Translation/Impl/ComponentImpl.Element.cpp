@@ -63,9 +63,9 @@ void TComponentImpl::Initialize(const XML::TIndexedElement& Element) {
     else if (Name == "Version")
       SetVersion(ReadLanguage(Child), ReadVersion(Child));
   }
-  Captions.StoreIn(MCaptionMap);
-  Hints.StoreIn(MHintMap);
-  Notes.StoreIn(MNoteMap);
+  Captions.StoreIn(MCaptionMap, Project.GetTextArena());
+  Hints.StoreIn(MHintMap, Project.GetTextArena());
+  Notes.StoreIn(MNoteMap, Project.GetTextArena());
 
   MInitializing = false;
 }

@@ -68,8 +68,8 @@ void TFormImpl::Initialize(const XML::TIndexedElement& Element) {
     else if (Name == "Version")
       SetVersion(ReadLanguage(Child), ReadVersion(Child));
   }
-  Captions.StoreIn(MCaptions);
-  Notes.StoreIn(MNotes);
+  Captions.StoreIn(MCaptions, MOwner->GetTextArena());
+  Notes.StoreIn(MNotes, MOwner->GetTextArena());
   ReadContents(Element);
   MInitializing = false;
 }

@@ -6,6 +6,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
+#include "Include/Cpp/Translation/Impl/TextArena.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
 
 namespace TranslationImpl {
@@ -162,6 +163,8 @@ namespace {
 
 constexpr std::size_t BlockHeader = 4;
 constexpr std::size_t EntryHeader = 6;
+// The bit of a block's size that marks a block of an arena.
+constexpr std::uint32_t ArenaBit = 0x80000000u;
 
 std::uint32_t LoadSize(const char* At) {
   std::uint32_t Value;
@@ -173,6 +176,21 @@ void StoreSize(char* At, std::uint32_t Value) {
   std::memcpy(At, &Value, sizeof Value);
 }
 
+std::uint32_t BlockSize(const char* Block) {
+  return LoadSize(Block) & ~ArenaBit;
+}
+
+// Room for a block of Size bytes, in Arena or, without one, on the heap.
+char* NewBlock(std::size_t Size, TTextArena* Arena) {
+  // An entry's length is 4 bytes; a block as large as the arena's mark is
+  // beyond any text the model reads or writes.
+  REQUIRE(Size < ArenaBit, "Size<2GB", "The texts of an item are too large.",
+          "TLanguageTexts::NewBlock");
+  char* const Block = Arena != nullptr ? Arena->Allocate(Size) : new char[Size];
+  StoreSize(Block, static_cast<std::uint32_t>(Size) | (Arena != nullptr ? ArenaBit : 0));
+  return Block;
+}
+
 struct TTextEntry {
   TLanguageKey Key;
   std::string_view Text;
@@ -182,7 +200,7 @@ struct TTextEntry {
 template <class TVisit> void ForEachEntry(const char* Block, TVisit&& Visit) {
   if (Block == nullptr)
     return;
-  const char* const End = Block + LoadSize(Block);
+  const char* const End = Block + BlockSize(Block);
   for (const char* At = Block + BlockHeader; At < End;) {
     TLanguageKey Key;
     std::memcpy(&Key, At, sizeof Key);
@@ -200,22 +218,28 @@ char* PutEntry(char* At, TLanguageKey Key, std::string_view Text) {
   return At + EntryHeader + Text.size();
 }
 
-std::unique_ptr<char[]> CopyOf(const char* Block) {
+// A copy on the heap.
+char* CopyOf(const char* Block) {
   if (Block == nullptr)
     return nullptr;
-  const std::uint32_t Size = LoadSize(Block);
-  std::unique_ptr<char[]> Copy(new char[Size]);
-  std::memcpy(Copy.get(), Block, Size);
+  const std::uint32_t Size = BlockSize(Block);
+  char* const Copy = NewBlock(Size, nullptr);
+  std::memcpy(Copy + BlockHeader, Block + BlockHeader, Size - BlockHeader);
   return Copy;
 }
 
 } // namespace
 
+void TLanguageTexts::TBlockFree::operator()(char* Block) const noexcept {
+  if ((LoadSize(Block) & ArenaBit) == 0)
+    delete[] Block;
+}
+
 TLanguageTexts::TLanguageTexts(const TLanguageTexts& Other) : MBlock(CopyOf(Other.MBlock.get())) {}
 
 TLanguageTexts& TLanguageTexts::operator=(const TLanguageTexts& Other) {
   if (this != &Other)
-    MBlock = CopyOf(Other.MBlock.get());
+    MBlock.reset(CopyOf(Other.MBlock.get()));
   return *this;
 }
 
@@ -243,8 +267,7 @@ bool TLanguageTexts::Set(const std::string& Lang, const TUnicode& Text, const ch
     MBlock.reset();
     return true;
   }
-  std::unique_ptr<char[]> Block(new char[Size]);
-  StoreSize(Block.get(), static_cast<std::uint32_t>(Size));
+  std::unique_ptr<char[], TBlockFree> Block(NewBlock(Size, nullptr));
   char* At = Block.get() + BlockHeader;
   bool Placed = Value->empty();
   ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
@@ -298,7 +321,7 @@ void TLanguageTexts::TBuilder::Put(const std::string& Lang, std::string_view Tex
   }
 }
 
-void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts) const {
+void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts, TTextArena& Arena) const {
   if (MCount == 0) {
     Texts.MBlock.reset();
     return;
@@ -308,12 +331,11 @@ void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts) const {
   std::size_t Size = BlockHeader;
   for (const TEntry* Entry = First; Entry != Last; ++Entry)
     Size += EntryHeader + Entry->Text.size();
-  std::unique_ptr<char[]> Block(new char[Size]);
-  StoreSize(Block.get(), static_cast<std::uint32_t>(Size));
-  char* At = Block.get() + BlockHeader;
+  char* const Block = NewBlock(Size, &Arena);
+  char* At = Block + BlockHeader;
   for (const TEntry* Entry = First; Entry != Last; ++Entry)
     At = PutEntry(At, Entry->Key, Entry->Text);
-  Texts.MBlock = std::move(Block);
+  Texts.MBlock.reset(Block);
 }
 
 std::string_view TLanguageTexts::View(TLanguageKey Key) const {
@@ -339,12 +361,13 @@ void TLanguageTexts::AddLanguages(std::set<std::string>& Languages) const {
 }
 
 bool operator==(const TLanguageTexts& First, const TLanguageTexts& Second) {
-  // Blocks of the same entries are the same bytes.
+  // Blocks of the same entries are the same bytes, wherever they are kept.
   const char* const A = First.MBlock.get();
   const char* const B = Second.MBlock.get();
   if (A == nullptr || B == nullptr)
     return A == B;
-  return LoadSize(A) == LoadSize(B) && std::memcmp(A, B, LoadSize(A)) == 0;
+  return BlockSize(A) == BlockSize(B) &&
+         std::memcmp(A + BlockHeader, B + BlockHeader, BlockSize(A) - BlockHeader) == 0;
 }
 
 bool TLanguageVersions::Set(const std::string& Lang, int Version, const char* Function) {

@@ -129,9 +129,15 @@ private:
   std::vector<TEntry> MValues;
 };
 
+class TTextArena;
+
 // Texts per language, packed in one block of memory: an item holds a handful
 // of languages of a few dozen bytes each, for which a string apiece would add
 // as much again in headers and heap blocks. No entry holds an empty text.
+// The block of texts read from a project's file is its arena's; all others
+// are the heap's. Copies take theirs from the heap; a move keeps the block
+// where it is, so a map that holds an arena's block stays within its
+// project's items.
 class TLanguageTexts {
 public:
   TLanguageTexts() = default;
@@ -165,8 +171,9 @@ public:
     // As Set: Text (as ModelText) under the language, or the language's entry
     // removed for an empty Text. Text must stand until StoreIn.
     void Put(const std::string& Lang, std::string_view Text, const char* Function);
-    // The entries put so far, in place of those of Texts.
-    void StoreIn(TLanguageTexts& Texts) const;
+    // The entries put so far, in place of those of Texts, in a block of
+    // Arena, which must outlive Texts.
+    void StoreIn(TLanguageTexts& Texts, TTextArena& Arena) const;
 
   private:
     struct TEntry {
@@ -190,10 +197,16 @@ public:
   };
 
 private:
-  // The block: its size in bytes (4 bytes), then per language in ascending
-  // order of keys the key (2 bytes), the text's length (4 bytes) and the
-  // text. No block while no language has a text.
-  std::unique_ptr<char[]> MBlock;
+  // Frees a block of the heap and leaves one of an arena to the arena.
+  struct TBlockFree {
+    void operator()(char* Block) const noexcept;
+  };
+
+  // The block: its size in bytes (4 bytes, the highest bit set for a block
+  // of an arena), then per language in ascending order of keys the key (2
+  // bytes), the text's length (4 bytes) and the text. No block while no
+  // language has a text.
+  std::unique_ptr<char[], TBlockFree> MBlock;
 };
 
 // Version numbers per language; no entry holds 0.

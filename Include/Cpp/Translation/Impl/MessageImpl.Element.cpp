@@ -52,9 +52,9 @@ void TMessageImpl::Initialize(const XML::TIndexedElement& Element) {
       SetVersion(Lang, ReadVersion(Child));
     }
   }
-  Titles.StoreIn(MTitles);
-  Messages.StoreIn(MMessageTexts);
-  Notes.StoreIn(MNotes);
+  Titles.StoreIn(MTitles, Project.GetTextArena());
+  Messages.StoreIn(MMessageTexts, Project.GetTextArena());
+  Notes.StoreIn(MNotes, Project.GetTextArena());
   // The ID counts as used from here on, for every message read later. It
   // enters the registry only once nothing can refuse the message, so a
   // refused message leaves the registry as it found it.

@@ -54,8 +54,8 @@ void TTextImpl::Initialize(const XML::TIndexedElement& Element) {
     else if (Name == "Version")
       SetVersion(ReadLanguage(Child), ReadVersion(Child));
   }
-  Texts.StoreIn(MTxtMap);
-  Notes.StoreIn(MNoteMap);
+  Texts.StoreIn(MTxtMap, Project.GetTextArena());
+  Notes.StoreIn(MNoteMap, Project.GetTextArena());
 
   // Registered once every test has passed, so that a refused element leaves
   // nothing behind in the project.

@@ -17,6 +17,7 @@
 #include "Include/Cpp/Translation/Impl/IDRefs.h"
 #include "Include/Cpp/Translation/Impl/ItemList.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
+#include "Include/Cpp/Translation/Impl/TextArena.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -331,6 +332,8 @@ public:
   FileUtils::TFile* GetFile();
   TImages* GetImages();
   Translation::TTranslationProject* GetOwner() { return MOwner; }
+  // Where the items keep the texts they read from the file.
+  TTextArena& GetTextArena() { return MTextArena; }
 
 private:
   void Open(const FileUtils::TFileName& FileName);
@@ -404,6 +407,8 @@ private:
   std::vector<std::string> MLanguages;
   std::set<std::string> MDeselectedLanguages;
   TUnicode MTestFile;
+  // The texts that the items read from the file keep: it goes after them.
+  TTextArena MTextArena;
   int MFormListID = 0;
   int MNewFormListID = 0;
   TFormList MForms;
