@@ -799,6 +799,11 @@ protected:
 
 private:
   void Design();
+  // The window's parts around the pages, one function each.
+  void DesignToolBar();
+  void DesignTreeAndSplitter();
+  void DesignEditPanel();
+  void DesignFileDialogs();
   // The pages, one function each (MainGUI.PagesDesign.cpp).
   void DesignPages();
   void DesignButtonPages();
