@@ -32,9 +32,7 @@ using namespace ClassLib;
 
 namespace {
 
-std::string Shown(const std::string& ModelText) {
-  return Unicode::UTF8ToAnsi(ModelText);
-}
+using EditSupport::Shown;
 
 // Marks a field that a link fills: greyed and read-only, else editable.
 template <class TField> void Lock(TField* Field, bool Locked) {

@@ -37,19 +37,14 @@ namespace {
 const char* const HistoryPrefix = "H";
 const char* const FirstReopenShortCut = "Ctrl+L";
 const char* const OpenSaveDialogName = "Open/Save Project";
-const char* const OpenCaption = "Open Translation Project";
-const char* const SaveCaption = "Save Translation Project";
 
 // A name as the user gave it (dropped, on the reopen list, chosen) that is no
 // valid file name gets a box instead of ending the program.
 bool MakeFileName(const std::string& Name, FileUtils::TFileName& FileName) {
-  try {
-    FileName = FileUtils::TFileName(Name);
+  if (TryFileName(Name, FileName))
     return true;
-  } catch (const std::exception&) {
-    ShowErrorMessage("'" + Name + "' is not a valid file name.", OpenCaption);
-    return false;
-  }
+  ShowErrorMessage("'" + Name + "' is not a valid file name.", OpenCaption);
+  return false;
 }
 
 } // namespace

@@ -66,6 +66,10 @@ enum TNodeType {
   IMAGE_LIST_NODE = 11,
 };
 
+// The property of a node's entry in the node map that holds the "IDREF" of
+// the node's item.
+inline constexpr const char* IDRefProperty = "IDREF";
+
 // The editor's main window: the project as a tree on the left, the page of
 // the selected node on the right, the tool bar and the menu above, and one
 // action behind every command. One class over several files; each group of
