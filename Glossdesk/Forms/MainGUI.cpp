@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Glossdesk/Forms/AboutGUI.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
@@ -66,10 +67,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   DragAcceptFiles(this, true);
   MFillingPage = false;
   MUpperCaseIDs = false;
-  MFileLock = nullptr;
-  MSettings = new TSettings(GlobalsModule->RegistryKey);
-  MReopenList =
-      new TReopenList(GlobalsModule->RegistryKey->GetKey() + "File History", HistoryPrefix);
+  MSettings = std::make_unique<TSettings>(GlobalsModule->RegistryKey);
+  MReopenList = std::make_unique<TReopenList>(GlobalsModule->RegistryKey->GetKey() + "File History",
+                                              HistoryPrefix);
   MReopenList->OnChange = [this](TReopenList* Sender) { ReopenListChanged(Sender); };
   RebuildReopenMenu();
   MProgressForm = new TProgressForm();
@@ -89,13 +89,9 @@ void TMainForm::BeforeDestruction() {
 }
 
 TMainForm::~TMainForm() {
-  delete MReopenList;
-  MReopenList = nullptr;
   if (MProgressForm != nullptr)
     MProgressForm->Free();
   MProgressForm = nullptr;
-  delete MSettings;
-  MSettings = nullptr;
 }
 
 Translation::TTranslationProject* TMainForm::GetProject() const {
@@ -230,11 +226,10 @@ void TMainForm::FocusProjectView() {
 }
 
 bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
-  delete MFileLock;
-  MFileLock = nullptr;
+  MFileLock.reset();
   try {
-    MFileLock =
-        new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
+    MFileLock = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ,
+                                                   FileUtils::TFile::SHARE_NONE);
     return true;
   } catch (const std::exception& E) {
     // The file went away or another program took it: the user hears that
@@ -253,8 +248,7 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
 
 void TMainForm::TakeLock(std::unique_ptr<FileUtils::TFile> NewLock) {
   // The old lock goes only now that the new one holds the file.
-  delete MFileLock;
-  MFileLock = NewLock.release();
+  MFileLock = std::move(NewLock);
 }
 
 bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
@@ -286,7 +280,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   CloseProject();
   REQUIRE(MFileLock == nullptr, "MFileLock==NULL", "Invalid variable state.",
           "TMainForm::OpenProject");
-  MFileLock = Lock;
+  MFileLock.reset(Lock);
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
   FocusProjectView();
@@ -344,8 +338,7 @@ void TMainForm::CloseProject() {
   const FileUtils::TFileName Work = MTranslationProject->GetWorkingFileName();
   MTranslationProject.DeletePointer();
   FileUtils::DeleteFile(Work);
-  delete MFileLock;
-  MFileLock = nullptr;
+  MFileLock.reset();
   UpdatePages();
 }
 
