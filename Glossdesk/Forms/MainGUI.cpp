@@ -133,8 +133,8 @@ void TMainForm::ReopenListChanged(TReopenList* /*Sender*/) {
 void TMainForm::HistoryItemClick(TObject* Sender) {
   TRACK("TMainForm::HistoryItemClick");
   auto* MenuItem = dynamic_cast<TMenuItem*>(Sender);
-  if (MenuItem == nullptr)
-    _assert("MenuItem!=NULL", __FILE__, __LINE__);
+  REQUIRE(MenuItem != nullptr, "MenuItem!=NULL", "Sender is no menu item.",
+          "TMainForm::HistoryItemClick");
   const int Index = MenuItem->GetTag();
   const std::string Name = MReopenList->Item(Index);
   FileUtils::TFileName FileName;

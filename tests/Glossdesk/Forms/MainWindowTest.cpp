@@ -11,6 +11,7 @@
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/ShellAPI.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
+#include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherProcess.h"
 
@@ -331,6 +332,12 @@ TEST_F(MainWindow, AReopenEntryWhoseFileIsGoneIsRemovedWithAWarning) {
   EXPECT_EQ(Window->ReopenMItem->GetCount(), 0);
   EXPECT_FALSE(Window->ReopenMItem->GetEnabled());
   EXPECT_EQ(Window->GetReopenList()->Count(), 0);
+}
+
+// Only the reopen menu's items carry the handler: any other sender is a
+// broken call, reported as one for the window's module and the check's line.
+TEST_F(MainWindow, AReopenClickFromAnythingButAMenuItemIsFatal) {
+  EXPECT_INVARIANT(Window->HistoryItemClick(Window), "MenuItem!=NULL", "Sender is no menu item.");
 }
 
 TEST_F(MainWindow, TheReopenMessageReloadsTheListOnlyWhenAnotherInstanceSentIt) {
