@@ -313,6 +313,34 @@ void TMainForm::Design() {
   SetScaled(false);
   OnClose = Bind(this, &TMainForm::FormClose);
 
+  DesignToolBar();
+  DesignTreeAndSplitter();
+  DesignEditPanel();
+
+  BuildMenus();
+  DesignPages();
+  BindEditHandlers();
+
+  FormStateSaver = Create<TFormStateSaver>(this, "FormStateSaver");
+  FormStateSaver->SetKey(GlobalsModule->RegistryKey);
+  FormStateSaver->SetEnabled(true);
+  FormStateSaver->SetMaximized(false);
+
+  ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
+  ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);
+
+  // The screenshots, their highlight rectangles and the links of the pages.
+  BindImageEvents();
+  BindLinkEvents();
+
+  DesignFileDialogs();
+
+  SetActiveControl(ProjectView);
+}
+
+// The pictures of the actions and of the tree nodes, the actions, and the
+// tool bar above everything.
+void TMainForm::DesignToolBar() {
   ActionImages = Create<TImageList>(this, "ActionImages");
   ActionImages->SetWidth(19);
   ActionImages->SetHeight(17);
@@ -341,7 +369,11 @@ void TMainForm::Design() {
   MainToolBar->SetShowHint(true);
   MainToolBar->SetImages(ActionImages);
   AddActionButtons(this, MainToolBar, ToolBarButtons);
+}
 
+// The left half: the project tree with the button column beside it, and
+// the splitter that parts it from the edit panel.
+void TMainForm::DesignTreeAndSplitter() {
   AnchorBugFixPanel = Create<TPanel>(this, "AnchorBugFixPanel", this);
   AnchorBugFixPanel->SetAlign(alClient);
   AnchorBugFixPanel->SetBevelOuter(bvNone);
@@ -397,7 +429,10 @@ void TMainForm::Design() {
   Splitter->SetAlign(alLeft);
   Splitter->SetMinSize(250);
   Splitter->SetAutoSnap(false);
+}
 
+// The right half: the title bar above the page control of the edit pages.
+void TMainForm::DesignEditPanel() {
   EditPanel = Create<TPanel>(this, "EditPanel", SplitterAligner);
   EditPanel->SetAlign(alClient);
   EditPanel->SetBevelOuter(bvNone);
@@ -444,23 +479,10 @@ void TMainForm::Design() {
     (*Tabs[Index])->SetPageControl(EditPages);
   }
   EditPages->SetActivePage(EmptyTab);
+}
 
-  BuildMenus();
-  DesignPages();
-  BindEditHandlers();
-
-  FormStateSaver = Create<TFormStateSaver>(this, "FormStateSaver");
-  FormStateSaver->SetKey(GlobalsModule->RegistryKey);
-  FormStateSaver->SetEnabled(true);
-  FormStateSaver->SetMaximized(false);
-
-  ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
-  ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);
-
-  // The screenshots, their highlight rectangles and the links of the pages.
-  BindImageEvents();
-  BindLinkEvents();
-
+// The dialogs of the file commands, the imports and the exports.
+void TMainForm::DesignFileDialogs() {
   const TOpenOptions OpenOptions = {ofHideReadOnly, ofPathMustExist, ofFileMustExist,
                                     ofNoReadOnlyReturn, ofEnableSizing};
   // The imports only read their file: one that the user may not change (of
@@ -503,8 +525,6 @@ void TMainForm::Design() {
          "XML File (*.xml)|*.xml|Any file (*.*)|*.*", ImportOptions);
   Dialog(AddImageDialog, "AddImageDialog", "Select image file", "*.jpg", "JPEG Image (*jpg)|*.jpg",
          MultiOpenOptions);
-
-  SetActiveControl(ProjectView);
 }
 
 } // namespace Glossdesk

@@ -37,7 +37,6 @@ namespace {
 
 // The value under "Last Dir" that keeps the folder of the image dialog.
 const char* const AddImageDir = "Add Image";
-const char* const IDRefProperty = "IDREF";
 // The most bytes the project's image pool takes of one screenshot.
 constexpr std::int64_t MaxImageSize = 0x100000;
 
@@ -91,9 +90,7 @@ std::string ImageFileRefusal(const std::string& Path) {
   return std::string();
 }
 
-std::string Shown(const std::string& ModelText) {
-  return Unicode::UTF8ToAnsi(ModelText);
-}
+using EditSupport::Shown;
 
 // The IDRef of the selected node's item when the node is of Kind; -1 without
 // a project, a selection or such a node.

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the page fillers and the change handlers of the edit pages share: the
-// one page-filling guard, the conversion of a typed text,
+// one page-filling guard, the conversion of a typed or a shown text,
 // the identifier as the model will keep it and the raise of a source text's
 // version.
 
@@ -33,6 +33,11 @@ private:
 // A free text of a control as the model keeps it.
 inline std::string Typed(const std::string& ControlText) {
   return Unicode::AnsiToUTF8(ControlText);
+}
+
+// A free text of the model as a control shows it.
+inline std::string Shown(const std::string& ModelText) {
+  return Unicode::UTF8ToAnsi(ModelText);
 }
 
 // An identifier (or type name) as the model's setters will check and store

@@ -38,8 +38,6 @@ const TMoveActions MoveActions[] = {
     {&M::MoveMessageUpAction, &M::MoveMessageDownAction, MESSAGE_NODE},
 };
 
-const char* const IDRefProperty = "IDREF";
-
 void Enable(TObject* Sender, bool Enabled) {
   if (auto* Action = dynamic_cast<TAction*>(Sender))
     Action->SetEnabled(Enabled);

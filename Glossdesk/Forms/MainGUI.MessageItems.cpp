@@ -14,12 +14,6 @@ namespace Glossdesk {
 
 using namespace ClassLib;
 
-namespace {
-
-const char* const IDRefProperty = "IDREF";
-
-} // namespace
-
 // ---- Message lists ------------------------------------------------------------------
 
 void TMainForm::AddMessageListActionExecute(TObject* /*Sender*/) {

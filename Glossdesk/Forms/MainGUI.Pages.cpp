@@ -5,7 +5,9 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/BusyCursor.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -30,9 +32,7 @@ using namespace ClassLib;
 
 namespace {
 
-std::string Shown(const std::string& ModelText) {
-  return Unicode::UTF8ToAnsi(ModelText);
-}
+using EditSupport::Shown;
 
 // Marks a field that a link fills: greyed and read-only, else editable.
 template <class TField> void Lock(TField* Field, bool Locked) {
@@ -44,20 +44,124 @@ template <class TField> void Lock(TField* Field, bool Locked) {
 
 // ---- Switching ------------------------------------------------------------------
 
+namespace {
+
+using M = TMainForm;
+using TActionField = TAction* TMainForm::*;
+using TTabField = TTabSheet* TMainForm::*;
+
+// The keys a kind of node hands to its actions, in the order of the key
+// columns of TKindPage.
+const char* const KindKeys[] = {"Ctrl+I", "Ctrl+Del", "Ctrl+Up", "Ctrl+Down"};
+
+// What the selection of a node of one kind shows. A kind without an action
+// for a key leaves that key's column null.
+struct TKindPage {
+  TNodeType Kind;
+  TActionField Keys[std::size(KindKeys)];
+  TTabField Buttons; // null: the button column hides
+  TTabField Page;
+  const char* Title; // null: the node's own text
+  void (*Fill)(TMainForm& Window, TTreeNode* Node);
+};
+
+void CountChildren(TMainForm& Window, TTreeNode* Node) {
+  Window.GroupCountEdit->SetText(std::to_string(Node->GetCount()));
+}
+
+// One key serves every kind: Ctrl+I adds, Ctrl+Del deletes, and every Move
+// Up and Move Down action of the rows below holds Ctrl+Up and Ctrl+Down (the
+// action table's Move rows start with them too, the one place where rows
+// share keys). ClearShortCuts takes the keys from all of them before a
+// selection hands them to its own kind's actions, so that one action at a
+// time holds each key.
+const TKindPage KindPages[] = {
+    {PROJECT_NODE,
+     {&M::AddLanguageAction, &M::DeleteLanguageAction, nullptr, nullptr},
+     nullptr,
+     &M::ProjectTab,
+     nullptr,
+     [](TMainForm& Window, TTreeNode*) { Window.ShowProjectPage(); }},
+    {FORM_GROUP_NODE,
+     {&M::AddFormAction, nullptr, nullptr, nullptr},
+     &M::FormGroupButtonsTab,
+     &M::GroupTab,
+     nullptr,
+     CountChildren},
+    {FORM_NODE,
+     {nullptr, &M::DeleteFormAction, &M::MoveFormUpAction, &M::MoveFormDownAction},
+     &M::FormButtonsTab,
+     &M::FormTab,
+     "Form",
+     [](TMainForm& Window, TTreeNode*) { Window.ShowFormPage(); }},
+    {TEXT_LIST_GROUP_NODE,
+     {&M::AddTextListAction, nullptr, nullptr, nullptr},
+     &M::TextListGroupButtonsTab,
+     &M::GroupTab,
+     nullptr,
+     CountChildren},
+    {TEXT_LIST_NODE,
+     {&M::AddTextAction, &M::DeleteTextListAction, &M::MoveTextListUpAction,
+      &M::MoveTextListDownAction},
+     &M::TextListButtonsTab,
+     &M::TextListTab,
+     "Text List",
+     [](TMainForm& Window, TTreeNode*) { Window.ShowTextListPage(); }},
+    {MESSAGE_LIST_GROUP_NODE,
+     {&M::AddMessageListAction, nullptr, nullptr, nullptr},
+     &M::MessageListGroupButtonsTab,
+     &M::GroupTab,
+     nullptr,
+     CountChildren},
+    {MESSAGE_LIST_NODE,
+     {&M::AddMessageAction, &M::DeleteMessageListAction, &M::MoveMessageListUpAction,
+      &M::MoveMessageListDownAction},
+     &M::MessageListButtonsTab,
+     &M::MessageListTab,
+     "Message List",
+     [](TMainForm& Window, TTreeNode*) { Window.ShowMessageListPage(); }},
+    {COMPONENT_GROUP_NODE,
+     {&M::AddComponentAction, nullptr, nullptr, nullptr},
+     &M::ComponentGroupButtonsTab,
+     &M::GroupTab,
+     nullptr,
+     [](TMainForm& Window, TTreeNode*) {
+       Window.GroupCountEdit->SetText(Window.GetSelectedComponentGroupCount());
+     }},
+    {COMPONENT_NODE,
+     {nullptr, &M::DeleteComponentAction, &M::MoveComponentUpAction, &M::MoveComponentDownAction},
+     &M::ComponentButtonsTab,
+     &M::ComponentTab,
+     "Component",
+     [](TMainForm& Window, TTreeNode*) { Window.ShowComponentPage(true); }},
+    {TEXT_NODE,
+     {&M::AddTextAction, &M::DeleteTextAction, &M::MoveTextUpAction, &M::MoveTextDownAction},
+     &M::TextButtonsTab,
+     &M::TextTab,
+     "Text",
+     [](TMainForm& Window, TTreeNode*) { Window.ShowTextPage(true); }},
+    {MESSAGE_NODE,
+     {&M::AddMessageAction, &M::DeleteMessageAction, &M::MoveMessageUpAction,
+      &M::MoveMessageDownAction},
+     &M::MessageButtonsTab,
+     &M::MessageTab,
+     "Message",
+     [](TMainForm& Window, TTreeNode*) { Window.ShowMessagePage(); }},
+    {IMAGE_LIST_NODE,
+     {&M::AddImageAction, &M::DeleteImageAction, nullptr, nullptr},
+     nullptr,
+     &M::ImageListTab,
+     nullptr,
+     [](TMainForm& Window, TTreeNode*) { Window.ShowImageListPage(); }},
+};
+
+} // namespace
+
 void TMainForm::ClearShortCuts() {
-  TAction* const Actions[] = {
-      AddFormAction,           DeleteFormAction,          MoveFormUpAction,
-      MoveFormDownAction,      AddComponentAction,        DeleteComponentAction,
-      MoveComponentUpAction,   MoveComponentDownAction,   AddTextListAction,
-      DeleteTextListAction,    MoveTextListUpAction,      MoveTextListDownAction,
-      AddTextAction,           DeleteTextAction,          MoveTextUpAction,
-      MoveTextDownAction,      AddMessageListAction,      DeleteMessageListAction,
-      MoveMessageListUpAction, MoveMessageListDownAction, AddMessageAction,
-      DeleteMessageAction,     MoveMessageUpAction,       MoveMessageDownAction,
-      AddImageAction,          DeleteImageAction,         AddLanguageAction,
-      DeleteLanguageAction};
-  for (TAction* Action : Actions)
-    Action->SetShortCut(0);
+  for (const TKindPage& Row : KindPages)
+    for (TActionField Field : Row.Keys)
+      if (Field != nullptr)
+        (this->*Field)->SetShortCut(0);
 }
 
 std::string TMainForm::GetSelectedComponentGroupCount() {
@@ -84,113 +188,21 @@ void TMainForm::UpdatePages() {
   if (Node != nullptr && Node->GetData() != nullptr && !MTranslationProject.IsNull()) {
     ClearShortCuts();
     TitleGradient->SetVisible(true);
-    TitleLabel->SetCaption(Node->GetText());
-    auto Keys = [](std::initializer_list<std::pair<TAction*, const char*>> Pairs) {
-      for (const auto& [Action, Key] : Pairs)
-        Action->SetShortCut(TextToShortCut(Key));
-    };
-    auto Buttons = [this](TTabSheet* Tab) {
-      ButtonPages->SetVisible(Tab != nullptr);
-      if (Tab != nullptr)
-        ButtonPages->SetActivePage(Tab);
-    };
-    auto Group = [this](const std::string& Count) {
-      GroupCountEdit->SetText(Count);
-      EditPages->SetActivePage(GroupTab);
-    };
-    switch (NodeEntry(Node).GetType()) {
-    case PROJECT_NODE:
-      Keys({{AddLanguageAction, "Ctrl+I"}, {DeleteLanguageAction, "Ctrl+Del"}});
-      Buttons(nullptr);
-      EditPages->SetActivePage(ProjectTab);
-      ShowProjectPage();
-      break;
-    case FORM_GROUP_NODE:
-      Keys({{AddFormAction, "Ctrl+I"}});
-      Buttons(FormGroupButtonsTab);
-      Group(std::to_string(Node->GetCount()));
-      break;
-    case FORM_NODE:
-      Keys({{DeleteFormAction, "Ctrl+Del"},
-            {MoveFormUpAction, "Ctrl+Up"},
-            {MoveFormDownAction, "Ctrl+Down"}});
-      Buttons(FormButtonsTab);
-      TitleLabel->SetCaption("Form");
-      EditPages->SetActivePage(FormTab);
-      ShowFormPage();
-      break;
-    case TEXT_LIST_GROUP_NODE:
-      Keys({{AddTextListAction, "Ctrl+I"}});
-      Buttons(TextListGroupButtonsTab);
-      Group(std::to_string(Node->GetCount()));
-      break;
-    case TEXT_LIST_NODE:
-      Keys({{AddTextAction, "Ctrl+I"},
-            {DeleteTextListAction, "Ctrl+Del"},
-            {MoveTextListUpAction, "Ctrl+Up"},
-            {MoveTextListDownAction, "Ctrl+Down"}});
-      Buttons(TextListButtonsTab);
-      TitleLabel->SetCaption("Text List");
-      EditPages->SetActivePage(TextListTab);
-      ShowTextListPage();
-      break;
-    case MESSAGE_LIST_GROUP_NODE:
-      Keys({{AddMessageListAction, "Ctrl+I"}});
-      Buttons(MessageListGroupButtonsTab);
-      Group(std::to_string(Node->GetCount()));
-      break;
-    case MESSAGE_LIST_NODE:
-      Keys({{AddMessageAction, "Ctrl+I"},
-            {DeleteMessageListAction, "Ctrl+Del"},
-            {MoveMessageListUpAction, "Ctrl+Up"},
-            {MoveMessageListDownAction, "Ctrl+Down"}});
-      Buttons(MessageListButtonsTab);
-      TitleLabel->SetCaption("Message List");
-      EditPages->SetActivePage(MessageListTab);
-      ShowMessageListPage();
-      break;
-    case COMPONENT_GROUP_NODE:
-      Keys({{AddComponentAction, "Ctrl+I"}});
-      Buttons(ComponentGroupButtonsTab);
-      Group(GetSelectedComponentGroupCount());
-      break;
-    case COMPONENT_NODE:
-      Keys({{DeleteComponentAction, "Ctrl+Del"},
-            {MoveComponentUpAction, "Ctrl+Up"},
-            {MoveComponentDownAction, "Ctrl+Down"}});
-      Buttons(ComponentButtonsTab);
-      TitleLabel->SetCaption("Component");
-      EditPages->SetActivePage(ComponentTab);
-      ShowComponentPage(true);
-      break;
-    case TEXT_NODE:
-      Keys({{AddTextAction, "Ctrl+I"},
-            {DeleteTextAction, "Ctrl+Del"},
-            {MoveTextUpAction, "Ctrl+Up"},
-            {MoveTextDownAction, "Ctrl+Down"}});
-      Buttons(TextButtonsTab);
-      TitleLabel->SetCaption("Text");
-      EditPages->SetActivePage(TextTab);
-      ShowTextPage(true);
-      break;
-    case MESSAGE_NODE:
-      Keys({{AddMessageAction, "Ctrl+I"},
-            {DeleteMessageAction, "Ctrl+Del"},
-            {MoveMessageUpAction, "Ctrl+Up"},
-            {MoveMessageDownAction, "Ctrl+Down"}});
-      Buttons(MessageButtonsTab);
-      TitleLabel->SetCaption("Message");
-      EditPages->SetActivePage(MessageTab);
-      ShowMessagePage();
-      break;
-    case IMAGE_LIST_NODE:
-      Keys({{AddImageAction, "Ctrl+I"}, {DeleteImageAction, "Ctrl+Del"}});
-      Buttons(nullptr);
-      EditPages->SetActivePage(ImageListTab);
-      ShowImageListPage();
-      break;
-    default:
-      break;
+    const int Kind = NodeEntry(Node).GetType();
+    const auto Row = std::ranges::find_if(
+        KindPages, [Kind](const TKindPage& Page) { return Page.Kind == Kind; });
+    if (Row == std::end(KindPages))
+      TitleLabel->SetCaption(Node->GetText());
+    else {
+      for (std::size_t Key = 0; Key < std::size(KindKeys); ++Key)
+        if (Row->Keys[Key] != nullptr)
+          (this->*Row->Keys[Key])->SetShortCut(TextToShortCut(KindKeys[Key]));
+      ButtonPages->SetVisible(Row->Buttons != nullptr);
+      if (Row->Buttons != nullptr)
+        ButtonPages->SetActivePage(this->*Row->Buttons);
+      TitleLabel->SetCaption(Row->Title != nullptr ? Row->Title : Node->GetText());
+      EditPages->SetActivePage(this->*Row->Page);
+      Row->Fill(*this, Node);
     }
   } else {
     TitleGradient->SetVisible(false);

@@ -143,8 +143,8 @@ void TMainForm::SearchActionExecute(TObject* /*Sender*/) {
       const int Kind = Entry.GetType();
       if (!HasItem(Kind))
         return;
-      const std::string Fields =
-          StringUtils::UpperCase(NodeString(Project, Kind, Entry.GetIntProperty("IDREF"), Mode));
+      const std::string Fields = StringUtils::UpperCase(
+          NodeString(Project, Kind, Entry.GetIntProperty(IDRefProperty), Mode));
       if (Fields.empty() || Fields.find(Key) == std::string::npos)
         return;
       MSearchResultNodes.insert(Node);

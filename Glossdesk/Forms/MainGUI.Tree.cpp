@@ -29,8 +29,6 @@ using namespace ClassLib;
 
 namespace {
 
-const char* const IDRefProperty = "IDREF";
-
 int DataID(const TTreeNode* Node) {
   return static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData()));
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Glossdesk/Forms/AboutGUI.h"
 #include "Glossdesk/Forms/GlobalsGUI.h"
@@ -38,19 +39,14 @@ namespace {
 const char* const HistoryPrefix = "H";
 const char* const FirstReopenShortCut = "Ctrl+L";
 const char* const OpenSaveDialogName = "Open/Save Project";
-const char* const OpenCaption = "Open Translation Project";
-const char* const SaveCaption = "Save Translation Project";
 
 // A name as the user gave it (dropped, on the reopen list, chosen) that is no
 // valid file name gets a box instead of ending the program.
 bool MakeFileName(const std::string& Name, FileUtils::TFileName& FileName) {
-  try {
-    FileName = FileUtils::TFileName(Name);
+  if (TryFileName(Name, FileName))
     return true;
-  } catch (const std::exception&) {
-    ShowErrorMessage("'" + Name + "' is not a valid file name.", OpenCaption);
-    return false;
-  }
+  ShowErrorMessage("'" + Name + "' is not a valid file name.", OpenCaption);
+  return false;
 }
 
 } // namespace
@@ -72,10 +68,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   DragAcceptFiles(this, true);
   MFillingPage = false;
   MUpperCaseIDs = false;
-  MFileLock = nullptr;
-  MSettings = new TSettings(GlobalsModule->RegistryKey);
-  MReopenList =
-      new TReopenList(GlobalsModule->RegistryKey->GetKey() + "File History", HistoryPrefix);
+  MSettings = std::make_unique<TSettings>(GlobalsModule->RegistryKey);
+  MReopenList = std::make_unique<TReopenList>(GlobalsModule->RegistryKey->GetKey() + "File History",
+                                              HistoryPrefix);
   MReopenList->OnChange = [this](TReopenList* Sender) { ReopenListChanged(Sender); };
   RebuildReopenMenu();
   MProgressForm = new TProgressForm();
@@ -95,13 +90,9 @@ void TMainForm::BeforeDestruction() {
 }
 
 TMainForm::~TMainForm() {
-  delete MReopenList;
-  MReopenList = nullptr;
   if (MProgressForm != nullptr)
     MProgressForm->Free();
   MProgressForm = nullptr;
-  delete MSettings;
-  MSettings = nullptr;
 }
 
 Translation::TTranslationProject* TMainForm::GetProject() const {
@@ -143,8 +134,8 @@ void TMainForm::ReopenListChanged(TReopenList* /*Sender*/) {
 void TMainForm::HistoryItemClick(TObject* Sender) {
   TRACK("TMainForm::HistoryItemClick");
   auto* MenuItem = dynamic_cast<TMenuItem*>(Sender);
-  if (MenuItem == nullptr)
-    _assert("MenuItem!=NULL", __FILE__, __LINE__);
+  REQUIRE(MenuItem != nullptr, "MenuItem!=NULL", "Sender is no menu item.",
+          "TMainForm::HistoryItemClick");
   const int Index = MenuItem->GetTag();
   const std::string Name = MReopenList->Item(Index);
   FileUtils::TFileName FileName;
@@ -236,11 +227,10 @@ void TMainForm::FocusProjectView() {
 }
 
 bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
-  delete MFileLock;
-  MFileLock = nullptr;
+  MFileLock.reset();
   try {
-    MFileLock =
-        new FileUtils::TFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
+    MFileLock = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ,
+                                                   FileUtils::TFile::SHARE_NONE);
     return true;
   } catch (const std::exception& E) {
     // The file went away or another program took it: the user hears that
@@ -259,8 +249,7 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
 
 void TMainForm::TakeLock(std::unique_ptr<FileUtils::TFile> NewLock) {
   // The old lock goes only now that the new one holds the file.
-  delete MFileLock;
-  MFileLock = NewLock.release();
+  MFileLock = std::move(NewLock);
 }
 
 bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
@@ -292,7 +281,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   CloseProject();
   REQUIRE(MFileLock == nullptr, "MFileLock==NULL", "Invalid variable state.",
           "TMainForm::OpenProject");
-  MFileLock = Lock;
+  MFileLock.reset(Lock);
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
   FocusProjectView();
@@ -350,8 +339,7 @@ void TMainForm::CloseProject() {
   const FileUtils::TFileName Work = MTranslationProject->GetWorkingFileName();
   MTranslationProject.DeletePointer();
   FileUtils::DeleteFile(Work);
-  delete MFileLock;
-  MFileLock = nullptr;
+  MFileLock.reset();
   UpdatePages();
   // What the project and its tree held goes back to the system now, rather
   // than staying with the heap for the rest of the session.

@@ -66,6 +66,10 @@ enum TNodeType {
   IMAGE_LIST_NODE = 11,
 };
 
+// The property of a node's entry in the node map that holds the "IDREF" of
+// the node's item.
+inline constexpr const char* IDRefProperty = "IDREF";
+
 // The editor's main window: the project as a tree on the left, the page of
 // the selected node on the right, the tool bar and the menu above, and one
 // action behind every command. One class over several files; each group of
@@ -765,15 +769,13 @@ public:
   void DeselectAllLanguagesActionExecute(ClassLib::TObject* Sender);
   void LanguagesLBClickCheck(ClassLib::TObject* Sender);
 
-  // Read access for tests and the later parts of the window.
+  // Read access for the window's helpers outside the class, the tests and
+  // the benchmarks.
   Translation::TTranslationProject* GetProject() const;
   bool HasFileLock() const { return MFileLock != nullptr; }
   // Lets go of the user's file, as a window does whose lock could not be
   // taken again (tests).
-  void ReleaseFileLock() {
-    delete MFileLock;
-    MFileLock = nullptr;
-  }
+  void ReleaseFileLock() { MFileLock.reset(); }
   Utils::TNodeMap& GetNodeMap() { return MNodeMap; }
   std::set<std::string>& GetNewComponents() { return MNewComponents; }
   const std::set<ClassLib::TTreeNode*>& GetDisabledComponentNodes() const {
@@ -786,7 +788,7 @@ public:
     return MSearchResults;
   }
   bool GetFillingPage() const { return MFillingPage; }
-  TReopenList* GetReopenList() const { return MReopenList; }
+  TReopenList* GetReopenList() const { return MReopenList.get(); }
   bool GetUpperCaseIDs() const { return MUpperCaseIDs; }
 
 protected:
@@ -799,6 +801,11 @@ protected:
 
 private:
   void Design();
+  // The window's parts around the pages, one function each.
+  void DesignToolBar();
+  void DesignTreeAndSplitter();
+  void DesignEditPanel();
+  void DesignFileDialogs();
   // The pages, one function each (MainGUI.PagesDesign.cpp).
   void DesignPages();
   void DesignButtonPages();
@@ -841,23 +848,30 @@ private:
   // idle pass, worked out once per change of the hits or the tree's shape.
   std::pair<int, int> GetHitIndexRange();
 
-  // ---- Members (MainGUI.cpp unless noted).
-  TSettings* MSettings = nullptr;
+  // ---- Members, each group under the file that sets it up.
+  // MainGUI.cpp: the settings, the project with the lock on its file, the
+  // reopen list and the progress window (a form, which goes by Free).
+  std::unique_ptr<TSettings> MSettings;
   Memory::TSafePointer<Translation::TTranslationProject> MTranslationProject;
-  FileUtils::TFile* MFileLock = nullptr;
-  // MainGUI.Tree.cpp.
+  std::unique_ptr<FileUtils::TFile> MFileLock;
+  TProgressForm* MProgressForm = nullptr;
+  std::unique_ptr<TReopenList> MReopenList;
+  // MainGUI.Tree.cpp: the node map and what is kept by node.
   Utils::TNodeMap MNodeMap;
   std::set<ClassLib::TTreeNode*> MDisabledComponentNodes;
-  std::set<ClassLib::TTreeNode*> MSearchResultNodes;
+  // The components a form import added and the user has not touched yet,
+  // "<form ID>:<component ID>".
   std::set<std::string> MNewComponents;
-  std::vector<ClassLib::TTreeNode*> MSearchResults;
   std::unordered_map<ClassLib::TTreeNode*, int> MNodeIndexCache;
+  // MainGUI.Search.cpp: the hits, as a set and in tree order.
+  std::set<ClassLib::TTreeNode*> MSearchResultNodes;
+  std::vector<ClassLib::TTreeNode*> MSearchResults;
   // The lowest and the highest absolute index of the hits, kept while the
   // hits and the tree's shape stay as they are (GetHitIndexRange).
   std::optional<std::pair<int, int>> MHitIndexRange;
-  TProgressForm* MProgressForm = nullptr;
-  TReopenList* MReopenList = nullptr;
+  // MainGUI.Pages.cpp: set while a page filler runs.
   bool MFillingPage = false;
+  // MainGUI.EditProject.cpp: the upper-case mode of new identifiers.
   bool MUpperCaseIDs = false;
   // MainGUI.EditImages.cpp: by paint box, the point of the page's screenshot
   // that the keys click at, as they or the mouse last left it ((0, 0) at

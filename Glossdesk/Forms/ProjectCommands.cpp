@@ -144,16 +144,6 @@ private:
   bool MMade = false;
 };
 
-// A name as the file dialog gave it; false when it is no valid file name.
-bool MakeFileName(const std::string& Name, FileUtils::TFileName& FileName) {
-  try {
-    FileName = FileUtils::TFileName(Name);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -321,7 +311,7 @@ void ImportFormFiles(Translation::TTranslationProject& Project,
     std::string Reason;
     std::string ID;
     FileUtils::TFileName FileName;
-    if (MakeFileName(File, FileName))
+    if (TryFileName(File, FileName))
       ID = Translation::FormUtils::ImportForm(Project, NewComponents, FileName, &Reason);
     if (ID.empty())
       ShowWarningMessage(Reason.empty() ? "Was unable to import the form '" + File + "'."
@@ -340,7 +330,7 @@ std::string ImportCommonFormFiles(Translation::TTranslationProject& Project,
   std::set<FileUtils::TFileName> FileNames;
   for (const std::string& File : Files) {
     FileUtils::TFileName FileName;
-    if (!MakeFileName(File, FileName)) {
+    if (!TryFileName(File, FileName)) {
       ShowWarningMessage("Was unable to import the form '" + File + "'.",
                          "Import common forms failed");
       return "";

@@ -26,9 +26,6 @@ namespace Glossdesk {
 
 namespace {
 
-const char* const OpenCaption = "Open Translation Project";
-const char* const SaveCaption = "Save Translation Project";
-
 std::string LastDirKey() {
   return GlobalsModule->RegistryKey->GetKey() + "Last Dir";
 }
@@ -366,6 +363,15 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
     return false;
   }
   return true;
+}
+
+bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName) {
+  try {
+    FileName = FileUtils::TFileName(Name);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 } // namespace Glossdesk

@@ -17,6 +17,13 @@ class TOpenDialog;
 
 namespace Glossdesk {
 
+// The captions of the boxes of opening and of saving a project.
+inline constexpr const char* OpenCaption = "Open Translation Project";
+inline constexpr const char* SaveCaption = "Save Translation Project";
+
+// Makes FileName from a name as the user gave it (typed, dropped, chosen, on
+// the reopen list); false when that is no valid file name.
+bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName);
 // The one disk-space warning of the file commands.
 void ShowDiskFullError();
 // The temporary folder of the work copies; the name is empty.

@@ -12,6 +12,7 @@
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/ShellAPI.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
+#include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/OtherProcess.h"
 
@@ -361,6 +362,12 @@ TEST_F(MainWindow, AReopenEntryChosenInTheMenuOpensItsFileOrDropsIt) {
   ASSERT_EQ(Window->ReopenMItem->GetCount(), 1);
   EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 " + First);
   EXPECT_EQ(Project()->GetFileName().GetFileName(), First);
+}
+
+// Only the reopen menu's items carry the handler: any other sender is a
+// broken call, reported as one for the window's module and the check's line.
+TEST_F(MainWindow, AReopenClickFromAnythingButAMenuItemIsFatal) {
+  EXPECT_INVARIANT(Window->HistoryItemClick(Window), "MenuItem!=NULL", "Sender is no menu item.");
 }
 
 TEST_F(MainWindow, TheReopenMessageReloadsTheListOnlyWhenAnotherInstanceSentIt) {

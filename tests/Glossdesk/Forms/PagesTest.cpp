@@ -20,7 +20,8 @@ using namespace ClassLib;
 
 class Pages : public TProjectTreeTest {
 protected:
-  // The actions among the 28 that UpdatePages hands keys to, with their keys.
+  // The actions among the 28 that UpdatePages hands keys to, by their keys;
+  // two holders of one key would both be named, blank-separated.
   std::map<std::string, std::string> KeyOwners() {
     std::map<std::string, std::string> Owners;
     TAction* const Actions[] = {Window->AddFormAction,           Window->DeleteFormAction,
@@ -38,8 +39,10 @@ protected:
                                 Window->AddImageAction,          Window->DeleteImageAction,
                                 Window->AddLanguageAction,       Window->DeleteLanguageAction};
     for (TAction* Action : Actions)
-      if (Action->GetShortCut() != 0)
-        Owners[ShortCutToText(Action->GetShortCut())] = Action->GetName();
+      if (Action->GetShortCut() != 0) {
+        std::string& Owner = Owners[ShortCutToText(Action->GetShortCut())];
+        Owner += (Owner.empty() ? "" : " ") + Action->GetName();
+      }
     return Owners;
   }
 };
