@@ -24,7 +24,6 @@
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/ShellAPI.h"
-#include "Platform/System/Files.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Memory.h"
 
@@ -235,9 +234,10 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
   } catch (const std::exception& E) {
     // The file went away or another program took it: the user hears that
     // the project is no longer kept from others.
-    const std::string Reason = Exceptions::GetLastReportedError() == Platform::SHARING_VIOLATION
-                                   ? std::string("It is in use by another program.")
-                                   : std::string(E.what());
+    const std::string Reason =
+        FileUtils::TFileError(Exceptions::GetLastReportedError()).IsSharingViolation()
+            ? std::string("It is in use by another program.")
+            : std::string(E.what());
     ShowErrorMessage("The file '" + FileName.GetFileName() +
                          "' could not be locked, so another program may open and change it while "
                          "it is open here.\n" +

@@ -3,11 +3,10 @@
 // lists.
 #include "Glossdesk/Forms/ProjectCommands.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "Glossdesk/Forms/ProjectFiles.h"
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
@@ -19,7 +18,6 @@
 #include "Include/Cpp/Translation/TranslatorsFile.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
-#include "Platform/System/Files.h"
 
 namespace Glossdesk {
 
@@ -28,14 +26,6 @@ namespace {
 const char* const FailedCaption = "Operation failed";
 const char* const ExportTranslatorsFileCaption = "Export Translator's File";
 const char* const ImportTranslatorsFileCaption = "Import Translator's File";
-
-std::string SystemReason(int Error) {
-  return Error != 0 ? std::string(std::strerror(Error)) : std::string("Unknown error.");
-}
-
-bool IsDiskFull(int Error) {
-  return Error == ENOSPC || Error == EDQUOT;
-}
 
 // One level of the command's progress, ended however the command ends.
 class TProgressLevel {
@@ -74,7 +64,7 @@ public:
   explicit TExportTarget(const FileUtils::TFileName& FileName) : MFileName(FileName) {}
   ~TExportTarget() {
     if (MWasReadOnly && !MCommitted)
-      Platform::SetReadOnly(MFileName.GetFileName(), true);
+      FileUtils::SetFileReadOnly(MFileName, true);
   }
   TExportTarget(const TExportTarget&) = delete;
   TExportTarget& operator=(const TExportTarget&) = delete;
@@ -84,8 +74,12 @@ public:
     if (!FileUtils::FileExists(MFileName))
       return true;
     bool ReadOnly = false;
-    if (Platform::IsReadOnly(MFileName.GetFileName(), ReadOnly) && ReadOnly &&
-        Platform::SetReadOnly(MFileName.GetFileName(), false))
+    try {
+      ReadOnly = FileUtils::IsFileReadOnly(MFileName);
+    } catch (const std::exception&) {
+      // Gone since the look: nothing to make writable.
+    }
+    if (ReadOnly && FileUtils::SetFileReadOnly(MFileName, false))
       MWasReadOnly = true;
     if (FileUtils::CanOverwriteFile(MFileName))
       return true;
@@ -117,17 +111,17 @@ public:
   // Copies Source there; false after a box.
   bool Make(const FileUtils::TFileName& Source, TSharedProgress Progress) {
     try {
-      errno = 0;
-      if (FileUtils::CopyToWorkFile(Source, MFileName, Progress, &MHold)) {
+      FileUtils::TFileError Reason;
+      if (FileUtils::CopyToWorkFile(Source, MFileName, Progress, &MHold, &Reason)) {
         MMade = true;
         return true;
       }
-      if (IsDiskFull(errno) || errno == 0) {
+      if (Reason.IsDiskFull()) {
         ShowDiskFullError();
         return false;
       }
       ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
-                           MFileName.GetFolder() + "'.\n" + SystemReason(errno),
+                           MFileName.GetFolder() + "'.\n" + Reason.Text(),
                        ImportTranslatorsFileCaption);
     } catch (const std::exception& E) {
       ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
@@ -208,15 +202,14 @@ bool CanOpenTranslatorsFile(const FileUtils::TFileName& FileName) {
     return Refuse("Cannot find the file '" + F + "'.");
   // The file is only read, through a work copy: one that the user may not
   // change is fine, one that another program holds or writes is not.
-  const int Fd = Platform::OpenSharedFile(F, Platform::ACCESS_READ, Platform::SHARE_READ, false);
-  if (Fd == -1) {
-    const int Error = errno;
-    if (Error == Platform::SHARING_VIOLATION)
+  FileUtils::TFileError Reason;
+  if (!FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ,
+                              Reason)) {
+    if (Reason.IsSharingViolation())
       return Refuse("The file '" + F +
                     "' cannot be opened because it is in use by another program.");
-    return Refuse("Could not read the file '" + F + "'.\n" + SystemReason(Error));
+    return Refuse("Could not read the file '" + F + "'.\n" + Reason.Text());
   }
-  Platform::CloseFile(Fd);
   const std::string Corrupted =
       "The translator's file '" + F + "' has been corrupted and cannot be used.";
   try {
@@ -364,13 +357,13 @@ TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
   TExportTarget Target(FileName);
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
-  if (!Platform::ReplaceFileContents(FileName.GetFileName(), MakeExcludeList(Form))) {
-    const int Error = errno;
-    if (IsDiskFull(Error))
+  FileUtils::TFileError Reason;
+  if (!FileUtils::ReplaceFileContents(FileName, MakeExcludeList(Form), Reason)) {
+    if (Reason.IsDiskFull())
       ShowDiskFullError();
     else
       ShowWarningMessage("Was unable to write the file '" + FileName.GetFileName() + "'.\n" +
-                             SystemReason(Error),
+                             Reason.Text(),
                          FailedCaption);
     return TExportResult::FAILED;
   }

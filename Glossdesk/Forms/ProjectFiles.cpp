@@ -5,12 +5,7 @@
 
 #include "Platform/ClassLib/Dialogs.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
-#include <vector>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -19,8 +14,6 @@
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/Registry.h"
-#include "Platform/System/Files.h"
-#include "Platform/System/Folders.h"
 
 namespace Glossdesk {
 
@@ -28,74 +21,6 @@ namespace {
 
 std::string LastDirKey() {
   return GlobalsModule->RegistryKey->GetKey() + "Last Dir";
-}
-
-std::string SystemReason(int Error) {
-  return Error != 0 ? std::string(std::strerror(Error)) : std::string("Unknown error.");
-}
-
-// Copies Source into the new private file Work, claimed here and by nobody
-// else and held by Hold from then on. False with errno when the name is taken
-// or a step fails; a failed copy leaves no file behind. A full disk shows as
-// ENOSPC or EDQUOT.
-bool CopyToNewPrivateFile(const FileUtils::TFileName& Source, const FileUtils::TFileName& Work,
-                          FileUtils::TDeletionHold& Hold) {
-  if (!Platform::CreateNewFile(Work.GetFileName(), true))
-    return false;
-  bool Copied = false;
-  int Error = 0;
-  try {
-    if (!Hold.Hold(Work))
-      throw std::system_error(errno, std::generic_category());
-    FileUtils::TFile From(Source, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
-    FileUtils::TFile To(Work, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
-    const std::int64_t Size = From.GetSize();
-    Copied = To.SetSize(Size) && FileUtils::CopyFileData(From, 0, To, 0, Size);
-    if (!Copied)
-      Error = errno != 0 ? errno : EIO;
-  } catch (const std::system_error& E) {
-    Error = E.code().value();
-  } catch (const std::exception&) {
-    Error = errno != 0 ? errno : EIO;
-    Copied = false;
-  }
-  if (!Copied) {
-    Hold.Release();
-    FileUtils::DeleteFile(Work);
-    errno = Error;
-  }
-  return Copied;
-}
-
-// "Temp#<number>.~TRPRJ", the name of a work copy.
-bool IsWorkCopyName(const std::string& Name) {
-  const std::string Prefix = "Temp#";
-  const std::string Extension = ".~TRPRJ";
-  if (Name.size() <= Prefix.size() + Extension.size() ||
-      Name.compare(0, Prefix.size(), Prefix) != 0 ||
-      Name.compare(Name.size() - Extension.size(), Extension.size(), Extension) != 0)
-    return false;
-  const std::string Number =
-      Name.substr(Prefix.size(), Name.size() - Prefix.size() - Extension.size());
-  return Number.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Whether a new file can be made in the folder of FileName; the system's
-// reason in Reason when not.
-bool CanCreateFileIn(const FileUtils::TFileName& FileName, std::string& Reason) {
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const FileUtils::TFileName Probe = GetTempFileName(FileName);
-    if (Platform::CreateNewFile(Probe.GetFileName(), true)) {
-      FileUtils::DeleteFile(Probe);
-      return true;
-    }
-    if (errno != EEXIST) {
-      Reason = SystemReason(errno);
-      return false;
-    }
-  }
-  Reason = SystemReason(EEXIST);
-  return false;
 }
 
 } // namespace
@@ -107,11 +32,9 @@ void ShowDiskFullError() {
 }
 
 FileUtils::TFileName GetTempFolder() {
-  FileUtils::TFileName Result;
-  // The platform's temporary folder is never the current folder: a work copy
-  // must not land wherever the editor was started.
-  Result.SetFolder(Platform::GetTemporaryFolder());
-  return Result;
+  // Never the current folder: a work copy must not land wherever the editor
+  // was started.
+  return FileUtils::GetTemporaryFolder();
 }
 
 void LoadInitialDirDialog(ClassLib::TOpenDialog* Dialog, const std::string& Name) {
@@ -138,14 +61,7 @@ void SaveInitialDirDialog(const std::string& Name) {
 }
 
 FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
-  TRACK("GetTempFileName", FileName.GetFileName());
-  FileUtils::TFileName Result(FileName);
-  Result.SetExtension("~TRPRJ");
-  for (int Number = 1;; ++Number) {
-    Result.SetName("Temp#" + std::to_string(Number));
-    if (!FileUtils::FileExists(Result))
-      return Result;
-  }
+  return FileUtils::GetFreeWorkFileName(FileName);
 }
 
 void RemoveLeftoverWorkCopies() {
@@ -154,7 +70,7 @@ void RemoveLeftoverWorkCopies() {
   // signature. A user's own file under such a name stays, and so does an
   // empty one, which may be another editor's, made and not yet held.
   FileUtils::RemoveLeftoverWorkFiles(GetTempFolder(), [](const FileUtils::TFileName& File) {
-    if (!IsWorkCopyName(File.GetNameWithExtension()))
+    if (!FileUtils::IsWorkFileName(File.GetNameWithExtension()))
       return false;
     try {
       return Translation::TTranslationProject::IsTranslationProject(File);
@@ -216,13 +132,19 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
   TRACK("MakeWorkTranslationProject", FileName.GetFileName());
   if (!CanOpenTranslationProject(FileName))
     return false;
-  if (CopyToNewPrivateFile(FileName, WorkFileName, Hold))
-    return true;
-  if (errno == ENOSPC || errno == EDQUOT)
+  FileUtils::TFileError Reason;
+  try {
+    if (FileUtils::CopyToWorkFile(FileName, WorkFileName, {}, &Hold, &Reason))
+      return true;
+  } catch (const std::exception&) {
+    // Reading the user's file failed: told with the system's reason.
+    Reason = FileUtils::TFileError(Exceptions::GetLastReportedError());
+  }
+  if (Reason.IsDiskFull())
     ShowDiskFullError();
   else
     ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
-                         WorkFileName.GetFolder() + "'.\n" + SystemReason(errno),
+                         WorkFileName.GetFolder() + "'.\n" + Reason.Text(),
                      OpenCaption);
   return false;
 }
@@ -315,7 +237,7 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
   // later save its own project over this one.
   FileUtils::TOverwriteHold TargetHold;
   if (FileUtils::FileExists(FileName) &&
-      !(TargetIsLockedByUs ? Platform::MayWriteFile(T) : TargetHold.Hold(FileName))) {
+      !(TargetIsLockedByUs ? FileUtils::MayWriteFile(FileName) : TargetHold.Hold(FileName))) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
@@ -324,9 +246,9 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
   }
   // The new file is written beside the target: a folder that takes no new
   // file is told with the system's reason, not as a full disk.
-  std::string Reason;
-  if (!CanCreateFileIn(FileName, Reason)) {
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason, SaveCaption);
+  FileUtils::TFileError Reason;
+  if (!FileUtils::CanCreateFileIn(FileName, Reason)) {
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason.Text(), SaveCaption);
     return false;
   }
   // The user knows the project by the file chosen, not by its work copy,

@@ -440,8 +440,91 @@ TEST_F(FileUtilsTest, UserFoldersAreFoldersWithoutAName) {
 TEST_F(FileUtilsTest, AnAppDataFolderThatCannotBeMadeIsFatal) {
   WriteWholeFile(MFolder / "blocked", "");
   TEnvironmentVariable Data("XDG_DATA_HOME", (MFolder / "blocked").c_str());
-  EXPECT_INVARIANT(GetLocalAppDataFolder(), "false", std::strerror(ENOTDIR));
+  EXPECT_INVARIANT(GetLocalAppDataFolder(), "GetLocalAppDataFolder(Folder)",
+                   std::strerror(ENOTDIR));
   EXPECT_EQ(TestSupport::LastFatalCall().Function, "GetLocalAppDataFolder");
+}
+
+// The probes and changes that the editor's file commands make hand back the
+// system's reason of a refusal, and nothing when they go through.
+TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
+  const std::string Held = MFolder / "held.ctrprj";
+  const std::string Missing = MFolder / "missing/x.ctrprj";
+  WriteWholeFile(Held, "data");
+  TFile Holder(Held, TFile::OPEN_READ, TFile::SHARE_NONE);
+  struct TCase {
+    const char* Name;
+    std::function<bool(TFileError& Reason)> Call;
+    int Error; // 0: it goes through
+  };
+  const TCase Cases[] = {
+      {"open check, held",
+       [&](TFileError& Reason) {
+         return CanOpenFile(Held, TFile::OPEN_READ, TFile::SHARE_READ, Reason);
+       },
+       Platform::SHARING_VIOLATION},
+      {"open check, missing",
+       [&](TFileError& Reason) {
+         return CanOpenFile(Missing, TFile::OPEN_READ, TFile::SHARE_READ, Reason);
+       },
+       ENOENT},
+      {"new file in the folder", [&](TFileError& Reason) { return CanCreateFileIn(Held, Reason); },
+       0},
+      {"new file in a missing folder",
+       [&](TFileError& Reason) { return CanCreateFileIn(Missing, Reason); }, ENOENT},
+      {"contents replaced",
+       [&](TFileError& Reason) {
+         return ReplaceFileContents(MFolder / "list.txt", "a\r\n", Reason);
+       },
+       0},
+      {"contents in a missing folder",
+       [&](TFileError& Reason) { return ReplaceFileContents(Missing, "a\r\n", Reason); }, ENOENT},
+      {"work copy",
+       [&](TFileError& Reason) {
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#1.~TRPRJ", {}, nullptr,
+                               &Reason);
+       },
+       0},
+      {"work copy on a read-only file system",
+       [&](TFileError& Reason) {
+         Platform::Testing::InjectFileFailure(TFileService::Create, EROFS);
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, nullptr,
+                               &Reason);
+       },
+       EROFS},
+      {"work copy on a full disk",
+       [&](TFileError& Reason) {
+         Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, nullptr,
+                               &Reason);
+       },
+       ENOSPC},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TFileError Reason;
+    EXPECT_EQ(Case.Call(Reason), Case.Error == 0);
+    Platform::Testing::ClearFileFailures();
+    EXPECT_EQ(Reason.Code(), Case.Error);
+    if (Case.Error != 0)
+      EXPECT_EQ(Reason.Text(), std::strerror(Case.Error));
+  }
+  EXPECT_TRUE(TFileError(EDQUOT).IsDiskFull());
+  EXPECT_FALSE(TFileError(EIO).IsDiskFull());
+  EXPECT_EQ(TFileError().Text(), "Unknown error.");
+  // The failed work copies left nothing; the probe left nothing either.
+  EXPECT_FALSE(Platform::NameExists(MFolder / "Temp#2.~TRPRJ"));
+  EXPECT_EQ(GetFreeWorkFileName(Held).GetFileName(), MFolder / "Temp#2.~TRPRJ");
+}
+
+TEST(WorkFileNames, AreTempANumberAndTheWorkExtension) {
+  const std::pair<const char*, bool> Cases[] = {
+      {"Temp#1.~TRPRJ", true},  {"Temp#0077.~TRPRJ", true}, {"Temp#.~TRPRJ", false},
+      {"Temp#x.~TRPRJ", false}, {"Temp#1.~trprj", false},   {"Temp#1.~TRPRJ.bak", false},
+      {"temp#1.~TRPRJ", false}, {"Other#1.~TRPRJ", false},  {"Temp#1-2.~TRPRJ", false},
+  };
+  for (const auto& [Name, Work] : Cases)
+    EXPECT_EQ(IsWorkFileName(Name), Work) << Name;
 }
 
 TEST(Int64ToString, WritesDecimalDigitsWithASignForNegativeValues) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <locale>
 #include <memory>
@@ -11,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/OpenModes.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -99,7 +100,7 @@ private:
 
 bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
                       Memory::TShared<Progress::TProgress> Progress, bool Private,
-                      TDeletionHold* Hold) {
+                      TDeletionHold* Hold, TFileError* Reason) {
   TRACK("CopyFile");
   if (!FileExists(Source))
     InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
@@ -111,6 +112,10 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
   // Claiming the name exclusively makes sure that a failed copy removes only
   // a file of its own.
   if (!Platform::CreateNewFile(Destination.GetFileName(), Private)) {
+    if (Reason != nullptr) {
+      *Reason = TFileError::Last();
+      return false;
+    }
     if (errno == EEXIST)
       InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
     // Raises the system's reason.
@@ -126,14 +131,24 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
     Platform::DeleteSharedFile(Destination.GetFileName());
     errno = Error;
   };
+  if (Hold != nullptr && !Hold->Hold(Destination)) {
+    const TFileError Error = TFileError::Last();
+    RemoveDestination();
+    if (Reason != nullptr) {
+      *Reason = Error;
+      return false;
+    }
+    InvalidOp("Could not hold the file \"" + Destination.GetFileName() + "\". " + Error.Text());
+  }
   try {
-    if (Hold != nullptr && !Hold->Hold(Destination))
-      InvalidOp("Could not hold the file \"" + Destination.GetFileName() + "\". " +
-                Exceptions::GetLastErrorText());
     DestinationFile.reset(new TFile(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   } catch (...) {
+    const TFileError Error(Exceptions::GetLastReportedError());
     RemoveDestination();
-    throw;
+    if (Reason == nullptr)
+      throw;
+    *Reason = Error;
+    return false;
   }
 
   const std::int64_t Size = SourceFile.GetSize();
@@ -141,6 +156,8 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
   try {
     Ticks.emplace(Progress, Size);
     if (!DestinationFile->SetSize(Size)) {
+      if (Reason != nullptr)
+        *Reason = TFileError(errno != 0 ? errno : EIO);
       RemoveDestination();
       Ticks->Abandon();
       return false;
@@ -149,6 +166,9 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
     // Reading and writing a piece weigh four ticks a byte.
     if (!CopyFileData(SourceFile, 0, *DestinationFile, 0, Size,
                       [&](std::int64_t Piece) { Ticks->Advance(4 * Piece); })) {
+      // A source that shrank meanwhile sets no number.
+      if (Reason != nullptr)
+        *Reason = TFileError(errno != 0 ? errno : EIO);
       RemoveDestination();
       Ticks->Abandon();
       return false;
@@ -167,6 +187,22 @@ bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
 }
 
 } // namespace
+
+TFileError TFileError::Last() {
+  return TFileError(errno);
+}
+
+bool TFileError::IsDiskFull() const {
+  return MCode == ENOSPC || MCode == EDQUOT;
+}
+
+bool TFileError::IsSharingViolation() const {
+  return MCode == Platform::SHARING_VIOLATION;
+}
+
+std::string TFileError::Text() const {
+  return MCode != 0 ? std::string(std::strerror(MCode)) : std::string("Unknown error.");
+}
 
 bool FileExists(const TFileName& FileName) {
   TRACK("FileExists");
@@ -195,10 +231,19 @@ int OpenToAsk(const TFileName& FileName, int Mode, int Share) {
 } // namespace
 
 bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
+  TFileError Reason;
+  return CanOpenFile(FileName, Mode, Share, Reason);
+}
+
+bool CanOpenFile(const TFileName& FileName, int Mode, int Share, TFileError& Reason) {
   TRACK("CanOpenFile");
+  errno = 0;
   const int Fd = OpenToAsk(FileName, Mode, Share);
-  if (Fd == -1)
+  if (Fd == -1) {
+    // A read-only file refuses a writer as lack of permission would.
+    Reason = TFileError(errno != 0 ? errno : EACCES);
     return false;
+  }
   Platform::CloseFile(Fd);
   return true;
 }
@@ -208,21 +253,49 @@ bool CanOverwriteFile(const TFileName& FileName) {
   return !FileExists(FileName) || CanOpenFile(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
 }
 
-TOverwriteHold::~TOverwriteHold() {
+TFileHold::~TFileHold() {
   Release();
+}
+
+void TFileHold::Release() {
+  if (MFd != -1)
+    Platform::CloseFile(MFd);
+  MFd = -1;
+}
+
+bool TFileHold::Keep(int Fd) {
+  MFd = Fd;
+  return MFd != -1;
 }
 
 bool TOverwriteHold::Hold(const TFileName& FileName) {
   TRACK("TOverwriteHold::Hold");
+  // A file held here already would refuse its own second open.
   Release();
-  MFd = OpenToAsk(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-  return MFd != -1;
+  return Keep(OpenToAsk(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
 }
 
-void TOverwriteHold::Release() {
-  if (MFd != -1)
-    Platform::CloseFile(MFd);
-  MFd = -1;
+bool CanCreateFileIn(const TFileName& FileName, TFileError& Reason) {
+  TRACK("CanCreateFileIn");
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const TFileName Probe = GetFreeWorkFileName(FileName);
+    if (Platform::CreateNewFile(Probe.GetFileName(), true)) {
+      DeleteFile(Probe);
+      return true;
+    }
+    // Another program took the name meanwhile: the next one.
+    if (errno != EEXIST) {
+      Reason = TFileError::Last();
+      return false;
+    }
+  }
+  Reason = TFileError(EEXIST);
+  return false;
+}
+
+bool MayWriteFile(const TFileName& FileName) {
+  TRACK("MayWriteFile");
+  return Platform::MayWriteFile(FileName.GetFileName());
 }
 
 std::int64_t FileSize(const TFileName& FileName) {
@@ -250,6 +323,20 @@ void SetHiddenAttribute(const TFileName& FileName) {
   Platform::SetHidden(FileName.GetFileName());
 }
 
+bool SetFileReadOnly(const TFileName& FileName, bool ReadOnly) {
+  TRACK("SetFileReadOnly");
+  return Platform::SetReadOnly(FileName.GetFileName(), ReadOnly);
+}
+
+bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
+                         TFileError& Reason) {
+  TRACK("ReplaceFileContents");
+  if (Platform::ReplaceFileContents(FileName.GetFileName(), Contents))
+    return true;
+  Reason = TFileError::Last();
+  return false;
+}
+
 bool DeleteFile(const TFileName& FileName) {
   TRACK("DeleteFile");
   const std::string Path = FileName.GetFileName();
@@ -265,21 +352,23 @@ bool DeleteFile(const TFileName& FileName) {
   return Platform::DeleteSharedFile(Path) || !Platform::NameExists(Path);
 }
 
+// The message of a failed check below is read right after the failed call,
+// while the system's reason stands.
 TFileName GetLocalAppDataFolder() {
   std::string Folder;
-  if (!Platform::GetLocalAppDataFolder(Folder)) {
-    const std::string Text = Exceptions::GetLastErrorText();
-    InvariantTest("false", Text, "GetLocalAppDataFolder", SOURCE_MODULE, __LINE__);
-  }
+  REQUIRE(Platform::GetLocalAppDataFolder(Folder), "GetLocalAppDataFolder(Folder)",
+          Exceptions::GetLastErrorText(), "GetLocalAppDataFolder");
   return FolderName(Folder);
+}
+
+TFileName GetTemporaryFolder() {
+  return FolderName(Platform::GetTemporaryFolder());
 }
 
 TFileName GetMyDocumentsFolder() {
   std::string Folder;
-  if (!Platform::GetDocumentsFolder(Folder)) {
-    const std::string Text = Exceptions::GetLastErrorText();
-    InvariantTest("false", Text, "GetMyDocumentsFolder", SOURCE_MODULE, __LINE__);
-  }
+  REQUIRE(Platform::GetDocumentsFolder(Folder), "GetDocumentsFolder(Folder)",
+          Exceptions::GetLastErrorText(), "GetMyDocumentsFolder");
   return FolderName(Folder);
 }
 
@@ -288,16 +377,13 @@ TFileName GetProgramFolder() {
   std::string Program = Arguments.empty() ? std::string() : Arguments.front();
   if (Program.find('/') == std::string::npos)
     Program = Platform::GetOwnExecutablePath();
-  if (Program.empty())
-    InvariantTest("false", "The program's own path is unknown.", "GetProgramFolder", SOURCE_MODULE,
-                  __LINE__);
+  REQUIRE(!Program.empty(), "!Program.empty()", "The program's own path is unknown.",
+          "GetProgramFolder");
   std::string Folder = Program.substr(0, Program.rfind('/') + 1);
   if (Folder.front() != '/') {
     std::string Current(PATH_MAX, '\0');
-    if (getcwd(Current.data(), Current.size()) == nullptr) {
-      const std::string Text = Exceptions::GetLastErrorText();
-      InvariantTest("false", Text, "GetProgramFolder", SOURCE_MODULE, __LINE__);
-    }
+    REQUIRE(getcwd(Current.data(), Current.size()) != nullptr, "getcwd(Current)!=NULL",
+            Exceptions::GetLastErrorText(), "GetProgramFolder");
     Current.resize(Current.find('\0'));
     Folder = (Current == "/" ? Current : Current + "/") + Folder;
   }
@@ -307,29 +393,42 @@ TFileName GetProgramFolder() {
 bool CopyFile(const TFileName& Source, const TFileName& Destination,
               Memory::TShared<Progress::TProgress> Progress) {
   TRACK("FileUtils::CopyFile");
-  return CopyFileContents(Source, Destination, Progress, false, nullptr);
+  return CopyFileContents(Source, Destination, Progress, false, nullptr, nullptr);
+}
+
+TFileName GetFreeWorkFileName(const TFileName& FileName) {
+  TRACK("GetFreeWorkFileName", FileName.GetFileName());
+  TFileName Result(FileName);
+  Result.SetExtension("~TRPRJ");
+  for (int Number = 1;; ++Number) {
+    Result.SetName("Temp#" + std::to_string(Number));
+    if (!FileExists(Result))
+      return Result;
+  }
+}
+
+bool IsWorkFileName(const std::string& Name) {
+  const std::string Prefix = "Temp#";
+  const std::string Extension = ".~TRPRJ";
+  if (Name.size() <= Prefix.size() + Extension.size() ||
+      Name.compare(0, Prefix.size(), Prefix) != 0 ||
+      Name.compare(Name.size() - Extension.size(), Extension.size(), Extension) != 0)
+    return false;
+  const std::string Number =
+      Name.substr(Prefix.size(), Name.size() - Prefix.size() - Extension.size());
+  return Number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold) {
+                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold,
+                    TFileError* Reason) {
   TRACK("FileUtils::CopyToWorkFile");
-  return CopyFileContents(Source, Destination, Progress, true, Hold);
-}
-
-TDeletionHold::~TDeletionHold() {
-  Release();
+  return CopyFileContents(Source, Destination, Progress, true, Hold, Reason);
 }
 
 bool TDeletionHold::Hold(const TFileName& FileName) {
   Release();
-  MFd = Platform::HoldAgainstDeletion(FileName.GetFileName());
-  return MFd != -1;
-}
-
-void TDeletionHold::Release() {
-  if (MFd != -1)
-    Platform::CloseFile(MFd);
-  MFd = -1;
+  return Keep(Platform::HoldAgainstDeletion(FileName.GetFileName()));
 }
 
 void RemoveLeftoverWorkFiles(const TFileName& Folder,
