@@ -15,6 +15,12 @@ namespace {
 // The size the pages are designed at; the fields stretch with the page.
 constexpr int PageWidth = 480;
 constexpr int PageHeight = 700;
+// The least room a page lays its fields out in, about what it has in the
+// window at the window's smallest size: a page shown smaller (a screen too
+// small for the window, a large scale) scrolls instead of laying its
+// fields over one another.
+constexpr int PageMinWidth = 360;
+constexpr int PageMinHeight = 600;
 constexpr int Margin = 8;
 constexpr int CaptionHeight = 16;
 constexpr int EditHeight = 21;
@@ -273,8 +279,10 @@ void TabOrder(std::initializer_list<TWinControl*> Controls) {
 
 void TMainForm::DesignPages() {
   for (TTabSheet* Tab : {TextTab, ComponentTab, ImageListTab, FormTab, GroupTab, ProjectTab,
-                         TextListTab, MessageTab, MessageListTab, EmptyTab})
+                         TextListTab, MessageTab, MessageListTab, EmptyTab}) {
     Tab->SetBounds(0, 0, PageWidth, PageHeight);
+    Tab->SetMinContentSize(PageMinWidth, PageMinHeight);
+  }
   DesignButtonPages();
   DesignGroupPage();
   DesignProjectPage();
@@ -285,6 +293,8 @@ void TMainForm::DesignPages() {
   DesignListPage(MessageListTab, "MessageList", MessageListLabelLabel, MessageListLabelEdit,
                  MessageListItemCountLabel, MessageListItemCountEdit, MessageListCommentLabel,
                  MessageListCommentEdit);
+  // The message list's comment comes before its label.
+  TabOrder({MessageListCommentEdit, MessageListLabelEdit, MessageListItemCountEdit});
   DesignImageListPage();
   DesignTextPage();
   DesignMessagePage();

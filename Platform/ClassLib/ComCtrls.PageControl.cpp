@@ -2,6 +2,9 @@
 #include "Platform/ClassLib/ComCtrls.h"
 
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -238,12 +241,91 @@ void TCustomTabControl::Paint() {
 
 // --- TTabSheet --------------------------------------------------------------------
 
-TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner, new TPaintWidget) {
+namespace {
+
+// A page's controls stand on a surface that a frameless scroll area shows:
+// as large as the page, or as the page's least room where that is larger.
+using TTabSheetWidget = TWidgetAdapter<QScrollArea>;
+
+QScrollArea* SheetArea(const TTabSheet* Sheet) {
+  return static_cast<QScrollArea*>(WidgetOf(Sheet));
+}
+
+} // namespace
+
+TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner, new TTabSheetWidget) {
   MControlStyle = {csAcceptsControls, csClickEvents, csOpaque, csDoubleClicks};
+  QScrollArea* Area = SheetArea(this);
+  Area->setFrameShape(QFrame::NoFrame);
+  Area->setWidget(new QWidget);
+  Area->setWidgetResizable(false);
+  Area->setFocusPolicy(Qt::NoFocus);
+  Area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SetColor(clBtnFace);
   ColorChanged();
   SetVisible(false);
   SetAlign(alClient);
+}
+
+void TTabSheet::SetMinContentSize(int Width, int Height) {
+  MMinContentSize = {std::max(Width, 0), std::max(Height, 0)};
+  Realign();
+}
+
+void TTabSheet::ScrollBarsNeeded(bool& Horizontal, bool& Vertical) const {
+  const QScrollArea* Area = SheetArea(this);
+  const int Bar = Area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area);
+  Horizontal = GetWidth() < MMinContentSize.X;
+  Vertical = GetHeight() < MMinContentSize.Y;
+  // A bar takes room from the other direction, which may need its own bar.
+  Horizontal = Horizontal || (Vertical && GetWidth() - Bar < MMinContentSize.X);
+  Vertical = Vertical || (Horizontal && GetHeight() - Bar < MMinContentSize.Y);
+}
+
+TRect TTabSheet::GetClientRect() const {
+  const QScrollArea* Area = SheetArea(this);
+  if (Area == nullptr)
+    return TWinControl::GetClientRect();
+  bool Horizontal = false;
+  bool Vertical = false;
+  ScrollBarsNeeded(Horizontal, Vertical);
+  const int Bar = Area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area);
+  const int Width = GetWidth() - (Vertical ? Bar : 0);
+  const int Height = GetHeight() - (Horizontal ? Bar : 0);
+  return Rect(0, 0, std::max(Width, MMinContentSize.X), std::max(Height, MMinContentSize.Y));
+}
+
+TPoint TTabSheet::GetScrollPosition() const {
+  const QScrollArea* Area = SheetArea(this);
+  return {Area->horizontalScrollBar()->value(), Area->verticalScrollBar()->value()};
+}
+
+QWidget* TTabSheet::GetClientWidget() const {
+  const QScrollArea* Area = SheetArea(this);
+  return Area != nullptr ? Area->widget() : nullptr;
+}
+
+void TTabSheet::AlignControls(TControl* AControl, TRect& Rect) {
+  if (QScrollArea* Area = SheetArea(this)) {
+    bool Horizontal = false;
+    bool Vertical = false;
+    ScrollBarsNeeded(Horizontal, Vertical);
+    Area->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Area->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const TRect Room = GetClientRect();
+    Area->widget()->resize(Room.Width(), Room.Height());
+  }
+  TWinControl::AlignControls(AControl, Rect);
+}
+
+void TTabSheet::FocusChanged(TWinControl* Focused) {
+  TWinControl::FocusChanged(Focused);
+  QWidget* Widget = WidgetOf(Focused);
+  QScrollArea* Area = SheetArea(this);
+  // With room for the caption above a field.
+  if (Widget != nullptr && Area != nullptr && Area->widget()->isAncestorOf(Widget))
+    Area->ensureWidgetVisible(Widget, 8, 24);
 }
 
 TTabSheet::~TTabSheet() {

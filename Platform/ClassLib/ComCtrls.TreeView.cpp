@@ -146,6 +146,21 @@ public:
   // laid out once when they are next needed.
   void DeferLayout() { scheduleDelayedItemsLayout(); }
 
+  // Widens the column when Item's row, shown, needs more room than it has,
+  // so that the tree scrolls sideways to its end; the column is fitted
+  // anew whenever rows show or hide.
+  void MakeRoomFor(QTreeWidgetItem* Item) {
+    int Level = rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* Up = Item->parent(); Up != nullptr; Up = Up->parent()) {
+      if (!Up->isExpanded())
+        return;
+      ++Level;
+    }
+    const int Needed = Level * indentation() + sizeHintForIndex(indexFromItem(Item)).width();
+    if (Needed > header()->sectionSize(0))
+      header()->resizeSection(0, Needed);
+  }
+
   void Wait(QTreeWidgetItem* Item) { MWaiting.push_back(Item); }
   // Whether Item is one of the waiting items or below one.
   bool IsWaiting(const QTreeWidgetItem* Item) const {
@@ -237,6 +252,9 @@ void TTreeNode::SetText(const std::string& Value) {
     return;
   MText = Value;
   static_cast<TTreeItem*>(MItem)->TextChanged();
+  if (auto* Tree = static_cast<TTreeWidget*>(MItem->treeWidget());
+      Tree != nullptr && MOwner->MUpdateCount == 0)
+    Tree->MakeRoomFor(MItem);
 }
 
 // The pictures are the node's alone: the delegate reads them from it.

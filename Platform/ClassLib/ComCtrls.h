@@ -197,16 +197,34 @@ public:
   void SetTabVisible(bool Value);
   // Position of its tab among the shown tabs, -1 while its tab is hidden.
   int GetTabIndex() const;
+  // The least room that the page's controls are laid out in: a page shown
+  // smaller keeps its controls where they stand at that size and scrolls
+  // over them, and the control that takes the focus is scrolled into sight.
+  // (0, 0), as at first, never scrolls.
+  void SetMinContentSize(int Width, int Height);
+  TPoint GetMinContentSize() const { return MMinContentSize; }
+  // The room the controls are laid out in: the page's own, or the least
+  // room where that is larger.
+  TRect GetClientRect() const override;
+  // How far the page is scrolled: the point of its controls' room at the
+  // page's top left corner.
+  TPoint GetScrollPosition() const;
+  void FocusChanged(TWinControl* Focused) override;
 
 protected:
   ~TTabSheet() override;
   void BeforeDestruction() override;
   void TextChanged() override;
+  QWidget* GetClientWidget() const override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
 
 private:
   friend class TPageControl;
+  // Which scroll bars the page shows at its size.
+  void ScrollBarsNeeded(bool& Horizontal, bool& Vertical) const;
   TPageControl* MPageControl = nullptr;
   bool MTabVisible = true;
+  TPoint MMinContentSize{0, 0};
 };
 
 // Tab sheets under tabs; only the active page shows, filling the page area.

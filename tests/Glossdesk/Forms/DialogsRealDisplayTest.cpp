@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
+#include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +96,33 @@ TEST_F(DialogsOnARealDisplay, AddLanguageByKeys) {
   });
   EXPECT_EQ(Form->ShowModal(), mrOk);
   EXPECT_NE(Form->GetLanguage(), "EN");
+}
+
+// Opened by the mouse (no key used yet), the language box that has the
+// keyboard shows it at once: it looks otherwise than once the keyboard has
+// left it.
+TEST_F(DialogsOnARealDisplay, TheLanguageBoxShowsTheKeyboardAtOnce) {
+  Translation::TTranslationProject& Project = MakeProject("EN", {});
+  TOwned<TSelectDefaultLangForm> DefaultForm(new TSelectDefaultLangForm());
+  TOwned<TAddLangForm> AddForm(new TAddLangForm(Project));
+  const struct {
+    TCustomForm* Form;
+    TComboBox* Box;
+  } Cases[] = {{DefaultForm.get(), DefaultForm->LangCB}, {AddForm.get(), AddForm->LangCB}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Form->GetName());
+    Drive(Case.Form->GetName(), [&](TCustomForm& Shown) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Shown)));
+      ASSERT_TRUE(WaitFor([&] { return Case.Box->Focused(); }));
+      const QImage WithTheKeyboard = SettledScreenOf(WidgetOf(Case.Box));
+      Type({"Tab"});
+      ASSERT_TRUE(WaitFor([&] { return !Case.Box->Focused(); }));
+      EXPECT_NE(SettledScreenOf(WidgetOf(Case.Box)), WithTheKeyboard)
+          << "the box showed nothing of the keyboard when the dialog opened";
+      Type({"Escape"});
+    });
+    EXPECT_EQ(Case.Form->ShowModal(), mrCancel);
+  }
 }
 
 TEST_F(DialogsOnARealDisplay, ExportLanguageByKeys) {
@@ -192,6 +222,35 @@ TEST_P(DialogsUnderAWindowManager, TheSearchDialogKeepsItsSizeHoweverItIsClosed)
       // The buttons stand inside it, where they were designed.
       EXPECT_EQ(Form->CancelBtn->GetBoundsRect(), Bounds(145, 128, 75, 25));
       Type({Key});
+    });
+    Form->ShowModal();
+    App->ProcessMessages();
+  }
+}
+
+// The search dialog stands centred on the main window, frame and all, the
+// first time as every time after.
+TEST_P(DialogsUnderAWindowManager, TheSearchDialogIsCentredOnTheWindowEveryTime) {
+  TSearchForm* Form = nullptr;
+  App->CreateForm(Form);
+  const QPoint Middle = WidgetOf(Main)->frameGeometry().center();
+  for (int Showing = 1; Showing <= 2; ++Showing) {
+    SCOPED_TRACE(Showing);
+    Drive("SearchForm", [&](TCustomForm& Shown) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Shown)));
+      QWidget* Window = WidgetOf(&Shown);
+      ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->frameMargins().top() > 0; }));
+      // Placed once its frame is known: the first time the manager tells it.
+      WaitFor([&] {
+        const QPoint Off = Window->frameGeometry().center() - Middle;
+        return std::abs(Off.x()) <= 1 && std::abs(Off.y()) <= 1;
+      });
+      const QRect Frame = Window->frameGeometry();
+      EXPECT_LE(std::abs(Frame.center().x() - Middle.x()), 1) << "at " << Frame.x();
+      EXPECT_LE(std::abs(Frame.center().y() - Middle.y()), 1)
+          << "at " << Frame.y() << ", " << Frame.height() << " high; the window's middle "
+          << Middle.y();
+      Type({"Escape"});
     });
     Form->ShowModal();
     App->ProcessMessages();

@@ -89,7 +89,7 @@ TEST_F(KeysOnARealDisplay, EveryPageShowsTheKeyboardAtEveryStopOfTheTabOrder) {
       {"message list",
        {2, 0},
        [](TMainForm& W) {
-         return std::vector<TWinControl*>{W.MessageListLabelEdit, W.MessageListCommentEdit};
+         return std::vector<TWinControl*>{W.MessageListCommentEdit, W.MessageListLabelEdit};
        }},
       {"message",
        {2, 0, 0},

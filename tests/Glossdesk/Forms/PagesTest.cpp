@@ -300,6 +300,30 @@ TEST_F(Pages, FormAndListPagesShowTheirItems) {
   EXPECT_FALSE(Project()->IsModified());
 }
 
+// Tab goes through a list page's fields as designed: the text list's label
+// first, the message list's comment first.
+TEST_F(Pages, TheListPagesTabInTheirDesignedOrder) {
+  using M = Glossdesk::TMainForm;
+  struct TCase {
+    ClassLib::TTabSheet* M::*Page;
+    std::vector<ClassLib::TWinControl*> Stops;
+  };
+  const TCase Cases[] = {
+      {&M::TextListTab, {Window->TextListLabelEdit, Window->TextListCommentEdit}},
+      {&M::MessageListTab, {Window->MessageListCommentEdit, Window->MessageListLabelEdit}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE((Window->*Case.Page)->GetName());
+    std::vector<ClassLib::TWinControl*> All;
+    (Window->*Case.Page)->GetTabOrderList(All);
+    std::vector<ClassLib::TWinControl*> Stops;
+    for (ClassLib::TWinControl* Control : All)
+      if (Control->GetTabStop())
+        Stops.push_back(Control);
+    EXPECT_EQ(Stops, Case.Stops);
+  }
+}
+
 TEST_F(Pages, ATextShowsItselfOrTheTextItLinksToLocked) {
   OpenTreeProject();
   Select(At({1, 0, 1}));

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/ImgList.h"
@@ -139,6 +142,99 @@ TEST_P(MainWindowUnderAWindowManager, TheTreeShowsEveryNameWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainWindowUnderAWindowManager,
                          ::testing::Values("1280x800x24", "1280x1024x24"));
+
+// At a scale factor of 2 a screen of 1920 x 1080 pixels is 960 x 540 for
+// the program, less than the window's design: each page that does not fit
+// scrolls, no control of it is drawn over another, and each can be
+// scrolled into sight inside the window.
+class MainWindowAtScaleTwo : public MainWindowUnderAWindowManager {
+protected:
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", "2"};
+
+  // The shown controls on Parent, not those inside a scrolling box (its
+  // own business: the picture and the paint box over it).
+  static std::vector<TControl*> ShownChildren(TWinControl* Parent) {
+    std::vector<TControl*> Children;
+    for (int Index = 0; Index < Parent->GetControlCount(); ++Index)
+      if (Parent->GetControl(Index)->GetShowing())
+        Children.push_back(Parent->GetControl(Index));
+    return Children;
+  }
+  static void CollectControls(TWinControl* Parent, std::vector<TControl*>& All) {
+    for (TControl* Control : ShownChildren(Parent)) {
+      All.push_back(Control);
+      auto* Inner = dynamic_cast<TWinControl*>(Control);
+      if (Inner != nullptr && dynamic_cast<TScrollBox*>(Control) == nullptr)
+        CollectControls(Inner, All);
+    }
+  }
+};
+
+TEST_P(MainWindowAtScaleTwo, EachPageScrollsWithNothingDrawnOverAnything) {
+  ASSERT_LT(WorkArea().height(), 600) << "the screen is not scaled";
+  OpenTreeProject();
+  const struct {
+    const char* Name;
+    std::vector<int> Path;
+  } Pages[] = {{"project", {}},
+               {"group", {0}},
+               {"form", {0, 0}},
+               {"images", {0, 0, 0}},
+               {"text list", {0, 0, 1, 0}},
+               {"text", {1, 0, 1}},
+               {"message list", {2, 0}},
+               {"message", {2, 0, 0}},
+               {"component", {0, 0, 3, 0}}};
+  const QRect Client = Shown->rect();
+  for (const auto& Page : Pages) {
+    SCOPED_TRACE(Page.Name);
+    Select(At(Page.Path));
+    App->ProcessMessages();
+    TTabSheet* Sheet = Window->EditPages->GetActivePage();
+    ASSERT_NE(Sheet, Window->EmptyTab);
+    auto* Area = static_cast<QScrollArea*>(WidgetOf(Sheet));
+    QWidget* Room = Area->widget();
+    const QRect View(Area->viewport()->mapTo(Shown, QPoint(0, 0)), Area->viewport()->size());
+    EXPECT_TRUE(Client.contains(View)) << "the page reaches out of the window";
+    std::vector<TControl*> All;
+    CollectControls(Sheet, All);
+    ASSERT_GT(All.size(), 2u);
+    // Side by side, never one over another.
+    std::vector<TWinControl*> Parents = {Sheet};
+    for (TControl* Control : All)
+      if (auto* Inner = dynamic_cast<TWinControl*>(Control);
+          Inner != nullptr && dynamic_cast<TScrollBox*>(Control) == nullptr)
+        Parents.push_back(Inner);
+    for (TWinControl* Parent : Parents) {
+      const std::vector<TControl*> Children = ShownChildren(Parent);
+      for (std::size_t I = 0; I < Children.size(); ++I) {
+        const QRect First = WidgetOf(Children[I])->geometry();
+        EXPECT_FALSE(First.isEmpty()) << Children[I]->GetName() << " has no room";
+        for (std::size_t J = I + 1; J < Children.size(); ++J)
+          EXPECT_FALSE(First.intersects(WidgetOf(Children[J])->geometry()))
+              << Children[I]->GetName() << " and " << Children[J]->GetName() << " overlap";
+      }
+    }
+    // Each is brought into sight, as far as the page's view holds it, by
+    // scrolling to its top left corner.
+    for (TControl* Control : All) {
+      QWidget* Widget = WidgetOf(Control);
+      const QRect Place(Widget->mapTo(Room, QPoint(0, 0)), Widget->size());
+      for (QScrollBar* Bar : {Area->horizontalScrollBar(), Area->verticalScrollBar()})
+        Bar->setValue(std::clamp(Bar == Area->horizontalScrollBar() ? Place.left() : Place.top(),
+                                 Bar->minimum(), Bar->maximum()));
+      App->ProcessMessages();
+      const QRect Seen =
+          QRect(Widget->mapTo(Shown, QPoint(0, 0)), Widget->size()).intersected(View);
+      EXPECT_EQ(Seen.width(), std::min(Widget->width(), View.width()))
+          << Control->GetName() << " cannot be scrolled into sight sideways";
+      EXPECT_EQ(Seen.height(), std::min(Widget->height(), View.height()))
+          << Control->GetName() << " cannot be scrolled into sight";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaledScreens, MainWindowAtScaleTwo, ::testing::Values("1920x1080x24"));
 
 } // namespace
 } // namespace MainWindowTests

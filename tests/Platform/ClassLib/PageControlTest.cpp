@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <string>
@@ -239,4 +241,57 @@ TEST_F(PageControl, OwnerDrawnTabsAreDrawnByOnDrawTab) {
   };
   WidgetOf(Pages)->grab();
   EXPECT_EQ(Drawn, (std::vector<std::string>{"0", "2", "1 active"}));
+}
+
+// A page with a least room lays its controls out in it where the page is
+// smaller, and scrolls over them; larger, it stretches them as any page.
+TEST_F(PageControl, APageSmallerThanItsLeastRoomScrollsOverItsControls) {
+  Form->Show();
+  Pages->SetActivePage(Sheets[0]);
+  TTabSheet* Sheet = Sheets[0];
+  ASSERT_EQ(Sheet->GetBoundsRect(), Bounds(4, 24, 292, 172));
+  Sheet->SetMinContentSize(292, 172);
+  // The edit stretches with the page; a field at the page's bottom follows it.
+  Edits[0]->SetAnchors({akLeft, akTop, akRight, akBottom});
+  auto* Bottom = new TEdit(Form.get());
+  Bottom->SetBounds(8, 140, 100, 21);
+  Bottom->SetParent(Sheet);
+  Bottom->SetAnchors({akLeft, akBottom});
+  QScrollArea* Area = static_cast<QScrollArea*>(WidgetOf(Sheet));
+  const struct {
+    TRect PagesBounds;
+    TRect Room;
+    bool Bars;
+    TRect Edit;
+    int BottomTop;
+  } Cases[] = {
+      {Bounds(10, 10, 200, 100), Rect(0, 0, 292, 172), true, Bounds(8, 8, 100, 50), 140},
+      {Bounds(10, 10, 200, 300),
+       Rect(0, 0, 292, 272 - Area->horizontalScrollBar()->sizeHint().height()), true,
+       Bounds(8, 8, 100, 150 - Area->horizontalScrollBar()->sizeHint().height()),
+       240 - Area->horizontalScrollBar()->sizeHint().height()},
+      {Bounds(10, 10, 400, 300), Rect(0, 0, 392, 272), false, Bounds(8, 8, 200, 150), 240},
+      {Bounds(10, 10, 300, 200), Rect(0, 0, 292, 172), false, Bounds(8, 8, 100, 50), 140},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.PagesBounds.Height());
+    Pages->SetBoundsRect(Case.PagesBounds);
+    App->ProcessMessages();
+    EXPECT_EQ(Sheet->GetClientRect(), Case.Room);
+    EXPECT_EQ(Area->widget()->size(), QSize(Case.Room.Width(), Case.Room.Height()));
+    EXPECT_EQ(Area->horizontalScrollBar()->isVisible(), Case.Bars);
+    EXPECT_EQ(Edits[0]->GetBoundsRect(), Case.Edit);
+    EXPECT_EQ(Bottom->GetTop(), Case.BottomTop);
+  }
+  // Smaller again: the field at the bottom is out of sight until it takes
+  // the focus.
+  Pages->SetBounds(10, 10, 200, 100);
+  App->ProcessMessages();
+  EXPECT_EQ(Sheet->GetScrollPosition(), (TPoint{0, 0}));
+  Bottom->SetFocus();
+  App->ProcessMessages();
+  const QRect Seen(QPoint(Sheet->GetScrollPosition().X, Sheet->GetScrollPosition().Y),
+                   Area->viewport()->size());
+  EXPECT_TRUE(Seen.contains(WidgetOf(Bottom)->geometry()))
+      << "the focused field is not scrolled into sight";
 }

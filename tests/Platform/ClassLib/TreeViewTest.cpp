@@ -274,6 +274,37 @@ TEST_F(TreeViews, LongNamesAreShownWholeAndTheTreeScrollsSideways) {
   EXPECT_FALSE(Sideways->isVisible());
 }
 
+// A row renamed to a longer name can be read to its end at once: the tree's
+// sideways range grows with it, its branch left open.
+TEST_F(TreeViews, ARowRenamedLongerWidensTheSidewaysRange) {
+  Tree->SetBounds(0, 0, 120, 200);
+  TTreeNode* Form = Tree->GetItems()->Add(nullptr, "MainForm");
+  TTreeNode* Components = Tree->GetItems()->AddChild(Form, "Components");
+  TTreeNode* Child = Tree->GetItems()->AddChild(Components, "OKBtn");
+  Tree->FullExpand();
+  App->ProcessMessages();
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  QScrollBar* Sideways = Widget->horizontalScrollBar();
+  const std::string Long(72, 'W');
+  // Each deeper row needs more room than the one renamed before it.
+  for (TTreeNode* Node : {Form, Components, Child}) {
+    SCOPED_TRACE(Node->GetLevel());
+    Node->SetText(Long);
+    App->ProcessMessages();
+    QTreeWidgetItem* Item = Widget->topLevelItem(0);
+    for (int Level = 0; Level < Node->GetLevel(); ++Level)
+      Item = Item->child(0);
+    const int TextWidth = Widget->fontMetrics().horizontalAdvance(QString::fromStdString(Long));
+    EXPECT_GE(Widget->visualItemRect(Item).width(), TextWidth) << "the row is cut short";
+    Sideways->setValue(Sideways->maximum());
+    App->ProcessMessages();
+    EXPECT_LE(Widget->visualItemRect(Item).right(), Widget->viewport()->width())
+        << "the end of the name cannot be scrolled into sight";
+    Sideways->setValue(0);
+    Node->SetText("Short");
+  }
+}
+
 // With pictures, each row is as wide as its picture and its name together:
 // the column sized to its rows must not cut a picture's width off the names.
 TEST_F(TreeViews, RowsWithPicturesAreShownWhole) {
