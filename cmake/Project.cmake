@@ -7,11 +7,6 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-# GCC 12's optimizer reports overlapping copies inside the standard library's
-# string concatenation where there are none; GCC 13 no longer does.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-restrict)
-endif()
 # __FILE__ carries the path below the tree's root ("Include/Cpp/FileUtils/File.cpp"),
 # which is what exception records and call-trace lines show.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)

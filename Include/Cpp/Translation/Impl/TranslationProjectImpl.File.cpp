@@ -43,7 +43,7 @@ constexpr int FILE_FORMAT_200602 = 200602;
 constexpr int FILE_FORMAT_VERSION = 200603;
 
 std::string Quoted(const FileUtils::TFileName& FileName) {
-  return "\"" + FileName.GetFileName() + "\"";
+  return '"' + FileName.GetFileName() + '"';
 }
 
 // The first bytes of the file, which every static check looks at.

@@ -24,7 +24,7 @@ namespace {
 const char* const CONSTRUCTOR = "TTranslationProjectImpl::TTranslationProjectImpl";
 
 std::string Quoted(const FileUtils::TFileName& FileName) {
-  return "\"" + FileName.GetFileName() + "\"";
+  return '"' + FileName.GetFileName() + '"';
 }
 
 std::string InvalidLanguageCode(const std::string& Code) {
