@@ -21,6 +21,22 @@ if(GLOSSDESK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizers' and libFuzzer's reports name functions, files and lines,
+# which line tables alone give; the test command's builds keep no more, as
+# the rest only adds to what they write and link. Comes after the
+# configuration's -g, so it wins.
+if(GLOSSDESK_LINE_TABLES_ONLY)
+  add_compile_options($<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
+endif()
+
+# lld links the many test programs in about half the time the default linker
+# takes; where it is missing, the default one does.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld GLOSSDESK_HAVE_LLD)
+if(GLOSSDESK_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # glossdesk_library(<name> [QT] SOURCES ... [DEPENDS ...])
 # One static library per folder of the layout, its sources listed. A library
 # that needs Qt says so (QT); it is built only where the GUI is.

@@ -11,13 +11,15 @@ scripts/setup.sh --tests
 jobs=${JOBS:-$(nproc)}
 scripts/check-format.sh
 werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# Of debug information, the sanitizers' reports need line tables only.
+lines=-DGLOSSDESK_LINE_TABLES_ONLY=ON
 
 # clang builds and runs the tests, sanitized: it builds them in half the time
 # GCC takes. GCC builds every library, program and benchmark in the Release
 # configuration below, where its optimizer's warnings show; the tests it does
 # not build.
 CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOSSDESK_SANITIZE=ON \
-      "$werror" >/dev/null
+      "$werror" "$lines" >/dev/null
 cmake --build build/test -j "$jobs"
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
@@ -29,7 +31,7 @@ cmake --build build/bench -j "$jobs"
 
 if command -v clang++ >/dev/null && [[ -d tests/fuzz ]]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=OFF -DGLOSSDESK_FUZZ=ON "$werror" >/dev/null
+      -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=OFF -DGLOSSDESK_FUZZ=ON "$werror" "$lines" >/dev/null
   cmake --build build/fuzz -j "$jobs"
   tests/fuzz/run-all.sh build/fuzz "${FUZZ_SECONDS:-20}" "$jobs"
 fi
