@@ -83,7 +83,7 @@ void TFormStateSaver::LoadComponent(TRegistry* Registry, TComponent* Component) 
   if (Saver == nullptr)
     return;
   // A form key that cannot be opened holds nothing to apply.
-  if (!Registry->OpenKey("\\" + GetFormKey(), true))
+  if (!Registry->OpenKey('\\' + GetFormKey(), true))
     return;
   Saver->LoadComponent(Registry, Component);
   Registry->CloseKey();
@@ -95,7 +95,7 @@ void TFormStateSaver::SaveComponent(TRegistry* Registry, TComponent* Component) 
   TComponentSaver* Saver = FindComponentSaver(Component);
   if (Saver == nullptr)
     return;
-  if (!Registry->OpenKey("\\" + GetFormKey(), true))
+  if (!Registry->OpenKey('\\' + GetFormKey(), true))
     return;
   try {
     Saver->SaveComponent(Registry, Component);
@@ -116,7 +116,7 @@ void TFormStateSaver::LoadState() {
   LoadComponent(&Registry, Owner);
   for (int I = 0; I < Owner->GetComponentCount(); ++I)
     LoadComponent(&Registry, Owner->GetComponent(I));
-  if (OnLoad && MKey != nullptr && Registry.OpenKey("\\" + GetFormKey(), true))
+  if (OnLoad && MKey != nullptr && Registry.OpenKey('\\' + GetFormKey(), true))
     OnLoad(this, &Registry);
 }
 
@@ -128,7 +128,7 @@ void TFormStateSaver::SaveState() {
   SaveComponent(&Registry, Owner);
   for (int I = 0; I < Owner->GetComponentCount(); ++I)
     SaveComponent(&Registry, Owner->GetComponent(I));
-  if (OnSave && MKey != nullptr && Registry.OpenKey("\\" + GetFormKey(), true))
+  if (OnSave && MKey != nullptr && Registry.OpenKey('\\' + GetFormKey(), true))
     OnSave(this, &Registry);
 }
 

@@ -60,7 +60,7 @@ bool PFILE::Open(const char* FileName, int Mode, int SubMode) {
     break;
   case ModeWrite:
     MSubMode = SubMode;
-    StreamMode = SubMode == SubModeAppend ? "a" : "w";
+    StreamMode = SubMode == SubModeAppend ? 'a' : 'w';
     break;
   case ModeUpdate:
     StreamMode = "r+";

@@ -7,11 +7,6 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-# GCC 12's optimizer reports overlapping copies inside the standard library's
-# string concatenation where there are none; GCC 13 no longer does.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-restrict)
-endif()
 # __FILE__ carries the path below the tree's root ("Include/Cpp/FileUtils/File.cpp"),
 # which is what exception records and call-trace lines show.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
@@ -24,6 +19,22 @@ endif()
 if(GLOSSDESK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The sanitizers' and libFuzzer's reports name functions, files and lines,
+# which line tables alone give; the test command's builds keep no more, as
+# the rest only adds to what they write and link. Comes after the
+# configuration's -g, so it wins.
+if(GLOSSDESK_LINE_TABLES_ONLY)
+  add_compile_options($<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
+endif()
+
+# lld links the many test programs in about half the time the default linker
+# takes; where it is missing, the default one does.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld GLOSSDESK_HAVE_LLD)
+if(GLOSSDESK_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # glossdesk_library(<name> [QT] SOURCES ... [DEPENDS ...])

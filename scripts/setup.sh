@@ -12,8 +12,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   # openbox are window managers started on it, and xprop reads what they
   # see of a window (x11-utils); mkfs.ext4 and mkfs.btrfs make the small
   # disks of the file tests (they skip them where mounting is not allowed);
-  # clang-format checks the layout of the sources.
-  packages+=(clang libclang-rt-14-dev xvfb xdotool twm openbox x11-utils e2fsprogs btrfs-progs
+  # clang-format checks the layout of the sources; lld links the many test
+  # programs faster than the default linker.
+  packages+=(clang libclang-rt-14-dev lld xvfb xdotool twm openbox x11-utils e2fsprogs btrfs-progs
             clang-format)
 elif [[ "${1:-}" == "--bench" ]]; then
   # lconvert and lrelease read the same strings as Qt's .ts files.

@@ -3,29 +3,35 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and runs all tests;
 # builds the benchmarks; then runs each fuzz target briefly when clang's
 # libFuzzer is available. JOBS sets how many builds and tests run at once
-# (default: one per core).
+# (default: one per core). Every build here fails on a compiler warning;
+# scripts/run.sh does not, as a newer compiler may warn where these do not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 jobs=${JOBS:-$(nproc)}
 scripts/check-format.sh
+werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# Of debug information, the sanitizers' reports need line tables only.
+lines=-DGLOSSDESK_LINE_TABLES_ONLY=ON
 
-# clang builds the sanitized tests in half the time GCC takes; GCC builds the
-# Release configuration below, so both compilers see every source.
+# clang builds and runs the tests, sanitized: it builds them in half the time
+# GCC takes. GCC builds every library, program and benchmark in the Release
+# configuration below, where its optimizer's warnings show; the tests it does
+# not build.
 CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOSSDESK_SANITIZE=ON \
-      >/dev/null
+      "$werror" "$lines" >/dev/null
 cmake --build build/test -j "$jobs"
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 # The benchmarks must keep building, though they are measured only on request:
 # the model's and the windows' in one Release configuration.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=ON \
-      -DGLOSSDESK_BENCH=ON >/dev/null
+      -DGLOSSDESK_BENCH=ON "$werror" >/dev/null
 cmake --build build/bench -j "$jobs"
 
 if command -v clang++ >/dev/null && [[ -d tests/fuzz ]]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=OFF -DGLOSSDESK_FUZZ=ON >/dev/null
+      -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=OFF -DGLOSSDESK_FUZZ=ON "$werror" "$lines" >/dev/null
   cmake --build build/fuzz -j "$jobs"
   tests/fuzz/run-all.sh build/fuzz "${FUZZ_SECONDS:-20}" "$jobs"
 fi

@@ -144,7 +144,7 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
     OpenProject(FileName);
   else {
     ShowWarningMessage(
-        "'" + FileName.GetFileName() +
+        '\'' + FileName.GetFileName() +
             "'\nCan't find the specified file. The file may have been moved or deleted.",
         OpenCaption);
     MReopenList->Remove(Index);

@@ -45,7 +45,7 @@ std::string KeyName(WORD Key) {
   if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))
     return std::string(1, static_cast<char>(Key));
   if (Key >= VK_F1 && Key <= VK_F12)
-    return "F" + std::to_string(Key - VK_F1 + 1);
+    return 'F' + std::to_string(Key - VK_F1 + 1);
   for (const TKeyName& Name : KeyNames)
     if (Name.Key == Key)
       return Name.Name;

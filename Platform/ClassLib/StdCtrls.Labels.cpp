@@ -98,7 +98,7 @@ void TCustomLabel::AdjustBounds() {
     return;
   std::string Text = GetDisplayText();
   if (Text.empty())
-    Text = " ";
+    Text = ' ';
   const QFontMetrics Metrics(ToQFont(*GetFont()));
   const int Flags = MWordWrap ? int(Qt::TextWordWrap) : 0;
   const int Limit = MWordWrap ? std::max(GetWidth(), 1) : 1 << 20;

@@ -104,7 +104,7 @@ void TReopenList::BuildMenu(const ClassLib::TNotifyEvent& OnClick, ClassLib::TMe
   Parent->Clear();
   for (int I = 0; I < Count(); ++I) {
     auto* Item = new ClassLib::TMenuItem(Parent);
-    Item->SetCaption("&" + std::to_string(I) + " " + MenuText(MItems[static_cast<std::size_t>(I)]));
+    Item->SetCaption('&' + std::to_string(I) + ' ' + MenuText(MItems[static_cast<std::size_t>(I)]));
     Item->SetTag(I);
     if (I == 0)
       Item->SetShortCut(ClassLib::TextToShortCut(ShortCut));

@@ -91,7 +91,7 @@ std::string UnconfirmedReplacementText(const std::string& FileName) {
 // refuses its removal, from before it grows until it is in place).
 void RemoveStaleSiblings(const std::string& Target) {
   const std::string Folder = FolderOf(Target);
-  const std::string Prefix = "." + NameOf(Target) + ".";
+  const std::string Prefix = '.' + NameOf(Target) + '.';
   std::error_code Error;
   std::filesystem::directory_iterator Entries(Folder.empty() ? "." : Folder, Error);
   if (Error)

@@ -124,7 +124,7 @@ bool StringsDiffer(const std::string& A, const std::string& B);
 
 // A project file's name as the model's messages give it: in quotation marks.
 inline std::string Quoted(const FileUtils::TFileName& FileName) {
-  return "\"" + FileName.GetFileName() + "\"";
+  return '"' + FileName.GetFileName() + '"';
 }
 
 // The whole state of a translation project over its working file.
