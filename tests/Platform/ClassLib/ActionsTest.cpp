@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -158,4 +159,58 @@ TEST_F(Actions, TheIdlePassRunsTheUpdateHandlersOfTheTable) {
   Form->CanSave = false;
   Testing::RunIdle();
   EXPECT_FALSE(Form->SaveAction->GetEnabled());
+}
+
+namespace {
+
+// An action that tells when it is deleted.
+class TWatchedAction : public TAction {
+public:
+  TWatchedAction(TComponent* AOwner, bool& Deleted) : TAction(AOwner), MDeleted(Deleted) {}
+
+protected:
+  ~TWatchedAction() override { MDeleted = true; }
+
+private:
+  bool& MDeleted;
+};
+
+} // namespace
+
+// An action whose handler frees it (a command that takes itself out of the
+// window): it has left its form and its shortcut at once, the rest of the
+// handler still finds it whole, and it is deleted after the event, however it
+// was run.
+TEST_F(Actions, AnActionFreedByItsOwnRunGoesAfterTheRun) {
+  struct TCase {
+    const char* Way;
+    std::function<void(TAction*)> Run;
+  };
+  const TCase Cases[] = {
+      {"by its shortcut", [this](TAction*) { Testing::PressKey(Form.get(), 'P', {ssCtrl}); }},
+      {"in code", [](TAction* Action) { Action->Execute(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Way);
+    bool Deleted = false;
+    auto* Print = new TWatchedAction(Form.get(), Deleted);
+    Print->SetName("PrintAction");
+    Print->SetShortCut(ShortCut('P', {ssCtrl}));
+    int Runs = 0;
+    Print->OnExecute = [&Runs, Print](TObject*) {
+      Print->Free();
+      // The handler goes on with what it holds.
+      ++Runs;
+      EXPECT_EQ(Print->GetOwner(), nullptr);
+    };
+    Case.Run(Print);
+    EXPECT_EQ(Runs, 1);
+    EXPECT_EQ(Testing::Find<TAction>(Form.get(), "PrintAction"), nullptr)
+        << "out of the form at once";
+    Testing::PressKey(Form.get(), 'P', {ssCtrl});
+    EXPECT_EQ(Runs, 1) << "its shortcut went with it";
+    EXPECT_FALSE(Deleted);
+    App->ProcessMessages();
+    EXPECT_TRUE(Deleted) << "deleted once the event was over";
+  }
 }
