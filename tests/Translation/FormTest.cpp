@@ -428,6 +428,28 @@ TEST_F(FormTest, WriterAndReaderAgree) {
   EXPECT_FALSE(Project->IsModified());
 }
 
+// A form's block holds an element per component and per value: 600
+// components with a caption each make more elements than the reader lets
+// nest, which a large form must never be mistaken for.
+TEST_F(FormTest, AFormOfSixHundredComponentsComesBackWhole) {
+  constexpr int Count = 600;
+  Translation::TFormPointer Form = Main();
+  for (int Index = 0; Index < Count; ++Index) {
+    TComponent Component("C" + std::to_string(Index), "TButton");
+    Component.SetCaption("", "Caption " + std::to_string(Index));
+    Form->AddComponent(Component);
+  }
+  Saved();
+  Project.reset();
+  Project = std::make_unique<TTranslationProject>(Path);
+  Form = Main();
+  ASSERT_EQ(Form->ComponentCount(), Count);
+  for (const int Index : {0, Count / 2, Count - 1}) {
+    EXPECT_EQ(Form->GetComponent(Index)->GetID(), "C" + std::to_string(Index));
+    EXPECT_EQ(Form->GetComponent(Index)->GetCaption(""), "Caption " + std::to_string(Index));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Damaged forms: every one an invalid file, never a fatal error
 

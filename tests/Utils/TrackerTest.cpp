@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Include/Cpp/Utils/Tracker.h"
 
@@ -113,4 +115,34 @@ TEST(Tracker, DroppingOldLinesLeavesTheIndentationAlone) {
   const std::string Tail = "  Exit Fill\n  Inner(F@2)\n  Exit Inner\nExit Outer\n";
   ASSERT_GE(Trace.size(), Tail.size());
   EXPECT_EQ(Trace.substr(Trace.size() - Tail.size()), Tail);
+}
+
+// Once the ring is full each new line takes the place of the oldest: a line
+// shows its own function, module and details, never those of the line it
+// replaced, whichever kind either line is.
+TEST(Tracker, ALineThatReplacesAnotherShowsNothingOfIt) {
+  for (const bool Shifted : {false, true}) {
+    SCOPED_TRACE(Shifted ? "entries in place of exits" : "entries in place of entries");
+    for (int I = 0; I < 500; ++I) {
+      Tracker::TTracker T("Detailed", "Secret/Module", I, "secret details");
+    }
+    std::vector<std::string> Lines;
+    if (Shifted) {
+      try {
+        Tracker::TTracker T("Thrower", "F", 1);
+        throw 1;
+      } catch (int) {
+      }
+      Lines = {"Thrower(F@1)", "  *** Uncaught exception ***", "Exit Thrower"};
+    }
+    for (int I = 0; Lines.size() < 1000; ++I) {
+      Tracker::TTracker T("Plain", "F", I);
+      Lines.push_back("Plain(F@" + std::to_string(I) + ")");
+      Lines.push_back("Exit Plain");
+    }
+    std::string Expected;
+    for (std::size_t Index = Lines.size() - 1000; Index < Lines.size(); ++Index)
+      Expected += Lines[Index] + "\n";
+    EXPECT_EQ(Tracker::GetTrace(), Expected);
+  }
 }

@@ -10,8 +10,12 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Include/Cpp/Menues/ReopenList.h"
+#include "Include/Cpp/Translation/Component.h"
+#include "Include/Cpp/Translation/Form.h"
+#include "Include/Cpp/Utils/Progress.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "Platform/System/Process.h"
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
@@ -115,6 +119,58 @@ TEST_F(MainWindowOnARealDisplay, F10AndTabReachTheMenuTheTreeAndThePages) {
     return Popup != nullptr && Popup->isVisible();
   })) << "Down opened no menu";
   Type({"Escape", "Escape"});
+}
+
+// Under a window manager, which gives a new window the keyboard unless the
+// window declines it.
+class ProgressUnderAWindowManager : public TestSupport::TRealDisplayTest<TMainWindowTest> {
+protected:
+  void SetUp() override {
+    SetUpUnderAWindowManager("openbox");
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(BecomesActive(WidgetOf(Window)));
+  }
+};
+
+// The progress form shows while a long command works but never takes the
+// keyboard: keys typed meanwhile belong to the window, and it keeps them
+// once the work is done.
+TEST_F(ProgressUnderAWindowManager, TheProgressFormNeverTakesTheKeyboard) {
+  const std::string Path = Files + "/Long.ctrprj";
+  {
+    Translation::TTranslationProject Project(Path, "en");
+    Project.AddForm("Main");
+    for (int Index = 0; Index < 200; ++Index)
+      Project.GetForm(0)->AddComponent(
+          Translation::TComponent("Label" + std::to_string(Index), "TLabel"));
+    Project.Close();
+  }
+  const auto MainWindow = static_cast<unsigned long>(WidgetOf(Window)->winId());
+  const auto Interval = Progress::GetHeartbeatInterval();
+  Progress::SetHeartbeatInterval(std::chrono::microseconds(0));
+  // Where the keyboard is while the progress form shows: read once, after
+  // long enough for the window manager to have given the form the keyboard,
+  // as it does to an ordinary window.
+  std::vector<unsigned long> Focus;
+  const Progress::THeartbeatHandler Before = Progress::SetHeartbeatHandler([&] {
+    TCustomForm* Progress = nullptr;
+    for (int Index = 0; Index < Screen->GetFormCount(); ++Index)
+      if (Screen->GetForm(Index)->GetName() == "ProgressForm")
+        Progress = Screen->GetForm(Index);
+    if (!Focus.empty() || Progress == nullptr || !Progress->GetVisible())
+      return;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Focus.push_back(ServerFocus());
+  });
+  const bool Opened = Window->OpenProject(Path);
+  Progress::SetHeartbeatHandler(Before);
+  Progress::SetHeartbeatInterval(Interval);
+  ASSERT_TRUE(Opened);
+  EXPECT_EQ(Focus, std::vector<unsigned long>{MainWindow});
+  EXPECT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  EXPECT_EQ(Screen->GetActiveForm(), Window);
+  EXPECT_EQ(ServerFocus(), MainWindow);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The language database of a project: which values go in, under which keys,
 // in which order and with which text per language; the projects that get a
 // warning instead of a file.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "Platform/System/Files.h"
 #include "tests/Translation/Exchange/WarningRecorder.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
@@ -57,6 +61,14 @@ public:
     return Languages(TestSupport::ReadWholeFile(Dest()));
   }
   std::string Dest() const { return Folder / "db.cldb"; }
+  // The names in the folder of Dest, in order.
+  std::vector<std::string> FileNames() const {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+      Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
 
   TFormPointer AddForm(const std::string& ID, const std::string& Caption = "") {
     Project->AddForm(ID);
@@ -382,6 +394,40 @@ TEST_F(LanguageDBExport, FullDiskKeepsTheOldFile) {
   for (const auto& Entry : std::filesystem::directory_iterator(Folder / "small"))
     Names.push_back(Entry.path().filename().string());
   EXPECT_EQ(Names, std::vector<std::string>{"db.cldb"});
+}
+
+// The database is written a piece of 1 MiB at a time. One write that fails
+// once, whichever piece it holds, fails the export: the old file stays as it
+// was and nothing of the new one is left beside it.
+TEST_F(LanguageDBExport, OneFailedPieceFailsTheExport) {
+  AddText(Project->AddTextList(), "Big", std::string(5 * (1 << 20) / 2, 'x'));
+  static std::int64_t FailingPiece;
+  static bool Failed;
+  for (const std::int64_t Piece : {0, 1, 2}) {
+    SCOPED_TRACE("piece " + std::to_string(Piece));
+    TestSupport::WriteWholeFile(Dest(), "the database shipped last month");
+    FailingPiece = Piece << 20;
+    Failed = false;
+    Platform::Testing::SetFileCallObserver(
+        [](Platform::Testing::TFileService Service, int, std::int64_t Position) {
+          if (Service == Platform::Testing::TFileService::Write && Position == FailingPiece &&
+              !Failed) {
+            Failed = true;
+            Platform::Testing::InjectFailureAtCall(Platform::Testing::FileCallCount(), EIO, true);
+          }
+        });
+    const std::vector<std::string> Before = FileNames();
+    const bool Exported = ExportLanguageDB(*Project, Dest());
+    Platform::Testing::ClearFileFailures();
+    ASSERT_TRUE(Failed) << "no write at that position";
+    EXPECT_FALSE(Exported);
+    EXPECT_EQ(Warnings.Take(), "Operation failed: Error occured using the file \"" + Dest() +
+                                   "\". " + std::strerror(EIO));
+    EXPECT_EQ(TestSupport::ReadWholeFile(Dest()), "the database shipped last month");
+    EXPECT_EQ(FileNames(), Before);
+  }
+  // Without a failure the same export succeeds.
+  EXPECT_TRUE(ExportLanguageDB(*Project, Dest()));
 }
 
 // A project file written elsewhere may tick more languages than a database
