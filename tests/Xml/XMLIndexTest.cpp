@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLParser.h"
@@ -64,6 +65,16 @@ TEST(XmlIndex, HoldsWhatTheTreeHolds) {
   for (int Depth = 0; Depth < TParser::MaxDepth + 1; ++Depth)
     Deep += "<d>";
   EXPECT_EQ(Compare(Deep), "");
+  // Many more elements in all than may nest, each closed before the next.
+  std::string Wide = "<r>";
+  for (int Index = 0; Index < 2000; ++Index)
+    Wide += "<e n='" + std::to_string(Index) + "'>t</e>";
+  Wide += "</r>";
+  EXPECT_EQ(Compare(Wide), "");
+  TParser WideParser;
+  TElementIndex WideIndex;
+  ASSERT_TRUE(WideParser.ParseIndex(Wide, WideIndex)) << WideParser.GetErrorString();
+  EXPECT_EQ(WideIndex.GetRootElement().GetElementCount(), 2000);
   EXPECT_EQ(Compare("<!DOCTYPE a><a/>", TDoctypePolicy::RefuseAny), "");
   EXPECT_EQ(Compare("<!DOCTYPE a><a/>", TDoctypePolicy::RefuseInternalSubset), "");
 }
@@ -188,4 +199,42 @@ TEST(XmlIndex, ATextWrittenIntoTheParsersBufferParsesAsTheString) {
     EXPECT_EQ(ByString.ParseIndex(Case.Text, ByStringIndex), Case.Parses);
     EXPECT_EQ(Parser.GetErrorString(), ByString.GetErrorString());
   }
+}
+
+// The index finds names by where expat keeps them. A document of 40,000
+// elements, nested and side by side, whose element and attribute names take
+// every length up to 300 bytes (many of each length, many sharing their
+// start), reads through the index as it reads into the tree.
+TEST(XmlIndex, TheNameCacheReadsWhatThePlainPathReads) {
+  constexpr int Elements = 40000;
+  constexpr int LongestName = 300;
+  auto Name = [](char First, int Length, int Variant) {
+    std::string Text(static_cast<std::size_t>(Length), static_cast<char>('a' + Variant % 26));
+    Text[0] = First;
+    return Text;
+  };
+  std::string Text = "<r>";
+  std::vector<std::string> Open;
+  for (int Index = 0; Index < Elements; ++Index) {
+    const int Length = 1 + Index % LongestName;
+    const int Variant = Index / LongestName;
+    const std::string Element = Name('e', Length, Variant);
+    Text += "<" + Element + " " + Name('p', 1 + (Index * 7) % LongestName, Variant) + "='" +
+            std::to_string(Index) + "' " + Name('q', 1 + (Index * 13) % LongestName, Variant + 1) +
+            "='v'>";
+    Open.push_back(Element);
+    // Groups nest four deep, then close, so that each depth sees names of
+    // every length in turn.
+    if (Open.size() == 4 || Index + 1 == Elements)
+      while (!Open.empty()) {
+        Text += "</" + Open.back() + ">";
+        Open.pop_back();
+      }
+  }
+  Text += "</r>";
+  EXPECT_EQ(Compare(Text), "");
+  TParser Parser;
+  TElementIndex Index;
+  ASSERT_TRUE(Parser.ParseIndex(Text, Index)) << Parser.GetErrorString();
+  EXPECT_EQ(Index.GetRootElement().GetElementCount(), Elements / 4);
 }

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <expat.h>
+
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/StringUtils/PrintableAscii.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 
 namespace {
@@ -110,6 +113,16 @@ TIndexedElement TElementIndex::GetRootElement() const {
 
 namespace XMLImpl {
 
+// The name slots (TIndexBuilder::NameOf) trust where expat keeps names while
+// it parses one document: an attribute's name at one address, never reused
+// for another name, from its first use to the document's end; an element's
+// name in a buffer that another name may take later, which the slot checks.
+// Checked against the expat versions below by the test
+// XmlIndex.TheNameCacheReadsWhatThePlainPathReads; a new version passes it
+// before it is added here.
+static_assert(XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION == 5,
+              "the index's name slots are checked against expat 2.5 only");
+
 void TIndexBuilder::Start() {
   MIndex.MElements.clear();
   MIndex.MTexts.Clear();
@@ -167,7 +180,7 @@ void TIndexBuilder::StartElement(const char* Name, const char** Attributes) {
     const char* Given = Attributes[Index + 1];
     // A value of printable ASCII needs no check; any other is checked whole.
     const char* End = Given;
-    while (static_cast<unsigned char>(*End) - 0x20u < 0x60u)
+    while (StringUtils::IsPrintableAsciiByte(*End))
       ++End;
     Value.assign(Given, static_cast<std::size_t>(End - Given));
     if (*End != '\0') {

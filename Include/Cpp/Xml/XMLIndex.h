@@ -157,7 +157,8 @@ private:
   // stays at one address for the whole document, an element's in the buffer
   // of its depth. An element's slot stands for its name only while the text
   // there is still that name, so a stale slot costs a look-up and nothing
-  // else. The builder, and so every slot, lasts one document.
+  // else. The builder, and so every slot, lasts one document. The expat
+  // versions this holds for are named in XMLIndex.cpp.
   struct TNameSlot {
     const char* At = nullptr;
     const std::string* Name = nullptr;

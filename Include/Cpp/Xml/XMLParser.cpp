@@ -13,6 +13,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/StringUtils/PrintableAscii.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
@@ -84,13 +85,6 @@ bool IsAllWhiteSpace(std::string_view Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return XML::IsWhiteSpace(C); });
 }
 
-// Whether every byte is an ASCII character from the blank up: text that XML
-// allows as it stands, valid UTF-8, on one line.
-bool IsPrintableAscii(std::string_view Text) {
-  return std::all_of(Text.begin(), Text.end(),
-                     [](char C) { return static_cast<unsigned char>(C) - 0x20u < 0x60u; });
-}
-
 // Text with CR LF line ends. Expat gives line feeds alone; a carriage
 // return can only come from a character reference.
 std::string WithCrLf(const std::string& Text) {
@@ -121,9 +115,10 @@ template <class TNodeClass> void AddText(TParserState* ParserState, const std::s
 void FlushCharDataToIndex(TParserState* ParserState) {
   std::string& Text = ParserState->CharData;
   std::string& Out = ParserState->Index->Text();
-  if (ParserState->InCdata && (IsPrintableAscii(Text) || (Text.find('\r') == std::string::npos &&
-                                                          Text.find('\n') == std::string::npos &&
-                                                          XML::FindNonXMLChar(Text) == -1))) {
+  if (ParserState->InCdata &&
+      (StringUtils::IsPrintableAscii(Text) ||
+       (Text.find('\r') == std::string::npos && Text.find('\n') == std::string::npos &&
+        XML::FindNonXMLChar(Text) == -1))) {
     // A section on one line of characters that XML allows is kept as it is:
     // no line end to double and nothing to filter.
     XMLImpl::CheckUTF8(Text);
@@ -265,7 +260,7 @@ void CollectIndexText(TParserState* ParserState, std::string_view Piece) {
   } else if (First > 0) {
     ParserState->DirectBlank = true;
   }
-  if (XMLImpl::IsCollapsedPrintableAscii(Word)) {
+  if (StringUtils::IsCollapsedPrintableAscii(Word)) {
     if (ParserState->DirectBlank)
       Out += ' ';
     Out.append(Word);

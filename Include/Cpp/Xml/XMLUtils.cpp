@@ -1,10 +1,10 @@
 #include "Include/Cpp/Xml/XMLUtils.h"
 
-#include <cstring>
 #include <memory>
 #include <sstream>
 
 #include "Include/Cpp/Conversion/Conversion.h"
+#include "Include/Cpp/StringUtils/PrintableAscii.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
@@ -86,46 +86,6 @@ void CheckUTF8(const std::string& Text) {
     TUnicode Refused(Text);
 }
 
-// Eight bytes at a time, as most texts are long enough for; the last eight
-// overlap those before them rather than go one by one.
-bool IsCollapsedPrintableAscii(std::string_view Text) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  constexpr std::uint64_t Highs = 0x8080808080808080u;
-  constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Fu;
-  const std::size_t Size = Text.size();
-  if (Size < 8) {
-    bool AfterBlank = false;
-    for (const char C : Text) {
-      const auto Byte = static_cast<unsigned char>(C);
-      if (Byte - 0x20u >= 0x60u || (Byte == ' ' && AfterBlank))
-        return false;
-      AfterBlank = Byte == ' ';
-    }
-    return true;
-  }
-  // The eight bytes from Index; BlankBefore has the high bit of the first
-  // byte set where the byte before them is a blank.
-  const auto IsPlainWord = [&](std::size_t Index, std::uint64_t BlankBefore) {
-    std::uint64_t Word;
-    std::memcpy(&Word, Text.data() + Index, 8);
-    // A byte below the blank borrows into its own high bit; one from 0x80 up
-    // has it set.
-    if (((Word - Ones * 0x20) | Word) & Highs)
-      return false;
-    // The high bit set in every byte that is a blank, and in no other.
-    const std::uint64_t Zeroed = Word ^ (Ones * 0x20);
-    const std::uint64_t Blanks = ~(((Zeroed & Low7) + Low7) | Zeroed | Low7);
-    return (Blanks & ((Blanks << 8) | BlankBefore)) == 0;
-  };
-  const auto BlankBefore = [&](std::size_t Index) -> std::uint64_t {
-    return Index > 0 && Text[Index - 1] == ' ' ? 0x80 : 0;
-  };
-  for (std::size_t Index = 0; Index + 8 < Size; Index += 8)
-    if (!IsPlainWord(Index, BlankBefore(Index)))
-      return false;
-  return IsPlainWord(Size - 8, BlankBefore(Size - 8));
-}
-
 namespace {
 
 bool IsAsciiWordByte(char C) {
@@ -145,7 +105,7 @@ bool AppendCollapsedAscii(std::string& Out, std::string_view Text) {
   while (End > First && XML::IsWhiteSpace(Text[End - 1]))
     --End;
   // The common text: one line that needs nothing but its ends trimmed.
-  if (IsCollapsedPrintableAscii(Text.substr(First, End - First))) {
+  if (StringUtils::IsCollapsedPrintableAscii(Text.substr(First, End - First))) {
     Out.append(Text.data() + First, End - First);
     return true;
   }

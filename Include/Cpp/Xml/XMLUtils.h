@@ -81,10 +81,6 @@ std::size_t DroppedLength(std::string_view Text, std::size_t Index);
 // a refused text raises the value's exception.
 void CheckUTF8(const std::string& Text);
 
-// Whether Text is ASCII from the blank up without two blanks in a row: text
-// that collapsing leaves as it is once its ends are trimmed.
-bool IsCollapsedPrintableAscii(std::string_view Text);
-
 // The text that a character data node keeps of Text: its white space
 // collapsed, after the characters that XML forbids are dropped.
 std::string CharDataText(const std::string& Text);
