@@ -18,14 +18,6 @@
 
 namespace TranslationImpl {
 
-namespace {
-
-std::string OutOfBounds(int Index) {
-  return "Index (" + IntToString(Index) + ") out of bounds.";
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Components
 

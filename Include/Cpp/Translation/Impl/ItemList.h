@@ -11,6 +11,11 @@
 
 namespace TranslationImpl {
 
+// The text of a broken precondition: a position outside an item list.
+inline std::string OutOfBounds(int Index) {
+  return "Index (" + IntToString(Index) + ") out of bounds.";
+}
+
 // Bookkeeping an owner keeps beside each item: none.
 struct TNoItemInfo {};
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/StringUtils/PrintableAscii.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Xml/XMLUtils.h"
@@ -35,30 +36,24 @@ bool IsLanguageCode(const std::string& Code) {
   return Code.size() == 2 && IsASCIILetter(Code[0]) && IsASCIILetter(Code[1]);
 }
 
+std::string TrimmedID(const std::string& ID) {
+  return StringUtils::Trim(ModelName(ID));
+}
+
 std::string LanguageKey(const std::string& Lang) {
   return StringUtils::UpperCase(Lang);
 }
 
 bool IsModelText(std::string_view Text) {
-  constexpr std::uint64_t Ones = 0x0101010101010101;
-  constexpr std::uint64_t Highs = 0x8080808080808080;
   const std::size_t Size = Text.size();
   std::size_t Index = 0;
   while (Index < Size) {
-    // Eight characters at once while none is below a blank or outside ASCII:
-    // most texts are only such.
-    if (Index + 8 <= Size) {
-      std::uint64_t Word;
-      std::memcpy(&Word, Text.data() + Index, sizeof Word);
-      if ((Word & Highs) == 0 && ((Word - Ones * 0x20) & Highs) == 0) {
-        Index += 8;
-        continue;
-      }
-    }
+    // Most texts are only printable ASCII.
+    Index += StringUtils::PrintableAsciiLength(Text.substr(Index));
+    if (Index == Size)
+      break;
     const unsigned char C = static_cast<unsigned char>(Text[Index]);
-    if (C >= 0x20 && C < 0x80) {
-      ++Index;
-    } else if (C == '\r') {
+    if (C == '\r') {
       if (Index + 1 >= Size || Text[Index + 1] != '\n')
         return false;
       Index += 2;

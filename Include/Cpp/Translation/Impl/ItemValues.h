@@ -45,6 +45,9 @@ std::string_view SingleLine(std::string_view Text, std::string& Scratch);
 // An identifier or a type name as the model holds it: only the XML filter;
 // line ends stay as they are (attribute values keep them exactly).
 std::string ModelName(const std::string& Text);
+// A text's or a message's identifier as the model holds it: its ModelName,
+// trimmed.
+std::string TrimmedID(const std::string& ID);
 
 // A language as the per-language values key it: the code's two letters
 // upper-cased in one number, the first in the high byte, so that keys sort as

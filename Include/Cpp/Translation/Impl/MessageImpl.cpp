@@ -3,6 +3,7 @@
 // written in MessageImpl.Element.cpp.
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/ItemWriter.h"
 
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -18,11 +19,6 @@ namespace TranslationImpl {
 namespace {
 
 const char* const CONSTRUCTOR = "TMessageImpl::TMessageImpl";
-
-// An ID as the model holds it: XML characters only, trimmed.
-std::string TrimmedID(const std::string& ID) {
-  return StringUtils::Trim(ModelName(ID));
-}
 
 } // namespace
 

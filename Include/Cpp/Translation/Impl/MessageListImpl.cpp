@@ -25,10 +25,6 @@ namespace {
 
 const char* const CONSTRUCTOR = "TMessageListImpl::TMessageListImpl";
 
-std::string OutOfBounds(int Index) {
-  return "Index (" + IntToString(Index) + ") out of bounds.";
-}
-
 } // namespace
 
 TMessageListImpl::TMessageListImpl(TMessageListManager* Owner)

@@ -4,6 +4,7 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/ItemElements.h"
+#include "Include/Cpp/Translation/Impl/ItemValues.h"
 #include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
@@ -12,15 +13,6 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 
 namespace TranslationImpl {
-
-namespace {
-
-// An identifier as the text keeps it.
-std::string TrimmedID(const std::string& ID) {
-  return StringUtils::Trim(ModelName(ID));
-}
-
-} // namespace
 
 TTextImpl::TTextImpl(TTextListImpl* Owner, const std::string& ID)
     : MOwner(Owner), MIDRef(-1), MInitializing(false) {

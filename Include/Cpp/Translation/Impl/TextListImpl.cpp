@@ -20,10 +20,6 @@ namespace TranslationImpl {
 
 namespace {
 
-std::string OutOfBounds(int Index) {
-  return "Index (" + IntToString(Index) + ") out of bounds.";
-}
-
 TTextListManager* CheckedOwner(TTextListManager* Owner) {
   REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", "TTextListImpl::TTextListImpl");
   return Owner;

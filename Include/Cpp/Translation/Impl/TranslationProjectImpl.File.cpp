@@ -42,10 +42,6 @@ constexpr int FILE_FORMAT_200601 = 200601;
 constexpr int FILE_FORMAT_200602 = 200602;
 constexpr int FILE_FORMAT_VERSION = 200603;
 
-std::string Quoted(const FileUtils::TFileName& FileName) {
-  return "\"" + FileName.GetFileName() + "\"";
-}
-
 // The first bytes of the file, which every static check looks at.
 std::unique_ptr<FileUtils::TDataBuffer> ReadCheckedHeader(FileUtils::TFile& File) {
   return std::make_unique<FileUtils::TDataBuffer>(File, 0, ProjectHeader::CHECKED_SIZE);
@@ -177,7 +173,7 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
 
 void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
                                          Translation::TTranslationProject::TType Type) {
-  const char* const Function = "TTranslationProjectImpl::CreateFile";
+  static constexpr char Function[] = "TTranslationProjectImpl::CreateFile";
   TRACK(Function, FileName.GetFileName());
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
           "The file " + Quoted(FileName) + " already exist.", Function);

@@ -21,11 +21,7 @@
 namespace TranslationImpl {
 
 namespace {
-const char* const CONSTRUCTOR = "TTranslationProjectImpl::TTranslationProjectImpl";
-
-std::string Quoted(const FileUtils::TFileName& FileName) {
-  return "\"" + FileName.GetFileName() + "\"";
-}
+constexpr char CONSTRUCTOR[] = "TTranslationProjectImpl::TTranslationProjectImpl";
 
 std::string InvalidLanguageCode(const std::string& Code) {
   return "'" + Code + "' is an invalid language code.";

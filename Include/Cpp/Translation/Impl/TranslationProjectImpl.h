@@ -121,6 +121,11 @@ int GetFileFormatVersion(FileUtils::TFile& File);
 // True when the two texts differ in length or in any byte.
 bool StringsDiffer(const std::string& A, const std::string& B);
 
+// A project file's name as the model's messages give it: in quotation marks.
+inline std::string Quoted(const FileUtils::TFileName& FileName) {
+  return "\"" + FileName.GetFileName() + "\"";
+}
+
 // The whole state of a translation project over its working file.
 //
 // Content changes (items, lists, the project information) are marked and
