@@ -42,7 +42,7 @@ using TranslationImpl::LangDBImpl::TTextColumn;
 namespace {
 
 const char* const CAPTION = "Export Language DB";
-const char* const UNNAMED_NS_FUNCTION = "<unnamedNS>::GetLanguageStrings";
+constexpr char UNNAMED_NS_FUNCTION[] = "<unnamedNS>::GetLanguageStrings";
 // Keys named in the warning about shared keys; the rest is counted.
 constexpr std::size_t NAMED_KEYS = 10;
 

@@ -101,15 +101,15 @@ void AppendText(std::string& Out, const TLine& Line) {
 
 } // namespace
 
-TTracker::TTracker(const char* Function, const char* File, int Line)
-    : MFunction(Function), MUncaughtAtEntry(std::uncaught_exceptions()) {
-  AddEntryLine(Function, File, Line);
+TTracker::TTracker(TStaticName Function, const char* File, int Line)
+    : MFunction(Function.Get()), MUncaughtAtEntry(std::uncaught_exceptions()) {
+  AddEntryLine(MFunction, File, Line);
   ++Trace().Depth;
 }
 
-TTracker::TTracker(const char* Function, const char* File, int Line, const std::string& Details)
-    : MFunction(Function), MUncaughtAtEntry(std::uncaught_exceptions()) {
-  TLine& Entry = AddEntryLine(Function, File, Line);
+TTracker::TTracker(TStaticName Function, const char* File, int Line, const std::string& Details)
+    : MFunction(Function.Get()), MUncaughtAtEntry(std::uncaught_exceptions()) {
+  TLine& Entry = AddEntryLine(MFunction, File, Line);
   Entry.HasDetails = true;
   Entry.Details = Details;
   ++Trace().Depth;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Include/Cpp/Errors/SourceLocation.h"
@@ -7,15 +8,30 @@
 
 namespace Tracker {
 
+// A name that lives as long as the program: a string literal, or a constant
+// array of static storage. The conversion runs at compile time, so a
+// temporary's text, a local buffer or a pointer known only at run time does
+// not compile.
+class TStaticName {
+public:
+  template <std::size_t Size>
+  consteval TStaticName(const char (&Text)[Size]) // NOLINT: converts by design
+      : MText(Text) {}
+  const char* Get() const { return MText; }
+
+private:
+  const char* MText;
+};
+
 // Call-trace guard: adds an indented entry line to the process-wide trace when
 // built and an exit line when destroyed. The trace keeps only the addresses of
 // Function and File, and makes its lines when it is read, so that tracing a
-// call costs a few stores: both must live as long as the program (literals,
-// as TRACK gives them).
+// call costs a few stores: both must live as long as the program (the module
+// name as TRACK gives it).
 class TTracker : public TCopyProtected {
 public:
-  TTracker(const char* Function, const char* File, int Line);
-  TTracker(const char* Function, const char* File, int Line, const std::string& Details);
+  TTracker(TStaticName Function, const char* File, int Line);
+  TTracker(TStaticName Function, const char* File, int Line, const std::string& Details);
   ~TTracker() override;
 
 private:
@@ -32,8 +48,8 @@ std::string GetTrace();
 #define TRACK_CONCAT2(a, b) a##b
 #define TRACK_CONCAT(a, b) TRACK_CONCAT2(a, b)
 // The one way to open a trace entry: for the enclosing scope, under the given
-// function name, with details (a file name, say) where a second argument is
-// given.
+// function name (a literal, see TStaticName), with details (a file name, say)
+// where a second argument is given; the details are copied.
 #define TRACK(Function, ...)                                                                       \
   ::Tracker::TTracker TRACK_CONCAT(Tracker_, __LINE__)((Function), SOURCE_MODULE_NAME,             \
                                                        __LINE__ __VA_OPT__(, ) __VA_ARGS__)

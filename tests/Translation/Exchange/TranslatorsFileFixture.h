@@ -77,7 +77,7 @@ inline TFormPointer AddForm(TTranslationProject& Project, const std::string& ID)
 // lines added after the mark, in order. The trace keeps its last lines only,
 // so it is read from the mark rather than from its length. The trace keeps
 // the mark's address: a literal.
-inline void MarkTrace(const char* Mark) {
+inline void MarkTrace(Tracker::TStaticName Mark) {
   Tracker::TTracker Track(Mark, "tests/Translation/Exchange", 0);
 }
 

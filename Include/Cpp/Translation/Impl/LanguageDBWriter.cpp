@@ -100,7 +100,7 @@ void TLanguageDBWriter::SetBackVersion(std::int32_t BackVersion) {
 
 void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
                                     TLanguageStrings LanguageStrings) {
-  const char* const Function = "TLanguageDBWriter::AddLanguage";
+  static constexpr char Function[] = "TLanguageDBWriter::AddLanguage";
   TRACK(Function);
   CheckNewLanguage(LanguageCode, LanguageStrings.size(), Function);
   if (MLanguages.empty()) {
@@ -119,7 +119,7 @@ void TLanguageDBWriter::AddLanguage(const std::string& LanguageCode,
 }
 
 void TLanguageDBWriter::AddLanguageTexts(const std::string& LanguageCode, TTextColumn Texts) {
-  const char* const Function = "TLanguageDBWriter::AddLanguageTexts";
+  static constexpr char Function[] = "TLanguageDBWriter::AddLanguageTexts";
   TRACK(Function);
   REQUIRE(!MLanguages.empty(), "!MLanguages.empty()", "No languages have been added.", Function);
   CheckNewLanguage(LanguageCode, Texts.Count(), Function);
@@ -192,7 +192,7 @@ std::int64_t TLanguageDBWriter::GetFileSize() const {
 }
 
 bool TLanguageDBWriter::Commit() {
-  const char* const Function = "TLanguageDBWriter::Commit";
+  static constexpr char Function[] = "TLanguageDBWriter::Commit";
   TRACK(Function);
   REQUIRE(!FileUtils::FileExists(MFileName), "!FileExists(MFileName)", AlreadyExists(MFileName),
           Function);

@@ -354,7 +354,7 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // the header from memory, so it never carries the mark.
 bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
                                    std::unique_ptr<FileUtils::TFile>* Holder) {
-  const char* const Function = "TTranslationProjectImpl::Copy";
+  static constexpr char Function[] = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
           "The path \"" + FileName.GetFolder() + "\" doesn't exists.", Function);
