@@ -4,6 +4,8 @@
 // node marks when drawn and walking the tree.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Platform/ClassLib/Graphics.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
@@ -26,6 +28,43 @@ TEST_F(ProjectTree, AnEmptyProjectShowsItsThreeGroupsExpandedWithTheProjectSelec
   for (TTreeNode* Node : {Root(), At({0}), At({1}), At({2})})
     EXPECT_TRUE(Node->GetExpanded()) << Node->GetText();
   EXPECT_EQ(Window->EditPages->GetActivePage(), Window->ProjectTab);
+}
+
+// The rows of a project's tree come from room the window keeps: the tree
+// of the project opened next takes the rows the last one left, several
+// slabs of them, and shows its own texts on them.
+TEST_F(ProjectTree, TheNextProjectsTreeTakesTheRowsTheLastOneLeft) {
+  auto Write = [this](const std::string& Name, int Components) {
+    const std::string Path = Files + "/" + Name + ".ctrprj";
+    Translation::TTranslationProject Project(Path, "en");
+    Project.AddForm(Name + "Form");
+    for (int Index = 0; Index < Components; ++Index)
+      Project.GetForm(0)->AddComponent(
+          Translation::TComponent(Name + std::to_string(Index), "TLabel"));
+    Project.Close();
+    return Path;
+  };
+  auto Rows = [this] {
+    std::set<const TTreeNode*> Found;
+    for (TTreeNode* Node = Root(); Node != nullptr; Node = Node->GetNext())
+      Found.insert(Node);
+    return Found;
+  };
+  const std::string Large = Write("Large", 1000);
+  const std::string Small = Write("Small", 700);
+  Open(Large);
+  const std::set<const TTreeNode*> LargeRows = Rows();
+  ASSERT_GT(LargeRows.size(), 1000u);
+  Open(Small);
+  const std::set<const TTreeNode*> SmallRows = Rows();
+  ASSERT_GT(SmallRows.size(), 700u);
+  for (const TTreeNode* Row : SmallRows)
+    ASSERT_EQ(LargeRows.count(Row), 1u) << "a row from new room: " << Row->GetText();
+  EXPECT_EQ(At({0, 0})->GetText(), "SmallForm");
+  EXPECT_EQ(At({0, 0, 3, 699})->GetText(), "Small699:TLabel");
+  Open(Large);
+  EXPECT_EQ(Rows(), LargeRows) << "the large tree again, in the room it had";
+  EXPECT_EQ(At({0, 0, 3, 999})->GetText(), "Large999:TLabel");
 }
 
 TEST_F(ProjectTree, NodeMapIDsFollowTheOrderOfBuilding) {
