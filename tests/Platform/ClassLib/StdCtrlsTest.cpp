@@ -8,9 +8,9 @@
 #include <QColor>
 #include <QComboBox>
 #include <QImage>
-#include <QPalette>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QRadioButton>
 
 #include <functional>
