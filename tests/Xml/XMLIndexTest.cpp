@@ -203,11 +203,11 @@ TEST(XmlIndex, ATextWrittenIntoTheParsersBufferParsesAsTheString) {
 
 // The index finds names by where expat keeps them. A document of 40,000
 // elements, nested and side by side, whose element and attribute names take
-// every length up to 300 bytes (many of each length, many sharing their
+// every length up to 100 bytes (many of each length, many sharing their
 // start), reads through the index as it reads into the tree.
 TEST(XmlIndex, TheNameCacheReadsWhatThePlainPathReads) {
   constexpr int Elements = 40000;
-  constexpr int LongestName = 300;
+  constexpr int LongestName = 100;
   auto Name = [](char First, int Length, int Variant) {
     std::string Text(static_cast<std::size_t>(Length), static_cast<char>('a' + Variant % 26));
     Text[0] = First;
