@@ -76,7 +76,10 @@ protected:
   // Field, which has the keyboard, shows the frame of the focused
   // single-line edit: its top edge and the top of its left edge.
   void ExpectTheEditsFrame(TWinControl* Field, const QImage& LineTop, const QImage& LineLeftTop) {
-    ExpectTheEditsFrame(Field, LineTop, LineLeftTop);
+    EXPECT_TRUE(WaitFor([&] { return Edge(Field, true) == LineTop; }))
+        << "the frame's top is not the focused single-line edit's";
+    EXPECT_EQ(Edge(Field, false).copy(0, 0, 1, 4), LineLeftTop)
+        << "the frame's corner is not the focused single-line edit's";
   }
 
   TOwned<TForm> Form;
