@@ -73,6 +73,15 @@ protected:
     return Top ? Shown.copy(0, 0, Shown.width(), 1) : Shown.copy(0, 0, 1, Shown.height());
   }
 
+  // Field, which has the keyboard, shows the frame of the focused
+  // single-line edit: its top edge and the top of its left edge.
+  void ExpectTheEditsFrame(TWinControl* Field, const QImage& LineTop, const QImage& LineLeftTop) {
+    EXPECT_TRUE(WaitFor([&] { return Edge(Field, true) == LineTop; }))
+        << "the frame's top is not the focused single-line edit's";
+    EXPECT_EQ(Edge(Field, false).copy(0, 0, 1, 4), LineLeftTop)
+        << "the frame's corner is not the focused single-line edit's";
+  }
+
   TOwned<TForm> Form;
   TEdit* Line = nullptr;
   TRichEdit* Lines = nullptr;
@@ -95,10 +104,7 @@ TEST_F(FocusFramesOnARealDisplay, AnEmptyMultiLineFieldShowsTheKeyboardAsASingle
       Type({"Tab"});
       ASSERT_TRUE(WaitFor([&] { return Detail->Focused(); }));
     }
-    EXPECT_TRUE(WaitFor([&] { return Edge(Field, true) == LineTop; }))
-        << "the frame's top is not the focused single-line edit's";
-    EXPECT_EQ(Edge(Field, false).copy(0, 0, 1, 4), LineLeftTop)
-        << "the frame's corner is not the focused single-line edit's";
+    ExpectTheEditsFrame(Field, LineTop, LineLeftTop);
   }
 }
 
@@ -123,10 +129,7 @@ TEST_F(FocusFramesOnARealDisplay, AListShowsTheKeyboardAsASingleLineEditDoes) {
     const QImage Before = Edge(List, true);
     Type({"Tab"});
     ASSERT_TRUE(WaitFor([&] { return List->Focused(); }));
-    EXPECT_TRUE(WaitFor([&] { return Edge(List, true) == LineTop; }))
-        << "the frame's top is not the focused single-line edit's";
-    EXPECT_EQ(Edge(List, false).copy(0, 0, 1, 4), LineLeftTop)
-        << "the frame's corner is not the focused single-line edit's";
+    ExpectTheEditsFrame(List, LineTop, LineLeftTop);
     EXPECT_NE(Before, LineTop) << "the frame shows the keyboard before it is there";
   }
 }
