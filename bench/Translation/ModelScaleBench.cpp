@@ -23,7 +23,7 @@ namespace {
 std::string NewPath() {
   static const TestSupport::TScratchFilesFolder Folder("modelscale-");
   static int Count = 0;
-  const std::string Path = (Folder / ("p" + std::to_string(++Count) + ".ctrprj")).string();
+  const std::string Path = (Folder / ('p' + std::to_string(++Count) + ".ctrprj")).string();
   std::filesystem::remove(Path);
   return Path;
 }
@@ -164,7 +164,7 @@ void BM_EraseForm(benchmark::State& State) {
     Project->AddForm("Erased");
     Translation::TFormPointer Form = Project->GetForm(0);
     for (int Index = 0; Index < Count; ++Index)
-      Form->AddComponent(Translation::TComponent("C" + std::to_string(Index), "TButton"));
+      Form->AddComponent(Translation::TComponent('C' + std::to_string(Index), "TButton"));
     AddTexts(Form->AddTextList(), Count, "Erased");
     AddTexts(Project->AddTextList(), Count, "Kept");
     State.ResumeTiming();

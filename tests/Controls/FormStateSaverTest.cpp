@@ -114,7 +114,7 @@ protected:
     if (!Registry.OpenKey(Path, false) || !Registry.ValueExists(Name))
       return "missing";
     if (Registry.GetDataType(Name) == rdString)
-      return "'" + Registry.ReadString(Name) + "'";
+      return '\'' + Registry.ReadString(Name) + '\'';
     return std::to_string(Registry.ReadInteger(Name));
   }
   static void Write(const std::string& Path, const std::string& Name, int Number) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Include/Cpp/StringUtils/StringValidators.h"
@@ -30,8 +31,8 @@ class TNoQuestionValidator {
 public:
   using TError = Unicode::EUnicodeError;
   static std::int32_t FindInvalidPosition(const std::string& Text) {
-    const auto Position = Text.find('?');
-    return Position == std::string::npos ? -1 : std::int32_t(Position);
+    const auto Position = std::find(Text.begin(), Text.end(), '?');
+    return Position == Text.end() ? -1 : std::int32_t(Position - Text.begin());
   }
   static Exceptions::TExceptionInfo GetErrorInfo(const std::string& Text) {
     return EXCEPTION_INFO("Question mark in " + Text, "TNoQuestionValidator::GetErrorInfo");

@@ -130,7 +130,7 @@ TEST(CrashTest, AKilledSaveNeverLeavesMixedContent) {
       Project.AddForm("Form" + std::to_string(Form));
       for (int Index = 0; Index < COMPONENTS; ++Index)
         Project.GetForm(Form)->AddComponent(
-            Translation::TComponent("C" + std::to_string(Index), "TButton"));
+            Translation::TComponent('C' + std::to_string(Index), "TButton"));
     }
     for (int List = 0; List < TEXT_LISTS; ++List) {
       Translation::TTextListPointer TextList = Project.AddTextList();

@@ -620,7 +620,7 @@ std::string Describe(const Translation::TConstImageListPointer& Images) {
     std::string Bytes(static_cast<std::size_t>(Data->GetSize()), '\0');
     Data->Read(Bytes.data(), 0, Data->GetSize());
     Text +=
-        " " + std::to_string(Images->GetID(Index)) + "=" + Images->GetLabel(Index) + "/" + Bytes;
+        ' ' + std::to_string(Images->GetID(Index)) + '=' + Images->GetLabel(Index) + '/' + Bytes;
   }
   return Text + "\n";
 }

@@ -142,7 +142,7 @@ TEST_F(ItemFileTest, EveryValueComesBackAsItWasSet) {
     Text->SetImageRect(Texts->Count(), 0, 100, 200);
     Text->SetLink(FormTexts->Get(0)->GetIDRef());
 
-    TComponent Component("C" + std::to_string(Texts->Count()) + Awkward, "T" + Awkward);
+    TComponent Component('C' + std::to_string(Texts->Count()) + Awkward, "T" + Awkward);
     Component.SetLabel(Awkward);
     Component.SetComment(Awkward);
     Component.SetCaption("", Awkward);

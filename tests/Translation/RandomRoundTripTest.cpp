@@ -443,7 +443,7 @@ private:
       break;
     default: {
       const std::string ID = NewFormID();
-      Form.SetID(Pick(2) ? ID : " " + Form.GetID() + " ");
+      Form.SetID(Pick(2) ? ID : ' ' + Form.GetID() + ' ');
       break;
     }
     }
@@ -452,7 +452,7 @@ private:
     if (Form.ComponentCount() == 0 || Pick(4) == 0) {
       std::string ID;
       do
-        ID = "C" + std::to_string(Pick(100));
+        ID = 'C' + std::to_string(Pick(100));
       while (Form.ContainsComponent(ID));
       Translation::TComponent Component(ID, Pick(2) ? "TButton" : " TEdit ");
       Form.AddComponent(Component);
@@ -686,14 +686,14 @@ TEST(AwkwardTextTest, KeptPiecesReadBackExactly) {
     Translation::TTextListPointer List = Project.AddTextList();
     Translation::TMessageListPointer Messages = Project.AddMessageList();
     for (std::size_t Index = 0; Index < Texts.size(); ++Index) {
-      Translation::TText Text("T" + std::to_string(Index));
+      Translation::TText Text('T' + std::to_string(Index));
       Text.SetText("en", TUnicode(Texts[Index]));
       Text.SetLabel(TUnicode(Texts[Index]));
       List->Add(Text);
-      Translation::TMessage Message("M" + std::to_string(Index));
+      Translation::TMessage Message('M' + std::to_string(Index));
       Message.SetMessage("en", TUnicode(Texts[Index]));
       Messages->Add(Message);
-      Translation::TComponent Component("C" + std::to_string(Index), "T");
+      Translation::TComponent Component('C' + std::to_string(Index), "T");
       Component.SetHint("en", TUnicode(Texts[Index]));
       Project.GetForm(0)->AddComponent(Component);
     }

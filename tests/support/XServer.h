@@ -44,7 +44,7 @@ public:
     }
     // A server whose display is taken ends at once; the next number is tried.
     for (long Display = Number; Display < Number + 200 && MDisplay.empty(); ++Display)
-      Start(Program, ":" + std::to_string(Display), Screen);
+      Start(Program, ':' + std::to_string(Display), Screen);
   }
   ~TXServer() {
     if (MServer > 0) {

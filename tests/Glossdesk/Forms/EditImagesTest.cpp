@@ -291,7 +291,7 @@ TEST_F(Screenshots, DeleteSelectsTheLineThatTakesItsPlaceOrTheOneBefore) {
     while (MainImages()->Count() > 0)
       MainImages()->Erase(0);
     for (int Index = 0; Index < Case.Count; ++Index)
-      AddToModel(MainImages(), Jpeg("s" + std::to_string(Index), 10 + Index, 10));
+      AddToModel(MainImages(), Jpeg('s' + std::to_string(Index), 10 + Index, 10));
     Select(Root());
     Select(At({0, 0, 0}));
     Window->ImageListLB->SetItemIndex(Case.Selected);

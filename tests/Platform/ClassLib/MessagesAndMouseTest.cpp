@@ -61,7 +61,7 @@ protected:
     TFormTest::TearDown();
   }
   static std::string Describe(TShiftState Shift, int X, int Y) {
-    std::string Text = " " + std::to_string(X) + "," + std::to_string(Y);
+    std::string Text = ' ' + std::to_string(X) + ',' + std::to_string(Y);
     for (const auto& [Item, Name] :
          std::vector<std::pair<TShiftStateItem, const char*>>{{ssShift, " shift"},
                                                               {ssCtrl, " ctrl"},

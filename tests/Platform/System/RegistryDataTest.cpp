@@ -182,7 +182,7 @@ TEST(RegistryData, KeysNestedFarBeyondWhatTheirTextHoldsAreLeftOut) {
   for (int Level = 0; Level < 100; ++Level)
     Nested += "\\Level" + std::to_string(Level);
   Nested += "]\nKept=int:2\n";
-  const std::string Text = Header + "[K]\nKeep=int:7\n"s + Deep + Nested;
+  const std::string Text = std::string(Header) + "[K]\nKeep=int:7\n" + Deep + Nested;
 
   bool Damaged = false;
   const TRegistryData Data = TRegistryData::Parse(Text, Damaged);

@@ -256,7 +256,7 @@ TEST_F(Registry, InstancesWritingAtOnceLoseNothing) {
   ASSERT_TRUE(Registry.OpenKey("\\Software\\Calmora\\Glossdesk\\Shared", false));
   for (int Process = 0; Process < Processes; ++Process)
     for (int Number = 0; Number < ValuesEach; ++Number) {
-      const std::string Name = "P" + std::to_string(Process) + "-" + std::to_string(Number);
+      const std::string Name = 'P' + std::to_string(Process) + '-' + std::to_string(Number);
       EXPECT_EQ(Registry.ReadString(Name), Name);
     }
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Registry.lock", "Registry.txt"}));

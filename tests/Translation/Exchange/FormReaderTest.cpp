@@ -257,11 +257,10 @@ TEST_F(FormReader, NamesAreTrimmedAndMustBeIdentifiers) {
 
 TEST_F(FormReader, ObjectsWithoutNamesInNumbersAreNoFault) {
   std::vector<std::string> Lines = {"object Form1: TForm1", "  object Menu: TPopupMenu"};
-  for (int Index = 0; Index < 10000; ++Index) {
-    Lines.push_back("    object TMenuItem");
-    Lines.push_back("      Caption = 'Item'");
-    Lines.push_back("    end");
-  }
+  const std::vector<std::string> Item = {"    object TMenuItem", "      Caption = 'Item'",
+                                         "    end"};
+  for (int Index = 0; Index < 10000; ++Index)
+    Lines.insert(Lines.end(), Item.begin(), Item.end());
   Lines.insert(Lines.end(), {"  end", "end"});
   EXPECT_EQ(Read(Lines), (TFormObjects{Object("Form1", "TForm1")}));
   EXPECT_TRUE(Rejected.empty());

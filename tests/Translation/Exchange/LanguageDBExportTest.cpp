@@ -351,7 +351,7 @@ TEST_F(LanguageDBExport, ProjectsThatMakeNoDatabase) {
 TEST_F(LanguageDBExport, MoreStringsThanALanguageHolds) {
   TTextListPointer Texts = Project->AddTextList();
   for (int Index = 0; Index < 0x10000; ++Index)
-    AddText(Texts, "T" + std::to_string(Index), "x");
+    AddText(Texts, 'T' + std::to_string(Index), "x");
   EXPECT_EQ(Export(), "no file");
   EXPECT_EQ(Warnings.Take(),
             "Export Language DB: The language database was not exported because it "

@@ -206,7 +206,7 @@ TEST_F(LanguageDBWriter, LargeFileArrivesWholeWithItsCheckSum) {
   TLanguageStrings First = {{"Big", Varied(1536 * 1024 + 3, 'a')}};
   for (int Index = 0; Index < 40000; ++Index)
     First.push_back(
-        {"K" + std::to_string(Index), Varied(static_cast<std::size_t>(Index % 37), 'A')});
+        {'K' + std::to_string(Index), Varied(static_cast<std::size_t>(Index % 37), 'A')});
   TranslationImpl::LangDBImpl::TTextColumn Second;
   Second.Add(Varied(2300 * 1024 + 1, '0'));
   for (std::size_t Index = 1; Index < First.size(); ++Index)
@@ -320,7 +320,7 @@ TEST_F(LanguageDBWriter, EmptyIdentifierInTheFirstLanguageIsRefused) {
 TEST_F(LanguageDBWriter, LimitsOfTheFormat) {
   TLanguageStrings Many;
   for (int Index = 0; Index < 0xFFFF; ++Index)
-    Many.push_back({"k" + std::to_string(Index), ""});
+    Many.push_back({'k' + std::to_string(Index), ""});
   {
     TLanguageDBWriter Writer(Path());
     Writer.AddLanguage("EN", Many);
