@@ -32,6 +32,7 @@ namespace {
 // Whether an idle pass is due: something happened since the last one.
 bool IdlePassDue = true;
 bool InIdlePass = false;
+long IdlePasses = 0;
 
 // Events that come by themselves while nothing happens: timers (a caret's
 // blink, a view's delayed work; the application's own timers note their
@@ -54,6 +55,10 @@ bool IsUnattendedEvent(const QEvent* Event) {
 void NoteActivity() {
   if (!InIdlePass)
     IdlePassDue = true;
+}
+
+long IdlePassesMade() {
+  return IdlePasses;
 }
 
 void HandleEventException(TObject* Sender) noexcept {
@@ -303,6 +308,7 @@ void TApplication::Idle() {
   // What the pass itself sets off wakes no further pass.
   IdlePassDue = false;
   const TRunning Passing(InIdlePass);
+  ++IdlePasses;
   bool Done = true;
   try {
     const std::vector<TApplicationEvents*> Events = ApplicationEventsList();

@@ -91,6 +91,8 @@ void WakeEventLoop();
 // handler ran): the next idle pass runs. Events of the user and of the
 // program do this by themselves.
 void NoteActivity();
+// The idle passes made since the application began (for the test hooks).
+long IdlePassesMade();
 
 // The Qt box for Request: icon, caption, text, buttons, default and escape
 // button; Parent is the window it belongs to.
