@@ -75,13 +75,8 @@ QImage WithTransparentColor(const QImage& Image, QRgb Color);
 QString StripAccelerators(const std::string& Caption);
 
 // Whether the clipboard holds text; never without a GUI application, which
-// alone has a clipboard.
-inline bool ClipboardHasText() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    return false;
-  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-  return Data != nullptr && Data->hasText();
-}
+// alone has a clipboard (Forms.Application.cpp).
+bool ClipboardHasText();
 
 // Makes the event loop look at its state again (a form that left its modal
 // loop, an application told to end).
