@@ -55,10 +55,11 @@ template <class TItemPointer> void RaiseSourceVersion(TItemPointer& Item) {
 }
 
 // An edit changes how the selected node is drawn (its links, its marks), and
-// that node alone: its row is drawn again, not the whole tree.
+// that node alone: its row is drawn again, not the whole tree, with the next
+// painting, once for all the keys typed meanwhile.
 inline void RepaintSelectedNode(ClassLib::TTreeView* View) {
   if (ClassLib::TTreeNode* Node = View->GetSelected())
-    Node->Repaint();
+    Node->Invalidate();
 }
 
 } // namespace Glossdesk::EditSupport

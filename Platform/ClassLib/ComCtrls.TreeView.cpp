@@ -4,6 +4,7 @@
 #include "Platform/ClassLib/ComCtrls.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -191,9 +192,17 @@ public:
       Item->setExpanded(true);
   }
 
+  // Letters typed in the tree select the next row whose name starts with
+  // them, as Qt's tree does; the names are read as the nodes hold them,
+  // where Qt's search would make the shown text of every row it passes.
+  void keyboardSearch(const QString& Search) override;
+
 private:
   std::vector<QTreeWidgetItem*> MWaiting;
   std::vector<QTreeWidgetItem*> MExpand;
+  // What was typed so far, and when the last letter came.
+  QString MTyped;
+  QElapsedTimer MLastLetter;
 };
 
 // The tree widget as it is: waiting items stay out.
@@ -230,6 +239,98 @@ QTreeWidgetItem* TakeFrom(QTreeWidget* Tree, QTreeWidgetItem* Item) {
     return Parent->takeChild(Parent->indexOfChild(Item));
   return Tree->takeTopLevelItem(Tree->indexOfTopLevelItem(Item));
 }
+
+// Visit(Item) for each shown row below Parent (the whole tree for null), in
+// the tree's order, until it returns true; whether one did.
+template <class TVisit>
+bool VisitShownRows(QTreeWidget* Tree, QTreeWidgetItem* Parent, TVisit& Visit) {
+  const int Count = CountIn(Parent, Tree);
+  for (int Index = 0; Index < Count; ++Index) {
+    QTreeWidgetItem* Item = ChildIn(Parent, Tree, Index);
+    if (Visit(Item))
+      return true;
+    if (Item->childCount() > 0 && Item->isExpanded() && VisitShownRows(Tree, Item, Visit))
+      return true;
+  }
+  return false;
+}
+
+// The next code point of UTF-8 Text from At, which it passes; a byte that
+// starts no sequence stands for itself.
+char32_t NextCodePoint(const std::string& Text, std::size_t& At) {
+  const auto Lead = static_cast<unsigned char>(Text[At++]);
+  if (Lead < 0x80)
+    return Lead;
+  const int Follow = Lead >= 0xF0 ? 3 : Lead >= 0xE0 ? 2 : Lead >= 0xC0 ? 1 : 0;
+  char32_t Point = Lead & (0x3F >> Follow);
+  for (int Index = 0; Index < Follow && At < Text.size(); ++Index) {
+    const auto Next = static_cast<unsigned char>(Text[At]);
+    if ((Next & 0xC0) != 0x80)
+      break;
+    Point = (Point << 6) | (Next & 0x3F);
+    ++At;
+  }
+  return Point;
+}
+
+// Whether Name starts with Prefix, given case-folded, in any case.
+bool StartsWithFolded(const std::string& Name, const std::u32string& Prefix) {
+  std::size_t At = 0;
+  for (const char32_t Wanted : Prefix)
+    if (At >= Name.size() || QChar::toCaseFolded(NextCodePoint(Name, At)) != Wanted)
+      return false;
+  return true;
+}
+
+} // namespace
+
+void TTreeWidget::keyboardSearch(const QString& Search) {
+  Attach();
+  const bool GoesOn = !Search.isEmpty() && MLastLetter.isValid() &&
+                      MLastLetter.elapsed() <= QApplication::keyboardInputInterval();
+  MLastLetter.start();
+  MTyped = GoesOn ? MTyped + Search : Search;
+  // A new search starts below the current row, one that goes on at it; the
+  // same letter again and again steps through the rows that start with it.
+  bool Below = !GoesOn;
+  QString Looked = MTyped;
+  if (MTyped.size() > 1 && MTyped.count(MTyped.back()) == MTyped.size()) {
+    Looked = MTyped.left(1);
+    Below = true;
+  }
+  if (Looked.isEmpty())
+    return;
+  std::u32string Prefix;
+  for (const char32_t Point : Looked.toUcs4())
+    Prefix += QChar::toCaseFolded(Point);
+  // The first match after the current row, else the first one above it.
+  QTreeWidgetItem* const Current = currentItem();
+  bool Passed = Current == nullptr;
+  QTreeWidgetItem* Above = nullptr;
+  QTreeWidgetItem* Found = nullptr;
+  auto Visit = [&](QTreeWidgetItem* Row) {
+    const bool AtCurrent = Row == Current;
+    if (AtCurrent)
+      Passed = true;
+    if ((AtCurrent && Below) ||
+        !StartsWithFolded(static_cast<TTreeItem*>(Row)->GetNode()->GetText(), Prefix))
+      return false;
+    if (!Passed) {
+      if (Above == nullptr)
+        Above = Row;
+      return false;
+    }
+    Found = Row;
+    return true;
+  };
+  VisitShownRows(this, nullptr, Visit);
+  if (Found == nullptr)
+    Found = Above;
+  if (Found != nullptr && Found != Current)
+    setCurrentItem(Found);
+}
+
+namespace {
 
 // The expanded items of a subtree, to be opened again after a move.
 void CollectExpanded(QTreeWidgetItem* Item, std::vector<QTreeWidgetItem*>& Expanded) {
@@ -390,15 +491,28 @@ void TTreeNode::MakeVisible() {
   TreeOf(GetTreeView())->scrollToItem(MItem);
 }
 
+// The part of the tree's viewport that shows Item (empty while out of
+// view): the whole width, as the branch lines left of the text share the
+// row's selection colour.
+static QRect RowArea(QTreeWidget* Tree, QTreeWidgetItem* Item) {
+  const QRect Row = Tree->visualItemRect(Item);
+  if (Row.isEmpty())
+    return {};
+  return {0, Row.top(), Tree->viewport()->width(), Row.height()};
+}
+
 void TTreeNode::Repaint() {
   QTreeWidget* Tree = TreeOf(GetTreeView());
-  const QRect Row = Tree->visualItemRect(MItem);
-  if (Row.isEmpty())
-    return;
-  // The whole width: the branch lines left of the text share the row's
-  // selection colour.
-  QWidget* Viewport = Tree->viewport();
-  Viewport->repaint(QRect(0, Row.top(), Viewport->width(), Row.height()));
+  const QRect Row = RowArea(Tree, MItem);
+  if (!Row.isEmpty())
+    Tree->viewport()->repaint(Row);
+}
+
+void TTreeNode::Invalidate() {
+  QTreeWidget* Tree = TreeOf(GetTreeView());
+  const QRect Row = RowArea(Tree, MItem);
+  if (!Row.isEmpty())
+    Tree->viewport()->update(Row);
 }
 
 void TTreeNode::Delete() {

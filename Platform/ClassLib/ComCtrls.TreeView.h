@@ -79,6 +79,10 @@ public:
   // row: for a change that concerns this node alone. Nothing while the row
   // is out of view or the tree's painting is suspended.
   void Repaint();
+  // Has the node's row drawn again with the tree's next painting, as the
+  // tree's Invalidate has every row: what changes with each key is drawn
+  // once the keys are handled, without a trip to the window system per key.
+  void Invalidate();
   // Frees the node with its subtree.
   void Delete();
   void DeleteChildren();

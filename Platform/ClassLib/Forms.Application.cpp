@@ -5,6 +5,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,28 +36,102 @@ namespace {
 // Whether an idle pass is due: something happened since the last one.
 bool IdlePassDue = true;
 bool InIdlePass = false;
+long IdlePasses = 0;
 
-// Events that come by themselves while nothing happens: timers (a caret's
-// blink, a view's delayed work; the application's own timers note their
-// handlers themselves) and the painting they cause. Nothing an update handler
-// reads changes with them, so they wake no idle pass.
-bool IsUnattendedEvent(const QEvent* Event) {
+// Events after which an action's state may differ: the user's input, the
+// keyboard moving between controls and windows, windows shown, hidden or
+// closed, and the program's own posted work. What comes by itself while the
+// user does nothing (timers of the toolkit's own, a caret's blink among them,
+// painting, the pointer passing over a window with no button held, the
+// window system's notes on what is exposed or where a window stands)
+// changes nothing an update handler reads, so it wakes no idle pass. The
+// application's own timers and the clipboard note their changes themselves.
+bool CanChangeActionState(const QEvent* Event) {
   switch (Event->type()) {
-  case QEvent::Timer:
-  case QEvent::Paint:
-  case QEvent::UpdateRequest:
-  case QEvent::UpdateLater:
+  case QEvent::MouseMove:
+    return static_cast<const QMouseEvent*>(Event)->buttons() != Qt::NoButton;
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::Shortcut:
+  case QEvent::InputMethod:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::NonClientAreaMouseButtonPress:
+  case QEvent::NonClientAreaMouseButtonRelease:
+  case QEvent::NonClientAreaMouseButtonDblClick:
+  case QEvent::Wheel:
+  case QEvent::ContextMenu:
+  case QEvent::TouchBegin:
+  case QEvent::TouchUpdate:
+  case QEvent::TouchEnd:
+  case QEvent::TouchCancel:
+  case QEvent::TabletPress:
+  case QEvent::TabletRelease:
+  case QEvent::Drop:
+  case QEvent::FocusIn:
+  case QEvent::FocusOut:
+  case QEvent::WindowActivate:
+  case QEvent::WindowDeactivate:
+  case QEvent::ApplicationStateChange:
+  case QEvent::Show:
+  case QEvent::Hide:
+  case QEvent::Close:
+  case QEvent::WindowStateChange:
+  case QEvent::MetaCall:
+  case QEvent::DeferredDelete:
+  case QEvent::SockAct:
+  case QEvent::SockClose:
+  case QEvent::Quit:
     return true;
   default:
-    return false;
+    return Event->type() >= QEvent::User;
   }
+}
+
+// Whether the clipboard holds text, as the paste actions ask after every
+// key: kept from the clipboard's change signal while the application
+// watches it, since asking the window system is a trip to the program that
+// owns the clipboard. Unknown until asked after a change.
+enum class TClipboardText { Unknown, Present, Absent };
+TClipboardText ClipboardText = TClipboardText::Unknown;
+bool ClipboardWatched = false;
+
+void WatchClipboard(QObject* Context) {
+  ClipboardText = TClipboardText::Unknown;
+  ClipboardWatched = false;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return;
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, Context, [] {
+    ClipboardText = TClipboardText::Unknown;
+    // Another program's copy is news for the paste actions.
+    NoteActivity();
+  });
+  ClipboardWatched = true;
 }
 
 } // namespace
 
+bool ClipboardHasText() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return false;
+  if (ClipboardWatched && ClipboardText != TClipboardText::Unknown)
+    return ClipboardText == TClipboardText::Present;
+  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+  const bool Has = Data != nullptr && Data->hasText();
+  if (ClipboardWatched)
+    ClipboardText = Has ? TClipboardText::Present : TClipboardText::Absent;
+  return Has;
+}
+
 void NoteActivity() {
   if (!InIdlePass)
     IdlePassDue = true;
+}
+
+long IdlePassesMade() {
+  return IdlePasses;
 }
 
 void HandleEventException(TObject* Sender) noexcept {
@@ -75,7 +152,7 @@ class TQtApplication : public QApplication {
 public:
   using QApplication::QApplication;
   bool notify(QObject* Receiver, QEvent* Event) override {
-    if (!IsUnattendedEvent(Event))
+    if (CanChangeActionState(Event))
       NoteActivity();
     try {
       return QApplication::notify(Receiver, Event);
@@ -144,9 +221,19 @@ void TApplication::Construct(int& Argc, char** Argv) {
   MExeName = Argc > 0 && Argv[0] != nullptr ? Argv[0] : "";
   if (QCoreApplication::instance() == nullptr) {
     LastQtComplaint.clear();
+    // The windows' pictures go to the X server in requests of their own, not
+    // through memory shared with it: with shared memory Qt waits for the
+    // server before it draws again where it drew last, a trip to it at each
+    // blink of a caret and each key typed into a field. Qt reads this as it
+    // connects; the programs this one starts keep their own choice.
+    const bool ChosenByEnvironment = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!ChosenByEnvironment)
+      qputenv("QT_XCB_NO_MITSHM", "1");
     const QtMessageHandler Previous = qInstallMessageHandler(StartMessageHandler);
     MQtApplication = new TQtApplication(Argc, Argv);
     qInstallMessageHandler(Previous);
+    if (!ChosenByEnvironment)
+      qunsetenv("QT_XCB_NO_MITSHM");
     MOwnsQtApplication = true;
   } else {
     MQtApplication = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -169,6 +256,7 @@ void TApplication::Construct(int& Argc, char** Argv) {
                                          dynamic_cast<TCustomForm*>(ControlOf(Modal)) != nullptr))
                        Idle();
                    });
+  WatchClipboard(MIdleContext);
   StartMessageChannel();
 }
 
@@ -177,6 +265,7 @@ TApplication::~TApplication() {
   DeleteReleasedComponents();
   StopMessageChannel();
   delete MIdleContext;
+  ClipboardWatched = false;
   Utils::AMessageBoxHandler* Current = Utils::SetMessageBoxHandler(MPreviousMessageBoxes);
   if (Current != MMessageBoxes) // someone else's is installed: keep it
     Utils::SetMessageBoxHandler(Current);
@@ -305,6 +394,7 @@ void TApplication::Idle() {
   // What the pass itself sets off wakes no further pass.
   IdlePassDue = false;
   const TRunning Passing(InIdlePass);
+  ++IdlePasses;
   bool Done = true;
   try {
     const std::vector<TApplicationEvents*> Events = ApplicationEventsList();

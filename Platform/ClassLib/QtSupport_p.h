@@ -75,13 +75,8 @@ QImage WithTransparentColor(const QImage& Image, QRgb Color);
 QString StripAccelerators(const std::string& Caption);
 
 // Whether the clipboard holds text; never without a GUI application, which
-// alone has a clipboard.
-inline bool ClipboardHasText() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    return false;
-  const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-  return Data != nullptr && Data->hasText();
-}
+// alone has a clipboard (Forms.Application.cpp).
+bool ClipboardHasText();
 
 // Makes the event loop look at its state again (a form that left its modal
 // loop, an application told to end).
@@ -91,6 +86,8 @@ void WakeEventLoop();
 // handler ran): the next idle pass runs. Events of the user and of the
 // program do this by themselves.
 void NoteActivity();
+// The idle passes made since the application began (for the test hooks).
+long IdlePassesMade();
 
 // A scrolling field framed as a single-line edit is, focus mark and all:
 // its own frame a plain box of EditFrameBand pixels, over which

@@ -1,5 +1,6 @@
 #include "Platform/ClassLib/Testing.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -199,6 +200,41 @@ void TProgressRecorder::FormVisibilityChanged(TCustomForm& Form, bool Visible) {
 void RunIdle() {
   if (Application != nullptr)
     Application->Idle();
+}
+
+// --- TLoopActivity ----------------------------------------------------------------
+
+struct TLoopActivity::TWatch : QObject {
+  TWatch() : IdlePassesBefore(IdlePassesMade()) {
+    if (QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance())
+      connect(Dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++WakeUps; });
+    if (QCoreApplication* App = QCoreApplication::instance())
+      App->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Timer)
+      ++TimerEvents;
+    return false;
+  }
+  long WakeUps = 0;
+  long TimerEvents = 0;
+  long IdlePassesBefore;
+};
+
+TLoopActivity::TLoopActivity() : MWatch(std::make_unique<TWatch>()) {}
+
+TLoopActivity::~TLoopActivity() = default;
+
+long TLoopActivity::GetWakeUps() const {
+  return MWatch->WakeUps;
+}
+
+long TLoopActivity::GetTimerEvents() const {
+  return MWatch->TimerEvents;
+}
+
+long TLoopActivity::GetIdlePasses() const {
+  return IdlePassesMade() - MWatch->IdlePassesBefore;
 }
 
 void SetScreenSize(int Width, int Height) {

@@ -90,6 +90,25 @@ private:
 // One idle pass now, as the message loop makes one before it waits.
 void RunIdle();
 
+// Counts, while it lives, what the application's message loop does by
+// itself: the times it wakes from waiting, the timer events it hands out and
+// the idle passes it makes. A window at rest should make few of any.
+class TLoopActivity {
+public:
+  TLoopActivity();
+  ~TLoopActivity();
+  TLoopActivity(const TLoopActivity&) = delete;
+  TLoopActivity& operator=(const TLoopActivity&) = delete;
+
+  long GetWakeUps() const;
+  long GetTimerEvents() const;
+  long GetIdlePasses() const;
+
+private:
+  struct TWatch;
+  std::unique_ptr<TWatch> MWatch;
+};
+
 // The screen's size and work area as the application sees them.
 void SetScreenSize(int Width, int Height);
 void SetWorkArea(const TRect& WorkArea);

@@ -33,9 +33,9 @@ inline std::string FindProgram(const std::string& Program) {
   return "";
 }
 
-// Runs Program with Arguments, its output discarded, and waits for it;
-// its exit code, or -1 when it could not run.
-inline int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments) {
+// Starts Program with Arguments, its output discarded; its process, or -1
+// when it could not start.
+inline pid_t StartProgram(const std::string& Program, const std::vector<std::string>& Arguments) {
   std::vector<char*> Argv;
   Argv.push_back(const_cast<char*>(Program.c_str()));
   for (const std::string& Argument : Arguments)
@@ -48,7 +48,12 @@ inline int RunProgram(const std::string& Program, const std::vector<std::string>
   pid_t Child = -1;
   const int Error = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
   posix_spawn_file_actions_destroy(&Actions);
-  if (Error != 0)
+  return Error == 0 ? Child : -1;
+}
+
+// Waits for a program that StartProgram started; its exit code, or -1.
+inline int WaitForProgram(pid_t Child) {
+  if (Child <= 0)
     return -1;
   int Status = 0;
   pid_t Waited = -1;
@@ -57,6 +62,12 @@ inline int RunProgram(const std::string& Program, const std::vector<std::string>
   if (Waited != Child || !WIFEXITED(Status))
     return -1;
   return WEXITSTATUS(Status);
+}
+
+// Runs Program with Arguments, its output discarded, and waits for it;
+// its exit code, or -1 when it could not run.
+inline int RunProgram(const std::string& Program, const std::vector<std::string>& Arguments) {
+  return WaitForProgram(StartProgram(Program, Arguments));
 }
 
 } // namespace TestSupport

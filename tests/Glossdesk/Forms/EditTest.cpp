@@ -186,7 +186,7 @@ TEST_F(Editing, ClearingEnabledGreysTheComponentsNodeAndTickingItAgainDoesNot) {
   EXPECT_EQ(ComponentNode(0)->GetText(), "OKButton:TButton");
 }
 
-TEST_F(Editing, AnEditDrawsTheRowOfTheSelectedNodeAloneAgain) {
+TEST_F(Editing, AnEditDrawsTheRowOfTheSelectedNodeAloneAgainWithTheNextPainting) {
   struct TCase {
     const char* Name;
     TTreeNode* Node;
@@ -211,6 +211,9 @@ TEST_F(Editing, AnEditDrawsTheRowOfTheSelectedNodeAloneAgain) {
       Draw(Sender, Node, State, DefaultDraw);
     };
     Case.Edit();
+    // Not at once: a key typed is not held up by a trip to the display.
+    EXPECT_TRUE(Drawn.empty());
+    App->ProcessMessages();
     Tree()->OnCustomDrawItem = Draw;
     EXPECT_EQ(Drawn, std::set<TTreeNode*>{Case.Node});
   }

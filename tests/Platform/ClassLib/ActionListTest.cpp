@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "Platform/ClassLib/StdActns.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/IdleStretch.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
@@ -298,3 +301,30 @@ TEST_F(ActionLists, WithoutAFocusedEditFieldTheClipboardKeysReachTheControl) {
 }
 
 } // namespace
+
+// The paste action follows the clipboard though nothing else happens: a
+// change of the clipboard, as another program's copy makes it, asks for the
+// idle pass that updates the actions.
+TEST_F(ActionLists, ThePasteActionFollowsTheClipboardByItsChangeAlone) {
+  QApplication::clipboard()->clear();
+  TestSupport::SettleIdle(*App);
+  ASSERT_FALSE(Form->EditPasteAction->GetEnabled());
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    bool Enabled;
+  };
+  const TCase Cases[] = {
+      {"a text", [] { QApplication::clipboard()->setText("x"); }, true},
+      {"cleared", [] { QApplication::clipboard()->clear(); }, false},
+      {"a picture alone",
+       [] { QApplication::clipboard()->setImage(QImage(2, 2, QImage::Format_RGB32)); }, false},
+      {"a text again", [] { QApplication::clipboard()->setText("y"); }, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Change();
+    EXPECT_EQ(TestSupport::RunIdleStretch(*App, 50).IdlePasses, 1);
+    EXPECT_EQ(Form->EditPasteAction->GetEnabled(), Case.Enabled);
+  }
+}

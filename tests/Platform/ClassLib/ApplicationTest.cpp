@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QMoveEvent>
 #include <QObject>
 #include <QTimer>
 
@@ -357,6 +361,58 @@ TEST_F(Applications, MakeAnIdlePassOnlyAfterSomethingHappened) {
   Testing::PressKey(Main, 'B');
   TestSupport::RunIdleStretch(*App, 50);
   EXPECT_EQ(Idles, 3);
+}
+
+// What can change an action's state asks for an idle pass; what comes by
+// itself while the user does nothing does not.
+TEST_F(Applications, MakeAnIdlePassOnlyAfterWhatCanChangeAnActionsState) {
+  TPlainForm* Main = nullptr;
+  App->CreateForm(Main);
+  Main->Show();
+  QWidget* Window = WidgetOf(Main);
+  TestSupport::SettleIdle(*App);
+  const QPointF At(5, 5);
+  const QPointF Global = Window->mapToGlobal(At);
+  auto Send = [&](QEvent&& Event) { QCoreApplication::sendEvent(Window, &Event); };
+  auto Pointer = [&](QEvent::Type Type, Qt::MouseButton Button, Qt::MouseButtons Held) {
+    Send(QMouseEvent(Type, At, Global, Button, Held, Qt::NoModifier));
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Happen;
+    int Passes;
+  };
+  const TCase Cases[] = {
+      {"the pointer moved over the window",
+       [&] { Pointer(QEvent::MouseMove, Qt::NoButton, Qt::NoButton); }, 0},
+      {"the pointer came in and went",
+       [&] {
+         Send(QEnterEvent(At, At, Global));
+         Send(QEvent(QEvent::Leave));
+       },
+       0},
+      {"the window is drawn", [&] { Window->repaint(); }, 0},
+      {"the window moved", [&] { Send(QMoveEvent(QPoint(20, 20), QPoint(10, 10))); }, 0},
+      {"a drag with the button held",
+       [&] { Pointer(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton); }, 1},
+      {"a click",
+       [&] {
+         Pointer(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+         Pointer(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+       },
+       1},
+      {"a key", [&] { Testing::PressKey(Main, 'A'); }, 1},
+      {"the keyboard came", [&] { Send(QFocusEvent(QEvent::FocusIn, Qt::OtherFocusReason)); }, 1},
+      {"the window became active", [&] { Send(QEvent(QEvent::WindowActivate)); }, 1},
+      {"the program's own posted work", [&] { QTimer::singleShot(0, Window, [] {}); }, 1},
+      {"a message posted to a window",
+       [&] { QCoreApplication::postEvent(Window, new QEvent(QEvent::User)); }, 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Happen();
+    EXPECT_EQ(TestSupport::RunIdleStretch(*App, 30).IdlePasses, Case.Passes);
+  }
 }
 
 TEST_F(Applications, AnExceptionInAnUpdateHandlerGoesToTheApplication) {

@@ -9,6 +9,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/IdleStretch.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
@@ -120,4 +121,32 @@ TEST_F(Hooks, KeysForAFormThatHasGoneAreDropped) {
   Form.reset();
   App->ProcessMessages();
   EXPECT_EQ(Pressed, 0);
+}
+
+TEST_F(Hooks, TheLoopActivityCountsWhatTheLoopDoesWhileItLives) {
+  Form->Show();
+  TestSupport::SettleIdle(*App);
+  TOwned<TTimer> Timer(new TTimer(nullptr));
+  Timer->SetEnabled(false);
+  Timer->SetInterval(10);
+  int Ticks = 0;
+  Timer->OnTimer = [&](TObject*) {
+    if (++Ticks == 5)
+      Timer->SetEnabled(false);
+  };
+  Testing::TLoopActivity Activity;
+  Timer->SetEnabled(true);
+  while (Ticks < 5)
+    App->HandleMessage();
+  EXPECT_EQ(Activity.GetTimerEvents(), 5);
+  // Each tick woke the loop from its wait.
+  EXPECT_GE(Activity.GetWakeUps(), 5);
+  // The program's own timer asks for an idle pass after each tick; the
+  // last one's comes when the loop next waits.
+  EXPECT_EQ(Activity.GetIdlePasses(), 4);
+  // A counter made afterwards starts from nothing.
+  const Testing::TLoopActivity Later;
+  App->ProcessMessages();
+  EXPECT_EQ(Later.GetTimerEvents(), 0);
+  EXPECT_EQ(Later.GetIdlePasses(), 0);
 }

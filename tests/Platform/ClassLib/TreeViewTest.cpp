@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ClassLib/ComCtrls.h"
@@ -246,6 +250,32 @@ TEST_F(TreeViews, RepaintAndInvalidateDrawTheRowsAgain) {
   Tree->Invalidate();
   App->ProcessMessages();
   EXPECT_EQ(Drawn, 6) << "Invalidate";
+}
+
+// A node's row alone is drawn again: at once by its Repaint, with the next
+// painting by its Invalidate; a row out of view not at all.
+TEST_F(TreeViews, ANodesRowAloneIsDrawnAgainAtOnceOrWithTheNextPainting) {
+  Build();
+  Tree->FullExpand();
+  App->ProcessMessages();
+  std::vector<std::string> Drawn;
+  Tree->OnCustomDrawItem = [&](TCustomTreeView*, TTreeNode* Node, TCustomDrawState, bool&) {
+    Drawn.push_back(Node->GetText());
+  };
+  A1->Repaint();
+  EXPECT_EQ(Drawn, std::vector<std::string>{"A1"}) << "Repaint";
+  Drawn.clear();
+  A1->Invalidate();
+  EXPECT_TRUE(Drawn.empty()) << "Invalidate draws nothing at once";
+  App->ProcessMessages();
+  EXPECT_EQ(Drawn, std::vector<std::string>{"A1"}) << "Invalidate";
+  A->Collapse(false);
+  App->ProcessMessages();
+  Drawn.clear();
+  A1->Repaint();
+  A1->Invalidate();
+  App->ProcessMessages();
+  EXPECT_TRUE(Drawn.empty()) << "a row out of view";
 }
 
 // A name wider than the tree is shown whole: the tree scrolls sideways to
@@ -514,3 +544,53 @@ TEST_F(TreeViews, AClickRaisesOnClickAndSelectsTheNodeUnderTheMouse) {
 }
 
 } // namespace
+
+// Letters typed in the tree select the next shown row whose name starts with
+// them, in any case: letters typed in quick succession make one name, the
+// same letter again and again steps through the rows it starts, and the rows
+// of a closed branch are passed over.
+TEST_F(TreeViews, TypedLettersSelectTheNextShownRowWhoseNameStartsWithThem) {
+  TTreeNode* Project = Tree->GetItems()->Add(nullptr, "Project");
+  for (const char* Name : {"Alpha", "beta", "\xC3\x84rger", "alpine"})
+    Tree->GetItems()->AddChild(Project, Name);
+  TTreeNode* Gamma = Tree->GetItems()->AddChild(Project, "Gamma");
+  Tree->GetItems()->AddChild(Gamma, "Able");
+  Project->Expand(false);
+  Tree->SetSelected(Project);
+  Tree->SetFocus();
+  QWidget* Widget = WidgetOf(Tree);
+  const int Interval = QApplication::keyboardInputInterval();
+  QApplication::setKeyboardInputInterval(200);
+  auto Type = [&](const char* Letters) {
+    for (const QChar Letter : QString::fromUtf8(Letters)) {
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(Letter));
+      QCoreApplication::sendEvent(Widget, &Press);
+    }
+  };
+  struct TCase {
+    const char* Typed;
+    const char* Selected;
+  };
+  const TCase Cases[] = {
+      {"a", "Alpha"},
+      {"A", "alpine"},  // a new search starts below the current row
+      {"aaa", "Alpha"}, // round the end, past the closed branch's Able
+      {"Be", "beta"},   // one name
+      {"bz", "beta"},   // no such name: the selection stays
+      {"\xC3\xA4", "\xC3\x84rger"},
+      {"ab", "alpine"}, // a finds alpine; Able, in a closed branch, is passed over
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Typed);
+    // The next letters start a new search.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    Type(Case.Typed);
+    ASSERT_NE(Tree->GetSelected(), nullptr);
+    EXPECT_EQ(Tree->GetSelected()->GetText(), Case.Selected);
+  }
+  Gamma->Expand(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  Type("ab");
+  EXPECT_EQ(Tree->GetSelected()->GetText(), "Able") << "once the branch is open";
+  QApplication::setKeyboardInputInterval(Interval);
+}
