@@ -132,20 +132,23 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
   TRACK("MakeWorkTranslationProject", FileName.GetFileName());
   if (!CanOpenTranslationProject(FileName))
     return false;
-  FileUtils::TFileError Reason;
+  std::string Why;
   try {
+    FileUtils::TFileError Reason;
     if (FileUtils::CopyToWorkFile(FileName, WorkFileName, {}, &Hold, &Reason))
       return true;
-  } catch (const std::exception&) {
-    // Reading the user's file failed: told with the system's reason.
-    Reason = FileUtils::TFileError(Exceptions::GetLastReportedError());
+    if (Reason.IsDiskFull()) {
+      ShowDiskFullError();
+      return false;
+    }
+    Why = Reason.Text();
+  } catch (const std::exception& E) {
+    // The user's file could not be read, or the temporary folder is gone.
+    Why = E.what();
   }
-  if (Reason.IsDiskFull())
-    ShowDiskFullError();
-  else
-    ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
-                         WorkFileName.GetFolder() + "'.\n" + Reason.Text(),
-                     OpenCaption);
+  ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
+                       WorkFileName.GetFolder() + "'.\n" + Why,
+                   OpenCaption);
   return false;
 }
 
