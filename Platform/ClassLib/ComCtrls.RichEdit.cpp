@@ -53,6 +53,25 @@ std::string ToLf(const std::string& Text) {
   return Result;
 }
 
+void PaintEditFrame(QWidget* Widget, bool ReadOnly) {
+  QStyleOptionFrame Option;
+  Option.initFrom(Widget);
+  Option.lineWidth = Widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, Widget);
+  Option.midLineWidth = 0;
+  Option.state |= QStyle::State_Sunken;
+  if (ReadOnly)
+    Option.state |= QStyle::State_ReadOnly;
+  Option.features = QStyleOptionFrame::None;
+  QPainter Painter(Widget);
+  const QRect Inside =
+      Widget->rect().adjusted(EditFrameBand, EditFrameBand, -EditFrameBand, -EditFrameBand);
+  Painter.setClipRegion(QRegion(Widget->rect()) - QRegion(Inside));
+  // Past a rounded frame's corners the parent shows, as around an edit.
+  if (const QWidget* Parent = Widget->parentWidget())
+    Painter.fillRect(Widget->rect(), Parent->palette().brush(Parent->backgroundRole()));
+  Widget->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &Painter, Widget);
+}
+
 namespace {
 
 // A multi-line field framed as a single-line edit is, focus mark and all:
@@ -60,42 +79,20 @@ namespace {
 // it, and an empty field shows no caret until the caret blinks.
 class TRichEditWidget : public TWidgetAdapter<QTextEdit> {
 public:
-  // The frame's band, as wide as the part of a single-line edit's frame
-  // that shows the focus; inside it stand the scroll bars and the text.
-  static constexpr int Band = 2;
-
   void SetFramed(bool Value) {
     MFramed = Value;
     setFrameStyle(Value ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-    setLineWidth(Band);
+    setLineWidth(EditFrameBand);
   }
 
   bool event(QEvent* Event) override {
     const bool Result = TWidgetAdapter<QTextEdit>::event(Event);
     if (Event->type() == QEvent::Paint && MFramed)
-      PaintEditFrame();
+      PaintEditFrame(this, isReadOnly());
     return Result;
   }
 
 private:
-  void PaintEditFrame() {
-    QStyleOptionFrame Option;
-    Option.initFrom(this);
-    Option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, this);
-    Option.midLineWidth = 0;
-    Option.state |= QStyle::State_Sunken;
-    if (isReadOnly())
-      Option.state |= QStyle::State_ReadOnly;
-    Option.features = QStyleOptionFrame::None;
-    QPainter Painter(this);
-    const QRect Inside = rect().adjusted(Band, Band, -Band, -Band);
-    Painter.setClipRegion(QRegion(rect()) - QRegion(Inside));
-    // Past a rounded frame's corners the parent shows, as around an edit.
-    if (const QWidget* Parent = parentWidget())
-      Painter.fillRect(rect(), Parent->palette().brush(Parent->backgroundRole()));
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &Option, &Painter, this);
-  }
-
   bool MFramed = true;
 };
 

@@ -850,6 +850,15 @@ bool TCustomForm::WndProc(QEvent* Event) {
     MActive = true;
     if (Screen != nullptr)
       Screen->SetActiveForm(this);
+    // The keyboard goes to the active control once Qt has handed out the
+    // focus: the first window of the program may be left with none, the
+    // keys going to the window while the control is taken to have them.
+    QTimer::singleShot(0, GetWidget(), [this] {
+      QWidget* Focus = WidgetOf(MActiveControl);
+      if (MActive && Focus != nullptr && QApplication::focusWidget() == nullptr &&
+          MActiveControl->CanFocus())
+        Focus->setFocus(Qt::ActiveWindowFocusReason);
+    });
     if (OnActivate)
       OnActivate(this);
     return Result;

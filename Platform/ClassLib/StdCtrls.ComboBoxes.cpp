@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -17,6 +19,41 @@ namespace {
 QComboBox* Combo(const TCustomComboBox* Control) {
   return static_cast<QComboBox*>(WidgetOf(Control));
 }
+
+// A list to choose from (no typing) shows that it has the keyboard from the
+// start, as the class library's does: its choice in the highlight colours,
+// within the focus frame, whether or not the keys have been used yet. A
+// field to type in shows its caret instead.
+class TComboBoxWidget : public TWidgetAdapter<QComboBox> {
+protected:
+  void paintEvent(QPaintEvent* Event) override {
+    if (isEditable() || !hasFocus()) {
+      TWidgetAdapter<QComboBox>::paintEvent(Event);
+      return;
+    }
+    QStylePainter Painter(this);
+    QStyleOptionComboBox Option;
+    initStyleOption(&Option);
+    Option.state |= QStyle::State_KeyboardFocusChange;
+    Painter.drawComplexControl(QStyle::CC_ComboBox, Option);
+    const QRect Field =
+        style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
+    Painter.fillRect(Field, Option.palette.brush(QPalette::Highlight));
+    for (const QPalette::ColorRole Role :
+         {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+      Option.palette.setColor(Role, Option.palette.color(QPalette::HighlightedText));
+    Painter.setPen(Option.palette.color(QPalette::HighlightedText));
+    Painter.drawControl(QStyle::CE_ComboBoxLabel, Option);
+  }
+  void focusInEvent(QFocusEvent* Event) override {
+    TWidgetAdapter<QComboBox>::focusInEvent(Event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* Event) override {
+    TWidgetAdapter<QComboBox>::focusOutEvent(Event);
+    update();
+  }
+};
 
 } // namespace
 
@@ -77,8 +114,7 @@ private:
   TCustomComboBox* MOwner;
 };
 
-TCustomComboBox::TCustomComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, new TWidgetAdapter<QComboBox>) {
+TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner, new TComboBoxWidget) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   MItems = std::make_unique<TComboBoxStrings>(this);
   QComboBox* Widget = Combo(this);

@@ -15,9 +15,24 @@ namespace ClassLib {
 
 namespace {
 
-// A list that shows the keyboard when it is empty too: a focus rectangle
-// where its first item would stand, as the class library's list box draws.
+// A list framed as a single-line edit is, so that it shows the keyboard as
+// plainly as the edit fields: the selected row's colour alone hardly
+// changes. Empty, it also shows a focus rectangle where its first item
+// would stand, as the class library's list box draws.
 class TListBoxWidget : public TWidgetAdapter<QListWidget> {
+public:
+  TListBoxWidget() {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(EditFrameBand);
+  }
+
+  bool event(QEvent* Event) override {
+    const bool Result = TWidgetAdapter<QListWidget>::event(Event);
+    if (Event->type() == QEvent::Paint)
+      PaintEditFrame(this, false);
+    return Result;
+  }
+
 protected:
   void paintEvent(QPaintEvent* Event) override {
     TWidgetAdapter<QListWidget>::paintEvent(Event);
@@ -32,10 +47,12 @@ protected:
   }
   void focusInEvent(QFocusEvent* Event) override {
     TWidgetAdapter<QListWidget>::focusInEvent(Event);
+    update();
     viewport()->update();
   }
   void focusOutEvent(QFocusEvent* Event) override {
     TWidgetAdapter<QListWidget>::focusOutEvent(Event);
+    update();
     viewport()->update();
   }
 };

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
+#include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +96,33 @@ TEST_F(DialogsOnARealDisplay, AddLanguageByKeys) {
   });
   EXPECT_EQ(Form->ShowModal(), mrOk);
   EXPECT_NE(Form->GetLanguage(), "EN");
+}
+
+// Opened by the mouse (no key used yet), the language box that has the
+// keyboard shows it at once: it looks otherwise than once the keyboard has
+// left it.
+TEST_F(DialogsOnARealDisplay, TheLanguageBoxShowsTheKeyboardAtOnce) {
+  Translation::TTranslationProject& Project = MakeProject("EN", {});
+  TOwned<TSelectDefaultLangForm> DefaultForm(new TSelectDefaultLangForm());
+  TOwned<TAddLangForm> AddForm(new TAddLangForm(Project));
+  const struct {
+    TCustomForm* Form;
+    TComboBox* Box;
+  } Cases[] = {{DefaultForm.get(), DefaultForm->LangCB}, {AddForm.get(), AddForm->LangCB}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Form->GetName());
+    Drive(Case.Form->GetName(), [&](TCustomForm& Shown) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Shown)));
+      ASSERT_TRUE(WaitFor([&] { return Case.Box->Focused(); }));
+      const QImage WithTheKeyboard = SettledScreenOf(WidgetOf(Case.Box));
+      Type({"Tab"});
+      ASSERT_TRUE(WaitFor([&] { return !Case.Box->Focused(); }));
+      EXPECT_NE(SettledScreenOf(WidgetOf(Case.Box)), WithTheKeyboard)
+          << "the box showed nothing of the keyboard when the dialog opened";
+      Type({"Escape"});
+    });
+    EXPECT_EQ(Case.Form->ShowModal(), mrCancel);
+  }
 }
 
 TEST_F(DialogsOnARealDisplay, ExportLanguageByKeys) {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "Platform/ClassLib/CheckLst.h"
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
@@ -44,6 +45,17 @@ protected:
     Empty = new TListBox(Form.get());
     Empty->SetParent(Form.get());
     Empty->SetBounds(180, 40, 160, 110);
+    Chosen = new TListBox(Form.get());
+    Chosen->SetParent(Form.get());
+    Chosen->SetBounds(180, 160, 160, 60);
+    Chosen->GetItems()->Add("German");
+    Chosen->GetItems()->Add("French");
+    Chosen->SetItemIndex(0);
+    Checked = new TCheckListBox(Form.get());
+    Checked->SetParent(Form.get());
+    Checked->SetBounds(180, 230, 160, 60);
+    Checked->GetItems()->Add("German");
+    Checked->SetItemIndex(0);
     Form->Show();
     Line->SetFocus();
     ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
@@ -61,11 +73,22 @@ protected:
     return Top ? Shown.copy(0, 0, Shown.width(), 1) : Shown.copy(0, 0, 1, Shown.height());
   }
 
+  // Field, which has the keyboard, shows the frame of the focused
+  // single-line edit: its top edge and the top of its left edge.
+  void ExpectTheEditsFrame(TWinControl* Field, const QImage& LineTop, const QImage& LineLeftTop) {
+    EXPECT_TRUE(WaitFor([&] { return Edge(Field, true) == LineTop; }))
+        << "the frame's top is not the focused single-line edit's";
+    EXPECT_EQ(Edge(Field, false).copy(0, 0, 1, 4), LineLeftTop)
+        << "the frame's corner is not the focused single-line edit's";
+  }
+
   TOwned<TForm> Form;
   TEdit* Line = nullptr;
   TRichEdit* Lines = nullptr;
   TRichEdit* Detail = nullptr;
   TListBox* Empty = nullptr;
+  TListBox* Chosen = nullptr;
+  TCheckListBox* Checked = nullptr;
 };
 
 TEST_F(FocusFramesOnARealDisplay, AnEmptyMultiLineFieldShowsTheKeyboardAsASingleLineEditDoes) {
@@ -81,10 +104,7 @@ TEST_F(FocusFramesOnARealDisplay, AnEmptyMultiLineFieldShowsTheKeyboardAsASingle
       Type({"Tab"});
       ASSERT_TRUE(WaitFor([&] { return Detail->Focused(); }));
     }
-    EXPECT_TRUE(WaitFor([&] { return Edge(Field, true) == LineTop; }))
-        << "the frame's top is not the focused single-line edit's";
-    EXPECT_EQ(Edge(Field, false).copy(0, 0, 1, 4), LineLeftTop)
-        << "the frame's corner is not the focused single-line edit's";
+    ExpectTheEditsFrame(Field, LineTop, LineLeftTop);
   }
 }
 
@@ -92,7 +112,26 @@ TEST_F(FocusFramesOnARealDisplay, AnEmptyMultiLineFieldShowsTheKeyboardAsASingle
 TEST_F(FocusFramesOnARealDisplay, AnEmptyListShowsTheKeyboard) {
   Lines->SetTabStop(false);
   Detail->SetTabStop(false);
-  ExpectTabWalks(std::vector<TWinControl*>{Empty, Line});
+  ExpectTabWalks(std::vector<TWinControl*>{Empty, Chosen, Checked, Line});
+}
+
+// A list shows the keyboard with the frame of a single-line edit, whether
+// a row is selected or none is there: the colour of a selected row alone
+// hardly changes.
+TEST_F(FocusFramesOnARealDisplay, AListShowsTheKeyboardAsASingleLineEditDoes) {
+  App->ProcessMessages();
+  const QImage LineTop = Edge(Line, true);
+  const QImage LineLeftTop = Edge(Line, false).copy(0, 0, 1, 4);
+  Lines->SetTabStop(false);
+  Detail->SetTabStop(false);
+  for (TWinControl* List : std::vector<TWinControl*>{Empty, Chosen, Checked}) {
+    SCOPED_TRACE(List == Empty ? "empty" : List == Chosen ? "a row selected" : "check list");
+    const QImage Before = Edge(List, true);
+    Type({"Tab"});
+    ASSERT_TRUE(WaitFor([&] { return List->Focused(); }));
+    ExpectTheEditsFrame(List, LineTop, LineLeftTop);
+    EXPECT_NE(Before, LineTop) << "the frame shows the keyboard before it is there";
+  }
 }
 
 } // namespace
