@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -83,6 +85,27 @@ int AnswerFor(QMessageBox::StandardButton Button) {
   }
 }
 
+} // namespace
+
+void CentreOnFrameOf(QWidget* Window, const QWidget* Owner) {
+  const QWindow* OwnerWindow = Owner->windowHandle();
+  if (OwnerWindow == nullptr || !Owner->isVisible())
+    return;
+  // Until the manager has drawn Window's frame, the owner's (drawn by the
+  // same manager) stands in for it.
+  QMargins Frame =
+      Window->windowHandle() != nullptr ? Window->windowHandle()->frameMargins() : QMargins();
+  if (Frame.isNull())
+    Frame = OwnerWindow->frameMargins();
+  const QRect Around = Owner->frameGeometry();
+  const QSize Outer = Window->size().grownBy(Frame);
+  const QPoint FrameAt(Around.x() + (Around.width() - Outer.width()) / 2,
+                       Around.y() + (Around.height() - Outer.height()) / 2);
+  Window->setGeometry(QRect(FrameAt + QPoint(Frame.left(), Frame.top()), Window->size()));
+}
+
+namespace {
+
 // A box that, like the system's, cannot be dismissed with Esc or its close
 // button when it has no Cancel (Yes/No, Abort/Retry/Ignore).
 class TMessageBoxWidget : public QMessageBox {
@@ -92,6 +115,28 @@ public:
   int EscapeAnswer() const { return MEscapeAnswer; }
 
 protected:
+  // Qt places a box by a guess at the frame that the window manager will
+  // draw (a title bar of 40 pixels where it knows none); placed here with
+  // its size known, the box stands centred on its owner, frame and all.
+  void showEvent(QShowEvent* Event) override {
+    QMessageBox::showEvent(Event);
+    if (const QWidget* Owner = parentWidget())
+      CentreOnFrameOf(this, Owner->window());
+  }
+  // The guess made good: the first picture after the manager framed the box
+  // is the moment to centre it by its real frame.
+  bool event(QEvent* Event) override {
+    const bool Result = QMessageBox::event(Event);
+    if (Event->type() == QEvent::Paint && !MFramed && windowHandle() != nullptr &&
+        !windowHandle()->frameMargins().isNull()) {
+      MFramed = true;
+      QTimer::singleShot(0, this, [this] {
+        if (const QWidget* Owner = parentWidget())
+          CentreOnFrameOf(this, Owner->window());
+      });
+    }
+    return Result;
+  }
   void keyPressEvent(QKeyEvent* Event) override {
     if (MEscapeAnswer == 0 && Event->matches(QKeySequence::Cancel))
       return;
@@ -107,6 +152,7 @@ protected:
 
 private:
   int MEscapeAnswer;
+  bool MFramed = false;
 };
 
 QString PlainLines(const std::string& Text) {

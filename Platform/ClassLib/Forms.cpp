@@ -317,8 +317,16 @@ void TCustomForm::SyncFromWidget() {
     const QMargins Margins = Handle->frameMargins();
     const TRect Known = Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom());
     if (!(Known == MFrameMargins) && Widget->isVisible()) {
+      // Framed for the first time, a form centred on something is centred
+      // anew with its real frame: the one it was placed by is only a guess.
+      const bool FirstFrame = MFrameMargins == TRect();
       MFrameMargins = Known;
-      KeepInWorkArea(GetLeft(), GetTop());
+      const bool Centred = MPosition == poScreenCenter || MPosition == poDesktopCenter ||
+                           MPosition == poMainFormCenter || MPosition == poOwnerFormCenter;
+      if (FirstFrame && Centred)
+        PlaceOnShow();
+      else
+        KeepInWorkArea(GetLeft(), GetTop());
     }
   }
   MLastClientWidth = Widget->width();
@@ -489,8 +497,24 @@ void TCustomForm::PlaceOnShow() {
     KeepInWorkArea(GetLeft(), GetTop());
     return;
   }
-  KeepInWorkArea(Area.Left + (Area.Width() - GetWidth()) / 2,
-                 Area.Top + (Area.Height() - GetHeight()) / 2);
+  // Before its first showing the window manager has not framed the window:
+  // its size is the client area's, and the place given is where the client
+  // area goes, the frame drawn around it. The frame of the window in front
+  // (one manager draws both) stands in for its own, so that the framed
+  // window is centred as it is at every later showing.
+  QMargins Frame;
+  if (const QWidget* Widget = GetWidget(); Widget != nullptr && Widget->windowHandle() != nullptr &&
+                                           Widget->windowHandle()->frameMargins().isNull() &&
+                                           Widget->frameGeometry() == Widget->geometry()) {
+    const TCustomForm* Front = Screen->GetActiveForm();
+    if (const QWidget* Shown = WidgetOf(Front);
+        Shown != nullptr && Front != this && Shown->isVisible() && Shown->windowHandle() != nullptr)
+      Frame = Shown->windowHandle()->frameMargins();
+  }
+  const int Width = GetWidth() + Frame.left() + Frame.right();
+  const int Height = GetHeight() + Frame.top() + Frame.bottom();
+  KeepInWorkArea(Area.Left + (Area.Width() - Width) / 2 + Frame.left(),
+                 Area.Top + (Area.Height() - Height) / 2 + Frame.top());
 }
 
 void TCustomForm::KeepInWorkArea(int X, int Y) {

@@ -228,6 +228,35 @@ TEST_P(DialogsUnderAWindowManager, TheSearchDialogKeepsItsSizeHoweverItIsClosed)
   }
 }
 
+// The search dialog stands centred on the main window, frame and all, the
+// first time as every time after.
+TEST_P(DialogsUnderAWindowManager, TheSearchDialogIsCentredOnTheWindowEveryTime) {
+  TSearchForm* Form = nullptr;
+  App->CreateForm(Form);
+  const QPoint Middle = WidgetOf(Main)->frameGeometry().center();
+  for (int Showing = 1; Showing <= 2; ++Showing) {
+    SCOPED_TRACE(Showing);
+    Drive("SearchForm", [&](TCustomForm& Shown) {
+      ASSERT_TRUE(BecomesActive(WidgetOf(&Shown)));
+      QWidget* Window = WidgetOf(&Shown);
+      ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->frameMargins().top() > 0; }));
+      // Placed once its frame is known: the first time the manager tells it.
+      WaitFor([&] {
+        const QPoint Off = Window->frameGeometry().center() - Middle;
+        return std::abs(Off.x()) <= 1 && std::abs(Off.y()) <= 1;
+      });
+      const QRect Frame = Window->frameGeometry();
+      EXPECT_LE(std::abs(Frame.center().x() - Middle.x()), 1) << "at " << Frame.x();
+      EXPECT_LE(std::abs(Frame.center().y() - Middle.y()), 1)
+          << "at " << Frame.y() << ", " << Frame.height() << " high; the window's middle "
+          << Middle.y();
+      Type({"Escape"});
+    });
+    Form->ShowModal();
+    App->ProcessMessages();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, DialogsUnderAWindowManager, ::testing::Values("openbox", "twm"));
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -247,7 +248,12 @@ TEST_F(FormsUnderAWindowManager, AMessageBoxIsCentredOnTheWindowItBelongsTo) {
     });
     if (Box == nullptr)
       return;
-    App->ProcessMessages();
+    // Placed once its frame is known: the first time the manager tells it.
+    const QPoint Middle = WidgetOf(Main)->frameGeometry().center();
+    WaitFor([&] {
+      const QPoint Off = Box->frameGeometry().center() - Middle;
+      return std::abs(Off.x()) <= 1 && std::abs(Off.y()) <= 1;
+    });
     Shown = Box->frameGeometry();
     Type({"Return"});
   });
@@ -257,8 +263,9 @@ TEST_F(FormsUnderAWindowManager, AMessageBoxIsCentredOnTheWindowItBelongsTo) {
       "Operation failed", Utils::MB_OK | Utils::MB_ICONWARNING));
   ASSERT_FALSE(Shown.isNull()) << "the box did not show";
   const QPoint Middle = WidgetOf(Main)->frameGeometry().center();
-  EXPECT_LE((Shown.center() - Middle).manhattanLength(), 30)
-      << "box at " << Shown.x() << ", " << Shown.y() << "; window's middle " << Middle.x() << ", "
+  EXPECT_LE(std::abs(Shown.center().x() - Middle.x()), 1) << "box at " << Shown.x();
+  EXPECT_LE(std::abs(Shown.center().y() - Middle.y()), 1)
+      << "box at " << Shown.y() << ", " << Shown.height() << " high; window's middle "
       << Middle.y();
 }
 
