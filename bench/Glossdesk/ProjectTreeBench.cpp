@@ -22,6 +22,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
 #include "bench/Glossdesk/LargeProjectWindow.h"
+#include "bench/Glossdesk/ProcessMemory.h"
 #include "bench/Translation/LargeProject.h"
 #include "tests/support/IdleStretch.h"
 
@@ -33,16 +34,8 @@ Glossdesk::TMainForm& Window() {
   return Made;
 }
 
-// A size of the process's memory in /proc/self/status ("VmHWM:" the peak
-// resident memory since the last ResetPeak, "VmRSS:" what it holds now).
-double StatusMiB(const std::string& Field) {
-  std::ifstream Status("/proc/self/status");
-  std::string Line;
-  while (std::getline(Status, Line))
-    if (Line.rfind(Field, 0) == 0)
-      return std::stod(Line.substr(Field.size())) / 1024.0;
-  return 0;
-}
+using ProcessMemory::StatusMiB;
+
 double PeakMiB() {
   return StatusMiB("VmHWM:");
 }

@@ -7,14 +7,14 @@
 // so that what one leaves does not count for the next; the project files are
 // made in such a process too. Counters in MiB: "resident" is the process's
 // resident memory, "in use" the heap that the program holds (what the
-// allocator keeps unused does not count).
+// allocator keeps unused does not count, nor the pages that a project's
+// arena takes from the system itself).
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +31,7 @@
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
+#include "bench/Glossdesk/ProcessMemory.h"
 #include "tests/support/SampleProject.h"
 #include "tests/support/XServer.h"
 
@@ -38,17 +39,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A size in /proc/self/status ("VmHWM:" the peak resident memory, "VmRSS:"
-// the resident memory now), in MiB.
-double StatusMiB(const std::string& Field) {
-  std::ifstream Status("/proc/self/status");
-  std::string Line;
-  while (std::getline(Status, Line))
-    if (Line.rfind(Field, 0) == 0)
-      return std::stod(Line.substr(Field.size())) / 1024.0;
-  return 0;
-}
+using ProcessMemory::StatusMiB;
 
+// The heap that the program holds, in MiB.
 double InUseMiB() {
   const struct mallinfo2 Info = mallinfo2();
   return static_cast<double>(Info.uordblks + Info.hblkhd) / (1024.0 * 1024.0);
