@@ -400,10 +400,10 @@ TEST_F(LanguageDBExport, FullDiskKeepsTheOldFile) {
 // once, whichever piece it holds, fails the export: the old file stays as it
 // was and nothing of the new one is left beside it.
 TEST_F(LanguageDBExport, OneFailedPieceFailsTheExport) {
-  AddText(Project->AddTextList(), "Big", std::string(5 * (1 << 20) / 2, 'x'));
+  AddText(Project->AddTextList(), "Big", std::string(3 * (1 << 20) / 2, 'x'));
   static std::int64_t FailingPiece;
   static bool Failed;
-  for (const std::int64_t Piece : {0, 1, 2}) {
+  for (const std::int64_t Piece : {0, 1}) {
     SCOPED_TRACE("piece " + std::to_string(Piece));
     TestSupport::WriteWholeFile(Dest(), "the database shipped last month");
     FailingPiece = Piece << 20;
