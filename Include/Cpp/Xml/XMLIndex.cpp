@@ -117,11 +117,10 @@ namespace XMLImpl {
 // it parses one document: an attribute's name at one address, never reused
 // for another name, from its first use to the document's end; an element's
 // name in a buffer that another name may take later, which the slot checks.
-// Checked against the expat versions below by the test
-// XmlIndex.TheNameCacheReadsWhatThePlainPathReads; a new version passes it
-// before it is added here.
-static_assert(XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION == 5,
-              "the index's name slots are checked against expat 2.5 only");
+// Checked against expat 2.5 (Debian 12) by the test
+// XmlIndex.TheNameCacheReadsWhatThePlainPathReads, which any other version
+// the program is built with must pass too. A version that breaks the rule
+// fails that test rather than the build, so a newer system still builds.
 
 void TIndexBuilder::Start() {
   MIndex.MElements.clear();
