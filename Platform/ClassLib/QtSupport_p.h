@@ -99,16 +99,6 @@ void PaintEditFrame(QWidget* Widget, bool ReadOnly);
 // centred on the frame of Owner, a shown window.
 void CentreOnFrameOf(QWidget* Window, const QWidget* Owner);
 
-// A scrolling field framed as a single-line edit is, focus mark and all:
-// its own frame a plain box of EditFrameBand pixels, over which
-// PaintEditFrame (called after the field's own painting) draws the edit's.
-constexpr int EditFrameBand = 2;
-void PaintEditFrame(QWidget* Widget, bool ReadOnly);
-
-// Places Window (about to show, its size known) so that its frame stands
-// centred on the frame of Owner, a shown window.
-void CentreOnFrameOf(QWidget* Window, const QWidget* Owner);
-
 // The Qt box for Request: icon, caption, text, buttons, default and escape
 // button; Parent is the window it belongs to.
 std::unique_ptr<QMessageBox> CreateMessageBox(const Utils::TMessageBoxRequest& Request,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/wait.h>
@@ -13,7 +14,12 @@ namespace TestSupport {
 // it has done its part; the child then waits for Release() and ends.
 class TOtherProcess {
 public:
-  template <class TBody> explicit TOtherProcess(TBody Body) {
+  // What the child keeps of this process's open files. A child that is to
+  // stand for another program keeps none: a descriptor inherited from here
+  // would keep this process's locks alive after it had let them go.
+  enum TInherited { KEEP_INHERITED, CLOSE_INHERITED };
+
+  template <class TBody> explicit TOtherProcess(TBody Body, TInherited Inherited = KEEP_INHERITED) {
     int Ready[2], Go[2];
     if (pipe(Ready) != 0 || pipe(Go) != 0) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -23,6 +29,13 @@ public:
     if (MChild == 0) {
       close(Ready[0]);
       close(Go[1]);
+      if (Inherited == CLOSE_INHERITED) {
+        const unsigned Keep[] = {unsigned(std::min(Ready[1], Go[0])),
+                                 unsigned(std::max(Ready[1], Go[0]))};
+        close_range(3, Keep[0] - 1, 0);
+        close_range(Keep[0] + 1, Keep[1] - 1, 0);
+        close_range(Keep[1] + 1, ~0U, 0);
+      }
       const char Result = Body() ? 'y' : 'n';
       (void)!write(Ready[1], &Result, 1);
       char Byte;

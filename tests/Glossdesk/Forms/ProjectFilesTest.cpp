@@ -619,64 +619,31 @@ private:
 
 // Another editor in a process of its own that opens Path as the window does:
 // the open check, then the lock, kept until the object goes. It holds
-// nothing of this process: descriptors inherited from here would keep this
-// process's locks alive after it had let them go.
+// nothing of this process's open files.
 class TSecondEditor {
 public:
-  explicit TSecondEditor(const std::string& Path) {
-    int Ready[2], Go[2];
-    if (pipe(Ready) != 0 || pipe(Go) != 0) {
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
-      return;
-    }
-    MChild = fork();
-    if (MChild == 0) {
-      Platform::Testing::ClearFileFailures();
-      const int Keep[] = {std::min(Ready[1], Go[0]), std::max(Ready[1], Go[0])};
-      close_range(3, Keep[0] - 1, 0);
-      close_range(Keep[0] + 1, Keep[1] - 1, 0);
-      close_range(Keep[1] + 1, ~0U, 0);
-      bool Opened = false;
-      std::optional<FileUtils::TFile> Lock;
-      try {
-        if (!Translation::TTranslationProject::IsTranslationProjectOpen(Path)) {
-          Lock.emplace(Path, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
-          Opened = true;
-        }
-      } catch (const std::exception&) {
-      }
-      const char Result = Opened ? 'y' : 'n';
-      (void)!write(Ready[1], &Result, 1);
-      char Byte;
-      (void)!read(Go[0], &Byte, 1);
-      _exit(0);
-    }
-    close(Ready[1]);
-    close(Go[0]);
-    MGo = Go[1];
-    char Result = 'n';
-    if (read(Ready[0], &Result, 1) != 1)
-      ADD_FAILURE() << "no answer from the second editor";
-    close(Ready[0]);
-    MOpened = Result == 'y';
-  }
-  ~TSecondEditor() {
-    if (MChild <= 0)
-      return;
-    close(MGo);
-    int Status = 0;
-    waitpid(MChild, &Status, 0);
-  }
-  TSecondEditor(const TSecondEditor&) = delete;
-  TSecondEditor& operator=(const TSecondEditor&) = delete;
+  explicit TSecondEditor(const std::string& Path)
+      : MProcess(
+            [&Path] {
+              Platform::Testing::ClearFileFailures();
+              try {
+                if (Translation::TTranslationProject::IsTranslationProjectOpen(Path))
+                  return false;
+                // Held until the child ends, which it does without freeing.
+                new FileUtils::TFile(Path, FileUtils::TFile::OPEN_READ,
+                                     FileUtils::TFile::SHARE_NONE);
+                return true;
+              } catch (const std::exception&) {
+                return false;
+              }
+            },
+            TestSupport::TOtherProcess::CLOSE_INHERITED) {}
 
   // Whether it opened the file and holds it now.
-  bool Opened() const { return MOpened; }
+  bool Opened() const { return MProcess.BodySucceeded(); }
 
 private:
-  pid_t MChild = -1;
-  int MGo = -1;
-  bool MOpened = false;
+  TestSupport::TOtherProcess MProcess;
 };
 
 // The files that must be held at every step of a save (the project's file as
