@@ -440,8 +440,7 @@ TEST_F(FileUtilsTest, UserFoldersAreFoldersWithoutAName) {
 TEST_F(FileUtilsTest, AnAppDataFolderThatCannotBeMadeIsFatal) {
   WriteWholeFile(MFolder / "blocked", "");
   TEnvironmentVariable Data("XDG_DATA_HOME", (MFolder / "blocked").c_str());
-  EXPECT_INVARIANT(GetLocalAppDataFolder(), "GetLocalAppDataFolder(Folder)",
-                   std::strerror(ENOTDIR));
+  EXPECT_INVARIANT(GetLocalAppDataFolder(), "false", std::strerror(ENOTDIR));
   EXPECT_EQ(TestSupport::LastFatalCall().Function, "GetLocalAppDataFolder");
 }
 

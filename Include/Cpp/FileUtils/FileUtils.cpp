@@ -353,11 +353,12 @@ bool DeleteFile(const TFileName& FileName) {
 }
 
 // The message of a failed check below is read right after the failed call,
-// while the system's reason stands.
+// while the system's reason stands. The checks name their condition "false",
+// as the reports that users send have always shown it.
 TFileName GetLocalAppDataFolder() {
   std::string Folder;
-  REQUIRE(Platform::GetLocalAppDataFolder(Folder), "GetLocalAppDataFolder(Folder)",
-          Exceptions::GetLastErrorText(), "GetLocalAppDataFolder");
+  REQUIRE(Platform::GetLocalAppDataFolder(Folder), "false", Exceptions::GetLastErrorText(),
+          "GetLocalAppDataFolder");
   return FolderName(Folder);
 }
 
@@ -367,8 +368,8 @@ TFileName GetTemporaryFolder() {
 
 TFileName GetMyDocumentsFolder() {
   std::string Folder;
-  REQUIRE(Platform::GetDocumentsFolder(Folder), "GetDocumentsFolder(Folder)",
-          Exceptions::GetLastErrorText(), "GetMyDocumentsFolder");
+  REQUIRE(Platform::GetDocumentsFolder(Folder), "false", Exceptions::GetLastErrorText(),
+          "GetMyDocumentsFolder");
   return FolderName(Folder);
 }
 
@@ -377,12 +378,11 @@ TFileName GetProgramFolder() {
   std::string Program = Arguments.empty() ? std::string() : Arguments.front();
   if (Program.find('/') == std::string::npos)
     Program = Platform::GetOwnExecutablePath();
-  REQUIRE(!Program.empty(), "!Program.empty()", "The program's own path is unknown.",
-          "GetProgramFolder");
+  REQUIRE(!Program.empty(), "false", "The program's own path is unknown.", "GetProgramFolder");
   std::string Folder = Program.substr(0, Program.rfind('/') + 1);
   if (Folder.front() != '/') {
     std::string Current(PATH_MAX, '\0');
-    REQUIRE(getcwd(Current.data(), Current.size()) != nullptr, "getcwd(Current)!=NULL",
+    REQUIRE(getcwd(Current.data(), Current.size()) != nullptr, "false",
             Exceptions::GetLastErrorText(), "GetProgramFolder");
     Current.resize(Current.find('\0'));
     Folder = (Current == "/" ? Current : Current + "/") + Folder;

@@ -102,9 +102,9 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   // the leaks of the editor's own code are the in-process tests' business.
   TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
   // A work copy that a killed editor left, and one that another running
-  // editor holds: the start removes the first alone.
-  TestSupport::WriteWholeFile(Scratch / "Temp#5.~TRPRJ", "left behind");
-  TestSupport::WriteWholeFile(Scratch / "Temp#6.~TRPRJ", "held");
+  // editor holds (each a project file): the start removes the first alone.
+  fs::copy_file(EXAMPLE_PROJECT, Scratch / "Temp#5.~TRPRJ");
+  fs::copy_file(EXAMPLE_PROJECT, Scratch / "Temp#6.~TRPRJ");
   TestSupport::TOtherProcess Holder([&] {
     return Platform::OpenSharedFile(Scratch / "Temp#6.~TRPRJ",
                                     Platform::ACCESS_READ | Platform::ACCESS_WRITE,

@@ -403,7 +403,9 @@ TEST_F(Applications, MakeAnIdlePassOnlyAfterWhatCanChangeAnActionsState) {
        1},
       {"a key", [&] { Testing::PressKey(Main, 'A'); }, 1},
       {"the keyboard came", [&] { Send(QFocusEvent(QEvent::FocusIn, Qt::OtherFocusReason)); }, 1},
-      {"the window became active", [&] { Send(QEvent(QEvent::WindowActivate)); }, 1},
+      // A second pass follows the one of the activation: the form's check,
+      // posted then, that its active control holds the keyboard.
+      {"the window became active", [&] { Send(QEvent(QEvent::WindowActivate)); }, 2},
       {"the program's own posted work", [&] { QTimer::singleShot(0, Window, [] {}); }, 1},
       {"a message posted to a window",
        [&] { QCoreApplication::postEvent(Window, new QEvent(QEvent::User)); }, 1},

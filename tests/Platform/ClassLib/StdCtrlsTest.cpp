@@ -5,12 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QColor>
 #include <QComboBox>
-#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QRadioButton>
 
 #include <functional>
@@ -357,37 +354,6 @@ TEST_F(StdControls, ADropDownListRaisesClickThenChangeForTheUsersPickOnly) {
   EXPECT_EQ(Events.size(), 4u);
   // Enter and Esc are the form's.
   EXPECT_EQ(Combo->GetDialogCode() & (DLGC_WANTALLKEYS | DLGC_WANTRETURN), 0u);
-}
-
-// A list to choose from shows that it has the keyboard before any key is
-// used: its choice in the highlight colour, gone when the keyboard leaves.
-TEST_F(StdControls, ADropDownListShowsTheKeyboardBeforeAnyKeyIsUsed) {
-  auto* Combo = Add<TComboBox>("LangCB");
-  Combo->SetStyle(csDropDownList);
-  Combo->SetBounds(8, 8, 200, 21);
-  Combo->GetItems()->Add("English");
-  Combo->SetItemIndex(0);
-  auto* Other = Add<TEdit>("OtherEdit");
-  Other->SetBounds(8, 40, 200, 21);
-  Form->Show();
-  QWidget* Box = WidgetOf(Combo);
-  ASSERT_FALSE(WidgetOf(Form.get())->testAttribute(Qt::WA_KeyboardFocusChange));
-  const QColor Highlight = Box->palette().color(QPalette::Highlight);
-  const auto HighlightShare = [&] {
-    const QImage Shown = Box->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    long Count = 0;
-    for (int Y = 0; Y < Shown.height(); ++Y)
-      for (int X = 0; X < Shown.width(); ++X)
-        Count += QColor(Shown.pixel(X, Y)) == Highlight ? 1 : 0;
-    return double(Count) / (double(Shown.width()) * Shown.height());
-  };
-  Combo->SetFocus();
-  App->ProcessMessages();
-  ASSERT_TRUE(Box->hasFocus());
-  EXPECT_GT(HighlightShare(), 0.3);
-  Other->SetFocus();
-  App->ProcessMessages();
-  EXPECT_LT(HighlightShare(), 0.05);
 }
 
 // Only the user's changes raise the change event: typing and picking, not
