@@ -116,7 +116,9 @@ public:
   explicit TComponent(TComponent* AOwner);
 
   // Tears the component down (owned components first, last created first)
-  // and frees it.
+  // and frees it. A component that is dispatching one of its own events, or
+  // owns one that is, leaves its owner, parent and links at once and is
+  // deleted once no event is being dispatched any more.
   void Free();
 
   TComponent* GetOwner() const { return MOwner; }
