@@ -9,6 +9,7 @@
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/WatchedComponent.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
@@ -161,22 +162,6 @@ TEST_F(Actions, TheIdlePassRunsTheUpdateHandlersOfTheTable) {
   EXPECT_FALSE(Form->SaveAction->GetEnabled());
 }
 
-namespace {
-
-// An action that tells when it is deleted.
-class TWatchedAction : public TAction {
-public:
-  TWatchedAction(TComponent* AOwner, bool& Deleted) : TAction(AOwner), MDeleted(Deleted) {}
-
-protected:
-  ~TWatchedAction() override { MDeleted = true; }
-
-private:
-  bool& MDeleted;
-};
-
-} // namespace
-
 // An action whose handler frees it (a command that takes itself out of the
 // window): it has left its form and its shortcut at once, the rest of the
 // handler still finds it whole, and it is deleted after the event, however it
@@ -193,7 +178,7 @@ TEST_F(Actions, AnActionFreedByItsOwnRunGoesAfterTheRun) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Way);
     bool Deleted = false;
-    auto* Print = new TWatchedAction(Form.get(), Deleted);
+    auto* Print = new TestSupport::TWatched<TAction>(Form.get(), Deleted);
     Print->SetName("PrintAction");
     Print->SetShortCut(ShortCut('P', {ssCtrl}));
     int Runs = 0;

@@ -17,6 +17,7 @@
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/WatchedComponent.h"
 
 using namespace ClassLib;
 namespace Testing = ClassLib::Testing;
@@ -291,18 +292,6 @@ TEST_F(Menus, ClearFreesTheItemsAndAPopupMenuShowsForItsControl) {
   EXPECT_EQ(Edit->GetPopupMenu(), nullptr);
 }
 
-// An item that tells when it is deleted.
-class TWatchedItem : public TMenuItem {
-public:
-  TWatchedItem(TComponent* AOwner, bool& Deleted) : TMenuItem(AOwner), MDeleted(Deleted) {}
-
-protected:
-  ~TWatchedItem() override { MDeleted = true; }
-
-private:
-  bool& MDeleted;
-};
-
 // A click whose handler builds the menu that holds the item anew (the list
 // of files to reopen, when one of them opens): the item is out of the menu
 // at once, the rest of the click still finds it whole, and it is deleted
@@ -326,7 +315,7 @@ TEST_F(Menus, AnItemFreedByItsOwnClickGoesAfterTheClick) {
     int Clicks = 0;
     const auto Build = [&](bool& Deleted) {
       Reopen->Clear();
-      auto* Entry = new TWatchedItem(Form.get(), Deleted);
+      auto* Entry = new TestSupport::TWatched<TMenuItem>(Form.get(), Deleted);
       Entry->SetCaption("&0 a.ctrprj");
       Entry->SetShortCut(TextToShortCut("Ctrl+L"));
       Reopen->Add(Entry);
