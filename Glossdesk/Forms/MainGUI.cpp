@@ -341,6 +341,9 @@ void TMainForm::CloseProject() {
   FileUtils::DeleteFile(Work);
   MFileLock.reset();
   UpdatePages();
+  // The project's screenshots that the pages showed go with it.
+  for (TImage* Image : {FormImage, ComponentImage, TextImage, ImageListImage})
+    Image->GetPicture()->SetGraphic(nullptr);
   // What the project and its tree held goes back to the system now, rather
   // than staying with the heap for the rest of the session.
   Platform::GiveBackFreedMemory();

@@ -1,6 +1,7 @@
 // The image control: shows a picture, at its size or fitted.
 #include "Platform/ClassLib/ExtCtrls.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -80,6 +81,15 @@ TRect TImage::GetDestRect() const {
     Result = Rect(DX, DY, DX + W, DY + H);
   }
   return Result;
+}
+
+bool TImage::WndProc(QEvent* Event) {
+  // Qt tells a child of its parent's hiding too: a page put away, a window
+  // closed.
+  if (Event->type() == QEvent::Hide)
+    if (TGraphic* Graphic = MPicture.GetGraphic())
+      Graphic->Dormant();
+  return TGraphicControl::WndProc(Event);
 }
 
 void TImage::Paint() {

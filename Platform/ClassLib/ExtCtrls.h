@@ -77,6 +77,8 @@ public:
 protected:
   ~TImage() override = default;
   void Paint() override;
+  // A hidden image lets go of what its picture can make again when shown.
+  bool WndProc(QEvent* Event) override;
 
 private:
   void PictureChanged();

@@ -191,16 +191,27 @@ int TCanvas::TextHeight(const std::string& Text) const {
   return QFontMetrics(ToQFont(MFont)).height();
 }
 
+TRect TCanvas::GetClipRect() const {
+  if (MPainter == nullptr)
+    return TRect();
+  if (MPainter->hasClipping()) {
+    const QRect Clip = MPainter->clipBoundingRect().toAlignedRect();
+    return Bounds(Clip.x(), Clip.y(), Clip.width(), Clip.height());
+  }
+  const QPaintDevice* Device = MPainter->device();
+  return Device != nullptr ? Rect(0, 0, Device->width(), Device->height()) : TRect();
+}
+
 void TCanvas::Draw(int X, int Y, const TGraphic* Graphic) {
   RequirePainter();
   if (Graphic != nullptr && !Graphic->GetEmpty())
-    MPainter->drawImage(X, Y, Graphic->GetImage());
+    Graphic->Draw(this, Rect(X, Y, X + Graphic->GetWidth(), Y + Graphic->GetHeight()));
 }
 
 void TCanvas::StretchDraw(const TRect& R, const TGraphic* Graphic) {
   RequirePainter();
   if (Graphic != nullptr && !Graphic->GetEmpty())
-    MPainter->drawImage(ToQRect(R), Graphic->GetImage());
+    Graphic->Draw(this, R);
 }
 
 } // namespace ClassLib

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include <cstring>
 
@@ -85,6 +86,11 @@ QImage DecodeAs(const void* Data, std::size_t Size, TImageKind Kind, const char*
 }
 
 } // namespace
+
+void TGraphic::Draw(TCanvas* Canvas, const TRect& Rect) const {
+  if (QPainter* Painter = Canvas->GetPainter())
+    Painter->drawImage(ToQRect(Rect), GetImage());
+}
 
 TRasterGraphic::TRasterGraphic() : MImage(std::make_unique<QImage>()) {}
 TRasterGraphic::~TRasterGraphic() = default;

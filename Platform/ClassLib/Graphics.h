@@ -208,6 +208,9 @@ public:
   // Binds the canvas to a painter for one paint; null ends it.
   void SetPainter(QPainter* Painter) { MPainter = Painter; }
   QPainter* GetPainter() const { return MPainter; }
+  // The part of the surface that the present paint draws: what the painter
+  // is clipped to, else the whole surface (empty without a painter).
+  TRect GetClipRect() const;
 
 private:
   void RequirePainter() const;
@@ -227,6 +230,13 @@ public:
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
   // The pixels, for drawing.
   virtual const QImage& GetImage() const = 0;
+  // Draws the picture on Canvas, stretched to Rect: here the pixels of
+  // GetImage. A graphic that decodes its pixels may draw from fewer, those
+  // within the canvas's clip rectangle or at the scale that Rect needs.
+  virtual void Draw(TCanvas* Canvas, const TRect& Rect) const;
+  // Lets go of what the graphic can make again from what it keeps (a JPEG
+  // image's decoded pixels); its next drawing makes it again.
+  virtual void Dormant() {}
 };
 
 // A graphic whose pixels are held in memory: the base of bitmaps, icons and

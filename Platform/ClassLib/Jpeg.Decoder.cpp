@@ -4,6 +4,7 @@
 // plain C data lives on that function's stack.
 #include "Platform/ClassLib/JpegDecoder_p.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -60,23 +61,27 @@ extern "C" void ProgressMonitor(j_common_ptr Info) {
   }
 }
 
-// 0 when decoded, 1 on a libjpeg error or a refused size; Errors->Message
-// tells why.
-// Inks holds a row of CMYK pictures; it lives outside, as a libjpeg error
-// leaves this function by a long jump, past any destructor.
-int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
-               TErrorManager* Errors, std::vector<unsigned char>& Inks) {
-  jpeg_decompress_struct Info;
-  TProgress Progress;
-  std::memset(&Info, 0, sizeof Info);
-  std::memset(&Progress, 0, sizeof Progress);
-  Info.err = jpeg_std_error(&Errors->Base);
-  Errors->Base.error_exit = ErrorExit;
-  Errors->Base.output_message = OutputMessage;
-  if (setjmp(Errors->Return) != 0) {
-    jpeg_destroy_decompress(&Info);
-    return 1;
-  }
+// The pixel layout that libjpeg writes for the screen's pictures: 0xFFRRGGBB
+// as a 32-bit value, so blue first in memory on a little-endian machine.
+constexpr J_COLOR_SPACE ScreenPixels =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    JCS_EXT_XRGB;
+#else
+    JCS_EXT_BGRX;
+#endif
+
+// Columns decoded beside a region on either side and then dropped: libjpeg
+// crops whole blocks, and the blocks at a crop's edge lack their neighbours'
+// colour samples, so its outer columns differ from the whole picture's.
+// More than the widest block (32 pixels) at any scale.
+constexpr int RegionMargin = 32;
+
+// Starts decoding Data into Info: the header read and checked against the
+// limits, the output set to the screen's pixels (or CMYK, made into colours
+// by the caller) at Eighths / 8. 0 when done, 1 when the picture is refused
+// (Errors->Message tells why).
+int Prepare(jpeg_decompress_struct& Info, TProgress& Progress, const unsigned char* Data,
+            unsigned long Size, int Eighths, TErrorManager* Errors, bool& Cmyk) {
   jpeg_create_decompress(&Info);
   Info.mem->max_memory_to_use = MaxDecoderMemory;
   Progress.Base.progress_monitor = ProgressMonitor;
@@ -92,47 +97,140 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
                   static_cast<unsigned long long>(Width), static_cast<unsigned long long>(Height));
     if (Width != 0 && Height != 0)
       Errors->TooLarge = {Width, Height};
-    jpeg_destroy_decompress(&Info);
     return 1;
   }
   Progress.Pixels = Width * Height;
   // libjpeg turns CMYK (and YCCK) into nothing but CMYK: the colours are
-  // made here. Adobe's files store the inks inverted (0 is full ink).
-  const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
-  const bool Inverted = Info.saw_Adobe_marker != 0;
-  Info.out_color_space = Cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_start_decompress(&Info);
-  if (Info.output_components != (Cmyk ? 4 : 3) || Info.output_width != Width ||
-      Info.output_height != Height) {
+  // made by the caller.
+  Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
+  Info.out_color_space = Cmyk ? JCS_CMYK : ScreenPixels;
+  Info.scale_num = static_cast<unsigned>(Eighths);
+  Info.scale_denom = 8;
+  jpeg_calc_output_dimensions(&Info);
+  if (Info.output_components != 4 ||
+      Info.output_width != static_cast<JDIMENSION>(ScaledSide(static_cast<int>(Width), Eighths)) ||
+      Info.output_height !=
+          static_cast<JDIMENSION>(ScaledSide(static_cast<int>(Height), Eighths))) {
     std::snprintf(Errors->Message, sizeof Errors->Message, "Unsupported JPEG colour layout");
+    return 1;
+  }
+  return 0;
+}
+
+// Screen pixels of a row of inks. Adobe's files store the inks inverted (0
+// is full ink).
+void InksToPixels(const unsigned char* Inks, std::uint32_t* Pixels, int Count, bool Inverted) {
+  // What is left of white under each ink and the black.
+  const auto Light = [Inverted](unsigned char Value) {
+    return static_cast<unsigned>(Inverted ? Value : 255 - Value);
+  };
+  for (int X = 0; X < Count; ++X) {
+    const unsigned char* Ink = Inks + static_cast<std::size_t>(X) * 4;
+    const unsigned Black = Light(Ink[3]);
+    const auto Colour = [&](int C) { return (Light(Ink[C]) * Black + 127) / 255; };
+    Pixels[X] = 0xFF000000u | (Colour(0) << 16) | (Colour(1) << 8) | Colour(2);
+  }
+}
+
+// Reads the header of Data into Header: 0 when it is a picture's that can be
+// shown, 1 otherwise (Errors->Message tells why).
+int ReadHeaderInto(const unsigned char* Data, unsigned long Size, THeader* Header,
+                   TErrorManager* Errors) {
+  jpeg_decompress_struct Info;
+  TProgress Progress;
+  std::memset(&Info, 0, sizeof Info);
+  std::memset(&Progress, 0, sizeof Progress);
+  Info.err = jpeg_std_error(&Errors->Base);
+  Errors->Base.error_exit = ErrorExit;
+  Errors->Base.output_message = OutputMessage;
+  if (setjmp(Errors->Return) != 0) {
     jpeg_destroy_decompress(&Info);
     return 1;
   }
-  if (!Sink.Begin(static_cast<int>(Width), static_cast<int>(Height))) {
+  bool Cmyk = false;
+  const int Refused = Prepare(Info, Progress, Data, Size, 8, Errors, Cmyk);
+  if (Refused == 0) {
+    Header->Width = static_cast<int>(Info.image_width);
+    Header->Height = static_cast<int>(Info.image_height);
+    Header->MultiScan = jpeg_has_multiple_scans(&Info) != 0;
+  }
+  jpeg_destroy_decompress(&Info);
+  return Refused;
+}
+
+// 0 when decoded, 1 on a libjpeg error or a refused size; Errors->Message
+// tells why.
+// Scratch holds a row where it cannot go to the sink as it comes (inks, a
+// cropped row); it lives outside, as a libjpeg error leaves this function by
+// a long jump, past any destructor.
+int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
+               const TRegion& Region, TErrorManager* Errors, std::vector<unsigned char>& Scratch) {
+  jpeg_decompress_struct Info;
+  TProgress Progress;
+  std::memset(&Info, 0, sizeof Info);
+  std::memset(&Progress, 0, sizeof Progress);
+  Info.err = jpeg_std_error(&Errors->Base);
+  Errors->Base.error_exit = ErrorExit;
+  Errors->Base.output_message = OutputMessage;
+  if (setjmp(Errors->Return) != 0) {
+    jpeg_destroy_decompress(&Info);
+    return 1;
+  }
+  bool Cmyk = false;
+  if (Prepare(Info, Progress, Data, Size, Region.Eighths, Errors, Cmyk) != 0) {
+    jpeg_destroy_decompress(&Info);
+    return 1;
+  }
+  const bool Inverted = Info.saw_Adobe_marker != 0;
+  // The region, clipped to the picture at its scale.
+  const int FullWidth = static_cast<int>(Info.output_width);
+  const int FullHeight = static_cast<int>(Info.output_height);
+  const bool Whole = Region.Width <= 0 || Region.Height <= 0;
+  const int Left = Whole ? 0 : std::clamp(Region.Left, 0, FullWidth);
+  const int Top = Whole ? 0 : std::clamp(Region.Top, 0, FullHeight);
+  const int Right = Whole ? FullWidth : std::clamp(Region.Left + Region.Width, Left, FullWidth);
+  const int Bottom = Whole ? FullHeight : std::clamp(Region.Top + Region.Height, Top, FullHeight);
+  if (Right <= Left || Bottom <= Top) {
+    std::snprintf(Errors->Message, sizeof Errors->Message, "The region is outside the picture");
+    jpeg_destroy_decompress(&Info);
+    return 1;
+  }
+  jpeg_start_decompress(&Info);
+  // Where the rows that libjpeg writes start in the picture.
+  int RowLeft = 0;
+  if (Left > 0 || Right < FullWidth) {
+    JDIMENSION CropLeft = static_cast<JDIMENSION>(std::max(Left - RegionMargin, 0));
+    JDIMENSION CropWidth =
+        static_cast<JDIMENSION>(std::min(Right + RegionMargin, FullWidth)) - CropLeft;
+    jpeg_crop_scanline(&Info, &CropLeft, &CropWidth);
+    RowLeft = static_cast<int>(CropLeft);
+  }
+  if (!Sink.Begin(Right - Left, Bottom - Top)) {
     std::snprintf(Errors->Message, sizeof Errors->Message, "Not enough memory for the picture");
     jpeg_destroy_decompress(&Info);
     return 1;
   }
-  if (Cmyk)
-    Inks.resize(static_cast<std::size_t>(Width) * 4);
-  while (Info.output_scanline < Info.output_height) {
-    unsigned char* Target = Sink.Row(static_cast<int>(Info.output_scanline));
-    JSAMPROW Row = Cmyk ? Inks.data() : Target;
+  const bool Direct =
+      !Cmyk && RowLeft == Left && static_cast<int>(Info.output_width) == Right - Left;
+  if (!Direct)
+    Scratch.resize(static_cast<std::size_t>(Info.output_width) * 4);
+  if (Top > 0)
+    jpeg_skip_scanlines(&Info, static_cast<JDIMENSION>(Top));
+  while (Info.output_scanline < static_cast<JDIMENSION>(Bottom)) {
+    const int Y = static_cast<int>(Info.output_scanline);
+    std::uint32_t* Target = Sink.Row(Y - Top);
+    JSAMPROW Row = Direct ? reinterpret_cast<JSAMPROW>(Target) : Scratch.data();
     if (jpeg_read_scanlines(&Info, &Row, 1) != 1)
       break;
+    if (Direct)
+      continue;
+    const unsigned char* First = Scratch.data() + static_cast<std::size_t>(Left - RowLeft) * 4;
     if (Cmyk)
-      for (std::size_t X = 0; X < Width; ++X) {
-        const unsigned char* Ink = Inks.data() + X * 4;
-        // What is left of white under each ink and the black.
-        const auto Light = [Inverted](unsigned char Value) {
-          return static_cast<unsigned>(Inverted ? Value : 255 - Value);
-        };
-        const unsigned Black = Light(Ink[3]);
-        for (std::size_t C = 0; C < 3; ++C)
-          Target[X * 3 + C] = static_cast<unsigned char>((Light(Ink[C]) * Black + 127) / 255);
-      }
+      InksToPixels(First, Target, Right - Left, Inverted);
+    else
+      std::memcpy(Target, First, static_cast<std::size_t>(Right - Left) * 4);
   }
-  // The rest of the file (a cut-off end) is not read; the picture is whole.
+  // The rest of the file (below the region, a cut-off end) is not read.
   jpeg_abort_decompress(&Info);
   jpeg_destroy_decompress(&Info);
   return 0;
@@ -140,19 +238,52 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
 
 } // namespace
 
-std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink, TPictureSize* TooLarge) {
+namespace {
+
+// The reason of a refusal recorded in Errors, with the size of a picture
+// too large given in TooLarge.
+std::string Refusal(const TErrorManager& Errors, TPictureSize* TooLarge) {
+  if (TooLarge != nullptr && Errors.TooLarge.Width != 0)
+    *TooLarge = Errors.TooLarge;
+  return Errors.Message[0] != '\0' ? std::string(Errors.Message) : std::string("JPEG error");
+}
+
+// Why Data cannot be given to libjpeg at all, or empty.
+const char* UnusableData(const void* Data, std::size_t Size) {
   if (Data == nullptr || Size == 0)
     return "The data is empty";
   if (Size > std::numeric_limits<unsigned long>::max())
     return "The data is too large";
+  return nullptr;
+}
+
+} // namespace
+
+std::string ReadHeader(const void* Data, std::size_t Size, THeader& Header,
+                       TPictureSize* TooLarge) {
+  if (const char* Unusable = UnusableData(Data, Size))
+    return Unusable;
   TErrorManager Errors{};
-  std::vector<unsigned char> Inks;
+  THeader Read;
+  if (ReadHeaderInto(static_cast<const unsigned char*>(Data), static_cast<unsigned long>(Size),
+                     &Read, &Errors) != 0)
+    return Refusal(Errors, TooLarge);
+  Header = Read;
+  return std::string();
+}
+
+std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink, TPictureSize* TooLarge,
+                   const TRegion& Region) {
+  if (const char* Unusable = UnusableData(Data, Size))
+    return Unusable;
+  if (Region.Eighths < 1 || Region.Eighths > 8)
+    return "The scale is not one that libjpeg decodes at";
+  TErrorManager Errors{};
+  std::vector<unsigned char> Scratch;
   if (DecodeInto(static_cast<const unsigned char*>(Data), static_cast<unsigned long>(Size), Sink,
-                 &Errors, Inks) == 0)
+                 Region, &Errors, Scratch) == 0)
     return std::string();
-  if (TooLarge != nullptr && Errors.TooLarge.Width != 0)
-    *TooLarge = Errors.TooLarge;
-  return Errors.Message[0] != '\0' ? std::string(Errors.Message) : std::string("JPEG error");
+  return Refusal(Errors, TooLarge);
 }
 
 } // namespace ClassLib::Jpeg

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Platform/ClassLib/Classes.h"
 #include "Platform/ClassLib/Graphics.h"
@@ -26,11 +27,16 @@ private:
   std::uint64_t MHeight;
 };
 
-// A picture read from a JPEG file image through libjpeg. Data that is no
-// JPEG picture raises EInvalidGraphic, a picture larger than the limits
+// A picture read from a JPEG file image through libjpeg. It keeps the file
+// image and decodes, once, what is drawn when it is drawn: at its own size
+// the parts that the drawing shows, in tiles; shown smaller, the whole
+// picture at the smallest of libjpeg's scales that still fills the place.
+// The pixels are decoded in the form that is painted. Data whose header is
+// no JPEG picture raises EInvalidGraphic, a picture larger than the limits
 // below (its size is checked before memory is taken) EJPEGTooLarge; the
-// caller may show either, and the image then keeps what it held.
-class TJPEGImage : public TRasterGraphic {
+// caller may show either, and the image then keeps what it held. Data that
+// fails further on shows as far as it decodes, grey beyond.
+class TJPEGImage : public TGraphic {
 public:
   // The largest picture: at most MaxSide() pixels on a side and MaxPixels()
   // pixels in all.
@@ -39,10 +45,26 @@ public:
 
   TJPEGImage();
   ~TJPEGImage() override;
+  int GetWidth() const override;
+  int GetHeight() const override;
+  // A copy shares the file image; it decodes what it draws itself.
   std::unique_ptr<TGraphic> Clone() const override;
+  // The whole picture at its size, decoded once.
+  const QImage& GetImage() const override;
+  void Draw(TCanvas* Canvas, const TRect& Rect) const override;
+  // Lets go of every decoded pixel; the file image stays.
+  void Dormant() override;
   void LoadFromBytes(const void* Data, std::size_t Size);
   // Reads from the stream's position to its end.
   void LoadFromStream(TStream* Stream);
+
+private:
+  struct TSource;
+  struct TDecoded;
+  void Load(std::vector<unsigned char> Bytes);
+  void DrawTiles(QPainter& Painter, const TRect& Rect, const TRect& Clip) const;
+  std::shared_ptr<const TSource> MSource;
+  mutable std::unique_ptr<TDecoded> MDecoded;
 };
 
 } // namespace ClassLib

@@ -5,6 +5,7 @@
 // synchronous idle pass, the screen's size and work area, keys and clicks
 // delivered as the user's, and lookup of components by name.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,9 @@ private:
 
 // One idle pass now, as the message loop makes one before it waits.
 void RunIdle();
+
+// The bytes of decoded pixels that all JPEG images hold now.
+std::uint64_t DecodedJpegBytes();
 
 // Counts, while it lives, what the application's message loop does by
 // itself: the times it wakes from waiting, the timer events it hands out and

@@ -5,6 +5,7 @@
 // classes, so that each of its events passes through the control first.
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -52,10 +53,12 @@ public:
   using TWidgetAdapter<Base>::TWidgetAdapter;
 
 protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* Event) override {
     if (this->Control == nullptr)
       return;
     QPainter Painter(this);
+    // The canvas's clip rectangle: what the paint must cover.
+    Painter.setClipRect(Event->rect());
     this->PaintControl(Painter);
   }
 };

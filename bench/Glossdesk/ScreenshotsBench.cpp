@@ -65,8 +65,8 @@ const TShot Shots[] = {
 // frame, some of their text lines written in small glyphs.
 unsigned char ShotPixel(int X, int Y, int Channel, int TextEvery) {
   const int WindowX = X / 640, WindowY = Y / 480, InX = X % 640, InY = Y % 480;
-  const unsigned Hash = (static_cast<unsigned>(WindowX) * 73856093u) ^
-                        (static_cast<unsigned>(WindowY) * 19349663u);
+  const unsigned Hash =
+      (static_cast<unsigned>(WindowX) * 73856093u) ^ (static_cast<unsigned>(WindowY) * 19349663u);
   if (InY < 24) {
     const unsigned char Title[3] = {10, 36, 106};
     return (Hash & 1) != 0 ? Title[Channel] : 128;
@@ -255,7 +255,8 @@ ClassLib::TTreeNode* FormNode(Glossdesk::TMainForm& Form, const std::string& ID)
       continue;
     Utils::TMappedNode& Mapped = Form.GetNodeMap().GetMappedNode(Entry);
     if (Mapped.GetType() == Glossdesk::FORM_NODE &&
-        Form.GetProject()->GetFormFromIDRef(Mapped.GetIntProperty(Glossdesk::IDRefProperty))
+        Form.GetProject()
+                ->GetFormFromIDRef(Mapped.GetIntProperty(Glossdesk::IDRefProperty))
                 ->GetID() == ID)
       return Node;
   }
@@ -392,8 +393,7 @@ void BM_MemoryOfShownScreenshots(benchmark::State& State) {
       const double HiddenInUse = InUseMiB(), HiddenResident = ProcessMemory::StatusMiB("VmRSS:");
       Form->CloseProject();
       Settle();
-      return std::vector<double>{HiddenInUse - OpenInUse,
-                                 HiddenResident - OpenResident,
+      return std::vector<double>{HiddenInUse - OpenInUse, HiddenResident - OpenResident,
                                  InUseMiB() - ClosedInUse,
                                  ProcessMemory::StatusMiB("VmRSS:") - ClosedResident,
                                  ProcessMemory::StatusMiB("VmHWM:") - ClosedResident};

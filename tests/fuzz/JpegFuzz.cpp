@@ -1,8 +1,11 @@
 // The JPEG loader on untrusted bytes: it either refuses them with a reason or
-// gives a picture within the size limits, every row of which it wrote.
+// gives a picture within the size limits, every row of which it wrote; the
+// same for a part of the picture at a scale that the input's last bytes
+// choose.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Platform/ClassLib/JpegDecoder_p.h"
@@ -18,17 +21,17 @@ public:
       std::abort(); // the limits are checked before memory is asked for
     Width = AWidth;
     Height = AHeight;
-    Pixels.assign(std::size_t(AWidth) * std::size_t(AHeight) * 3, 0);
+    Pixels.assign(std::size_t(AWidth) * std::size_t(AHeight), 0);
     return true;
   }
-  unsigned char* Row(int Y) override {
+  std::uint32_t* Row(int Y) override {
     if (Y < 0 || Y >= Height)
       std::abort();
-    return Pixels.data() + std::size_t(Y) * std::size_t(Width) * 3;
+    return Pixels.data() + std::size_t(Y) * std::size_t(Width);
   }
   int Width = 0;
   int Height = 0;
-  std::vector<unsigned char> Pixels;
+  std::vector<std::uint32_t> Pixels;
 };
 
 } // namespace
@@ -38,5 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string Failure = ClassLib::Jpeg::Decode(Data, Size, Sink);
   if (Failure.empty() && (Sink.Width == 0 || Sink.Height == 0))
     std::abort(); // success without a picture
+  if (!Failure.empty() || Size < 4)
+    return 0;
+  ClassLib::Jpeg::TRegion Region;
+  Region.Eighths = 1 + Data[Size - 1] % 8;
+  Region.Left = Data[Size - 2] * 3;
+  Region.Top = Data[Size - 3] * 3;
+  Region.Width = 1 + Data[Size - 4] * 2;
+  Region.Height = Region.Width;
+  TSink Part;
+  if (ClassLib::Jpeg::Decode(Data, Size, Part, nullptr, Region).empty() &&
+      (Part.Width > Region.Width || Part.Height > Region.Height))
+    std::abort(); // more than was asked for
   return 0;
 }

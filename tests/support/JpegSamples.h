@@ -1,8 +1,8 @@
 #pragma once
 
 // JPEG file images made for tests through libjpeg's compressor: a picture
-// whose pixel (x, y) has the colour Colour(x, y), stored baseline or
-// progressive, in colour, grey or CMYK.
+// whose pixel (x, y) has the colour SampleColour or DetailedColour gives it,
+// stored baseline or progressive, in colour, grey or CMYK.
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +23,9 @@ struct TJpegOptions {
   // into YCCK by the compressor).
   bool Cmyk = false;
   bool Ycck = false;
+  // Colours that change from pixel to pixel (DetailedColour) in place of
+  // the two halves, so that every block and its colour samples differ.
+  bool Detailed = false;
 };
 
 // A picture of two halves: red on the left, blue on the right.
@@ -31,6 +34,13 @@ inline void SampleColour(int X, int, int Width, unsigned char* Rgb) {
   Rgb[0] = Left ? 220 : 20;
   Rgb[1] = 30;
   Rgb[2] = Left ? 20 : 220;
+}
+
+// Gradients crossed by a fine pattern.
+inline void DetailedColour(int X, int Y, unsigned char* Rgb) {
+  Rgb[0] = static_cast<unsigned char>((X * 7 + Y) % 256);
+  Rgb[1] = static_cast<unsigned char>((Y * 5 + (X / 3 % 2) * 90) % 256);
+  Rgb[2] = static_cast<unsigned char>(((X ^ Y) * 3) % 256);
 }
 
 inline std::string EncodeJpeg(int Width, int Height, const TJpegOptions& Options = {}) {
@@ -59,7 +69,10 @@ inline std::string EncodeJpeg(int Width, int Height, const TJpegOptions& Options
     const int Y = static_cast<int>(Info.next_scanline);
     for (int X = 0; X < Width; ++X) {
       unsigned char Rgb[3];
-      SampleColour(X, Y, Width, Rgb);
+      if (Options.Detailed)
+        DetailedColour(X, Y, Rgb);
+      else
+        SampleColour(X, Y, Width, Rgb);
       if (Options.Grey) {
         Row[static_cast<std::size_t>(X)] = Rgb[0];
       } else if (Cmyk) {

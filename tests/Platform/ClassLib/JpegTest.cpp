@@ -2,19 +2,28 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
+#include <jpeglib.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/ClassLib/Classes.h"
 #include "Platform/ClassLib/Graphics.h"
 #include "Platform/ClassLib/Jpeg.h"
+#include "Platform/ClassLib/JpegDecoder_p.h"
 #include "Platform/ClassLib/SysUtils.h"
+#include "Platform/ClassLib/Testing.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/JpegSamples.h"
 
 using namespace ClassLib;
 using TestSupport::EncodeJpeg;
 using TestSupport::TJpegOptions;
+using TestSupport::TOwned;
 
 namespace {
 
@@ -167,6 +176,205 @@ TEST_F(JpegImages, APictureReadsJpegAndCopiesKeepTheClass) {
   Copy.Assign(Picture);
   ASSERT_NE(dynamic_cast<TJPEGImage*>(Copy.GetGraphic()), nullptr);
   EXPECT_EQ(Copy.GetGraphic()->GetImage(), Picture.GetGraphic()->GetImage());
+}
+
+// libjpeg's own decode of Bytes at Eighths / 8, plain: whole, into rows of
+// red, green and blue, made into 0xFFRRGGBB pixels.
+QImage PlainDecode(const std::string& Bytes, int Eighths) {
+  jpeg_decompress_struct Info;
+  jpeg_error_mgr Errors;
+  Info.err = jpeg_std_error(&Errors);
+  jpeg_create_decompress(&Info);
+  jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size());
+  jpeg_read_header(&Info, TRUE);
+  Info.out_color_space = JCS_RGB;
+  Info.scale_num = static_cast<unsigned>(Eighths);
+  Info.scale_denom = 8;
+  jpeg_start_decompress(&Info);
+  QImage Image(static_cast<int>(Info.output_width), static_cast<int>(Info.output_height),
+               QImage::Format_RGB32);
+  std::vector<unsigned char> Row(Info.output_width * 3);
+  while (Info.output_scanline < Info.output_height) {
+    const int Y = static_cast<int>(Info.output_scanline);
+    JSAMPROW Pointer = Row.data();
+    jpeg_read_scanlines(&Info, &Pointer, 1);
+    for (int X = 0; X < Image.width(); ++X) {
+      const unsigned char* Rgb = &Row[static_cast<std::size_t>(X) * 3];
+      Image.setPixel(X, Y, qRgb(Rgb[0], Rgb[1], Rgb[2]));
+    }
+  }
+  jpeg_finish_decompress(&Info);
+  jpeg_destroy_decompress(&Info);
+  return Image;
+}
+
+class TRegionSink : public Jpeg::AJpegSink {
+public:
+  bool Begin(int Width, int Height) override {
+    Image = QImage(Width, Height, QImage::Format_RGB32);
+    Image.fill(0);
+    return true;
+  }
+  std::uint32_t* Row(int Y) override { return reinterpret_cast<std::uint32_t*>(Image.scanLine(Y)); }
+  QImage Image;
+};
+
+TEST(JpegDecoding, PartsAndScalesAreLibjpegsOwnPlainDecodeInThePaintedForm) {
+  struct TFile {
+    const char* Name;
+    int Width, Height;
+    TJpegOptions Options;
+  };
+  const TFile Files[] = {
+      {"colour, chroma halved both ways", 600, 300, {.Detailed = true}},
+      {"grey", 300, 200, {.Grey = true, .Detailed = true}},
+      {"progressive", 400, 200, {.Progressive = true, .Detailed = true}},
+      {"restart markers", 333, 170, {.RestartRows = 1, .Detailed = true}},
+  };
+  for (const TFile& File : Files) {
+    const std::string Bytes = EncodeJpeg(File.Width, File.Height, File.Options);
+    for (const int Eighths : {8, 5, 4, 2, 1}) {
+      const QImage Plain = PlainDecode(Bytes, Eighths);
+      const int W = Plain.width(), H = Plain.height();
+      ASSERT_EQ(W, Jpeg::ScaledSide(File.Width, Eighths));
+      ASSERT_EQ(H, Jpeg::ScaledSide(File.Height, Eighths));
+      // The whole; a part whose edges fall between blocks, where a crop of
+      // libjpeg's lacks the colour samples beyond; an odd one; one reaching
+      // past the corner, which is clipped.
+      const QRect Regions[] = {QRect(0, 0, 0, 0), QRect(16, 16, 32, 48), QRect(37, 21, 53, 41),
+                               QRect(W - 5, H - 3, 50, 50)};
+      for (const QRect& Asked : Regions) {
+        SCOPED_TRACE(std::string(File.Name) + ", " + std::to_string(Eighths) + "/8, at " +
+                     std::to_string(Asked.x()) + ", " + std::to_string(Asked.y()));
+        const QRect Part = Asked.isEmpty() ? Plain.rect() : Asked & Plain.rect();
+        TRegionSink Sink;
+        const Jpeg::TRegion Region{Eighths, Asked.x(), Asked.y(), Asked.width(), Asked.height()};
+        ASSERT_EQ(Jpeg::Decode(Bytes.data(), Bytes.size(), Sink, nullptr, Region), "");
+        ASSERT_EQ(Sink.Image.size(), Part.size());
+        EXPECT_TRUE(Sink.Image == Plain.copy(Part)) << "pixels differ from libjpeg's own";
+      }
+    }
+  }
+}
+
+TEST(JpegDecoding, APartOutsideThePictureOrAScaleLibjpegLacksIsRefused) {
+  const std::string Bytes = EncodeJpeg(64, 48);
+  struct TCase {
+    Jpeg::TRegion Region;
+    const char* Reason;
+  };
+  const TCase Cases[] = {
+      {{8, 64, 0, 10, 10}, "outside"}, {{8, -20, 0, 10, 10}, "outside"},
+      {{1, 8, 0, 4, 4}, "outside"}, // the picture is 8 x 6 at 1/8
+      {{0, 0, 0, 0, 0}, "scale"},      {{9, 0, 0, 0, 0}, "scale"},
+  };
+  for (const TCase& Case : Cases) {
+    TRegionSink Sink;
+    const std::string Failure =
+        Jpeg::Decode(Bytes.data(), Bytes.size(), Sink, nullptr, Case.Region);
+    EXPECT_NE(Failure.find(Case.Reason), std::string::npos) << Failure;
+  }
+}
+
+// Draws Image on a canvas over Target, stretched to Rect, where Clip says.
+void DrawOn(QImage& Target, const TJPEGImage& Image, const TRect& Rect, const QRect& Clip) {
+  QPainter Painter(&Target);
+  Painter.setClipRect(Clip);
+  TCanvas Canvas;
+  Canvas.SetPainter(&Painter);
+  Canvas.StretchDraw(Rect, &Image);
+  Canvas.SetPainter(nullptr);
+}
+
+TEST_F(JpegImages, AtItsSizeOnlyTheTilesThatShowAreDecodedOnceAndTheyMakeThePicture) {
+  TJPEGImage Image;
+  Load(Image, EncodeJpeg(700, 600, {.Detailed = true}));
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u) << "decoded before it was drawn";
+  QImage Target(720, 620, QImage::Format_RGB32);
+  Target.fill(Qt::black);
+  // Inside the tile at column 1, row 1 (256 pixels a side), drawn at (10, 20).
+  const QRect Clip(10 + 300, 20 + 260, 100, 100);
+  DrawOn(Target, Image, Bounds(10, 20, 700, 600), Clip);
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4);
+  DrawOn(Target, Image, Bounds(10, 20, 700, 600), Clip);
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4) << "decoded again";
+  DrawOn(Target, Image, Bounds(10, 20, 700, 600), Target.rect());
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 700u * 600 * 4);
+  const QImage Whole = PlainDecode(EncodeJpeg(700, 600, {.Detailed = true}), 8);
+  EXPECT_TRUE(Target.copy(10, 20, 700, 600) == Whole) << "the tiles differ from the picture";
+  Image.Dormant();
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+  // A copy shares the file image, not what the original decoded; each lets
+  // go of its pixels when it goes.
+  DrawOn(Target, Image, Bounds(0, 0, 700, 600), QRect(0, 0, 10, 10));
+  {
+    const std::unique_ptr<TGraphic> Copy = Image.Clone();
+    EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4);
+    EXPECT_EQ(Copy->GetWidth(), 700);
+    EXPECT_TRUE(Copy->GetImage() == Whole);
+  }
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4);
+  Load(Image, EncodeJpeg(8, 8));
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u) << "a new picture kept the old one's pixels";
+}
+
+TEST_F(JpegImages, ShownSmallerItIsDecodedAtTheSmallestScaleThatFillsThePlace) {
+  const std::string Bytes = EncodeJpeg(800, 600, {.Detailed = true});
+  struct TCase {
+    int Width, Height; // of the place
+    int Eighths;       // 0: at its size
+  };
+  const TCase Cases[] = {
+      {190, 140, 2}, // 200 x 150
+      {100, 75, 1},  {100, 76, 2}, {401, 300, 5}, {799, 600, 8}, {1600, 1200, 8},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Width) + " x " + std::to_string(Case.Height));
+    TJPEGImage Image;
+    Load(Image, Bytes);
+    const QRect Place(3, 4, Case.Width, Case.Height);
+    QImage Drawn(1610, 1210, QImage::Format_RGB32);
+    Drawn.fill(Qt::black);
+    DrawOn(Drawn, Image, Bounds(3, 4, Case.Width, Case.Height), Drawn.rect());
+    const QImage Plain = PlainDecode(Bytes, Case.Eighths);
+    EXPECT_EQ(Testing::DecodedJpegBytes(), static_cast<std::uint64_t>(Plain.sizeInBytes()));
+    QImage Expected(Drawn.size(), QImage::Format_RGB32);
+    Expected.fill(Qt::black);
+    QPainter(&Expected).drawImage(Place, Plain);
+    EXPECT_TRUE(Drawn == Expected);
+  }
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+}
+
+TEST_F(JpegImages, AnImageThatIsHiddenLetsGoOfItsDecodedPixels) {
+  TOwned<TForm> Form(new TForm(nullptr));
+  Form->SetBounds(0, 0, 300, 200);
+  auto* Panel = new TPanel(Form.get());
+  Panel->SetParent(Form.get());
+  Panel->SetBounds(0, 0, 300, 200);
+  auto* Image = new TImage(Form.get());
+  Image->SetParent(Panel);
+  Image->SetAutoSize(true);
+  const std::string Bytes = EncodeJpeg(120, 80);
+  Image->GetPicture()->LoadFromBytes(Bytes.data(), Bytes.size());
+  Form->Show();
+  WidgetOf(Image)->grab();
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 120u * 80 * 4);
+  struct TCase {
+    const char* Name;
+    TControl* Hidden;
+  };
+  const TCase Cases[] = {{"the image", Image}, {"its parent", Panel}, {"its window", Form.get()}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Hidden->Hide();
+    EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+    Case.Hidden->Show();
+    WidgetOf(Image)->grab();
+    EXPECT_EQ(Testing::DecodedJpegBytes(), 120u * 80 * 4) << "not drawn again";
+  }
+  Image->GetPicture()->SetGraphic(nullptr);
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
 }
 
 TEST(MemoryStreams, ReadWriteSeekAndSizeStayInBounds) {
