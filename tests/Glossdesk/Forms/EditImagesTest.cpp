@@ -3,6 +3,7 @@
 // highlight rectangle drawn on it with the mouse or the keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -11,11 +12,13 @@
 #include <QScrollArea>
 
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Platform/ClassLib/Jpeg.h"
 #include "Platform/ClassLib/Messages.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/SmallDisk.h"
@@ -445,6 +448,28 @@ TEST_F(Screenshots, AnImageThatTheOfferedListLacksSelectsNoEntryAndShowsNothing)
   EXPECT_EQ(MainForm()->GetComponent(0)->GetImage(), Foreign) << "filling stores nothing";
 }
 
+// A page's screenshot is decoded while the page shows it, and not after;
+// what a closed project showed goes with it.
+TEST_F(Screenshots, AScreenshotStaysDecodedOnlyWhileItsPageShowsAndGoesWithTheProject) {
+  OpenTreeProject();
+  MainForm()->SetImage(AddToModel(MainImages(), Jpeg("form", 300, 200)));
+  Select(At({0, 0}));
+  WidgetOf(Window->FormImage)->grab();
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 300u * 200 * 4);
+  Select(At({0, 0, 0}));
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u) << "the form page's screenshot stayed decoded";
+  WidgetOf(Window->ImageListImage)->grab();
+  EXPECT_GT(Testing::DecodedJpegBytes(), 0u);
+  Select(Root());
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u) << "the Images page's screenshot stayed decoded";
+  Select(At({0, 0, 0}));
+  Window->CloseProject();
+  for (TImage* Image :
+       {Window->FormImage, Window->ComponentImage, Window->TextImage, Window->ImageListImage})
+    EXPECT_EQ(Image->GetPicture()->GetGraphic(), nullptr) << Image->GetName() << " kept it";
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+}
+
 // ---- Highlight rectangles -------------------------------------------------------------
 
 struct TClick {
@@ -789,6 +814,89 @@ TEST_F(RectanglesByKeys, ALinkedItemOrOneWithoutScreenshotTakesNoKeyClickAndEnte
   EXPECT_EQ(Window->GetNewComponents(),
             (std::set<std::string>{"MainForm:CancelButton", "MainForm:NameLabel"}));
 }
+
+// The screen's scale: Qt's factor.
+class RectanglesOnTiles : public RectanglesByKeys,
+                          public ::testing::WithParamInterface<const char*> {
+protected:
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam()};
+};
+
+// A screenshot larger than the tiles that it is decoded in (256 pixels a
+// side), shown at any scale of the screen: the screenshot box shows the
+// frame and the point's mark on the picture's pixels that they name, and the
+// picture's own pixels around them, across the tiles' edges.
+TEST_P(RectanglesOnTiles, TheFrameAndThePointsMarkLieOnThePixelsThatTheyName) {
+  OpenTreeProject();
+  const std::string Bytes = EncodeJpeg(700, 600, {.Detailed = true});
+  MainForm()->SetImage(AddToModel(MainImages(), Write("tiles.jpg", Bytes)));
+  TJPEGImage Picture;
+  Picture.LoadFromBytes(Bytes.data(), Bytes.size());
+  const QImage Pixels = Picture.GetImage();
+  Select(At({0, 0}));
+  Click(Window->FormPB, {WM_LBUTTONDOWN, MK_LBUTTON, 250, 500, {}});
+  Click(Window->FormPB, {WM_RBUTTONDOWN, MK_RBUTTON, 520, 530, {}});
+  ASSERT_EQ(RectOf(MainForm()), (std::vector<int>{250, 500, 522, 532}));
+  // The point from (520, 530) to (260, 480), just right of a tiles' edge.
+  Window->FormImageSB->SetFocus();
+  Press(Then(Times(5, {VK_UP, {ssShift}}), Times(26, {VK_LEFT, {ssShift}})));
+  Window->FormImageSB->ScrollInView(Rect(240, 470, 540, 545));
+  auto* Area = static_cast<QScrollArea*>(WidgetOf(Window->FormImageSB));
+  const QImage Shown = Area->viewport()->grab().toImage();
+  const double Scale = Shown.devicePixelRatio();
+  EXPECT_EQ(Scale, std::atof(GetParam()));
+  // The colour that the box shows at pixel (X, Y) of the picture.
+  const auto At = [&](int X, int Y) {
+    const QPoint Logical = WidgetOf(Window->FormImage)->mapTo(Area->viewport(), QPoint(X, Y));
+    return Shown.pixelColor(static_cast<int>(Logical.x() * Scale),
+                            static_cast<int>(Logical.y() * Scale));
+  };
+  const QColor Red(255, 0, 0), White(255, 255, 255), Black(0, 0, 0);
+  struct TSpot {
+    int X, Y;
+    QColor Expected; // invalid: the picture's own
+  };
+  const TSpot Spots[] = {
+      // The frame's two-pixel edges on the rectangle's lines.
+      {249, 515, Red},
+      {250, 515, Red},
+      {400, 499, Red},
+      {400, 500, Red},
+      {520, 515, Red},
+      {521, 515, Red},
+      {400, 530, Red},
+      {400, 531, Red},
+      // The picture inside and outside it, on both sides of the tiles' edges
+      // at 256 and 512.
+      {251, 515, {}},
+      {255, 515, {}},
+      {256, 515, {}},
+      {511, 510, {}},
+      {512, 510, {}},
+      {519, 529, {}},
+      {248, 515, {}},
+      {400, 533, {}},
+      {523, 525, {}},
+      // The mark: the point itself shows, its arms start 3 pixels off.
+      {260, 480, {}},
+      {263, 480, White},
+      {267, 480, White},
+      {265, 481, Black},
+      {254, 480, White},
+      {256, 480, White},
+      {260, 475, White},
+      {261, 475, Black},
+      {260, 485, White},
+      {268, 480, Black},
+      {269, 480, {}},
+  };
+  for (const TSpot& Spot : Spots) {
+    const QColor Expected =
+        Spot.Expected.isValid() ? Spot.Expected : Pixels.pixelColor(Spot.X, Spot.Y);
+    EXPECT_EQ(At(Spot.X, Spot.Y), Expected) << Spot.X << ", " << Spot.Y;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Scales, RectanglesOnTiles, ::testing::Values("1", "2"));
 
 } // namespace
 } // namespace MainWindowTests

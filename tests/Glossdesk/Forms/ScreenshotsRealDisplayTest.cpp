@@ -10,9 +10,11 @@
 #include <QScrollArea>
 
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Platform/ClassLib/Jpeg.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/JpegSamples.h"
 #include "tests/support/Programs.h"
 #include "tests/support/RealDisplay.h"
@@ -24,6 +26,7 @@ using namespace ClassLib;
 
 class ScreenshotsOnARealDisplay : public TMainWindowOnScreen<TProjectTreeTest> {
 protected:
+  using TMainWindowOnScreen::TMainWindowOnScreen;
   void SetUp() override {
     TMainWindowOnScreen::SetUp();
     if (!Ready())
@@ -49,8 +52,11 @@ protected:
     return Path;
   }
   // The server's mouse: to (X, Y) of Control, then these xdotool commands.
+  // The server counts in the screen's pixels, several to one of the
+  // window's at a scale above 1.
   void Mouse(TControl* Control, int X, int Y, const std::vector<std::string>& Commands) {
-    const QPoint At = WidgetOf(Control)->mapToGlobal(QPoint(X, Y));
+    const QPoint At =
+        WidgetOf(Control)->mapToGlobal(QPoint(X, Y)) * WidgetOf(Control)->devicePixelRatioF();
     std::vector<std::string> Arguments = {"mousemove", "--sync", std::to_string(At.x()),
                                           std::to_string(At.y())};
     Arguments.insert(Arguments.end(), Commands.begin(), Commands.end());
@@ -176,6 +182,61 @@ TEST_F(ScreenshotsOnARealDisplay, TabReachesTheScreenshotAndItsKeysDrawTheFrameT
   EXPECT_TRUE(WaitFor([&] { return !RedOnScreen(Box, 10, 40); }));
   EXPECT_TRUE(Window->FormImageSB->Focused());
 }
+
+// At the screen's scale (Qt's factor), on a screen large enough for the
+// page at scale 2.
+class ScreenshotTilesOnARealDisplay : public ScreenshotsOnARealDisplay,
+                                      public ::testing::WithParamInterface<const char*> {
+protected:
+  ScreenshotTilesOnARealDisplay() : ScreenshotsOnARealDisplay("1600x1200x24") {}
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam()};
+};
+
+// A screenshot larger than the tiles that it is decoded in (256 pixels a
+// side), the frame drawn on it with the server's mouse across a corner of
+// four tiles: the screen shows the frame on the pixels that the rectangle
+// names and the picture's own pixels around it.
+TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameOnThePixelsThatItNames) {
+  if (!Ready())
+    return;
+  const std::string Path = Files + "/tiles.jpg";
+  const std::string Bytes = TestSupport::EncodeJpeg(700, 600, {.Detailed = true});
+  TestSupport::WriteWholeFile(Path, Bytes);
+  Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
+  Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Path)));
+  TJPEGImage Picture;
+  Picture.LoadFromBytes(Bytes.data(), Bytes.size());
+  const QImage Pixels = Picture.GetImage();
+  Select(At({0, 0}));
+  TPaintBox* Box = Window->FormPB;
+  Window->FormImageSB->ScrollInView(Rect(230, 230, 300, 300));
+  ASSERT_TRUE(WaitFor([&] {
+    return WidgetOf(Box)->isVisible() &&
+           WidgetOf(Box)->visibleRegion().contains(QRect(240, 240, 50, 50));
+  })) << "the tiles' corner is out of sight";
+  Mouse(Box, 250, 250, {"click", "1"});
+  ASSERT_TRUE(WaitFor([&] {
+    return FormRect() == std::vector<int>{250, 250, 330, 270};
+  })) << "the click set nothing";
+  const QColor Red(255, 0, 0);
+  struct TSpot {
+    int X, Y;
+    QColor Expected; // invalid: the picture's own
+  };
+  const TSpot Spots[] = {
+      {249, 260, Red}, {250, 260, Red}, {290, 249, Red}, {290, 250, Red}, {290, 268, Red},
+      {251, 260, {}},  {255, 260, {}},  {256, 260, {}},  {257, 262, {}},  {290, 251, {}},
+      {290, 255, {}},  {290, 256, {}},  {248, 258, {}},  {300, 247, {}},  {256, 271, {}},
+  };
+  EXPECT_TRUE(WaitFor([&] { return OnScreen(WidgetOf(Box), 249, 260) == Red; }))
+      << "no frame on the screen";
+  for (const TSpot& Spot : Spots) {
+    const QColor Expected =
+        Spot.Expected.isValid() ? Spot.Expected : Pixels.pixelColor(Spot.X, Spot.Y);
+    EXPECT_EQ(OnScreen(WidgetOf(Box), Spot.X, Spot.Y), Expected) << Spot.X << ", " << Spot.Y;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Scales, ScreenshotTilesOnARealDisplay, ::testing::Values("1", "2"));
 
 } // namespace
 } // namespace MainWindowTests
