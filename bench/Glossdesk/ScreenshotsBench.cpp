@@ -350,6 +350,55 @@ BENCHMARK(BM_SelectImagesPageOnX)
     ->Iterations(Rounds)
     ->Unit(benchmark::kMillisecond);
 
+// The form page of the screenshot shown, then scrolled at once to the
+// picture's far corner (as the scroll bars' ends do), to quiet: the part of
+// the picture that libjpeg reaches last.
+void BM_ScrollScreenshotToItsFarCornerOnX(benchmark::State& State) {
+  if (!World().Reason.empty()) {
+    State.SkipWithError(World().Reason.c_str());
+    return;
+  }
+  const TShot& Shot = Shots[State.range(0)];
+  const std::vector<double> Times = InChild([&Shot] {
+    Glossdesk::TMainForm* Form = ShownWindow();
+    if (Form == nullptr)
+      return std::vector<double>{};
+    ClassLib::TTreeNode* Node = FormNode(*Form, Shot.Form);
+    if (Node == nullptr)
+      return std::vector<double>{};
+    std::vector<double> Made;
+    for (int Round = 0; Round < Rounds; ++Round) {
+      Form->ProjectView->SetSelected(Node->GetPrevSibling());
+      RunLoopFor(0.3);
+      Form->ProjectView->SetSelected(Node);
+      RunLoopFor(0.5);
+      const double Start = ProcessCpuSeconds();
+      Form->FormImageSB->ScrollInView(
+          ClassLib::Rect(Shot.Width - 10, Shot.Height - 10, Shot.Width + 5, Shot.Height + 5));
+      RunLoopFor(0.3);
+      Made.push_back(ProcessCpuSeconds() - Start);
+    }
+    return Made;
+  });
+  if (Times.size() != static_cast<std::size_t>(Rounds)) {
+    State.SkipWithError("the measuring process failed");
+    return;
+  }
+  std::size_t Round = 0;
+  for (auto _ : State)
+    State.SetIterationTime(Times[Round++]);
+  std::vector<double> Sorted = Times;
+  std::sort(Sorted.begin(), Sorted.end());
+  State.counters["median_ms"] = Sorted[Sorted.size() / 2] * 1000;
+  State.SetLabel("form page scrolled, " + std::to_string(Shot.Width) + " x " +
+                 std::to_string(Shot.Height));
+}
+BENCHMARK(BM_ScrollScreenshotToItsFarCornerOnX)
+    ->DenseRange(0, 1)
+    ->UseManualTime()
+    ->Iterations(Rounds)
+    ->Unit(benchmark::kMillisecond);
+
 // Both screenshots shown on their forms' pages and Images pages, then the
 // project's own page selected, then the project closed: in MiB, the heap in
 // use and the resident memory that the showings left while the project is
