@@ -318,6 +318,30 @@ TEST_F(JpegImages, AtItsSizeOnlyTheTilesThatShowAreDecodedOnceAndTheyMakeThePict
   EXPECT_EQ(Testing::DecodedJpegBytes(), 0u) << "a new picture kept the old one's pixels";
 }
 
+TEST_F(JpegImages, AtItsSizeEveryKindOfFileDrawsTheWholePicturesPixels) {
+  struct TCase {
+    const char* Name;
+    TJpegOptions Options;
+  };
+  const TCase Cases[] = {
+      {"grey", {.Grey = true, .Detailed = true}},
+      {"CMYK", {.Cmyk = true, .Detailed = true}},
+      {"progressive", {.Progressive = true, .Detailed = true}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Bytes = EncodeJpeg(600, 300, Case.Options);
+    TJPEGImage Drawn, Whole;
+    Load(Drawn, Bytes);
+    Load(Whole, Bytes);
+    QImage Target(600, 300, QImage::Format_RGB32);
+    Target.fill(Qt::black);
+    DrawOn(Target, Drawn, Bounds(0, 0, 600, 300), QRect(250, 10, 300, 200));
+    DrawOn(Target, Drawn, Bounds(0, 0, 600, 300), Target.rect());
+    EXPECT_TRUE(Target == Whole.GetImage());
+  }
+}
+
 TEST_F(JpegImages, ShownSmallerItIsDecodedAtTheSmallestScaleThatFillsThePlace) {
   const std::string Bytes = EncodeJpeg(800, 600, {.Detailed = true});
   struct TCase {
