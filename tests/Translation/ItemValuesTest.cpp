@@ -327,8 +327,8 @@ TEST(ItemValuesTest, StoredTextsKeepWhatTheyAreGiven) {
   TStoredText Text;
   EXPECT_TRUE(Text.View().empty());
   EXPECT_TRUE(Text.Get().IsEmpty());
-  for (const std::string Value : {std::string("a"), std::string("Wörterbuch\r\nzwei"),
-                                  std::string(70000, 'x'), std::string("b")}) {
+  for (const std::string& Value : {std::string("a"), std::string("Wörterbuch\r\nzwei"),
+                                   std::string(70000, 'x'), std::string("b")}) {
     Text = TUnicode(Value);
     EXPECT_EQ(Text.View(), Value);
     EXPECT_EQ(Text.Get().Get(), Value);
