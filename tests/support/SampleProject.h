@@ -29,6 +29,8 @@ struct TSize {
   int Texts = 1000;
   int MessageLists = 10;
   int Messages = 200;
+  // Whether each component has a hint beside its caption.
+  bool Hints = true;
 };
 
 // The Number-th value in Lang: unique in the whole project.
@@ -57,7 +59,8 @@ inline void Fill(Translation::TTranslationProject& Project, const TSize& Size = 
       Translation::TComponent Component("Component" + std::to_string(Index), "TLabel");
       for (const char* Lang : Languages) {
         Component.SetCaption(Lang, Value(Lang, ++Number));
-        Component.SetHint(Lang, Hint(Lang, Number));
+        if (Size.Hints)
+          Component.SetHint(Lang, Hint(Lang, Number));
       }
       Pointer->AddComponent(Component);
     }
