@@ -193,11 +193,31 @@ struct TTextEntry {
 // An entry is the key (2 bytes), the text's length in 7 bits a byte from
 // the lowest, the high bit set on every byte but the last (one byte for the
 // most texts, which are shorter than 128 bytes), and the text.
-std::size_t EntrySize(std::size_t Length) {
+inline std::size_t EntrySize(std::size_t Length) {
   std::size_t Size = sizeof(TLanguageKey) + 1 + Length;
+  if (Length < 0x80)
+    return Size;
   for (std::size_t Rest = Length >> 7; Rest != 0; Rest >>= 7)
     ++Size;
   return Size;
+}
+
+// Reads the entry at At into Entry; where the next one starts.
+inline const char* ReadEntry(const char* At, TTextEntry& Entry) {
+  std::memcpy(&Entry.Key, At, sizeof Entry.Key);
+  At += sizeof Entry.Key;
+  std::uint32_t Length = static_cast<unsigned char>(*At++);
+  if (Length >= 0x80) {
+    Length &= 0x7F;
+    for (int Shift = 7;; Shift += 7) {
+      const auto Byte = static_cast<unsigned char>(*At++);
+      Length |= static_cast<std::uint32_t>(Byte & 0x7F) << Shift;
+      if ((Byte & 0x80) == 0)
+        break;
+    }
+  }
+  Entry.Text = std::string_view(At, Length);
+  return At + Length;
 }
 
 // Calls Visit(TTextEntry) for every entry of Block, in the order of keys.
@@ -205,19 +225,10 @@ template <class TVisit> void ForEachEntry(const char* Block, TVisit&& Visit) {
   if (Block == nullptr)
     return;
   const char* const End = Block + BlockSize(Block);
+  TTextEntry Entry;
   for (const char* At = Block + BlockHeader; At < End;) {
-    TLanguageKey Key;
-    std::memcpy(&Key, At, sizeof Key);
-    At += sizeof Key;
-    std::uint32_t Length = 0;
-    for (int Shift = 0;; Shift += 7) {
-      const auto Byte = static_cast<unsigned char>(*At++);
-      Length |= static_cast<std::uint32_t>(Byte & 0x7F) << Shift;
-      if ((Byte & 0x80) == 0)
-        break;
-    }
-    Visit(TTextEntry{Key, std::string_view(At, Length)});
-    At += Length;
+    At = ReadEntry(At, Entry);
+    Visit(Entry);
   }
 }
 
@@ -354,12 +365,19 @@ void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts, TTextArena& Arena)
 }
 
 std::string_view TLanguageTexts::View(TLanguageKey Key) const {
-  std::string_view Found;
-  ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
-    if (Entry.Key == Key)
-      Found = Entry.Text;
-  });
-  return Found;
+  const char* const Block = MBlock.get();
+  if (Block == nullptr)
+    return std::string_view();
+  // The entries ascend by key: the search ends at the first that is not
+  // below Key.
+  const char* const End = Block + BlockSize(Block);
+  TTextEntry Entry;
+  for (const char* At = Block + BlockHeader; At < End;) {
+    At = ReadEntry(At, Entry);
+    if (Entry.Key >= Key)
+      return Entry.Key == Key ? Entry.Text : std::string_view();
+  }
+  return std::string_view();
 }
 
 TUnicode TLanguageTexts::Get(TLanguageKey Key) const {
@@ -391,11 +409,7 @@ std::string_view TStoredText::View() const {
   return std::string_view(MBlock.get() + sizeof(std::uint32_t), LoadSize(MBlock.get()));
 }
 
-void TStoredText::Assign(std::string_view Text) {
-  if (Text.empty()) {
-    MBlock.reset();
-    return;
-  }
+void TStoredText::AssignText(std::string_view Text) {
   REQUIRE(Text.size() < ArenaBit, "Size<2GB", "The text of an item is too large.",
           "TStoredText::Assign");
   std::unique_ptr<char[]> Block(new char[sizeof(std::uint32_t) + Text.size()]);

@@ -275,7 +275,13 @@ public:
   TUnicode Get() const { return MBlock ? TUnicode(std::string(View())) : TUnicode(); }
 
 private:
-  void Assign(std::string_view Text);
+  void Assign(std::string_view Text) {
+    if (Text.empty())
+      MBlock.reset();
+    else
+      AssignText(Text);
+  }
+  void AssignText(std::string_view Text);
   // The text's length (4 bytes), then its characters; none while empty.
   std::unique_ptr<char[]> MBlock;
 };
