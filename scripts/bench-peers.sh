@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Times the model's open, save and export of a large project beside the
 # tools translators use today on the same strings: writes the sample project
-# (200 forms x 50 components, 20,000 texts, 2,000 messages, 6 languages) and
-# its strings as Qt .ts files, one per translated language, then runs
-# lconvert (reading each file alone; reading and writing it), lrelease (one
-# call on every file) and our work in interleaved rounds, each in a process of
-# its own, and prints the medians, the ratios of CPU time and of wall time
+# (200 forms x 50 components with captions and hints, 20,000 texts, 2,000
+# messages, 6 languages) and its strings as Qt .ts files, one per translated
+# language, then runs lconvert (reading each file alone; reading and writing
+# it), lrelease (one call on every file) and our work in interleaved rounds,
+# each in a process of its own, and prints the medians, the ratios of CPU time and of wall time
 # (each the median of the rounds' own ratios) and the yardsticks (a plain
 # read, expat with empty handlers, a plain copy + fsync).
 # Usage: scripts/bench-peers.sh [rounds]   (default 5; ROUNDS may be odd or even)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Shows that the model's code in this tree stores exactly the bytes that the
 # code of an earlier revision stores, on the full-size sample project (200
-# forms x 50 components, 20,000 texts, 2,000 messages, 6 languages): the
-# project as created, opened and saved in full with Save As, saved after one
-# changed text, and its language database export. Both sides run this tree's
-# bench/Translation/PeerWork.cpp, built once against each revision's library,
+# forms x 50 components with captions and hints, 20,000 texts, 2,000
+# messages, 6 languages): the project as created, opened and saved in full
+# with Save As, saved after one changed text, and its language database
+# export. Both sides run this tree's bench/Translation/PeerWork.cpp and
+# tests/support/SampleProject.h, built once against each revision's library,
 # and every side works on the same input file. The small fixtures' saves and
 # exports are compared by the SavedBytes tests (TranslationExchangeTests).
 # Usage: scripts/compare-saved-bytes.sh [BASE]   (default: main)
@@ -29,6 +30,7 @@ if [[ "$(cat build/bytes-base/commit 2>/dev/null || true)" != "$base_commit" ]];
   echo "$base_commit" >build/bytes-base/commit
 fi
 cp bench/Translation/PeerWork.cpp "$base_src/bench/Translation/PeerWork.cpp"
+cp tests/support/SampleProject.h "$base_src/tests/support/SampleProject.h"
 echo "building PeerWork at $base ($base_commit) and in this tree"
 configure "$base_src" build/bytes-base/build
 configure . build/bench

@@ -14,12 +14,27 @@
 
 namespace ClassLib {
 
-namespace {
-
-struct TAnimation {
-  std::vector<std::unique_ptr<TGraphic>> Frames;
+struct TAnimationFrames {
+  std::vector<QImage> Images;
   int FrameMicroseconds = 0;
 };
+
+namespace {
+
+using TAnimation = std::shared_ptr<const TAnimationFrames>;
+
+// Image in the least memory that shows the same pixels: a frame of an
+// animation has few colours, which a palette of bytes holds at a quarter of
+// the size of 32-bit pixels.
+QImage Compact(const QImage& Image) {
+  if (Image.isNull() || Image.depth() <= 8)
+    return Image;
+  const QImage Indexed =
+      Image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+  if (Indexed.isNull() || Indexed.convertToFormat(Image.format()) != Image)
+    return Image;
+  return Indexed;
+}
 
 std::map<std::string, TAnimation>& Animations() {
   static std::map<std::string, TAnimation> Registered;
@@ -30,11 +45,11 @@ std::map<std::string, TAnimation>& Animations() {
 
 void RegisterAnimation(const std::string& ResName, const std::vector<const TGraphic*>& Frames,
                        int FrameMicroseconds) {
-  TAnimation Animation;
+  auto Animation = std::make_shared<TAnimationFrames>();
   for (const TGraphic* Frame : Frames)
     if (Frame != nullptr)
-      Animation.Frames.push_back(Frame->Clone());
-  Animation.FrameMicroseconds = std::max(FrameMicroseconds, 1000);
+      Animation->Images.push_back(Compact(Frame->GetImage()));
+  Animation->FrameMicroseconds = std::max(FrameMicroseconds, 1000);
   Animations()[ResName] = std::move(Animation);
 }
 
@@ -59,16 +74,18 @@ void TAnimate::SetResName(const std::string& Value) {
   const bool WasActive = MActive;
   SetActive(false);
   MResName = Value;
-  MFrames.clear();
-  for (const auto& Frame : Found->second.Frames)
-    MFrames.push_back(Frame->Clone());
-  MFrameMicroseconds = Found->second.FrameMicroseconds;
+  MFrames = Found->second;
+  MFrameMicroseconds = MFrames->FrameMicroseconds;
   MStartFrame = 1;
   MStopFrame = GetFrameCount();
   MFrame = 1;
   Invalidate();
   if (WasActive)
     SetActive(true);
+}
+
+int TAnimate::GetFrameCount() const {
+  return MFrames ? static_cast<int>(MFrames->Images.size()) : 0;
 }
 
 void TAnimate::SetStartFrame(int Value) {
@@ -88,7 +105,7 @@ void TAnimate::SetActive(bool Value) {
   if (Value == MActive)
     return;
   if (Value) {
-    if (MFrames.empty())
+    if (GetFrameCount() == 0)
       CLASSLIB_RAISE(EInvalidOperation, "Cannot open AVI");
     MActive = true;
     MPlayed = 0;
@@ -167,12 +184,12 @@ void TAnimate::NextFrame() {
 }
 
 void TAnimate::PaintWidget(QPainter& Painter) {
-  if (MFrames.empty())
+  if (GetFrameCount() == 0)
     return;
-  const TGraphic* Frame = MFrames[static_cast<std::size_t>(MFrame - 1)].get();
-  const int X = MCenter ? (GetWidth() - Frame->GetWidth()) / 2 : 0;
-  const int Y = MCenter ? (GetHeight() - Frame->GetHeight()) / 2 : 0;
-  Painter.drawImage(X, Y, Frame->GetImage());
+  const QImage& Frame = MFrames->Images[static_cast<std::size_t>(MFrame - 1)];
+  const int X = MCenter ? (GetWidth() - Frame.width()) / 2 : 0;
+  const int Y = MCenter ? (GetHeight() - Frame.height()) / 2 : 0;
+  Painter.drawImage(X, Y, Frame);
 }
 
 } // namespace ClassLib

@@ -13,9 +13,14 @@ class QTimer;
 
 namespace ClassLib {
 
+// The frames of a registered animation (ComCtrls.Animate.cpp).
+struct TAnimationFrames;
+
 // The frames of an animation that the program keeps among its own resources
 // under a name, each shown for FrameMicroseconds; registering a name again
-// replaces its frames.
+// replaces its frames (a control that opened the old ones keeps showing
+// them). The frames are kept once, in the least memory that shows the same
+// pixels, however many controls show them.
 void RegisterAnimation(const std::string& ResName, const std::vector<const TGraphic*>& Frames,
                        int FrameMicroseconds);
 void UnregisterAnimation(const std::string& ResName);
@@ -33,7 +38,7 @@ public:
   void SetResName(const std::string& Value);
   bool GetActive() const { return MActive; }
   void SetActive(bool Value);
-  int GetFrameCount() const { return static_cast<int>(MFrames.size()); }
+  int GetFrameCount() const;
   int GetStartFrame() const { return MStartFrame; }
   void SetStartFrame(int Value);
   int GetStopFrame() const { return MStopFrame; }
@@ -43,7 +48,7 @@ public:
   bool GetCenter() const { return MCenter; }
   void SetCenter(bool Value);
   // The frame shown now, from 1; 0 without frames.
-  int GetCurrentFrame() const { return MFrames.empty() ? 0 : MFrame; }
+  int GetCurrentFrame() const { return GetFrameCount() == 0 ? 0 : MFrame; }
 
   void Play(int FromFrame, int ToFrame, int Count);
   void Stop();
@@ -66,7 +71,8 @@ private:
   // Runs the timer exactly while the animation is active and shown.
   void UpdateTimer();
   std::string MResName;
-  std::vector<std::unique_ptr<TGraphic>> MFrames;
+  // The registered frames, shared with the registry.
+  std::shared_ptr<const TAnimationFrames> MFrames;
   int MFrameMicroseconds = 0;
   QTimer* MTimer;
   bool MActive = false;

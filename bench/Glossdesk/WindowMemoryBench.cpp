@@ -1,14 +1,15 @@
 // The editor's memory on a real X server (a private Xvfb), with the full-size
-// project (200 forms of 50 components, 20,000 texts and 2,000 messages in 6
-// languages): the window's peak while it opens the project, what it holds
-// after the project is closed and another of the same size opened, what 20
-// further opens and 20 showings of the Open dialog leave behind. Each case
-// runs in a process of its own, forked before anything of the window exists,
-// so that what one leaves does not count for the next; the project files are
-// made in such a process too. Counters in MiB: "resident" is the process's
-// resident memory, "in use" the heap that the program holds (what the
-// allocator keeps unused does not count, nor the pages that a project's
-// arena takes from the system itself).
+// project (200 forms of 50 components with captions and hints, 20,000 texts
+// and 2,000 messages in 6 languages; 17.2 MB): the window's peak while it
+// opens the project (goal: at most 80 MiB), what it holds after the project
+// is closed and another of the same size opened, what 20 further opens and
+// 20 showings of the Open dialog leave behind. Each case runs in a process
+// of its own, forked before anything of the window exists, so that what one
+// leaves does not count for the next; the project files are made in such a
+// process too. Counters in MiB: "resident" is the process's resident memory,
+// "in use" the heap that the program holds (what the allocator keeps unused
+// does not count, nor the pages that a project's arena takes from the system
+// itself).
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>

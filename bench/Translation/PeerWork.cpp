@@ -116,6 +116,7 @@ void WriteTs(const TTranslationProject& Project, const std::string& Lang, const 
     for (int C = 0; C < Form->ComponentCount(); ++C) {
       Translation::TConstComponentPointer Component = Form->GetComponent(C);
       Message(Component->GetCaption("").Get(), Component->GetCaption(Lang).Get());
+      Message(Component->GetHint("").Get(), Component->GetHint(Lang).Get());
     }
     Out << "</context>\n";
   }

@@ -1,8 +1,9 @@
-// A large project: 200 forms of 50 components, 20,000 texts and 2,000
-// messages, each value in 6 languages. Saving after one changed text
-// rewrites only what changed; a full save and an open are bounded; the copy
-// to the user's file runs at disk speed. Each row of the comparison with the
-// peer tools (scripts/bench-peers.sh) has its benchmark here.
+// A large project: 200 forms of 50 components with captions and hints,
+// 20,000 texts and 2,000 messages, each value in 6 languages (17.2 MB).
+// Saving after one changed text rewrites only what changed; a full save and
+// an open are bounded; the copy to the user's file runs at disk speed. Each
+// row of the comparison with the peer tools (scripts/bench-peers.sh) has its
+// benchmark here.
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>

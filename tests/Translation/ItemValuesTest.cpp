@@ -285,6 +285,64 @@ TEST(ItemValuesTest, PerLanguageTextsKeepEveryLanguageApart) {
   EXPECT_TRUE(TLanguageTexts() == TLanguageTexts());
 }
 
+// Texts of every length an entry's length takes another byte at (128,
+// 16384, 2097152) and on either side of it, side by side in one block: each
+// reads back whole, set one by one or built, copied or replaced by a text of
+// another length.
+TEST(ItemValuesTest, PerLanguageTextsOfEveryLengthStayWhole) {
+  const std::size_t Lengths[] = {1, 127, 128, 129, 16383, 16384, 16385, 2097151, 2097152};
+  const std::string Languages[] = {"", "aa", "de", "fr", "it", "mm", "nl", "xy", "zz"};
+  TTextArena Arena;
+  TLanguageTexts Texts;
+  TLanguageTexts::TBuilder Builder;
+  std::vector<std::string> Values;
+  for (std::size_t Index = 0; Index < std::size(Lengths); ++Index)
+    Values.push_back(std::string(Lengths[Index], static_cast<char>('a' + Index)));
+  for (std::size_t Index = 0; Index < std::size(Lengths); ++Index) {
+    Texts.Set(Languages[Index], TUnicode(Values[Index]), "F");
+    Builder.Put(Languages[Index], Values[Index], "F");
+  }
+  TLanguageTexts Built;
+  Builder.StoreIn(Built, Arena);
+  const TLanguageTexts Copy(Built);
+  for (std::size_t Index = 0; Index < std::size(Lengths); ++Index) {
+    const TLanguageKey Key = KeyOf(Languages[Index]);
+    EXPECT_EQ(Texts.View(Key), Values[Index]) << Lengths[Index];
+    EXPECT_EQ(Built.View(Key), Values[Index]) << Lengths[Index];
+    EXPECT_EQ(Copy.View(Key), Values[Index]) << Lengths[Index];
+  }
+  EXPECT_TRUE(Built == Texts);
+  // Each text in turn replaced by the next one's length.
+  for (std::size_t Index = 0; Index < std::size(Lengths); ++Index) {
+    const std::string Other(Lengths[(Index + 1) % std::size(Lengths)], 'R');
+    Texts.Set(Languages[Index], TUnicode(Other), "F");
+    EXPECT_EQ(Texts.View(KeyOf(Languages[Index])), Other) << Lengths[Index];
+    for (std::size_t Next = Index + 1; Next < std::size(Lengths); ++Next)
+      EXPECT_EQ(Texts.View(KeyOf(Languages[Next])), Values[Next]) << Lengths[Next];
+  }
+}
+
+// A label or a comment: empty, short, long, copied, replaced and emptied.
+TEST(ItemValuesTest, StoredTextsKeepWhatTheyAreGiven) {
+  TStoredText Text;
+  EXPECT_TRUE(Text.View().empty());
+  EXPECT_TRUE(Text.Get().IsEmpty());
+  for (const std::string& Value : {std::string("a"), std::string("Wörterbuch\r\nzwei"),
+                                   std::string(70000, 'x'), std::string("b")}) {
+    Text = TUnicode(Value);
+    EXPECT_EQ(Text.View(), Value);
+    EXPECT_EQ(Text.Get().Get(), Value);
+  }
+  TStoredText Copy(Text);
+  Text = TUnicode("changed");
+  EXPECT_EQ(Copy.View(), "b");
+  Copy = Text;
+  EXPECT_EQ(Copy.View(), "changed");
+  Text = TUnicode("");
+  EXPECT_TRUE(Text.View().empty());
+  EXPECT_EQ(Copy.View(), "changed");
+}
+
 TEST(ItemValuesTest, PerLanguageVersions) {
   TLanguageVersions Versions;
   EXPECT_FALSE(Versions.Set("fr", 0, "F"));
@@ -295,6 +353,42 @@ TEST(ItemValuesTest, PerLanguageVersions) {
   EXPECT_TRUE(Versions.GetValues().empty());
   EXPECT_INVARIANT(Versions.Set("f", 1, "F"), "IsLanguageCode(Lang)",
                    "'f' is an invalid language code.");
+}
+
+// Versions set in any order, replaced, removed at either end and inside:
+// each language keeps its own, in the order of keys; copies are equal and
+// apart.
+TEST(ItemValuesTest, PerLanguageVersionsKeepEveryLanguageApart) {
+  TLanguageVersions Versions;
+  std::map<std::string, int> Expected;
+  const std::pair<std::string, int> Steps[] = {
+      {"fr", 3}, {"", 1}, {"zz", 9}, {"aa", -4}, {"de", 2}, {"fr", 7}, {"aa", 0},
+      {"zz", 0}, {"", 0}, {"it", 5}, {"de", 0},  {"it", 0}, {"fr", 0}, {"nl", 6},
+  };
+  for (const auto& [Lang, Version] : Steps) {
+    EXPECT_EQ(Versions.Set(Lang, Version, "F"), Version != 0 || Expected.count(Lang) > 0) << Lang;
+    if (Version == 0)
+      Expected.erase(Lang);
+    else
+      Expected[Lang] = Version;
+    TLanguageKeys Keys;
+    Versions.AddKeys(Keys);
+    std::vector<TLanguageKey> ExpectedKeys;
+    for (const auto& [Code, Number] : Expected) {
+      EXPECT_EQ(Versions.Get(Code), Number) << Code;
+      ExpectedKeys.push_back(KeyOf(Code));
+    }
+    EXPECT_EQ(Keys.Get(), ExpectedKeys);
+    EXPECT_EQ(Versions.IsEmpty(), Expected.empty());
+  }
+  TLanguageVersions Copy(Versions);
+  EXPECT_TRUE(Copy == Versions);
+  Copy.Set("es", 8, "F");
+  EXPECT_FALSE(Copy == Versions);
+  EXPECT_EQ(Versions.Get("es"), 0);
+  Copy = Versions;
+  EXPECT_TRUE(Copy == Versions);
+  EXPECT_FALSE(Copy == TLanguageVersions());
 }
 
 // Every text the model can hold comes back from an item block unchanged.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The content of a large project of the size translators meet, at any scale:
-// forms of components, text lists and message lists, each value in the
-// default language "en" and five translations. The benchmarks build it at
+// forms of components with a caption and a hint, text lists and message
+// lists, each value in the default language "en" and five translations; at
+// full size its file takes 17.2 MB. The benchmarks build it at
 // full size; the byte comparison of saves builds it small. Nothing here needs
 // GoogleTest.
 #include <string>
@@ -28,11 +29,21 @@ struct TSize {
   int Texts = 1000;
   int MessageLists = 10;
   int Messages = 200;
+  // Whether each component has a hint beside its caption.
+  bool Hints = true;
 };
 
 // The Number-th value in Lang: unique in the whole project.
 inline std::string Value(const char* Lang, int Number) {
   return std::string(Lang) + " value " + std::to_string(Number) + " of the sample project";
+}
+
+// The hint of the component whose caption is Value(Lang, Number): a
+// sentence, longer than the caption, as hints are.
+inline std::string Hint(const char* Lang, int Number) {
+  return Value(Lang, Number) +
+         ": a hint that tells the user what the control does, shown when the mouse rests on it, "
+         "longer than the caption as hints are, and may well run to a second line or more";
 }
 
 // Fills a new project (default language "en") with the five translations and
@@ -46,8 +57,11 @@ inline void Fill(Translation::TTranslationProject& Project, const TSize& Size = 
     Translation::TFormPointer Pointer = Project.GetForm(Form);
     for (int Index = 0; Index < Size.Components; ++Index) {
       Translation::TComponent Component("Component" + std::to_string(Index), "TLabel");
-      for (const char* Lang : Languages)
+      for (const char* Lang : Languages) {
         Component.SetCaption(Lang, Value(Lang, ++Number));
+        if (Size.Hints)
+          Component.SetHint(Lang, Hint(Lang, Number));
+      }
       Pointer->AddComponent(Component);
     }
   }

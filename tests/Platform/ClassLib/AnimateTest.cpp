@@ -117,6 +117,32 @@ TEST_F(Animations, WaitOnTheirFrameWithoutATimerWhileHidden) {
   EXPECT_NE(Animate->GetCurrentFrame(), Frame);
 }
 
+// Frames are kept in less memory where they have few colours; what is shown
+// stays the frame's pixels exactly, whether it has a few colours or more
+// than a palette holds.
+TEST_F(Animations, ShowTheirFramesPixelForPixel) {
+  QImage Many(20, 20, QImage::Format_RGB32);
+  QImage Few(20, 20, QImage::Format_RGB32);
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < 20; ++X) {
+      Many.setPixel(X, Y, qRgb(X * 12, Y * 12, (X * 7 + Y * 5) % 256));
+      Few.setPixel(X, Y, (X + Y) % 3 == 0 ? qRgb(0, 90, 0) : qRgb(10, 250, 40 + X % 2));
+    }
+  std::vector<TBitmap> Frames(2);
+  Frames[0].SetImage(Many);
+  Frames[1].SetImage(Few);
+  RegisterAnimation("PIXEL_ANIMATION", {&Frames[0], &Frames[1]}, 10000);
+  Animate->SetBounds(0, 0, 20, 20);
+  Animate->SetResName("PIXEL_ANIMATION");
+  UnregisterAnimation("PIXEL_ANIMATION");
+  const QImage* Expected[] = {&Many, &Few};
+  for (int Frame = 1; Frame <= 2; ++Frame) {
+    Animate->Seek(Frame);
+    const QImage Shown = WidgetOf(Animate)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Shown, *Expected[Frame - 1]) << "frame " << Frame;
+  }
+}
+
 TEST_F(Animations, AnUnknownResourceIsRefused) {
   EXPECT_THROW(Animate->SetResName("NO_SUCH_ANIMATION"), EInvalidOperation);
   EXPECT_THROW(Animate->SetActive(true), EInvalidOperation) << "nothing to play";

@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                         Size.Texts = 40;
                         Size.MessageLists = 2;
                         Size.Messages = 15;
+                        // As the kept files were written; the hints' bytes
+                        // are compared at full size by
+                        // scripts/compare-saved-bytes.sh.
+                        Size.Hints = false;
                         TestSupport::SampleProject::Fill(Project, Size);
                       }},
         TBuiltFixture{

@@ -76,7 +76,7 @@ void TComponentImpl::Write(TItemWriter& Writer) const {
   Writer.Attribute("ID", MID);
   Writer.Attribute("Type", MType);
   Writer.ReferenceAttribute("Link", MLink);
-  Writer.TextAttribute("Label", MLabel.Get());
+  Writer.TextAttribute("Label", MLabel.View());
   Writer.FlagAttribute("Enabled", MEnabled, true);
   Writer.FlagAttribute("MultiLineCaption", MMultiLineCaption, false);
   Writer.FlagAttribute("ShowCaption", MShowCaption, true);
@@ -98,7 +98,7 @@ void TComponentImpl::Write(TItemWriter& Writer) const {
     Writer.LanguageChild("Note", CodeOf(Key), MNoteMap.View(Key));
   for (const TLanguageKey Key : Keys.Get())
     Writer.VersionChild(CodeOf(Key), MVersionMap.Get(Key));
-  Writer.TextChild("Comment", MComment.Get());
+  Writer.TextChild("Comment", MComment.View());
   Writer.ImageRectChild(MImageRect);
   Writer.End();
 }

@@ -232,7 +232,7 @@ std::string TComponentImpl::GetID() const {
 }
 
 TUnicode TComponentImpl::GetLabel() const {
-  return MLabel;
+  return MLabel.Get();
 }
 
 std::string TComponentImpl::GetType() const {
@@ -292,7 +292,7 @@ int TComponentImpl::GetVersion(const std::string& Lang) const {
 }
 
 TUnicode TComponentImpl::GetComment() const {
-  return MComment;
+  return MComment.Get();
 }
 
 int TComponentImpl::GetImage() const {

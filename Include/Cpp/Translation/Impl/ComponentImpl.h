@@ -118,13 +118,13 @@ private:
   bool MHintUsesCaption = false;
   int MImage = -1;
   std::string MID;
-  TUnicode MLabel;
+  TStoredText MLabel;
   std::string MType;
   TLanguageTexts MCaptionMap;
   TLanguageTexts MHintMap;
   TLanguageTexts MNoteMap;
   TLanguageVersions MVersionMap;
-  TUnicode MComment;
+  TStoredText MComment;
   TImageRect MImageRect;
 };
 

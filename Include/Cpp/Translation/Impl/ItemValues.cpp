@@ -157,7 +157,6 @@ void TLanguageKeys::Add(TLanguageKey Key) {
 namespace {
 
 constexpr std::size_t BlockHeader = 4;
-constexpr std::size_t EntryHeader = 6;
 // The bit of a block's size that marks a block of an arena.
 constexpr std::uint32_t ArenaBit = 0x80000000u;
 
@@ -177,8 +176,8 @@ std::uint32_t BlockSize(const char* Block) {
 
 // Room for a block of Size bytes, in Arena or, without one, on the heap.
 char* NewBlock(std::size_t Size, TTextArena* Arena) {
-  // An entry's length is 4 bytes; a block as large as the arena's mark is
-  // beyond any text the model reads or writes.
+  // A block as large as the arena's mark is beyond any text the model reads
+  // or writes.
   REQUIRE(Size < ArenaBit, "Size<2GB", "The texts of an item are too large.",
           "TLanguageTexts::NewBlock");
   char* const Block = Arena != nullptr ? Arena->Allocate(Size) : new char[Size];
@@ -191,26 +190,58 @@ struct TTextEntry {
   std::string_view Text;
 };
 
+// An entry is the key (2 bytes), the text's length in 7 bits a byte from
+// the lowest, the high bit set on every byte but the last (one byte for the
+// most texts, which are shorter than 128 bytes), and the text.
+inline std::size_t EntrySize(std::size_t Length) {
+  std::size_t Size = sizeof(TLanguageKey) + 1 + Length;
+  if (Length < 0x80)
+    return Size;
+  for (std::size_t Rest = Length >> 7; Rest != 0; Rest >>= 7)
+    ++Size;
+  return Size;
+}
+
+// Reads the entry at At into Entry; where the next one starts.
+inline const char* ReadEntry(const char* At, TTextEntry& Entry) {
+  std::memcpy(&Entry.Key, At, sizeof Entry.Key);
+  At += sizeof Entry.Key;
+  std::uint32_t Length = static_cast<unsigned char>(*At++);
+  if (Length >= 0x80) {
+    Length &= 0x7F;
+    for (int Shift = 7;; Shift += 7) {
+      const auto Byte = static_cast<unsigned char>(*At++);
+      Length |= static_cast<std::uint32_t>(Byte & 0x7F) << Shift;
+      if ((Byte & 0x80) == 0)
+        break;
+    }
+  }
+  Entry.Text = std::string_view(At, Length);
+  return At + Length;
+}
+
 // Calls Visit(TTextEntry) for every entry of Block, in the order of keys.
 template <class TVisit> void ForEachEntry(const char* Block, TVisit&& Visit) {
   if (Block == nullptr)
     return;
   const char* const End = Block + BlockSize(Block);
+  TTextEntry Entry;
   for (const char* At = Block + BlockHeader; At < End;) {
-    TLanguageKey Key;
-    std::memcpy(&Key, At, sizeof Key);
-    const std::uint32_t Length = LoadSize(At + sizeof Key);
-    Visit(TTextEntry{Key, std::string_view(At + EntryHeader, Length)});
-    At += EntryHeader + Length;
+    At = ReadEntry(At, Entry);
+    Visit(Entry);
   }
 }
 
 // Writes one entry at At; where the next one goes.
 char* PutEntry(char* At, TLanguageKey Key, std::string_view Text) {
   std::memcpy(At, &Key, sizeof Key);
-  StoreSize(At + sizeof Key, static_cast<std::uint32_t>(Text.size()));
-  std::memcpy(At + EntryHeader, Text.data(), Text.size());
-  return At + EntryHeader + Text.size();
+  At += sizeof Key;
+  std::size_t Length = Text.size();
+  for (; Length >= 0x80; Length >>= 7)
+    *At++ = static_cast<char>((Length & 0x7F) | 0x80);
+  *At++ = static_cast<char>(Length);
+  std::memcpy(At, Text.data(), Text.size());
+  return At + Text.size();
 }
 
 // A copy on the heap.
@@ -254,10 +285,10 @@ bool TLanguageTexts::Set(const std::string& Lang, const TUnicode& Text, const ch
   std::size_t Size = BlockHeader;
   ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
     if (Entry.Key != Key)
-      Size += EntryHeader + Entry.Text.size();
+      Size += EntrySize(Entry.Text.size());
   });
   if (!Value->empty())
-    Size += EntryHeader + Value->size();
+    Size += EntrySize(Value->size());
   if (Size == BlockHeader) {
     MBlock.reset();
     return true;
@@ -325,7 +356,7 @@ void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts, TTextArena& Arena)
   const TEntry* const Last = First + MCount;
   std::size_t Size = BlockHeader;
   for (const TEntry* Entry = First; Entry != Last; ++Entry)
-    Size += EntryHeader + Entry->Text.size();
+    Size += EntrySize(Entry->Text.size());
   char* const Block = NewBlock(Size, &Arena);
   char* At = Block + BlockHeader;
   for (const TEntry* Entry = First; Entry != Last; ++Entry)
@@ -334,12 +365,19 @@ void TLanguageTexts::TBuilder::StoreIn(TLanguageTexts& Texts, TTextArena& Arena)
 }
 
 std::string_view TLanguageTexts::View(TLanguageKey Key) const {
-  std::string_view Found;
-  ForEachEntry(MBlock.get(), [&](const TTextEntry& Entry) {
-    if (Entry.Key == Key)
-      Found = Entry.Text;
-  });
-  return Found;
+  const char* const Block = MBlock.get();
+  if (Block == nullptr)
+    return std::string_view();
+  // The entries ascend by key: the search ends at the first that is not
+  // below Key.
+  const char* const End = Block + BlockSize(Block);
+  TTextEntry Entry;
+  for (const char* At = Block + BlockHeader; At < End;) {
+    At = ReadEntry(At, Entry);
+    if (Entry.Key >= Key)
+      return Entry.Key == Key ? Entry.Text : std::string_view();
+  }
+  return std::string_view();
 }
 
 TUnicode TLanguageTexts::Get(TLanguageKey Key) const {
@@ -363,6 +401,21 @@ bool operator==(const TLanguageTexts& First, const TLanguageTexts& Second) {
     return A == B;
   return BlockSize(A) == BlockSize(B) &&
          std::memcmp(A + BlockHeader, B + BlockHeader, BlockSize(A) - BlockHeader) == 0;
+}
+
+std::string_view TStoredText::View() const {
+  if (!MBlock)
+    return std::string_view();
+  return std::string_view(MBlock.get() + sizeof(std::uint32_t), LoadSize(MBlock.get()));
+}
+
+void TStoredText::AssignText(std::string_view Text) {
+  REQUIRE(Text.size() < ArenaBit, "Size<2GB", "The text of an item is too large.",
+          "TStoredText::Assign");
+  std::unique_ptr<char[]> Block(new char[sizeof(std::uint32_t) + Text.size()]);
+  StoreSize(Block.get(), static_cast<std::uint32_t>(Text.size()));
+  std::memcpy(Block.get() + sizeof(std::uint32_t), Text.data(), Text.size());
+  MBlock = std::move(Block);
 }
 
 bool TLanguageVersions::Set(const std::string& Lang, int Version, const char* Function) {

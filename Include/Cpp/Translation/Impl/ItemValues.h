@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <forward_list>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,66 +72,103 @@ private:
 };
 
 // Values per language in a small sorted array: an item holds a handful of
-// languages, for which a search of a few adjacent keys beats any tree.
+// languages, for which a search of a few adjacent keys beats any tree. The
+// array is one pointer while it is empty, as most are: a project holds tens
+// of thousands of these.
 template <class TValue> class TLanguageValues {
 public:
   using TEntry = std::pair<TLanguageKey, TValue>;
 
+  TLanguageValues() = default;
+  TLanguageValues(const TLanguageValues& Other) { Assign(Other.GetValues()); }
+  TLanguageValues& operator=(const TLanguageValues& Other) {
+    if (this != &Other)
+      Assign(Other.GetValues());
+    return *this;
+  }
+  TLanguageValues(TLanguageValues&&) noexcept = default;
+  TLanguageValues& operator=(TLanguageValues&&) noexcept = default;
+
   const TValue* Find(TLanguageKey Key) const {
-    const auto It = LowerBound(Key);
-    return It != MValues.end() && It->first == Key ? &It->second : nullptr;
+    const std::span<const TEntry> Values = GetValues();
+    const auto It = LowerBound(Values, Key);
+    return It != Values.end() && It->first == Key ? &It->second : nullptr;
   }
   bool Erase(TLanguageKey Key) {
-    const auto It = LowerBound(Key);
-    if (It == MValues.end() || It->first != Key)
+    const std::span<TEntry> Values = Entries();
+    const auto It = LowerBound(Values, Key);
+    if (It == Values.end() || It->first != Key)
       return false;
-    MValues.erase(It);
+    if (Values.size() == 1) {
+      MBlock.reset();
+      return true;
+    }
+    std::move(It + 1, Values.end(), It);
+    MBlock[0].first = static_cast<TLanguageKey>(Values.size() - 1);
     return true;
   }
   void Put(TLanguageKey Key, TValue Value) {
-    const auto It = LowerBound(Key);
-    if (It != MValues.end() && It->first == Key) {
+    const std::span<TEntry> Values = Entries();
+    const auto It = LowerBound(Values, Key);
+    if (It != Values.end() && It->first == Key) {
       It->second = std::move(Value);
       return;
     }
-    // Grown by one entry at a time: a project holds tens of thousands of
-    // these arrays, and doubling would leave a quarter of them unused.
-    if (MValues.size() == MValues.capacity()) {
-      const auto Index = It - MValues.begin();
-      MValues.reserve(MValues.size() + 1);
-      MValues.emplace(MValues.begin() + Index, Key, std::move(Value));
-      return;
-    }
-    MValues.emplace(It, Key, std::move(Value));
+    // Grown by one entry at a time: doubling would leave a quarter of them
+    // unused.
+    const std::size_t Count = Values.size() + 1;
+    std::unique_ptr<TEntry[]> Block(new TEntry[Count + 1]);
+    Block[0].first = static_cast<TLanguageKey>(Count);
+    TEntry* At = std::move(Values.begin(), It, Block.get() + 1);
+    *At++ = TEntry(Key, std::move(Value));
+    std::move(It, Values.end(), At);
+    MBlock = std::move(Block);
   }
   void AddKeys(TLanguageKeys& Keys) const {
-    for (const TEntry& Entry : MValues)
+    for (const TEntry& Entry : GetValues())
       Keys.Add(Entry.first);
   }
   void AddLanguages(std::set<std::string>& Languages) const {
-    for (const TEntry& Entry : MValues)
+    for (const TEntry& Entry : GetValues())
       Languages.insert(CodeOf(Entry.first));
   }
-  bool IsEmpty() const { return MValues.empty(); }
-  const std::vector<TEntry>& GetValues() const { return MValues; }
+  bool IsEmpty() const { return !MBlock; }
+  std::span<const TEntry> GetValues() const {
+    return MBlock ? std::span<const TEntry>(MBlock.get() + 1, MBlock[0].first)
+                  : std::span<const TEntry>();
+  }
 
-  friend bool operator==(const TLanguageValues&, const TLanguageValues&) = default;
+  friend bool operator==(const TLanguageValues& First, const TLanguageValues& Second) {
+    const std::span<const TEntry> A = First.GetValues();
+    const std::span<const TEntry> B = Second.GetValues();
+    return std::equal(A.begin(), A.end(), B.begin(), B.end());
+  }
 
 private:
-  typename std::vector<TEntry>::const_iterator LowerBound(TLanguageKey Key) const {
-    auto It = MValues.begin();
-    while (It != MValues.end() && It->first < Key)
+  std::span<TEntry> Entries() {
+    return MBlock ? std::span<TEntry>(MBlock.get() + 1, MBlock[0].first) : std::span<TEntry>();
+  }
+  template <class TSpan> static auto LowerBound(TSpan Values, TLanguageKey Key) {
+    auto It = Values.begin();
+    while (It != Values.end() && It->first < Key)
       ++It;
     return It;
   }
-  typename std::vector<TEntry>::iterator LowerBound(TLanguageKey Key) {
-    auto It = MValues.begin();
-    while (It != MValues.end() && It->first < Key)
-      ++It;
-    return It;
+  void Assign(std::span<const TEntry> Values) {
+    if (Values.empty()) {
+      MBlock.reset();
+      return;
+    }
+    std::unique_ptr<TEntry[]> Block(new TEntry[Values.size() + 1]);
+    Block[0].first = static_cast<TLanguageKey>(Values.size());
+    std::copy(Values.begin(), Values.end(), Block.get() + 1);
+    MBlock = std::move(Block);
   }
 
-  std::vector<TEntry> MValues;
+  // The first entry's key holds the count of entries that follow it, in
+  // ascending order of keys (a key's two letters allow fewer than 65536);
+  // no block while there is none.
+  std::unique_ptr<TEntry[]> MBlock;
 };
 
 class TTextArena;
@@ -207,9 +246,44 @@ private:
 
   // The block: its size in bytes (4 bytes, the highest bit set for a block
   // of an arena), then per language in ascending order of keys the key (2
-  // bytes), the text's length (4 bytes) and the text. No block while no
-  // language has a text.
+  // bytes), the text's length (1 byte below 128, more for longer texts) and
+  // the text. No block while no language has a text.
   std::unique_ptr<char[], TBlockFree> MBlock;
+};
+
+// A text of an item that has no language (a label, a comment): one pointer
+// while it is empty, as most are, and otherwise one block of its length and
+// its characters, where a string would take four pointers per item. Holds
+// what it is given; the item makes it ModelText first.
+class TStoredText {
+public:
+  TStoredText() = default;
+  TStoredText(const TStoredText& Other) : TStoredText() { Assign(Other.View()); }
+  TStoredText& operator=(const TStoredText& Other) {
+    if (this != &Other)
+      Assign(Other.View());
+    return *this;
+  }
+  TStoredText(TStoredText&&) noexcept = default;
+  TStoredText& operator=(TStoredText&&) noexcept = default;
+  TStoredText& operator=(const TUnicode& Text) {
+    Assign(Text.Get());
+    return *this;
+  }
+
+  std::string_view View() const;
+  TUnicode Get() const { return MBlock ? TUnicode(std::string(View())) : TUnicode(); }
+
+private:
+  void Assign(std::string_view Text) {
+    if (Text.empty())
+      MBlock.reset();
+    else
+      AssignText(Text);
+  }
+  void AssignText(std::string_view Text);
+  // The text's length (4 bytes), then its characters; none while empty.
+  std::unique_ptr<char[]> MBlock;
 };
 
 // Version numbers per language; no entry holds 0.

@@ -68,7 +68,7 @@ void TMessageImpl::Write(TItemWriter& Writer) const {
   Writer.Attribute("ID", MID);
   Writer.ReferenceAttribute("TitleLink", MTitleLink);
   Writer.ReferenceAttribute("MsgLink", MMessageLink);
-  Writer.TextAttribute("Label", MLabel.Get());
+  Writer.TextAttribute("Label", MLabel.View());
   // The stored values are written where they stand, as GetTitle, GetMessage,
   // GetNote and GetVersion give them.
   const TLanguageKeys Keys = GetLanguageKeys();
@@ -81,7 +81,7 @@ void TMessageImpl::Write(TItemWriter& Writer) const {
     Writer.LanguageChild("Note", CodeOf(Key), SingleLine(MNotes.View(Key), Scratch));
   for (const TLanguageKey Key : Keys.Get())
     Writer.VersionChild(CodeOf(Key), MVersions.Get(Key));
-  Writer.TextChild("Comment", MComment.Get());
+  Writer.TextChild("Comment", MComment.View());
   Writer.End();
 }
 

@@ -206,7 +206,7 @@ int TMessageImpl::GetMessageLink() const {
 }
 
 TUnicode TMessageImpl::GetLabel() const {
-  return MLabel;
+  return MLabel.Get();
 }
 
 TUnicode TMessageImpl::GetTitle(const std::string& Lang) const {
@@ -234,7 +234,7 @@ int TMessageImpl::GetVersion(const std::string& Lang) const {
 }
 
 TUnicode TMessageImpl::GetComment() const {
-  return MComment;
+  return MComment.Get();
 }
 
 TLanguageKeys TMessageImpl::GetLanguageKeys() const {

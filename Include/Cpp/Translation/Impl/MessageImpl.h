@@ -102,14 +102,14 @@ private:
   std::unique_ptr<XML::TElement> MElement;
   bool MInitializing;
   std::string MID;
-  TUnicode MLabel;
+  TStoredText MLabel;
   int MTitleLink;
   int MMessageLink;
   TLanguageTexts MTitles;
   TLanguageTexts MMessageTexts;
   TLanguageTexts MNotes;
   TLanguageVersions MVersions;
-  TUnicode MComment;
+  TStoredText MComment;
 };
 
 } // namespace TranslationImpl

@@ -68,7 +68,7 @@ void TTextImpl::Write(TItemWriter& Writer) const {
   Writer.Attribute("IDRef", IntToString(MIDRef));
   Writer.Attribute("ID", MID);
   Writer.ReferenceAttribute("Link", MLink);
-  Writer.TextAttribute("Label", MLabel.Get());
+  Writer.TextAttribute("Label", MLabel.View());
   Writer.FlagAttribute("Enabled", MEnabled, true);
   Writer.FlagAttribute("MultiLine", MMultiLine, true);
   Writer.ReferenceAttribute("Image", MImage);
@@ -84,7 +84,7 @@ void TTextImpl::Write(TItemWriter& Writer) const {
     Writer.LanguageChild("Note", CodeOf(Key), MNoteMap.View(Key));
   for (const TLanguageKey Key : Keys.Get())
     Writer.VersionChild(CodeOf(Key), MVersionMap.Get(Key));
-  Writer.TextChild("Comment", MComment.Get());
+  Writer.TextChild("Comment", MComment.View());
   Writer.ImageRectChild(MImageRect);
   Writer.End();
 }

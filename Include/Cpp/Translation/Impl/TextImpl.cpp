@@ -198,7 +198,7 @@ int TTextImpl::GetLink() const {
 }
 
 TUnicode TTextImpl::GetLabel() const {
-  return MLabel;
+  return MLabel.Get();
 }
 
 bool TTextImpl::GetEnabled() const {
@@ -230,7 +230,7 @@ int TTextImpl::GetVersion(const std::string& Lang) const {
 }
 
 TUnicode TTextImpl::GetComment() const {
-  return MComment;
+  return MComment.Get();
 }
 
 int TTextImpl::GetImage() const {

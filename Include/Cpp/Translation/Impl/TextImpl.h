@@ -104,11 +104,11 @@ private:
   bool MMultiLine = true;
   int MImage = -1;
   std::string MID;
-  TUnicode MLabel;
+  TStoredText MLabel;
   TLanguageTexts MTxtMap;
   TLanguageTexts MNoteMap;
   TLanguageVersions MVersionMap;
-  TUnicode MComment;
+  TStoredText MComment;
   TImageRect MImageRect;
 };
 
