@@ -737,7 +737,9 @@ public:
       bool DefaultDraw = true;
       Canvas->SetPainter(Painter);
       Painter->save();
-      SafeDispatch(MView, [&] { MView->OnCustomDrawItem(MView, Node, State, DefaultDraw); });
+      SafeDispatch(MView, [&] {
+        RaiseEvent(MView, MView->OnCustomDrawItem, MView, Node, State, DefaultDraw);
+      });
       Painter->restore();
       Canvas->SetPainter(nullptr);
       if (!DefaultDraw)
@@ -836,8 +838,8 @@ public:
         SafeDispatch(MView, [this] { MView->Click(); });
     } else if (Event->type() == QEvent::MouseButtonDblClick) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
-      if (Mouse->button() == Qt::LeftButton && MView->OnDblClick)
-        SafeDispatch(MView, [this] { MView->OnDblClick(MView); });
+      if (Mouse->button() == Qt::LeftButton)
+        SafeDispatch(MView, [this] { RaiseEvent(MView, MView->OnDblClick, MView); });
     }
     return false;
   }
@@ -911,8 +913,7 @@ void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {
 }
 
 void TCustomTreeView::Change(TTreeNode* Node) {
-  if (OnChange)
-    OnChange(this, Node);
+  RaiseEvent(this, OnChange, this, Node);
 }
 
 TTreeNode* TCustomTreeView::GetSelected() const {

@@ -299,7 +299,7 @@ TEST_F(MainWindow, TheTreeShowsTheProjectNodeAndThePageFollowsIt) {
   EXPECT_EQ(Window->TitleLabel->GetCaption(), "My Product");
   // The user cannot switch pages: only the selection does.
   bool Allow = true;
-  Window->EditPages->OnChanging(Window->EditPages, Allow);
+  RaiseEvent(Window->EditPages, Window->EditPages->OnChanging, Window->EditPages, Allow);
   EXPECT_FALSE(Allow);
   NewProject();
   EXPECT_EQ(Window->ProjectView->GetSelected()->GetText(), "Translation Project");
