@@ -610,6 +610,7 @@ TEST_F(TreeViews, TypedLettersSelectTheNextShownRowWhoseNameStartsWithThem) {
       {"aaa", "Alpha"}, // round the end, past the closed branch's Able
       {"Be", "beta"},   // one name
       {"bz", "beta"},   // no such name: the selection stays
+      {"aa", "Alpha"},  // alpine, and the same letter again moves on to Alpha
       {"\xC3\xA4", "\xC3\x84rger"},
       {"ab", "alpine"}, // a finds alpine; Able, in a closed branch, is passed over
   };
