@@ -105,8 +105,7 @@ bool TVerticalEqualSizer::CanChangeSize(TControl* Control) {
   if (dynamic_cast<TFixedHeightPanel*>(Control) != nullptr)
     return false;
   bool Result = true;
-  if (OnCanChangeHeight)
-    OnCanChangeHeight(this, Control, Result);
+  RaiseEvent(this, OnCanChangeHeight, this, Control, Result);
   return Result;
 }
 
@@ -120,8 +119,7 @@ bool THorizontalEqualSizer::CanChangeSize(TControl* Control) {
   if (dynamic_cast<TFixedWidthPanel*>(Control) != nullptr)
     return false;
   bool Result = true;
-  if (OnCanChangeWidth)
-    OnCanChangeWidth(this, Control, Result);
+  RaiseEvent(this, OnCanChangeWidth, this, Control, Result);
   return Result;
 }
 

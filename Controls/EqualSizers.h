@@ -4,8 +4,8 @@
 
 #include "Platform/ClassLib/ExtCtrls.h"
 
-using TCanChangeSizeEvent = std::function<void(ClassLib::TObject* Sender,
-                                               ClassLib::TControl* Control, bool& CanChangeSize)>;
+using TCanChangeSizeEvent = ClassLib::TEvent<void(
+    ClassLib::TObject* Sender, ClassLib::TControl* Control, bool& CanChangeSize)>;
 
 // A panel that stacks its visible children (top to bottom, or left to right)
 // in the order of their tops (lefts), each across the whole client area, and

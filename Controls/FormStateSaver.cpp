@@ -71,8 +71,7 @@ bool TFormStateSaver::CanSave(TComponent* Component) {
   if (Component->GetName().empty())
     return false;
   bool Result = true;
-  if (OnCanSave)
-    OnCanSave(this, Component, Result);
+  RaiseEvent(this, OnCanSave, this, Component, Result);
   return Result;
 }
 
@@ -117,7 +116,7 @@ void TFormStateSaver::LoadState() {
   for (int I = 0; I < Owner->GetComponentCount(); ++I)
     LoadComponent(&Registry, Owner->GetComponent(I));
   if (OnLoad && MKey != nullptr && Registry.OpenKey('\\' + GetFormKey(), true))
-    OnLoad(this, &Registry);
+    RaiseEvent(this, OnLoad, this, &Registry);
 }
 
 void TFormStateSaver::SaveState() {
@@ -129,7 +128,7 @@ void TFormStateSaver::SaveState() {
   for (int I = 0; I < Owner->GetComponentCount(); ++I)
     SaveComponent(&Registry, Owner->GetComponent(I));
   if (OnSave && MKey != nullptr && Registry.OpenKey('\\' + GetFormKey(), true))
-    OnSave(this, &Registry);
+    RaiseEvent(this, OnSave, this, &Registry);
 }
 
 void TFormStateSaver::Loaded() {

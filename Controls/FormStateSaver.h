@@ -41,9 +41,9 @@ template <class T> std::unique_ptr<TComponentSaver> SaverClass() {
 }
 
 using TRegistryEvent =
-    std::function<void(ClassLib::TObject* Sender, ClassLib::TRegistry* Registry)>;
-using TCanSaveEvent =
-    std::function<void(ClassLib::TObject* Sender, ClassLib::TComponent* Component, bool& CanSave)>;
+    ClassLib::TEvent<void(ClassLib::TObject* Sender, ClassLib::TRegistry* Registry)>;
+using TCanSaveEvent = ClassLib::TEvent<void(ClassLib::TObject* Sender,
+                                            ClassLib::TComponent* Component, bool& CanSave)>;
 
 // Placed on a form, remembers where the form stood, how large it was, whether
 // it was maximised, and the states of the components the form owns that a

@@ -31,8 +31,7 @@ void TPageControlEx::SetBorderVisible(bool Value) {
 
 bool TPageControlEx::HasIndicator(int TabIndex) {
   bool Result = false;
-  if (OnHasIndicator)
-    OnHasIndicator(this, TabIndex, Result);
+  RaiseEvent(this, OnHasIndicator, this, TabIndex, Result);
   return Result;
 }
 

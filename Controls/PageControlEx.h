@@ -5,7 +5,7 @@
 #include "Platform/ClassLib/ComCtrls.h"
 
 using THasIndicatorEvent =
-    std::function<void(ClassLib::TObject* Sender, int TabIndex, bool& HasIndicator)>;
+    ClassLib::TEvent<void(ClassLib::TObject* Sender, int TabIndex, bool& HasIndicator)>;
 
 // The page control with two switches and its own tab drawing.
 //

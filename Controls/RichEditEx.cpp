@@ -77,15 +77,12 @@ void TRichEditEx::SmartIndent() {
 
 void TRichEditEx::KeyDown(WORD& Key, TShiftState Shift) {
   if (Key == VK_RETURN) {
-    if (Shift.Contains(ssCtrl) && Shift.Contains(ssShift)) {
-      if (OnShiftCtrlEnter)
-        OnShiftCtrlEnter(this);
-    } else if (Shift.Contains(ssCtrl)) {
-      if (OnCtrlEnter)
-        OnCtrlEnter(this);
-    } else if (OnEnterKey) {
-      OnEnterKey(this);
-    }
+    if (Shift.Contains(ssCtrl) && Shift.Contains(ssShift))
+      RaiseEvent(this, OnShiftCtrlEnter, this);
+    else if (Shift.Contains(ssCtrl))
+      RaiseEvent(this, OnCtrlEnter, this);
+    else
+      RaiseEvent(this, OnEnterKey, this);
   }
   TRichEdit::KeyDown(Key, Shift);
 }

@@ -147,7 +147,9 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
         '\'' + FileName.GetFileName() +
             "'\nCan't find the specified file. The file may have been moved or deleted.",
         OpenCaption);
-    MReopenList->Remove(Index);
+    // By its name: while the box was up, another editor may have changed the
+    // list, and the index may name another entry by now, or none.
+    MReopenList->Remove(Name);
   }
 }
 

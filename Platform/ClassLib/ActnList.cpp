@@ -55,18 +55,11 @@ void TBasicAction::Changed() {
 }
 
 bool TBasicAction::Execute() {
-  if (!OnExecute)
-    return false;
-  const TDispatchScope Dispatching(this);
-  OnExecute(this);
-  return true;
+  return RaiseEvent(this, OnExecute, this);
 }
 
 bool TBasicAction::Update() {
-  if (!OnUpdate)
-    return false;
-  OnUpdate(this);
-  return true;
+  return RaiseEvent(this, OnUpdate, this);
 }
 
 // --- TContainedAction -------------------------------------------------------------

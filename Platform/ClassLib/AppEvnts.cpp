@@ -18,6 +18,17 @@ TApplicationEvents::TApplicationEvents(TComponent* AOwner) : TComponent(AOwner) 
 }
 
 TApplicationEvents::~TApplicationEvents() {
+  Leave();
+}
+
+void TApplicationEvents::BeforeDestruction() {
+  // Freed within its own event it lives on to the event's end, but is asked
+  // no more.
+  Leave();
+  TComponent::BeforeDestruction();
+}
+
+void TApplicationEvents::Leave() {
   auto& List = Registry();
   List.erase(std::remove(List.begin(), List.end(), this), List.end());
 }

@@ -23,14 +23,17 @@ public:
 
 protected:
   ~TApplicationEvents() override;
+  void BeforeDestruction() override;
 
 private:
+  void Leave();
   bool MCancelDispatch = false;
 };
 
-// The application-events components that exist, oldest first.
+// The application-events components that exist and are not being freed,
+// oldest first.
 std::vector<TApplicationEvents*> ApplicationEventsList();
-// True while Component exists.
+// True while Component exists and is not being freed.
 bool IsApplicationEvents(const TApplicationEvents* Component);
 
 } // namespace ClassLib

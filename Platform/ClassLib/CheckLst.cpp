@@ -41,8 +41,7 @@ void TCheckListBox::SetChecked(int Index, bool Value) {
 }
 
 void TCheckListBox::ClickCheck() {
-  if (OnClickCheck)
-    OnClickCheck(this);
+  RaiseEvent(this, OnClickCheck, this);
 }
 
 } // namespace ClassLib

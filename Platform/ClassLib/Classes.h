@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -84,7 +86,65 @@ public:
   virtual ~TObject() = default;
 };
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+class TComponent;
+
+// Marks Sender, when it is a component, as dispatching one of its own events
+// (a click, a change) for the scope's life. A handler may free it, or its
+// owner, meanwhile (a click that rebuilds the menu holding the item, a button
+// that frees its window): Free then takes it out of its owner, parent and
+// links at once, but deletes it only after the event, once no event is being
+// dispatched any more, so that the rest of the dispatch never reads a freed
+// object.
+class TDispatchScope {
+public:
+  explicit TDispatchScope(TObject* Sender);
+  ~TDispatchScope();
+  TDispatchScope(const TDispatchScope&) = delete;
+  TDispatchScope& operator=(const TDispatchScope&) = delete;
+
+private:
+  TComponent* MComponent;
+};
+
+template <class TSignature> class TEvent;
+
+// Raises an event of Sender: runs its handler, when one is set, with Args,
+// Sender marked as dispatching the while; whether a handler ran. A handler
+// may free Sender: code that goes on with Sender afterwards asks
+// IsBeingFreed first.
+template <class TSignature, class... TArgs>
+bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args);
+
+// An event of a component: the handler that its user sets
+//   Button->OnClick = Bind(this, &TMainForm::ButtonClick);
+// The component raises it through RaiseEvent alone, which has no way around
+// the mark: the event cannot be called as a function.
+template <class... A> class TEvent<void(A...)> {
+public:
+  TEvent() = default;
+  TEvent(std::nullptr_t) {}
+  template <class F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> && std::is_invocable_v<F&, A...>)
+      TEvent(F&& Handler)
+      : MHandler(std::forward<F>(Handler)) {}
+  explicit operator bool() const { return static_cast<bool>(MHandler); }
+
+private:
+  template <class TSignature, class... TArgs>
+  friend bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args);
+  std::function<void(A...)> MHandler;
+};
+
+template <class TSignature, class... TArgs>
+bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args) {
+  if (!Event.MHandler)
+    return false;
+  const TDispatchScope Dispatching(Sender);
+  Event.MHandler(std::forward<TArgs>(Args)...);
+  return true;
+}
+
+using TNotifyEvent = TEvent<void(TObject* Sender)>;
 
 // Binds a method of Object as an event handler:
 //   Button->OnClick = Bind(this, &TMainForm::ButtonClick);

@@ -112,15 +112,14 @@ void TAnimate::SetActive(bool Value) {
     MFrame = MStartFrame;
     Invalidate();
     UpdateTimer();
-    if (OnStart)
-      OnStart(this);
+    RaiseEvent(this, OnStart, this);
   } else {
     MActive = false;
     UpdateTimer();
     if (OnStop) {
       // The last repetition's end comes from the timer.
       NoteActivity();
-      OnStop(this);
+      RaiseEvent(this, OnStop, this);
     }
   }
 }

@@ -123,14 +123,13 @@ void TCustomTabControl::WndMessage(TMessage& Message) {
 
 bool TCustomTabControl::CanChange() {
   bool AllowChange = true;
-  if (OnChanging)
-    OnChanging(this, AllowChange);
-  return AllowChange;
+  RaiseEvent(this, OnChanging, this, AllowChange);
+  // Freed by its handler, the control changes no further.
+  return AllowChange && !IsBeingFreed();
 }
 
 void TCustomTabControl::Change() {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 bool TCustomTabControl::SelectTabByUser(int Index) {
@@ -173,9 +172,7 @@ void TCustomTabControl::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TCustomTabControl::DrawTab(int TabIndex, const TRect& Rect, bool Active) {
-  if (OnDrawTab)
-    OnDrawTab(this, TabIndex, Rect, Active);
-  else
+  if (!RaiseEvent(this, OnDrawTab, this, TabIndex, Rect, Active))
     GetCanvas()->FillRect(Rect);
 }
 

@@ -26,6 +26,8 @@
 #define TREE_ROWS_UNDER_ASAN 1
 #endif
 #ifdef TREE_ROWS_UNDER_ASAN
+#include <map>
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -43,7 +45,8 @@ namespace {
 // together, so a row costs no search of the allocator, and the tree built
 // after the last one was dropped reuses its memory, already in place. A
 // row given back is unusable until taken again (poisoned for the address
-// sanitizer).
+// sanitizer), and a row is made usable only as far as its slab's memory
+// goes, so that one beyond it is reported as it is used.
 class TRowRoom {
 public:
   TRowRoom(std::size_t Size, std::size_t Alignment)
@@ -55,7 +58,7 @@ public:
     void* Row = MFree.back();
     MFree.pop_back();
 #ifdef TREE_ROWS_UNDER_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(Row, MSize);
+    ASAN_UNPOISON_MEMORY_REGION(Row, UsableSize(Row));
 #endif
     return Row;
   }
@@ -74,15 +77,34 @@ private:
     auto* Slab = static_cast<unsigned char*>(
         ::operator new(MSize* RowsPerSlab, std::align_val_t(MAlignment)));
     MSlabs.push_back(Slab);
+#ifdef TREE_ROWS_UNDER_ASAN
+    // As far as the allocator gave, which a wrong size would fall short of.
+    MSlabEnds[Slab] = Slab + __sanitizer_get_allocated_size(Slab);
+#endif
     // Taken from the slab's start first.
     for (std::size_t Index = RowsPerSlab; Index-- > 0;)
       Give(Slab + Index * MSize);
   }
 
+#ifdef TREE_ROWS_UNDER_ASAN
+  // How much of Row lies within the memory of the slab it was carved from.
+  std::size_t UsableSize(void* Row) const {
+    const auto* Start = static_cast<unsigned char*>(Row);
+    auto Slab = MSlabEnds.upper_bound(Start);
+    if (Slab == MSlabEnds.begin())
+      return 0;
+    const unsigned char* End = (--Slab)->second;
+    return Start < End ? std::min<std::size_t>(MSize, static_cast<std::size_t>(End - Start)) : 0;
+  }
+#endif
+
   std::size_t MSize;
   std::size_t MAlignment;
   std::vector<unsigned char*> MSlabs;
   std::vector<void*> MFree;
+#ifdef TREE_ROWS_UNDER_ASAN
+  std::map<const unsigned char*, const unsigned char*> MSlabEnds;
+#endif
 };
 
 } // namespace
@@ -737,7 +759,9 @@ public:
       bool DefaultDraw = true;
       Canvas->SetPainter(Painter);
       Painter->save();
-      SafeDispatch(MView, [&] { MView->OnCustomDrawItem(MView, Node, State, DefaultDraw); });
+      SafeDispatch(MView, [&] {
+        RaiseEvent(MView, MView->OnCustomDrawItem, MView, Node, State, DefaultDraw);
+      });
       Painter->restore();
       Canvas->SetPainter(nullptr);
       if (!DefaultDraw)
@@ -836,8 +860,8 @@ public:
         SafeDispatch(MView, [this] { MView->Click(); });
     } else if (Event->type() == QEvent::MouseButtonDblClick) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
-      if (Mouse->button() == Qt::LeftButton && MView->OnDblClick)
-        SafeDispatch(MView, [this] { MView->OnDblClick(MView); });
+      if (Mouse->button() == Qt::LeftButton)
+        SafeDispatch(MView, [this] { RaiseEvent(MView, MView->OnDblClick, MView); });
     }
     return false;
   }
@@ -911,8 +935,7 @@ void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {
 }
 
 void TCustomTreeView::Change(TTreeNode* Node) {
-  if (OnChange)
-    OnChange(this, Node);
+  RaiseEvent(this, OnChange, this, Node);
 }
 
 TTreeNode* TCustomTreeView::GetSelected() const {

@@ -148,9 +148,9 @@ private:
   int MUpdateCount = 0;
 };
 
-using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
-using TTVCustomDrawItemEvent = std::function<void(TCustomTreeView* Sender, TTreeNode* Node,
-                                                  TCustomDrawState State, bool& DefaultDraw)>;
+using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
+using TTVCustomDrawItemEvent = TEvent<void(TCustomTreeView* Sender, TTreeNode* Node,
+                                           TCustomDrawState State, bool& DefaultDraw)>;
 
 // A tree of nodes with texts and pictures. Selecting a node, by the user or
 // in code, raises OnChange (also when the selection goes to none); a click

@@ -114,9 +114,9 @@ protected:
 };
 
 class TCustomTabControl;
-using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+using TTabChangingEvent = TEvent<void(TObject* Sender, bool& AllowChange)>;
 using TDrawTabEvent =
-    std::function<void(TCustomTabControl* Control, int TabIndex, const TRect& Rect, bool Active)>;
+    TEvent<void(TCustomTabControl* Control, int TabIndex, const TRect& Rect, bool Active)>;
 
 // A row of tabs above a framed page area. The user picks a tab with the mouse
 // or, while the control has the focus, with the arrow keys: OnChanging may

@@ -390,28 +390,23 @@ void TWinControl::FocusChanged(TWinControl* Focused) {
 }
 
 void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {
-  if (OnKeyDown)
-    OnKeyDown(this, Key, Shift);
+  RaiseEvent(this, OnKeyDown, this, Key, Shift);
 }
 
 void TWinControl::KeyUp(WORD& Key, TShiftState Shift) {
-  if (OnKeyUp)
-    OnKeyUp(this, Key, Shift);
+  RaiseEvent(this, OnKeyUp, this, Key, Shift);
 }
 
 void TWinControl::KeyPress(char16_t& Key) {
-  if (OnKeyPress)
-    OnKeyPress(this, Key);
+  RaiseEvent(this, OnKeyPress, this, Key);
 }
 
 void TWinControl::DoEnter() {
-  if (OnEnter)
-    OnEnter(this);
+  RaiseEvent(this, OnEnter, this);
 }
 
 void TWinControl::DoExit() {
-  if (OnExit)
-    OnExit(this);
+  RaiseEvent(this, OnExit, this);
 }
 
 bool TWinControl::HandleKeyDown(WORD& Key, TShiftState Shift) {

@@ -67,8 +67,7 @@ TCustomForm* GetParentForm(const TControl* Control) {
 // --- TSizeConstraints -----------------------------------------------------------
 
 void TSizeConstraints::Changed() {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 void TSizeConstraints::SetMinWidth(int Value) {
@@ -308,34 +307,27 @@ bool TControl::DialogChar(char16_t) {
 }
 
 void TControl::Click() {
-  const TDispatchScope Dispatching(this);
-  if (OnClick)
-    OnClick(this);
+  RaiseEvent(this, OnClick, this);
 }
 
 void TControl::DblClick() {
-  if (OnDblClick)
-    OnDblClick(this);
+  RaiseEvent(this, OnDblClick, this);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (OnMouseDown)
-    OnMouseDown(this, Button, Shift, X, Y);
+  RaiseEvent(this, OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (OnMouseUp)
-    OnMouseUp(this, Button, Shift, X, Y);
+  RaiseEvent(this, OnMouseUp, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseMove(TShiftState Shift, int X, int Y) {
-  if (OnMouseMove)
-    OnMouseMove(this, Shift, X, Y);
+  RaiseEvent(this, OnMouseMove, this, Shift, X, Y);
 }
 
 void TControl::Resize() {
-  if (OnResize)
-    OnResize(this);
+  RaiseEvent(this, OnResize, this);
 }
 
 void TControl::SetParent(TWinControl* AParent) {

@@ -61,11 +61,11 @@ constexpr WORD scCtrl = 0x4000;
 constexpr WORD scAlt = 0x8000;
 TShortCut ShortCut(WORD Key, TShiftState Shift);
 
-using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+    TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -134,7 +134,7 @@ constexpr unsigned DLGC_WANTCHARS = 0x80;
 
 // A typed character, as the key-press event carries it; a handler sets Key
 // to 0 to swallow it, or changes it.
-using TKeyPressEvent = std::function<void(TObject* Sender, char16_t& Key)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char16_t& Key)>;
 
 // True when Caption marks Char as its accelerator ("&Report" for R or r).
 bool IsAccel(char16_t Char, const std::string& Caption);

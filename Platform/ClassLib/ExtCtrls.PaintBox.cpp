@@ -9,8 +9,7 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 void TPaintBox::Paint() {
-  if (OnPaint)
-    OnPaint(this);
+  RaiseEvent(this, OnPaint, this);
 }
 
 } // namespace ClassLib

@@ -153,9 +153,8 @@ void TSplitter::CalcSplitSize(int X, int Y, int& NewSize, int& Split) const {
 
 bool TSplitter::CanResize(int& NewSize) {
   bool Accept = true;
-  if (OnCanResize)
-    OnCanResize(this, NewSize, Accept);
-  return Accept;
+  RaiseEvent(this, OnCanResize, this, NewSize, Accept);
+  return Accept && !IsBeingFreed();
 }
 
 bool TSplitter::DoCanResize(int& NewSize) {
@@ -251,8 +250,7 @@ void TSplitter::UpdateControlSize() {
     break;
   }
   Invalidate();
-  if (OnMoved)
-    OnMoved(this);
+  RaiseEvent(this, OnMoved, this);
 }
 
 void TSplitter::StopSizing() {
@@ -299,8 +297,7 @@ void TSplitter::Paint() {
     Frame(Rect(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1), clBtnHighlight);
     Frame(Rect(R.Left - 1, R.Top - 1, R.Right - 1, R.Bottom - 1), clBtnShadow);
   }
-  if (OnPaint)
-    OnPaint(this);
+  RaiseEvent(this, OnPaint, this);
 }
 
 } // namespace ClassLib

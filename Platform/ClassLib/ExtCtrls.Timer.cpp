@@ -38,7 +38,7 @@ void TTimer::SetInterval(unsigned Value) {
 void TTimer::Timer() {
   if (MEnabled && OnTimer) {
     NoteActivity();
-    OnTimer(this);
+    RaiseEvent(this, OnTimer, this);
   }
 }
 

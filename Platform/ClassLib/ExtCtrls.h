@@ -104,7 +104,7 @@ protected:
 };
 
 enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
-using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& Accept)>;
+using TCanResizeEvent = TEvent<void(TObject* Sender, int& NewSize, bool& Accept)>;
 
 // A bar that the user drags to resize the control beside it on its aligned
 // side (left of a left-aligned splitter, above a top-aligned one...), in

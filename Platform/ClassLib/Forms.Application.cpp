@@ -365,14 +365,14 @@ void TApplication::DispatchException(TObject* Sender, Exception& E) {
     if (!IsApplicationEvents(Component) || !Component->OnException)
       continue;
     Handled = true;
-    if (Component->Dispatch([&](TApplicationEvents& Target) { Target.OnException(Sender, E); }))
+    if (Component->Dispatch([&](TApplicationEvents& Target) {
+          RaiseEvent(&Target, Target.OnException, Sender, E);
+        }))
       break;
   }
   if (Handled)
     return;
-  if (OnException)
-    OnException(Sender, E);
-  else
+  if (!RaiseEvent(this, OnException, Sender, E))
     ShowException(E);
 }
 
@@ -400,10 +400,11 @@ void TApplication::Idle() {
     const std::vector<TApplicationEvents*> Events = ApplicationEventsList();
     for (auto It = Events.rbegin(); It != Events.rend(); ++It)
       if (IsApplicationEvents(*It) && (*It)->OnIdle)
-        if ((*It)->Dispatch([&](TApplicationEvents& Target) { Target.OnIdle(this, Done); }))
+        if ((*It)->Dispatch([&](TApplicationEvents& Target) {
+              RaiseEvent(&Target, Target.OnIdle, this, Done);
+            }))
           break;
-    if (OnIdle)
-      OnIdle(this, Done);
+    RaiseEvent(this, OnIdle, this, Done);
     if (Done && Screen != nullptr) {
       const std::vector<TCustomForm*> Forms = Screen->MForms;
       for (TCustomForm* Form : Forms)

@@ -350,18 +350,15 @@ void TCustomForm::SetWindowState(TWindowState Value) {
 }
 
 void TCustomForm::DoShow() {
-  if (OnShow)
-    OnShow(this);
+  RaiseEvent(this, OnShow, this);
 }
 
 void TCustomForm::DoHide() {
-  if (OnHide)
-    OnHide(this);
+  RaiseEvent(this, OnHide, this);
 }
 
 void TCustomForm::DoClose(TCloseAction& Action) {
-  if (OnClose)
-    OnClose(this, Action);
+  RaiseEvent(this, OnClose, this, Action);
 }
 
 void TCustomForm::SetVisible(bool Value) {
@@ -542,9 +539,9 @@ void TCustomForm::KeepInWorkArea(int X, int Y) {
 
 bool TCustomForm::CloseQuery() {
   bool CanClose = true;
-  if (OnCloseQuery)
-    OnCloseQuery(this, CanClose);
-  return CanClose;
+  RaiseEvent(this, OnCloseQuery, this, CanClose);
+  // Freed by its handler, the form closes no further.
+  return CanClose && !IsBeingFreed();
 }
 
 void TCustomForm::Close() {
@@ -556,7 +553,7 @@ void TCustomForm::Close() {
     return;
   TCloseAction Action = caHide;
   DoClose(Action);
-  if (Action == caNone)
+  if (Action == caNone || IsBeingFreed())
     return;
   if (Application != nullptr && Application->GetMainForm() == this)
     Application->Terminate();
@@ -797,8 +794,7 @@ void FindShortCutActions(TComponent* Owner, TShortCut Key, std::vector<TCustomAc
 bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
   MLastShortCutShift = Shift;
   bool Handled = false;
-  if (OnShortCut)
-    OnShortCut(Key, Shift, Handled);
+  RaiseEvent(this, OnShortCut, Key, Shift, Handled);
   if (Handled)
     return true;
   if (MMenu != nullptr && MMenu->IsShortCut(Key, Shift))
@@ -884,15 +880,13 @@ bool TCustomForm::WndProc(QEvent* Event) {
           MActiveControl->CanFocus())
         Focus->setFocus(Qt::ActiveWindowFocusReason);
     });
-    if (OnActivate)
-      OnActivate(this);
+    RaiseEvent(this, OnActivate, this);
     return Result;
   }
   case QEvent::WindowDeactivate: {
     const bool Result = DefaultHandler(Event);
     MActive = false;
-    if (OnDeactivate)
-      OnDeactivate(this);
+    RaiseEvent(this, OnDeactivate, this);
     return Result;
   }
   case QEvent::Paint: {

@@ -38,9 +38,9 @@ enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStateItem { fsShowing, fsModal };
 using TFormState = TSet<TFormStateItem>;
 
-using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
-using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
-using TShortCutEvent = std::function<void(WORD Key, TShiftState Shift, bool& Handled)>;
+using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
+using TShortCutEvent = TEvent<void(WORD Key, TShiftState Shift, bool& Handled)>;
 
 // A top-level window. A form class builds its controls in its constructor
 // through ReadResource (its "resource" in code), which sends the loaded
@@ -311,8 +311,8 @@ private:
   std::optional<TRect> MWorkAreaOverride;
 };
 
-using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
-using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+using TExceptionEvent = TEvent<void(TObject* Sender, Exception& E)>;
+using TIdleEvent = TEvent<void(TObject* Sender, bool& Done)>;
 
 class TQtMessageBoxes;
 

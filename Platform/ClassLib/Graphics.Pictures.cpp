@@ -155,8 +155,7 @@ TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
 void TPicture::Changed() {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 void TPicture::SetGraphic(const TGraphic* Graphic) {

@@ -144,8 +144,7 @@ TFont::TFont()
       MPitch(fpDefault) {}
 
 void TFont::Changed() {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 void TFont::SetName(const std::string& Name) {

@@ -45,8 +45,7 @@ void TCustomImageList::Change() {
   for (TChangeLink* Link : Links)
     if (std::find(MLinks.begin(), MLinks.end(), Link) != MLinks.end() && Link->MOnChange)
       Link->MOnChange();
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 void TCustomImageList::SetWidth(int Value) {

@@ -305,8 +305,8 @@ void TMenuItem::Click() {
     Action->Execute();
     return;
   }
-  if (MEnabled && OnClick)
-    OnClick(this);
+  if (MEnabled)
+    RaiseEvent(this, OnClick, this);
 }
 
 QMenu* MenuOf(const TMenuItem* Item) {
@@ -604,8 +604,9 @@ QMenuBar* MenuBarOf(const TMainMenu* Menu) {
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 void TPopupMenu::Popup(int X, int Y) {
-  if (OnPopup)
-    OnPopup(this);
+  RaiseEvent(this, OnPopup, this);
+  if (IsBeingFreed())
+    return; // freed by its handler
   QMenu* Menu = GetItems()->SubMenu();
   Menu->popup(QPoint(X, Y));
 }

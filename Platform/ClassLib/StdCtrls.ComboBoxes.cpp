@@ -189,8 +189,7 @@ void TCustomComboBox::DoEnter() {
 }
 
 void TCustomComboBox::Change() {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 int TCustomComboBox::GetItemIndex() const {

@@ -28,8 +28,7 @@ void TCustomEdit::SetReadOnly(bool Value) {
 }
 
 void TCustomEdit::Change() {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 // --- TEdit ------------------------------------------------------------------------

@@ -215,8 +215,7 @@ void BM_TreeTypeAheadLetterOnX(benchmark::State& State) {
   const ClassLib::TKeyPressEvent Previous = Tree->OnKeyPress;
   Tree->OnKeyPress = [&](ClassLib::TObject* Sender, char16_t& Key) {
     ++Letters;
-    if (Previous)
-      Previous(Sender, Key);
+    RaiseEvent(Sender, Previous, Sender, Key);
   };
   if (!RunLoopUntil([&] { return Tree->Focused(); }, 10)) {
     Tree->OnKeyPress = Previous;

@@ -176,7 +176,7 @@ TEST_F(DialogsOnARealDisplay, ASplashClosesAtAKeyOnceStarted) {
   const TKeyPressEvent KeyPress = Splash->OnKeyPress;
   Splash->OnKeyPress = [&](TObject* Sender, char16_t& Key) {
     ++Keys;
-    KeyPress(Sender, Key);
+    RaiseEvent(Sender, KeyPress, Sender, Key);
   };
   ASSERT_TRUE(BecomesActive(WidgetOf(Splash.get())));
   Type({"space"});

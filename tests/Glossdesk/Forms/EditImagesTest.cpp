@@ -175,7 +175,7 @@ TEST_F(Screenshots, EachRefusedFileIsNamedWithItsReasonAndTheOthersAreAdded) {
   EXPECT_EQ(MainImages()->GetImageData(2)->GetSize(), 0x100000);
   // The CMYK picture shows.
   Window->ImageListLB->SetItemIndex(1);
-  Window->ImageListLB->OnClick(Window->ImageListLB);
+  RaiseEvent(Window->ImageListLB, Window->ImageListLB->OnClick, Window->ImageListLB);
   EXPECT_EQ(PictureWidth(), 12);
 }
 
@@ -381,7 +381,7 @@ TEST_F(Screenshots, TheLabelIsStoredAsTypedAndShownInTheLine) {
   // A click on another line shows its label and stores nothing.
   MarkSaved();
   Window->ImageListLB->SetItemIndex(1);
-  Window->ImageListLB->OnClick(Window->ImageListLB);
+  RaiseEvent(Window->ImageListLB, Window->ImageListLB->OnClick, Window->ImageListLB);
   EXPECT_EQ(Window->ImageLabelEdit->GetText(), "other");
   EXPECT_FALSE(Project()->IsModified());
   // With no line selected nothing is stored.

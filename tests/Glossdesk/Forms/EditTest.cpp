@@ -208,7 +208,7 @@ TEST_F(Editing, AnEditDrawsTheRowOfTheSelectedNodeAloneAgainWithTheNextPainting)
     Tree()->OnCustomDrawItem = [&](TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
                                    bool& DefaultDraw) {
       Drawn.insert(Node);
-      Draw(Sender, Node, State, DefaultDraw);
+      RaiseEvent(Sender, Draw, Sender, Node, State, DefaultDraw);
     };
     Case.Edit();
     // Not at once: a key typed is not held up by a trip to the display.

@@ -174,7 +174,7 @@ TEST_F(ItemCommands, TheSelectedNodeEnablesTheCommandsOfItsKind) {
     // A disabled command's handler, run anyway, does nothing.
     for (TAction* Action : ItemActions())
       if (!Action->GetEnabled())
-        Action->OnExecute(Action);
+        RaiseEvent(Action, Action->OnExecute, Action);
     EXPECT_EQ(Shape(), Before);
   }
   EXPECT_EQ(Boxes->GetShown().size(), 0u);

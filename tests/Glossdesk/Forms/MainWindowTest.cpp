@@ -299,7 +299,7 @@ TEST_F(MainWindow, TheTreeShowsTheProjectNodeAndThePageFollowsIt) {
   EXPECT_EQ(Window->TitleLabel->GetCaption(), "My Product");
   // The user cannot switch pages: only the selection does.
   bool Allow = true;
-  Window->EditPages->OnChanging(Window->EditPages, Allow);
+  RaiseEvent(Window->EditPages, Window->EditPages->OnChanging, Window->EditPages, Allow);
   EXPECT_FALSE(Allow);
   NewProject();
   EXPECT_EQ(Window->ProjectView->GetSelected()->GetText(), "Translation Project");
@@ -396,6 +396,109 @@ TEST_F(MainWindow, AnotherRunningInstancesChangeReachesTheReopenMenu) {
   ReceiveBroadcasts();
   ASSERT_EQ(Window->ReopenMItem->GetCount(), 1);
   EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 /elsewhere/FromTheOther.ctrprj");
+}
+
+// The user chose a gone file in File > Reopen, and another editor changed
+// the shared list while the box about it was up: what was chosen goes, by
+// its name, and nothing else, however the list moved meanwhile; the editor
+// goes on. The other editor works in this process, as it writes the list
+// and tells the others, or in a process of its own.
+TEST_F(MainWindow, AGoneReopenEntryGoesByItsNameWhateverAnotherEditorDidWhileTheBoxWasUp) {
+  const std::string A = WriteProject(Files + "/A.ctrprj");
+  const std::string B = WriteProject(Files + "/B.ctrprj");
+  const std::string C = WriteProject(Files + "/C.ctrprj");
+  const std::string D = Files + "/D.ctrprj";
+  fs::remove(A);
+  const std::string Key = Glossdesk::GlobalsModule->RegistryKey->GetKey() + "File History";
+  const unsigned Message = Glossdesk::GetReopenListChangedMessage();
+  const auto OtherId = static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()) + 1;
+  struct TChange {
+    const char* Name;
+    std::function<void(TReopenList&)> Make;
+    std::vector<std::string> Left;
+  };
+  const TChange Changes[] = {
+      // The stale index is past the end of the list.
+      {"it dropped the same gone file", [&](TReopenList& List) { List.Remove(A); }, {C, B}},
+      // The stale index names another entry.
+      {"it opened another file", [&](TReopenList& List) { List.Add(D); }, {D, C, B}},
+  };
+  struct TWay {
+    const char* Name;
+    std::function<void(const TChange&)> Change;
+  };
+  const TWay Ways[] = {
+      {"in this process",
+       [&](const TChange& Change) {
+         TReopenList Other(Key, "H");
+         Change.Make(Other);
+         Window->Perform(Message, OtherId, 0);
+       }},
+      {"in a process of its own",
+       [&](const TChange& Change) {
+         TestSupport::TOtherProcess Other([&] {
+           TReopenList List(Key, "H");
+           Change.Make(List);
+           BroadcastMessage(Message, static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()),
+                            0);
+           return true;
+         });
+         ASSERT_TRUE(Other.BodySucceeded());
+         ReceiveBroadcasts();
+       }},
+  };
+  // The box, while it is up, lets the other editor work.
+  struct TBoxUp : Utils::AMessageBoxHandler {
+    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
+      Texts.push_back(Request.Text);
+      Meanwhile();
+      return Utils::IDOK;
+    }
+    std::function<void()> Meanwhile;
+    std::vector<std::string> Texts;
+  };
+  const auto Captions = [this] {
+    std::vector<std::string> Result;
+    for (int Index = 0; Index < Window->ReopenMItem->GetCount(); ++Index)
+      Result.push_back(Window->ReopenMItem->GetItem(Index)->GetCaption());
+    return Result;
+  };
+  for (const TWay& Way : Ways)
+    for (const TChange& Change : Changes) {
+      SCOPED_TRACE(std::string(Way.Name) + ", " + Change.Name);
+      {
+        // Both editors start from C, B, A, the newest first.
+        TReopenList Stored(Key, "H");
+        for (const std::string& Name : {D, A, B, C})
+          Stored.Remove(Name);
+        for (const std::string& Name : {A, B, C})
+          Stored.Add(Name);
+      }
+      Window->Perform(Message, OtherId, 0);
+      ASSERT_EQ(Captions(), (std::vector<std::string>{"&0 " + C, "&1 " + B, "&2 " + A}));
+      TBoxUp Box;
+      Box.Meanwhile = [&] { Way.Change(Change); };
+      Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Box);
+      Window->ReopenMItem->GetItem(2)->Click();
+      Utils::SetMessageBoxHandler(Script);
+      App->ProcessMessages();
+      EXPECT_EQ(Box.Texts,
+                std::vector<std::string>{
+                    "'" + A +
+                    "'\nCan't find the specified file. The file may have been moved or deleted."});
+      std::vector<std::string> Left, Shown;
+      for (int Index = 0; Index < Window->GetReopenList()->Count(); ++Index)
+        Left.push_back(Window->GetReopenList()->Item(Index));
+      for (int Index = 0; Index < static_cast<int>(Change.Left.size()); ++Index)
+        Shown.push_back("&" + std::to_string(Index) + " " + Change.Left[Index]);
+      EXPECT_EQ(Left, Change.Left);
+      EXPECT_EQ(Captions(), Shown);
+      TReopenList Stored(Key, "H");
+      std::vector<std::string> Kept;
+      for (int Index = 0; Index < Stored.Count(); ++Index)
+        Kept.push_back(Stored.Item(Index));
+      EXPECT_EQ(Kept, Change.Left) << "as every other editor reads it";
+    }
 }
 
 TEST_F(MainWindow, OfSeveralDroppedFilesTheFirstIsOpened) {

@@ -97,7 +97,7 @@ protected:
     TDialogTest::TearDown();
   }
 
-  void Tick() { Splash->Timer->OnTimer(Splash->Timer); }
+  void Tick() { RaiseEvent(Splash->Timer, Splash->Timer->OnTimer, Splash->Timer); }
   // The user's ways of closing it.
   void Act(const std::string& Action) {
     if (Action == "key")

@@ -52,7 +52,7 @@ TEST_F(ComponentLinkDialog,
   EXPECT_EQ(Dialog->ComponentView->GetItems()->GetCount(), 0);
   ClassLib::Testing::RunIdle();
   EXPECT_FALSE(Dialog->OKBtn->GetEnabled());
-  Dialog->ComponentView->OnDblClick(Dialog->ComponentView);
+  RaiseEvent(Dialog->ComponentView, Dialog->ComponentView->OnDblClick, Dialog->ComponentView);
   EXPECT_EQ(Dialog->GetModalResult(), ClassLib::mrNone);
   EXPECT_FALSE(Component(0, "Item")->HasLink());
 }
@@ -145,7 +145,8 @@ TEST_F(ComponentLinkDialog, OKEnterAndADoubleClickWriteTheLinkCancelAndEscLeaveT
       {"Enter", "Target:TButton", [](auto& D) { PressKey(&D, ClassLib::VK_RETURN); },
        ClassLib::mrOk, true},
       {"double click", "Target:TButton",
-       [](auto& D) { D.ComponentView->OnDblClick(D.ComponentView); }, ClassLib::mrOk, true},
+       [](auto& D) { RaiseEvent(D.ComponentView, D.ComponentView->OnDblClick, D.ComponentView); },
+       ClassLib::mrOk, true},
       {"Cancel", "Target:TButton", [](auto& D) { ClickWithMouse(D.CancelBtn); }, ClassLib::mrCancel,
        false},
       {"Esc", "Target:TButton", [](auto& D) { PressKey(&D, ClassLib::VK_ESCAPE); },
@@ -199,7 +200,7 @@ TEST_F(ComponentLinkDialog, AFormNodeNeitherEnablesOKNorLinksEvenWhenOKWasLeftEn
     D.ComponentView->SetSelected(NodeWithText(D.ComponentView, "Main"));
     EXPECT_EQ(D.CaptionEdit->GetText(), "");
     D.OKBtnClick(D.OKBtn);
-    D.ComponentView->OnDblClick(D.ComponentView);
+    RaiseEvent(D.ComponentView, D.ComponentView->OnDblClick, D.ComponentView);
     EXPECT_EQ(D.GetModalResult(), ClassLib::mrNone);
     ClassLib::Testing::RunIdle();
     EXPECT_FALSE(D.OKBtn->GetEnabled());

@@ -127,7 +127,7 @@ TEST_F(MessageLinkDialog, AnEmptyListLeavesOKDisabledAndADoubleClickDoesNothing)
     auto& D = static_cast<TSelectMessageLinkForm&>(Form);
     ClassLib::Testing::RunIdle();
     EXPECT_FALSE(D.OKBtn->GetEnabled());
-    D.MessageView->OnDblClick(D.MessageView);
+    RaiseEvent(D.MessageView, D.MessageView->OnDblClick, D.MessageView);
     D.OKBtnClick(D.OKBtn);
     EXPECT_EQ(D.GetModalResult(), ClassLib::mrNone);
     ClassLib::Testing::PressKey(&D, ClassLib::VK_ESCAPE);
@@ -141,7 +141,7 @@ TEST_F(MessageLinkDialog, ADoubleClickOnAMessageLinksIt) {
   Modals->Expect("SelectMessageLinkForm", [](TCustomForm& Form) {
     auto& D = static_cast<TSelectMessageLinkForm&>(Form);
     D.MessageView->SetSelected(NodeWithText(D.MessageView, "Zed"));
-    D.MessageView->OnDblClick(D.MessageView);
+    RaiseEvent(D.MessageView, D.MessageView->OnDblClick, D.MessageView);
   });
   EXPECT_EQ(Dialog->ShowModal(), ClassLib::mrOk);
   EXPECT_EQ(Messages["Item"]->GetTitleLink(), Messages["Zed"]->GetIDRef());

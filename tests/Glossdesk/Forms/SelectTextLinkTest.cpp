@@ -68,7 +68,7 @@ TEST_F(TextLinkDialog, WithNoOtherTextTheListIsEmptyAndOKDoesNothing) {
   EXPECT_EQ(Dialog->TextView->GetItems()->GetCount(), 0);
   ClassLib::Testing::RunIdle();
   EXPECT_FALSE(Dialog->OKBtn->GetEnabled());
-  Dialog->TextView->OnDblClick(Dialog->TextView);
+  RaiseEvent(Dialog->TextView, Dialog->TextView->OnDblClick, Dialog->TextView);
   EXPECT_EQ(Dialog->GetModalResult(), ClassLib::mrNone);
   EXPECT_FALSE(Texts["Only"]->HasLink());
 }
@@ -86,7 +86,8 @@ TEST_F(TextLinkDialog, OKEnterAndADoubleClickWriteTheLinkCancelAndEscLeaveTheTex
   const std::vector<TEndCase> Cases = {
       {"OK", [](auto& D) { ClickWithMouse(D.OKBtn); }, ClassLib::mrOk, true},
       {"Enter", [](auto& D) { PressKey(&D, ClassLib::VK_RETURN); }, ClassLib::mrOk, true},
-      {"double click", [](auto& D) { D.TextView->OnDblClick(D.TextView); }, ClassLib::mrOk, true},
+      {"double click", [](auto& D) { RaiseEvent(D.TextView, D.TextView->OnDblClick, D.TextView); },
+       ClassLib::mrOk, true},
       {"Cancel", [](auto& D) { ClickWithMouse(D.CancelBtn); }, ClassLib::mrCancel, false},
       {"Esc", [](auto& D) { PressKey(&D, ClassLib::VK_ESCAPE); }, ClassLib::mrCancel, false},
   };

@@ -235,6 +235,39 @@ TEST_F(TreeViews, RowsShowTheTextOfTheirNode) {
   EXPECT_EQ(Changed, 1) << "the same text again changes nothing";
 }
 
+// A tree of more rows than the layer carves from one piece of memory (a
+// project's tree has tens of thousands): every row holds its own node, read
+// and written all through, and the tree made again after it was cleared
+// reuses the rows given back. Under the address sanitizer a row beyond the
+// memory of its piece is reported as it is made.
+TEST_F(TreeViews, EveryRowOfAManyThousandRowTreeIsWholeAndMadeAgainAfterAClear) {
+  const int Rows = 1500;
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    Tree->GetItems()->BeginUpdate();
+    TTreeNode* Top = Tree->GetItems()->Add(nullptr, "Top");
+    std::vector<TTreeNode*> Nodes;
+    for (int Index = 0; Index < Rows; ++Index)
+      Nodes.push_back(Tree->GetItems()->AddChild(Top, "Row " + std::to_string(Index)));
+    Tree->GetItems()->EndUpdate();
+    ASSERT_EQ(Tree->GetItems()->GetCount(), Rows + 1);
+    for (int Index = 0; Index < Rows; ++Index)
+      Nodes[Index]->SetText(Nodes[Index]->GetText() + " of " + std::to_string(Round));
+    ASSERT_EQ(Widget->topLevelItemCount(), 1);
+    QTreeWidgetItem* TopItem = Widget->topLevelItem(0);
+    ASSERT_EQ(TopItem->childCount(), Rows);
+    for (int Index = 0; Index < Rows; ++Index) {
+      EXPECT_EQ(Nodes[Index]->GetIndex(), Index);
+      EXPECT_EQ(TopItem->child(Index)->text(0).toStdString(),
+                "Row " + std::to_string(Index) + " of " + std::to_string(Round));
+    }
+    Tree->GetItems()->Clear();
+    EXPECT_EQ(Tree->GetItems()->GetCount(), 0);
+    EXPECT_EQ(Widget->topLevelItemCount(), 0);
+  }
+}
+
 // The rows are drawn on the tree's viewport: Repaint draws them again at
 // once, Invalidate at the next round of the message loop, so that a change
 // of what the custom drawing reads shows.
@@ -577,6 +610,7 @@ TEST_F(TreeViews, TypedLettersSelectTheNextShownRowWhoseNameStartsWithThem) {
       {"aaa", "Alpha"}, // round the end, past the closed branch's Able
       {"Be", "beta"},   // one name
       {"bz", "beta"},   // no such name: the selection stays
+      {"aa", "Alpha"},  // alpine, and the same letter again moves on to Alpha
       {"\xC3\xA4", "\xC3\x84rger"},
       {"ab", "alpine"}, // a finds alpine; Able, in a closed branch, is passed over
   };
