@@ -9,12 +9,13 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libexpat1-dev libjpeg62-
 if [[ "${1:-}" == "--tests" ]]; then
   # clang with its runtime builds the libFuzzer targets; Xvfb is the real X
   # display on which the reporter is run, and xdotool types on it; twm and
-  # openbox are window managers started on it, and xprop reads what they
-  # see of a window (x11-utils); mkfs.ext4 and mkfs.btrfs make the small
+  # openbox are window managers started on it, xprop reads what they see
+  # of a window (x11-utils) and xrandr splits its screen into monitors
+  # (x11-xserver-utils); mkfs.ext4 and mkfs.btrfs make the small
   # disks of the file tests (they skip them where mounting is not allowed);
   # clang-format checks the layout of the sources; lld links the many test
   # programs faster than the default linker.
-  packages+=(clang libclang-rt-14-dev lld xvfb xdotool twm openbox x11-utils e2fsprogs btrfs-progs
+  packages+=(clang libclang-rt-14-dev lld xvfb xdotool twm openbox x11-utils x11-xserver-utils e2fsprogs btrfs-progs
             clang-format)
 elif [[ "${1:-}" == "--bench" ]]; then
   # lconvert and lrelease read the same strings as Qt's .ts files.

@@ -3,6 +3,7 @@
 // The change handlers of the fields come with the editing.
 #include "Glossdesk/Forms/MainGUI.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -33,6 +34,10 @@ constexpr int ImageChoiceGap = 7;
 // lines that wrap with the page's width.
 constexpr int KeysHelpHeight = 30;
 constexpr int HelpHeight = 3 * CaptionHeight + KeysHelpHeight;
+// The least height of a screenshot's box: enough of the picture to find a
+// control on it and mark it. A page whose rows leave less at its least room
+// takes more room and scrolls.
+constexpr int ScreenshotMinHeight = 120;
 
 // The pictures of the buttons, 16 x 16: 0 add, 1 delete, 2 up, 3 down,
 // 4 import, 5 export, 6 insert, 7 replace, 8 select all, 9 select none.
@@ -197,6 +202,11 @@ public:
     Box = Create<TScrollBox>(&MForm, Prefix + "SB", MPage);
     Box->SetBounds(Margin, MTop, PageWidth - 2 * Margin, PageHeight - HelpHeight - 8 - MTop);
     Box->SetAnchors({akLeft, akTop, akRight, akBottom});
+    if (auto* Sheet = dynamic_cast<TTabSheet*>(MPage)) {
+      const TPoint Least = Sheet->GetMinContentSize();
+      Sheet->SetMinContentSize(Least.X,
+                               std::max(Least.Y, MTop + ScreenshotMinHeight + 8 + HelpHeight));
+    }
     // The arrows and Enter set the highlight rectangle's corners.
     Box->SetWantedKeys(DLGC_WANTARROWS | DLGC_WANTRETURN);
     Image = Create<TImage>(&MForm, Prefix, Box);

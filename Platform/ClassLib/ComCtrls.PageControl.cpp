@@ -316,13 +316,32 @@ void TTabSheet::AlignControls(TControl* AControl, TRect& Rect) {
   TWinControl::AlignControls(AControl, Rect);
 }
 
+namespace {
+
+// Scrolls Bar, over a view Seen long, so that First to Last shows; a span
+// longer than the view shows from its start.
+void Reveal(QScrollBar* Bar, int First, int Last, int Seen) {
+  if (Last - First >= Seen || First < Bar->value())
+    Bar->setValue(First);
+  else if (Last >= Bar->value() + Seen)
+    Bar->setValue(Last - Seen + 1);
+}
+
+} // namespace
+
 void TTabSheet::FocusChanged(TWinControl* Focused) {
   TWinControl::FocusChanged(Focused);
   QWidget* Widget = WidgetOf(Focused);
   QScrollArea* Area = SheetArea(this);
-  // With room for the caption above a field.
-  if (Widget != nullptr && Area != nullptr && Area->widget()->isAncestorOf(Widget))
-    Area->ensureWidgetVisible(Widget, 8, 24);
+  if (Widget == nullptr || Area == nullptr || !Area->widget()->isAncestorOf(Widget))
+    return;
+  // The whole control, with room for the caption above a field and for a
+  // note below it; Qt would show only the spot it edits at (the current
+  // row of a list, the caret of an edit).
+  const QRect Place =
+      QRect(Widget->mapTo(Area->widget(), QPoint(0, 0)), Widget->size()).adjusted(-8, -24, 8, 24);
+  Reveal(Area->horizontalScrollBar(), Place.left(), Place.right(), Area->viewport()->width());
+  Reveal(Area->verticalScrollBar(), Place.top(), Place.bottom(), Area->viewport()->height());
 }
 
 TTabSheet::~TTabSheet() {

@@ -68,6 +68,16 @@ int TScreen::GetHeight() const {
   return Primary != nullptr ? Primary->size().height() : 0;
 }
 
+TRect TScreen::GetPrimaryMonitorRect() const {
+  if (MSizeOverride)
+    return Rect(0, 0, MSizeOverride->X, MSizeOverride->Y);
+  const QScreen* Primary = PrimaryScreen();
+  if (Primary == nullptr)
+    return TRect();
+  const QRect Area = Primary->geometry();
+  return Bounds(Area.x(), Area.y(), Area.width(), Area.height());
+}
+
 TRect TScreen::GetWorkAreaRect() const {
   if (MWorkAreaOverride)
     return *MWorkAreaOverride;

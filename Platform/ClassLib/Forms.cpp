@@ -42,6 +42,20 @@ void ShowInState(QWidget* Widget, TWindowState State, bool Restore) {
   }
 }
 
+// The frame that the window manager drew around Widget's window, as the
+// window system reports it. Qt's own frame geometry of a widget takes a new
+// frame in only when the window next moves, so a manager that frames a
+// window where it stands leaves it frameless to the widget until then.
+QMargins FrameMarginsOf(const QWidget* Widget) {
+  const QWindow* Handle = Widget->windowHandle();
+  return Handle != nullptr ? Handle->frameMargins() : QMargins();
+}
+
+// Widget's window with its frame.
+QRect OuterGeometry(const QWidget* Widget) {
+  return Widget->geometry().marginsAdded(FrameMarginsOf(Widget));
+}
+
 } // namespace
 
 AModalFormHook* SetModalFormHook(AModalFormHook* Hook) {
@@ -221,7 +235,7 @@ void TCustomForm::ApplyBounds() {
   if (Widget == nullptr)
     return;
   MApplyingBounds = true;
-  const QSize Extra = Widget->frameGeometry().size() - Widget->size();
+  const QSize Extra = OuterGeometry(Widget).size() - Widget->size();
   // A frame that the window manager added, or changed, since the outer size
   // was last taken from the window, with no event to tell (the window keeps
   // its place on the screen): the client area stays and the outer size
@@ -250,7 +264,15 @@ void TCustomForm::ApplyBounds() {
   } else {
     Widget->setFixedSize(ClientWidth, ClientHeight);
   }
-  Widget->move(GetLeft(), GetTop());
+  // The client area goes inside the frame: moved by the outer corner, Qt
+  // would take a frame that it does not know yet as none.
+  if (Widget->testAttribute(Qt::WA_WState_Created)) {
+    const QMargins Frame = FrameMarginsOf(Widget);
+    Widget->setGeometry(
+        QRect(QPoint(GetLeft() + Frame.left(), GetTop() + Frame.top()), Widget->size()));
+  } else {
+    Widget->move(GetLeft(), GetTop());
+  }
   MLastClientWidth = Widget->width();
   MLastClientHeight = Widget->height();
   if (MAppliedClientSizes.size() >= 8)
@@ -272,7 +294,7 @@ void TCustomForm::SyncFromWidget() {
   // known: what it was decides whether the controls align.
   const int LastClientWidth = MLastClientWidth;
   const int LastClientHeight = MLastClientHeight;
-  const QRect Frame = Widget->frameGeometry();
+  const QRect Frame = OuterGeometry(Widget);
   // The outer size is taken from the window below, frame and all.
   MFrameExtraWidth = Frame.width() - Widget->width();
   MFrameExtraHeight = Frame.height() - Widget->height();
@@ -396,16 +418,17 @@ void TCustomForm::SetVisible(bool Value) {
     Widget->winId();
     if (!MFrameKnown) {
       MFrameKnown = true;
-      MFrameExtraWidth = Widget->frameGeometry().width() - Widget->width();
-      MFrameExtraHeight = Widget->frameGeometry().height() - Widget->height();
+      const QRect Outer = OuterGeometry(Widget);
+      MFrameExtraWidth = Outer.width() - Widget->width();
+      MFrameExtraHeight = Outer.height() - Widget->height();
       MHoldWidth = MOuterWidthGiven;
       MHoldHeight = MOuterHeightGiven;
       MHeldWidth = GetWidth();
       MHeldHeight = GetHeight();
       MAppliedClientSizes.clear();
       if (MOuterWidthGiven || MOuterHeightGiven) {
-        const int Width = MOuterWidthGiven ? GetWidth() : Widget->frameGeometry().width();
-        const int Height = MOuterHeightGiven ? GetHeight() : Widget->frameGeometry().height();
+        const int Width = MOuterWidthGiven ? GetWidth() : Outer.width();
+        const int Height = MOuterHeightGiven ? GetHeight() : Outer.height();
         SetBoundsFromWidget(GetLeft(), GetTop(), Width, Height);
         ApplyBounds();
       }
@@ -478,7 +501,7 @@ void TCustomForm::PlaceOnShow() {
   switch (MPosition) {
   case poScreenCenter:
   case poDesktopCenter:
-    Area = Rect(0, 0, Screen->GetWidth(), Screen->GetHeight());
+    Area = Screen->GetPrimaryMonitorRect();
     break;
   case poMainFormCenter:
   case poOwnerFormCenter: {
@@ -488,7 +511,7 @@ void TCustomForm::PlaceOnShow() {
     if (Around != nullptr && Around != this && Around->GetVisible())
       Area = Around->GetBoundsRect();
     else
-      Area = Rect(0, 0, Screen->GetWidth(), Screen->GetHeight());
+      Area = Screen->GetPrimaryMonitorRect();
     break;
   }
   default:
@@ -501,9 +524,8 @@ void TCustomForm::PlaceOnShow() {
   // (one manager draws both) stands in for its own, so that the framed
   // window is centred as it is at every later showing.
   QMargins Frame;
-  if (const QWidget* Widget = GetWidget(); Widget != nullptr && Widget->windowHandle() != nullptr &&
-                                           Widget->windowHandle()->frameMargins().isNull() &&
-                                           Widget->frameGeometry() == Widget->geometry()) {
+  if (const QWidget* Widget = GetWidget();
+      Widget != nullptr && Widget->windowHandle() != nullptr && FrameMarginsOf(Widget).isNull()) {
     const TCustomForm* Front = Screen->GetActiveForm();
     if (const QWidget* Shown = WidgetOf(Front);
         Shown != nullptr && Front != this && Shown->isVisible() && Shown->windowHandle() != nullptr)

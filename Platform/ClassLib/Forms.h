@@ -268,6 +268,9 @@ public:
   explicit TScreen(TComponent* AOwner);
   int GetWidth() const;
   int GetHeight() const;
+  // The primary monitor where it stands on the desktop, which need not be
+  // at its top left (with the test hooks' size, that size at 0, 0).
+  TRect GetPrimaryMonitorRect() const;
   TRect GetWorkAreaRect() const;
   int GetWorkAreaLeft() const { return GetWorkAreaRect().Left; }
   int GetWorkAreaTop() const { return GetWorkAreaRect().Top; }

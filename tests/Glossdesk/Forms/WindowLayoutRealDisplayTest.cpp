@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,10 @@ protected:
   std::unique_ptr<TestSupport::TWindowManager> Manager;
 };
 
-class MainWindowUnderAWindowManager : public TestSupport::TRealDisplayTest<TManagedTreeTest>,
-                                      public ::testing::WithParamInterface<const char*> {
+// The window shown under openbox on Screen, framed inside the work area.
+class TManagedWindowTest : public TestSupport::TRealDisplayTest<TManagedTreeTest> {
 protected:
-  MainWindowUnderAWindowManager() : TRealDisplayTest(GetParam()) {}
+  explicit TManagedWindowTest(const char* Screen) : TRealDisplayTest(Screen) {}
   void SetUp() override {
     if (MServer.GetDisplay().empty())
       GTEST_SKIP() << MServer.GetReason();
@@ -58,12 +60,15 @@ protected:
     ASSERT_TRUE(BecomesActive(Shown)) << "the window did not become the active one";
     // Framed and kept in the work area.
     ASSERT_TRUE(WaitFor([&] {
-      return Shown->windowHandle()->frameMargins().top() > 0 &&
-             WorkArea().contains(Shown->frameGeometry());
+      return Shown->windowHandle()->frameMargins().top() > 0 && WorkArea().contains(Framed());
     })) << "the window is not framed inside the work area";
   }
 
   QRect WorkArea() const { return Shown->screen()->availableGeometry(); }
+  // The window with its frame, as the window system has them.
+  QRect Framed() const {
+    return Shown->geometry().marginsAdded(Shown->windowHandle()->frameMargins());
+  }
 
   // Calls Visit for every shown control of the window, the window's own
   // controls first; what a scrolling box holds is its own business.
@@ -83,6 +88,12 @@ protected:
   }
 
   QWidget* Shown = nullptr;
+};
+
+class MainWindowUnderAWindowManager : public TManagedWindowTest,
+                                      public ::testing::WithParamInterface<const char*> {
+protected:
+  MainWindowUnderAWindowManager() : TManagedWindowTest(GetParam()) {}
 };
 
 // Every shown control lies inside the client area once the window is framed
@@ -160,6 +171,17 @@ protected:
         Children.push_back(Parent->GetControl(Index));
     return Children;
   }
+  // Turns the mouse wheel once over Bar, where the user sees it, towards
+  // its end (Forward) or its start; false when the bar does not move.
+  bool Wheel(QScrollBar* Bar, bool Forward) {
+    const QPoint At = Bar->mapToGlobal(Bar->rect().center()) * Bar->devicePixelRatio();
+    const int Before = Bar->value();
+    if (TestSupport::RunProgram(MXdotool, {"mousemove", std::to_string(At.x()),
+                                           std::to_string(At.y()), "click", Forward ? "5" : "4"}) !=
+        0)
+      return false;
+    return WaitFor([&] { return Bar->value() != Before; });
+  }
   static void CollectControls(TWinControl* Parent, std::vector<TControl*>& All) {
     for (TControl* Control : ShownChildren(Parent)) {
       All.push_back(Control);
@@ -215,26 +237,128 @@ TEST_P(MainWindowAtScaleTwo, EachPageScrollsWithNothingDrawnOverAnything) {
               << Children[I]->GetName() << " and " << Children[J]->GetName() << " overlap";
       }
     }
-    // Each is brought into sight, as far as the page's view holds it, by
-    // scrolling to its top left corner.
-    for (TControl* Control : All) {
-      QWidget* Widget = WidgetOf(Control);
-      const QRect Place(Widget->mapTo(Room, QPoint(0, 0)), Widget->size());
-      for (QScrollBar* Bar : {Area->horizontalScrollBar(), Area->verticalScrollBar()})
-        Bar->setValue(std::clamp(Bar == Area->horizontalScrollBar() ? Place.left() : Place.top(),
-                                 Bar->minimum(), Bar->maximum()));
-      App->ProcessMessages();
-      const QRect Seen =
-          QRect(Widget->mapTo(Shown, QPoint(0, 0)), Widget->size()).intersected(View);
-      EXPECT_EQ(Seen.width(), std::min(Widget->width(), View.width()))
-          << Control->GetName() << " cannot be scrolled into sight sideways";
-      EXPECT_EQ(Seen.height(), std::min(Widget->height(), View.height()))
-          << Control->GetName() << " cannot be scrolled into sight";
-    }
+    // A bar shows where the page is larger than its view that way, and only
+    // there.
+    QScrollBar* Upright = Area->verticalScrollBar();
+    QScrollBar* Sideways = Area->horizontalScrollBar();
+    EXPECT_EQ(Upright->isVisible(), Room->height() > Area->viewport()->height())
+        << "the upright bar is " << (Upright->isVisible() ? "shown" : "hidden") << " for a page of "
+        << Room->height() << " in a view of " << Area->viewport()->height();
+    EXPECT_EQ(Sideways->isVisible(), Room->width() > Area->viewport()->width())
+        << "the sideways bar is " << (Sideways->isVisible() ? "shown" : "hidden")
+        << " for a page of " << Room->width() << " in a view of " << Area->viewport()->width();
+    // Each control comes into sight, as far as the view holds it, at some
+    // turn of the mouse wheel over the shown bars, from their starts to
+    // their ends.
+    std::set<TControl*> Seen;
+    const auto Look = [&] {
+      for (TControl* Control : All) {
+        QWidget* Widget = WidgetOf(Control);
+        const QRect Sight =
+            QRect(Widget->mapTo(Shown, QPoint(0, 0)), Widget->size()).intersected(View);
+        if (Sight.width() == std::min(Widget->width(), View.width()) &&
+            Sight.height() == std::min(Widget->height(), View.height()))
+          Seen.insert(Control);
+      }
+    };
+    for (QScrollBar* Bar : {Sideways, Upright})
+      while (Bar->value() > Bar->minimum() && Wheel(Bar, false)) {
+      }
+    do {
+      Look();
+      while (Upright->value() < Upright->maximum() && Wheel(Upright, true))
+        Look();
+      while (Upright->value() > Upright->minimum() && Wheel(Upright, false)) {
+      }
+    } while (Sideways->value() < Sideways->maximum() && Wheel(Sideways, true));
+    for (TControl* Control : All)
+      EXPECT_TRUE(Seen.count(Control) == 1)
+          << Control->GetName() << " cannot be scrolled into sight with the wheel";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaledScreens, MainWindowAtScaleTwo, ::testing::Values("1920x1080x24"));
+
+// The window started on a screen of Screen pixels at the scale factor
+// Scale, with no placement stored.
+struct TScaledScreen {
+  const char* Screen;
+  const char* Scale;
+};
+
+class MainWindowScaled : public TManagedWindowTest,
+                         public ::testing::WithParamInterface<TScaledScreen> {
+protected:
+  MainWindowScaled() : TManagedWindowTest(GetParam().Screen) {}
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam().Scale};
+};
+
+// Started with no placement stored, the window stands wholly in the work
+// area and can be made smaller there: its smallest size, frame and all,
+// fits.
+TEST_P(MainWindowScaled, TheWindowStartsWhollyOnTheScreenAndCanBeMadeSmallerThere) {
+  const QRect Frame = Framed();
+  EXPECT_TRUE(WorkArea().contains(Frame));
+  const QMargins Margins = Shown->windowHandle()->frameMargins();
+  EXPECT_LE(Shown->minimumWidth() + Margins.left() + Margins.right(), WorkArea().width());
+  EXPECT_LE(Shown->minimumHeight() + Margins.top() + Margins.bottom(), WorkArea().height());
+}
+
+// However small the page's view, the component's screenshot keeps room to
+// find a control on it; the page scrolls instead.
+TEST_P(MainWindowScaled, TheScreenshotKeepsAUsableHeightAndThePageScrolls) {
+  OpenTreeProject();
+  Select(At({0, 0, 3, 0}));
+  App->ProcessMessages();
+  ASSERT_EQ(Window->EditPages->GetActivePage(), Window->ComponentTab);
+  EXPECT_GE(Window->ComponentImageSB->GetHeight(), 100);
+  auto* Area = static_cast<QScrollArea*>(WidgetOf(Window->ComponentTab));
+  const QWidget* Box = WidgetOf(Window->ComponentImageSB);
+  const QRect Place(Box->mapTo(Area->widget(), QPoint(0, 0)), Box->size());
+  EXPECT_LE(Place.bottom(), Area->widget()->height()) << "the box reaches out of the page";
+  if (Area->widget()->height() > Area->viewport()->height())
+    EXPECT_TRUE(Area->verticalScrollBar()->isVisible()) << "the page does not scroll";
+}
+
+// A list reached by Tab comes into sight whole, not only its current row,
+// with the buttons beside it and the note below it; the list shows from its
+// left edge where the view is narrower.
+TEST_P(MainWindowScaled, AListTakingTheFocusComesIntoSightWhole) {
+  OpenTreeProject();
+  Select(Root());
+  App->ProcessMessages();
+  ASSERT_EQ(Window->EditPages->GetActivePage(), Window->ProjectTab);
+  ASSERT_GT(Window->LanguagesLB->GetItems()->GetCount(), 0);
+  Window->LanguagesLB->SetItemIndex(0);
+  Window->TestFileEdit->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->TestFileEdit->Focused(); }));
+  Type({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Window->LanguagesLB->Focused(); }));
+  App->ProcessMessages();
+  auto* Area = static_cast<QScrollArea*>(WidgetOf(Window->ProjectTab));
+  const QRect View(Area->viewport()->mapTo(Shown, QPoint(0, 0)), Area->viewport()->size());
+  for (TControl* Control : std::initializer_list<TControl*>{
+           Window->LanguagesLB, Window->SpeedButton1, Window->SpeedButton2,
+           Window->SelectChildrenBtn, Window->DeselectChildrenBtn, Window->Label4}) {
+    // Down the page, where it was out of sight; sideways the view may be
+    // narrower than the page.
+    const QWidget* Widget = WidgetOf(Control);
+    const QRect Place(Widget->mapTo(Shown, QPoint(0, 0)), Widget->size());
+    EXPECT_TRUE(Place.top() >= View.top() && Place.bottom() <= View.bottom())
+        << Control->GetName() << " is out of sight, " << Place.top() << " to " << Place.bottom()
+        << " in a view from " << View.top() << " to " << View.bottom();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, MainWindowScaled,
+    ::testing::Values(TScaledScreen{"1280x800x24", "1"}, TScaledScreen{"1280x800x24", "1.5"},
+                      TScaledScreen{"1280x800x24", "2"}, TScaledScreen{"1920x1080x24", "1.5"}),
+    [](const ::testing::TestParamInfo<TScaledScreen>& Info) {
+      std::string Name = std::string(Info.param.Screen) + "_at_" + Info.param.Scale;
+      std::replace(Name.begin(), Name.end(), '.', '_');
+      return Name;
+    });
 
 } // namespace
 } // namespace MainWindowTests

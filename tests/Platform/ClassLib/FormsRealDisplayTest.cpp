@@ -407,3 +407,163 @@ TEST_F(FormsOnARealDisplay, AnUpdatedFormIsDrawnBeforeTheMessageLoopRuns) {
 }
 
 } // namespace
+
+namespace {
+
+// Designs Form as the main window is: 777 x 865 inside its frame, at least
+// 650 x 750 with it, centred on the screen.
+void DesignLikeTheMainWindow(TResourceForm& Form) {
+  Form.SetName("Large");
+  Form.SetPosition(poScreenCenter);
+  Form.GetConstraints()->SetMinWidth(650);
+  Form.GetConstraints()->SetMinHeight(750);
+  Form.SetClientWidth(777);
+  Form.SetClientHeight(865);
+}
+
+// Window with its frame, as the window system has them.
+QRect Framed(const QWidget* Window) {
+  return Window->geometry().marginsAdded(Window->windowHandle()->frameMargins());
+}
+
+std::string Describe(const QRect& Area) {
+  return std::to_string(Area.x()) + ", " + std::to_string(Area.y()) + ", " +
+         std::to_string(Area.width()) + " x " + std::to_string(Area.height());
+}
+
+struct TStartCase {
+  const char* Manager;
+  const char* Screen;
+  const char* Scale;
+};
+
+class FormsStartingOnSmallScreens : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest>,
+                                    public ::testing::WithParamInterface<TStartCase> {
+protected:
+  FormsStartingOnSmallScreens() : TRealDisplayTest(GetParam().Screen) {}
+  void SetUp() override { SetUpUnderAWindowManager(GetParam().Manager); }
+
+  // Lets the window system and the form settle for Time.
+  void Settle(std::chrono::milliseconds Time) {
+    const auto Until = std::chrono::steady_clock::now() + Time;
+    while (std::chrono::steady_clock::now() < Until) {
+      App->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam().Scale};
+};
+
+// A window designed larger than the screen starts wholly inside the work
+// area, title bar and all, and its smallest size with the frame fits there
+// too. The manager's frame reaches the program at a different moment at each
+// start (at times with no move of the window to tell), so it starts several
+// times.
+TEST_P(FormsStartingOnSmallScreens, AWindowLargerThanTheScreenStartsWhollyOnItEveryTime) {
+  const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+  for (int Start = 1; Start <= 8; ++Start) {
+    SCOPED_TRACE("start " + std::to_string(Start));
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    DesignLikeTheMainWindow(*Form);
+    Form->Show();
+    QWidget* Window = WidgetOf(Form.get());
+    ASSERT_TRUE(WaitFor([&] {
+      return Window->windowHandle()->isExposed() &&
+             !Window->windowHandle()->frameMargins().isNull();
+    })) << "the window was not framed";
+    WaitFor([&] { return Work.contains(Framed(Window)); });
+    Settle(std::chrono::milliseconds(300));
+    const QRect Frame = Framed(Window);
+    EXPECT_TRUE(Work.contains(Frame))
+        << Describe(Frame) << " is not inside the work area " << Describe(Work);
+    const QMargins Margins = Window->windowHandle()->frameMargins();
+    EXPECT_LE(Window->minimumWidth() + Margins.left() + Margins.right(), Work.width());
+    EXPECT_LE(Window->minimumHeight() + Margins.top() + Margins.bottom(), Work.height())
+        << "the smallest size does not fit the work area";
+    EXPECT_EQ(Form->GetBoundsRect(), Bounds(Frame.x(), Frame.y(), Frame.width(), Frame.height()))
+        << "the form does not know where its window is";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreensAndScales, FormsStartingOnSmallScreens,
+                         ::testing::Values(TStartCase{"twm", "1280x800x24", "1"},
+                                           TStartCase{"twm", "1280x800x24", "1.5"},
+                                           TStartCase{"openbox", "1280x800x24", "2"},
+                                           TStartCase{"openbox", "1920x1080x24", "1.5"}),
+                         [](const ::testing::TestParamInfo<TStartCase>& Info) {
+                           std::string Name = std::string(Info.param.Manager) + "_" +
+                                              Info.param.Screen + "_at_" + Info.param.Scale;
+                           std::replace(Name.begin(), Name.end(), '.', '_');
+                           return Name;
+                         });
+
+// Two monitors side by side on one screen of 2560 x 1024: at the left one
+// of 1280 x 800, at the right the primary one of 1280 x 1024. Skipped where
+// xrandr is not installed or Qt does not see the two.
+class FormsOnTwoMonitors : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+protected:
+  FormsOnTwoMonitors() : TRealDisplayTest("2560x1024x24") {}
+  void SetUp() override {
+    if (MServer.GetDisplay().empty())
+      GTEST_SKIP() << MServer.GetReason();
+    const std::string Xrandr = TestSupport::FindProgram("xrandr");
+    if (Xrandr.empty())
+      GTEST_SKIP() << "no program that sets the screen's monitors (xrandr) is installed";
+    if (TestSupport::FindProgram("xprop").empty())
+      GTEST_SKIP() << "no program that reads window properties (xprop) is installed";
+    MManager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), "openbox");
+    if (!MManager->IsRunning())
+      GTEST_SKIP() << MManager->GetReason();
+    // The server starts anew, forgetting the monitors, when its last client
+    // leaves: they are set once the manager is connected and stays.
+    ASSERT_TRUE(ManagerConnected()) << "the window manager did not connect";
+    ASSERT_EQ(
+        TestSupport::RunProgram(Xrandr, {"--setmonitor", "Side", "1280/338x800/211+0+0", "screen"}),
+        0);
+    ASSERT_EQ(TestSupport::RunProgram(
+                  Xrandr, {"--setmonitor", "*Main", "1280/338x1024/270+1280+0", "none"}),
+              0);
+    TRealDisplayTest::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_TRUE(MManager->WaitUntilManaging()) << MManager->GetReason();
+    if (QGuiApplication::screens().size() != 2)
+      GTEST_SKIP() << "Qt sees " << QGuiApplication::screens().size() << " monitors, not two";
+  }
+
+  // Waits until the window manager has said so on the root window.
+  static bool ManagerConnected() {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < Deadline) {
+      if (!XPropertyNumbers("_NET_SUPPORTING_WM_CHECK").empty())
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+};
+
+// A window centred on the screen starts on the primary monitor, wholly and
+// at its designed size, which fits there: not centred on the desktop's top
+// left corner, where the other monitor is.
+TEST_F(FormsOnTwoMonitors, AWindowCentredOnTheScreenStartsWhollyOnThePrimaryMonitor) {
+  const QScreen* Primary = QGuiApplication::primaryScreen();
+  ASSERT_EQ(Primary->geometry(), QRect(1280, 0, 1280, 1024));
+  TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+  DesignLikeTheMainWindow(*Form);
+  Form->Show();
+  QWidget* Window = WidgetOf(Form.get());
+  ASSERT_TRUE(WaitFor([&] {
+    return Window->windowHandle()->isExposed() && !Window->windowHandle()->frameMargins().isNull();
+  })) << "the window was not framed";
+  const QRect Work = Primary->availableGeometry();
+  WaitFor([&] { return Work.contains(Framed(Window)); });
+  const QRect Frame = Framed(Window);
+  EXPECT_TRUE(Work.contains(Frame))
+      << Describe(Frame) << " is not on the primary monitor " << Describe(Work);
+  EXPECT_EQ(Window->size(), QSize(777, 865)) << "the window was made smaller";
+  EXPECT_LE(std::abs(Frame.center().x() - Work.center().x()), 1) << "not centred on the monitor";
+}
+
+} // namespace
