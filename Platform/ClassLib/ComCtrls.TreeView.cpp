@@ -17,22 +17,11 @@
 #include <new>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TREE_ROWS_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TREE_ROWS_UNDER_ASAN 1
-#endif
-#ifdef TREE_ROWS_UNDER_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "Platform/ClassLib/ImgList.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "Platform/System/Memory.h"
 
 namespace ClassLib {
 
@@ -54,16 +43,12 @@ public:
       AddSlab();
     void* Row = MFree.back();
     MFree.pop_back();
-#ifdef TREE_ROWS_UNDER_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(Row, MSize);
-#endif
+    Platform::UnpoisonMemory(Row, MSize);
     return Row;
   }
 
   void Give(void* Row) {
-#ifdef TREE_ROWS_UNDER_ASAN
-    ASAN_POISON_MEMORY_REGION(Row, MSize);
-#endif
+    Platform::PoisonMemory(Row, MSize);
     MFree.push_back(Row);
   }
 
