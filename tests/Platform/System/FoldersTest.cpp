@@ -155,7 +155,8 @@ TEST(PlatformFolders, AStoredPathIsFoundPartByPart) {
     SCOPED_TRACE(Case.Path);
     std::string Found = "stale";
     EXPECT_EQ(FindStoredPath(Case.Path, Found), Case.Found);
-    if (Case.Found)
+    if (Case.Found) {
       EXPECT_EQ(Found, Case.Path);
+    }
   }
 }
