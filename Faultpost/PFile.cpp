@@ -1,6 +1,6 @@
 #include "Faultpost/PFile.h"
 
-#include <unistd.h>
+#include "Platform/System/Files.h"
 
 namespace Faultpost {
 
@@ -73,7 +73,7 @@ bool PFILE::Open(const char* FileName, int Mode, int SubMode) {
 
   MClosable = true;
   Close();
-  if (Mode == ModeUpdate && access(MName.c_str(), F_OK) != 0) {
+  if (Mode == ModeUpdate && !Platform::Exists(MName)) {
     std::FILE* Created = std::fopen(MName.c_str(), "wb");
     if (Created != nullptr)
       std::fclose(Created);

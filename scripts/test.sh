@@ -15,17 +15,17 @@ werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 lines=-DGLOSSDESK_LINE_TABLES_ONLY=ON
 
 # clang builds and runs the tests, sanitized: it builds them in half the time
-# GCC takes. GCC builds every library, program and benchmark in the Release
-# configuration below, where its optimizer's warnings show; the tests it does
-# not build.
+# GCC takes. GCC builds every library, program, benchmark and test in the
+# Release configuration below, where its optimizer's warnings show; the tests
+# it builds only, on top of the libraries that configuration builds anyway.
 CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOSSDESK_SANITIZE=ON \
       "$werror" "$lines" >/dev/null
 cmake --build build/test -j "$jobs"
 (cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 # The benchmarks must keep building, though they are measured only on request:
-# the model's and the windows' in one Release configuration.
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=OFF -DGLOSSDESK_GUI=ON \
+# the model's and the windows' in one Release configuration, with the tests.
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=ON -DGLOSSDESK_GUI=ON \
       -DGLOSSDESK_BENCH=ON "$werror" >/dev/null
 cmake --build build/bench -j "$jobs"
 

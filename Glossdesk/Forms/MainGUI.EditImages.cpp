@@ -10,18 +10,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
-#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -37,8 +34,6 @@ namespace {
 
 // The value under "Last Dir" that keeps the folder of the image dialog.
 const char* const AddImageDir = "Add Image";
-// The most bytes the project's image pool takes of one screenshot.
-constexpr std::int64_t MaxImageSize = 0x100000;
 
 // A number with its thousands set apart by commas: 1,048,576.
 std::string Grouped(std::uint64_t Number) {
@@ -49,32 +44,32 @@ std::string Grouped(std::uint64_t Number) {
 }
 
 // Why a chosen file cannot become a screenshot, or empty when it can: the
-// pool takes only a readable regular file of 1 to 1,048,576 bytes, and only
-// a JPEG picture can be shown. The type is tested before the file is opened,
-// so a pipe or a device is never waited on.
+// pool refuses what it cannot store (Translation::ReadImageFile), and only a
+// JPEG picture can be shown.
 std::string ImageFileRefusal(const std::string& Path) {
-  std::error_code Error;
-  const std::filesystem::file_status Status = std::filesystem::status(Path, Error);
-  if (!std::filesystem::exists(Status))
+  using Translation::EImageFileError;
+  FileUtils::TFileName FileName;
+  // A name the system cannot hold names no file.
+  if (!TryFileName(Path, FileName))
     return "The file does not exist.";
-  if (!std::filesystem::is_regular_file(Status))
-    return "The file is not a regular file.";
-  std::unique_ptr<FileUtils::TFile> File;
+  std::vector<unsigned char> Bytes;
   try {
-    File = std::make_unique<FileUtils::TFile>(
-        FileUtils::TFileName(Path), FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
-  } catch (const Exceptions::EException&) {
-    return "The file cannot be read.";
-  }
-  const std::int64_t Size = File->GetSize();
-  if (Size <= 0)
-    return "The file is empty.";
-  if (Size > MaxImageSize)
-    return "The file is larger than 1,048,576 bytes.";
-  std::vector<unsigned char> Bytes(static_cast<std::size_t>(Size));
-  try {
-    File->Read(0, Bytes.data(), Size);
-  } catch (const Exceptions::EException&) {
+    const Translation::TImageData Data = Translation::ReadImageFile(FileName);
+    Bytes.resize(static_cast<std::size_t>(Data->GetSize()));
+    Data->Read(Bytes.data(), 0, Data->GetSize());
+  } catch (const EImageFileError& E) {
+    switch (E.GetReason()) {
+    case EImageFileError::FILE_MISSING:
+      return "The file does not exist.";
+    case EImageFileError::FILE_NOT_REGULAR:
+      return "The file is not a regular file.";
+    case EImageFileError::FILE_EMPTY:
+      return "The file is empty.";
+    case EImageFileError::FILE_TOO_LARGE:
+      return "The file is larger than " + Grouped(Translation::MAX_IMAGE_SIZE) + " bytes.";
+    case EImageFileError::FILE_UNREADABLE:
+      break;
+    }
     return "The file cannot be read.";
   }
   try {

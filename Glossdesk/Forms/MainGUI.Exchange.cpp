@@ -42,18 +42,6 @@ private:
   TTreeNodes* MItems;
 };
 
-// The name the dialog gave; false after a box when it is no valid file name.
-bool ChosenFileName(const std::string& Name, const std::string& Caption,
-                    FileUtils::TFileName& FileName) {
-  try {
-    FileName = FileUtils::TFileName(Name);
-    return true;
-  } catch (const std::exception&) {
-    ShowErrorMessage("'" + Name + "' is not a valid file name.", Caption);
-    return false;
-  }
-}
-
 } // namespace
 
 void TMainForm::ProjectHasItemsUpdate(TObject* Sender) {

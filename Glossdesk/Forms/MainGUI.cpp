@@ -39,15 +39,6 @@ const char* const HistoryPrefix = "H";
 const char* const FirstReopenShortCut = "Ctrl+L";
 const char* const OpenSaveDialogName = "Open/Save Project";
 
-// A name as the user gave it (dropped, on the reopen list, chosen) that is no
-// valid file name gets a box instead of ending the program.
-bool MakeFileName(const std::string& Name, FileUtils::TFileName& FileName) {
-  if (TryFileName(Name, FileName))
-    return true;
-  ShowErrorMessage("'" + Name + "' is not a valid file name.", OpenCaption);
-  return false;
-}
-
 } // namespace
 
 unsigned GetReopenListChangedMessage() {
@@ -138,7 +129,7 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
   const int Index = MenuItem->GetTag();
   const std::string Name = MReopenList->Item(Index);
   FileUtils::TFileName FileName;
-  if (!MakeFileName(Name, FileName))
+  if (!ChosenFileName(Name, OpenCaption, FileName))
     return;
   if (FileUtils::FileExists(FileName))
     OpenProject(FileName);
@@ -180,7 +171,7 @@ void TMainForm::OpenDroppedFiles(TMessage& Message) {
   if (DragQueryFileCount(Drop) == 0)
     return;
   FileUtils::TFileName FileName;
-  if (MakeFileName(DragQueryFile(Drop, 0), FileName))
+  if (ChosenFileName(DragQueryFile(Drop, 0), OpenCaption, FileName))
     OpenProject(FileName);
 }
 
@@ -299,7 +290,7 @@ void TMainForm::OpenActionExecute(TObject* /*Sender*/) {
   while (OpenDialog->Execute()) {
     SaveInitialDirDialog(OpenSaveDialogName);
     FileUtils::TFileName FileName;
-    if (MakeFileName(OpenDialog->GetFileName(), FileName) && OpenProject(FileName))
+    if (ChosenFileName(OpenDialog->GetFileName(), OpenCaption, FileName) && OpenProject(FileName))
       return;
   }
 }
@@ -405,7 +396,7 @@ bool TMainForm::SaveProjectAs() {
       return false;
     SaveInitialDirDialog(OpenSaveDialogName);
     FileUtils::TFileName FileName;
-    if (!MakeFileName(SaveProjectDialog->GetFileName(), FileName))
+    if (!ChosenFileName(SaveProjectDialog->GetFileName(), OpenCaption, FileName))
       continue;
     std::optional<TBusyCommand> Busy(std::in_place, *this);
     // The old file stays locked until the new one, locked before it took its

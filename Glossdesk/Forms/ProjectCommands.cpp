@@ -37,14 +37,7 @@ public:
     MLevel = MProgress->GetLevelCount();
     MProgress->SetText(Text);
   }
-  ~TProgressLevel() {
-    try {
-      if (MProgress->GetLevelCount() >= MLevel)
-        MProgress->EndLevel(MLevel);
-    } catch (...) {
-      // An observer's failure does not leave a destructor.
-    }
-  }
+  ~TProgressLevel() { MProgress->EndLevelOnExit(MLevel); }
   TProgressLevel(const TProgressLevel&) = delete;
   TProgressLevel& operator=(const TProgressLevel&) = delete;
 

@@ -299,4 +299,12 @@ bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName) {
   }
 }
 
+bool ChosenFileName(const std::string& Name, const std::string& Caption,
+                    FileUtils::TFileName& FileName) {
+  if (TryFileName(Name, FileName))
+    return true;
+  ShowErrorMessage("'" + Name + "' is not a valid file name.", Caption);
+  return false;
+}
+
 } // namespace Glossdesk

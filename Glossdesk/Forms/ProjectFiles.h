@@ -24,6 +24,10 @@ inline constexpr const char* SaveCaption = "Save Translation Project";
 // Makes FileName from a name as the user gave it (typed, dropped, chosen, on
 // the reopen list); false when that is no valid file name.
 bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName);
+// As TryFileName, for a name the user gave a command: when it is no valid
+// file name, the user is told so in a box with the command's Caption.
+bool ChosenFileName(const std::string& Name, const std::string& Caption,
+                    FileUtils::TFileName& FileName);
 // The one disk-space warning of the file commands.
 void ShowDiskFullError();
 // The temporary folder of the work copies; the name is empty.

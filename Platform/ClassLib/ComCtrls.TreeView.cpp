@@ -17,24 +17,16 @@
 #include <new>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TREE_ROWS_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TREE_ROWS_UNDER_ASAN 1
-#endif
-#ifdef TREE_ROWS_UNDER_ASAN
-#include <map>
-#include <sanitizer/allocator_interface.h>
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "Platform/ClassLib/ImgList.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "Platform/System/Memory.h"
+#ifdef GLOSSDESK_POISONS_MEMORY
+#include <map>
+
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace ClassLib {
 
@@ -57,16 +49,12 @@ public:
       AddSlab();
     void* Row = MFree.back();
     MFree.pop_back();
-#ifdef TREE_ROWS_UNDER_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(Row, UsableSize(Row));
-#endif
+    Platform::UnpoisonMemory(Row, UsableSize(Row));
     return Row;
   }
 
   void Give(void* Row) {
-#ifdef TREE_ROWS_UNDER_ASAN
-    ASAN_POISON_MEMORY_REGION(Row, MSize);
-#endif
+    Platform::PoisonMemory(Row, MSize);
     MFree.push_back(Row);
   }
 
@@ -77,7 +65,7 @@ private:
     auto* Slab = static_cast<unsigned char*>(
         ::operator new(MSize* RowsPerSlab, std::align_val_t(MAlignment)));
     MSlabs.push_back(Slab);
-#ifdef TREE_ROWS_UNDER_ASAN
+#ifdef GLOSSDESK_POISONS_MEMORY
     // As far as the allocator gave, which a wrong size would fall short of.
     MSlabEnds[Slab] = Slab + __sanitizer_get_allocated_size(Slab);
 #endif
@@ -86,23 +74,26 @@ private:
       Give(Slab + Index * MSize);
   }
 
-#ifdef TREE_ROWS_UNDER_ASAN
   // How much of Row lies within the memory of the slab it was carved from.
   std::size_t UsableSize(void* Row) const {
+#ifdef GLOSSDESK_POISONS_MEMORY
     const auto* Start = static_cast<unsigned char*>(Row);
     auto Slab = MSlabEnds.upper_bound(Start);
     if (Slab == MSlabEnds.begin())
       return 0;
     const unsigned char* End = (--Slab)->second;
     return Start < End ? std::min<std::size_t>(MSize, static_cast<std::size_t>(End - Start)) : 0;
-  }
+#else
+    static_cast<void>(Row);
+    return MSize;
 #endif
+  }
 
   std::size_t MSize;
   std::size_t MAlignment;
   std::vector<unsigned char*> MSlabs;
   std::vector<void*> MFree;
-#ifdef TREE_ROWS_UNDER_ASAN
+#ifdef GLOSSDESK_POISONS_MEMORY
   std::map<const unsigned char*, const unsigned char*> MSlabEnds;
 #endif
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,6 +17,23 @@ std::string WithSlash(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/')
     Folder += '/';
   return Folder;
+}
+
+// Whether two names are equal but for the case of ASCII letters: casing is
+// ASCII-only throughout.
+bool SameIgnoringCase(const std::string& First, const std::string& Second) {
+  if (First.size() != Second.size())
+    return false;
+  for (std::size_t Index = 0; Index < First.size(); ++Index) {
+    char A = First[Index], B = Second[Index];
+    if (A >= 'a' && A <= 'z')
+      A = static_cast<char>(A - 'a' + 'A');
+    if (B >= 'a' && B <= 'z')
+      B = static_cast<char>(B - 'a' + 'A');
+    if (A != B)
+      return false;
+  }
+  return true;
 }
 
 bool IsFolder(const std::string& Path) {
@@ -138,6 +156,56 @@ bool GetDocumentsFolder(std::string& Folder) {
   if (Documents.empty())
     Documents = AbsoluteVariable("XDG_DOCUMENTS_DIR");
   Folder = !Documents.empty() && IsFolder(Documents) ? WithSlash(Documents) : Home;
+  return true;
+}
+
+bool GetCurrentFolder(std::string& Folder) {
+  // A path is at most 4095 bytes; one that is longer names no file here.
+  std::string Current(4096, '\0');
+  if (getcwd(Current.data(), Current.size()) == nullptr)
+    return false;
+  Current.resize(Current.find('\0'));
+  Folder = WithSlash(Current);
+  return true;
+}
+
+bool FindStoredPath(const std::string& FullPath, std::string& Found) {
+  Found.clear();
+  std::size_t Start = 1;
+  while (Start < FullPath.size()) {
+    std::size_t End = FullPath.find('/', Start);
+    if (End == std::string::npos)
+      End = FullPath.size();
+    const std::string Part = FullPath.substr(Start, End - Start);
+    const std::string Folder = Found.empty() ? "/" : Found;
+    struct stat Info {};
+    const std::string Candidate = Found + "/" + Part;
+    if (stat(Candidate.c_str(), &Info) != 0)
+      return false;
+    // The system found it; on a file system that ignores case the entry may
+    // be stored in another case than the one given.
+    std::string Stored = Part;
+    if (DIR* Dir = opendir(Folder.c_str())) {
+      bool Exact = false;
+      std::string Other;
+      while (const dirent* Entry = readdir(Dir)) {
+        if (Part == Entry->d_name) {
+          Exact = true;
+          break;
+        }
+        if (Other.empty() && SameIgnoringCase(Part, Entry->d_name))
+          Other = Entry->d_name;
+      }
+      closedir(Dir);
+      if (!Exact && !Other.empty())
+        Stored = Other;
+    }
+    Found += '/';
+    Found += Stored;
+    Start = End + 1;
+  }
+  if (Found.empty())
+    Found.push_back('/');
   return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// The user's folders as the desktop names them. Every folder is returned with
-// a trailing "/".
+// The user's folders as the desktop names them, and the current one. Every
+// folder is returned with a trailing "/".
 namespace Platform {
 
 // The first of TMP, TEMP and TMPDIR that names an existing folder by an
@@ -22,5 +22,16 @@ bool GetLocalAppDataFolder(std::string& Folder);
 // configuration folder, else the XDG_DOCUMENTS_DIR variable) when it exists,
 // else the home folder.
 bool GetDocumentsFolder(std::string& Folder);
+
+// The current folder. False (errno set) when the system cannot tell it, or
+// its path is longer than a path may be.
+bool GetCurrentFolder(std::string& Folder);
+
+// FullPath, an absolute path without "." and ".." and without repeated or
+// trailing slashes, with each part in the case its folder stores it in: on a
+// file system that ignores case the part found may be written otherwise than
+// the one given. False when a part does not exist (a symbolic link counts
+// as its target).
+bool FindStoredPath(const std::string& FullPath, std::string& Found);
 
 } // namespace Platform

@@ -2,6 +2,19 @@
 
 #include <cstddef>
 
+// Whether the address sanitizer watches this build (GCC says so with a macro,
+// clang with a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define GLOSSDESK_POISONS_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOSSDESK_POISONS_MEMORY 1
+#endif
+#endif
+#ifdef GLOSSDESK_POISONS_MEMORY
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Platform {
 
 // Memory taken straight from the system in whole pages, zeroed, for owners
@@ -16,5 +29,23 @@ void ReleasePages(void* Pages, std::size_t Size);
 // would keep it for later: worth its cost after much was freed at once (a
 // closed project), not after every small free.
 void GiveBackFreedMemory();
+
+// Memory that its owner hands out itself (pools, arenas) is marked unusable
+// while nobody holds it, so that the address sanitizer reports a touch of it
+// as it reports one of the heap's freed blocks. Outside the sanitizer's
+// builds marking costs nothing.
+#ifdef GLOSSDESK_POISONS_MEMORY
+inline constexpr bool PoisonsMemory = true;
+inline void PoisonMemory(const volatile void* Address, std::size_t Size) {
+  __asan_poison_memory_region(Address, Size);
+}
+inline void UnpoisonMemory(const volatile void* Address, std::size_t Size) {
+  __asan_unpoison_memory_region(Address, Size);
+}
+#else
+inline constexpr bool PoisonsMemory = false;
+inline void PoisonMemory(const volatile void*, std::size_t) {}
+inline void UnpoisonMemory(const volatile void*, std::size_t) {}
+#endif
 
 } // namespace Platform

@@ -246,6 +246,27 @@ TEST(PooledFiles, AnOpenWithoutAFreeHandleClosesAnotherPooledFileAndTriesOnceMor
   EXPECT_EQ(std::string(Buffer, 5), "first");
 }
 
+// An update opens the file as it stands, and makes it first when missing.
+TEST(PooledFiles, AnUpdateCreatesAMissingFileAndKeepsAnExistingOne) {
+  TScratchFolder Folder;
+  WriteWholeFile(Folder / "kept", "kept bytes");
+  Faultpost::BINFILE Kept;
+  ASSERT_TRUE(Kept.Open((Folder / "kept").c_str(), Faultpost::PFILE::ModeUpdate));
+  char Buffer[4] = {};
+  ASSERT_TRUE(Kept.Read(Buffer, 4));
+  EXPECT_EQ(std::string(Buffer, 4), "kept");
+
+  Faultpost::BINFILE Made;
+  ASSERT_TRUE(Made.Open((Folder / "made").c_str(), Faultpost::PFILE::ModeUpdate));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Folder / "made"));
+  EXPECT_EQ(std::filesystem::file_size(Folder / "made"), 0u);
+  EXPECT_EQ(Made.ReadByte(), EOF);
+
+  // A missing folder makes no file and no stream.
+  Faultpost::BINFILE Nowhere;
+  EXPECT_FALSE(Nowhere.Open((Folder / "none/file").c_str(), Faultpost::PFILE::ModeUpdate));
+}
+
 TEST(PooledFiles, TheListKeepsItsCursorAsItsOperationsSay) {
   Faultpost::LnkLst<int> List;
   EXPECT_EQ(List.RemoveCurrent(), nullptr);

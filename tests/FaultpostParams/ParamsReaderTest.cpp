@@ -23,7 +23,9 @@ std::string ErrInfo(const std::string& Attributes, const std::string& Contents) 
 }
 
 std::string File(const std::string& Version, const std::string& Body) {
-  return std::string(Declaration) + "<Faultpost" + Version + ">" + Body + "</Faultpost>\r\n";
+  std::string Text = Declaration;
+  Text.append("<Faultpost").append(Version).append(">").append(Body).append("</Faultpost>\r\n");
+  return Text;
 }
 
 const std::string FullErrInfo = ErrInfo(

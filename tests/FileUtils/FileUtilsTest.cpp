@@ -505,8 +505,9 @@ TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
     EXPECT_EQ(Case.Call(Reason), Case.Error == 0);
     Platform::Testing::ClearFileFailures();
     EXPECT_EQ(Reason.Code(), Case.Error);
-    if (Case.Error != 0)
+    if (Case.Error != 0) {
       EXPECT_EQ(Reason.Text(), std::strerror(Case.Error));
+    }
   }
   EXPECT_TRUE(TFileError(EDQUOT).IsDiskFull());
   EXPECT_FALSE(TFileError(EIO).IsDiskFull());

@@ -112,7 +112,10 @@ TEST(CommandLine, ExistingFilesAreNamedByFullPathOnceEach) {
 TEST(CommandLine, ArgumentsThatAreNoFileNamesAreSkipped) {
   TCurrentScratchFolder Folder;
   Folder.Touch("ok.ctrprj");
-  SetArguments({std::string(5000, 'x'), std::string(300, 'y') + ".ctrprj", "ok.ctrprj"});
+  const std::string TooLongPath(5000, 'x');
+  std::string TooLongName(300, 'y');
+  TooLongName += ".ctrprj";
+  SetArguments({TooLongPath, TooLongName, "ok.ctrprj"});
   EXPECT_EQ(Names(Glossdesk::GetCommandLineFiles()),
             (std::vector<std::string>{Folder / "ok.ctrprj"}));
 }

@@ -47,8 +47,9 @@ TEST(PrintableAscii, ARunEndsAtTheFirstByteOutsideItWhereverItStands) {
         EXPECT_EQ(PrintableAsciiLength(Text), Byte.Printable ? Length : At);
         EXPECT_EQ(IsPrintableAscii(Text), Byte.Printable);
         // Blanks in a row have a case of their own.
-        if (Byte.Value != ' ')
+        if (Byte.Value != ' ') {
           EXPECT_EQ(IsCollapsedPrintableAscii(Text), Byte.Printable);
+        }
       }
   }
   EXPECT_EQ(PrintableAsciiLength(""), 0u);

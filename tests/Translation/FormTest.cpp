@@ -435,7 +435,9 @@ TEST_F(FormTest, AFormOfSixHundredComponentsComesBackWhole) {
   constexpr int Count = 600;
   Translation::TFormPointer Form = Main();
   for (int Index = 0; Index < Count; ++Index) {
-    TComponent Component("C" + std::to_string(Index), "TButton");
+    std::string Name = "C";
+    Name += std::to_string(Index);
+    TComponent Component(Name, "TButton");
     Component.SetCaption("", "Caption " + std::to_string(Index));
     Form->AddComponent(Component);
   }

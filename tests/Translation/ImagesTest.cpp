@@ -1,6 +1,7 @@
 // The project's image pool and the image lists: storing image files in the
 // project file, identifiers, labels, erasing and the references to erased
 // images, the index and list elements, and files whose images are damaged.
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -161,14 +162,18 @@ TEST_F(ImagesTest, RefusedFilesChangeNothing) {
        "File is too large."},
   };
   const std::string Before = TestSupport::ReadWholeFile(Path);
+  // Adding, replacing, and the reading they share, which the editor asks
+  // before either.
+  const std::function<void(const std::string&)> Ways[] = {
+      [&](const std::string& File) { FormImages()->Add(File); },
+      [&](const std::string& File) { FormImages()->ReplaceImage(0, File); },
+      [&](const std::string& File) { Translation::ReadImageFile(File); },
+  };
   for (const TCase& Case : Cases)
-    for (const bool Replacing : {false, true}) {
+    for (const auto& Way : Ways) {
       bool Refused = false;
       try {
-        if (Replacing)
-          FormImages()->ReplaceImage(0, Case.File);
-        else
-          FormImages()->Add(Case.File);
+        Way(Case.File);
       } catch (const EImageFileError& Error) {
         Refused = true;
         EXPECT_EQ(Error.GetReason(), Case.Reason) << Case.File;
@@ -180,6 +185,12 @@ TEST_F(ImagesTest, RefusedFilesChangeNothing) {
   EXPECT_EQ(FormImages()->Count(), 1);
   EXPECT_EQ(Bytes(FormImages()->GetImageData(0)), "good bytes");
   EXPECT_EQ(FormImages()->Add(Good), 2);
+}
+
+TEST_F(ImagesTest, AnImageFileOfTheLargestSizeIsReadWhole) {
+  const std::string Largest =
+      TestSupport::Pattern(static_cast<std::size_t>(Translation::MAX_IMAGE_SIZE), 3);
+  EXPECT_EQ(Bytes(Translation::ReadImageFile(ImageFile("largest.jpg", Largest))), Largest);
 }
 
 TEST_F(ImagesTest, IdentifiersAreNotGivenTwiceWhileThePoolLives) {

@@ -42,7 +42,9 @@ TEST_F(ProjectTest, HeaderPropertiesGoToTheFileAtOnce) {
   EXPECT_EQ(Header().substr(28, 64), std::string(64, 'x'));
   EXPECT_EQ(Header()[102], Translation::MODIFIED);
   // A character that would be cut in two is left out whole.
-  Project->SetID(std::string(63, 'y') + "\xC3\xA9" + "z");
+  std::string CutInTwo(63, 'y');
+  CutInTwo += "\xC3\xA9z";
+  Project->SetID(CutInTwo);
   EXPECT_EQ(Project->GetID(), std::string(63, 'y'));
   Project->SetVersion(7);
   Project->SetBackVersion(5);

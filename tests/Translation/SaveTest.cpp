@@ -370,7 +370,9 @@ TEST_F(SaveTest, FailedWritesAreReportedAndLeaveNoCopy) {
 }
 
 TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
-  Project->GetTextList(0)->Get(0)->SetText("", std::string(100000, 'x') + "unique");
+  std::string Large(100000, 'x');
+  Large += "unique";
+  Project->GetTextList(0)->Get(0)->SetText("", Large);
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Grow, ENOSPC);
   EXPECT_FALSE(Impl().Save());
   EXPECT_EQ(State(Path), Translation::UNSAVED);
@@ -379,8 +381,7 @@ TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
   Project->ClearModified();
   Project.reset();
   TTranslationProject Reopened(Path);
-  EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(),
-            std::string(100000, 'x') + "unique");
+  EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), Large);
 }
 
 // A commit that fails leaves the work file marked INVALID for good; the next

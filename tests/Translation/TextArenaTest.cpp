@@ -125,7 +125,10 @@ TEST(TextArenaTest, TextsOutliveTheOtherProjectsAndCopiesOutliveTheirProject) {
   }
   std::vector<std::unique_ptr<TTranslationProject>> Open;
   for (int Index = 0; Index < 6; ++Index) {
-    const std::string Copy = Folder / ("p" + std::to_string(Index) + ".ctrprj");
+    std::string Name = "p";
+    Name += std::to_string(Index);
+    Name += ".ctrprj";
+    const std::string Copy = Folder / Name;
     std::filesystem::copy_file(File, Copy);
     Open.push_back(std::make_unique<TTranslationProject>(Copy));
   }

@@ -301,6 +301,48 @@ TEST_F(ProgressTest, EndLevelEndsDeeperLevelsFromTheBottom) {
   EXPECT_EQ(Log.size(), 3u);
 }
 
+// Work that began a level ends it on every way out, though a failure on the
+// way may have ended it with a deeper one already.
+TEST_F(ProgressTest, ALevelIsEndedOnTheWayOutOnlyWhileItStands) {
+  using TEnd = void (TProgress::*)(std::uint32_t);
+  for (const TEnd End : {TEnd(&TProgress::EndLevelIfBegun), TEnd(&TProgress::EndLevelOnExit)}) {
+    P.Begin(10);
+    P.Begin(10);
+    P.Begin(10);
+    Log.clear();
+    (P.*End)(2);
+    EXPECT_EQ(Log, (std::vector<std::string>{"E3=0", "E2=0"}));
+    EXPECT_EQ(P.GetLevelCount(), 1u);
+    (P.*End)(2);
+    EXPECT_EQ(Log.size(), 2u) << "an ended level is not ended again";
+    (P.*End)(1);
+    EXPECT_EQ(Log.back(), "E1");
+    EXPECT_FALSE(P.InProgress());
+    (P.*End)(1);
+    EXPECT_EQ(Log.size(), 3u) << "idle: nothing";
+  }
+}
+
+TEST_F(ProgressTest, OnTheWayOutOfAFailureAnObserversExceptionIsSwallowed) {
+  struct TThrower : Progress::ALevelChangedEvent {
+    int Calls = 0;
+    void OnLevelChanged(TProgress&, std::uint32_t) override {
+      ++Calls;
+      throw std::runtime_error("observer failed");
+    }
+  } Thrower;
+  TProgress Q;
+  Q.LevelEndedHandler().Add(Thrower);
+  Q.Begin(10);
+  Q.Begin(10);
+  EXPECT_THROW(Q.EndLevelIfBegun(2), std::runtime_error);
+  EXPECT_EQ(Q.GetLevelCount(), 1u);
+  Q.Begin(10);
+  EXPECT_NO_THROW(Q.EndLevelOnExit(2));
+  EXPECT_EQ(Q.GetLevelCount(), 1u);
+  EXPECT_EQ(Thrower.Calls, 2);
+}
+
 TEST_F(ProgressTest, EndingASubLevelRestoresTheParentsCountdown) {
   P.Begin(1000);
   for (int i = 0; i < 4; ++i)

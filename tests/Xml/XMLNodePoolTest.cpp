@@ -11,6 +11,7 @@
 
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLNodePool.h"
+#include "Platform/System/Memory.h"
 
 using XMLImpl::TNodePool;
 
@@ -142,20 +143,11 @@ TEST(XmlNodePool, ASpareSlabServesAnotherSize) {
   Pool.Free(Other, 24);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_POISONS 1
-#endif
-#endif
-
 // The program's own pool serves the sanitizer build too, and a node used
 // after it is freed is reported there as the heap's own blocks are.
 TEST(XmlNodePoolDeathTest, UseOfAFreedNodeIsCaught) {
-#ifndef POOL_POISONS
-  GTEST_SKIP() << "only the address sanitizer sees poisoned blocks";
-#else
+  if (!Platform::PoisonsMemory)
+    GTEST_SKIP() << "only the address sanitizer sees poisoned blocks";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ASSERT_LE(sizeof(XML::TElement), TNodePool::MaxBlockSize) << "an element comes from the pool";
   EXPECT_DEATH(
@@ -197,7 +189,6 @@ TEST(XmlNodePoolDeathTest, UseOfAFreedNodeIsCaught) {
         std::printf("%d\n", Beyond[0]);
       },
       "use-after-poison");
-#endif
 }
 
 TEST(XmlNodePool, ThreadsAllocateAndFreeAtOnce) {

@@ -74,18 +74,51 @@ bool IsSeparatorRow(const std::vector<std::string>& Row) {
   });
 }
 
-// Whether the header row has the column "same layer" after the Qt column.
-bool HasSameLayerColumn(const std::vector<std::string>& Row) {
-  return Row.size() > 4 && Lower(WithoutBackticks(Row[4])) == "same layer";
+// Where the optional columns stand, by their names after the first four;
+// absent ones stay npos.
+struct TColumns {
+  std::size_t SameLayer = std::string::npos;
+  std::size_t Posix = std::string::npos;
+};
+
+TColumns OptionalColumns(const std::vector<std::string>& Header) {
+  TColumns Columns;
+  for (std::size_t Index = 4; Index < Header.size(); ++Index) {
+    const std::string Name = Lower(WithoutBackticks(Header[Index]));
+    if (Name == "same layer")
+      Columns.SameLayer = Index;
+    else if (Name == "posix")
+      Columns.Posix = Index;
+  }
+  return Columns;
 }
 
-TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, bool SameLayerColumn) {
+// The folders or headers of a cell, each written in backticks and separated
+// by commas; empty or "-" for none. Fail is given a name without backticks.
+std::vector<std::string> NamesOfCell(const std::string& Cell,
+                                     const std::function<void(const std::string&)>& Fail) {
+  std::vector<std::string> Names;
+  std::istringstream Stream(Cell);
+  std::string Name;
+  while (std::getline(Stream, Name, ',')) {
+    Name = Trim(Name);
+    if (Name.empty() || Name == "-")
+      continue;
+    if (Name.size() < 3 || Name.front() != '`' || Name.back() != '`')
+      Fail(Name);
+    Names.push_back(WithoutBackticks(Name));
+  }
+  return Names;
+}
+
+TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, const TColumns& Columns) {
   const auto Fail = [LineNumber](const std::string& What) {
     throw ETableError("line " + std::to_string(LineNumber) + ": " + What);
   };
   if (Row.size() < 4)
     Fail("a row needs a layer, a folder, a library and a Qt column");
   TFolder Folder;
+  Folder.Line = LineNumber;
   const std::string Layer = Trim(Row[0]);
   if (Layer.empty() || Layer.size() > 3 ||
       Layer.find_first_not_of("0123456789") != std::string::npos)
@@ -105,20 +138,25 @@ TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, bool SameL
   if (Qt != "yes" && Qt != "no")
     Fail("the Qt column of " + Folder.Path + " is neither yes nor no");
   Folder.Qt = Qt == "yes";
-  if (SameLayerColumn && Row.size() > 4) {
-    // `A`, `B/C`: each folder in backticks; empty or "-" for none.
-    std::istringstream Names(Row[4]);
-    std::string Name;
-    while (std::getline(Names, Name, ',')) {
-      Name = Trim(Name);
-      if (Name.empty() || Name == "-")
-        continue;
-      if (Name.size() < 3 || Name.front() != '`' || Name.back() != '`')
-        Fail("the same-layer folder \"" + Name + "\" of " + Folder.Path +
-             " is not written as `path`");
-      Folder.SameLayer.push_back(WithoutBackticks(Name));
-    }
+  if (Columns.Posix < Row.size()) {
+    // yes, no, or the headers the folder may include: `iconv.h`.
+    const std::string Posix = Lower(Trim(Row[Columns.Posix]));
+    if (Posix == "yes")
+      Folder.AnyPosix = true;
+    else if (Posix != "no")
+      Folder.PosixHeaders = NamesOfCell(Row[Columns.Posix], [&](const std::string& Name) {
+        Fail("the POSIX header \"" + Name + "\" of " + Folder.Path + " is not written as `name`");
+      });
+    for (const std::string& Header : Folder.PosixHeaders)
+      if (!IsPosixHeader(Header))
+        Fail("the POSIX column of " + Folder.Path + " names " + Header +
+             ", which is no POSIX header");
   }
+  if (Columns.SameLayer < Row.size())
+    Folder.SameLayer = NamesOfCell(Row[Columns.SameLayer], [&](const std::string& Name) {
+      Fail("the same-layer folder \"" + Name + "\" of " + Folder.Path +
+           " is not written as `path`");
+    });
   return Folder;
 }
 
@@ -155,6 +193,19 @@ std::string ResolveInclude(const fs::path& Root, const std::string& File, const 
     return Name.lexically_normal().generic_string();
   return std::string();
 }
+
+// ---------------------------------------------------------------------------
+// TEMPORARY, to be removed when the model's file work has moved onto the file
+// library: until then these files of the model still include POSIX headers.
+bool IsPendingPosixFile(const std::string& File) {
+  static const std::set<std::string> Files = {
+      "Include/Cpp/Translation/Impl/FileReplacement.cpp",
+      "Include/Cpp/Translation/Impl/Images.cpp",
+      "Include/Cpp/Translation/Impl/TranslationProjectImpl.Save.cpp",
+  };
+  return Files.count(File) != 0;
+}
+// ---------------------------------------------------------------------------
 
 struct TEdge {
   std::string Where; // "file:line" of the first include that makes it
@@ -206,21 +257,21 @@ Cycles(const std::map<std::string, std::map<std::string, TEdge>>& Graph) {
 
 } // namespace
 
-TTable TTable::Parse(const std::string& Markdown) {
+TTable TTable::Parse(const std::string& Markdown, const std::string& FileName) {
   TTable Table;
+  Table.MName = FileName;
   std::istringstream Lines(Markdown);
   std::string Line;
   int LineNumber = 0;
   enum { Searching, Separator, Rows } State = Searching;
-  bool SameLayerColumn = false;
-  std::vector<int> RowLines;
+  TColumns Columns;
   while (std::getline(Lines, Line)) {
     ++LineNumber;
     const std::vector<std::string> Row = Cells(Line);
     if (State == Searching) {
       if (IsHeaderRow(Row)) {
         State = Separator;
-        SameLayerColumn = HasSameLayerColumn(Row);
+        Columns = OptionalColumns(Row);
       }
       continue;
     }
@@ -233,28 +284,27 @@ TTable TTable::Parse(const std::string& Markdown) {
     }
     if (Row.empty())
       break;
-    TFolder Folder = ParseRow(Row, LineNumber, SameLayerColumn);
+    TFolder Folder = ParseRow(Row, LineNumber, Columns);
     for (const TFolder& Other : Table.MFolders)
       if (Other.Path == Folder.Path)
         throw ETableError("line " + std::to_string(LineNumber) + ": the folder " + Folder.Path +
                           " is named twice");
     Table.MTopLayer = std::max(Table.MTopLayer, Folder.Layer);
     Table.MFolders.push_back(std::move(Folder));
-    RowLines.push_back(LineNumber);
   }
   if (State == Searching)
     throw ETableError("no table with the columns layer, folder, library and Qt");
   if (Table.MFolders.empty())
     throw ETableError("the layer table has no rows");
-  Table.MRulesSameLayer = SameLayerColumn;
-  for (std::size_t Index = 0; Index < Table.MFolders.size(); ++Index) {
-    const TFolder& Folder = Table.MFolders[Index];
+  Table.MRulesSameLayer = Columns.SameLayer != std::string::npos;
+  Table.MRulesPosix = Columns.Posix != std::string::npos;
+  for (const TFolder& Folder : Table.MFolders) {
     for (const std::string& Name : Folder.SameLayer) {
       const auto Named = std::find_if(Table.MFolders.begin(), Table.MFolders.end(),
                                       [&](const TFolder& Other) { return Other.Path == Name; });
       if (Named == Table.MFolders.end() || Named->Layer != Folder.Layer || Name == Folder.Path)
-        throw ETableError("line " + std::to_string(RowLines[Index]) + ": " + Folder.Path +
-                          " names " + Name + ", which is no other folder of its layer");
+        throw ETableError("line " + std::to_string(Folder.Line) + ": " + Folder.Path + " names " +
+                          Name + ", which is no other folder of its layer");
     }
   }
   return Table;
@@ -312,6 +362,24 @@ bool IsQtHeader(const std::string& Name) {
          std::all_of(Name.begin(), Name.end() - 2, IsNameChar);
 }
 
+bool IsPosixHeader(const std::string& Name) {
+  // POSIX's headers that the C and C++ standard libraries do not have.
+  static const std::set<std::string> Headers = {
+      "aio.h", "cpio.h", "dirent.h", "dlfcn.h", "fcntl.h", "fmtmsg.h", "fnmatch.h", "ftw.h",
+      "glob.h", "grp.h", "iconv.h", "langinfo.h", "libgen.h", "monetary.h", "mqueue.h", "ndbm.h",
+      "netdb.h", "nl_types.h", "poll.h", "pthread.h", "pwd.h", "regex.h", "sched.h", "search.h",
+      "semaphore.h", "spawn.h", "strings.h", "stropts.h", "syslog.h", "tar.h", "termios.h",
+      "trace.h", "ulimit.h", "unistd.h", "utime.h", "utmpx.h", "wordexp.h",
+      // The C library's own.
+      "malloc.h", "execinfo.h", "mntent.h", "pty.h", "shadow.h", "utmp.h"};
+  // Folders of the system's headers: POSIX's and Linux's.
+  static const char* const Folders[] = {"sys/", "arpa/", "net/", "netinet/", "linux/", "asm/"};
+  for (const char* Folder : Folders)
+    if (Name.rfind(Folder, 0) == 0)
+      return true;
+  return Headers.count(Name) != 0;
+}
+
 bool IsSourceFile(const fs::path& Path) {
   static const std::set<std::string> Extensions = {".h",  ".hh",  ".hpp", ".cpp",
                                                    ".cc", ".cxx", ".inl", ".ipp"};
@@ -335,6 +403,8 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
 
   std::vector<std::string> Violations;
   std::map<std::string, std::map<std::string, TEdge>> Libraries;
+  // The same-layer arrows of the table that an include uses: from, to.
+  std::set<std::pair<std::string, std::string>> UsedArrows;
   for (const std::string& File : Files) {
     const TFolder* From = Table.FolderOf(File);
     if (From == nullptr) {
@@ -350,6 +420,15 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
                                FromText + ", where Qt is not used");
         continue;
       }
+      if (Include.Angled && IsPosixHeader(Include.Name)) {
+        const bool Allowed =
+            From->AnyPosix || std::find(From->PosixHeaders.begin(), From->PosixHeaders.end(),
+                                        Include.Name) != From->PosixHeaders.end();
+        if (Table.RulesPosix() && !Allowed && !IsPendingPosixFile(File) /* TEMPORARY */)
+          Violations.push_back(Where + ": includes the POSIX header <" + Include.Name + "> in " +
+                               FromText + ", where the table does not allow it");
+        continue;
+      }
       const std::string Target = ResolveInclude(Root, File, Include);
       const TFolder* To = Target.empty() ? nullptr : Table.FolderOf(Target);
       if (To == nullptr)
@@ -358,17 +437,28 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
         Violations.push_back(Where + ": includes " + Target + " of layer " +
                              std::to_string(To->Layer) + " (" + To->Path + ") from " + FromText);
       const bool OneLibrary = !From->Library.empty() && From->Library == To->Library;
-      if (Table.RulesSameLayer() && To->Layer == From->Layer && To != From && !OneLibrary &&
-          std::find(From->SameLayer.begin(), From->SameLayer.end(), To->Path) ==
-              From->SameLayer.end())
-        Violations.push_back(Where + ": includes " + Target + " of " + To->Path + " from " +
-                             FromText + ", which the table does not allow");
+      if (Table.RulesSameLayer() && To->Layer == From->Layer && To != From && !OneLibrary) {
+        if (std::find(From->SameLayer.begin(), From->SameLayer.end(), To->Path) ==
+            From->SameLayer.end())
+          Violations.push_back(Where + ": includes " + Target + " of " + To->Path + " from " +
+                               FromText + ", which the table does not allow");
+        else
+          UsedArrows.emplace(From->Path, To->Path);
+      }
       if (EndsWith(Target, "_p.h") && To != From && From->Layer != Table.GetTopLayer())
         Violations.push_back(Where + ": includes " + Target + ", which is private to " + To->Path);
       if (!From->Library.empty() && !To->Library.empty() && From->Library != To->Library)
         Libraries[From->Library].emplace(To->Library, TEdge{Where});
     }
   }
+
+  // An arrow that no include uses promises what the code does not do.
+  for (const TFolder& Folder : Table.GetFolders())
+    for (const std::string& Name : Folder.SameLayer)
+      if (!UsedArrows.count({Folder.Path, Name}))
+        Violations.push_back(Table.GetName() + ":" + std::to_string(Folder.Line) + ": " +
+                             Folder.Path + " may include " + Name +
+                             ", which none of its includes does");
 
   for (const std::vector<std::string>& Cycle : Cycles(Libraries)) {
     std::string Text;

@@ -12,15 +12,21 @@ namespace LayerCheck {
 
 // One row of the table: a folder below the root, its layer (1 is the bottom),
 // the library its sources belong to (empty for tests and tools), whether it
-// may include Qt headers, and the folders of its own layer and of another
+// may include Qt headers, which POSIX headers it may include (the column
+// "POSIX", where the table has it: "yes" for all, "no" for none, or the
+// headers it may include), and the folders of its own layer and of another
 // library that it may include (the column "same layer", where the table has
-// it; folders of one library include each other freely).
+// it; folders of one library include each other freely). Line is the row's
+// line in the table's text.
 struct TFolder {
   int Layer = 0;
   std::string Path;
   std::string Library;
   bool Qt = false;
+  bool AnyPosix = false;
+  std::vector<std::string> PosixHeaders;
   std::vector<std::string> SameLayer;
+  int Line = 0;
 };
 
 class ETableError : public std::runtime_error {
@@ -31,9 +37,11 @@ public:
 class TTable {
 public:
   // The first Markdown table whose header starts with the columns layer,
-  // folder, library and Qt, optionally followed by "same layer". Throws
-  // ETableError when there is none or a row cannot be read.
-  static TTable Parse(const std::string& Markdown);
+  // folder, library and Qt, optionally followed by "POSIX" and "same layer"
+  // in any order among the columns after them. FileName is the table's file, as
+  // violations of the table itself name it. Throws ETableError when there is
+  // no such table or a row cannot be read.
+  static TTable Parse(const std::string& Markdown, const std::string& FileName = "ARCHITECTURE.md");
 
   const std::vector<TFolder>& GetFolders() const { return MFolders; }
   // The longest folder that holds Path ("a/b/c.h"), or null.
@@ -42,11 +50,17 @@ public:
   // Whether the table has the column "same layer": only then does an
   // include between two libraries of one layer need the table's leave.
   bool RulesSameLayer() const { return MRulesSameLayer; }
+  // Whether the table has the column "POSIX": only then are POSIX headers
+  // limited to the folders it lets include them.
+  bool RulesPosix() const { return MRulesPosix; }
+  const std::string& GetName() const { return MName; }
 
 private:
   std::vector<TFolder> MFolders;
+  std::string MName;
   int MTopLayer = 0;
   bool MRulesSameLayer = false;
+  bool MRulesPosix = false;
 };
 
 // An #include directive of a source file.
@@ -61,12 +75,21 @@ std::vector<TInclude> ReadIncludes(const std::string& Source);
 // "qglobal.h").
 bool IsQtHeader(const std::string& Name);
 
+// Whether an angled include names a header of the system's interface beyond
+// the C and C++ standard libraries: POSIX's ("unistd.h", "sys/stat.h",
+// "dirent.h"), and Linux's and the C library's own ("linux/fs.h",
+// "malloc.h").
+bool IsPosixHeader(const std::string& Name);
+
 // Whether Path is a source file that the check reads.
 bool IsSourceFile(const std::filesystem::path& Path);
 
 // Every violation of the table in the tree below Root, as
 // "<file>:<line>: <what>" (line 0 for a file or a pair of libraries), sorted.
-// Hidden folders and build folders at the root are not read.
+// A same-layer folder that a row names but that no include of the row's
+// folder reaches is a violation of the table itself, at the row's line of
+// the table's file. Hidden folders and build folders at the root are not
+// read.
 std::vector<std::string> CheckTree(const std::filesystem::path& Root, const TTable& Table);
 
 } // namespace LayerCheck

@@ -1,7 +1,8 @@
 // layercheck [--table <file>] <root>: checks the includes of the tree below
 // root against the layer table (root/ARCHITECTURE.md unless --table names
-// another file). Prints each violation; exits with 0 when there is none, 1
-// when there are, 2 when the table cannot be read.
+// another file), and the table's same-layer arrows against the includes.
+// Prints each violation; exits with 0 when there is none, 1 when there are, 2
+// when the table cannot be read.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -37,13 +38,12 @@ int main(int argc, char** argv) {
   const std::string Markdown((std::istreambuf_iterator<char>(Stream)),
                              std::istreambuf_iterator<char>());
   try {
-    const LayerCheck::TTable Table = LayerCheck::TTable::Parse(Markdown);
+    const LayerCheck::TTable Table = LayerCheck::TTable::Parse(Markdown, TableFile);
     const std::vector<std::string> Violations = LayerCheck::CheckTree(Root, Table);
     for (const std::string& Violation : Violations)
       std::cout << Violation << "\n";
     if (!Violations.empty()) {
-      std::cout << Violations.size() << " include(s) against the layer table of " << TableFile
-                << "\n";
+      std::cout << Violations.size() << " violation(s) of the layer table of " << TableFile << "\n";
       return 1;
     }
     std::cout << "The includes below " << Root << " keep to the layer table.\n";

@@ -1,13 +1,10 @@
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 
-#include <cerrno>
-#include <dirent.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
+#include "Platform/System/Folders.h"
 #include "Platform/System/Process.h"
 
 #ifndef GLOSSDESK_SUPPORT_EMAIL
@@ -94,20 +91,15 @@ bool IsNoSplashSwitch(const std::string& Argument) {
   return StringUtils::UpperCase(Argument) == "/NS";
 }
 
-bool IsSameIgnoringCase(const std::string& First, const std::string& Second) {
-  return StringUtils::UpperCase(First) == StringUtils::UpperCase(Second);
-}
-
 // Argument as an absolute path against the current folder, with ".", ".."
 // and repeated slashes resolved by the text alone.
 std::string ExpandPath(const std::string& Argument) {
   std::string Path = Argument;
   if (Path.front() != '/') {
-    std::string Current(4096, '\0');
-    if (getcwd(Current.data(), Current.size()) == nullptr)
+    std::string Current;
+    if (!Platform::GetCurrentFolder(Current))
       return std::string();
-    Current.resize(Current.find('\0'));
-    Path.insert(0, Current + '/');
+    Path.insert(0, Current);
   }
   std::vector<std::string> Parts;
   std::size_t Start = 0;
@@ -132,48 +124,6 @@ std::string ExpandPath(const std::string& Argument) {
   return Result.empty() ? "/" : Result;
 }
 
-// The path with each component in the case stored on disk; false when a
-// component does not exist.
-bool FindOnDisk(const std::string& FullPath, std::string& Found) {
-  Found.clear();
-  std::size_t Start = 1;
-  while (Start < FullPath.size()) {
-    std::size_t End = FullPath.find('/', Start);
-    if (End == std::string::npos)
-      End = FullPath.size();
-    const std::string Part = FullPath.substr(Start, End - Start);
-    const std::string Folder = Found.empty() ? "/" : Found;
-    struct stat Info {};
-    const std::string Candidate = Found + "/" + Part;
-    if (stat(Candidate.c_str(), &Info) != 0)
-      return false;
-    // The system found it; on a file system that ignores case the entry may
-    // be stored in another case than the argument's.
-    std::string Stored = Part;
-    if (DIR* Dir = opendir(Folder.c_str())) {
-      bool Exact = false;
-      std::string Other;
-      while (const dirent* Entry = readdir(Dir)) {
-        if (Part == Entry->d_name) {
-          Exact = true;
-          break;
-        }
-        if (Other.empty() && IsSameIgnoringCase(Part, Entry->d_name))
-          Other = Entry->d_name;
-      }
-      closedir(Dir);
-      if (!Exact && !Other.empty())
-        Stored = Other;
-    }
-    Found += '/';
-    Found += Stored;
-    Start = End + 1;
-  }
-  if (Found.empty())
-    Found.push_back('/');
-  return true;
-}
-
 } // namespace
 
 bool ShowSplashScreen() {
@@ -192,7 +142,7 @@ std::set<FileUtils::TFileName> GetCommandLineFiles() {
       continue;
     const std::string FullPath = ExpandPath(Arguments[I]);
     std::string Found;
-    if (FullPath.empty() || !FindOnDisk(FullPath, Found))
+    if (FullPath.empty() || !Platform::FindStoredPath(FullPath, Found))
       continue;
     try {
       Files.insert(FileUtils::TFileName(Found));

@@ -308,10 +308,6 @@ int Encode(const unsigned char* Data, int Size, Progress::TProgress& Progress,
   Progress.Begin(static_cast<std::uint32_t>(Size), static_cast<std::uint8_t>(86));
   // Only this level is ended, on every exit: the caller's levels stay.
   const auto Level = Progress.GetLevelCount();
-  const auto EndOwnLevel = [&] {
-    if (Progress.GetLevelCount() >= Level)
-      Progress.EndLevel(Level);
-  };
   try {
     Progress.SetSubProgress(14);
     TCounts Counts;
@@ -353,10 +349,10 @@ int Encode(const unsigned char* Data, int Size, Progress::TProgress& Progress,
     for (; PendingBits > 0; PendingBits -= 8, Pending >>= 8)
       *Out++ = static_cast<unsigned char>(Pending);
 
-    EndOwnLevel();
+    Progress.EndLevelIfBegun(Level);
     return StreamLength;
   } catch (...) {
-    EndOwnLevel();
+    Progress.EndLevelIfBegun(Level);
     throw;
   }
 }

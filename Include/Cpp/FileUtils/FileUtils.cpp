@@ -82,13 +82,7 @@ public:
   void End() { MProgress->End(); }
 
   // Ends the level on a failed copy, unless it has already gone.
-  void Abandon() noexcept {
-    try {
-      if (MProgress->GetLevelCount() >= MLevel)
-        MProgress->EndLevel(MLevel);
-    } catch (...) {
-    }
-  }
+  void Abandon() noexcept { MProgress->EndLevelOnExit(MLevel); }
 
 private:
   Memory::TShared<Progress::TProgress> MProgress;

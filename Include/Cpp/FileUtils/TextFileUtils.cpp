@@ -45,11 +45,7 @@ TLinePositions ScanLines(const FileUtils::TFileName& FileName, Progress::TProgre
       Lines.push_back({LineStart, Size - LineStart});
   } catch (...) {
     // A failed scan leaves no level of its own behind.
-    try {
-      if (Progress.GetLevelCount() >= Level)
-        Progress.EndLevel(Level);
-    } catch (...) {
-    }
+    Progress.EndLevelOnExit(Level);
     throw;
   }
   Progress.End();

@@ -2,9 +2,14 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/Translation/Impl/ImageListImpl.h"
+#include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 
 namespace Translation {
+
+TImageData ReadImageFile(const FileUtils::TFileName& FileName) {
+  return TranslationImpl::ReadImageFile(FileName);
+}
 
 TImageList::TImageList(TranslationImpl::TImageListImpl* Impl) : MImpl(Impl) {
   REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TImageList::TImageList");

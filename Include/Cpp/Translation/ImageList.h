@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Include/Cpp/FileUtils/DataBuffer.h"
@@ -17,11 +18,18 @@ namespace Translation {
 // The complete bytes of one image; copies share them, the last one frees them.
 typedef Memory::TShared<FileUtils::TDataBuffer> TImageData;
 
+// The most bytes one image of the project's pool may have: 1 MiB.
+inline constexpr std::int64_t MAX_IMAGE_SIZE = 0x100000;
+
+// The bytes of the image file FileName as the pool would store them. A file
+// that is missing, not a regular file, unreadable, empty or over
+// MAX_IMAGE_SIZE bytes raises EImageFileError with the reason.
+TImageData ReadImageFile(const FileUtils::TFileName& FileName);
+
 // The screenshots of a form or a text list: identifiers of images in the
 // project's image pool, in the list's order. Labels and bytes are the pool's.
 //
-// Adding or replacing from a file refuses a file that is missing, not a
-// regular file, unreadable, empty or over 1,048,576 bytes with
+// Adding or replacing from a file refuses what ReadImageFile refuses, with
 // EImageFileError, changing nothing; a result of 0 (Add) or false
 // (ReplaceImage) means that the project file had no room for the bytes.
 //

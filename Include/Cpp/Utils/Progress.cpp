@@ -86,6 +86,19 @@ void TProgress::EndLevel(std::uint32_t Level) {
   }
 }
 
+void TProgress::EndLevelIfBegun(std::uint32_t Level) {
+  if (GetLevelCount() >= Level)
+    EndLevel(Level);
+}
+
+void TProgress::EndLevelOnExit(std::uint32_t Level) noexcept {
+  try {
+    EndLevelIfBegun(Level);
+  } catch (...) {
+    // An observer's failure does not replace the one under way.
+  }
+}
+
 void TProgress::EndAll() {
   if (InProgress())
     EndLevel(1);

@@ -77,6 +77,14 @@ public:
   void End();
   // Ends Level and every deeper level.
   void EndLevel(std::uint32_t Level);
+  // Ends Level and every deeper level unless Level has ended already: how
+  // work leaves the level it began on every way out, when a failure on the
+  // way may have ended that level with a deeper one.
+  void EndLevelIfBegun(std::uint32_t Level);
+  // As EndLevelIfBegun, on a way out that must not fail (a failure leaving,
+  // a destructor): an observer's exception is swallowed, so that the failure
+  // under way is the one reported.
+  void EndLevelOnExit(std::uint32_t Level) noexcept;
   void EndAll();
   // Reserves Share percent of the current level for the next level begun.
   void SetSubProgress(std::uint8_t Share);

@@ -2,24 +2,7 @@
 
 #include <new>
 
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define GLOSSDESK_XML_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLOSSDESK_XML_POISON 1
-#endif
-#endif
-
-#ifdef GLOSSDESK_XML_POISON
-#include <sanitizer/asan_interface.h>
-#define POISON(Address, Size) ASAN_POISON_MEMORY_REGION(Address, Size)
-#define UNPOISON(Address, Size) ASAN_UNPOISON_MEMORY_REGION(Address, Size)
-#else
-#define POISON(Address, Size) ((void)(Address), (void)(Size))
-#define UNPOISON(Address, Size) ((void)(Address), (void)(Size))
-#endif
+#include "Platform/System/Memory.h"
 
 namespace XMLImpl {
 
@@ -45,13 +28,13 @@ TNodePool::~TNodePool() {
     while (Class.WithRoom) {
       TSlab* Slab = Class.WithRoom;
       Unlink(Class, Slab);
-      UNPOISON(Slab, SlabSize);
+      Platform::UnpoisonMemory(Slab, SlabSize);
       ::operator delete(Slab, std::align_val_t(SlabSize));
     }
   while (MSpare) {
     TSlab* Slab = MSpare;
     MSpare = Slab->Next;
-    UNPOISON(Slab, SlabSize);
+    Platform::UnpoisonMemory(Slab, SlabSize);
     ::operator delete(Slab, std::align_val_t(SlabSize));
   }
 }
@@ -95,7 +78,7 @@ TNodePool::TSlab* TNodePool::NewSlab(TSizeClass& Class, std::size_t BlockSize) {
   Slab->FreeBlocks = nullptr;
   Slab->Unused = reinterpret_cast<char*>(Slab) + HeaderSize;
   Slab->Blocks = 0;
-  POISON(Slab->Unused, SlabSize - HeaderSize);
+  Platform::PoisonMemory(Slab->Unused, SlabSize - HeaderSize);
   ++Class.Slabs;
   ++Class.EmptySlabs;
   Link(Class, Slab);
@@ -108,18 +91,18 @@ void TNodePool::ReleaseSlab(TSizeClass& Class, TSlab* Slab) {
   --Class.Slabs;
   --Class.EmptySlabs;
   if (MSpareCount < SpareSlabs) {
-    POISON(reinterpret_cast<char*>(Slab) + HeaderSize, SlabSize - HeaderSize);
+    Platform::PoisonMemory(reinterpret_cast<char*>(Slab) + HeaderSize, SlabSize - HeaderSize);
     Slab->Next = MSpare;
     MSpare = Slab;
     ++MSpareCount;
     return;
   }
-  UNPOISON(Slab, SlabSize);
+  Platform::UnpoisonMemory(Slab, SlabSize);
   ::operator delete(Slab, std::align_val_t(SlabSize));
   MReleasedBytes += SlabSize;
   if (MReleasedBytes >= TrimAfterBytes) {
     MReleasedBytes = 0;
-    malloc_trim(0);
+    Platform::GiveBackFreedMemory();
   }
 }
 
@@ -131,12 +114,12 @@ void* TNodePool::Allocate(std::size_t Size) {
   void* Block;
   if (Slab->FreeBlocks) {
     Block = Slab->FreeBlocks;
-    UNPOISON(Block, BlockSize);
+    Platform::UnpoisonMemory(Block, BlockSize);
     Slab->FreeBlocks = Slab->FreeBlocks->Next;
   } else {
     Block = Slab->Unused;
     Slab->Unused += BlockSize;
-    UNPOISON(Block, BlockSize);
+    Platform::UnpoisonMemory(Block, BlockSize);
   }
   if (Slab->Blocks++ == 0)
     --Class.EmptySlabs;
@@ -152,7 +135,7 @@ void TNodePool::Free(void* Block, std::size_t Size) noexcept {
   TSizeClass& Class = MClasses[ClassOf(Size)];
   TSlab* Slab = SlabOf(Block);
   Slab->FreeBlocks = new (Block) TFreeBlock{Slab->FreeBlocks};
-  POISON(Block, BlockSize);
+  Platform::PoisonMemory(Block, BlockSize);
   if (!Slab->Listed)
     Link(Class, Slab);
   if (--Slab->Blocks > 0)
@@ -163,10 +146,10 @@ void TNodePool::Free(void* Block, std::size_t Size) noexcept {
     return;
   }
   // The kept slab serves again from its start, its blocks in address order.
-  UNPOISON(reinterpret_cast<char*>(Slab) + HeaderSize, SlabSize - HeaderSize);
+  Platform::UnpoisonMemory(reinterpret_cast<char*>(Slab) + HeaderSize, SlabSize - HeaderSize);
   Slab->FreeBlocks = nullptr;
   Slab->Unused = reinterpret_cast<char*>(Slab) + HeaderSize;
-  POISON(Slab->Unused, SlabSize - HeaderSize);
+  Platform::PoisonMemory(Slab->Unused, SlabSize - HeaderSize);
 }
 
 std::size_t TNodePool::GetSlabCount() const {

@@ -539,8 +539,10 @@ TEST_F(Editing, ATestFileIsStoredWhenItMakesAFileNameBelowTheApplicationData) {
   // The file system's limits: 255 bytes a name, 4095 a path.
   const int Room = 4095 - static_cast<int>(FileUtils::GetLocalAppDataFolder().GetFileName().size());
   std::string Long;
-  while (static_cast<int>(Long.size()) + 101 <= Room)
-    Long += std::string(100, 'x') + "/";
+  while (static_cast<int>(Long.size()) + 101 <= Room) {
+    Long.append(100, 'x');
+    Long += '/';
+  }
   struct TCase {
     std::string Typed;
     bool Accepted;

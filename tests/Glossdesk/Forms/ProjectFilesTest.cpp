@@ -129,6 +129,20 @@ TEST_F(ProjectFiles, EachCheckBeforeOpeningHasItsOwnMessageInItsOrder) {
   EXPECT_TRUE(Glossdesk::CanOpenTranslationProject(Good));
 }
 
+// Every command that takes a name from the user tells it in its own box
+// when the name is no file name, and takes it as it is otherwise.
+TEST_F(ProjectFiles, AChosenNameThatIsNoFileNameIsToldInTheCommandsBox) {
+  const std::string Bad("bad\0name.ctrprj", 15);
+  FileUtils::TFileName FileName;
+  Boxes->Expect("Export Exclude List", "'" + Bad + "' is not a valid file name.", Utils::IDOK);
+  EXPECT_FALSE(Glossdesk::ChosenFileName(Bad, "Export Exclude List", FileName));
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+
+  EXPECT_TRUE(Glossdesk::ChosenFileName(Files + "/Chosen.ctrprj", "Export Exclude List", FileName));
+  EXPECT_EQ(FileName.GetFileName(), Files + "/Chosen.ctrprj");
+  EXPECT_EQ(Boxes->GetShown().size(), 1u) << "no box for a good name";
+}
+
 TEST_F(ProjectFiles, AFileTheUserMayNotChangeIsRefusedAsSuchNotAsInUse) {
   const std::string Path = WriteProject(Files + "/ReadOnly.ctrprj");
   fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/System/Folders.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -103,4 +106,57 @@ TEST(PlatformFolders, DocumentsComeFromUserDirsWhenTheFolderExistsElseHome) {
   std::string Folder;
   ASSERT_TRUE(GetDocumentsFolder(Folder));
   EXPECT_EQ(Folder, Home + "/Docs/");
+}
+
+TEST(PlatformFolders, TheCurrentFolderIsTheOneTheProcessStandsIn) {
+  const std::filesystem::path Old = std::filesystem::current_path();
+  TScratchFolder Scratch;
+  const std::string Inner = Scratch / "inner";
+  ASSERT_EQ(mkdir(Inner.c_str(), 0700), 0);
+  std::filesystem::current_path(Inner);
+  std::string Folder;
+  const bool Told = GetCurrentFolder(Folder);
+  // A folder removed while the process stands in it has no path to tell.
+  ASSERT_EQ(rmdir(Inner.c_str()), 0);
+  std::string Gone;
+  errno = 0;
+  const bool ToldGone = GetCurrentFolder(Gone);
+  const int GoneError = errno;
+  std::filesystem::current_path(Old);
+  EXPECT_TRUE(Told);
+  EXPECT_EQ(Folder, Inner + "/");
+  EXPECT_FALSE(ToldGone);
+  EXPECT_EQ(GoneError, ENOENT);
+}
+
+TEST(PlatformFolders, AStoredPathIsFoundPartByPart) {
+  TScratchFolder Scratch;
+  const std::string Sub = Scratch / "Sub";
+  ASSERT_EQ(mkdir(Sub.c_str(), 0700), 0);
+  WriteWholeFile(Sub + "/File.txt", "x");
+  ASSERT_EQ(symlink((Sub + "/File.txt").c_str(), (Scratch / "Link").c_str()), 0);
+  ASSERT_EQ(symlink((Scratch / "missing").c_str(), (Scratch / "Dangling").c_str()), 0);
+  struct TCase {
+    std::string Path;
+    bool Found;
+  };
+  const TCase Cases[] = {
+      {"/", true},
+      {Scratch.Path(), true},
+      {Sub + "/File.txt", true},
+      {Scratch / "Link", true}, // the link's own name, not its target's
+      {Scratch / "Dangling", false},
+      {Sub + "/Missing.txt", false},
+      {Sub + "/File.txt/below", false},
+      // This file system tells case apart: another case is another name.
+      {Scratch / "SUB/File.txt", false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Path);
+    std::string Found = "stale";
+    EXPECT_EQ(FindStoredPath(Case.Path, Found), Case.Found);
+    if (Case.Found) {
+      EXPECT_EQ(Found, Case.Path);
+    }
+  }
 }

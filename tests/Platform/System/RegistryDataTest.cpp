@@ -199,8 +199,9 @@ TEST(RegistryData, KeysNestedFarBeyondWhatTheirTextHoldsAreLeftOut) {
 }
 
 TEST(RegistryData, AnEmptyTextIsAnEmptyRegistryNotADamagedOne) {
-  for (const std::string& Text :
-       {std::string(), std::string(Header), std::string(Header) + "\n\n"}) {
+  std::string WithBlankLines = Header;
+  WithBlankLines += "\n\n";
+  for (const std::string& Text : {std::string(), std::string(Header), WithBlankLines}) {
     bool Damaged = true;
     const TRegistryData Data = TRegistryData::Parse(Text, Damaged);
     EXPECT_FALSE(Damaged) << '"' << Text << '"';

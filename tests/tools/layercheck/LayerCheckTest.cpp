@@ -152,6 +152,8 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "Platform/ClassLib",
       "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost), where Qt "
       "is not used",
+      "Glossdesk/Forms/MainGUI.Tree.cpp:5: includes the POSIX header <dirent.h> in layer 7 "
+      "(Glossdesk/Forms), where the table does not allow it",
       "Include/Cpp/Compression/Huffman.h:3: includes Include/Cpp/FileUtils/File.h of "
       "Include/Cpp/FileUtils from layer 3 (Include/Cpp/Compression), which the table does not "
       "allow",
@@ -170,9 +172,17 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "(Platform/ClassLib) from layer 3 (Include/Cpp/FileUtils)",
       "Include/Cpp/FileUtils/Planted.cpp:5: includes the Qt header <QWidget> in layer 3 "
       "(Include/Cpp/FileUtils), where Qt is not used",
+      "Include/Cpp/Utils/Planted.cpp:4: includes the POSIX header <unistd.h> in layer 2 "
+      "(Include/Cpp/Utils), where the table does not allow it",
       "Stray/Planted.cpp:0: is in no folder of the layer table",
   };
-  EXPECT_EQ(LayerCheck::CheckTree(PLANTED_TREE, RealTable()), Expected);
+  std::vector<std::string> Violations = LayerCheck::CheckTree(PLANTED_TREE, RealTable());
+  // The table's arrows that the planted tree does not use are the table's
+  // own violations against this tree, not the planted includes'.
+  std::erase_if(Violations, [](const std::string& Violation) {
+    return Violation.rfind("ARCHITECTURE.md:", 0) == 0;
+  });
+  EXPECT_EQ(Violations, Expected);
 }
 
 // A table without the column "same layer" lets the libraries of one layer
@@ -255,4 +265,128 @@ TEST(LayerTable, ASameLayerFolderMustBeAnotherFolderOfTheRowsLayer) {
       EXPECT_EQ(std::string(Error.what()), Case.Error);
     }
   }
+}
+
+TEST(LayerCheckIncludes, PosixHeadersAreKnownByTheirNames) {
+  struct TCase {
+    const char* Name;
+    bool Posix;
+  };
+  const TCase Cases[] = {
+      {"unistd.h", true},
+      {"fcntl.h", true},
+      {"sys/stat.h", true},
+      {"dirent.h", true},
+      {"spawn.h", true},
+      {"netinet/in.h", true},
+      {"linux/fs.h", true},
+      {"malloc.h", true},
+      {"iconv.h", true},
+      {"time.h", false},
+      {"signal.h", false},
+      {"errno.h", false},
+      {"cstdio", false},
+      {"stdio.h", false},
+      {"expat.h", false},
+      {"jpeglib.h", false},
+      {"cxxabi.h", false},
+      {"gtest/gtest.h", false},
+      {"sanitizer/asan_interface.h", false},
+      {"system.h", false},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(LayerCheck::IsPosixHeader(Case.Name), Case.Posix) << Case.Name;
+}
+
+// The column "POSIX": yes, no, or the single headers a folder may include.
+TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
+  TestSupport::TScratchFolder Root;
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | POSIX | holds |\n|---|---|---|---|---|---|\n"
+                    "| 1 | `Sys` | `Sys` | no | yes | the platform |\n"
+                    "| 2 | `Conv` | `Conv` | no | `iconv.h` | a converter |\n"
+                    "| 2 | `Model` | `Model` | no | no | the rest |\n");
+  for (const char* Folder : {"Sys/Deep", "Conv", "Model"})
+    std::filesystem::create_directories(Root / Folder);
+  TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "#include <unistd.h>\n#include <sys/stat.h>\n");
+  TestSupport::WriteWholeFile(Root / "Sys/Deep/d.cpp", "#include <dirent.h>\n");
+  TestSupport::WriteWholeFile(Root / "Conv/c.cpp", "#include <iconv.h>\n#include <unistd.h>\n");
+  TestSupport::WriteWholeFile(Root / "Model/m.cpp",
+                              "#include <cstdio>\n#include <time.h>\n#include \"unistd.h\"\n"
+                              "// #include <fcntl.h>\n#include <sys/stat.h>\n");
+  const std::vector<std::string> Expected = {
+      "Conv/c.cpp:2: includes the POSIX header <unistd.h> in layer 2 (Conv), where the table does "
+      "not allow it",
+      "Model/m.cpp:5: includes the POSIX header <sys/stat.h> in layer 2 (Model), where the table "
+      "does not allow it",
+  };
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
+
+  // A table without the column leaves POSIX headers alone.
+  const TTable Unruled = TTable::Parse("| layer | folder | library | Qt |\n|---|---|---|---|\n"
+                                       "| 1 | `Sys` | `Sys` | no |\n"
+                                       "| 2 | `Conv` | `Conv` | no |\n"
+                                       "| 2 | `Model` | `Model` | no |\n");
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Unruled), std::vector<std::string>{});
+}
+
+TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
+  const std::string Header =
+      "| layer | folder | library | Qt | same layer | POSIX |\n|---|---|---|---|---|---|\n";
+  const TTable Table =
+      TTable::Parse(Header + "| 1 | `A` | `A` | no | | yes |\n"
+                             "| 1 | `B` | `B` | no | | NO |\n"
+                             "| 1 | `C` | `C` | no | `A` | `iconv.h`, `dirent.h` |\n"
+                             "| 1 | `D` | `D` | no | | |\n");
+  EXPECT_TRUE(Table.RulesPosix());
+  EXPECT_TRUE(Table.FolderOf("A/a.h")->AnyPosix);
+  EXPECT_FALSE(Table.FolderOf("B/b.h")->AnyPosix);
+  EXPECT_TRUE(Table.FolderOf("B/b.h")->PosixHeaders.empty());
+  EXPECT_EQ(Table.FolderOf("C/c.h")->PosixHeaders,
+            (std::vector<std::string>{"iconv.h", "dirent.h"}));
+  EXPECT_EQ(Table.FolderOf("C/c.h")->SameLayer, std::vector<std::string>{"A"});
+  EXPECT_FALSE(Table.FolderOf("D/d.h")->AnyPosix);
+  EXPECT_TRUE(Table.FolderOf("D/d.h")->PosixHeaders.empty());
+
+  struct TCase {
+    std::string Row;
+    std::string Error;
+  };
+  const TCase Cases[] = {
+      {"| 1 | `A` | `A` | no | | maybe |\n",
+       "line 3: the POSIX header \"maybe\" of A is not written as `name`"},
+      {"| 1 | `A` | `A` | no | | `vector` |\n",
+       "line 3: the POSIX column of A names vector, which is no POSIX header"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Row);
+    try {
+      TTable::Parse(Header + Case.Row);
+      ADD_FAILURE() << "read";
+    } catch (const LayerCheck::ETableError& Error) {
+      EXPECT_EQ(std::string(Error.what()), Case.Error);
+    }
+  }
+}
+
+// An arrow counts as used only through an include of its own row's folder.
+TEST(LayerCheckTree, ASameLayerArrowThatNoIncludeUsesIsReportedAtItsRow) {
+  TestSupport::TScratchFolder Root;
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | same layer |\n|---|---|---|---|---|\n"
+                    "| 1 | `A` | `A` | no | `B`, `C` |\n"
+                    "| 1 | `A/Impl` | `A` | no | `C` |\n"
+                    "| 1 | `B` | `B` | no | |\n"
+                    "| 1 | `C` | `C` | no | |\n",
+                    "Map.md");
+  for (const char* Folder : {"A/Impl", "B", "C"})
+    std::filesystem::create_directories(Root / Folder);
+  TestSupport::WriteWholeFile(Root / "A/a.h", "#include \"B/b.h\"\n");
+  TestSupport::WriteWholeFile(Root / "A/Impl/i.h", "#include \"C/c.h\"\n");
+  TestSupport::WriteWholeFile(Root / "B/b.h", "#include <string>\n");
+  TestSupport::WriteWholeFile(Root / "C/c.h", "#include <string>\n");
+  const std::vector<std::string> Expected = {
+      "Map.md:3: A may include C, which none of its includes does",
+  };
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
 }

@@ -28,9 +28,8 @@ namespace TranslationImpl {
 
 namespace {
 
-constexpr std::int64_t MAX_IMAGE_SIZE = 0x100000;
-
 using Translation::EImageFileError;
+using Translation::MAX_IMAGE_SIZE;
 
 // An image file opened for reading, after the tests that need no identifier:
 // it exists, is a regular file (never a device or a pipe, whose open or read
@@ -74,6 +73,11 @@ std::string NoImage(int ID) {
 }
 
 } // namespace
+
+Translation::TImageData ReadImageFile(const FileUtils::TFileName& FileName) {
+  const std::unique_ptr<FileUtils::TFile> File = OpenImageFile(FileName);
+  return ReadImageFile(*File);
+}
 
 // ---------------------------------------------------------------------------
 // Construction and reading
@@ -149,9 +153,7 @@ void TImages::ClaimForList(int ID) {
 
 int TImages::Add(const FileUtils::TFileName& FileName) {
   TRACK("TImages::Add");
-  std::unique_ptr<FileUtils::TFile> File = OpenImageFile(FileName);
-  const Translation::TImageData ImageData = ReadImageFile(*File);
-  File.reset();
+  const Translation::TImageData ImageData = ReadImageFile(FileName);
   return Store(ImageData, Unicode::AnsiToUTF8(FileName.GetName()));
 }
 
@@ -159,7 +161,7 @@ int TImages::Add(Translation::TImageData ImageData, const std::string& Label) {
   TRACK("TImages::Add");
   REQUIRE(ImageData->GetSize() > 0, "ImageData->GetSize()>0", "ImageData is empty.",
           "TImages::Add");
-  REQUIRE(ImageData->GetSize() <= 0x100000, "ImageData->GetSize()<=0x100000",
+  REQUIRE(ImageData->GetSize() <= MAX_IMAGE_SIZE, "ImageData->GetSize()<=0x100000",
           "ImageData is too large.", "TImages::Add");
   return Store(ImageData, ModelText(Label));
 }

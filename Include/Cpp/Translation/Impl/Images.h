@@ -19,6 +19,9 @@ namespace TranslationImpl {
 
 class TTranslationProjectImpl;
 
+// The bytes of an image file as the pool stores them (Translation::ReadImageFile).
+Translation::TImageData ReadImageFile(const FileUtils::TFileName& FileName);
+
 // The screenshots of one project. Each image has an identifier unique in the
 // project, a label, and a block of the project file that holds the image
 // file's bytes unchanged (1 to 1,048,576 bytes); the pool keeps no bytes in

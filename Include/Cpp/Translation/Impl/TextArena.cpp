@@ -4,27 +4,10 @@
 
 #include "Platform/System/Memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GLOSSDESK_ARENA_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLOSSDESK_ARENA_POISON 1
-#endif
-#endif
-
-#ifdef GLOSSDESK_ARENA_POISON
-#include <sanitizer/asan_interface.h>
-#define POISON(Address, Size) ASAN_POISON_MEMORY_REGION(Address, Size)
-#define UNPOISON(Address, Size) ASAN_UNPOISON_MEMORY_REGION(Address, Size)
 // Under the address sanitizer each block is followed by room nobody may
 // touch, so that writing past a block's end is caught and not taken for the
 // next block.
-constexpr std::size_t GuardSize = 16;
-#else
-#define POISON(Address, Size) ((void)(Address), (void)(Size))
-#define UNPOISON(Address, Size) ((void)(Address), (void)(Size))
-constexpr std::size_t GuardSize = 0;
-#endif
+constexpr std::size_t GuardSize = Platform::PoisonsMemory ? 16 : 0;
 
 namespace TranslationImpl {
 
@@ -42,7 +25,7 @@ TTextArena::~TTextArena() {
   while (MChunks != nullptr) {
     TChunk* const Next = MChunks->Next;
     const std::size_t Size = MChunks->Size;
-    UNPOISON(MChunks, Size);
+    Platform::UnpoisonMemory(MChunks, Size);
     Platform::ReleasePages(MChunks, Size);
     MChunks = Next;
   }
@@ -58,7 +41,7 @@ TTextArena::TChunk* TTextArena::AddChunk(std::size_t Size) {
   Chunk->Next = MChunks;
   Chunk->Size = Total;
   MChunks = Chunk;
-  POISON(reinterpret_cast<char*>(Chunk) + HeaderSize, Size);
+  Platform::PoisonMemory(reinterpret_cast<char*>(Chunk) + HeaderSize, Size);
   return Chunk;
 }
 
@@ -69,7 +52,7 @@ char* TTextArena::Allocate(std::size_t Size) {
     // room to the small ones after it.
     TChunk* const Own = AddChunk(Taken);
     char* const Block = reinterpret_cast<char*>(Own) + HeaderSize;
-    UNPOISON(Block, Size);
+    Platform::UnpoisonMemory(Block, Size);
     return Block;
   }
   if (static_cast<std::size_t>(MEnd - MNext) < Taken) {
@@ -78,7 +61,7 @@ char* TTextArena::Allocate(std::size_t Size) {
   }
   char* const Block = MNext;
   MNext += Taken;
-  UNPOISON(Block, Size);
+  Platform::UnpoisonMemory(Block, Size);
   return Block;
 }
 

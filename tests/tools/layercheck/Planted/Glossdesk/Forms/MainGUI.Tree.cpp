@@ -2,3 +2,4 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Controls/Panels.h"
+#include <dirent.h>

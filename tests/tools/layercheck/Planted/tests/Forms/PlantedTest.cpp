@@ -2,3 +2,4 @@
 #include <QWidget>
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Glossdesk/Forms/MainGUI.h"
+#include <sys/wait.h>

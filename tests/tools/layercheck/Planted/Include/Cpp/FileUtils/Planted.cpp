@@ -4,3 +4,4 @@
 #include "Platform/ClassLib/Forms.h"
 #include <QWidget>
 #include <vector>
+#include <sys/stat.h>

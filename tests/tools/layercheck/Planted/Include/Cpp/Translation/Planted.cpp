@@ -1,4 +1,3 @@
-// Planted for the layer check's own test; never built. Its own library and
-// the folders its row names are within reach.
-#include "Include/Cpp/Language/LanguageCodes.h"
+// Planted for the layer check's own test; never built. Its own library is
+// within reach.
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
