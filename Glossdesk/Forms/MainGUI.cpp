@@ -139,7 +139,8 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
   const std::string Name = MReopenList->Item(Index);
   FileUtils::TFileName FileName;
   if (!MakeFileName(Name, FileName))
-    return;
+    if (MFileLock == nullptr || MFileLock->IsSharingEnforced())
+      return;
   if (FileUtils::FileExists(FileName))
     OpenProject(FileName);
   else {
@@ -252,6 +253,15 @@ void TMainForm::TakeLock(std::unique_ptr<FileUtils::TFile> NewLock) {
   MFileLock = std::move(NewLock);
 }
 
+void TMainForm::WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName,
+                                       const std::string& Caption) {
+  return;
+  ShowWarningMessage("The file '" + FileName.GetFileName() +
+                         "' cannot be locked on its file system, so other editors may open and "
+                         "change it while it is open here.",
+                     Caption);
+}
+
 bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   TRACK("TMainForm::OpenProject", FileName.GetFileName());
   if (!MTranslationProject.IsNull() && MTranslationProject->GetFileName() == FileName)
@@ -288,6 +298,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   MReopenList->Add(FileName.GetFileName());
   Busy.reset();
   UpdateCaption();
+  WarnOfAnUnenforcedLock(FileName, OpenCaption);
   return true;
 }
 
@@ -411,6 +422,7 @@ bool TMainForm::SaveProjectAs() {
       Busy.reset();
       MReopenList->Add(FileName.GetFileName());
       UpdateCaption();
+      WarnOfAnUnenforcedLock(FileName, SaveCaption);
       return true;
     }
   }

@@ -57,8 +57,10 @@ private:
 
 // The file that an export is to replace. The export writes its new file
 // beside it and puts it in its place only once complete, so the user's
-// earlier file stays until then. A read-only file is made writable first,
-// as deleting it would have done, and read-only again when the export fails.
+// earlier file stays until then, held alone for reading and writing: no
+// other editor opens it meanwhile, to save over the export later. A
+// read-only file is made writable first, as deleting it would have done, and
+// read-only again when the export fails.
 class TExportTarget {
 public:
   explicit TExportTarget(const FileUtils::TFileName& FileName) : MFileName(FileName) {}
@@ -81,16 +83,22 @@ public:
     }
     if (ReadOnly && FileUtils::SetFileReadOnly(MFileName, false))
       MWasReadOnly = true;
-    if (FileUtils::CanOverwriteFile(MFileName))
+    // Gone since the look: nothing to hold.
+    if (MHold.Hold(MFileName) || !FileUtils::FileExists(MFileName))
       return true;
     ShowWarningMessage("Was unable to overwrite the file '" + MFileName.GetFileName() + "'.",
                        FailedCaption);
     return false;
   }
   void Commit() { MCommitted = true; }
+  // The hold on the file to be replaced, or null where there was none.
+  const FileUtils::TOverwriteHold* Held() const {
+    return MHold.Holds(MFileName) ? &MHold : nullptr;
+  }
 
 private:
   FileUtils::TFileName MFileName;
+  FileUtils::TOverwriteHold MHold;
   bool MWasReadOnly = false;
   bool MCommitted = false;
 };
@@ -150,7 +158,7 @@ TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Proje
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
   TProgressLevel Level(Progress, 1, "Exporting the language database");
-  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName))
+  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Target.Held()))
     return TExportResult::FAILED;
   Level.Step();
   Target.Commit();
@@ -176,7 +184,8 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
     return TExportResult::NOT_REPLACED;
   TProgressLevel Level(Progress, 1, "Exporting the translator's file");
   Translation::TSaveFailure Failure;
-  if (Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Failure)) {
+  if (Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Failure,
+                                                          Target.Held())) {
     Level.Step();
     Target.Commit();
     return TExportResult::WRITTEN;

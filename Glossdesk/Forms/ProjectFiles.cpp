@@ -66,14 +66,17 @@ FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
 
 void RemoveLeftoverWorkCopies() {
   TRACK("RemoveLeftoverWorkCopies");
-  // Only what is certainly a work copy goes: its name and a project file's
-  // signature. A user's own file under such a name stays, and so does an
-  // empty one, which may be another editor's, made and not yet held.
+  // Only what is certainly a work copy goes: its name, and a project file's
+  // signature or nothing but the zeros of the copy's size reservation (a
+  // copy killed before its first byte). A user's own file under such a name
+  // stays, and so does an empty one, which may be another editor's, made and
+  // not yet held.
   FileUtils::RemoveLeftoverWorkFiles(GetTempFolder(), [](const FileUtils::TFileName& File) {
     if (!FileUtils::IsWorkFileName(File.GetNameWithExtension()))
       return false;
     try {
-      return Translation::TTranslationProject::IsTranslationProject(File);
+      return Translation::TTranslationProject::IsTranslationProject(File) ||
+             FileUtils::HoldsOnlyZeros(File);
     } catch (const std::exception&) {
       // Held by a running editor, or gone meanwhile.
       return false;
@@ -223,36 +226,39 @@ NewTranslationProject(const std::string& DefaultLanguage) {
   return nullptr;
 }
 
-bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
-                            std::unique_ptr<FileUtils::TFile>* NewLock) {
-  TRACK("SaveTranslationProject", FileName.GetFileName());
+namespace {
+
+// How one attempt of a save ended.
+enum class TSaveAttempt { SAVED, FAILED, TARGET_APPEARED };
+
+// One attempt of SaveTranslationProject, after the check of the folder.
+TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
+                      const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                      std::unique_ptr<FileUtils::TFile>* NewLock) {
   const std::string T = FileName.GetFileName();
-  if (!FileUtils::PathExists(FileName)) {
-    ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
-    return false;
-  }
   // The new file replaces the old one by a rename, which asks only the
   // folder: the old file's own permission is asked here. The window's own
   // lock is no reason against saving over its file. Any other file is held
   // from this question on, until the new file, held from before its rename,
   // stands in its place: else another editor could open it meanwhile and
-  // later save its own project over this one.
+  // later save its own project over this one. A name where no file is now is
+  // taken only while it stays free.
   FileUtils::TOverwriteHold TargetHold;
-  if (FileUtils::FileExists(FileName) &&
+  const bool Exists = FileUtils::FileExists(FileName);
+  if (Exists &&
       !(TargetIsLockedByUs ? FileUtils::MayWriteFile(FileName) : TargetHold.Hold(FileName))) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
                      SaveCaption);
-    return false;
+    return TSaveAttempt::FAILED;
   }
   // The new file is written beside the target: a folder that takes no new
   // file is told with the system's reason, not as a full disk.
   FileUtils::TFileError Reason;
   if (!FileUtils::CanCreateFileIn(FileName, Reason)) {
     ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason.Text(), SaveCaption);
-    return false;
+    return TSaveAttempt::FAILED;
   }
   // The user knows the project by the file chosen, not by its work copy,
   // which a failed save may have replaced by a fresh one.
@@ -265,12 +271,15 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
     std::unique_ptr<FileUtils::TFile> Held;
-    const bool Copied = Project.Copy(FileName, Held);
+    const bool Copied = Project.Copy(
+        FileName, Held, Exists ? Translation::TCopyTarget::REPLACE : Translation::TCopyTarget::NEW);
     if (NewLock != nullptr && Held)
       *NewLock = std::move(Held);
     if (!Copied) {
       // The disk-space text only where the disk is full; else the reason.
       const Translation::TSaveFailure Failure = Project.GetSaveFailure();
+      if (Failure.Kind == Translation::TSaveFailure::TARGET_APPEARED)
+        return TSaveAttempt::TARGET_APPEARED;
       if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
         ShowDiskFullError();
       else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
@@ -278,16 +287,44 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
       else
         ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(Failure.Reason),
                          SaveCaption);
-      return false;
+      return TSaveAttempt::FAILED;
     }
     Project.SetFileName(FileName);
     Project.ClearModified();
   } catch (const std::exception& E) {
     ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(E.what()),
                      SaveCaption);
+    return TSaveAttempt::FAILED;
+  }
+  return TSaveAttempt::SAVED;
+}
+
+} // namespace
+
+bool SaveTranslationProject(Translation::TTranslationProject& Project,
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                            std::unique_ptr<FileUtils::TFile>* NewLock) {
+  TRACK("SaveTranslationProject", FileName.GetFileName());
+  if (!FileUtils::PathExists(FileName)) {
+    ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
     return false;
   }
-  return true;
+  for (;;) {
+    switch (SaveOnce(Project, FileName, TargetIsLockedByUs, NewLock)) {
+    case TSaveAttempt::SAVED:
+      return true;
+    case TSaveAttempt::FAILED:
+      return false;
+    case TSaveAttempt::TARGET_APPEARED:
+      // Another program put a file there while the project was written: the
+      // user is asked again, as the file dialog asks of a file it finds.
+      if (Utils::ApplicationMessageBox(
+              FileName.GetFileName() + " already exists.\nDo you want to replace it?", SaveCaption,
+              Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) != Utils::IDYES)
+        return false;
+      break;
+    }
+  }
 }
 
 bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName) {

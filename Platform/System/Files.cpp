@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -385,6 +386,12 @@ int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, boo
   return OpenHolder(Path, Access, Share, CreateIfMissing);
 }
 
+bool SharingEnforced(int Fd) {
+  bool Supported = true;
+  MarkerHeld(Fd, MARKER_READ, Supported);
+  return Supported;
+}
+
 int HoldAgainstDeletion(const std::string& Path) {
   // Without access, and sharing reading and writing, the holder sets no
   // marker but the one that refuses deletion, and no open looks at that.
@@ -614,6 +621,13 @@ bool NameExists(const std::string& Path) {
   return !Path.empty() && lstat(Path.c_str(), &Status) == 0;
 }
 
+bool NamesOpenFile(const std::string& Path, int Fd) {
+  struct stat Named {};
+  struct stat Open {};
+  return stat(Path.c_str(), &Named) == 0 && fstat(Fd, &Open) == 0 && Named.st_dev == Open.st_dev &&
+         Named.st_ino == Open.st_ino;
+}
+
 bool FileHasName(int Fd) {
   struct stat Status {};
   if (fstat(Fd, &Status) == -1)
@@ -765,6 +779,21 @@ bool RenameFile(const std::string& From, const std::string& To) {
   if (Injected(Testing::TFileService::Rename))
     return false;
   return rename(From.c_str(), To.c_str()) == 0;
+}
+
+bool RenameFileNoReplace(const std::string& From, const std::string& To) {
+  Observe(Testing::TFileService::Rename, -1, 0);
+  if (Injected(Testing::TFileService::Rename))
+    return false;
+  if (renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    return false;
+  // A link, too, is made only where no name is.
+  if (link(From.c_str(), To.c_str()) != 0)
+    return false;
+  unlink(From.c_str());
+  return true;
 }
 
 unsigned UsualFileMode() {

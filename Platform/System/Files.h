@@ -40,6 +40,12 @@ constexpr int SHARING_VIOLATION = EBUSY;
 // 0666 less the umask). Returns the descriptor, or -1.
 int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing);
 
+// Whether the sharing of the descriptor Fd of OpenSharedFile holds against
+// other holders: false where the file system takes no locks (a network or a
+// FUSE mount may refuse them), so that others open the file whatever Fd
+// shares.
+bool SharingEnforced(int Fd);
+
 // Holds the regular file at Path without reading or writing it: while held,
 // DeleteSharedFile refuses to remove it, yet every open is let in, however
 // it shares. For a file in the making that is then opened under its name by
@@ -95,6 +101,9 @@ bool Exists(const std::string& Path);
 // whether its target exists or not.
 bool NameExists(const std::string& Path);
 
+// Whether Path (a symbolic link followed) names the open file Fd.
+bool NamesOpenFile(const std::string& Path, int Fd);
+
 // Whether the open file still has a name in a folder. False with ENOENT once
 // its last name was removed or another file was renamed over it: what is
 // written to it then reaches no file anyone can open.
@@ -146,6 +155,10 @@ bool CreateNewFile(const std::string& Path, bool Private);
 
 // Renames From to To, replacing a file at To at once.
 bool RenameFile(const std::string& From, const std::string& To);
+// Renames From to To only where nothing is at To: otherwise EEXIST, and
+// nothing changes. Where the file system cannot rename so, To becomes a
+// second name of From, whose own name then goes.
+bool RenameFileNoReplace(const std::string& From, const std::string& To);
 
 // Replaces the file's contents as a whole: the data is written to a new file
 // beside it, synced and renamed into place, so a reader sees the old contents

@@ -394,6 +394,10 @@ bool TFile::HasName() const {
   return Platform::FileHasName(MImpl->Fd);
 }
 
+bool TFile::IsSharingEnforced() const {
+  return Platform::SharingEnforced(MImpl->Fd);
+}
+
 void TFile::Sync() {
   Flush();
   if (!Platform::SyncFile(MImpl->Fd))

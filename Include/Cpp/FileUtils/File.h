@@ -81,6 +81,9 @@ public:
   // Whether the file still has a name in a folder: false once every name it
   // had was removed or another file was renamed over it.
   bool HasName() const;
+  // Whether Share keeps other holders out as it says: false where the file
+  // system takes no locks, so that any other program opens the file.
+  bool IsSharingEnforced() const;
   // Flushes, then has the system write the file's data through to the
   // device; raises EFileError when it cannot.
   void Sync();

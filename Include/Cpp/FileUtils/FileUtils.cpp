@@ -263,6 +263,10 @@ void TFileHold::Release() {
   MFd = -1;
 }
 
+bool TFileHold::Holds(const TFileName& FileName) const {
+  return MFd != -1 && Platform::NamesOpenFile(FileName.GetFileName(), MFd);
+}
+
 bool TFileHold::Keep(int Fd) {
   MFd = Fd;
   return MFd != -1;
@@ -429,6 +433,24 @@ bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
 bool TDeletionHold::Hold(const TFileName& FileName) {
   Release();
   return Keep(Platform::HoldAgainstDeletion(FileName.GetFileName()));
+}
+
+bool HoldsOnlyZeros(const TFileName& FileName) {
+  TRACK("HoldsOnlyZeros");
+  try {
+    TFile File(FileName, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
+    const std::int64_t Size = File.GetSize();
+    constexpr std::int64_t PIECE = 65536;
+    std::string Piece;
+    for (std::int64_t Position = 0; Position < Size; Position += PIECE) {
+      File.ReadString(Position, std::min(PIECE, Size - Position), Piece);
+      if (Piece.find_first_not_of('\0') != std::string::npos)
+        return false;
+    }
+    return Size > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void RemoveLeftoverWorkFiles(const TFileName& Folder,

@@ -56,6 +56,8 @@ public:
   TFileHold(const TFileHold&) = delete;
   TFileHold& operator=(const TFileHold&) = delete;
   void Release();
+  // Whether FileName names the file held now.
+  bool Holds(const TFileName& FileName) const;
 
 protected:
   TFileHold() = default;
@@ -151,6 +153,11 @@ bool IsWorkFileName(const std::string& Name);
 bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
                     Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold = nullptr,
                     TFileError* Reason = nullptr);
+
+// Whether the file holds bytes and every one of them is zero: all that a
+// copy that reserved its size and was killed before its first byte arrived
+// leaves. False for an empty file and for one that cannot be read.
+bool HoldsOnlyZeros(const TFileName& FileName);
 
 // Removes from Folder the work files of programs that ended without
 // removing them: this user's regular files (no links) that IsWorkFile takes

@@ -273,10 +273,12 @@ void Refuse(const std::string& Reason) {
 
 } // namespace
 
-bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
+bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
+                      const FileUtils::TOverwriteHold* Held) {
   TRACK("ExportLanguageDB");
-  REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
-          "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportLanguageDB");
+  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
+          "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
+          "ExportLanguageDB");
 
   // Everything that can keep the database from being written is found before
   // anything is created.

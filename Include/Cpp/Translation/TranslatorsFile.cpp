@@ -65,10 +65,12 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
 // that looks like a translator's file stays behind and the user's old file
 // at Dest stays as it was.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
-                           const FileUtils::TFileName& Dest, TSaveFailure& Failure) {
+                           const FileUtils::TFileName& Dest, TSaveFailure& Failure,
+                           const FileUtils::TOverwriteHold* Held) {
   TRACK("ExportTranslatorsFile");
-  REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
-          "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportTranslatorsFile");
+  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
+          "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
+          "ExportTranslatorsFile");
 
   Failure = TSaveFailure();
   TranslationImpl::TFileReplacement Replacement(Dest.GetFileName());

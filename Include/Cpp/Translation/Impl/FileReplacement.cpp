@@ -53,7 +53,7 @@ std::string CreateSibling(const std::string& Target) {
   return std::string();
 }
 
-bool PutInPlace(const std::string& Path, const std::string& Target, bool& Renamed) {
+bool PutInPlace(const std::string& Path, const std::string& Target, bool& Renamed, bool NoReplace) {
   Renamed = false;
   struct stat Status {};
   mode_t Mode = static_cast<mode_t>(Platform::UsualFileMode());
@@ -70,7 +70,8 @@ bool PutInPlace(const std::string& Path, const std::string& Target, bool& Rename
   }
   if (chmod(Path.c_str(), Mode) != 0)
     return false;
-  if (!Platform::RenameFile(Path, Target))
+  if (!(NoReplace ? Platform::RenameFileNoReplace(Path, Target)
+                  : Platform::RenameFile(Path, Target)))
     return false;
   Renamed = true;
   return Platform::SyncFolder(FolderOf(Target));

@@ -16,11 +16,13 @@ std::string CreateSibling(const std::string& Target);
 // permissions (those of a new file when there is no Target; Path may have
 // been made private), is renamed over Target, and the rename is written
 // through. A replaced Target's group stays where the saver may give it.
-// False (errno set) on failure. Renamed tells whether Path took Target's
-// place: when not, Target is as it was and Path stays; when it did, the
-// folder could not be written through, and the change may not survive a
+// With NoReplace, Path takes the name only where no file is (EEXIST
+// otherwise). False (errno set) on failure. Renamed tells whether Path took
+// Target's place: when not, Target is as it was and Path stays; when it did,
+// the folder could not be written through, and the change may not survive a
 // power cut.
-bool PutInPlace(const std::string& Path, const std::string& Target, bool& Renamed);
+bool PutInPlace(const std::string& Path, const std::string& Target, bool& Renamed,
+                bool NoReplace = false);
 
 // What the user is told when a new file took FileName's place but the folder
 // could not be written through after it; the system's reason from errno.

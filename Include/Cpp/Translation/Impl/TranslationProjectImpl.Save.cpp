@@ -357,7 +357,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // then is the data synced and the mark cleared (WriteHeader). The copy gets
 // the header from memory, so it never carries the mark.
 bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
-                                   std::unique_ptr<FileUtils::TFile>* Holder) {
+                                   std::unique_ptr<FileUtils::TFile>* Holder,
+                                   Translation::TCopyTarget Target) {
   static constexpr char Function[] = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
@@ -409,9 +410,9 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
     NoteFailure(0, "The project could not be made ready for saving.");
     return false;
   }
-  const std::string Target = ResolvedTarget(FileName.GetFileName());
-  RemoveStaleSiblings(Target);
-  const std::string Temporary = CreateSibling(Target);
+  const std::string Resolved = ResolvedTarget(FileName.GetFileName());
+  RemoveStaleSiblings(Resolved);
+  const std::string Temporary = CreateSibling(Resolved);
   if (Temporary.empty()) {
     NoteFailure(errno, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
     SettleHeader();
@@ -470,9 +471,15 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
   SettleHeader();
   // The user's file keeps its permissions; a new one gets the usual ones.
   bool Renamed = false;
-  if (Copied && !PutInPlace(Temporary, Target, Renamed)) {
+  if (Copied &&
+      !PutInPlace(Temporary, Resolved, Renamed, Target == Translation::TCopyTarget::NEW)) {
     Copied = false;
-    if (Renamed) {
+    if (!Renamed && errno == EEXIST && Target == Translation::TCopyTarget::NEW) {
+      // Another program's file took the name meanwhile: it is not ours to
+      // replace unasked.
+      MSaveFailure.Kind = Translation::TSaveFailure::TARGET_APPEARED;
+      MSaveFailure.Reason = "The file \"" + FileName.GetFileName() + "\" already exists.";
+    } else if (Renamed) {
       // Not a failure like the others, a full disk included: the file there
       // is the new one, which the user is to know.
       MSaveFailure.Kind = Translation::TSaveFailure::NOT_CONFIRMED;
@@ -539,23 +546,14 @@ void TTranslationProjectImpl::RememberWorkFile() {
   }
 }
 
-// The old name while it is free (the file was removed under us), else a
-// free name beside it.
+// The old name while it is free (the file was removed under us), else the
+// first free work file name beside it: a name that the start-up removal of
+// a killed editor's work files knows.
 std::string TTranslationProjectImpl::FreshWorkFileName() const {
   const FileUtils::TFileName Old = MFile->GetFileName();
-  const std::string Name = Old.GetFileName();
-  if (!Platform::NameExists(Name))
-    return Name;
-  const auto Dot = Name.rfind('.');
-  const auto Slash = Name.rfind('/');
-  const bool HasExtension = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
-  const std::string Stem = HasExtension ? Name.substr(0, Dot) : Name;
-  const std::string Extension = HasExtension ? Name.substr(Dot) : std::string();
-  for (int Number = 2;; ++Number) {
-    const std::string Candidate = Stem + "-" + IntToString(Number) + Extension;
-    if (!Platform::NameExists(Candidate))
-      return Candidate;
-  }
+  if (!Platform::NameExists(Old.GetFileName()))
+    return Old.GetFileName();
+  return FileUtils::GetFreeWorkFileName(Old).GetFileName();
 }
 
 // Everything but the images' bytes is in memory: a new file gets the header
@@ -598,7 +596,10 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
       Platform::RenameFile(Aside, OldName);
   };
   if (!Platform::CreateNewFile(Name, true)) {
-    NoteFailure(errno, "Could not create the file \"" + Name + "\".");
+    // The folder refused, not the user's file: it is named, and the file
+    // that was not made is not, as the user knows no such file.
+    NoteFailure(errno, "Could not create a file in the folder \"" +
+                           FileUtils::TFileName(Name).GetFolder() + "\".");
     PutBack();
     return false;
   }

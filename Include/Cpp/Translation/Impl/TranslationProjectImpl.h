@@ -331,7 +331,8 @@ public:
   // Holder, when given, receives the new file, held without sharing, once it
   // has taken FileName's place.
   bool Copy(const FileUtils::TFileName& FileName,
-            std::unique_ptr<FileUtils::TFile>* Holder = nullptr);
+            std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
+            Translation::TCopyTarget Target = Translation::TCopyTarget::REPLACE);
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
