@@ -1032,6 +1032,39 @@ TEST_F(FileCommands, SaveDoesNotReplaceAProjectFileMadeReadOnlyWhileOpen) {
   }
 }
 
+// Save As onto a project that its user may not change is refused with the
+// overwrite text and leaves it as it was: for root, whom the file dialog
+// lets choose it, and for a user, should the file turn read-only after the
+// dialog.
+TEST_F(FileCommands, SaveAsOntoAReadOnlyProjectDoesNotReplaceIt) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  const std::string Target = WriteProject(Files + "/ReadOnlyTarget.ctrprj", "theirs");
+  fs::permissions(Target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string Before = ReadWholeFile(Target);
+  const std::string Refusal =
+      "Was not able to overwrite the file '" + Target +
+      "'.\nCheck that it is not in use by another program, or that it is not located in a network "
+      "folder you don't have write access to.";
+  Modify();
+  Dialogs().Expect("Save Translation Project", {Target}).ExpectCancel("Save Translation Project");
+  Boxes
+      ->Expect("Save Translation Project", Target + " already exists.\nDo you want to replace it?",
+               Utils::IDYES)
+      .Expect("Save Translation Project", Refusal, Utils::IDOK);
+  EXPECT_FALSE(Window->SaveProjectAs());
+  {
+    TestSupport::TWithoutFilePermissionPrivileges AsAUser;
+    Boxes->Expect("Save Translation Project", Refusal, Utils::IDOK);
+    std::unique_ptr<FileUtils::TFile> Lock;
+    EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock));
+  }
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  EXPECT_EQ(ReadWholeFile(Target), Before);
+  EXPECT_EQ(ModeOf(Target), 0444u);
+  EXPECT_TRUE(Project()->IsModified());
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Files + "/Mine.ctrprj");
+}
+
 struct TSaveFailureCase {
   const char* Name;
   Platform::Testing::TFileService Service;
@@ -1275,6 +1308,84 @@ TEST_F(FileCommands, AFileThatCannotBeLockedIsToldOnceWhenItIsOpenedOrSavedUnder
   Platform::Testing::ClearFileFailures();
   EXPECT_EQ(Boxes->GetShown().size(), 2u);
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
+}
+
+// The new file beside the target of the test below (its name begins so),
+// and the service that fails once a call of it reaches that file.
+std::string SiblingPrefix;
+Platform::Testing::TFileService FailingOnSibling{};
+
+void FailOnTheSibling(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  if (Service != FailingOnSibling || Fd < 0)
+    return;
+  std::error_code Error;
+  const std::string Name =
+      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
+  if (!Error && Name.rfind(SiblingPrefix, 0) == 0)
+    Platform::Testing::InjectFileFailure(Service, EIO);
+}
+
+// A write or a sync of the new file written beside the target fails: the
+// message names the user's file, never the new one, whose name the user has
+// never seen.
+TEST_F(FileCommands, AFailureOfTheNewFileBesideTheTargetNamesTheUsersFile) {
+  const std::string Path = WriteProject(Files + "/Beside.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Project()->SetID("Beside project");
+  const std::string Form = Files + "/Beside.dfm";
+  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  std::set<std::string> NewComponents;
+  Glossdesk::TSharedProgress Progress{new Progress::TProgress};
+  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form}, Progress, {});
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    std::function<void(const std::string& Target)> Run;
+  };
+  const TCase Cases[] = {
+      {"Save", Path, [&](const std::string&) { Window->SaveProject(); }},
+      {"Save As", Files + "/BesideAs.ctrprj",
+       [&](const std::string& Target) {
+         std::unique_ptr<FileUtils::TFile> Lock;
+         Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
+       }},
+      {"language database", Files + "/Beside.cldb",
+       [&](const std::string& Target) {
+         Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
+       }},
+      {"translator's file", Files + "/Beside.ctrf",
+       [&](const std::string& Target) {
+         Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
+       }},
+  };
+  struct TRecorder : Utils::AMessageBoxHandler {
+    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
+      Texts.push_back(Request.Text);
+      return Utils::IDOK;
+    }
+    std::vector<std::string> Texts;
+  } Recorder;
+  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Recorder);
+  for (const TCase& Case : Cases)
+    for (const auto Service :
+         {Platform::Testing::TFileService::Write, Platform::Testing::TFileService::Sync}) {
+      SCOPED_TRACE(std::string(Case.Name) +
+                   (Service == Platform::Testing::TFileService::Write ? ", write" : ", sync"));
+      Modify();
+      SiblingPrefix = "." + fs::path(Case.Target).filename().string() + ".";
+      FailingOnSibling = Service;
+      Recorder.Texts.clear();
+      Platform::Testing::SetFileCallObserver(FailOnTheSibling);
+      Case.Run(Case.Target);
+      Platform::Testing::ClearFileFailures();
+      ASSERT_EQ(Recorder.Texts.size(), 1u);
+      const std::string& Text = Recorder.Texts[0];
+      EXPECT_NE(Text.find(Case.Target), std::string::npos) << Text;
+      EXPECT_EQ(Text.find("/" + SiblingPrefix), std::string::npos) << Text;
+      EXPECT_NE(Text.find(std::strerror(EIO)), std::string::npos) << Text;
+    }
+  Utils::SetMessageBoxHandler(Script);
 }
 
 // A window that lost its lock takes it back after a save that failed, and
