@@ -139,8 +139,7 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
   const std::string Name = MReopenList->Item(Index);
   FileUtils::TFileName FileName;
   if (!MakeFileName(Name, FileName))
-    if (MFileLock == nullptr || MFileLock->IsSharingEnforced())
-      return;
+    return;
   if (FileUtils::FileExists(FileName))
     OpenProject(FileName);
   else {
@@ -255,7 +254,8 @@ void TMainForm::TakeLock(std::unique_ptr<FileUtils::TFile> NewLock) {
 
 void TMainForm::WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName,
                                        const std::string& Caption) {
-  return;
+  if (MFileLock == nullptr || MFileLock->IsSharingEnforced())
+    return;
   ShowWarningMessage("The file '" + FileName.GetFileName() +
                          "' cannot be locked on its file system, so other editors may open and "
                          "change it while it is open here.",
