@@ -231,13 +231,12 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
     MFileLock = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ,
                                                    FileUtils::TFile::SHARE_NONE);
     return true;
-  } catch (const std::exception& E) {
+  } catch (const Exceptions::EException& E) {
     // The file went away or another program took it: the user hears that
     // the project is no longer kept from others.
-    const std::string Reason =
-        FileUtils::TFileError(Exceptions::GetLastReportedError()).IsSharingViolation()
-            ? std::string("It is in use by another program.")
-            : std::string(E.what());
+    const std::string Reason = FileUtils::TFileError(E.GetSystemError()).IsSharingViolation()
+                                   ? std::string("It is in use by another program.")
+                                   : std::string(E.what());
     ShowErrorMessage("The file '" + FileName.GetFileName() +
                          "' could not be locked, so another program may open and change it while "
                          "it is open here.\n" +

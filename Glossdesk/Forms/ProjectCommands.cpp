@@ -9,6 +9,8 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -118,24 +120,16 @@ public:
 
   // Copies Source there; false after a box.
   bool Make(const FileUtils::TFileName& Source, TSharedProgress Progress) {
-    try {
-      FileUtils::TFileError Reason;
-      if (FileUtils::CopyToWorkFile(Source, MFileName, Progress, &MHold, &Reason)) {
-        MMade = true;
-        return true;
-      }
-      if (Reason.IsDiskFull()) {
-        ShowDiskFullError();
-        return false;
-      }
+    FileUtils::TFileError Reason;
+    MMade = FileUtils::CopyToWorkFile(Source, MFileName, Progress, MHold, Reason);
+    if (MMade)
+      return true;
+    if (Reason.IsDiskFull())
+      ShowDiskFullError();
+    else
       ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
                            MFileName.GetFolder() + "'.\n" + Reason.Text(),
                        ImportTranslatorsFileCaption);
-    } catch (const std::exception& E) {
-      ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
-                           MFileName.GetFolder() + "'.\n" + E.what(),
-                       ImportTranslatorsFileCaption);
-    }
     return false;
   }
   const FileUtils::TFileName& GetFileName() const { return MFileName; }
@@ -250,18 +244,18 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
   TProgressLevel Level(Progress, 3, "Importing the translator's file", 50);
   // The user's file is never opened by the model, so one of an older format
   // is never written over.
-  TWorkCopy Copy(GetTempFileName(GetTempFolder()));
+  TWorkCopy Copy(NewWorkCopyName());
   if (!Copy.Make(FileName, Progress))
     return false;
   std::unique_ptr<Translation::TTranslationProject> File;
   try {
     File = std::make_unique<Translation::TTranslationProject>(Copy.GetFileName());
   } catch (const Translation::EInvalidFile& E) {
-    ShowCorruptFile(NamingUsersFile(E.what(), Copy.GetFileName(), FileName));
+    ShowCorruptFile(FileUtils::NamingUsersFile(E.what(), Copy.GetFileName(), FileName));
     return false;
   } catch (const std::exception& E) {
     ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
-                         NamingUsersFile(E.what(), Copy.GetFileName(), FileName),
+                         FileUtils::NamingUsersFile(E.what(), Copy.GetFileName(), FileName),
                      ImportTranslatorsFileCaption);
     return false;
   }

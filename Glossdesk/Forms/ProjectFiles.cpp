@@ -11,6 +11,7 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/Registry.h"
@@ -60,8 +61,8 @@ void SaveInitialDirDialog(const std::string& Name) {
     Registry.WriteString(Name, Folder);
 }
 
-FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
-  return FileUtils::GetFreeWorkFileName(FileName);
+FileUtils::TFileName NewWorkCopyName() {
+  return FileUtils::GetFreeWorkFileName(GetTempFolder());
 }
 
 void RemoveLeftoverWorkCopies() {
@@ -94,7 +95,10 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
   if (Translation::TTranslationProject::IsTranslationProjectOpen(FileName)) {
     // A file the user may read but not change is no file in use: saying so
     // would send the user looking for a program that is not there.
-    if (FileUtils::CanOpenFile(FileName, 0, 3) && !FileUtils::CanOpenFile(FileName, 1, 3))
+    if (FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_READ,
+                               FileUtils::TFile::SHARE_READ_WRITE) &&
+        !FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_WRITE,
+                                FileUtils::TFile::SHARE_READ_WRITE))
       ShowErrorMessage("The file '" + F +
                            "' cannot be opened because you do not have permission to change it.",
                        OpenCaption);
@@ -135,38 +139,16 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
   TRACK("MakeWorkTranslationProject", FileName.GetFileName());
   if (!CanOpenTranslationProject(FileName))
     return false;
-  std::string Why;
-  try {
-    FileUtils::TFileError Reason;
-    if (FileUtils::CopyToWorkFile(FileName, WorkFileName, {}, &Hold, &Reason))
-      return true;
-    if (Reason.IsDiskFull()) {
-      ShowDiskFullError();
-      return false;
-    }
-    Why = Reason.Text();
-  } catch (const std::exception& E) {
-    // The user's file could not be read, or the temporary folder is gone.
-    Why = E.what();
-  }
-  ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
-                       WorkFileName.GetFolder() + "'.\n" + Why,
-                   OpenCaption);
+  FileUtils::TFileError Reason;
+  if (FileUtils::CopyToWorkFile(FileName, WorkFileName, {}, Hold, Reason))
+    return true;
+  if (Reason.IsDiskFull())
+    ShowDiskFullError();
+  else
+    ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
+                         WorkFileName.GetFolder() + "'.\n" + Reason.Text(),
+                     OpenCaption);
   return false;
-}
-
-std::string NamingUsersFile(std::string Text, const FileUtils::TFileName& Work,
-                            const FileUtils::TFileName& UsersFile) {
-  const std::string From = Work.GetFileName();
-  const std::string To = UsersFile.GetFileName();
-  if (From.empty())
-    return Text;
-  std::size_t Position = 0;
-  while ((Position = Text.find(From, Position)) != std::string::npos) {
-    Text.replace(Position, From.size(), To);
-    Position += To.size();
-  }
-  return Text;
 }
 
 void ShowCorruptFile(const std::string& Reason) {
@@ -179,7 +161,7 @@ void ShowCorruptFile(const std::string& Reason) {
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName) {
   TRACK("OpenTranslationProject", FileName.GetFileName());
-  const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
+  const FileUtils::TFileName Work = NewWorkCopyName();
   // Held until the project holds it.
   FileUtils::TDeletionHold Hold;
   if (!MakeWorkTranslationProject(FileName, Work, Hold))
@@ -191,14 +173,14 @@ OpenTranslationProject(const FileUtils::TFileName& FileName) {
   } catch (const Translation::EInvalidFile& E) {
     Hold.Release();
     FileUtils::DeleteFile(Work);
-    ShowCorruptFile(NamingUsersFile(E.what(), Work, FileName));
+    ShowCorruptFile(FileUtils::NamingUsersFile(E.what(), Work, FileName));
   } catch (const std::exception& E) {
     // Reading the work copy failed (a disk error, no memory): the user is
     // told, and the editor goes on with what it had.
     Hold.Release();
     FileUtils::DeleteFile(Work);
     ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
-                         NamingUsersFile(E.what(), Work, FileName),
+                         FileUtils::NamingUsersFile(E.what(), Work, FileName),
                      OpenCaption);
   }
   return nullptr;
@@ -207,7 +189,7 @@ OpenTranslationProject(const FileUtils::TFileName& FileName) {
 std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage) {
   TRACK("NewTranslationProject");
-  const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
+  const FileUtils::TFileName Work = NewWorkCopyName();
   try {
     return std::make_unique<Translation::TTranslationProject>(Work, DefaultLanguage);
   } catch (const Translation::EOutOfDiskSpace&) {
@@ -264,8 +246,8 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
   // which a failed save may have replaced by a fresh one.
   const FileUtils::TFileName Work = Project.GetWorkingFileName();
   auto Named = [&](const std::string& Text) {
-    return NamingUsersFile(NamingUsersFile(Text, Work, FileName), Project.GetWorkingFileName(),
-                           FileName);
+    return FileUtils::NamingUsersFile(FileUtils::NamingUsersFile(Text, Work, FileName),
+                                      Project.GetWorkingFileName(), FileName);
   };
   try {
     // The copy replaces the target in one step: the user's file is the old

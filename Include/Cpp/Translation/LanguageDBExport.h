@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Include/Cpp/FileUtils/FileName.h"
-#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 
 namespace Translation {
 class TTranslationProject;

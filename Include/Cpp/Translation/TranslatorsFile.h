@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileName.h"
-#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace Translation {

@@ -18,6 +18,7 @@
 #include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/Menues/ReopenList.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -143,8 +144,7 @@ TEST_F(ProjectFiles, AFileTheUserMayNotChangeIsRefusedAsSuchNotAsInUse) {
 TEST_F(ProjectFiles, WorkCopiesTakeTheFirstFreeNumberAndOnlyTheirUserMayReadThem) {
   WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "");
   WriteWholeFile(Temp + "/Temp#2.~TRPRJ", "");
-  EXPECT_EQ(Glossdesk::GetTempFileName(Glossdesk::GetTempFolder()).GetFileName(),
-            Temp + "/Temp#3.~TRPRJ");
+  EXPECT_EQ(Glossdesk::NewWorkCopyName().GetFileName(), Temp + "/Temp#3.~TRPRJ");
   auto Project = Glossdesk::OpenTranslationProject(WriteProject(Files + "/Work.ctrprj"));
   ASSERT_NE(Project, nullptr);
   EXPECT_EQ(Project->GetWorkingFileName().GetFileName(), Temp + "/Temp#3.~TRPRJ");
@@ -280,8 +280,8 @@ TEST_F(ProjectFiles, AWorkCopyKilledBeforeItsFirstByteIsRemovedAtTheNextStart) {
         });
     FileUtils::TDeletionHold Hold;
     FileUtils::TFileError Reason;
-    FileUtils::CopyToWorkFile(User, Work, Glossdesk::TSharedProgress{new Progress::TProgress},
-                              &Hold, &Reason);
+    FileUtils::CopyToWorkFile(User, Work, Glossdesk::TSharedProgress{new Progress::TProgress}, Hold,
+                              Reason);
     _exit(1);
   }
   int Status = 0;
@@ -882,11 +882,16 @@ TEST_F(FileCommands, SaveAsOntoANewNameAsksAgainWhenAFileAppearsThereMeanwhile) 
       Dialogs().ExpectCancel("Save Translation Project");
     Boxes->Expect("Save Translation Project",
                   Appearing + " already exists.\nDo you want to replace it?", Answer);
-    // The other program's file arrives just before the new file would take
-    // the name.
+    // The other program's file arrives once the new file beside the name is
+    // complete, before it would take the name.
     Platform::Testing::SetFileCallObserver(
-        [](Platform::Testing::TFileService Service, int, std::int64_t) {
-          if (Service == Platform::Testing::TFileService::Rename && !fs::exists(Appearing))
+        [](Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+          std::error_code Error;
+          const std::string Name =
+              fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
+          if (Service == Platform::Testing::TFileService::Sync && !Error &&
+              Name.rfind("." + fs::path(Appearing).filename().string() + ".", 0) == 0 &&
+              !fs::exists(Appearing))
             WriteWholeFile(Appearing, "another program's");
         });
     const bool Saved = Window->SaveProjectAs();

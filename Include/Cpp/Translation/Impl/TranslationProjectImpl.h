@@ -34,6 +34,7 @@ class EException;
 namespace FileUtils {
 class TFile;
 class TDataBuffer;
+class TFileError;
 } // namespace FileUtils
 
 namespace XML {
@@ -385,8 +386,7 @@ private:
   void FlushFile();
   bool SaveChanges();
   bool RebuildWorkFile();
-  std::string FreshWorkFileName() const;
-  void RememberWorkFile();
+  FileUtils::TFileName FreshWorkFileName() const;
   // Header writes of an edit: a failure marks the working file for
   // rebuilding instead of failing the edit, whose change is in memory.
   void WriteHeaderQuietly();
@@ -395,7 +395,7 @@ private:
   bool ImageBlocksMove() const;
   // The first failure of a save is the one the user is told of.
   void NoteFailure(const Exceptions::EException& Error);
-  void NoteFailure(int Error, const std::string& What);
+  void NoteFailure(const FileUtils::TFileError& Reason, const std::string& What);
   void NoteCannotSave();
 
   Translation::TTranslationProject* MOwner;
@@ -477,9 +477,6 @@ private:
   // write syncs the data first.
   bool MClearPending = false;
   Translation::TSaveFailure MSaveFailure;
-  // The working file's identity, so that only our own file is removed by name.
-  std::uint64_t MWorkDevice = 0;
-  std::uint64_t MWorkInode = 0;
   // The blocks the file has named so far while it is being loaded.
   std::set<int> MReferencedBlocks;
   // While the file is being loaded: what reads its blocks, kept from block
