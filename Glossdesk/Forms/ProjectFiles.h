@@ -38,8 +38,10 @@ void SaveInitialDirDialog(const std::string& Name);
 // library's one namer) in the temporary folder.
 FileUtils::TFileName NewWorkCopyName();
 // Removes the work copies in the temporary folder that an editor which ended
-// without closing its project left behind: this user's files named as work
-// copies, not empty, that no running editor holds. Anything else stays.
+// without closing its project left behind: this user's regular files named
+// as work copies, that no running editor holds, and that carry a project
+// file's signature or hold nothing but zeros (a copy killed after it
+// reserved its size). Anything else stays, an empty file too.
 void RemoveLeftoverWorkCopies();
 // The checks of a file before it is opened, in order; the first that fails
 // shows its box and gives false.
