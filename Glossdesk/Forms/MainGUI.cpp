@@ -224,13 +224,12 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
     MFileLock = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ,
                                                    FileUtils::TFile::SHARE_NONE);
     return true;
-  } catch (const std::exception& E) {
+  } catch (const Exceptions::EException& E) {
     // The file went away or another program took it: the user hears that
     // the project is no longer kept from others.
-    const std::string Reason =
-        FileUtils::TFileError(Exceptions::GetLastReportedError()).IsSharingViolation()
-            ? std::string("It is in use by another program.")
-            : std::string(E.what());
+    const std::string Reason = FileUtils::TFileError(E.GetSystemError()).IsSharingViolation()
+                                   ? std::string("It is in use by another program.")
+                                   : std::string(E.what());
     ShowErrorMessage("The file '" + FileName.GetFileName() +
                          "' could not be locked, so another program may open and change it while "
                          "it is open here.\n" +
@@ -243,6 +242,16 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
 void TMainForm::TakeLock(std::unique_ptr<FileUtils::TFile> NewLock) {
   // The old lock goes only now that the new one holds the file.
   MFileLock = std::move(NewLock);
+}
+
+void TMainForm::WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName,
+                                       const std::string& Caption) {
+  if (MFileLock == nullptr || MFileLock->IsSharingEnforced())
+    return;
+  ShowWarningMessage("The file '" + FileName.GetFileName() +
+                         "' cannot be locked on its file system, so other editors may open and "
+                         "change it while it is open here.",
+                     Caption);
 }
 
 bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
@@ -281,6 +290,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   MReopenList->Add(FileName.GetFileName());
   Busy.reset();
   UpdateCaption();
+  WarnOfAnUnenforcedLock(FileName, OpenCaption);
   return true;
 }
 
@@ -407,6 +417,7 @@ bool TMainForm::SaveProjectAs() {
       Busy.reset();
       MReopenList->Add(FileName.GetFileName());
       UpdateCaption();
+      WarnOfAnUnenforcedLock(FileName, SaveCaption);
       return true;
     }
   }

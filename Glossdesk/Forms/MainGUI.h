@@ -831,6 +831,9 @@ private:
   // Replaces the lock by NewLock, a hold on the project's file taken before
   // that file took its name.
   void TakeLock(std::unique_ptr<FileUtils::TFile> NewLock);
+  // Tells the user, once for FileName, the file the lock now holds, when its
+  // file system takes no locks, so that the lock keeps nobody out.
+  void WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName, const std::string& Caption);
   // Gives the project tree the keyboard, or makes it the control that gets
   // it when the window can take it.
   void FocusProjectView();

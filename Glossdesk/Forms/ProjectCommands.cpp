@@ -9,6 +9,8 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -50,8 +52,10 @@ private:
 
 // The file that an export is to replace. The export writes its new file
 // beside it and puts it in its place only once complete, so the user's
-// earlier file stays until then. A read-only file is made writable first,
-// as deleting it would have done, and read-only again when the export fails.
+// earlier file stays until then, held alone for reading and writing: no
+// other editor opens it meanwhile, to save over the export later. A
+// read-only file is made writable first, as deleting it would have done, and
+// read-only again when the export fails.
 class TExportTarget {
 public:
   explicit TExportTarget(const FileUtils::TFileName& FileName) : MFileName(FileName) {}
@@ -74,16 +78,22 @@ public:
     }
     if (ReadOnly && FileUtils::SetFileReadOnly(MFileName, false))
       MWasReadOnly = true;
-    if (FileUtils::CanOverwriteFile(MFileName))
+    // Gone since the look: nothing to hold.
+    if (MHold.Hold(MFileName) || !FileUtils::FileExists(MFileName))
       return true;
     ShowWarningMessage("Was unable to overwrite the file '" + MFileName.GetFileName() + "'.",
                        FailedCaption);
     return false;
   }
   void Commit() { MCommitted = true; }
+  // The hold on the file to be replaced, or null where there was none.
+  const FileUtils::TOverwriteHold* Held() const {
+    return MHold.Holds(MFileName) ? &MHold : nullptr;
+  }
 
 private:
   FileUtils::TFileName MFileName;
+  FileUtils::TOverwriteHold MHold;
   bool MWasReadOnly = false;
   bool MCommitted = false;
 };
@@ -103,24 +113,16 @@ public:
 
   // Copies Source there; false after a box.
   bool Make(const FileUtils::TFileName& Source, TSharedProgress Progress) {
-    try {
-      FileUtils::TFileError Reason;
-      if (FileUtils::CopyToWorkFile(Source, MFileName, Progress, &MHold, &Reason)) {
-        MMade = true;
-        return true;
-      }
-      if (Reason.IsDiskFull()) {
-        ShowDiskFullError();
-        return false;
-      }
+    FileUtils::TFileError Reason;
+    MMade = FileUtils::CopyToWorkFile(Source, MFileName, Progress, MHold, Reason);
+    if (MMade)
+      return true;
+    if (Reason.IsDiskFull())
+      ShowDiskFullError();
+    else
       ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
                            MFileName.GetFolder() + "'.\n" + Reason.Text(),
                        ImportTranslatorsFileCaption);
-    } catch (const std::exception& E) {
-      ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
-                           MFileName.GetFolder() + "'.\n" + E.what(),
-                       ImportTranslatorsFileCaption);
-    }
     return false;
   }
   const FileUtils::TFileName& GetFileName() const { return MFileName; }
@@ -143,7 +145,7 @@ TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Proje
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
   TProgressLevel Level(Progress, 1, "Exporting the language database");
-  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName))
+  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Target.Held()))
     return TExportResult::FAILED;
   Level.Step();
   Target.Commit();
@@ -169,7 +171,8 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
     return TExportResult::NOT_REPLACED;
   TProgressLevel Level(Progress, 1, "Exporting the translator's file");
   Translation::TSaveFailure Failure;
-  if (Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Failure)) {
+  if (Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Failure,
+                                                          Target.Held())) {
     Level.Step();
     Target.Commit();
     return TExportResult::WRITTEN;
@@ -234,18 +237,18 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
   TProgressLevel Level(Progress, 3, "Importing the translator's file", 50);
   // The user's file is never opened by the model, so one of an older format
   // is never written over.
-  TWorkCopy Copy(GetTempFileName(GetTempFolder()));
+  TWorkCopy Copy(NewWorkCopyName());
   if (!Copy.Make(FileName, Progress))
     return false;
   std::unique_ptr<Translation::TTranslationProject> File;
   try {
     File = std::make_unique<Translation::TTranslationProject>(Copy.GetFileName());
   } catch (const Translation::EInvalidFile& E) {
-    ShowCorruptFile(NamingUsersFile(E.what(), Copy.GetFileName(), FileName));
+    ShowCorruptFile(FileUtils::NamingUsersFile(E.what(), Copy.GetFileName(), FileName));
     return false;
   } catch (const std::exception& E) {
     ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
-                         NamingUsersFile(E.what(), Copy.GetFileName(), FileName),
+                         FileUtils::NamingUsersFile(E.what(), Copy.GetFileName(), FileName),
                      ImportTranslatorsFileCaption);
     return false;
   }

@@ -11,6 +11,7 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/Registry.h"
@@ -60,20 +61,23 @@ void SaveInitialDirDialog(const std::string& Name) {
     Registry.WriteString(Name, Folder);
 }
 
-FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName) {
-  return FileUtils::GetFreeWorkFileName(FileName);
+FileUtils::TFileName NewWorkCopyName() {
+  return FileUtils::GetFreeWorkFileName(GetTempFolder());
 }
 
 void RemoveLeftoverWorkCopies() {
   TRACK("RemoveLeftoverWorkCopies");
-  // Only what is certainly a work copy goes: its name and a project file's
-  // signature. A user's own file under such a name stays, and so does an
-  // empty one, which may be another editor's, made and not yet held.
+  // Only what is certainly a work copy goes: its name, and a project file's
+  // signature or nothing but the zeros of the copy's size reservation (a
+  // copy killed before its first byte). A user's own file under such a name
+  // stays, and so does an empty one, which may be another editor's, made and
+  // not yet held.
   FileUtils::RemoveLeftoverWorkFiles(GetTempFolder(), [](const FileUtils::TFileName& File) {
     if (!FileUtils::IsWorkFileName(File.GetNameWithExtension()))
       return false;
     try {
-      return Translation::TTranslationProject::IsTranslationProject(File);
+      return Translation::TTranslationProject::IsTranslationProject(File) ||
+             FileUtils::HoldsOnlyZeros(File);
     } catch (const std::exception&) {
       // Held by a running editor, or gone meanwhile.
       return false;
@@ -91,7 +95,10 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
   if (Translation::TTranslationProject::IsTranslationProjectOpen(FileName)) {
     // A file the user may read but not change is no file in use: saying so
     // would send the user looking for a program that is not there.
-    if (FileUtils::CanOpenFile(FileName, 0, 3) && !FileUtils::CanOpenFile(FileName, 1, 3))
+    if (FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_READ,
+                               FileUtils::TFile::SHARE_READ_WRITE) &&
+        !FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_WRITE,
+                                FileUtils::TFile::SHARE_READ_WRITE))
       ShowErrorMessage("The file '" + F +
                            "' cannot be opened because you do not have permission to change it.",
                        OpenCaption);
@@ -132,38 +139,16 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
   TRACK("MakeWorkTranslationProject", FileName.GetFileName());
   if (!CanOpenTranslationProject(FileName))
     return false;
-  std::string Why;
-  try {
-    FileUtils::TFileError Reason;
-    if (FileUtils::CopyToWorkFile(FileName, WorkFileName, {}, &Hold, &Reason))
-      return true;
-    if (Reason.IsDiskFull()) {
-      ShowDiskFullError();
-      return false;
-    }
-    Why = Reason.Text();
-  } catch (const std::exception& E) {
-    // The user's file could not be read, or the temporary folder is gone.
-    Why = E.what();
-  }
-  ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
-                       WorkFileName.GetFolder() + "'.\n" + Why,
-                   OpenCaption);
+  FileUtils::TFileError Reason;
+  if (FileUtils::CopyToWorkFile(FileName, WorkFileName, {}, Hold, Reason))
+    return true;
+  if (Reason.IsDiskFull())
+    ShowDiskFullError();
+  else
+    ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
+                         WorkFileName.GetFolder() + "'.\n" + Reason.Text(),
+                     OpenCaption);
   return false;
-}
-
-std::string NamingUsersFile(std::string Text, const FileUtils::TFileName& Work,
-                            const FileUtils::TFileName& UsersFile) {
-  const std::string From = Work.GetFileName();
-  const std::string To = UsersFile.GetFileName();
-  if (From.empty())
-    return Text;
-  std::size_t Position = 0;
-  while ((Position = Text.find(From, Position)) != std::string::npos) {
-    Text.replace(Position, From.size(), To);
-    Position += To.size();
-  }
-  return Text;
 }
 
 void ShowCorruptFile(const std::string& Reason) {
@@ -176,7 +161,7 @@ void ShowCorruptFile(const std::string& Reason) {
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName) {
   TRACK("OpenTranslationProject", FileName.GetFileName());
-  const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
+  const FileUtils::TFileName Work = NewWorkCopyName();
   // Held until the project holds it.
   FileUtils::TDeletionHold Hold;
   if (!MakeWorkTranslationProject(FileName, Work, Hold))
@@ -188,14 +173,14 @@ OpenTranslationProject(const FileUtils::TFileName& FileName) {
   } catch (const Translation::EInvalidFile& E) {
     Hold.Release();
     FileUtils::DeleteFile(Work);
-    ShowCorruptFile(NamingUsersFile(E.what(), Work, FileName));
+    ShowCorruptFile(FileUtils::NamingUsersFile(E.what(), Work, FileName));
   } catch (const std::exception& E) {
     // Reading the work copy failed (a disk error, no memory): the user is
     // told, and the editor goes on with what it had.
     Hold.Release();
     FileUtils::DeleteFile(Work);
     ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
-                         NamingUsersFile(E.what(), Work, FileName),
+                         FileUtils::NamingUsersFile(E.what(), Work, FileName),
                      OpenCaption);
   }
   return nullptr;
@@ -204,7 +189,7 @@ OpenTranslationProject(const FileUtils::TFileName& FileName) {
 std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage) {
   TRACK("NewTranslationProject");
-  const FileUtils::TFileName Work = GetTempFileName(GetTempFolder());
+  const FileUtils::TFileName Work = NewWorkCopyName();
   try {
     return std::make_unique<Translation::TTranslationProject>(Work, DefaultLanguage);
   } catch (const Translation::EOutOfDiskSpace&) {
@@ -223,54 +208,60 @@ NewTranslationProject(const std::string& DefaultLanguage) {
   return nullptr;
 }
 
-bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
-                            std::unique_ptr<FileUtils::TFile>* NewLock) {
-  TRACK("SaveTranslationProject", FileName.GetFileName());
+namespace {
+
+// How one attempt of a save ended.
+enum class TSaveAttempt { SAVED, FAILED, TARGET_APPEARED };
+
+// One attempt of SaveTranslationProject, after the check of the folder.
+TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
+                      const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                      std::unique_ptr<FileUtils::TFile>* NewLock) {
   const std::string T = FileName.GetFileName();
-  if (!FileUtils::PathExists(FileName)) {
-    ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
-    return false;
-  }
   // The new file replaces the old one by a rename, which asks only the
   // folder: the old file's own permission is asked here. The window's own
   // lock is no reason against saving over its file. Any other file is held
   // from this question on, until the new file, held from before its rename,
   // stands in its place: else another editor could open it meanwhile and
-  // later save its own project over this one.
+  // later save its own project over this one. A name where no file is now is
+  // taken only while it stays free.
   FileUtils::TOverwriteHold TargetHold;
-  if (FileUtils::FileExists(FileName) &&
+  const bool Exists = FileUtils::FileExists(FileName);
+  if (Exists &&
       !(TargetIsLockedByUs ? FileUtils::MayWriteFile(FileName) : TargetHold.Hold(FileName))) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
                      SaveCaption);
-    return false;
+    return TSaveAttempt::FAILED;
   }
   // The new file is written beside the target: a folder that takes no new
   // file is told with the system's reason, not as a full disk.
   FileUtils::TFileError Reason;
   if (!FileUtils::CanCreateFileIn(FileName, Reason)) {
     ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason.Text(), SaveCaption);
-    return false;
+    return TSaveAttempt::FAILED;
   }
   // The user knows the project by the file chosen, not by its work copy,
   // which a failed save may have replaced by a fresh one.
   const FileUtils::TFileName Work = Project.GetWorkingFileName();
   auto Named = [&](const std::string& Text) {
-    return NamingUsersFile(NamingUsersFile(Text, Work, FileName), Project.GetWorkingFileName(),
-                           FileName);
+    return FileUtils::NamingUsersFile(FileUtils::NamingUsersFile(Text, Work, FileName),
+                                      Project.GetWorkingFileName(), FileName);
   };
   try {
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
     std::unique_ptr<FileUtils::TFile> Held;
-    const bool Copied = Project.Copy(FileName, Held);
+    const bool Copied = Project.Copy(
+        FileName, Held, Exists ? Translation::TCopyTarget::REPLACE : Translation::TCopyTarget::NEW);
     if (NewLock != nullptr && Held)
       *NewLock = std::move(Held);
     if (!Copied) {
       // The disk-space text only where the disk is full; else the reason.
       const Translation::TSaveFailure Failure = Project.GetSaveFailure();
+      if (Failure.Kind == Translation::TSaveFailure::TARGET_APPEARED)
+        return TSaveAttempt::TARGET_APPEARED;
       if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
         ShowDiskFullError();
       else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
@@ -278,16 +269,44 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
       else
         ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(Failure.Reason),
                          SaveCaption);
-      return false;
+      return TSaveAttempt::FAILED;
     }
     Project.SetFileName(FileName);
     Project.ClearModified();
   } catch (const std::exception& E) {
     ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(E.what()),
                      SaveCaption);
+    return TSaveAttempt::FAILED;
+  }
+  return TSaveAttempt::SAVED;
+}
+
+} // namespace
+
+bool SaveTranslationProject(Translation::TTranslationProject& Project,
+                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                            std::unique_ptr<FileUtils::TFile>* NewLock) {
+  TRACK("SaveTranslationProject", FileName.GetFileName());
+  if (!FileUtils::PathExists(FileName)) {
+    ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
     return false;
   }
-  return true;
+  for (;;) {
+    switch (SaveOnce(Project, FileName, TargetIsLockedByUs, NewLock)) {
+    case TSaveAttempt::SAVED:
+      return true;
+    case TSaveAttempt::FAILED:
+      return false;
+    case TSaveAttempt::TARGET_APPEARED:
+      // Another program put a file there while the project was written: the
+      // user is asked again, as the file dialog asks of a file it finds.
+      if (Utils::ApplicationMessageBox(
+              FileName.GetFileName() + " already exists.\nDo you want to replace it?", SaveCaption,
+              Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) != Utils::IDYES)
+        return false;
+      break;
+    }
+  }
 }
 
 bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName) {

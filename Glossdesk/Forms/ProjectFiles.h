@@ -9,6 +9,7 @@
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace ClassLib {
@@ -37,11 +38,14 @@ FileUtils::TFileName GetTempFolder();
 void LoadInitialDirDialog(ClassLib::TOpenDialog* Dialog, const std::string& Name);
 // Remembers the current folder (the chosen file's) under Name.
 void SaveInitialDirDialog(const std::string& Name);
-// The first free "Temp#<n>.~TRPRJ" in the folder of FileName.
-FileUtils::TFileName GetTempFileName(const FileUtils::TFileName& FileName);
+// The name of a new work copy: the first free work file name (the file
+// library's one namer) in the temporary folder.
+FileUtils::TFileName NewWorkCopyName();
 // Removes the work copies in the temporary folder that an editor which ended
-// without closing its project left behind: this user's files named as work
-// copies, not empty, that no running editor holds. Anything else stays.
+// without closing its project left behind: this user's regular files named
+// as work copies, that no running editor holds, and that carry a project
+// file's signature or hold nothing but zeros (a copy killed after it
+// reserved its size). Anything else stays, an empty file too.
 void RemoveLeftoverWorkCopies();
 // The checks of a file before it is opened, in order; the first that fails
 // shows its box and gives false.
@@ -51,10 +55,6 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName);
 bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
                                 const FileUtils::TFileName& WorkFileName,
                                 FileUtils::TDeletionHold& Hold);
-// Text, a message about the work copy Work, naming the user's file instead:
-// the name the user chose, not the one the editor works on.
-std::string NamingUsersFile(std::string Text, const FileUtils::TFileName& Work,
-                            const FileUtils::TFileName& UsersFile);
 // The error box of a project or translator's file found corrupt on reading,
 // with Reason, the reading's message.
 void ShowCorruptFile(const std::string& Reason);

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform {
 
@@ -292,11 +296,6 @@ bool Grow(int Fd, std::int64_t OldSize, std::int64_t NewSize) {
   return false;
 }
 
-std::string FolderOf(const std::string& Path) {
-  const auto Slash = Path.rfind('/');
-  return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash + 1);
-}
-
 mode_t CurrentUmask() {
   const mode_t Mask = umask(022);
   umask(Mask);
@@ -383,6 +382,12 @@ int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, boo
   if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
     Access = ACCESS_READ;
   return OpenHolder(Path, Access, Share, CreateIfMissing);
+}
+
+bool SharingEnforced(int Fd) {
+  bool Supported = true;
+  MarkerHeld(Fd, MARKER_READ, Supported);
+  return Supported;
 }
 
 int HoldAgainstDeletion(const std::string& Path) {
@@ -575,6 +580,10 @@ bool SetFileEnd(int Fd, std::int64_t Size) {
   return true;
 }
 
+void StartWritingRange(int Fd, std::int64_t Position, std::int64_t Count) {
+  sync_file_range(Fd, Position, Count, SYNC_FILE_RANGE_WRITE);
+}
+
 bool SyncFile(int Fd) {
   Observe(Testing::TFileService::Sync, Fd, 0);
   if (Injected(Testing::TFileService::Sync))
@@ -584,7 +593,7 @@ bool SyncFile(int Fd) {
 
 namespace {
 
-// Counted: the sync is one of the injectable file calls.
+// Counted: the sync is one of the file calls of the test hooks.
 bool SyncFolder(const std::string& Folder, bool Counted) {
   int Fd;
   do {
@@ -605,6 +614,10 @@ bool SyncFolder(const std::string& Folder) {
   return SyncFolder(Folder, true);
 }
 
+void SyncFolderQuietly(const std::string& Folder) {
+  SyncFolder(Folder, false);
+}
+
 bool Exists(const std::string& Path) {
   return !Path.empty() && access(Path.c_str(), F_OK) == 0;
 }
@@ -612,6 +625,13 @@ bool Exists(const std::string& Path) {
 bool NameExists(const std::string& Path) {
   struct stat Status {};
   return !Path.empty() && lstat(Path.c_str(), &Status) == 0;
+}
+
+bool NamesOpenFile(const std::string& Path, int Fd, bool FollowLink) {
+  struct stat Named {};
+  struct stat Open {};
+  return (FollowLink ? stat(Path.c_str(), &Named) : lstat(Path.c_str(), &Named)) == 0 &&
+         fstat(Fd, &Open) == 0 && Named.st_dev == Open.st_dev && Named.st_ino == Open.st_ino;
 }
 
 bool FileHasName(int Fd) {
@@ -658,6 +678,11 @@ bool SetReadOnly(const std::string& Path, bool ReadOnly) {
 bool IsSymbolicLink(const std::string& Path) {
   struct stat Status {};
   return lstat(Path.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode);
+}
+
+bool IsRegularFile(const std::string& Path) {
+  struct stat Status {};
+  return stat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode);
 }
 
 bool SetHidden(const std::string& Path) {
@@ -767,42 +792,107 @@ bool RenameFile(const std::string& From, const std::string& To) {
   return rename(From.c_str(), To.c_str()) == 0;
 }
 
-unsigned UsualFileMode() {
-  return 0666 & ~CurrentUmask();
+bool RenameFileNoReplace(const std::string& From, const std::string& To) {
+  Observe(Testing::TFileService::Rename, -1, 0);
+  if (Injected(Testing::TFileService::Rename))
+    return false;
+  if (renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    return false;
+  // A link, too, is made only where no name is.
+  if (link(From.c_str(), To.c_str()) != 0)
+    return false;
+  unlink(From.c_str());
+  return true;
 }
 
-bool ReplaceFileContents(const std::string& Path, const std::string& Contents) {
+// ---- Replacements ----------------------------------------------------------
+
+namespace {
+
+std::string NameOf(const std::string& Path) {
   const auto Slash = Path.rfind('/');
-  const std::string Folder = Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
-  const std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-  std::string Template = Folder + "." + Name + ".XXXXXX";
-  // mkostemp creates exclusively, mode 0600, never through a link.
-  const int Fd = mkostemp(Template.data(), O_CLOEXEC);
-  if (Fd == -1)
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+// The folder of Path ending in "/", or "" for a name without one.
+std::string FolderPart(const std::string& Path) {
+  const auto Slash = Path.rfind('/');
+  return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
+}
+
+bool IsSiblingName(const std::string& Name, const std::string& TargetName) {
+  const std::string Prefix = "." + TargetName + ".";
+  if (Name.size() <= Prefix.size() + 1 || Name.compare(0, Prefix.size(), Prefix) != 0 ||
+      Name.back() != '~')
     return false;
-  auto Fail = [&]() {
-    CloseKeepingErrno(Fd);
-    const int Error = errno;
-    unlink(Template.c_str());
-    errno = Error;
-    return false;
-  };
-  std::int64_t Done = 0;
-  if (!WriteFileAt(Fd, 0, Contents.data(), static_cast<std::int64_t>(Contents.size()), Done))
-    return Fail();
+  const std::string Number = Name.substr(Prefix.size(), Name.size() - Prefix.size() - 1);
+  return Number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Path gets the permissions of Target, or a new file's where there is no
+// Target. A file shared through its group stays with that group: the system
+// allows it where the saver is a member, and otherwise the file takes the
+// saver's group as any new file does.
+bool TakeOverPermissions(const std::string& Path, const std::string& Target) {
   struct stat Status {};
-  const mode_t Mode = stat(Path.c_str(), &Status) == 0 ? (Status.st_mode & 07777) : UsualFileMode();
-  if (fchmod(Fd, Mode) == -1)
-    return Fail();
-  if (!SyncFile(Fd))
-    return Fail();
-  if (Injected(Testing::TFileService::Rename) || rename(Template.c_str(), Path.c_str()) == -1)
-    return Fail();
-  close(Fd);
-  // The rename itself reaches the device with the folder; the file is
-  // replaced either way, which its callers take as written.
-  SyncFolder(FolderOf(Path), false);
-  return true;
+  mode_t Mode = 0666 & ~CurrentUmask();
+  if (stat(Target.c_str(), &Status) == 0) {
+    Mode = Status.st_mode & 07777;
+    if (Status.st_gid != getegid() &&
+        chown(Path.c_str(), static_cast<uid_t>(-1), Status.st_gid) != 0)
+      Mode &= ~static_cast<mode_t>(S_ISGID);
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  return chmod(Path.c_str(), Mode) == 0;
+}
+
+} // namespace
+
+std::string NewSiblingFile(const std::string& Target, bool Create) {
+  std::random_device Random;
+  const std::string Prefix = FolderPart(Target) + "." + NameOf(Target) + ".";
+  // A name that another program took meanwhile: the next one.
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const std::string Candidate = Prefix + std::to_string(Random()) + "~";
+    if (Create ? CreateNewFile(Candidate, true) : !NameExists(Candidate))
+      return Candidate;
+    if (Create && errno != EEXIST)
+      return std::string();
+  }
+  errno = EEXIST;
+  return std::string();
+}
+
+bool PutSiblingInPlace(const std::string& Path, const std::string& Target, bool NoReplace,
+                       bool& Renamed) {
+  Renamed = false;
+  if (!TakeOverPermissions(Path, Target))
+    return false;
+  Renamed = NoReplace ? RenameFileNoReplace(Path, Target) : RenameFile(Path, Target);
+  return Renamed;
+}
+
+void RemoveStaleSiblings(const std::string& Target) {
+  const std::string Folder = FolderPart(Target);
+  const std::string TargetName = NameOf(Target);
+  std::error_code Error;
+  std::vector<std::string> Stale;
+  for (std::filesystem::directory_iterator Entry(Folder.empty() ? "." : Folder, Error), End;
+       !Error && Entry != End; Entry.increment(Error)) {
+    const std::string Name = Entry->path().filename().string();
+    if (!IsSiblingName(Name, TargetName))
+      continue;
+    const std::string Path = Folder + Name;
+    struct stat Status {};
+    if (lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) &&
+        Status.st_uid == geteuid() && Status.st_size > 0)
+      Stale.push_back(Path);
+  }
+  for (const std::string& Path : Stale)
+    DeleteUnheldFile(Path);
 }
 
 namespace Testing {

@@ -7,7 +7,7 @@
 // File services of the platform: opening with sharing rules that hold between
 // holders in this process and in other processes, positioned transfers,
 // growth with space reservation, attributes, deletion, exclusive creation of
-// work files and atomic replacement of a file's contents.
+// work files and the steps of replacing a file by a new one beside it.
 //
 // Every function reports failure by its result and leaves the reason in
 // errno; the callers turn errno into text right after the failed call.
@@ -39,6 +39,12 @@ constexpr int SHARING_VIOLATION = EBUSY;
 // reported at once. With CreateIfMissing a missing file is created empty (mode
 // 0666 less the umask). Returns the descriptor, or -1.
 int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing);
+
+// Whether the sharing of the descriptor Fd of OpenSharedFile holds against
+// other holders: false where the file system takes no locks (a network or a
+// FUSE mount may refuse them), so that others open the file whatever Fd
+// shares.
+bool SharingEnforced(int Fd);
 
 // Holds the regular file at Path without reading or writing it: while held,
 // DeleteSharedFile refuses to remove it, yet every open is let in, however
@@ -78,14 +84,23 @@ bool GetFileEnd(int Fd, std::int64_t& Size);
 // leaves the file as it was. The new bytes read as zero.
 bool SetFileEnd(int Fd, std::int64_t Size);
 
+// Has the system start writing the Count bytes at Position to the device,
+// without waiting for them, so that a later SyncFile waits for less. Only a
+// hint: what fails is left to SyncFile.
+void StartWritingRange(int Fd, std::int64_t Position, std::int64_t Count);
+
 // Writes the file's data through to the device, with what of its metadata
 // reading the data back needs (its size, where its blocks are), not its
 // times.
 bool SyncFile(int Fd);
 
 // Writes the folder's entries through to the device, so that a file created
-// or renamed into it is found there after a power cut.
+// or renamed into it is found there after a power cut. An empty Folder is the
+// current one.
 bool SyncFolder(const std::string& Folder);
+// The same for a caller that goes on whatever comes of it: no call that the
+// test hooks below count, fail or follow.
+void SyncFolderQuietly(const std::string& Folder);
 
 // Whether anything exists at Path (a file or a folder). A Path ending in "/"
 // must be a folder.
@@ -94,6 +109,10 @@ bool Exists(const std::string& Path);
 // Whether anything is at Path itself: a symbolic link counts as itself,
 // whether its target exists or not.
 bool NameExists(const std::string& Path);
+
+// Whether Path names the open file Fd; FollowLink: a symbolic link at Path
+// is followed, else it is itself what Path names.
+bool NamesOpenFile(const std::string& Path, int Fd, bool FollowLink);
 
 // Whether the open file still has a name in a folder. False with ENOENT once
 // its last name was removed or another file was renamed over it: what is
@@ -112,6 +131,10 @@ bool SetReadOnly(const std::string& Path, bool ReadOnly);
 
 // Whether Path itself is a symbolic link (false when it cannot be examined).
 bool IsSymbolicLink(const std::string& Path);
+
+// Whether Path (a symbolic link followed) is a regular file: not a folder, a
+// device or a pipe. False when it cannot be examined.
+bool IsRegularFile(const std::string& Path);
 
 // There is no hidden attribute: succeeds when the file exists, fails with
 // ENOENT otherwise.
@@ -136,9 +159,6 @@ bool IsOwnRegularFile(const std::string& Path);
 // Creates one folder. Private folders get mode 0700, others 0777 less the umask.
 bool CreateFolder(const std::string& Path, bool Private);
 
-// The permissions a new file gets: 0666 less the umask.
-unsigned UsualFileMode();
-
 // Creates an empty file that must not exist yet (EEXIST otherwise). A private
 // file (a work file) is created with mode 0600 and never through a symbolic
 // link; any other with 0666 less the umask.
@@ -146,11 +166,35 @@ bool CreateNewFile(const std::string& Path, bool Private);
 
 // Renames From to To, replacing a file at To at once.
 bool RenameFile(const std::string& From, const std::string& To);
+// Renames From to To only where nothing is at To: otherwise EEXIST, and
+// nothing changes. Where the file system cannot rename so, To becomes a
+// second name of From, whose own name then goes.
+bool RenameFileNoReplace(const std::string& From, const std::string& To);
 
-// Replaces the file's contents as a whole: the data is written to a new file
-// beside it, synced and renamed into place, so a reader sees the old contents
-// or the new ones, never a part. An existing file's permissions are kept.
-bool ReplaceFileContents(const std::string& Path, const std::string& Contents);
+// The steps of replacing the file Target as a whole by a new file written
+// beside it, its sibling, which takes Target's place by a rename once it is
+// complete and written through: a reader sees the old file or the new one,
+// never a part. Siblings are named ".<name>.<digits>~" beside Target.
+//
+// A free sibling name of Target; with Create the file is made there
+// exclusively (as CreateNewFile makes a private file), else the name is only
+// found free. Empty, with errno set, when none was found.
+std::string NewSiblingFile(const std::string& Target, bool Create);
+// Gives the sibling Path Target's permissions (those of a new file where
+// there is no Target) and, where the saver may give it, Target's group, and
+// renames it over Target: with NoReplace only where nothing is at Target
+// (EEXIST otherwise, and nothing changes). Renamed tells whether Path took
+// Target's place. The caller writes the folder through afterwards
+// (SyncFolder).
+bool PutSiblingInPlace(const std::string& Path, const std::string& Target, bool NoReplace,
+                       bool& Renamed);
+// Removes the siblings of Target that killed replacements left behind: this
+// user's regular files of a sibling's name, not empty, that no running
+// program holds. A replacement holds its sibling without delete sharing from
+// before it grows until it is in place; an empty one may be a replacement's
+// that has not opened it yet. Where holders cannot be asked (a file system
+// without locks) nothing goes.
+void RemoveStaleSiblings(const std::string& Target);
 
 // Test hooks: make the next calls of a service fail as a full disk or a broken
 // device would. Not for use outside tests.

@@ -201,6 +201,32 @@ bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot) {
   return false;
 }
 
+// Replaces the registry's file as a whole, as every file is replaced (Files.h):
+// the new text is written beside it, held without delete sharing, synced and
+// renamed into its place. The folder is written through after it; a file
+// replaced that the system did not confirm on the disk counts as written.
+bool ReplaceRegistryFile(const std::string& Path, const std::string& Text) {
+  RemoveStaleSiblings(Path);
+  const std::string Sibling = NewSiblingFile(Path, true);
+  if (Sibling.empty())
+    return false;
+  const int Fd = OpenSharedFile(Sibling, ACCESS_READ | ACCESS_WRITE, SHARE_NONE, false);
+  std::int64_t Done = 0;
+  bool Renamed = false;
+  const bool Placed =
+      Fd != -1 && WriteFileAt(Fd, 0, Text.data(), static_cast<std::int64_t>(Text.size()), Done) &&
+      SyncFile(Fd) && PutSiblingInPlace(Sibling, Path, false, Renamed);
+  const int Error = errno;
+  if (Fd != -1)
+    CloseFile(Fd);
+  if (!Renamed)
+    unlink(Sibling.c_str());
+  errno = Error;
+  if (Placed)
+    SyncFolderQuietly(Path.substr(0, Path.rfind('/') + 1));
+  return Placed;
+}
+
 // Applies Change to the registry as it is now, under the lock, and writes the
 // result when Change reports that it changed something (Changed). Data is the
 // registry as it stands afterwards. False, with nothing written, when the
@@ -235,7 +261,7 @@ bool UpdateRegistry(const std::function<bool(TRegistryData&)>& Change, TRegistry
   }
   if (Snapshot.Damaged && !KeepDamagedFile(Folder, Snapshot))
     return false;
-  if (!ReplaceFileContents(Folder + FileName, Text))
+  if (!ReplaceRegistryFile(Folder + FileName, Text))
     return false;
   Data = std::move(Updated);
   Changed = true;

@@ -92,9 +92,9 @@ TEST_F(FileTest, ReadingNeverCreatesWhileWritingCreatesAnEmptyFile) {
   ExpectFileError([&] { TFile File(Missing, TFile::OPEN_READ, TFile::SHARE_READ); }, Missing,
                   std::strerror(ENOENT));
   EXPECT_FALSE(Platform::Exists(Missing));
-  for (int Mode : {1, 2, 7}) {
-    const std::string Path = MFolder / ("new" + std::to_string(Mode));
-    TFile File(Path, Mode, 0);
+  for (const FileUtils::TOpenMode Mode : {TFile::OPEN_WRITE, TFile::OPEN_READ_WRITE}) {
+    const std::string Path = MFolder / ("new" + std::to_string(static_cast<int>(Mode)));
+    TFile File(Path, Mode, TFile::SHARE_NONE);
     EXPECT_EQ(File.GetSize(), 0);
     EXPECT_TRUE(Platform::Exists(Path));
   }
@@ -567,6 +567,43 @@ TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_Injected) {
   EXPECT_EQ(File.GetSize(), 1000);
   Platform::Testing::ClearFileFailures();
   EXPECT_EQ(ReadAt(File, 0, 1000), MContents);
+}
+
+// The reason of a failure travels with it: a call that reports by its
+// result leaves it in LastFailure, an exception carries the system's number.
+TEST_F(FileTest, TheSystemsReasonTravelsWithTheFailure) {
+  const std::string Path = Make(1000);
+  TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+  EXPECT_EQ(File.LastFailure().Code(), 0);
+  const std::pair<TFileService, int> ByResult[] = {
+      {TFileService::Grow, ENOSPC}, {TFileService::Grow, EDQUOT}, {TFileService::Write, EIO}};
+  for (const auto& [Service, Error] : ByResult) {
+    SCOPED_TRACE(Error);
+    Platform::Testing::InjectFileFailure(Service, Error);
+    EXPECT_FALSE(File.Write(900, std::string(20000, 'x')));
+    Platform::Testing::ClearFileFailures();
+    EXPECT_EQ(File.LastFailure().Code(), Error);
+  }
+  Platform::Testing::InjectFileFailure(TFileService::Sync, EIO);
+  try {
+    File.Sync();
+    ADD_FAILURE() << "no exception";
+  } catch (const EFileError& Error) {
+    EXPECT_EQ(Error.GetSystemError(), EIO);
+  }
+  Platform::Testing::ClearFileFailures();
+  try {
+    TFile Missing(MFolder / "missing.bin", TFile::OPEN_READ, TFile::SHARE_READ);
+    ADD_FAILURE() << "no exception";
+  } catch (const EFileError& Error) {
+    EXPECT_EQ(Error.GetSystemError(), ENOENT);
+  }
+  try {
+    File.SetPosition(5000);
+    ADD_FAILURE() << "no exception";
+  } catch (const EFileError& Error) {
+    EXPECT_EQ(Error.GetSystemError(), 0) << "no failure of the system";
+  }
 }
 
 TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_SmallDisk) {

@@ -14,6 +14,8 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -72,23 +74,23 @@ TEST_F(FileUtilsTest, ExistenceOfFilesAndFolders) {
 
 TEST_F(FileUtilsTest, OpenAndOverwriteTestsAnswerForThisMomentAndCreateNothing) {
   const std::string Path = MFolder / "a.bin";
-  EXPECT_FALSE(CanOpenFile(Path, 0, 3));
-  EXPECT_FALSE(CanOpenFile(Path, 2, 0));
+  EXPECT_FALSE(CanOpenFile(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE));
+  EXPECT_FALSE(CanOpenFile(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   EXPECT_FALSE(FileExists(Path));
   EXPECT_TRUE(CanOverwriteFile(Path));
   WriteWholeFile(Path, "data");
-  EXPECT_TRUE(CanOpenFile(Path, 2, 0));
+  EXPECT_TRUE(CanOpenFile(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   EXPECT_TRUE(CanOverwriteFile(Path));
   {
     TFile Holder(Path, TFile::OPEN_READ, TFile::SHARE_READ);
-    EXPECT_TRUE(CanOpenFile(Path, 0, 1));
-    EXPECT_FALSE(CanOpenFile(Path, 2, 3));
+    EXPECT_TRUE(CanOpenFile(Path, TFile::OPEN_READ, TFile::SHARE_READ));
+    EXPECT_FALSE(CanOpenFile(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_READ_WRITE));
     EXPECT_FALSE(CanOverwriteFile(Path));
   }
   EXPECT_TRUE(CanOverwriteFile(Path));
   ASSERT_TRUE(Platform::SetReadOnly(Path, true));
-  EXPECT_TRUE(CanOpenFile(Path, 0, 0));
-  EXPECT_FALSE(CanOpenFile(Path, 1, 3));
+  EXPECT_TRUE(CanOpenFile(Path, TFile::OPEN_READ, TFile::SHARE_NONE));
+  EXPECT_FALSE(CanOpenFile(Path, TFile::OPEN_WRITE, TFile::SHARE_READ_WRITE));
   EXPECT_FALSE(CanOverwriteFile(Path));
 }
 
@@ -211,7 +213,8 @@ TEST_F(FileUtilsTest, DeleteFileRemovesABrokenLinkOrALinkLoopItself) {
     unlink(Other.c_str());
     MakeLinks(Case);
     ASSERT_TRUE(DeleteFile(Name));
-    EXPECT_TRUE(CopyFile(Source, Name, Memory::TShared<Progress::TProgress>()));
+    TFileError Reason;
+    EXPECT_TRUE(CopyFile(Source, Name, Memory::TShared<Progress::TProgress>(), Reason));
     EXPECT_EQ(ReadWholeFile(Name), "source");
     EXPECT_FALSE(Platform::Exists(Missing));
     unlink(Name.c_str());
@@ -264,7 +267,7 @@ TEST_F(FileUtilsTest, AnotherProgramsFlockIsAnsweredAtOnce) {
     });
     ASSERT_TRUE(Other.BodySucceeded());
     const auto Start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CanOpenFile(Path, 0, 1), !Exclusive);
+    EXPECT_EQ(CanOpenFile(Path, TFile::OPEN_READ, TFile::SHARE_READ), !Exclusive);
     if (Exclusive) {
       EXPECT_THROW(FileSize(Path), EFileError);
       EXPECT_FALSE(CanOverwriteFile(Path));
@@ -290,7 +293,8 @@ TEST_F(FileUtilsTest, CopyFileCopiesEveryByteAndReportsItsProgress) {
     Memory::TShared<Progress::TProgress> Progress;
     TProgressRecorder Recorder;
     Progress->ProgressChangedHandler().Add(Recorder);
-    EXPECT_TRUE(CopyFile(Source, Destination, Progress));
+    TFileError Reason;
+    EXPECT_TRUE(CopyFile(Source, Destination, Progress, Reason));
     EXPECT_TRUE(ReadWholeFile(Destination) == Contents);
     EXPECT_FALSE(Progress->InProgress());
     if (Size > 0) {
@@ -307,40 +311,54 @@ TEST_F(FileUtilsTest, CopyFileRefusesBeforeItWritesAnything) {
   const std::string Source = MFolder / "source.bin";
   const std::string Destination = MFolder / "copy.bin";
   Memory::TShared<Progress::TProgress> Progress;
-  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress); },
+  TFileError Reason;
+  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress, Reason); },
                    "The file \"" + Source + "\" does not exist.");
   WriteWholeFile(Source, "source");
   WriteWholeFile(Destination, "keep");
-  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress); },
+  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress, Reason); },
                    "The file \"" + Destination + "\" already exists.");
   EXPECT_EQ(ReadWholeFile(Destination), "keep");
   const std::string Deep = MFolder / "no/where.bin";
-  ExpectUtilsError([&] { CopyFile(Source, Deep, Progress); },
+  ExpectUtilsError([&] { CopyFile(Source, Deep, Progress, Reason); },
                    "The path \"" + MFolder / "no/" + "\" doesn't exists.");
   EXPECT_FALSE(Progress->InProgress());
 }
 
 // The work copy of a user's project is private whatever the umask, is made
-// exclusively and never through a link planted under its name.
+// exclusively and never through a link planted under its name: a name that
+// is taken fails the copy with its reason and stays as it was.
 TEST_F(FileUtilsTest, WorkCopiesArePrivateAndExclusive) {
   const std::string Source = MFolder / "user.ctrprj";
   const std::string Work = MFolder / "Temp#1.~TRPRJ";
   WriteWholeFile(Source, "project");
   Memory::TShared<Progress::TProgress> Progress;
+  TDeletionHold Hold;
+  TFileError Reason;
   const mode_t Old = umask(022);
-  const bool Copied = CopyToWorkFile(Source, Work, Progress);
+  const bool Copied = CopyToWorkFile(Source, Work, Progress, Hold, Reason);
   umask(Old);
   ASSERT_TRUE(Copied);
+  Hold.Release();
   EXPECT_EQ(ReadWholeFile(Work), "project");
   struct stat Status {};
   ASSERT_EQ(lstat(Work.c_str(), &Status), 0);
   EXPECT_EQ(Status.st_mode & 0777, 0600u);
-  ExpectUtilsError([&] { CopyToWorkFile(Source, Work, Progress); },
-                   "The file \"" + Work + "\" already exists.");
+  WriteWholeFile(Work, "another's");
+  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  EXPECT_TRUE(Reason.AlreadyExists());
+  EXPECT_EQ(ReadWholeFile(Work), "another's");
   const std::string Planted = MFolder / "Temp#2.~TRPRJ";
   ASSERT_EQ(symlink((MFolder / "elsewhere").c_str(), Planted.c_str()), 0);
-  EXPECT_THROW(CopyToWorkFile(Source, Planted, Progress), Exceptions::EException);
+  EXPECT_FALSE(CopyToWorkFile(Source, Planted, Progress, Hold, Reason));
+  EXPECT_TRUE(Reason.AlreadyExists());
   EXPECT_FALSE(Platform::Exists(MFolder / "elsewhere"));
+  EXPECT_TRUE(Platform::IsSymbolicLink(Planted));
+  // A source that cannot be read fails the copy as well, and leaves nothing.
+  EXPECT_FALSE(CopyToWorkFile(MFolder / "missing.ctrprj", MFolder / "Temp#3.~TRPRJ", Progress, Hold,
+                              Reason));
+  EXPECT_EQ(Reason.Code(), ENOENT);
+  EXPECT_FALSE(Platform::NameExists(MFolder / "Temp#3.~TRPRJ"));
 }
 
 // A work copy held from its making cannot be deleted until it is let go,
@@ -352,7 +370,8 @@ TEST_F(FileUtilsTest, AWorkCopyIsHeldAgainstDeletionFromItsMaking) {
   WriteWholeFile(Source, "project");
   Memory::TShared<Progress::TProgress> Progress;
   TDeletionHold Hold;
-  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, &Hold));
+  TFileError Reason;
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
   EXPECT_FALSE(Platform::DeleteSharedFile(Work));
   EXPECT_TRUE(CanOpenFile(Work, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   Hold.Release();
@@ -360,11 +379,12 @@ TEST_F(FileUtilsTest, AWorkCopyIsHeldAgainstDeletionFromItsMaking) {
   EXPECT_FALSE(Platform::Exists(Work));
 
   Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
-  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, &Hold));
+  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
   Platform::Testing::ClearFileFailures();
   EXPECT_FALSE(Platform::Exists(Work));
   // Nothing held is left: the name is free for the next copy.
-  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress));
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  Hold.Release();
   EXPECT_TRUE(DeleteFile(Work));
 }
 
@@ -386,14 +406,15 @@ TEST_F(FileUtilsTest, AFailedCopyLeavesNoDestinationAndNoOpenLevel) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(static_cast<int>(Case.Service));
     Platform::Testing::InjectFileFailure(Case.Service, Case.Error, Case.Skip);
-    errno = 0;
-    EXPECT_FALSE(CopyFile(Source, Destination, Progress));
-    EXPECT_EQ(errno, Case.Error);
+    TFileError Reason;
+    EXPECT_FALSE(CopyFile(Source, Destination, Progress, Reason));
+    EXPECT_EQ(Reason.Code(), Case.Error);
     Platform::Testing::ClearFileFailures();
     EXPECT_FALSE(FileExists(Destination));
     EXPECT_FALSE(Progress->InProgress());
   }
-  EXPECT_TRUE(CopyFile(Source, Destination, Progress));
+  TFileError Reason;
+  EXPECT_TRUE(CopyFile(Source, Destination, Progress, Reason));
 }
 
 TEST_F(FileUtilsTest, CopyFileOntoAFullSmallDiskFailsAndCleansUp) {
@@ -405,10 +426,12 @@ TEST_F(FileUtilsTest, CopyFileOntoAFullSmallDiskFailsAndCleansUp) {
   const std::string Source = MFolder / "source.bin";
   WriteWholeFile(Source, Pattern(2 * 1048576));
   Memory::TShared<Progress::TProgress> Progress;
-  EXPECT_FALSE(CopyFile(Source, Mount + "/copy.bin", Progress));
+  TFileError Reason;
+  EXPECT_FALSE(CopyFile(Source, Mount + "/copy.bin", Progress, Reason));
+  EXPECT_TRUE(Reason.IsDiskFull());
   EXPECT_FALSE(FileExists(Mount + "/copy.bin"));
   WriteWholeFile(Source, Pattern(500000));
-  EXPECT_TRUE(CopyFile(Source, Mount + "/copy.bin", Progress));
+  EXPECT_TRUE(CopyFile(Source, Mount + "/copy.bin", Progress, Reason));
   EXPECT_EQ(ReadWholeFile(Mount + "/copy.bin"), Pattern(500000));
 }
 
@@ -422,6 +445,13 @@ TEST_F(FileUtilsTest, CreateDirectoryCreatesEveryMissingFolderFromTheTop) {
   WriteWholeFile(MFolder / "file", "");
   ExpectUtilsError([&] { CreateDirectory(MFolder / "file/x/y/"); },
                    "Was not able to create the directory '" + MFolder / "file/" + "'.");
+  // The system's reason travels with the exception.
+  try {
+    CreateDirectory(MFolder / "file/x/y/");
+    ADD_FAILURE() << "no exception";
+  } catch (const EFileUtilsError& Error) {
+    EXPECT_EQ(Error.GetSystemError(), ENOTDIR);
+  }
 }
 
 TEST_F(FileUtilsTest, UserFoldersAreFoldersWithoutAName) {
@@ -480,22 +510,22 @@ TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
        [&](TFileError& Reason) { return ReplaceFileContents(Missing, "a\r\n", Reason); }, ENOENT},
       {"work copy",
        [&](TFileError& Reason) {
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#1.~TRPRJ", {}, nullptr,
-                               &Reason);
+         TDeletionHold Hold;
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#1.~TRPRJ", {}, Hold, Reason);
        },
        0},
       {"work copy on a read-only file system",
        [&](TFileError& Reason) {
          Platform::Testing::InjectFileFailure(TFileService::Create, EROFS);
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, nullptr,
-                               &Reason);
+         TDeletionHold Hold;
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold, Reason);
        },
        EROFS},
       {"work copy on a full disk",
        [&](TFileError& Reason) {
          Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, nullptr,
-                               &Reason);
+         TDeletionHold Hold;
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold, Reason);
        },
        ENOSPC},
   };

@@ -500,8 +500,8 @@ TEST(DamagedFileTest, ItemBlocksThatDoNotParseAreRefused) {
 TEST(ExceptionsTest, RaisingFunctionsRecordThemselves) {
   EXPECT_RAISED(TranslationImpl::InvalidFile(""), Translation::EInvalidFile, "", "InvalidFile",
                 "Include/Cpp/Translation/Impl/ExceptionUtils");
-  EXPECT_RAISED(TranslationImpl::OutOfDiskSpace(), Translation::EOutOfDiskSpace,
-                "Out of disk space.", "OutOfDiskSpace",
+  EXPECT_RAISED(TranslationImpl::OutOfDiskSpace(FileUtils::TFileError(ENOSPC)),
+                Translation::EOutOfDiskSpace, "Out of disk space.", "OutOfDiskSpace",
                 "Include/Cpp/Translation/Impl/ExceptionUtils");
   EXPECT_EQ(Exceptions::GetLastExceptionInfo().GetExceptionName(), "Translation::EOutOfDiskSpace");
 }

@@ -194,19 +194,6 @@ std::string ResolveInclude(const fs::path& Root, const std::string& File, const 
   return std::string();
 }
 
-// ---------------------------------------------------------------------------
-// TEMPORARY, to be removed when the model's file work has moved onto the file
-// library: until then these files of the model still include POSIX headers.
-bool IsPendingPosixFile(const std::string& File) {
-  static const std::set<std::string> Files = {
-      "Include/Cpp/Translation/Impl/FileReplacement.cpp",
-      "Include/Cpp/Translation/Impl/Images.cpp",
-      "Include/Cpp/Translation/Impl/TranslationProjectImpl.Save.cpp",
-  };
-  return Files.count(File) != 0;
-}
-// ---------------------------------------------------------------------------
-
 struct TEdge {
   std::string Where; // "file:line" of the first include that makes it
 };
@@ -424,7 +411,7 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
         const bool Allowed =
             From->AnyPosix || std::find(From->PosixHeaders.begin(), From->PosixHeaders.end(),
                                         Include.Name) != From->PosixHeaders.end();
-        if (Table.RulesPosix() && !Allowed && !IsPendingPosixFile(File) /* TEMPORARY */)
+        if (Table.RulesPosix() && !Allowed)
           Violations.push_back(Where + ": includes the POSIX header <" + Include.Name + "> in " +
                                FromText + ", where the table does not allow it");
         continue;

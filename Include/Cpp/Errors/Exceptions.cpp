@@ -106,27 +106,14 @@ const std::string& GetLastExceptionMessage() {
   return LastMessage();
 }
 
-namespace {
-thread_local int ReportedError = 0;
-}
-
 std::string GetLastErrorText() {
   const int Error = errno;
-  ReportedError = Error;
   if (Error == 0)
     return std::string();
   char Buffer[256];
   // GNU strerror_r returns the text, which may or may not live in Buffer.
   const char* Text = strerror_r(Error, Buffer, sizeof(Buffer));
   return Text != nullptr ? std::string(Text) : std::string();
-}
-
-int GetLastReportedError() {
-  return ReportedError;
-}
-
-void SetLastReportedError(int Error) {
-  ReportedError = Error;
 }
 
 const TThrowRecord& GetLastThrowRecord() {

@@ -46,6 +46,11 @@ public:
   // The name constant of this exception's most-derived class, as its record
   // names it.
   const char* GetClassName() const noexcept { return MClassName; }
+  // The system's error number of the failure that this exception reports,
+  // 0 where the system gave none: the reason travels with the exception, so
+  // that a caller that catches it tells a full disk from other failures.
+  int GetSystemError() const noexcept { return MSystemError; }
+  void SetSystemError(int Error) noexcept { MSystemError = Error; }
 
 protected:
   // Leaves Name in the last-exception record and as this exception's class
@@ -56,6 +61,7 @@ protected:
 private:
   std::string MMessage;
   const char* MClassName = ClassName;
+  int MSystemError = 0;
 };
 
 // The record of the most recently constructed EException.
@@ -66,11 +72,6 @@ const std::string& GetLastExceptionMessage();
 
 // The system's text for errno as it stands now.
 std::string GetLastErrorText();
-// The errno that GetLastErrorText last turned into text on this thread (or
-// that SetLastReportedError set), so that a caller that catches the
-// exception can tell a full disk from other failures.
-int GetLastReportedError();
-void SetLastReportedError(int Error);
 
 // The record of the most recent throw made by the libraries' raising
 // functions: exception type name, source file and line. Empty until the
@@ -102,8 +103,14 @@ void RecordThrow(const char* TypeName, const std::string& File, int Line);
 
 // Builds the exception from a record at this site, records the throw and throws it.
 #define THROW_EXCEPTION(Class, Message, Function)                                                  \
+  THROW_SYSTEM_EXCEPTION(Class, Message, Function, 0)
+
+// The same for a failure of the system with the error number Error, which the
+// exception carries (GetSystemError).
+#define THROW_SYSTEM_EXCEPTION(Class, Message, Function, Error)                                    \
   do {                                                                                             \
     Class Exception_(EXCEPTION_INFO(Message, Function));                                           \
+    Exception_.SetSystemError(Error);                                                              \
     ::Exceptions::RecordThrow(Class::ClassName, SOURCE_MODULE, __LINE__);                          \
     throw Exception_;                                                                              \
   } while (false)

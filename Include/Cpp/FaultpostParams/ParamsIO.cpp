@@ -5,6 +5,7 @@
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
@@ -225,9 +226,9 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
   // A file left from an earlier report must never pass for this one.
   if (!FileUtils::DeleteFile(FileName))
     InvalidOp("Can't delete file '" + FileName.GetFileName() + "'");
-  if (!Platform::ReplaceFileContents(FileName.GetFileName(), Text))
-    InvalidOp("Can't write file '" + FileName.GetFileName() +
-              "': " + Exceptions::GetLastErrorText());
+  FileUtils::TFileError Reason;
+  if (!FileUtils::ReplaceFileContents(FileName, Text, Reason))
+    InvalidOp("Can't write file '" + FileName.GetFileName() + "': " + Reason.Text());
   FileUtils::SetHiddenAttribute(FileName);
 }
 

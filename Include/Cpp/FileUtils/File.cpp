@@ -7,11 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-
-#include <fcntl.h>
+#include <string>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
-#include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/OpenModes.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Platform/System/Files.h"
@@ -37,6 +35,18 @@ bool Meet(std::int64_t A1, std::int64_t A2, std::int64_t B1, std::int64_t B2) {
   return A1 <= B2 && B1 <= A2;
 }
 
+// A number as the messages write it.
+std::string Decimal(std::int64_t Value) {
+  return std::to_string(Value);
+}
+
+// Whether the file at Name carries no write permission; false for a missing
+// one.
+bool IsReadOnlyFile(const TFileName& Name) {
+  bool ReadOnly = false;
+  return Platform::IsReadOnly(Name.GetFileName(), ReadOnly) && ReadOnly;
+}
+
 // Position + n, held at the largest value instead of overflowing.
 std::int64_t EndOf(std::int64_t Position, std::int64_t n) {
   std::int64_t End;
@@ -47,22 +57,23 @@ std::int64_t EndOf(std::int64_t Position, std::int64_t n) {
 
 class TFileImpl : public TCopyProtected {
 public:
-  TFileImpl(const TFileName& Name, int OpenMode, int Share)
-      : FileName(Name), ReadOnly(FileExists(Name) && IsFileReadOnly(Name)), Mode(OpenMode),
-        Cache(new char[CACHE_SIZE]), WriteBuffer(new char[BUFFER_SIZE]) {
-    if (ReadOnly && Mode != 0)
+  TFileImpl(const TFileName& Name, TOpenMode OpenMode, TShareMode Share)
+      : FileName(Name), ReadOnly(IsReadOnlyFile(Name)), Mode(OpenMode), Cache(new char[CACHE_SIZE]),
+        WriteBuffer(new char[BUFFER_SIZE]) {
+    if (ReadOnly && Mode != TOpenMode::READ)
       ReadOnlyError();
     // Reading never creates a file; the write modes create a missing one.
     Fd = Platform::OpenSharedFile(FileName.GetFileName(), AccessOfMode(Mode), SharingOfShare(Share),
-                                  Mode != 0);
+                                  Mode != TOpenMode::READ);
     if (Fd == -1)
       SystemError();
     if (!Platform::GetFileEnd(Fd, Size)) {
-      const std::string Text = Exceptions::GetLastErrorText();
+      const int Error = errno;
       Platform::CloseFile(Fd);
-      InvalidOp(Text);
+      errno = Error;
+      SystemError();
     }
-    Position = Mode == 1 ? Size : 0;
+    Position = Mode == TOpenMode::WRITE ? Size : 0;
   }
 
   ~TFileImpl() override {
@@ -73,10 +84,10 @@ public:
     Platform::CloseFile(Fd);
   }
 
-  [[noreturn]] void InvalidOp(const std::string& Text) {
-    THROW_EXCEPTION(EFileError,
-                    "Error occured using the file \"" + FileName.GetFileName() + "\". " + Text,
-                    "TFileImpl::InvalidOp");
+  [[noreturn]] void InvalidOp(const std::string& Text, int Error = 0) {
+    THROW_SYSTEM_EXCEPTION(
+        EFileError, "Error occured using the file \"" + FileName.GetFileName() + "\". " + Text,
+        "TFileImpl::InvalidOp", Error);
   }
 
   [[noreturn]] void ReadOnlyError() {
@@ -84,8 +95,18 @@ public:
                     "TFileImpl::ReadOnlyError");
   }
 
-  // Raises the system's text for the call that failed just before.
-  [[noreturn]] void SystemError() { InvalidOp(Exceptions::GetLastErrorText()); }
+  // Raises the system's text for the call that failed just before, and its
+  // number with it.
+  [[noreturn]] void SystemError() {
+    const int Error = errno;
+    InvalidOp(Exceptions::GetLastErrorText(), Error);
+  }
+
+  // A call that reports its failure by its result: the reason is kept.
+  bool Failed() {
+    LastError = errno;
+    return false;
+  }
 
   // A read that got less than it asked for: the end of the file, or the
   // system's own error.
@@ -98,7 +119,7 @@ public:
   void CheckRead() {
     if (LockKey != 0)
       InvalidOp("The file object cannot be read from because it is locked.");
-    if (Mode == 1)
+    if (Mode == TOpenMode::WRITE)
       InvalidOp("Not allowed to read from a file opened in WRITE mode.");
   }
 
@@ -107,18 +128,18 @@ public:
       InvalidOp("The file object cannot be written to because it is locked.");
     if (ReadOnly)
       ReadOnlyError();
-    if (Mode == 0)
+    if (Mode == TOpenMode::READ)
       InvalidOp("Not allowed to write to a file opened in READ mode.");
   }
 
   void CheckCount(std::int64_t n) {
     if (n < 1)
-      InvalidOp("n(" + Int64ToString(n) + ") out of bounds.");
+      InvalidOp("n(" + Decimal(n) + ") out of bounds.");
   }
 
   void CheckPosition(std::int64_t Value) {
     if (Value < 0 || Value > Size)
-      InvalidOp("Position(" + Int64ToString(Value) + ") out of bounds.");
+      InvalidOp("Position(" + Decimal(Value) + ") out of bounds.");
   }
 
   void EmptyCache() { CacheStart = -1; }
@@ -185,16 +206,15 @@ public:
         SystemError();
       // Written to a file without a name, the bytes would be lost unnoticed.
       if (!Platform::FileHasName(Fd))
-        return false;
+        return Failed();
       const bool Grows = End > OldSize;
       if (Grows && !Platform::SetFileEnd(Fd, End))
-        return false;
+        return Failed();
       std::int64_t Done = 0;
       if (!Platform::WriteFileAt(Fd, Position, Buffer, n, Done)) {
-        const int Error = errno;
+        Failed();
         if (Grows)
           Platform::SetFileEnd(Fd, OldSize);
-        errno = Error;
         return false;
       }
       if (!Platform::GetFileEnd(Fd, Size))
@@ -204,7 +224,8 @@ public:
     return true;
   }
 
-  // Resizes after the checks; false (errno set) when the system refuses.
+  // Resizes after the checks; false, the reason kept, when the system
+  // refuses.
   bool DoSetSize(std::int64_t NewSize) {
     if (NewSize < Size) {
       if (CacheStart != -1 && CacheStart + CACHE_SIZE >= NewSize)
@@ -213,7 +234,7 @@ public:
         FlushBuffer();
     }
     if (!Platform::SetFileEnd(Fd, NewSize))
-      return false;
+      return Failed();
     Size = NewSize;
     if (Position > NewSize)
       Position = NewSize;
@@ -231,7 +252,8 @@ public:
 
   TFileName FileName;
   bool ReadOnly;
-  int Mode;
+  TOpenMode Mode;
+  int LastError = 0;
   int Fd = -1;
   std::int64_t Size = 0;
   std::int64_t Position = 0;
@@ -243,7 +265,7 @@ public:
   std::int32_t MUsedWriteBuffer = 0;
 };
 
-TFile::TFile(const TFileName& FileName, int Mode, int Share)
+TFile::TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share)
     : MImpl(new TFileImpl(FileName, Mode, Share)) {}
 
 TFile::~TFile() = default;
@@ -264,7 +286,7 @@ void TFile::SetPosition(std::int64_t Position) {
 bool TFile::SetSize(std::int64_t Size) {
   MImpl->CheckWrite();
   if (Size < 0)
-    MImpl->InvalidOp("Size(" + Int64ToString(Size) + ") out of bounds.");
+    MImpl->InvalidOp("Size(" + Decimal(Size) + ") out of bounds.");
   return MImpl->DoSetSize(Size);
 }
 
@@ -320,10 +342,10 @@ bool TFile::Insert(std::int64_t Position, std::int64_t n) {
   MImpl->CheckPosition(Position);
   const std::int64_t OldSize = MImpl->Size;
   // Moving the tail reads it: refuse before the file has grown.
-  if (MImpl->Mode == 1 && Position < OldSize)
+  if (MImpl->Mode == TOpenMode::WRITE && Position < OldSize)
     MImpl->InvalidOp("Not allowed to read from a file opened in WRITE mode.");
   if (n > LLONG_MAX - OldSize) {
-    errno = EFBIG;
+    MImpl->LastError = EFBIG;
     return false;
   }
   MImpl->ReleaseWindowsFrom(Position);
@@ -340,8 +362,8 @@ void TFile::Erase(std::int64_t Position, std::int64_t n) {
   MImpl->CheckCount(n);
   MImpl->CheckPosition(Position);
   if (n > MImpl->Size - Position)
-    MImpl->InvalidOp("Trying to erase beyond end of file. Position=" + Int64ToString(Position) +
-                     ", n=" + Int64ToString(n) + ", GetSize()=" + Int64ToString(MImpl->Size) + ".");
+    MImpl->InvalidOp("Trying to erase beyond end of file. Position=" + Decimal(Position) +
+                     ", n=" + Decimal(n) + ", GetSize()=" + Decimal(MImpl->Size) + ".");
   MImpl->ReleaseWindowsFrom(Position);
   const std::int64_t Tail = MImpl->Size - Position - n;
   if (Tail > 0)
@@ -382,7 +404,7 @@ void TFile::Flush() {
   MImpl->FlushBuffer();
   // What reached a file whose every name was removed (or that another file
   // replaced) is gone with it once it is closed.
-  if (MImpl->Mode != 0 && !Platform::FileHasName(MImpl->Fd)) {
+  if (MImpl->Mode != TOpenMode::READ && !Platform::FileHasName(MImpl->Fd)) {
     if (errno != ENOENT)
       MImpl->SystemError();
     MImpl->InvalidOp(
@@ -394,6 +416,14 @@ bool TFile::HasName() const {
   return Platform::FileHasName(MImpl->Fd);
 }
 
+bool TFile::IsNamedBy(const TFileName& FileName) const {
+  return Platform::NamesOpenFile(FileName.GetFileName(), MImpl->Fd, false);
+}
+
+bool TFile::IsSharingEnforced() const {
+  return Platform::SharingEnforced(MImpl->Fd);
+}
+
 void TFile::Sync() {
   Flush();
   if (!Platform::SyncFile(MImpl->Fd))
@@ -402,7 +432,7 @@ void TFile::Sync() {
 
 void TFile::StartWriting(std::int64_t Position, std::int64_t n) {
   // Bytes still in the write buffer wait for the next flush.
-  sync_file_range(MImpl->Fd, Position, n, SYNC_FILE_RANGE_WRITE);
+  Platform::StartWritingRange(MImpl->Fd, Position, n);
 }
 
 int TFile::Lock() {
@@ -427,6 +457,10 @@ void TFile::Unlock(int Key) {
   MImpl->LockKey = 0;
 }
 
+TFileError TFile::LastFailure() const {
+  return TFileError(MImpl->LastError);
+}
+
 bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
                   std::int64_t n, const std::function<void(std::int64_t)>& Copied) {
   ASSERT(&Source != &Destination);
@@ -435,7 +469,7 @@ bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int
   In.CheckRead();
   Out.CheckWrite();
   if (n < 0)
-    Out.InvalidOp("n(" + Int64ToString(n) + ") out of bounds.");
+    Out.InvalidOp("n(" + Decimal(n) + ") out of bounds.");
   In.CheckPosition(From);
   Out.CheckPosition(To);
   if (n > In.Size - From)
@@ -446,7 +480,7 @@ bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int
   Out.FlushBuffer();
   Out.EmptyCache();
   if (!Platform::FileHasName(Out.Fd))
-    return false;
+    return Out.Failed();
   const std::int64_t End = EndOf(To, n);
   if (End > Out.Size && !Out.DoSetSize(End))
     return false;
@@ -460,7 +494,7 @@ bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int
       // The source ended early: it shrank under us.
       if (errno == 0)
         In.InvalidOp("Tried to read past end of file.");
-      return false;
+      return Out.Failed();
     }
     if (Copied)
       Copied(Piece);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
@@ -16,30 +17,37 @@ DECLARE_EXCEPTION_CLASS(EReadOnlyError, "FileUtils::EReadOnlyError");
 
 class TFileImpl;
 
+// What a holder of an open file does with it.
+enum class TOpenMode { READ, WRITE, READ_WRITE };
+// What a holder lets other holders do with the file while it holds it.
+enum class TShareMode { NONE, READ, WRITE, READ_WRITE };
+
 // One open file with 64-bit sizes and positions. Short reads go through a
 // 1024-byte cache and short writes are collected in a 16384-byte buffer;
 // Insert, Erase and Copy open, close and move byte ranges inside the file.
 //
-// Mode: OPEN_READ, OPEN_WRITE, OPEN_READ_WRITE (so is any other value).
-// Reading opens only an existing file; the write modes create a missing one
-// empty. Share, what other holders may do meanwhile: SHARE_NONE, SHARE_READ,
-// SHARE_WRITE, SHARE_READ_WRITE (so is any other value). A conflicting
-// holder, in this process or another, makes the open fail.
+// Mode: OPEN_READ, OPEN_WRITE, OPEN_READ_WRITE. Reading opens only an
+// existing file; the write modes create a missing one empty. Share, what
+// other holders may do meanwhile: SHARE_NONE, SHARE_READ, SHARE_WRITE,
+// SHARE_READ_WRITE. A conflicting holder, in this process or another, makes
+// the open fail.
 //
-// Errors raise EFileError ("Error occured using the file "<name>". <text>");
-// writing to a read-only file raises EReadOnlyError.
+// Errors raise EFileError ("Error occured using the file "<name>". <text>"),
+// which carries the system's error number where the system gave one;
+// writing to a read-only file raises EReadOnlyError. A call that reports a
+// failure by its result leaves the reason in LastFailure.
 class TFile : public TCopyProtected {
 public:
   // The values of Mode and Share.
-  static constexpr int OPEN_READ = 0;
-  static constexpr int OPEN_WRITE = 1;
-  static constexpr int OPEN_READ_WRITE = 2;
-  static constexpr int SHARE_NONE = 0;
-  static constexpr int SHARE_READ = 1;
-  static constexpr int SHARE_WRITE = 2;
-  static constexpr int SHARE_READ_WRITE = 3;
+  static constexpr TOpenMode OPEN_READ = TOpenMode::READ;
+  static constexpr TOpenMode OPEN_WRITE = TOpenMode::WRITE;
+  static constexpr TOpenMode OPEN_READ_WRITE = TOpenMode::READ_WRITE;
+  static constexpr TShareMode SHARE_NONE = TShareMode::NONE;
+  static constexpr TShareMode SHARE_READ = TShareMode::READ;
+  static constexpr TShareMode SHARE_WRITE = TShareMode::WRITE;
+  static constexpr TShareMode SHARE_READ_WRITE = TShareMode::READ_WRITE;
 
-  TFile(const TFileName& FileName, int Mode, int Share);
+  TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share);
   // Writes the pending buffer (quietly: call Flush to learn of a failure)
   // and closes the file.
   ~TFile() override;
@@ -81,6 +89,12 @@ public:
   // Whether the file still has a name in a folder: false once every name it
   // had was removed or another file was renamed over it.
   bool HasName() const;
+  // Whether FileName itself (a symbolic link is not followed) names this
+  // file.
+  bool IsNamedBy(const TFileName& FileName) const;
+  // Whether Share keeps other holders out as it says: false where the file
+  // system takes no locks, so that any other program opens the file.
+  bool IsSharingEnforced() const;
   // Flushes, then has the system write the file's data through to the
   // device; raises EFileError when it cannot.
   void Sync();
@@ -94,6 +108,10 @@ public:
   int Lock();
   void Unlock(int Key);
 
+  // Why the most recent call that reported a failure by its result failed
+  // (a full disk: IsDiskFull); no number before any did.
+  TFileError LastFailure() const;
+
 private:
   friend bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
                            std::int64_t n, const std::function<void(std::int64_t)>& Copied);
@@ -106,9 +124,9 @@ private:
 // makes a reflink), else they go through a buffer. Room for a copy that
 // grows Destination is reserved first, so a full disk fails before anything
 // is copied. Copied, when given, hears of every piece (at most 2 MiB) that
-// arrived. False (errno set, a full disk as ENOSPC or EDQUOT) when the copy
-// breaks off; Destination then holds the pieces that arrived. Source is left
-// at From + n and Destination at To + n.
+// arrived. False when the copy breaks off, with the reason in Destination's
+// LastFailure (a full disk: IsDiskFull); Destination then holds the pieces
+// that arrived. Source is left at From + n and Destination at To + n.
 bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
                   std::int64_t n, const std::function<void(std::int64_t)>& Copied = {});
 

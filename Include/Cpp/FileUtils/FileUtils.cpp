@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <locale>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 #include "Include/Cpp/Errors/Require.h"
@@ -92,115 +90,19 @@ private:
   std::uint64_t MTicks = 0;
 };
 
-bool CopyFileContents(const TFileName& Source, const TFileName& Destination,
-                      Memory::TShared<Progress::TProgress> Progress, bool Private,
-                      TDeletionHold* Hold, TFileError* Reason) {
-  TRACK("CopyFile");
-  if (!FileExists(Source))
-    InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
-  TFile SourceFile(Source, TFile::OPEN_READ, TFile::SHARE_READ);
-  if (FileExists(Destination))
-    InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
-  if (!PathExists(Destination))
-    InvalidOp("The path \"" + Destination.GetFolder() + "\" doesn't exists.");
-  // Claiming the name exclusively makes sure that a failed copy removes only
-  // a file of its own.
-  if (!Platform::CreateNewFile(Destination.GetFileName(), Private)) {
-    if (Reason != nullptr) {
-      *Reason = TFileError::Last();
-      return false;
-    }
-    if (errno == EEXIST)
-      InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
-    // Raises the system's reason.
-    TFile Failing(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-  }
-  std::unique_ptr<TFile> DestinationFile;
-  // Removes what was made, keeping the reason of the failure in errno.
-  auto RemoveDestination = [&]() {
-    const int Error = errno;
-    DestinationFile.reset();
-    if (Hold != nullptr)
-      Hold->Release();
-    Platform::DeleteSharedFile(Destination.GetFileName());
-    errno = Error;
-  };
-  if (Hold != nullptr && !Hold->Hold(Destination)) {
-    const TFileError Error = TFileError::Last();
-    RemoveDestination();
-    if (Reason != nullptr) {
-      *Reason = Error;
-      return false;
-    }
-    InvalidOp("Could not hold the file \"" + Destination.GetFileName() + "\". " + Error.Text());
-  }
-  try {
-    DestinationFile.reset(new TFile(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
-  } catch (...) {
-    const TFileError Error(Exceptions::GetLastReportedError());
-    RemoveDestination();
-    if (Reason == nullptr)
-      throw;
-    *Reason = Error;
-    return false;
-  }
-
-  const std::int64_t Size = SourceFile.GetSize();
-  std::optional<TCopyProgress> Ticks;
-  try {
-    Ticks.emplace(Progress, Size);
-    if (!DestinationFile->SetSize(Size)) {
-      if (Reason != nullptr)
-        *Reason = TFileError(errno != 0 ? errno : EIO);
-      RemoveDestination();
-      Ticks->Abandon();
-      return false;
-    }
-    Ticks->Advance(Size);
-    // Reading and writing a piece weigh four ticks a byte.
-    if (!CopyFileData(SourceFile, 0, *DestinationFile, 0, Size,
-                      [&](std::int64_t Piece) { Ticks->Advance(4 * Piece); })) {
-      // A source that shrank meanwhile sets no number.
-      if (Reason != nullptr)
-        *Reason = TFileError(errno != 0 ? errno : EIO);
-      RemoveDestination();
-      Ticks->Abandon();
-      return false;
-    }
-    // Written here, where a failure can still be reported.
-    DestinationFile->Flush();
-  } catch (...) {
-    RemoveDestination();
-    if (Ticks)
-      Ticks->Abandon();
-    throw;
-  }
-  Ticks->End();
-  DestinationFile.reset();
-  return true;
-}
-
 } // namespace
-
-TFileError TFileError::Last() {
-  return TFileError(errno);
-}
-
-bool TFileError::IsDiskFull() const {
-  return MCode == ENOSPC || MCode == EDQUOT;
-}
-
-bool TFileError::IsSharingViolation() const {
-  return MCode == Platform::SHARING_VIOLATION;
-}
-
-std::string TFileError::Text() const {
-  return MCode != 0 ? std::string(std::strerror(MCode)) : std::string("Unknown error.");
-}
 
 bool FileExists(const TFileName& FileName) {
   TRACK("FileExists");
   return Platform::Exists(FileName.GetFileName());
+}
+
+bool NameExists(const TFileName& FileName) {
+  return Platform::NameExists(FileName.GetFileName());
+}
+
+bool IsRegularFile(const TFileName& FileName) {
+  return Platform::IsRegularFile(FileName.GetFileName());
 }
 
 bool PathExists(const TFileName& FileName) {
@@ -209,35 +111,32 @@ bool PathExists(const TFileName& FileName) {
   return Folder.empty() || Platform::Exists(Folder);
 }
 
-namespace {
-
-// The descriptor of the existing file opened as CanOpenFile asks, or -1.
-int OpenToAsk(const TFileName& FileName, int Mode, int Share) {
+int OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason) {
   const std::string Path = FileName.GetFileName();
   bool ReadOnly = false;
   // Permission bits do not stop every user (root) from writing: read-only
   // files refuse writers here as TFile does.
-  if (Mode != 0 && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly)
+  if (Mode != TOpenMode::READ && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly) {
+    Reason = TFileError(EACCES);
     return -1;
-  return Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share), false);
+  }
+  errno = 0;
+  const int Fd = Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share), false);
+  if (Fd == -1)
+    Reason = TFileError(errno != 0 ? errno : EACCES);
+  return Fd;
 }
 
-} // namespace
-
-bool CanOpenFile(const TFileName& FileName, int Mode, int Share) {
+bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share) {
   TFileError Reason;
   return CanOpenFile(FileName, Mode, Share, Reason);
 }
 
-bool CanOpenFile(const TFileName& FileName, int Mode, int Share, TFileError& Reason) {
+bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason) {
   TRACK("CanOpenFile");
-  errno = 0;
-  const int Fd = OpenToAsk(FileName, Mode, Share);
-  if (Fd == -1) {
-    // A read-only file refuses a writer as lack of permission would.
-    Reason = TFileError(errno != 0 ? errno : EACCES);
+  const int Fd = OpenExisting(FileName, Mode, Share, Reason);
+  if (Fd == -1)
     return false;
-  }
   Platform::CloseFile(Fd);
   return true;
 }
@@ -245,46 +144,6 @@ bool CanOpenFile(const TFileName& FileName, int Mode, int Share, TFileError& Rea
 bool CanOverwriteFile(const TFileName& FileName) {
   TRACK("CanOverwriteFile");
   return !FileExists(FileName) || CanOpenFile(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-}
-
-TFileHold::~TFileHold() {
-  Release();
-}
-
-void TFileHold::Release() {
-  if (MFd != -1)
-    Platform::CloseFile(MFd);
-  MFd = -1;
-}
-
-bool TFileHold::Keep(int Fd) {
-  MFd = Fd;
-  return MFd != -1;
-}
-
-bool TOverwriteHold::Hold(const TFileName& FileName) {
-  TRACK("TOverwriteHold::Hold");
-  // A file held here already would refuse its own second open.
-  Release();
-  return Keep(OpenToAsk(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
-}
-
-bool CanCreateFileIn(const TFileName& FileName, TFileError& Reason) {
-  TRACK("CanCreateFileIn");
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const TFileName Probe = GetFreeWorkFileName(FileName);
-    if (Platform::CreateNewFile(Probe.GetFileName(), true)) {
-      DeleteFile(Probe);
-      return true;
-    }
-    // Another program took the name meanwhile: the next one.
-    if (errno != EEXIST) {
-      Reason = TFileError::Last();
-      return false;
-    }
-  }
-  Reason = TFileError(EEXIST);
-  return false;
 }
 
 bool MayWriteFile(const TFileName& FileName) {
@@ -322,10 +181,17 @@ bool SetFileReadOnly(const TFileName& FileName, bool ReadOnly) {
   return Platform::SetReadOnly(FileName.GetFileName(), ReadOnly);
 }
 
-bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                         TFileError& Reason) {
-  TRACK("ReplaceFileContents");
-  if (Platform::ReplaceFileContents(FileName.GetFileName(), Contents))
+bool CreateNewFile(const TFileName& FileName, TFileError& Reason) {
+  TRACK("CreateNewFile");
+  if (Platform::CreateNewFile(FileName.GetFileName(), true))
+    return true;
+  Reason = TFileError::Last();
+  return false;
+}
+
+bool RenameFile(const TFileName& From, const TFileName& To, TFileError& Reason) {
+  TRACK("RenameFile");
+  if (Platform::RenameFile(From.GetFileName(), To.GetFileName()))
     return true;
   Reason = TFileError::Last();
   return false;
@@ -375,77 +241,74 @@ TFileName GetProgramFolder() {
   REQUIRE(!Program.empty(), "false", "The program's own path is unknown.", "GetProgramFolder");
   std::string Folder = Program.substr(0, Program.rfind('/') + 1);
   if (Folder.front() != '/') {
-    std::string Current(PATH_MAX, '\0');
-    REQUIRE(getcwd(Current.data(), Current.size()) != nullptr, "false",
-            Exceptions::GetLastErrorText(), "GetProgramFolder");
-    Current.resize(Current.find('\0'));
+    std::error_code Error;
+    const std::string Current = std::filesystem::current_path(Error).string();
+    REQUIRE(!Error, "false", Error.message(), "GetProgramFolder");
     Folder = (Current == "/" ? Current : Current + "/") + Folder;
   }
   return FolderName(Folder);
 }
 
-bool CopyFile(const TFileName& Source, const TFileName& Destination,
-              Memory::TShared<Progress::TProgress> Progress) {
-  TRACK("FileUtils::CopyFile");
-  return CopyFileContents(Source, Destination, Progress, false, nullptr, nullptr);
-}
-
-TFileName GetFreeWorkFileName(const TFileName& FileName) {
-  TRACK("GetFreeWorkFileName", FileName.GetFileName());
-  TFileName Result(FileName);
-  Result.SetExtension("~TRPRJ");
-  for (int Number = 1;; ++Number) {
-    Result.SetName("Temp#" + std::to_string(Number));
-    if (!FileExists(Result))
-      return Result;
-  }
-}
-
-bool IsWorkFileName(const std::string& Name) {
-  const std::string Prefix = "Temp#";
-  const std::string Extension = ".~TRPRJ";
-  if (Name.size() <= Prefix.size() + Extension.size() ||
-      Name.compare(0, Prefix.size(), Prefix) != 0 ||
-      Name.compare(Name.size() - Extension.size(), Extension.size(), Extension) != 0)
-    return false;
-  const std::string Number =
-      Name.substr(Prefix.size(), Name.size() - Prefix.size() - Extension.size());
-  return Number.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold,
-                    TFileError* Reason) {
-  TRACK("FileUtils::CopyToWorkFile");
-  return CopyFileContents(Source, Destination, Progress, true, Hold, Reason);
-}
-
-bool TDeletionHold::Hold(const TFileName& FileName) {
-  Release();
-  return Keep(Platform::HoldAgainstDeletion(FileName.GetFileName()));
-}
-
-void RemoveLeftoverWorkFiles(const TFileName& Folder,
-                             const std::function<bool(const TFileName& File)>& IsWorkFile) {
-  TRACK("RemoveLeftoverWorkFiles");
-  std::vector<std::string> Leftovers;
-  std::error_code Error;
-  for (std::filesystem::directory_iterator Entry(Folder.GetFolder(), Error), End;
-       !Error && Entry != End; Entry.increment(Error)) {
-    const std::string Path = Entry->path().string();
-    // A file of another user is none of ours.
-    if (!Platform::IsOwnRegularFile(Path))
-      continue;
-    try {
-      if (IsWorkFile(TFileName(Path)))
-        Leftovers.push_back(Path);
-    } catch (const std::exception&) {
-      // No name this program would give a file.
+bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::TProgress> Progress,
+                   TFileError& Reason) {
+  TRACK("CopyWholeFile");
+  const std::int64_t Size = Source.GetSize();
+  TCopyProgress Ticks(Progress, Size);
+  try {
+    bool Copied = Destination.SetSize(Size);
+    if (Copied) {
+      Ticks.Advance(Size);
+      // Reading and writing a piece weigh four ticks a byte.
+      Copied = CopyFileData(Source, 0, Destination, 0, Size,
+                            [&](std::int64_t Piece) { Ticks.Advance(4 * Piece); });
     }
+    if (!Copied) {
+      Reason = Destination.LastFailure();
+      if (Reason.Code() == 0)
+        Reason = TFileError(EIO);
+      Ticks.Abandon();
+      return false;
+    }
+    // Written here, where a failure can still be reported.
+    Destination.Flush();
+  } catch (...) {
+    Ticks.Abandon();
+    throw;
   }
-  // A running program holds its work files: their removal is refused.
-  for (const std::string& Path : Leftovers)
-    Platform::DeleteUnheldFile(Path);
+  Ticks.End();
+  return true;
+}
+
+bool CopyFile(const TFileName& Source, const TFileName& Destination,
+              Memory::TShared<Progress::TProgress> Progress, TFileError& Reason) {
+  TRACK("FileUtils::CopyFile");
+  if (!FileExists(Source))
+    InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
+  TFile SourceFile(Source, TFile::OPEN_READ, TFile::SHARE_READ);
+  if (FileExists(Destination))
+    InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
+  if (!PathExists(Destination))
+    InvalidOp("The path \"" + Destination.GetFolder() + "\" doesn't exists.");
+  // Claiming the name exclusively makes sure that a failed copy removes only
+  // a file of its own.
+  if (!Platform::CreateNewFile(Destination.GetFileName(), false)) {
+    Reason = TFileError::Last();
+    if (Reason.AlreadyExists())
+      InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
+    // Raises the system's reason.
+    TFile Failing(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+  }
+  bool Copied = false;
+  try {
+    TFile DestinationFile(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+    Copied = CopyWholeFile(SourceFile, DestinationFile, Progress, Reason);
+  } catch (...) {
+    Platform::DeleteSharedFile(Destination.GetFileName());
+    throw;
+  }
+  if (!Copied)
+    Platform::DeleteSharedFile(Destination.GetFileName());
+  return Copied;
 }
 
 void CreateDirectory(const TFileName& FileName) {
@@ -457,8 +320,23 @@ void CreateDirectory(const TFileName& FileName) {
     CreateDirectory(ParentDirectory(Folder));
   // Another process may have made it meanwhile: that is as good.
   if (!Platform::CreateFolder(Folder.GetFolder(), false) &&
-      !(errno == EEXIST && PathExists(Folder)))
-    InvalidOp("Was not able to create the directory '" + Folder.GetFolder() + "'.");
+      !(errno == EEXIST && PathExists(Folder))) {
+    const int Error = errno;
+    TRACK("InvalidOp");
+    THROW_SYSTEM_EXCEPTION(EFileUtilsError,
+                           "Was not able to create the directory '" + Folder.GetFolder() + "'.",
+                           "InvalidOp", Error);
+  }
+}
+
+std::string NamingUsersFile(std::string Text, const TFileName& Hidden, const TFileName& UsersFile) {
+  const std::string From = Hidden.GetFileName();
+  const std::string To = UsersFile.GetFileName();
+  if (From.empty())
+    return Text;
+  for (auto At = Text.find(From); At != std::string::npos; At = Text.find(From, At + To.size()))
+    Text.replace(At, From.size(), To);
+  return Text;
 }
 
 std::string Int64ToString(std::int64_t Value) {

@@ -5,82 +5,38 @@
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Shared.h"
 
 // Questions to the file system about files and folders, and changes to them.
-// Open and sharing modes are those of TFile.
+// Open and sharing modes are those of TFile. Work files, holds and the
+// replacement of a file have a room of their own (WorkFiles/).
 namespace FileUtils {
 
 DECLARE_EXCEPTION_CLASS(EFileUtilsError, "FileUtils::EFileUtilsError");
 
-// Why the file system refused a question or a change: the system's error
-// number, which the functions below hand back instead of leaving it in errno.
-class TFileError {
-public:
-  TFileError() = default;
-  explicit TFileError(int Code) : MCode(Code) {}
-  // errno as it stands.
-  static TFileError Last();
-
-  int Code() const { return MCode; }
-  // No room left on the disk, or the user's quota used up.
-  bool IsDiskFull() const;
-  // Another holder's sharing forbids it.
-  bool IsSharingViolation() const;
-  // The system's text of it; "Unknown error." where there is no number.
-  std::string Text() const;
-
-private:
-  int MCode = 0;
-};
-
 // Whether a file or folder of that full path exists.
 bool FileExists(const TFileName& FileName);
+// Whether anything is at the name itself: a symbolic link counts, whatever
+// it points at.
+bool NameExists(const TFileName& FileName);
 // Whether the name's folder exists; true for a name without a folder.
 bool PathExists(const TFileName& FileName);
+// Whether the name (a symbolic link followed) stands for a regular file, not
+// a folder, a device or a pipe.
+bool IsRegularFile(const TFileName& FileName);
 // Whether the existing file could be opened with Mode and Share right now.
 // Creates nothing.
-bool CanOpenFile(const TFileName& FileName, int Mode, int Share);
+bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share);
 // The same, with the reason in Reason when not.
-bool CanOpenFile(const TFileName& FileName, int Mode, int Share, TFileError& Reason);
+bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason);
 // True for a missing file; else whether it can be opened alone for reading
 // and writing.
 bool CanOverwriteFile(const TFileName& FileName);
-
-// A file kept open while the hold lives, until Release; each kind of hold
-// below says how it holds.
-class TFileHold {
-public:
-  TFileHold(const TFileHold&) = delete;
-  TFileHold& operator=(const TFileHold&) = delete;
-  void Release();
-
-protected:
-  TFileHold() = default;
-  ~TFileHold();
-  // Keeps the descriptor Fd (-1: none); whether something is held.
-  bool Keep(int Fd);
-
-private:
-  int MFd = -1;
-};
-
-// Asks CanOverwriteFile's question of an existing file and keeps the answer
-// true while it lives: the file stays open alone for reading and writing, so
-// no other holder (another editor's lock) gets in until Release.
-class TOverwriteHold : public TFileHold {
-public:
-  // Holds FileName, letting go of what was held before; false when it is
-  // missing, read-only or held by another.
-  bool Hold(const TFileName& FileName);
-};
 std::int64_t FileSize(const TFileName& FileName);
-// Whether a new file can be made in the folder of FileName right now (a
-// work file's name is made there and removed again); the reason in Reason
-// when not.
-bool CanCreateFileIn(const TFileName& FileName, TFileError& Reason);
 // Whether this process may change the file: it is not read-only and the
 // system would let it be opened for writing. Holders are not asked.
 bool MayWriteFile(const TFileName& FileName);
@@ -95,12 +51,14 @@ void SetHiddenAttribute(const TFileName& FileName);
 // the file is missing or cannot be changed.
 bool SetFileReadOnly(const TFileName& FileName, bool ReadOnly);
 
-// Replaces the file's contents as a whole: a reader sees the old contents or
-// the new ones, never a part, and an existing file keeps its permissions.
-// False with the reason in Reason (a full disk: IsDiskFull).
-bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                         TFileError& Reason);
-
+// Creates an empty file where nothing is at the name (else a reason that
+// AlreadyExists), readable and writable by its owner only and never through
+// a symbolic link: the program's own files, which the temporary folder or a
+// shared folder may show to other users. False with the reason.
+bool CreateNewFile(const TFileName& FileName, TFileError& Reason);
+// Renames From to To, replacing what is at To at once; false with the
+// reason.
+bool RenameFile(const TFileName& From, const TFileName& To, TFileError& Reason);
 // True when the file is gone afterwards; false when it stays (for instance
 // while a TFile holds it open).
 bool DeleteFile(const TFileName& FileName);
@@ -118,49 +76,27 @@ TFileName GetMyDocumentsFolder();
 // then the folder of its executable.
 TFileName GetProgramFolder();
 
-// Copies Source to the new file Destination (CopyFileData). False, with the
-// reason in errno, when the destination cannot take the size (a full disk:
-// ENOSPC or EDQUOT) or the copy breaks off; a failed copy leaves no
-// destination behind.
+// Copies every byte of Source into Destination, an empty file, with the
+// progress of a copy: the size is reserved first, so a full disk fails
+// before anything is copied. False with the reason when the system refuses
+// (a full disk: IsDiskFull; EIO where it gave no number); Destination then
+// holds what arrived.
+bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::TProgress> Progress,
+                   TFileError& Reason);
+// Copies Source to the new file Destination (CopyWholeFile). False, with the
+// reason in Reason, when the destination cannot take the size or the copy
+// breaks off; a failed copy leaves no destination behind.
 bool CopyFile(const TFileName& Source, const TFileName& Destination,
-              Memory::TShared<Progress::TProgress> Progress);
+              Memory::TShared<Progress::TProgress> Progress, TFileError& Reason);
 
-// Keeps a file from being deleted while it lives, without reading or
-// writing it and letting every open in. A work copy is held so from its
-// making until the project on it has opened it: a starting editor removes
-// the work copies that no running editor holds.
-class TDeletionHold : public TFileHold {
-public:
-  // Holds FileName, letting go of what was held before; false (errno set)
-  // when it cannot be held.
-  bool Hold(const TFileName& FileName);
-};
-
-// Work files are named "Temp#<number>.~TRPRJ": the first free such name in
-// the folder of FileName, and whether Name (without a folder) is one.
-TFileName GetFreeWorkFileName(const TFileName& FileName);
-bool IsWorkFileName(const std::string& Name);
-
-// The one maker of work copies: CopyFile for the work copy of a user's file.
-// The destination is made private (mode 0600), exclusively and never through
-// a symbolic link, since the temporary folder may be open to other users.
-// With Hold, the destination is held from its creation on (a failed copy
-// lets it go). With Reason, a destination that cannot be made or held fails
-// the copy as well, and Reason tells why a copy failed (EIO where the system
-// gave no number).
-bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold* Hold = nullptr,
-                    TFileError* Reason = nullptr);
-
-// Removes from Folder the work files of programs that ended without
-// removing them: this user's regular files (no links) that IsWorkFile takes
-// for certain as such, and that no running program holds. Where holders
-// cannot be asked (a file system without locks) nothing goes.
-void RemoveLeftoverWorkFiles(const TFileName& Folder,
-                             const std::function<bool(const TFileName& File)>& IsWorkFile);
-
-// Creates the name's folder and every missing folder above it.
+// Creates the name's folder and every missing folder above it; a failure
+// raises EFileUtilsError with the system's number.
 void CreateDirectory(const TFileName& FileName);
+
+// Text, telling of the file Hidden (a work copy, a new file written beside
+// the user's), with every mention of it naming UsersFile instead: the name
+// the user chose, never one the user has not seen.
+std::string NamingUsersFile(std::string Text, const TFileName& Hidden, const TFileName& UsersFile);
 
 std::string Int64ToString(std::int64_t Value);
 

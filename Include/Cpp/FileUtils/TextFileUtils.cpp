@@ -57,7 +57,8 @@ TLinePositions ScanLines(const FileUtils::TFileName& FileName, Progress::TProgre
 class TFileLineReaderImpl : public TCopyProtected {
 public:
   TFileLineReaderImpl(const FileUtils::TFileName& FileName, Progress::TProgress& Progress)
-      : MLinePositions(ScanLines(FileName, Progress)), File(FileName, 0, 1) {
+      : MLinePositions(ScanLines(FileName, Progress)),
+        File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ) {
     for (const TLinePosition& Line : MLinePositions)
       MaxLineLength = std::max(MaxLineLength, Line.Length);
   }

@@ -1,8 +1,6 @@
 #include "Include/Cpp/Translation/LanguageDBExport.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,15 +11,16 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/ComponentImpl.h"
-#include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 #include "Include/Cpp/Translation/Impl/MessageImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
+#include "Include/Cpp/Translation/Impl/SaveFailures.h"
 #include "Include/Cpp/Translation/Impl/TextImpl.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
@@ -33,7 +32,6 @@
 
 namespace Translation::LanguageDBExport {
 
-using TranslationImpl::TFileReplacement;
 using TranslationImpl::LangDBImpl::TLanguageDBWriter;
 using TranslationImpl::LangDBImpl::TLanguageString;
 using TranslationImpl::LangDBImpl::TLanguageStrings;
@@ -273,10 +271,12 @@ void Refuse(const std::string& Reason) {
 
 } // namespace
 
-bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
+bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
+                      const FileUtils::TOverwriteHold* Held) {
   TRACK("ExportLanguageDB");
-  REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
-          "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportLanguageDB");
+  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
+          "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
+          "ExportLanguageDB");
 
   // Everything that can keep the database from being written is found before
   // anything is created.
@@ -329,7 +329,16 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
 
   // The new database is written beside Dest and takes its place when it is
   // complete, so a failure leaves the user's old file as it was.
-  TFileReplacement Replacement(Dest.GetFileName());
+  const std::string DiskFull =
+      "Not enough disk space to perform the operation, free some space and try again.";
+  const std::string Failed = "Operation failed";
+  FileUtils::TFileReplacement Replacement(Dest);
+  FileUtils::TFileError Reason;
+  if (!Replacement.FindName(Reason)) {
+    ShowWarningMessage(
+        "Error occured using the file \"" + Dest.GetFileName() + "\". " + Reason.Text(), Failed);
+    return false;
+  }
   TLanguageDBWriter Writer(Replacement.Path());
   Writer.SetID(Project.GetID());
   Writer.SetVersion(Version);
@@ -338,31 +347,23 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
     Writer.AddLanguageTexts(Codes[Index], std::move(Collector.Texts(Index - 1)));
   try {
-    errno = 0;
-    if (Writer.Commit() && Replacement.Commit())
+    if (Writer.Commit(Reason) && Replacement.Commit(Reason))
       return true;
-    const int Error = errno;
     if (Replacement.Replaced())
-      ShowWarningMessage(TranslationImpl::UnconfirmedReplacementText(Dest.GetFileName()),
-                         "Operation failed");
-    else if (Error == 0 || Error == ENOSPC || Error == EDQUOT)
-      ShowWarningMessage(
-          "Not enough disk space to perform the operation, free some space and try again.",
-          "Operation failed");
+      ShowWarningMessage(TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason).Reason,
+                         Failed);
+    else if (Reason.Code() == 0 || Reason.IsDiskFull())
+      ShowWarningMessage(DiskFull, Failed);
     else
-      ShowWarningMessage("Error occured using the file \"" + Dest.GetFileName() + "\". " +
-                             std::strerror(Error),
-                         "Operation failed");
+      ShowWarningMessage(
+          "Error occured using the file \"" + Dest.GetFileName() + "\". " + Reason.Text(), Failed);
   } catch (const FileUtils::EFileError& Error) {
     // A full disk may refuse the file's creation or a write as well as its
     // growth: the same text for each.
-    const int Reported = Exceptions::GetLastReportedError();
-    if (Reported == ENOSPC || Reported == EDQUOT)
-      ShowWarningMessage(
-          "Not enough disk space to perform the operation, free some space and try again.",
-          "Operation failed");
+    if (FileUtils::TFileError(Error.GetSystemError()).IsDiskFull())
+      ShowWarningMessage(DiskFull, Failed);
     else
-      ShowWarningMessage(Replacement.Named(Error.what()), "Operation failed");
+      ShowWarningMessage(Replacement.Named(Error.what()), Failed);
   }
   return false;
 }

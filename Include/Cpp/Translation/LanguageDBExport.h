@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 
 namespace Translation {
 class TTranslationProject;
@@ -20,7 +21,10 @@ namespace Translation::LanguageDBExport {
 // share, 2 GB or more) gets a warning and no file; so does a disk that cannot
 // take it. The new file is written beside Dest and replaces it only when it
 // is complete, so a failed export leaves an old file at Dest as it was.
-// True when the file was written. Dest must be free to be overwritten.
-bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest);
+// True when the file was written. Dest must be free to be overwritten, or
+// held by Held, the caller's hold that keeps other programs out of it until
+// the new file stands in its place.
+bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
+                      const FileUtils::TOverwriteHold* Held = nullptr);
 
 } // namespace Translation::LanguageDBExport

@@ -294,8 +294,8 @@ bool TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
 }
 
 bool TTranslationProject::Copy(const FileUtils::TFileName& FileName,
-                               std::unique_ptr<FileUtils::TFile>& Holder) {
-  return MImpl->Copy(FileName, &Holder);
+                               std::unique_ptr<FileUtils::TFile>& Holder, TCopyTarget Target) {
+  return MImpl->Copy(FileName, &Holder, Target);
 }
 
 TSaveFailure TTranslationProject::GetSaveFailure() const {

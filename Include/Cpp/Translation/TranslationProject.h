@@ -33,9 +33,21 @@ struct TSaveFailure {
     // The user's file was replaced, but the system did not confirm that the
     // change reached the disk; Reason says so.
     NOT_CONFIRMED,
+    // A copy to a new name found a file there that appeared meanwhile, and
+    // left it as it is.
+    TARGET_APPEARED,
   };
   TKind Kind = NONE;
   std::string Reason;
+};
+
+// Where Copy puts its file.
+enum class TCopyTarget {
+  // Over the file at the name, whether there is one or not.
+  REPLACE,
+  // At a name where no file is: one that appears there meanwhile stays, and
+  // the copy fails (TSaveFailure::TARGET_APPEARED).
+  NEW,
 };
 
 // A translation project over its open working file. The working file is a
@@ -169,8 +181,10 @@ public:
   // open without sharing before it takes FileName's place, and Holder
   // receives it once it has (also when the save is reported failed after
   // that, as when the folder could not be written through). Until Holder is
-  // taken over, the caller's own hold on the old file stays on.
-  bool Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder);
+  // taken over, the caller's own hold on the old file stays on. Target says
+  // whether a file at FileName may be replaced.
+  bool Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder,
+            TCopyTarget Target = TCopyTarget::REPLACE);
   TSaveFailure GetSaveFailure() const;
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;

@@ -10,12 +10,14 @@
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
-#include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
+#include "Include/Cpp/Translation/Impl/SaveFailures.h"
+#include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
@@ -65,45 +67,40 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
 // that looks like a translator's file stays behind and the user's old file
 // at Dest stays as it was.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
-                           const FileUtils::TFileName& Dest, TSaveFailure& Failure) {
+                           const FileUtils::TFileName& Dest, TSaveFailure& Failure,
+                           const FileUtils::TOverwriteHold* Held) {
   TRACK("ExportTranslatorsFile");
-  REQUIRE(FileUtils::CanOverwriteFile(Dest), "CanOverwriteFile(Dest)",
-          "Cannot overwrite the file '" + Dest.GetFileName() + "'.", "ExportTranslatorsFile");
+  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
+          "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
+          "ExportTranslatorsFile");
 
   Failure = TSaveFailure();
-  TranslationImpl::TFileReplacement Replacement(Dest.GetFileName());
+  FileUtils::TFileReplacement Replacement(Dest);
   std::unique_ptr<TTranslationProject> NewFile;
   bool Written = false;
-  auto Failed = [&](int Error, const std::string& What) {
+  // The user knows the file by the name chosen, not by the one beside it.
+  auto Failed = [&](const FileUtils::TFileError& Reason, const std::string& What) {
     if (Failure.Kind != TSaveFailure::NONE)
       return;
-    if (Error == ENOSPC || Error == EDQUOT) {
-      Failure.Kind = TSaveFailure::DISK_FULL;
-      Failure.Reason =
-          "Not enough disk space to perform the operation, free some space and try again.";
-      return;
-    }
-    Failure.Kind = TSaveFailure::FILE_ERROR;
-    errno = Error;
-    const std::string System = Error != 0 ? Exceptions::GetLastErrorText() : std::string();
-    // The user knows the file by the name chosen, not by the one beside it.
-    Failure.Reason = Replacement.Named(System.empty() ? What : What + " " + System);
+    Failure = TranslationImpl::FileFailure(Reason, What);
+    Failure.Reason = Replacement.Named(Failure.Reason);
   };
-  Exceptions::SetLastReportedError(0);
   try {
-    if (Replacement.Path().empty()) {
-      Failed(errno, "Could not find a free name in the folder \"" + Dest.GetFolder() + "\".");
+    FileUtils::TFileError Reason;
+    if (!Replacement.FindName(Reason)) {
+      Failed(Reason, "Could not find a free name in the folder \"" + Dest.GetFolder() + "\".");
     } else {
       NewFile = std::make_unique<TTranslationProject>(Replacement.Path(),
                                                       Project.GetDefaultLanguage(), Language);
-      errno = 0;
       if (CopyProject(Language, Project, *NewFile)) {
         NewFile->Close();
         Written = true;
       } else {
         // An image found no room, or its write failed.
-        const int Error = errno == 0 || errno == ENOENT ? ENOSPC : errno;
-        Failed(Error, "Could not write the file \"" + Dest.GetFileName() + "\".");
+        const FileUtils::TFileError Refused = NewFile->GetImpl()->GetFile()->LastFailure();
+        Failed(Refused.Code() == 0 || Refused.Code() == ENOENT ? FileUtils::TFileError(ENOSPC)
+                                                               : Refused,
+               "Could not write the file \"" + Dest.GetFileName() + "\".");
       }
     }
   } catch (const Exceptions::EException& Error) {
@@ -112,23 +109,22 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
       Failure = Saving;
       Failure.Reason = Replacement.Named(Failure.Reason);
     } else {
-      const int Reported = Exceptions::GetLastReportedError();
+      const int Reported = Error.GetSystemError();
       const bool Full = dynamic_cast<const EOutOfDiskSpace*>(&Error) != nullptr;
       // The model says "out of disk space" for every failed write; the
       // system's reason tells which it was.
-      Failed(Full && Reported == 0 ? ENOSPC : Reported,
+      Failed(FileUtils::TFileError(Full && Reported == 0 ? ENOSPC : Reported),
              Full ? "Could not write the file \"" + Dest.GetFileName() + "\"."
                   : std::string(Error.what()));
     }
   }
   NewFile.reset();
-  if (Written && !Replacement.Commit()) {
-    if (Replacement.Replaced()) {
-      Failure.Kind = TSaveFailure::NOT_CONFIRMED;
-      Failure.Reason = TranslationImpl::UnconfirmedReplacementText(Dest.GetFileName());
-    } else {
-      Failed(errno, "Could not replace the file \"" + Dest.GetFileName() + "\".");
-    }
+  FileUtils::TFileError Reason;
+  if (Written && !Replacement.Commit(Reason)) {
+    if (Replacement.Replaced())
+      Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
+    else
+      Failed(Reason, "Could not replace the file \"" + Dest.GetFileName() + "\".");
     Written = false;
   }
   return Written;

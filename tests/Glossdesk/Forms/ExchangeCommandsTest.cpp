@@ -150,7 +150,8 @@ TEST_F(ExchangeCommands, AnExportThatCannotReplaceItsFileGoesBackToTheDialog) {
   Open(WriteSales(Files + "/Sales.ctrprj"));
   const std::string Path = Files + "/Sales.cldb";
   WriteWholeFile(Path, "the database shipped last month");
-  auto Holder = std::make_unique<FileUtils::TFile>(Path, 2, 0);
+  auto Holder = std::make_unique<FileUtils::TFile>(Path, FileUtils::TFile::OPEN_READ_WRITE,
+                                                   FileUtils::TFile::SHARE_NONE);
   TBoxesUnderBusy Boxes(FindProgressForm(), {Utils::IDYES});
   Dialogs().Expect("Export Language DB", {Path}).ExpectCancel("Export Language DB");
   Window->ExportLanguageDBAction->Execute();

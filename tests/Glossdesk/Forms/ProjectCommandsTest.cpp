@@ -554,7 +554,10 @@ TEST_F(ProjectCommands, EachCheckOfATranslatorsFileHasItsOwnMessageInItsOrder) {
        },
        "Cannot find the file '%F'."},
       {"held by the editor that has it open",
-       [](const std::string& Path) { return std::make_shared<FileUtils::TFile>(Path, 0, 0); },
+       [](const std::string& Path) {
+         return std::make_shared<FileUtils::TFile>(Path, FileUtils::TFile::OPEN_READ,
+                                                   FileUtils::TFile::SHARE_NONE);
+       },
        "The file '%F' cannot be opened because it is in use by another program."},
       {"a translation project",
        [](const std::string& Path) {

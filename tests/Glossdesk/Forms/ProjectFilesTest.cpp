@@ -18,6 +18,7 @@
 #include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/Menues/ReopenList.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -157,8 +158,7 @@ TEST_F(ProjectFiles, AFileTheUserMayNotChangeIsRefusedAsSuchNotAsInUse) {
 TEST_F(ProjectFiles, WorkCopiesTakeTheFirstFreeNumberAndOnlyTheirUserMayReadThem) {
   WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "");
   WriteWholeFile(Temp + "/Temp#2.~TRPRJ", "");
-  EXPECT_EQ(Glossdesk::GetTempFileName(Glossdesk::GetTempFolder()).GetFileName(),
-            Temp + "/Temp#3.~TRPRJ");
+  EXPECT_EQ(Glossdesk::NewWorkCopyName().GetFileName(), Temp + "/Temp#3.~TRPRJ");
   auto Project = Glossdesk::OpenTranslationProject(WriteProject(Files + "/Work.ctrprj"));
   ASSERT_NE(Project, nullptr);
   EXPECT_EQ(Project->GetWorkingFileName().GetFileName(), Temp + "/Temp#3.~TRPRJ");
@@ -250,6 +250,65 @@ TEST_F(ProjectFiles, WithoutLocksNoWorkCopyIsRemoved) {
   EXPECT_TRUE(fs::exists(Left));
   Glossdesk::RemoveLeftoverWorkCopies();
   EXPECT_FALSE(fs::exists(Left));
+}
+
+// An editor killed after a fresh work copy took the place of one that lost
+// its name to another file: the fresh copy is named as every work copy, so
+// the next start removes it; the other file stays.
+TEST_F(ProjectFiles, AFreshWorkCopyOfAKilledEditorIsRemovedAtTheNextStart) {
+  const std::string User = WriteProject(Files + "/User.ctrprj");
+  const std::string Work = Temp + "/Temp#1.~TRPRJ";
+  TestSupport::TOtherProcess Editor([&] {
+    // Held until the child ends, which it does without closing anything.
+    Translation::TTranslationProject* Project = Glossdesk::OpenTranslationProject(User).release();
+    if (Project == nullptr || Project->GetWorkingFileName().GetFileName() != Work)
+      return false;
+    fs::remove(Work);
+    WriteWholeFile(Work, "The user's own notes, kept here.\n");
+    Project->SetComment("edited");
+    return Project->Copy(User);
+  });
+  ASSERT_TRUE(Editor.BodySucceeded());
+  const std::vector<std::string> Made = FilesStartingWith(Temp, "Temp#");
+  ASSERT_EQ(Made.size(), 2u);
+  for (const std::string& Name : Made)
+    EXPECT_TRUE(FileUtils::IsWorkFileName(Name)) << Name;
+  Editor.Release();
+  Glossdesk::RemoveLeftoverWorkCopies();
+  EXPECT_EQ(FilesStartingWith(Temp, "Temp#"), std::vector<std::string>{"Temp#1.~TRPRJ"});
+  EXPECT_EQ(ReadWholeFile(Work), "The user's own notes, kept here.\n");
+}
+
+// A work copy killed after it reserved its size and before its first byte
+// arrived holds nothing but zeros: it goes at the next start. A file under
+// such a name with anything else in it stays.
+TEST_F(ProjectFiles, AWorkCopyKilledBeforeItsFirstByteIsRemovedAtTheNextStart) {
+  const std::string User = WriteProject(Files + "/User.ctrprj", LargeText(100 * 1024));
+  const std::string Work = Temp + "/Temp#1.~TRPRJ";
+  const pid_t Child = fork();
+  if (Child == 0) {
+    Platform::Testing::SetFileCallObserver(
+        [](Platform::Testing::TFileService Service, int, std::int64_t) {
+          if (Service == Platform::Testing::TFileService::Write)
+            _exit(0);
+        });
+    FileUtils::TDeletionHold Hold;
+    FileUtils::TFileError Reason;
+    FileUtils::CopyToWorkFile(User, Work, Glossdesk::TSharedProgress{new Progress::TProgress}, Hold,
+                              Reason);
+    _exit(1);
+  }
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  const std::string Left = ReadWholeFile(Work);
+  ASSERT_EQ(Left.size(), fs::file_size(User));
+  ASSERT_EQ(Left, std::string(Left.size(), '\0'));
+  std::string NotOnlyZeros(Left.size(), '\0');
+  NotOnlyZeros.back() = 'x';
+  WriteWholeFile(Temp + "/Temp#2.~TRPRJ", NotOnlyZeros);
+  Glossdesk::RemoveLeftoverWorkCopies();
+  EXPECT_EQ(FilesStartingWith(Temp, "Temp#"), std::vector<std::string>{"Temp#2.~TRPRJ"});
 }
 
 TEST_F(ProjectFiles, SavingCreatesOrReplacesTheTargetInOneStepAndLeavesNoTemporaryFile) {
@@ -747,6 +806,125 @@ TEST_F(FileCommands, AnOpenCheckBetweenAnyTwoFileCallsOfASaveIsRefused) {
   EXPECT_FALSE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
 }
 
+// The file an export is to replace, the file it was before the export, and
+// the file calls of the export at which another process found it free.
+std::string ExportTarget;
+ino_t ExportTargetInode = 0;
+long ExportSteps = 0;
+std::vector<long> ExportFreeAt;
+
+// Another instance's open check, run in a process of its own before every
+// file call of the export but its first (the open that takes the hold)
+// while the old file still stands at the target's name.
+void CheckTheOldTargetIsHeld(Platform::Testing::TFileService, int, std::int64_t) {
+  struct stat Status {};
+  if (++ExportSteps == 1 || stat(ExportTarget.c_str(), &Status) != 0 ||
+      Status.st_ino != ExportTargetInode)
+    return;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    Platform::Testing::ClearFileFailures();
+    _exit(Translation::TTranslationProject::IsTranslationProjectOpen(ExportTarget) ? 0 : 1);
+  }
+  int Result = 0;
+  waitpid(Child, &Result, 0);
+  if (!WIFEXITED(Result) || WEXITSTATUS(Result) != 0)
+    ExportFreeAt.push_back(ExportSteps);
+}
+
+// An export onto a file that is there holds it, as Save As does, until the
+// new file stands in its place: another editor that opened it meanwhile
+// would later save over the export without a word.
+TEST_F(FileCommands, AnExportHoldsTheFileItReplacesUntilTheNewOneStandsInItsPlace) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Exporting.ctrprj")));
+  Project()->SetID("Exporting project");
+  const std::string Form = Files + "/Exported.dfm";
+  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  std::set<std::string> NewComponents;
+  Glossdesk::TSharedProgress Progress{new Progress::TProgress};
+  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form}, Progress, {});
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    std::function<Glossdesk::TExportResult(const std::string& Target)> Export;
+  };
+  const TCase Cases[] = {
+      {"translator's file", Files + "/Earlier.ctrf",
+       [&](const std::string& Target) {
+         return Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
+       }},
+      {"language database", Files + "/Earlier.cldb",
+       [&](const std::string& Target) {
+         return Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ExportTarget = WriteProject(Case.Target, "earlier");
+    struct stat Status {};
+    ASSERT_EQ(stat(ExportTarget.c_str(), &Status), 0);
+    ExportTargetInode = Status.st_ino;
+    ExportSteps = 0;
+    ExportFreeAt.clear();
+    Platform::Testing::SetFileCallObserver(CheckTheOldTargetIsHeld);
+    const Glossdesk::TExportResult Result = Case.Export(ExportTarget);
+    Platform::Testing::SetFileCallObserver(nullptr);
+    EXPECT_EQ(Result, Glossdesk::TExportResult::WRITTEN);
+    EXPECT_GT(ExportSteps, 3);
+    EXPECT_EQ(ExportFreeAt, std::vector<long>());
+    ASSERT_EQ(stat(ExportTarget.c_str(), &Status), 0);
+    EXPECT_NE(Status.st_ino, ExportTargetInode) << "not replaced";
+    EXPECT_FALSE(Translation::TTranslationProject::IsTranslationProjectOpen(ExportTarget));
+  }
+}
+
+// A file that appears at the new name of Save As while the project is
+// written there (another editor's Save As to the same name, a user's copy)
+// is never replaced unasked: the question comes again. No keeps it and
+// brings the dialog back; Yes replaces it, holding it as any file replaced.
+std::string Appearing;
+
+TEST_F(FileCommands, SaveAsOntoANewNameAsksAgainWhenAFileAppearsThereMeanwhile) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  for (const int Answer : {Utils::IDNO, Utils::IDYES}) {
+    SCOPED_TRACE(Answer == Utils::IDYES ? "Yes" : "No");
+    Appearing = Files + "/Appearing" + std::to_string(Answer) + ".ctrprj";
+    Modify();
+    Dialogs().Expect("Save Translation Project", {Appearing});
+    if (Answer == Utils::IDNO)
+      Dialogs().ExpectCancel("Save Translation Project");
+    Boxes->Expect("Save Translation Project",
+                  Appearing + " already exists.\nDo you want to replace it?", Answer);
+    // The other program's file arrives once the new file beside the name is
+    // complete, before it would take the name.
+    Platform::Testing::SetFileCallObserver(
+        [](Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+          std::error_code Error;
+          const std::string Name =
+              fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
+          if (Service == Platform::Testing::TFileService::Sync && !Error &&
+              Name.rfind("." + fs::path(Appearing).filename().string() + ".", 0) == 0 &&
+              !fs::exists(Appearing))
+            WriteWholeFile(Appearing, "another program's");
+        });
+    const bool Saved = Window->SaveProjectAs();
+    Platform::Testing::SetFileCallObserver(nullptr);
+    EXPECT_EQ(Saved, Answer == Utils::IDYES);
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    if (Answer == Utils::IDYES) {
+      EXPECT_EQ(Project()->GetFileName().GetFileName(), Appearing);
+      EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Appearing));
+      EXPECT_FALSE(Project()->IsModified());
+    } else {
+      EXPECT_EQ(ReadWholeFile(Appearing), "another program's");
+      EXPECT_TRUE(Project()->IsModified());
+    }
+    EXPECT_TRUE(FilesStartingWith(Files, ".Appearing").empty());
+  }
+}
+
 // Save As onto a file that is there: from the question whether it may be
 // overwritten until the new file stands in its place, it is held.
 TOpenCheckPoller* Poller = nullptr;
@@ -873,6 +1051,39 @@ TEST_F(FileCommands, SaveDoesNotReplaceAProjectFileMadeReadOnlyWhileOpen) {
   }
 }
 
+// Save As onto a project that its user may not change is refused with the
+// overwrite text and leaves it as it was: for root, whom the file dialog
+// lets choose it, and for a user, should the file turn read-only after the
+// dialog.
+TEST_F(FileCommands, SaveAsOntoAReadOnlyProjectDoesNotReplaceIt) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  const std::string Target = WriteProject(Files + "/ReadOnlyTarget.ctrprj", "theirs");
+  fs::permissions(Target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string Before = ReadWholeFile(Target);
+  const std::string Refusal =
+      "Was not able to overwrite the file '" + Target +
+      "'.\nCheck that it is not in use by another program, or that it is not located in a network "
+      "folder you don't have write access to.";
+  Modify();
+  Dialogs().Expect("Save Translation Project", {Target}).ExpectCancel("Save Translation Project");
+  Boxes
+      ->Expect("Save Translation Project", Target + " already exists.\nDo you want to replace it?",
+               Utils::IDYES)
+      .Expect("Save Translation Project", Refusal, Utils::IDOK);
+  EXPECT_FALSE(Window->SaveProjectAs());
+  {
+    TestSupport::TWithoutFilePermissionPrivileges AsAUser;
+    Boxes->Expect("Save Translation Project", Refusal, Utils::IDOK);
+    std::unique_ptr<FileUtils::TFile> Lock;
+    EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock));
+  }
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  EXPECT_EQ(ReadWholeFile(Target), Before);
+  EXPECT_EQ(ModeOf(Target), 0444u);
+  EXPECT_TRUE(Project()->IsModified());
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Files + "/Mine.ctrprj");
+}
+
 struct TSaveFailureCase {
   const char* Name;
   Platform::Testing::TFileService Service;
@@ -991,6 +1202,31 @@ TEST_F(FileCommands, AWorkCopyRemovedUnderTheEditorDoesNotFailTheFirstSave) {
   EXPECT_TRUE(FilesStartingWith(Temp, "Temp#").empty());
 }
 
+// With the work copy removed and the temporary folder taking no new file,
+// Save names the folder that refused, not the user's file, which is
+// untouched and whose folder takes new files.
+TEST_F(FileCommands, ASaveThatCannotRemakeItsWorkCopyNamesTheFolderThatRefused) {
+  const std::string Path = WriteProject(Files + "/Untouched.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Modify();
+  const std::string Before = ReadWholeFile(Path);
+  ASSERT_TRUE(fs::remove(Project()->GetWorkingFileName().GetFileName()));
+  fs::permissions(Temp, fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    TestSupport::TWithoutFilePermissionPrivileges AsAUser;
+    Boxes->Expect("Save Translation Project",
+                  "Was not able to write the file '" + Path +
+                      "'.\nCould not create a file in the folder \"" + Temp + "/\". " +
+                      std::strerror(EACCES),
+                  Utils::IDOK);
+    EXPECT_FALSE(Window->SaveProject());
+  }
+  fs::permissions(Temp, fs::perms::owner_all);
+  EXPECT_EQ(ReadWholeFile(Path), Before);
+  EXPECT_TRUE(Project()->IsModified());
+  EXPECT_TRUE(Window->SaveProject());
+}
+
 // Whatever file call of a save or an export fails, the message names the
 // user's file, never the work copy in the temporary folder nor the new file
 // that is written beside the target.
@@ -1064,6 +1300,110 @@ TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenO
     }
     EXPECT_GT(Named, 0u);
   }
+  Utils::SetMessageBoxHandler(Script);
+}
+
+// Where the file system takes no locks (a network or FUSE mount), the
+// project's file cannot be kept from other editors: the user hears so once,
+// when the file is opened or saved under a new name, not at every save.
+TEST_F(FileCommands, AFileThatCannotBeLockedIsToldOnceWhenItIsOpenedOrSavedUnderANewName) {
+  const std::string Path = WriteProject(Files + "/Unlockable.ctrprj");
+  const std::string Other = Files + "/UnlockableAs.ctrprj";
+  const auto Warning = [](const std::string& File) {
+    return "The file '" + File +
+           "' cannot be locked on its file system, so other editors may open and change it while "
+           "it is open here.";
+  };
+  Platform::Testing::SetLockingRefused(true);
+  Boxes->Expect("Open Translation Project", Warning(Path), Utils::IDOK);
+  ASSERT_TRUE(Window->OpenProject(Path));
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  Modify();
+  EXPECT_TRUE(Window->SaveProject());
+  Modify();
+  Dialogs().Expect("Save Translation Project", {Other});
+  Boxes->Expect("Save Translation Project", Warning(Other), Utils::IDOK);
+  EXPECT_TRUE(Window->SaveProjectAs());
+  Platform::Testing::ClearFileFailures();
+  EXPECT_EQ(Boxes->GetShown().size(), 2u);
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+}
+
+// The new file beside the target of the test below (its name begins so),
+// and the service that fails once a call of it reaches that file.
+std::string SiblingPrefix;
+Platform::Testing::TFileService FailingOnSibling{};
+
+void FailOnTheSibling(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  if (Service != FailingOnSibling || Fd < 0)
+    return;
+  std::error_code Error;
+  const std::string Name =
+      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
+  if (!Error && Name.rfind(SiblingPrefix, 0) == 0)
+    Platform::Testing::InjectFileFailure(Service, EIO);
+}
+
+// A write or a sync of the new file written beside the target fails: the
+// message names the user's file, never the new one, whose name the user has
+// never seen.
+TEST_F(FileCommands, AFailureOfTheNewFileBesideTheTargetNamesTheUsersFile) {
+  const std::string Path = WriteProject(Files + "/Beside.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Path));
+  Project()->SetID("Beside project");
+  const std::string Form = Files + "/Beside.dfm";
+  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+  std::set<std::string> NewComponents;
+  Glossdesk::TSharedProgress Progress{new Progress::TProgress};
+  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form}, Progress, {});
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    std::function<void(const std::string& Target)> Run;
+  };
+  const TCase Cases[] = {
+      {"Save", Path, [&](const std::string&) { Window->SaveProject(); }},
+      {"Save As", Files + "/BesideAs.ctrprj",
+       [&](const std::string& Target) {
+         std::unique_ptr<FileUtils::TFile> Lock;
+         Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
+       }},
+      {"language database", Files + "/Beside.cldb",
+       [&](const std::string& Target) {
+         Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
+       }},
+      {"translator's file", Files + "/Beside.ctrf",
+       [&](const std::string& Target) {
+         Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
+       }},
+  };
+  struct TRecorder : Utils::AMessageBoxHandler {
+    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
+      Texts.push_back(Request.Text);
+      return Utils::IDOK;
+    }
+    std::vector<std::string> Texts;
+  } Recorder;
+  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Recorder);
+  for (const TCase& Case : Cases)
+    for (const auto Service :
+         {Platform::Testing::TFileService::Write, Platform::Testing::TFileService::Sync}) {
+      SCOPED_TRACE(std::string(Case.Name) +
+                   (Service == Platform::Testing::TFileService::Write ? ", write" : ", sync"));
+      Modify();
+      SiblingPrefix = "." + fs::path(Case.Target).filename().string() + ".";
+      FailingOnSibling = Service;
+      Recorder.Texts.clear();
+      Platform::Testing::SetFileCallObserver(FailOnTheSibling);
+      Case.Run(Case.Target);
+      Platform::Testing::ClearFileFailures();
+      ASSERT_EQ(Recorder.Texts.size(), 1u);
+      const std::string& Text = Recorder.Texts[0];
+      EXPECT_NE(Text.find(Case.Target), std::string::npos) << Text;
+      EXPECT_EQ(Text.find("/" + SiblingPrefix), std::string::npos) << Text;
+      EXPECT_NE(Text.find(std::strerror(EIO)), std::string::npos) << Text;
+    }
   Utils::SetMessageBoxHandler(Script);
 }
 

@@ -153,7 +153,7 @@ TEST_F(TreeImports, AnExcludeListIsProposedUnderTheFormsIdentifier) {
   EXPECT_EQ(ReadWholeFile(Path), "OKButton\r\nCancelButton\r\nNameLabel\r\n");
 
   // Held by another program: the warning, then the dialog again.
-  FileUtils::TFile Holder(Path, 2, 0);
+  FileUtils::TFile Holder(Path, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
   TestSupport::TMessageBoxRecorder Recorder;
   Recorder.PressEnter = false;
   Recorder.Answer = Utils::IDYES;

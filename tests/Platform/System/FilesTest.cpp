@@ -334,31 +334,74 @@ TEST_F(PlatformFiles, WorkFilesAreCreatedExclusivelyAndPrivately) {
   EXPECT_FALSE(Exists(Target));
 }
 
-TEST_F(PlatformFiles, ReplacingContentsIsAllOrNothingAndKeepsThePermissions) {
-  EXPECT_TRUE(ReplaceFileContents(MFile, "first"));
-  EXPECT_EQ(ReadWholeFile(MFile), "first");
+// A sibling is made beside its target under a name of its own, privately,
+// and takes the target's permissions and its place by a rename; where only a
+// free name may be taken, a file at the name stays.
+TEST_F(PlatformFiles, ASiblingTakesItsTargetsPermissionsAndPlace) {
+  WriteWholeFile(MFile, "old");
   ASSERT_EQ(chmod(MFile.c_str(), 0640), 0);
-  EXPECT_TRUE(ReplaceFileContents(MFile, "second, longer"));
-  EXPECT_EQ(ReadWholeFile(MFile), "second, longer");
+  const std::string Sibling = NewSiblingFile(MFile, true);
+  ASSERT_FALSE(Sibling.empty());
+  EXPECT_EQ(Sibling.rfind(MFolder / ".shared.bin.", 0), 0u) << Sibling;
+  EXPECT_EQ(Sibling.back(), '~');
   struct stat Status {};
+  ASSERT_EQ(lstat(Sibling.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  WriteWholeFile(Sibling, "new");
+  bool Renamed = true;
+  EXPECT_FALSE(PutSiblingInPlace(Sibling, MFile, true, Renamed));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(Renamed);
+  EXPECT_EQ(ReadWholeFile(MFile), "old");
+  ASSERT_TRUE(PutSiblingInPlace(Sibling, MFile, false, Renamed));
+  EXPECT_TRUE(Renamed);
+  EXPECT_EQ(ReadWholeFile(MFile), "new");
+  EXPECT_FALSE(NameExists(Sibling));
   ASSERT_EQ(stat(MFile.c_str(), &Status), 0);
   EXPECT_EQ(Status.st_mode & 0777, 0640u);
 
-  for (Testing::TFileService Service :
-       {Testing::TFileService::Write, Testing::TFileService::Sync, Testing::TFileService::Rename}) {
-    Testing::InjectFileFailure(Service, EIO);
-    EXPECT_FALSE(ReplaceFileContents(MFile, "third"));
-    EXPECT_EQ(errno, EIO);
-    Testing::ClearFileFailures();
-    EXPECT_EQ(ReadWholeFile(MFile), "second, longer");
-  }
-  // No work file is left beside it.
-  int Entries = 0;
-  for (const auto& Entry : std::filesystem::directory_iterator(MFolder.FolderName())) {
-    (void)Entry;
-    ++Entries;
-  }
-  EXPECT_EQ(Entries, 1);
+  // A name found free is only found: the writer makes the file itself. A
+  // new target takes a new file's permissions.
+  const std::string Fresh = MFolder / "fresh.bin";
+  const std::string Named = NewSiblingFile(Fresh, false);
+  ASSERT_FALSE(Named.empty());
+  EXPECT_FALSE(NameExists(Named));
+  WriteWholeFile(Named, "fresh");
+  ASSERT_EQ(chmod(Named.c_str(), 0600), 0);
+  const mode_t Old = umask(027);
+  EXPECT_TRUE(PutSiblingInPlace(Named, Fresh, true, Renamed));
+  umask(Old);
+  ASSERT_EQ(stat(Fresh.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0640u);
+}
+
+// What a killed replacement leaves beside its target goes at the next one;
+// a sibling that a replacement holds, an empty one (made, not yet held),
+// another file's, another name, a link and anything where holders cannot
+// be asked stay.
+TEST_F(PlatformFiles, StaleSiblingsGoAndNothingElse) {
+  WriteWholeFile(MFile, "target");
+  const std::string Stale = MFolder / ".shared.bin.123456~";
+  const std::string Held = MFolder / ".shared.bin.777~";
+  const std::string Empty = MFolder / ".shared.bin.888~";
+  const std::string Kept[] = {Held, Empty, MFolder / ".shared.bin.12ab~",
+                              MFolder / ".other.bin.123~", MFolder / ".shared.bin.999~"};
+  for (const std::string& Name : {Stale, Held, Kept[2], Kept[3]})
+    WriteWholeFile(Name, std::string(5000, 'x'));
+  WriteWholeFile(Empty, "");
+  ASSERT_EQ(symlink(MFile.c_str(), Kept[4].c_str()), 0);
+  const int Holder = OpenSharedFile(Held, ACCESS_READ | ACCESS_WRITE, SHARE_NONE, false);
+  ASSERT_NE(Holder, -1);
+  Testing::SetLockingRefused(true);
+  RemoveStaleSiblings(MFile);
+  Testing::ClearFileFailures();
+  EXPECT_TRUE(NameExists(Stale));
+  RemoveStaleSiblings(MFile);
+  EXPECT_FALSE(NameExists(Stale));
+  for (const std::string& Name : Kept)
+    EXPECT_TRUE(NameExists(Name)) << Name;
+  EXPECT_EQ(ReadWholeFile(MFile), "target");
+  CloseFile(Holder);
 }
 
 TEST_F(PlatformFiles, FoldersAreCreatedOneAtATime) {
@@ -599,7 +642,8 @@ void DeleteTheFile(const std::string& Path) {
 void ReplaceTheFile(const std::string& Path) {
   if (RacesLeft > 0 && Path == RacedPath) {
     --RacesLeft;
-    ReplaceFileContents(Path, "new");
+    WriteWholeFile(Path + ".new", "new");
+    rename((Path + ".new").c_str(), Path.c_str());
   }
 }
 

@@ -262,6 +262,21 @@ TEST_F(Registry, InstancesWritingAtOnceLoseNothing) {
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Registry.lock", "Registry.txt"}));
 }
 
+// A write killed between its new file's making and its rename leaves that
+// file beside the registry: the next write removes it, as every replacement
+// removes what a killed one left.
+TEST_F(Registry, AKilledWritesNewFileGoesAtTheNextWrite) {
+  TUserRegistry Registry;
+  ASSERT_TRUE(Registry.OpenKey("Software\\Calmora\\Glossdesk", true));
+  ASSERT_TRUE(Registry.WriteString("First", "1"));
+  TestSupport::WriteWholeFile(Folder / ".Registry.txt.2094781~", ReadWholeFile(File()));
+  ASSERT_TRUE(Registry.WriteString("Second", "2"));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Registry.lock", "Registry.txt"}));
+  TUserRegistry Reader;
+  ASSERT_TRUE(Reader.OpenKey("Software\\Calmora\\Glossdesk", false));
+  EXPECT_EQ(Reader.ReadString("Second"), "2");
+}
+
 TEST_F(Registry, ADamagedFileKeepsItsOtherValuesAndIsKeptBesideBeforeItIsRewritten) {
   const std::string Damaged = "CALMORA-REGISTRY 1\n"
                               "[Software\\Calmora\\Glossdesk\\Settings]\n"

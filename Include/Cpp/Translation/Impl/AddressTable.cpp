@@ -33,7 +33,7 @@ TAddressTable::TAddressTable(FileUtils::TFile* File, std::int64_t Position,
 TAddressTable::TAddressTable(FileUtils::TFile* File) : MFile(File), MFileHeaderSize(-1) {
   MBlockManager = std::make_unique<FileUtils::TBlockManager>(MFile, true, false);
   if (MBlockManager->AddBlock(CalculateSize(0, false)) == -1)
-    OutOfDiskSpace();
+    OutOfDiskSpace(*MFile);
   WriteToFile();
 }
 
@@ -216,7 +216,7 @@ void TAddressTable::WriteToFile() {
   unsigned char CountBytes[4];
   Utils::StoreLittleEndian(CountBytes, static_cast<std::uint64_t>(Count), 4);
   if (!MFile->Write(Position, CountBytes, 4))
-    OutOfDiskSpace();
+    OutOfDiskSpace(*MFile);
   std::vector<unsigned char> Buffer(
       static_cast<std::size_t>(std::min<std::int64_t>(Count, ENTRIES_PER_RUN) * ENTRY_SIZE));
   std::int64_t Written = 0;
@@ -232,7 +232,7 @@ void TAddressTable::WriteToFile() {
       Target[14] = MDeletedBlocks.count(Entry.GetID()) != 0 ? 1 : 0;
     }
     if (!MFile->Write(Position + 4 + Written * ENTRY_SIZE, Buffer.data(), Run * ENTRY_SIZE))
-      OutOfDiskSpace();
+      OutOfDiskSpace(*MFile);
     Written += Run;
   }
 }

@@ -1,7 +1,6 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 
-#include <cerrno>
-
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace TranslationImpl {
@@ -11,12 +10,14 @@ void InvalidFile(const std::string& Message) {
   THROW_EXCEPTION(Translation::EInvalidFile, Message, "InvalidFile");
 }
 
-void OutOfDiskSpace() {
-  // Raised right after the call that failed: its reason is kept for the
-  // report of the save.
-  ::Exceptions::SetLastReportedError(errno);
+void OutOfDiskSpace(const FileUtils::TFileError& Reason) {
   TRACK("OutOfDiskSpace");
-  THROW_EXCEPTION(Translation::EOutOfDiskSpace, "Out of disk space.", "OutOfDiskSpace");
+  THROW_SYSTEM_EXCEPTION(Translation::EOutOfDiskSpace, "Out of disk space.", "OutOfDiskSpace",
+                         Reason.Code());
+}
+
+void OutOfDiskSpace(const FileUtils::TFile& File) {
+  OutOfDiskSpace(File.LastFailure());
 }
 
 void ImageFileError(Translation::EImageFileError::TReason Reason) {

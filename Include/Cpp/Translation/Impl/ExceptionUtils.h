@@ -3,6 +3,11 @@
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/FileError.h"
+
+namespace FileUtils {
+class TFile;
+}
 
 namespace Translation {
 
@@ -40,7 +45,10 @@ namespace TranslationImpl {
 
 // The only places that raise the two exceptions of the translation library.
 [[noreturn]] void InvalidFile(const std::string& Message);
-[[noreturn]] void OutOfDiskSpace();
+// The exception carries Reason, the system's reason of the write that failed.
+[[noreturn]] void OutOfDiskSpace(const FileUtils::TFileError& Reason);
+// The same for a write into File that reported its failure by its result.
+[[noreturn]] void OutOfDiskSpace(const FileUtils::TFile& File);
 // Raises Translation::EImageFileError with the reason's message.
 [[noreturn]] void ImageFileError(Translation::EImageFileError::TReason Reason);
 

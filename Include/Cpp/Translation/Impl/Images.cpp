@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <sys/stat.h>
 
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -39,8 +38,7 @@ using Translation::MAX_IMAGE_SIZE;
 std::unique_ptr<FileUtils::TFile> OpenImageFile(const FileUtils::TFileName& FileName) {
   if (!FileUtils::FileExists(FileName))
     ImageFileError(EImageFileError::FILE_MISSING);
-  struct stat Status {};
-  if (stat(FileName.GetFileName().c_str(), &Status) == 0 && !S_ISREG(Status.st_mode))
+  if (!FileUtils::IsRegularFile(FileName))
     ImageFileError(EImageFileError::FILE_NOT_REGULAR);
   std::unique_ptr<FileUtils::TFile> File;
   try {

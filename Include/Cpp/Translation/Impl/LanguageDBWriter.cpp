@@ -1,7 +1,6 @@
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -191,7 +190,7 @@ std::int64_t TLanguageDBWriter::GetFileSize() const {
   return Size;
 }
 
-bool TLanguageDBWriter::Commit() {
+bool TLanguageDBWriter::Commit(FileUtils::TFileError& Reason) {
   static constexpr char Function[] = "TLanguageDBWriter::Commit";
   TRACK(Function);
   REQUIRE(!FileUtils::FileExists(MFileName), "!FileExists(MFileName)", AlreadyExists(MFileName),
@@ -212,14 +211,18 @@ bool TLanguageDBWriter::Commit() {
     FileUtils::DeleteFile(MFileName);
     throw;
   }
+  // The caller tells a full disk from another failure by the reason.
+  if (!Written)
+    Reason = File->LastFailure();
   File.reset();
-  if (!Written) {
-    // The caller tells a full disk from another failure by errno.
-    const int Error = errno;
+  if (!Written)
     FileUtils::DeleteFile(MFileName);
-    errno = Error;
-  }
   return Written;
+}
+
+bool TLanguageDBWriter::Commit() {
+  FileUtils::TFileError Reason;
+  return Commit(Reason);
 }
 
 bool TLanguageDBWriter::ContainsLanguage(const std::string& LanguageCode) const {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
@@ -102,8 +103,10 @@ public:
   // The size of the file that the languages added so far make.
   std::int64_t GetFileSize() const;
 
-  // Creates and writes the file, once. False when the disk cannot take it;
-  // then, as after any exception from here, nothing is left under the name.
+  // Creates and writes the file, once. False, with the reason, when the disk
+  // cannot take it; then, as after any exception from here, nothing is left
+  // under the name.
+  bool Commit(FileUtils::TFileError& Reason);
   bool Commit();
 
 private:

@@ -4,7 +4,6 @@
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
 
-#include <cerrno>
 #include <climits>
 #include <memory>
 
@@ -30,7 +29,6 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLIndex.h"
 #include "Include/Cpp/Xml/XMLParser.h"
-#include "Platform/System/Files.h"
 
 namespace TranslationImpl {
 
@@ -118,7 +116,6 @@ int GetFileFormatVersion(FileUtils::TFile& File) {
 void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
   MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
                                              FileUtils::TFile::SHARE_NONE);
-  RememberWorkFile();
   if (!IsTranslationProject(*MFile))
     InvalidFile("The file " + Quoted(FileName) + " is not a translation project.");
   if (TranslationImpl::GetFileState(*MFile) == Translation::INVALID)
@@ -144,7 +141,7 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
     BeginUpdate();
     if (!MAddressTable->ExpandFileHeader(ProjectHeader::SIZE)) {
       CancelUpdate();
-      OutOfDiskSpace();
+      OutOfDiskSpace(*MFile);
     }
     MHeader->SetSize(ProjectHeader::SIZE);
     MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_200602);
@@ -162,7 +159,7 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
     MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_VERSION);
     if (!Save()) {
       MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_200602);
-      OutOfDiskSpace();
+      OutOfDiskSpace(*MFile);
     }
     ClearModified();
   }
@@ -182,20 +179,20 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
   MInvalidCounter = 0;
   // Created here and by nobody else, never through a link, readable by its
   // owner only.
-  if (!Platform::CreateNewFile(FileName.GetFileName(), true)) {
-    REQUIRE(errno != EEXIST, "!FileExists(FileName)",
+  FileUtils::TFileError Reason;
+  if (!FileUtils::CreateNewFile(FileName, Reason)) {
+    REQUIRE(!Reason.AlreadyExists(), "!FileExists(FileName)",
             "The file " + Quoted(FileName) + " already exist.", Function);
-    THROW_EXCEPTION(FileUtils::EFileError,
-                    "Error occured using the file " + Quoted(FileName) + ". " +
-                        Exceptions::GetLastErrorText(),
-                    Function);
+    THROW_SYSTEM_EXCEPTION(FileUtils::EFileError,
+                           "Error occured using the file " + Quoted(FileName) + ". " +
+                               Reason.Text(),
+                           Function, Reason.Code());
   }
   try {
     MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
                                                FileUtils::TFile::SHARE_NONE);
-    RememberWorkFile();
     if (!MFile->SetSize(ProjectHeader::SIZE))
-      OutOfDiskSpace();
+      OutOfDiskSpace(*MFile);
     WriteFileHeader(Type);
     MAddressTable = std::make_unique<TAddressTable>(MFile.get());
     MHeader->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
@@ -207,7 +204,7 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
     BeginUpdate();
     if (!PrepareProjectInfo()) {
       CancelUpdate();
-      OutOfDiskSpace();
+      OutOfDiskSpace(*MFile);
     }
     IncInvalid();
     EndUpdate();
@@ -246,7 +243,7 @@ void TTranslationProjectImpl::WriteHeader() {
     MClearPending = false;
   }
   if (!MHeader->WriteToFile(*MFile, 0))
-    OutOfDiskSpace();
+    OutOfDiskSpace(*MFile);
 }
 
 // ---------------------------------------------------------------------------
@@ -523,16 +520,16 @@ void TTranslationProjectImpl::ReadMessageListList() {
 void TTranslationProjectImpl::SyncFile() {
   try {
     MFile->Sync();
-  } catch (const FileUtils::EFileError&) {
-    OutOfDiskSpace();
+  } catch (const FileUtils::EFileError& Error) {
+    OutOfDiskSpace(FileUtils::TFileError(Error.GetSystemError()));
   }
 }
 
 void TTranslationProjectImpl::FlushFile() {
   try {
     MFile->Flush();
-  } catch (const FileUtils::EFileError&) {
-    OutOfDiskSpace();
+  } catch (const FileUtils::EFileError& Error) {
+    OutOfDiskSpace(FileUtils::TFileError(Error.GetSystemError()));
   }
 }
 

@@ -4,32 +4,30 @@
 #include "Include/Cpp/Translation/Impl/Require.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
-#include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/AddressTable.h"
 #include "Include/Cpp/Translation/Impl/CheckSum.h"
-#include "Include/Cpp/Translation/Impl/FileReplacement.h"
 #include "Include/Cpp/Translation/Impl/FormImpl.h"
 #include "Include/Cpp/Translation/Impl/Images.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/ItemWriter.h"
 #include "Include/Cpp/Translation/Impl/MessageListImpl.h"
+#include "Include/Cpp/Translation/Impl/SaveFailures.h"
 #include "Include/Cpp/Translation/Impl/TextListImpl.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
-#include "Platform/System/Files.h"
 
 namespace TranslationImpl {
 
@@ -130,7 +128,7 @@ void TTranslationProjectImpl::WriteAt(std::int64_t Position, const std::string& 
   if (Data.empty())
     return;
   if (!MFile->Write(Position, Data))
-    OutOfDiskSpace();
+    OutOfDiskSpace(*MFile);
   // On its way to the device while the next blocks are written: the sync
   // before the INVALID mark is cleared waits for less.
   MFile->StartWriting(Position, static_cast<std::int64_t>(Data.size()));
@@ -173,7 +171,7 @@ void TTranslationProjectImpl::WriteList(TList& List, bool& ListChanged, int& Lis
     for (int Index = 0; Index < List.Count(); ++Index)
       Blocks.Write_uint32(4 * Index, List[Index].BlockID);
     if (!Blocks.WriteToFile(*MFile, Info.GetCurrentPosition()))
-      OutOfDiskSpace();
+      OutOfDiskSpace(*MFile);
   }
   MHeader->Write_uint16(CountOffset, List.Count());
   MHeader->Write_uint32(BlockOffset, NewListID);
@@ -209,7 +207,7 @@ void TTranslationProjectImpl::WriteImages() {
 //      sync of its own: until it reaches the disk the file is refused;
 //   4. the copy is written beside the user's file and synced before it is
 //      renamed over it (Copy);
-//   5. the folder is synced after the rename (PutInPlace).
+//   5. the folder is synced after the rename (TFileReplacement::Commit).
 bool TTranslationProjectImpl::Save() {
   TRACK("TTranslationProjectImpl::Save");
   MSaveFailure = Translation::TSaveFailure();
@@ -250,8 +248,8 @@ bool TTranslationProjectImpl::SaveChanges() {
                            MNewMessageListListID) &&
                PrepareImages();
     if (!Prepared)
-      NoteFailure(errno, "Could not make room in the file \"" + MFile->GetFileName().GetFileName() +
-                             "\".");
+      NoteFailure(MFile->LastFailure(), "Could not make room in the file \"" +
+                                            MFile->GetFileName().GetFileName() + "\".");
   } catch (const Exceptions::EException& Error) {
     NoteFailure(Error);
   }
@@ -357,7 +355,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // then is the data synced and the mark cleared (WriteHeader). The copy gets
 // the header from memory, so it never carries the mark.
 bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
-                                   std::unique_ptr<FileUtils::TFile>* Holder) {
+                                   std::unique_ptr<FileUtils::TFile>* Holder,
+                                   Translation::TCopyTarget Target) {
   static constexpr char Function[] = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
@@ -406,32 +405,29 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
   if (MInvalidCounter != 0 ||
       MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
     Damaged();
-    NoteFailure(0, "The project could not be made ready for saving.");
+    NoteFailure(FileUtils::TFileError(), "The project could not be made ready for saving.");
     return false;
   }
-  const std::string Target = ResolvedTarget(FileName.GetFileName());
-  RemoveStaleSiblings(Target);
-  const std::string Temporary = CreateSibling(Target);
-  if (Temporary.empty()) {
-    NoteFailure(errno, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
+  // The copy is written beside the user's file and takes its place once it
+  // is complete and written through.
+  FileUtils::TFileReplacement Replacement(FileName);
+  FileUtils::TFileError Reason;
+  if (!Replacement.Create(Reason)) {
+    NoteFailure(Reason, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
     SettleHeader();
     return false;
   }
   bool Copied = false;
-  // Held, without delete sharing, until it is in place: another save's
-  // removal of leftovers passes it by.
-  std::unique_ptr<FileUtils::TFile> Copy;
   try {
-    Copy = std::make_unique<FileUtils::TFile>(Temporary, FileUtils::TFile::OPEN_READ_WRITE,
-                                              FileUtils::TFile::SHARE_NONE);
+    FileUtils::TFile& Copy = Replacement.File();
     const std::int64_t Size = MFile->GetSize();
     // The size is taken first, so a full disk is found before a byte moves.
     // The device takes each piece while the next is copied and the checksum
     // is summed; the syncs wait only for the rest.
     std::int64_t Done = 0;
-    Copied = Copy->SetSize(Size) &&
-             FileUtils::CopyFileData(*MFile, 0, *Copy, 0, Size, [&](std::int64_t Piece) {
-               Copy->StartWriting(Done, Piece);
+    Copied = Copy.SetSize(Size) &&
+             FileUtils::CopyFileData(*MFile, 0, Copy, 0, Size, [&](std::int64_t Piece) {
+               Copy.StartWriting(Done, Piece);
                Done += Piece;
              });
     if (Copied) {
@@ -442,7 +438,7 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
       MHeader->Read(Header, 0, ProjectHeader::SIZE);
       MCheckSum = AddToCheckSum(0, Header + ProjectHeader::CHECKSUM_START,
                                 ProjectHeader::SIZE - ProjectHeader::CHECKSUM_START) +
-                  CalculateCheckSum(*Copy, ProjectHeader::SIZE);
+                  CalculateCheckSum(Copy, ProjectHeader::SIZE);
       MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(MCheckSum));
       MHeader->Read(Header, 0, ProjectHeader::SIZE);
       try {
@@ -452,76 +448,66 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
         Damaged();
         throw;
       }
-      Copied = Copy->Write(0, Header, ProjectHeader::SIZE);
+      Copied = Copy.Write(0, Header, ProjectHeader::SIZE);
     }
     if (Copied)
-      Copy->Sync();
-    if (!Copied)
-      NoteFailure(errno, "Could not write the file \"" + FileName.GetFileName() + "\".");
+      Replacement.Sync();
+    else
+      NoteFailure(Copy.LastFailure(),
+                  "Could not write the file \"" + FileName.GetFileName() + "\".");
   } catch (const Exceptions::EException& Error) {
     Copied = false;
     NoteFailure(Error);
     // The user knows the file by the name chosen, not by the one beside it.
-    std::string& Reason = MSaveFailure.Reason;
-    for (auto At = Reason.find(Temporary); At != std::string::npos;
-         At = Reason.find(Temporary, At + FileName.GetFileName().size()))
-      Reason.replace(At, Temporary.size(), FileName.GetFileName());
+    MSaveFailure.Reason = Replacement.Named(MSaveFailure.Reason);
   }
   SettleHeader();
-  // The user's file keeps its permissions; a new one gets the usual ones.
-  bool Renamed = false;
-  if (Copied && !PutInPlace(Temporary, Target, Renamed)) {
+  const bool New = Target == Translation::TCopyTarget::NEW;
+  if (Copied && !Replacement.Commit(Reason, New ? FileUtils::TReplace::ONLY_NEW
+                                                : FileUtils::TReplace::ALWAYS)) {
     Copied = false;
-    if (Renamed) {
+    if (Replacement.Replaced()) {
       // Not a failure like the others, a full disk included: the file there
       // is the new one, which the user is to know.
-      MSaveFailure.Kind = Translation::TSaveFailure::NOT_CONFIRMED;
-      MSaveFailure.Reason = UnconfirmedReplacementText(FileName.GetFileName());
+      MSaveFailure = UnconfirmedReplacement(FileName.GetFileName(), Reason);
+    } else if (New && Reason.AlreadyExists()) {
+      // Another program's file took the name meanwhile: it is not ours to
+      // replace unasked.
+      MSaveFailure.Kind = Translation::TSaveFailure::TARGET_APPEARED;
+      MSaveFailure.Reason = "The file \"" + FileName.GetFileName() + "\" already exists.";
     } else {
-      NoteFailure(errno, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+      NoteFailure(Reason, "Could not replace the file \"" + FileName.GetFileName() + "\".");
     }
   }
   // Held from before the rename, the new file goes to the caller's hold, so
   // that nobody finds the user's file free at any moment.
-  if (Renamed && Holder != nullptr)
-    *Holder = std::move(Copy);
-  Copy.reset();
-  if (!Renamed)
-    FileUtils::DeleteFile(Temporary);
+  if (Holder != nullptr && Replacement.Replaced())
+    *Holder = Replacement.TakeFile();
   return Copied;
 }
 
 // ---------------------------------------------------------------------------
 // Failures and the fresh working file
 
-void TTranslationProjectImpl::NoteFailure(int Error, const std::string& What) {
-  if (MSaveFailure.Kind != Translation::TSaveFailure::NONE)
-    return;
-  if (Error == ENOSPC || Error == EDQUOT) {
-    MSaveFailure.Kind = Translation::TSaveFailure::DISK_FULL;
-    MSaveFailure.Reason =
-        "Not enough disk space to perform the operation, free some space and try again.";
-    return;
-  }
-  MSaveFailure.Kind = Translation::TSaveFailure::FILE_ERROR;
-  errno = Error;
-  const std::string System = Error != 0 ? Exceptions::GetLastErrorText() : std::string();
-  MSaveFailure.Reason = System.empty() ? What : What + " " + System;
+void TTranslationProjectImpl::NoteFailure(const FileUtils::TFileError& Reason,
+                                          const std::string& What) {
+  if (MSaveFailure.Kind == Translation::TSaveFailure::NONE)
+    MSaveFailure = FileFailure(Reason, What);
 }
 
 void TTranslationProjectImpl::NoteFailure(const Exceptions::EException& Error) {
-  const int Reported = Exceptions::GetLastReportedError();
+  const FileUtils::TFileError Reason(Error.GetSystemError());
   if (dynamic_cast<const Translation::EOutOfDiskSpace*>(&Error) != nullptr) {
-    // Raised right after the failed call, whose reason it kept.
-    NoteFailure(Reported == 0 ? ENOSPC : Reported,
+    // Raised right after the failed call, whose reason it carries.
+    NoteFailure(Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason,
                 "Could not write the file \"" + MFile->GetFileName().GetFileName() + "\".");
     return;
   }
-  if (Reported == ENOSPC || Reported == EDQUOT) {
-    NoteFailure(Reported, std::string());
+  if (Reason.IsDiskFull()) {
+    NoteFailure(Reason, std::string());
     return;
   }
-  NoteFailure(0, Error.what());
+  NoteFailure(FileUtils::TFileError(), Error.what());
 }
 
 void TTranslationProjectImpl::NoteCannotSave() {
@@ -531,31 +517,12 @@ void TTranslationProjectImpl::NoteCannotSave() {
                         "back, so the changes of this session cannot be saved.";
 }
 
-void TTranslationProjectImpl::RememberWorkFile() {
-  struct stat Status {};
-  if (stat(MFile->GetFileName().GetFileName().c_str(), &Status) == 0) {
-    MWorkDevice = Status.st_dev;
-    MWorkInode = Status.st_ino;
-  }
-}
-
-// The old name while it is free (the file was removed under us), else a
-// free name beside it.
-std::string TTranslationProjectImpl::FreshWorkFileName() const {
+// The old name while it is free (the file was removed under us), else the
+// first free work file name beside it: a name that the start-up removal of
+// a killed editor's work files knows.
+FileUtils::TFileName TTranslationProjectImpl::FreshWorkFileName() const {
   const FileUtils::TFileName Old = MFile->GetFileName();
-  const std::string Name = Old.GetFileName();
-  if (!Platform::NameExists(Name))
-    return Name;
-  const auto Dot = Name.rfind('.');
-  const auto Slash = Name.rfind('/');
-  const bool HasExtension = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
-  const std::string Stem = HasExtension ? Name.substr(0, Dot) : Name;
-  const std::string Extension = HasExtension ? Name.substr(Dot) : std::string();
-  for (int Number = 2;; ++Number) {
-    const std::string Candidate = Stem + "-" + IntToString(Number) + Extension;
-    if (!Platform::NameExists(Candidate))
-      return Candidate;
-  }
+  return FileUtils::NameExists(Old) ? FileUtils::GetFreeWorkFileName(Old) : Old;
 }
 
 // Everything but the images' bytes is in memory: a new file gets the header
@@ -575,30 +542,33 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
     return false;
   }
   // The fresh file takes the work file's name, which the editor knows: our
-  // own old file is put aside meanwhile and goes once the new one stands. A
-  // file that someone else put under the name is left alone.
-  const std::string OldName = MFile->GetFileName().GetFileName();
-  struct stat Status {};
-  const bool OldIsOurs = lstat(OldName.c_str(), &Status) == 0 && Status.st_dev == MWorkDevice &&
-                         Status.st_ino == MWorkInode;
-  std::string Aside;
-  if (OldIsOurs) {
-    Aside = CreateSibling(OldName);
-    if (Aside.empty() || !Platform::RenameFile(OldName, Aside)) {
-      NoteFailure(errno, "Could not create a file in the folder \"" +
-                             MFile->GetFileName().GetFolder() + "\".");
-      if (!Aside.empty())
-        Platform::DeleteSharedFile(Aside);
+  // own old file is put aside meanwhile, under a work file's name of its
+  // own, and goes once the new one stands. A file that someone else put
+  // under the name is left alone.
+  const FileUtils::TFileName OldName = MFile->GetFileName();
+  FileUtils::TFileName Aside;
+  FileUtils::TFileError Reason;
+  if (MFile->IsNamedBy(OldName)) {
+    const FileUtils::TFileName Free = FileUtils::GetFreeWorkFileName(OldName);
+    const bool Made = FileUtils::CreateNewFile(Free, Reason);
+    if (!Made || !FileUtils::RenameFile(OldName, Free, Reason)) {
+      NoteFailure(Reason, "Could not create a file in the folder \"" + OldName.GetFolder() + "\".");
+      if (Made)
+        FileUtils::DeleteFile(Free);
       return false;
     }
+    Aside = Free;
   }
-  const std::string Name = FreshWorkFileName();
+  const FileUtils::TFileName Name = FreshWorkFileName();
   auto PutBack = [&]() {
-    if (!Aside.empty())
-      Platform::RenameFile(Aside, OldName);
+    FileUtils::TFileError Ignored;
+    if (!Aside.IsEmpty())
+      FileUtils::RenameFile(Aside, OldName, Ignored);
   };
-  if (!Platform::CreateNewFile(Name, true)) {
-    NoteFailure(errno, "Could not create the file \"" + Name + "\".");
+  if (!FileUtils::CreateNewFile(Name, Reason)) {
+    // The folder refused, not the user's file: it is named, and the file
+    // that was not made is not, as the user knows no such file.
+    NoteFailure(Reason, "Could not create a file in the folder \"" + Name.GetFolder() + "\".");
     PutBack();
     return false;
   }
@@ -607,11 +577,10 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   auto Header = std::make_unique<FileUtils::TDataBuffer>(ProjectHeader::SIZE);
   std::map<int, int> NewBlocks;
   try {
-    File = std::make_unique<FileUtils::TFile>(FileUtils::TFileName(Name),
-                                              FileUtils::TFile::OPEN_READ_WRITE,
+    File = std::make_unique<FileUtils::TFile>(Name, FileUtils::TFile::OPEN_READ_WRITE,
                                               FileUtils::TFile::SHARE_NONE);
     if (!File->SetSize(ProjectHeader::SIZE))
-      OutOfDiskSpace();
+      OutOfDiskSpace(*File);
     // The fields of the project; the layout's are filled in as it grows.
     for (std::int32_t Offset = 0; Offset < ProjectHeader::SIZE; ++Offset)
       Header->Write_uint8(Offset, MHeader->Read_uint8(Offset));
@@ -627,7 +596,7 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
           ProjectHeader::MESSAGE_LIST_COUNT_OFFSET})
       Header->Write_uint16(Offset, 0);
     if (!Header->WriteToFile(*File, 0))
-      OutOfDiskSpace();
+      OutOfDiskSpace(*File);
     Table = std::make_unique<TAddressTable>(File.get());
     for (const int Block : ImageBlocks) {
       const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(Block);
@@ -636,23 +605,23 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
       const int NewBlock = Table->InsertDataBlock(0, static_cast<std::int64_t>(Bytes.size()));
       if (NewBlock < 1) {
         Table->CancelUpdate();
-        OutOfDiskSpace();
+        OutOfDiskSpace(*File);
       }
       Table->EndUpdate();
       if (!File->Write(Table->GetBlockInfo(NewBlock).GetCurrentPosition(), Bytes))
-        OutOfDiskSpace();
+        OutOfDiskSpace(*File);
       NewBlocks[Block] = NewBlock;
     }
     Header->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
                          Table->GetBlockInfo(0).GetCurrentPosition());
     Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, File->GetSize());
     if (!Header->WriteToFile(*File, 0))
-      OutOfDiskSpace();
+      OutOfDiskSpace(*File);
   } catch (const Exceptions::EException& Error) {
     NoteFailure(Error);
     Table.reset();
     File.reset();
-    Platform::DeleteSharedFile(Name);
+    FileUtils::DeleteFile(Name);
     PutBack();
     return false;
   }
@@ -660,10 +629,9 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   MAddressTable = std::move(Table);
   MFile.swap(File);
   MHeader = std::move(Header);
-  RememberWorkFile();
   File.reset();
-  if (!Aside.empty())
-    Platform::DeleteSharedFile(Aside);
+  if (!Aside.IsEmpty())
+    FileUtils::DeleteFile(Aside);
 
   MImagePool->Renumber(NewBlocks);
   MImagePool->SetDataID(0);

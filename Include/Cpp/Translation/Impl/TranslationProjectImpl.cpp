@@ -122,7 +122,7 @@ void TTranslationProjectImpl::FreeItems() {
 void TTranslationProjectImpl::Close() {
   TRACK("TTranslationProjectImpl::Close");
   if (!Save())
-    OutOfDiskSpace();
+    OutOfDiskSpace(*MFile);
 }
 
 TTranslationProjectImpl* TTranslationProjectImpl::GetTranslationProjectImpl() {

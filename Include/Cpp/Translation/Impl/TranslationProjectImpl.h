@@ -34,6 +34,7 @@ class EException;
 namespace FileUtils {
 class TFile;
 class TDataBuffer;
+class TFileError;
 } // namespace FileUtils
 
 namespace XML {
@@ -331,7 +332,8 @@ public:
   // Holder, when given, receives the new file, held without sharing, once it
   // has taken FileName's place.
   bool Copy(const FileUtils::TFileName& FileName,
-            std::unique_ptr<FileUtils::TFile>* Holder = nullptr);
+            std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
+            Translation::TCopyTarget Target = Translation::TCopyTarget::REPLACE);
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
@@ -384,8 +386,7 @@ private:
   void FlushFile();
   bool SaveChanges();
   bool RebuildWorkFile();
-  std::string FreshWorkFileName() const;
-  void RememberWorkFile();
+  FileUtils::TFileName FreshWorkFileName() const;
   // Header writes of an edit: a failure marks the working file for
   // rebuilding instead of failing the edit, whose change is in memory.
   void WriteHeaderQuietly();
@@ -394,7 +395,7 @@ private:
   bool ImageBlocksMove() const;
   // The first failure of a save is the one the user is told of.
   void NoteFailure(const Exceptions::EException& Error);
-  void NoteFailure(int Error, const std::string& What);
+  void NoteFailure(const FileUtils::TFileError& Reason, const std::string& What);
   void NoteCannotSave();
 
   Translation::TTranslationProject* MOwner;
@@ -476,9 +477,6 @@ private:
   // write syncs the data first.
   bool MClearPending = false;
   Translation::TSaveFailure MSaveFailure;
-  // The working file's identity, so that only our own file is removed by name.
-  std::uint64_t MWorkDevice = 0;
-  std::uint64_t MWorkInode = 0;
   // The blocks the file has named so far while it is being loaded.
   std::set<int> MReferencedBlocks;
   // While the file is being loaded: what reads its blocks, kept from block

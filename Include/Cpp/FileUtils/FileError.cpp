@@ -1,0 +1,30 @@
+#include "Include/Cpp/FileUtils/FileError.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "Platform/System/Files.h"
+
+namespace FileUtils {
+
+TFileError TFileError::Last() {
+  return TFileError(errno);
+}
+
+bool TFileError::IsDiskFull() const {
+  return MCode == ENOSPC || MCode == EDQUOT;
+}
+
+bool TFileError::IsSharingViolation() const {
+  return MCode == Platform::SHARING_VIOLATION;
+}
+
+bool TFileError::AlreadyExists() const {
+  return MCode == EEXIST;
+}
+
+std::string TFileError::Text() const {
+  return MCode != 0 ? std::string(std::strerror(MCode)) : std::string("Unknown error.");
+}
+
+} // namespace FileUtils

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+
+namespace FileUtils {
+
+// Where a replacement puts its new file.
+enum class TReplace {
+  // Over the file at the target's name, or where there is none.
+  ALWAYS,
+  // Only where nothing stands at the name: a file that appeared there
+  // meanwhile stays, and Commit fails with a reason that AlreadyExists.
+  ONLY_NEW,
+};
+
+// What a new file that took the target's place is when the folder could not
+// be written through after the rename, so that the change may not survive a
+// power cut.
+enum class TUnconfirmed {
+  // A failure of Commit, which the caller tells the user of.
+  FAILURE,
+  // Done: the caller takes the file as written, and the folder's sync is
+  // asked for without being reported.
+  ACCEPTED,
+};
+
+// The one replacement of a file: a new file that takes the place of Target
+// only once it is complete. It is written under a name of its own beside
+// Target (".<name>.<digits>~"), made by this program alone and never
+// through a link; Commit writes it through to the device, gives it Target's
+// permissions and group (a new file's permissions where there is no Target),
+// renames it over Target and writes the folder through. So the user's file
+// is the old one or the new one at every moment, and stays as it was after
+// any failure. A replacement that is not committed removes its new file. A
+// symbolic link at Target is followed: the file it names is replaced.
+//
+// A killed program leaves its new file behind: every replacement first
+// removes those of its target that no running program holds (made before it
+// grows, the new file is held without delete sharing until it is in place).
+class TFileReplacement {
+public:
+  explicit TFileReplacement(const TFileName& Target);
+  ~TFileReplacement();
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  // Makes the new file and opens it alone for reading and writing, as File.
+  // False, with the reason, when it cannot be made.
+  bool Create(TFileError& Reason);
+  // The new file, after Create.
+  TFile& File();
+  // For a writer that makes the new file itself, exclusively: finds a free
+  // name beside Target for it, as Path. False, with the reason, when there
+  // is none.
+  bool FindName(TFileError& Reason);
+  // The new file's name (empty before Create or FindName).
+  const TFileName& Path() const { return MPath; }
+
+  // Writes the new file of Create through to the device now, raising
+  // EFileError as TFile::Sync does; Commit then does not again.
+  void Sync();
+  // Puts the new file in Target's place as the class says. False, with the
+  // reason, when that fails: the new file is then removed, or, where it took
+  // Target's place (Replaced) and only the folder could not be written
+  // through, stays there and may not survive a power cut.
+  bool Commit(TFileError& Reason, TReplace How = TReplace::ALWAYS,
+              TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
+  // Whether the new file took Target's place (also when Commit then failed).
+  bool Replaced() const { return MReplaced; }
+  // The new file of Create, still held alone, once it took Target's place:
+  // a caller that keeps the file from other programs takes it over without
+  // a moment in which the name is free.
+  std::unique_ptr<TFile> TakeFile();
+
+  // Text with the new file's name replaced by Target's as the caller gave
+  // it: the user knows the file chosen, never the one written beside it.
+  std::string Named(const std::string& Text) const;
+
+private:
+  TFileName MChosen;   // the name as it was given
+  std::string MTarget; // the file replaced, a link followed
+  TFileName MPath;
+  std::unique_ptr<TFile> MFile;
+  bool MSynced = false;
+  bool MReplaced = false;
+};
+
+// Replaces the contents of FileName as a whole with Contents, through a
+// TFileReplacement. False, with the reason, when that fails; a replacement
+// that the system did not confirm on the disk counts as written
+// (TUnconfirmed::ACCEPTED).
+bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
+                         TFileError& Reason);
+
+} // namespace FileUtils

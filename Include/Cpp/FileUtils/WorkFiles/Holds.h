@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Include/Cpp/FileUtils/FileError.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+
+// Files kept open, without reading or writing them, so that other programs
+// find them as the hold says: in use, or not to be deleted.
+namespace FileUtils {
+
+// A file kept open while the hold lives, until Release; each kind of hold
+// below says how it holds.
+class TFileHold {
+public:
+  TFileHold(const TFileHold&) = delete;
+  TFileHold& operator=(const TFileHold&) = delete;
+  void Release();
+  // Whether FileName (a symbolic link followed) names the file held now.
+  bool Holds(const TFileName& FileName) const;
+
+protected:
+  TFileHold() = default;
+  ~TFileHold();
+  // Keeps the descriptor Fd (-1: none); whether something is held.
+  bool Keep(int Fd);
+
+private:
+  int MFd = -1;
+};
+
+// Asks CanOverwriteFile's question of an existing file and keeps the answer
+// true while it lives: the file stays open alone for reading and writing, so
+// no other holder (another editor's lock) gets in until Release.
+class TOverwriteHold : public TFileHold {
+public:
+  // Holds FileName, letting go of what was held before; false when it is
+  // missing, read-only or held by another, with the reason in Reason.
+  bool Hold(const TFileName& FileName, TFileError& Reason);
+  bool Hold(const TFileName& FileName);
+};
+
+// Keeps a file from being deleted while it lives, without reading or
+// writing it and letting every open in. A work copy is held so from its
+// making until the project on it has opened it: a starting editor removes
+// the work copies that no running editor holds.
+class TDeletionHold : public TFileHold {
+public:
+  // Holds FileName, letting go of what was held before; false, with the
+  // reason in Reason, when it cannot be held.
+  bool Hold(const TFileName& FileName, TFileError& Reason);
+};
+
+} // namespace FileUtils

@@ -1,0 +1,122 @@
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/Files.h"
+
+namespace FileUtils {
+
+TFileName GetFreeWorkFileName(const TFileName& FileName) {
+  TRACK("GetFreeWorkFileName", FileName.GetFileName());
+  TFileName Result(FileName);
+  Result.SetExtension("~TRPRJ");
+  for (int Number = 1;; ++Number) {
+    Result.SetName("Temp#" + std::to_string(Number));
+    if (!NameExists(Result))
+      return Result;
+  }
+}
+
+bool IsWorkFileName(const std::string& Name) {
+  const std::string Prefix = "Temp#";
+  const std::string Extension = ".~TRPRJ";
+  if (Name.size() <= Prefix.size() + Extension.size() ||
+      Name.compare(0, Prefix.size(), Prefix) != 0 ||
+      Name.compare(Name.size() - Extension.size(), Extension.size(), Extension) != 0)
+    return false;
+  const std::string Number =
+      Name.substr(Prefix.size(), Name.size() - Prefix.size() - Extension.size());
+  return Number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool CanCreateFileIn(const TFileName& FileName, TFileError& Reason) {
+  TRACK("CanCreateFileIn");
+  // Another program may take the free name meanwhile: then the next one.
+  do {
+    const TFileName Probe = GetFreeWorkFileName(FileName);
+    if (CreateNewFile(Probe, Reason)) {
+      DeleteFile(Probe);
+      return true;
+    }
+  } while (Reason.AlreadyExists());
+  return false;
+}
+
+bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
+                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold,
+                    TFileError& Reason) {
+  TRACK("FileUtils::CopyToWorkFile");
+  std::unique_ptr<TFile> SourceFile;
+  std::unique_ptr<TFile> DestinationFile;
+  bool Created = false;
+  try {
+    SourceFile = std::make_unique<TFile>(Source, TFile::OPEN_READ, TFile::SHARE_READ);
+    // Claiming the name exclusively makes sure that a failed copy removes
+    // only a file of its own.
+    Created = CreateNewFile(Destination, Reason);
+    if (Created && Hold.Hold(Destination, Reason)) {
+      DestinationFile =
+          std::make_unique<TFile>(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+      if (CopyWholeFile(*SourceFile, *DestinationFile, Progress, Reason))
+        return true;
+    }
+  } catch (const Exceptions::EException& Error) {
+    Reason = TFileError(Error.GetSystemError());
+  }
+  if (Reason.Code() == 0)
+    Reason = TFileError(EIO);
+  DestinationFile.reset();
+  Hold.Release();
+  if (Created)
+    DeleteFile(Destination);
+  return false;
+}
+
+bool HoldsOnlyZeros(const TFileName& FileName) {
+  TRACK("HoldsOnlyZeros");
+  try {
+    TFile File(FileName, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
+    const std::int64_t Size = File.GetSize();
+    constexpr std::int64_t PIECE = 65536;
+    std::string Piece;
+    for (std::int64_t Position = 0; Position < Size; Position += PIECE) {
+      File.ReadString(Position, std::min(PIECE, Size - Position), Piece);
+      if (Piece.find_first_not_of('\0') != std::string::npos)
+        return false;
+    }
+    return Size > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void RemoveLeftoverWorkFiles(const TFileName& Folder,
+                             const std::function<bool(const TFileName& File)>& IsWorkFile) {
+  TRACK("RemoveLeftoverWorkFiles");
+  std::vector<std::string> Leftovers;
+  std::error_code Error;
+  for (std::filesystem::directory_iterator Entry(Folder.GetFolder(), Error), End;
+       !Error && Entry != End; Entry.increment(Error)) {
+    const std::string Path = Entry->path().string();
+    // A file of another user is none of ours.
+    if (!Platform::IsOwnRegularFile(Path))
+      continue;
+    try {
+      if (IsWorkFile(TFileName(Path)))
+        Leftovers.push_back(Path);
+    } catch (const std::exception&) {
+      // No name this program would give a file.
+    }
+  }
+  // A running program holds its work files: their removal is refused.
+  for (const std::string& Path : Leftovers)
+    Platform::DeleteUnheldFile(Path);
+}
+
+} // namespace FileUtils

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
+#include "Include/Cpp/Utils/Progress.h"
+#include "Include/Cpp/Utils/Shared.h"
+
+// The program's work files: their one namer, the work copies of the user's
+// files, and the removal of what a killed program left.
+namespace FileUtils {
+
+// The one namer of work files: "Temp#<number>.~TRPRJ" with the first number
+// whose name is free (nothing there, not even a link) in the folder of
+// FileName. Whatever it names, IsWorkFileName knows.
+TFileName GetFreeWorkFileName(const TFileName& FileName);
+// Whether Name (without a folder) is one that GetFreeWorkFileName gives.
+bool IsWorkFileName(const std::string& Name);
+
+// Whether a new file can be made in the folder of FileName right now (a
+// work file's name is made there and removed again); the reason in Reason
+// when not.
+bool CanCreateFileIn(const TFileName& FileName, TFileError& Reason);
+
+// The one maker of work copies: Source copied to the new file Destination,
+// made private (mode 0600), exclusively and never through a symbolic link,
+// since the temporary folder may be open to other users. Hold holds the
+// destination from its creation on. Every failure of the system gives false
+// with its reason in Reason (EIO where the system gave no number), and
+// leaves no destination and no hold behind.
+bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
+                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold,
+                    TFileError& Reason);
+
+// Whether the file holds bytes and every one of them is zero: all that a
+// copy that reserved its size and was killed before its first byte arrived
+// leaves. False for an empty file and for one that cannot be read.
+bool HoldsOnlyZeros(const TFileName& FileName);
+
+// Removes from Folder the work files of programs that ended without
+// removing them: this user's regular files (no links) that IsWorkFile takes
+// for certain as such, and that no running program holds. Where holders
+// cannot be asked (a file system without locks) nothing goes.
+void RemoveLeftoverWorkFiles(const TFileName& Folder,
+                             const std::function<bool(const TFileName& File)>& IsWorkFile);
+
+} // namespace FileUtils

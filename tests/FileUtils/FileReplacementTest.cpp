@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
+#include "Platform/System/Files.h"
+#include "tests/support/ScratchFolder.h"
+
+using namespace FileUtils;
+using Platform::Testing::TFileService;
+using TestSupport::ReadWholeFile;
+using TestSupport::WriteWholeFile;
+
+namespace {
+
+class FileReplacementTest : public ::testing::Test {
+protected:
+  void TearDown() override { Platform::Testing::ClearFileFailures(); }
+
+  // The names in the folder, sorted.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(MFolder.Path()))
+      Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+
+  unsigned ModeOf(const std::string& Path) const {
+    struct stat Status {};
+    stat(Path.c_str(), &Status);
+    return Status.st_mode & 07777;
+  }
+
+  TestSupport::TScratchFolder MFolder;
+  std::string MTarget = MFolder / "list.txt";
+};
+
+// Contents replaced as a whole keep the file's permissions; a failure of any
+// step leaves the old contents and no new file beside them.
+TEST_F(FileReplacementTest, ContentsAreReplacedAllOrNothingAndKeepThePermissions) {
+  TFileError Reason;
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "first", Reason));
+  EXPECT_EQ(ReadWholeFile(MTarget), "first");
+  ASSERT_EQ(chmod(MTarget.c_str(), 0640), 0);
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "second, longer", Reason));
+  EXPECT_EQ(ReadWholeFile(MTarget), "second, longer");
+  EXPECT_EQ(ModeOf(MTarget), 0640u);
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "", Reason));
+  EXPECT_EQ(ReadWholeFile(MTarget), "");
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "second, longer", Reason));
+  const std::pair<TFileService, int> Failures[] = {{TFileService::Create, EROFS},
+                                                   {TFileService::Grow, ENOSPC},
+                                                   {TFileService::Write, EIO},
+                                                   {TFileService::Sync, EIO},
+                                                   {TFileService::Rename, EIO}};
+  for (const auto& [Service, Error] : Failures) {
+    SCOPED_TRACE(static_cast<int>(Service));
+    Platform::Testing::InjectFileFailure(Service, Error);
+    EXPECT_FALSE(ReplaceFileContents(MTarget, "third", Reason));
+    Platform::Testing::ClearFileFailures();
+    EXPECT_EQ(Reason.Code(), Error);
+    EXPECT_EQ(ReadWholeFile(MTarget), "second, longer");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
+  }
+}
+
+// The new file is held alone from its making: another program's open is
+// refused, and once it stands in the target's place the caller takes the
+// hold over. A replacement that is not committed leaves nothing.
+TEST_F(FileReplacementTest, TheNewFileIsHeldFromItsMakingUntilTheCallerTakesItOver) {
+  WriteWholeFile(MTarget, "old");
+  std::unique_ptr<TFile> Taken;
+  {
+    TFileReplacement Replacement(MTarget);
+    TFileError Reason;
+    ASSERT_TRUE(Replacement.Create(Reason));
+    const TFileName New = Replacement.Path();
+    EXPECT_EQ(New.GetFolder(), MFolder.FolderName());
+    EXPECT_FALSE(CanOpenFile(New, TFile::OPEN_READ, TFile::SHARE_READ_WRITE));
+    ASSERT_TRUE(Replacement.File().Write(0, std::string("new")));
+    EXPECT_EQ(ReadWholeFile(MTarget), "old");
+    ASSERT_TRUE(Replacement.Commit(Reason));
+    EXPECT_TRUE(Replacement.Replaced());
+    Taken = Replacement.TakeFile();
+  }
+  ASSERT_NE(Taken, nullptr);
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+  EXPECT_FALSE(CanOpenFile(MTarget, TFile::OPEN_READ, TFile::SHARE_READ_WRITE));
+  Taken.reset();
+  EXPECT_TRUE(CanOpenFile(MTarget, TFile::OPEN_READ, TFile::SHARE_READ_WRITE));
+  {
+    TFileReplacement Dropped(MTarget);
+    TFileError Reason;
+    ASSERT_TRUE(Dropped.Create(Reason));
+    ASSERT_TRUE(Dropped.File().Write(0, std::string("dropped")));
+    EXPECT_EQ(Dropped.TakeFile(), nullptr);
+  }
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
+}
+
+// Where only a new name may be taken, a file that appeared there meanwhile
+// stays and the commit fails with a reason that says so; the new file goes.
+TEST_F(FileReplacementTest, ANewNameIsTakenOnlyWhileItIsFree) {
+  TFileReplacement Replacement(MTarget);
+  TFileError Reason;
+  ASSERT_TRUE(Replacement.Create(Reason));
+  ASSERT_TRUE(Replacement.File().Write(0, std::string("mine")));
+  WriteWholeFile(MTarget, "another program's");
+  EXPECT_FALSE(Replacement.Commit(Reason, TReplace::ONLY_NEW));
+  EXPECT_TRUE(Reason.AlreadyExists());
+  EXPECT_FALSE(Replacement.Replaced());
+  EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
+}
+
+// A writer that makes the new file itself gets a free name for it; a
+// symbolic link at the target is followed, so the file it names is replaced
+// and the link stays a link.
+TEST_F(FileReplacementTest, AWritersOwnFileReplacesTheFileALinkNames) {
+  const std::string Real = MFolder / "real.txt";
+  WriteWholeFile(Real, "old");
+  ASSERT_EQ(symlink(Real.c_str(), MTarget.c_str()), 0);
+  {
+    TFileReplacement Replacement(MTarget);
+    TFileError Reason;
+    ASSERT_TRUE(Replacement.FindName(Reason));
+    EXPECT_FALSE(NameExists(Replacement.Path()));
+    ASSERT_TRUE(CreateNewFile(Replacement.Path(), Reason));
+    {
+      TFile Writer(Replacement.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+      ASSERT_TRUE(Writer.Write(0, std::string("new")));
+    }
+    ASSERT_TRUE(Replacement.Commit(Reason));
+  }
+  EXPECT_TRUE(Platform::IsSymbolicLink(MTarget));
+  EXPECT_EQ(ReadWholeFile(Real), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"list.txt", "real.txt"}));
+}
+
+// A new file that took the target's place while the folder could not be
+// written through stays there, and the commit says so.
+TEST_F(FileReplacementTest, AFolderThatCannotBeWrittenThroughLeavesTheNewFileInPlace) {
+  WriteWholeFile(MTarget, "old");
+  Platform::Testing::SetFileCallObserver([](TFileService Service, int Fd, std::int64_t) {
+    struct stat Status {};
+    if (Service == TFileService::Sync && fstat(Fd, &Status) == 0 && S_ISDIR(Status.st_mode))
+      Platform::Testing::InjectFileFailure(Service, EIO);
+  });
+  {
+    TFileReplacement Replacement(MTarget);
+    TFileError Reason;
+    ASSERT_TRUE(Replacement.Create(Reason));
+    ASSERT_TRUE(Replacement.File().Write(0, std::string("new")));
+    EXPECT_FALSE(Replacement.Commit(Reason));
+    EXPECT_TRUE(Replacement.Replaced());
+    EXPECT_EQ(Reason.Code(), EIO);
+  }
+  Platform::Testing::ClearFileFailures();
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
+}
+
+// Texts about the new file name the target as the caller gave it.
+TEST_F(FileReplacementTest, TextsNameTheTargetAsGivenNeverTheNewFile) {
+  TFileReplacement Replacement(MTarget);
+  TFileError Reason;
+  ASSERT_TRUE(Replacement.Create(Reason));
+  const std::string New = Replacement.Path().GetFileName();
+  EXPECT_EQ(Replacement.Named("Error occured using the file \"" + New + "\". " + New),
+            "Error occured using the file \"" + MTarget + "\". " + MTarget);
+  EXPECT_EQ(Replacement.Named("nothing of it"), "nothing of it");
+}
+
+} // namespace
