@@ -172,6 +172,8 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "(Platform/ClassLib) from layer 3 (Include/Cpp/FileUtils)",
       "Include/Cpp/FileUtils/Planted.cpp:5: includes the Qt header <QWidget> in layer 3 "
       "(Include/Cpp/FileUtils), where Qt is not used",
+      "Include/Cpp/FileUtils/Planted.cpp:7: includes the POSIX header <sys/stat.h> in layer 3 "
+      "(Include/Cpp/FileUtils), where the table does not allow it",
       "Include/Cpp/Utils/Planted.cpp:4: includes the POSIX header <unistd.h> in layer 2 "
       "(Include/Cpp/Utils), where the table does not allow it",
       "Stray/Planted.cpp:0: is in no folder of the layer table",
