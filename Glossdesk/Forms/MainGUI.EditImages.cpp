@@ -75,6 +75,7 @@ std::string ImageFileRefusal(const std::string& Path) {
   try {
     TJPEGImage Picture;
     Picture.LoadFromBytes(Bytes.data(), Bytes.size());
+    Picture.CheckWholeData();
   } catch (const EJPEGTooLarge& E) {
     return "The picture of " + Grouped(E.GetWidth()) + " x " + Grouped(E.GetHeight()) +
            " pixels is too large: a picture can have at most " + Grouped(TJPEGImage::MaxSide()) +

@@ -56,6 +56,19 @@ public:
   int Reached = -1;
 };
 
+// Takes every row and keeps none.
+class TDiscardingSink : public Jpeg::AJpegSink {
+public:
+  bool Begin(int Width, int /*Height*/) override {
+    MRow.resize(static_cast<std::size_t>(Width));
+    return true;
+  }
+  std::uint32_t* Row(int /*Y*/) override { return MRow.data(); }
+
+private:
+  std::vector<std::uint32_t> MRow;
+};
+
 } // namespace
 
 // The file image and what its header tells, shared by an image's copies.
@@ -205,6 +218,18 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
   if (!Bytes.empty())
     Stream->ReadBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
   Load(std::move(Bytes));
+}
+
+void TJPEGImage::CheckWholeData() const {
+  if (!MSource)
+    CLASSLIB_RAISE(EInvalidGraphic, "JPEG image is not valid: no data");
+  TDiscardingSink Sink;
+  Jpeg::TRegion Smallest;
+  Smallest.Eighths = 1;
+  const std::string Failure =
+      Jpeg::Decode(MSource->Bytes.data(), MSource->Bytes.size(), Sink, nullptr, Smallest);
+  if (!Failure.empty())
+    CLASSLIB_RAISE(EInvalidGraphic, "JPEG image is not valid: " + Failure);
 }
 
 const QImage& TJPEGImage::GetImage() const {

@@ -57,6 +57,10 @@ public:
   void LoadFromBytes(const void* Data, std::size_t Size);
   // Reads from the stream's position to its end.
   void LoadFromStream(TStream* Stream);
+  // Reads all of the data at the smallest scale, keeping no pixel, and
+  // raises EInvalidGraphic where it fails further on than the header: what
+  // a caller checks before it stores a picture, not before it shows one.
+  void CheckWholeData() const;
 
 private:
   struct TSource;

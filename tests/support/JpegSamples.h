@@ -113,4 +113,17 @@ inline std::string WithDeclaredSize(std::string Jpeg, int Width, int Height) {
   return Jpeg;
 }
 
+// A progressive file whose second scan names a component that the frame
+// lacks: its header is sound, and libjpeg fails only on reaching that scan.
+// Empty for a file of one scan.
+inline std::string WithBrokenSecondScan(std::string Jpeg) {
+  const std::size_t First = Jpeg.find("\xFF\xDA");
+  const std::size_t Second = First == std::string::npos ? First : Jpeg.find("\xFF\xDA", First + 2);
+  if (Second == std::string::npos || Second + 5 >= Jpeg.size())
+    return std::string();
+  // Marker, length, number of components, then the first one's selector.
+  Jpeg[Second + 5] = 9;
+  return Jpeg;
+}
+
 } // namespace TestSupport

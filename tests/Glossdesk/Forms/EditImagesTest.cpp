@@ -147,6 +147,8 @@ TEST_F(Screenshots, EachRefusedFileIsNamedWithItsReasonAndTheOthersAreAdded) {
        "The file holds no JPEG picture that can be shown."},
       {Write("cut.jpg", EncodeJpeg(16, 16).substr(0, 20)),
        "The file holds no JPEG picture that can be shown."},
+      {Write("scan.jpg", TestSupport::WithBrokenSecondScan(EncodeJpeg(16, 16, {true}))),
+       "The file holds no JPEG picture that can be shown."},
       {Write("wide.jpg", TestSupport::WithDeclaredSize(EncodeJpeg(16, 16), 20000, 16)),
        "The picture of 20,000 x 16 pixels is too large: a picture can have at most 16,384 "
        "pixels on a side and 33,554,432 pixels in all."},

@@ -151,6 +151,45 @@ TEST_F(JpegImages, AFileCutOffInItsScanShowsWhatDecoded) {
   EXPECT_TRUE(Near(Image.GetImage().pixelColor(2, 2), 220, 30, 20));
 }
 
+TEST_F(JpegImages, TheWholeDataIsCheckedOnlyWhenACallerAsks) {
+  const std::string Good = EncodeJpeg(64, 48, {true, false, 95, 0});
+  const std::string Broken = TestSupport::WithBrokenSecondScan(Good);
+  ASSERT_FALSE(Broken.empty());
+  const std::string Baseline = EncodeJpeg(64, 48);
+  const std::size_t Scan = Baseline.find("\xFF\xDA");
+  ASSERT_NE(Scan, std::string::npos);
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    bool Sound;
+  };
+  const TCase Cases[] = {
+      {"sound", Good, true},
+      {"cut off in its scan: a warning, shown as far as it goes",
+       Baseline.substr(0, Scan + (Baseline.size() - Scan) / 2), true},
+      {"a later scan that cannot be read", Broken, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TJPEGImage Image;
+    Load(Image, Case.Bytes);
+    EXPECT_EQ(Image.GetWidth(), 64);
+    if (Case.Sound) {
+      EXPECT_NO_THROW(Image.CheckWholeData());
+      continue;
+    }
+    try {
+      Image.CheckWholeData();
+      ADD_FAILURE() << "no exception";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_EQ(E.GetMessage().rfind("JPEG image is not valid: ", 0), 0u) << E.GetMessage();
+    }
+    // Checking kept no pixel.
+    EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+  }
+  EXPECT_THROW(TJPEGImage().CheckWholeData(), EInvalidGraphic);
+}
+
 TEST_F(JpegImages, LoadFromAMemoryStreamAtItsPosition) {
   const std::string Bytes = EncodeJpeg(24, 12);
   TMemoryStream Stream;
