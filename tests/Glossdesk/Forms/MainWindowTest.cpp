@@ -490,7 +490,8 @@ TEST_F(MainWindow, AGoneReopenEntryGoesByItsNameWhateverAnotherEditorDidWhileThe
       for (int Index = 0; Index < Window->GetReopenList()->Count(); ++Index)
         Left.push_back(Window->GetReopenList()->Item(Index));
       for (int Index = 0; Index < static_cast<int>(Change.Left.size()); ++Index)
-        Shown.push_back("&" + std::to_string(Index) + " " + Change.Left[Index]);
+        Shown.push_back(
+            std::string("&").append(std::to_string(Index)).append(" ").append(Change.Left[Index]));
       EXPECT_EQ(Left, Change.Left);
       EXPECT_EQ(Captions(), Shown);
       TReopenList Stored(Key, "H");

@@ -1392,7 +1392,8 @@ TEST_F(FileCommands, AFailureOfTheNewFileBesideTheTargetNamesTheUsersFile) {
       SCOPED_TRACE(std::string(Case.Name) +
                    (Service == Platform::Testing::TFileService::Write ? ", write" : ", sync"));
       Modify();
-      SiblingPrefix = "." + fs::path(Case.Target).filename().string() + ".";
+      SiblingPrefix =
+          std::string(".").append(fs::path(Case.Target).filename().string()).append(".");
       FailingOnSibling = Service;
       Recorder.Texts.clear();
       Platform::Testing::SetFileCallObserver(FailOnTheSibling);

@@ -316,8 +316,9 @@ TEST_P(MainWindowScaled, TheScreenshotKeepsAUsableHeightAndThePageScrolls) {
   const QWidget* Box = WidgetOf(Window->ComponentImageSB);
   const QRect Place(Box->mapTo(Area->widget(), QPoint(0, 0)), Box->size());
   EXPECT_LE(Place.bottom(), Area->widget()->height()) << "the box reaches out of the page";
-  if (Area->widget()->height() > Area->viewport()->height())
+  if (Area->widget()->height() > Area->viewport()->height()) {
     EXPECT_TRUE(Area->verticalScrollBar()->isVisible()) << "the page does not scroll";
+  }
 }
 
 // A list reached by Tab comes into sight whole, not only its current row,
