@@ -132,17 +132,24 @@ void InksToPixels(const unsigned char* Inks, std::uint32_t* Pixels, int Count, b
   }
 }
 
+// Makes Info and Progress plain, with Errors as Info's error handler. The
+// jump's target is set by each caller itself, as setjmp's frame must live
+// while libjpeg runs.
+void Clear(jpeg_decompress_struct& Info, TProgress& Progress, TErrorManager* Errors) {
+  std::memset(&Info, 0, sizeof Info);
+  std::memset(&Progress, 0, sizeof Progress);
+  Info.err = jpeg_std_error(&Errors->Base);
+  Errors->Base.error_exit = ErrorExit;
+  Errors->Base.output_message = OutputMessage;
+}
+
 // Reads the header of Data into Header: 0 when it is a picture's that can be
 // shown, 1 otherwise (Errors->Message tells why).
 int ReadHeaderInto(const unsigned char* Data, unsigned long Size, THeader* Header,
                    TErrorManager* Errors) {
   jpeg_decompress_struct Info;
   TProgress Progress;
-  std::memset(&Info, 0, sizeof Info);
-  std::memset(&Progress, 0, sizeof Progress);
-  Info.err = jpeg_std_error(&Errors->Base);
-  Errors->Base.error_exit = ErrorExit;
-  Errors->Base.output_message = OutputMessage;
+  Clear(Info, Progress, Errors);
   if (setjmp(Errors->Return) != 0) {
     jpeg_destroy_decompress(&Info);
     return 1;
@@ -167,11 +174,7 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
                const TRegion& Region, TErrorManager* Errors, std::vector<unsigned char>& Scratch) {
   jpeg_decompress_struct Info;
   TProgress Progress;
-  std::memset(&Info, 0, sizeof Info);
-  std::memset(&Progress, 0, sizeof Progress);
-  Info.err = jpeg_std_error(&Errors->Base);
-  Errors->Base.error_exit = ErrorExit;
-  Errors->Base.output_message = OutputMessage;
+  Clear(Info, Progress, Errors);
   if (setjmp(Errors->Return) != 0) {
     jpeg_destroy_decompress(&Info);
     return 1;

@@ -22,6 +22,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
 #include "bench/Glossdesk/LargeProjectWindow.h"
+#include "bench/Glossdesk/MessageLoop.h"
 #include "bench/Translation/LargeProject.h"
 #include "tests/support/Programs.h"
 #include "tests/support/XServer.h"
@@ -74,24 +75,6 @@ long ProcessWakeUps() {
   return Sum;
 }
 
-// Runs the message loop until Done holds or Seconds have passed, waiting
-// for events in between as the program's own loop does; whether Done held.
-bool RunLoopUntil(const std::function<bool()>& Done, double Seconds) {
-  bool TimedOut = false;
-  ClassLib::TTimer* Limit = new ClassLib::TTimer(nullptr);
-  Limit->SetInterval(static_cast<unsigned>(Seconds * 1000));
-  Limit->OnTimer = [&](ClassLib::TObject*) { TimedOut = true; };
-  while (!Done() && !TimedOut)
-    ClassLib::Application->HandleMessage();
-  Limit->Free();
-  return Done();
-}
-
-// Runs the message loop for Seconds.
-void RunLoopFor(double Seconds) {
-  RunLoopUntil([] { return false; }, Seconds);
-}
-
 // The window of the run, shown on the X server with a copy of the large
 // project open; null (and Why says why) where it cannot be shown.
 Glossdesk::TMainForm* Window(std::string& Why) {
@@ -106,7 +89,7 @@ Glossdesk::TMainForm* Window(std::string& Why) {
     Glossdesk::TMainForm* Form =
         &LargeProjectWindow::Open("onscreenbench", LargeProject::WorkCopy("onscreen.ctrprj"));
     Form->Show();
-    if (!RunLoopUntil([Form] { return ClassLib::Screen->GetActiveForm() == Form; }, 10)) {
+    if (!MessageLoop::RunUntil([Form] { return ClassLib::Screen->GetActiveForm() == Form; }, 10)) {
       Reason = "the window did not become the active one";
       return static_cast<Glossdesk::TMainForm*>(nullptr);
     }
@@ -127,7 +110,7 @@ bool FocusComponentCaption(Glossdesk::TMainForm& Form) {
         ++Seen == 100) {
       Form.ProjectView->SetSelected(Node);
       Form.ComponentCaptionEdit->SetFocus();
-      return RunLoopUntil([&] { return Form.ComponentCaptionEdit->Focused(); }, 10);
+      return MessageLoop::RunUntil([&] { return Form.ComponentCaptionEdit->Focused(); }, 10);
     }
   }
   return false;
@@ -154,7 +137,7 @@ double TypeAndMeasure(const std::string& Keys, const std::function<bool()>& Arri
   const double Start = ProcessCpuSeconds();
   const pid_t Typist =
       TestSupport::StartProgram(Display().Xdotool, {"type", "--delay", "30", Keys});
-  const bool All = RunLoopUntil(Arrived, 30);
+  const bool All = MessageLoop::RunUntil(Arrived, 30);
   // What the last key set off is drawn and the idle pass made.
   ClassLib::Application->ProcessMessages();
   const double Used = ProcessCpuSeconds() - Start;
@@ -173,7 +156,7 @@ void BM_TypeCaptionCharacterOnX(benchmark::State& State) {
     return;
   ClassLib::TCustomEdit* Field = Form->ComponentCaptionEdit;
   const std::string Original = Field->GetText();
-  RunLoopFor(0.5);
+  MessageLoop::RunFor(0.5);
   const ClassLib::Testing::TLoopActivity Activity;
   for (auto _ : State) {
     const std::size_t Before = Field->GetText().size();
@@ -186,7 +169,7 @@ void BM_TypeCaptionCharacterOnX(benchmark::State& State) {
     }
     State.SetIterationTime(Used / KeysPerRound);
     Field->SetText(Original);
-    RunLoopFor(0.05);
+    MessageLoop::RunFor(0.05);
   }
   // The timer that ends each round's pause makes one pass too.
   State.counters["idle_passes_per_character"] =
@@ -217,12 +200,12 @@ void BM_TreeTypeAheadLetterOnX(benchmark::State& State) {
     ++Letters;
     RaiseEvent(Sender, Previous, Sender, Key);
   };
-  if (!RunLoopUntil([&] { return Tree->Focused(); }, 10)) {
+  if (!MessageLoop::RunUntil([&] { return Tree->Focused(); }, 10)) {
     Tree->OnKeyPress = Previous;
     State.SkipWithError("the tree took no focus");
     return;
   }
-  RunLoopFor(0.5);
+  MessageLoop::RunFor(0.5);
   // Letters that start rows (forms, components, lists) and some that start
   // none, each searched on its own and some as the start of a name.
   const std::string Keys = "cftmzcoqmtxfcl";
@@ -235,7 +218,7 @@ void BM_TreeTypeAheadLetterOnX(benchmark::State& State) {
       break;
     }
     State.SetIterationTime(Used / Expected);
-    RunLoopFor(0.05);
+    MessageLoop::RunFor(0.05);
   }
   Tree->OnKeyPress = Previous;
   if (State.range(0) == 1)
@@ -258,12 +241,12 @@ void BM_BlinkingCaretWakeUpsIn10s(benchmark::State& State) {
   Glossdesk::TMainForm* Form = WindowOrSkip(State, true);
   if (Form == nullptr)
     return;
-  RunLoopFor(1);
+  MessageLoop::RunFor(1);
   for (auto _ : State) {
     const long ThreadBefore = MainThreadWakeUps();
     const long ProcessBefore = ProcessWakeUps();
     const ClassLib::Testing::TLoopActivity Activity;
-    RunLoopFor(10);
+    MessageLoop::RunFor(10);
     State.counters["loop_wakeups"] = static_cast<double>(Activity.GetWakeUps());
     State.counters["timer_events"] = static_cast<double>(Activity.GetTimerEvents());
     State.counters["idle_passes"] = static_cast<double>(Activity.GetIdlePasses());

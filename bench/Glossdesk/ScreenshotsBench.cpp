@@ -37,6 +37,7 @@
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
+#include "bench/Glossdesk/MessageLoop.h"
 #include "bench/Glossdesk/ProcessMemory.h"
 #include "bench/Translation/LargeProject.h"
 #include "tests/support/Programs.h"
@@ -172,57 +173,6 @@ double ProcessCpuSeconds() {
   return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
 }
 
-// The heap that the program holds, in MiB.
-double InUseMiB() {
-  const struct mallinfo2 Info = mallinfo2();
-  return static_cast<double>(Info.uordblks + Info.hblkhd) / (1024.0 * 1024.0);
-}
-
-// Runs Work in a child process and gives back the numbers it wrote; empty
-// where the child failed.
-std::vector<double> InChild(const std::function<std::vector<double>()>& Work) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0)
-    return {};
-  const pid_t Child = fork();
-  if (Child == 0) {
-    close(Pipe[0]);
-    const std::vector<double> Numbers = Work();
-    const auto Size = static_cast<ssize_t>(Numbers.size() * sizeof(double));
-    const bool Written = write(Pipe[1], Numbers.data(), Numbers.size() * sizeof(double)) == Size;
-    // Nothing of the window is torn down: the process ends here.
-    _exit(Written ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::vector<double> Numbers;
-  double Number;
-  while (read(Pipe[0], &Number, sizeof Number) == static_cast<ssize_t>(sizeof Number))
-    Numbers.push_back(Number);
-  close(Pipe[0]);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    return {};
-  return Numbers;
-}
-
-// Runs the message loop until Done holds or Seconds have passed; whether
-// Done held.
-bool RunLoopUntil(const std::function<bool()>& Done, double Seconds) {
-  bool TimedOut = false;
-  ClassLib::TTimer* Limit = new ClassLib::TTimer(nullptr);
-  Limit->SetInterval(static_cast<unsigned>(Seconds * 1000));
-  Limit->OnTimer = [&](ClassLib::TObject*) { TimedOut = true; };
-  while (!Done() && !TimedOut)
-    ClassLib::Application->HandleMessage();
-  Limit->Free();
-  return Done();
-}
-
-void RunLoopFor(double Seconds) {
-  RunLoopUntil([] { return false; }, Seconds);
-}
-
 // In the child: the application with its forms as the program makes them,
 // the main window shown and active on the X server with the project open.
 Glossdesk::TMainForm* ShownWindow() {
@@ -240,9 +190,9 @@ Glossdesk::TMainForm* ShownWindow() {
   if (!Form->OpenProject(FileUtils::TFileName(World().Project)))
     return nullptr;
   Form->Show();
-  if (!RunLoopUntil([Form] { return ClassLib::Screen->GetActiveForm() == Form; }, 20))
+  if (!MessageLoop::RunUntil([Form] { return ClassLib::Screen->GetActiveForm() == Form; }, 20))
     return nullptr;
-  RunLoopFor(0.5);
+  MessageLoop::RunFor(0.5);
   return Form;
 }
 
@@ -270,14 +220,15 @@ ClassLib::TTreeNode* FormNode(Glossdesk::TMainForm& Form, const std::string& ID)
 double DownTo(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* From, ClassLib::TTreeNode* To) {
   Form.ProjectView->SetSelected(From);
   Form.ProjectView->SetFocus();
-  if (!RunLoopUntil([&] { return Form.ProjectView->Focused(); }, 10))
+  if (!MessageLoop::RunUntil([&] { return Form.ProjectView->Focused(); }, 10))
     return -1;
-  RunLoopFor(0.5);
+  MessageLoop::RunFor(0.5);
   const double Start = ProcessCpuSeconds();
   const pid_t Typist = TestSupport::StartProgram(World().Xdotool, {"key", "Down"});
-  const bool Arrived = RunLoopUntil([&] { return Form.ProjectView->GetSelected() == To; }, 30);
+  const bool Arrived =
+      MessageLoop::RunUntil([&] { return Form.ProjectView->GetSelected() == To; }, 30);
   // What the key set off is drawn and the idle pass made.
-  RunLoopFor(0.3);
+  MessageLoop::RunFor(0.3);
   const double Used = ProcessCpuSeconds() - Start;
   TestSupport::WaitForProgram(Typist);
   return Arrived ? Used : -1;
@@ -294,7 +245,7 @@ void MeasureShowing(benchmark::State& State, bool Images) {
     return;
   }
   const TShot& Shot = Shots[State.range(0)];
-  const std::vector<double> Times = InChild([&Shot, Images] {
+  const std::vector<double> Times = ProcessMemory::InChild([&Shot, Images] {
     Glossdesk::TMainForm* Form = ShownWindow();
     if (Form == nullptr)
       return std::vector<double>{};
@@ -359,7 +310,7 @@ void BM_ScrollScreenshotToItsFarCornerOnX(benchmark::State& State) {
     return;
   }
   const TShot& Shot = Shots[State.range(0)];
-  const std::vector<double> Times = InChild([&Shot] {
+  const std::vector<double> Times = ProcessMemory::InChild([&Shot] {
     Glossdesk::TMainForm* Form = ShownWindow();
     if (Form == nullptr)
       return std::vector<double>{};
@@ -369,13 +320,13 @@ void BM_ScrollScreenshotToItsFarCornerOnX(benchmark::State& State) {
     std::vector<double> Made;
     for (int Round = 0; Round < Rounds; ++Round) {
       Form->ProjectView->SetSelected(Node->GetPrevSibling());
-      RunLoopFor(0.3);
+      MessageLoop::RunFor(0.3);
       Form->ProjectView->SetSelected(Node);
-      RunLoopFor(0.5);
+      MessageLoop::RunFor(0.5);
       const double Start = ProcessCpuSeconds();
       Form->FormImageSB->ScrollInView(
           ClassLib::Rect(Shot.Width - 10, Shot.Height - 10, Shot.Width + 5, Shot.Height + 5));
-      RunLoopFor(0.3);
+      MessageLoop::RunFor(0.3);
       Made.push_back(ProcessCpuSeconds() - Start);
     }
     return Made;
@@ -411,23 +362,25 @@ void BM_MemoryOfShownScreenshots(benchmark::State& State) {
   }
   std::vector<double> Numbers;
   for (auto _ : State)
-    Numbers = InChild([] {
+    Numbers = ProcessMemory::InChild([] {
       Glossdesk::TMainForm* Form = ShownWindow();
       if (Form == nullptr)
         return std::vector<double>{};
       ClassLib::TTreeNode* Root = Form->ProjectView->GetItems()->GetFirstNode();
-      const auto Settle = [] { RunLoopFor(0.3); };
+      const auto Settle = [] { MessageLoop::RunFor(0.3); };
       Form->ProjectView->SetSelected(Root);
       Settle();
       Form->CloseProject();
       Settle();
-      const double ClosedInUse = InUseMiB(), ClosedResident = ProcessMemory::StatusMiB("VmRSS:");
+      const double ClosedInUse = ProcessMemory::InUseMiB(),
+                   ClosedResident = ProcessMemory::StatusMiB("VmRSS:");
       if (!Form->OpenProject(FileUtils::TFileName(World().Project)))
         return std::vector<double>{};
       Root = Form->ProjectView->GetItems()->GetFirstNode();
       Form->ProjectView->SetSelected(Root);
       Settle();
-      const double OpenInUse = InUseMiB(), OpenResident = ProcessMemory::StatusMiB("VmRSS:");
+      const double OpenInUse = ProcessMemory::InUseMiB(),
+                   OpenResident = ProcessMemory::StatusMiB("VmRSS:");
       for (const TShot& Shot : Shots) {
         ClassLib::TTreeNode* Node = FormNode(*Form, Shot.Form);
         if (Node == nullptr)
@@ -439,11 +392,12 @@ void BM_MemoryOfShownScreenshots(benchmark::State& State) {
       }
       Form->ProjectView->SetSelected(Root);
       Settle();
-      const double HiddenInUse = InUseMiB(), HiddenResident = ProcessMemory::StatusMiB("VmRSS:");
+      const double HiddenInUse = ProcessMemory::InUseMiB(),
+                   HiddenResident = ProcessMemory::StatusMiB("VmRSS:");
       Form->CloseProject();
       Settle();
       return std::vector<double>{HiddenInUse - OpenInUse, HiddenResident - OpenResident,
-                                 InUseMiB() - ClosedInUse,
+                                 ProcessMemory::InUseMiB() - ClosedInUse,
                                  ProcessMemory::StatusMiB("VmRSS:") - ClosedResident,
                                  ProcessMemory::StatusMiB("VmHWM:") - ClosedResident};
     });

@@ -40,44 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using ProcessMemory::InUseMiB;
 using ProcessMemory::StatusMiB;
-
-// The heap that the program holds, in MiB.
-double InUseMiB() {
-  const struct mallinfo2 Info = mallinfo2();
-  return static_cast<double>(Info.uordblks + Info.hblkhd) / (1024.0 * 1024.0);
-}
-
-// Runs Work in a child process and gives back the numbers it wrote; empty
-// where the child failed. With WINDOWMEMORYBENCH_IN_PROCESS set, Work runs in
-// this process, for a profiler that follows one process (run one case then).
-std::vector<double> InChild(const std::function<std::vector<double>()>& Work) {
-  if (std::getenv("WINDOWMEMORYBENCH_IN_PROCESS") != nullptr)
-    return Work();
-  int Pipe[2];
-  if (pipe(Pipe) != 0)
-    return {};
-  const pid_t Child = fork();
-  if (Child == 0) {
-    close(Pipe[0]);
-    const std::vector<double> Numbers = Work();
-    const auto Size = static_cast<ssize_t>(Numbers.size() * sizeof(double));
-    const bool Written = write(Pipe[1], Numbers.data(), Numbers.size() * sizeof(double)) == Size;
-    // Nothing of the window is torn down: the process ends here.
-    _exit(Written ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::vector<double> Numbers;
-  double Number;
-  while (read(Pipe[0], &Number, sizeof Number) == static_cast<ssize_t>(sizeof Number))
-    Numbers.push_back(Number);
-  close(Pipe[0]);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    return {};
-  return Numbers;
-}
 
 // The run's world: the X server, a folder for the registry, the runtime and
 // temporary files, and two projects of the full size (First and Second).
@@ -99,7 +63,7 @@ struct TWorld {
       return;
     setenv("DISPLAY", Server.GetDisplay().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    Made = !InChild([this] {
+    Made = !ProcessMemory::InChild([this] {
               Translation::TTranslationProject Project(First, "en");
               TestSupport::SampleProject::Fill(Project);
               Project.Close();
@@ -154,7 +118,7 @@ void Measure(benchmark::State& State, const std::vector<std::string>& Names,
   }
   std::vector<double> Numbers;
   for (auto _ : State)
-    Numbers = InChild(Work);
+    Numbers = ProcessMemory::InChild(Work, "WINDOWMEMORYBENCH_IN_PROCESS");
   if (Numbers.size() != Names.size()) {
     State.SkipWithError("the measuring process failed");
     return;

@@ -323,14 +323,21 @@ TEST_F(ProgressTest, ALevelIsEndedOnTheWayOutOnlyWhileItStands) {
   }
 }
 
+namespace {
+
+// An observer that fails at each notification.
+struct TThrowingObserver : Progress::ALevelChangedEvent {
+  int Calls = 0;
+  void OnLevelChanged(TProgress&, std::uint32_t) override {
+    ++Calls;
+    throw std::runtime_error("observer failed");
+  }
+};
+
+} // namespace
+
 TEST_F(ProgressTest, OnTheWayOutOfAFailureAnObserversExceptionIsSwallowed) {
-  struct TThrower : Progress::ALevelChangedEvent {
-    int Calls = 0;
-    void OnLevelChanged(TProgress&, std::uint32_t) override {
-      ++Calls;
-      throw std::runtime_error("observer failed");
-    }
-  } Thrower;
+  TThrowingObserver Thrower;
   TProgress Q;
   Q.LevelEndedHandler().Add(Thrower);
   Q.Begin(10);
@@ -387,13 +394,7 @@ TEST_F(ProgressTest, DestructorEndsEveryLevelWithItsNotifications) {
 }
 
 TEST_F(ProgressTest, DestructorSwallowsAnObserversException) {
-  struct TThrower : Progress::ALevelChangedEvent {
-    int Calls = 0;
-    void OnLevelChanged(TProgress&, std::uint32_t) override {
-      ++Calls;
-      throw std::runtime_error("observer failed");
-    }
-  } Thrower;
+  TThrowingObserver Thrower;
   {
     TProgress Q;
     Q.LevelEndedHandler().Add(Thrower);

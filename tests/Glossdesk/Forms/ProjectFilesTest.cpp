@@ -27,6 +27,7 @@
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
 
@@ -378,7 +379,45 @@ TEST_F(ProjectFiles, AFullDiskIsToldAndTheUsersFileStaysAsItWas) {
 
 // ---- The commands of the window.
 
-using FileCommands = TMainWindowTest;
+// A save and each export of a project opened from Files/<Stem>.ctrprj with
+// one form imported (so that the language database has texts), each with the
+// file it writes.
+struct TWritingCommand {
+  const char* Name;
+  std::string Target;
+  std::function<void(const std::string& Target)> Run;
+};
+
+class FileCommands : public TMainWindowTest {
+protected:
+  std::vector<TWritingCommand> OpenForWriting(const std::string& Stem) {
+    const std::string Path = WriteProject(Files + "/" + Stem + ".ctrprj");
+    EXPECT_TRUE(Window->OpenProject(Path));
+    Project()->SetID(Stem + " project");
+    const std::string Form = Files + "/" + Stem + ".dfm";
+    WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
+                         "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
+    std::set<std::string> NewComponents;
+    const Glossdesk::TSharedProgress Progress{new Progress::TProgress};
+    Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form}, Progress, {});
+    return {
+        {"Save", Path, [this](const std::string&) { Window->SaveProject(); }},
+        {"Save As", Files + "/" + Stem + "As.ctrprj",
+         [this](const std::string& Target) {
+           std::unique_ptr<FileUtils::TFile> Lock;
+           Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
+         }},
+        {"language database", Files + "/" + Stem + ".cldb",
+         [this, Progress](const std::string& Target) {
+           Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
+         }},
+        {"translator's file", Files + "/" + Stem + ".ctrf",
+         [this, Progress](const std::string& Target) {
+           Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
+         }},
+    };
+  }
+};
 
 TEST_F(FileCommands, OpenHoldsTheUsersFileAgainstOtherInstancesAndCloseDeletesOnlyItsWorkCopy) {
   WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "someone else's");
@@ -1231,56 +1270,18 @@ TEST_F(FileCommands, ASaveThatCannotRemakeItsWorkCopyNamesTheFolderThatRefused) 
 // user's file, never the work copy in the temporary folder nor the new file
 // that is written beside the target.
 TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenOne) {
-  const std::string Path = WriteProject(Files + "/Named.ctrprj");
-  ASSERT_TRUE(Window->OpenProject(Path));
-  Project()->SetID("Named project");
-  // A form, so that the language database has texts to export.
-  const std::string Form = Files + "/Named.dfm";
-  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
-                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
-  std::set<std::string> NewComponents;
-  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form},
-                             Glossdesk::TSharedProgress{new Progress::TProgress}, {});
-  Glossdesk::TSharedProgress Progress{new Progress::TProgress};
-  struct TCase {
-    const char* Name;
-    std::string Target;
-    std::function<void(const std::string& Target)> Run;
-  };
-  const TCase Cases[] = {
-      {"Save", Path, [&](const std::string&) { Window->SaveProject(); }},
-      {"Save As", Files + "/NamedAs.ctrprj",
-       [&](const std::string& Target) {
-         std::unique_ptr<FileUtils::TFile> Lock;
-         Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
-       }},
-      {"language database", Files + "/Named.cldb",
-       [&](const std::string& Target) {
-         Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
-       }},
-      {"translator's file", Files + "/Named.ctrf",
-       [&](const std::string& Target) {
-         Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
-       }},
-  };
-  struct TRecorder : Utils::AMessageBoxHandler {
-    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
-      Texts.push_back(Request.Text);
-      return Utils::IDOK;
-    }
-    std::vector<std::string> Texts;
-  } Recorder;
-  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Recorder);
-  for (const TCase& Case : Cases) {
+  const std::vector<TWritingCommand> Cases = OpenForWriting("Named");
+  TestSupport::TMessageBoxRecorder Recorder;
+  for (const TWritingCommand& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     // Written once whole, so that each later run replaces a file.
     Modify();
-    Recorder.Texts.clear();
+    Recorder.Boxes.clear();
     const long First = Platform::Testing::FileCallCount();
     Case.Run(Case.Target);
     const long Calls = Platform::Testing::FileCallCount() - First;
     EXPECT_GT(Calls, 3);
-    EXPECT_EQ(Recorder.Texts, std::vector<std::string>());
+    EXPECT_TRUE(Recorder.Boxes.empty());
     // The work copy, the one put aside when a fresh one is made, and the new
     // file beside the target; the temporary folder itself may be named.
     const std::string Hidden[] = {"/Temp#", "~TRPRJ",
@@ -1288,11 +1289,12 @@ TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenO
     std::size_t Named = 0;
     for (long Call = 0; Call < Calls; ++Call) {
       Project()->SetComment("failing at call " + std::to_string(Call));
-      Recorder.Texts.clear();
+      Recorder.Boxes.clear();
       Platform::Testing::InjectFailureAtCall(Platform::Testing::FileCallCount() + Call, EIO, true);
       Case.Run(Case.Target);
       Platform::Testing::ClearFileFailures();
-      for (const std::string& Text : Recorder.Texts) {
+      for (const Utils::TMessageBoxRequest& Box : Recorder.Boxes) {
+        const std::string& Text = Box.Text;
         for (const std::string& Name : Hidden)
           EXPECT_EQ(Text.find(Name), std::string::npos) << "call " << Call << ": " << Text;
         Named += Text.find(Case.Target) != std::string::npos;
@@ -1300,7 +1302,6 @@ TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenO
     }
     EXPECT_GT(Named, 0u);
   }
-  Utils::SetMessageBoxHandler(Script);
 }
 
 // Where the file system takes no locks (a network or FUSE mount), the
@@ -1348,45 +1349,9 @@ void FailOnTheSibling(Platform::Testing::TFileService Service, int Fd, std::int6
 // message names the user's file, never the new one, whose name the user has
 // never seen.
 TEST_F(FileCommands, AFailureOfTheNewFileBesideTheTargetNamesTheUsersFile) {
-  const std::string Path = WriteProject(Files + "/Beside.ctrprj");
-  ASSERT_TRUE(Window->OpenProject(Path));
-  Project()->SetID("Beside project");
-  const std::string Form = Files + "/Beside.dfm";
-  WriteWholeFile(Form, "object MainForm: TMainForm\r\n  Caption = 'Main'\r\n"
-                       "  object OkBtn: TButton\r\n    Caption = 'OK'\r\n  end\r\nend\r\n");
-  std::set<std::string> NewComponents;
-  Glossdesk::TSharedProgress Progress{new Progress::TProgress};
-  Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form}, Progress, {});
-  struct TCase {
-    const char* Name;
-    std::string Target;
-    std::function<void(const std::string& Target)> Run;
-  };
-  const TCase Cases[] = {
-      {"Save", Path, [&](const std::string&) { Window->SaveProject(); }},
-      {"Save As", Files + "/BesideAs.ctrprj",
-       [&](const std::string& Target) {
-         std::unique_ptr<FileUtils::TFile> Lock;
-         Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
-       }},
-      {"language database", Files + "/Beside.cldb",
-       [&](const std::string& Target) {
-         Glossdesk::ExportLanguageDBFile(*Project(), Target, Progress);
-       }},
-      {"translator's file", Files + "/Beside.ctrf",
-       [&](const std::string& Target) {
-         Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Target, Progress);
-       }},
-  };
-  struct TRecorder : Utils::AMessageBoxHandler {
-    int MessageBox(const Utils::TMessageBoxRequest& Request) override {
-      Texts.push_back(Request.Text);
-      return Utils::IDOK;
-    }
-    std::vector<std::string> Texts;
-  } Recorder;
-  Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Recorder);
-  for (const TCase& Case : Cases)
+  const std::vector<TWritingCommand> Cases = OpenForWriting("Beside");
+  TestSupport::TMessageBoxRecorder Recorder;
+  for (const TWritingCommand& Case : Cases)
     for (const auto Service :
          {Platform::Testing::TFileService::Write, Platform::Testing::TFileService::Sync}) {
       SCOPED_TRACE(std::string(Case.Name) +
@@ -1395,17 +1360,16 @@ TEST_F(FileCommands, AFailureOfTheNewFileBesideTheTargetNamesTheUsersFile) {
       SiblingPrefix =
           std::string(".").append(fs::path(Case.Target).filename().string()).append(".");
       FailingOnSibling = Service;
-      Recorder.Texts.clear();
+      Recorder.Boxes.clear();
       Platform::Testing::SetFileCallObserver(FailOnTheSibling);
       Case.Run(Case.Target);
       Platform::Testing::ClearFileFailures();
-      ASSERT_EQ(Recorder.Texts.size(), 1u);
-      const std::string& Text = Recorder.Texts[0];
+      ASSERT_EQ(Recorder.Boxes.size(), 1u);
+      const std::string& Text = Recorder.Boxes[0].Text;
       EXPECT_NE(Text.find(Case.Target), std::string::npos) << Text;
       EXPECT_EQ(Text.find("/" + SiblingPrefix), std::string::npos) << Text;
       EXPECT_NE(Text.find(std::strerror(EIO)), std::string::npos) << Text;
     }
-  Utils::SetMessageBoxHandler(Script);
 }
 
 // A window that lost its lock takes it back after a save that failed, and

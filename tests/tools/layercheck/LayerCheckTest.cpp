@@ -14,6 +14,17 @@ TTable RealTable() {
   return TTable::Parse(TestSupport::ReadWholeFile(LAYER_TABLE));
 }
 
+// The table is refused, for Error.
+void ExpectRefused(const std::string& Markdown, const std::string& Error) {
+  SCOPED_TRACE(Markdown);
+  try {
+    TTable::Parse(Markdown);
+    ADD_FAILURE() << "read";
+  } catch (const LayerCheck::ETableError& Refusal) {
+    EXPECT_EQ(std::string(Refusal.what()), Error);
+  }
+}
+
 } // namespace
 
 // The tree's own table, as the check reads it: a file belongs to the longest
@@ -83,15 +94,8 @@ TEST(LayerTable, AnUnreadableTableIsRefusedWithItsLine) {
       {Header + "| 1 | `A` | `A` | no | a |\n| 2 | `A` | `A` | no | a |\n",
        "line 4: the folder A is named twice"},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Markdown);
-    try {
-      TTable::Parse(Case.Markdown);
-      ADD_FAILURE() << "read";
-    } catch (const LayerCheck::ETableError& Error) {
-      EXPECT_EQ(std::string(Error.what()), Case.Error);
-    }
-  }
+  for (const TCase& Case : Cases)
+    ExpectRefused(Case.Markdown, Case.Error);
 }
 
 TEST(LayerTable, TheTableEndsAtItsFirstLineThatIsNoRow) {
@@ -258,15 +262,8 @@ TEST(LayerTable, ASameLayerFolderMustBeAnotherFolderOfTheRowsLayer) {
       {"| 2 | `A` | `A` | no | Up |\n",
        "line 4: the same-layer folder \"Up\" of A is not written as `path`"},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Row);
-    try {
-      TTable::Parse(Header + Case.Row);
-      ADD_FAILURE() << "read";
-    } catch (const LayerCheck::ETableError& Error) {
-      EXPECT_EQ(std::string(Error.what()), Case.Error);
-    }
-  }
+  for (const TCase& Case : Cases)
+    ExpectRefused(Header + Case.Row, Case.Error);
 }
 
 TEST(LayerCheckIncludes, PosixHeadersAreKnownByTheirNames) {
@@ -360,15 +357,8 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
       {"| 1 | `A` | `A` | no | | `vector` |\n",
        "line 3: the POSIX column of A names vector, which is no POSIX header"},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Row);
-    try {
-      TTable::Parse(Header + Case.Row);
-      ADD_FAILURE() << "read";
-    } catch (const LayerCheck::ETableError& Error) {
-      EXPECT_EQ(std::string(Error.what()), Case.Error);
-    }
-  }
+  for (const TCase& Case : Cases)
+    ExpectRefused(Header + Case.Row, Case.Error);
 }
 
 // An arrow counts as used only through an include of its own row's folder.
