@@ -406,7 +406,7 @@ bool TMainForm::SaveProjectAs() {
       return false;
     SaveInitialDirDialog(OpenSaveDialogName);
     FileUtils::TFileName FileName;
-    if (!ChosenFileName(SaveProjectDialog->GetFileName(), OpenCaption, FileName))
+    if (!ChosenFileName(SaveProjectDialog->GetFileName(), SaveCaption, FileName))
       continue;
     std::optional<TBusyCommand> Busy(std::in_place, *this);
     // The old file stays locked until the new one, locked before it took its

@@ -519,6 +519,17 @@ TEST_F(MainWindow, ADroppedNameThatIsNoFileNameGetsAMessage) {
   EXPECT_EQ(Project(), nullptr);
 }
 
+TEST_F(MainWindow, ANameForSaveAsThatIsNoFileNameIsToldInTheSaveBoxAndAskedAgain) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Named.ctrprj")));
+  const std::string Bad = Files + "/" + std::string("bad\0name.ctrprj", 15);
+  Dialogs().Expect("Save Translation Project", {Bad}).ExpectCancel("Save Translation Project");
+  Boxes->Expect("Save Translation Project", "'" + Bad + "' is not a valid file name.", Utils::IDOK);
+  EXPECT_FALSE(Window->SaveProjectAs());
+  EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Files + "/Named.ctrprj");
+}
+
 TEST_F(MainWindow, TheCommandLinesFileThatSortsFirstIsOpened) {
   const std::string Zed = WriteProject(Files + "/zed.ctrprj");
   const std::string Alpha = WriteProject(Files + "/Alpha.ctrprj");
