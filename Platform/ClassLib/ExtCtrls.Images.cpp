@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "Platform/ClassLib/QtSupport_p.h"
 
 namespace ClassLib {
@@ -73,6 +75,12 @@ TRect TImage::GetDestRect() const {
       W = ClientW;
       H = ClientH;
     }
+  }
+  // A picture far wider than high, or the reverse, keeps at least a line
+  // of pixels, rather than vanishing from the place it was shown in.
+  if (MPicture.GetWidth() > 0 && MPicture.GetHeight() > 0) {
+    W = std::max(W, std::min(1, ClientW));
+    H = std::max(H, std::min(1, ClientH));
   }
   TRect Result = Rect(0, 0, W, H);
   if (MCenter) {

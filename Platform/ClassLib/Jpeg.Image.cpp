@@ -253,6 +253,9 @@ void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) const {
   QPainter* Painter = Canvas->GetPainter();
   if (!MSource || Painter == nullptr)
     return;
+  // A place without pixels shows nothing, and nothing is decoded for it.
+  if (Rect.Width() == 0 || Rect.Height() == 0)
+    return;
   const int Width = GetWidth();
   const int Height = GetHeight();
   if (!MDecoded)

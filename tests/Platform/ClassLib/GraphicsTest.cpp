@@ -206,6 +206,17 @@ TEST_F(Pictures, TheImagePlacesItsPictureAsAsked) {
   Image->SetProportional(true);
   Image->SetCenter(true);
   EXPECT_EQ(Image->GetDestRect(), Rect(0, 12, 100, 37));
+  // A strip whose short side shrinks below a pixel keeps one line.
+  struct TStrip {
+    int Width, Height;
+    TRect Expected;
+  };
+  const TStrip Strips[] = {{1000, 4, Rect(0, 24, 100, 25)}, {4, 1000, Rect(49, 0, 50, 50)}};
+  for (const TStrip& Strip : Strips) {
+    Bitmap.SetImage(Sample(Strip.Width, Strip.Height));
+    Image->GetPicture()->SetGraphic(&Bitmap);
+    EXPECT_EQ(Image->GetDestRect(), Strip.Expected) << Strip.Width << " x " << Strip.Height;
+  }
 }
 
 } // namespace

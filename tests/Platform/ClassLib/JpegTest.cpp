@@ -409,6 +409,19 @@ TEST_F(JpegImages, ShownSmallerItIsDecodedAtTheSmallestScaleThatFillsThePlace) {
   EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
 }
 
+TEST_F(JpegImages, APlaceWithoutPixelsDecodesNothing) {
+  TJPEGImage Image;
+  Load(Image, EncodeJpeg(800, 600));
+  QImage Drawn(200, 200, QImage::Format_RGB32);
+  Drawn.fill(Qt::black);
+  const QImage Before = Drawn;
+  for (const TRect& Place : {Bounds(3, 4, 100, 0), Bounds(3, 4, 0, 100)}) {
+    DrawOn(Drawn, Image, Place, Drawn.rect());
+    EXPECT_EQ(Testing::DecodedJpegBytes(), 0u) << Place.Width() << " x " << Place.Height();
+  }
+  EXPECT_TRUE(Drawn == Before);
+}
+
 TEST_F(JpegImages, AnImageThatIsHiddenLetsGoOfItsDecodedPixels) {
   TOwned<TForm> Form(new TForm(nullptr));
   Form->SetBounds(0, 0, 300, 200);
