@@ -53,6 +53,7 @@ template <class TSet> void RunSteps(const std::vector<TCase>& Cases) {
   }
 }
 
+const std::string MiddleKey(200, 'M');
 const std::string LongKey(300, 'K');
 const std::string LongerKey = std::string(300, 'K') + "2";
 
@@ -71,6 +72,9 @@ const std::vector<TCase> Steps = {
     {TStep::Contains, LongKey, true},
     {TStep::Contains, LongerKey, false},
     {TStep::Insert, LongerKey, true},
+    {TStep::Insert, MiddleKey, true},
+    {TStep::Contains, MiddleKey, true},
+    {TStep::Contains, std::string(128, 'M'), false},
     {TStep::Insert, std::string("A\0B", 3), true},
     {TStep::Contains, "A", false},
     {TStep::Contains, std::string("A\0B", 3), true},
@@ -146,6 +150,15 @@ TEST(KeySetTest, RemovedKeysDoNotAccumulate) {
     }
   }
   EXPECT_EQ(Set.Size(), 1000u);
+  EXPECT_LE(Set.GetHeldBytes(), Held * 3);
+  // One key removed and put back again and again takes its removed slot
+  // each time, while its bytes go to the end of the block.
+  for (int Round = 0; Round < 100000; ++Round) {
+    ASSERT_TRUE(Set.Erase("TEXT200500"));
+    ASSERT_TRUE(Set.Insert("TEXT200500"));
+  }
+  EXPECT_EQ(Set.Size(), 1000u);
+  EXPECT_TRUE(Set.Contains("TEXT200500"));
   EXPECT_LE(Set.GetHeldBytes(), Held * 3);
 }
 
