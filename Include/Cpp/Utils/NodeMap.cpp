@@ -1,91 +1,33 @@
 #include "Include/Cpp/Utils/NodeMap.h"
 
+#include <cstddef>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 
 namespace Utils {
 
-class TMappedNodeImpl {
-public:
-  TMappedNodeImpl(std::int32_t ID, std::int32_t Type) : MID(ID), MType(Type) {}
-  TMappedNodeImpl(const TMappedNodeImpl& Other)
-      : MID(Other.MID), MType(Other.MType), MFirst(Other.MFirst), MMore(CopyOf(Other.MMore)) {}
-  TMappedNodeImpl& operator=(const TMappedNodeImpl& Other) {
-    MID = Other.MID;
-    MType = Other.MType;
-    MFirst = Other.MFirst;
-    MMore = CopyOf(Other.MMore);
-    return *this;
-  }
+namespace {
 
-  std::int32_t GetID() const { return MID; }
-  std::int32_t GetType() const { return MType; }
+// The names of properties, kept once for the process: a node kind's names,
+// the same for every node of the kind, so they are few. A name's number is
+// its place + 1; 0 where Name has none and Add is false.
+std::uint32_t NameNumber(const std::string& Name, bool Add) {
+  static std::vector<std::string>* const Names = new std::vector<std::string>;
+  for (std::size_t Place = 0; Place < Names->size(); ++Place)
+    if ((*Names)[Place] == Name)
+      return static_cast<std::uint32_t>(Place + 1);
+  if (!Add)
+    return 0;
+  Names->push_back(Name);
+  return static_cast<std::uint32_t>(Names->size());
+}
 
-  bool HasProperty(const std::string& Name) const { return Find(Name) != nullptr; }
-
-  void SetIntProperty(const std::string& Name, std::int32_t Value) {
-    if (TIntValue* Found = Find(Name))
-      Found->Value = Value;
-    else if (!MFirst)
-      MFirst = TIntValue{&NameOf(Name), Value};
-    else {
-      if (!MMore)
-        MMore = std::make_unique<std::vector<TIntValue>>();
-      MMore->push_back(TIntValue{&NameOf(Name), Value});
-    }
-  }
-
-  std::int32_t GetIntProperty(const std::string& Name) const {
-    const TIntValue* Found = Find(Name);
-    if (Found == nullptr)
-      InvariantTest("IntIt!=MIntValueMap.end()", "There is no int property with ID='" + Name + "'.",
-                    "TMappedNodeImpl::GetIntProperty", SOURCE_MODULE, __LINE__);
-    return Found->Value;
-  }
-
-private:
-  // The names are few (a node kind's names, the same for every node of the
-  // kind): each is kept once for the process.
-  static const std::string& NameOf(const std::string& Name) {
-    static std::set<std::string>* const Names = new std::set<std::string>;
-    return *Names->insert(Name).first;
-  }
-  struct TIntValue {
-    const std::string* Name;
-    std::int32_t Value;
-  };
-  // A node has a property or two, and there is one node per tree row: the
-  // first property is held in place, any more in a short list searched in
-  // order, which costs far less memory and time per node than a map.
-  TIntValue* Find(const std::string& Name) {
-    if (MFirst && *MFirst->Name == Name)
-      return &*MFirst;
-    if (MMore)
-      for (TIntValue& Value : *MMore)
-        if (*Value.Name == Name)
-          return &Value;
-    return nullptr;
-  }
-  static std::unique_ptr<std::vector<TIntValue>>
-  CopyOf(const std::unique_ptr<std::vector<TIntValue>>& Values) {
-    return Values ? std::make_unique<std::vector<TIntValue>>(*Values) : nullptr;
-  }
-  const TIntValue* Find(const std::string& Name) const {
-    return const_cast<TMappedNodeImpl*>(this)->Find(Name);
-  }
-
-  std::int32_t MID;
-  std::int32_t MType;
-  std::optional<TIntValue> MFirst;
-  // Made only for a second property: most nodes never have one.
-  std::unique_ptr<std::vector<TIntValue>> MMore;
-};
+} // namespace
 
 class TNodeMapImpl : public TCopyProtected {
 public:
@@ -153,27 +95,71 @@ private:
   std::deque<std::optional<TMappedNode>> MMappedNodes;
 };
 
-TMappedNode::TMappedNode(std::int32_t ID, std::int32_t Type)
-    : MImpl(new TMappedNodeImpl(ID, Type)) {}
+TMappedNode::TMappedNode(std::int32_t ID, std::int32_t Type) : MID(ID), MType(Type) {}
 
-TMappedNode::TMappedNode(const TMappedNode& Other) = default;
-TMappedNode& TMappedNode::operator=(const TMappedNode& Other) = default;
+TMappedNode::TMappedNode(const TMappedNode& Other)
+    : MID(Other.MID), MType(Other.MType), MFirst(Other.MFirst),
+      MMore(Other.MMore ? std::make_unique<std::vector<TIntValue>>(*Other.MMore) : nullptr) {}
+
+TMappedNode& TMappedNode::operator=(const TMappedNode& Other) {
+  if (&Other != this) {
+    MID = Other.MID;
+    MType = Other.MType;
+    MFirst = Other.MFirst;
+    MMore = Other.MMore ? std::make_unique<std::vector<TIntValue>>(*Other.MMore) : nullptr;
+  }
+  return *this;
+}
+
 TMappedNode::~TMappedNode() = default;
 
 std::int32_t TMappedNode::GetID() const {
-  return MImpl->GetID();
+  return MID;
 }
 std::int32_t TMappedNode::GetType() const {
-  return MImpl->GetType();
+  return MType;
 }
+
+std::int32_t* TMappedNode::Find(const std::string& Name) {
+  if (MFirst.Name == 0)
+    return nullptr;
+  const std::uint32_t Number = NameNumber(Name, false);
+  if (Number == 0)
+    return nullptr;
+  if (MFirst.Name == Number)
+    return &MFirst.Value;
+  if (MMore)
+    for (TIntValue& Value : *MMore)
+      if (Value.Name == Number)
+        return &Value.Value;
+  return nullptr;
+}
+
 bool TMappedNode::HasProperty(const std::string& Name) const {
-  return MImpl->HasProperty(Name);
+  return Find(Name) != nullptr;
 }
+
 void TMappedNode::SetIntProperty(const std::string& Name, std::int32_t Value) {
-  MImpl->SetIntProperty(Name, Value);
+  if (std::int32_t* Found = Find(Name)) {
+    *Found = Value;
+    return;
+  }
+  const TIntValue Added{NameNumber(Name, true), Value};
+  if (MFirst.Name == 0) {
+    MFirst = Added;
+    return;
+  }
+  if (!MMore)
+    MMore = std::make_unique<std::vector<TIntValue>>();
+  MMore->push_back(Added);
 }
+
 std::int32_t TMappedNode::GetIntProperty(const std::string& Name) const {
-  return MImpl->GetIntProperty(Name);
+  const std::int32_t* Found = Find(Name);
+  if (Found == nullptr)
+    InvariantTest("IntIt!=MIntValueMap.end()", "There is no int property with ID='" + Name + "'.",
+                  "TMappedNodeImpl::GetIntProperty", SOURCE_MODULE, __LINE__);
+  return *Found;
 }
 
 TNodeMap::TNodeMap() : MImpl(new TNodeMapImpl) {}

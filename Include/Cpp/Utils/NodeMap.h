@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
 
 namespace Utils {
 
-class TMappedNodeImpl;
 class TNodeMapImpl;
 
 // The record kept for one identifier: a type number and named properties.
-// Copies are independent.
+// Copies are independent. There is one per tree row: its values are held in
+// place, not behind a pointer, and a node has a property or two.
 class TMappedNode {
 public:
   TMappedNode(std::int32_t ID, std::int32_t Type);
@@ -29,7 +31,23 @@ public:
   std::int32_t GetIntProperty(const std::string& Name) const;
 
 private:
-  Memory::TImplPointer<TMappedNodeImpl> MImpl;
+  // A property: the number of its name among the process's names (from 1;
+  // 0 for none) and its value.
+  struct TIntValue {
+    std::uint32_t Name;
+    std::int32_t Value;
+  };
+  std::int32_t* Find(const std::string& Name);
+  const std::int32_t* Find(const std::string& Name) const {
+    return const_cast<TMappedNode*>(this)->Find(Name);
+  }
+
+  std::int32_t MID;
+  std::int32_t MType;
+  // The first property in place; any more in a short list searched in order,
+  // made only for a second property, which most nodes never have.
+  TIntValue MFirst{0, 0};
+  std::unique_ptr<std::vector<TIntValue>> MMore;
 };
 
 // Gives objects that carry only an integer tag a record of their own: hands

@@ -39,11 +39,10 @@ std::string IDKey(const std::string& ID) {
 // on: every number below First is taken, and stays so until an identifier
 // goes (Freed). First moves to the number found, so that naming items one
 // after the other costs a look-up each, not a walk from 1.
-std::string UnusedID(const std::unordered_set<std::string>& IDs, const std::string& Prefix,
-                     int& First) {
+std::string UnusedID(const TKeySet<>& IDs, const std::string& Prefix, int& First) {
   for (int Number = First;; ++Number) {
     const std::string Candidate = Prefix + IntToString(Number);
-    if (IDs.count(IDKey(Candidate)) == 0) {
+    if (!IDs.Contains(IDKey(Candidate))) {
       First = Number;
       return Candidate;
     }
@@ -230,11 +229,11 @@ Translation::TMessageListPointer TTranslationProjectImpl::GetMessageList(int Ind
 // case, by every operation alike
 
 bool TTranslationProjectImpl::ContainsText(const std::string& ID) const {
-  return MTextIDs.count(IDKey(ID)) != 0;
+  return MTextIDs.Contains(IDKey(ID));
 }
 
 bool TTranslationProjectImpl::ContainsMessage(const std::string& ID) const {
-  return MMessageIDs.count(IDKey(ID)) != 0;
+  return MMessageIDs.Contains(IDKey(ID));
 }
 
 std::string TTranslationProjectImpl::GetUnusedTextID() const {
@@ -247,7 +246,7 @@ std::string TTranslationProjectImpl::GetUnusedMessageID() const {
 
 // One look-up: an ID already there is not entered again.
 void TTranslationProjectImpl::AddTextID(const std::string& ID) {
-  const bool Added = MTextIDs.insert(IDKey(ID)).second;
+  const bool Added = MTextIDs.Insert(IDKey(ID));
   REQUIRE(Added, "!ContainsText(ID)", "The ID '" + ID + "' has already been used.",
           "TTranslationProjectImpl::AddTextID");
 }
@@ -259,9 +258,9 @@ void TTranslationProjectImpl::ChangeTextID(const std::string& OldID, const std::
     return;
   REQUIRE(!ContainsText(NewID), "!ContainsText(NewID)",
           "The ID '" + NewID + "' has already been used.", Function);
-  MTextIDs.erase(IDKey(OldID));
+  MTextIDs.Erase(IDKey(OldID));
   Freed(IDKey(OldID), TextPrefix, MFirstFreeTextNumber);
-  MTextIDs.insert(IDKey(NewID));
+  MTextIDs.Insert(IDKey(NewID));
 }
 
 void TTranslationProjectImpl::EraseTextID(const std::string& ID) {
@@ -269,13 +268,13 @@ void TTranslationProjectImpl::EraseTextID(const std::string& ID) {
     return;
   REQUIRE(ContainsText(ID), "ContainsText(ID)", "There is no ID='" + ID + "'.",
           "TTranslationProjectImpl::EraseTextID");
-  MTextIDs.erase(IDKey(ID));
+  MTextIDs.Erase(IDKey(ID));
   Freed(IDKey(ID), TextPrefix, MFirstFreeTextNumber);
   UpdateBackVersion();
 }
 
 void TTranslationProjectImpl::AddMessageID(const std::string& ID) {
-  const bool Added = MMessageIDs.insert(IDKey(ID)).second;
+  const bool Added = MMessageIDs.Insert(IDKey(ID));
   REQUIRE(Added, "!ContainsMessage(ID)", "The ID '" + ID + "' has already been used.",
           "TTranslationProjectImpl::AddMessageID");
 }
@@ -288,9 +287,9 @@ void TTranslationProjectImpl::ChangeMessageID(const std::string& OldID, const st
     return;
   REQUIRE(!ContainsMessage(NewID), "!ContainsMessage(NewID)",
           "The ID '" + NewID + "' has already been used.", Function);
-  MMessageIDs.erase(IDKey(OldID));
+  MMessageIDs.Erase(IDKey(OldID));
   Freed(IDKey(OldID), MessagePrefix, MFirstFreeMessageNumber);
-  MMessageIDs.insert(IDKey(NewID));
+  MMessageIDs.Insert(IDKey(NewID));
 }
 
 void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
@@ -298,7 +297,7 @@ void TTranslationProjectImpl::EraseMessageID(const std::string& ID) {
     return;
   REQUIRE(ContainsMessage(ID), "ContainsMessage(ID)", "There is no ID='" + ID + "'.",
           "TTranslationProjectImpl::EraseMessageID");
-  MMessageIDs.erase(IDKey(ID));
+  MMessageIDs.Erase(IDKey(ID));
   Freed(IDKey(ID), MessagePrefix, MFirstFreeMessageNumber);
   UpdateBackVersion();
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/BlockManager.h"
@@ -16,6 +15,7 @@
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/IDRefs.h"
 #include "Include/Cpp/Translation/Impl/ItemList.h"
+#include "Include/Cpp/Translation/Impl/KeySet.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Translation/Impl/TextArena.h"
 #include "Include/Cpp/Translation/Message.h"
@@ -424,12 +424,12 @@ private:
   TTextListList MTextLists;
   bool MTextListListChanged = false;
   // Text and message identifiers as IDKey makes them; looked up, never walked.
-  std::unordered_set<std::string> MTextIDs;
+  TKeySet<> MTextIDs;
   int MMessageListListID = 0;
   int MNewMessageListListID = 0;
   TMessageListList MMessageLists;
   bool MMessageListListChanged = false;
-  std::unordered_set<std::string> MMessageIDs;
+  TKeySet<> MMessageIDs;
   // Every "Text<n>" and "Message<n>" below these numbers is taken: where the
   // search for an unused identifier starts.
   mutable int MFirstFreeTextNumber = 1;
