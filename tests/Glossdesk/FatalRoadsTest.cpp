@@ -244,6 +244,20 @@ TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
   }
 }
 
+// A message larger than the reporter reads is cut to fit, head and tail.
+TEST(FatalRoads, AHugeMessageIsCutSoThatTheReporterReadsIt) {
+  TScratchFolder Scratch;
+  const TRun Run = RunRoad(Scratch, Program, "invariant-huge", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_LE(fs::file_size(Run.ParamsPath), std::uintmax_t(Faultpost::MaxParamsFileSize));
+  const std::string Message = Faultpost::ReadParamsFile(Run.ParamsPath).GetMessage();
+  EXPECT_EQ(Message.rfind("Invariant test failed: false\n1:xxx", 0), 0u);
+  EXPECT_NE(Message.find(" bytes left out ...]\n"), std::string::npos);
+  EXPECT_TRUE(Message.ends_with("\n9000:" + std::string(1019, 'x') +
+                                "\nFunction=F in file Module at line 12\n"));
+  ExpectReporterStarted(Run, ProgramFolder);
+}
+
 TEST(FatalRoads, AFatalErrorInsideTheReportEndsTheProcessAtOnce) {
   TScratchFolder Scratch;
   std::ofstream(Scratch / "file") << "x";

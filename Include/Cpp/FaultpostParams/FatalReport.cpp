@@ -55,6 +55,15 @@ std::string ToCheckedUTF8(const std::string& Text) {
   std::string WellFormed;
   WellFormed.reserve(Text.size());
   for (std::size_t Position = 0; Position < Text.size();) {
+    // A run of ASCII at once: a message can hold megabytes.
+    std::size_t Ascii = Position;
+    while (Ascii < Text.size() && static_cast<unsigned char>(Text[Ascii]) < 0x80)
+      ++Ascii;
+    if (Ascii > Position) {
+      WellFormed.append(Text, Position, Ascii - Position);
+      Position = Ascii;
+      continue;
+    }
     const std::size_t Length = WellFormedLength(Text, Position);
     if (Length == 0) {
       WellFormed += '?';
