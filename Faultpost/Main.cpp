@@ -16,6 +16,13 @@ namespace Faultpost {
 
 using namespace ClassLib;
 
+namespace {
+
+// How often Report looks at the browser's start while it waits for it.
+constexpr unsigned BrowserWatchMilliseconds = 100;
+
+} // namespace
+
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   TRACK("TMainForm::TMainForm");
   ReadResource([this] { Design(); });
@@ -64,6 +71,9 @@ FileUtils::TFileName TMainForm::WriteReportPage() {
 
 void TMainForm::ReportButtonClick(TObject* Sender) {
   TRACK("TMainForm::ReportButtonClick");
+  // The browser is being started for the page already.
+  if (MBrowser)
+    return;
   const std::string Page = GetReportPageFileName().GetFileName();
   try {
     WriteReportPage();
@@ -76,16 +86,50 @@ void TMainForm::ReportButtonClick(TObject* Sender) {
                      GetCaption());
     return;
   }
-  if (!Platform::ShellOpenFile(Page)) {
+  MBrowser = std::make_unique<Platform::TFileOpening>(Page);
+  MBrowserPage = Page;
+  WatchBrowser(this);
+}
+
+void TMainForm::WatchBrowser(TObject* Sender) {
+  if (!MBrowser)
+    return;
+  // Closed meanwhile: the browser goes on without the window.
+  if (!GetVisible()) {
+    StopWatchingBrowser();
+    return;
+  }
+  switch (MBrowser->GetState()) {
+  case Platform::TFileOpening::osWaiting:
+    if (!MBrowserTimer) {
+      MBrowserTimer.reset(new TTimer(nullptr));
+      MBrowserTimer->SetInterval(BrowserWatchMilliseconds);
+      MBrowserTimer->OnTimer = Bind(this, &TMainForm::WatchBrowser);
+    }
+    return;
+  case Platform::TFileOpening::osOpened:
+    StopWatchingBrowser();
+    Close();
+    return;
+  case Platform::TFileOpening::osFailed: {
+    const std::string Page = MBrowserPage;
+    StopWatchingBrowser();
     ShowErrorMessage("The report page \"" + Page +
                          "\" could not be opened in the web browser.\nPlease open it yourself.",
                      GetCaption());
     return;
   }
-  Close();
+  }
+}
+
+void TMainForm::StopWatchingBrowser() {
+  MBrowserTimer.reset();
+  MBrowser.reset();
+  MBrowserPage.clear();
 }
 
 void TMainForm::CloseButtonClick(TObject* Sender) {
+  StopWatchingBrowser();
   Close();
 }
 

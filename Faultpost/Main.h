@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/ClassLib/AppEvnts.h"
@@ -7,6 +10,7 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/System/Shell/ShellOpen.h"
 
 namespace Faultpost {
 
@@ -27,9 +31,11 @@ public:
   ClassLib::TLabel* ErrorMessageLabel = nullptr;
 
   void FormShow(ClassLib::TObject* Sender);
-  // Writes the report page and hands it to the web browser, then closes the
-  // window. A page that cannot be written or opened is reported in a box
-  // naming it, and the window stays.
+  // Writes the report page and hands it to the web browser; the window
+  // closes once the browser has it. A page that cannot be written, or that
+  // the browser cannot open, is reported in a box naming it, and the window
+  // stays. While the browser starts, the window takes its keys as ever, and
+  // Report waits for that start.
   void ReportButtonClick(ClassLib::TObject* Sender);
   void CloseButtonClick(ClassLib::TObject* Sender);
   // Every exception that escapes an event handler: the internal-error box,
@@ -48,8 +54,16 @@ private:
   // The design: the controls, their properties and layout (Main.Design.cpp).
   void Design();
   void SetTexts();
+  // Looks at the browser's start: closes the window once the page is open,
+  // says so when it failed, and otherwise looks again shortly.
+  void WatchBrowser(ClassLib::TObject* Sender);
+  void StopWatchingBrowser();
 
   TParams MParams;
+  // The browser's start for the page, while Report waits for it.
+  std::unique_ptr<Platform::TFileOpening> MBrowser;
+  std::string MBrowserPage;
+  std::unique_ptr<ClassLib::TTimer, ClassLib::TComponentFree> MBrowserTimer;
 };
 
 // The class library's exception in the internal-error box.

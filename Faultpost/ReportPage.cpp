@@ -79,6 +79,11 @@ std::string HtmlEscape(const std::string& Text) {
     case '\'':
       Result += "&#39;";
       break;
+    case '\r':
+      // A browser reads a carriage return of the page itself as a line feed;
+      // the reference keeps it in the value.
+      Result += "&#13;";
+      break;
     default:
       Result += C;
     }

@@ -17,8 +17,8 @@ namespace Faultpost {
 DECLARE_EXCEPTION_CLASS(EReportPageError, "Faultpost::EReportPageError");
 
 // Text for a place in HTML, inside an attribute value or between tags: the
-// double quote, ampersand, less-than and greater-than signs and the
-// apostrophe as references; every other byte unchanged.
+// double quote, ampersand, less-than and greater-than signs, the apostrophe
+// and the carriage return as references; every other byte unchanged.
 std::string HtmlEscape(const std::string& Text);
 
 // The language string of an index, as GetLanguageString gives it.

@@ -191,8 +191,10 @@ unsigned TCustomRichEdit::GetDialogCode() const {
   unsigned Code = DLGC_WANTARROWS | DLGC_WANTCHARS;
   if (MWantTabs)
     Code |= DLGC_WANTTAB;
-  // Enter breaks the line; Esc is never the field's but the form's.
-  if (MWantReturns)
+  // Enter breaks the line; Esc is never the field's but the form's. A
+  // read-only field has no line to break: Enter is the form's, for its
+  // default button.
+  if (MWantReturns && !GetReadOnly())
     Code |= DLGC_WANTRETURN;
   return Code;
 }

@@ -20,9 +20,10 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // The field takes Enter itself (while WantReturns): after the key-down and
 // key-press handling (unless a handler took the key) the typed character
 // goes to the control as a WM_CHAR message, 13 for Enter and Shift+Enter,
-// 10 for Ctrl+Enter; the control inserts a line break for either, unless
-// read-only. It also takes the standard edit
-// messages WM_CUT, WM_COPY, WM_PASTE (plain text) and WM_CLEAR.
+// 10 for Ctrl+Enter; the control inserts a line break for either. A
+// read-only field breaks no line and leaves Enter to the form's default
+// button. It also takes the standard edit messages WM_CUT, WM_COPY,
+// WM_PASTE (plain text) and WM_CLEAR.
 class TCustomRichEdit : public TCustomEdit {
 public:
   explicit TCustomRichEdit(TComponent* AOwner);
@@ -38,8 +39,8 @@ public:
   void SetWordWrap(bool Value);
   TBorderStyle GetBorderStyle() const { return MBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
-  // Enter stays in the field instead of pressing the form's default button;
-  // Esc still reaches the cancel button.
+  // Enter stays in the field instead of pressing the form's default button
+  // (unless the field is read-only); Esc still reaches the cancel button.
   bool GetWantReturns() const { return MWantReturns; }
   void SetWantReturns(bool Value) { MWantReturns = Value; }
   bool GetWantTabs() const { return MWantTabs; }

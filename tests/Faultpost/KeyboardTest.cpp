@@ -28,6 +28,14 @@ protected:
   static bool Framed(ClassLib::TButton* Button) {
     return static_cast<QPushButton*>(ClassLib::WidgetOf(Button))->isDefault();
   }
+  // With the caret in Text, Enter writes the page, opens it and closes.
+  void ExpectEnterReports(ClassLib::TRichEdit* Text) {
+    ASSERT_EQ(MForm->GetActiveControl(), Text);
+    EXPECT_TRUE(Framed(MForm->ReportButton));
+    Press(VK_RETURN);
+    EXPECT_TRUE(Reported());
+    EXPECT_TRUE(App->GetTerminated());
+  }
 };
 
 TEST_F(ReporterKeys, TabMovesTheFocusAndTheDefaultFrameToCloseAndEnterClosesWithoutAPage) {
@@ -75,6 +83,27 @@ TEST_F(ReporterKeys, AClickIntoTheErrorTextLeavesEscToTheCloseButton) {
   Press(VK_ESCAPE);
   EXPECT_TRUE(App->GetTerminated());
   EXPECT_FALSE(Reported());
+}
+
+// The two texts are read-only: Enter in them is Report's, however the caret
+// got there, and the default frame stays on Report meanwhile.
+TEST_F(ReporterKeys, EnterInTheInformationTextReachedByTabReports) {
+  Faultpost::TMainForm& Form = Open();
+  Press(VK_TAB);
+  Press(VK_TAB);
+  ExpectEnterReports(Form.InfoEdit);
+}
+
+TEST_F(ReporterKeys, EnterInTheErrorTextReachedByShiftTabReports) {
+  Faultpost::TMainForm& Form = Open();
+  Press(VK_TAB, {ssShift});
+  ExpectEnterReports(Form.ErrorMessageEdit);
+}
+
+TEST_F(ReporterKeys, EnterAfterAClickIntoTheErrorTextReports) {
+  Faultpost::TMainForm& Form = Open();
+  ClassLib::Testing::ClickWithMouse(Form.ErrorMessageEdit);
+  ExpectEnterReports(Form.ErrorMessageEdit);
 }
 
 TEST_F(ReporterKeys, AltLettersPressTheButtons) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QUrl>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
+#include <thread>
 
 #include "Faultpost/Language.h"
 #include "Faultpost/Main.h"
@@ -13,6 +18,7 @@
 #include "Platform/System/Shell/ShellOpen.h"
 #include "tests/Faultpost/ReporterFixture.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ShellScript.h"
 
 namespace {
 
@@ -279,6 +285,112 @@ TEST_F(MainWindow, APageThatTheBrowserCannotOpenIsReportedAndTheWindowStays) {
   EXPECT_EQ(MShell.GetOpened().size(), 1u);
   EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
   EXPECT_FALSE(App->GetTerminated());
+}
+
+// Report with the desktop's real opener: a stand-in xdg-open first on PATH,
+// which records each start in a log and then runs Body.
+class ReportWithTheOpener : public MainWindow {
+protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    std::filesystem::create_directories(MFolder / "bin");
+    const char* Path = std::getenv("PATH");
+    MPath.emplace("PATH", (MFolder / "bin") + ":" + (Path != nullptr ? Path : ""));
+    // No redirect: the opener is started.
+    MDesktop = Platform::SetShellOpenHandler(nullptr);
+  }
+  void TearDown() override {
+    Platform::SetShellOpenHandler(std::move(MDesktop));
+    MPath.reset();
+    MainWindow::TearDown();
+  }
+  void Opener(const std::string& Body) {
+    TestSupport::WriteShellScript(MFolder / "bin/xdg-open",
+                                  "echo \"$1\" >> '" + Log() + "'\n" + Body);
+  }
+  std::string Log() const { return MFolder / "opened"; }
+  // Handles the window's events until Done holds; false after 30 seconds.
+  bool RunUntil(const std::function<bool()>& Done) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Done()) {
+      if (std::chrono::steady_clock::now() > Deadline)
+        return false;
+      App->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  std::string PageFailedText() const {
+    return "The report page \"" + PagePath() +
+           "\" could not be opened in the web browser.\nPlease open it yourself.";
+  }
+
+  std::optional<TEnvironmentVariable> MPath;
+  Platform::TShellOpenHandler MDesktop;
+};
+
+TEST_F(ReportWithTheOpener, AnOpenerThatSucceedsClosesTheWindow) {
+  Faultpost::TMainForm& Form = Open();
+  Opener("exit 0\n");
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  EXPECT_TRUE(RunUntil([&] { return App->GetTerminated(); }));
+  EXPECT_EQ(ReadWholeFile(Log()), FileUrl(PagePath()) + "\n");
+}
+
+// The opener's failure is told, naming the page, and the window stays; a
+// second Report tries again.
+TEST_F(ReportWithTheOpener, AnOpenerThatFailsIsToldAndTheWindowStays) {
+  Faultpost::TMainForm& Form = Open();
+  Opener("exit 3\n");
+  Boxes->Expect(Form.GetCaption(), PageFailedText(), Utils::IDOK);
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  ASSERT_TRUE(RunUntil([&] { return !Boxes->GetShown().empty(); }));
+  EXPECT_EQ(Boxes->GetShown()[0].Icon, Utils::TMessageBoxIcon::Error);
+  App->ProcessMessages();
+  EXPECT_FALSE(App->GetTerminated());
+  EXPECT_TRUE(Form.GetVisible());
+  EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+
+  Opener("exit 0\n");
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  EXPECT_TRUE(RunUntil([&] { return App->GetTerminated(); }));
+  EXPECT_EQ(ReadWholeFile(Log()), FileUrl(PagePath()) + "\n" + FileUrl(PagePath()) + "\n");
+}
+
+// While the opener works the window takes its events: a second Report waits
+// for the first one's start, and the window closes once the opener is done.
+TEST_F(ReportWithTheOpener, WhileTheOpenerWorksTheWindowWaitsForIt) {
+  Faultpost::TMainForm& Form = Open();
+  const std::string Go = MFolder / "go";
+  Opener("while [ ! -e '" + Go + "' ]; do sleep 0.02; done\n");
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  for (int Pass = 0; Pass < 10; ++Pass) {
+    App->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(App->GetTerminated());
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  WriteWholeFile(Go, "");
+  EXPECT_TRUE(RunUntil([&] { return App->GetTerminated(); }));
+  EXPECT_EQ(ReadWholeFile(Log()), FileUrl(PagePath()) + "\n") << "one start only";
+}
+
+// Esc while the opener works closes the window; what the opener then does
+// is not told.
+TEST_F(ReportWithTheOpener, EscWhileTheOpenerWorksClosesTheWindow) {
+  Faultpost::TMainForm& Form = Open();
+  const std::string Go = MFolder / "go";
+  Opener("while [ ! -e '" + Go + "' ]; do sleep 0.02; done\nexit 3\n");
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  App->ProcessMessages();
+  ClassLib::Testing::PressKey(&Form, VK_ESCAPE);
+  EXPECT_TRUE(App->GetTerminated());
+  WriteWholeFile(Go, "");
+  for (int Pass = 0; Pass < 20; ++Pass) {
+    App->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(Boxes->GetShown().empty());
 }
 
 TEST_F(MainWindow, AProgramNameHoldingAPlaceholderIsNotFilledAgain) {

@@ -84,3 +84,52 @@ TEST_F(ReporterOnARealDisplay, AltAndTheUnderlinedLetterReports) {
 }
 
 } // namespace
+
+namespace {
+
+// Under openbox, which frames the window and gives it the keyboard.
+class ReporterUnderOpenbox : public TestSupport::TRealDisplayTest<TReporterWindowTest> {
+protected:
+  void SetUp() override { SetUpUnderAWindowManager("openbox"); }
+
+  Faultpost::TMainForm& OpenOnTheDisplay() {
+    Faultpost::TMainForm& Form = Open();
+    EXPECT_TRUE(BecomesActive(ClassLib::WidgetOf(&Form))) << "the window did not become active";
+    return Form;
+  }
+
+  // Enter typed at the server, with the caret in Text: Report's.
+  void ExpectEnterReports(Faultpost::TMainForm& Form, ClassLib::TRichEdit* Text) {
+    ASSERT_TRUE(WaitFor([&] { return Form.GetActiveControl() == Text; }));
+    Type({"Return"});
+    EXPECT_TRUE(WaitFor([&] { return App->GetTerminated(); })) << "Enter did not report";
+    EXPECT_TRUE(Reported());
+  }
+};
+
+TEST_F(ReporterUnderOpenbox, EnterInTheInformationTextReports) {
+  Faultpost::TMainForm& Form = OpenOnTheDisplay();
+  Type({"Tab", "Tab"});
+  ExpectEnterReports(Form, Form.InfoEdit);
+}
+
+TEST_F(ReporterUnderOpenbox, EnterAfterAClickIntoTheErrorTextReports) {
+  Faultpost::TMainForm& Form = OpenOnTheDisplay();
+  QWidget* Text = ClassLib::WidgetOf(Form.ErrorMessageEdit);
+  const QPoint At = Text->mapToGlobal(QPoint(20, 20)) * Text->devicePixelRatioF();
+  ASSERT_EQ(TestSupport::RunProgram(MXdotool, {"mousemove", "--sync", std::to_string(At.x()),
+                                               std::to_string(At.y()), "click", "1"}),
+            0);
+  ExpectEnterReports(Form, Form.ErrorMessageEdit);
+}
+
+TEST_F(ReporterUnderOpenbox, EscInTheInformationTextCloses) {
+  Faultpost::TMainForm& Form = OpenOnTheDisplay();
+  Type({"Tab", "Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Form.GetActiveControl() == Form.InfoEdit; }));
+  Type({"Escape"});
+  EXPECT_TRUE(WaitFor([&] { return App->GetTerminated(); }));
+  EXPECT_FALSE(Reported());
+}
+
+} // namespace

@@ -151,10 +151,10 @@ TEST(ReportPage, AKnownReportGivesAKnownPage) {
   EXPECT_EQ(Faultpost::ComposeReportPage(KnownParams(), KnownString), KnownPage);
 }
 
-TEST(ReportPage, EscapingCoversTheFiveCharactersAndNothingElse) {
+TEST(ReportPage, EscapingCoversTheSixCharactersAndNothingElse) {
   EXPECT_EQ(Faultpost::HtmlEscape("a\"b&c<d>e'f"), "a&quot;b&amp;c&lt;d&gt;e&#39;f");
   EXPECT_EQ(Faultpost::HtmlEscape("&amp;"), "&amp;amp;");
-  EXPECT_EQ(Faultpost::HtmlEscape("\xC3\xA9\t\r\n%s"), "\xC3\xA9\t\r\n%s");
+  EXPECT_EQ(Faultpost::HtmlEscape("\xC3\xA9\t\r\n%s"), "\xC3\xA9\t&#13;\n%s");
   EXPECT_EQ(Faultpost::HtmlEscape(""), "");
 }
 
@@ -232,18 +232,36 @@ TEST(ReportPage, HostileValuesStayInsideTheirPlaces) {
 
 // Text with the page's character references resolved.
 std::string Unescape(std::string Text) {
-  for (const auto& [Reference, Character] : std::vector<std::pair<std::string, std::string>>{
-           {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&#39;", "'"}, {"&amp;", "&"}})
+  for (const auto& [Reference, Character] :
+       std::vector<std::pair<std::string, std::string>>{{"&quot;", "\""},
+                                                        {"&lt;", "<"},
+                                                        {"&gt;", ">"},
+                                                        {"&#39;", "'"},
+                                                        {"&#13;", "\r"},
+                                                        {"&amp;", "&"}})
     for (std::size_t At = 0; (At = Text.find(Reference, At)) != std::string::npos; ++At)
       Text.replace(At, Reference.size(), Character);
+  return Text;
+}
+
+// The page as a browser's parser reads it before any markup: each CR LF pair
+// and each lone CR of the bytes is a line feed.
+std::string AsReadByBrowser(const std::string& Bytes) {
+  std::string Text;
+  for (std::size_t At = 0; At < Bytes.size(); ++At)
+    if (Bytes[At] != '\r')
+      Text += Bytes[At];
+    else if (At + 1 == Bytes.size() || Bytes[At + 1] != '\n')
+      Text += '\n';
   return Text;
 }
 
 // What a browser shows of the element that starts with StartTag: the text up
 // to EndTag without one line feed right after the start tag, references
 // resolved.
-std::string ShownByBrowser(const std::string& Page, const std::string& StartTag,
+std::string ShownByBrowser(const std::string& Bytes, const std::string& StartTag,
                            const std::string& EndTag) {
+  const std::string Page = AsReadByBrowser(Bytes);
   const std::size_t Start = Page.find(StartTag);
   if (Start == std::string::npos)
     return "<missing " + StartTag + ">";
@@ -254,6 +272,17 @@ std::string ShownByBrowser(const std::string& Page, const std::string& StartTag,
   return Unescape(Text);
 }
 
+// The value of the hidden field Name as a browser holds it in the form.
+std::string SentByBrowser(const std::string& Bytes, const std::string& Name) {
+  const std::string Page = AsReadByBrowser(Bytes);
+  const std::string Start = "<input type=\"hidden\" name=\"" + Name + "\" value=\"";
+  const std::size_t At = Page.find(Start);
+  if (At == std::string::npos)
+    return "<missing " + Name + ">";
+  const std::size_t Value = At + Start.size();
+  return Unescape(Page.substr(Value, Page.find('"', Value) - Value));
+}
+
 TEST(ReportPage, TheShownMessageIsTheMessageEvenWithLeadingLineFeeds) {
   for (const std::string Message :
        {"\nafter one line feed", "\n\ntwo", "\r\nCR LF", "plain\n", "", "\n", "<&>\n"}) {
@@ -262,6 +291,25 @@ TEST(ReportPage, TheShownMessageIsTheMessageEvenWithLeadingLineFeeds) {
     const std::string Page = Faultpost::ComposeReportPage(Params, KnownString);
     EXPECT_EQ(ShownByBrowser(Page, "name=\"ShownMessage\">", "</textarea>"), Message);
     EXPECT_EQ(ShownByBrowser(Page, ">Message</th><td><pre>", "</pre>"), Message);
+  }
+}
+
+// The form holds each value as the report has it: a carriage return, alone
+// or before a line feed, is not turned into a line feed on its way.
+TEST(ReportPage, CarriageReturnsReachTheFormAsThemselves) {
+  for (const std::string Value : {"a\rb", "a\r\nb", "\r", "\r\n\r", "x\n\ry"}) {
+    SCOPED_TRACE(testing::PrintToString(Value));
+    Faultpost::TParams Params = KnownParams();
+    Params.SetTrace(Value);
+    Params.SetMessage(Value);
+    Params.SetOS(Value);
+    const std::string Page = Faultpost::ComposeReportPage(Params, KnownString);
+    for (const char* Name : {"Trace", "Message", "OS"}) {
+      EXPECT_EQ(SentByBrowser(Page, Name), Value) << Name;
+      EXPECT_EQ(ShownByBrowser(Page, ">" + std::string(Name) + "</th><td><pre>", "</pre>"), Value)
+          << Name;
+    }
+    EXPECT_EQ(ShownByBrowser(Page, "name=\"ShownMessage\">", "</textarea>"), Value);
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
@@ -245,4 +247,127 @@ TEST(ParamsFileName, AFolderThatCannotBeCreatedIsAnError) {
     EXPECT_EQ(std::string(E.what()),
               "Was not able to create the directory '" + Folder.Path() + "/Calmora/'.");
   }
+}
+
+namespace {
+
+const auto Limit = static_cast<std::size_t>(Faultpost::MaxParamsFileSize);
+
+// Lines of Width characters, each ended by a line feed, "1:", "2:", ... at
+// their start so that each is known.
+std::string NumberedLines(std::size_t Count, std::size_t Width) {
+  std::string Text;
+  Text.reserve(Count * (Width + 1));
+  for (std::size_t Line = 1; Line <= Count; ++Line) {
+    std::string Start = std::to_string(Line) + ":";
+    Text += Start + std::string(Width - Start.size(), 'x') + "\n";
+  }
+  return Text;
+}
+
+// Checks that Kept is Whole cut in its middle: a head and a tail of Whole,
+// and between them, on a line of its own, how many bytes were left out:
+// what head and tail lack of Whole.
+void ExpectCutInTheMiddle(const std::string& Kept, const std::string& Whole) {
+  const std::string Opening = "[... ";
+  const std::string Closing = " bytes left out ...]\n";
+  const std::size_t Line = Kept.find(Opening);
+  ASSERT_NE(Line, std::string::npos) << Kept.substr(0, 200);
+  const std::size_t Number = Line + Opening.size();
+  const std::size_t End = Kept.find(Closing, Number);
+  ASSERT_NE(End, std::string::npos);
+  const std::size_t LeftOut = std::stoul(Kept.substr(Number, End - Number));
+  const std::string Head = Kept.substr(0, Line);
+  const std::string Tail = Kept.substr(End + Closing.size());
+  ASSERT_FALSE(Head.empty());
+  ASSERT_FALSE(Tail.empty());
+  ASSERT_EQ(Head.back(), '\n') << "the line stands on its own";
+  ASSERT_LE(LeftOut + Tail.size(), Whole.size());
+  // The head is the text's own, with a line feed added where it was cut
+  // within a line.
+  const std::size_t OwnHead = Whole.size() - LeftOut - Tail.size();
+  ASSERT_TRUE(OwnHead == Head.size() || OwnHead + 1 == Head.size());
+  EXPECT_EQ(Whole.compare(0, OwnHead, Head, 0, OwnHead), 0) << "the head is not the text's";
+  EXPECT_TRUE(Whole.ends_with(Tail)) << "the tail is not the text's";
+}
+
+} // namespace
+
+TEST(ParamsCut, CutsInTheMiddleSayingHowMuchWasLeftOut) {
+  const struct {
+    std::string Text;
+    std::size_t Limit;
+    std::string Kept;
+  } Cases[] = {
+      {"short\n", 6, "short\n"},
+      {"", 0, ""},
+      // Cut within a line: the line of what was left out gets one of its own.
+      {"0123456789012345678901234567890123456789", 38, "0123\n[... 31 bytes left out ...]\n56789"},
+      {"aaaa\nbbbb\ncccc\ndddd\neeee\nffff\ngggg\n", 34, "aa\n[... 30 bytes left out ...]\ngg\n"},
+      // Cut at a line end.
+      {"abc\n" + std::string(40, '-') + "\nxyz\n", 37, "abc\n[... 41 bytes left out ...]\nxyz\n"},
+      // Characters of several bytes are never split: the head ends and the
+      // tail starts between characters.
+      {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+       "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4",
+       39, "\xC3\xA4\xC3\xA4\n[... 32 bytes left out ...]\n\xC3\xA4\xC3\xA4"},
+      // Too little room for more than the line.
+      {std::string(100, 'z'), 5, "[... 100 bytes left out ...]\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(testing::PrintToString(Case.Text));
+    EXPECT_EQ(Faultpost::CutInTheMiddle(Case.Text, Case.Limit), Case.Kept);
+  }
+}
+
+// The reader takes files up to its limit: the writer writes a file that
+// reaches it whole, and cuts the message of one that would be a byte
+// larger, keeping its head and tail.
+TEST(ParamsWriter, AFileAtTheReadersLimitIsWholeAndOneByteMoreIsCut) {
+  TScratchFolder Folder;
+  const std::string Path = Folder / "Faultpost.msg";
+  TParams Params = MakeFullRecord();
+  // Lines of 1,023 characters and a line feed, each taking a byte more in
+  // the file (the line end is CR LF there), then a last line whose every
+  // character is one byte of the file.
+  Params.SetMessage("end\n");
+  Faultpost::WriteParamsFile(Path, Params);
+  const std::string Lines = NumberedLines(7000, 1023);
+  const std::size_t Short = Limit - std::filesystem::file_size(Path) - Lines.size() - 7000;
+  ASSERT_LT(Short, Limit / 2);
+  const std::string AtTheLimit = Lines + "end" + std::string(Short, 'y') + "\n";
+  Params.SetMessage(AtTheLimit);
+  Faultpost::WriteParamsFile(Path, Params);
+  EXPECT_EQ(std::filesystem::file_size(Path), Limit);
+  EXPECT_EQ(Faultpost::ReadParamsFile(Path).GetMessage(), AtTheLimit);
+
+  const std::string OverTheLimit = Lines + "end" + std::string(Short + 1, 'y') + "\n";
+  Params.SetMessage(OverTheLimit);
+  Faultpost::WriteParamsFile(Path, Params);
+  EXPECT_LE(std::filesystem::file_size(Path), Limit);
+  EXPECT_GT(std::filesystem::file_size(Path), Limit - 4096) << "cut far more than needed";
+  const TParams Read = Faultpost::ReadParamsFile(Path);
+  ExpectCutInTheMiddle(Read.GetMessage(), OverTheLimit);
+  EXPECT_EQ(Read.GetTrace(), Params.GetTrace()) << "a short trace stays whole";
+  EXPECT_EQ(Read.GetProgramName(), "Glossdesk v1.04");
+}
+
+// A message and a trace of 4,500 lines of 1,024 characters each, together
+// more than the file may hold: each keeps about half of it, head and tail.
+TEST(ParamsWriter, AMessageAndATraceTooLongTogetherAreBothCut) {
+  TScratchFolder Folder;
+  const std::string Path = Folder / "Faultpost.msg";
+  TParams Params = MakeFullRecord();
+  const std::string Message = "Invariant test failed: " + NumberedLines(4500, 1024);
+  const std::string Trace = NumberedLines(4500, 1024);
+  Params.SetMessage(Message);
+  Params.SetTrace(Trace);
+  Faultpost::WriteParamsFile(Path, Params);
+  EXPECT_LE(std::filesystem::file_size(Path), Limit);
+  const TParams Read = Faultpost::ReadParamsFile(Path);
+  ExpectCutInTheMiddle(Read.GetMessage(), Message);
+  ExpectCutInTheMiddle(Read.GetTrace(), Trace);
+  EXPECT_EQ(Read.GetMessage().rfind("Invariant test failed: 1:x", 0), 0u);
+  EXPECT_TRUE(Read.GetMessage().ends_with("\n4500:" + std::string(1019, 'x') + "\n"));
+  EXPECT_NEAR(double(Read.GetMessage().size()), double(Read.GetTrace().size()), 4096.0);
 }

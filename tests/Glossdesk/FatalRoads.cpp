@@ -42,6 +42,16 @@ void Trip(const std::string& Road) {
   TRACK("Trip");
   if (Road == "invariant" || Road == "report-fails" || Road == "report-fatal")
     InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
+  if (Road == "invariant-huge") {
+    // A message of 9,000 lines of 1,024 characters: more than the reporter
+    // reads.
+    std::string Message;
+    for (int Line = 1; Line <= 9000; ++Line) {
+      const std::string Start = std::to_string(Line) + ":";
+      Message += (Line > 1 ? "\n" : "") + Start + std::string(1024 - Start.size(), 'x');
+    }
+    InvariantTest("false", Message, "F", "Module", 12);
+  }
   if (Road == "invariant-mixed-separators")
     InvariantTest("MValue->Value!=NULL", "Trying to access an deallocated object.",
                   "TSafePointer<T>::operator ->", "..\\..\\..\\Include\\Cpp\\Utils/SafePointer",

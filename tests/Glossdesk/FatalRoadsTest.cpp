@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <unistd.h>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
@@ -13,6 +15,7 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/LineEnds.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/WaitForFile.h"
 
 namespace {
@@ -34,9 +37,10 @@ struct TRun {
 };
 
 // Runs Program with Road in an environment of its own: the data folder, the
-// stand-in's record and the exit marker below Scratch, the locale en_US.
+// stand-in's record and the exit marker below Scratch, the locale en_US; its
+// standard error goes to the file Errors where one is named.
 TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
-             const std::string& DataHome) {
+             const std::string& DataHome, const std::string& Errors = std::string()) {
   TRun Run;
   Run.DataHome = DataHome;
   Run.ParamsPath = DataHome + "/Calmora/Faultpost/Faultpost.msg";
@@ -48,7 +52,9 @@ TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const st
     TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Run.Record);
     TEnvironmentVariable ExitMarker("ROADS_EXIT_MARKER", Run.ExitMarker);
     TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
-    Pid = Platform::StartProcess(Program, {Road});
+    Pid = Errors.empty() ? Platform::StartProcess(Program, {Road})
+                         : Platform::StartProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"",
+                                                              Program, Road, Errors});
   }
   EXPECT_GT(Pid, 0);
   Run.ExitCode = Platform::WaitForProcess(Pid);
@@ -242,6 +248,48 @@ TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
     EXPECT_FALSE(fs::is_regular_file(Run.ParamsPath));
     ExpectReporterNotStarted(Run);
   }
+}
+
+// The editor shows nothing itself: when the report cannot be written, a
+// line on standard error says so, naming the file and the system's reason.
+TEST(FatalRoads, AReportThatCannotBeWrittenIsToldOnStandardError) {
+  TScratchFolder Scratch;
+  const std::string Data = Scratch / "data";
+  fs::create_directories(Data);
+  TestSupport::TSmallDisk Disk(Data, 64 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  fs::create_directories(Data + "/Calmora/Faultpost");
+  TestSupport::FillDisk(Data, 0);
+  // The last pages too: not even a small file fits.
+  const int Filler = open((Data + "/filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_NE(Filler, -1);
+  const std::string Page(4096, 'f');
+  while (write(Filler, Page.data(), Page.size()) > 0) {
+  }
+  close(Filler);
+  const std::string Errors = Scratch / "errors";
+  const TRun Run = RunRoad(Scratch, Program, "invariant", Data, Errors);
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_FALSE(fs::exists(Run.ParamsPath));
+  EXPECT_EQ(ReadWholeFile(Errors), "Glossdesk v1.04: No error report could be made: Can't write "
+                                   "file '" +
+                                       Run.ParamsPath + "': No space left on device\n");
+  ExpectReporterNotStarted(Run);
+}
+
+// A message larger than the reporter reads is cut to fit, head and tail.
+TEST(FatalRoads, AHugeMessageIsCutSoThatTheReporterReadsIt) {
+  TScratchFolder Scratch;
+  const TRun Run = RunRoad(Scratch, Program, "invariant-huge", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_LE(fs::file_size(Run.ParamsPath), std::uintmax_t(Faultpost::MaxParamsFileSize));
+  const std::string Message = Faultpost::ReadParamsFile(Run.ParamsPath).GetMessage();
+  EXPECT_EQ(Message.rfind("Invariant test failed: false\n1:xxx", 0), 0u);
+  EXPECT_NE(Message.find(" bytes left out ...]\n"), std::string::npos);
+  EXPECT_TRUE(Message.ends_with("\n9000:" + std::string(1019, 'x') +
+                                "\nFunction=F in file Module at line 12\n"));
+  ExpectReporterStarted(Run, ProgramFolder);
 }
 
 TEST(FatalRoads, AFatalErrorInsideTheReportEndsTheProcessAtOnce) {

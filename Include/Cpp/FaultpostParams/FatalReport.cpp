@@ -1,5 +1,6 @@
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 
@@ -55,6 +56,15 @@ std::string ToCheckedUTF8(const std::string& Text) {
   std::string WellFormed;
   WellFormed.reserve(Text.size());
   for (std::size_t Position = 0; Position < Text.size();) {
+    // A run of ASCII at once: a message can hold megabytes.
+    std::size_t Ascii = Position;
+    while (Ascii < Text.size() && static_cast<unsigned char>(Text[Ascii]) < 0x80)
+      ++Ascii;
+    if (Ascii > Position) {
+      WellFormed.append(Text, Position, Ascii - Position);
+      Position = Ascii;
+      continue;
+    }
     const std::size_t Length = WellFormedLength(Text, Position);
     if (Length == 0) {
       WellFormed += '?';
@@ -65,6 +75,17 @@ std::string ToCheckedUTF8(const std::string& Text) {
     }
   }
   return TUnicode(Unicode::AnsiToUTF8(WellFormed));
+}
+
+// The editor shows nothing after a fatal error: the reporter does. When the
+// report cannot be written, standard error is the one place left to say so,
+// with the reason, which names the file.
+void SayNoReport(const Faultpost::TProgramInfo& ProgramInfo, const std::string& Reason) {
+  const std::string Program = ProgramInfo.GetProgramName();
+  const std::string Line = (Program.empty() ? std::string() : Program + ": ") +
+                           "No error report could be made: " + Reason + "\n";
+  std::fputs(Line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 TProcessMessagesHandler ProcessMessagesHandler = nullptr;
@@ -95,7 +116,15 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
   Params.SetEmail(ProgramInfo.GetEmail());
   Params.SetLanguage(ProgramInfo.GetLanguage());
   Params.SetReportURL(ProgramInfo.GetReportURL());
-  Faultpost::WriteParams(Params);
+  try {
+    Faultpost::WriteParams(Params);
+  } catch (const std::exception& E) {
+    SayNoReport(ProgramInfo, E.what());
+    throw;
+  } catch (...) {
+    SayNoReport(ProgramInfo, "Unknown error.");
+    throw;
+  }
 
   // The reporter is the program "Faultpost" in the folder of our own
   // executable; without a known own path nothing is started, never a program

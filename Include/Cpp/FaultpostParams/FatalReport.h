@@ -14,7 +14,8 @@
 // Message: the error text. Adds the record of the most recent throw when there
 // is one, the call trace, the program identity, the system and the memory
 // status. Exceptions from writing the file pass to the caller, and the
-// reporter is then not started.
+// reporter is then not started; a line on standard error says that no report
+// could be made, and why.
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo);
 
 // The report of an exception that reached the application object: "Error: "

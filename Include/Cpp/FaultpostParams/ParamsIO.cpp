@@ -1,5 +1,6 @@
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -18,7 +19,7 @@ const std::string ParamsVersion = "1.03";
 const FileUtils::TFileName DefaultParamsFileName("Faultpost.msg");
 const std::string ParamsFolder = "Calmora/Faultpost";
 // A report holds at most a thousand trace lines and one message: a few
-// hundred kilobytes even for deep traces.
+// hundred kilobytes even for deep traces. The writer cuts a larger one.
 const std::int64_t MaxParamsFileSize = std::int64_t(8) << 20;
 
 namespace {
@@ -45,15 +46,20 @@ constexpr int ParseErrorLine = 66;
   throw Error;
 }
 
-// The file is text for other programs: CR LF line ends.
+// The file is text for other programs: CR LF line ends. Taken line by line:
+// a report can hold megabytes.
 std::string WithCRLF(const std::string& Text) {
+  std::size_t Lines = 0;
+  for (std::size_t End = Text.find('\n'); End != std::string::npos; End = Text.find('\n', End + 1))
+    ++Lines;
   std::string Result;
-  Result.reserve(Text.size() + Text.size() / 16);
-  for (const char C : Text) {
-    if (C == '\n')
-      Result += '\r';
-    Result += C;
+  Result.reserve(Text.size() + Lines);
+  std::size_t Start = 0;
+  for (std::size_t End; (End = Text.find('\n', Start)) != std::string::npos; Start = End + 1) {
+    Result.append(Text, Start, End - Start);
+    Result += "\r\n";
   }
+  Result.append(Text, Start, std::string::npos);
   return Result;
 }
 
@@ -208,20 +214,86 @@ void AddSysInfo(XML::TElement& Parent, const TParams& Params) {
   SysInfo->AddAttribute("MemStatusAfter", Params.GetMemStatusAfter());
 }
 
+std::string CutInTheMiddle(const std::string& Text, std::size_t Limit) {
+  if (Text.size() <= Limit)
+    return Text;
+  const auto Note = [](std::size_t LeftOut) {
+    return "[... " + std::to_string(LeftOut) + " bytes left out ...]\n";
+  };
+  // The line is never longer than with the whole text left out.
+  const std::size_t Line = 1 + Note(Text.size()).size();
+  const std::size_t Keep = Limit > Line ? Limit - Line : 0;
+  const auto Continues = [&](std::size_t At) {
+    return At < Text.size() && (static_cast<unsigned char>(Text[At]) & 0xC0) == 0x80;
+  };
+  std::size_t Head = Keep / 2;
+  while (Head > 0 && Continues(Head))
+    --Head;
+  std::size_t Tail = Text.size() - (Keep - Keep / 2);
+  while (Continues(Tail))
+    ++Tail;
+  std::string Result = Text.substr(0, Head);
+  if (!Result.empty() && Result.back() != '\n')
+    Result += '\n';
+  return Result + Note(Tail - Head) + Text.substr(Tail);
+}
+
+namespace {
+
+// The file's text for Params; a value the XML library refuses raises its
+// exception.
+std::string ComposeParamsText(const TParams& Params) {
+  XML::TDocument Document(new XML::TElement("Faultpost"));
+  XML::TElement& Root = *Document.GetRootElement();
+  Root.AddAttribute("Version", ParamsVersion);
+  AddErrInfo(Root, Params);
+  AddSysInfo(Root, Params);
+  std::ostringstream Stream;
+  Stream << Document;
+  return WithCRLF(Stream.str());
+}
+
+// The file's text for Params within MaxParamsFileSize, the reader's limit:
+// Trace and Message are cut in their middles, each given up to half of the
+// room that the rest of the file leaves them (one that needs less leaves the
+// rest to the other). Their written form is about as long as they are (line
+// ends and markup take more), so the share kept is what the room holds of
+// their written form, a little less so that one cut mostly does, and smaller
+// again while the file is still too long.
+std::string ComposeWithinLimit(const TParams& Params) {
+  std::string Text = ComposeParamsText(Params);
+  const auto Limit = static_cast<std::size_t>(MaxParamsFileSize);
+  if (Text.size() <= Limit)
+    return Text;
+  TParams Cut = Params;
+  Cut.SetTrace(std::string());
+  Cut.SetMessage(std::string());
+  const std::size_t Rest = ComposeParamsText(Cut).size();
+  if (Rest >= Limit)
+    return Text;
+  const std::string Trace = Params.GetTrace();
+  const std::string Message = Params.GetMessage();
+  const std::size_t Room = Limit - Rest;
+  std::size_t Keep = Trace.size() + Message.size();
+  while (Text.size() > Limit && Keep > 0) {
+    const double Share = double(Room - Room / 4096) / double(Text.size() - Rest);
+    Keep = std::min(Keep - 1, static_cast<std::size_t>(double(Keep) * Share));
+    std::size_t TraceKeep = std::min(Trace.size(), Keep / 2);
+    const std::size_t MessageKeep = std::min(Message.size(), Keep - TraceKeep);
+    TraceKeep = Keep - MessageKeep;
+    Cut.SetTrace(CutInTheMiddle(Trace, TraceKeep));
+    Cut.SetMessage(CutInTheMiddle(Message, MessageKeep));
+    Text = ComposeParamsText(Cut);
+  }
+  return Text;
+}
+
+} // namespace
+
 void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params) {
   // The whole text is composed first: a value the XML library refuses leaves
   // the old file untouched.
-  std::string Text;
-  {
-    XML::TDocument Document(new XML::TElement("Faultpost"));
-    XML::TElement& Root = *Document.GetRootElement();
-    Root.AddAttribute("Version", ParamsVersion);
-    AddErrInfo(Root, Params);
-    AddSysInfo(Root, Params);
-    std::ostringstream Stream;
-    Stream << Document;
-    Text = WithCRLF(Stream.str());
-  }
+  const std::string Text = ComposeWithinLimit(Params);
 
   // A file left from an earlier report must never pass for this one.
   if (!FileUtils::DeleteFile(FileName))
@@ -252,9 +324,10 @@ std::string GetElementText(const XML::TElement& Element, const char* Name) {
   const std::string Text = Element.GetElement(Name)->GetText();
   std::string Result;
   Result.reserve(Text.size());
-  for (std::size_t I = 0; I < Text.size(); ++I)
-    if (Text[I] != '\r' || I + 1 == Text.size() || Text[I + 1] != '\n')
-      Result += Text[I];
+  std::size_t Start = 0;
+  for (std::size_t End; (End = Text.find("\r\n", Start)) != std::string::npos; Start = End + 1)
+    Result.append(Text, Start, End - Start);
+  Result.append(Text, Start, std::string::npos);
   return Result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,8 @@ extern const FileUtils::TFileName DefaultParamsFileName;
 // The file's folder below the user's local application-data folder.
 extern const std::string ParamsFolder;
 // The largest parameters file the reader takes, in bytes; a larger one is
-// refused as not a parameters file before it is read.
+// refused as not a parameters file before it is read. The writer keeps its
+// files within it.
 extern const std::int64_t MaxParamsFileSize;
 
 class TParamsImpl;
@@ -82,8 +84,17 @@ void WriteParams(const TParams& Params);
 
 // Replaces FileName by a parameters file holding Params, with CR LF line ends.
 // The old file is deleted first; when it cannot be deleted, or the new one
-// cannot be written completely, EParamsIOError is raised.
+// cannot be written completely, EParamsIOError is raised. A file that would
+// be larger than MaxParamsFileSize is kept within it by cutting Trace and
+// Message in their middles (CutInTheMiddle), each to at most half of the
+// room the other values leave them, or more where the other needs less.
 void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params);
+
+// Text cut in its middle to at most Limit bytes: its head, then on a line of
+// its own how much was left out ("[... 1234 bytes left out ...]"), then its
+// tail. Cuts fall between the characters of UTF-8. Text within Limit is
+// returned as it is; a Limit too small for more gives the line alone.
+std::string CutInTheMiddle(const std::string& Text, std::size_t Limit);
 
 // Append the ErrInfo or the SysInfo element of Params to Parent.
 void AddErrInfo(XML::TElement& Parent, const TParams& Params);

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include "Platform/System/Process.h"
 
 namespace Platform {
 
@@ -33,11 +36,38 @@ bool DesktopOpen(const QUrl& Url) {
 
 } // namespace
 
-bool ShellOpenFile(const std::string& Path) {
+TFileOpening::TFileOpening(const std::string& Path, std::chrono::milliseconds Patience)
+    : MDeadline(std::chrono::steady_clock::now() + Patience) {
   if (Path.empty())
-    return false;
+    return;
   const QString Native = QString::fromUtf8(Path.data(), static_cast<qsizetype>(Path.size()));
-  return DesktopOpen(QUrl::fromLocalFile(QFileInfo(Native).absoluteFilePath()));
+  const QByteArray Encoded = QUrl::fromLocalFile(QFileInfo(Native).absoluteFilePath()).toEncoded();
+  const std::string Url(Encoded.constData(), static_cast<std::size_t>(Encoded.size()));
+  if (const TShellOpenHandler& Handler = Redirect()) {
+    MState = Handler(Url) ? osOpened : osFailed;
+    return;
+  }
+  // The opener is our own child, so that its end and its code can be seen;
+  // nothing ends it when this process ends.
+  const QString Opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (Opener.isEmpty())
+    return;
+  MProcess = StartProcess(Opener.toStdString(), {Url});
+  if (MProcess != -1)
+    MState = osWaiting;
+}
+
+TFileOpening::TState TFileOpening::GetState() {
+  if (MState != osWaiting)
+    return MState;
+  const int ExitCode = PeekProcessExitCode(MProcess);
+  if (ExitCode == StillActiveExitCode) {
+    if (std::chrono::steady_clock::now() >= MDeadline)
+      MState = osOpened;
+  } else {
+    MState = ExitCode == 0 ? osOpened : osFailed;
+  }
+  return MState;
 }
 
 bool ShellOpenUrl(const std::string& Url) {

@@ -463,7 +463,10 @@ TEST_F(Controls, RichEditSettingsReachTheWidget) {
   EXPECT_EQ(Widget->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(Widget->lineWrapMode(), QTextEdit::NoWrap);
   EXPECT_EQ(Widget->frameShape(), QFrame::NoFrame);
-  // Enter stays in the field; Esc never does.
+  // Enter stays in a field that can be written, a read-only one leaves it to
+  // the form; Esc never stays.
+  EXPECT_EQ(Edit->GetDialogCode() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS), 0u);
+  Edit->SetReadOnly(false);
   EXPECT_EQ(Edit->GetDialogCode() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS), DLGC_WANTRETURN);
   Edit->SetWantReturns(false);
   EXPECT_EQ(Edit->GetDialogCode() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS), 0u);

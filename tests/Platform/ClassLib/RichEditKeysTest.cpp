@@ -111,6 +111,46 @@ TEST_F(RichEditKeys, AReadOnlyFieldTakesNoLineBreak) {
   EXPECT_EQ(Edit->GetText(), "abcd");
 }
 
+// A read-only field has no line to break: the form's default button takes
+// Enter, from a framed box and a frameless one alike; Esc stays the cancel
+// button's. A field that can be written keeps Enter.
+TEST_F(RichEditKeys, AReadOnlyFieldLeavesEnterToTheDefaultButton) {
+  auto* Default = new TButton(Form.get());
+  Default->SetParent(Form.get());
+  Default->SetDefault(true);
+  auto* Cancel = new TButton(Form.get());
+  Cancel->SetParent(Form.get());
+  Cancel->SetCancel(true);
+  std::vector<std::string> Clicks;
+  Default->OnClick = [&Clicks](TObject*) { Clicks.push_back("Default"); };
+  Cancel->OnClick = [&Clicks](TObject*) { Clicks.push_back("Cancel"); };
+  const struct {
+    bool ReadOnly;
+    TBorderStyle Border;
+    WORD Key;
+    std::vector<std::string> Clicked;
+    std::string Text;
+  } Cases[] = {
+      {true, bsSingle, VK_RETURN, {"Default"}, "abcd"},
+      {true, bsNone, VK_RETURN, {"Default"}, "abcd"},
+      {true, bsSingle, VK_ESCAPE, {"Cancel"}, "abcd"},
+      {false, bsSingle, VK_RETURN, {}, "ab\r\ncd"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.ReadOnly) + " " + std::to_string(Case.Border) + " " +
+                 std::to_string(Case.Key));
+    Edit->SetReadOnly(Case.ReadOnly);
+    Edit->SetBorderStyle(Case.Border);
+    Edit->SetFocus();
+    Start("abcd", 2);
+    Clicks.clear();
+    Testing::PressKey(Form.get(), Case.Key);
+    EXPECT_EQ(Clicks, Case.Clicked);
+    EXPECT_EQ(Edit->GetText(), Case.Text);
+    EXPECT_EQ(Form->GetActiveControl(), Edit);
+  }
+}
+
 TEST_F(RichEditKeys, WithoutWantReturnsEnterBelongsToTheFormAndCtrlEnterBreaksTheLine) {
   Edit->SetWantReturns(false);
   Start("abcd", 2);
