@@ -13,8 +13,6 @@ namespace {
 
 bool Told = false;
 
-} // namespace
-
 void TellSettingsNotSaved(const ClassLib::ERegistryException& E) {
   if (Told)
     return;
@@ -23,6 +21,8 @@ void TellSettingsNotSaved(const ClassLib::ERegistryException& E) {
                          FileUtils::TFileError(E.GetSystemError()).Text(),
                      GetProgramName());
 }
+
+} // namespace
 
 void FormStateNotSaved(ClassLib::TObject* /*Sender*/, const ClassLib::ERegistryException& E) {
   TellSettingsNotSaved(E);

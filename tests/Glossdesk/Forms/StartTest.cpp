@@ -60,6 +60,38 @@ int RunProgram(const TScratchFolder& Scratch, const std::string& Program,
   return Platform::WaitForProcess(Pid);
 }
 
+// A private X server (Xvfb) and the program for its test input (xdotool);
+// Missing() says which one is not there, or is empty.
+struct TKeysOnADisplay {
+  TestSupport::TXServer Server{"1280x1024x24"};
+  std::string Xdotool = TestSupport::FindProgram("xdotool");
+  std::string Missing() const {
+    if (Server.GetDisplay().empty())
+      return Server.GetReason();
+    return Xdotool.empty() ? "no program for the X server's test input (xdotool) is installed" : "";
+  }
+};
+
+// While it lives, programs started show on the display of Keys, keep their
+// files below Scratch and their settings in Config.
+struct TProgramOnADisplay {
+  TProgramOnADisplay(const TKeysOnADisplay& Keys, const TScratchFolder& Scratch,
+                     const std::string& Config)
+      : Display("DISPLAY", Keys.Server.GetDisplay()), ConfigHome("XDG_CONFIG_HOME", Config),
+        Data("XDG_DATA_HOME", Scratch / "data"), Runtime("XDG_RUNTIME_DIR", Scratch.Path()),
+        Tmp("TMP", Scratch.Path()) {}
+  TEnvironmentVariable Display;
+  TEnvironmentVariable Platform{"QT_QPA_PLATFORM", "xcb"};
+  TEnvironmentVariable NoWayland{"WAYLAND_DISPLAY", nullptr};
+  TEnvironmentVariable ConfigHome;
+  TEnvironmentVariable Data;
+  TEnvironmentVariable Runtime;
+  TEnvironmentVariable Tmp;
+  // The system's font library keeps a little until exit on a real display;
+  // the leaks of the editor's own code are the in-process tests' business.
+  TEnvironmentVariable NoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
+};
+
 TEST(EditorProgram, WithoutADisplayItSaysSoAndEndsWithCode2) {
   TScratchFolder Scratch;
   TEnvironmentVariable NoDisplay("DISPLAY", nullptr);
@@ -87,23 +119,12 @@ TEST(EditorProgram, AnExceptionInAHandlerStartsTheReporterAndEndsWithCode3) {
 // by keys (xdotool): File menu by Alt+F, its last item Exit. Skipped where
 // either program is missing.
 TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
-  TestSupport::TXServer Server("1280x1024x24");
-  if (Server.GetDisplay().empty())
-    GTEST_SKIP() << Server.GetReason();
-  const std::string Xdotool = TestSupport::FindProgram("xdotool");
-  if (Xdotool.empty())
-    GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string& Xdotool = Keys.Xdotool;
   TScratchFolder Scratch;
-  TEnvironmentVariable Display("DISPLAY", Server.GetDisplay());
-  TEnvironmentVariable Platform("QT_QPA_PLATFORM", "xcb");
-  TEnvironmentVariable NoWayland("WAYLAND_DISPLAY", nullptr);
-  TEnvironmentVariable Data("XDG_DATA_HOME", Scratch / "data");
-  TEnvironmentVariable Config("XDG_CONFIG_HOME", Scratch / "config");
-  TEnvironmentVariable Runtime("XDG_RUNTIME_DIR", Scratch.Path());
-  TEnvironmentVariable Tmp("TMP", Scratch.Path());
-  // The system's font library keeps a little until exit on a real display;
-  // the leaks of the editor's own code are the in-process tests' business.
-  TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  const TProgramOnADisplay Environment(Keys, Scratch, Scratch / "config");
   // A work copy that a killed editor left, and one that another running
   // editor holds (each a project file): the start removes the first alone.
   fs::copy_file(EXAMPLE_PROJECT, Scratch / "Temp#5.~TRPRJ");
@@ -166,12 +187,10 @@ TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
   TestSupport::TSmallDisk Disk(Config, 256 * 1024);
   if (!Disk.Mounted())
     GTEST_SKIP() << Disk.Reason();
-  TestSupport::TXServer Server("1280x1024x24");
-  if (Server.GetDisplay().empty())
-    GTEST_SKIP() << Server.GetReason();
-  const std::string Xdotool = TestSupport::FindProgram("xdotool");
-  if (Xdotool.empty())
-    GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string& Xdotool = Keys.Xdotool;
   const std::string A = Scratch / "A.ctrprj";
   const std::string B = Scratch / "B.ctrprj";
   fs::copy_file(EXAMPLE_PROJECT, A);
@@ -185,14 +204,7 @@ TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
   }
   Platform::Testing::SetRegistryFolder("");
   TestSupport::FillDiskUp(Config);
-  TEnvironmentVariable Display("DISPLAY", Server.GetDisplay());
-  TEnvironmentVariable Platform("QT_QPA_PLATFORM", "xcb");
-  TEnvironmentVariable NoWayland("WAYLAND_DISPLAY", nullptr);
-  TEnvironmentVariable Data("XDG_DATA_HOME", Scratch / "data");
-  TEnvironmentVariable ConfigHome("XDG_CONFIG_HOME", Config);
-  TEnvironmentVariable Runtime("XDG_RUNTIME_DIR", Scratch.Path());
-  TEnvironmentVariable Tmp("TMP", Scratch.Path());
-  TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  const TProgramOnADisplay Environment(Keys, Scratch, Config);
   const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", A});
   ASSERT_GT(Pid, 0);
   int ExitCode = Platform::StillActiveExitCode;
