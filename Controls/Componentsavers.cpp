@@ -155,8 +155,9 @@ void TFormSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
 
 void TFormSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
   auto* Form = dynamic_cast<TCustomForm*>(Component);
-  if (Form == nullptr || !Registry->OpenKey(ComponentSubKey(Component), true))
+  if (Form == nullptr)
     return;
+  OpenKeyForWriting(Registry, ComponentSubKey(Component));
   const bool Sizeable = IsSizeable(Form);
   if (Form->GetWindowState() == wsNormal) {
     Registry->WriteInteger("Left", Form->GetLeft());
@@ -230,8 +231,9 @@ void TSplitterSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
 void TSplitterSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
   auto* Splitter = dynamic_cast<TSplitter*>(Component);
   TControl* Control = Splitter != nullptr ? Splitter->FindControl() : nullptr;
-  if (Control == nullptr || !Registry->OpenKey(ComponentSubKey(Component), true))
+  if (Control == nullptr)
     return;
+  OpenKeyForWriting(Registry, ComponentSubKey(Component));
   const TAlign Align = Splitter->GetAlign();
   if (Align == alLeft || Align == alRight)
     Registry->WriteInteger("ControlWidth", Control->GetWidth());

@@ -22,6 +22,12 @@ TSaverList& Savers() {
 
 } // namespace
 
+void OpenKeyForWriting(TRegistry* Registry, const std::string& Key) {
+  if (!Registry->OpenKey(Key, true))
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to open key '" + Key + "'",
+                        Registry->GetLastError());
+}
+
 void TFormStateSaver::RegisterComponentSaver(TComponentSaverClass SaverClass) {
   if (SaverClass != nullptr)
     Savers().push_back(SaverClass());
@@ -94,13 +100,8 @@ void TFormStateSaver::SaveComponent(TRegistry* Registry, TComponent* Component) 
   TComponentSaver* Saver = FindComponentSaver(Component);
   if (Saver == nullptr)
     return;
-  if (!Registry->OpenKey('\\' + GetFormKey(), true))
-    return;
-  try {
-    Saver->SaveComponent(Registry, Component);
-  } catch (const ERegistryException&) {
-    // The registry took no more; what could not be written is dropped.
-  }
+  OpenKeyForWriting(Registry, '\\' + GetFormKey());
+  Saver->SaveComponent(Registry, Component);
   Registry->CloseKey();
 }
 
@@ -124,9 +125,16 @@ void TFormStateSaver::SaveState() {
     return;
   TRegistry Registry;
   TComponent* Owner = GetOwner();
-  SaveComponent(&Registry, Owner);
-  for (int I = 0; I < Owner->GetComponentCount(); ++I)
-    SaveComponent(&Registry, Owner->GetComponent(I));
+  try {
+    SaveComponent(&Registry, Owner);
+    for (int I = 0; I < Owner->GetComponentCount(); ++I)
+      SaveComponent(&Registry, Owner->GetComponent(I));
+  } catch (const ERegistryException& E) {
+    // The registry takes no more (a full disk, no permission): the rest
+    // would fail the same way, one wait for the lock after another.
+    RaiseEvent(this, OnSaveError, this, E);
+    return;
+  }
   if (OnSave && MKey != nullptr && Registry.OpenKey('\\' + GetFormKey(), true))
     RaiseEvent(this, OnSave, this, &Registry);
 }

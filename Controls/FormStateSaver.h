@@ -40,8 +40,14 @@ template <class T> std::unique_ptr<TComponentSaver> SaverClass() {
   return std::make_unique<T>();
 }
 
+// Opens Key, made when missing, for a saver's writes; raises
+// ERegistryException with the system's reason when it cannot.
+void OpenKeyForWriting(ClassLib::TRegistry* Registry, const std::string& Key);
+
 using TRegistryEvent =
     ClassLib::TEvent<void(ClassLib::TObject* Sender, ClassLib::TRegistry* Registry)>;
+using TRegistryErrorEvent =
+    ClassLib::TEvent<void(ClassLib::TObject* Sender, const ClassLib::ERegistryException& E)>;
 using TCanSaveEvent = ClassLib::TEvent<void(ClassLib::TObject* Sender,
                                             ClassLib::TComponent* Component, bool& CanSave)>;
 
@@ -54,7 +60,8 @@ using TCanSaveEvent = ClassLib::TEvent<void(ClassLib::TObject* Sender,
 //
 // Values that are missing, of another type than expected, or in keys that
 // cannot be opened count as missing: the component keeps its designed state.
-// A state that cannot be written is dropped; the form still goes.
+// A state that cannot be written is dropped at its first failed write, which
+// OnSaveError hears; the form still goes.
 class TFormStateSaver : public ClassLib::TComponent {
 public:
   explicit TFormStateSaver(ClassLib::TComponent* AOwner);
@@ -76,6 +83,9 @@ public:
   TRegistryEvent OnSave;
   // May veto saving one component.
   TCanSaveEvent OnCanSave;
+  // Raised when the state could not be written, with the registry's failure;
+  // nothing more is written then.
+  TRegistryErrorEvent OnSaveError;
 
   // The process-wide saver list: registering makes one instance of the class
   // and appends it (a class registered twice is there twice; the first match
@@ -91,6 +101,7 @@ public:
   // False for a component without a name; else what OnCanSave says.
   bool CanSave(ClassLib::TComponent* Component);
   void LoadComponent(ClassLib::TRegistry* Registry, ClassLib::TComponent* Component);
+  // Raises ERegistryException when the state cannot be written.
   void SaveComponent(ClassLib::TRegistry* Registry, ClassLib::TComponent* Component);
   // The owner form and each component it owns, in its order.
   void LoadState();

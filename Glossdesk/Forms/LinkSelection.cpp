@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "Glossdesk/Forms/SettingsNotice.h"
 #include "Platform/ClassLib/Graphics.h"
 
 namespace Glossdesk {
@@ -249,6 +250,7 @@ TLinkFormControls DesignLinkForm(TForm* Form, const TLinkFormDesign& Design, TRe
   Controls.FormStateSaver->SetKey(Key);
   Controls.FormStateSaver->SetEnabled(true);
   Controls.FormStateSaver->SetMaximized(false);
+  Controls.FormStateSaver->OnSaveError = &FormStateNotSaved;
 
   Form->SetActiveControl(Controls.Tree);
   return Controls;

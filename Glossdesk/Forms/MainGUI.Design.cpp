@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
 
 namespace Glossdesk {
 
@@ -325,6 +326,7 @@ void TMainForm::Design() {
   FormStateSaver->SetKey(GlobalsModule->RegistryKey);
   FormStateSaver->SetEnabled(true);
   FormStateSaver->SetMaximized(false);
+  FormStateSaver->OnSaveError = &FormStateNotSaved;
 
   ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
   ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);

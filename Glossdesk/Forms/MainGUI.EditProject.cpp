@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Glossdesk/Forms/AddLangGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
 #include "Glossdesk/Forms/StringsItem.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
 #include "Include/Cpp/Conversion/Conversion.h"
@@ -109,7 +110,7 @@ void TMainForm::UseUpperCaseUnderscoreIDdsMItemClick(TObject* /*Sender*/) {
   TRACK("TMainForm::UseUpperCaseUnderscoreIDdsMItemClick");
   UseUpperCaseUnderscoreIDsMItem->SetChecked(!UseUpperCaseUnderscoreIDsMItem->GetChecked());
   MUpperCaseIDs = UseUpperCaseUnderscoreIDsMItem->GetChecked();
-  MSettings->SetUppercaseIDs(MUpperCaseIDs);
+  StoreSettings([this] { MSettings->SetUppercaseIDs(MUpperCaseIDs); });
 }
 
 // ---- Languages ----------------------------------------------------------------------

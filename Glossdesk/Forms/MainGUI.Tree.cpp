@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 
+#include "Glossdesk/Forms/SettingsNotice.h"
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
 #include "Include/Cpp/Errors/Require.h"
@@ -353,7 +354,7 @@ void TMainForm::ViewIdentifiersActionExecute(TObject* /*Sender*/) {
   if (!ViewIdentifiersAction->GetEnabled() || ViewIdentifiersAction->GetChecked())
     return;
   ViewIdentifiersAction->SetChecked(true);
-  MSettings->SetViewIDs(true);
+  StoreSettings([this] { MSettings->SetViewIDs(true); });
   UpdateNodeLabels();
 }
 
@@ -361,7 +362,7 @@ void TMainForm::ViewLabelsActionExecute(TObject* /*Sender*/) {
   if (!ViewLabelsAction->GetEnabled() || ViewLabelsAction->GetChecked())
     return;
   ViewLabelsAction->SetChecked(true);
-  MSettings->SetViewIDs(false);
+  StoreSettings([this] { MSettings->SetViewIDs(false); });
   UpdateNodeLabels();
 }
 

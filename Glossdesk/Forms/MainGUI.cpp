@@ -13,6 +13,7 @@
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/ProgressGUI.h"
 #include "Glossdesk/Forms/SelectDefaultLangGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
 #include "Glossdesk/Forms/StartUpFlag.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Include/Cpp/Settings.h"
@@ -140,7 +141,7 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
         OpenCaption);
     // By its name: while the box was up, another editor may have changed the
     // list, and the index may name another entry by now, or none.
-    MReopenList->Remove(Name);
+    StoreSettings([&] { MReopenList->Remove(Name); });
   }
 }
 
@@ -287,9 +288,9 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
   FocusProjectView();
-  MReopenList->Add(FileName.GetFileName());
   Busy.reset();
   UpdateCaption();
+  StoreSettings([&] { MReopenList->Add(FileName.GetFileName()); });
   WarnOfAnUnenforcedLock(FileName, OpenCaption);
   return true;
 }
@@ -415,8 +416,8 @@ bool TMainForm::SaveProjectAs() {
     if (SaveTranslationProject(*MTranslationProject, FileName, false, &NewLock)) {
       TakeLock(std::move(NewLock));
       Busy.reset();
-      MReopenList->Add(FileName.GetFileName());
       UpdateCaption();
+      StoreSettings([&] { MReopenList->Add(FileName.GetFileName()); });
       WarnOfAnUnenforcedLock(FileName, SaveCaption);
       return true;
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -56,9 +57,12 @@ void SaveInitialDirDialog(const std::string& Name) {
   const std::string Folder = std::filesystem::current_path(Error).string();
   if (Error)
     return;
-  ClassLib::TRegistry Registry;
-  if (Registry.OpenKey(LastDirKey(), true))
+  StoreSettings([&] {
+    ClassLib::TRegistry Registry;
+    Registry.OpenKey(LastDirKey(), true);
+    // With no key open, the write fails for the reason the open did.
     Registry.WriteString(Name, Folder);
+  });
 }
 
 FileUtils::TFileName NewWorkCopyName() {

@@ -1,6 +1,8 @@
 // The class library's registry object over the user's registry store.
 #include "Platform/ClassLib/Registry.h"
 
+#include <cerrno>
+
 namespace ClassLib {
 
 TRegistry::TRegistry() = default;
@@ -14,8 +16,13 @@ std::string TRegistry::Absolute(const std::string& Key) const {
   return "\\" + MRegistry.CurrentPath() + "\\" + Key;
 }
 
+bool TRegistry::Note(bool Done) {
+  MLastError = Done ? 0 : errno;
+  return Done;
+}
+
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
-  if (!MRegistry.OpenKey(Absolute(Key), CanCreate))
+  if (!Note(MRegistry.OpenKey(Absolute(Key), CanCreate)))
     return false;
   MOpen = true;
   return true;
@@ -39,7 +46,7 @@ bool TRegistry::KeyExists(const std::string& Key) {
 }
 
 bool TRegistry::DeleteKey(const std::string& Key) {
-  return MRegistry.DeleteKey(Absolute(Key));
+  return Note(MRegistry.DeleteKey(Absolute(Key)));
 }
 
 bool TRegistry::ValueExists(const std::string& Name) const {
@@ -58,7 +65,7 @@ TRegDataType TRegistry::GetDataType(const std::string& Name) const {
 
 void TRegistry::RequireKey(const std::string& Name) const {
   if (!MOpen)
-    CLASSLIB_RAISE(ERegistryException, "No key is open for '" + Name + "'");
+    CLASSLIB_RAISE_WITH(ERegistryException, "No key is open for '" + Name + "'", MLastError);
 }
 
 std::string TRegistry::ReadString(const std::string& Name) const {
@@ -82,18 +89,18 @@ int TRegistry::ReadInteger(const std::string& Name) const {
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   RequireKey(Name);
-  if (!MRegistry.WriteString(Name, Value))
-    CLASSLIB_RAISE(ERegistryException, "Failed to set data for '" + Name + "'");
+  if (!Note(MRegistry.WriteString(Name, Value)))
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", MLastError);
 }
 
 void TRegistry::WriteInteger(const std::string& Name, int Value) {
   RequireKey(Name);
-  if (!MRegistry.WriteInteger(Name, Value))
-    CLASSLIB_RAISE(ERegistryException, "Failed to set data for '" + Name + "'");
+  if (!Note(MRegistry.WriteInteger(Name, Value)))
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", MLastError);
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
-  return MOpen && MRegistry.DeleteValue(Name);
+  return MOpen && Note(MRegistry.DeleteValue(Name));
 }
 
 } // namespace ClassLib

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Platform/ClassLib/Classes.h"
 #include "Platform/ClassLib/SysUtils.h"
@@ -9,7 +10,20 @@
 
 namespace ClassLib {
 
-CLASSLIB_DECLARE_EXCEPTION(ERegistryException, Exception);
+// A registry operation that failed. Where the system refused it (a full disk,
+// no permission, a file that cannot be read), GetSystemError is the system's
+// error number; 0 where the fault is the caller's (a missing value, a value of
+// another type).
+class ERegistryException : public Exception {
+public:
+  explicit ERegistryException(std::string Message, int SystemError = 0)
+      : Exception(std::move(Message)), MSystemError(SystemError) {}
+  const char* ClassName() const override { return "ERegistryException"; }
+  int GetSystemError() const { return MSystemError; }
+
+private:
+  int MSystemError;
+};
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
@@ -21,8 +35,10 @@ enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 //
 // Reading a missing integer, or a value of another type than the read asks
 // for, raises ERegistryException; a missing string reads as empty. A write
-// that fails raises ERegistryException and changes nothing. Every open reads
-// the registry again, so values that another running instance wrote are seen.
+// that fails raises ERegistryException with the system's reason and changes
+// nothing; so does a write while no key is open, with the reason the last
+// open failed. Every open reads the registry again, so values that another
+// running instance wrote are seen.
 class TRegistry : public TObject {
 public:
   TRegistry();
@@ -39,6 +55,10 @@ public:
   // empty while no key is open.
   std::string GetCurrentPath() const;
   bool HasCurrentKey() const { return MOpen; }
+
+  // The system's error number of this object's last open, write or deletion:
+  // 0 when it succeeded.
+  int GetLastError() const { return MLastError; }
 
   bool KeyExists(const std::string& Key);
   bool DeleteKey(const std::string& Key);
@@ -61,8 +81,12 @@ private:
   // Key made absolute against the current key.
   std::string Absolute(const std::string& Key) const;
 
+  // Keeps errno as the last error when Done is false; Done.
+  bool Note(bool Done);
+
   Platform::TUserRegistry MRegistry;
   bool MOpen = false;
+  int MLastError = 0;
 };
 
 } // namespace ClassLib

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "Include/Cpp/Errors/SourceLocation.h"
 
@@ -57,10 +58,12 @@ private:
 // Notes a throw of the class library as the process's most recent throw.
 void RecordRaise(const char* ClassName, const std::string& File, int Line);
 
-// Raises Class with Message from File and Line.
-template <class Class>
-[[noreturn]] void Raise(const std::string& Message, const std::string& File, int Line) {
-  Class E(Message);
+// Raises Class, made of Message and whatever else its constructor takes
+// (More), from File and Line.
+template <class Class, class... TMore>
+[[noreturn]] void Raise(const std::string& Message, const std::string& File, int Line,
+                        TMore&&... More) {
+  Class E(Message, std::forward<TMore>(More)...);
   RecordRaise(E.ClassName(), File, Line);
   throw E;
 }
@@ -68,3 +71,5 @@ template <class Class>
 } // namespace ClassLib
 
 #define CLASSLIB_RAISE(Class, Message) ::ClassLib::Raise<Class>((Message), SOURCE_MODULE, __LINE__)
+#define CLASSLIB_RAISE_WITH(Class, Message, ...)                                                   \
+  ::ClassLib::Raise<Class>((Message), SOURCE_MODULE, __LINE__, __VA_ARGS__)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -322,10 +324,26 @@ TEST_F(FormStateSaver, AStoredPageThatNoLongerExistsChangesNothing) {
   }
 }
 
+// The saver's failures, as OnSaveError hears them.
+struct TSaveFailures {
+  std::vector<int> Errors;
+  int Saves = 0;
+  TSavedForm::TExtra Handlers() {
+    return [this](TSavedForm& Form) {
+      Form.Saver->OnSaveError = [this, &Form](TObject* Sender, const ERegistryException& E) {
+        EXPECT_EQ(Sender, Form.Saver);
+        Errors.push_back(E.GetSystemError());
+      };
+      Form.Saver->OnSave = [this](TObject*, TRegistry*) { ++Saves; };
+    };
+  }
+};
+
 TEST_F(FormStateSaver, ARegistryThatCannotBeUsedLeavesTheDesignAndTheFormStillGoes) {
   ASSERT_EQ(mkdir((Folder / "Registry.txt").c_str(), 0700), 0);
+  TSaveFailures Failures;
   {
-    TFormPtr Form = Open();
+    TFormPtr Form = Open(Failures.Handlers());
     Form->Show();
     ExpectCentred(*Form, 1280, 1024);
     EXPECT_EQ(ActivePage(*Form), "EmptyTab");
@@ -334,6 +352,30 @@ TEST_F(FormStateSaver, ARegistryThatCannotBeUsedLeavesTheDesignAndTheFormStillGo
   struct stat Status {};
   ASSERT_EQ(stat((Folder / "Registry.txt").c_str(), &Status), 0);
   EXPECT_TRUE(S_ISDIR(Status.st_mode));
+  EXPECT_EQ(Failures.Errors, std::vector<int>{EISDIR});
+  EXPECT_EQ(Failures.Saves, 0);
+}
+
+// A full disk or a folder without write permission: the writes stop at the
+// first that fails, which OnSaveError hears once with the system's reason;
+// what was stored stays, and the form still goes.
+TEST_F(FormStateSaver, AStateThatCannotBeWrittenIsHeardOnceAndTheStoredOneStays) {
+  FirstSession();
+  TSaveFailures Failures;
+  {
+    TFormPtr Form = Open(Failures.Handlers());
+    Form->Show();
+    Form->SetBounds(60, 70, 720, 520);
+    Form->Tree->SetWidth(320);
+    Form->Pages->SetActivePage(Form->Pages->GetPage(0));
+    const TestSupport::TReadOnlyFolder ReadOnly(Folder.Path());
+    Form.reset();
+  }
+  EXPECT_EQ(Failures.Errors, std::vector<int>{EACCES});
+  EXPECT_EQ(Failures.Saves, 0);
+  EXPECT_EQ(Value(FormSubKey, "Left"), "40");
+  EXPECT_EQ(Value(SplitterSubKey, "ControlWidth"), "300");
+  EXPECT_EQ(Value(FormKey, "EditPages"), "'FormTab'");
 }
 
 TEST_F(FormStateSaver, ADisabledSaverOrOneWithoutKeyDoesNothing) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/ScratchFolder.h"
@@ -101,6 +106,40 @@ TEST_F(Settings, StoredValuesReadAsTheirMeaning) {
       }
       EXPECT_EQ(Switch.Get(Object), Cases[I].Read);
     }
+}
+
+// A switch that cannot be stored raises the system's reason for the window
+// to tell; the getters never raise: they read what is stored, or true where
+// nothing can be read.
+TEST_F(Settings, ASwitchThatCannotBeStoredRaisesItsReasonAndReadingGoesOn) {
+  TSettings Object(Key.get());
+  for (const TSwitch& Switch : Switches)
+    Switch.Set(Object, false);
+  {
+    const TestSupport::TReadOnlyFolder ReadOnly(Folder.Path());
+    for (const TSwitch& Switch : Switches) {
+      SCOPED_TRACE(Switch.Value);
+      try {
+        Switch.Set(Object, true);
+        ADD_FAILURE() << "no exception";
+      } catch (const ERegistryException& E) {
+        EXPECT_EQ(E.GetSystemError(), EACCES);
+      }
+      EXPECT_FALSE(Switch.Get(Object));
+    }
+  }
+  std::filesystem::remove(Folder / "Registry.txt");
+  ASSERT_EQ(mkdir((Folder / "Registry.txt").c_str(), 0700), 0);
+  for (const TSwitch& Switch : Switches) {
+    SCOPED_TRACE(std::string(Switch.Value) + " of a registry that cannot be read");
+    EXPECT_TRUE(Switch.Get(Object));
+    try {
+      Switch.Set(Object, false);
+      ADD_FAILURE() << "no exception";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.GetSystemError(), EISDIR);
+    }
+  }
 }
 
 TEST_F(Settings, TheKeysPathFollowsTheRegistryKeyComponent) {

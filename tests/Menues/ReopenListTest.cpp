@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/ScratchFolder.h"
@@ -198,6 +201,40 @@ TEST_F(ReopenList, RemoveByNameTakesEveryEqualEntryAndAlwaysSavesAndSignals) {
   EXPECT_EQ(Entries(*List), (TNames{"/b"}));
   EXPECT_EQ(Stored(), StoredAs({"/b"}));
   EXPECT_EQ(Signals, 3);
+}
+
+// The list is a convenience: a change that cannot be stored still holds in
+// memory and is signalled, and then the store's failure is raised with the
+// system's reason, for the window to tell.
+TEST_F(ReopenList, AChangeThatCannotBeStoredHoldsIsSignalledAndThenRaisesItsReason) {
+  Store({"/a", "/b", "/c"});
+  const struct {
+    const char* What;
+    std::function<void(TReopenList&)> Change;
+    TNames After;
+  } Cases[] = {
+      {"a new file added", [](TReopenList& List) { List.Add("/new"); }, {"/new", "/a", "/b", "/c"}},
+      {"the third added again", [](TReopenList& List) { List.Add("/c"); }, {"/c", "/a", "/b"}},
+      {"the first removed", [](TReopenList& List) { List.Remove(0); }, {"/b", "/c"}},
+      // H0 and H1 stay as they are: taking out H2 is the one change.
+      {"the last removed", [](TReopenList& List) { List.Remove("/c"); }, {"/a", "/b"}},
+  };
+  const TestSupport::TReadOnlyFolder ReadOnly(Folder.Path());
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    auto List = Open();
+    try {
+      Case.Change(*List);
+      ADD_FAILURE() << "no exception";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.GetSystemError(), EACCES);
+      EXPECT_EQ(Signals, 1); // before the failure is raised
+    }
+    EXPECT_EQ(Entries(*List), Case.After);
+    EXPECT_EQ(Signals, 1);
+    EXPECT_EQ(Stored(), StoredAs({"/a", "/b", "/c"}));
+    Signals = 0;
+  }
 }
 
 TEST_F(ReopenList, AnIndexOutsideTheListIsABrokenPrecondition) {

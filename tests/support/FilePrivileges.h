@@ -3,8 +3,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace TestSupport {
 
@@ -61,5 +64,22 @@ inline bool CannotRead(const char* Path) {
   close(Fd);
   return false;
 }
+
+// A folder without write permission while the object lives, for this thread
+// without the privileges that would pass over it: what is in it still reads,
+// and every change of it fails with "Permission denied".
+class TReadOnlyFolder {
+public:
+  explicit TReadOnlyFolder(std::string Folder) : MFolder(std::move(Folder)) {
+    chmod(MFolder.c_str(), 0500);
+  }
+  ~TReadOnlyFolder() { chmod(MFolder.c_str(), 0700); }
+  TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+  TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+
+private:
+  std::string MFolder;
+  TWithoutFilePermissionPrivileges MAsAUser;
+};
 
 } // namespace TestSupport

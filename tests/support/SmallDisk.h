@@ -139,4 +139,19 @@ inline void FillDisk(const std::string& Folder, std::int64_t Left) {
     Sync();
 }
 
+// Fills the file system of Folder to its last page: FillDisk, and what it
+// leaves written to the file "filler-end" there, so that every write that
+// needs room fails.
+inline void FillDiskUp(const std::string& Folder) {
+  FillDisk(Folder, 0);
+  const int Fd =
+      open((Folder + "/filler-end").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (Fd == -1)
+    return;
+  const std::string Page(4096, 'f');
+  while (write(Fd, Page.data(), Page.size()) > 0) {
+  }
+  close(Fd);
+}
+
 } // namespace TestSupport

@@ -13,7 +13,9 @@ class TSettingsImpl;
 // the program's key ("<key>Settings\"). Nothing is kept in memory: every get
 // reads the registry again, so a value that another running instance stored
 // is seen at once. A value that is missing, or of another type than a number,
-// reads as true.
+// reads as true, and so does every value of a registry that cannot be read.
+// A setter whose value cannot be stored raises ClassLib::ERegistryException
+// with the system's reason.
 class TSettings : public TCopyProtected {
 public:
   // RegistryKey is not owned and must outlive the settings.

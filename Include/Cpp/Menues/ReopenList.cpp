@@ -1,6 +1,8 @@
 #include "Include/Cpp/Menues/ReopenList.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <exception>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Platform/ClassLib/Menus.h"
@@ -44,8 +46,7 @@ void TReopenList::Add(const std::string& FileName) {
   RemoveFirst(FileName);
   MItems.insert(MItems.begin(), FileName);
   Trim();
-  Save();
-  Changed();
+  SaveAndSignal();
 }
 
 void TReopenList::Remove(int Index) {
@@ -56,8 +57,7 @@ void TReopenList::Remove(int Index) {
 
 void TReopenList::Remove(const std::string& FileName) {
   MItems.erase(std::remove(MItems.begin(), MItems.end(), FileName), MItems.end());
-  Save();
-  Changed();
+  SaveAndSignal();
 }
 
 const std::string& TReopenList::Item(int Index) const {
@@ -77,8 +77,24 @@ void TReopenList::Save() {
   // The values a longer list wrote go, so that a removed entry does not come
   // back at the next load.
   for (int I = Count(); I < MLoadCount; ++I)
-    if (Registry.ValueExists(ValueName(I)))
-      Registry.DeleteValue(ValueName(I));
+    // One that another instance took out meanwhile is gone as well.
+    if (Registry.ValueExists(ValueName(I)) && !Registry.DeleteValue(ValueName(I)) &&
+        Registry.GetLastError() != ENOENT)
+      CLASSLIB_RAISE_WITH(ClassLib::ERegistryException,
+                          "Failed to delete data for '" + ValueName(I) + "'",
+                          Registry.GetLastError());
+}
+
+void TReopenList::SaveAndSignal() {
+  std::exception_ptr Failure;
+  try {
+    Save();
+  } catch (const ClassLib::ERegistryException&) {
+    Failure = std::current_exception();
+  }
+  Changed();
+  if (Failure)
+    std::rethrow_exception(Failure);
 }
 
 void TReopenList::Load() {

@@ -20,6 +20,10 @@ using TReopenListEvent = std::function<void(TReopenList* Sender)>;
 // and shown as the numbered items of a submenu. Add and the Remove operations
 // write the whole list at once and then signal OnChange; nothing else writes.
 // Every running instance holds its own copy and reloads it when told to.
+//
+// The list is a convenience: when it cannot be stored, a change still holds
+// in memory (the menu goes on showing it) and is signalled, and then the
+// store's ClassLib::ERegistryException is raised for the caller to tell.
 class TReopenList {
 public:
   // Loads the list stored under Key (made when missing).
@@ -57,6 +61,8 @@ private:
   void Trim();
   void Save();
   void Changed();
+  // Save, then Changed whether the save went through or not.
+  void SaveAndSignal();
   // Takes out the first entry equal to FileName; true when there was one.
   bool RemoveFirst(const std::string& FileName);
   std::string ValueName(int Index) const { return MPrefix + std::to_string(Index); }

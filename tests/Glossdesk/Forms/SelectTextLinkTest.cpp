@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "Glossdesk/Forms/SelectTextLinkGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "tests/Glossdesk/Forms/LinkDialogFixture.h"
+#include "tests/support/FilePrivileges.h"
 
 namespace {
 
@@ -141,6 +144,22 @@ TEST_F(TextLinkDialog, DrawsMatchesBlueDisabledGreyAndTheTargetBoldOrItalic) {
     EXPECT_EQ(Font.Bold, Case.Bold);
     EXPECT_EQ(Font.Italic, Case.Italic);
   }
+}
+
+// The dialog's placement is a setting: one that cannot be stored is told,
+// with the system's reason, and the dialog still goes. The three link
+// dialogs share this design.
+TEST_F(TextLinkDialog, APlacementThatCannotBeStoredIsToldAndTheDialogGoes) {
+  Glossdesk::Testing::ForgetSettingsNotice();
+  auto Dialog = Open();
+  Dialog->SetBounds(20, 30, 500, 400);
+  {
+    const TestSupport::TReadOnlyFolder ReadOnly(Folder.Path());
+    Boxes->Expect("Glossdesk", "Your settings could not be saved: Permission denied", Utils::IDOK);
+    Dialog.reset();
+  }
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  Glossdesk::Testing::ForgetSettingsNotice();
 }
 
 } // namespace

@@ -5,13 +5,16 @@
 #include <string>
 
 #include "Glossdesk/Start.h"
+#include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Process.h"
+#include "Platform/System/Registry.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/WaitForFile.h"
 #include "tests/support/XServer.h"
 
@@ -57,6 +60,38 @@ int RunProgram(const TScratchFolder& Scratch, const std::string& Program,
   return Platform::WaitForProcess(Pid);
 }
 
+// A private X server (Xvfb) and the program for its test input (xdotool);
+// Missing() says which one is not there, or is empty.
+struct TKeysOnADisplay {
+  TestSupport::TXServer Server{"1280x1024x24"};
+  std::string Xdotool = TestSupport::FindProgram("xdotool");
+  std::string Missing() const {
+    if (Server.GetDisplay().empty())
+      return Server.GetReason();
+    return Xdotool.empty() ? "no program for the X server's test input (xdotool) is installed" : "";
+  }
+};
+
+// While it lives, programs started show on the display of Keys, keep their
+// files below Scratch and their settings in Config.
+struct TProgramOnADisplay {
+  TProgramOnADisplay(const TKeysOnADisplay& Keys, const TScratchFolder& Scratch,
+                     const std::string& Config)
+      : Display("DISPLAY", Keys.Server.GetDisplay()), ConfigHome("XDG_CONFIG_HOME", Config),
+        Data("XDG_DATA_HOME", Scratch / "data"), Runtime("XDG_RUNTIME_DIR", Scratch.Path()),
+        Tmp("TMP", Scratch.Path()) {}
+  TEnvironmentVariable Display;
+  TEnvironmentVariable Platform{"QT_QPA_PLATFORM", "xcb"};
+  TEnvironmentVariable NoWayland{"WAYLAND_DISPLAY", nullptr};
+  TEnvironmentVariable ConfigHome;
+  TEnvironmentVariable Data;
+  TEnvironmentVariable Runtime;
+  TEnvironmentVariable Tmp;
+  // The system's font library keeps a little until exit on a real display;
+  // the leaks of the editor's own code are the in-process tests' business.
+  TEnvironmentVariable NoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
+};
+
 TEST(EditorProgram, WithoutADisplayItSaysSoAndEndsWithCode2) {
   TScratchFolder Scratch;
   TEnvironmentVariable NoDisplay("DISPLAY", nullptr);
@@ -84,23 +119,12 @@ TEST(EditorProgram, AnExceptionInAHandlerStartsTheReporterAndEndsWithCode3) {
 // by keys (xdotool): File menu by Alt+F, its last item Exit. Skipped where
 // either program is missing.
 TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
-  TestSupport::TXServer Server("1280x1024x24");
-  if (Server.GetDisplay().empty())
-    GTEST_SKIP() << Server.GetReason();
-  const std::string Xdotool = TestSupport::FindProgram("xdotool");
-  if (Xdotool.empty())
-    GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string& Xdotool = Keys.Xdotool;
   TScratchFolder Scratch;
-  TEnvironmentVariable Display("DISPLAY", Server.GetDisplay());
-  TEnvironmentVariable Platform("QT_QPA_PLATFORM", "xcb");
-  TEnvironmentVariable NoWayland("WAYLAND_DISPLAY", nullptr);
-  TEnvironmentVariable Data("XDG_DATA_HOME", Scratch / "data");
-  TEnvironmentVariable Config("XDG_CONFIG_HOME", Scratch / "config");
-  TEnvironmentVariable Runtime("XDG_RUNTIME_DIR", Scratch.Path());
-  TEnvironmentVariable Tmp("TMP", Scratch.Path());
-  // The system's font library keeps a little until exit on a real display;
-  // the leaks of the editor's own code are the in-process tests' business.
-  TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  const TProgramOnADisplay Environment(Keys, Scratch, Scratch / "config");
   // A work copy that a killed editor left, and one that another running
   // editor holds (each a project file): the start removes the first alone.
   fs::copy_file(EXAMPLE_PROJECT, Scratch / "Temp#5.~TRPRJ");
@@ -148,6 +172,100 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   }
   EXPECT_EQ(ExitCode, 0);
   EXPECT_FALSE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
+}
+
+// The editor's settings on a small file system that is full (the editor ran
+// once before: B was opened last, A before it), started on A as the issue's
+// steps have it, on a private X server. The editor opens A, says once that
+// its settings could not be saved, and goes on until File > Exit ends it
+// normally: no fault report. Skipped where a file system cannot be mounted,
+// or Xvfb or xdotool is missing.
+TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
+  TScratchFolder Scratch;
+  const std::string Config = Scratch / "config";
+  fs::create_directories(Config);
+  TestSupport::TSmallDisk Disk(Config, 256 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string& Xdotool = Keys.Xdotool;
+  const std::string A = Scratch / "A.ctrprj";
+  const std::string B = Scratch / "B.ctrprj";
+  fs::copy_file(EXAMPLE_PROJECT, A);
+  fs::copy_file(EXAMPLE_PROJECT, B);
+  Platform::Testing::SetRegistryFolder(Config + "/Calmora");
+  {
+    ClassLib::TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("Software\\Calmora\\Glossdesk\\File History", true));
+    Registry.WriteString("H0", B);
+    Registry.WriteString("H1", A);
+  }
+  Platform::Testing::SetRegistryFolder("");
+  TestSupport::FillDiskUp(Config);
+  const TProgramOnADisplay Environment(Keys, Scratch, Config);
+  const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", A});
+  ASSERT_GT(Pid, 0);
+  int ExitCode = Platform::StillActiveExitCode;
+  const auto Running = [&] {
+    if (ExitCode == Platform::StillActiveExitCode)
+      ExitCode = Platform::PeekProcessExitCode(Pid);
+    return ExitCode == Platform::StillActiveExitCode;
+  };
+  // The editor's own windows only: the reporter's has the program's name too.
+  const std::vector<std::string> Search = {
+      "search", "--all", "--onlyvisible", "--pid", std::to_string(Pid), "--name"};
+  const auto Shows = [&](const std::string& Title) {
+    std::vector<std::string> Arguments = Search;
+    Arguments.push_back(Title);
+    return TestSupport::RunProgram(Xdotool, Arguments) == 0;
+  };
+  // Keys typed at the window titled Title. Without a window manager nothing
+  // gives a new window the keyboard by itself.
+  const auto Type = [&](const std::string& Title, std::vector<std::string> Keys) {
+    std::vector<std::string> Arguments = Search;
+    Arguments.insert(Arguments.end(), {Title, "windowfocus", "--sync", "%1"});
+    TestSupport::RunProgram(Xdotool, Arguments);
+    Keys.insert(Keys.begin(), {"key", "--delay", "100"});
+    TestSupport::RunProgram(Xdotool, Keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  // The box's title is the program's name.
+  const std::string Box = "^Glossdesk$";
+  const std::string Window = "^Glossdesk v1\\.04 - \\[A\\]$";
+  // A minute for each step: the sanitized program starts slowly on a loaded
+  // machine.
+  const auto Within = [] { return std::chrono::steady_clock::now() + std::chrono::minutes(1); };
+  // Each of them shows within a minute, while the editor runs; true when
+  // it did.
+  const auto WaitFor = [&](const std::string& Title) {
+    for (const auto End = Within(); std::chrono::steady_clock::now() < End && Running();) {
+      if (Shows(Title))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  // The window names the project first (until then its title is the
+  // program's name as well), then the box comes.
+  EXPECT_TRUE(WaitFor(Window)) << "no project; the editor ended with " << ExitCode;
+  EXPECT_TRUE(WaitFor(Box)) << "no box; the editor ended with " << ExitCode;
+  // Enter answers it, and File > Exit by keys ends the program.
+  for (const auto End = Within();
+       std::chrono::steady_clock::now() < End && Running() && Shows(Box);)
+    Type(Box, {"Return"});
+  for (const auto End = Within(); std::chrono::steady_clock::now() < End && Running();) {
+    Type(Window, {"alt+f", "Up", "Return"});
+    for (int Round = 0; Round < 10 && Running(); ++Round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (Running()) {
+    kill(Pid, SIGKILL);
+    Platform::WaitForProcess(Pid);
+  }
+  EXPECT_EQ(ExitCode, 0);
+  EXPECT_FALSE(fs::exists(Scratch / "data/Calmora/Faultpost/Faultpost.msg"));
 }
 
 } // namespace

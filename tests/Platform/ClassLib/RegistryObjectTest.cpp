@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <string>
 
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace ClassLib;
@@ -91,6 +94,7 @@ TEST_F(RegistryObject, ReadsThatCannotBeMetRaise) {
       ADD_FAILURE() << Case.What << ": no exception";
     } catch (const ERegistryException& E) {
       EXPECT_EQ(E.GetMessage(), Case.Message) << Case.What;
+      EXPECT_EQ(E.GetSystemError(), 0) << Case.What; // the caller's fault, not the system's
     }
   }
   EXPECT_EQ(Registry.ReadString("Missing"), ""); // a missing string reads as empty
@@ -104,7 +108,68 @@ TEST_F(RegistryObject, ARegistryThatCannotBeReadOpensNothingAndTakesNoWrite) {
   EXPECT_FALSE(Registry.OpenKey("Software", true));
   EXPECT_FALSE(Registry.HasCurrentKey());
   EXPECT_FALSE(Registry.KeyExists("Software"));
-  EXPECT_THROW(Registry.WriteString("Page", "x"), ERegistryException);
+  EXPECT_EQ(Registry.GetLastError(), EISDIR);
+  // No key is open because the open failed: the write says why.
+  try {
+    Registry.WriteString("Page", "x");
+    ADD_FAILURE() << "no exception";
+  } catch (const ERegistryException& E) {
+    EXPECT_EQ(E.GetMessage(), "No key is open for 'Page'");
+    EXPECT_EQ(E.GetSystemError(), EISDIR);
+  }
+}
+
+TEST_F(RegistryObject, AChangeThatTheSystemRefusesFailsWithItsReasonAndChangesNothing) {
+  {
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("K", true));
+    Registry.WriteString("Text", "abc");
+  }
+  const std::string Before = TestSupport::ReadWholeFile(Folder / "Registry.txt");
+  // The one system error of each change, and its message where it raises.
+  const struct {
+    const char* What;
+    std::function<void(TRegistry&)> Change;
+    const char* Message;
+  } Cases[] = {
+      {"string", [](TRegistry& R) { R.WriteString("Text", "new"); },
+       "Failed to set data for 'Text'"},
+      {"integer", [](TRegistry& R) { R.WriteInteger("Number", 1); },
+       "Failed to set data for 'Number'"},
+      {"Boolean", [](TRegistry& R) { R.WriteBool("Flag", true); }, "Failed to set data for 'Flag'"},
+      {"value deleted", [](TRegistry& R) { EXPECT_FALSE(R.DeleteValue("Text")); }, nullptr},
+      {"key deleted", [](TRegistry& R) { EXPECT_FALSE(R.DeleteKey("\\K")); }, nullptr},
+      {"key made", [](TRegistry& R) { EXPECT_FALSE(R.OpenKey("New", true)); }, nullptr},
+      {"write after a failed open",
+       [](TRegistry& R) {
+         R.CloseKey();
+         EXPECT_FALSE(R.OpenKey("New", true));
+         R.WriteString("Text", "new");
+       },
+       "No key is open for 'Text'"},
+  };
+  TRegistry Registry;
+  {
+    const TestSupport::TReadOnlyFolder ReadOnly(Folder.Path());
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(Case.What);
+      ASSERT_TRUE(Registry.OpenKey("\\K", false)); // reading still works
+      try {
+        Case.Change(Registry);
+        EXPECT_EQ(Case.Message, nullptr) << "no exception";
+      } catch (const ERegistryException& E) {
+        ASSERT_NE(Case.Message, nullptr) << E.GetMessage();
+        EXPECT_EQ(E.GetMessage(), Case.Message);
+        EXPECT_EQ(E.GetSystemError(), EACCES);
+      }
+      EXPECT_EQ(Registry.GetLastError(), EACCES);
+      EXPECT_EQ(TestSupport::ReadWholeFile(Folder / "Registry.txt"), Before);
+    }
+  }
+  // The next change that goes through clears the error.
+  ASSERT_TRUE(Registry.OpenKey("\\K", false));
+  Registry.WriteString("Text", "new");
+  EXPECT_EQ(Registry.GetLastError(), 0);
 }
 
 TEST_F(RegistryObject, EveryOpenSeesWhatAnotherObjectWroteMeanwhile) {
