@@ -321,42 +321,45 @@ std::string TitleWith(const std::string& File) {
   return ProgramTitle() + " - [" + fs::path(File).stem().string() + "]";
 }
 
-// The program started with the full project: its peak resident memory once
-// the project is shown.
-void BM_PeakStartedWithFullProject(benchmark::State& State) {
+// Starts the editor with Arguments and, once its window named Title is
+// shown, runs Work on it, which sets the case's counters and gives null, or
+// what failed; a failure skips the case.
+void WithEditor(benchmark::State& State, const std::vector<std::string>& Arguments,
+                const std::string& Title, const std::function<const char*(TEditor&)>& Work) {
   if (const std::string Reason = EditorReason(); !Reason.empty()) {
     State.SkipWithError(Reason.c_str());
     return;
   }
   for (auto _ : State) {
-    TEditor Editor({World().First});
-    if (!Editor.WaitForWindow(TitleWith(World().First))) {
-      State.SkipWithError("the project was not shown");
+    TEditor Editor(Arguments);
+    if (const char* Failure = Editor.WaitForWindow(Title) ? Work(Editor) : "no window was shown") {
+      State.SkipWithError(Failure);
       return;
     }
+  }
+}
+
+// The program started with the full project: its peak resident memory once
+// the project is shown.
+void BM_PeakStartedWithFullProject(benchmark::State& State) {
+  WithEditor(State, {World().First}, TitleWith(World().First), [&](TEditor& Editor) {
     State.counters["PeakMiB"] = Editor.MiB("VmHWM:");
     State.counters["ResidentMiB"] = Editor.MiB("VmRSS:");
-  }
+    return nullptr;
+  });
 }
 BENCHMARK(BM_PeakStartedWithFullProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The program started empty, then File > Open of the full project through
 // the file dialog: its peak resident memory once the project is shown.
 void BM_PeakOpeningFullProject(benchmark::State& State) {
-  if (const std::string Reason = EditorReason(); !Reason.empty()) {
-    State.SkipWithError(Reason.c_str());
-    return;
-  }
-  for (auto _ : State) {
-    TEditor Editor({});
-    if (!Editor.WaitForWindow(ProgramTitle()) ||
-        !Editor.Open(ProgramTitle(), World().First, TitleWith(World().First))) {
-      State.SkipWithError("the project was not opened");
-      return;
-    }
+  WithEditor(State, {}, ProgramTitle(), [&](TEditor& Editor) -> const char* {
+    if (!Editor.Open(ProgramTitle(), World().First, TitleWith(World().First)))
+      return "the project was not opened";
     State.counters["PeakMiB"] = Editor.MiB("VmHWM:");
     State.counters["ResidentMiB"] = Editor.MiB("VmRSS:");
-  }
+    return nullptr;
+  });
 }
 BENCHMARK(BM_PeakOpeningFullProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -365,25 +368,14 @@ BENCHMARK(BM_PeakOpeningFullProject)->Unit(benchmark::kMillisecond)->Iterations(
 // first (goal: within 2 MiB), its growth a cycle over the last ten, and the
 // resident memory after the second open beside the first open's peak.
 void BM_ResidentOverThirtyOpens(benchmark::State& State) {
-  if (const std::string Reason = EditorReason(); !Reason.empty()) {
-    State.SkipWithError(Reason.c_str());
-    return;
-  }
-  for (auto _ : State) {
-    TEditor Editor({});
-    if (!Editor.WaitForWindow(ProgramTitle())) {
-      State.SkipWithError("the window was not shown");
-      return;
-    }
+  WithEditor(State, {}, ProgramTitle(), [&](TEditor& Editor) -> const char* {
     std::vector<double> Resident;
     double FirstPeak = 0;
     std::string Title = ProgramTitle();
     for (int Number = 1; Number <= 30; ++Number) {
       const std::string& File = Number % 2 == 1 ? World().First : World().Second;
-      if (!Editor.Open(Title, File, TitleWith(File))) {
-        State.SkipWithError("a project was not opened");
-        return;
-      }
+      if (!Editor.Open(Title, File, TitleWith(File)))
+        return "a project was not opened";
       Title = TitleWith(File);
       Resident.push_back(Editor.MiB("VmRSS:"));
       if (Number == 1)
@@ -394,7 +386,8 @@ void BM_ResidentOverThirtyOpens(benchmark::State& State) {
     State.counters["GrowthMiB"] = Resident.back() - Resident.front();
     State.counters["GrowthPerOpenMiB"] = (Resident[29] - Resident[19]) / 10;
     State.counters["SecondAboveFirstPeakMiB"] = Resident[1] - FirstPeak;
-  }
+    return nullptr;
+  });
 }
 BENCHMARK(BM_ResidentOverThirtyOpens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -402,28 +395,18 @@ BENCHMARK(BM_ResidentOverThirtyOpens)->Unit(benchmark::kMillisecond)->Iterations
 // Ctrl+O and closed by Esc 21 times: the resident memory after the last
 // beside the first (goal: at most 0.5 MiB).
 void BM_ResidentOverTwentyOpenDialogs(benchmark::State& State) {
-  if (const std::string Reason = EditorReason(); !Reason.empty()) {
-    State.SkipWithError(Reason.c_str());
-    return;
-  }
-  for (auto _ : State) {
-    TEditor Editor({World().First});
-    const std::string Title = TitleWith(World().First);
-    if (!Editor.WaitForWindow(Title)) {
-      State.SkipWithError("the project was not shown");
-      return;
-    }
+  const std::string Title = TitleWith(World().First);
+  WithEditor(State, {World().First}, Title, [&](TEditor& Editor) -> const char* {
     double First = 0;
     for (int Showing = 1; Showing <= 21; ++Showing) {
-      if (!Editor.ShowAndCancelOpenDialog(Title)) {
-        State.SkipWithError("the dialog was not shown and closed");
-        return;
-      }
+      if (!Editor.ShowAndCancelOpenDialog(Title))
+        return "the dialog was not shown and closed";
       if (Showing == 1)
         First = Editor.MiB("VmRSS:");
     }
     State.counters["ResidentGrowthMiB"] = Editor.MiB("VmRSS:") - First;
-  }
+    return nullptr;
+  });
 }
 BENCHMARK(BM_ResidentOverTwentyOpenDialogs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
