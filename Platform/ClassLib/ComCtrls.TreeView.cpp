@@ -24,8 +24,6 @@
 #include "Platform/System/Memory.h"
 #ifdef GLOSSDESK_POISONS_MEMORY
 #include <map>
-
-#include <sanitizer/allocator_interface.h>
 #endif
 
 namespace ClassLib {
@@ -67,7 +65,7 @@ private:
     MSlabs.push_back(Slab);
 #ifdef GLOSSDESK_POISONS_MEMORY
     // As far as the allocator gave, which a wrong size would fall short of.
-    MSlabEnds[Slab] = Slab + __sanitizer_get_allocated_size(Slab);
+    MSlabEnds[Slab] = Slab + Platform::AllocatedSize(Slab);
 #endif
     // Taken from the slab's start first.
     for (std::size_t Index = RowsPerSlab; Index-- > 0;)

@@ -15,6 +15,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "Platform/System/Memory.h"
 
 namespace ClassLib {
 
@@ -193,6 +194,10 @@ TOpenDialog::Accept(const std::vector<std::string>& Chosen) {
 bool TOpenDialog::Execute() {
   while (true) {
     const std::optional<std::vector<std::string>> Chosen = AskUser();
+    // What the dialog and its folder reader's thread freed goes back to the
+    // system: left with the heap, it is split up by what the program
+    // allocates next and kept for the rest of the session.
+    Platform::GiveBackFreedMemory();
     if (!Chosen)
       return false;
     const std::optional<std::vector<std::string>> Files = Accept(*Chosen);

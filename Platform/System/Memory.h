@@ -13,6 +13,13 @@
 #endif
 #ifdef GLOSSDESK_POISONS_MEMORY
 #include <sanitizer/asan_interface.h>
+// clang ships the allocator's interface as a header; GCC's runtime has the
+// same function without one.
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#else
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* Pointer);
+#endif
 #endif
 
 namespace Platform {
@@ -41,6 +48,10 @@ inline void PoisonMemory(const volatile void* Address, std::size_t Size) {
 }
 inline void UnpoisonMemory(const volatile void* Address, std::size_t Size) {
   __asan_unpoison_memory_region(Address, Size);
+}
+// The size the allocator gave a block of the heap: what its user may touch.
+inline std::size_t AllocatedSize(const void* Block) {
+  return __sanitizer_get_allocated_size(Block);
 }
 #else
 inline constexpr bool PoisonsMemory = false;

@@ -1,24 +1,33 @@
 // The editor's memory on a real X server (a private Xvfb), with the full-size
 // project (200 forms of 50 components with captions and hints, 20,000 texts
-// and 2,000 messages in 6 languages; 17.2 MB): the window's peak while it
-// opens the project (goal: at most 80 MiB), what it holds after the project
-// is closed and another of the same size opened, what 20 further opens and
-// 20 showings of the Open dialog leave behind. Each case runs in a process
-// of its own, forked before anything of the window exists, so that what one
-// leaves does not count for the next; the project files are made in such a
-// process too. Counters in MiB: "resident" is the process's resident memory,
+// and 2,000 messages in 6 languages; 17.2 MB). Most cases measure the editor
+// program as a user starts it, driven by keys at the X server (xdotool's test
+// input): its peak started with the project and, separately, opening it by
+// File > Open through the file dialog (goal: at most 80 MiB each way); its
+// resident memory over 30 File > Open cycles, each of which closes the
+// project open before (goal: the last within 2 MiB of the first); and over
+// 20 showings of the Open dialog (goal: at most 0.5 MiB). The heap that 20
+// showings leave is measured inside a window of this process, shown in a
+// process forked for it, where the allocator can be asked (goal: no growth
+// a showing). Counters in MiB: "resident" is the process's resident memory,
 // "in use" the heap that the program holds (what the allocator keeps unused
-// does not count, nor the pages that a project's arena takes from the system
-// itself).
+// does not count, nor the pages that a project's arena takes from the
+// system itself). Skipped where Xvfb or xdotool is not installed.
 #include <malloc.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +42,7 @@
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
 #include "bench/Glossdesk/ProcessMemory.h"
+#include "tests/support/Programs.h"
 #include "tests/support/SampleProject.h"
 #include "tests/support/XServer.h"
 
@@ -47,6 +57,7 @@ using ProcessMemory::StatusMiB;
 // temporary files, and two projects of the full size (First and Second).
 struct TWorld {
   TestSupport::TXServer Server{"1920x1080x24"};
+  std::string Xdotool = TestSupport::FindProgram("xdotool");
   fs::path Folder;
   std::string First;
   std::string Second;
@@ -127,96 +138,302 @@ void Measure(benchmark::State& State, const std::vector<std::string>& Names,
     State.counters[Names[Index]] = Numbers[Index];
 }
 
-// The program started with the full project: the peak resident memory of
-// the window's process once the project is shown.
+// A size of a process's memory in MiB from its status ("VmHWM:", "VmRSS:").
+double StatusMiBOf(pid_t Process, const std::string& Field) {
+  std::ifstream Status("/proc/" + std::to_string(Process) + "/status");
+  std::string Line;
+  while (std::getline(Status, Line))
+    if (Line.rfind(Field, 0) == 0)
+      return std::stod(Line.substr(Field.size())) / 1024.0;
+  return 0;
+}
+
+// The CPU time a process has used, in clock ticks.
+long CpuTicksOf(pid_t Process) {
+  std::ifstream Stat("/proc/" + std::to_string(Process) + "/stat");
+  std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+  const std::size_t End = Text.rfind(')');
+  if (End == std::string::npos)
+    return -1;
+  std::istringstream Fields(Text.substr(End + 2));
+  std::string Field;
+  long User = 0;
+  long System = 0;
+  // After the name: state, then 10 fields up to the user and system times.
+  for (int Number = 3; Number <= 15 && Fields >> Field; ++Number) {
+    if (Number == 14)
+      User = std::atol(Field.c_str());
+    if (Number == 15)
+      System = std::atol(Field.c_str());
+  }
+  return User + System;
+}
+
+// xdotool's output for Arguments (each passed as one word).
+std::string Xdotool(const std::vector<std::string>& Arguments) {
+  std::string Command = World().Xdotool;
+  for (const std::string& Argument : Arguments) {
+    std::string Quoted = "'";
+    for (const char C : Argument)
+      Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    Command += " " + Quoted + "'";
+  }
+  std::string Output;
+  if (FILE* Pipe = popen((Command + " 2>/dev/null").c_str(), "r")) {
+    char Buffer[256];
+    while (std::fgets(Buffer, sizeof Buffer, Pipe) != nullptr)
+      Output += Buffer;
+    pclose(Pipe);
+  }
+  return Output;
+}
+
+// A regular expression for xdotool that matches exactly Text.
+std::string Exactly(const std::string& Text) {
+  std::string Pattern = "^";
+  for (const char C : Text) {
+    if (std::string("\\.[](){}*+?^$|").find(C) != std::string::npos)
+      Pattern += '\\';
+    Pattern += C;
+  }
+  return Pattern + "$";
+}
+
+// The editor program as a user starts it, on the run's X server, with
+// folders of its own for settings, runtime and temporary files; ended with
+// the object.
+class TEditor {
+public:
+  explicit TEditor(const std::vector<std::string>& Arguments) {
+    static int Number = 0;
+    const fs::path Folder = World().Folder / ("editor-" + std::to_string(++Number));
+    for (const char* Part : {"config", "data", "tmp"})
+      fs::create_directories(Folder / Part);
+    fs::permissions(Folder, fs::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Folder / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", Folder.c_str(), 1);
+    setenv("TMP", (Folder / "tmp").c_str(), 1);
+    MProcess = TestSupport::StartProgram(GLOSSDESK_PROGRAM, Arguments);
+  }
+  ~TEditor() {
+    if (MProcess > 0) {
+      kill(MProcess, SIGKILL);
+      TestSupport::WaitForProgram(MProcess);
+    }
+  }
+  TEditor(const TEditor&) = delete;
+  TEditor& operator=(const TEditor&) = delete;
+
+  double MiB(const std::string& Field) const { return StatusMiBOf(MProcess, Field); }
+
+  // Waits until the window named Title is shown and the process has gone
+  // quiet; false after Seconds.
+  bool WaitForWindow(const std::string& Title, int Seconds = 120) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (WindowOf(Title).empty()) {
+      if (std::chrono::steady_clock::now() > Deadline || CpuTicksOf(MProcess) < 0)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    WaitUntilQuiet();
+    return true;
+  }
+
+  // Shows the Open dialog by Ctrl+O in the main window named Title; false
+  // when it does not come. The keys are tried again while the window is
+  // still disabled by its splash picture.
+  bool ShowOpenDialog(const std::string& Title) {
+    for (int Attempt = 0; Attempt < 40; ++Attempt) {
+      const std::string Window = WindowOf(Title);
+      if (!Window.empty()) {
+        Xdotool({"windowfocus", "--sync", Window});
+        Xdotool({"key", "ctrl+o"});
+      }
+      for (int Look = 0; Look < 20; ++Look) {
+        if (!Dialog().empty())
+          return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    return false;
+  }
+
+  // File > Open of File through the dialog in the main window named Title,
+  // until the window names the project (Opened).
+  bool Open(const std::string& Title, const std::string& File, const std::string& Opened) {
+    if (!ShowOpenDialog(Title))
+      return false;
+    Xdotool({"windowfocus", "--sync", Dialog()});
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", "--delay", "1", File});
+    Xdotool({"key", "Return"});
+    return WaitForWindow(Opened);
+  }
+
+  // The Open dialog shown by Ctrl+O and closed by Esc.
+  bool ShowAndCancelOpenDialog(const std::string& Title) {
+    if (!ShowOpenDialog(Title))
+      return false;
+    Xdotool({"windowfocus", "--sync", Dialog()});
+    Xdotool({"key", "Escape"});
+    for (int Look = 0; Look < 200 && !Dialog().empty(); ++Look)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntilQuiet();
+    return Dialog().empty();
+  }
+
+private:
+  static std::string WindowOf(const std::string& Title) {
+    std::string Found = Xdotool({"search", "--onlyvisible", "--name", Exactly(Title)});
+    return Found.substr(0, Found.find('\n'));
+  }
+  static std::string Dialog() { return WindowOf("Select file to open"); }
+
+  // Until the process has used no CPU time for a moment.
+  void WaitUntilQuiet() {
+    long Last = -2;
+    for (int Look = 0; Look < 200; ++Look) {
+      const long Now = CpuTicksOf(MProcess);
+      if (Now == Last)
+        return;
+      Last = Now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+
+  pid_t MProcess = -1;
+};
+
+// Why the editor cases cannot run; empty where they can.
+std::string EditorReason() {
+  if (World().Server.GetDisplay().empty())
+    return World().Server.GetReason();
+  if (World().Xdotool.empty())
+    return "no xdotool for the X server's test input";
+  return World().Made ? "" : "the projects were not made";
+}
+
+std::string ProgramTitle() {
+  return Glossdesk::GetProgramTitle();
+}
+std::string TitleWith(const std::string& File) {
+  return ProgramTitle() + " - [" + fs::path(File).stem().string() + "]";
+}
+
+// Starts the editor with Arguments and, once its window named Title is
+// shown, runs Work on it, which sets the case's counters and gives null, or
+// what failed; a failure skips the case.
+void WithEditor(benchmark::State& State, const std::vector<std::string>& Arguments,
+                const std::string& Title, const std::function<const char*(TEditor&)>& Work) {
+  if (const std::string Reason = EditorReason(); !Reason.empty()) {
+    State.SkipWithError(Reason.c_str());
+    return;
+  }
+  for (auto _ : State) {
+    TEditor Editor(Arguments);
+    if (const char* Failure = Editor.WaitForWindow(Title) ? Work(Editor) : "no window was shown") {
+      State.SkipWithError(Failure);
+      return;
+    }
+  }
+}
+
+// The program started with the full project: its peak resident memory once
+// the project is shown.
 void BM_PeakStartedWithFullProject(benchmark::State& State) {
-  Measure(State, {"PeakMiB", "ResidentMiB"}, [] {
-    Glossdesk::TMainForm& Form = ShownWindow(World().First);
-    ClassLib::Application->ProcessMessages();
-    if (Form.GetProject() == nullptr)
-      return std::vector<double>{};
-    return std::vector<double>{StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
+  WithEditor(State, {World().First}, TitleWith(World().First), [&](TEditor& Editor) {
+    State.counters["PeakMiB"] = Editor.MiB("VmHWM:");
+    State.counters["ResidentMiB"] = Editor.MiB("VmRSS:");
+    return nullptr;
   });
 }
 BENCHMARK(BM_PeakStartedWithFullProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// File > Open of the full project in the window just shown: the peak resident
-// memory of the window's process.
+// The program started empty, then File > Open of the full project through
+// the file dialog: its peak resident memory once the project is shown.
 void BM_PeakOpeningFullProject(benchmark::State& State) {
-  Measure(State, {"PeakMiB", "ResidentMiB"}, [] {
-    Glossdesk::TMainForm& Form = ShownWindow();
-    if (!Open(Form, World().First))
-      return std::vector<double>{};
-    return std::vector<double>{StatusMiB("VmHWM:"), StatusMiB("VmRSS:")};
+  WithEditor(State, {}, ProgramTitle(), [&](TEditor& Editor) -> const char* {
+    if (!Editor.Open(ProgramTitle(), World().First, TitleWith(World().First)))
+      return "the project was not opened";
+    State.counters["PeakMiB"] = Editor.MiB("VmHWM:");
+    State.counters["ResidentMiB"] = Editor.MiB("VmRSS:");
+    return nullptr;
   });
 }
 BENCHMARK(BM_PeakOpeningFullProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// File > Open of another project of the same size, which closes the one
-// open: the resident memory then beside the first open's peak (goal: at most
-// 5 MiB above it).
-void BM_ResidentAfterOpeningAnother(benchmark::State& State) {
-  Measure(State, {"FirstPeakMiB", "ResidentMiB", "AbovePeakMiB", "InUseMiB"}, [] {
-    Glossdesk::TMainForm& Form = ShownWindow();
-    if (!Open(Form, World().First))
-      return std::vector<double>{};
-    const double Peak = StatusMiB("VmHWM:");
-    if (!Open(Form, World().Second))
-      return std::vector<double>{};
-    const double Resident = StatusMiB("VmRSS:");
-    return std::vector<double>{Peak, Resident, Resident - Peak, InUseMiB()};
-  });
-}
-BENCHMARK(BM_ResidentAfterOpeningAnother)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// File > Open again and again, each time of the other project (the open
-// closes the one before): the heap in use and the resident memory after the
-// 22nd open beside the 2nd (goal: within 2 MiB).
-void BM_GrowthOverTwentyReopens(benchmark::State& State) {
-  Measure(State, {"InUseGrowthMiB", "ResidentGrowthMiB", "InUseAfterSecondMiB"}, [] {
-    Glossdesk::TMainForm& Form = ShownWindow();
-    double InUse = 0;
-    double Resident = 0;
-    for (int Number = 1; Number <= 22; ++Number) {
-      if (!Open(Form, Number % 2 == 1 ? World().First : World().Second))
-        return std::vector<double>{};
-      if (Number == 2) {
-        InUse = InUseMiB();
-        Resident = StatusMiB("VmRSS:");
-      }
+// 30 File > Open cycles through the dialog, each of the other project (the
+// open closes the one before): the resident memory after the last beside the
+// first (goal: within 2 MiB), its growth a cycle over the last ten, and the
+// resident memory after the second open beside the first open's peak.
+void BM_ResidentOverThirtyOpens(benchmark::State& State) {
+  WithEditor(State, {}, ProgramTitle(), [&](TEditor& Editor) -> const char* {
+    std::vector<double> Resident;
+    double FirstPeak = 0;
+    std::string Title = ProgramTitle();
+    for (int Number = 1; Number <= 30; ++Number) {
+      const std::string& File = Number % 2 == 1 ? World().First : World().Second;
+      if (!Editor.Open(Title, File, TitleWith(File)))
+        return "a project was not opened";
+      Title = TitleWith(File);
+      Resident.push_back(Editor.MiB("VmRSS:"));
+      if (Number == 1)
+        FirstPeak = Editor.MiB("VmHWM:");
     }
-    return std::vector<double>{InUseMiB() - InUse, StatusMiB("VmRSS:") - Resident, InUse};
+    State.counters["FirstMiB"] = Resident.front();
+    State.counters["LastMiB"] = Resident.back();
+    State.counters["GrowthMiB"] = Resident.back() - Resident.front();
+    State.counters["GrowthPerOpenMiB"] = (Resident[29] - Resident[19]) / 10;
+    State.counters["SecondAboveFirstPeakMiB"] = Resident[1] - FirstPeak;
+    return nullptr;
   });
 }
-BENCHMARK(BM_GrowthOverTwentyReopens)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ResidentOverThirtyOpens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The Open command's dialog shown on the window with the full project and
-// cancelled, 21 times: the heap in use and the resident memory after the
-// last beside the first (goal: at most 0.5 MiB).
-void BM_GrowthOverTwentyOpenDialogs(benchmark::State& State) {
-  Measure(State, {"InUseGrowthMiB", "ResidentGrowthMiB", "Shown"}, [] {
+// The program started with the full project, then its Open dialog shown by
+// Ctrl+O and closed by Esc 21 times: the resident memory after the last
+// beside the first (goal: at most 0.5 MiB).
+void BM_ResidentOverTwentyOpenDialogs(benchmark::State& State) {
+  const std::string Title = TitleWith(World().First);
+  WithEditor(State, {World().First}, Title, [&](TEditor& Editor) -> const char* {
+    double First = 0;
+    for (int Showing = 1; Showing <= 21; ++Showing) {
+      if (!Editor.ShowAndCancelOpenDialog(Title))
+        return "the dialog was not shown and closed";
+      if (Showing == 1)
+        First = Editor.MiB("VmRSS:");
+    }
+    State.counters["ResidentGrowthMiB"] = Editor.MiB("VmRSS:") - First;
+    return nullptr;
+  });
+}
+BENCHMARK(BM_ResidentOverTwentyOpenDialogs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The Open command's dialog shown on a window of this program with the full
+// project, in a forked process, and cancelled, 21 times: the heap in use
+// after the last beside the first, and a showing's growth over the last ten
+// (goal: none).
+void BM_HeapOverTwentyOpenDialogs(benchmark::State& State) {
+  Measure(State, {"InUseGrowthMiB", "InUseGrowthPerShowingKiB", "Shown"}, [] {
     Glossdesk::TMainForm& Form = ShownWindow();
     if (!Open(Form, World().First))
       return std::vector<double>{};
-    double InUse = 0;
-    double Resident = 0;
+    std::vector<double> InUse;
     int Shown = 0;
     for (int Showing = 1; Showing <= 21; ++Showing) {
       const std::shared_ptr<const bool> Cancelled = ClassLib::Testing::CancelNextSystemDialog();
       Form.OpenAction->Execute();
       ClassLib::Application->ProcessMessages();
       Shown += *Cancelled ? 1 : 0;
-      if (Showing == 1) {
-        InUse = InUseMiB();
-        Resident = StatusMiB("VmRSS:");
-      }
+      InUse.push_back(InUseMiB());
     }
     if (Shown != 21)
       return std::vector<double>{};
-    return std::vector<double>{InUseMiB() - InUse, StatusMiB("VmRSS:") - Resident,
+    return std::vector<double>{InUse[20] - InUse[0], (InUse[20] - InUse[10]) / 10 * 1024,
                                static_cast<double>(Shown)};
   });
 }
-BENCHMARK(BM_GrowthOverTwentyOpenDialogs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HeapOverTwentyOpenDialogs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

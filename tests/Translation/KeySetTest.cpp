@@ -97,6 +97,61 @@ TEST(KeySetTest, AnswersEachStepWithAnyHash) {
   RunSteps<TKeySet<TFewHashes>>(Steps);
 }
 
+// Keys whose lengths lie on each side of where a stored length takes one
+// more byte (128 and 16,384 bytes): each is found by its own bytes only, a
+// second insert of it is refused, and so it stays after the table grows and
+// its block is rebuilt, and after the keys beside it in the block are gone.
+template <class TSet> void KeysAtLengthBoundaries() {
+  const std::size_t Lengths[] = {0, 1, 127, 128, 129, 16383, 16384, 16385};
+  std::vector<std::string> Keys;
+  for (const std::size_t Length : Lengths) {
+    std::string Key(Length, 'k');
+    for (std::size_t Index = 0; Index < Length; ++Index)
+      Key[Index] = static_cast<char>('a' + (Index * 7 + Length) % 26);
+    Keys.push_back(Key);
+  }
+  TSet Set;
+  for (const std::string& Key : Keys)
+    ASSERT_TRUE(Set.Insert(Key)) << Key.size();
+  const auto AllFound = [&](const char* When) {
+    for (const std::string& Key : Keys) {
+      EXPECT_TRUE(Set.Contains(Key)) << Key.size() << " " << When;
+      EXPECT_FALSE(Set.Insert(Key)) << Key.size() << " " << When;
+      if (Key.empty())
+        continue;
+      // The same length with its last byte changed, and one byte shorter.
+      std::string Other = Key;
+      Other.back() = Other.back() == 'z' ? 'y' : 'z';
+      EXPECT_FALSE(Set.Contains(Other)) << Key.size() << " " << When;
+      // (No key is another's start: each length begins its letters elsewhere.)
+      if (Key.size() > 1)
+        EXPECT_FALSE(Set.Contains(std::string_view(Key).substr(0, Key.size() - 1)))
+            << Key.size() << " " << When;
+    }
+    EXPECT_EQ(Set.Size(), Keys.size()) << When;
+  };
+  AllFound("after the inserts");
+  // Enough further keys for the table to grow: the block is rebuilt.
+  for (int Number = 0; Number < 200; ++Number)
+    ASSERT_TRUE(Set.Insert("TEXT" + std::to_string(Number)));
+  for (int Number = 0; Number < 200; ++Number)
+    ASSERT_TRUE(Set.Erase("TEXT" + std::to_string(Number)));
+  AllFound("after a rebuild");
+  // Every other key removed and all inserted again.
+  for (std::size_t Index = 0; Index < Keys.size(); Index += 2)
+    ASSERT_TRUE(Set.Erase(Keys[Index])) << Keys[Index].size();
+  for (std::size_t Index = 0; Index < Keys.size(); Index += 2)
+    EXPECT_FALSE(Set.Contains(Keys[Index])) << Keys[Index].size();
+  for (std::size_t Index = 0; Index < Keys.size(); Index += 2)
+    ASSERT_TRUE(Set.Insert(Keys[Index])) << Keys[Index].size();
+  AllFound("after removals");
+}
+
+TEST(KeySetTest, KeysOnEachSideOfALengthsByteBoundary) {
+  KeysAtLengthBoundaries<TKeySet<>>();
+  KeysAtLengthBoundaries<TKeySet<TSameHash>>();
+}
+
 // Many keys inserted, some removed and inserted again, with any hash: the
 // table grows, removed slots are taken again, and the block of keys is
 // rebuilt once removed keys outweigh the kept ones; a tree of the same keys

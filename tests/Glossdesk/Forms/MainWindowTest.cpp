@@ -335,6 +335,57 @@ TEST_F(MainWindow, AReopenEntryWhoseFileIsGoneIsRemovedWithAWarning) {
   EXPECT_EQ(Window->GetReopenList()->Count(), 0);
 }
 
+// An entry that is no file name here (stored by hand, or by an editor on a
+// system that takes longer names) gets its box when chosen, and nothing
+// more: it stays on the list, for this editor and every other, and the
+// project open stays open.
+TEST_F(MainWindow, AReopenEntryThatIsNoFileNameGetsItsBoxAndStays) {
+  const std::string Open = WriteProject(Files + "/Open.ctrprj");
+  const std::string Kept = Files + "/Kept.ctrprj";
+  std::string LongPath = Files;
+  while (LongPath.size() <= 4096)
+    LongPath += "/" + std::string(100, 'p');
+  const struct {
+    const char* What;
+    std::string Name;
+  } Cases[] = {
+      {"a name longer than a file system takes", Files + "/" + std::string(256, 'n') + ".ctrprj"},
+      {"a path longer than a file system takes", LongPath + ".ctrprj"},
+  };
+  const std::string Key = Glossdesk::GlobalsModule->RegistryKey->GetKey() + "File History";
+  ASSERT_TRUE(Window->OpenProject(Open));
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    {
+      TReopenList Stored(Key, "H");
+      Stored.Add(Kept);
+      Stored.Add(Case.Name);
+    }
+    Window->Perform(Glossdesk::GetReopenListChangedMessage(),
+                    static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()) + 1, 0);
+    ASSERT_EQ(Window->GetReopenList()->Count(), 3);
+    ASSERT_EQ(Window->GetReopenList()->Item(0), Case.Name);
+    Boxes->Expect("Open Translation Project", "'" + Case.Name + "' is not a valid file name.",
+                  Utils::IDOK);
+    Window->ReopenMItem->GetItem(0)->Click();
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    ASSERT_NE(Project(), nullptr);
+    EXPECT_EQ(Project()->GetFileName().GetFileName(), Open);
+    const std::vector<std::string> Expected = {Case.Name, Kept, Open};
+    std::vector<std::string> Shown, Stored;
+    for (int Index = 0; Index < Window->GetReopenList()->Count(); ++Index)
+      Shown.push_back(Window->GetReopenList()->Item(Index));
+    EXPECT_EQ(Shown, Expected);
+    ASSERT_EQ(Window->ReopenMItem->GetCount(), 3);
+    EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 " + Case.Name);
+    const TReopenList Reread(Key, "H");
+    for (int Index = 0; Index < Reread.Count(); ++Index)
+      Stored.push_back(Reread.Item(Index));
+    EXPECT_EQ(Stored, Expected) << "as every other editor reads it";
+    TReopenList(Key, "H").Remove(Case.Name);
+  }
+}
+
 // Choosing an entry in File > Reopen builds the list anew, which frees the
 // entry while its click still runs; the click must end on whole objects.
 TEST_F(MainWindow, AReopenEntryChosenInTheMenuOpensItsFileOrDropsIt) {
