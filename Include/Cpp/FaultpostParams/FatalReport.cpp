@@ -97,16 +97,9 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
   Params.SetReportURL(ProgramInfo.GetReportURL());
   Faultpost::WriteParams(Params);
 
-  // The reporter is the program "Faultpost" in the folder of our own
-  // executable; without a known own path nothing is started, never a program
-  // found relative to the current folder.
-  const std::string OwnPath = Platform::GetOwnExecutablePath();
-  if (OwnPath.empty())
-    return;
-  FileUtils::TFileName Reporter(OwnPath);
-  Reporter.SetName("Faultpost");
-  Reporter.SetExtension("");
-  ExecuteProcess(Reporter.GetFileName(), false, false);
+  const std::string Reporter = Faultpost::GetReporterPath();
+  if (!Reporter.empty())
+    ExecuteProcess(Reporter, false, false);
 }
 
 void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
@@ -142,6 +135,18 @@ TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handle
 }
 
 namespace Faultpost {
+
+std::string GetReporterPath() {
+  // Without a known own path nothing is started, never a program found
+  // relative to the current folder.
+  const std::string OwnPath = Platform::GetOwnExecutablePath();
+  if (OwnPath.empty())
+    return std::string();
+  FileUtils::TFileName Reporter(OwnPath);
+  Reporter.SetName("Faultpost");
+  Reporter.SetExtension("");
+  return Reporter.GetFileName();
+}
 
 std::string GetTypeName(const std::type_info& Type) {
   int Status = 0;

@@ -37,6 +37,10 @@ TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handle
 
 namespace Faultpost {
 
+// The reporter program: "Faultpost" in the folder of the program's own
+// executable; empty when that folder is not known.
+std::string GetReporterPath();
+
 // The qualified name of a type as the source writes it ("FileUtils::EFileError").
 std::string GetTypeName(const std::type_info& Type);
 

@@ -208,20 +208,21 @@ void AddSysInfo(XML::TElement& Parent, const TParams& Params) {
   SysInfo->AddAttribute("MemStatusAfter", Params.GetMemStatusAfter());
 }
 
+std::string ComposeParamsFileText(const TParams& Params) {
+  XML::TDocument Document(new XML::TElement("Faultpost"));
+  XML::TElement& Root = *Document.GetRootElement();
+  Root.AddAttribute("Version", ParamsVersion);
+  AddErrInfo(Root, Params);
+  AddSysInfo(Root, Params);
+  std::ostringstream Stream;
+  Stream << Document;
+  return WithCRLF(Stream.str());
+}
+
 void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params) {
   // The whole text is composed first: a value the XML library refuses leaves
   // the old file untouched.
-  std::string Text;
-  {
-    XML::TDocument Document(new XML::TElement("Faultpost"));
-    XML::TElement& Root = *Document.GetRootElement();
-    Root.AddAttribute("Version", ParamsVersion);
-    AddErrInfo(Root, Params);
-    AddSysInfo(Root, Params);
-    std::ostringstream Stream;
-    Stream << Document;
-    Text = WithCRLF(Stream.str());
-  }
+  const std::string Text = ComposeParamsFileText(Params);
 
   // A file left from an earlier report must never pass for this one.
   if (!FileUtils::DeleteFile(FileName))

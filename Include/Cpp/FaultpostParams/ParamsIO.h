@@ -85,6 +85,9 @@ void WriteParams(const TParams& Params);
 // cannot be written completely, EParamsIOError is raised.
 void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params);
 
+// The text WriteParamsFile writes for Params, CR LF line ends included.
+std::string ComposeParamsFileText(const TParams& Params);
+
 // Append the ErrInfo or the SysInfo element of Params to Parent.
 void AddErrInfo(XML::TElement& Parent, const TParams& Params);
 void AddSysInfo(XML::TElement& Parent, const TParams& Params);
