@@ -5,6 +5,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
@@ -77,6 +78,9 @@ void ProcessMessages() {
 } // namespace
 
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo) {
+  // A crash on the way out (a static destructor, say) must not replace this
+  // report with its own.
+  LeaveFatalSignalsToFatalRoad();
   std::string Text = Message + "\n";
   const Exceptions::TThrowRecord& Throw = Exceptions::GetLastThrowRecord();
   if (!Throw.TypeName.empty()) {
@@ -85,16 +89,9 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
     Text += "Thrown from line: " + std::to_string(static_cast<unsigned>(Throw.Line)) + "\n";
   }
 
-  Faultpost::TParams Params;
-  Faultpost::FillSystemInfo(Params);
+  Faultpost::TParams Params = Faultpost::MakeReportParams(ProgramInfo);
   Params.SetTrace(ToCheckedUTF8(Tracker::GetTrace()));
   Params.SetMessage(ToCheckedUTF8(Text));
-  Params.SetCompanyName(ProgramInfo.GetCompanyName());
-  Params.SetProgramName(ProgramInfo.GetProgramName());
-  Params.SetBuildDate(ProgramInfo.GetBuildDate());
-  Params.SetEmail(ProgramInfo.GetEmail());
-  Params.SetLanguage(ProgramInfo.GetLanguage());
-  Params.SetReportURL(ProgramInfo.GetReportURL());
   Faultpost::WriteParams(Params);
 
   const std::string Reporter = Faultpost::GetReporterPath();
@@ -135,6 +132,18 @@ TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handle
 }
 
 namespace Faultpost {
+
+TParams MakeReportParams(const TProgramInfo& ProgramInfo) {
+  TParams Params;
+  FillSystemInfo(Params);
+  Params.SetCompanyName(ProgramInfo.GetCompanyName());
+  Params.SetProgramName(ProgramInfo.GetProgramName());
+  Params.SetBuildDate(ProgramInfo.GetBuildDate());
+  Params.SetEmail(ProgramInfo.GetEmail());
+  Params.SetLanguage(ProgramInfo.GetLanguage());
+  Params.SetReportURL(ProgramInfo.GetReportURL());
+  return Params;
+}
 
 std::string GetReporterPath() {
   // Without a known own path nothing is started, never a program found
