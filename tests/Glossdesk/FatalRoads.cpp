@@ -49,12 +49,16 @@ void ThrowsThroughNoexcept() noexcept {
 // findings: these functions are not watched.
 #define UNWATCHED __attribute__((no_sanitize("address", "undefined"), noinline))
 
-UNWATCHED void WriteThroughNull() {
-  *static_cast<volatile int*>(nullptr) = 1;
-}
-
+// Values the compiler cannot know: a fault it could see coming it would be
+// free to leave out, and the road with it.
+int* volatile Null = nullptr;
+volatile int One = 1;
 volatile int Zero = 0;
 volatile int Quotient = 0;
+
+UNWATCHED void WriteThroughNull() {
+  *Null = 1;
+}
 
 UNWATCHED void ReadPastTheEndOfAMappedFile() {
   // One page mapped of an empty file: nothing stands behind it.
@@ -68,7 +72,7 @@ UNWATCHED void ReadPastTheEndOfAMappedFile() {
 }
 
 UNWATCHED void DivideByZero() {
-  Quotient = 1 / Zero;
+  Quotient = One / Zero;
 }
 
 volatile int DepthLimit = INT_MAX;
