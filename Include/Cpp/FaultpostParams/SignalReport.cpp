@@ -56,8 +56,12 @@ public:
       if (MAt < MEnd)
         *MAt++ = C;
   }
+  // Composed apart first: a number that does not fit must be cut as a text
+  // is, not leave what the buffer held before.
   void AddNumber(std::uint64_t Value, int Base = 10) {
-    MAt = std::to_chars(MAt, MEnd, Value, Base).ptr;
+    char Digits[24];
+    const char* End = std::to_chars(Digits, Digits + sizeof Digits, Value, Base).ptr;
+    Add(std::string_view(Digits, static_cast<std::size_t>(End - Digits)));
   }
   // "0x" and every hexadecimal digit of an address.
   void AddAddress(std::uintptr_t Address) {
