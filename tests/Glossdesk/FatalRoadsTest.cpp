@@ -312,6 +312,13 @@ std::string CrashMessage(const std::string& Error, const std::string& Signal,
                     : std::string("[^\n]+\n(Return addresses:\n(  [^\n]+\n)+)?\n"));
 }
 
+// The message of Signal sent by this process (the test) from outside.
+std::string SentMessage(const std::string& Signal) {
+  return CrashMessage("The signal " + Signal + " was sent to the program by process " +
+                          std::to_string(getpid()),
+                      Signal, false);
+}
+
 // Waits until the road is ready, then sends it Signal.
 std::function<void(int, const TRun&)> WhenReadySend(int Signal) {
   return [Signal](int Pid, const TRun& Run) {
@@ -345,14 +352,15 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
                              "\nReturn addresses:\n  " + InRoads + ", [0-9]{4,} times\n  " +
                              InRoads + "\n(  [^\n]+\n)*\n"},
       {"abort", CrashMessage("Abnormal program termination \\(abort\\)", "SIGABRT", false)},
-      {"wait",
-       CrashMessage("The signal SIGABRT was sent to the program by process " +
-                        std::to_string(getpid()),
-                    "SIGABRT", false),
-       WhenReadySend(SIGABRT)},
+      // Each fatal signal sent from outside, as kill sends it.
+      {"wait", SentMessage("SIGABRT"), WhenReadySend(SIGABRT)},
+      {"wait", SentMessage("SIGSEGV"), WhenReadySend(SIGSEGV)},
+      {"wait", SentMessage("SIGBUS"), WhenReadySend(SIGBUS)},
+      {"wait", SentMessage("SIGFPE"), WhenReadySend(SIGFPE)},
+      {"wait", SentMessage("SIGILL"), WhenReadySend(SIGILL)},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Road);
+    SCOPED_TRACE(Case.Road + std::string(": ") + Case.Message);
     TScratchFolder Scratch;
     const TRun Run = RunRoad(Scratch, Program, Case.Road, Scratch / "data", Case.WhileRunning);
     EXPECT_EQ(Run.ExitCode, 3);

@@ -525,13 +525,19 @@ TEST_F(EditorSession, SegvFromOutsideEndsWithCode3AndTheReporterShowsTheSignal) 
   Start({Project});
   ASSERT_NE(WaitForFocus(Title + " - [Notepad]"), "");
   ASSERT_EQ(WorkCopies(Scratch.Path()).size(), 1u);
+  // Unsaved work: the project's identifier changed in its field (the tree
+  // holds the keyboard on the project node; Tab goes to the identifier).
+  Keys({"Tab"});
+  Text("Unsaved");
+  ASSERT_TRUE(Shows("Unsaved"));
 
   ASSERT_EQ(kill(Pid, SIGSEGV), 0);
   EXPECT_EQ(WaitForExit(), 3);
   // Nothing was saved: the work copy stays, as after a kill, and the
   // project file is as it was.
   EXPECT_EQ(WorkCopies(Scratch.Path()).size(), 1u);
-  EXPECT_EQ(TestSupport::ReadWholeFile(Project), TestSupport::ReadWholeFile(EXAMPLE_PROJECT));
+  EXPECT_TRUE(TestSupport::ReadWholeFile(Project) == TestSupport::ReadWholeFile(EXAMPLE_PROJECT))
+      << "the project file was written";
 
   // The reporter's error text, reached from its Report button by Shift+Tab.
   ASSERT_NE(WaitForFocus(Title + " - Internal program error"), "");
