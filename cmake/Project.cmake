@@ -21,6 +21,13 @@ if(GLOSSDESK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The report of a crash follows the chain of frame pointers for its return
+# addresses, the one way along the stack that is safe in a signal handler;
+# the sanitizers' builds above keep them already.
+if(NOT GLOSSDESK_SANITIZE AND NOT GLOSSDESK_FUZZ)
+  add_compile_options(-fno-omit-frame-pointer)
+endif()
+
 # The sanitizers' and libFuzzer's reports name functions, files and lines,
 # which line tables alone give; the test command's builds keep no more, as
 # the rest only adds to what they write and link. Comes after the

@@ -227,15 +227,17 @@ unsigned GetUserLanguageNumber() {
   return 0;
 }
 
-TMemoryStatus ParseMemInfo(const std::string& Text) {
+TMemoryStatus ParseMemInfo(std::string_view Text) {
+  // Allocates nothing: the handler of a fatal signal reads the status too.
   std::uint64_t MemTotal = 0, MemAvailable = 0, SwapTotal = 0, SwapFree = 0;
-  std::istringstream Lines(Text);
-  std::string Line;
-  while (std::getline(Lines, Line)) {
+  while (!Text.empty()) {
+    const std::size_t End = Text.find('\n');
+    const std::string_view Line = Text.substr(0, End);
+    Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
     const std::size_t Colon = Line.find(':');
-    if (Colon == std::string::npos)
+    if (Colon == std::string_view::npos)
       continue;
-    const std::string Key = Line.substr(0, Colon);
+    const std::string_view Key = Line.substr(0, Colon);
     std::uint64_t* Target = Key == "MemTotal"       ? &MemTotal
                             : Key == "MemAvailable" ? &MemAvailable
                             : Key == "SwapTotal"    ? &SwapTotal
@@ -250,7 +252,7 @@ TMemoryStatus ParseMemInfo(const std::string& Text) {
     while (Pos < Line.size() && IsDigit(Line[Pos]) && Value < (UINT64_MAX - 9) / 10)
       Value = Value * 10 + static_cast<unsigned>(Line[Pos++] - '0');
     // The kernel gives these in kB (KiB).
-    if (Line.find("kB", Pos) != std::string::npos)
+    if (Line.find("kB", Pos) != std::string_view::npos)
       Value = Value > UINT64_MAX / 1024 ? UINT64_MAX : Value * 1024;
     *Target = Value;
   }

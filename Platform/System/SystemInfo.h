@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -46,6 +47,6 @@ TMemoryStatus GetMemoryStatus();
 
 // The status from a /proc/meminfo text: MemTotal; MemTotal + SwapTotal;
 // MemAvailable + SwapFree. A line that is missing counts as 0.
-TMemoryStatus ParseMemInfo(const std::string& Text);
+TMemoryStatus ParseMemInfo(std::string_view Text);
 
 } // namespace Platform

@@ -1,17 +1,24 @@
 // Trips one fatal road of the editor, named by the first argument, with the
 // editor's real failure hooks. Run as a child process by FatalRoadsTest.
 #undef NDEBUG
+#include <algorithm>
 #include <cassert>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "Glossdesk/Include/Cpp/Main.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/FatalSignals.h"
 
 namespace Roads {
 
@@ -36,6 +43,66 @@ public:
 
 void ThrowsThroughNoexcept() noexcept {
   InvalidOp("no way out");
+}
+
+// The crashes are the processor's and the system's, not the sanitizers'
+// findings: these functions are not watched.
+#define UNWATCHED __attribute__((no_sanitize("address", "undefined"), noinline))
+
+// Values the compiler cannot know: a fault it could see coming it would be
+// free to leave out, and the road with it.
+int* volatile Null = nullptr;
+volatile int One = 1;
+volatile int Zero = 0;
+volatile int Quotient = 0;
+
+UNWATCHED void WriteThroughNull() {
+  *Null = 1;
+}
+
+UNWATCHED void ReadPastTheEndOfAMappedFile() {
+  // One page mapped of an empty file: nothing stands behind it.
+  FILE* File = std::tmpfile();
+  const long Page = sysconf(_SC_PAGESIZE);
+  void* Mapped =
+      mmap(nullptr, static_cast<std::size_t>(Page), PROT_READ, MAP_SHARED, fileno(File), 0);
+  if (Mapped == MAP_FAILED)
+    std::exit(10);
+  Quotient = *static_cast<volatile char*>(Mapped);
+}
+
+UNWATCHED void DivideByZero() {
+  Quotient = One / Zero;
+}
+
+volatile int DepthLimit = INT_MAX;
+
+UNWATCHED int Recurse(int Depth) {
+  volatile char Frame[512];
+  Frame[0] = static_cast<char>(Depth);
+  if (Depth == DepthLimit)
+    return Frame[0];
+  return Recurse(Depth + 1) + Frame[0];
+}
+
+UNWATCHED void OverflowTheStack() {
+  // However large the stack may grow here, the recursion outgrows it.
+  rlimit Limit{};
+  getrlimit(RLIMIT_STACK, &Limit);
+  Limit.rlim_cur = std::min<rlim_t>(Limit.rlim_max, 8 << 20);
+  setrlimit(RLIMIT_STACK, &Limit);
+  Quotient = Recurse(0);
+}
+
+// Tells the test that the road has come to the point it waits for.
+void SayReady() {
+  if (const char* Marker = std::getenv("ROADS_READY_MARKER"))
+    if (FILE* File = std::fopen(Marker, "w"))
+      std::fclose(File);
+}
+
+UNWATCHED void FaultingReport(const Platform::TFatalSignal&) {
+  WriteThroughNull();
 }
 
 void Trip(const std::string& Road) {
@@ -94,6 +161,49 @@ void Trip(const std::string& Road) {
     throw 42;
   if (Road == "terminate-direct")
     std::terminate();
+  if (Road == "segv-null")
+    WriteThroughNull();
+  if (Road == "bus-mapped-file")
+    ReadPastTheEndOfAMappedFile();
+  if (Road == "fpe-divide")
+    DivideByZero();
+  if (Road == "ill-trap")
+    __builtin_trap();
+  if (Road == "stack-overflow")
+    OverflowTheStack();
+  if (Road == "abort")
+    std::abort();
+  if (Road == "wait") {
+    SayReady();
+    for (;;)
+      pause();
+  }
+  if (Road == "fault-in-handler") {
+    Platform::InstallFatalSignalHandler(FaultingReport, 3);
+    SayReady();
+    WriteThroughNull();
+  }
+  if (Road == "invariant-crash-on-exit") {
+    std::atexit(WriteThroughNull); // a crash on the way out
+    InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
+  }
+  if (Road == "odd-trace-segv" || Road == "odd-trace-invariant") {
+    // Details a CDATA section cannot hold as they are: its end, a byte that
+    // starts no character, a control character, a CR LF.
+    {
+      TRACK("Odd", std::string("a]]>b\xff\x01"
+                               "c\r\nd"));
+    }
+    if (Road == "odd-trace-segv")
+      WriteThroughNull();
+    InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
+  }
+  if (Road == "long-trace-segv") {
+    for (int Line = 0; Line < 600; ++Line) {
+      TRACK("Long", std::string(10000, 'x'));
+    }
+    WriteThroughNull();
+  }
   if (Road == "application-exception") {
     ReportFatalVCLException(EAccessViolation(), Glossdesk::GetProgramInfo());
     std::exit(3);

@@ -5,16 +5,20 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <signal.h>
 #include <unistd.h>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Platform/System/Memory.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SystemInfo.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/LineEnds.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellScript.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/WaitForFile.h"
 
@@ -34,30 +38,39 @@ struct TRun {
   std::string ParamsPath;
   std::string Record;
   std::string ExitMarker;
+  std::string ReadyMarker;
+  std::chrono::steady_clock::time_point Ended;
 };
 
 // Runs Program with Road in an environment of its own: the data folder, the
-// stand-in's record and the exit marker below Scratch, the locale en_US; its
-// standard error goes to the file Errors where one is named.
+// stand-in's record and the markers below Scratch, the locale en_US; its
+// standard error goes to the file Errors where one is named. While it runs,
+// WhileRunning is given its process and the run.
 TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
-             const std::string& DataHome, const std::string& Errors = std::string()) {
+             const std::string& DataHome, const std::string& Errors = std::string(),
+             const std::function<void(int, const TRun&)>& WhileRunning = nullptr) {
   TRun Run;
   Run.DataHome = DataHome;
   Run.ParamsPath = DataHome + "/Calmora/Faultpost/Faultpost.msg";
   Run.Record = Scratch / "standin-record";
   Run.ExitMarker = Scratch / "exit-marker";
+  Run.ReadyMarker = Scratch / "ready-marker";
   int Pid;
   {
     TEnvironmentVariable Data("XDG_DATA_HOME", DataHome);
     TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Run.Record);
     TEnvironmentVariable ExitMarker("ROADS_EXIT_MARKER", Run.ExitMarker);
+    TEnvironmentVariable ReadyMarker("ROADS_READY_MARKER", Run.ReadyMarker);
     TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
     Pid = Errors.empty() ? Platform::StartProcess(Program, {Road})
                          : Platform::StartProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"",
                                                               Program, Road, Errors});
   }
   EXPECT_GT(Pid, 0);
+  if (WhileRunning)
+    WhileRunning(Pid, Run);
   Run.ExitCode = Platform::WaitForProcess(Pid);
+  Run.Ended = std::chrono::steady_clock::now();
   return Run;
 }
 
@@ -67,17 +80,14 @@ std::string EscapeRegex(const std::string& Text) {
 }
 
 // Checks the whole parameters file at Path: every byte of its layout, the
-// message exactly (with @STAMP@ standing for a compile date and time), the
-// trace, whose last line must be LastTraceLine (a pattern), and the values
-// of the build and the system as the reporter's reader gives them back.
-void ExpectParamsFile(const std::string& Path, const std::string& Message,
-                      const std::string& LastTraceLine) {
+// message by MessagePattern, the trace, whose last line must be
+// LastTraceLine (a pattern), and the values of the build and the system as
+// the reporter's reader gives them back; returns what it reads.
+Faultpost::TParams ExpectParamsFileMatching(const std::string& Path,
+                                            const std::string& MessagePattern,
+                                            const std::string& LastTraceLine) {
   const Faultpost::TProgramInfo Info = Glossdesk::GetProgramInfo();
   const Platform::TSystemVersion Version = Platform::GetSystemVersion();
-  const std::string Stamp = "[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}";
-  std::string MessagePattern = EscapeRegex(Message);
-  for (std::size_t At; (At = MessagePattern.find("@STAMP@")) != std::string::npos;)
-    MessagePattern.replace(At, 7, Stamp);
   const std::string Pattern =
       EscapeRegex(
           "<?xml version='1.0' encoding='UTF-8'?>\n"
@@ -95,7 +105,9 @@ void ExpectParamsFile(const std::string& Path, const std::string& Message,
       EscapeRegex("\" MemStatusAfter=\"\"/>\n</Faultpost>\n");
   const std::string Text = CheckedCRLFToLF(ReadWholeFile(Path));
   std::smatch Match;
-  ASSERT_TRUE(std::regex_match(Text, Match, std::regex(Pattern))) << Text;
+  EXPECT_TRUE(std::regex_match(Text, Match, std::regex(Pattern))) << Text;
+  if (Match.empty())
+    return Faultpost::TParams();
   const std::string Trace = Match[1];
   EXPECT_EQ(Trace.rfind("main(tests/Glossdesk/FatalRoads@", 0), 0u) << Trace;
   const std::size_t LastStart = Trace.rfind('\n', Trace.size() - 2);
@@ -107,6 +119,19 @@ void ExpectParamsFile(const std::string& Path, const std::string& Message,
   EXPECT_EQ(Params.GetEmail(), Info.GetEmail());
   EXPECT_EQ(Params.GetReportURL(), Info.GetReportURL());
   EXPECT_EQ(Params.GetOS(), Version.SystemName + " (ID=0) " + Version.Distribution);
+  EXPECT_EQ(Params.GetTrace(), Trace);
+  return Params;
+}
+
+// As ExpectParamsFileMatching, with the message exactly Message (@STAMP@
+// standing for a compile date and time).
+void ExpectParamsFile(const std::string& Path, const std::string& Message,
+                      const std::string& LastTraceLine) {
+  const std::string Stamp = "[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}";
+  std::string MessagePattern = EscapeRegex(Message);
+  for (std::size_t At; (At = MessagePattern.find("@STAMP@")) != std::string::npos;)
+    MessagePattern.replace(At, 7, Stamp);
+  ExpectParamsFileMatching(Path, MessagePattern, LastTraceLine);
 }
 
 // The stand-in was started as "<folder of the program>/Faultpost" alone and
@@ -312,4 +337,156 @@ TEST(FatalRoads, WithoutAReporterBesideItTheReportIsStillWritten) {
   EXPECT_EQ(Run.ExitCode, 3);
   ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
   ExpectReporterNotStarted(Run);
+}
+
+namespace {
+
+// The builds with the sanitizers install the report of fatal signals only
+// when told so; the tests of the report tell them.
+const char* const SignalReportSwitch = "GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS";
+
+const std::string Address = "0x[0-9a-f]{16}";
+const std::string InRoads = "FatalRoads\\+0x[0-9a-f]+";
+
+// The message of a crash: what happened, the signal, where the program
+// stopped and the return addresses. Where it stopped in its own code, the
+// first return address leads back into it; in the C library (an abort,
+// a wait) its frames cannot be followed without frame pointers.
+std::string CrashMessage(const std::string& Error, const std::string& Signal,
+                         bool InOwnCode = true) {
+  return "Error: " + Error + "\nException name: " + Signal + "\nInstruction address: " +
+         (InOwnCode ? InRoads + "\nReturn addresses:\n  " + InRoads + "\n(  [^\n]+\n)*\n"
+                    : std::string("[^\n]+\n(Return addresses:\n(  [^\n]+\n)+)?\n"));
+}
+
+// The message of Signal sent by this process (the test) from outside.
+std::string SentMessage(const std::string& Signal) {
+  return CrashMessage("The signal " + Signal + " was sent to the program by process " +
+                          std::to_string(getpid()),
+                      Signal, false);
+}
+
+// Waits until the road is ready, then sends it Signal.
+std::function<void(int, const TRun&)> WhenReadySend(int Signal) {
+  return [Signal](int Pid, const TRun& Run) {
+    ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
+    kill(Pid, Signal);
+  };
+}
+
+const std::string TripLine = "  Trip\\(tests/Glossdesk/FatalRoads@[0-9]+\\)";
+
+} // namespace
+
+TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  struct TCase {
+    const char* Road;
+    std::string Message;
+    std::function<void(int, const TRun&)> WhileRunning = nullptr;
+  } Cases[] = {
+      {"segv-null",
+       CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
+                    "SIGSEGV")},
+      {"bus-mapped-file", CrashMessage("Bus error at address " + Address +
+                                           ": the memory there has no storage behind it",
+                                       "SIGBUS")},
+      {"fpe-divide", CrashMessage("Integer division by zero at address " + Address, "SIGFPE")},
+      {"ill-trap", CrashMessage("Illegal instruction at address " + Address, "SIGILL")},
+      // The recursion's frames are counted, down to where it started.
+      {"stack-overflow", "Error: Stack overflow at address " + Address +
+                             "\nException name: SIGSEGV\nInstruction address: " + InRoads +
+                             "\nReturn addresses:\n  " + InRoads + ", [0-9]{4,} times\n  " +
+                             InRoads + "\n(  [^\n]+\n)*\n"},
+      {"abort", CrashMessage("Abnormal program termination \\(abort\\)", "SIGABRT", false)},
+      // Each fatal signal sent from outside, as kill sends it.
+      {"wait", SentMessage("SIGABRT"), WhenReadySend(SIGABRT)},
+      {"wait", SentMessage("SIGSEGV"), WhenReadySend(SIGSEGV)},
+      {"wait", SentMessage("SIGBUS"), WhenReadySend(SIGBUS)},
+      {"wait", SentMessage("SIGFPE"), WhenReadySend(SIGFPE)},
+      {"wait", SentMessage("SIGILL"), WhenReadySend(SIGILL)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Road + std::string(": ") + Case.Message);
+    TScratchFolder Scratch;
+    const TRun Run = RunRoad(Scratch, Program, Case.Road, Scratch / "data", std::string(), Case.WhileRunning);
+    EXPECT_EQ(Run.ExitCode, 3);
+    // Nothing of the program runs after the report: no exit handlers.
+    EXPECT_FALSE(fs::exists(Run.ExitMarker));
+    ExpectParamsFileMatching(Run.ParamsPath, Case.Message, TripLine);
+    ExpectReporterStarted(Run, ProgramFolder);
+  }
+}
+
+TEST(FatalRoads, AFaultInsideTheSignalsHandlerEndsTheProcessWithinASecond) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  std::chrono::steady_clock::time_point Ready;
+  const TRun Run =
+      RunRoad(Scratch, Program, "fault-in-handler", Scratch / "data", std::string(), [&](int, const TRun& Run) {
+        ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
+        Ready = std::chrono::steady_clock::now();
+      });
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_LT(Run.Ended - Ready, std::chrono::seconds(1));
+  EXPECT_FALSE(fs::exists(Run.ParamsPath));
+  ExpectReporterNotStarted(Run);
+}
+
+TEST(FatalRoads, ACrashAfterTheReportOfAnotherRoadLeavesThatReport) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  const TRun Run = RunRoad(Scratch, Program, "invariant-crash-on-exit", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
+  ExpectReporterStarted(Run, ProgramFolder);
+}
+
+TEST(FatalRoads, UnderTheSanitizersACrashIsTheirsUnlessTheReportIsAskedFor) {
+  if (!Platform::PoisonsMemory)
+    GTEST_SKIP() << "a build without the sanitizers";
+  TEnvironmentVariable Switch(SignalReportSwitch, nullptr);
+  TScratchFolder Scratch;
+  const std::string Errors = Scratch / "errors";
+  const std::string Script = Scratch / "roads-with-errors";
+  TestSupport::WriteShellScript(Script, "exec '" + Program + "' \"$1\" 2> '" + Errors + "'\n");
+  const TRun Run = RunRoad(Scratch, Script, "segv-null", Scratch / "data");
+  EXPECT_NE(Run.ExitCode, 3);
+  EXPECT_NE(ReadWholeFile(Errors).find("AddressSanitizer: SEGV on unknown address"),
+            std::string::npos)
+      << ReadWholeFile(Errors);
+  EXPECT_FALSE(fs::exists(Run.ParamsPath));
+  ExpectReporterNotStarted(Run);
+}
+
+TEST(FatalRoads, ACrashReportKeepsTheTraceAsTheFatalRoadWritesIt) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  // The line of details that no CDATA section holds as they are, as the
+  // reporter's reader gives it back.
+  const auto OddLine = [](const std::string& Road) {
+    TScratchFolder Scratch;
+    const TRun Run = RunRoad(Scratch, Program, Road, Scratch / "data");
+    EXPECT_EQ(Run.ExitCode, 3);
+    const std::string Trace = Faultpost::ReadParamsFile(Run.ParamsPath).GetTrace();
+    const std::size_t Start = Trace.find("Odd(");
+    if (Start == std::string::npos)
+      return Trace;
+    return Trace.substr(Start, Trace.rfind('\n', Trace.find(" Exit Odd", Start)) - Start);
+  };
+  const std::string Crashed = OddLine("odd-trace-segv");
+  EXPECT_EQ(Crashed.substr(Crashed.find(')')), ") a]]>b?c\nd");
+  EXPECT_EQ(Crashed, OddLine("odd-trace-invariant"));
+}
+
+TEST(FatalRoads, ACrashReportWithAHugeTraceStaysReadableAndKeepsItsEnd) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  const TRun Run = RunRoad(Scratch, Program, "long-trace-segv", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_LT(fs::file_size(Run.ParamsPath), std::uintmax_t(Faultpost::MaxParamsFileSize));
+  const std::string Trace = Faultpost::ReadParamsFile(Run.ParamsPath).GetTrace();
+  const std::string End = "    Exit Long\n";
+  ASSERT_GE(Trace.size(), End.size());
+  EXPECT_EQ(Trace.substr(Trace.size() - End.size()), End);
+  ExpectReporterStarted(Run, ProgramFolder);
 }

@@ -358,7 +358,7 @@ bool IsPosixHeader(const std::string& Name) {
       "semaphore.h", "spawn.h", "strings.h", "stropts.h", "syslog.h", "tar.h", "termios.h",
       "trace.h", "ulimit.h", "unistd.h", "utime.h", "utmpx.h", "wordexp.h",
       // The C library's own.
-      "malloc.h", "execinfo.h", "mntent.h", "pty.h", "shadow.h", "utmp.h"};
+      "malloc.h", "execinfo.h", "mntent.h", "pty.h", "shadow.h", "utmp.h", "ucontext.h", "link.h"};
   // Folders of the system's headers: POSIX's and Linux's.
   static const char* const Folders[] = {"sys/", "arpa/", "net/", "netinet/", "linux/", "asm/"};
   for (const char* Folder : Folders)

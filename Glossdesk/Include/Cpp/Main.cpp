@@ -8,6 +8,7 @@
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
+#include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace Glossdesk {
@@ -45,6 +46,7 @@ std::string ComposeExceptionText(const Exceptions::TExceptionInfo& Info) {
 
 void InstallFailureHooks() {
   std::set_terminate(ExceptionViolation);
+  InstallFatalSignalReport(GetProgramInfo());
 }
 
 } // namespace Glossdesk

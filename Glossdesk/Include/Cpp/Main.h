@@ -19,7 +19,8 @@ void ReportFatalException(const Exceptions::TExceptionInfo& Info,
 
 namespace Glossdesk {
 
-// Installs the terminate handler; the first thing main does.
+// Installs the terminate handler and the report of fatal signals (a crash);
+// the first thing main does.
 void InstallFailureHooks();
 
 // The texts the hooks report.

@@ -6,6 +6,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
@@ -98,6 +99,9 @@ void ProcessMessages() {
 } // namespace
 
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo) {
+  // A crash on the way out (a static destructor, say) must not replace this
+  // report with its own.
+  LeaveFatalSignalsToFatalRoad();
   std::string Text = Message + "\n";
   const Exceptions::TThrowRecord& Throw = Exceptions::GetLastThrowRecord();
   if (!Throw.TypeName.empty()) {
@@ -106,16 +110,9 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
     Text += "Thrown from line: " + std::to_string(static_cast<unsigned>(Throw.Line)) + "\n";
   }
 
-  Faultpost::TParams Params;
-  Faultpost::FillSystemInfo(Params);
+  Faultpost::TParams Params = Faultpost::MakeReportParams(ProgramInfo);
   Params.SetTrace(ToCheckedUTF8(Tracker::GetTrace()));
   Params.SetMessage(ToCheckedUTF8(Text));
-  Params.SetCompanyName(ProgramInfo.GetCompanyName());
-  Params.SetProgramName(ProgramInfo.GetProgramName());
-  Params.SetBuildDate(ProgramInfo.GetBuildDate());
-  Params.SetEmail(ProgramInfo.GetEmail());
-  Params.SetLanguage(ProgramInfo.GetLanguage());
-  Params.SetReportURL(ProgramInfo.GetReportURL());
   try {
     Faultpost::WriteParams(Params);
   } catch (const std::exception& E) {
@@ -126,16 +123,9 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
     throw;
   }
 
-  // The reporter is the program "Faultpost" in the folder of our own
-  // executable; without a known own path nothing is started, never a program
-  // found relative to the current folder.
-  const std::string OwnPath = Platform::GetOwnExecutablePath();
-  if (OwnPath.empty())
-    return;
-  FileUtils::TFileName Reporter(OwnPath);
-  Reporter.SetName("Faultpost");
-  Reporter.SetExtension("");
-  ExecuteProcess(Reporter.GetFileName(), false, false);
+  const std::string Reporter = Faultpost::GetReporterPath();
+  if (!Reporter.empty())
+    ExecuteProcess(Reporter, false, false);
 }
 
 void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
@@ -171,6 +161,30 @@ TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handle
 }
 
 namespace Faultpost {
+
+TParams MakeReportParams(const TProgramInfo& ProgramInfo) {
+  TParams Params;
+  FillSystemInfo(Params);
+  Params.SetCompanyName(ProgramInfo.GetCompanyName());
+  Params.SetProgramName(ProgramInfo.GetProgramName());
+  Params.SetBuildDate(ProgramInfo.GetBuildDate());
+  Params.SetEmail(ProgramInfo.GetEmail());
+  Params.SetLanguage(ProgramInfo.GetLanguage());
+  Params.SetReportURL(ProgramInfo.GetReportURL());
+  return Params;
+}
+
+std::string GetReporterPath() {
+  // Without a known own path nothing is started, never a program found
+  // relative to the current folder.
+  const std::string OwnPath = Platform::GetOwnExecutablePath();
+  if (OwnPath.empty())
+    return std::string();
+  FileUtils::TFileName Reporter(OwnPath);
+  Reporter.SetName("Faultpost");
+  Reporter.SetExtension("");
+  return Reporter.GetFileName();
+}
 
 std::string GetTypeName(const std::type_info& Type) {
   int Status = 0;

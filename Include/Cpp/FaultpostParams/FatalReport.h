@@ -4,6 +4,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
 
 // The end of every fatal path: the report is composed, written to the
@@ -37,6 +38,14 @@ using TProcessMessagesHandler = void (*)();
 TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handler);
 
 namespace Faultpost {
+
+// A report's parameters with the program's identity and the system (its
+// memory status now) filled in; the trace and the message are left empty.
+TParams MakeReportParams(const TProgramInfo& ProgramInfo);
+
+// The reporter program: "Faultpost" in the folder of the program's own
+// executable; empty when that folder is not known.
+std::string GetReporterPath();
 
 // The qualified name of a type as the source writes it ("FileUtils::EFileError").
 std::string GetTypeName(const std::type_info& Type);

@@ -238,11 +238,7 @@ std::string CutInTheMiddle(const std::string& Text, std::size_t Limit) {
   return Result + Note(Tail - Head) + Text.substr(Tail);
 }
 
-namespace {
-
-// The file's text for Params; a value the XML library refuses raises its
-// exception.
-std::string ComposeParamsText(const TParams& Params) {
+std::string ComposeParamsFileText(const TParams& Params) {
   XML::TDocument Document(new XML::TElement("Faultpost"));
   XML::TElement& Root = *Document.GetRootElement();
   Root.AddAttribute("Version", ParamsVersion);
@@ -253,6 +249,8 @@ std::string ComposeParamsText(const TParams& Params) {
   return WithCRLF(Stream.str());
 }
 
+namespace {
+
 // The file's text for Params within MaxParamsFileSize, the reader's limit:
 // Trace and Message are cut in their middles, each given up to half of the
 // room that the rest of the file leaves them (one that needs less leaves the
@@ -261,14 +259,14 @@ std::string ComposeParamsText(const TParams& Params) {
 // their written form, a little less so that one cut mostly does, and smaller
 // again while the file is still too long.
 std::string ComposeWithinLimit(const TParams& Params) {
-  std::string Text = ComposeParamsText(Params);
+  std::string Text = ComposeParamsFileText(Params);
   const auto Limit = static_cast<std::size_t>(MaxParamsFileSize);
   if (Text.size() <= Limit)
     return Text;
   TParams Cut = Params;
   Cut.SetTrace(std::string());
   Cut.SetMessage(std::string());
-  const std::size_t Rest = ComposeParamsText(Cut).size();
+  const std::size_t Rest = ComposeParamsFileText(Cut).size();
   if (Rest >= Limit)
     return Text;
   const std::string Trace = Params.GetTrace();
@@ -283,7 +281,7 @@ std::string ComposeWithinLimit(const TParams& Params) {
     TraceKeep = Keep - MessageKeep;
     Cut.SetTrace(CutInTheMiddle(Trace, TraceKeep));
     Cut.SetMessage(CutInTheMiddle(Message, MessageKeep));
-    Text = ComposeParamsText(Cut);
+    Text = ComposeParamsFileText(Cut);
   }
   return Text;
 }

@@ -96,6 +96,10 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
 // returned as it is; a Limit too small for more gives the line alone.
 std::string CutInTheMiddle(const std::string& Text, std::size_t Limit);
 
+// The parameters file's text for Params, CR LF line ends included, uncut:
+// WriteParamsFile keeps it within MaxParamsFileSize.
+std::string ComposeParamsFileText(const TParams& Params);
+
 // Append the ErrInfo or the SysInfo element of Params to Parent.
 void AddErrInfo(XML::TElement& Parent, const TParams& Params);
 void AddSysInfo(XML::TElement& Parent, const TParams& Params);

@@ -1,5 +1,7 @@
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 
+#include <charconv>
+
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Platform/System/SystemInfo.h"
@@ -18,9 +20,22 @@ void FillSystemInfo(TParams& Params) {
 
 } // namespace Faultpost
 
+std::size_t FormatMemoryStatus(const Platform::TMemoryStatus& Status, char* Buffer,
+                               std::size_t Size) {
+  char* const End = Buffer + Size;
+  char* At = Buffer;
+  const auto Put = [&](const char* Text, std::uint64_t Number) {
+    for (; *Text != '\0' && At < End; ++Text)
+      *At++ = *Text;
+    At = std::to_chars(At, End, Number).ptr;
+  };
+  Put("Total Physical=", Status.TotalPhysical);
+  Put(", Total=", Status.TotalPageFile);
+  Put(", Available=", Status.AvailablePageFile);
+  return static_cast<std::size_t>(At - Buffer);
+}
+
 std::string GetMemoryStatusText() {
-  const Platform::TMemoryStatus Status = Platform::GetMemoryStatus();
-  return "Total Physical=" + std::to_string(Status.TotalPhysical) +
-         ", Total=" + std::to_string(Status.TotalPageFile) +
-         ", Available=" + std::to_string(Status.AvailablePageFile);
+  char Text[MemoryStatusTextSize];
+  return std::string(Text, FormatMemoryStatus(Platform::GetMemoryStatus(), Text, sizeof Text));
 }

@@ -38,12 +38,19 @@ void AppendUTF8(std::string& Result, char32_t Code) {
   }
 }
 
-// Length of the well-formed UTF-8 character at Position, 0 when the bytes
-// there do not form one (the code page's own rules: no overlong forms, no
-// surrogates, nothing above U+10FFFF).
 std::size_t WellFormedLength(const std::string& Text, std::size_t Position, char32_t& Code) {
-  const unsigned char Lead = ByteAt(Text, Position);
-  const std::size_t Left = Text.size() - Position;
+  return Unicode::WellFormedUTF8Length(Text.data() + Position, Text.size() - Position, Code);
+}
+
+} // namespace
+
+namespace Unicode {
+
+std::size_t WellFormedUTF8Length(const char* Text, std::size_t Left, char32_t& Code) {
+  const auto At = [Text](std::size_t Position) {
+    return static_cast<unsigned char>(Text[Position]);
+  };
+  const unsigned char Lead = At(0);
   if (Lead < 0x80) {
     Code = Lead;
     return 1;
@@ -72,22 +79,18 @@ std::size_t WellFormedLength(const std::string& Text, std::size_t Position, char
   }
   if (Left < Length)
     return 0;
-  const unsigned char Second = ByteAt(Text, Position + 1);
+  const unsigned char Second = At(1);
   if (Second < SecondLow || Second > SecondHigh)
     return 0;
   Code = (Code << 6) | (Second & 0x3F);
   for (std::size_t Index = 2; Index < Length; ++Index) {
-    const unsigned char Byte = ByteAt(Text, Position + Index);
+    const unsigned char Byte = At(Index);
     if (!IsContinuation(Byte))
       return 0;
     Code = (Code << 6) | (Byte & 0x3F);
   }
   return Length;
 }
-
-} // namespace
-
-namespace Unicode {
 
 std::u16string UTF8ToUTF16(const std::string& Text) {
   std::u16string Result;

@@ -40,6 +40,12 @@ std::string AnsiToUTF8(const std::string& Text);
 // nothing above U+10FFFF.
 bool IsWellFormedUTF8(const std::string& Text);
 
+// The length of the well-formed UTF-8 character that Text (of Left bytes,
+// at least one) starts with, its code in Code; 0 when the bytes there form
+// none (no overlong forms, no surrogates, nothing above U+10FFFF). Allocates
+// nothing.
+std::size_t WellFormedUTF8Length(const char* Text, std::size_t Left, char32_t& Code);
+
 // Text with every byte that starts no well-formed UTF-8 character replaced
 // by U+FFFD; the rest stays as it is.
 std::string ReplaceMalformedUTF8(const std::string& Text);

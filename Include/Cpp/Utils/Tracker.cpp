@@ -1,6 +1,8 @@
 #include "Include/Cpp/Utils/Tracker.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct TLine {
 // oldest in place, so that tracing a call allocates nothing however often it
 // runs.
 struct TTrace {
+  // Its room is taken at once: a line added never moves the others, so the
+  // trace can be read at any moment, also from a handler of a fatal signal.
+  TTrace() { Lines.reserve(MaxLines); }
   std::vector<TLine> Lines;
   // The oldest line once the ring is full.
   std::size_t First = 0;
@@ -72,29 +77,44 @@ TLine& AddEntryLine(const char* Function, const char* File, int Number) {
   return Line;
 }
 
-void AppendText(std::string& Out, const TLine& Line) {
-  Out.append(2 * static_cast<std::size_t>(Line.Depth), ' ');
+// Hands Text to Sink, allocating nothing.
+void Put(TTraceSink Sink, void* Context, const char* Text) {
+  if (Text != nullptr)
+    Sink(Context, Text, std::strlen(Text));
+}
+
+void PutLine(TTraceSink Sink, void* Context, const TLine& Line) {
+  static const char Blanks[] = "                                ";
+  for (std::size_t Left = 2 * static_cast<std::size_t>(Line.Depth); Left > 0;) {
+    const std::size_t Part = Left < sizeof Blanks - 1 ? Left : sizeof Blanks - 1;
+    Sink(Context, Blanks, Part);
+    Left -= Part;
+  }
   switch (Line.Kind) {
-  case TKind::Entry:
-    Out += Line.Function;
-    Out += '(';
-    Out += Line.File;
-    Out += '@';
-    Out += std::to_string(Line.Number);
-    Out += ')';
+  case TKind::Entry: {
+    Put(Sink, Context, Line.Function);
+    Put(Sink, Context, "(");
+    Put(Sink, Context, Line.File);
+    Put(Sink, Context, "@");
+    char Number[16];
+    const std::to_chars_result End = std::to_chars(Number, Number + sizeof Number, Line.Number);
+    Sink(Context, Number, static_cast<std::size_t>(End.ptr - Number));
+    Put(Sink, Context, ")");
     if (Line.HasDetails) {
-      Out += ' ';
-      Out += Line.Details;
+      Put(Sink, Context, " ");
+      Sink(Context, Line.Details.data(), Line.Details.size());
     }
     break;
+  }
   case TKind::Exit:
-    Out += "Exit ";
-    Out += Line.Function;
+    Put(Sink, Context, "Exit ");
+    Put(Sink, Context, Line.Function);
     break;
   case TKind::Uncaught:
-    Out += "*** Uncaught exception ***";
+    Put(Sink, Context, "*** Uncaught exception ***");
     break;
   }
+  Put(Sink, Context, "\n");
 }
 
 [[maybe_unused]] const bool Initialised = (Trace(), true);
@@ -124,16 +144,20 @@ TTracker::~TTracker() {
   NewLine(TKind::Exit).Function = MFunction;
 }
 
-std::string GetTrace() {
+void WriteTrace(TTraceSink Sink, void* Context) {
   const TTrace* T = TraceSlot();
-  std::string Result;
   if (T == nullptr)
-    return Result;
+    return;
   const std::size_t Count = T->Lines.size();
-  for (std::size_t Index = 0; Index < Count; ++Index) {
-    AppendText(Result, T->Lines[(T->First + Index) % Count]);
-    Result += '\n';
-  }
+  for (std::size_t Index = 0; Index < Count; ++Index)
+    PutLine(Sink, Context, T->Lines[(T->First + Index) % Count]);
+}
+
+std::string GetTrace() {
+  std::string Result;
+  WriteTrace([](void* Context, const char* Text,
+                std::size_t Length) { static_cast<std::string*>(Context)->append(Text, Length); },
+             &Result);
   return Result;
 }
 

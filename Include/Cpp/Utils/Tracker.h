@@ -43,6 +43,13 @@ private:
 // Every line of the trace, oldest first, each followed by LF.
 std::string GetTrace();
 
+// Receives a piece of the trace's text.
+using TTraceSink = void (*)(void* Context, const char* Text, std::size_t Length);
+
+// Hands the text of GetTrace to Sink piece by piece and allocates nothing,
+// for a report made where nothing may be allocated (after a fatal signal).
+void WriteTrace(TTraceSink Sink, void* Context);
+
 } // namespace Tracker
 
 #define TRACK_CONCAT2(a, b) a##b

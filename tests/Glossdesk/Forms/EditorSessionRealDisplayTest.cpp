@@ -8,7 +8,8 @@
 // Ctrl+L, its values read back from the fields over the clipboard; then the
 // language database and a translator's file are exported. The files are
 // finally read with the model's own readers: they hold what was typed.
-// Skipped where Xvfb, xdotool or openbox is missing.
+// A second test sends the program SIGSEGV and reads the error in the built
+// reporter's window. Skipped where Xvfb, xdotool or openbox is missing.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Include/Cpp/Translation/Component.h"
@@ -97,9 +99,22 @@ protected:
 
   // ---- The program and its windows -----------------------------------------
 
-  void Start() {
-    Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS"});
+  void Start(const std::vector<std::string>& Files = {}) {
+    std::vector<std::string> Arguments = {"/NS"};
+    Arguments.insert(Arguments.end(), Files.begin(), Files.end());
+    Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, Arguments);
     ASSERT_GT(Pid, 0);
+  }
+
+  // Waits until the program has ended; its exit code.
+  int WaitForExit() {
+    int Code = Platform::StillActiveExitCode;
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while ((Code = Platform::PeekProcessExitCode(Pid)) == Platform::StillActiveExitCode &&
+           std::chrono::steady_clock::now() < End)
+      std::this_thread::sleep_for(50ms);
+    Pid = -1;
+    return Code;
   }
 
   // Ends the program by File > Exit (the menu's last item) and waits for its
@@ -107,13 +122,7 @@ protected:
   void Exit() {
     OpenFileMenu();
     Keys({"Up", "Return"});
-    int Code = Platform::StillActiveExitCode;
-    const auto End = std::chrono::steady_clock::now() + Limit;
-    while ((Code = Platform::PeekProcessExitCode(Pid)) == Platform::StillActiveExitCode &&
-           std::chrono::steady_clock::now() < End)
-      std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(Code, 0) << "the program did not end normally after File > Exit";
-    Pid = -1;
+    ASSERT_EQ(WaitForExit(), 0) << "the program did not end normally after File > Exit";
   }
 
   // What xdotool prints for Arguments, its last line break dropped.
@@ -195,18 +204,27 @@ protected:
   }
 
   // Selects all of the focused field and copies it (Ctrl+A, Ctrl+C: the
-  // Edit menu's actions); true when the clipboard then holds Expected.
-  bool Shows(const std::string& Expected) {
+  // Edit menu's actions); what the clipboard then holds, once Done holds for
+  // it or the time is up.
+  std::string Copy(const std::function<bool(const std::string&)>& Done) {
     Keys({"ctrl+a", "ctrl+c"});
     const auto End = std::chrono::steady_clock::now() + Limit;
     std::string Held;
     while (std::chrono::steady_clock::now() < End) {
       QCoreApplication::processEvents();
       Held = QGuiApplication::clipboard()->text().toStdString();
-      if (Held == Expected)
-        return true;
+      if (Done(Held))
+        break;
       std::this_thread::sleep_for(100ms);
     }
+    return Held;
+  }
+
+  // Whether the focused field shows Expected, copied by keys.
+  bool Shows(const std::string& Expected) {
+    const std::string Held = Copy([&](const std::string& Text) { return Text == Expected; });
+    if (Held == Expected)
+      return true;
     ADD_FAILURE() << "the field shows \"" << Held << "\", not \"" << Expected << "\"";
     return false;
   }
@@ -486,6 +504,50 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
     EXPECT_EQ(Strings["EN"][Key], Values.first) << Key;
     EXPECT_EQ(Strings["DE"][Key], Values.second) << Key;
   }
+}
+
+// The work copies in the temporary folder (the scratch folder).
+std::vector<fs::path> WorkCopies(const std::string& Folder) {
+  std::vector<fs::path> Copies;
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    if (Entry.path().extension() == ".~TRPRJ")
+      Copies.push_back(Entry.path());
+  return Copies;
+}
+
+// A crash: the program showing the sample project is sent SIGSEGV from
+// outside, and the built reporter beside it shows the error.
+TEST_F(EditorSession, SegvFromOutsideEndsWithCode3AndTheReporterShowsTheSignal) {
+  // The sanitized build leaves fatal signals to the sanitizers unless told.
+  TEnvironmentVariable SignalReport{"GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS", "1"};
+  const std::string Project = Scratch / "work/Notepad.ctrprj";
+  fs::copy_file(EXAMPLE_PROJECT, Project);
+  Start({Project});
+  ASSERT_NE(WaitForFocus(Title + " - [Notepad]"), "");
+  ASSERT_EQ(WorkCopies(Scratch.Path()).size(), 1u);
+  // Unsaved work: the project's identifier changed in its field (the tree
+  // holds the keyboard on the project node; Tab goes to the identifier).
+  Keys({"Tab"});
+  Text("Unsaved");
+  ASSERT_TRUE(Shows("Unsaved"));
+
+  ASSERT_EQ(kill(Pid, SIGSEGV), 0);
+  EXPECT_EQ(WaitForExit(), 3);
+  // Nothing was saved: the work copy stays, as after a kill, and the
+  // project file is as it was.
+  EXPECT_EQ(WorkCopies(Scratch.Path()).size(), 1u);
+  EXPECT_TRUE(TestSupport::ReadWholeFile(Project) == TestSupport::ReadWholeFile(EXAMPLE_PROJECT))
+      << "the project file was written";
+
+  // The reporter's error text, reached from its Report button by Shift+Tab.
+  ASSERT_NE(WaitForFocus(Title + " - Internal program error"), "");
+  Keys({"shift+Tab"});
+  const std::string Start = "Error: The signal SIGSEGV was sent to the program by process " +
+                            std::to_string(getpid()) +
+                            "\nException name: SIGSEGV\nInstruction address: ";
+  const std::string Shown = Copy([&](const std::string& Text) { return Text.starts_with(Start); });
+  EXPECT_TRUE(Shown.starts_with(Start)) << Shown;
+  Keys({"Escape"});
 }
 
 } // namespace

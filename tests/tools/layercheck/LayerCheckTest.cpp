@@ -280,6 +280,9 @@ TEST(LayerCheckIncludes, PosixHeadersAreKnownByTheirNames) {
       {"netinet/in.h", true},
       {"linux/fs.h", true},
       {"malloc.h", true},
+      // The handler of fatal signals reads the stopped thread and the modules.
+      {"ucontext.h", true},
+      {"link.h", true},
       {"iconv.h", true},
       {"time.h", false},
       {"signal.h", false},

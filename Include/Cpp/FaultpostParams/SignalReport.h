@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+
+#include "Include/Cpp/FaultpostParams/ProgramInfo.h"
+#include "Platform/System/FatalSignals.h"
+
+// A crash by a fatal signal (an access violation, a stack overflow, a bus
+// error, an arithmetic fault, an illegal instruction, an abort) takes the
+// fatal road as an exception that nobody catches does: the parameters file is
+// written with the signal and the call trace, the reporter is started, and
+// the process ends with exit code 3. Nothing is saved: a program in an unknown
+// state must not write the user's files; its work copy stays, as after a kill.
+
+// Prepares the report while the program is sound (the parameters file's text
+// around the trace, the message and the memory status, with the identity and
+// the system; its place; the reporter's place) and installs the handler.
+// False when no handler was installed (Platform::InstallFatalSignalHandler
+// says when); a report then stays for the program's other fatal roads.
+bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo);
+
+// Another fatal road has begun: a fatal signal from now on ends the process
+// at once with exit code 3 and leaves that road's report as it is.
+void LeaveFatalSignalsToFatalRoad();
+
+// The report's message for Signal, written into Buffer of Size bytes without
+// allocating; its length. Its lines, each ended by LF: "Error: " and what
+// happened, "Exception name: " and the signal, "Instruction address: " and
+// where the program stopped, "Return addresses:" with one line for each
+// (", " and the times where one stands several times in a row); then an
+// empty line. A place in a module loaded at start is written as the
+// module's name, "+0x" and the offset into it, any other as its address.
+std::size_t ComposeFatalSignalMessage(const Platform::TFatalSignal& Signal, char* Buffer,
+                                      std::size_t Size);
