@@ -9,8 +9,12 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <string>
+#include <tuple>
+
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/ClassLib/Jpeg.h"
+#include "Platform/ClassLib/Testing.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
@@ -184,12 +188,18 @@ TEST_F(ScreenshotsOnARealDisplay, TabReachesTheScreenshotAndItsKeysDrawTheFrameT
 }
 
 // At the screen's scale (Qt's factor), on a screen large enough for the
-// page at scale 2.
-class ScreenshotTilesOnARealDisplay : public ScreenshotsOnARealDisplay,
-                                      public ::testing::WithParamInterface<const char*> {
+// page at scale 2, with screenshots stored in one scan or progressive.
+class ScreenshotTilesOnARealDisplay
+    : public ScreenshotsOnARealDisplay,
+      public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
 protected:
   ScreenshotTilesOnARealDisplay() : ScreenshotsOnARealDisplay("1600x1200x24") {}
-  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam()};
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", std::get<0>(GetParam())};
+  static double Scale() { return std::stod(std::get<0>(GetParam())); }
+  static TestSupport::TJpegOptions Stored(TestSupport::TJpegOptions Options) {
+    Options.Progressive = std::get<1>(GetParam());
+    return Options;
+  }
 };
 
 // A screenshot larger than the tiles that it is decoded in (256 pixels a
@@ -200,7 +210,7 @@ TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameOnThePixelsThatItNam
   if (!Ready())
     return;
   const std::string Path = Files + "/tiles.jpg";
-  const std::string Bytes = TestSupport::EncodeJpeg(700, 600, {.Detailed = true});
+  const std::string Bytes = TestSupport::EncodeJpeg(700, 600, Stored({.Detailed = true}));
   TestSupport::WriteWholeFile(Path, Bytes);
   Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
   Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Path)));
@@ -236,7 +246,33 @@ TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameOnThePixelsThatItNam
     EXPECT_EQ(OnScreen(WidgetOf(Box), Spot.X, Spot.Y), Expected) << Spot.X << ", " << Spot.Y;
   }
 }
-INSTANTIATE_TEST_SUITE_P(Scales, ScreenshotTilesOnARealDisplay, ::testing::Values("1", "2"));
+// Shown smaller on the Images page, a screenshot is decoded at no fewer
+// pixels than the screen gives its place, which at scale 2 has two of the
+// screen's pixels to one of the window's each way: else it looks blurred.
+TEST_P(ScreenshotTilesOnARealDisplay, TheImagesPageDecodesTheScreenshotAtThePixelsOfTheScreen) {
+  if (!Ready())
+    return;
+  const std::string Path = Files + "/large.jpg";
+  TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(3000, 2000, Stored({})));
+  Project()->GetForm(0)->GetImageList()->Add(FileUtils::TFileName(Path));
+  Select(At({0, 0, 0}));
+  TImage* Image = Window->ImageListImage;
+  ASSERT_TRUE(WaitFor([&] {
+    return WidgetOf(Image)->isVisible() && Testing::DecodedJpegBytes() > 0;
+  })) << "the screenshot was not drawn";
+  const double Density = WidgetOf(Image)->devicePixelRatioF();
+  EXPECT_EQ(Density, Scale());
+  const TRect Place = Image->GetDestRect();
+  ASSERT_LT(Place.Width() * Density, 3000) << "the place is too wide to show a smaller decoding";
+  // Decoded at one of libjpeg's scales: a picture of the file's sides times
+  // the same fraction.
+  const double Decoded = static_cast<double>(Testing::DecodedJpegBytes() / 4);
+  EXPECT_GE(Decoded, Place.Width() * Density * Place.Height() * Density)
+      << "fewer pixels decoded than the screen shows";
+  EXPECT_LT(Decoded, 3000.0 * 2000) << "decoded at its size";
+}
+INSTANTIATE_TEST_SUITE_P(ScalesAndFiles, ScreenshotTilesOnARealDisplay,
+                         ::testing::Combine(::testing::Values("1", "2"), ::testing::Bool()));
 
 } // namespace
 } // namespace MainWindowTests
