@@ -295,6 +295,14 @@ TKeyCost DownTo(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* From, ClassLib:
 
 constexpr int Rounds = 7;
 
+// The rows of a timing: one per screenshot, its rounds timed by hand.
+void PerScreenshot(benchmark::internal::Benchmark* Rows) {
+  Rows->DenseRange(0, std::size(Shots) - 1)
+      ->UseManualTime()
+      ->Iterations(Rounds)
+      ->Unit(benchmark::kMillisecond);
+}
+
 // Where a key shows a screenshot.
 enum class TShowing {
   // The form's page, from the form before it (closed).
@@ -391,33 +399,21 @@ void MeasureShowing(benchmark::State& State, TShowing Showing) {
 void BM_SelectFormWithScreenshotOnX(benchmark::State& State) {
   MeasureShowing(State, TShowing::FormPage);
 }
-BENCHMARK(BM_SelectFormWithScreenshotOnX)
-    ->DenseRange(0, std::size(Shots) - 1)
-    ->UseManualTime()
-    ->Iterations(Rounds)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectFormWithScreenshotOnX)->Apply(PerScreenshot);
 
 // The key that selects the Images node of the form with the screenshot, to
 // quiet.
 void BM_SelectImagesPageOnX(benchmark::State& State) {
   MeasureShowing(State, TShowing::ImagesPage);
 }
-BENCHMARK(BM_SelectImagesPageOnX)
-    ->DenseRange(0, std::size(Shots) - 1)
-    ->UseManualTime()
-    ->Iterations(Rounds)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectImagesPageOnX)->Apply(PerScreenshot);
 
 // The key that selects the next component of the form with the screenshot,
 // which shows the same screenshot, to quiet: the screenshot shown again.
 void BM_NextComponentWithTheSameScreenshotOnX(benchmark::State& State) {
   MeasureShowing(State, TShowing::NextComponent);
 }
-BENCHMARK(BM_NextComponentWithTheSameScreenshotOnX)
-    ->DenseRange(0, std::size(Shots) - 1)
-    ->UseManualTime()
-    ->Iterations(Rounds)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextComponentWithTheSameScreenshotOnX)->Apply(PerScreenshot);
 
 // The form page of the screenshot shown, then scrolled at once to the
 // picture's far corner (as the scroll bars' ends do), to quiet: the part of
@@ -462,11 +458,7 @@ void BM_ScrollScreenshotToItsFarCornerOnX(benchmark::State& State) {
   State.SetLabel("form page scrolled, " + std::to_string(Shot.Width) + " x " +
                  std::to_string(Shot.Height) + (Shot.Progressive ? ", progressive" : ", baseline"));
 }
-BENCHMARK(BM_ScrollScreenshotToItsFarCornerOnX)
-    ->DenseRange(0, std::size(Shots) - 1)
-    ->UseManualTime()
-    ->Iterations(Rounds)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollScreenshotToItsFarCornerOnX)->Apply(PerScreenshot);
 
 // Both screenshots of one scan shown on their forms' pages and Images pages, then the
 // project's own page selected, then the project closed: in MiB, the heap in

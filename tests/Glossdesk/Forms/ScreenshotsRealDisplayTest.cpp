@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -204,9 +205,10 @@ protected:
 
 // A screenshot larger than the tiles that it is decoded in (256 pixels a
 // side), the frame drawn on it with the server's mouse across a corner of
-// four tiles: the screen shows the frame on the pixels that the rectangle
-// names and the picture's own pixels around it.
-TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameOnThePixelsThatItNames) {
+// four tiles, then the keys' cross moved below it across a tile's edge: the
+// screen shows the frame and the cross on the pixels that they name and the
+// picture's own pixels around them.
+TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameAndTheCrossOnThePixelsThatTheyName) {
   if (!Ready())
     return;
   const std::string Path = Files + "/tiles.jpg";
@@ -233,18 +235,36 @@ TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameOnThePixelsThatItNam
     int X, Y;
     QColor Expected; // invalid: the picture's own
   };
-  const TSpot Spots[] = {
+  const auto ExpectOnScreen = [&](std::span<const TSpot> Spots) {
+    for (const TSpot& Spot : Spots) {
+      const QColor Expected =
+          Spot.Expected.isValid() ? Spot.Expected : Pixels.pixelColor(Spot.X, Spot.Y);
+      EXPECT_EQ(OnScreen(WidgetOf(Box), Spot.X, Spot.Y), Expected) << Spot.X << ", " << Spot.Y;
+    }
+  };
+  EXPECT_TRUE(WaitFor([&] { return OnScreen(WidgetOf(Box), 249, 260) == Red; }))
+      << "no frame on the screen";
+  const TSpot FrameSpots[] = {
       {249, 260, Red}, {250, 260, Red}, {290, 249, Red}, {290, 250, Red}, {290, 268, Red},
       {251, 260, {}},  {255, 260, {}},  {256, 260, {}},  {257, 262, {}},  {290, 251, {}},
       {290, 255, {}},  {290, 256, {}},  {248, 258, {}},  {300, 247, {}},  {256, 271, {}},
   };
-  EXPECT_TRUE(WaitFor([&] { return OnScreen(WidgetOf(Box), 249, 260) == Red; }))
-      << "no frame on the screen";
-  for (const TSpot& Spot : Spots) {
-    const QColor Expected =
-        Spot.Expected.isValid() ? Spot.Expected : Pixels.pixelColor(Spot.X, Spot.Y);
-    EXPECT_EQ(OnScreen(WidgetOf(Box), Spot.X, Spot.Y), Expected) << Spot.X << ", " << Spot.Y;
-  }
+  ExpectOnScreen(FrameSpots);
+  // The keys' point is where the click was: 30 pixels down it lies below the
+  // frame, its right arm across the tiles' edge at 256. The keys bring the
+  // cross's reach into sight, no more: the spots stay within it.
+  Window->FormImageSB->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->FormImageSB->Focused(); }));
+  Type({"shift+Down", "shift+Down", "shift+Down"});
+  ASSERT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 250, 280); })) << "no cross at 250, 280";
+  const QColor White(255, 255, 255), Black(0, 0, 0);
+  const TSpot CrossSpots[] = {
+      {255, 280, White}, {257, 280, White}, {250, 287, White}, {245, 280, White},
+      {256, 279, Black}, {256, 281, Black}, {258, 280, Black}, {250, 288, Black},
+      {250, 280, {}},    {251, 280, {}},    {259, 280, {}},    {256, 278, {}},
+      {256, 282, {}},    {248, 284, {}},    {252, 283, {}},    {260, 284, {}},
+  };
+  ExpectOnScreen(CrossSpots);
 }
 // Shown smaller on the Images page, a screenshot is decoded at no fewer
 // pixels than the screen gives its place, which at scale 2 has two of the

@@ -31,6 +31,14 @@ namespace {
 
 using JpegImages = TestSupport::TGuiTest;
 
+// A sample file of a table of cases: what it is, its size and how it is
+// stored.
+struct TSample {
+  const char* Name;
+  int Width, Height;
+  TJpegOptions Options;
+};
+
 void Load(TJPEGImage& Image, const std::string& Bytes) {
   Image.LoadFromBytes(Bytes.data(), Bytes.size());
 }
@@ -42,12 +50,7 @@ bool Near(const QColor& Actual, int R, int G, int B) {
 }
 
 TEST_F(JpegImages, DecodeEveryKindOfFileThroughLibjpeg) {
-  struct TCase {
-    const char* Name;
-    int Width, Height;
-    TJpegOptions Options;
-  };
-  const TCase Cases[] = {
+  const TSample Cases[] = {
       {"baseline", 64, 48, {}},
       {"progressive", 64, 48, {true, false, 95, 0}},
       {"grey", 40, 30, {false, true, 95, 0}},
@@ -56,7 +59,7 @@ TEST_F(JpegImages, DecodeEveryKindOfFileThroughLibjpeg) {
       {"CMYK, inverted as Adobe stores it", 64, 48, {false, false, 95, 0, true, false}},
       {"YCCK", 40, 32, {false, false, 95, 0, false, true}},
   };
-  for (const TCase& Case : Cases) {
+  for (const TSample& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TJPEGImage Image;
     Load(Image, EncodeJpeg(Case.Width, Case.Height, Case.Options));
@@ -261,18 +264,13 @@ public:
 };
 
 TEST(JpegDecoding, PartsAndScalesAreLibjpegsOwnPlainDecodeInThePaintedForm) {
-  struct TFile {
-    const char* Name;
-    int Width, Height;
-    TJpegOptions Options;
-  };
-  const TFile Files[] = {
+  const TSample Files[] = {
       {"colour, chroma halved both ways", 600, 300, {.Detailed = true}},
       {"grey", 300, 200, {.Grey = true, .Detailed = true}},
       {"progressive", 400, 200, {.Progressive = true, .Detailed = true}},
       {"restart markers", 333, 170, {.RestartRows = 1, .Detailed = true}},
   };
-  for (const TFile& File : Files) {
+  for (const TSample& File : Files) {
     const std::string Bytes = EncodeJpeg(File.Width, File.Height, File.Options);
     for (const int Eighths : {8, 5, 4, 2, 1}) {
       const QImage Plain = PlainDecode(Bytes, Eighths);
@@ -327,12 +325,7 @@ QImage Decoded(const std::string& Bytes, const Jpeg::TRegion& Region = Jpeg::TRe
 }
 
 TEST(JpegDecoding, AFileOfSeveralScansRewrittenAsOneScanDecodesToTheSamePixels) {
-  struct TFile {
-    const char* Name;
-    int Width, Height;
-    TJpegOptions Options;
-  };
-  const TFile Files[] = {
+  const TSample Files[] = {
       {"colour, chroma halved both ways", 600, 300, {.Progressive = true, .Detailed = true}},
       {"grey", 300, 200, {.Progressive = true, .Grey = true, .Detailed = true}},
       {"restart markers", 333, 170, {.Progressive = true, .RestartRows = 1, .Detailed = true}},
@@ -346,7 +339,7 @@ TEST(JpegDecoding, AFileOfSeveralScansRewrittenAsOneScanDecodesToTheSamePixels) 
        {.Progressive = true, .Cmyk = true, .Detailed = true, .WithoutAdobeMarker = true}},
       {"YCCK", 200, 120, {.Progressive = true, .Ycck = true, .Detailed = true}},
   };
-  for (const TFile& File : Files) {
+  for (const TSample& File : Files) {
     SCOPED_TRACE(File.Name);
     const std::string Bytes = EncodeJpeg(File.Width, File.Height, File.Options);
     std::vector<unsigned char> Rewritten;
