@@ -1,5 +1,5 @@
 // The JPEG image: the file image kept, its pixels decoded by libjpeg where
-// and when they are drawn.
+// and when they are drawn, and shared by the images of the same file image.
 #include "Platform/ClassLib/Jpeg.h"
 
 #include <QImage>
@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/JpegDecoder_p.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 #include "Platform/ClassLib/Testing.h"
+#include "Platform/System/Memory.h"
 
 namespace ClassLib {
 
@@ -29,6 +33,8 @@ constexpr QRgb Undecoded = 0xFF808080u;
 
 // The bytes of decoded pixels that all JPEG images hold.
 std::uint64_t DecodedBytes = 0;
+// libjpeg's passes over images' data to draw them.
+std::uint64_t DecodingPasses = 0;
 
 std::uint64_t BytesOf(const QImage& Image) {
   return static_cast<std::uint64_t>(Image.sizeInBytes());
@@ -69,18 +75,10 @@ private:
   std::vector<std::uint32_t> MRow;
 };
 
-} // namespace
-
-// The file image and what its header tells, shared by an image's copies.
-struct TJPEGImage::TSource {
-  std::vector<unsigned char> Bytes;
-  Jpeg::THeader Header;
-};
-
 // The pixels decoded so far: the tiles of the picture at its size (row by
 // row; null until decoded), the whole picture at a smaller scale, and the
 // whole picture at its size.
-struct TJPEGImage::TDecoded {
+struct TDecoded {
   int Columns = 0;
   int Rows = 0;
   std::vector<QImage> Tiles;
@@ -93,6 +91,102 @@ struct TJPEGImage::TDecoded {
     for (const QImage& Tile : Tiles)
       Sum += BytesOf(Tile);
     return Sum;
+  }
+};
+
+// Reading every scan of a picture of this many pixels or more takes long
+// enough to show the hourglass for, and frees enough to give back.
+constexpr std::uint64_t LongReadPixels = 1024 * 1024;
+
+// Decoded pixels from this many bytes up are given back to the system when
+// they go.
+constexpr std::uint64_t GiveBackBytes = 4 * 1024 * 1024;
+
+// A read of every scan of a file of several scans, which libjpeg makes
+// before the first pixel, of Pixels pixels: the hourglass while it runs
+// where it takes long, and the memory that libjpeg took for it given back
+// after (the allocator would keep it).
+class TWholeRead {
+public:
+  explicit TWholeRead(std::uint64_t Pixels)
+      : MLong(Pixels >= LongReadPixels && Screen != nullptr),
+        MFound(MLong ? Screen->GetCursor() : crDefault) {
+    if (MLong)
+      Screen->SetCursor(crHourGlass);
+  }
+  ~TWholeRead() {
+    if (!MLong)
+      return;
+    Platform::GiveBackFreedMemory();
+    if (Screen != nullptr)
+      Screen->SetCursor(MFound);
+  }
+  TWholeRead(const TWholeRead&) = delete;
+  TWholeRead& operator=(const TWholeRead&) = delete;
+
+private:
+  bool MLong;
+  TCursor MFound;
+};
+
+} // namespace
+
+// The file image and what its header tells, shared by an image's copies and
+// by the images of the same file image, with what is decoded of it and how
+// many images hold that. A file of several scans keeps the same picture as
+// one scan once it is made, as it keeps the file image: about as large, and
+// what makes the picture's parts quick to decode again.
+struct TJPEGImage::TSource {
+  std::vector<unsigned char> Bytes;
+  Jpeg::THeader Header;
+  std::vector<unsigned char> SingleScan;
+  // libjpeg could not make it: the file is decoded whole.
+  bool SingleScanFailed = false;
+  TDecoded Decoded;
+  int Holders = 0;
+
+  // What the picture's parts are decoded from: the file image, or the same
+  // picture as one scan.
+  const std::vector<unsigned char>& Data() const { return SingleScan.empty() ? Bytes : SingleScan; }
+  // Whether the picture's parts are decoded apart: a file of one scan, or
+  // of several once made one.
+  bool DecodesInParts() const { return !Header.MultiScan || !SingleScan.empty(); }
+  // Whether a file of several scans is still to be made one.
+  bool LacksSingleScan() const {
+    return Header.MultiScan && SingleScan.empty() && !SingleScanFailed;
+  }
+  void MakeSingleScan() {
+    ++DecodingPasses;
+    SingleScanFailed = !Jpeg::ToSingleScan(Bytes.data(), Bytes.size(), SingleScan).empty();
+  }
+  // Whether decoding from Data reads every scan before the first pixel.
+  bool ReadsWhole() const { return Header.MultiScan && SingleScan.empty(); }
+  std::uint64_t Pixels() const {
+    return static_cast<std::uint64_t>(Header.Width) * static_cast<std::uint64_t>(Header.Height);
+  }
+  // Lets go of every decoded pixel.
+  void Drop() {
+    const std::uint64_t Held = Decoded.Held();
+    DecodedBytes -= Held;
+    Decoded = TDecoded();
+    if (Held >= GiveBackBytes)
+      Platform::GiveBackFreedMemory();
+  }
+
+  // The sources of the images there are, to share among those of one file
+  // image.
+  static std::vector<std::weak_ptr<TSource>>& Live() {
+    static std::vector<std::weak_ptr<TSource>> Sources;
+    return Sources;
+  }
+  // The source of these bytes that an image has now, or null.
+  static std::shared_ptr<TSource> Find(const std::vector<unsigned char>& Bytes) {
+    std::vector<std::weak_ptr<TSource>>& Sources = Live();
+    std::erase_if(Sources, [](const std::weak_ptr<TSource>& Source) { return Source.expired(); });
+    for (const std::weak_ptr<TSource>& Each : Sources)
+      if (std::shared_ptr<TSource> Source = Each.lock(); Source->Bytes == Bytes)
+        return Source;
+    return nullptr;
   }
 };
 
@@ -176,14 +270,24 @@ int TJPEGImage::GetHeight() const {
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
   auto Copy = std::make_unique<TJPEGImage>();
   Copy->MSource = MSource;
+  if (MHolding)
+    Copy->Hold();
   return Copy;
 }
 
-void TJPEGImage::Dormant() {
-  if (!MDecoded)
+void TJPEGImage::Hold() const {
+  if (MHolding || !MSource)
     return;
-  DecodedBytes -= MDecoded->Held();
-  MDecoded.reset();
+  ++MSource->Holders;
+  MHolding = true;
+}
+
+void TJPEGImage::Dormant() {
+  if (!MHolding)
+    return;
+  MHolding = false;
+  if (--MSource->Holders == 0)
+    MSource->Drop();
 }
 
 void TJPEGImage::Load(std::vector<unsigned char> Bytes) {
@@ -197,11 +301,22 @@ void TJPEGImage::Load(std::vector<unsigned char> Bytes) {
   }
   if (!Failure.empty())
     CLASSLIB_RAISE(EInvalidGraphic, "JPEG image is not valid: " + Failure);
-  auto Source = std::make_shared<TSource>();
-  Source->Bytes = std::move(Bytes);
-  Source->Header = Header;
+  // The same file image as another image's: it is shared with what is
+  // decoded of it, whose pixels this image holds from now on where the other
+  // holds them, before it lets go of what it held (which may be the same).
+  std::shared_ptr<TSource> Source = TSource::Find(Bytes);
+  const bool Held = Source && Source->Holders > 0;
+  if (Held)
+    ++Source->Holders;
+  if (!Source) {
+    Source = std::make_shared<TSource>();
+    Source->Bytes = std::move(Bytes);
+    Source->Header = Header;
+    TSource::Live().push_back(Source);
+  }
   Dormant();
   MSource = std::move(Source);
+  MHolding = Held;
 }
 
 void TJPEGImage::LoadFromBytes(const void* Data, std::size_t Size) {
@@ -236,17 +351,23 @@ const QImage& TJPEGImage::GetImage() const {
   static const QImage Empty;
   if (!MSource)
     return Empty;
-  if (!MDecoded)
-    MDecoded = std::make_unique<TDecoded>();
-  if (MDecoded->Whole.isNull()) {
+  Hold();
+  TDecoded& Decoded = MSource->Decoded;
+  if (Decoded.Whole.isNull()) {
+    const std::vector<unsigned char>& Data = MSource->Data();
     TPictureSink Sink;
-    const bool Whole = Jpeg::Decode(MSource->Bytes.data(), MSource->Bytes.size(), Sink).empty();
+    bool Whole = false;
+    {
+      TWholeRead Reading(MSource->ReadsWhole() ? MSource->Pixels() : 0);
+      ++DecodingPasses;
+      Whole = Jpeg::Decode(Data.data(), Data.size(), Sink).empty();
+    }
     if (!Sink.Image.isNull())
       Sink.Finish(Whole);
-    MDecoded->Whole = Sink.Image;
-    DecodedBytes += BytesOf(MDecoded->Whole);
+    Decoded.Whole = Sink.Image;
+    DecodedBytes += BytesOf(Decoded.Whole);
   }
-  return MDecoded->Whole;
+  return Decoded.Whole;
 }
 
 void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) const {
@@ -256,17 +377,24 @@ void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) const {
   // A place without pixels shows nothing, and nothing is decoded for it.
   if (Rect.Width() == 0 || Rect.Height() == 0)
     return;
+  Hold();
+  TDecoded& Decoded = MSource->Decoded;
   const int Width = GetWidth();
   const int Height = GetHeight();
-  if (!MDecoded)
-    MDecoded = std::make_unique<TDecoded>();
   // At its size: the parts that show, unless the whole picture is decoded
-  // already, or must be (libjpeg reads every scan of a progressive file for
-  // any part of it).
-  if (Rect.Width() == Width && Rect.Height() == Height && MDecoded->Whole.isNull() &&
-      !MSource->Header.MultiScan) {
-    DrawTiles(*Painter, Rect, Canvas->GetClipRect());
-    return;
+  // already, or must be (no single scan could be made of a file of several).
+  if (Rect.Width() == Width && Rect.Height() == Height && Decoded.Whole.isNull()) {
+    // The first drawing of a file of several scans reads every one and then
+    // decodes the part that shows: the hourglass stands until it is drawn.
+    std::optional<TWholeRead> Reading;
+    if (MSource->LacksSingleScan()) {
+      Reading.emplace(MSource->Pixels());
+      MSource->MakeSingleScan();
+    }
+    if (MSource->DecodesInParts()) {
+      DrawTiles(*Painter, Rect, Canvas->GetClipRect());
+      return;
+    }
   }
   // Smaller: the smallest scale whose pixels still fill the place on the
   // device, which may have several pixels to one of the rectangle.
@@ -280,24 +408,29 @@ void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) const {
     Painter->drawImage(ToQRect(Rect), GetImage());
     return;
   }
-  if (MDecoded->ScaledEighths != Eighths) {
-    DecodedBytes -= BytesOf(MDecoded->Scaled);
+  if (Decoded.ScaledEighths != Eighths) {
+    DecodedBytes -= BytesOf(Decoded.Scaled);
+    const std::vector<unsigned char>& Data = MSource->Data();
     TPictureSink Sink;
     Jpeg::TRegion Region;
     Region.Eighths = Eighths;
-    const bool Whole =
-        Jpeg::Decode(MSource->Bytes.data(), MSource->Bytes.size(), Sink, nullptr, Region).empty();
+    bool Whole = false;
+    {
+      TWholeRead Reading(MSource->ReadsWhole() ? MSource->Pixels() : 0);
+      ++DecodingPasses;
+      Whole = Jpeg::Decode(Data.data(), Data.size(), Sink, nullptr, Region).empty();
+    }
     if (!Sink.Image.isNull())
       Sink.Finish(Whole);
-    MDecoded->Scaled = Sink.Image;
-    MDecoded->ScaledEighths = Eighths;
-    DecodedBytes += BytesOf(MDecoded->Scaled);
+    Decoded.Scaled = Sink.Image;
+    Decoded.ScaledEighths = Eighths;
+    DecodedBytes += BytesOf(Decoded.Scaled);
   }
-  Painter->drawImage(ToQRect(Rect), MDecoded->Scaled);
+  Painter->drawImage(ToQRect(Rect), Decoded.Scaled);
 }
 
 void TJPEGImage::DrawTiles(QPainter& Painter, const TRect& Rect, const TRect& Clip) const {
-  TDecoded& Decoded = *MDecoded;
+  TDecoded& Decoded = MSource->Decoded;
   if (Decoded.Tiles.empty()) {
     Decoded.Columns = (GetWidth() + TileSide - 1) / TileSide;
     Decoded.Rows = (GetHeight() + TileSide - 1) / TileSide;
@@ -348,7 +481,9 @@ void TJPEGImage::DrawTiles(QPainter& Painter, const TRect& Rect, const TRect& Cl
     Region.Width = std::min((MissingRight + 1) * TileSide, GetWidth()) - Region.Left;
     Region.Height = std::min((MissingBottom + 1) * TileSide, GetHeight()) - Region.Top;
     TTileSink Sink(Decoded.Tiles, Filling, Decoded.Columns, GetWidth(), Region.Left, Region.Top);
-    Jpeg::Decode(MSource->Bytes.data(), MSource->Bytes.size(), Sink, nullptr, Region);
+    const std::vector<unsigned char>& Data = MSource->Data();
+    ++DecodingPasses;
+    Jpeg::Decode(Data.data(), Data.size(), Sink, nullptr, Region);
     Sink.Flush();
     DecodedBytes += Decoded.Held() - Before;
   }
@@ -362,6 +497,10 @@ namespace Testing {
 
 std::uint64_t DecodedJpegBytes() {
   return DecodedBytes;
+}
+
+std::uint64_t JpegDecodingPasses() {
+  return DecodingPasses;
 }
 
 } // namespace Testing

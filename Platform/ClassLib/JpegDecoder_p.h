@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ClassLib::Jpeg {
 
@@ -71,6 +72,19 @@ public:
 // is left alone otherwise).
 std::string ReadHeader(const void* Data, std::size_t Size, THeader& Header,
                        TPictureSize* TooLarge = nullptr);
+
+// The most bytes that a picture of several scans may take rewritten as one
+// scan: a file is at most a few times larger so.
+constexpr std::size_t MaxSingleScanBytes = std::size_t(64) * 1024 * 1024;
+
+// Writes the picture of Data, whose data comes in several scans, into
+// SingleScan as a file of one scan: libjpeg's lossless rewriting of the same
+// coefficients, which decodes to the same pixels and which libjpeg decodes
+// in parts (of several scans it reads every one for any part). Returns an
+// empty text when done, else why not (SingleScan is then empty). Data cut
+// off or damaged in a scan gives what libjpeg read of it.
+std::string ToSingleScan(const void* Data, std::size_t Size,
+                         std::vector<unsigned char>& SingleScan);
 
 // Decodes Region of Data (clipped to the picture at its scale; a region
 // outside it is refused). Returns an empty text when the pixels have gone to

@@ -93,6 +93,9 @@ void RunIdle();
 
 // The bytes of decoded pixels that all JPEG images hold now.
 std::uint64_t DecodedJpegBytes();
+// The passes that libjpeg has made over JPEG images' data to draw them, so
+// far.
+std::uint64_t JpegDecodingPasses();
 
 // Counts, while it lives, what the application's message loop does by
 // itself: the times it wakes from waiting, the timer events it hands out and

@@ -2,12 +2,16 @@
 // private Xvfb, its keys sent by xdotool's test input): the process's CPU
 // time from the key that selects a form with a large screenshot, or that
 // form's Images node, to quiet (the page filled and drawn, the idle pass
-// made), and what the pictures leave in memory. Two forms of the project have
-// a screenshot: one of 4000 x 3000 pixels (a JPEG file just under 1 MiB) and
-// one of 8192 x 4096, the most pixels a picture may have. Each case runs in a
-// process of its own, forked before anything of the window exists, so that
-// what one leaves (decoded pictures, the heap's pages) does not count for the
-// next. Skipped where Xvfb or xdotool is not installed.
+// made), the part of it spent while no hourglass stood, and what the pictures
+// leave in memory. Four forms of the project have a screenshot: one of 4000 x
+// 3000 pixels (a JPEG file just under 1 MiB) and one of 8192 x 4096, the most
+// pixels a picture may have, each stored once as a file of one scan
+// (baseline) and once re-saved progressive, as image optimisers and web
+// exports write them. The first components of each of these forms show the
+// form's screenshot too. Each case runs in a process of its own, forked
+// before anything of the window exists, so that what one leaves (decoded
+// pictures, the heap's pages) does not count for the next. Skipped where Xvfb
+// or xdotool is not installed.
 #include <malloc.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,7 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
+#include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
@@ -56,11 +63,17 @@ struct TShot {
   // the JPEG quality.
   int TextEvery;
   int Quality;
+  // Stored in several scans, each going over the whole picture.
+  bool Progressive;
 };
 const TShot Shots[] = {
-    {"Form10", 4000, 3000, 8, 85}, // 12 megapixels in 988,552 bytes
-    {"Form11", 8192, 4096, 0, 75}, // the most pixels a picture may have
+    {"Form10", 4000, 3000, 8, 85, false}, // 12 megapixels in 988,552 bytes
+    {"Form11", 8192, 4096, 0, 75, false}, // the most pixels a picture may have
+    {"Form12", 4000, 3000, 8, 85, true},
+    {"Form13", 8192, 4096, 0, 75, true},
 };
+// The shots of one scan, those of the first measurements.
+constexpr int BaselineShots = 2;
 
 // A screenshot of a desktop: windows of 640 x 480 with a title bar and a
 // frame, some of their text lines written in small glyphs.
@@ -84,7 +97,7 @@ unsigned char ShotPixel(int X, int Y, int Channel, int TextEvery) {
   return static_cast<unsigned char>(Channel == 2 ? 236 : (Hash % 3 == 0 ? 212 : 240));
 }
 
-// Writes the screenshot Shot as a baseline JPEG file at Path.
+// Writes the screenshot Shot as a JPEG file at Path.
 bool WriteShot(const TShot& Shot, const std::string& Path) {
   std::FILE* File = std::fopen(Path.c_str(), "wb");
   if (File == nullptr)
@@ -101,6 +114,8 @@ bool WriteShot(const TShot& Shot, const std::string& Path) {
   jpeg_set_defaults(&Info);
   jpeg_set_quality(&Info, Shot.Quality, TRUE);
   Info.optimize_coding = TRUE;
+  if (Shot.Progressive)
+    jpeg_simple_progression(&Info);
   jpeg_start_compress(&Info, TRUE);
   std::vector<unsigned char> Row(static_cast<std::size_t>(Shot.Width) * 3);
   while (Info.next_scanline < Info.image_height) {
@@ -118,9 +133,13 @@ bool WriteShot(const TShot& Shot, const std::string& Path) {
   return std::fclose(File) == 0 && Size > 0 && Size <= 0x100000;
 }
 
+// The components of a screenshot's form walked from one to the next: the
+// first one and as many after it show the form's screenshot.
+constexpr int WalkedComponents = 7;
+
 // The run's world: the X server, xdotool, a folder for the registry, the
 // runtime and temporary files, and the full project with the two forms'
-// screenshots.
+// screenshots, which the first components of their forms show too.
 struct TWorld {
   TestSupport::TXServer Server{"1280x1024x24"};
   std::string Xdotool = TestSupport::FindProgram("xdotool");
@@ -150,7 +169,14 @@ struct TWorld {
           return;
         }
         Translation::TFormPointer Form = Opened.GetForm(Shot.Form);
-        Form->SetImage(Form->GetImageList()->Add(FileUtils::TFileName(Path)));
+        const int Image = Form->GetImageList()->Add(FileUtils::TFileName(Path));
+        Form->SetImage(Image);
+        // Each component marks its own place on the screenshot.
+        for (int Index = 0; Index <= WalkedComponents; ++Index) {
+          Translation::TComponentPointer Component = Form->GetComponent(Index);
+          Component->SetImage(Image);
+          Component->SetImageRect(40 + Index * 90, 60, 120 + Index * 90, 80);
+        }
       }
       Opened.Close();
     }
@@ -213,93 +239,181 @@ ClassLib::TTreeNode* FormNode(Glossdesk::TMainForm& Form, const std::string& ID)
   return nullptr;
 }
 
+// The process's CPU time spent while the hourglass stands, from its making
+// on.
+class THourglassWatch : public ClassLib::AScreenHook {
+public:
+  THourglassWatch() : MSince(ProcessCpuSeconds()) { ClassLib::AddScreenHook(this); }
+  ~THourglassWatch() override { ClassLib::RemoveScreenHook(this); }
+  THourglassWatch(const THourglassWatch&) = delete;
+  THourglassWatch& operator=(const THourglassWatch&) = delete;
+  void CursorChanged(ClassLib::TCursor Cursor) override {
+    const double Now = ProcessCpuSeconds();
+    if (MBusy)
+      MBusyCpu += Now - MSince;
+    MBusy = Cursor == ClassLib::crHourGlass;
+    MSince = Now;
+  }
+  double BusyCpu() const { return MBusyCpu + (MBusy ? ProcessCpuSeconds() - MSince : 0); }
+
+private:
+  bool MBusy = ClassLib::Screen->GetCursor() == ClassLib::crHourGlass;
+  double MSince;
+  double MBusyCpu = 0;
+};
+
+// What a key cost: the process's CPU time from the key to quiet, and the
+// part of it spent while no hourglass stood.
+struct TKeyCost {
+  double Cpu = -1;
+  double WithoutHourglass = -1;
+};
+
 // Selects From with the tree holding the keyboard, lets the window settle,
-// then presses Down at the X server, which selects To: the process's CPU
-// time from the key to quiet, or a negative time where the key did not
-// select To.
-double DownTo(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* From, ClassLib::TTreeNode* To) {
+// then presses Down at the X server, which selects To: what the key cost, a
+// negative time where the key did not select To.
+TKeyCost DownTo(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* From, ClassLib::TTreeNode* To) {
   Form.ProjectView->SetSelected(From);
   Form.ProjectView->SetFocus();
   if (!MessageLoop::RunUntil([&] { return Form.ProjectView->Focused(); }, 10))
-    return -1;
+    return {};
   MessageLoop::RunFor(0.5);
   const double Start = ProcessCpuSeconds();
+  THourglassWatch Hourglass;
   const pid_t Typist = TestSupport::StartProgram(World().Xdotool, {"key", "Down"});
   const bool Arrived =
       MessageLoop::RunUntil([&] { return Form.ProjectView->GetSelected() == To; }, 30);
   // What the key set off is drawn and the idle pass made.
   MessageLoop::RunFor(0.3);
   const double Used = ProcessCpuSeconds() - Start;
+  const double Busy = Hourglass.BusyCpu();
   TestSupport::WaitForProgram(Typist);
-  return Arrived ? Used : -1;
+  if (!Arrived)
+    return {};
+  return {Used, Used - Busy};
 }
 
 constexpr int Rounds = 7;
 
-// Range(0): the screenshot (0: 4000 x 3000, 1: 8192 x 4096). Images: the
-// key selects the form's Images node (from the form, open), else the form
-// (from the form before it, closed).
-void MeasureShowing(benchmark::State& State, bool Images) {
+// The rows of a timing: one per screenshot, its rounds timed by hand.
+void PerScreenshot(benchmark::internal::Benchmark* Rows) {
+  Rows->DenseRange(0, std::size(Shots) - 1)
+      ->UseManualTime()
+      ->Iterations(Rounds)
+      ->Unit(benchmark::kMillisecond);
+}
+
+// Where a key shows a screenshot.
+enum class TShowing {
+  // The form's page, from the form before it (closed).
+  FormPage,
+  // The form's Images node, from the form (open).
+  ImagesPage,
+  // The next component's page, which shows the same screenshot, from a
+  // component of the form (walking the components with Down).
+  NextComponent,
+};
+
+// The nodes that a round's key goes from and to.
+struct TKeyStep {
+  ClassLib::TTreeNode* From = nullptr;
+  ClassLib::TTreeNode* To = nullptr;
+};
+
+// The key of Round for Showing on the form of Node, whose branches it opens
+// or closes as the showing needs.
+TKeyStep StepOf(ClassLib::TTreeNode* Node, TShowing Showing, int Round) {
+  switch (Showing) {
+  case TShowing::FormPage:
+    Node->Collapse(false);
+    return {Node->GetPrevSibling(), Node};
+  case TShowing::ImagesPage:
+    Node->Expand(false);
+    return {Node, Node->GetFirstChild()};
+  case TShowing::NextComponent: {
+    // The form's last child.
+    ClassLib::TTreeNode* Components = Node->GetLastChild();
+    if (Components == nullptr || Components->GetCount() <= Round + 1)
+      return {};
+    Node->Expand(false);
+    Components->Expand(false);
+    return {Components->GetItem(Round), Components->GetItem(Round + 1)};
+  }
+  }
+  return {};
+}
+
+// Range(0): the screenshot (an index of Shots).
+void MeasureShowing(benchmark::State& State, TShowing Showing) {
   if (!World().Reason.empty()) {
     State.SkipWithError(World().Reason.c_str());
     return;
   }
   const TShot& Shot = Shots[State.range(0)];
-  const std::vector<double> Times = ProcessMemory::InChild([&Shot, Images] {
+  // Each round's CPU time, then the same without the hourglass.
+  const std::vector<double> Times = ProcessMemory::InChild([&Shot, Showing] {
     Glossdesk::TMainForm* Form = ShownWindow();
     if (Form == nullptr)
       return std::vector<double>{};
     ClassLib::TTreeNode* Node = FormNode(*Form, Shot.Form);
     if (Node == nullptr || Node->GetPrevSibling() == nullptr)
       return std::vector<double>{};
-    ClassLib::TTreeNode* From = Images ? Node : Node->GetPrevSibling();
-    ClassLib::TTreeNode* To = Images ? Node->GetFirstChild() : Node;
-    From->Collapse(false);
-    if (Images)
-      From->Expand(false);
-    std::vector<double> Made;
+    std::vector<double> Used, WithoutHourglass;
     for (int Round = 0; Round < Rounds; ++Round) {
-      const double Used = DownTo(*Form, From, To);
-      if (Used < 0)
+      const TKeyStep Step = StepOf(Node, Showing, Round);
+      if (Step.From == nullptr || Step.To == nullptr)
         return std::vector<double>{};
-      Made.push_back(Used);
+      const TKeyCost Cost = DownTo(*Form, Step.From, Step.To);
+      if (Cost.Cpu < 0)
+        return std::vector<double>{};
+      Used.push_back(Cost.Cpu);
+      WithoutHourglass.push_back(Cost.WithoutHourglass);
     }
-    return Made;
+    Used.insert(Used.end(), WithoutHourglass.begin(), WithoutHourglass.end());
+    return Used;
   });
-  if (Times.size() != static_cast<std::size_t>(Rounds)) {
+  if (Times.size() != 2 * static_cast<std::size_t>(Rounds)) {
     State.SkipWithError("the measuring process failed");
     return;
   }
   std::size_t Round = 0;
   for (auto _ : State)
     State.SetIterationTime(Times[Round++]);
-  std::vector<double> Sorted = Times;
-  std::sort(Sorted.begin(), Sorted.end());
-  State.counters["median_ms"] = Sorted[Sorted.size() / 2] * 1000;
-  State.SetLabel(std::string(Images ? "Images page, " : "form page, ") +
-                 std::to_string(Shot.Width) + " x " + std::to_string(Shot.Height));
+  const auto Median = [](std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2] * 1000;
+  };
+  State.counters["median_ms"] = Median({Times.begin(), Times.begin() + Rounds});
+  State.counters["max_ms"] = *std::max_element(Times.begin(), Times.begin() + Rounds) * 1000;
+  // The CPU time of a showing spent while no hourglass stood: the most of a
+  // round.
+  State.counters["max_without_hourglass_ms"] =
+      *std::max_element(Times.begin() + Rounds, Times.end()) * 1000;
+  const char* const Places[] = {"form page, ", "Images page, ", "next component's page, "};
+  State.SetLabel(std::string(Places[static_cast<int>(Showing)]) + std::to_string(Shot.Width) +
+                 " x " + std::to_string(Shot.Height) +
+                 (Shot.Progressive ? ", progressive" : ", baseline"));
 }
 
 // The key that selects the form with the screenshot, to quiet.
 void BM_SelectFormWithScreenshotOnX(benchmark::State& State) {
-  MeasureShowing(State, false);
+  MeasureShowing(State, TShowing::FormPage);
 }
-BENCHMARK(BM_SelectFormWithScreenshotOnX)
-    ->DenseRange(0, 1)
-    ->UseManualTime()
-    ->Iterations(Rounds)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectFormWithScreenshotOnX)->Apply(PerScreenshot);
 
 // The key that selects the Images node of the form with the screenshot, to
 // quiet.
 void BM_SelectImagesPageOnX(benchmark::State& State) {
-  MeasureShowing(State, true);
+  MeasureShowing(State, TShowing::ImagesPage);
 }
-BENCHMARK(BM_SelectImagesPageOnX)
-    ->DenseRange(0, 1)
-    ->UseManualTime()
-    ->Iterations(Rounds)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectImagesPageOnX)->Apply(PerScreenshot);
+
+// The key that selects the next component of the form with the screenshot,
+// which shows the same screenshot, to quiet: the screenshot shown again.
+void BM_NextComponentWithTheSameScreenshotOnX(benchmark::State& State) {
+  MeasureShowing(State, TShowing::NextComponent);
+}
+BENCHMARK(BM_NextComponentWithTheSameScreenshotOnX)->Apply(PerScreenshot);
 
 // The form page of the screenshot shown, then scrolled at once to the
 // picture's far corner (as the scroll bars' ends do), to quiet: the part of
@@ -342,15 +456,11 @@ void BM_ScrollScreenshotToItsFarCornerOnX(benchmark::State& State) {
   std::sort(Sorted.begin(), Sorted.end());
   State.counters["median_ms"] = Sorted[Sorted.size() / 2] * 1000;
   State.SetLabel("form page scrolled, " + std::to_string(Shot.Width) + " x " +
-                 std::to_string(Shot.Height));
+                 std::to_string(Shot.Height) + (Shot.Progressive ? ", progressive" : ", baseline"));
 }
-BENCHMARK(BM_ScrollScreenshotToItsFarCornerOnX)
-    ->DenseRange(0, 1)
-    ->UseManualTime()
-    ->Iterations(Rounds)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollScreenshotToItsFarCornerOnX)->Apply(PerScreenshot);
 
-// Both screenshots shown on their forms' pages and Images pages, then the
+// Both screenshots of one scan shown on their forms' pages and Images pages, then the
 // project's own page selected, then the project closed: in MiB, the heap in
 // use and the resident memory that the showings left while the project is
 // open (beside before them) and after it is closed (beside the same project
@@ -381,7 +491,7 @@ void BM_MemoryOfShownScreenshots(benchmark::State& State) {
       Settle();
       const double OpenInUse = ProcessMemory::InUseMiB(),
                    OpenResident = ProcessMemory::StatusMiB("VmRSS:");
-      for (const TShot& Shot : Shots) {
+      for (const TShot& Shot : std::span(Shots).first(BaselineShots)) {
         ClassLib::TTreeNode* Node = FormNode(*Form, Shot.Form);
         if (Node == nullptr)
           return std::vector<double>{};
@@ -411,5 +521,56 @@ void BM_MemoryOfShownScreenshots(benchmark::State& State) {
     State.counters[Names[Index]] = Numbers[Index];
 }
 BENCHMARK(BM_MemoryOfShownScreenshots)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Range(0): the screenshot (an index of Shots). Its form's page shown with
+// the project open, from the project's page, then the project's page again,
+// three times: in MiB, the peak resident memory while the page showed above
+// the resident memory before, and the resident memory that the showings left
+// once the page was left.
+void BM_MemoryOfShowingScreenshotOnX(benchmark::State& State) {
+  if (!World().Reason.empty()) {
+    State.SkipWithError(World().Reason.c_str());
+    return;
+  }
+  const TShot& Shot = Shots[State.range(0)];
+  std::vector<double> Numbers;
+  for (auto _ : State)
+    Numbers = ProcessMemory::InChild([&Shot] {
+      Glossdesk::TMainForm* Form = ShownWindow();
+      if (Form == nullptr)
+        return std::vector<double>{};
+      ClassLib::TTreeNode* Root = Form->ProjectView->GetItems()->GetFirstNode();
+      ClassLib::TTreeNode* Node = FormNode(*Form, Shot.Form);
+      if (Node == nullptr)
+        return std::vector<double>{};
+      const auto Settle = [] { MessageLoop::RunFor(0.5); };
+      Form->ProjectView->SetSelected(Root);
+      Settle();
+      const double Before = ProcessMemory::StatusMiB("VmRSS:");
+      // The peak counts from here.
+      std::ofstream("/proc/self/clear_refs") << "5";
+      for (int Showing = 0; Showing < 3; ++Showing) {
+        Form->ProjectView->SetSelected(Node);
+        Settle();
+        Form->ProjectView->SetSelected(Root);
+        Settle();
+      }
+      const double Peak = ProcessMemory::StatusMiB("VmHWM:");
+      return std::vector<double>{Peak - Before, ProcessMemory::StatusMiB("VmRSS:") - Before, Peak};
+    });
+  const char* const Names[] = {"PeakAboveProjectMiB", "LeftResidentMiB", "PeakMiB"};
+  if (Numbers.size() != std::size(Names)) {
+    State.SkipWithError("the measuring process failed");
+    return;
+  }
+  for (std::size_t Index = 0; Index < Numbers.size(); ++Index)
+    State.counters[Names[Index]] = Numbers[Index];
+  State.SetLabel("form page, " + std::to_string(Shot.Width) + " x " + std::to_string(Shot.Height) +
+                 (Shot.Progressive ? ", progressive" : ", baseline"));
+}
+BENCHMARK(BM_MemoryOfShowingScreenshotOnX)
+    ->DenseRange(0, std::size(Shots) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -1,7 +1,8 @@
 // The JPEG loader on untrusted bytes: it either refuses them with a reason or
 // gives a picture within the size limits, every row of which it wrote; the
 // same for a part of the picture at a scale that the input's last bytes
-// choose.
+// choose. A picture of several scans rewritten as one is refused, or is one
+// scan of a picture of the same size that decodes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,5 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (ClassLib::Jpeg::Decode(Data, Size, Part, nullptr, Region).empty() &&
       (Part.Width > Region.Width || Part.Height > Region.Height))
     std::abort(); // more than was asked for
+  ClassLib::Jpeg::THeader Header;
+  if (!ClassLib::Jpeg::ReadHeader(Data, Size, Header).empty() || !Header.MultiScan)
+    return 0;
+  std::vector<unsigned char> SingleScan;
+  if (!ClassLib::Jpeg::ToSingleScan(Data, Size, SingleScan).empty()) {
+    if (!SingleScan.empty())
+      std::abort(); // refused, yet written
+    return 0;
+  }
+  ClassLib::Jpeg::THeader Rewritten;
+  TSink Whole;
+  if (!ClassLib::Jpeg::ReadHeader(SingleScan.data(), SingleScan.size(), Rewritten).empty() ||
+      Rewritten.MultiScan || Rewritten.Width != Header.Width || Rewritten.Height != Header.Height ||
+      !ClassLib::Jpeg::Decode(SingleScan.data(), SingleScan.size(), Whole).empty())
+    std::abort(); // not one scan of the same picture
   return 0;
 }

@@ -2,7 +2,7 @@
 
 // JPEG file images made for tests through libjpeg's compressor: a picture
 // whose pixel (x, y) has the colour SampleColour or DetailedColour gives it,
-// stored baseline or progressive, in colour, grey or CMYK.
+// stored baseline or progressive, in colour, grey or CMYK, whole or cut off.
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +26,9 @@ struct TJpegOptions {
   // Colours that change from pixel to pixel (DetailedColour) in place of
   // the two halves, so that every block and its colour samples differ.
   bool Detailed = false;
+  // CMYK or YCCK stored without Adobe's marker, which tells the colours and
+  // that the inks are inverted.
+  bool WithoutAdobeMarker = false;
 };
 
 // A picture of two halves: red on the left, blue on the right.
@@ -59,6 +62,8 @@ inline std::string EncodeJpeg(int Width, int Height, const TJpegOptions& Options
   jpeg_set_defaults(&Info);
   if (Options.Ycck)
     jpeg_set_colorspace(&Info, JCS_YCCK);
+  if (Options.WithoutAdobeMarker)
+    Info.write_Adobe_marker = FALSE;
   jpeg_set_quality(&Info, Options.Quality, TRUE);
   if (Options.Progressive)
     jpeg_simple_progression(&Info);
@@ -95,6 +100,15 @@ inline std::string EncodeJpeg(int Width, int Height, const TJpegOptions& Options
   std::string Result(reinterpret_cast<const char*>(Buffer), Size);
   std::free(Buffer);
   return Result;
+}
+
+// The first Scans scans of a file of several, and the end of the file: a
+// progressive file cut off there.
+inline std::string FirstScans(const std::string& Jpeg, int Scans) {
+  std::size_t At = 0;
+  for (int Scan = 0; Scan <= Scans && At != std::string::npos; ++Scan)
+    At = Jpeg.find("\xFF\xDA", At == 0 ? 0 : At + 2);
+  return At == std::string::npos ? Jpeg : Jpeg.substr(0, At) + "\xFF\xD9";
 }
 
 // Bytes with the 16-bit big-endian size fields of the first SOF marker set

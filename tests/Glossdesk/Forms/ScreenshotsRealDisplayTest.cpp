@@ -9,8 +9,13 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <span>
+#include <string>
+#include <tuple>
+
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/ClassLib/Jpeg.h"
+#include "Platform/ClassLib/Testing.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
@@ -184,23 +189,30 @@ TEST_F(ScreenshotsOnARealDisplay, TabReachesTheScreenshotAndItsKeysDrawTheFrameT
 }
 
 // At the screen's scale (Qt's factor), on a screen large enough for the
-// page at scale 2.
-class ScreenshotTilesOnARealDisplay : public ScreenshotsOnARealDisplay,
-                                      public ::testing::WithParamInterface<const char*> {
+// page at scale 2, with screenshots stored in one scan or progressive.
+class ScreenshotTilesOnARealDisplay
+    : public ScreenshotsOnARealDisplay,
+      public ::testing::WithParamInterface<std::tuple<const char*, bool>> {
 protected:
   ScreenshotTilesOnARealDisplay() : ScreenshotsOnARealDisplay("1600x1200x24") {}
-  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam()};
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", std::get<0>(GetParam())};
+  static double Scale() { return std::stod(std::get<0>(GetParam())); }
+  static TestSupport::TJpegOptions Stored(TestSupport::TJpegOptions Options) {
+    Options.Progressive = std::get<1>(GetParam());
+    return Options;
+  }
 };
 
 // A screenshot larger than the tiles that it is decoded in (256 pixels a
 // side), the frame drawn on it with the server's mouse across a corner of
-// four tiles: the screen shows the frame on the pixels that the rectangle
-// names and the picture's own pixels around it.
-TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameOnThePixelsThatItNames) {
+// four tiles, then the keys' cross moved below it across a tile's edge: the
+// screen shows the frame and the cross on the pixels that they name and the
+// picture's own pixels around them.
+TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameAndTheCrossOnThePixelsThatTheyName) {
   if (!Ready())
     return;
   const std::string Path = Files + "/tiles.jpg";
-  const std::string Bytes = TestSupport::EncodeJpeg(700, 600, {.Detailed = true});
+  const std::string Bytes = TestSupport::EncodeJpeg(700, 600, Stored({.Detailed = true}));
   TestSupport::WriteWholeFile(Path, Bytes);
   Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
   Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Path)));
@@ -223,20 +235,64 @@ TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameOnThePixelsThatItNam
     int X, Y;
     QColor Expected; // invalid: the picture's own
   };
-  const TSpot Spots[] = {
+  const auto ExpectOnScreen = [&](std::span<const TSpot> Spots) {
+    for (const TSpot& Spot : Spots) {
+      const QColor Expected =
+          Spot.Expected.isValid() ? Spot.Expected : Pixels.pixelColor(Spot.X, Spot.Y);
+      EXPECT_EQ(OnScreen(WidgetOf(Box), Spot.X, Spot.Y), Expected) << Spot.X << ", " << Spot.Y;
+    }
+  };
+  EXPECT_TRUE(WaitFor([&] { return OnScreen(WidgetOf(Box), 249, 260) == Red; }))
+      << "no frame on the screen";
+  const TSpot FrameSpots[] = {
       {249, 260, Red}, {250, 260, Red}, {290, 249, Red}, {290, 250, Red}, {290, 268, Red},
       {251, 260, {}},  {255, 260, {}},  {256, 260, {}},  {257, 262, {}},  {290, 251, {}},
       {290, 255, {}},  {290, 256, {}},  {248, 258, {}},  {300, 247, {}},  {256, 271, {}},
   };
-  EXPECT_TRUE(WaitFor([&] { return OnScreen(WidgetOf(Box), 249, 260) == Red; }))
-      << "no frame on the screen";
-  for (const TSpot& Spot : Spots) {
-    const QColor Expected =
-        Spot.Expected.isValid() ? Spot.Expected : Pixels.pixelColor(Spot.X, Spot.Y);
-    EXPECT_EQ(OnScreen(WidgetOf(Box), Spot.X, Spot.Y), Expected) << Spot.X << ", " << Spot.Y;
-  }
+  ExpectOnScreen(FrameSpots);
+  // The keys' point is where the click was: 30 pixels down it lies below the
+  // frame, its right arm across the tiles' edge at 256. The keys bring the
+  // cross's reach into sight, no more: the spots stay within it.
+  Window->FormImageSB->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->FormImageSB->Focused(); }));
+  Type({"shift+Down", "shift+Down", "shift+Down"});
+  ASSERT_TRUE(WaitFor([&] { return MarkOnScreen(Box, 250, 280); })) << "no cross at 250, 280";
+  const QColor White(255, 255, 255), Black(0, 0, 0);
+  const TSpot CrossSpots[] = {
+      {255, 280, White}, {257, 280, White}, {250, 287, White}, {245, 280, White},
+      {256, 279, Black}, {256, 281, Black}, {258, 280, Black}, {250, 288, Black},
+      {250, 280, {}},    {251, 280, {}},    {259, 280, {}},    {256, 278, {}},
+      {256, 282, {}},    {248, 284, {}},    {252, 283, {}},    {260, 284, {}},
+  };
+  ExpectOnScreen(CrossSpots);
 }
-INSTANTIATE_TEST_SUITE_P(Scales, ScreenshotTilesOnARealDisplay, ::testing::Values("1", "2"));
+// Shown smaller on the Images page, a screenshot is decoded at no fewer
+// pixels than the screen gives its place, which at scale 2 has two of the
+// screen's pixels to one of the window's each way: else it looks blurred.
+TEST_P(ScreenshotTilesOnARealDisplay, TheImagesPageDecodesTheScreenshotAtThePixelsOfTheScreen) {
+  if (!Ready())
+    return;
+  const std::string Path = Files + "/large.jpg";
+  TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(3000, 2000, Stored({})));
+  Project()->GetForm(0)->GetImageList()->Add(FileUtils::TFileName(Path));
+  Select(At({0, 0, 0}));
+  TImage* Image = Window->ImageListImage;
+  ASSERT_TRUE(WaitFor([&] {
+    return WidgetOf(Image)->isVisible() && Testing::DecodedJpegBytes() > 0;
+  })) << "the screenshot was not drawn";
+  const double Density = WidgetOf(Image)->devicePixelRatioF();
+  EXPECT_EQ(Density, Scale());
+  const TRect Place = Image->GetDestRect();
+  ASSERT_LT(Place.Width() * Density, 3000) << "the place is too wide to show a smaller decoding";
+  // Decoded at one of libjpeg's scales: a picture of the file's sides times
+  // the same fraction.
+  const double Decoded = static_cast<double>(Testing::DecodedJpegBytes() / 4);
+  EXPECT_GE(Decoded, Place.Width() * Density * Place.Height() * Density)
+      << "fewer pixels decoded than the screen shows";
+  EXPECT_LT(Decoded, 3000.0 * 2000) << "decoded at its size";
+}
+INSTANTIATE_TEST_SUITE_P(ScalesAndFiles, ScreenshotTilesOnARealDisplay,
+                         ::testing::Combine(::testing::Values("1", "2"), ::testing::Bool()));
 
 } // namespace
 } // namespace MainWindowTests

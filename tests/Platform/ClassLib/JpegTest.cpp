@@ -7,10 +7,12 @@
 #include <jpeglib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/ClassLib/Classes.h"
+#include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Graphics.h"
 #include "Platform/ClassLib/Jpeg.h"
 #include "Platform/ClassLib/JpegDecoder_p.h"
@@ -29,6 +31,14 @@ namespace {
 
 using JpegImages = TestSupport::TGuiTest;
 
+// A sample file of a table of cases: what it is, its size and how it is
+// stored.
+struct TSample {
+  const char* Name;
+  int Width, Height;
+  TJpegOptions Options;
+};
+
 void Load(TJPEGImage& Image, const std::string& Bytes) {
   Image.LoadFromBytes(Bytes.data(), Bytes.size());
 }
@@ -40,12 +50,7 @@ bool Near(const QColor& Actual, int R, int G, int B) {
 }
 
 TEST_F(JpegImages, DecodeEveryKindOfFileThroughLibjpeg) {
-  struct TCase {
-    const char* Name;
-    int Width, Height;
-    TJpegOptions Options;
-  };
-  const TCase Cases[] = {
+  const TSample Cases[] = {
       {"baseline", 64, 48, {}},
       {"progressive", 64, 48, {true, false, 95, 0}},
       {"grey", 40, 30, {false, true, 95, 0}},
@@ -54,7 +59,7 @@ TEST_F(JpegImages, DecodeEveryKindOfFileThroughLibjpeg) {
       {"CMYK, inverted as Adobe stores it", 64, 48, {false, false, 95, 0, true, false}},
       {"YCCK", 40, 32, {false, false, 95, 0, false, true}},
   };
-  for (const TCase& Case : Cases) {
+  for (const TSample& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TJPEGImage Image;
     Load(Image, EncodeJpeg(Case.Width, Case.Height, Case.Options));
@@ -259,18 +264,13 @@ public:
 };
 
 TEST(JpegDecoding, PartsAndScalesAreLibjpegsOwnPlainDecodeInThePaintedForm) {
-  struct TFile {
-    const char* Name;
-    int Width, Height;
-    TJpegOptions Options;
-  };
-  const TFile Files[] = {
+  const TSample Files[] = {
       {"colour, chroma halved both ways", 600, 300, {.Detailed = true}},
       {"grey", 300, 200, {.Grey = true, .Detailed = true}},
       {"progressive", 400, 200, {.Progressive = true, .Detailed = true}},
       {"restart markers", 333, 170, {.RestartRows = 1, .Detailed = true}},
   };
-  for (const TFile& File : Files) {
+  for (const TSample& File : Files) {
     const std::string Bytes = EncodeJpeg(File.Width, File.Height, File.Options);
     for (const int Eighths : {8, 5, 4, 2, 1}) {
       const QImage Plain = PlainDecode(Bytes, Eighths);
@@ -315,6 +315,60 @@ TEST(JpegDecoding, APartOutsideThePictureOrAScaleLibjpegLacksIsRefused) {
   }
 }
 
+// Region of Bytes decoded by Decode into a picture; a null picture where it
+// failed.
+QImage Decoded(const std::string& Bytes, const Jpeg::TRegion& Region = Jpeg::TRegion()) {
+  TRegionSink Sink;
+  if (!Jpeg::Decode(Bytes.data(), Bytes.size(), Sink, nullptr, Region).empty())
+    return QImage();
+  return Sink.Image;
+}
+
+TEST(JpegDecoding, AFileOfSeveralScansRewrittenAsOneScanDecodesToTheSamePixels) {
+  const TSample Files[] = {
+      {"colour, chroma halved both ways", 600, 300, {.Progressive = true, .Detailed = true}},
+      {"grey", 300, 200, {.Progressive = true, .Grey = true, .Detailed = true}},
+      {"restart markers", 333, 170, {.Progressive = true, .RestartRows = 1, .Detailed = true}},
+      {"CMYK, inverted as Adobe stores it",
+       200,
+       120,
+       {.Progressive = true, .Cmyk = true, .Detailed = true}},
+      {"CMYK without Adobe's marker",
+       200,
+       120,
+       {.Progressive = true, .Cmyk = true, .Detailed = true, .WithoutAdobeMarker = true}},
+      {"YCCK", 200, 120, {.Progressive = true, .Ycck = true, .Detailed = true}},
+  };
+  for (const TSample& File : Files) {
+    SCOPED_TRACE(File.Name);
+    const std::string Bytes = EncodeJpeg(File.Width, File.Height, File.Options);
+    std::vector<unsigned char> Rewritten;
+    ASSERT_EQ(Jpeg::ToSingleScan(Bytes.data(), Bytes.size(), Rewritten), "");
+    const std::string SingleScan(Rewritten.begin(), Rewritten.end());
+    Jpeg::THeader Header;
+    ASSERT_EQ(Jpeg::ReadHeader(SingleScan.data(), SingleScan.size(), Header), "");
+    EXPECT_FALSE(Header.MultiScan);
+    EXPECT_EQ(Header.Width, File.Width);
+    EXPECT_EQ(Header.Height, File.Height);
+    for (const Jpeg::TRegion& Region :
+         {Jpeg::TRegion(), Jpeg::TRegion{8, 37, 21, 90, 41}, Jpeg::TRegion{3, 0, 0, 0, 0}}) {
+      const QImage Original = Decoded(Bytes, Region);
+      ASSERT_FALSE(Original.isNull());
+      EXPECT_TRUE(Decoded(SingleScan, Region) == Original)
+          << "pixels differ at " << Region.Eighths << "/8, " << Region.Left << ", " << Region.Top;
+    }
+  }
+}
+
+TEST(JpegDecoding, ARewriteAsOneScanIsRefusedWhereAScanCannotBeRead) {
+  const std::string Broken =
+      TestSupport::WithBrokenSecondScan(EncodeJpeg(64, 48, {.Progressive = true}));
+  ASSERT_FALSE(Broken.empty());
+  std::vector<unsigned char> Rewritten(10, 0);
+  EXPECT_NE(Jpeg::ToSingleScan(Broken.data(), Broken.size(), Rewritten), "");
+  EXPECT_TRUE(Rewritten.empty());
+}
+
 // Draws Image on a canvas over Target, stretched to Rect, where Clip says.
 void DrawOn(QImage& Target, const TJPEGImage& Image, const TRect& Rect, const QRect& Clip) {
   QPainter Painter(&Target);
@@ -343,16 +397,16 @@ TEST_F(JpegImages, AtItsSizeOnlyTheTilesThatShowAreDecodedOnceAndTheyMakeThePict
   EXPECT_TRUE(Target.copy(10, 20, 700, 600) == Whole) << "the tiles differ from the picture";
   Image.Dormant();
   EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
-  // A copy shares the file image, not what the original decoded; each lets
-  // go of its pixels when it goes.
+  // A copy shares the file image and what is decoded of it, which stays
+  // while either holds it.
   DrawOn(Target, Image, Bounds(0, 0, 700, 600), QRect(0, 0, 10, 10));
   {
     const std::unique_ptr<TGraphic> Copy = Image.Clone();
-    EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4);
     EXPECT_EQ(Copy->GetWidth(), 700);
     EXPECT_TRUE(Copy->GetImage() == Whole);
+    EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4 + 700u * 600 * 4);
   }
-  EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4);
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4 + 700u * 600 * 4);
   Load(Image, EncodeJpeg(8, 8));
   EXPECT_EQ(Testing::DecodedJpegBytes(), 0u) << "a new picture kept the old one's pixels";
 }
@@ -366,19 +420,154 @@ TEST_F(JpegImages, AtItsSizeEveryKindOfFileDrawsTheWholePicturesPixels) {
       {"grey", {.Grey = true, .Detailed = true}},
       {"CMYK", {.Cmyk = true, .Detailed = true}},
       {"progressive", {.Progressive = true, .Detailed = true}},
+      {"progressive CMYK", {.Progressive = true, .Cmyk = true, .Detailed = true}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     const std::string Bytes = EncodeJpeg(600, 300, Case.Options);
-    TJPEGImage Drawn, Whole;
+    TJPEGImage Drawn;
     Load(Drawn, Bytes);
-    Load(Whole, Bytes);
     QImage Target(600, 300, QImage::Format_RGB32);
     Target.fill(Qt::black);
     DrawOn(Target, Drawn, Bounds(0, 0, 600, 300), QRect(250, 10, 300, 200));
     DrawOn(Target, Drawn, Bounds(0, 0, 600, 300), Target.rect());
-    EXPECT_TRUE(Target == Whole.GetImage());
+    EXPECT_TRUE(Target == Decoded(Bytes));
   }
+}
+
+// A progressive file: libjpeg reads every scan before the first pixel of any
+// part of it.
+TEST_F(JpegImages, AtItsSizeAFileOfSeveralScansIsReadOnceAndItsTilesDecodedApart) {
+  const std::string Bytes = EncodeJpeg(700, 600, {.Progressive = true, .Detailed = true});
+  TJPEGImage Image;
+  Load(Image, Bytes);
+  QImage Target(700, 600, QImage::Format_RGB32);
+  Target.fill(Qt::black);
+  const std::uint64_t Passes = Testing::JpegDecodingPasses();
+  // Inside the tile at column 1, row 1, then inside the one right of it.
+  DrawOn(Target, Image, Bounds(0, 0, 700, 600), QRect(300, 260, 100, 100));
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4) << "more than the tile was decoded";
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Passes + 2) << "one read of every scan, one tile";
+  DrawOn(Target, Image, Bounds(0, 0, 700, 600), QRect(520, 260, 100, 100));
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Passes + 3) << "every scan read again";
+  DrawOn(Target, Image, Bounds(0, 0, 700, 600), Target.rect());
+  EXPECT_TRUE(Target == Decoded(Bytes));
+  // Its pixels let go of, the picture as one scan stays with the file image.
+  Image.Dormant();
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+  const std::uint64_t Drawn = Testing::JpegDecodingPasses();
+  DrawOn(Target, Image, Bounds(0, 0, 700, 600), QRect(0, 0, 10, 10));
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Drawn + 1) << "every scan read again";
+  // A new file image is read anew.
+  Load(Image, EncodeJpeg(700, 600, {.Progressive = true}));
+  DrawOn(Target, Image, Bounds(0, 0, 700, 600), QRect(0, 0, 10, 10));
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Drawn + 3);
+}
+
+TEST_F(JpegImages, AFileOfSeveralScansCutOffShowsWhatItsScansHold) {
+  const std::string Whole = EncodeJpeg(64, 64, {.Progressive = true});
+  for (const int Scans : {1, 3, 6}) {
+    SCOPED_TRACE(std::to_string(Scans) + " scans");
+    const std::string Cut = TestSupport::FirstScans(Whole, Scans);
+    ASSERT_LT(Cut.size(), Whole.size());
+    TJPEGImage Image;
+    Load(Image, Cut);
+    QImage Target(64, 64, QImage::Format_RGB32);
+    Target.fill(Qt::black);
+    DrawOn(Target, Image, Bounds(0, 0, 64, 64), Target.rect());
+    EXPECT_TRUE(Near(Target.pixelColor(2, 32), 220, 30, 20))
+        << Target.pixelColor(2, 32).name().toStdString();
+    EXPECT_TRUE(Near(Target.pixelColor(61, 32), 20, 30, 220))
+        << Target.pixelColor(61, 32).name().toStdString();
+  }
+}
+
+// Images of one file image: a page's picture made again for the next item
+// that shows the same screenshot.
+TEST_F(JpegImages, ImagesOfOneFileImageShareWhatIsDecodedWhileOneOfThemHoldsIt) {
+  const std::string Bytes = EncodeJpeg(700, 600, {.Progressive = true, .Detailed = true});
+  QImage Target(700, 600, QImage::Format_RGB32);
+  const QRect Clip(0, 0, 100, 100);
+  auto Shown = std::make_unique<TJPEGImage>();
+  Load(*Shown, Bytes);
+  DrawOn(Target, *Shown, Bounds(0, 0, 700, 600), Clip);
+  const std::uint64_t Passes = Testing::JpegDecodingPasses();
+  TJPEGImage Next;
+  Load(Next, Bytes);
+  Shown.reset();
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 256u * 256 * 4) << "let go of while held";
+  Target.fill(Qt::black);
+  DrawOn(Target, Next, Bounds(0, 0, 700, 600), Clip);
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Passes) << "decoded again";
+  EXPECT_TRUE(Target.copy(Clip) == Decoded(Bytes).copy(Clip));
+  // Another file image shares nothing.
+  TJPEGImage Other;
+  Load(Other, EncodeJpeg(700, 600, {.Detailed = true}));
+  DrawOn(Target, Other, Bounds(0, 0, 700, 600), Clip);
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Passes + 1);
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 2u * 256 * 256 * 4);
+  Other.Dormant();
+  // Once no image holds them, the pixels go; one made then decodes them from
+  // the picture as one scan, which stays while an image of the file image
+  // is there.
+  Next.Dormant();
+  EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+  auto Later = std::make_unique<TJPEGImage>();
+  Load(*Later, Bytes);
+  DrawOn(Target, *Later, Bounds(0, 0, 700, 600), Clip);
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Passes + 2) << "every scan read again";
+  // With no image of it left, all goes.
+  Later.reset();
+  Load(Next, EncodeJpeg(8, 8));
+  Load(Next, Bytes);
+  DrawOn(Target, Next, Bounds(0, 0, 700, 600), Clip);
+  EXPECT_EQ(Testing::JpegDecodingPasses(), Passes + 4) << "the picture as one scan kept";
+}
+
+// Records the cursors that the screen is given.
+class TCursorLog : public AScreenHook {
+public:
+  TCursorLog() { AddScreenHook(this); }
+  ~TCursorLog() override { RemoveScreenHook(this); }
+  TCursorLog(const TCursorLog&) = delete;
+  TCursorLog& operator=(const TCursorLog&) = delete;
+  void CursorChanged(TCursor Cursor) override { Cursors.push_back(Cursor); }
+  std::vector<TCursor> Cursors;
+};
+
+TEST_F(JpegImages, TheHourglassShowsWhileEveryScanOfALargePictureIsRead) {
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    TJpegOptions Options;
+    bool Hourglass;
+  };
+  const TCase Cases[] = {
+      {"progressive, a megapixel", 1024, 1024, {.Progressive = true}, true},
+      {"progressive, less", 1000, 1000, {.Progressive = true}, false},
+      {"baseline, four megapixels", 2048, 2048, {}, false},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string Bytes = EncodeJpeg(Case.Width, Case.Height, Case.Options);
+    // At its size, then shown smaller.
+    for (const int Side : {Case.Width, Case.Width / 5}) {
+      SCOPED_TRACE(std::string(Case.Name) + ", drawn " + std::to_string(Side) + " wide");
+      Screen->SetCursor(crHandPoint);
+      TJPEGImage Image;
+      Load(Image, Bytes);
+      QImage Target(300, 300, QImage::Format_RGB32);
+      TCursorLog Log;
+      const TRect Place = Bounds(0, 0, Side, Side * Case.Height / Case.Width);
+      DrawOn(Target, Image, Place, QRect(0, 0, 100, 100));
+      const std::vector<TCursor> Expected =
+          Case.Hourglass ? std::vector<TCursor>{crHourGlass, crHandPoint} : std::vector<TCursor>();
+      EXPECT_EQ(Log.Cursors, Expected);
+      Log.Cursors.clear();
+      DrawOn(Target, Image, Place, QRect(100, 100, 200, 200));
+      EXPECT_TRUE(Log.Cursors.empty()) << "drawn again";
+    }
+  }
+  Screen->SetCursor(crDefault);
 }
 
 TEST_F(JpegImages, ShownSmallerItIsDecodedAtTheSmallestScaleThatFillsThePlace) {
@@ -407,6 +596,36 @@ TEST_F(JpegImages, ShownSmallerItIsDecodedAtTheSmallestScaleThatFillsThePlace) {
     EXPECT_TRUE(Drawn == Expected);
   }
   EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+}
+
+// At scale 2 the place of a picture shown smaller has two pixels of the
+// screen to one of the window's each way.
+TEST_F(JpegImages, ShownSmallerItIsDecodedAtThePixelsThatThePlaceHasOnTheDevice) {
+  struct TCase {
+    double Density; // device pixels to one of the window's, each way
+    int Eighths;    // 0: at its size
+  };
+  const TCase Cases[] = {{1, 2}, {1.5, 3}, {2, 4}, {4, 8}};
+  for (const bool Progressive : {false, true}) {
+    const std::string Bytes = EncodeJpeg(800, 600, {.Progressive = Progressive, .Detailed = true});
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Progressive ? "progressive" : "baseline") + ", density " +
+                   std::to_string(Case.Density));
+      TJPEGImage Image;
+      Load(Image, Bytes);
+      // 190 x 140 of the window's pixels.
+      QImage Drawn(static_cast<int>(200 * Case.Density), static_cast<int>(150 * Case.Density),
+                   QImage::Format_RGB32);
+      Drawn.setDevicePixelRatio(Case.Density);
+      Drawn.fill(Qt::black);
+      QImage Expected = Drawn;
+      DrawOn(Drawn, Image, Bounds(3, 4, 190, 140), QRect(0, 0, 200, 150));
+      const QImage Plain = PlainDecode(Bytes, Case.Eighths);
+      EXPECT_EQ(Testing::DecodedJpegBytes(), static_cast<std::uint64_t>(Plain.sizeInBytes()));
+      QPainter(&Expected).drawImage(QRect(3, 4, 190, 140), Plain);
+      EXPECT_TRUE(Drawn == Expected);
+    }
+  }
 }
 
 TEST_F(JpegImages, APlaceWithoutPixelsDecodesNothing) {
