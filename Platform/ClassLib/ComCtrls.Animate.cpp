@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -14,8 +15,19 @@
 
 namespace ClassLib {
 
+// A frame packed: its pixels compressed, the shape and palette to make the
+// picture again. An animation's frames are kept for the whole session but
+// only one is shown at a time.
+struct TPackedFrame {
+  int Width = 0;
+  int Height = 0;
+  QImage::Format Format = QImage::Format_Invalid;
+  QList<QRgb> Colours;
+  QByteArray Pixels;
+};
+
 struct TAnimationFrames {
-  std::vector<QImage> Images;
+  std::vector<TPackedFrame> Frames;
   int FrameMicroseconds = 0;
 };
 
@@ -36,6 +48,32 @@ QImage Compact(const QImage& Image) {
   return Indexed;
 }
 
+TPackedFrame Packed(const QImage& Image) {
+  TPackedFrame Frame;
+  if (Image.isNull())
+    return Frame;
+  Frame.Width = Image.width();
+  Frame.Height = Image.height();
+  Frame.Format = Image.format();
+  Frame.Colours = Image.colorTable();
+  Frame.Pixels = qCompress(Image.constBits(), Image.sizeInBytes(), 1);
+  // qCompress leaves room for the worst case.
+  Frame.Pixels.squeeze();
+  return Frame;
+}
+
+QImage Unpacked(const TPackedFrame& Frame) {
+  if (Frame.Format == QImage::Format_Invalid)
+    return QImage();
+  QImage Image(Frame.Width, Frame.Height, Frame.Format);
+  const QByteArray Pixels = qUncompress(Frame.Pixels);
+  if (Image.isNull() || Pixels.size() != Image.sizeInBytes())
+    return QImage();
+  std::memcpy(Image.bits(), Pixels.constData(), static_cast<std::size_t>(Pixels.size()));
+  Image.setColorTable(Frame.Colours);
+  return Image;
+}
+
 std::map<std::string, TAnimation>& Animations() {
   static std::map<std::string, TAnimation> Registered;
   return Registered;
@@ -48,7 +86,7 @@ void RegisterAnimation(const std::string& ResName, const std::vector<const TGrap
   auto Animation = std::make_shared<TAnimationFrames>();
   for (const TGraphic* Frame : Frames)
     if (Frame != nullptr)
-      Animation->Images.push_back(Compact(Frame->GetImage()));
+      Animation->Frames.push_back(Packed(Compact(Frame->GetImage())));
   Animation->FrameMicroseconds = std::max(FrameMicroseconds, 1000);
   Animations()[ResName] = std::move(Animation);
 }
@@ -85,7 +123,7 @@ void TAnimate::SetResName(const std::string& Value) {
 }
 
 int TAnimate::GetFrameCount() const {
-  return MFrames ? static_cast<int>(MFrames->Images.size()) : 0;
+  return MFrames ? static_cast<int>(MFrames->Frames.size()) : 0;
 }
 
 void TAnimate::SetStartFrame(int Value) {
@@ -185,7 +223,13 @@ void TAnimate::NextFrame() {
 void TAnimate::PaintWidget(QPainter& Painter) {
   if (GetFrameCount() == 0)
     return;
-  const QImage& Frame = MFrames->Images[static_cast<std::size_t>(MFrame - 1)];
+  if (MShownFrames != MFrames || MShownNumber != MFrame) {
+    MShown =
+        std::make_unique<QImage>(Unpacked(MFrames->Frames[static_cast<std::size_t>(MFrame - 1)]));
+    MShownFrames = MFrames;
+    MShownNumber = MFrame;
+  }
+  const QImage& Frame = *MShown;
   const int X = MCenter ? (GetWidth() - Frame.width()) / 2 : 0;
   const int Y = MCenter ? (GetHeight() - Frame.height()) / 2 : 0;
   Painter.drawImage(X, Y, Frame);

@@ -19,8 +19,9 @@ struct TAnimationFrames;
 // The frames of an animation that the program keeps among its own resources
 // under a name, each shown for FrameMicroseconds; registering a name again
 // replaces its frames (a control that opened the old ones keeps showing
-// them). The frames are kept once, in the least memory that shows the same
-// pixels, however many controls show them.
+// them). The frames are kept once, compressed in the least memory that
+// shows the same pixels, however many controls show them; a control unpacks
+// only the frame it shows.
 void RegisterAnimation(const std::string& ResName, const std::vector<const TGraphic*>& Frames,
                        int FrameMicroseconds);
 void UnregisterAnimation(const std::string& ResName);
@@ -74,6 +75,10 @@ private:
   // The registered frames, shared with the registry.
   std::shared_ptr<const TAnimationFrames> MFrames;
   int MFrameMicroseconds = 0;
+  // The frame last drawn, unpacked, and which one it is.
+  std::unique_ptr<QImage> MShown;
+  std::shared_ptr<const TAnimationFrames> MShownFrames;
+  int MShownNumber = 0;
   QTimer* MTimer;
   bool MActive = false;
   int MStartFrame = 1;

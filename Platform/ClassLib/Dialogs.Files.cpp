@@ -123,11 +123,20 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
   }
   if (!MRequest.FileName.empty())
     Dialog.selectFile(ToQString(MRequest.FileName));
-  const int Result = Dialog.exec();
-  // The dialog makes its file icons anew at each showing, and what Qt's
-  // pixmap cache keeps of them is asked for by no later showing: it would
-  // grow with every showing until its limit.
-  QPixmapCache::clear();
+  // The dialog makes its file icons anew at each showing, and Qt's pixmap
+  // cache keeps each under a name that no later showing asks for. Clearing
+  // the cache drops the pictures but keeps their names, so it would grow
+  // with every showing: while the dialog is up the cache keeps nothing (a
+  // picture it cannot keep leaves no name behind), and what it kept before
+  // goes.
+  const int Result = [&Dialog] {
+    struct TNoPixmapCache {
+      int Limit = QPixmapCache::cacheLimit();
+      TNoPixmapCache() { QPixmapCache::setCacheLimit(0); }
+      ~TNoPixmapCache() { QPixmapCache::setCacheLimit(Limit); }
+    } NoPixmapCache;
+    return Dialog.exec();
+  }();
   if (Result != QDialog::Accepted)
     return std::nullopt;
   const int Chosen = static_cast<int>(NameFilters.indexOf(Dialog.selectedNameFilter()));

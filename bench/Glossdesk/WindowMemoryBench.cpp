@@ -413,7 +413,11 @@ BENCHMARK(BM_ResidentOverTwentyOpenDialogs)->Unit(benchmark::kMillisecond)->Iter
 // The Open command's dialog shown on a window of this program with the full
 // project, in a forked process, and cancelled, 21 times: the heap in use
 // after the last beside the first, and a showing's growth over the last ten
-// (goal: none).
+// (goal: none). The allocator counts the freed blocks that each thread keeps
+// at hand for its next allocations as in use; they are few and their number
+// is bounded, but they fill up over the first showings. Run with
+// GLIBC_TUNABLES=glibc.malloc.tcache_count=0 to count only what the program
+// holds.
 void BM_HeapOverTwentyOpenDialogs(benchmark::State& State) {
   Measure(State, {"InUseGrowthMiB", "InUseGrowthPerShowingKiB", "Shown"}, [] {
     Glossdesk::TMainForm& Form = ShownWindow();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,27 @@ TEST_F(FileDialogs, KeepingTheCurrentFolderIsAnOption) {
   Files->Expect("Select file to open", {"a.ctrprj"});
   ASSERT_TRUE(Open->Execute());
   EXPECT_EQ(std::filesystem::current_path(), Saved);
+}
+
+// The real dialog keeps nothing in the pixmap cache while it is up, and the
+// cache takes pictures again, up to its own limit, once it has closed.
+TEST_F(FileDialogs, TheRealDialogLeavesThePixmapCacheAsItsLimitWas) {
+  Files.reset();
+  const int Limit = QPixmapCache::cacheLimit();
+  QPixmapCache::setCacheLimit(Limit + 1024);
+  QPixmap Picture(64, 64);
+  Picture.fill(Qt::red);
+  ASSERT_TRUE(QPixmapCache::insert("before the dialog", Picture));
+  const std::shared_ptr<const bool> Cancelled = Testing::CancelNextSystemDialog();
+  EXPECT_FALSE(Open->Execute());
+  EXPECT_TRUE(*Cancelled);
+  EXPECT_EQ(QPixmapCache::cacheLimit(), Limit + 1024);
+  QPixmap Found;
+  EXPECT_FALSE(QPixmapCache::find("before the dialog", &Found)) << "what it kept before goes";
+  EXPECT_TRUE(QPixmapCache::insert("after the dialog", Picture));
+  EXPECT_TRUE(QPixmapCache::find("after the dialog", &Found));
+  QPixmapCache::clear();
+  QPixmapCache::setCacheLimit(Limit);
 }
 
 TEST_F(FileDialogs, AnUnexpectedDialogFailsTheTestAndIsCancelled) {
