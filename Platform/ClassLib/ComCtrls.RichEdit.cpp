@@ -153,7 +153,7 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TCustomEdit(AOwner, new T
   Widget->setAcceptRichText(false);
   QObject::connect(Widget, &QTextEdit::textChanged, Widget, [this] {
     if (!ChangingWidget())
-      SafeDispatch(this, [this] { Change(); });
+      RunAsEvent(this, [this] { Change(); });
   });
   // A multi-line field is not selected whole when entered.
   SetAutoSelect(false);
@@ -416,8 +416,10 @@ bool TCustomRichEdit::WidgetHandlesKey(WORD Key, TShiftState Shift) const {
 
 void TCustomRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomEdit::KeyDown(Key, Shift);
-  // Without WantReturns only Ctrl+Enter breaks the line.
-  if (Key == VK_RETURN && !Shift.Contains(ssAlt) && (MWantReturns || Shift.Contains(ssCtrl)))
+  // Without WantReturns only Ctrl+Enter breaks the line; a field freed by
+  // OnKeyDown none.
+  if (Key == VK_RETURN && !IsBeingFreed() && !Shift.Contains(ssAlt) &&
+      (MWantReturns || Shift.Contains(ssCtrl)))
     MPendingChar = Shift.Contains(ssCtrl) ? 10 : 13;
 }
 

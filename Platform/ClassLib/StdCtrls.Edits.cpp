@@ -136,7 +136,7 @@ TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new TLineEditWidget) {
   Widget->setValidator(new TEditValidator(Widget));
   QObject::connect(Widget, &QLineEdit::textChanged, Widget, [this] {
     if (!ChangingWidget())
-      SafeDispatch(this, [this] { Change(); });
+      RunAsEvent(this, [this] { Change(); });
   });
   SetColor(clWindow);
   ColorChanged();

@@ -18,7 +18,7 @@ TRadioButton::TRadioButton(TComponent* AOwner)
   Button->setAutoExclusive(false);
   Button->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(Button, &QRadioButton::clicked, Button,
-                   [this] { SafeDispatch(this, [this] { SetChecked(true); }); });
+                   [this] { RunAsEvent(this, [this] { SetChecked(true); }); });
   SetBounds(0, 0, 113, 17);
 }
 
