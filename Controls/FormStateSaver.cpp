@@ -154,7 +154,7 @@ void TFormStateSaver::Notification(TComponent* AComponent, TOperation Operation)
       MSaved = true;
       // The teardown goes on whatever a handler raises; that goes to the
       // application, as from any event handler.
-      SafeDispatch(this, [this] { SaveState(); });
+      RunAsEvent(this, [this] { SaveState(); });
     }
   }
   TComponent::Notification(AComponent, Operation);

@@ -83,6 +83,9 @@ void TRichEditEx::KeyDown(WORD& Key, TShiftState Shift) {
       RaiseEvent(this, OnCtrlEnter, this);
     else
       RaiseEvent(this, OnEnterKey, this);
+    // Its handler may have freed the field: the key goes no further.
+    if (IsBeingFreed())
+      return;
   }
   TRichEdit::KeyDown(Key, Shift);
 }

@@ -26,7 +26,7 @@ TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner, true) 
   // that the layer sets are its own.
   QObject::connect(Widget, &QListWidget::itemChanged, Widget, [this] {
     if (!ChangingWidget())
-      SafeDispatch(this, [this] { ClickCheck(); });
+      RunAsEvent(this, [this] { ClickCheck(); });
   });
 }
 

@@ -46,7 +46,7 @@ void Forget(TComponent* Component) {
                  static_cast<TComponent*>(nullptr));
 }
 
-void Erase(std::vector<TComponent*>& List, TComponent* Item) {
+template <class T> void Erase(std::vector<T*>& List, T* Item) {
   List.erase(std::remove(List.begin(), List.end(), Item), List.end());
 }
 
@@ -131,6 +131,7 @@ void TComponent::Free() {
     return;
   }
   MFreeing = true;
+  ReleaseGuards();
   // Asked before the teardown takes the owned components out.
   const bool Held = HoldsDispatching(this);
   BeforeDestruction();
@@ -176,9 +177,34 @@ void TComponent::BeforeDestruction() {
   TearDown();
 }
 
+bool IsFreedSender(const TObject* Sender) {
+  const auto* Component = dynamic_cast<const TComponent*>(Sender);
+  return Component != nullptr && Component->IsBeingFreed();
+}
+
+void TFreeGuardLink::Watch(TComponent* Component) {
+  if (Component != nullptr && (Component->IsBeingFreed() || Component->IsTornDown()))
+    Component = nullptr;
+  if (Component == MComponent)
+    return;
+  if (MComponent != nullptr)
+    Erase(MComponent->MGuards, this);
+  MComponent = Component;
+  if (MComponent != nullptr)
+    MComponent->MGuards.push_back(this);
+}
+
+void TComponent::ReleaseGuards() {
+  for (TFreeGuardLink* Guard : MGuards)
+    Guard->MComponent = nullptr;
+  MGuards.clear();
+}
+
 void TComponent::TearDown() {
   if (MTornDown)
     return;
+  // Reached without Free, the guards learn it here.
+  ReleaseGuards();
   Destroying();
   RemoveFreeNotifications();
   DestroyComponents();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -109,11 +110,16 @@ private:
 template <class TSignature> class TEvent;
 
 // Raises an event of Sender: runs its handler, when one is set, with Args,
-// Sender marked as dispatching the while; whether a handler ran. A handler
-// may free Sender: code that goes on with Sender afterwards asks
-// IsBeingFreed first.
+// Sender marked as dispatching the while; whether a handler ran. The call
+// holds the handler, which may set its own event anew or clear it. A
+// component that is being freed raises nothing. A handler may free Sender:
+// code that goes on with Sender afterwards asks IsBeingFreed first, and what
+// else it keeps across the event it holds in a TFreeGuard.
 template <class TSignature, class... TArgs>
 bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args);
+
+// Whether Sender is a component that is being freed, which raises no event.
+bool IsFreedSender(const TObject* Sender);
 
 // An event of a component: the handler that its user sets
 //   Button->OnClick = Bind(this, &TMainForm::ButtonClick);
@@ -125,22 +131,28 @@ public:
   TEvent(std::nullptr_t) {}
   template <class F>
   requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> && std::is_invocable_v<F&, A...>)
-      TEvent(F&& Handler)
-      : MHandler(std::forward<F>(Handler)) {}
-  explicit operator bool() const { return static_cast<bool>(MHandler); }
+      TEvent(F&& Handler) {
+    std::function<void(A...)> Function(std::forward<F>(Handler));
+    if (Function)
+      MHandler = std::make_shared<const std::function<void(A...)>>(std::move(Function));
+  }
+  explicit operator bool() const { return MHandler != nullptr; }
 
 private:
   template <class TSignature, class... TArgs>
   friend bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args);
-  std::function<void(A...)> MHandler;
+  // Shared with the calls that run it, so that a handler outlives its
+  // replacement while it runs.
+  std::shared_ptr<const std::function<void(A...)>> MHandler;
 };
 
 template <class TSignature, class... TArgs>
 bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args) {
-  if (!Event.MHandler)
+  if (!Event.MHandler || IsFreedSender(Sender))
     return false;
+  const auto Handler = Event.MHandler;
   const TDispatchScope Dispatching(Sender);
-  Event.MHandler(std::forward<TArgs>(Args)...);
+  (*Handler)(std::forward<TArgs>(Args)...);
   return true;
 }
 
@@ -164,6 +176,45 @@ enum TComponentStateItem {
 };
 using TComponentState = TSet<TComponentStateItem>;
 
+// What a TFreeGuard holds: a free notification for code rather than for a
+// component, which its component sends at the very start of Free, before
+// the teardown sends the others.
+class TFreeGuardLink {
+protected:
+  explicit TFreeGuardLink(TComponent* Component) { Watch(Component); }
+  TFreeGuardLink(const TFreeGuardLink& Other) : TFreeGuardLink(Other.MComponent) {}
+  TFreeGuardLink& operator=(const TFreeGuardLink& Other) {
+    Watch(Other.MComponent);
+    return *this;
+  }
+  ~TFreeGuardLink() { Watch(nullptr); }
+  // Holds Component from now on (none for null, or for one being freed).
+  void Watch(TComponent* Component);
+  TComponent* Watched() const { return MComponent; }
+
+private:
+  friend class TComponent;
+  TComponent* MComponent = nullptr;
+};
+
+// A component that code keeps across an event whose handler may free it (the
+// page to turn to, across OnChanging; the control that a splitter sizes):
+// null from the moment the component is being freed, as Qt's QPointer is
+// once its object is deleted, though a component freed within an event is
+// deleted only after it.
+template <class T> class TFreeGuard : private TFreeGuardLink {
+public:
+  TFreeGuard() : TFreeGuardLink(nullptr) {}
+  explicit TFreeGuard(T* Component) : TFreeGuardLink(Component) {}
+  TFreeGuard& operator=(T* Component) {
+    Watch(Component);
+    return *this;
+  }
+  T* Get() const { return static_cast<T*>(Watched()); }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Watched() != nullptr; }
+};
+
 // The component model: an owner that frees what it owns, a Name unique among
 // the owner's components, a Tag, owned components in creation order, the
 // loaded notification after a resource has been built, and removal notices.
@@ -172,6 +223,8 @@ using TComponentState = TSet<TComponentStateItem>;
 // still intact while its owned components are removed and freed, so that
 // every removal notice reaches intact objects.
 class TComponent : public TObject {
+  friend class TFreeGuardLink;
+
 public:
   explicit TComponent(TComponent* AOwner);
 
@@ -215,7 +268,16 @@ public:
 protected:
   ~TComponent() override;
 
-  // Runs while the object is whole, before its destructors.
+  // Tears the component down, while the object is whole, before its
+  // destructors. An override undoes its class's own links first and calls
+  // the inherited one last. From the start of Free the component is being
+  // freed (IsBeingFreed): it raises no event, its guards (TFreeGuard) are
+  // null, and an override raises none either. Once this has run it is torn
+  // down: out of its owner, its parent and every link, its owned components
+  // freed, its free notices sent. A component freed within an event stays
+  // allocated, torn down, until no event is being dispatched: what reaches it
+  // meanwhile (the rest of the code that raised the event, a last event of
+  // its widget) finds it whole, and it raises nothing.
   virtual void BeforeDestruction();
   // Called once for every component of a resource after the whole resource
   // has been built; clears csLoading.
@@ -239,6 +301,7 @@ private:
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveFreeNotifications();
+  void ReleaseGuards();
   void TearDown();
   static void NotifyRemoval(TComponent* Receiver, TComponent* AComponent);
 
@@ -248,6 +311,7 @@ private:
   TComponentState MComponentState;
   std::vector<TComponent*> MComponents;
   std::vector<TComponent*> MFreeNotifies;
+  std::vector<TFreeGuardLink*> MGuards;
   bool MTornDown = false;
   bool MFreeing = false;
 };

@@ -97,7 +97,7 @@ void UnregisterAnimation(const std::string& ResName) {
 
 TAnimate::TAnimate(TComponent* AOwner) : TWinControl(AOwner, new TPaintWidget), MTimer(new QTimer) {
   QObject::connect(MTimer, &QTimer::timeout, MTimer,
-                   [this] { SafeDispatch(this, [this] { NextFrame(); }); });
+                   [this] { RunAsEvent(this, [this] { NextFrame(); }); });
   SetBounds(0, 0, 100, 80);
 }
 

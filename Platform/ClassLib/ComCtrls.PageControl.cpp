@@ -135,7 +135,8 @@ void TCustomTabControl::Change() {
 bool TCustomTabControl::SelectTabByUser(int Index) {
   if (Index < 0 || Index >= TabCount() || Index == MTabIndex)
     return false;
-  if (!CanChange())
+  // OnChanging may take tabs away.
+  if (!CanChange() || Index >= TabCount())
     return false;
   SetTabIndexValue(Index);
   Change();
@@ -549,11 +550,14 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward,
 }
 
 void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
-  TTabSheet* Page = FindNextPage(MActivePage, GoForward, CheckTabVisible);
-  if (Page != nullptr && Page != MActivePage && CanChange()) {
-    SetActivePage(Page);
-    Change();
-  }
+  const TFreeGuard<TTabSheet> Page(FindNextPage(MActivePage, GoForward, CheckTabVisible));
+  if (!Page || Page.Get() == MActivePage || !CanChange())
+    return;
+  // OnChanging may have freed the page or taken it away: then nothing turns.
+  if (!Page || Page->GetPageControl() != this)
+    return;
+  SetActivePage(Page.Get());
+  Change();
 }
 
 void TPageControl::Change() {

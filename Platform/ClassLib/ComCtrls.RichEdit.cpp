@@ -2,8 +2,8 @@
 #include "Platform/ClassLib/ComCtrls.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleOptionFrame>
@@ -77,6 +77,20 @@ namespace {
 // A multi-line field framed as a single-line edit is, focus mark and all:
 // the scroll area's own frame looks the same with the keyboard and without
 // it, and an empty field shows no caret until the caret blinks.
+// Inserts Text at the caret, over the selection, with its line ends as the
+// document keeps them.
+void InsertText(QTextEdit* Widget, const std::string& Text) {
+  Widget->textCursor().insertText(ToQString(ToLf(Text)));
+}
+
+// Inserts a pasted text, unless there is none, and shows where it ends.
+void PasteText(QTextEdit* Widget, const QString& Text) {
+  if (Text.isEmpty())
+    return;
+  InsertText(Widget, FromQString(Text));
+  Widget->ensureCursorVisible();
+}
+
 class TRichEditWidget : public TWidgetAdapter<QTextEdit> {
 public:
   void SetFramed(bool Value) {
@@ -90,6 +104,28 @@ public:
     if (Event->type() == QEvent::Paint && MFramed)
       PaintEditFrame(this, isReadOnly());
     return Result;
+  }
+
+protected:
+  // The paste keys paste the clipboard's text taken at once, as every paste
+  // of the layer does.
+  void keyPressEvent(QKeyEvent* Event) override {
+    QClipboard::Mode Mode = QClipboard::Clipboard;
+    if (!IsPasteKey(Event, Mode)) {
+      QTextEdit::keyPressEvent(Event);
+      return;
+    }
+    if (!isReadOnly())
+      PasteText(this, ClipboardText(Mode));
+    Event->accept();
+  }
+  // What Qt's own field inserts of a paste (its context menu's), a middle
+  // click and a drop comes here: its text, as plain text. Qt's own takes the
+  // first of the data's formats, which are none once the program that holds
+  // the clipboard refused it or went.
+  void insertFromMimeData(const QMimeData* Source) override {
+    if (!isReadOnly() && Source != nullptr)
+      PasteText(this, Source->text());
   }
 
 private:
@@ -117,7 +153,7 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TCustomEdit(AOwner, new T
   Widget->setAcceptRichText(false);
   QObject::connect(Widget, &QTextEdit::textChanged, Widget, [this] {
     if (!ChangingWidget())
-      SafeDispatch(this, [this] { Change(); });
+      RunAsEvent(this, [this] { Change(); });
   });
   // A multi-line field is not selected whole when entered.
   SetAutoSelect(false);
@@ -282,7 +318,7 @@ std::string TCustomRichEdit::GetSelText() const {
 
 void TCustomRichEdit::SetSelText(const std::string& Value) {
   if (QTextEdit* Widget = Edit(this))
-    Widget->textCursor().insertText(ToQString(ToLf(Value)));
+    InsertText(Widget, Value);
 }
 
 void TCustomRichEdit::SelectAll() {
@@ -305,7 +341,8 @@ void TCustomRichEdit::CutToClipboard() {
 void TCustomRichEdit::PasteFromClipboard() {
   if (GetReadOnly() || !CanPaste())
     return;
-  SetSelText(FromQString(QGuiApplication::clipboard()->text()));
+  if (QTextEdit* Widget = Edit(this))
+    PasteText(Widget, ClipboardText());
 }
 
 void TCustomRichEdit::ClearSelection() {
@@ -381,8 +418,10 @@ bool TCustomRichEdit::WidgetHandlesKey(WORD Key, TShiftState Shift) const {
 
 void TCustomRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
   TCustomEdit::KeyDown(Key, Shift);
-  // Without WantReturns only Ctrl+Enter breaks the line.
-  if (Key == VK_RETURN && !Shift.Contains(ssAlt) && (MWantReturns || Shift.Contains(ssCtrl)))
+  // Without WantReturns only Ctrl+Enter breaks the line; a field freed by
+  // OnKeyDown none.
+  if (Key == VK_RETURN && !IsBeingFreed() && !Shift.Contains(ssAlt) &&
+      (MWantReturns || Shift.Contains(ssCtrl)))
     MPendingChar = Shift.Contains(ssCtrl) ? 10 : 13;
 }
 

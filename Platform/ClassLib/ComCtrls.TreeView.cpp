@@ -748,7 +748,7 @@ public:
       bool DefaultDraw = true;
       Canvas->SetPainter(Painter);
       Painter->save();
-      SafeDispatch(MView, [&] {
+      RunAsEvent(MView, [&] {
         RaiseEvent(MView, MView->OnCustomDrawItem, MView, Node, State, DefaultDraw);
       });
       Painter->restore();
@@ -846,11 +846,11 @@ public:
     } else if (Event->type() == QEvent::MouseButtonRelease) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
       if (Mouse->button() == Qt::LeftButton)
-        SafeDispatch(MView, [this] { MView->Click(); });
+        RunAsEvent(MView, [this] { MView->Click(); });
     } else if (Event->type() == QEvent::MouseButtonDblClick) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
       if (Mouse->button() == Qt::LeftButton)
-        SafeDispatch(MView, [this] { RaiseEvent(MView, MView->OnDblClick, MView); });
+        RunAsEvent(MView, [this] { RaiseEvent(MView, MView->OnDblClick, MView); });
     }
     return false;
   }
@@ -920,7 +920,7 @@ void TCustomTreeView::CurrentItemChanged(QTreeWidgetItem* Current) {
   if (ChangingWidget() || MClosing || IsDestroying())
     return;
   TTreeNode* Node = NodeOf(Current);
-  SafeDispatch(this, [this, Node] { Change(Node); });
+  RunAsEvent(this, [this, Node] { Change(Node); });
 }
 
 void TCustomTreeView::Change(TTreeNode* Node) {

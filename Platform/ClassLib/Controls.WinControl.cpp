@@ -498,7 +498,7 @@ bool TWinControl::KeyEvent(QEvent* Event) {
     return true;
   };
   if (Event->type() == QEvent::KeyRelease) {
-    if (Key != 0 && HandleKeyUp(Key, Shift))
+    if ((Key != 0 && HandleKeyUp(Key, Shift)) || IsBeingFreed())
       return Done();
     if (Key == 0 || WidgetHandlesKey(Key, Shift))
       DefaultHandler(Event);
@@ -510,7 +510,8 @@ bool TWinControl::KeyEvent(QEvent* Event) {
   if (Form != nullptr && (Key == VK_TAB || Key == VK_MENU || Key == VK_LEFT || Key == VK_RIGHT ||
                           Key == VK_UP || Key == VK_DOWN))
     Form->ShowFocusCues();
-  if (Key != 0 && HandleKeyDown(Key, Shift))
+  // A handler that frees the control takes the key with it.
+  if ((Key != 0 && HandleKeyDown(Key, Shift)) || IsBeingFreed())
     return Done();
   // What nothing before took: F10 selects the menu bar, Shift+F10 the
   // control's context menu as the menu key does (Qt knows neither).
@@ -553,7 +554,7 @@ bool TWinControl::KeyEvent(QEvent* Event) {
       if (Char != 0)
         Typed += QChar(Char);
     }
-  if (Key != 0 && !WidgetHandlesKey(Key, Shift))
+  if ((Key != 0 && !WidgetHandlesKey(Key, Shift)) || IsBeingFreed())
     return Done();
   if (!Changed) {
     DefaultHandler(Event);

@@ -38,7 +38,9 @@ TAnchors AnchorAlign(TAlign Align) {
   }
 }
 
-void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept {
+void RunAsEvent(TObject* Sender, const std::function<void()>& Call) noexcept {
+  if (IsFreedSender(Sender))
+    return;
   const TDispatchScope Dispatching(Sender);
   try {
     Call();
@@ -246,6 +248,12 @@ bool TControl::WndProc(QEvent* Event) {
   case QEvent::MouseButtonDblClick: {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     const bool Result = DefaultHandler(Event);
+    // Freed by what the widget did (a handler of its click), the control
+    // raises nothing more.
+    if (IsBeingFreed()) {
+      Event->accept();
+      return Result;
+    }
     const QPoint Pos = Mouse->position().toPoint();
     TShiftState Shift = ShiftFromQt(Mouse->modifiers(), Mouse->buttons());
     const TMouseButton Button = ButtonOf(Mouse->button());
@@ -274,10 +282,15 @@ bool TControl::WndProc(QEvent* Event) {
     const bool Result = DefaultHandler(Event);
     const QPoint Pos = Mouse->position().toPoint();
     const TMouseButton Button = ButtonOf(Mouse->button());
-    if (Button == mbLeft && MMouseDownHere) {
+    if (Button == mbLeft && MMouseDownHere && !IsBeingFreed()) {
       MMouseDownHere = false;
       if (GetClientRect().Contains({Pos.x(), Pos.y()}))
         Click();
+    }
+    // A button's click, the widget's or ours, may have freed the control.
+    if (IsBeingFreed()) {
+      Event->accept();
+      return Result;
     }
     MouseUp(Button, ShiftFromQt(Mouse->modifiers(), Mouse->buttons()), Pos.x(), Pos.y());
     Event->accept();
@@ -657,7 +670,7 @@ TGraphicControl::TGraphicControl(TComponent* AOwner, QWidget* Widget) : TControl
 void TGraphicControl::PaintWidget(QPainter& Painter) {
   MCanvas.SetPainter(&Painter);
   MCanvas.GetFont()->Assign(*GetFont());
-  SafeDispatch(this, [this] { Paint(); });
+  RunAsEvent(this, [this] { Paint(); });
   MCanvas.SetPainter(nullptr);
 }
 
@@ -666,7 +679,7 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner, new TPa
 void TCustomControl::PaintWidget(QPainter& Painter) {
   MCanvas.SetPainter(&Painter);
   MCanvas.GetFont()->Assign(*GetFont());
-  SafeDispatch(this, [this] { Paint(); });
+  RunAsEvent(this, [this] { Paint(); });
   MCanvas.SetPainter(nullptr);
 }
 

@@ -520,9 +520,12 @@ std::string GetLongHint(const std::string& Hint);
 // The form that Control stands on, or null.
 TCustomForm* GetParentForm(const TControl* Control);
 
-// Runs Call; an exception that escapes it goes to the application's exception
-// handling with Sender, as an event handler's would.
-void SafeDispatch(TObject* Sender, const std::function<void()>& Call) noexcept;
+// Runs Call as an event of Sender, where the layer's code is reached from
+// outside it (a widget's signal, a timer, a notice): Sender is marked as
+// dispatching the while, as RaiseEvent marks it, and an exception that
+// escapes Call goes to the application's exception handling with Sender, as
+// an event handler's would. Nothing runs for a component that is being freed.
+void RunAsEvent(TObject* Sender, const std::function<void()>& Call) noexcept;
 
 // The mouse as the system has it at the moment of the call, not as the event
 // being handled saw it (Controls.Mouse.cpp). Buttons are named as the device

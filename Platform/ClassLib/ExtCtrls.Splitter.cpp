@@ -170,7 +170,7 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
     return;
   MControl = FindControl();
   MDownPos = {X, Y};
-  if (MControl == nullptr)
+  if (!MControl)
     return;
   // The room that the controls aligned to the same axis leave, less MinSize
   // for what fills the rest, is the most the control may take.
@@ -194,7 +194,7 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
 
 void TSplitter::MouseMove(TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseMove(Shift, X, Y);
-  if (!Shift.Contains(ssLeft) || MControl == nullptr)
+  if (!Shift.Contains(ssLeft) || !MControl)
     return;
   int NewSize = 0;
   int Split = 0;
@@ -211,8 +211,7 @@ void TSplitter::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (MControl == nullptr)
-    return;
+  // The line goes even when the control went meanwhile (a handler freed it).
   ShowLine(false);
   UpdateControlSize();
   StopSizing();
@@ -221,7 +220,7 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 void TSplitter::UpdateControlSize() {
   TWinControl* Parent = GetParent();
   // The control went meanwhile (a handler freed or moved it).
-  if (MControl == nullptr || Parent == nullptr || MControl->GetParent() != Parent)
+  if (!MControl || Parent == nullptr || MControl->GetParent() != Parent)
     return;
   const int Current = Horizontal(GetAlign()) ? MControl->GetWidth() : MControl->GetHeight();
   if (MNewSize == Current)

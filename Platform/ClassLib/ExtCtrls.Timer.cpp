@@ -11,7 +11,7 @@ namespace ClassLib {
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), MTimer(new QTimer) {
   QObject::connect(MTimer, &QTimer::timeout, MTimer,
-                   [this] { SafeDispatch(this, [this] { Timer(); }); });
+                   [this] { RunAsEvent(this, [this] { Timer(); }); });
   UpdateTimer();
 }
 

@@ -158,7 +158,8 @@ private:
   int MMinSize = 30;
   int MMaxSize = 0;
   TResizeStyle MResizeStyle = rsPattern;
-  TControl* MControl = nullptr;
+  // The control being sized: a handler of the splitter's events may free it.
+  TFreeGuard<TControl> MControl;
   TPoint MDownPos;
   int MNewSize = 0;
   int MSplit = 0;

@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -95,16 +96,16 @@ bool CanChangeActionState(const QEvent* Event) {
 // watches it, since asking the window system is a trip to the program that
 // owns the clipboard. Unknown until asked after a change.
 enum class TClipboardText { Unknown, Present, Absent };
-TClipboardText ClipboardText = TClipboardText::Unknown;
+TClipboardText KnownText = TClipboardText::Unknown;
 bool ClipboardWatched = false;
 
 void WatchClipboard(QObject* Context) {
-  ClipboardText = TClipboardText::Unknown;
+  KnownText = TClipboardText::Unknown;
   ClipboardWatched = false;
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
     return;
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, Context, [] {
-    ClipboardText = TClipboardText::Unknown;
+    KnownText = TClipboardText::Unknown;
     // Another program's copy is news for the paste actions.
     NoteActivity();
   });
@@ -116,13 +117,33 @@ void WatchClipboard(QObject* Context) {
 bool ClipboardHasText() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
     return false;
-  if (ClipboardWatched && ClipboardText != TClipboardText::Unknown)
-    return ClipboardText == TClipboardText::Present;
+  if (ClipboardWatched && KnownText != TClipboardText::Unknown)
+    return KnownText == TClipboardText::Present;
+  // One question to the data: it asks the program that holds the clipboard
+  // for the list of what it offers, which is empty when that program
+  // refuses or has gone.
   const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
   const bool Has = Data != nullptr && Data->hasText();
   if (ClipboardWatched)
-    ClipboardText = Has ? TClipboardText::Present : TClipboardText::Absent;
+    KnownText = Has ? TClipboardText::Present : TClipboardText::Absent;
   return Has;
+}
+
+QString ClipboardText(QClipboard::Mode Mode) {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return QString();
+  return QGuiApplication::clipboard()->text(Mode);
+}
+
+bool IsPasteKey(const QKeyEvent* Event, QClipboard::Mode& Mode) {
+  if (!Event->matches(QKeySequence::Paste))
+    return false;
+  Mode = Event->key() == Qt::Key_Insert &&
+                 Event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                 QGuiApplication::clipboard()->supportsSelection()
+             ? QClipboard::Selection
+             : QClipboard::Clipboard;
+  return true;
 }
 
 void NoteActivity() {

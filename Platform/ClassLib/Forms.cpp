@@ -404,7 +404,7 @@ void TCustomForm::SetVisible(bool Value) {
   if (Value) {
     NotifyFormVisibility(*this, true);
     // An exception in OnShow goes to the application; the form still shows.
-    SafeDispatch(this, [this] { DoShow(); });
+    RunAsEvent(this, [this] { DoShow(); });
     if (Widget == nullptr)
       return;
     // A window opened while the keyboard is in use shows its marks at once
@@ -463,7 +463,7 @@ void TCustomForm::SetVisible(bool Value) {
     // A modal form hidden by its own code ends its modal loop.
     if (MFormState.Contains(fsModal) && MModalResult == mrNone)
       SetModalResult(mrCancel);
-    SafeDispatch(this, [this] { DoHide(); });
+    RunAsEvent(this, [this] { DoHide(); });
     if (Widget != nullptr)
       Widget->hide();
     NotifyFormVisibility(*this, false);
@@ -696,7 +696,7 @@ int TCustomForm::ShowModal() {
   if (ModalFormHook != nullptr && Widget != nullptr) {
     AModalFormHook* Hook = ModalFormHook;
     QTimer::singleShot(0, Widget, [this, Hook] {
-      SafeDispatch(this, [this, Hook] { Hook->ModalFormShown(*this); });
+      RunAsEvent(this, [this, Hook] { Hook->ModalFormShown(*this); });
     });
   }
   while (true) {
@@ -801,12 +801,13 @@ namespace {
 
 // The actions below Owner (in creation order, depth first) whose shortcut
 // is Key.
-void FindShortCutActions(TComponent* Owner, TShortCut Key, std::vector<TCustomAction*>& Found) {
+void FindShortCutActions(TComponent* Owner, TShortCut Key,
+                         std::vector<TFreeGuard<TCustomAction>>& Found) {
   for (int I = 0; I < Owner->GetComponentCount(); ++I) {
     TComponent* Component = Owner->GetComponent(I);
     if (auto* Action = dynamic_cast<TCustomAction*>(Component);
         Action != nullptr && Action->GetShortCut() == Key)
-      Found.push_back(Action);
+      Found.emplace_back(Action);
     FindShortCutActions(Component, Key, Found);
   }
 }
@@ -824,10 +825,11 @@ bool TCustomForm::IsShortCut(WORD Key, TShiftState Shift) {
   // The first action with the key that runs takes it; disabled ones leave
   // it to the next, and at last to the control.
   if (const TShortCut Pressed = ShortCut(Key, Shift); (Pressed & 0xFF) != 0) {
-    std::vector<TCustomAction*> Actions;
+    // The update handler of one may free the others.
+    std::vector<TFreeGuard<TCustomAction>> Actions;
     FindShortCutActions(this, Pressed, Actions);
-    for (TCustomAction* Action : Actions)
-      if (Action->GetShortCut() == Pressed && Action->Execute())
+    for (const TFreeGuard<TCustomAction>& Action : Actions)
+      if (Action && Action->GetShortCut() == Pressed && Action->Execute())
         return true;
   }
   return false;

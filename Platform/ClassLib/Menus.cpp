@@ -105,7 +105,7 @@ TMenuItem::TMenuItem(TComponent* AOwner)
     : TComponent(AOwner), MLink(std::make_unique<TActionLink>([this] { ActionChanged(); })),
       MQtAction(new QAction) {
   QObject::connect(MQtAction, &QAction::triggered, MQtAction, [this] {
-    SafeDispatch(this, [this] { Click(); });
+    RunAsEvent(this, [this] { Click(); });
     // Qt toggles a checkable action itself; the item decides.
     if (MQtAction != nullptr)
       MQtAction->setChecked(MChecked);

@@ -66,7 +66,7 @@ void DeliverToForms(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam) {
     for (int Index = 0; Index < Screen->GetFormCount(); ++Index)
       Present = Present || Screen->GetForm(Index) == Form;
     if (Present)
-      SafeDispatch(Form, [&] { Form->Perform(Msg, WParam, LParam); });
+      RunAsEvent(Form, [&] { Form->Perform(Msg, WParam, LParam); });
   }
 }
 

@@ -77,6 +77,16 @@ QString StripAccelerators(const std::string& Caption);
 // Whether the clipboard holds text; never without a GUI application, which
 // alone has a clipboard (Forms.Application.cpp).
 bool ClipboardHasText();
+// The text on the clipboard, or on the selection (Mode), taken at once;
+// empty without a GUI application. Every paste of the layer inserts this:
+// Qt's own paste of a text edit goes on reading the clipboard's data as if
+// it still offered what it did, and another program that holds the
+// clipboard may refuse it or let it go meanwhile.
+QString ClipboardText(QClipboard::Mode Mode = QClipboard::Clipboard);
+// Whether Event is a paste key of a text field (Ctrl+V, Shift+Insert), as
+// Qt's own fields take them, and which clipboard it pastes from: Ctrl+Shift+
+// Insert takes the selection where the system has one.
+bool IsPasteKey(const QKeyEvent* Event, QClipboard::Mode& Mode);
 
 // Makes the event loop look at its state again (a form that left its modal
 // loop, an application told to end).

@@ -27,7 +27,7 @@ const TDrop* DropOf(HDROP Drop) {
 
 void SendDrop(TWinControl* Control, const std::vector<std::string>& Files) {
   TDrop Drop{Files};
-  SafeDispatch(Control, [&] { Control->Perform(WM_DROPFILES, reinterpret_cast<HDROP>(&Drop), 0); });
+  RunAsEvent(Control, [&] { Control->Perform(WM_DROPFILES, reinterpret_cast<HDROP>(&Drop), 0); });
 }
 
 std::vector<std::string> LocalFiles(const QMimeData* Data) {

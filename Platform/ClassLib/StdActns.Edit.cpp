@@ -1,7 +1,8 @@
 // The standard clipboard actions on the focused edit field. Every edit field
-// of the layer is shown by a Qt line edit or text edit, whose own clipboard
-// operations do the work, so the fields raise their change events as for
-// the user's typing.
+// of the layer is shown by a Qt line edit or text edit, whose own cut, copy
+// and select all do the work, and the field's own paste inserts the
+// clipboard's text, so the fields raise their change events as for the
+// user's typing.
 #include "Platform/ClassLib/StdActns.h"
 
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 
 namespace ClassLib {
@@ -97,7 +99,9 @@ bool TEditPaste::CanAct(TWinControl* Target) const {
 }
 
 void TEditPaste::Act(TWinControl* Target) {
-  TField(Target).Apply([](auto* Widget) { Widget->paste(); });
+  // The field's own paste, which takes the clipboard's text at once.
+  if (auto* Edit = dynamic_cast<TCustomEdit*>(Target))
+    Edit->PasteFromClipboard();
 }
 
 bool TEditSelectAll::CanAct(TWinControl* Target) const {

@@ -56,7 +56,7 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new TButtonWidget)
   Button->setFocusPolicy(Qt::StrongFocus);
   // Clicks of the widget (mouse, space bar) are the button's.
   QObject::connect(Button, &QPushButton::clicked, Button,
-                   [this] { SafeDispatch(this, [this] { Click(); }); });
+                   [this] { RunAsEvent(this, [this] { Click(); }); });
   SetTabStop(true);
   SetColor(clBtnFace);
   SetBounds(0, 0, 75, 25);

@@ -17,7 +17,7 @@ TCustomCheckBox::TCustomCheckBox(TComponent* AOwner)
   auto* Box = static_cast<QCheckBox*>(GetWidget());
   Box->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(Box, &QCheckBox::clicked, Box,
-                   [this] { SafeDispatch(this, [this] { Toggle(); }); });
+                   [this] { RunAsEvent(this, [this] { Toggle(); }); });
   SetTabStop(true);
   SetBounds(0, 0, 97, 17);
 }

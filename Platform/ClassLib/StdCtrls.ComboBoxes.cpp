@@ -124,7 +124,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner, new T
   // a list, by the mouse wheel.
   QObject::connect(Widget, &QComboBox::activated, Widget, [this] {
     if (!ChangingWidget())
-      SafeDispatch(this, [this] { UserPicked(); });
+      RunAsEvent(this, [this] { UserPicked(); });
   });
   SetTabStop(true);
   ConfigureEditField();
@@ -144,7 +144,7 @@ void TCustomComboBox::ConfigureEditField() {
     Edit->setCompleter(nullptr);
     QObject::connect(Edit, &QLineEdit::textEdited, Widget, [this] {
       if (!ChangingWidget())
-        SafeDispatch(this, [this] { UserTyped(); });
+        RunAsEvent(this, [this] { UserTyped(); });
     });
   }
   Remember();

@@ -1,6 +1,7 @@
 // Edits: the base of every text field, and the single-line edit.
 #include "Platform/ClassLib/StdCtrls.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QValidator>
@@ -104,16 +105,38 @@ private:
   TEditValidator* MValidator;
 };
 
+// Inserts a pasted text as the user's typing, unless there is none.
+void PasteText(QLineEdit* Widget, const QString& Text) {
+  if (!Text.isEmpty())
+    Widget->insert(Text);
+}
+
+// A line edit whose paste keys paste the clipboard's text taken at once,
+// as every paste of the layer does.
+class TLineEditWidget : public TWidgetAdapter<QLineEdit> {
+protected:
+  void keyPressEvent(QKeyEvent* Event) override {
+    QClipboard::Mode Mode = QClipboard::Clipboard;
+    if (!IsPasteKey(Event, Mode)) {
+      QLineEdit::keyPressEvent(Event);
+      return;
+    }
+    if (!isReadOnly())
+      PasteText(this, ClipboardText(Mode));
+    Event->accept();
+  }
+};
+
 } // namespace
 
-TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new TWidgetAdapter<QLineEdit>) {
+TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new TLineEditWidget) {
   QLineEdit* Widget = LineEdit(this);
   // The widget would cut a longer text set in code.
   Widget->setMaxLength(std::numeric_limits<int>::max());
   Widget->setValidator(new TEditValidator(Widget));
   QObject::connect(Widget, &QLineEdit::textChanged, Widget, [this] {
     if (!ChangingWidget())
-      SafeDispatch(this, [this] { Change(); });
+      RunAsEvent(this, [this] { Change(); });
   });
   SetColor(clWindow);
   ColorChanged();
@@ -214,7 +237,7 @@ void TEdit::CutToClipboard() {
 
 void TEdit::PasteFromClipboard() {
   if (QLineEdit* Widget = LineEdit(this); Widget != nullptr && !GetReadOnly())
-    Widget->paste();
+    PasteText(Widget, ClipboardText());
 }
 
 void TEdit::ClearSelection() {

@@ -127,7 +127,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner, bool Checkable)
   // the cursor that the widget places on the first item when it is entered.
   QObject::connect(Widget, &QListWidget::itemSelectionChanged, Widget, [this] {
     if (!ChangingWidget())
-      SafeDispatch(this, [this] { Click(); });
+      RunAsEvent(this, [this] { Click(); });
   });
   SetTabStop(true);
   SetColor(clWindow);

@@ -9,16 +9,19 @@
 
 namespace ClassLib {
 
-// The group is the control's, not Qt's: a click asks the control to check
-// the button, and nothing else changes the widget's state.
+// The group is the control's: a click asks the control to check the button,
+// and nothing else changes the widget's state. Qt's own grouping of the
+// radio buttons of one parent stays on: it is what makes a screen reader
+// hear radio buttons rather than check boxes, and its group is the
+// control's. The keys that move within a group are the form's, and never
+// reach the widget.
 TRadioButton::TRadioButton(TComponent* AOwner)
     : TButtonControl(AOwner, new TControlCheckedWidget<QRadioButton>) {
   MControlStyle = {csSetCaption, csDoubleClicks};
   auto* Button = static_cast<QRadioButton*>(GetWidget());
-  Button->setAutoExclusive(false);
   Button->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(Button, &QRadioButton::clicked, Button,
-                   [this] { SafeDispatch(this, [this] { SetChecked(true); }); });
+                   [this] { RunAsEvent(this, [this] { SetChecked(true); }); });
   SetBounds(0, 0, 113, 17);
 }
 
@@ -28,8 +31,17 @@ void TRadioButton::SetChecked(bool Value) {
   MChecked = Value;
   // Tab reaches a group at its checked button.
   SetTabStop(Value);
-  if (auto* Button = static_cast<QRadioButton*>(GetWidget()))
+  if (auto* Button = static_cast<QRadioButton*>(GetWidget())) {
+    // Checking one unchecks the others' widgets, as the loop below unchecks
+    // the others. Qt keeps its group's checked button checked; the class
+    // library's group may have none.
+    const bool Unchecking = !Value && Button->isChecked();
+    if (Unchecking)
+      Button->setAutoExclusive(false);
     Button->setChecked(Value);
+    if (Unchecking)
+      Button->setAutoExclusive(true);
+  }
   if (!Value)
     return;
   if (TWinControl* Parent = GetParent())

@@ -13,6 +13,7 @@
 #include "Platform/ClassLib/Messages.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/WatchedComponent.h"
 
 using namespace ClassLib;
 
@@ -93,6 +94,34 @@ TEST_F(RichEditEx, TheEnterKeysRaiseTheirOwnEventsBeforeOnKeyDown) {
     Testing::PressKey(Form.get(), VK_RETURN, Case.Shift);
     EXPECT_EQ(Events, Case.Events);
     EXPECT_EQ(Edit->GetText(), Case.After);
+  }
+}
+
+// A handler of an Enter key may free the field (a page that closes on
+// Enter): the key then goes no further, to OnKeyDown, the text or the
+// change events, and the field goes once the event is over.
+TEST_F(RichEditEx, AFieldFreedByItsEnterKeysHandlerTakesTheKeyNoFurther) {
+  for (const TShiftState Shift :
+       {TShiftState{}, TShiftState{ssCtrl}, TShiftState{ssCtrl, ssShift}}) {
+    bool Deleted = false;
+    auto* Field = new TestSupport::TWatched<TRichEditEx>(Form.get(), Deleted);
+    Field->SetParent(Form.get());
+    Field->SetText("ab");
+    Field->SetFocus();
+    std::vector<std::string> After;
+    const auto Free = [&](TObject*) { Field->Free(); };
+    Field->OnEnterKey = Free;
+    Field->OnCtrlEnter = Free;
+    Field->OnShiftCtrlEnter = Free;
+    Field->OnKeyDown = [&](TObject*, WORD&, TShiftState) { After.push_back("KeyDown"); };
+    Field->OnKeyPress = [&](TObject*, char16_t&) { After.push_back("KeyPress"); };
+    Field->OnChange = [&](TObject*) { After.push_back("Change"); };
+    QTextEdit* Widget = static_cast<QTextEdit*>(WidgetOf(Field));
+    Testing::PressKey(Form.get(), VK_RETURN, Shift);
+    EXPECT_EQ(After, std::vector<std::string>{});
+    EXPECT_EQ(Widget->toPlainText(), "ab") << "no line break";
+    App->ProcessMessages();
+    EXPECT_TRUE(Deleted);
   }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <string>
 #include <vector>
 
 #include "Glossdesk/Forms/SearchGUI.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/DialogTest.h"
 
 using namespace ClassLib;
@@ -87,6 +90,62 @@ TEST_F(SearchDialog, EachRadioButtonIsItsModeAndTheModeStaysForTheNextSearch) {
     EXPECT_EQ(Search("other", VK_ESCAPE), mrCancel);
     EXPECT_EQ(Form->GetSearchMode(), Mode);
   }
+}
+
+// A screen reader hears the four choices as radio buttons of one group:
+// radio buttons by their role, of the dialog, exactly one of them checked;
+// and the keys move as the dialog's design has them: Tab reaches the group
+// at its checked choice and skips the others, the arrows step from choice
+// to choice and check the one they reach.
+TEST_F(SearchDialog, TheChoicesAreRadioButtonsOfOneGroupForScreenReadersAndKeys) {
+  const std::vector<TRadioButton*> Choices = {Form->SearchIDRB, Form->SearchTextRB,
+                                              Form->SearchCommentRB, Form->SearchAllRB};
+  // What a screen reader is told of the choices: each role, and which one
+  // is checked.
+  const auto Heard = [&] {
+    std::string Checked;
+    for (TRadioButton* Choice : Choices) {
+      QAccessibleInterface* Told = QAccessible::queryAccessibleInterface(WidgetOf(Choice));
+      EXPECT_NE(Told, nullptr);
+      if (Told == nullptr)
+        return std::string();
+      EXPECT_EQ(Told->role(), QAccessible::RadioButton) << Choice->GetName();
+      EXPECT_TRUE(Told->state().checkable);
+      EXPECT_EQ(Told->parent()->object(), WidgetOf(Form)) << "one group, the dialog's";
+      Checked += Told->state().checked ? 'x' : '-';
+    }
+    return Checked;
+  };
+  struct TStep {
+    WORD Key;
+    TShiftState Shift;
+    TWinControl* Focus;
+    const char* Checked;
+  };
+  const TStep Steps[] = {
+      {VK_TAB, {}, Form->SearchIDRB, "x---"},
+      {VK_DOWN, {}, Form->SearchTextRB, "-x--"},
+      {VK_DOWN, {}, Form->SearchCommentRB, "--x-"},
+      {VK_UP, {}, Form->SearchTextRB, "-x--"},
+      {VK_TAB, {}, Form->OKBtn, "-x--"},
+      {VK_TAB, {}, Form->CancelBtn, "-x--"},
+      {VK_TAB, {}, Form->SearchCB, "-x--"},
+      {VK_TAB, {ssShift}, Form->CancelBtn, "-x--"},
+      {VK_TAB, {ssShift}, Form->OKBtn, "-x--"},
+      {VK_TAB, {ssShift}, Form->SearchTextRB, "-x--"},
+  };
+  Modals->Expect("SearchForm", [&](TCustomForm& Shown) {
+    EXPECT_EQ(Heard(), "x---");
+    for (const TStep& Step : Steps) {
+      SCOPED_TRACE(std::to_string(&Step - Steps));
+      Testing::PressKey(&Shown, Step.Key, Step.Shift);
+      EXPECT_EQ(Shown.GetActiveControl(), Step.Focus);
+      EXPECT_EQ(Heard(), Step.Checked);
+    }
+    Testing::PressKey(&Shown, VK_RETURN);
+  });
+  EXPECT_EQ(Form->ShowModal(), mrOk);
+  EXPECT_EQ(Form->GetSearchMode(), 1);
 }
 
 TEST_F(SearchDialog, CancelRecordsNothing) {

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 
 #include <functional>
 #include <span>
@@ -14,6 +18,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdActns.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/IdleStretch.h"
 
@@ -285,6 +290,103 @@ TEST_F(ActionLists, TheClipboardActionsWorkOnASingleLineEditToo) {
   Testing::RunIdle();
   EXPECT_FALSE(Form->EditPasteAction->GetEnabled());
   EXPECT_TRUE(Form->EditSelectAllAction->GetEnabled());
+}
+
+// What another program offers on the clipboard while it holds it: a text,
+// until that program refuses to hand it or lets the clipboard go; from then
+// on it offers nothing, before any notice of the change has come.
+class TOtherProgramsText : public QMimeData {
+public:
+  bool Gone = false;
+  QStringList formats() const override {
+    return Gone ? QStringList() : QStringList{QStringLiteral("text/plain")};
+  }
+
+protected:
+  QVariant retrieveData(const QString& Type, QMetaType) const override {
+    if (Gone || Type != QStringLiteral("text/plain"))
+      return QVariant();
+    return QStringLiteral("pasted");
+  }
+};
+
+// Every way to paste into either kind of field inserts the clipboard's text,
+// taken at once, over the selection, as one change; and nothing, without
+// harm, when the program that held the clipboard has refused or gone by the
+// time of the paste (Qt's own paste of a multi-line field then read a list of
+// offered formats that was empty).
+TEST_F(ActionLists, EveryPasteInsertsTheClipboardsTextTakenAtOnce) {
+  TEdit* Edit = Create<TEdit>(Form.get(), "Edit", Form.get());
+  // The field's own context menu, opened while the text is offered.
+  QPointer<QAction> MenuPaste;
+  const auto OpenContextMenu = [&](TCustomEdit* Field) {
+    QWidget* Widget = WidgetOf(Field);
+    QContextMenuEvent Event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                            Widget->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(Widget, &Event);
+    auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    MenuPaste = Menu != nullptr ? Menu->findChild<QAction*>(QStringLiteral("edit-paste")) : nullptr;
+    ASSERT_TRUE(MenuPaste && MenuPaste->isEnabled()) << "the menu offers Paste";
+  };
+  const auto ContextMenuPaste = [&](TCustomEdit*) {
+    if (MenuPaste)
+      MenuPaste->trigger();
+    if (QWidget* Menu = QApplication::activePopupWidget())
+      Menu->close();
+  };
+  struct TWay {
+    const char* Name;
+    std::function<void(TCustomEdit* Field)> Open;
+    std::function<void(TCustomEdit* Field)> Paste;
+    bool MultiLineOnly = false;
+  };
+  const auto Nothing = [](TCustomEdit*) {};
+  const TWay Ways[] = {
+      {"the paste action", Nothing, [&](TCustomEdit*) { Form->EditPasteAction->Execute(); }},
+      {"its key, the paste action's", Nothing,
+       [&](TCustomEdit*) { Testing::PressKey(Form.get(), 'V', {ssCtrl}); }},
+      {"the field's own Ctrl+V", Nothing,
+       [&](TCustomEdit*) {
+         Form->EditPasteAction->SetShortCut(0);
+         Testing::PressKey(Form.get(), 'V', {ssCtrl});
+         Form->EditPasteAction->SetShortCut(ShortCut('V', {ssCtrl}));
+       }},
+      {"the field's own Shift+Insert", Nothing,
+       [&](TCustomEdit*) { Testing::PressKey(Form.get(), VK_INSERT, {ssShift}); }},
+      // A multi-line field's only: a line edit's own menu pastes as Qt's line
+      // edit does, which takes the text at once itself.
+      {"the field's own context menu", OpenContextMenu, ContextMenuPaste, true},
+  };
+  for (TCustomEdit* Field :
+       {static_cast<TCustomEdit*>(Form->Memo), static_cast<TCustomEdit*>(Edit)})
+    for (const TWay& Way : Ways) {
+      if (Way.MultiLineOnly && Field != Form->Memo)
+        continue;
+      for (const bool Gone : {false, true}) {
+        SCOPED_TRACE(std::string(Field->GetName()) + ", " + Way.Name + (Gone ? ", gone" : ""));
+        Field->SetFocus();
+        Field->SetText("hello world");
+        Field->SetSelStart(6);
+        Field->SetSelLength(5);
+        auto* Offered = new TOtherProgramsText;
+        QApplication::clipboard()->setMimeData(Offered);
+        Testing::RunIdle();
+        ASSERT_TRUE(Form->EditPasteAction->GetEnabled()) << "a text is on the clipboard";
+        Way.Open(Field);
+        Offered->Gone = Gone;
+        std::vector<std::string> Texts;
+        Field->OnChange = [&](TObject*) { Texts.push_back(Field->GetText()); };
+        Way.Paste(Field);
+        Field->OnChange = nullptr;
+        if (Gone) {
+          EXPECT_EQ(Field->GetText(), "hello world");
+          EXPECT_EQ(Texts, std::vector<std::string>{});
+        } else {
+          EXPECT_EQ(Field->GetText(), "hello pasted");
+          EXPECT_EQ(Texts, std::vector<std::string>{"hello pasted"}) << "one change";
+        }
+      }
+    }
 }
 
 TEST_F(ActionLists, WithoutAFocusedEditFieldTheClipboardKeysReachTheControl) {

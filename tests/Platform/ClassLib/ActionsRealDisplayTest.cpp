@@ -1,20 +1,26 @@
 // The edit actions on a real X server (Xvfb): the message loop makes its idle
 // pass only after what can change an action's state, and each action still
 // follows a key typed at the server (xdotool), the clipboard taken or given
-// up by another program, and the keyboard moved to another field. Skipped
+// up by another program, and the keyboard moved to another field; and the
+// pastes hold while another program fights over the clipboard. Skipped
 // where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <regex>
 #include <span>
+#include <string>
 
 #include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/StdActns.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "tests/support/ClipboardFight.h"
 #include "tests/support/ClipboardOwner.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealDisplay.h"
@@ -24,7 +30,7 @@ using TestSupport::TOwned;
 
 namespace {
 
-// A field, a read-only field and the four edit actions.
+// A field, a read-only field, a multi-line field and the four edit actions.
 class TEditForm : public TForm {
 public:
   explicit TEditForm(TComponent* AOwner) : TForm(AOwner) {
@@ -38,6 +44,8 @@ public:
       Locked->SetBounds(8, 40, 200, 21);
       Locked->SetText("fixed");
       Locked->SetReadOnly(true);
+      Notes = Create<TRichEdit>(this, "Notes", this);
+      Notes->SetBounds(8, 70, 200, 40);
     });
   }
   TAction* CutAction = nullptr;
@@ -46,6 +54,7 @@ public:
   TAction* SelectAllAction = nullptr;
   TEdit* Field = nullptr;
   TEdit* Locked = nullptr;
+  TRichEdit* Notes = nullptr;
 
   static std::span<const TActionRow<TEditForm>> ActionTable();
 };
@@ -129,6 +138,47 @@ TEST_F(ActionsOnARealDisplay, TheEditActionsFollowKeysTheClipboardAndTheFocus) {
     return F.Locked->Focused() && !Enabled(F.PasteAction) && !Enabled(F.CutAction) &&
            Enabled(F.SelectAllAction);
   })) << "the keyboard moved to a read-only field";
+}
+
+// Another program fights over the clipboard, as a second editor whose user
+// cuts, copies and pastes at speed does: it takes the clipboard again and
+// again, and refuses what was asked of it before it took it. Every paste
+// here, by the edit actions and by the fields' own keys, inserts a whole
+// text, this program's own or the other's, or nothing.
+TEST_F(ActionsOnARealDisplay, PastesHoldWhileAnotherProgramFightsOverTheClipboard) {
+  TEditForm& F = *Form;
+  TestSupport::TClipboardFight Other(MServer.GetDisplay(),
+                                     static_cast<std::uint32_t>(WidgetOf(&F)->winId()));
+  ASSERT_TRUE(Other.IsFighting());
+  const std::regex Pasted("(round text|from the other program)*");
+  bool OthersText = false;
+  // Twenty rounds, and on until the other program's text came.
+  for (int Round = 0; Round < 20 || (!OthersText && Round < 300); ++Round)
+    for (TCustomEdit* Field :
+         {static_cast<TCustomEdit*>(F.Field), static_cast<TCustomEdit*>(F.Notes)}) {
+      Field->SetFocus();
+      Field->SetText("round text");
+      Field->SelectAll();
+      // Cut, paste at once, and paste again a moment later, by the actions
+      // or by the keys.
+      const std::function<void(TAction*, WORD)> Do = [&](TAction* Action, WORD Key) {
+        if (Round % 2 == 0)
+          Action->Execute();
+        else
+          Testing::PressKey(&F, Key, {ssCtrl});
+      };
+      Do(F.CutAction, 'X');
+      Do(F.PasteAction, 'V');
+      const auto Later = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+      while (std::chrono::steady_clock::now() < Later)
+        App->ProcessMessages();
+      Do(F.PasteAction, 'V');
+      App->ProcessMessages();
+      const std::string Text = Field->GetText();
+      EXPECT_TRUE(std::regex_match(Text, Pasted)) << Field->GetName() << ": " << Text;
+      OthersText = OthersText || Text.find("from the other program") != std::string::npos;
+    }
+  EXPECT_TRUE(OthersText) << "nothing of the other program's was ever pasted";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // edits, check boxes, radio buttons, list, check-list and combo boxes.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -243,6 +244,10 @@ TEST_F(StdControls, RadioButtonsOfOneParentFormAGroup) {
       States += Radio->GetChecked() ? 'x' : '-';
       EXPECT_EQ(static_cast<QRadioButton*>(WidgetOf(Radio))->isChecked(), Radio->GetChecked());
       EXPECT_EQ(Radio->GetTabStop(), Radio->GetChecked());
+      // What a screen reader is told: a radio button, checked or not.
+      QAccessibleInterface* Told = QAccessible::queryAccessibleInterface(WidgetOf(Radio));
+      EXPECT_EQ(Told->role(), QAccessible::RadioButton);
+      EXPECT_EQ(Told->state().checked, Radio->GetChecked());
     }
     return States;
   };
