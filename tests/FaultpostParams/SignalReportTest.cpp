@@ -89,8 +89,8 @@ TEST(SignalReport, AMessageLongerThanItsBufferIsCutAtTheBuffersEnd) {
     Signal.ReturnAddressTimes[Index] = 1000000 + static_cast<std::uint32_t>(Index);
   const std::string Whole = Compose(Signal);
   // Cut after "Error: ", inside the last number, and inside the last word.
-  for (const std::size_t Size : {std::size_t(0), std::size_t(7), Whole.size() - 10,
-                                 Whole.size() - 5}) {
+  const std::size_t Sizes[] = {0, 7, Whole.size() - 10, Whole.size() - 5};
+  for (const std::size_t Size : Sizes) {
     SCOPED_TRACE(Size);
     std::string Buffer(Size + 8, '#');
     const std::size_t Length = ComposeFatalSignalMessage(Signal, Buffer.data(), Size);

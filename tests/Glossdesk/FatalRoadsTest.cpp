@@ -409,7 +409,8 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Road + std::string(": ") + Case.Message);
     TScratchFolder Scratch;
-    const TRun Run = RunRoad(Scratch, Program, Case.Road, Scratch / "data", std::string(), Case.WhileRunning);
+    const TRun Run =
+        RunRoad(Scratch, Program, Case.Road, Scratch / "data", std::string(), Case.WhileRunning);
     EXPECT_EQ(Run.ExitCode, 3);
     // Nothing of the program runs after the report: no exit handlers.
     EXPECT_FALSE(fs::exists(Run.ExitMarker));
@@ -422,11 +423,11 @@ TEST(FatalRoads, AFaultInsideTheSignalsHandlerEndsTheProcessWithinASecond) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   TScratchFolder Scratch;
   std::chrono::steady_clock::time_point Ready;
-  const TRun Run =
-      RunRoad(Scratch, Program, "fault-in-handler", Scratch / "data", std::string(), [&](int, const TRun& Run) {
-        ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
-        Ready = std::chrono::steady_clock::now();
-      });
+  const TRun Run = RunRoad(Scratch, Program, "fault-in-handler", Scratch / "data", std::string(),
+                           [&](int, const TRun& Run) {
+                             ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
+                             Ready = std::chrono::steady_clock::now();
+                           });
   EXPECT_EQ(Run.ExitCode, 3);
   EXPECT_LT(Run.Ended - Ready, std::chrono::seconds(1));
   EXPECT_FALSE(fs::exists(Run.ParamsPath));
