@@ -172,7 +172,7 @@ FileUtils::TFileName GetParamsFileName() {
     if (End == std::string::npos)
       End = ParamsFolder.size();
     Folder += ParamsFolder.substr(Start, End - Start) + "/";
-    if (!Platform::Exists(Folder) && !Platform::CreateFolder(Folder, true) &&
+    if (!Platform::Exists(Folder) && !Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE) &&
         !Platform::Exists(Folder))
       InvalidOp("Was not able to create the directory '" + Folder + "'.");
     Start = End + 1;
@@ -223,8 +223,9 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
     Text = WithCRLF(Stream.str());
   }
 
-  // A file left from an earlier report must never pass for this one.
-  if (!FileUtils::DeleteFile(FileName))
+  // A file left from an earlier report must never pass for this one. A link
+  // in its place stays: the file it names goes, and is written anew.
+  if (!FileUtils::DeleteFile(FileUtils::ReplacedFileName(FileName)))
     InvalidOp("Can't delete file '" + FileName.GetFileName() + "'");
   FileUtils::TFileError Reason;
   if (!FileUtils::ReplaceFileContents(FileName, Text, Reason))
