@@ -175,7 +175,8 @@ bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot) {
   const std::string Path = Folder + FileName;
   for (int Number = 1; Number <= 1000; ++Number) {
     const std::string Copy = Folder + DamagedPrefix + std::to_string(Number) + DamagedSuffix;
-    if (link(Path.c_str(), Copy.c_str()) == 0)
+    // A settings file behind a link: the file it names is the damaged one.
+    if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Copy.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return true;
     if (errno == EEXIST)
       continue;

@@ -171,6 +171,14 @@ TEST_F(Registry, ASettingsFileThatIsALinkStaysALinkAndTheFileItNamesGetsTheChang
   TUserRegistry Reader;
   ASSERT_TRUE(Reader.OpenKey("Software\\Calmora\\Glossdesk\\File History", false));
   EXPECT_EQ(Reader.ReadString("H0"), "/p/H0.ctrprj");
+
+  // Damaged behind the link, its bytes are kept beside the link, not the
+  // new file's.
+  WriteWholeFile(Real, "garbage\n");
+  ASSERT_TRUE(Reader.WriteString("H2", "/p/H2.ctrprj"));
+  EXPECT_EQ(ReadWholeFile(Folder / "Registry.damaged-1.txt"), "garbage\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+  EXPECT_NE(ReadWholeFile(Real).find("/p/H2.ctrprj"), std::string::npos);
 }
 
 TEST_F(Registry, AValueOfTheOtherTypeReadsAsMissing) {
