@@ -36,6 +36,7 @@ bool FailingCallOnce = true;
 bool ReservationUnsupported = false;
 bool KernelCopyUnsupported = false;
 bool LockingRefused = false;
+bool NoReplaceRefused = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
 void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
@@ -861,19 +862,48 @@ bool RenameFile(const std::string& From, const std::string& To) {
   return rename(From.c_str(), To.c_str()) == 0;
 }
 
+namespace {
+
+// Where the file system takes neither a rename that refuses to replace nor a
+// second name, the name To is claimed first by an empty file made there
+// exclusively and held against deletion, and From is renamed over that
+// claim. A file at To before the claim stays (EEXIST).
+bool RenameOverClaim(const std::string& From, const std::string& To) {
+  const int Claim = CreateHeldFile(To);
+  if (Claim == -1)
+    return false;
+  const bool Renamed = rename(From.c_str(), To.c_str()) == 0;
+  const int Error = errno;
+  if (!Renamed && NamesOpenFile(To, Claim, false))
+    unlink(To.c_str());
+  close(Claim);
+  errno = Error;
+  return Renamed;
+}
+
+} // namespace
+
 bool RenameFileNoReplace(const std::string& From, const std::string& To) {
   Observe(Testing::TFileService::Rename, -1, 0);
   if (Injected(Testing::TFileService::Rename))
     return false;
-  if (renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
+  if (!NoReplaceRefused &&
+      renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
     return true;
+  if (NoReplaceRefused)
+    errno = EINVAL;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
     return false;
   // A link, too, is made only where no name is.
-  if (link(From.c_str(), To.c_str()) != 0)
+  if (!NoReplaceRefused && link(From.c_str(), To.c_str()) == 0) {
+    unlink(From.c_str());
+    return true;
+  }
+  if (NoReplaceRefused)
+    errno = EPERM;
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
     return false;
-  unlink(From.c_str());
-  return true;
+  return RenameOverClaim(From, To);
 }
 
 void RemoveLeftoverFiles(const std::string& Folder,
@@ -924,6 +954,10 @@ void SetLockingRefused(bool Refused) {
   LockingRefused = Refused;
 }
 
+void SetNoReplaceRefused(bool Refused) {
+  NoReplaceRefused = Refused;
+}
+
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path)) {
   BeforeSharingCheck = Hook;
 }
@@ -941,6 +975,7 @@ void ClearFileFailures() {
     Injection = TInjection();
   ReservationUnsupported = false;
   KernelCopyUnsupported = false;
+  NoReplaceRefused = false;
   LockingRefused = false;
   FailingCall = -1;
   BeforeSharingCheck = nullptr;

@@ -195,7 +195,9 @@ std::string ResolveLinks(const std::string& Path);
 bool RenameFile(const std::string& From, const std::string& To);
 // Renames From to To only where nothing is at To: otherwise EEXIST, and
 // nothing changes. Where the file system cannot rename so, To becomes a
-// second name of From, whose own name then goes.
+// second name of From, whose own name then goes; where it takes no second
+// names either, To is first made exclusively, as CreateHeldFile makes a
+// file, and From renamed over it.
 bool RenameFileNoReplace(const std::string& From, const std::string& To);
 
 // Removes from Folder (empty: the current folder) the files that killed
@@ -234,6 +236,9 @@ void SetKernelCopyUnsupported(bool Unsupported);
 // Every lock is refused as unsupported, as on a file system without them:
 // sharing is not enforced and holders cannot be asked.
 void SetLockingRefused(bool Refused);
+// Renames that refuse to replace and second names of files are refused, as
+// on a file system without either (some FUSE mounts).
+void SetNoReplaceRefused(bool Refused);
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));

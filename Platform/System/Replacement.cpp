@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <ctime>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,14 @@ namespace {
 
 // The most digits of a sibling's number, a 32-bit number.
 constexpr std::size_t NUMBER_DIGITS = 10;
+// What a sibling's name adds to its target's name at most: two dots, the
+// number and "~".
+constexpr std::size_t SIBLING_EXTRA = 3 + NUMBER_DIGITS;
+// The hexadecimal digits of a long name's hash.
+constexpr std::size_t HASH_DIGITS = 8;
+// An empty leftover goes only once it is this old, in seconds: a program that
+// makes its file before it holds it may be between the two.
+constexpr time_t EMPTY_LEFTOVER_AGE = 60;
 
 std::string NameOf(const std::string& Path) {
   const auto Slash = Path.rfind('/');
@@ -30,34 +41,73 @@ bool IsDigit(char C) {
   return C >= '0' && C <= '9';
 }
 
-} // namespace
-
-std::string SiblingName(const std::string& TargetName, const std::string& Number) {
-  return "." + TargetName + "." + Number + "~";
+// A 32-bit FNV-1a hash of Text in hexadecimal digits.
+std::string HashOf(const std::string& Text) {
+  std::uint32_t Hash = 2166136261u;
+  for (const char C : Text)
+    Hash = (Hash ^ static_cast<unsigned char>(C)) * 16777619u;
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string Hex(HASH_DIGITS, '0');
+  for (std::size_t Index = HASH_DIGITS; Index > 0; --Index, Hash >>= 4)
+    Hex[Index - 1] = Digits[Hash & 0xF];
+  return Hex;
 }
 
-bool IsSiblingName(const std::string& Name, const std::string& TargetName) {
-  if (Name.size() < 4 || Name.back() != '~')
+// A sibling's name up to its number. A target whose name leaves no room for
+// the rest gives its first characters that fit and a hash of its whole name,
+// which tells targets with the same beginning apart.
+std::string SiblingPrefix(const std::string& TargetName, std::size_t NameMax) {
+  if (TargetName.size() + SIBLING_EXTRA <= NameMax)
+    return "." + TargetName + ".";
+  const std::size_t Extra = SIBLING_EXTRA + HASH_DIGITS + 1;
+  std::size_t Keep = std::min(TargetName.size(), NameMax > Extra ? NameMax - Extra : 0);
+  // Never a part of a UTF-8 character.
+  while (Keep > 0 && (static_cast<unsigned char>(TargetName[Keep]) & 0xC0) == 0x80)
+    --Keep;
+  std::string Prefix = ".";
+  Prefix.append(TargetName, 0, Keep).append(".").append(HashOf(TargetName)).append(".");
+  return Prefix;
+}
+
+// The longest name that the file system of Folder takes.
+std::size_t NameMaxOf(const std::string& Folder) {
+  const long Max = pathconf(Folder.empty() ? "." : Folder.c_str(), _PC_NAME_MAX);
+  return Max > 0 ? static_cast<std::size_t>(Max) : NAME_MAX;
+}
+
+} // namespace
+
+std::string SiblingName(const std::string& TargetName, const std::string& Number,
+                        std::size_t NameMax) {
+  return SiblingPrefix(TargetName, NameMax) + Number + "~";
+}
+
+bool IsSiblingName(const std::string& Name, const std::string& TargetName, std::size_t NameMax) {
+  const std::string Prefix = SiblingPrefix(TargetName, NameMax);
+  if (Name.size() < Prefix.size() + 2 || Name.compare(0, Prefix.size(), Prefix) != 0 ||
+      Name.back() != '~')
     return false;
-  std::size_t Start = Name.size() - 1;
-  while (Start > 0 && IsDigit(Name[Start - 1]))
-    --Start;
-  const std::size_t Digits = Name.size() - 1 - Start;
-  return Digits > 0 && Digits <= NUMBER_DIGITS &&
-         Name == SiblingName(TargetName, Name.substr(Start, Digits));
+  const std::size_t Digits = Name.size() - Prefix.size() - 1;
+  return Digits <= NUMBER_DIGITS &&
+         std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(Prefix.size()), Name.end() - 1,
+                     IsDigit);
 }
 
 TReplacement::TReplacement(const std::string& Target, TLinkAtTarget Link)
-    : MTarget(Link == TLinkAtTarget::FOLLOW ? ResolveLinks(Target) : Target) {
+    : MTarget(Link == TLinkAtTarget::FOLLOW ? ResolveLinks(Target) : Target),
+      MNameMax(NameMaxOf(FolderOf(MTarget))) {
   // A link that is itself replaced gives way to a new file.
   if (!(Link == TLinkAtTarget::REPLACE && IsSymbolicLink(MTarget)))
     MPermissionsFrom = MTarget;
   const std::string TargetName = NameOf(MTarget);
-  // An empty one may be a replacement's that has not opened it yet.
-  RemoveLeftoverFiles(FolderOf(MTarget), [&TargetName](const std::string& Path) {
+  // A replacement holds its new file from its making, so one that nobody
+  // holds was left by a killed program, an empty one too (killed before its
+  // file grew) once it is old enough.
+  const time_t Now = time(nullptr);
+  RemoveLeftoverFiles(FolderOf(MTarget), [&](const std::string& Path) {
     struct stat Status {};
-    return IsSiblingName(NameOf(Path), TargetName) && stat(Path.c_str(), &Status) == 0 &&
-           Status.st_size > 0;
+    return IsSiblingName(NameOf(Path), TargetName, MNameMax) && stat(Path.c_str(), &Status) == 0 &&
+           (Status.st_size > 0 || Now - Status.st_mtime >= EMPTY_LEFTOVER_AGE);
   });
 }
 
@@ -99,7 +149,8 @@ bool TReplacement::Make() {
   const std::string TargetName = NameOf(MTarget);
   // A name that another program took meanwhile: the next one.
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const std::string Candidate = Folder + SiblingName(TargetName, std::to_string(Random()));
+    const std::string Candidate =
+        Folder + SiblingName(TargetName, std::to_string(Random()), MNameMax);
     const int Fd = CreateHeldFile(Candidate);
     if (Fd != -1) {
       MNewFile = Candidate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The one composition of replacing a file as a whole by a new one: every
@@ -15,8 +16,9 @@
 // replacement that was not placed removes its new file.
 //
 // A killed program leaves its new file behind: every replacement first
-// removes those of its target that no running program holds and that are not
-// empty (an empty one may be a running replacement's, not held yet).
+// removes those of its target that no running program holds (an empty one
+// only once it is a minute old: a program that makes its file before it
+// holds it may be between the two).
 //
 // Every function reports failure by its result and leaves the reason in
 // errno, as Files.h does.
@@ -86,6 +88,8 @@ private:
   std::string MTarget;
   // The file whose permissions the new file takes, empty for none.
   std::string MPermissionsFrom;
+  // The longest name that the target's file system takes.
+  std::size_t MNameMax;
   std::string MNewFile;
   int MFd = -1;
   bool MSynced = false;
@@ -93,10 +97,14 @@ private:
 };
 
 // The name of the new file of a replacement of the file named TargetName
-// (without a folder) numbered Number: ".<TargetName>.<Number>~". Whatever it
-// gives, IsSiblingName knows.
-std::string SiblingName(const std::string& TargetName, const std::string& Number);
+// (without a folder) numbered Number (at most 10 digits), on a file system
+// whose names are at most NameMax bytes: ".<TargetName>.<Number>~", or,
+// where that would be too long, ".<the start of TargetName>.<a hash of
+// TargetName>.<Number>~". Whatever it gives, IsSiblingName knows.
+std::string SiblingName(const std::string& TargetName, const std::string& Number,
+                        std::size_t NameMax = 255);
 // Whether Name (without a folder) is a SiblingName of TargetName.
-bool IsSiblingName(const std::string& Name, const std::string& TargetName);
+bool IsSiblingName(const std::string& Name, const std::string& TargetName,
+                   std::size_t NameMax = 255);
 
 } // namespace Platform

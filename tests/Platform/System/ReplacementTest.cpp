@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -175,6 +177,12 @@ TEST_F(PlatformReplacement, OnlyTheLeftoversOfKilledReplacementsGo) {
     WriteWholeFile(Kept[Index], std::string(100, 'k'));
   Kept.push_back(MFolder / ".shared.bin.888~");
   WriteWholeFile(Kept.back(), "");
+  // An empty one that has stood a while was left by a save killed before
+  // its file grew.
+  const std::string StaleEmpty = MFolder / ".shared.bin.4444~";
+  WriteWholeFile(StaleEmpty, "");
+  const struct timeval Before[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimes(StaleEmpty.c_str(), Before), 0);
   Kept.push_back(MFolder / ".shared.bin.99~");
   ASSERT_EQ(symlink(MTarget.c_str(), Kept.back().c_str()), 0);
 
@@ -185,9 +193,54 @@ TEST_F(PlatformReplacement, OnlyTheLeftoversOfKilledReplacementsGo) {
 
   ASSERT_TRUE(Replace(MTarget, "new"));
   EXPECT_FALSE(std::filesystem::exists(Stale));
+  EXPECT_FALSE(std::filesystem::exists(StaleEmpty));
   for (const std::string& Name : Kept)
     EXPECT_TRUE(NameExists(Name)) << Name;
   EXPECT_EQ(ReadWholeFile(MTarget), "new");
+}
+
+// Any name the file system takes can be replaced: where the new file's name
+// would be too long, it is a shorter one, which the removal of leftovers
+// knows as well and tells from another long target's.
+TEST_F(PlatformReplacement, TargetsWithTheLongestNamesAreReplacedAndTheirLeftoversGo) {
+  std::string Cjk; // "字" is 3 bytes
+  for (int Letter = 0; Letter < 85; ++Letter)
+    Cjk += "\xE5\xAD\x97";
+  const std::string Names[] = {std::string(238, 'a') + ".txt", std::string(239, 'b') + ".txt",
+                               std::string(251, 'c') + ".txt", Cjk.substr(0, 81 * 3),
+                               Cjk.substr(0, 84 * 3) + "x",    Cjk};
+  for (const std::string& Name : Names) {
+    SCOPED_TRACE(Name.size());
+    const std::string Target = MFolder / Name;
+    WriteWholeFile(Target, "old");
+    const std::string Leftover = SiblingName(Name, "4294967295");
+    EXPECT_LE(Leftover.size(), 255u);
+    EXPECT_TRUE(IsSiblingName(Leftover, Name));
+    WriteWholeFile(MFolder / Leftover, "a killed save's");
+    ASSERT_TRUE(Replace(Target, "new")) << std::strerror(errno);
+    EXPECT_EQ(ReadWholeFile(Target), "new");
+    EXPECT_EQ(Entries(), std::vector<std::string>{Name});
+    ASSERT_EQ(unlink(Target.c_str()), 0);
+  }
+  // Two long names alike up to where they are cut.
+  const std::string Other = std::string(251, 'c') + ".txu";
+  EXPECT_FALSE(IsSiblingName(SiblingName(Names[2], "7"), Other));
+  EXPECT_NE(SiblingName(Names[2], "7"), SiblingName(Other, "7"));
+}
+
+// Where the file system takes neither a rename that refuses to replace nor a
+// second name, a new file still goes only where no file is.
+TEST_F(PlatformReplacement, WithoutNoReplaceRenamesOrSecondNamesANewFileStillReplacesNothing) {
+  Testing::SetNoReplaceRefused(true);
+  const std::string Fresh = MFolder / "fresh.bin";
+  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW))
+      << std::strerror(errno);
+  EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
+  WriteWholeFile(MTarget, "another program's");
+  EXPECT_FALSE(Replace(MTarget, "new", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.bin", "shared.bin"}));
 }
 
 } // namespace
