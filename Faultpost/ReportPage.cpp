@@ -1,13 +1,11 @@
 #include "Faultpost/ReportPage.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "Faultpost/Language.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
@@ -52,10 +50,6 @@ std::string SentFieldsSection(const TSentFields& Fields) {
   Section += "</details>\n";
   return Section;
 }
-
-struct TFileClose {
-  void operator()(std::FILE* Stream) const { std::fclose(Stream); }
-};
 
 } // namespace
 
@@ -175,31 +169,16 @@ FileUtils::TFileName WriteReportPage(const TParams& Params) {
   const FileUtils::TFileName Page = GetReportPageFileName();
   if (!FileUtils::PathExists(Page))
     FileUtils::CreateDirectory(Page);
-  FileUtils::DeleteFile(Page);
   const std::string Text = ComposeReportPage(Params, GetLanguageString);
-
-  // A page that cannot be created is reported with the system's reason (a
-  // folder without write permission, say), not as a missing file.
-  std::unique_ptr<std::FILE, TFileClose> Stream(std::fopen(Page.c_str(), "wb"));
-  if (!Stream) {
-    const std::string Reason = Exceptions::GetLastErrorText();
-    InvalidOp("Was not able to write the file '" + Page.GetFileName() + "': " + Reason);
-  }
-  int Error = 0;
-  if (std::fwrite(Text.data(), 1, Text.size(), Stream.get()) != Text.size() ||
-      std::fflush(Stream.get()) != 0)
-    Error = errno != 0 ? errno : ENOSPC;
+  // The old page is replaced as a whole, so no page that looks complete is
+  // ever a part; a link in its place is replaced too, and the file it named
+  // stays as it was. A page that cannot be written is reported with the
+  // system's reason (a folder without write permission, say).
+  FileUtils::TFileError Reason;
+  if (!FileUtils::ReplaceFileContents(Page, Text, Reason, FileUtils::TLinkAtTarget::REPLACE))
+    InvalidOp("Was not able to write the file '" + Page.GetFileName() + "': " + Reason.Text());
   FileUtils::SetHiddenAttribute(Page);
-  if (Error == 0 && std::fclose(Stream.release()) != 0)
-    Error = errno != 0 ? errno : EIO;
-  if (Error == 0)
-    return Page;
-  // The page is incomplete: no page that looks complete stays behind.
-  Stream.reset();
-  FileUtils::DeleteFile(Page);
-  errno = Error;
-  InvalidOp("Was not able to write the file '" + Page.GetFileName() +
-            "': " + Exceptions::GetLastErrorText());
+  return Page;
 }
 
 } // namespace Faultpost

@@ -36,9 +36,9 @@ FileUtils::TFileName GetReportPageFileName();
 
 // Writes the page for Params with the loaded language strings and returns its
 // name. The folder is created when missing and an old page, or a link in its
-// place, is replaced. A page that cannot be created, or not completely
-// written, raises EReportPageError with the system's reason; an incomplete
-// one is removed.
+// place, is replaced as a whole (FileUtils::TFileReplacement). A page that
+// cannot be written completely raises EReportPageError with the system's
+// reason, and leaves the old page as it was.
 FileUtils::TFileName WriteReportPage(const TParams& Params);
 
 } // namespace Faultpost

@@ -26,6 +26,7 @@ namespace Glossdesk {
 namespace {
 
 const char* const FailedCaption = "Operation failed";
+const char* const ExportLanguageDBCaption = "Export Language DB";
 const char* const ExportTranslatorsFileCaption = "Export Translator's File";
 const char* const ImportTranslatorsFileCaption = "Import Translator's File";
 
@@ -133,6 +134,20 @@ private:
   bool MMade = false;
 };
 
+// The one box of an export that failed: the disk-space warning for a full
+// disk, a project that the format refuses under the command's Caption, any
+// other failure with its reason.
+void ShowExportFailure(const Translation::TSaveFailure& Failure,
+                       const FileUtils::TFileName& FileName, const char* Caption) {
+  if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
+    ShowDiskFullError();
+  else
+    ShowWarningMessage(
+        Failure.Reason.empty() ? "Was unable to write the file '" + FileName.GetFileName() + "'."
+                               : Failure.Reason,
+        Failure.Kind == Translation::TSaveFailure::REFUSED ? Caption : FailedCaption);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -145,8 +160,11 @@ TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Proje
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
   TProgressLevel Level(Progress, 1, "Exporting the language database");
-  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Target.Held()))
+  Translation::TSaveFailure Failure;
+  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Failure, Target.Held())) {
+    ShowExportFailure(Failure, FileName, ExportLanguageDBCaption);
     return TExportResult::FAILED;
+  }
   Level.Step();
   Target.Commit();
   return TExportResult::WRITTEN;
@@ -177,13 +195,7 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
     Target.Commit();
     return TExportResult::WRITTEN;
   }
-  if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
-    ShowDiskFullError();
-  else
-    ShowWarningMessage(Failure.Reason.empty()
-                           ? "Was unable to write the file '" + FileName.GetFileName() + "'."
-                           : Failure.Reason,
-                       FailedCaption);
+  ShowExportFailure(Failure, FileName, ExportTranslatorsFileCaption);
   return TExportResult::FAILED;
 }
 

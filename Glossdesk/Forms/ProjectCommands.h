@@ -34,7 +34,8 @@ enum class TExportResult {
 
 // Writes the language database of Project to FileName. An existing file is
 // replaced only by a complete new one. FAILED covers what the database
-// export refuses or cannot write (it tells the user itself).
+// export refuses (told with the command's caption) or cannot write (told as
+// a translator's file's failure is).
 TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Project,
                                    const FileUtils::TFileName& FileName, TSharedProgress Progress);
 

@@ -28,9 +28,7 @@ std::string LastDirKey() {
 } // namespace
 
 void ShowDiskFullError() {
-  ShowWarningMessage(
-      "Not enough disk space to perform the operation, free some space and try again.",
-      "Operation failed");
+  ShowWarningMessage(Translation::TSaveFailure::DISK_FULL_TEXT, "Operation failed");
 }
 
 FileUtils::TFileName GetTempFolder() {

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -37,6 +36,7 @@ bool FailingCallOnce = true;
 bool ReservationUnsupported = false;
 bool KernelCopyUnsupported = false;
 bool LockingRefused = false;
+bool NoReplaceRefused = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
 void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
@@ -377,11 +377,11 @@ int OpenHolder(const std::string& Path, unsigned Access, unsigned Share, bool Cr
 
 } // namespace
 
-int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
+int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIfMissing IfMissing) {
   Observe(Testing::TFileService::Open, -1, 0);
   if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
     Access = ACCESS_READ;
-  return OpenHolder(Path, Access, Share, CreateIfMissing);
+  return OpenHolder(Path, Access, Share, IfMissing == TIfMissing::CREATE);
 }
 
 bool SharingEnforced(int Fd) {
@@ -767,22 +767,92 @@ bool IsOwnRegularFile(const std::string& Path) {
   return lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_uid == geteuid();
 }
 
-bool CreateFolder(const std::string& Path, bool Private) {
-  return mkdir(Path.c_str(), Private ? 0700 : 0777) == 0;
+bool CreateFolder(const std::string& Path, TPrivacy Privacy) {
+  return mkdir(Path.c_str(), Privacy == TPrivacy::PRIVATE ? 0700 : 0777) == 0;
 }
 
-bool CreateNewFile(const std::string& Path, bool Private) {
+namespace {
+
+// Opens a new file made exclusively here; -1 with errno.
+int OpenNewFile(const std::string& Path, TPrivacy Privacy, int Access) {
   if (Injected(Testing::TFileService::Create))
-    return false;
-  const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | (Private ? O_NOFOLLOW : 0);
+    return -1;
+  const bool Private = Privacy == TPrivacy::PRIVATE;
+  const int Flags = Access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | (Private ? O_NOFOLLOW : 0);
   int Fd;
   do {
     Fd = open(Path.c_str(), Flags, Private ? 0600 : 0666);
   } while (Fd == -1 && errno == EINTR);
+  return Fd;
+}
+
+} // namespace
+
+bool CreateNewFile(const std::string& Path, TPrivacy Privacy) {
+  const int Fd = OpenNewFile(Path, Privacy, O_WRONLY);
   if (Fd == -1)
     return false;
   close(Fd);
   return true;
+}
+
+int CreateHeldFile(const std::string& Path) {
+  const int Fd = OpenNewFile(Path, TPrivacy::PRIVATE, O_RDWR);
+  if (Fd == -1)
+    return -1;
+  struct stat Status {};
+  if (fstat(Fd, &Status) == -1) {
+    CloseKeepingErrno(Fd);
+    return -1;
+  }
+  // The hold is HoldAgainstDeletion's. A removal of leftovers that met the
+  // file before the hold stood may have taken its name: then the name counts
+  // as taken, and the caller makes another.
+  struct stat Named {};
+  if (!TakeSharingLocks(Fd, 0, SHARE_READ | SHARE_WRITE, true) ||
+      lstat(Path.c_str(), &Named) == -1 || Named.st_dev != Status.st_dev ||
+      Named.st_ino != Status.st_ino) {
+    close(Fd);
+    errno = EEXIST;
+    return -1;
+  }
+  return Fd;
+}
+
+bool TakeOverPermissions(const std::string& Path, const std::string& From) {
+  struct stat Status {};
+  mode_t Mode = 0666 & ~CurrentUmask();
+  if (!From.empty() && stat(From.c_str(), &Status) == 0) {
+    Mode = Status.st_mode & 07777;
+    // Where the owner is no member of the group, the file takes the owner's
+    // group as any new file does.
+    if (Status.st_gid != getegid() &&
+        chown(Path.c_str(), static_cast<uid_t>(-1), Status.st_gid) != 0)
+      Mode &= ~static_cast<mode_t>(S_ISGID);
+  } else if (!From.empty() && errno != ENOENT) {
+    return false;
+  }
+  return chmod(Path.c_str(), Mode) == 0;
+}
+
+std::string ResolveLinks(const std::string& Path) {
+  // As many links as the system itself follows in one name.
+  constexpr int MOST_LINKS = 40;
+  std::string Name = Path;
+  for (int Link = 0; Link < MOST_LINKS; ++Link) {
+    struct stat Status {};
+    if (lstat(Name.c_str(), &Status) == -1 || !S_ISLNK(Status.st_mode))
+      return Name;
+    std::vector<char> Buffer(PATH_MAX + 1);
+    const ssize_t Length = readlink(Name.c_str(), Buffer.data(), Buffer.size() - 1);
+    if (Length <= 0)
+      return Name;
+    const std::string Named(Buffer.data(), static_cast<std::size_t>(Length));
+    const auto Slash = Name.rfind('/');
+    Name = Named.front() == '/' || Slash == std::string::npos ? Named
+                                                              : Name.substr(0, Slash + 1) + Named;
+  }
+  return Path;
 }
 
 bool RenameFile(const std::string& From, const std::string& To) {
@@ -792,106 +862,64 @@ bool RenameFile(const std::string& From, const std::string& To) {
   return rename(From.c_str(), To.c_str()) == 0;
 }
 
-bool RenameFileNoReplace(const std::string& From, const std::string& To) {
-  Observe(Testing::TFileService::Rename, -1, 0);
-  if (Injected(Testing::TFileService::Rename))
-    return false;
-  if (renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-    return false;
-  // A link, too, is made only where no name is.
-  if (link(From.c_str(), To.c_str()) != 0)
-    return false;
-  unlink(From.c_str());
-  return true;
-}
-
-// ---- Replacements ----------------------------------------------------------
-
 namespace {
 
-std::string NameOf(const std::string& Path) {
-  const auto Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
-// The folder of Path ending in "/", or "" for a name without one.
-std::string FolderPart(const std::string& Path) {
-  const auto Slash = Path.rfind('/');
-  return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
-}
-
-bool IsSiblingName(const std::string& Name, const std::string& TargetName) {
-  const std::string Prefix = "." + TargetName + ".";
-  if (Name.size() <= Prefix.size() + 1 || Name.compare(0, Prefix.size(), Prefix) != 0 ||
-      Name.back() != '~')
+// Where the file system takes neither a rename that refuses to replace nor a
+// second name, the name To is claimed first by an empty file made there
+// exclusively and held against deletion, and From is renamed over that
+// claim. A file at To before the claim stays (EEXIST).
+bool RenameOverClaim(const std::string& From, const std::string& To) {
+  const int Claim = CreateHeldFile(To);
+  if (Claim == -1)
     return false;
-  const std::string Number = Name.substr(Prefix.size(), Name.size() - Prefix.size() - 1);
-  return Number.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Path gets the permissions of Target, or a new file's where there is no
-// Target. A file shared through its group stays with that group: the system
-// allows it where the saver is a member, and otherwise the file takes the
-// saver's group as any new file does.
-bool TakeOverPermissions(const std::string& Path, const std::string& Target) {
-  struct stat Status {};
-  mode_t Mode = 0666 & ~CurrentUmask();
-  if (stat(Target.c_str(), &Status) == 0) {
-    Mode = Status.st_mode & 07777;
-    if (Status.st_gid != getegid() &&
-        chown(Path.c_str(), static_cast<uid_t>(-1), Status.st_gid) != 0)
-      Mode &= ~static_cast<mode_t>(S_ISGID);
-  } else if (errno != ENOENT) {
-    return false;
-  }
-  return chmod(Path.c_str(), Mode) == 0;
+  const bool Renamed = rename(From.c_str(), To.c_str()) == 0;
+  const int Error = errno;
+  if (!Renamed && NamesOpenFile(To, Claim, false))
+    unlink(To.c_str());
+  close(Claim);
+  errno = Error;
+  return Renamed;
 }
 
 } // namespace
 
-std::string NewSiblingFile(const std::string& Target, bool Create) {
-  std::random_device Random;
-  const std::string Prefix = FolderPart(Target) + "." + NameOf(Target) + ".";
-  // A name that another program took meanwhile: the next one.
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const std::string Candidate = Prefix + std::to_string(Random()) + "~";
-    if (Create ? CreateNewFile(Candidate, true) : !NameExists(Candidate))
-      return Candidate;
-    if (Create && errno != EEXIST)
-      return std::string();
-  }
-  errno = EEXIST;
-  return std::string();
-}
-
-bool PutSiblingInPlace(const std::string& Path, const std::string& Target, bool NoReplace,
-                       bool& Renamed) {
-  Renamed = false;
-  if (!TakeOverPermissions(Path, Target))
+bool RenameFileNoReplace(const std::string& From, const std::string& To) {
+  Observe(Testing::TFileService::Rename, -1, 0);
+  if (Injected(Testing::TFileService::Rename))
     return false;
-  Renamed = NoReplace ? RenameFileNoReplace(Path, Target) : RenameFile(Path, Target);
-  return Renamed;
+  if (!NoReplaceRefused &&
+      renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (NoReplaceRefused)
+    errno = EINVAL;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    return false;
+  // A link, too, is made only where no name is.
+  if (!NoReplaceRefused && link(From.c_str(), To.c_str()) == 0) {
+    unlink(From.c_str());
+    return true;
+  }
+  if (NoReplaceRefused)
+    errno = EPERM;
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
+    return false;
+  return RenameOverClaim(From, To);
 }
 
-void RemoveStaleSiblings(const std::string& Target) {
-  const std::string Folder = FolderPart(Target);
-  const std::string TargetName = NameOf(Target);
+void RemoveLeftoverFiles(const std::string& Folder,
+                         const std::function<bool(const std::string& Path)>& IsLeftover) {
+  const std::string Prefix = Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
+  std::vector<std::string> Leftovers;
   std::error_code Error;
-  std::vector<std::string> Stale;
   for (std::filesystem::directory_iterator Entry(Folder.empty() ? "." : Folder, Error), End;
        !Error && Entry != End; Entry.increment(Error)) {
-    const std::string Name = Entry->path().filename().string();
-    if (!IsSiblingName(Name, TargetName))
-      continue;
-    const std::string Path = Folder + Name;
-    struct stat Status {};
-    if (lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) &&
-        Status.st_uid == geteuid() && Status.st_size > 0)
-      Stale.push_back(Path);
+    const std::string Path = Prefix + Entry->path().filename().string();
+    // A file of another user is none of ours.
+    if (IsOwnRegularFile(Path) && IsLeftover(Path))
+      Leftovers.push_back(Path);
   }
-  for (const std::string& Path : Stale)
+  // A running program holds its files: their removal is refused.
+  for (const std::string& Path : Leftovers)
     DeleteUnheldFile(Path);
 }
 
@@ -926,6 +954,10 @@ void SetLockingRefused(bool Refused) {
   LockingRefused = Refused;
 }
 
+void SetNoReplaceRefused(bool Refused) {
+  NoReplaceRefused = Refused;
+}
+
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path)) {
   BeforeSharingCheck = Hook;
 }
@@ -943,6 +975,7 @@ void ClearFileFailures() {
     Injection = TInjection();
   ReservationUnsupported = false;
   KernelCopyUnsupported = false;
+  NoReplaceRefused = false;
   LockingRefused = false;
   FailingCall = -1;
   BeforeSharingCheck = nullptr;

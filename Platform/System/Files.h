@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // File services of the platform: opening with sharing rules that hold between
 // holders in this process and in other processes, positioned transfers,
 // growth with space reservation, attributes, deletion, exclusive creation of
-// work files and the steps of replacing a file by a new one beside it.
+// work files, and the removal of what killed programs left. The replacement
+// of a file by a new one beside it is composed of these in Replacement.h.
 //
 // Every function reports failure by its result and leaves the reason in
 // errno; the callers turn errno into text right after the failed call.
@@ -27,6 +29,12 @@ enum : unsigned {
   SHARE_DELETE = 4,
 };
 
+// What an open does where no file is.
+enum class TIfMissing { FAIL, CREATE };
+
+// Who may use a new file or folder: its owner alone, or whom the umask lets.
+enum class TPrivacy { PRIVATE, BY_UMASK };
+
 // The errno of a refused open or delete: another holder's sharing forbids it,
 // or this open would forbid what a present holder does.
 constexpr int SHARING_VIOLATION = EBUSY;
@@ -36,9 +44,9 @@ constexpr int SHARING_VIOLATION = EBUSY;
 // through locks that belong to the open file description, so they live exactly
 // as long as the returned descriptor. Another program's exclusive flock counts
 // as a holder that shares nothing. No open waits for a lock: a conflict is
-// reported at once. With CreateIfMissing a missing file is created empty (mode
-// 0666 less the umask). Returns the descriptor, or -1.
-int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing);
+// reported at once. With TIfMissing::CREATE a missing file is created empty
+// (mode 0666 less the umask). Returns the descriptor, or -1.
+int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIfMissing IfMissing);
 
 // Whether the sharing of the descriptor Fd of OpenSharedFile holds against
 // other holders: false where the file system takes no locks (a network or a
@@ -157,44 +165,48 @@ bool DeleteUnheldFile(const std::string& Path);
 bool IsOwnRegularFile(const std::string& Path);
 
 // Creates one folder. Private folders get mode 0700, others 0777 less the umask.
-bool CreateFolder(const std::string& Path, bool Private);
+bool CreateFolder(const std::string& Path, TPrivacy Privacy);
 
 // Creates an empty file that must not exist yet (EEXIST otherwise). A private
 // file (a work file) is created with mode 0600 and never through a symbolic
 // link; any other with 0666 less the umask.
-bool CreateNewFile(const std::string& Path, bool Private);
+bool CreateNewFile(const std::string& Path, TPrivacy Privacy);
+
+// Creates an empty private file, as CreateNewFile does, and holds it against
+// deletion from its making, as HoldAgainstDeletion does: no moment passes in
+// which DeleteUnheldFile would take it for a killed program's. Returns the
+// descriptor, open for reading and writing, or -1 (EEXIST where the name is
+// taken, or was taken from under it before the hold stood).
+int CreateHeldFile(const std::string& Path);
+
+// Gives the file Path the permissions of the file From (a new file's, 0666
+// less the umask, where From is empty or there is no file there) and, where
+// the owner may give it, From's group: a file shared through its group stays
+// with the group. Symbolic links at From are followed.
+bool TakeOverPermissions(const std::string& Path, const std::string& From);
+
+// The name that Path stands for once every symbolic link is followed: Path
+// itself when it is no link, else the name the last link names, whether a
+// file is there or not, a relative link read from the link's own folder.
+// Path where the links do not end (a loop).
+std::string ResolveLinks(const std::string& Path);
 
 // Renames From to To, replacing a file at To at once.
 bool RenameFile(const std::string& From, const std::string& To);
 // Renames From to To only where nothing is at To: otherwise EEXIST, and
 // nothing changes. Where the file system cannot rename so, To becomes a
-// second name of From, whose own name then goes.
+// second name of From, whose own name then goes; where it takes no second
+// names either, To is first made exclusively, as CreateHeldFile makes a
+// file, and From renamed over it.
 bool RenameFileNoReplace(const std::string& From, const std::string& To);
 
-// The steps of replacing the file Target as a whole by a new file written
-// beside it, its sibling, which takes Target's place by a rename once it is
-// complete and written through: a reader sees the old file or the new one,
-// never a part. Siblings are named ".<name>.<digits>~" beside Target.
-//
-// A free sibling name of Target; with Create the file is made there
-// exclusively (as CreateNewFile makes a private file), else the name is only
-// found free. Empty, with errno set, when none was found.
-std::string NewSiblingFile(const std::string& Target, bool Create);
-// Gives the sibling Path Target's permissions (those of a new file where
-// there is no Target) and, where the saver may give it, Target's group, and
-// renames it over Target: with NoReplace only where nothing is at Target
-// (EEXIST otherwise, and nothing changes). Renamed tells whether Path took
-// Target's place. The caller writes the folder through afterwards
-// (SyncFolder).
-bool PutSiblingInPlace(const std::string& Path, const std::string& Target, bool NoReplace,
-                       bool& Renamed);
-// Removes the siblings of Target that killed replacements left behind: this
-// user's regular files of a sibling's name, not empty, that no running
-// program holds. A replacement holds its sibling without delete sharing from
-// before it grows until it is in place; an empty one may be a replacement's
-// that has not opened it yet. Where holders cannot be asked (a file system
-// without locks) nothing goes.
-void RemoveStaleSiblings(const std::string& Target);
+// Removes from Folder (empty: the current folder) the files that killed
+// programs left behind: this user's regular files (a symbolic link is none)
+// that IsLeftover, given each one's path, takes for such, and that no running
+// program holds without delete sharing. Where holders cannot be asked (a file
+// system without locks) nothing goes.
+void RemoveLeftoverFiles(const std::string& Folder,
+                         const std::function<bool(const std::string& Path)>& IsLeftover);
 
 // Test hooks: make the next calls of a service fail as a full disk or a broken
 // device would. Not for use outside tests.
@@ -224,6 +236,9 @@ void SetKernelCopyUnsupported(bool Unsupported);
 // Every lock is refused as unsupported, as on a file system without them:
 // sharing is not enforced and holders cannot be asked.
 void SetLockingRefused(bool Refused);
+// Renames that refuse to replace and second names of files are refused, as
+// on a file system without either (some FUSE mounts).
+void SetNoReplaceRefused(bool Refused);
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));

@@ -13,6 +13,7 @@
 
 #include "Platform/System/Files.h"
 #include "Platform/System/Folders.h"
+#include "Platform/System/Replacement.h"
 
 namespace Platform {
 
@@ -174,7 +175,8 @@ bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot) {
   const std::string Path = Folder + FileName;
   for (int Number = 1; Number <= 1000; ++Number) {
     const std::string Copy = Folder + DamagedPrefix + std::to_string(Number) + DamagedSuffix;
-    if (link(Path.c_str(), Copy.c_str()) == 0)
+    // A settings file behind a link: the file it names is the damaged one.
+    if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Copy.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return true;
     if (errno == EEXIST)
       continue;
@@ -201,30 +203,17 @@ bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot) {
   return false;
 }
 
-// Replaces the registry's file as a whole, as every file is replaced (Files.h):
-// the new text is written beside it, held without delete sharing, synced and
-// renamed into its place. The folder is written through after it; a file
-// replaced that the system did not confirm on the disk counts as written.
+// Replaces the registry's file as a whole, as every file is replaced
+// (Replacement.h): a symbolic link in its place is followed, so settings
+// kept elsewhere stay there. A file replaced that the system did not confirm
+// on the disk counts as written.
 bool ReplaceRegistryFile(const std::string& Path, const std::string& Text) {
-  RemoveStaleSiblings(Path);
-  const std::string Sibling = NewSiblingFile(Path, true);
-  if (Sibling.empty())
-    return false;
-  const int Fd = OpenSharedFile(Sibling, ACCESS_READ | ACCESS_WRITE, SHARE_NONE, false);
+  TReplacement Replacement(Path);
   std::int64_t Done = 0;
-  bool Renamed = false;
-  const bool Placed =
-      Fd != -1 && WriteFileAt(Fd, 0, Text.data(), static_cast<std::int64_t>(Text.size()), Done) &&
-      SyncFile(Fd) && PutSiblingInPlace(Sibling, Path, false, Renamed);
-  const int Error = errno;
-  if (Fd != -1)
-    CloseFile(Fd);
-  if (!Renamed)
-    unlink(Sibling.c_str());
-  errno = Error;
-  if (Placed)
-    SyncFolderQuietly(Path.substr(0, Path.rfind('/') + 1));
-  return Placed;
+  return Replacement.Make() &&
+         WriteFileAt(Replacement.Descriptor(), 0, Text.data(),
+                     static_cast<std::int64_t>(Text.size()), Done) &&
+         Replacement.Place(TPlacement::REPLACE, TFolderSync::QUIET);
 }
 
 // Applies Change to the registry as it is now, under the lock, and writes the

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
@@ -52,12 +53,15 @@ void BM_WriteLanguageDB(benchmark::State& State) {
   const std::string File = (Folder() / "writer.cldb").string();
   for (auto _ : State) {
     std::filesystem::remove(File);
-    TLanguageDBWriter Writer(File);
+    TLanguageDBWriter Writer;
     Writer.SetID("Bench");
     Writer.AddLanguage("en", Languages[0]);
     for (int Index = 1; Index < 6; ++Index)
       Writer.AddLanguage(LANGUAGES[Index], Languages[static_cast<std::size_t>(Index)]);
-    if (!Writer.Commit())
+    FileUtils::TFile Database(File, FileUtils::TFile::OPEN_READ_WRITE,
+                              FileUtils::TFile::SHARE_NONE);
+    FileUtils::TFileError Reason;
+    if (!Writer.Commit(Database, Reason))
       State.SkipWithError("no room for the database");
   }
   State.counters["bytes"] = static_cast<double>(std::filesystem::file_size(File));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -155,6 +156,21 @@ TEST(ParamsWriter, ReadOnlyFileOfAnEarlierReportIsReplaced) {
   Faultpost::WriteParamsFile(Path, MakeFullRecord());
   EXPECT_EQ(Faultpost::ReadParamsFile(Path).GetBuildDate(), "2026-01-02");
   EXPECT_NE(ReadWholeFile(Path).find("Glossdesk v1.04"), std::string::npos);
+}
+
+// A parameters file kept elsewhere behind a link stays there: the link stays
+// and the file it names gets the new report.
+TEST(ParamsWriter, AFileThatIsALinkStaysALinkAndTheFileItNamesGetsTheReport) {
+  TScratchFolder Folder;
+  TScratchFolder Elsewhere;
+  const std::string Path = Folder / "Faultpost.msg";
+  const std::string Real = Elsewhere / "report.msg";
+  WriteWholeFile(Real, "stale report");
+  ASSERT_EQ(symlink(Real.c_str(), Path.c_str()), 0);
+  Faultpost::WriteParamsFile(Path, MakeFullRecord());
+  EXPECT_TRUE(std::filesystem::is_symlink(Path));
+  EXPECT_EQ(Faultpost::ReadParamsFile(Real).GetBuildDate(), "2026-01-02");
+  EXPECT_EQ(Faultpost::ReadParamsFile(Path).GetBuildDate(), "2026-01-02");
 }
 
 TEST(ParamsWriter, AFileThatCannotBeDeletedIsNeverPassedOffAsTheReport) {

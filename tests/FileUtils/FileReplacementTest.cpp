@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -24,14 +25,7 @@ class FileReplacementTest : public ::testing::Test {
 protected:
   void TearDown() override { Platform::Testing::ClearFileFailures(); }
 
-  // The names in the folder, sorted.
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(MFolder.Path()))
-      Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-  }
+  std::vector<std::string> Entries() const { return TestSupport::NamesIn(MFolder.Path()); }
 
   unsigned ModeOf(const std::string& Path) const {
     struct stat Status {};
@@ -121,23 +115,38 @@ TEST_F(FileReplacementTest, ANewNameIsTakenOnlyWhileItIsFree) {
   EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
 }
 
-// A writer that makes the new file itself gets a free name for it; a
-// symbolic link at the target is followed, so the file it names is replaced
-// and the link stays a link.
-TEST_F(FileReplacementTest, AWritersOwnFileReplacesTheFileALinkNames) {
+// A killed replacement's new file goes at the next replacement; a user's own
+// files that only look alike stay.
+TEST_F(FileReplacementTest, AKilledReplacementsNewFileGoesAndTheUsersLookalikesStay) {
+  WriteWholeFile(MTarget, "old");
+  WriteWholeFile(MFolder / ".list.txt.3141592~", "a killed replacement's");
+  const std::vector<std::string> Users = {".list.txt.2024", ".list.txt.~", "list.txt.1~",
+                                          ".list.txt.12x~"};
+  for (const std::string& Name : Users)
+    WriteWholeFile(MFolder / Name, "the user's");
+  TFileError Reason;
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "new", Reason));
+  std::vector<std::string> Expected = Users;
+  Expected.push_back("list.txt");
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Entries(), Expected);
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+}
+
+// A symbolic link at the target is followed, so the file it names is
+// replaced and the link stays a link; a writer that keeps the new file as
+// its own closes it before the commit.
+TEST_F(FileReplacementTest, TheFileALinkNamesIsReplaced) {
   const std::string Real = MFolder / "real.txt";
   WriteWholeFile(Real, "old");
   ASSERT_EQ(symlink(Real.c_str(), MTarget.c_str()), 0);
   {
     TFileReplacement Replacement(MTarget);
     TFileError Reason;
-    ASSERT_TRUE(Replacement.FindName(Reason));
-    EXPECT_FALSE(NameExists(Replacement.Path()));
-    ASSERT_TRUE(CreateNewFile(Replacement.Path(), Reason));
-    {
-      TFile Writer(Replacement.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-      ASSERT_TRUE(Writer.Write(0, std::string("new")));
-    }
+    ASSERT_TRUE(Replacement.Create(Reason));
+    std::unique_ptr<TFile> Writer = Replacement.ReleaseFile();
+    ASSERT_TRUE(Writer->Write(0, std::string("new")));
+    Writer.reset();
     ASSERT_TRUE(Replacement.Commit(Reason));
   }
   EXPECT_TRUE(Platform::IsSymbolicLink(MTarget));

@@ -1,5 +1,6 @@
 // Change tracking, the two-phase save, the copy to the user's file and the
 // conversion of older formats.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -315,6 +316,30 @@ TEST_F(SaveTest, SaveAsRightAfterOpenWritesSaved) {
     EXPECT_EQ(State(Folder / "saved-as.ctrprj"), Translation::SAVED);
     EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Folder / "saved-as.ctrprj"));
     std::filesystem::remove(Work);
+  }
+}
+
+// Any name the file system takes saves, up to its longest, in any script: a
+// new name and an old file's alike, leaving nothing beside them.
+TEST_F(SaveTest, SaveAsTakesTheLongestNames) {
+  std::string Cjk; // "字" is 3 bytes
+  for (int Letter = 0; Letter < 82; ++Letter)
+    Cjk += "\xE5\xAD\x97";
+  const std::vector<std::string> Before = TestSupport::NamesIn(Folder.Path());
+  for (const std::string& Name : {std::string(236, 'p') + ".ctrprj", Cjk + ".ctrprj"}) {
+    SCOPED_TRACE(Name.size());
+    const std::string Target = Folder / Name;
+    for (const auto How : {Translation::TCopyTarget::NEW, Translation::TCopyTarget::REPLACE}) {
+      std::unique_ptr<FileUtils::TFile> Holder;
+      ASSERT_TRUE(Project->Copy(Target, Holder, How)) << Project->GetSaveFailure().Reason;
+      Holder.reset();
+      EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
+    }
+    std::vector<std::string> Expected = Before;
+    Expected.push_back(Name);
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(TestSupport::NamesIn(Folder.Path()), Expected);
+    std::filesystem::remove(Target);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,17 @@ inline void WriteWholeFile(const std::string& Path, const std::string& Contents)
 inline std::string ReadWholeFile(const std::string& Path) {
   std::ifstream Stream(Path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+// The names in Folder (links and hidden files too), sorted.
+inline std::vector<std::string> NamesIn(const std::string& Folder) {
+  std::vector<std::string> Names;
+  std::error_code Error;
+  for (std::filesystem::directory_iterator Entry(Folder, Error), End; !Error && Entry != End;
+       Entry.increment(Error))
+    Names.push_back(Entry->path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
 }
 
 // Bytes whose value tells their position, so a shifted range shows.

@@ -178,7 +178,7 @@ FileUtils::TFileName GetParamsFileName() {
     if (End == std::string::npos)
       End = ParamsFolder.size();
     Folder += ParamsFolder.substr(Start, End - Start) + "/";
-    if (!Platform::Exists(Folder) && !Platform::CreateFolder(Folder, true) &&
+    if (!Platform::Exists(Folder) && !Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE) &&
         !Platform::Exists(Folder))
       InvalidOp("Was not able to create the directory '" + Folder + "'.");
     Start = End + 1;
@@ -293,8 +293,9 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
   // the old file untouched.
   const std::string Text = ComposeWithinLimit(Params);
 
-  // A file left from an earlier report must never pass for this one.
-  if (!FileUtils::DeleteFile(FileName))
+  // A file left from an earlier report must never pass for this one. A link
+  // in its place stays: the file it names goes, and is written anew.
+  if (!FileUtils::DeleteFile(FileUtils::ReplacedFileName(FileName)))
     InvalidOp("Can't delete file '" + FileName.GetFileName() + "'");
   FileUtils::TFileError Reason;
   if (!FileUtils::ReplaceFileContents(FileName, Text, Reason))

@@ -64,7 +64,8 @@ public:
       ReadOnlyError();
     // Reading never creates a file; the write modes create a missing one.
     Fd = Platform::OpenSharedFile(FileName.GetFileName(), AccessOfMode(Mode), SharingOfShare(Share),
-                                  Mode != TOpenMode::READ);
+                                  Mode != TOpenMode::READ ? Platform::TIfMissing::CREATE
+                                                          : Platform::TIfMissing::FAIL);
     if (Fd == -1)
       SystemError();
     if (!Platform::GetFileEnd(Fd, Size)) {

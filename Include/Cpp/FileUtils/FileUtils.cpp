@@ -121,7 +121,8 @@ int OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TF
     return -1;
   }
   errno = 0;
-  const int Fd = Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share), false);
+  const int Fd = Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share),
+                                          Platform::TIfMissing::FAIL);
   if (Fd == -1)
     Reason = TFileError(errno != 0 ? errno : EACCES);
   return Fd;
@@ -183,7 +184,7 @@ bool SetFileReadOnly(const TFileName& FileName, bool ReadOnly) {
 
 bool CreateNewFile(const TFileName& FileName, TFileError& Reason) {
   TRACK("CreateNewFile");
-  if (Platform::CreateNewFile(FileName.GetFileName(), true))
+  if (Platform::CreateNewFile(FileName.GetFileName(), Platform::TPrivacy::PRIVATE))
     return true;
   Reason = TFileError::Last();
   return false;
@@ -291,7 +292,7 @@ bool CopyFile(const TFileName& Source, const TFileName& Destination,
     InvalidOp("The path \"" + Destination.GetFolder() + "\" doesn't exists.");
   // Claiming the name exclusively makes sure that a failed copy removes only
   // a file of its own.
-  if (!Platform::CreateNewFile(Destination.GetFileName(), false)) {
+  if (!Platform::CreateNewFile(Destination.GetFileName(), Platform::TPrivacy::BY_UMASK)) {
     Reason = TFileError::Last();
     if (Reason.AlreadyExists())
       InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
@@ -319,7 +320,7 @@ void CreateDirectory(const TFileName& FileName) {
   if (HasParentDirectory(Folder))
     CreateDirectory(ParentDirectory(Folder));
   // Another process may have made it meanwhile: that is as good.
-  if (!Platform::CreateFolder(Folder.GetFolder(), false) &&
+  if (!Platform::CreateFolder(Folder.GetFolder(), Platform::TPrivacy::BY_UMASK) &&
       !(errno == EEXIST && PathExists(Folder))) {
     const int Error = errno;
     TRACK("InvalidOp");

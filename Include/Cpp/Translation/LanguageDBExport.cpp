@@ -1,6 +1,7 @@
 #include "Include/Cpp/Translation/LanguageDBExport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <string>
 #include <string_view>
@@ -27,7 +28,6 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
-#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace Translation::LanguageDBExport {
@@ -39,7 +39,6 @@ using TranslationImpl::LangDBImpl::TTextColumn;
 
 namespace {
 
-const char* const CAPTION = "Export Language DB";
 constexpr char UNNAMED_NS_FUNCTION[] = "<unnamedNS>::GetLanguageStrings";
 // Keys named in the warning about shared keys; the rest is counted.
 constexpr std::size_t NAMED_KEYS = 10;
@@ -265,15 +264,21 @@ std::int64_t BlockSize(const TLanguageStrings& Source, const TTextColumn& Texts)
   return Size;
 }
 
-void Refuse(const std::string& Reason) {
-  ShowWarningMessage("The language database was not exported because " + Reason, CAPTION);
+TSaveFailure Refusal(const std::string& Reason) {
+  return {TSaveFailure::REFUSED, "The language database was not exported because " + Reason};
 }
 
 } // namespace
 
+bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
+  TSaveFailure Failure;
+  return ExportLanguageDB(Project, Dest, Failure);
+}
+
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
-                      const FileUtils::TOverwriteHold* Held) {
+                      TSaveFailure& Failure, const FileUtils::TOverwriteHold* Held) {
   TRACK("ExportLanguageDB");
+  Failure = TSaveFailure();
   REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
           "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
           "ExportLanguageDB");
@@ -283,27 +288,28 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   const int Version = Project.GetVersion();
   const int BackVersion = Project.GetBackVersion();
   if (Version < 0 || BackVersion < 0 || BackVersion > Version) {
-    Refuse("its version numbers cannot be stored: the Version is " + IntToString(Version) +
-           " and the Back Version is " + IntToString(BackVersion) +
-           ". Both must be 0 or greater, and the Back Version cannot be greater than the Version.");
+    Failure = Refusal(
+        "its version numbers cannot be stored: the Version is " + IntToString(Version) +
+        " and the Back Version is " + IntToString(BackVersion) +
+        ". Both must be 0 or greater, and the Back Version cannot be greater than the Version.");
     return false;
   }
   const std::vector<std::string> Codes = ExportedLanguages(Project);
   if (Codes.size() > 0xFF) {
-    Refuse("it would hold " + IntToString(static_cast<int>(Codes.size())) +
-           " languages, and a language database holds at most 255.");
+    Failure = Refusal("it would hold " + IntToString(static_cast<int>(Codes.size())) +
+                      " languages, and a language database holds at most 255.");
     return false;
   }
   TCollector Collector(Project, std::vector<std::string>(Codes.begin() + 1, Codes.end()));
   Collector.Collect();
   TLanguageStrings& Source = Collector.Source();
   if (Source.empty()) {
-    Refuse("the translation project holds no text to export.");
+    Failure = Refusal("the translation project holds no text to export.");
     return false;
   }
   if (Source.size() > 0xFFFF) {
-    Refuse("it would hold " + IntToString(static_cast<int>(Source.size())) +
-           " strings per language, and a language database holds at most 65535.");
+    Failure = Refusal("it would hold " + IntToString(static_cast<int>(Source.size())) +
+                      " strings per language, and a language database holds at most 65535.");
     return false;
   }
   const std::vector<std::string> Shared = SharedKeys(Source);
@@ -313,7 +319,8 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
       List += "\n" + Shared[Index];
     if (Shared.size() > NAMED_KEYS)
       List += "\n(and " + IntToString(static_cast<int>(Shared.size() - NAMED_KEYS)) + " more)";
-    Refuse("several items give the same key; an ID that holds \":\" can do that. The keys:" + List);
+    Failure = Refusal(
+        "several items give the same key; an ID that holds \":\" can do that. The keys:" + List);
     return false;
   }
   std::int64_t FileSize =
@@ -323,23 +330,20 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
     FileSize += BlockSize(Source, Collector.Texts(Index - 1));
   if (FileSize > TLanguageDBWriter::MAX_FILE_SIZE) {
-    Refuse("it would be 2 GB or larger.");
+    Failure = Refusal("it would be 2 GB or larger.");
     return false;
   }
 
   // The new database is written beside Dest and takes its place when it is
   // complete, so a failure leaves the user's old file as it was.
-  const std::string DiskFull =
-      "Not enough disk space to perform the operation, free some space and try again.";
-  const std::string Failed = "Operation failed";
   FileUtils::TFileReplacement Replacement(Dest);
+  const std::string Failed = "Error occured using the file \"" + Dest.GetFileName() + "\".";
   FileUtils::TFileError Reason;
-  if (!Replacement.FindName(Reason)) {
-    ShowWarningMessage(
-        "Error occured using the file \"" + Dest.GetFileName() + "\". " + Reason.Text(), Failed);
+  if (!Replacement.Create(Reason)) {
+    Failure = TranslationImpl::FileFailure(Reason, Failed);
     return false;
   }
-  TLanguageDBWriter Writer(Replacement.Path());
+  TLanguageDBWriter Writer;
   Writer.SetID(Project.GetID());
   Writer.SetVersion(Version);
   Writer.SetBackVersion(BackVersion);
@@ -347,23 +351,20 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
     Writer.AddLanguageTexts(Codes[Index], std::move(Collector.Texts(Index - 1)));
   try {
-    if (Writer.Commit(Reason) && Replacement.Commit(Reason))
+    if (Writer.Commit(Replacement.File(), Reason) && Replacement.Commit(Reason))
       return true;
     if (Replacement.Replaced())
-      ShowWarningMessage(TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason).Reason,
-                         Failed);
-    else if (Reason.Code() == 0 || Reason.IsDiskFull())
-      ShowWarningMessage(DiskFull, Failed);
-    else
-      ShowWarningMessage(
-          "Error occured using the file \"" + Dest.GetFileName() + "\". " + Reason.Text(), Failed);
+      Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
+    else // a write that failed without a number found no room
+      Failure = TranslationImpl::FileFailure(
+          Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason, Failed);
   } catch (const FileUtils::EFileError& Error) {
-    // A full disk may refuse the file's creation or a write as well as its
-    // growth: the same text for each.
-    if (FileUtils::TFileError(Error.GetSystemError()).IsDiskFull())
-      ShowWarningMessage(DiskFull, Failed);
-    else
-      ShowWarningMessage(Replacement.Named(Error.what()), Failed);
+    // A full disk may refuse a write as well as the file's growth: the same
+    // failure for each.
+    const FileUtils::TFileError Reported(Error.GetSystemError());
+    Failure = Reported.IsDiskFull()
+                  ? TranslationImpl::FileFailure(Reported, std::string())
+                  : TSaveFailure{TSaveFailure::FILE_ERROR, Replacement.Named(Error.what())};
   }
   return false;
 }

@@ -2,10 +2,7 @@
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
-
-namespace Translation {
-class TTranslationProject;
-}
+#include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace Translation::LanguageDBExport {
 
@@ -16,15 +13,20 @@ namespace Translation::LanguageDBExport {
 // exported only when its source text is not empty; a language without its
 // own text has the source text. Links are followed one step.
 //
-// A project that cannot make a database (nothing to export, version numbers
-// out of range, more than 255 languages or 65535 strings, keys that two items
-// share, 2 GB or more) gets a warning and no file; so does a disk that cannot
-// take it. The new file is written beside Dest and replaces it only when it
-// is complete, so a failed export leaves an old file at Dest as it was.
-// True when the file was written. Dest must be free to be overwritten, or
-// held by Held, the caller's hold that keeps other programs out of it until
-// the new file stands in its place.
+// True when the file was written. A project that cannot make a database
+// (nothing to export, version numbers out of range, more than 255 languages
+// or 65535 strings, keys that two items share, 2 GB or more) gives false and
+// touches no file; so does a disk that cannot take it, or a file call that
+// fails (never an exception). The new file is written beside Dest and
+// replaces it only when it is complete, so a failed export leaves an old
+// file at Dest as it was. Precondition (fatal): Dest can be overwritten
+// (FileUtils::CanOverwriteFile), or Held holds it.
+bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest);
+// The same, telling why it failed: TSaveFailure::REFUSED with the reason for
+// a project that cannot make a database; else as a save tells a file's
+// failure. Held, when given, is the caller's hold on the file at Dest, which
+// keeps other programs out of it until the new file stands in its place.
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
-                      const FileUtils::TOverwriteHold* Held = nullptr);
+                      TSaveFailure& Failure, const FileUtils::TOverwriteHold* Held = nullptr);
 
 } // namespace Translation::LanguageDBExport

@@ -27,6 +27,12 @@ TTranslationProject::TTranslationProject(const FileUtils::TFileName& FileName,
     : MImpl(new TranslationImpl::TTranslationProjectImpl(this, FileName, DefaultLang, SecondLang)) {
 }
 
+TTranslationProject::TTranslationProject(std::unique_ptr<FileUtils::TFile> NewFile,
+                                         const std::string& DefaultLang,
+                                         const std::string& SecondLang)
+    : MImpl(new TranslationImpl::TTranslationProjectImpl(this, std::move(NewFile), DefaultLang,
+                                                         SecondLang)) {}
+
 TTranslationProject::~TTranslationProject() = default;
 
 TranslationImpl::TTranslationProjectImpl* TTranslationProject::GetImpl() {

@@ -23,12 +23,16 @@ namespace Translation {
 // The state byte of a project file's header.
 enum TFileState { SAVED = 0, MODIFIED = 1, INVALID = 2, UNSAVED = 3 };
 
-// Why the last Save, Copy or Close of a project failed, for the user.
+// Why the last Save, Copy or Close of a project, or an export, failed, for
+// the user.
 struct TSaveFailure {
   enum TKind {
-    NONE,        // the last one succeeded
-    DISK_FULL,   // a disk had no room (or the user's quota was used up)
-    FILE_ERROR,  // another failure of a file or folder; Reason says which
+    NONE,       // the last one succeeded
+    DISK_FULL,  // a disk had no room (or the user's quota was used up)
+    FILE_ERROR, // another failure of a file or folder; Reason says which
+    // The project cannot be exported so (nothing to export, a limit of the
+    // format); Reason says why, and no file was touched.
+    REFUSED,
     CANNOT_SAVE, // the work copy is lost beyond rebuilding; Reason says so
     // The user's file was replaced, but the system did not confirm that the
     // change reached the disk; Reason says so.
@@ -39,6 +43,11 @@ struct TSaveFailure {
   };
   TKind Kind = NONE;
   std::string Reason;
+
+  // The one text of a full disk, the Reason of DISK_FULL, which the window
+  // shows for every command that found no room.
+  static constexpr const char* DISK_FULL_TEXT =
+      "Not enough disk space to perform the operation, free some space and try again.";
 };
 
 // Where Copy puts its file.
@@ -73,6 +82,12 @@ public:
   // Creates a new translator's file. Preconditions (fatal): both languages
   // are language codes and differ (case ignored); the file does not exist.
   TTranslationProject(const FileUtils::TFileName& FileName, const std::string& DefaultLang,
+                      const std::string& SecondLang);
+  // Creates a new translator's file in NewFile, an empty file open alone for
+  // reading and writing (a replacement's new file), which the project owns
+  // from here; a project that cannot be made there leaves the file for its
+  // maker to remove. Preconditions (fatal): as above, and the file is empty.
+  TTranslationProject(std::unique_ptr<FileUtils::TFile> NewFile, const std::string& DefaultLang,
                       const std::string& SecondLang);
   // Frees the project without writing; call Close first to keep changes.
   ~TTranslationProject() override;

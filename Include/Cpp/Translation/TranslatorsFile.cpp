@@ -61,11 +61,12 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
 
 } // namespace
 
-// The new file is written beside Dest and saved by an explicit Close on the
-// success path only, then takes Dest's place; a file that cannot be completed,
-// for lack of room or because a file call failed, is deleted, so that nothing
-// that looks like a translator's file stays behind and the user's old file
-// at Dest stays as it was.
+// The new file is written beside Dest, a project made in the replacement's
+// file and saved by an explicit Close on the success path only, then takes
+// Dest's place; a file that cannot be completed, for lack of room or because
+// a file call failed, is deleted, so that nothing that looks like a
+// translator's file stays behind and the user's old file at Dest stays as it
+// was.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest, TSaveFailure& Failure,
                            const FileUtils::TOverwriteHold* Held) {
@@ -87,10 +88,12 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
   };
   try {
     FileUtils::TFileError Reason;
-    if (!Replacement.FindName(Reason)) {
-      Failed(Reason, "Could not find a free name in the folder \"" + Dest.GetFolder() + "\".");
+    if (!Replacement.Create(Reason)) {
+      Failed(Reason, Reason.AlreadyExists()
+                         ? "Could not find a free name in the folder \"" + Dest.GetFolder() + "\"."
+                         : "Error occured using the file \"" + Dest.GetFileName() + "\".");
     } else {
-      NewFile = std::make_unique<TTranslationProject>(Replacement.Path(),
+      NewFile = std::make_unique<TTranslationProject>(Replacement.ReleaseFile(),
                                                       Project.GetDefaultLanguage(), Language);
       if (CopyProject(Language, Project, *NewFile)) {
         NewFile->Close();

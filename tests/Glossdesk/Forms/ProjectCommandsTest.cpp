@@ -365,6 +365,20 @@ TEST_F(ProjectCommands, ALanguageDatabaseThatCannotBeWrittenKeepsTheEarlierOne) 
   EXPECT_EQ(Glossdesk::ExportLanguageDBFile(*Project, Path, Progress), TExportResult::NOT_REPLACED);
 }
 
+// A project that makes no database is told under the command's own caption,
+// and no file is touched.
+TEST_F(ProjectCommands, AProjectThatMakesNoLanguageDatabaseIsToldUnderTheCommandsCaption) {
+  Project = std::make_unique<TTranslationProject>(Files + "/Empty.ctrprj", "EN");
+  const std::string Path = Files + "/Empty.cldb";
+  Boxes->Expect("Export Language DB",
+                "The language database was not exported because the translation project holds "
+                "no text to export.",
+                Utils::IDOK);
+  EXPECT_EQ(Glossdesk::ExportLanguageDBFile(*Project, Path, Progress), TExportResult::FAILED);
+  EXPECT_FALSE(fs::exists(Path));
+  EXPECT_FALSE(Progress->InProgress());
+}
+
 TEST_F(ProjectCommands, ALanguageDatabaseOnAFullDiskIsToldAsSuch) {
   const std::string Mount = MakeFolder(Scratch / "small");
   TestSupport::TSmallDisk Disk(Mount, 64 * 1024);

@@ -132,7 +132,7 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   TestSupport::TOtherProcess Holder([&] {
     return Platform::OpenSharedFile(Scratch / "Temp#6.~TRPRJ",
                                     Platform::ACCESS_READ | Platform::ACCESS_WRITE,
-                                    Platform::SHARE_NONE, false) != -1;
+                                    Platform::SHARE_NONE, Platform::TIfMissing::FAIL) != -1;
   });
   ASSERT_TRUE(Holder.BodySucceeded());
   const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {EXAMPLE_PROJECT});

@@ -33,7 +33,9 @@ protected:
   void TearDown() override { Testing::ClearFileFailures(); }
 
   // Opens an existing file; -1 with errno on refusal.
-  int Open(unsigned Access, unsigned Share) { return OpenSharedFile(MFile, Access, Share, false); }
+  int Open(unsigned Access, unsigned Share) {
+    return OpenSharedFile(MFile, Access, Share, TIfMissing::FAIL);
+  }
 
   TScratchFolder MFolder;
   std::string MFile = MFolder / "shared.bin";
@@ -153,16 +155,16 @@ TEST_F(PlatformFiles, AHoldAgainstDeletionLetsEveryOpenIn) {
 }
 
 TEST_F(PlatformFiles, OnlyRegularFilesOpenAndAFifoDoesNotBlock) {
-  EXPECT_EQ(OpenSharedFile(MFolder.FolderName(), R, SRW, false), -1);
+  EXPECT_EQ(OpenSharedFile(MFolder.FolderName(), R, SRW, TIfMissing::FAIL), -1);
   EXPECT_EQ(errno, EISDIR);
   const std::string Fifo = MFolder / "fifo";
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
-  EXPECT_EQ(OpenSharedFile(Fifo, R, SRW, false), -1);
+  EXPECT_EQ(OpenSharedFile(Fifo, R, SRW, TIfMissing::FAIL), -1);
   EXPECT_EQ(errno, EINVAL);
-  EXPECT_EQ(OpenSharedFile(MFolder / "missing", R, SRW, false), -1);
+  EXPECT_EQ(OpenSharedFile(MFolder / "missing", R, SRW, TIfMissing::FAIL), -1);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(Exists(MFolder / "missing"));
-  const int Created = OpenSharedFile(MFolder / "new", RW, SHARE_NONE, true);
+  const int Created = OpenSharedFile(MFolder / "new", RW, SHARE_NONE, TIfMissing::CREATE);
   ASSERT_NE(Created, -1);
   std::int64_t Size = -1;
   EXPECT_TRUE(GetFileEnd(Created, Size));
@@ -171,7 +173,7 @@ TEST_F(PlatformFiles, OnlyRegularFilesOpenAndAFifoDoesNotBlock) {
 }
 
 TEST_F(PlatformFiles, PositionedTransfersReportTheEndAndWriteWhatTheyWereGiven) {
-  const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, true);
+  const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, TIfMissing::CREATE);
   ASSERT_NE(Fd, -1);
   std::int64_t Done = 0;
   EXPECT_TRUE(WriteFileAt(Fd, 3, "abc", 3, Done));
@@ -249,7 +251,7 @@ TEST_F(PlatformFiles, OnAFullSmallDiskGrowthFailsInBothWaysAndGivesTheSpaceBack)
   for (bool Fallback : {false, true}) {
     SCOPED_TRACE(Fallback ? "zero-fill fallback" : "fallocate");
     Testing::SetReservationUnsupported(Fallback);
-    const int Fd = OpenSharedFile(Path, RW, SHARE_NONE, true);
+    const int Fd = OpenSharedFile(Path, RW, SHARE_NONE, TIfMissing::CREATE);
     ASSERT_NE(Fd, -1);
     EXPECT_TRUE(SetFileEnd(Fd, 4096));
     EXPECT_FALSE(SetFileEnd(Fd, 4 << 20));
@@ -275,7 +277,7 @@ TEST_F(PlatformFiles, OnAFullExt4DiskARefusedReservationLeavesTheOldSize) {
   for (bool Fallback : {false, true}) {
     SCOPED_TRACE(Fallback ? "zero-fill fallback" : "fallocate");
     Testing::SetReservationUnsupported(Fallback);
-    const int Fd = OpenSharedFile(Path, RW, SHARE_NONE, true);
+    const int Fd = OpenSharedFile(Path, RW, SHARE_NONE, TIfMissing::CREATE);
     ASSERT_NE(Fd, -1);
     std::int64_t Done = 0;
     ASSERT_TRUE(WriteFileAt(Fd, 0, "xy", 2, Done));
@@ -318,100 +320,30 @@ TEST_F(PlatformFiles, ReadOnlyIsTheLackOfEveryWriteBitAndHiddenOnlyNeedsTheFile)
 
 TEST_F(PlatformFiles, WorkFilesAreCreatedExclusivelyAndPrivately) {
   const std::string Work = MFolder / "Temp#1.~TRPRJ";
-  ASSERT_TRUE(CreateNewFile(Work, true));
+  ASSERT_TRUE(CreateNewFile(Work, TPrivacy::PRIVATE));
   struct stat Status {};
   ASSERT_EQ(lstat(Work.c_str(), &Status), 0);
   EXPECT_TRUE(S_ISREG(Status.st_mode));
   EXPECT_EQ(Status.st_mode & 0777, 0600u);
-  EXPECT_FALSE(CreateNewFile(Work, true));
+  EXPECT_FALSE(CreateNewFile(Work, TPrivacy::PRIVATE));
   EXPECT_EQ(errno, EEXIST);
 
   // A link planted under the name is neither followed nor replaced.
   const std::string Target = MFolder / "target";
   const std::string Planted = MFolder / "Temp#2.~TRPRJ";
   ASSERT_EQ(symlink(Target.c_str(), Planted.c_str()), 0);
-  EXPECT_FALSE(CreateNewFile(Planted, true));
+  EXPECT_FALSE(CreateNewFile(Planted, TPrivacy::PRIVATE));
   EXPECT_FALSE(Exists(Target));
 }
 
-// A sibling is made beside its target under a name of its own, privately,
-// and takes the target's permissions and its place by a rename; where only a
-// free name may be taken, a file at the name stays.
-TEST_F(PlatformFiles, ASiblingTakesItsTargetsPermissionsAndPlace) {
-  WriteWholeFile(MFile, "old");
-  ASSERT_EQ(chmod(MFile.c_str(), 0640), 0);
-  const std::string Sibling = NewSiblingFile(MFile, true);
-  ASSERT_FALSE(Sibling.empty());
-  EXPECT_EQ(Sibling.rfind(MFolder / ".shared.bin.", 0), 0u) << Sibling;
-  EXPECT_EQ(Sibling.back(), '~');
-  struct stat Status {};
-  ASSERT_EQ(lstat(Sibling.c_str(), &Status), 0);
-  EXPECT_EQ(Status.st_mode & 0777, 0600u);
-  WriteWholeFile(Sibling, "new");
-  bool Renamed = true;
-  EXPECT_FALSE(PutSiblingInPlace(Sibling, MFile, true, Renamed));
-  EXPECT_EQ(errno, EEXIST);
-  EXPECT_FALSE(Renamed);
-  EXPECT_EQ(ReadWholeFile(MFile), "old");
-  ASSERT_TRUE(PutSiblingInPlace(Sibling, MFile, false, Renamed));
-  EXPECT_TRUE(Renamed);
-  EXPECT_EQ(ReadWholeFile(MFile), "new");
-  EXPECT_FALSE(NameExists(Sibling));
-  ASSERT_EQ(stat(MFile.c_str(), &Status), 0);
-  EXPECT_EQ(Status.st_mode & 0777, 0640u);
-
-  // A name found free is only found: the writer makes the file itself. A
-  // new target takes a new file's permissions.
-  const std::string Fresh = MFolder / "fresh.bin";
-  const std::string Named = NewSiblingFile(Fresh, false);
-  ASSERT_FALSE(Named.empty());
-  EXPECT_FALSE(NameExists(Named));
-  WriteWholeFile(Named, "fresh");
-  ASSERT_EQ(chmod(Named.c_str(), 0600), 0);
-  const mode_t Old = umask(027);
-  EXPECT_TRUE(PutSiblingInPlace(Named, Fresh, true, Renamed));
-  umask(Old);
-  ASSERT_EQ(stat(Fresh.c_str(), &Status), 0);
-  EXPECT_EQ(Status.st_mode & 0777, 0640u);
-}
-
-// What a killed replacement leaves beside its target goes at the next one;
-// a sibling that a replacement holds, an empty one (made, not yet held),
-// another file's, another name, a link and anything where holders cannot
-// be asked stay.
-TEST_F(PlatformFiles, StaleSiblingsGoAndNothingElse) {
-  WriteWholeFile(MFile, "target");
-  const std::string Stale = MFolder / ".shared.bin.123456~";
-  const std::string Held = MFolder / ".shared.bin.777~";
-  const std::string Empty = MFolder / ".shared.bin.888~";
-  const std::string Kept[] = {Held, Empty, MFolder / ".shared.bin.12ab~",
-                              MFolder / ".other.bin.123~", MFolder / ".shared.bin.999~"};
-  for (const std::string& Name : {Stale, Held, Kept[2], Kept[3]})
-    WriteWholeFile(Name, std::string(5000, 'x'));
-  WriteWholeFile(Empty, "");
-  ASSERT_EQ(symlink(MFile.c_str(), Kept[4].c_str()), 0);
-  const int Holder = OpenSharedFile(Held, ACCESS_READ | ACCESS_WRITE, SHARE_NONE, false);
-  ASSERT_NE(Holder, -1);
-  Testing::SetLockingRefused(true);
-  RemoveStaleSiblings(MFile);
-  Testing::ClearFileFailures();
-  EXPECT_TRUE(NameExists(Stale));
-  RemoveStaleSiblings(MFile);
-  EXPECT_FALSE(NameExists(Stale));
-  for (const std::string& Name : Kept)
-    EXPECT_TRUE(NameExists(Name)) << Name;
-  EXPECT_EQ(ReadWholeFile(MFile), "target");
-  CloseFile(Holder);
-}
-
 TEST_F(PlatformFiles, FoldersAreCreatedOneAtATime) {
-  EXPECT_TRUE(CreateFolder(MFolder / "a", true));
+  EXPECT_TRUE(CreateFolder(MFolder / "a", TPrivacy::PRIVATE));
   struct stat Status {};
   ASSERT_EQ(stat((MFolder / "a").c_str(), &Status), 0);
   EXPECT_EQ(Status.st_mode & 0777, 0700u);
-  EXPECT_FALSE(CreateFolder(MFolder / "a", false));
+  EXPECT_FALSE(CreateFolder(MFolder / "a", TPrivacy::BY_UMASK));
   EXPECT_EQ(errno, EEXIST);
-  EXPECT_FALSE(CreateFolder(MFolder / "x/y", false));
+  EXPECT_FALSE(CreateFolder(MFolder / "x/y", TPrivacy::BY_UMASK));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_TRUE(Exists(MFolder / "a/"));
   WriteWholeFile(MFile, "");
@@ -431,7 +363,7 @@ TEST_F(PlatformFiles, ExclusiveOpenersInSeveralProcessesNeverHoldTheFileTogether
       const std::string Mark = "mrk" + std::to_string(Process);
       int Held = 0;
       for (int Round = 0; Round < ROUNDS; ++Round) {
-        const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, false);
+        const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, TIfMissing::FAIL);
         if (Fd == -1) {
           if (errno != SHARING_VIOLATION)
             _exit(3);
@@ -595,7 +527,7 @@ struct TOpenDuringDeletion {
 TOpenDuringDeletion OpenDuringDeletion;
 void OpenWhileDeleting(const std::string& Path) {
   OpenDuringDeletion.Fd =
-      OpenSharedFile(Path, ACCESS_READ | ACCESS_WRITE, OpenDuringDeletion.Share, false);
+      OpenSharedFile(Path, ACCESS_READ | ACCESS_WRITE, OpenDuringDeletion.Share, TIfMissing::FAIL);
   OpenDuringDeletion.Error = errno;
 }
 
@@ -653,15 +585,15 @@ TEST_F(PlatformFiles, AFileDeletedOrReplacedBeforeTheSharingCheckIsOpenedAgainBy
   struct TCase {
     void (*Race)(const std::string&);
     int Races;
-    bool CreateIfMissing;
+    TIfMissing IfMissing;
     int Error;              // of a refused open, else 0
     std::string Afterwards; // the file's contents after writing "X" at 0
   };
   const TCase Cases[] = {
-      {ReplaceTheFile, 1, false, 0, "Xew"},
-      {DeleteTheFile, 1, true, 0, "X"},
-      {DeleteTheFile, 1, false, ENOENT, ""},
-      {ReplaceTheFile, 1000, false, SHARING_VIOLATION, ""},
+      {ReplaceTheFile, 1, TIfMissing::FAIL, 0, "Xew"},
+      {DeleteTheFile, 1, TIfMissing::CREATE, 0, "X"},
+      {DeleteTheFile, 1, TIfMissing::FAIL, ENOENT, ""},
+      {ReplaceTheFile, 1000, TIfMissing::FAIL, SHARING_VIOLATION, ""},
   };
   RacedPath = MFile;
   for (const TCase& Case : Cases) {
@@ -669,7 +601,7 @@ TEST_F(PlatformFiles, AFileDeletedOrReplacedBeforeTheSharingCheckIsOpenedAgainBy
     WriteWholeFile(MFile, "old");
     RacesLeft = Case.Races;
     Testing::SetBeforeSharingCheck(Case.Race);
-    const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, Case.CreateIfMissing);
+    const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, Case.IfMissing);
     Testing::SetBeforeSharingCheck(nullptr);
     if (Case.Error != 0) {
       EXPECT_EQ(Fd, -1);
@@ -695,8 +627,8 @@ TEST_F(PlatformFiles, CopiesBetweenFilesArriveWholeByEitherRoad) {
   for (const bool Kernel : {true, false}) {
     SCOPED_TRACE(Kernel ? "kernel" : "buffer");
     Testing::SetKernelCopyUnsupported(!Kernel);
-    const int From = OpenSharedFile(Source, R, SR, false);
-    const int To = OpenSharedFile(MFile, RW, SHARE_NONE, true);
+    const int From = OpenSharedFile(Source, R, SR, TIfMissing::FAIL);
+    const int To = OpenSharedFile(MFile, RW, SHARE_NONE, TIfMissing::CREATE);
     ASSERT_NE(From, -1);
     ASSERT_NE(To, -1);
     std::int64_t Done = 0;
@@ -732,8 +664,8 @@ TEST_F(PlatformFiles, ACopyToAnotherFileSystemGoesThroughTheBuffer) {
     GTEST_SKIP() << Disk.Reason() << " (the forced buffer road covers the copy)";
   const std::string Contents = TestSupport::Pattern(1 << 20, 5);
   WriteWholeFile(MFile, Contents);
-  const int From = OpenSharedFile(MFile, R, SR, false);
-  const int To = OpenSharedFile(Mount + "/copy.bin", RW, SHARE_NONE, true);
+  const int From = OpenSharedFile(MFile, R, SR, TIfMissing::FAIL);
+  const int To = OpenSharedFile(Mount + "/copy.bin", RW, SHARE_NONE, TIfMissing::CREATE);
   ASSERT_NE(From, -1);
   ASSERT_NE(To, -1);
   std::int64_t Done = 0;
@@ -753,8 +685,8 @@ TEST_F(PlatformFiles, OnBtrfsACopySharesTheSourcesBlocks) {
     GTEST_SKIP() << Disk.Reason();
   const std::string Contents = TestSupport::Pattern(1 << 20, 9);
   WriteWholeFile(Mount + "/source.bin", Contents);
-  const int From = OpenSharedFile(Mount + "/source.bin", R, SR, false);
-  const int To = OpenSharedFile(Mount + "/copy.bin", RW, SHARE_NONE, true);
+  const int From = OpenSharedFile(Mount + "/source.bin", R, SR, TIfMissing::FAIL);
+  const int To = OpenSharedFile(Mount + "/copy.bin", RW, SHARE_NONE, TIfMissing::CREATE);
   ASSERT_NE(From, -1);
   ASSERT_NE(To, -1);
   ASSERT_EQ(fsync(From), 0);

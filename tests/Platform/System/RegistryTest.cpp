@@ -147,6 +147,40 @@ TEST_F(Registry, ValuesOutliveTheInstanceThatWroteThem) {
   EXPECT_EQ(Reader.ReadString("H2"), std::nullopt);
 }
 
+// Settings kept in another folder behind a link stay there: the file the
+// link names gets every change, with its permissions, and the link stays.
+TEST_F(Registry, ASettingsFileThatIsALinkStaysALinkAndTheFileItNamesGetsTheChanges) {
+  TestSupport::TScratchFolder Dotfiles;
+  const std::string Real = Dotfiles / "calmora-registry.txt";
+  ASSERT_EQ(symlink(Real.c_str(), File().c_str()), 0);
+  for (const char* Value : {"H0", "H1"}) {
+    SCOPED_TRACE(Value);
+    TUserRegistry Writer;
+    ASSERT_TRUE(Writer.OpenKey("Software\\Calmora\\Glossdesk\\File History", true));
+    ASSERT_TRUE(Writer.WriteString(Value, std::string("/p/") + Value + ".ctrprj"));
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    ASSERT_EQ(chmod(Real.c_str(), 0640), 0);
+  }
+  EXPECT_NE(ReadWholeFile(Real).find("/p/H0.ctrprj"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(Real).find("/p/H1.ctrprj"), std::string::npos);
+  struct stat Status {};
+  ASSERT_EQ(stat(Real.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0640u);
+  EXPECT_EQ(TestSupport::NamesIn(Dotfiles.Path()),
+            std::vector<std::string>{"calmora-registry.txt"});
+  TUserRegistry Reader;
+  ASSERT_TRUE(Reader.OpenKey("Software\\Calmora\\Glossdesk\\File History", false));
+  EXPECT_EQ(Reader.ReadString("H0"), "/p/H0.ctrprj");
+
+  // Damaged behind the link, its bytes are kept beside the link, not the
+  // new file's.
+  WriteWholeFile(Real, "garbage\n");
+  ASSERT_TRUE(Reader.WriteString("H2", "/p/H2.ctrprj"));
+  EXPECT_EQ(ReadWholeFile(Folder / "Registry.damaged-1.txt"), "garbage\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+  EXPECT_NE(ReadWholeFile(Real).find("/p/H2.ctrprj"), std::string::npos);
+}
+
 TEST_F(Registry, AValueOfTheOtherTypeReadsAsMissing) {
   TUserRegistry Registry;
   ASSERT_TRUE(Registry.OpenKey("Software\\Calmora\\Glossdesk\\MainForm", true));

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,9 +55,24 @@ class LanguageDBExport : public ::testing::Test {
 public:
   LanguageDBExport() : Project(std::make_unique<TTranslationProject>(Folder / "p.ctrprj", "en")) {}
 
+  // Exports to Path, keeping the failure.
+  bool ExportTo(const std::string& Path) { return ExportLanguageDB(*Project, Path, Failure); }
+  // The failure of the last export as "<kind>: <reason>", empty when there
+  // was none; the export itself shows no box.
+  std::string Told() {
+    static const std::map<TSaveFailure::TKind, std::string> Kinds = {
+        {TSaveFailure::NONE, ""},
+        {TSaveFailure::DISK_FULL, "disk full"},
+        {TSaveFailure::FILE_ERROR, "file error"},
+        {TSaveFailure::REFUSED, "refused"},
+        {TSaveFailure::NOT_CONFIRMED, "not confirmed"}};
+    const std::string Boxes = Warnings.Take();
+    return Kinds.at(Failure.Kind) + (Failure.Reason.empty() ? "" : ": " + Failure.Reason) +
+           (Boxes.empty() ? "" : " and the box " + Boxes);
+  }
   // Exports to db.cldb; the languages of the file, or "no file".
   std::string Export() {
-    if (!ExportLanguageDB(*Project, Dest()))
+    if (!ExportTo(Dest()))
       return std::filesystem::exists(Dest()) ? "false, but a file" : "no file";
     return Languages(TestSupport::ReadWholeFile(Dest()));
   }
@@ -101,6 +117,7 @@ public:
 
   TestSupport::TScratchFolder Folder;
   ExchangeTests::TWarningRecorder Warnings;
+  TSaveFailure Failure;
   std::unique_ptr<TTranslationProject> Project;
 };
 
@@ -124,7 +141,7 @@ TEST_F(LanguageDBExport, KeysAndOrderOfOnePass) {
                       "Credits=Made by us; !Thanks$T=Thank you; !Thanks$M=For using it; "
                       "#MainForm:Label1$C=Name:; Hello=Hello!; !NoFile$T=Error; "
                       "!NoFile$M=The file is gone.\n");
-  EXPECT_EQ(Warnings.Take(), "");
+  EXPECT_EQ(Told(), "");
   const std::string Bytes = TestSupport::ReadWholeFile(Dest());
   EXPECT_EQ(Bytes.substr(24, 5), std::string("Demo\0", 5));
   EXPECT_EQ(Load(Bytes, 88, 4), 4u);
@@ -309,7 +326,7 @@ TEST_F(LanguageDBExport, ProjectsThatMakeNoDatabase) {
     void (*Prepare)(LanguageDBExport&);
     std::string Warning;
   };
-  const std::string Refused = "Export Language DB: The language database was not exported because ";
+  const std::string Refused = "refused: The language database was not exported because ";
   const TCase Cases[] = {
       {"empty project", [](LanguageDBExport&) {},
        Refused + "the translation project holds no text to export."},
@@ -344,7 +361,7 @@ TEST_F(LanguageDBExport, ProjectsThatMakeNoDatabase) {
         std::make_unique<TTranslationProject>(Folder / (std::string(Case.Name) + ".ctrprj"), "en");
     Case.Prepare(*this);
     EXPECT_EQ(Export(), "no file") << Case.Name;
-    EXPECT_EQ(Warnings.Take(), Case.Warning) << Case.Name;
+    EXPECT_EQ(Told(), Case.Warning) << Case.Name;
   }
 }
 
@@ -353,12 +370,11 @@ TEST_F(LanguageDBExport, MoreStringsThanALanguageHolds) {
   for (int Index = 0; Index < 0x10000; ++Index)
     AddText(Texts, 'T' + std::to_string(Index), "x");
   EXPECT_EQ(Export(), "no file");
-  EXPECT_EQ(Warnings.Take(),
-            "Export Language DB: The language database was not exported because it "
-            "would hold 65536 strings per language, and a language database holds "
-            "at most 65535.");
+  EXPECT_EQ(Told(), "refused: The language database was not exported because it "
+                    "would hold 65536 strings per language, and a language database holds "
+                    "at most 65535.");
   Texts->Erase(0);
-  ASSERT_TRUE(ExportLanguageDB(*Project, Dest()));
+  ASSERT_TRUE(ExportTo(Dest()));
   EXPECT_EQ(Load(TestSupport::ReadWholeFile(Dest()), 97, 2), 0xFFFFu);
 }
 
@@ -368,10 +384,8 @@ TEST_F(LanguageDBExport, FullDiskLeavesNoFile) {
   if (!Disk.Mounted())
     GTEST_SKIP() << Disk.Reason();
   AddText(Project->AddTextList(), "Big", std::string(100 * 1024, 'x'));
-  EXPECT_FALSE(ExportLanguageDB(*Project, Folder / "small/db.cldb"));
-  EXPECT_EQ(Warnings.Take(),
-            "Operation failed: Not enough disk space to perform the operation, free "
-            "some space and try again.");
+  EXPECT_FALSE(ExportTo(Folder / "small/db.cldb"));
+  EXPECT_EQ(Told(), std::string("disk full: ") + TSaveFailure::DISK_FULL_TEXT);
   EXPECT_FALSE(std::filesystem::exists(Folder / "small/db.cldb"));
 }
 
@@ -385,10 +399,8 @@ TEST_F(LanguageDBExport, FullDiskKeepsTheOldFile) {
   const std::string Old = Folder / "small/db.cldb";
   TestSupport::WriteWholeFile(Old, "the database shipped last month");
   AddText(Project->AddTextList(), "Big", std::string(100 * 1024, 'x'));
-  EXPECT_FALSE(ExportLanguageDB(*Project, Old));
-  EXPECT_EQ(Warnings.Take(),
-            "Operation failed: Not enough disk space to perform the operation, free "
-            "some space and try again.");
+  EXPECT_FALSE(ExportTo(Old));
+  EXPECT_EQ(Told(), std::string("disk full: ") + TSaveFailure::DISK_FULL_TEXT);
   EXPECT_EQ(TestSupport::ReadWholeFile(Old), "the database shipped last month");
   std::vector<std::string> Names;
   for (const auto& Entry : std::filesystem::directory_iterator(Folder / "small"))
@@ -417,17 +429,17 @@ TEST_F(LanguageDBExport, OneFailedPieceFailsTheExport) {
           }
         });
     const std::vector<std::string> Before = FileNames();
-    const bool Exported = ExportLanguageDB(*Project, Dest());
+    const bool Exported = ExportTo(Dest());
     Platform::Testing::ClearFileFailures();
     ASSERT_TRUE(Failed) << "no write at that position";
     EXPECT_FALSE(Exported);
-    EXPECT_EQ(Warnings.Take(), "Operation failed: Error occured using the file \"" + Dest() +
-                                   "\". " + std::strerror(EIO));
+    EXPECT_EQ(Told(),
+              "file error: Error occured using the file \"" + Dest() + "\". " + std::strerror(EIO));
     EXPECT_EQ(TestSupport::ReadWholeFile(Dest()), "the database shipped last month");
     EXPECT_EQ(FileNames(), Before);
   }
   // Without a failure the same export succeeds.
-  EXPECT_TRUE(ExportLanguageDB(*Project, Dest()));
+  EXPECT_TRUE(ExportTo(Dest()));
 }
 
 // A project file written elsewhere may tick more languages than a database
@@ -441,21 +453,19 @@ TEST_F(LanguageDBExport, MoreLanguagesThanADatabaseHolds) {
       Project->AddLanguage(Code);
   }
   EXPECT_EQ(Export(), "no file");
-  EXPECT_EQ(Warnings.Take(),
-            "Export Language DB: The language database was not exported because it "
-            "would hold 256 languages, and a language database holds at most 255.");
+  EXPECT_EQ(Told(), "refused: The language database was not exported because it "
+                    "would hold 256 languages, and a language database holds at most 255.");
   Project->SetLanguageSelected(7, false);
-  ASSERT_TRUE(ExportLanguageDB(*Project, Dest()));
+  ASSERT_TRUE(ExportTo(Dest()));
   EXPECT_EQ(Load(TestSupport::ReadWholeFile(Dest()), 96, 1), 255u);
 }
 
 TEST_F(LanguageDBExport, FolderThatCannotTakeTheFile) {
   AddText(Project->AddTextList(), "T", "t");
-  EXPECT_FALSE(ExportLanguageDB(*Project, Folder / "missing/db.cldb"));
-  const std::string Warning = Warnings.Take();
-  EXPECT_EQ(Warning.rfind("Operation failed: Error occured using the file \"" +
-                              (Folder / "missing/db.cldb"),
-                          0),
+  EXPECT_FALSE(ExportTo(Folder / "missing/db.cldb"));
+  const std::string Warning = Told();
+  EXPECT_EQ(Warning.rfind(
+                "file error: Error occured using the file \"" + (Folder / "missing/db.cldb"), 0),
             0u)
       << Warning;
 }
@@ -464,7 +474,7 @@ TEST_F(LanguageDBExport, FileInUseIsABrokenPrecondition) {
   AddText(Project->AddTextList(), "T", "t");
   TestSupport::WriteWholeFile(Dest(), "held");
   FileUtils::TFile Holder(Dest(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
-  EXPECT_INVARIANT(ExportLanguageDB(*Project, Dest()), "CanOverwriteFile(Dest)",
+  EXPECT_INVARIANT(ExportTo(Dest()), "CanOverwriteFile(Dest)",
                    "Cannot overwrite the file '" + Dest() + "'.");
 }
 

@@ -42,13 +42,21 @@ protected:
   bool Exists(const std::string& Name = "db.cldb") const {
     return std::filesystem::exists(Path(Name));
   }
+  // Writes the database of Writer into the new file Name, as the export
+  // writes into its replacement's file; whether it went through.
+  bool Commit(TLanguageDBWriter& Writer, const std::string& Name = "db.cldb") {
+    FileUtils::TFile File(Path(Name), FileUtils::TFile::OPEN_READ_WRITE,
+                          FileUtils::TFile::SHARE_NONE);
+    FileUtils::TFileError Reason;
+    return Writer.Commit(File, Reason);
+  }
   // A database of one language holding Strings, committed.
   std::string Written(const std::string& ID, const TLanguageStrings& Strings) {
     std::filesystem::remove(Path());
-    TLanguageDBWriter Writer(Path());
+    TLanguageDBWriter Writer;
     Writer.SetID(ID);
     Writer.AddLanguage("EN", Strings);
-    EXPECT_TRUE(Writer.Commit());
+    EXPECT_TRUE(Commit(Writer));
     return Bytes();
   }
 
@@ -56,13 +64,13 @@ protected:
 };
 
 TEST_F(LanguageDBWriter, OneLanguageFileIsPinnedByteForByte) {
-  TLanguageDBWriter Writer(Path());
+  TLanguageDBWriter Writer;
   Writer.SetID("DEMO");
   Writer.SetVersion(3);
   Writer.SetBackVersion(1);
   Writer.AddLanguage("EN", {{"A", "B"}});
   EXPECT_FALSE(Exists()) << "nothing is written before the commit";
-  ASSERT_TRUE(Writer.Commit());
+  ASSERT_TRUE(Commit(Writer));
 
   const std::string Expected =
       std::string("CLDB") +                // signature
@@ -80,7 +88,7 @@ TEST_F(LanguageDBWriter, OneLanguageFileIsPinnedByteForByte) {
 }
 
 TEST_F(LanguageDBWriter, TwoLanguageFileIsPinnedByteForByte) {
-  TLanguageDBWriter Writer(Path());
+  TLanguageDBWriter Writer;
   Writer.SetID("Sales");
   Writer.SetVersion(7);
   Writer.SetBackVersion(2);
@@ -90,7 +98,7 @@ TEST_F(LanguageDBWriter, TwoLanguageFileIsPinnedByteForByte) {
                             {"#Main", "Gr\xC3\xB6\xC3\x9F"
                                       "e"}});
   EXPECT_EQ(Writer.GetFileSize(), 170);
-  ASSERT_TRUE(Writer.Commit());
+  ASSERT_TRUE(Commit(Writer));
   EXPECT_EQ(Hex(Bytes()),
             // signature, magic number, format version, size 170
             "434c4442"
@@ -128,16 +136,16 @@ TEST_F(LanguageDBWriter, TwoLanguageFileIsPinnedByteForByte) {
 TEST_F(LanguageDBWriter, TextsAloneStandUnderTheFirstLanguagesIdentifiers) {
   const TLanguageStrings First = {{"#Main", "Main"}, {"Hello", "Hello!"}, {"E", ""}};
   {
-    TLanguageDBWriter Writer(Path("pairs.cldb"));
+    TLanguageDBWriter Writer;
     Writer.AddLanguage("en", First);
     Writer.AddLanguage("DE", {{"#Main", "Haupt"}, {"Hello", ""}, {"E", "leer"}});
-    ASSERT_TRUE(Writer.Commit());
+    ASSERT_TRUE(Commit(Writer, "pairs.cldb"));
   }
-  TLanguageDBWriter Writer(Path());
+  TLanguageDBWriter Writer;
   Writer.AddLanguage("en", First);
   Writer.AddLanguageTexts("DE", {"Haupt", "", "leer"});
   EXPECT_EQ(Writer.GetFileSize(), static_cast<std::int64_t>(Bytes("pairs.cldb").size()));
-  ASSERT_TRUE(Writer.Commit());
+  ASSERT_TRUE(Commit(Writer));
   EXPECT_EQ(Hex(Bytes()), Hex(Bytes("pairs.cldb")));
 }
 
@@ -145,7 +153,7 @@ TEST_F(LanguageDBWriter, TextsAloneAreRefusedWhereThePairsWouldBe) {
   const std::string Mismatch =
       "The language strings doesn't match the language strings for the default language.";
   {
-    TLanguageDBWriter Writer(Path());
+    TLanguageDBWriter Writer;
     EXPECT_INVARIANT(Writer.AddLanguageTexts("DE", {"x"}), "!MLanguages.empty()",
                      "No languages have been added.");
     Writer.AddLanguage("EN", {{"K", "1"}, {"L", "2"}});
@@ -157,8 +165,7 @@ TEST_F(LanguageDBWriter, TextsAloneAreRefusedWhereThePairsWouldBe) {
                      "Language en has already been added.");
   }
   // An identifier twice in the first language: no later language matches it.
-  std::filesystem::remove(Path());
-  TLanguageDBWriter Writer(Path());
+  TLanguageDBWriter Writer;
   Writer.AddLanguage("EN", {{"K", "1"}, {"K", "2"}});
   EXPECT_INVARIANT(Writer.AddLanguageTexts("DE", {"x", "y"}),
                    "IsIDsEqual(MDefaultIDs,LanguageStrings)", Mismatch);
@@ -212,10 +219,10 @@ TEST_F(LanguageDBWriter, LargeFileArrivesWholeWithItsCheckSum) {
   for (std::size_t Index = 1; Index < First.size(); ++Index)
     Second.Add(Varied(Index % 29, 'a'));
   {
-    TLanguageDBWriter Writer(Path());
+    TLanguageDBWriter Writer;
     Writer.AddLanguage("EN", First);
     Writer.AddLanguageTexts("DE", Second);
-    ASSERT_TRUE(Writer.Commit());
+    ASSERT_TRUE(Commit(Writer));
   }
   const std::string File = Bytes();
   ASSERT_GT(File.size(), std::size_t(5) << 20);
@@ -235,20 +242,20 @@ TEST_F(LanguageDBWriter, LargeFileArrivesWholeWithItsCheckSum) {
 }
 
 TEST_F(LanguageDBWriter, LaterLanguagesNeedTheDistinctCountOfTheFirst) {
-  TLanguageDBWriter Writer(Path());
+  TLanguageDBWriter Writer;
   Writer.AddLanguage("EN", {{"K", "1"}, {"K", "2"}, {"L", "3"}});
   EXPECT_INVARIANT(Writer.AddLanguage("DE", {{"K", "1"}, {"K", "2"}, {"L", "3"}}),
                    "IsIDsEqual(MDefaultIDs,LanguageStrings)",
                    "The language strings doesn't match the language strings for the default "
                    "language.");
   Writer.AddLanguage("DE", {{"L", "3"}, {"K", "1"}});
-  ASSERT_TRUE(Writer.Commit());
+  ASSERT_TRUE(Commit(Writer));
   EXPECT_EQ(Load(Bytes(), 96, 1), 2u);
 }
 
 TEST_F(LanguageDBWriter, VersionsAreCheckedAgainstEachOther) {
   {
-    TLanguageDBWriter Writer(Path());
+    TLanguageDBWriter Writer;
     EXPECT_INVARIANT(Writer.SetBackVersion(1), "BackVersion<=MVersion",
                      "BackVersion cannot be > Version");
     EXPECT_INVARIANT(Writer.SetVersion(-1), "Version>=0", "Version cannot be < 0.");
@@ -260,7 +267,7 @@ TEST_F(LanguageDBWriter, VersionsAreCheckedAgainstEachOther) {
     EXPECT_INVARIANT(Writer.SetVersion(2), "Version>=MBackVersion",
                      "Version cannot be < BackVersion");
     Writer.AddLanguage("EN", {{"K", "V"}});
-    ASSERT_TRUE(Writer.Commit());
+    ASSERT_TRUE(Commit(Writer));
   }
   EXPECT_EQ(Load(Bytes(), 88, 4), 6u);
   EXPECT_EQ(Load(Bytes(), 92, 4), 3u);
@@ -300,19 +307,19 @@ TEST_F(LanguageDBWriter, WrongLanguagesAreRefused) {
        "IsIDsEqual(MDefaultIDs,LanguageStrings)",
        "The language strings doesn't match the language strings for the default language."},
   };
-  TLanguageDBWriter Writer(Path());
+  TLanguageDBWriter Writer;
   Writer.AddLanguage("DE", One);
   Writer.AddLanguage("\xC3\xA9", One);
   for (const TCase& Case : Cases)
     EXPECT_INVARIANT(Writer.AddLanguage(Case.Code, Case.Strings), Case.Condition, Case.Message);
-  ASSERT_TRUE(Writer.Commit());
+  ASSERT_TRUE(Commit(Writer));
   // The codes stand as they were added.
   EXPECT_EQ(Bytes().substr(99, 2), "DE");
   EXPECT_EQ(Bytes().substr(109, 2), "\xC3\xA9");
 }
 
 TEST_F(LanguageDBWriter, EmptyIdentifierInTheFirstLanguageIsRefused) {
-  TLanguageDBWriter Writer(Path());
+  TLanguageDBWriter Writer;
   EXPECT_INVARIANT(Writer.AddLanguage("EN", {{"K", "V"}, {"", "W"}}),
                    "!LanguageStrings[i].ID.empty()", "Empty ID.");
 }
@@ -322,16 +329,16 @@ TEST_F(LanguageDBWriter, LimitsOfTheFormat) {
   for (int Index = 0; Index < 0xFFFF; ++Index)
     Many.push_back({'k' + std::to_string(Index), ""});
   {
-    TLanguageDBWriter Writer(Path());
+    TLanguageDBWriter Writer;
     Writer.AddLanguage("EN", Many);
     Many.push_back({"extra", ""});
     EXPECT_INVARIANT(Writer.AddLanguage("DE", Many), "LanguageStrings.size()<0x10000",
                      "Too many language strings.");
-    ASSERT_TRUE(Writer.Commit());
+    ASSERT_TRUE(Commit(Writer));
     EXPECT_EQ(Load(Bytes(), 97, 2), 0xFFFFu);
   }
   {
-    TLanguageDBWriter Writer(Path("many.cldb"));
+    TLanguageDBWriter Writer;
     for (int Index = 0; Index < 255; ++Index) {
       const std::string Code = {static_cast<char>('A' + Index / 26),
                                 static_cast<char>('a' + Index % 26)};
@@ -339,63 +346,43 @@ TEST_F(LanguageDBWriter, LimitsOfTheFormat) {
     }
     EXPECT_INVARIANT(Writer.AddLanguage("zz", {{"K", "V"}}), "MLanguages.size()<0xFF",
                      "Too many languages.");
-    ASSERT_TRUE(Writer.Commit());
+    ASSERT_TRUE(Commit(Writer, "many.cldb"));
     const std::string File = Bytes("many.cldb");
     EXPECT_EQ(Load(File, 96, 1), 255u);
     EXPECT_EQ(File.size(), 99u + 10u * 255u + 4u * 255u);
   }
 }
 
-TEST_F(LanguageDBWriter, NoLanguageNoFile) {
-  {
-    TLanguageDBWriter Writer(Path());
-    Writer.SetID("x");
-    EXPECT_INVARIANT(Writer.Commit(), "!MLanguages.empty()", "No languages have been added.");
-  }
-  EXPECT_FALSE(Exists());
-  // A writer let go without a commit writes nothing.
-  {
-    TLanguageDBWriter Writer(Path());
-    Writer.AddLanguage("EN", {{"K", "V"}});
-  }
-  EXPECT_FALSE(Exists());
+TEST_F(LanguageDBWriter, NoLanguageNothingWritten) {
+  TLanguageDBWriter Writer;
+  Writer.SetID("x");
+  FileUtils::TFile File(Path(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
+  FileUtils::TFileError Reason;
+  EXPECT_INVARIANT(Writer.Commit(File, Reason), "!MLanguages.empty()",
+                   "No languages have been added.");
+  EXPECT_EQ(File.GetSize(), 0);
 }
 
-TEST_F(LanguageDBWriter, ExistingFilesAreNeverWrittenOver) {
-  TestSupport::WriteWholeFile(Path(), "keep");
-  EXPECT_INVARIANT(TLanguageDBWriter Writer(Path()), "!FileExists(FileName)",
-                   "The file '" + Path() + "' already exist.");
-  TestSupport::WriteWholeFile(Path("late.cldb"), "");
-  std::filesystem::remove(Path("late.cldb"));
-  TLanguageDBWriter Writer(Path("late.cldb"));
-  Writer.AddLanguage("EN", {{"K", "V"}});
-  TestSupport::WriteWholeFile(Path("late.cldb"), "keep too");
-  EXPECT_INVARIANT(Writer.Commit(), "!FileExists(MFileName)",
-                   "The file '" + Path("late.cldb") + "' already exist.");
-  EXPECT_EQ(Bytes(), "keep");
-  EXPECT_EQ(Bytes("late.cldb"), "keep too");
-}
-
-TEST_F(LanguageDBWriter, FileThatCannotBeCreatedLeavesNothing) {
-  TLanguageDBWriter Writer(Path("missing/db.cldb"));
-  Writer.AddLanguage("EN", {{"K", "V"}});
-  EXPECT_THROW(Writer.Commit(), FileUtils::EFileError);
-  EXPECT_FALSE(std::filesystem::exists(Path("missing")));
-}
-
-TEST_F(LanguageDBWriter, FullDiskLeavesNoFile) {
+// A disk without room for the database fails the commit before anything is
+// written, with the reason; once there is room the same database goes in.
+TEST_F(LanguageDBWriter, AFullDiskFailsTheCommitWithItsReason) {
   std::filesystem::create_directory(Path("small"));
   TestSupport::TSmallDisk Disk(Path("small"), 64 * 1024);
   if (!Disk.Mounted())
     GTEST_SKIP() << Disk.Reason();
-  TLanguageDBWriter Writer(Path("small/db.cldb"));
+  TLanguageDBWriter Writer;
   Writer.AddLanguage("EN", {{"K", std::string(200 * 1024, 'x')}});
-  EXPECT_FALSE(Writer.Commit());
-  EXPECT_FALSE(std::filesystem::exists(Path("small/db.cldb")));
-  // Once there is room the same database is written.
-  TLanguageDBWriter Small(Path("small/db.cldb"));
+  FileUtils::TFileError Reason;
+  {
+    FileUtils::TFile File(Path("small/db.cldb"), FileUtils::TFile::OPEN_READ_WRITE,
+                          FileUtils::TFile::SHARE_NONE);
+    EXPECT_FALSE(Writer.Commit(File, Reason));
+    EXPECT_TRUE(Reason.IsDiskFull());
+    EXPECT_EQ(File.GetSize(), 0);
+  }
+  TLanguageDBWriter Small;
   Small.AddLanguage("EN", {{"K", std::string(1024, 'x')}});
-  EXPECT_TRUE(Small.Commit());
+  EXPECT_TRUE(Commit(Small, "small/db.cldb"));
   EXPECT_EQ(TestSupport::ReadWholeFile(Path("small/db.cldb")).size(), 99u + 10u + 1024u + 3u);
 }
 

@@ -1,25 +1,15 @@
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Replacement.h"
 
 namespace FileUtils {
 
 namespace {
-
-// The file that a name stands for: a symbolic link is followed to the file
-// it names, which is then the one replaced.
-std::string ResolvedTarget(const std::string& Path) {
-  std::error_code Error;
-  if (!std::filesystem::is_symlink(Path, Error))
-    return Path;
-  const std::filesystem::path Target = std::filesystem::weakly_canonical(Path, Error);
-  return Error ? Path : Target.string();
-}
 
 // The reason an exception of the file library carries; EIO where the system
 // gave none.
@@ -27,31 +17,32 @@ TFileError ReasonOf(const Exceptions::EException& Error) {
   return TFileError(Error.GetSystemError() != 0 ? Error.GetSystemError() : EIO);
 }
 
+Platform::TLinkAtTarget PlatformLink(TLinkAtTarget Link) {
+  return Link == TLinkAtTarget::FOLLOW ? Platform::TLinkAtTarget::FOLLOW
+                                       : Platform::TLinkAtTarget::REPLACE;
+}
+
 } // namespace
 
-TFileReplacement::TFileReplacement(const TFileName& Target)
-    : MChosen(Target), MTarget(ResolvedTarget(Target.GetFileName())) {
+TFileReplacement::TFileReplacement(const TFileName& Target, TLinkAtTarget Link)
+    : MChosen(Target), MReplacement(std::make_unique<Platform::TReplacement>(Target.GetFileName(),
+                                                                             PlatformLink(Link))) {
   TRACK("TFileReplacement::TFileReplacement", Target.GetFileName());
-  Platform::RemoveStaleSiblings(MTarget);
 }
 
 TFileReplacement::~TFileReplacement() {
+  // Closed before the new file goes with the platform's replacement.
   MFile.reset();
-  if (!MReplaced && !MPath.IsEmpty())
-    DeleteFile(MPath);
 }
 
 bool TFileReplacement::Create(TFileError& Reason) {
   TRACK("TFileReplacement::Create");
-  const std::string Path = Platform::NewSiblingFile(MTarget, true);
-  if (Path.empty()) {
+  if (!MReplacement->Make()) {
     Reason = TFileError::Last();
     return false;
   }
-  MPath = TFileName(Path);
+  MPath = TFileName(MReplacement->NewFile());
   try {
-    // Held without delete sharing from before it grows until it is in
-    // place: another replacement's removal of leftovers passes it by.
     MFile = std::make_unique<TFile>(MPath, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   } catch (const Exceptions::EException& Error) {
     Reason = ReasonOf(Error);
@@ -66,19 +57,23 @@ TFile& TFileReplacement::File() {
   return *MFile;
 }
 
-bool TFileReplacement::FindName(TFileError& Reason) {
-  const std::string Path = Platform::NewSiblingFile(MTarget, false);
-  if (Path.empty()) {
-    Reason = TFileError::Last();
-    return false;
-  }
-  MPath = TFileName(Path);
-  return true;
+std::unique_ptr<TFile> TFileReplacement::ReleaseFile() {
+  REQUIRE(MFile != nullptr, "MFile!=NULL", "The new file has not been created.",
+          "TFileReplacement::ReleaseFile");
+  // The writer's file shares no deletion: it holds it from here.
+  MReplacement->HandOver();
+  return std::move(MFile);
 }
 
 void TFileReplacement::Sync() {
-  File().Sync();
-  MSynced = true;
+  File().Flush();
+  if (!MReplacement->Sync()) {
+    const TFileError Reason = TFileError::Last();
+    THROW_SYSTEM_EXCEPTION(EFileError,
+                           "Error occured using the file \"" + MPath.GetFileName() + "\". " +
+                               Reason.Text(),
+                           "TFileReplacement::Sync", Reason.Code());
+  }
 }
 
 bool TFileReplacement::Commit(TFileError& Reason, TReplace How, TUnconfirmed Unconfirmed) {
@@ -86,50 +81,41 @@ bool TFileReplacement::Commit(TFileError& Reason, TReplace How, TUnconfirmed Unc
   REQUIRE(!MPath.IsEmpty(), "!MPath.IsEmpty()", "There is no new file.",
           "TFileReplacement::Commit");
   try {
-    // A writer's own file is held, without delete sharing, until it is in
-    // place, as one of Create is.
-    if (MFile == nullptr)
-      MFile = std::make_unique<TFile>(MPath, TFile::OPEN_READ, TFile::SHARE_READ);
-    if (!MSynced)
-      MFile->Sync();
-    MSynced = true;
+    if (MFile != nullptr)
+      MFile->Flush();
   } catch (const Exceptions::EException& Error) {
     Reason = ReasonOf(Error);
     return false;
   }
-  bool Renamed = false;
-  const bool Placed =
-      Platform::PutSiblingInPlace(MPath.GetFileName(), MTarget, How == TReplace::ONLY_NEW, Renamed);
-  if (!Placed)
-    Reason = TFileError::Last();
-  // Once in place, the new file is no longer ours to remove.
-  MReplaced = Renamed;
-  if (!Placed)
-    return false;
-  const std::string Folder = TFileName(MTarget).GetFolder();
-  if (Unconfirmed == TUnconfirmed::ACCEPTED) {
-    Platform::SyncFolderQuietly(Folder);
+  if (MReplacement->Place(How == TReplace::ONLY_NEW ? Platform::TPlacement::ONLY_NEW
+                                                    : Platform::TPlacement::REPLACE,
+                          Unconfirmed == TUnconfirmed::ACCEPTED ? Platform::TFolderSync::QUIET
+                                                                : Platform::TFolderSync::REPORTED))
     return true;
-  }
-  if (!Platform::SyncFolder(Folder)) {
-    Reason = TFileError::Last();
-    return false;
-  }
-  return true;
+  Reason = TFileError::Last();
+  return false;
+}
+
+bool TFileReplacement::Replaced() const {
+  return MReplacement->Placed();
 }
 
 std::unique_ptr<TFile> TFileReplacement::TakeFile() {
-  return MReplaced ? std::move(MFile) : nullptr;
+  return Replaced() ? std::move(MFile) : nullptr;
 }
 
 std::string TFileReplacement::Named(const std::string& Text) const {
   return MPath.IsEmpty() ? Text : NamingUsersFile(Text, MPath, MChosen);
 }
 
-bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                         TFileError& Reason) {
+TFileName ReplacedFileName(const TFileName& FileName) {
+  return TFileName(Platform::ResolveLinks(FileName.GetFileName()));
+}
+
+bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents, TFileError& Reason,
+                         TLinkAtTarget Link) {
   TRACK("ReplaceFileContents");
-  TFileReplacement Replacement(FileName);
+  TFileReplacement Replacement(FileName, Link);
   if (!Replacement.Create(Reason))
     return false;
   try {

@@ -7,6 +7,10 @@
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 
+namespace Platform {
+class TReplacement;
+}
+
 namespace FileUtils {
 
 // Where a replacement puts its new file.
@@ -29,22 +33,30 @@ enum class TUnconfirmed {
   ACCEPTED,
 };
 
-// The one replacement of a file: a new file that takes the place of Target
-// only once it is complete. It is written under a name of its own beside
-// Target (".<name>.<digits>~"), made by this program alone and never
-// through a link; Commit writes it through to the device, gives it Target's
-// permissions and group (a new file's permissions where there is no Target),
-// renames it over Target and writes the folder through. So the user's file
-// is the old one or the new one at every moment, and stays as it was after
-// any failure. A replacement that is not committed removes its new file. A
-// symbolic link at Target is followed: the file it names is replaced.
+// A symbolic link at the target's name.
+enum class TLinkAtTarget {
+  // Is followed: the file it names is replaced, and the link stays.
+  FOLLOW,
+  // Is itself replaced; the file it names stays as it is.
+  REPLACE,
+};
+
+// The one replacement of a file, over the platform's one composition of its
+// steps (Platform/System/Replacement.h): a new file that takes the place of
+// Target only once it is complete. It is written under a name of its own
+// beside Target (".<name>.<digits>~"), made by this program alone, never
+// through a link, and held against deletion from its making; Commit writes
+// it through to the device, gives it Target's permissions and group (a new
+// file's permissions where there is no Target), renames it over Target and
+// writes the folder through. So the user's file is the old one or the new
+// one at every moment, and stays as it was after any failure. A replacement
+// that is not committed removes its new file.
 //
 // A killed program leaves its new file behind: every replacement first
-// removes those of its target that no running program holds (made before it
-// grows, the new file is held without delete sharing until it is in place).
+// removes those of its target that no running program holds.
 class TFileReplacement {
 public:
-  explicit TFileReplacement(const TFileName& Target);
+  explicit TFileReplacement(const TFileName& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
   ~TFileReplacement();
   TFileReplacement(const TFileReplacement&) = delete;
   TFileReplacement& operator=(const TFileReplacement&) = delete;
@@ -54,15 +66,16 @@ public:
   bool Create(TFileError& Reason);
   // The new file, after Create.
   TFile& File();
-  // For a writer that makes the new file itself, exclusively: finds a free
-  // name beside Target for it, as Path. False, with the reason, when there
-  // is none.
-  bool FindName(TFileError& Reason);
-  // The new file's name (empty before Create or FindName).
+  // The new file of Create for a writer that keeps it open as its own (a
+  // project made in it), which holds it from here; the writer closes it
+  // before Commit, which takes whatever file is under the new file's name
+  // then (a project may have rebuilt its file there).
+  std::unique_ptr<TFile> ReleaseFile();
+  // The new file's name (empty before Create).
   const TFileName& Path() const { return MPath; }
 
-  // Writes the new file of Create through to the device now, raising
-  // EFileError as TFile::Sync does; Commit then does not again.
+  // Writes the new file through to the device now, raising EFileError as
+  // TFile::Sync does; Commit then does not again.
   void Sync();
   // Puts the new file in Target's place as the class says. False, with the
   // reason, when that fails: the new file is then removed, or, where it took
@@ -71,7 +84,7 @@ public:
   bool Commit(TFileError& Reason, TReplace How = TReplace::ALWAYS,
               TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
   // Whether the new file took Target's place (also when Commit then failed).
-  bool Replaced() const { return MReplaced; }
+  bool Replaced() const;
   // The new file of Create, still held alone, once it took Target's place:
   // a caller that keeps the file from other programs takes it over without
   // a moment in which the name is free.
@@ -82,19 +95,21 @@ public:
   std::string Named(const std::string& Text) const;
 
 private:
-  TFileName MChosen;   // the name as it was given
-  std::string MTarget; // the file replaced, a link followed
+  TFileName MChosen; // the name as it was given
+  std::unique_ptr<Platform::TReplacement> MReplacement;
   TFileName MPath;
   std::unique_ptr<TFile> MFile;
-  bool MSynced = false;
-  bool MReplaced = false;
 };
+
+// The file that a replacement of FileName that follows links replaces:
+// FileName, or where its symbolic links lead.
+TFileName ReplacedFileName(const TFileName& FileName);
 
 // Replaces the contents of FileName as a whole with Contents, through a
 // TFileReplacement. False, with the reason, when that fails; a replacement
 // that the system did not confirm on the disk counts as written
 // (TUnconfirmed::ACCEPTED).
-bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                         TFileError& Reason);
+bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents, TFileError& Reason,
+                         TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
 
 } // namespace FileUtils

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -99,24 +97,14 @@ bool HoldsOnlyZeros(const TFileName& FileName) {
 void RemoveLeftoverWorkFiles(const TFileName& Folder,
                              const std::function<bool(const TFileName& File)>& IsWorkFile) {
   TRACK("RemoveLeftoverWorkFiles");
-  std::vector<std::string> Leftovers;
-  std::error_code Error;
-  for (std::filesystem::directory_iterator Entry(Folder.GetFolder(), Error), End;
-       !Error && Entry != End; Entry.increment(Error)) {
-    const std::string Path = Entry->path().string();
-    // A file of another user is none of ours.
-    if (!Platform::IsOwnRegularFile(Path))
-      continue;
+  Platform::RemoveLeftoverFiles(Folder.GetFolder(), [&IsWorkFile](const std::string& Path) {
     try {
-      if (IsWorkFile(TFileName(Path)))
-        Leftovers.push_back(Path);
+      return IsWorkFile(TFileName(Path));
     } catch (const std::exception&) {
       // No name this program would give a file.
+      return false;
     }
-  }
-  // A running program holds its work files: their removal is refused.
-  for (const std::string& Path : Leftovers)
-    Platform::DeleteUnheldFile(Path);
+  });
 }
 
 } // namespace FileUtils

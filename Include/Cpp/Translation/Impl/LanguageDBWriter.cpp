@@ -6,7 +6,6 @@
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
-#include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Impl/CheckSum.h"
 #include "Include/Cpp/Translation/Impl/Require.h"
@@ -24,10 +23,6 @@ constexpr std::int64_t FORMAT_VERSION = 200601;
 constexpr std::int32_t ID_SIZE = 64;
 constexpr std::size_t MAX_LANGUAGES = 0xFF;
 constexpr std::size_t MAX_STRINGS = 0x10000;
-
-std::string AlreadyExists(const FileUtils::TFileName& FileName) {
-  return "The file '" + FileName.GetFileName() + "' already exist.";
-}
 
 // The distinct identifiers of the first language, sorted, viewing its strings.
 std::vector<std::string_view> GetIDs(const TLanguageStrings& LanguageStrings) {
@@ -66,12 +61,7 @@ void TTextColumn::Add(std::string_view Text) {
   MEnds.push_back(MBytes.size());
 }
 
-TLanguageDBWriter::TLanguageDBWriter(const FileUtils::TFileName& FileName) {
-  TRACK("TLanguageDBWriter::TLanguageDBWriter");
-  REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)", AlreadyExists(FileName),
-          "TLanguageDBWriter::TLanguageDBWriter");
-  MFileName = FileName;
-}
+TLanguageDBWriter::TLanguageDBWriter() = default;
 
 TLanguageDBWriter::~TLanguageDBWriter() = default;
 
@@ -190,39 +180,18 @@ std::int64_t TLanguageDBWriter::GetFileSize() const {
   return Size;
 }
 
-bool TLanguageDBWriter::Commit(FileUtils::TFileError& Reason) {
+bool TLanguageDBWriter::Commit(FileUtils::TFile& File, FileUtils::TFileError& Reason) {
   static constexpr char Function[] = "TLanguageDBWriter::Commit";
   TRACK(Function);
-  REQUIRE(!FileUtils::FileExists(MFileName), "!FileExists(MFileName)", AlreadyExists(MFileName),
-          Function);
   REQUIRE(!MLanguages.empty(), "!MLanguages.empty()", "No languages have been added.", Function);
   REQUIRE(GetFileSize() <= MAX_FILE_SIZE, "GetFileSize()<=MAX_FILE_SIZE",
           "The language database is too large.", Function);
-  // Open without sharing: no other program sees the file until it is whole.
-  std::unique_ptr<FileUtils::TFile> File(new FileUtils::TFile(
-      MFileName, FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE));
-  bool Written = false;
-  try {
-    Written = WriteFile(*File);
-    if (Written)
-      File->Flush();
-  } catch (...) {
-    File.reset();
-    FileUtils::DeleteFile(MFileName);
-    throw;
-  }
-  // The caller tells a full disk from another failure by the reason.
-  if (!Written)
-    Reason = File->LastFailure();
-  File.reset();
-  if (!Written)
-    FileUtils::DeleteFile(MFileName);
+  const bool Written = WriteFile(File);
+  if (Written)
+    File.Flush();
+  else // the caller tells a full disk from another failure by the reason
+    Reason = File.LastFailure();
   return Written;
-}
-
-bool TLanguageDBWriter::Commit() {
-  FileUtils::TFileError Reason;
-  return Commit(Reason);
 }
 
 bool TLanguageDBWriter::ContainsLanguage(const std::string& LanguageCode) const {

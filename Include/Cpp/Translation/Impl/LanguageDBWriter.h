@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Include/Cpp/FileUtils/FileError.h"
-#include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
 namespace FileUtils {
@@ -70,7 +69,7 @@ private:
 extern const std::string LANGUAGE_DB_SIGNATURE;
 
 // Collects the identifier, the versions and the languages of one database and
-// writes the file when it is committed. Every check of a value is a
+// writes them into a file when it is committed. Every check of a value is a
 // precondition of the caller (it ends the program); the export makes its own
 // checks first, so that the user sees a warning instead.
 class TLanguageDBWriter : public TCopyProtected {
@@ -81,9 +80,7 @@ public:
   // Sizes and offsets are 32-bit numbers of the format.
   static constexpr std::int64_t MAX_FILE_SIZE = 0x7FFFFFFF;
 
-  // Creates nothing yet; no file of that name may exist.
-  explicit TLanguageDBWriter(const FileUtils::TFileName& FileName);
-  // Frees only: a writer that was never committed leaves no file.
+  TLanguageDBWriter();
   ~TLanguageDBWriter() override;
 
   // Keeps the first 64 bytes.
@@ -103,11 +100,13 @@ public:
   // The size of the file that the languages added so far make.
   std::int64_t GetFileSize() const;
 
-  // Creates and writes the file, once. False, with the reason, when the disk
-  // cannot take it; then, as after any exception from here, nothing is left
-  // under the name.
-  bool Commit(FileUtils::TFileError& Reason);
-  bool Commit();
+  // Writes the database into File, an empty file open for reading and
+  // writing (the new file of a replacement, which is no other program's
+  // until it is complete): its size is taken first, so a full disk fails
+  // before anything is written. False, with the reason, when the disk cannot
+  // take it; a file call that fails otherwise raises EFileError. What was
+  // written stays for the file's owner to remove.
+  bool Commit(FileUtils::TFile& File, FileUtils::TFileError& Reason);
 
 private:
   struct TLanguage {
@@ -129,7 +128,6 @@ private:
   class TSink;
   void WriteStringBlock(TSink& Sink, const TLanguage& Language) const;
 
-  FileUtils::TFileName MFileName;
   std::string MID;
   std::int32_t MVersion = 0;
   std::int32_t MBackVersion = 0;

@@ -7,8 +7,7 @@ Translation::TSaveFailure FileFailure(const FileUtils::TFileError& Reason,
   Translation::TSaveFailure Failure;
   if (Reason.IsDiskFull()) {
     Failure.Kind = Translation::TSaveFailure::DISK_FULL;
-    Failure.Reason =
-        "Not enough disk space to perform the operation, free some space and try again.";
+    Failure.Reason = Translation::TSaveFailure::DISK_FULL_TEXT;
     return Failure;
   }
   Failure.Kind = Translation::TSaveFailure::FILE_ERROR;

@@ -174,9 +174,6 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
   TRACK(Function, FileName.GetFileName());
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
           "The file " + Quoted(FileName) + " already exist.", Function);
-  MModified = false;
-  MUnsaved = false;
-  MInvalidCounter = 0;
   // Created here and by nobody else, never through a link, readable by its
   // owner only.
   FileUtils::TFileError Reason;
@@ -191,28 +188,7 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
   try {
     MFile = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ_WRITE,
                                                FileUtils::TFile::SHARE_NONE);
-    if (!MFile->SetSize(ProjectHeader::SIZE))
-      OutOfDiskSpace(*MFile);
-    WriteFileHeader(Type);
-    MAddressTable = std::make_unique<TAddressTable>(MFile.get());
-    MHeader->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
-                          MAddressTable->GetBlockInfo(0).GetCurrentPosition());
-    WriteHeader();
-    MProjectInfoID = 0;
-    MProjectInfoChanged = true;
-    BuildProjectInfo();
-    BeginUpdate();
-    if (!PrepareProjectInfo()) {
-      CancelUpdate();
-      OutOfDiskSpace(*MFile);
-    }
-    IncInvalid();
-    EndUpdate();
-    WriteProjectInfo();
-    DecInvalid();
-    Load();
-    ClearModified();
-    CreateCheckSum();
+    StartFile(Type);
   } catch (...) {
     // No half-made project file stays behind.
     MAddressTable.reset();
@@ -221,6 +197,36 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
     FileUtils::DeleteFile(FileName);
     throw;
   }
+}
+
+// Lays out a new project in the empty MFile: the header, the address table
+// and the project information, the checksum last.
+void TTranslationProjectImpl::StartFile(Translation::TTranslationProject::TType Type) {
+  MModified = false;
+  MUnsaved = false;
+  MInvalidCounter = 0;
+  if (!MFile->SetSize(ProjectHeader::SIZE))
+    OutOfDiskSpace(*MFile);
+  WriteFileHeader(Type);
+  MAddressTable = std::make_unique<TAddressTable>(MFile.get());
+  MHeader->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
+                        MAddressTable->GetBlockInfo(0).GetCurrentPosition());
+  WriteHeader();
+  MProjectInfoID = 0;
+  MProjectInfoChanged = true;
+  BuildProjectInfo();
+  BeginUpdate();
+  if (!PrepareProjectInfo()) {
+    CancelUpdate();
+    OutOfDiskSpace(*MFile);
+  }
+  IncInvalid();
+  EndUpdate();
+  WriteProjectInfo();
+  DecInvalid();
+  Load();
+  ClearModified();
+  CreateCheckSum();
 }
 
 void TTranslationProjectImpl::WriteFileHeader(Translation::TTranslationProject::TType Type) {

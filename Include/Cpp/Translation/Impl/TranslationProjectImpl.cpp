@@ -81,7 +81,36 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
                                                  const std::string& SecondLang)
     : MOwner(Owner) {
   TRACK(CONSTRUCTOR);
-  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  SetTranslatorsFileLanguages(DefaultLang, SecondLang);
+  CreateFile(FileName, Translation::TTranslationProject::TRANSLATORS_FILE);
+}
+
+TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                                                 std::unique_ptr<FileUtils::TFile> NewFile,
+                                                 const std::string& DefaultLang,
+                                                 const std::string& SecondLang)
+    : MOwner(Owner) {
+  TRACK(CONSTRUCTOR);
+  REQUIRE(NewFile != nullptr && NewFile->GetSize() == 0, "NewFile->GetSize()==0",
+          "The new file is not empty.", CONSTRUCTOR);
+  SetTranslatorsFileLanguages(DefaultLang, SecondLang);
+  MFile = std::move(NewFile);
+  try {
+    StartFile(Translation::TTranslationProject::TRANSLATORS_FILE);
+  } catch (...) {
+    // The file is its maker's to remove.
+    MAddressTable.reset();
+    MHeader.reset();
+    MFile.reset();
+    throw;
+  }
+}
+
+// The checks of a new translator's file's languages, which become the
+// project's.
+void TTranslationProjectImpl::SetTranslatorsFileLanguages(const std::string& DefaultLang,
+                                                          const std::string& SecondLang) {
+  REQUIRE(MOwner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
   REQUIRE(DefaultLang.length() == 2, "DefaultLang.length()==2", InvalidLanguageCode(DefaultLang),
           CONSTRUCTOR);
   REQUIRE(SecondLang.length() == 2, "SecondLang.length()==2", InvalidLanguageCode(SecondLang),
@@ -93,7 +122,6 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
   MDefaultLanguage = DefaultLang;
   MLanguages.push_back(SecondLang);
   MHasIDRefs = true;
-  CreateFile(FileName, Translation::TTranslationProject::TRANSLATORS_FILE);
 }
 
 // Frees only: saving is the owner's explicit Close on its success path, so a

@@ -167,6 +167,10 @@ public:
   TTranslationProjectImpl(Translation::TTranslationProject* Owner,
                           const FileUtils::TFileName& FileName, const std::string& DefaultLang,
                           const std::string& SecondLang);
+  // Creates a new translator's file in the empty file NewFile.
+  TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                          std::unique_ptr<FileUtils::TFile> NewFile, const std::string& DefaultLang,
+                          const std::string& SecondLang);
   // Frees the items and closes the working file; writes nothing.
   ~TTranslationProjectImpl() override;
 
@@ -344,8 +348,10 @@ public:
 
 private:
   void Open(const FileUtils::TFileName& FileName);
+  void SetTranslatorsFileLanguages(const std::string& DefaultLang, const std::string& SecondLang);
   void CreateFile(const FileUtils::TFileName& FileName,
                   Translation::TTranslationProject::TType Type);
+  void StartFile(Translation::TTranslationProject::TType Type);
   void WriteFileHeader(Translation::TTranslationProject::TType Type);
   void WriteHeader();
   void Load();

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The one composition of replacing a file as a whole by a new one: every
+// file that the programs replace (a saved project, an export, a settings
+// file, a report) goes through it.
+//
+// The new file is written beside the file it replaces, its target, under a
+// name of its own (".<name>.<digits>~"), made privately and exclusively and
+// held against deletion from its making. Once it is complete, Place writes it through to the
+// device, gives it the target's permissions and group (a new file's where
+// there is no target), renames it over the target and writes the folder
+// through. A reader sees the old file or the new one, never a part. A
+// replacement that was not placed removes its new file.
+//
+// A killed program leaves its new file behind: every replacement first
+// removes those of its target that no running program holds (an empty one
+// only once it is a minute old: a program that makes its file before it
+// holds it may be between the two).
+//
+// Every function reports failure by its result and leaves the reason in
+// errno, as Files.h does.
+namespace Platform {
+
+// A symbolic link at the target's name.
+enum class TLinkAtTarget {
+  // Is followed: the file it names is replaced, and the link stays.
+  FOLLOW,
+  // Is itself replaced by the new file; the file it names stays as it is.
+  REPLACE,
+};
+
+// Where the new file goes.
+enum class TPlacement {
+  // Over whatever file is at the target's name, or where there is none.
+  REPLACE,
+  // Only where nothing is at the name: else EEXIST, and nothing changes.
+  ONLY_NEW,
+};
+
+// A folder that cannot be written through once the new file took the
+// target's place, so that the change may not survive a power cut.
+enum class TFolderSync {
+  // Fails Place (Placed still tells that the new file is in place).
+  REPORTED,
+  // Is not reported: the caller takes the file as written.
+  QUIET,
+};
+
+class TReplacement {
+public:
+  explicit TReplacement(const std::string& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+  // Removes the new file unless it took the target's place; errno stays.
+  ~TReplacement();
+  TReplacement(const TReplacement&) = delete;
+  TReplacement& operator=(const TReplacement&) = delete;
+
+  // Makes the new file; false with errno when the folder takes none.
+  bool Make();
+  // The new file's name, once made.
+  const std::string& NewFile() const { return MNewFile; }
+  // The name replaced: the target given, or where its links lead.
+  const std::string& Target() const { return MTarget; }
+  // The new file, open for reading and writing (-1 before Make and after
+  // HandOver). Others may open it too; none may delete it.
+  int Descriptor() const { return MFd; }
+  // For a writer that keeps the new file open as its own and holds it so
+  // (a holder that shares no deletion): the replacement lets its own hold go.
+  // The writer may even put another file under the new file's name; Place
+  // takes what is there then.
+  void HandOver();
+
+  // Writes the new file's data through to the device, once: a later Sync
+  // or Place does not again. Data written through another descriptor of
+  // the file counts as well.
+  bool Sync();
+  // Puts the new file in the target's place as the header says, writing it
+  // through first. False with errno when that fails: the new file is then
+  // removed with the replacement, unless it took the target's place
+  // (Placed) and only the folder could not be written through.
+  bool Place(TPlacement How, TFolderSync Folder);
+  // Whether the new file took the target's place.
+  bool Placed() const { return MPlaced; }
+
+private:
+  std::string MTarget;
+  // The file whose permissions the new file takes, empty for none.
+  std::string MPermissionsFrom;
+  // The longest name that the target's file system takes.
+  std::size_t MNameMax;
+  std::string MNewFile;
+  int MFd = -1;
+  bool MSynced = false;
+  bool MPlaced = false;
+};
+
+// The name of the new file of a replacement of the file named TargetName
+// (without a folder) numbered Number (at most 10 digits), on a file system
+// whose names are at most NameMax bytes: ".<TargetName>.<Number>~", or,
+// where that would be too long, ".<the start of TargetName>.<a hash of
+// TargetName>.<Number>~". Whatever it gives, IsSiblingName knows.
+std::string SiblingName(const std::string& TargetName, const std::string& Number,
+                        std::size_t NameMax = 255);
+// Whether Name (without a folder) is a SiblingName of TargetName.
+bool IsSiblingName(const std::string& Name, const std::string& TargetName,
+                   std::size_t NameMax = 255);
+
+} // namespace Platform

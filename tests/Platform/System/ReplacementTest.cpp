@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Platform/System/Files.h"
+#include "Platform/System/Replacement.h"
+#include "tests/support/ScratchFolder.h"
+
+using namespace Platform;
+using TestSupport::ReadWholeFile;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
+
+namespace {
+
+class PlatformReplacement : public ::testing::Test {
+protected:
+  void TearDown() override { Testing::ClearFileFailures(); }
+
+  std::vector<std::string> Entries() const { return TestSupport::NamesIn(MFolder.Path()); }
+
+  // Replaces Path's contents by Text as a whole.
+  static bool Replace(const std::string& Path, const std::string& Text,
+                      TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
+                      TPlacement How = TPlacement::REPLACE) {
+    TReplacement Replacement(Path, Link);
+    std::int64_t Done = 0;
+    return Replacement.Make() &&
+           WriteFileAt(Replacement.Descriptor(), 0, Text.data(),
+                       static_cast<std::int64_t>(Text.size()), Done) &&
+           Replacement.Place(How, TFolderSync::REPORTED);
+  }
+
+  static struct stat StatusOf(const std::string& Path) {
+    struct stat Status {};
+    EXPECT_EQ(stat(Path.c_str(), &Status), 0) << Path;
+    return Status;
+  }
+
+  TScratchFolder MFolder;
+  std::string MTarget = MFolder / "shared.bin";
+};
+
+// The new file is made beside its target under a name of its own, privately,
+// and held against deletion from its making; once placed it has the target's
+// permissions and its place. Where only a free name may be taken, a file at
+// the name stays.
+TEST_F(PlatformReplacement, TheNewFileIsPrivateHeldAndTakesTheTargetsPermissionsAndPlace) {
+  WriteWholeFile(MTarget, "old");
+  ASSERT_EQ(chmod(MTarget.c_str(), 0640), 0);
+  TReplacement Replacement(MTarget);
+  ASSERT_TRUE(Replacement.Make());
+  const std::string New = Replacement.NewFile();
+  EXPECT_EQ(New.rfind(MFolder / ".shared.bin.", 0), 0u) << New;
+  EXPECT_TRUE(IsSiblingName(New.substr(New.rfind('/') + 1), "shared.bin"));
+  struct stat Status {};
+  ASSERT_EQ(lstat(New.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  EXPECT_FALSE(DeleteUnheldFile(New));
+  EXPECT_EQ(errno, SHARING_VIOLATION);
+  std::int64_t Done = 0;
+  ASSERT_TRUE(WriteFileAt(Replacement.Descriptor(), 0, "new", 3, Done));
+
+  EXPECT_FALSE(Replacement.Place(TPlacement::ONLY_NEW, TFolderSync::REPORTED));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(Replacement.Placed());
+  EXPECT_EQ(ReadWholeFile(MTarget), "old");
+  ASSERT_TRUE(Replacement.Place(TPlacement::REPLACE, TFolderSync::REPORTED));
+  EXPECT_TRUE(Replacement.Placed());
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+  EXPECT_EQ(StatusOf(MTarget).st_mode & 0777, 0640u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
+
+  // A new target takes a new file's permissions.
+  const mode_t Old = umask(027);
+  EXPECT_TRUE(Replace(MFolder / "fresh.bin", "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  umask(Old);
+  EXPECT_EQ(StatusOf(MFolder / "fresh.bin").st_mode & 0777, 0640u);
+}
+
+// A replacement that is not placed leaves nothing, whichever step failed, and
+// the reason of the failure stands after it.
+TEST_F(PlatformReplacement, AFailedReplacementLeavesTheTargetAndItsReason) {
+  WriteWholeFile(MTarget, "old");
+  const std::pair<Testing::TFileService, int> Failures[] = {
+      {Testing::TFileService::Create, EROFS},
+      {Testing::TFileService::Write, ENOSPC},
+      {Testing::TFileService::Sync, EIO},
+      {Testing::TFileService::Rename, EACCES}};
+  for (const auto& [Service, Error] : Failures) {
+    SCOPED_TRACE(static_cast<int>(Service));
+    Testing::InjectFileFailure(Service, Error);
+    EXPECT_FALSE(Replace(MTarget, "new"));
+    EXPECT_EQ(errno, Error);
+    Testing::ClearFileFailures();
+    EXPECT_EQ(ReadWholeFile(MTarget), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
+  }
+}
+
+// A file shared through its group stays with the group.
+TEST_F(PlatformReplacement, TheTargetsGroupIsKept) {
+  // The owner may give a file any group of its own; root any group at all.
+  std::vector<gid_t> Groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  getgroups(static_cast<int>(Groups.size()), Groups.data());
+  gid_t Other = getegid();
+  for (const gid_t Group : Groups)
+    if (Group != getegid())
+      Other = Group;
+  if (Other == getegid() && geteuid() == 0)
+    Other = getegid() + 4321;
+  if (Other == getegid())
+    GTEST_SKIP() << "this user is a member of no second group";
+  WriteWholeFile(MTarget, "old");
+  ASSERT_EQ(chown(MTarget.c_str(), static_cast<uid_t>(-1), Other), 0) << std::strerror(errno);
+  ASSERT_EQ(chmod(MTarget.c_str(), 0664), 0);
+  ASSERT_TRUE(Replace(MTarget, "new"));
+  const struct stat Status = StatusOf(MTarget);
+  EXPECT_EQ(Status.st_gid, Other);
+  EXPECT_EQ(Status.st_mode & 0777, 0664u);
+}
+
+// A symbolic link is followed as far as links lead, relative ones from their
+// own folder, to a file there or none: the file the last one names is
+// replaced, and every link stays. Replacing the link itself leaves the file
+// it names as it was.
+TEST_F(PlatformReplacement, LinksAreFollowedOrReplacedAsAsked) {
+  std::filesystem::create_directory(MFolder / "dotfiles");
+  const std::string Real = MFolder / "dotfiles/real.txt";
+  WriteWholeFile(Real, "old");
+  ASSERT_EQ(chmod(Real.c_str(), 0604), 0);
+  ASSERT_EQ(symlink("dotfiles/real.txt", (MFolder / "middle").c_str()), 0);
+  ASSERT_EQ(symlink((MFolder / "middle").c_str(), MTarget.c_str()), 0);
+  EXPECT_EQ(ResolveLinks(MTarget), MFolder / "dotfiles/real.txt");
+  ASSERT_TRUE(Replace(MTarget, "new"));
+  EXPECT_TRUE(IsSymbolicLink(MTarget));
+  EXPECT_TRUE(IsSymbolicLink(MFolder / "middle"));
+  EXPECT_EQ(ReadWholeFile(Real), "new");
+  EXPECT_EQ(StatusOf(Real).st_mode & 0777, 0604u);
+
+  // A link to no file: the file is made where it leads.
+  ASSERT_EQ(unlink(Real.c_str()), 0);
+  ASSERT_TRUE(Replace(MTarget, "again"));
+  EXPECT_TRUE(IsSymbolicLink(MTarget));
+  EXPECT_EQ(ReadWholeFile(Real), "again");
+
+  ASSERT_TRUE(Replace(MTarget, "mine", TLinkAtTarget::REPLACE));
+  EXPECT_FALSE(IsSymbolicLink(MTarget));
+  EXPECT_EQ(ReadWholeFile(MTarget), "mine");
+  EXPECT_EQ(ReadWholeFile(Real), "again");
+  // The links' loop leads nowhere: the name itself is replaced.
+  ASSERT_EQ(symlink("loop", (MFolder / "loop").c_str()), 0);
+  EXPECT_EQ(ResolveLinks(MFolder / "loop"), MFolder / "loop");
+}
+
+// What killed replacements leave beside their target goes at the next one;
+// a new file that a running replacement holds, an empty one (made, not yet
+// held), another file's, a name that is not a new file's, a link and
+// anything where holders cannot be asked stay.
+TEST_F(PlatformReplacement, OnlyTheLeftoversOfKilledReplacementsGo) {
+  WriteWholeFile(MTarget, "target");
+  TReplacement Running(MTarget);
+  ASSERT_TRUE(Running.Make());
+  const std::string Stale = MFolder / ".shared.bin.123456~";
+  WriteWholeFile(Stale, std::string(5000, 'x'));
+  std::vector<std::string> Kept = {MFolder / ".shared.bin.12ab~", MFolder / ".other.bin.123~",
+                                   MFolder / ".shared.bin.2024", Running.NewFile()};
+  for (std::size_t Index = 0; Index + 1 < Kept.size(); ++Index)
+    WriteWholeFile(Kept[Index], std::string(100, 'k'));
+  Kept.push_back(MFolder / ".shared.bin.888~");
+  WriteWholeFile(Kept.back(), "");
+  // An empty one that has stood a while was left by a save killed before
+  // its file grew.
+  const std::string StaleEmpty = MFolder / ".shared.bin.4444~";
+  WriteWholeFile(StaleEmpty, "");
+  const struct timeval Before[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimes(StaleEmpty.c_str(), Before), 0);
+  Kept.push_back(MFolder / ".shared.bin.99~");
+  ASSERT_EQ(symlink(MTarget.c_str(), Kept.back().c_str()), 0);
+
+  Testing::SetLockingRefused(true);
+  { const TReplacement Sweeping(MTarget); }
+  Testing::ClearFileFailures();
+  EXPECT_TRUE(std::filesystem::exists(Stale));
+
+  ASSERT_TRUE(Replace(MTarget, "new"));
+  EXPECT_FALSE(std::filesystem::exists(Stale));
+  EXPECT_FALSE(std::filesystem::exists(StaleEmpty));
+  for (const std::string& Name : Kept)
+    EXPECT_TRUE(NameExists(Name)) << Name;
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+}
+
+// Any name the file system takes can be replaced: where the new file's name
+// would be too long, it is a shorter one, which the removal of leftovers
+// knows as well and tells from another long target's.
+TEST_F(PlatformReplacement, TargetsWithTheLongestNamesAreReplacedAndTheirLeftoversGo) {
+  std::string Cjk; // "字" is 3 bytes
+  for (int Letter = 0; Letter < 85; ++Letter)
+    Cjk += "\xE5\xAD\x97";
+  const std::string Names[] = {std::string(238, 'a') + ".txt", std::string(239, 'b') + ".txt",
+                               std::string(251, 'c') + ".txt", Cjk.substr(0, 81 * 3),
+                               Cjk.substr(0, 84 * 3) + "x",    Cjk};
+  for (const std::string& Name : Names) {
+    SCOPED_TRACE(Name.size());
+    const std::string Target = MFolder / Name;
+    WriteWholeFile(Target, "old");
+    const std::string Leftover = SiblingName(Name, "4294967295");
+    EXPECT_LE(Leftover.size(), 255u);
+    EXPECT_TRUE(IsSiblingName(Leftover, Name));
+    WriteWholeFile(MFolder / Leftover, "a killed save's");
+    ASSERT_TRUE(Replace(Target, "new")) << std::strerror(errno);
+    EXPECT_EQ(ReadWholeFile(Target), "new");
+    EXPECT_EQ(Entries(), std::vector<std::string>{Name});
+    ASSERT_EQ(unlink(Target.c_str()), 0);
+  }
+  // Two long names alike up to where they are cut.
+  const std::string Other = std::string(251, 'c') + ".txu";
+  EXPECT_FALSE(IsSiblingName(SiblingName(Names[2], "7"), Other));
+  EXPECT_NE(SiblingName(Names[2], "7"), SiblingName(Other, "7"));
+}
+
+// Where the file system takes neither a rename that refuses to replace nor a
+// second name, a new file still goes only where no file is.
+TEST_F(PlatformReplacement, WithoutNoReplaceRenamesOrSecondNamesANewFileStillReplacesNothing) {
+  Testing::SetNoReplaceRefused(true);
+  const std::string Fresh = MFolder / "fresh.bin";
+  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW))
+      << std::strerror(errno);
+  EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
+  WriteWholeFile(MTarget, "another program's");
+  EXPECT_FALSE(Replace(MTarget, "new", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.bin", "shared.bin"}));
+}
+
+} // namespace
