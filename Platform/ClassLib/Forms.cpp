@@ -415,7 +415,7 @@ void TCustomForm::SetVisible(bool Value) {
     // With the window made, its frame is known: the outer size grows by it
     // and the client area stays, unless the outer size was given; the form
     // is placed with its real size.
-    Widget->winId();
+    CreateWindowWherePlaced();
     if (!MFrameKnown) {
       MFrameKnown = true;
       const QRect Outer = OuterGeometry(Widget);
@@ -478,22 +478,6 @@ void TCustomForm::SetVisible(bool Value) {
   }
 }
 
-namespace {
-
-// The work area of the monitor that holds the middle of Bounds, else the
-// primary monitor's.
-TRect WorkAreaAround(const TRect& Bounds) {
-  const std::vector<TRect> Areas = Screen->GetMonitorWorkAreas();
-  const int X = Bounds.Left + Bounds.Width() / 2;
-  const int Y = Bounds.Top + Bounds.Height() / 2;
-  for (const TRect& Area : Areas)
-    if (X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom)
-      return Area;
-  return Areas.front();
-}
-
-} // namespace
-
 void TCustomForm::PlaceOnShow() {
   if (Screen == nullptr)
     return;
@@ -537,11 +521,32 @@ void TCustomForm::PlaceOnShow() {
                  Area.Top + (Area.Height() - Height) / 2 + Frame.top());
 }
 
+void TCustomForm::CreateWindowWherePlaced() {
+  QWidget* Widget = GetWidget();
+  if (Widget == nullptr)
+    return;
+  // Qt takes the window system's reports of a window's place by the monitor
+  // it was made on until it hears of another: made on one monitor and moved
+  // to another at a scale factor, a window was taken in the wrong monitor's
+  // pixels and put back there, its title bar above the screen or its frame
+  // past the edge. So it is made where it will stand.
+  if (!Widget->testAttribute(Qt::WA_WState_Created)) {
+    PlaceOnShow();
+    if (QScreen* Monitor = MonitorAround(GetBoundsRect()))
+      Widget->setScreen(Monitor);
+  }
+  Widget->winId();
+}
+
 void TCustomForm::KeepInWorkArea(int X, int Y) {
   // A window never starts larger than the work area or outside it: a screen
   // smaller than the design (or scaled) would leave its title bar or its
   // buttons where nobody reaches them. Its smallest size gives way too.
-  const TRect Work = WorkAreaAround(Bounds(X, Y, GetWidth(), GetHeight()));
+  const TRect Around = Bounds(X, Y, GetWidth(), GetHeight());
+  TRect Work = WorkAreaAround(Around);
+  const int Room = FrameRoundingRoom(MonitorAround(Around));
+  Work.Right -= Room;
+  Work.Bottom -= Room;
   if (Work.Width() <= 0 || Work.Height() <= 0) {
     SetBounds(std::max(0, X), std::max(0, Y), GetWidth(), GetHeight());
     return;
@@ -684,7 +689,7 @@ int TCustomForm::ShowModal() {
   if (Widget != nullptr) {
     Widget->setWindowModality(Qt::ApplicationModal);
     if (QWidget* Owner = WidgetOf(Previous); Owner != nullptr) {
-      Widget->winId();
+      CreateWindowWherePlaced();
       Owner->winId();
       Widget->windowHandle()->setTransientParent(Owner->windowHandle());
     }

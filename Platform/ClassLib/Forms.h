@@ -207,6 +207,8 @@ private:
   // Places the form at (X, Y), or as near as it fits into the work area,
   // as large as it is or as the work area allows.
   void KeepInWorkArea(int X, int Y);
+  // Makes the form's window, where it is placed to show.
+  void CreateWindowWherePlaced();
   void ApplyWindowFlags();
   void SyncFromWidget();
   // Whether a size that the window took is one that the form applied.

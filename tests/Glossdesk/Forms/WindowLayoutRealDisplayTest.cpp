@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/RealDisplay.h"
 #include "tests/support/WindowManager.h"
+#include "tests/support/XWindows.h"
 
 namespace MainWindowTests {
 namespace {
@@ -302,6 +304,16 @@ TEST_P(MainWindowScaled, TheWindowStartsWhollyOnTheScreenAndCanBeMadeSmallerTher
   const QMargins Margins = Shown->windowHandle()->frameMargins();
   EXPECT_LE(Shown->minimumWidth() + Margins.left() + Margins.right(), WorkArea().width());
   EXPECT_LE(Shown->minimumHeight() + Margins.top() + Margins.bottom(), WorkArea().height());
+  // In the server's pixels too, which the program's are rounded from: at
+  // 1.5 the frame ended a pixel below the screen.
+  if (!TestSupport::HasXWindowTools())
+    GTEST_SKIP() << "no program that reads windows (xprop, xwininfo) is installed";
+  int Width = 0, Height = 0;
+  ASSERT_EQ(std::sscanf(GetParam().Screen, "%dx%d", &Width, &Height), 2);
+  const QRect Server = TestSupport::ServerFrame(static_cast<unsigned long>(Shown->winId()));
+  EXPECT_TRUE(QRect(0, 0, Width, Height).contains(Server))
+      << Server.x() << ", " << Server.y() << ", " << Server.width() << " x " << Server.height()
+      << " is not on the screen of " << Width << " x " << Height;
 }
 
 // However small the page's view, the component's screenshot keeps room to
