@@ -30,10 +30,9 @@ constexpr int CheckHeight = 17;
 constexpr int RowGap = 5;
 // Below the image choice, before the screenshot.
 constexpr int ImageChoiceGap = 7;
-// Below the screenshot: three lines on the mouse, then the keys over two
-// lines that wrap with the page's width.
-constexpr int KeysHelpHeight = 30;
-constexpr int HelpHeight = 3 * CaptionHeight + KeysHelpHeight;
+// Below the screenshot: three lines on the mouse, then the keys, over as
+// many lines as they wrap to at the page's least width.
+constexpr int MouseHelpHeight = 3 * CaptionHeight;
 // The least height of a screenshot's box: enough of the picture to find a
 // control on it and mark it. A page whose rows leave less at its least room
 // takes more room and scrolls.
@@ -191,8 +190,8 @@ public:
   }
 
   // The choice of a screenshot, then the screenshot filling the page down
-  // to its help lines: a scroll box holding the picture with the paint box
-  // laid over it.
+  // to its help lines (HelpLabels, next): a scroll box holding the picture
+  // with the paint box laid over it.
   void Screenshot(TComboBox*& Choice, const std::string& ChoiceName, TScrollBox*& Box,
                   TImage*& Image, TPaintBox*& PaintBox, const std::string& Prefix,
                   const std::string& PaintBoxName) {
@@ -200,13 +199,9 @@ public:
     Choice->SetStyle(csDropDownList);
     Place(Choice, EditHeight, ImageChoiceGap);
     Box = Create<TScrollBox>(&MForm, Prefix + "SB", MPage);
-    Box->SetBounds(Margin, MTop, PageWidth - 2 * Margin, PageHeight - HelpHeight - 8 - MTop);
+    Box->SetBounds(Margin, MTop, PageWidth - 2 * Margin, ScreenshotMinHeight);
     Box->SetAnchors({akLeft, akTop, akRight, akBottom});
-    if (auto* Sheet = dynamic_cast<TTabSheet*>(MPage)) {
-      const TPoint Least = Sheet->GetMinContentSize();
-      Sheet->SetMinContentSize(Least.X,
-                               std::max(Least.Y, MTop + ScreenshotMinHeight + 8 + HelpHeight));
-    }
+    MScreenshot = Box;
     // The arrows and Enter set the highlight rectangle's corners.
     Box->SetWantedKeys(DLGC_WANTARROWS | DLGC_WANTRETURN);
     Image = Create<TImage>(&MForm, Prefix, Box);
@@ -215,34 +210,52 @@ public:
     PaintBox = Create<TPaintBox>(&MForm, PaintBoxName, Box);
     PaintBox->SetBounds(5, 5, 20, 20);
     PaintBox->SetCursor(crCross);
-    MTop = PageHeight - HelpHeight;
   }
 
-  // The help lines below a screenshot: three on the mouse at the page's
-  // bottom, then the keys.
+  // The help lines below the screenshot, at the page's bottom: three on the
+  // mouse, then the keys, as high as their lines wrap at the page's least
+  // width, which the page keeps room for below the screenshot's least
+  // height.
   void HelpLabels(std::initializer_list<std::pair<TLabel**, const char*>> Fields,
                   TLabel*& KeysField, const std::string& KeysName) {
     const char* const Texts[] = {
         "Use left mouse button to set upper left corner in the highlight rectangle.",
         "Use right mouse button to set bottom right corner in the highlight rectangle.",
         "Press Ctrl key and click any mouse button to remove the highlight rectangle."};
-    int Index = 0;
-    for (const auto& [Field, Name] : Fields) {
-      *Field = Create<TLabel>(&MForm, Name, MPage);
-      (*Field)->SetBounds(Margin, PageHeight - HelpHeight + CaptionHeight * Index,
-                          PageWidth - 2 * Margin, CaptionHeight);
-      (*Field)->SetAnchors({akLeft, akBottom});
-      (*Field)->SetCaption(Texts[Index++]);
-    }
     KeysField = Create<TLabel>(&MForm, KeysName, MPage);
     KeysField->SetAutoSize(false);
     KeysField->SetWordWrap(true);
-    KeysField->SetBounds(Margin, PageHeight - KeysHelpHeight, PageWidth - 2 * Margin,
-                         KeysHelpHeight);
-    KeysField->SetAnchors({akLeft, akRight, akBottom});
     KeysField->SetCaption(
         "Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
         "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
+    auto* Sheet = dynamic_cast<TTabSheet*>(MPage);
+    const int LeastWidth =
+        (Sheet != nullptr ? Sheet->GetLeastClientWidth() : PageWidth) - 2 * Margin;
+    // Whole lines, as the captions above stand.
+    const int Line = KeysField->TextHeightAt(1 << 20);
+    const int Lines = (KeysField->TextHeightAt(LeastWidth) + Line - 1) / std::max(Line, 1);
+    const int KeysHeight = std::max(Lines, 1) * CaptionHeight;
+    const int HelpTop = PageHeight - MouseHelpHeight - KeysHeight;
+    KeysField->SetBounds(Margin, PageHeight - KeysHeight, PageWidth - 2 * Margin, KeysHeight);
+    KeysField->SetAnchors({akLeft, akRight, akBottom});
+    int Index = 0;
+    for (const auto& [Field, Name] : Fields) {
+      *Field = Create<TLabel>(&MForm, Name, MPage);
+      (*Field)->SetBounds(Margin, HelpTop + CaptionHeight * Index, PageWidth - 2 * Margin,
+                          CaptionHeight);
+      (*Field)->SetAnchors({akLeft, akBottom});
+      (*Field)->SetCaption(Texts[Index++]);
+    }
+    if (MScreenshot != nullptr) {
+      const int BoxTop = MScreenshot->GetTop();
+      MScreenshot->SetHeight(HelpTop - 8 - BoxTop);
+      if (Sheet != nullptr) {
+        const TPoint Least = Sheet->GetMinContentSize();
+        Sheet->SetMinContentSize(
+            Least.X, std::max(Least.Y, BoxTop + ScreenshotMinHeight + 8 + PageHeight - HelpTop));
+      }
+    }
+    MTop = PageHeight;
   }
 
   TEdit* MakeEdit(TEdit*& Field, const std::string& Name, TPopupMenu* Menu) {
@@ -263,6 +276,8 @@ private:
   TWinControl* MPage;
   int MTop;
   int MWidth;
+  // The screenshot whose help lines come next.
+  TScrollBox* MScreenshot = nullptr;
 };
 
 // A speed button bound to Action, with the picture of its kind.
