@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "Platform/ClassLib/ActnList.h"
@@ -57,6 +59,17 @@ QRect OuterGeometry(const QWidget* Widget) {
 }
 
 } // namespace
+
+void UndoRefusedState(QWidget* Window, Qt::WindowStates Refused, std::function<void()> Activate) {
+  QTimer::singleShot(0, Window, [Window, Refused, Activate = std::move(Activate)] {
+    if (!Window->isVisible() || (Window->windowState() & Refused) == 0)
+      return;
+    // Mapped again, the window is shown by the window manager, and takes
+    // the keyboard once it is.
+    Window->setWindowState(Window->windowState() & ~Refused);
+    Activate();
+  });
+}
 
 AModalFormHook* SetModalFormHook(AModalFormHook* Hook) {
   AModalFormHook* Previous = ModalFormHook;
@@ -147,6 +160,11 @@ bool TCustomForm::IsSizeable() const {
   return MBorderStyle == bsSizeable || MBorderStyle == bsSizeToolWin;
 }
 
+bool TCustomForm::OffersButton(TBorderIcon Icon) const {
+  return (MBorderStyle == bsSingle || MBorderStyle == bsSizeable) &&
+         MBorderIcons.Contains(biSystemMenu) && MBorderIcons.Contains(Icon);
+}
+
 void TCustomForm::TextChanged() {
   if (QWidget* Widget = GetWidget())
     Widget->setWindowTitle(ToQString(GetTextValue()));
@@ -205,9 +223,9 @@ void TCustomForm::ApplyWindowFlags() {
     break;
   default:
     Flags |= Qt::Window;
-    if (SystemMenu && MBorderIcons.Contains(biMinimize))
+    if (OffersButton(biMinimize))
       Flags |= Qt::WindowMinimizeButtonHint;
-    if (SystemMenu && MBorderIcons.Contains(biMaximize))
+    if (OffersButton(biMaximize))
       Flags |= Qt::WindowMaximizeButtonHint;
     break;
   }
@@ -936,6 +954,9 @@ bool TCustomForm::WndProc(QEvent* Event) {
   }
   case QEvent::WindowStateChange: {
     const bool Result = DefaultHandler(Event);
+    // The program's own SetWindowState has set the state before the window
+    // took it.
+    const TWindowState Asked = MWindowState;
     if (const QWidget* Widget = GetWidget()) {
       const Qt::WindowStates States = Widget->windowState();
       MWindowState = States.testFlag(Qt::WindowMinimized)   ? wsMinimized
@@ -945,6 +966,19 @@ bool TCustomForm::WndProc(QEvent* Event) {
     // Back from maximised, the size may be one to correct for the frame.
     if (!MApplyingBounds)
       SyncFromWidget();
+    // A state that the window manager gave although the form offers no
+    // button for it: a window without a minimise button is never left
+    // minimised, nor one of a fixed size maximised.
+    Qt::WindowStates Refused;
+    if (!OffersButton(biMinimize) && Asked != wsMinimized)
+      Refused |= Qt::WindowMinimized;
+    if (!OffersButton(biMaximize) && !IsSizeable() && Asked != wsMaximized)
+      Refused |= Qt::WindowMaximized;
+    if (QWidget* Widget = GetWidget(); Widget != nullptr && (Widget->windowState() & Refused) != 0)
+      UndoRefusedState(Widget, Refused, [this] {
+        if (MActivatesOnShow && IsEnabledForInput())
+          Activate();
+      });
     return Result;
   }
   default:

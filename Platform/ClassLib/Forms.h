@@ -214,6 +214,9 @@ private:
   // Whether a size that the window took is one that the form applied.
   bool IsAppliedClientSize(int Width, int Height) const;
   bool IsSizeable() const;
+  // Whether the window offers the button of Icon (biMinimize, biMaximize):
+  // only a window of a single or sizeable border with its system menu does.
+  bool OffersButton(TBorderIcon Icon) const;
 
   TFormBorderStyle MBorderStyle = bsSizeable;
   TBorderIcons MBorderIcons = {biSystemMenu, biMinimize, biMaximize};

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -119,9 +120,18 @@ int FrameRoundingRoom(const QScreen* Monitor);
 // same manager) stands in for its own.
 void KeepWindowInWorkArea(QWidget* Window, const QWidget* Owner);
 
+// Brings Window back from the states of Refused, which the window manager
+// gave it although the window offers no button for them (a manager may draw
+// a minimise button on every dialog, whatever the dialog asks for): once the
+// current event is handled, the window is shown in its normal state again
+// and Activate runs. Minimised, a dialog would hide the program's only
+// window, with nothing to bring it back.
+void UndoRefusedState(QWidget* Window, Qt::WindowStates Refused, std::function<void()> Activate);
+
 // A dialog of Qt's own placed as it shows and again once the window manager
 // has framed it (the first picture after the frame is known): Place puts it
-// where it goes, inside the work area.
+// where it goes, inside the work area. It offers no minimise button, and
+// comes back when minimised all the same.
 template <class TDialog> class TPlacedDialog : public TDialog {
 public:
   using TDialog::TDialog;
@@ -142,6 +152,12 @@ protected:
       MFramed = true;
       QTimer::singleShot(0, this, [this] { Place(); });
     }
+    if (Event->type() == QEvent::WindowStateChange &&
+        this->windowState().testFlag(Qt::WindowMinimized))
+      UndoRefusedState(this, Qt::WindowMinimized, [this] {
+        this->raise();
+        this->activateWindow();
+      });
     return Result;
   }
 

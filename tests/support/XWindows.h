@@ -1,18 +1,21 @@
 #pragma once
 
 // What the X server and the window manager hold of a window, read with xprop
-// and xwininfo: the properties a manager sets or reads, and the place of a
+// and xwininfo: the properties a manager sets or reads (its state of the
+// window, the window's motif hints and size limits), and the place of a
 // window's frame in the server's own pixels (with a scale factor the
 // program's pixels are not the server's). Callers skip where
 // HasXWindowTools() is false.
 
 #include <QRect>
+#include <QSize>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Programs.h"
@@ -78,6 +81,65 @@ inline std::vector<std::string> XPropertyAtoms(const std::string& Property,
       Names.push_back(Value.substr(First, Last - First + 1));
   }
   return Names;
+}
+
+// The window manager's state of Window (WM_STATE): "Normal", "Iconic",
+// "Withdrawn", or empty where the manager set none.
+inline std::string WindowManagerState(unsigned long Window) {
+  const std::string Output = XProperty("WM_STATE", Window);
+  const std::string Label = "window state: ";
+  const std::size_t At = Output.find(Label);
+  if (At == std::string::npos)
+    return std::string();
+  const std::size_t Start = At + Label.size();
+  return Output.substr(Start, Output.find_first_of(" \n", Start) - Start);
+}
+
+// What Window asks of the window manager by its motif hints
+// (_MOTIF_WM_HINTS): whether it offers minimising and maximising. A window
+// offers one where both its functions and its decorations (the frame's
+// buttons) do: hints that leave a field out offer everything there, and a
+// field with its "all" bit offers all but what it names.
+struct TMotifOffers {
+  bool Found = false;
+  bool Minimise = true;
+  bool Maximise = true;
+};
+
+inline TMotifOffers MotifOffers(unsigned long Window) {
+  TMotifOffers Offers;
+  const std::vector<unsigned long> Hints = XPropertyNumbers("_MOTIF_WM_HINTS", Window);
+  if (Hints.size() < 3)
+    return Offers;
+  Offers.Found = true;
+  // The first number says which fields are given: bit 0 the functions
+  // (the second number), bit 1 the decorations (the third). Bit 0 of a
+  // field is "all"; the functions' minimise and maximise are bits 3 and 4,
+  // the decorations' bits 5 and 6.
+  const auto Offered = [&](unsigned long Given, std::size_t Field, unsigned long Bit) {
+    if ((Hints[0] & Given) == 0)
+      return true;
+    const unsigned long Value = Hints[Field];
+    return (Value & 1) != 0 ? (Value & Bit) == 0 : (Value & Bit) != 0;
+  };
+  Offers.Minimise = Offered(0x1, 1, 0x8) && Offered(0x2, 2, 0x20);
+  Offers.Maximise = Offered(0x1, 1, 0x10) && Offered(0x2, 2, 0x40);
+  return Offers;
+}
+
+// The smallest and the largest size that Window gives the window manager
+// (WM_NORMAL_HINTS); a null size where it gives none.
+inline std::pair<QSize, QSize> SizeLimits(unsigned long Window) {
+  const std::string Hints = XProperty("WM_NORMAL_HINTS", Window);
+  const auto Size = [&](const char* Label) {
+    const std::size_t At = Hints.find(Label);
+    int Width = 0, Height = 0;
+    if (At == std::string::npos ||
+        std::sscanf(Hints.c_str() + At + std::strlen(Label), "%d by %d", &Width, &Height) != 2)
+      return QSize();
+    return QSize(Width, Height);
+  };
+  return {Size("minimum size:"), Size("maximum size:")};
 }
 
 // Where the server has Window's frame, in its own pixels: the client's

@@ -1,8 +1,8 @@
 // Forms on a real X server (Xvfb), under a window manager (openbox) where
 // the window manager decides: modal forms stay above the window that they
-// block, and a size that the window system forces on a form keeps to its
-// constraints. Skipped where Xvfb, xdotool, xprop or the window manager is
-// not installed.
+// block, a size that the window system forces on a form keeps to its
+// constraints, and a dialog is not left minimised. Skipped where Xvfb,
+// xdotool, xprop or the window manager is not installed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,6 +34,7 @@
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealDisplay.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WindowManagerRequests.h"
 #include "tests/support/XWindows.h"
 
 using namespace ClassLib;
@@ -313,6 +314,149 @@ TEST_F(FormsUnderAWindowManager, AFormShownWithoutActivatingLeavesTheKeysWithThe
       << "the keys were lost: \"" << Edit->GetText() << "\"";
   EXPECT_EQ(Screen->GetActiveForm(), Main);
   EXPECT_EQ(ServerFocus(), MainWindow);
+}
+
+// What a form tells the window manager of its buttons: a dialog is a
+// dialog's window that offers neither minimising nor maximising, and one of
+// a fixed size gives that size as its smallest and its largest; a main
+// window offers both.
+TEST_F(FormsUnderAWindowManager, AFormAsksTheWindowManagerOnlyForTheButtonsItHas) {
+  const struct {
+    const char* Name;
+    TFormBorderStyle Style;
+    TBorderIcons Icons;
+    bool Modal;
+    bool Dialog;
+    bool FixedSize;
+  } Cases[] = {
+      {"Dialog", bsDialog, {biSystemMenu}, false, true, true},
+      {"ModalDialog", bsDialog, {biSystemMenu}, true, true, true},
+      {"Progress", bsDialog, {}, false, true, true},
+      {"SizeableDialog", bsSizeable, {biSystemMenu}, true, true, false},
+      {"Window", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, false, false, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    Form->SetName(Case.Name);
+    Form->SetBorderStyle(Case.Style);
+    Form->SetBorderIcons(Case.Icons);
+    Form->SetBounds(60, 60, 300, 200);
+    const auto Check = [&](TCustomForm& Shown) {
+      QWidget* Window = WidgetOf(&Shown);
+      ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->isExposed(); }));
+      const unsigned long Id = XWindowOf(&Shown);
+      const std::vector<std::string> Types = TestSupport::XPropertyAtoms("_NET_WM_WINDOW_TYPE", Id);
+      ASSERT_FALSE(Types.empty());
+      EXPECT_EQ(Types.front(),
+                Case.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+      const TestSupport::TMotifOffers Offers = TestSupport::MotifOffers(Id);
+      EXPECT_TRUE(Offers.Found) << "no motif hints";
+      EXPECT_EQ(Offers.Minimise, !Case.Dialog);
+      EXPECT_EQ(Offers.Maximise, !Case.Dialog);
+      const auto [Smallest, Largest] = TestSupport::SizeLimits(Id);
+      if (Case.FixedSize) {
+        EXPECT_EQ(Smallest, Window->size());
+        EXPECT_EQ(Largest, Window->size());
+      } else {
+        EXPECT_FALSE(Smallest.isValid() && Smallest == Largest) << "a fixed size";
+      }
+    };
+    if (Case.Modal) {
+      Modals->Expect(Case.Name, [&](TCustomForm& Shown) {
+        Check(Shown);
+        Shown.SetModalResult(mrOk);
+      });
+      EXPECT_EQ(Form->ShowModal(), mrOk);
+    } else {
+      Form->Show();
+      Check(*Form);
+    }
+  }
+}
+
+// The window manager draws a minimise button on every dialog, whatever the
+// dialog asks for. Minimised by it, a window without that button (a dialog,
+// shown or modal, or a message box) comes back at once, shown and holding
+// the keyboard: the program's window, which a modal one takes along, is
+// never lost. A fixed-size dialog asked to maximise stays as it is. The main
+// window, which has the button, stays minimised, a dialog shown beside it
+// notwithstanding.
+TEST_F(FormsUnderAWindowManager, AWindowWithoutAMinimiseButtonComesBackWhenMinimised) {
+  ASSERT_TRUE(TestSupport::HasXWindowTools());
+  {
+    SCOPED_TRACE("a dialog");
+    TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+    Dialog->SetBorderStyle(bsDialog);
+    Dialog->SetBorderIcons({biSystemMenu});
+    Dialog->SetBounds(60, 60, 300, 200);
+    Dialog->Show();
+    QWidget* Window = WidgetOf(Dialog.get());
+    ASSERT_TRUE(BecomesActive(Window));
+    ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->frameMargins().top() > 0; }));
+    const QRect Before = TestSupport::ServerFrame(XWindowOf(Dialog.get()));
+    ASSERT_TRUE(TestSupport::AskToMaximise(MServer.GetDisplay(), XWindowOf(Dialog.get())));
+    ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
+    EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the dialog stayed minimised";
+    EXPECT_EQ(Dialog->GetWindowState(), wsNormal);
+    EXPECT_EQ(TestSupport::ServerFrame(XWindowOf(Dialog.get())), Before);
+    EXPECT_EQ(TestSupport::XProperty("_NET_WM_STATE", XWindowOf(Dialog.get())).find("MAXIMIZED"),
+              std::string::npos);
+  }
+  {
+    SCOPED_TRACE("a modal dialog");
+    TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+    Dialog->SetName("Dialog");
+    Dialog->SetBorderStyle(bsSizeable);
+    Dialog->SetBorderIcons({biSystemMenu});
+    Dialog->SetBounds(60, 60, 300, 200);
+    Modals->Expect("Dialog", [&](TCustomForm& Form) {
+      QWidget* Window = WidgetOf(&Form);
+      ASSERT_TRUE(BecomesActive(Window));
+      ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
+      EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the dialog stayed minimised";
+      EXPECT_EQ(TestSupport::WindowManagerState(XWindowOf(Main)), "Normal");
+      Form.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Dialog->ShowModal(), mrOk);
+    ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+  }
+  {
+    SCOPED_TRACE("a message box");
+    bool Back = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* Box = nullptr;
+      if (!WaitFor([&] {
+            Box = QApplication::activeModalWidget();
+            return Box != nullptr && BecomesActive(Box);
+          }))
+        return;
+      if (MinimiseByTheWindowManager(Box))
+        Back = ComesBackWithTheKeyboard(Box);
+      Type({"Return"});
+    });
+    TQtMessageBoxes Boxes;
+    Boxes.MessageBox(Utils::MakeMessageBoxRequest("Cannot open the file.", "Open",
+                                                  Utils::MB_OK | Utils::MB_ICONWARNING));
+    EXPECT_TRUE(Back) << "the box stayed minimised";
+  }
+  SCOPED_TRACE("the main window, with a dialog beside it");
+  TOwned<TResourceForm> Beside(new TResourceForm(nullptr));
+  Beside->SetBorderStyle(bsDialog);
+  Beside->SetBorderIcons({biSystemMenu});
+  Beside->SetBounds(400, 60, 200, 100);
+  Beside->Show();
+  ASSERT_TRUE(BecomesActive(WidgetOf(Beside.get())));
+  WidgetOf(Main)->activateWindow();
+  ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+  ASSERT_TRUE(MinimiseByTheWindowManager(WidgetOf(Main)));
+  const auto Moment = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < Moment) {
+    App->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(TestSupport::WindowManagerState(XWindowOf(Main)), "Iconic");
+  EXPECT_EQ(Main->GetWindowState(), wsMinimized);
 }
 
 // At a scale factor of 2 the screen of 800 x 600 pixels is 400 x 300 for the
