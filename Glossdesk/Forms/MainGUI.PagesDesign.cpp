@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace Glossdesk {
 
@@ -30,9 +31,6 @@ constexpr int CheckHeight = 17;
 constexpr int RowGap = 5;
 // Below the image choice, before the screenshot.
 constexpr int ImageChoiceGap = 7;
-// Below the screenshot: three lines on the mouse, then the keys, over as
-// many lines as they wrap to at the page's least width.
-constexpr int MouseHelpHeight = 3 * CaptionHeight;
 // The least height of a screenshot's box: enough of the picture to find a
 // control on it and mark it. A page whose rows leave less at its least room
 // takes more room and scrolls.
@@ -213,7 +211,7 @@ public:
   }
 
   // The help lines below the screenshot, at the page's bottom: three on the
-  // mouse, then the keys, as high as their lines wrap at the page's least
+  // mouse, then the keys, each as high as its lines wrap at the page's least
   // width, which the page keeps room for below the screenshot's least
   // height.
   void HelpLabels(std::initializer_list<std::pair<TLabel**, const char*>> Fields,
@@ -222,39 +220,53 @@ public:
         "Use left mouse button to set upper left corner in the highlight rectangle.",
         "Use right mouse button to set bottom right corner in the highlight rectangle.",
         "Press Ctrl key and click any mouse button to remove the highlight rectangle."};
+    std::vector<TLabel*> Help;
+    int Index = 0;
+    for (const auto& [Field, Name] : Fields) {
+      *Field = Create<TLabel>(&MForm, Name, MPage);
+      (*Field)->SetCaption(Texts[Index++]);
+      Help.push_back(*Field);
+    }
     KeysField = Create<TLabel>(&MForm, KeysName, MPage);
-    KeysField->SetAutoSize(false);
-    KeysField->SetWordWrap(true);
     KeysField->SetCaption(
         "Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
         "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
+    Help.push_back(KeysField);
     auto* Sheet = dynamic_cast<TTabSheet*>(MPage);
     const int LeastWidth =
         (Sheet != nullptr ? Sheet->GetLeastClientWidth() : PageWidth) - 2 * Margin;
     // Whole lines, as the captions above stand.
-    const int Line = KeysField->TextHeightAt(1 << 20);
-    const int Lines = (KeysField->TextHeightAt(LeastWidth) + Line - 1) / std::max(Line, 1);
-    const int KeysHeight = std::max(Lines, 1) * CaptionHeight;
-    const int HelpTop = PageHeight - MouseHelpHeight - KeysHeight;
-    KeysField->SetBounds(Margin, PageHeight - KeysHeight, PageWidth - 2 * Margin, KeysHeight);
-    KeysField->SetAnchors({akLeft, akRight, akBottom});
-    int Index = 0;
-    for (const auto& [Field, Name] : Fields) {
-      *Field = Create<TLabel>(&MForm, Name, MPage);
-      (*Field)->SetBounds(Margin, HelpTop + CaptionHeight * Index, PageWidth - 2 * Margin,
-                          CaptionHeight);
-      (*Field)->SetAnchors({akLeft, akBottom});
-      (*Field)->SetCaption(Texts[Index++]);
+    std::vector<int> Heights;
+    int HelpHeight = 0;
+    for (TLabel* Label : Help) {
+      Label->SetAutoSize(false);
+      Label->SetWordWrap(true);
+      const int Line = std::max(Label->TextHeightAt(1 << 20), 1);
+      Heights.push_back(std::max((Label->TextHeightAt(LeastWidth) + Line - 1) / Line, 1) *
+                        CaptionHeight);
+      HelpHeight += Heights.back();
     }
-    if (MScreenshot != nullptr) {
-      const int BoxTop = MScreenshot->GetTop();
-      MScreenshot->SetHeight(HelpTop - 8 - BoxTop);
-      if (Sheet != nullptr) {
-        const TPoint Least = Sheet->GetMinContentSize();
-        Sheet->SetMinContentSize(
-            Least.X, std::max(Least.Y, BoxTop + ScreenshotMinHeight + 8 + PageHeight - HelpTop));
-      }
+    // The page's least room holds the screenshot's least height over the
+    // help. Where that is more than the page's designed height, the page is
+    // laid out in that room, in which its anchors are measured: laid out in
+    // less, the box would keep the difference less than its least height.
+    int Bottom = PageHeight;
+    if (MScreenshot != nullptr && Sheet != nullptr) {
+      const TPoint Least = Sheet->GetMinContentSize();
+      const int Room =
+          std::max(Least.Y, MScreenshot->GetTop() + ScreenshotMinHeight + 8 + HelpHeight);
+      Sheet->SetMinContentSize(Least.X, Room);
+      Bottom = std::max(Bottom, Room);
     }
+    const int HelpTop = Bottom - HelpHeight;
+    int Top = HelpTop;
+    for (std::size_t Each = 0; Each < Help.size(); ++Each) {
+      Help[Each]->SetBounds(Margin, Top, PageWidth - 2 * Margin, Heights[Each]);
+      Help[Each]->SetAnchors({akLeft, akRight, akBottom});
+      Top += Heights[Each];
+    }
+    if (MScreenshot != nullptr)
+      MScreenshot->SetHeight(HelpTop - 8 - MScreenshot->GetTop());
     MTop = PageHeight;
   }
 

@@ -5,6 +5,7 @@
 // Skipped where Xvfb, xdotool or openbox is missing.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -403,10 +404,11 @@ protected:
   }
 };
 
-// Reached by Tab, the screenshot box comes into sight with the help on its
-// keys below it, the whole of that help: no key scrolls the page, and the
-// arrows move the box's cross.
-TEST_P(MainWindowPages, TheScreenshotBoxComesWithItsKeysHelp) {
+// Reached by Tab, the screenshot box comes into sight with the help lines
+// below it, the whole of each (on the mouse and on the keys), none cut at
+// the view's right edge: no key scrolls the page, and the arrows move the
+// box's cross.
+TEST_P(MainWindowPages, TheScreenshotBoxComesWithItsHelp) {
   Select(At({0, 0, 3, 0}));
   App->ProcessMessages();
   ASSERT_EQ(Window->EditPages->GetActivePage(), Window->ComponentTab);
@@ -415,14 +417,26 @@ TEST_P(MainWindowPages, TheScreenshotBoxComesWithItsKeysHelp) {
   Type({"Tab"});
   ASSERT_TRUE(WaitFor([&] { return Window->ComponentImageSB->Focused(); }));
   App->ProcessMessages();
-  TLabel* Keys = Window->ComponentImageKeysLabel;
   const QRect View = ViewOf(Window->ComponentTab);
-  const QRect Help = PlaceOf(Keys);
-  EXPECT_TRUE(View.contains(Help))
-      << "the keys help at " << Help.y() << " to " << Help.bottom() << " is out of the view from "
-      << View.y() << " to " << View.bottom();
-  // Its lines fit it: none is cut.
-  EXPECT_LE(Keys->TextHeightAt(Keys->GetWidth()), Keys->GetHeight());
+  for (TLabel* Help : {Window->ComponentImageHelp1Label, Window->ComponentImageHelp2Label,
+                       Window->ComponentImage3HelpLabel, Window->ComponentImageKeysLabel}) {
+    SCOPED_TRACE(Help->GetName());
+    const QRect Place = PlaceOf(Help);
+    EXPECT_TRUE(View.contains(Place))
+        << "the help at " << Place.x() << ", " << Place.y() << " to " << Place.right() << ", "
+        << Place.bottom() << " is out of the view from " << View.x() << ", " << View.y() << " to "
+        << View.right() << ", " << View.bottom();
+    // Its lines fit it: none is cut.
+    EXPECT_LE(Help->TextHeightAt(Help->GetWidth()), Help->GetHeight());
+    const auto* Shown = qobject_cast<const QLabel*>(WidgetOf(Help));
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_LE(Shown->minimumSizeHint().width(), Place.width());
+  }
+  // Laid out in the page's whole room: the help ends at its bottom, and the
+  // box above it keeps the rest.
+  TLabel* Last = Window->ComponentImageKeysLabel;
+  EXPECT_EQ(Last->GetTop() + Last->GetHeight(),
+            static_cast<QScrollArea*>(WidgetOf(Window->ComponentTab))->widget()->height());
   EXPECT_TRUE(View.intersects(PlaceOf(Window->ComponentImageSB)))
       << "the box itself is out of sight";
 }
