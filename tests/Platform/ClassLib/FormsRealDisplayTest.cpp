@@ -85,6 +85,8 @@ private:
 
 class FormsUnderAWindowManager : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
+  explicit FormsUnderAWindowManager(const std::string& Screen = "800x600x24")
+      : TRealDisplayTest(Screen) {}
   void SetUp() override {
     if (TestSupport::FindProgram("xprop").empty())
       GTEST_SKIP() << "no program that reads window properties (xprop) is installed";
@@ -786,20 +788,15 @@ INSTANTIATE_TEST_SUITE_P(Scales, FormsOnTwoMonitorsScaled, ::testing::Values("2"
 
 // The file dialogs at a scale factor of 2 on a screen of 1280 x 800 pixels,
 // 640 x 400 for the program, under openbox.
-class FileDialogsOnAScaledScreen : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+class FileDialogsOnAScaledScreen : public FormsUnderAWindowManager {
 protected:
-  FileDialogsOnAScaledScreen() : TRealDisplayTest("1280x800x24") {}
+  FileDialogsOnAScaledScreen() : FormsUnderAWindowManager("1280x800x24") {}
   void SetUp() override {
     if (!TestSupport::HasXWindowTools())
       GTEST_SKIP() << "no program that reads windows (xprop, xwininfo) is installed";
-    SetUpUnderAWindowManager("openbox");
+    FormsUnderAWindowManager::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    App->CreateForm(Main);
-    Main->SetName("MainForm");
-    Main->SetBounds(20, 20, 500, 300);
-    Main->Show();
-    ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
     // Qt's own dialog shows, not the tests' script of it.
     Files.reset();
   }
@@ -808,7 +805,6 @@ protected:
   // Qt's dialog keeps its state in the user's settings: a scratch folder's.
   TestSupport::TScratchFolder MSettings;
   TestSupport::TEnvironmentVariable MConfig{"XDG_CONFIG_HOME", MSettings.Path()};
-  TResourceForm* Main = nullptr;
 };
 
 // Designed taller than the screen, each dialog opens wholly inside the work
