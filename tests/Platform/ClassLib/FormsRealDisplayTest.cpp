@@ -118,6 +118,16 @@ protected:
     return WidgetOf(Large.get());
   }
 
+  // Shows a dialog of a fixed size with its system menu at Bounds.
+  static TOwned<TResourceForm> ShowDialog(const TRect& Bounds) {
+    TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+    Dialog->SetBorderStyle(bsDialog);
+    Dialog->SetBorderIcons({biSystemMenu});
+    Dialog->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+    Dialog->Show();
+    return Dialog;
+  }
+
   TResourceForm* Main = nullptr;
   TOwned<TResourceForm> Large;
 };
@@ -388,11 +398,7 @@ TEST_F(FormsUnderAWindowManager, AWindowWithoutAMinimiseButtonComesBackWhenMinim
   ASSERT_TRUE(TestSupport::HasXWindowTools());
   {
     SCOPED_TRACE("a dialog");
-    TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
-    Dialog->SetBorderStyle(bsDialog);
-    Dialog->SetBorderIcons({biSystemMenu});
-    Dialog->SetBounds(60, 60, 300, 200);
-    Dialog->Show();
+    TOwned<TResourceForm> Dialog = ShowDialog({60, 60, 360, 260});
     QWidget* Window = WidgetOf(Dialog.get());
     ASSERT_TRUE(BecomesActive(Window));
     ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->frameMargins().top() > 0; }));
@@ -443,11 +449,7 @@ TEST_F(FormsUnderAWindowManager, AWindowWithoutAMinimiseButtonComesBackWhenMinim
     EXPECT_TRUE(Back) << "the box stayed minimised";
   }
   SCOPED_TRACE("the main window, with a dialog beside it");
-  TOwned<TResourceForm> Beside(new TResourceForm(nullptr));
-  Beside->SetBorderStyle(bsDialog);
-  Beside->SetBorderIcons({biSystemMenu});
-  Beside->SetBounds(400, 60, 200, 100);
-  Beside->Show();
+  TOwned<TResourceForm> Beside = ShowDialog({400, 60, 600, 160});
   ASSERT_TRUE(BecomesActive(WidgetOf(Beside.get())));
   WidgetOf(Main)->activateWindow();
   ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
