@@ -155,19 +155,21 @@ TPoint OnPicture(const TPaintBox* PaintBox, TPoint Point) {
 }
 
 // A page's screenshot area: the scroll box that takes the keys, the paint
-// box on the picture and the paint box's mouse handler, whose rules the keys
-// follow.
+// box on the picture, the paint box's mouse handler, whose rules the keys
+// follow, and the help on the keys.
 struct TScreenshotArea {
   TScrollBox* Box = nullptr;
   TPaintBox* PaintBox = nullptr;
   void (TMainForm::*MouseDown)(TObject*, TMouseButton, TShiftState, int, int) = nullptr;
+  TLabel* Keys = nullptr;
 };
 
 TScreenshotArea AreaOf(TMainForm& Form, const TObject* Box) {
   const TScreenshotArea Areas[] = {
-      {Form.FormImageSB, Form.FormPB, &TMainForm::FormPBMouseDown},
-      {Form.ComponentImageSB, Form.ComponentPB, &TMainForm::ComponentPBMouseDown},
-      {Form.TextImageSB, Form.TextPB, &TMainForm::TextPBMouseDown},
+      {Form.FormImageSB, Form.FormPB, &TMainForm::FormPBMouseDown, Form.FormImageKeysLabel},
+      {Form.ComponentImageSB, Form.ComponentPB, &TMainForm::ComponentPBMouseDown,
+       Form.ComponentImageKeysLabel},
+      {Form.TextImageSB, Form.TextPB, &TMainForm::TextPBMouseDown, Form.TextImageKeysLabel},
   };
   for (const TScreenshotArea& Area : Areas)
     if (Area.Box == Box)
@@ -486,8 +488,16 @@ void TMainForm::ImageSBKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
 }
 
 void TMainForm::ImageSBEnterExit(TObject* Sender) {
-  if (const TScreenshotArea Area = AreaOf(*this, Sender); Area.PaintBox != nullptr)
-    Area.PaintBox->Repaint();
+  const TScreenshotArea Area = AreaOf(*this, Sender);
+  if (Area.PaintBox == nullptr)
+    return;
+  Area.PaintBox->Repaint();
+  // The help on the keys that the box takes comes into sight with it, below
+  // as much of the box as the page shows: no key scrolls the page, and the
+  // arrows move the cross.
+  if (auto* Page = dynamic_cast<TTabSheet*>(Area.Box->GetParent());
+      Page != nullptr && Area.Box->Focused())
+    Page->ScrollInView(Area.Keys);
 }
 
 } // namespace Glossdesk

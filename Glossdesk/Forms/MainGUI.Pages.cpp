@@ -210,6 +210,18 @@ void TMainForm::UpdatePages() {
     TitleLabel->SetCaption("");
     ButtonPages->SetVisible(false);
   }
+  // Another item's page shows from its top, not where the last item's was
+  // scrolled to (its top fields hidden); the same item's, filled again,
+  // stays where the user scrolled it.
+  void* Shown = Node != nullptr ? Node->GetData() : nullptr;
+  if (Shown != MShownNodeData) {
+    MShownNodeData = Shown;
+    TTabSheet* Page = EditPages->GetActivePage();
+    Page->SetScrollPosition({0, 0});
+    if (TWinControl* Active = GetActiveControl();
+        Active != nullptr && Page->ContainsControl(Active))
+      Page->ScrollInView(Active);
+  }
   if (PageHadKeys)
     KeepKeysOnAField();
 }

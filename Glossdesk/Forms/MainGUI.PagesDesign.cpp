@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace Glossdesk {
 
@@ -30,10 +31,6 @@ constexpr int CheckHeight = 17;
 constexpr int RowGap = 5;
 // Below the image choice, before the screenshot.
 constexpr int ImageChoiceGap = 7;
-// Below the screenshot: three lines on the mouse, then the keys over two
-// lines that wrap with the page's width.
-constexpr int KeysHelpHeight = 30;
-constexpr int HelpHeight = 3 * CaptionHeight + KeysHelpHeight;
 // The least height of a screenshot's box: enough of the picture to find a
 // control on it and mark it. A page whose rows leave less at its least room
 // takes more room and scrolls.
@@ -191,8 +188,8 @@ public:
   }
 
   // The choice of a screenshot, then the screenshot filling the page down
-  // to its help lines: a scroll box holding the picture with the paint box
-  // laid over it.
+  // to its help lines (HelpLabels, next): a scroll box holding the picture
+  // with the paint box laid over it.
   void Screenshot(TComboBox*& Choice, const std::string& ChoiceName, TScrollBox*& Box,
                   TImage*& Image, TPaintBox*& PaintBox, const std::string& Prefix,
                   const std::string& PaintBoxName) {
@@ -200,13 +197,9 @@ public:
     Choice->SetStyle(csDropDownList);
     Place(Choice, EditHeight, ImageChoiceGap);
     Box = Create<TScrollBox>(&MForm, Prefix + "SB", MPage);
-    Box->SetBounds(Margin, MTop, PageWidth - 2 * Margin, PageHeight - HelpHeight - 8 - MTop);
+    Box->SetBounds(Margin, MTop, PageWidth - 2 * Margin, ScreenshotMinHeight);
     Box->SetAnchors({akLeft, akTop, akRight, akBottom});
-    if (auto* Sheet = dynamic_cast<TTabSheet*>(MPage)) {
-      const TPoint Least = Sheet->GetMinContentSize();
-      Sheet->SetMinContentSize(Least.X,
-                               std::max(Least.Y, MTop + ScreenshotMinHeight + 8 + HelpHeight));
-    }
+    MScreenshot = Box;
     // The arrows and Enter set the highlight rectangle's corners.
     Box->SetWantedKeys(DLGC_WANTARROWS | DLGC_WANTRETURN);
     Image = Create<TImage>(&MForm, Prefix, Box);
@@ -215,34 +208,66 @@ public:
     PaintBox = Create<TPaintBox>(&MForm, PaintBoxName, Box);
     PaintBox->SetBounds(5, 5, 20, 20);
     PaintBox->SetCursor(crCross);
-    MTop = PageHeight - HelpHeight;
   }
 
-  // The help lines below a screenshot: three on the mouse at the page's
-  // bottom, then the keys.
+  // The help lines below the screenshot, at the page's bottom: three on the
+  // mouse, then the keys, each as high as its lines wrap at the page's least
+  // width, which the page keeps room for below the screenshot's least
+  // height.
   void HelpLabels(std::initializer_list<std::pair<TLabel**, const char*>> Fields,
                   TLabel*& KeysField, const std::string& KeysName) {
     const char* const Texts[] = {
         "Use left mouse button to set upper left corner in the highlight rectangle.",
         "Use right mouse button to set bottom right corner in the highlight rectangle.",
         "Press Ctrl key and click any mouse button to remove the highlight rectangle."};
+    std::vector<TLabel*> Help;
     int Index = 0;
     for (const auto& [Field, Name] : Fields) {
       *Field = Create<TLabel>(&MForm, Name, MPage);
-      (*Field)->SetBounds(Margin, PageHeight - HelpHeight + CaptionHeight * Index,
-                          PageWidth - 2 * Margin, CaptionHeight);
-      (*Field)->SetAnchors({akLeft, akBottom});
       (*Field)->SetCaption(Texts[Index++]);
+      Help.push_back(*Field);
     }
     KeysField = Create<TLabel>(&MForm, KeysName, MPage);
-    KeysField->SetAutoSize(false);
-    KeysField->SetWordWrap(true);
-    KeysField->SetBounds(Margin, PageHeight - KeysHelpHeight, PageWidth - 2 * Margin,
-                         KeysHelpHeight);
-    KeysField->SetAnchors({akLeft, akRight, akBottom});
     KeysField->SetCaption(
         "Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
         "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
+    Help.push_back(KeysField);
+    auto* Sheet = dynamic_cast<TTabSheet*>(MPage);
+    const int LeastWidth =
+        (Sheet != nullptr ? Sheet->GetLeastClientWidth() : PageWidth) - 2 * Margin;
+    // Whole lines, as the captions above stand.
+    std::vector<int> Heights;
+    int HelpHeight = 0;
+    for (TLabel* Label : Help) {
+      Label->SetAutoSize(false);
+      Label->SetWordWrap(true);
+      const int Line = std::max(Label->TextHeightAt(1 << 20), 1);
+      Heights.push_back(std::max((Label->TextHeightAt(LeastWidth) + Line - 1) / Line, 1) *
+                        CaptionHeight);
+      HelpHeight += Heights.back();
+    }
+    // The page's least room holds the screenshot's least height over the
+    // help. Where that is more than the page's designed height, the page is
+    // laid out in that room, in which its anchors are measured: laid out in
+    // less, the box would keep the difference less than its least height.
+    int Bottom = PageHeight;
+    if (MScreenshot != nullptr && Sheet != nullptr) {
+      const TPoint Least = Sheet->GetMinContentSize();
+      const int Room =
+          std::max(Least.Y, MScreenshot->GetTop() + ScreenshotMinHeight + 8 + HelpHeight);
+      Sheet->SetMinContentSize(Least.X, Room);
+      Bottom = std::max(Bottom, Room);
+    }
+    const int HelpTop = Bottom - HelpHeight;
+    int Top = HelpTop;
+    for (std::size_t Each = 0; Each < Help.size(); ++Each) {
+      Help[Each]->SetBounds(Margin, Top, PageWidth - 2 * Margin, Heights[Each]);
+      Help[Each]->SetAnchors({akLeft, akRight, akBottom});
+      Top += Heights[Each];
+    }
+    if (MScreenshot != nullptr)
+      MScreenshot->SetHeight(HelpTop - 8 - MScreenshot->GetTop());
+    MTop = PageHeight;
   }
 
   TEdit* MakeEdit(TEdit*& Field, const std::string& Name, TPopupMenu* Menu) {
@@ -263,6 +288,8 @@ private:
   TWinControl* MPage;
   int MTop;
   int MWidth;
+  // The screenshot whose help lines come next.
+  TScrollBox* MScreenshot = nullptr;
 };
 
 // A speed button bound to Action, with the picture of its kind.

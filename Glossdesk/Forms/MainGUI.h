@@ -874,6 +874,8 @@ private:
   std::optional<std::pair<int, int>> MHitIndexRange;
   // MainGUI.Pages.cpp: set while a page filler runs.
   bool MFillingPage = false;
+  // MainGUI.Pages.cpp: the data of the node whose item the page shows.
+  void* MShownNodeData = nullptr;
   // MainGUI.EditProject.cpp: the upper-case mode of new identifiers.
   bool MUpperCaseIDs = false;
   // MainGUI.EditImages.cpp: by paint box, the point of the page's screenshot

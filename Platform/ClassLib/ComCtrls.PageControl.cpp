@@ -271,14 +271,30 @@ void TTabSheet::SetMinContentSize(int Width, int Height) {
   Realign();
 }
 
+namespace {
+
+int BarExtent(const QScrollArea* Area) {
+  return Area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area);
+}
+
+} // namespace
+
 void TTabSheet::ScrollBarsNeeded(bool& Horizontal, bool& Vertical) const {
-  const QScrollArea* Area = SheetArea(this);
-  const int Bar = Area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area);
+  const int Bar = BarExtent(SheetArea(this));
+  // The upright bar takes its room out of the least width: laid out in the
+  // least width with the bar beside it, the page's right edge lay under the
+  // bar and only the mouse reached it sideways.
   Horizontal = GetWidth() < MMinContentSize.X;
-  Vertical = GetHeight() < MMinContentSize.Y;
-  // A bar takes room from the other direction, which may need its own bar.
-  Horizontal = Horizontal || (Vertical && GetWidth() - Bar < MMinContentSize.X);
-  Vertical = Vertical || (Horizontal && GetHeight() - Bar < MMinContentSize.Y);
+  Vertical =
+      GetHeight() < MMinContentSize.Y || (Horizontal && GetHeight() - Bar < MMinContentSize.Y);
+}
+
+TPoint TTabSheet::GetDesignedRoom() const {
+  return {std::max(GetWidth(), MMinContentSize.X), std::max(GetHeight(), MMinContentSize.Y)};
+}
+
+int TTabSheet::GetLeastClientWidth() const {
+  return std::max(0, MMinContentSize.X - BarExtent(SheetArea(this)));
 }
 
 TRect TTabSheet::GetClientRect() const {
@@ -288,10 +304,11 @@ TRect TTabSheet::GetClientRect() const {
   bool Horizontal = false;
   bool Vertical = false;
   ScrollBarsNeeded(Horizontal, Vertical);
-  const int Bar = Area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area);
+  const int Bar = BarExtent(Area);
   const int Width = GetWidth() - (Vertical ? Bar : 0);
   const int Height = GetHeight() - (Horizontal ? Bar : 0);
-  return Rect(0, 0, std::max(Width, MMinContentSize.X), std::max(Height, MMinContentSize.Y));
+  const int LeastWidth = Vertical ? GetLeastClientWidth() : MMinContentSize.X;
+  return Rect(0, 0, std::max(Width, LeastWidth), std::max(Height, MMinContentSize.Y));
 }
 
 TPoint TTabSheet::GetScrollPosition() const {
@@ -330,19 +347,28 @@ void Reveal(QScrollBar* Bar, int First, int Last, int Seen) {
 
 } // namespace
 
-void TTabSheet::FocusChanged(TWinControl* Focused) {
-  TWinControl::FocusChanged(Focused);
-  QWidget* Widget = WidgetOf(Focused);
+void TTabSheet::SetScrollPosition(const TPoint& Position) {
+  QScrollArea* Area = SheetArea(this);
+  Area->horizontalScrollBar()->setValue(Position.X);
+  Area->verticalScrollBar()->setValue(Position.Y);
+}
+
+void TTabSheet::ScrollInView(const TControl* Control) {
+  QWidget* Widget = WidgetOf(Control);
   QScrollArea* Area = SheetArea(this);
   if (Widget == nullptr || Area == nullptr || !Area->widget()->isAncestorOf(Widget))
     return;
-  // The whole control, with room for the caption above a field and for a
-  // note below it; Qt would show only the spot it edits at (the current
-  // row of a list, the caret of an edit).
   const QRect Place =
       QRect(Widget->mapTo(Area->widget(), QPoint(0, 0)), Widget->size()).adjusted(-8, -24, 8, 24);
   Reveal(Area->horizontalScrollBar(), Place.left(), Place.right(), Area->viewport()->width());
   Reveal(Area->verticalScrollBar(), Place.top(), Place.bottom(), Area->viewport()->height());
+}
+
+void TTabSheet::FocusChanged(TWinControl* Focused) {
+  TWinControl::FocusChanged(Focused);
+  // The whole control; Qt would show only the spot it edits at (the current
+  // row of a list, the caret of an edit).
+  ScrollInView(Focused);
 }
 
 TTabSheet::~TTabSheet() {

@@ -207,9 +207,20 @@ public:
   // The room the controls are laid out in: the page's own, or the least
   // room where that is larger.
   TRect GetClientRect() const override;
+  // The page's own size, or the least room where that is larger.
+  TPoint GetDesignedRoom() const override;
+  // The least width its controls are laid out in while the page scrolls
+  // upright: the upright bar takes its room out of the least width, so a
+  // page of its least width never scrolls sideways.
+  int GetLeastClientWidth() const;
   // How far the page is scrolled: the point of its controls' room at the
   // page's top left corner.
   TPoint GetScrollPosition() const;
+  void SetScrollPosition(const TPoint& Position);
+  // Scrolls Control into sight, as the focus does: with room for a caption
+  // above it and a note below it, from its start where it is larger than
+  // the page.
+  void ScrollInView(const TControl* Control);
   void FocusChanged(TWinControl* Focused) override;
 
 protected:

@@ -145,8 +145,11 @@ void TControl::BeforeDestruction() {
 void TControl::Loaded() {
   TComponent::Loaded();
   // The parent has been loaded and aligned before: the anchors measure
-  // against its final size.
+  // against its final size, as the control was designed in it (a page's
+  // scroll bar, shown since, takes its room from the controls).
   UpdateAnchorRules();
+  if (MParent != nullptr && !(MOriginalParentSize == TPoint{0, 0}))
+    MOriginalParentSize = MParent->GetDesignedRoom();
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {

@@ -413,6 +413,9 @@ protected:
   virtual TPoint GetChildOffset() const { return {0, 0}; }
 
   virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // The room that its controls are designed in: the client area, where no
+  // scroll bar takes any of it.
+  virtual TPoint GetDesignedRoom() const { return GetClientRect().BottomRight(); }
   virtual void AdjustClientRect(TRect& Rect) {}
   virtual void ControlsAligned() {}
   void AlignControl(TControl* AControl);

@@ -93,7 +93,10 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
   if (Screen != nullptr && Screen->GetActiveForm() != nullptr &&
       Screen->GetActiveForm()->GetVisible())
     Parent = WidgetOf(Screen->GetActiveForm());
-  QFileDialog Dialog(Parent, ToQString(MRequest.Title), ToQString(MRequest.InitialDir));
+  // Kept inside the work area: at a scale of 2 its designed size is taller
+  // than a screen of 800 pixels, its file types and Cancel cut.
+  TPlacedDialog<QFileDialog> Dialog(Parent, ToQString(MRequest.Title),
+                                    ToQString(MRequest.InitialDir));
   Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   // The descriptions carry their patterns already, as the class library

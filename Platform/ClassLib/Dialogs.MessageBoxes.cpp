@@ -108,34 +108,21 @@ namespace {
 
 // A box that, like the system's, cannot be dismissed with Esc or its close
 // button when it has no Cancel (Yes/No, Abort/Retry/Ignore).
-class TMessageBoxWidget : public QMessageBox {
+class TMessageBoxWidget : public TPlacedDialog<QMessageBox> {
 public:
   TMessageBoxWidget(int EscapeAnswer, QWidget* Parent)
-      : QMessageBox(Parent), MEscapeAnswer(EscapeAnswer) {}
+      : TPlacedDialog(Parent), MEscapeAnswer(EscapeAnswer) {}
   int EscapeAnswer() const { return MEscapeAnswer; }
 
 protected:
   // Qt places a box by a guess at the frame that the window manager will
   // draw (a title bar of 40 pixels where it knows none); placed here with
-  // its size known, the box stands centred on its owner, frame and all.
-  void showEvent(QShowEvent* Event) override {
-    QMessageBox::showEvent(Event);
+  // its size known, and again with its real frame, the box stands centred
+  // on its owner, frame and all.
+  void Place() override {
     if (const QWidget* Owner = parentWidget())
       CentreOnFrameOf(this, Owner->window());
-  }
-  // The guess made good: the first picture after the manager framed the box
-  // is the moment to centre it by its real frame.
-  bool event(QEvent* Event) override {
-    const bool Result = QMessageBox::event(Event);
-    if (Event->type() == QEvent::Paint && !MFramed && windowHandle() != nullptr &&
-        !windowHandle()->frameMargins().isNull()) {
-      MFramed = true;
-      QTimer::singleShot(0, this, [this] {
-        if (const QWidget* Owner = parentWidget())
-          CentreOnFrameOf(this, Owner->window());
-      });
-    }
-    return Result;
+    TPlacedDialog::Place();
   }
   void keyPressEvent(QKeyEvent* Event) override {
     if (MEscapeAnswer == 0 && Event->matches(QKeySequence::Cancel))
@@ -152,7 +139,6 @@ protected:
 
 private:
   int MEscapeAnswer;
-  bool MFramed = false;
 };
 
 QString PlainLines(const std::string& Text) {

@@ -4,8 +4,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -101,6 +103,73 @@ std::vector<TRect> TScreen::GetMonitorWorkAreas() const {
       Areas.push_back(Bounds(Area.x(), Area.y(), Area.width(), Area.height()));
     }
   return Areas;
+}
+
+TRect WorkAreaAround(const TRect& Bounds) {
+  const std::vector<TRect> Areas =
+      Screen != nullptr ? Screen->GetMonitorWorkAreas() : std::vector<TRect>{TRect()};
+  const int X = Bounds.Left + Bounds.Width() / 2;
+  const int Y = Bounds.Top + Bounds.Height() / 2;
+  for (const TRect& Area : Areas)
+    if (X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom)
+      return Area;
+  return Areas.front();
+}
+
+QScreen* MonitorAround(const TRect& Bounds) {
+  QScreen* Primary = PrimaryScreen();
+  if (Primary == nullptr)
+    return nullptr;
+  const QPoint Middle(Bounds.Left + Bounds.Width() / 2, Bounds.Top + Bounds.Height() / 2);
+  if (Primary->availableGeometry().contains(Middle))
+    return Primary;
+  for (QScreen* Monitor : QGuiApplication::screens())
+    if (Monitor->availableGeometry().contains(Middle))
+      return Monitor;
+  return Primary;
+}
+
+int FrameRoundingRoom(const QScreen* Monitor) {
+  // The window manager tells its frame in the server's pixels, and Qt
+  // rounds each side of it to the program's, as it rounds the client's
+  // size: at a scale of 1.5 a window fitted to the work area ended a pixel
+  // below the screen. At a whole scale sizes convert exactly, and a side is
+  // rounded down by less than half the scale.
+  const double Ratio = Monitor != nullptr ? Monitor->devicePixelRatio() : 1.0;
+  if (Ratio <= 1.0)
+    return 0;
+  const double Past = std::abs(Ratio - std::round(Ratio)) < 1e-6 ? 2 * (std::ceil(Ratio / 2) - 1)
+                                                                 : std::floor(Ratio + 0.5);
+  return static_cast<int>(std::ceil(Past / Ratio));
+}
+
+void KeepWindowInWorkArea(QWidget* Window, const QWidget* Owner) {
+  QMargins Frame =
+      Window->windowHandle() != nullptr ? Window->windowHandle()->frameMargins() : QMargins();
+  if (Frame.isNull() && Owner != nullptr && Owner->windowHandle() != nullptr)
+    Frame = Owner->windowHandle()->frameMargins();
+  const QRect Outer = Window->geometry().marginsAdded(Frame);
+  const TRect Around = Bounds(Outer.x(), Outer.y(), Outer.width(), Outer.height());
+  TRect Work = WorkAreaAround(Around);
+  const int Room = FrameRoundingRoom(MonitorAround(Around));
+  Work.Right -= Room;
+  Work.Bottom -= Room;
+  const QSize Most(Work.Width() - Frame.left() - Frame.right(),
+                   Work.Height() - Frame.top() - Frame.bottom());
+  if (Most.width() <= 0 || Most.height() <= 0)
+    return;
+  // Its smallest size gives way too, as a form's does.
+  const QSize Least = Window->minimumSize();
+  if (Least.width() > Most.width() || Least.height() > Most.height())
+    Window->setMinimumSize(Least.boundedTo(Most));
+  const QSize Size = Window->size().boundedTo(Most);
+  const int X =
+      std::clamp(Outer.x(), Work.Left, Work.Right - Size.width() - Frame.left() - Frame.right());
+  const int Y =
+      std::clamp(Outer.y(), Work.Top, Work.Bottom - Size.height() - Frame.top() - Frame.bottom());
+  const QRect Placed(QPoint(X + Frame.left(), Y + Frame.top()), Size);
+  if (Placed != Window->geometry())
+    Window->setGeometry(Placed);
 }
 
 void TScreen::OverrideSize(int Width, int Height) {

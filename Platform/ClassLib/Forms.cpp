@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "Platform/ClassLib/ActnList.h"
@@ -57,6 +59,17 @@ QRect OuterGeometry(const QWidget* Widget) {
 }
 
 } // namespace
+
+void UndoRefusedState(QWidget* Window, Qt::WindowStates Refused, std::function<void()> Activate) {
+  QTimer::singleShot(0, Window, [Window, Refused, Activate = std::move(Activate)] {
+    if (!Window->isVisible() || (Window->windowState() & Refused) == 0)
+      return;
+    // Mapped again, the window is shown by the window manager, and takes
+    // the keyboard once it is.
+    Window->setWindowState(Window->windowState() & ~Refused);
+    Activate();
+  });
+}
 
 AModalFormHook* SetModalFormHook(AModalFormHook* Hook) {
   AModalFormHook* Previous = ModalFormHook;
@@ -147,6 +160,11 @@ bool TCustomForm::IsSizeable() const {
   return MBorderStyle == bsSizeable || MBorderStyle == bsSizeToolWin;
 }
 
+bool TCustomForm::OffersButton(TBorderIcon Icon) const {
+  return (MBorderStyle == bsSingle || MBorderStyle == bsSizeable) &&
+         MBorderIcons.Contains(biSystemMenu) && MBorderIcons.Contains(Icon);
+}
+
 void TCustomForm::TextChanged() {
   if (QWidget* Widget = GetWidget())
     Widget->setWindowTitle(ToQString(GetTextValue()));
@@ -205,9 +223,9 @@ void TCustomForm::ApplyWindowFlags() {
     break;
   default:
     Flags |= Qt::Window;
-    if (SystemMenu && MBorderIcons.Contains(biMinimize))
+    if (OffersButton(biMinimize))
       Flags |= Qt::WindowMinimizeButtonHint;
-    if (SystemMenu && MBorderIcons.Contains(biMaximize))
+    if (OffersButton(biMaximize))
       Flags |= Qt::WindowMaximizeButtonHint;
     break;
   }
@@ -415,7 +433,7 @@ void TCustomForm::SetVisible(bool Value) {
     // With the window made, its frame is known: the outer size grows by it
     // and the client area stays, unless the outer size was given; the form
     // is placed with its real size.
-    Widget->winId();
+    CreateWindowWherePlaced();
     if (!MFrameKnown) {
       MFrameKnown = true;
       const QRect Outer = OuterGeometry(Widget);
@@ -478,22 +496,6 @@ void TCustomForm::SetVisible(bool Value) {
   }
 }
 
-namespace {
-
-// The work area of the monitor that holds the middle of Bounds, else the
-// primary monitor's.
-TRect WorkAreaAround(const TRect& Bounds) {
-  const std::vector<TRect> Areas = Screen->GetMonitorWorkAreas();
-  const int X = Bounds.Left + Bounds.Width() / 2;
-  const int Y = Bounds.Top + Bounds.Height() / 2;
-  for (const TRect& Area : Areas)
-    if (X >= Area.Left && X < Area.Right && Y >= Area.Top && Y < Area.Bottom)
-      return Area;
-  return Areas.front();
-}
-
-} // namespace
-
 void TCustomForm::PlaceOnShow() {
   if (Screen == nullptr)
     return;
@@ -537,11 +539,32 @@ void TCustomForm::PlaceOnShow() {
                  Area.Top + (Area.Height() - Height) / 2 + Frame.top());
 }
 
+void TCustomForm::CreateWindowWherePlaced() {
+  QWidget* Widget = GetWidget();
+  if (Widget == nullptr)
+    return;
+  // Qt takes the window system's reports of a window's place by the monitor
+  // it was made on until it hears of another: made on one monitor and moved
+  // to another at a scale factor, a window was taken in the wrong monitor's
+  // pixels and put back there, its title bar above the screen or its frame
+  // past the edge. So it is made where it will stand.
+  if (!Widget->testAttribute(Qt::WA_WState_Created)) {
+    PlaceOnShow();
+    if (QScreen* Monitor = MonitorAround(GetBoundsRect()))
+      Widget->setScreen(Monitor);
+  }
+  Widget->winId();
+}
+
 void TCustomForm::KeepInWorkArea(int X, int Y) {
   // A window never starts larger than the work area or outside it: a screen
   // smaller than the design (or scaled) would leave its title bar or its
   // buttons where nobody reaches them. Its smallest size gives way too.
-  const TRect Work = WorkAreaAround(Bounds(X, Y, GetWidth(), GetHeight()));
+  const TRect Around = Bounds(X, Y, GetWidth(), GetHeight());
+  TRect Work = WorkAreaAround(Around);
+  const int Room = FrameRoundingRoom(MonitorAround(Around));
+  Work.Right -= Room;
+  Work.Bottom -= Room;
   if (Work.Width() <= 0 || Work.Height() <= 0) {
     SetBounds(std::max(0, X), std::max(0, Y), GetWidth(), GetHeight());
     return;
@@ -684,7 +707,7 @@ int TCustomForm::ShowModal() {
   if (Widget != nullptr) {
     Widget->setWindowModality(Qt::ApplicationModal);
     if (QWidget* Owner = WidgetOf(Previous); Owner != nullptr) {
-      Widget->winId();
+      CreateWindowWherePlaced();
       Owner->winId();
       Widget->windowHandle()->setTransientParent(Owner->windowHandle());
     }
@@ -933,6 +956,9 @@ bool TCustomForm::WndProc(QEvent* Event) {
   }
   case QEvent::WindowStateChange: {
     const bool Result = DefaultHandler(Event);
+    // The program's own SetWindowState has set the state before the window
+    // took it.
+    const TWindowState Asked = MWindowState;
     if (const QWidget* Widget = GetWidget()) {
       const Qt::WindowStates States = Widget->windowState();
       MWindowState = States.testFlag(Qt::WindowMinimized)   ? wsMinimized
@@ -942,6 +968,19 @@ bool TCustomForm::WndProc(QEvent* Event) {
     // Back from maximised, the size may be one to correct for the frame.
     if (!MApplyingBounds)
       SyncFromWidget();
+    // A state that the window manager gave although the form offers no
+    // button for it: a window without a minimise button is never left
+    // minimised, nor one of a fixed size maximised.
+    Qt::WindowStates Refused;
+    if (!OffersButton(biMinimize) && Asked != wsMinimized)
+      Refused |= Qt::WindowMinimized;
+    if (!OffersButton(biMaximize) && !IsSizeable() && Asked != wsMaximized)
+      Refused |= Qt::WindowMaximized;
+    if (QWidget* Widget = GetWidget(); Widget != nullptr && (Widget->windowState() & Refused) != 0)
+      UndoRefusedState(Widget, Refused, [this] {
+        if (MActivatesOnShow && IsEnabledForInput())
+          Activate();
+      });
     return Result;
   }
   default:

@@ -207,11 +207,16 @@ private:
   // Places the form at (X, Y), or as near as it fits into the work area,
   // as large as it is or as the work area allows.
   void KeepInWorkArea(int X, int Y);
+  // Makes the form's window, where it is placed to show.
+  void CreateWindowWherePlaced();
   void ApplyWindowFlags();
   void SyncFromWidget();
   // Whether a size that the window took is one that the form applied.
   bool IsAppliedClientSize(int Width, int Height) const;
   bool IsSizeable() const;
+  // Whether the window offers the button of Icon (biMinimize, biMaximize):
+  // only a window of a single or sizeable border with its system menu does.
+  bool OffersButton(TBorderIcon Icon) const;
 
   TFormBorderStyle MBorderStyle = bsSizeable;
   TBorderIcons MBorderIcons = {biSystemMenu, biMinimize, biMaximize};

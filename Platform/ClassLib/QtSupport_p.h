@@ -12,9 +12,13 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QRect>
+#include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -108,6 +112,68 @@ void PaintEditFrame(QWidget* Widget, bool ReadOnly);
 // Places Window (about to show, its size known) so that its frame stands
 // centred on the frame of Owner, a shown window.
 void CentreOnFrameOf(QWidget* Window, const QWidget* Owner);
+
+// The work area of the monitor that holds the middle of Bounds, else the
+// primary monitor's (as the screen's overrides give them, in tests).
+TRect WorkAreaAround(const TRect& Bounds);
+// The monitor that holds the middle of Bounds, else the primary one; null
+// without a display.
+QScreen* MonitorAround(const TRect& Bounds);
+// How far a window's frame can reach past what the program reckons, in the
+// program's pixels, on Monitor: the room a window fitted to the work area
+// keeps at its right and bottom.
+int FrameRoundingRoom(const QScreen* Monitor);
+
+// Keeps Window, a dialog of Qt's own, wholly inside the work area, frame and
+// all, as forms are kept: moved in, and made smaller where it does not fit.
+// Until the window manager has framed it, the frame of Owner (drawn by the
+// same manager) stands in for its own.
+void KeepWindowInWorkArea(QWidget* Window, const QWidget* Owner);
+
+// Brings Window back from the states of Refused, which the window manager
+// gave it although the window offers no button for them (a manager may draw
+// a minimise button on every dialog, whatever the dialog asks for): once the
+// current event is handled, the window is shown in its normal state again
+// and Activate runs. Minimised, a dialog would hide the program's only
+// window, with nothing to bring it back.
+void UndoRefusedState(QWidget* Window, Qt::WindowStates Refused, std::function<void()> Activate);
+
+// A dialog of Qt's own placed as it shows and again once the window manager
+// has framed it (the first picture after the frame is known): Place puts it
+// where it goes, inside the work area. It offers no minimise button, and
+// comes back when minimised all the same.
+template <class TDialog> class TPlacedDialog : public TDialog {
+public:
+  using TDialog::TDialog;
+
+protected:
+  virtual void Place() {
+    const QWidget* Owner = this->parentWidget();
+    KeepWindowInWorkArea(this, Owner != nullptr ? Owner->window() : nullptr);
+  }
+  void showEvent(QShowEvent* Event) override {
+    TDialog::showEvent(Event);
+    Place();
+  }
+  bool event(QEvent* Event) override {
+    const bool Result = TDialog::event(Event);
+    if (Event->type() == QEvent::Paint && !MFramed && this->windowHandle() != nullptr &&
+        !this->windowHandle()->frameMargins().isNull()) {
+      MFramed = true;
+      QTimer::singleShot(0, this, [this] { Place(); });
+    }
+    if (Event->type() == QEvent::WindowStateChange &&
+        this->windowState().testFlag(Qt::WindowMinimized))
+      UndoRefusedState(this, Qt::WindowMinimized, [this] {
+        this->raise();
+        this->activateWindow();
+      });
+    return Result;
+  }
+
+private:
+  bool MFramed = false;
+};
 
 // The Qt box for Request: icon, caption, text, buttons, default and escape
 // button; Parent is the window it belongs to.

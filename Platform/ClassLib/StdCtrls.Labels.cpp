@@ -114,6 +114,17 @@ void TCustomLabel::AdjustBounds() {
   SetBounds(Left, GetTop(), NewWidth, NewHeight);
 }
 
+int TCustomLabel::TextHeightAt(int Width) const {
+  std::string Text = GetDisplayText();
+  if (Text.empty())
+    Text = ' ';
+  const QFontMetrics Metrics(ToQFont(*GetFont()));
+  return Metrics
+      .boundingRect(QRect(0, 0, std::max(Width, 1), 1 << 20),
+                    Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ToQString(Text))
+      .height();
+}
+
 void TCustomLabel::Loaded() {
   TGraphicControl::Loaded();
   AdjustBounds();

@@ -37,6 +37,8 @@ public:
   // Brings the size to the text's (when AutoSize); a word-wrapped label
   // keeps its width as the limit of its lines and takes their width.
   void AdjustBounds();
+  // The height the label's text takes with its lines wrapped at Width.
+  int TextHeightAt(int Width) const;
 
   bool DialogChar(char16_t Char) override;
 

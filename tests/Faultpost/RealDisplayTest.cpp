@@ -1,7 +1,8 @@
 // The reporter's window on a real X server, driven by the keyboard alone:
 // the keys come from the X server (xdotool's test input), and what the
-// window shows is read back from the server. Skipped where Xvfb or xdotool
-// is not installed.
+// window shows is read back from the server; under a window manager, what
+// the window asks of it. Skipped where Xvfb or xdotool is not installed
+// (and openbox or xprop, where they are needed).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,10 +10,17 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Faultpost/ReporterWindowFixture.h"
 #include "tests/support/RealDisplay.h"
+#include "tests/support/WindowManagerRequests.h"
+#include "tests/support/XWindows.h"
 
 namespace {
 
@@ -81,6 +89,54 @@ TEST_F(ReporterOnARealDisplay, AltAndTheUnderlinedLetterReports) {
   Type({"alt+r"});
   EXPECT_TRUE(WaitFor([&] { return App->GetTerminated(); }));
   EXPECT_TRUE(Reported());
+}
+
+// The window under a window manager (openbox), which draws a minimise and
+// a maximise button on every dialog, whatever the dialog asks for.
+class ReporterUnderAWindowManager : public ReporterOnARealDisplay {
+protected:
+  void SetUp() override {
+    if (!TestSupport::HasXWindowTools())
+      GTEST_SKIP() << "no programs that read window properties (xprop, xwininfo) are installed";
+    SetUpUnderAWindowManager("openbox");
+  }
+
+  unsigned long XWindow() const {
+    return static_cast<unsigned long>(ClassLib::WidgetOf(MForm)->winId());
+  }
+};
+
+// The window, of a fixed size, tells the window manager that it is a dialog
+// and offers neither minimising nor maximising.
+TEST_F(ReporterUnderAWindowManager, TheWindowAsksForNeitherMinimiseNorMaximise) {
+  OpenOnTheDisplay();
+  const std::vector<std::string> Types =
+      TestSupport::XPropertyAtoms("_NET_WM_WINDOW_TYPE", XWindow());
+  ASSERT_FALSE(Types.empty());
+  EXPECT_EQ(Types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
+  const TestSupport::TMotifOffers Offers = TestSupport::MotifOffers(XWindow());
+  EXPECT_TRUE(Offers.Found) << "no motif hints";
+  EXPECT_FALSE(Offers.Minimise);
+  EXPECT_FALSE(Offers.Maximise);
+  const QSize Size = ClassLib::WidgetOf(MForm)->size();
+  EXPECT_EQ(TestSupport::SizeLimits(XWindow()), std::make_pair(Size, Size));
+}
+
+// The window is the program's only one. Minimised by the window manager all
+// the same, it comes back at once and takes the keys again; asked to
+// maximise, it stays as it is.
+TEST_F(ReporterUnderAWindowManager, MinimisedAllTheSameTheWindowComesBackWithTheKeyboard) {
+  Faultpost::TMainForm& Form = OpenOnTheDisplay();
+  QWidget* Window = ClassLib::WidgetOf(&Form);
+  ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->frameMargins().top() > 0; }));
+  const QRect Before = TestSupport::ServerFrame(XWindow());
+  ASSERT_TRUE(TestSupport::AskToMaximise(MServer.GetDisplay(), XWindow()));
+  ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
+  EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the window stayed minimised";
+  EXPECT_EQ(TestSupport::ServerFrame(XWindow()), Before);
+  Type({"Escape"});
+  EXPECT_TRUE(WaitFor([&] { return App->GetTerminated(); }));
+  EXPECT_FALSE(Reported());
 }
 
 } // namespace

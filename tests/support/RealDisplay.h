@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
@@ -27,6 +28,7 @@
 #include "tests/support/Programs.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XServer.h"
+#include "tests/support/XWindows.h"
 
 namespace TestSupport {
 
@@ -79,6 +81,41 @@ protected:
       return Window->windowHandle()->isExposed() && QApplication::activeWindow() == Window &&
              ServerFocus() == static_cast<unsigned long>(Window->winId());
     });
+  }
+
+  // Has the window manager minimise Window, as its minimise button does
+  // (xdotool sends the manager the client message that asks for it), and
+  // waits until the window has been minimised: false when it never is.
+  bool MinimiseByTheWindowManager(QWidget* Window) {
+    class TWatch : public QObject {
+    public:
+      bool Minimised = false;
+
+    protected:
+      bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (Event->type() == QEvent::WindowStateChange &&
+            static_cast<QWidget*>(Object)->windowState().testFlag(Qt::WindowMinimized))
+          Minimised = true;
+        return false;
+      }
+    } Watch;
+    Window->installEventFilter(&Watch);
+    const bool Asked =
+        RunProgram(MXdotool, {"windowminimize", std::to_string(Window->winId())}) == 0;
+    const bool Minimised = Asked && WaitFor([&] { return Watch.Minimised; });
+    Window->removeEventFilter(&Watch);
+    return Minimised;
+  }
+
+  // Waits until Window is shown in its normal state again, to the window
+  // manager too (WM_STATE), and holds the keyboard.
+  bool ComesBackWithTheKeyboard(QWidget* Window) {
+    const auto Id = static_cast<unsigned long>(Window->winId());
+    return WaitFor([&] {
+             return Window->windowState() == Qt::WindowNoState &&
+                    WindowManagerState(Id) == "Normal";
+           }) &&
+           BecomesActive(Window);
   }
 
   // The X window that holds the server's keyboard focus (0 if unknown).

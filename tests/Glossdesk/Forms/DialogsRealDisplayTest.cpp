@@ -25,6 +25,7 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/DialogTest.h"
 #include "tests/support/RealDisplay.h"
+#include "tests/support/XWindows.h"
 
 using namespace ClassLib;
 using namespace Glossdesk;
@@ -255,6 +256,27 @@ TEST_P(DialogsUnderAWindowManager, TheSearchDialogIsCentredOnTheWindowEveryTime)
     Form->ShowModal();
     App->ProcessMessages();
   }
+}
+
+// The window manager may offer to minimise a dialog that has no such
+// button (openbox does). Minimised all the same, the search dialog comes
+// back at once with the keyboard, and so does the main window that the
+// manager took along: Esc still ends the dialog.
+TEST_P(DialogsUnderAWindowManager, AMinimisedDialogComesBackWithTheKeyboard) {
+  if (!TestSupport::HasXWindowTools())
+    GTEST_SKIP() << "no programs that read window properties (xprop, xwininfo) are installed";
+  TSearchForm* Form = nullptr;
+  App->CreateForm(Form);
+  Drive("SearchForm", [&](TCustomForm& Shown) {
+    QWidget* Window = WidgetOf(&Shown);
+    ASSERT_TRUE(BecomesActive(Window));
+    ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
+    EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the dialog stayed minimised";
+    EXPECT_EQ(TestSupport::WindowManagerState(static_cast<unsigned long>(WidgetOf(Main)->winId())),
+              "Normal");
+    Type({"Escape"});
+  });
+  EXPECT_EQ(Form->ShowModal(), mrCancel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DialogsUnderAWindowManager, ::testing::Values("openbox", "twm"));

@@ -5,6 +5,7 @@
 // Skipped where Xvfb, xdotool or openbox is missing.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/RealDisplay.h"
 #include "tests/support/WindowManager.h"
+#include "tests/support/XWindows.h"
 
 namespace MainWindowTests {
 namespace {
@@ -302,6 +305,16 @@ TEST_P(MainWindowScaled, TheWindowStartsWhollyOnTheScreenAndCanBeMadeSmallerTher
   const QMargins Margins = Shown->windowHandle()->frameMargins();
   EXPECT_LE(Shown->minimumWidth() + Margins.left() + Margins.right(), WorkArea().width());
   EXPECT_LE(Shown->minimumHeight() + Margins.top() + Margins.bottom(), WorkArea().height());
+  // In the server's pixels too, which the program's are rounded from: at
+  // 1.5 the frame ended a pixel below the screen.
+  if (!TestSupport::HasXWindowTools())
+    GTEST_SKIP() << "no program that reads windows (xprop, xwininfo) is installed";
+  int Width = 0, Height = 0;
+  ASSERT_EQ(std::sscanf(GetParam().Screen, "%dx%d", &Width, &Height), 2);
+  const QRect Server = TestSupport::ServerFrame(static_cast<unsigned long>(Shown->winId()));
+  EXPECT_TRUE(QRect(0, 0, Width, Height).contains(Server))
+      << Server.x() << ", " << Server.y() << ", " << Server.width() << " x " << Server.height()
+      << " is not on the screen of " << Width << " x " << Height;
 }
 
 // However small the page's view, the component's screenshot keeps room to
@@ -360,6 +373,150 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(Name.begin(), Name.end(), '.', '_');
       return Name;
     });
+
+// The pages on a screen of 1280 x 800 pixels: at scale 1 in the window's
+// smallest size, and at scale 2, where the window is smaller still.
+class MainWindowPages : public MainWindowScaled {
+protected:
+  void SetUp() override {
+    MainWindowScaled::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    if (std::string(GetParam().Scale) == "1") {
+      Window->SetBounds(Window->GetLeft(), Window->GetTop(),
+                        Window->GetConstraints()->GetMinWidth(),
+                        Window->GetConstraints()->GetMinHeight());
+      ASSERT_TRUE(WaitFor([&] {
+        return Shown->frameGeometry().width() == Window->GetConstraints()->GetMinWidth();
+      })) << "the window did not take its smallest size";
+    }
+    OpenTreeProject();
+    App->ProcessMessages();
+  }
+  // The view of Sheet, in the window's pixels.
+  QRect ViewOf(TTabSheet* Sheet) const {
+    const auto* Area = static_cast<QScrollArea*>(WidgetOf(Sheet));
+    return QRect(Area->viewport()->mapTo(Shown, QPoint(0, 0)), Area->viewport()->size());
+  }
+  QRect PlaceOf(const TControl* Control) const {
+    const QWidget* Widget = WidgetOf(Control);
+    return QRect(Widget->mapTo(Shown, QPoint(0, 0)), Widget->size());
+  }
+};
+
+// Reached by Tab, the screenshot box comes into sight with the help lines
+// below it, the whole of each (on the mouse and on the keys), none cut at
+// the view's right edge: no key scrolls the page, and the arrows move the
+// box's cross.
+TEST_P(MainWindowPages, TheScreenshotBoxComesWithItsHelp) {
+  Select(At({0, 0, 3, 0}));
+  App->ProcessMessages();
+  ASSERT_EQ(Window->EditPages->GetActivePage(), Window->ComponentTab);
+  Window->ComponentImageCB->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->ComponentImageCB->Focused(); }));
+  Type({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Window->ComponentImageSB->Focused(); }));
+  App->ProcessMessages();
+  const QRect View = ViewOf(Window->ComponentTab);
+  for (TLabel* Help : {Window->ComponentImageHelp1Label, Window->ComponentImageHelp2Label,
+                       Window->ComponentImage3HelpLabel, Window->ComponentImageKeysLabel}) {
+    SCOPED_TRACE(Help->GetName());
+    const QRect Place = PlaceOf(Help);
+    EXPECT_TRUE(View.contains(Place))
+        << "the help at " << Place.x() << ", " << Place.y() << " to " << Place.right() << ", "
+        << Place.bottom() << " is out of the view from " << View.x() << ", " << View.y() << " to "
+        << View.right() << ", " << View.bottom();
+    // Its lines fit it: none is cut.
+    EXPECT_LE(Help->TextHeightAt(Help->GetWidth()), Help->GetHeight());
+    const auto* Shown = qobject_cast<const QLabel*>(WidgetOf(Help));
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_LE(Shown->minimumSizeHint().width(), Place.width());
+  }
+  // Laid out in the page's whole room: the help ends at its bottom, and the
+  // box above it keeps the rest.
+  TLabel* Last = Window->ComponentImageKeysLabel;
+  EXPECT_EQ(Last->GetTop() + Last->GetHeight(),
+            static_cast<QScrollArea*>(WidgetOf(Window->ComponentTab))->widget()->height());
+  EXPECT_TRUE(View.intersects(PlaceOf(Window->ComponentImageSB)))
+      << "the box itself is out of sight";
+}
+
+// No page's controls lie under its upright scroll bar: a page scrolls
+// sideways only where it is narrower than its least width.
+TEST_P(MainWindowPages, NoControlLiesUnderTheScrollBar) {
+  for (const std::vector<int>& Path : {std::vector<int>{0, 0, 3, 0}, std::vector<int>{1, 0, 1},
+                                       std::vector<int>{}, std::vector<int>{0, 0}}) {
+    Select(Path.empty() ? Root() : At(Path));
+    App->ProcessMessages();
+    TTabSheet* Sheet = Window->EditPages->GetActivePage();
+    SCOPED_TRACE(Sheet->GetName());
+    auto* Area = static_cast<QScrollArea*>(WidgetOf(Sheet));
+    const QRect View = ViewOf(Sheet);
+    const bool Sideways = Sheet->GetWidth() < Sheet->GetMinContentSize().X;
+    EXPECT_EQ(Area->horizontalScrollBar()->isVisible(), Sideways);
+    if (Sideways)
+      continue;
+    for (int Index = 0; Index < Sheet->GetControlCount(); ++Index) {
+      TControl* Control = Sheet->GetControl(Index);
+      if (!Control->GetShowing() || dynamic_cast<TLabel*>(Control) != nullptr)
+        continue;
+      EXPECT_LE(PlaceOf(Control).right(), View.right())
+          << Control->GetName() << " reaches under the bar";
+    }
+  }
+}
+
+// At scale 2, where the pages scroll upright.
+class MainWindowPagesAtScaleTwo : public MainWindowPages {};
+
+// Another item's page shows from its top, whatever the page was scrolled to
+// for the last item; the same item's, filled again, stays.
+TEST_P(MainWindowPagesAtScaleTwo, AnotherItemsPageShowsFromItsTop) {
+  Select(Root());
+  App->ProcessMessages();
+  Window->TestFileEdit->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->TestFileEdit->Focused(); }));
+  Type({"Tab"});
+  ASSERT_TRUE(WaitFor([&] { return Window->LanguagesLB->Focused(); }));
+  App->ProcessMessages();
+  const TPoint Scrolled = Window->ProjectTab->GetScrollPosition();
+  ASSERT_GT(Scrolled.Y, 0) << "the languages list is in sight unscrolled";
+  // The page filled again for its own item keeps its place.
+  Window->UpdatePages();
+  EXPECT_EQ(Window->ProjectTab->GetScrollPosition(), Scrolled);
+  Window->ProjectView->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  Type({"Down", "Up"});
+  ASSERT_TRUE(WaitFor([&] { return Tree()->GetSelected() == Root(); }));
+  App->ProcessMessages();
+  EXPECT_EQ(Window->ProjectTab->GetScrollPosition(), (TPoint{0, 0}));
+  EXPECT_TRUE(ViewOf(Window->ProjectTab).contains(PlaceOf(Window->ProjectIDEdit)))
+      << "the identifier is out of sight";
+  // From text to text too.
+  Select(At({1, 0, 1}));
+  App->ProcessMessages();
+  Window->TextImageCB->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->TextImageCB->Focused(); }));
+  Window->ProjectView->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  ASSERT_GT(Window->TextTab->GetScrollPosition().Y, 0);
+  Select(At({1, 0, 2}));
+  App->ProcessMessages();
+  ASSERT_EQ(Window->EditPages->GetActivePage(), Window->TextTab);
+  EXPECT_EQ(Window->TextTab->GetScrollPosition(), (TPoint{0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MainWindowPages,
+                         ::testing::Values(TScaledScreen{"1280x800x24", "1"},
+                                           TScaledScreen{"1280x800x24", "2"}),
+                         [](const ::testing::TestParamInfo<TScaledScreen>& Info) {
+                           return std::string("1280x800x24_at_") + Info.param.Scale;
+                         });
+INSTANTIATE_TEST_SUITE_P(Scales, MainWindowPagesAtScaleTwo,
+                         ::testing::Values(TScaledScreen{"1280x800x24", "2"}),
+                         [](const ::testing::TestParamInfo<TScaledScreen>&) {
+                           return std::string("1280x800x24_at_2");
+                         });
 
 } // namespace
 } // namespace MainWindowTests

@@ -1,5 +1,6 @@
-// Forms as windows: their size limits, anchors measured at load, the active
-// window around modal forms, and the order of their events.
+// Forms as windows: their size limits, the states that the window system
+// gives them, anchors measured at load, the active window around modal
+// forms, and the order of their events.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -177,6 +178,67 @@ TEST_F(FormWindow, AStayOnTopFormKeepsItsWindowAboveTheOthersWhateverItsBorder) 
   EXPECT_TRUE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   Form->SetFormStyle(fsNormal);
   EXPECT_FALSE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// A state that the window system gives a form although the form offers no
+// button for it is undone once the event is handled: a form without a
+// minimise button is never left minimised (it would hide the program's
+// window for good), nor one of a fixed size without a maximise button left
+// maximised. A form with the button keeps the state, and so does a state
+// that the program sets itself.
+TEST_F(FormWindow, AStateTheFormOffersNoButtonForIsUndone) {
+  const TBorderIcons AllIcons = {biSystemMenu, biMinimize, biMaximize};
+  const struct {
+    const char* Name;
+    TFormBorderStyle Style;
+    TBorderIcons Icons;
+    TWindowState Given;
+    bool ByTheProgram;
+    TWindowState Kept;
+  } Cases[] = {
+      {"dialog minimised", bsDialog, {biSystemMenu}, wsMinimized, false, wsNormal},
+      {"dialog maximised", bsDialog, {biSystemMenu}, wsMaximized, false, wsNormal},
+      {"dialog without icons minimised", bsDialog, {}, wsMinimized, false, wsNormal},
+      {"sizeable form without buttons minimised",
+       bsSizeable,
+       {biSystemMenu},
+       wsMinimized,
+       false,
+       wsNormal},
+      {"sizeable form without buttons maximised",
+       bsSizeable,
+       {biSystemMenu},
+       wsMaximized,
+       false,
+       wsMaximized},
+      {"window without its system menu minimised",
+       bsSizeable,
+       {biMinimize},
+       wsMinimized,
+       false,
+       wsNormal},
+      {"window minimised", bsSizeable, AllIcons, wsMinimized, false, wsMinimized},
+      {"fixed window maximised", bsSingle, AllIcons, wsMaximized, false, wsMaximized},
+      {"dialog minimised by the program", bsDialog, {biSystemMenu}, wsMinimized, true, wsMinimized},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TResourceForm> Shown(new TResourceForm(nullptr));
+    Shown->SetBorderStyle(Case.Style);
+    Shown->SetBorderIcons(Case.Icons);
+    Shown->SetBounds(20, 20, 300, 200);
+    Shown->Show();
+    QWidget* Window = WidgetOf(Shown.get());
+    if (Case.ByTheProgram)
+      Shown->SetWindowState(Case.Given);
+    else
+      Window->setWindowState(Case.Given == wsMinimized ? Qt::WindowMinimized : Qt::WindowMaximized);
+    App->ProcessMessages();
+    App->ProcessMessages();
+    EXPECT_EQ(Shown->GetWindowState(), Case.Kept);
+    EXPECT_EQ(Window->windowState() == Qt::WindowNoState, Case.Kept == wsNormal);
+    EXPECT_TRUE(Window->isVisible());
+  }
 }
 
 TEST_F(FormWindow, AnchorsAreMeasuredOnceTheFormIsLoadedAndAligned) {

@@ -1,14 +1,16 @@
 // Forms on a real X server (Xvfb), under a window manager (openbox) where
 // the window manager decides: modal forms stay above the window that they
-// block, and a size that the window system forces on a form keeps to its
-// constraints. Skipped where Xvfb, xdotool, xprop or the window manager is
-// not installed.
+// block, a size that the window system forces on a form keeps to its
+// constraints, and a dialog is not left minimised. Skipped where Xvfb,
+// xdotool, xprop or the window manager is not installed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -17,9 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +33,9 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/RealDisplay.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/WindowManagerRequests.h"
+#include "tests/support/XWindows.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
@@ -45,32 +48,7 @@ unsigned long XWindowOf(TCustomForm* Form) {
   return static_cast<unsigned long>(WidgetOf(Form)->winId());
 }
 
-// What xprop tells of Property (of the window Window, else of the root
-// window) as numbers: window ids and the like.
-std::vector<unsigned long> XPropertyNumbers(const std::string& Property, unsigned long Window = 0) {
-  std::string Command = TestSupport::FindProgram("xprop");
-  Command += Window != 0 ? " -id " + std::to_string(Window) : std::string(" -root");
-  Command += " " + Property + " 2>/dev/null";
-  std::vector<unsigned long> Numbers;
-  FILE* Pipe = popen(Command.c_str(), "r");
-  if (Pipe == nullptr)
-    return Numbers;
-  std::string Output;
-  char Buffer[256];
-  while (std::fgets(Buffer, sizeof Buffer, Pipe) != nullptr)
-    Output += Buffer;
-  pclose(Pipe);
-  // "NAME(TYPE): window id # 0x200003, 0x200007" or "NAME(TYPE) = 0x..., 0x..."
-  const std::size_t Start = Output.find_first_of("#=");
-  if (Start == std::string::npos)
-    return Numbers;
-  std::istringstream Values(Output.substr(Start + 1));
-  std::string Value;
-  while (std::getline(Values, Value, ','))
-    if (Value.find("0x") != std::string::npos)
-      Numbers.push_back(std::stoul(Value, nullptr, 16));
-  return Numbers;
-}
+using TestSupport::XPropertyNumbers;
 
 // The smallest width that a window took.
 class TSizes : public QObject {
@@ -107,6 +85,8 @@ private:
 
 class FormsUnderAWindowManager : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
+  explicit FormsUnderAWindowManager(const std::string& Screen = "800x600x24")
+      : TRealDisplayTest(Screen) {}
   void SetUp() override {
     if (TestSupport::FindProgram("xprop").empty())
       GTEST_SKIP() << "no program that reads window properties (xprop) is installed";
@@ -136,6 +116,16 @@ protected:
     Large->SetBounds(0, 0, 777, 865);
     Large->Show();
     return WidgetOf(Large.get());
+  }
+
+  // Shows a dialog of a fixed size with its system menu at Bounds.
+  static TOwned<TResourceForm> ShowDialog(const TRect& Bounds) {
+    TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+    Dialog->SetBorderStyle(bsDialog);
+    Dialog->SetBorderIcons({biSystemMenu});
+    Dialog->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+    Dialog->Show();
+    return Dialog;
   }
 
   TResourceForm* Main = nullptr;
@@ -338,6 +328,141 @@ TEST_F(FormsUnderAWindowManager, AFormShownWithoutActivatingLeavesTheKeysWithThe
   EXPECT_EQ(ServerFocus(), MainWindow);
 }
 
+// What a form tells the window manager of its buttons: a dialog is a
+// dialog's window that offers neither minimising nor maximising, and one of
+// a fixed size gives that size as its smallest and its largest; a main
+// window offers both.
+TEST_F(FormsUnderAWindowManager, AFormAsksTheWindowManagerOnlyForTheButtonsItHas) {
+  const struct {
+    const char* Name;
+    TFormBorderStyle Style;
+    TBorderIcons Icons;
+    bool Modal;
+    bool Dialog;
+    bool FixedSize;
+  } Cases[] = {
+      {"Dialog", bsDialog, {biSystemMenu}, false, true, true},
+      {"ModalDialog", bsDialog, {biSystemMenu}, true, true, true},
+      {"Progress", bsDialog, {}, false, true, true},
+      {"SizeableDialog", bsSizeable, {biSystemMenu}, true, true, false},
+      {"Window", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, false, false, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    Form->SetName(Case.Name);
+    Form->SetBorderStyle(Case.Style);
+    Form->SetBorderIcons(Case.Icons);
+    Form->SetBounds(60, 60, 300, 200);
+    const auto Check = [&](TCustomForm& Shown) {
+      QWidget* Window = WidgetOf(&Shown);
+      ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->isExposed(); }));
+      const unsigned long Id = XWindowOf(&Shown);
+      const std::vector<std::string> Types = TestSupport::XPropertyAtoms("_NET_WM_WINDOW_TYPE", Id);
+      ASSERT_FALSE(Types.empty());
+      EXPECT_EQ(Types.front(),
+                Case.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+      const TestSupport::TMotifOffers Offers = TestSupport::MotifOffers(Id);
+      EXPECT_TRUE(Offers.Found) << "no motif hints";
+      EXPECT_EQ(Offers.Minimise, !Case.Dialog);
+      EXPECT_EQ(Offers.Maximise, !Case.Dialog);
+      const auto [Smallest, Largest] = TestSupport::SizeLimits(Id);
+      if (Case.FixedSize) {
+        EXPECT_EQ(Smallest, Window->size());
+        EXPECT_EQ(Largest, Window->size());
+      } else {
+        EXPECT_FALSE(Smallest.isValid() && Smallest == Largest) << "a fixed size";
+      }
+    };
+    if (Case.Modal) {
+      Modals->Expect(Case.Name, [&](TCustomForm& Shown) {
+        Check(Shown);
+        Shown.SetModalResult(mrOk);
+      });
+      EXPECT_EQ(Form->ShowModal(), mrOk);
+    } else {
+      Form->Show();
+      Check(*Form);
+    }
+  }
+}
+
+// The window manager draws a minimise button on every dialog, whatever the
+// dialog asks for. Minimised by it, a window without that button (a dialog,
+// shown or modal, or a message box) comes back at once, shown and holding
+// the keyboard: the program's window, which a modal one takes along, is
+// never lost. A fixed-size dialog asked to maximise stays as it is. The main
+// window, which has the button, stays minimised, a dialog shown beside it
+// notwithstanding.
+TEST_F(FormsUnderAWindowManager, AWindowWithoutAMinimiseButtonComesBackWhenMinimised) {
+  ASSERT_TRUE(TestSupport::HasXWindowTools());
+  {
+    SCOPED_TRACE("a dialog");
+    TOwned<TResourceForm> Dialog = ShowDialog({60, 60, 360, 260});
+    QWidget* Window = WidgetOf(Dialog.get());
+    ASSERT_TRUE(BecomesActive(Window));
+    ASSERT_TRUE(WaitFor([&] { return Window->windowHandle()->frameMargins().top() > 0; }));
+    const QRect Before = TestSupport::ServerFrame(XWindowOf(Dialog.get()));
+    ASSERT_TRUE(TestSupport::AskToMaximise(MServer.GetDisplay(), XWindowOf(Dialog.get())));
+    ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
+    EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the dialog stayed minimised";
+    EXPECT_EQ(Dialog->GetWindowState(), wsNormal);
+    EXPECT_EQ(TestSupport::ServerFrame(XWindowOf(Dialog.get())), Before);
+    EXPECT_EQ(TestSupport::XProperty("_NET_WM_STATE", XWindowOf(Dialog.get())).find("MAXIMIZED"),
+              std::string::npos);
+  }
+  {
+    SCOPED_TRACE("a modal dialog");
+    TOwned<TResourceForm> Dialog(new TResourceForm(nullptr));
+    Dialog->SetName("Dialog");
+    Dialog->SetBorderStyle(bsSizeable);
+    Dialog->SetBorderIcons({biSystemMenu});
+    Dialog->SetBounds(60, 60, 300, 200);
+    Modals->Expect("Dialog", [&](TCustomForm& Form) {
+      QWidget* Window = WidgetOf(&Form);
+      ASSERT_TRUE(BecomesActive(Window));
+      ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
+      EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the dialog stayed minimised";
+      EXPECT_EQ(TestSupport::WindowManagerState(XWindowOf(Main)), "Normal");
+      Form.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Dialog->ShowModal(), mrOk);
+    ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+  }
+  {
+    SCOPED_TRACE("a message box");
+    bool Back = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* Box = nullptr;
+      if (!WaitFor([&] {
+            Box = QApplication::activeModalWidget();
+            return Box != nullptr && BecomesActive(Box);
+          }))
+        return;
+      if (MinimiseByTheWindowManager(Box))
+        Back = ComesBackWithTheKeyboard(Box);
+      Type({"Return"});
+    });
+    TQtMessageBoxes Boxes;
+    Boxes.MessageBox(Utils::MakeMessageBoxRequest("Cannot open the file.", "Open",
+                                                  Utils::MB_OK | Utils::MB_ICONWARNING));
+    EXPECT_TRUE(Back) << "the box stayed minimised";
+  }
+  SCOPED_TRACE("the main window, with a dialog beside it");
+  TOwned<TResourceForm> Beside = ShowDialog({400, 60, 600, 160});
+  ASSERT_TRUE(BecomesActive(WidgetOf(Beside.get())));
+  WidgetOf(Main)->activateWindow();
+  ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+  ASSERT_TRUE(MinimiseByTheWindowManager(WidgetOf(Main)));
+  const auto Moment = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < Moment) {
+    App->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(TestSupport::WindowManagerState(XWindowOf(Main)), "Iconic");
+  EXPECT_EQ(Main->GetWindowState(), wsMinimized);
+}
+
 // At a scale factor of 2 the screen of 800 x 600 pixels is 400 x 300 for the
 // program: neither the window nor its smallest size fits, and it is made to.
 class FormsScaledUnderAWindowManager : public FormsUnderAWindowManager {
@@ -498,31 +623,37 @@ INSTANTIATE_TEST_SUITE_P(ScreensAndScales, FormsStartingOnSmallScreens,
                            return Name;
                          });
 
-// Two monitors side by side on one screen of 2560 x 1024: at the left one
-// of 1280 x 800, at the right the primary one of 1280 x 1024. Skipped where
-// xrandr is not installed or Qt does not see the two.
-class FormsOnTwoMonitors : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+// Two monitors side by side on one screen: Side at the left, the primary
+// one Main at its right, at the scale factor Scale. Skipped where xrandr is
+// not installed or Qt does not see the two.
+struct TTwoMonitors {
+  const char* Screen;
+  const char* Side; // as xrandr --setmonitor takes them
+  const char* Main;
+  const char* Scale;
+};
+
+class TTwoMonitorsTest : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
-  FormsOnTwoMonitors() : TRealDisplayTest("2560x1024x24") {}
+  explicit TTwoMonitorsTest(const TTwoMonitors& Monitors)
+      : TRealDisplayTest(Monitors.Screen), MMonitors(Monitors),
+        MScale("QT_SCALE_FACTOR", Monitors.Scale) {}
   void SetUp() override {
     if (MServer.GetDisplay().empty())
       GTEST_SKIP() << MServer.GetReason();
     const std::string Xrandr = TestSupport::FindProgram("xrandr");
     if (Xrandr.empty())
       GTEST_SKIP() << "no program that sets the screen's monitors (xrandr) is installed";
-    if (TestSupport::FindProgram("xprop").empty())
-      GTEST_SKIP() << "no program that reads window properties (xprop) is installed";
+    if (!TestSupport::HasXWindowTools())
+      GTEST_SKIP() << "no program that reads windows (xprop, xwininfo) is installed";
     MManager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), "openbox");
     if (!MManager->IsRunning())
       GTEST_SKIP() << MManager->GetReason();
     // The server starts anew, forgetting the monitors, when its last client
     // leaves: they are set once the manager is connected and stays.
     ASSERT_TRUE(ManagerConnected()) << "the window manager did not connect";
-    ASSERT_EQ(
-        TestSupport::RunProgram(Xrandr, {"--setmonitor", "Side", "1280/338x800/211+0+0", "screen"}),
-        0);
-    ASSERT_EQ(TestSupport::RunProgram(
-                  Xrandr, {"--setmonitor", "*Main", "1280/338x1024/270+1280+0", "none"}),
+    ASSERT_EQ(TestSupport::RunProgram(Xrandr, {"--setmonitor", "Side", MMonitors.Side, "none"}), 0);
+    ASSERT_EQ(TestSupport::RunProgram(Xrandr, {"--setmonitor", "*Main", MMonitors.Main, "screen"}),
               0);
     TRealDisplayTest::SetUp();
     if (IsSkipped())
@@ -542,6 +673,16 @@ protected:
     }
     return false;
   }
+
+  TTwoMonitors MMonitors;
+  TestSupport::TEnvironmentVariable MScale;
+};
+
+class FormsOnTwoMonitors : public TTwoMonitorsTest {
+protected:
+  FormsOnTwoMonitors()
+      : TTwoMonitorsTest(
+            {"2560x1024x24", "1280/338x800/211+0+0", "1280/338x1024/270+1280+0", "1"}) {}
 };
 
 // A window centred on the screen starts on the primary monitor, wholly and
@@ -564,6 +705,159 @@ TEST_F(FormsOnTwoMonitors, AWindowCentredOnTheScreenStartsWhollyOnThePrimaryMoni
       << Describe(Frame) << " is not on the primary monitor " << Describe(Work);
   EXPECT_EQ(Window->size(), QSize(777, 865)) << "the window was made smaller";
   EXPECT_LE(std::abs(Frame.center().x() - Work.center().x()), 1) << "not centred on the monitor";
+}
+
+// A screen of 3200 x 1080, a monitor of 1280 x 800 at the left and
+// the primary one of 1920 x 1080 at its right, at the scale factor Scale.
+class FormsOnTwoMonitorsScaled : public TTwoMonitorsTest,
+                                 public ::testing::WithParamInterface<const char*> {
+protected:
+  FormsOnTwoMonitorsScaled()
+      : TTwoMonitorsTest(
+            {"3200x1080x24", "1280/338x800/211+0+0", "1920/508x1080/286+1280+0", GetParam()}) {}
+};
+
+// Counts the moves of a widget's window from one monitor to another, from
+// the window's making on.
+class TMonitorChanges : public QObject {
+public:
+  explicit TMonitorChanges(QWidget* Widget) { Widget->installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    auto* Widget = static_cast<QWidget*>(Watched);
+    if (Event->type() == QEvent::WinIdChange && Widget->windowHandle() != nullptr && !MWatching) {
+      MWatching = true;
+      connect(Widget->windowHandle(), &QWindow::screenChanged, this, [this] { ++Count; });
+    }
+    return false;
+  }
+
+private:
+  bool MWatching = false;
+};
+
+// With the monitor to the left of the primary one, a window's place in the
+// program's pixels and in the server's differ. Qt takes the window system's
+// reports of a window by the monitor it was made on until it hears of
+// another: a window made on the left one and moved to the primary one was
+// taken in the wrong monitor's pixels, at times, and put back there, its
+// title bar above the screen (or its frame far past the edge), and stayed.
+// It is made on the primary monitor, where it starts wholly and stays.
+TEST_P(FormsOnTwoMonitorsScaled, AWindowStartsWhollyOnThePrimaryMonitorAndStaysThere) {
+  // The primary monitor in the server's pixels; no panel takes any of it.
+  const QRect Primary(1280, 0, 1920, 1080);
+  // The reports race: a few starts.
+  for (int Start = 1; Start <= 3; ++Start) {
+    SCOPED_TRACE("start " + std::to_string(Start));
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    DesignLikeTheMainWindow(*Form);
+    QWidget* Window = WidgetOf(Form.get());
+    TMonitorChanges Changes(Window);
+    Form->Show();
+    ASSERT_TRUE(WaitFor([&] {
+      return Window->windowHandle()->isExposed() &&
+             !Window->windowHandle()->frameMargins().isNull();
+    })) << "the window was not framed";
+    // Settled: the same place for a while.
+    QRect Frame = TestSupport::ServerFrame(XWindowOf(Form.get()));
+    auto Since = std::chrono::steady_clock::now();
+    const auto Deadline = Since + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() - Since < std::chrono::milliseconds(300) &&
+           std::chrono::steady_clock::now() < Deadline) {
+      App->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const QRect Now = TestSupport::ServerFrame(XWindowOf(Form.get()));
+      if (Now != Frame) {
+        Frame = Now;
+        Since = std::chrono::steady_clock::now();
+      }
+    }
+    EXPECT_TRUE(Primary.contains(Frame))
+        << Describe(Frame) << " is not inside the primary monitor " << Describe(Primary);
+    EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
+    EXPECT_EQ(Window->screen(), QGuiApplication::primaryScreen());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FormsOnTwoMonitorsScaled, ::testing::Values("2", "1.5"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                           std::string Name = std::string("at_") + Info.param;
+                           std::replace(Name.begin(), Name.end(), '.', '_');
+                           return Name;
+                         });
+
+// The file dialogs at a scale factor of 2 on a screen of 1280 x 800 pixels,
+// 640 x 400 for the program, under openbox.
+class FileDialogsOnAScaledScreen : public FormsUnderAWindowManager {
+protected:
+  FileDialogsOnAScaledScreen() : FormsUnderAWindowManager("1280x800x24") {}
+  void SetUp() override {
+    if (!TestSupport::HasXWindowTools())
+      GTEST_SKIP() << "no program that reads windows (xprop, xwininfo) is installed";
+    FormsUnderAWindowManager::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    // Qt's own dialog shows, not the tests' script of it.
+    Files.reset();
+  }
+
+  TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", "2"};
+  // Qt's dialog keeps its state in the user's settings: a scratch folder's.
+  TestSupport::TScratchFolder MSettings;
+  TestSupport::TEnvironmentVariable MConfig{"XDG_CONFIG_HOME", MSettings.Path()};
+};
+
+// Designed taller than the screen, each dialog opens wholly inside the work
+// area, its file types and Cancel in sight, in the program's pixels and in
+// the server's.
+TEST_F(FileDialogsOnAScaledScreen, EachDialogOpensWhollyInsideTheWorkArea) {
+  TOwned<TOpenDialog> Open(new TOpenDialog(nullptr));
+  Open->SetTitle("Select file to open");
+  Open->SetFilter("Calmora Translation Project (*.ctrprj)|*.ctrprj");
+  Open->SetInitialDir(MSettings.Path());
+  TOwned<TSaveDialog> Save(new TSaveDialog(nullptr));
+  Save->SetTitle("Save Translation Project");
+  Save->SetFilter("Calmora Translation Project (*.ctrprj)|*.ctrprj|Any file (*.*)|*.*");
+  Save->SetInitialDir(MSettings.Path());
+  const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LE(Work.height(), 400) << "the screen is not scaled";
+  for (TOpenDialog* Dialog : {Open.get(), static_cast<TOpenDialog*>(Save.get())}) {
+    SCOPED_TRACE(Dialog == Open.get() ? "Open" : "Save");
+    QRect Frame, Server, Types, Cancel;
+    QTimer::singleShot(0, [&] {
+      QWidget* Shown = nullptr;
+      WaitFor([&] {
+        Shown = QApplication::activeModalWidget();
+        return Shown != nullptr && Shown->windowHandle() != nullptr &&
+               Shown->windowHandle()->isExposed() &&
+               !Shown->windowHandle()->frameMargins().isNull();
+      });
+      if (Shown == nullptr)
+        return;
+      // Placed again once the frame is known.
+      WaitFor([&] { return Work.contains(Framed(Shown)); });
+      Frame = Framed(Shown);
+      Server = TestSupport::ServerFrame(static_cast<unsigned long>(Shown->winId()));
+      const auto Global = [](const QWidget* Widget) {
+        return Widget != nullptr ? QRect(Widget->mapToGlobal(QPoint(0, 0)), Widget->size())
+                                 : QRect();
+      };
+      Types = Global(Shown->findChild<QWidget*>("fileTypeCombo"));
+      const auto* Buttons = Shown->findChild<QDialogButtonBox*>("buttonBox");
+      Cancel = Global(Buttons != nullptr ? Buttons->button(QDialogButtonBox::Cancel) : nullptr);
+      Type({"Escape"});
+    });
+    EXPECT_FALSE(Dialog->Execute());
+    ASSERT_FALSE(Frame.isNull()) << "the dialog did not show";
+    EXPECT_TRUE(Work.contains(Frame))
+        << Describe(Frame) << " is not inside the work area " << Describe(Work);
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(Server))
+        << Describe(Server) << " is not on the screen of 1280 x 800";
+    EXPECT_TRUE(Work.contains(Types)) << "the file types at " << Describe(Types);
+    EXPECT_TRUE(Work.contains(Cancel)) << "Cancel at " << Describe(Cancel);
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 #include <string>
@@ -258,6 +259,9 @@ TEST_F(PageControl, APageSmallerThanItsLeastRoomScrollsOverItsControls) {
   Bottom->SetParent(Sheet);
   Bottom->SetAnchors({akLeft, akBottom});
   QScrollArea* Area = static_cast<QScrollArea*>(WidgetOf(Sheet));
+  // Scrolling upright, the page lays its controls out beside the bar: the
+  // bar takes its room out of the least width.
+  const int Upright = Area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area);
   const struct {
     TRect PagesBounds;
     TRect Room;
@@ -265,13 +269,18 @@ TEST_F(PageControl, APageSmallerThanItsLeastRoomScrollsOverItsControls) {
     TRect Edit;
     int BottomTop;
   } Cases[] = {
-      {Bounds(10, 10, 200, 100), Rect(0, 0, 292, 172), true, Bounds(8, 8, 100, 50), 140},
+      {Bounds(10, 10, 200, 100), Rect(0, 0, 292 - Upright, 172), true,
+       Bounds(8, 8, 100 - Upright, 50), 140},
       {Bounds(10, 10, 200, 300),
        Rect(0, 0, 292, 272 - Area->horizontalScrollBar()->sizeHint().height()), true,
        Bounds(8, 8, 100, 150 - Area->horizontalScrollBar()->sizeHint().height()),
        240 - Area->horizontalScrollBar()->sizeHint().height()},
       {Bounds(10, 10, 400, 300), Rect(0, 0, 392, 272), false, Bounds(8, 8, 200, 150), 240},
       {Bounds(10, 10, 300, 200), Rect(0, 0, 292, 172), false, Bounds(8, 8, 100, 50), 140},
+      // As wide as its least width and lower: it scrolls upright only, its
+      // controls' right edges beside the bar, not under it.
+      {Bounds(10, 10, 300, 150), Rect(0, 0, 292 - Upright, 172), false,
+       Bounds(8, 8, 100 - Upright, 50), 140},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.PagesBounds.Height());
