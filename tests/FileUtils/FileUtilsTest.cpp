@@ -547,6 +547,16 @@ TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
   EXPECT_EQ(GetFreeWorkFileName(Held).GetFileName(), MFolder / "Temp#2.~TRPRJ");
 }
 
+// A name that only a link holds is taken: a broken link or a loop would
+// otherwise be named again and again, and every work copy made there fail.
+TEST_F(FileUtilsTest, TheWorkFileNamerPassesOverNamesThatOnlyALinkHolds) {
+  const std::string Project = MFolder / "Project.ctrprj";
+  WriteWholeFile(Project, "data");
+  ASSERT_EQ(symlink((MFolder / "nowhere").c_str(), (MFolder / "Temp#1.~TRPRJ").c_str()), 0);
+  ASSERT_EQ(symlink("Temp#2.~TRPRJ", (MFolder / "Temp#2.~TRPRJ").c_str()), 0);
+  EXPECT_EQ(GetFreeWorkFileName(Project).GetFileName(), MFolder / "Temp#3.~TRPRJ");
+}
+
 TEST(WorkFileNames, AreTempANumberAndTheWorkExtension) {
   const std::pair<const char*, bool> Cases[] = {
       {"Temp#1.~TRPRJ", true},  {"Temp#0077.~TRPRJ", true}, {"Temp#.~TRPRJ", false},
