@@ -10,7 +10,6 @@
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
-#include "Platform/System/Files.h"
 
 namespace Faultpost {
 
@@ -172,8 +171,8 @@ FileUtils::TFileName GetParamsFileName() {
     if (End == std::string::npos)
       End = ParamsFolder.size();
     Folder += ParamsFolder.substr(Start, End - Start) + "/";
-    if (!Platform::Exists(Folder) && !Platform::CreateFolder(Folder, true) &&
-        !Platform::Exists(Folder))
+    Name.SetFolder(Folder);
+    if (!FileUtils::CreatePrivateFolder(Name))
       InvalidOp("Was not able to create the directory '" + Folder + "'.");
     Start = End + 1;
   }

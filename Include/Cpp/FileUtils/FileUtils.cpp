@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <locale>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "Include/Cpp/Errors/Require.h"
@@ -99,6 +99,14 @@ bool FileExists(const TFileName& FileName) {
 
 bool NameExists(const TFileName& FileName) {
   return Platform::NameExists(FileName.GetFileName());
+}
+
+bool FolderExists(const std::string& Folder) {
+  return !Folder.empty() && Platform::Exists(Folder.back() == '/' ? Folder : Folder + "/");
+}
+
+bool GetCurrentFolder(std::string& Folder) {
+  return Platform::GetCurrentFolder(Folder);
 }
 
 bool IsRegularFile(const TFileName& FileName) {
@@ -241,10 +249,10 @@ TFileName GetProgramFolder() {
   REQUIRE(!Program.empty(), "false", "The program's own path is unknown.", "GetProgramFolder");
   std::string Folder = Program.substr(0, Program.rfind('/') + 1);
   if (Folder.front() != '/') {
-    std::error_code Error;
-    const std::string Current = std::filesystem::current_path(Error).string();
-    REQUIRE(!Error, "false", Error.message(), "GetProgramFolder");
-    Folder = (Current == "/" ? Current : Current + "/") + Folder;
+    std::string Current;
+    const bool Told = Platform::GetCurrentFolder(Current);
+    REQUIRE(Told, "false", std::generic_category().message(errno), "GetProgramFolder");
+    Folder = Current + Folder;
   }
   return FolderName(Folder);
 }
@@ -327,6 +335,13 @@ void CreateDirectory(const TFileName& FileName) {
                            "Was not able to create the directory '" + Folder.GetFolder() + "'.",
                            "InvalidOp", Error);
   }
+}
+
+bool CreatePrivateFolder(const TFileName& FileName) {
+  const std::string Folder = FileName.GetFolder();
+  // Another process may make it meanwhile: that is as good.
+  return Platform::Exists(Folder) || Platform::CreateFolder(Folder, true) ||
+         Platform::Exists(Folder);
 }
 
 std::string NamingUsersFile(std::string Text, const TFileName& Hidden, const TFileName& UsersFile) {

@@ -1,25 +1,15 @@
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Folders.h"
 
 namespace FileUtils {
 
 namespace {
-
-// The file that a name stands for: a symbolic link is followed to the file
-// it names, which is then the one replaced.
-std::string ResolvedTarget(const std::string& Path) {
-  std::error_code Error;
-  if (!std::filesystem::is_symlink(Path, Error))
-    return Path;
-  const std::filesystem::path Target = std::filesystem::weakly_canonical(Path, Error);
-  return Error ? Path : Target.string();
-}
 
 // The reason an exception of the file library carries; EIO where the system
 // gave none.
@@ -30,7 +20,7 @@ TFileError ReasonOf(const Exceptions::EException& Error) {
 } // namespace
 
 TFileReplacement::TFileReplacement(const TFileName& Target)
-    : MChosen(Target), MTarget(ResolvedTarget(Target.GetFileName())) {
+    : MChosen(Target), MTarget(Platform::FollowLink(Target.GetFileName())) {
   TRACK("TFileReplacement::TFileReplacement", Target.GetFileName());
   Platform::RemoveStaleSiblings(MTarget);
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Folders.h"
 
 namespace FileUtils {
 
@@ -100,10 +100,9 @@ void RemoveLeftoverWorkFiles(const TFileName& Folder,
                              const std::function<bool(const TFileName& File)>& IsWorkFile) {
   TRACK("RemoveLeftoverWorkFiles");
   std::vector<std::string> Leftovers;
-  std::error_code Error;
-  for (std::filesystem::directory_iterator Entry(Folder.GetFolder(), Error), End;
-       !Error && Entry != End; Entry.increment(Error)) {
-    const std::string Path = Entry->path().string();
+  std::vector<std::string> Entries;
+  Platform::ListFolder(Folder.GetFolder(), Entries);
+  for (const std::string& Path : Entries) {
     // A file of another user is none of ours.
     if (!Platform::IsOwnRegularFile(Path))
       continue;
