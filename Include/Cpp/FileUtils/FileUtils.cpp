@@ -62,11 +62,9 @@ TFileName FolderName(const std::string& Folder) {
 class TCopyProgress {
 public:
   TCopyProgress(Memory::TShared<Progress::TProgress> Progress, std::int64_t Size)
-      : MProgress(Progress) {
-    const std::uint64_t Weight = 5 * static_cast<std::uint64_t>(Size);
-    MUnit = std::max<std::uint64_t>(1, (Weight + UINT32_MAX - 1) / UINT32_MAX);
-    MLevel = MProgress->Begin(static_cast<std::uint32_t>(Weight / MUnit), "Copying file");
-  }
+      : MProgress(Progress), MUnit(UnitOf(Size)),
+        MLevel(*Progress, static_cast<std::uint32_t>(5 * static_cast<std::uint64_t>(Size) / MUnit),
+               "Copying file") {}
 
   void Advance(std::int64_t Weight) {
     MWeight += static_cast<std::uint64_t>(Weight);
@@ -77,15 +75,17 @@ public:
     }
   }
 
-  void End() { MProgress->End(); }
-
-  // Ends the level on a failed copy, unless it has already gone.
-  void Abandon() noexcept { MProgress->EndLevelOnExit(MLevel); }
+  void End() { MLevel.End(); }
 
 private:
+  static std::uint64_t UnitOf(std::int64_t Size) {
+    const std::uint64_t Weight = 5 * static_cast<std::uint64_t>(Size);
+    return std::max<std::uint64_t>(1, (Weight + UINT32_MAX - 1) / UINT32_MAX);
+  }
+
   Memory::TShared<Progress::TProgress> MProgress;
-  std::uint32_t MLevel = 0;
   std::uint64_t MUnit = 1;
+  Progress::TProgressLevel MLevel;
   std::uint64_t MWeight = 0;
   std::uint64_t MTicks = 0;
 };
@@ -261,28 +261,23 @@ bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::
                    TFileError& Reason) {
   TRACK("CopyWholeFile");
   const std::int64_t Size = Source.GetSize();
+  // A failed copy leaves the level by the guard's way out.
   TCopyProgress Ticks(Progress, Size);
-  try {
-    bool Copied = Destination.SetSize(Size);
-    if (Copied) {
-      Ticks.Advance(Size);
-      // Reading and writing a piece weigh four ticks a byte.
-      Copied = CopyFileData(Source, 0, Destination, 0, Size,
-                            [&](std::int64_t Piece) { Ticks.Advance(4 * Piece); });
-    }
-    if (!Copied) {
-      Reason = Destination.LastFailure();
-      if (Reason.Code() == 0)
-        Reason = TFileError(EIO);
-      Ticks.Abandon();
-      return false;
-    }
-    // Written here, where a failure can still be reported.
-    Destination.Flush();
-  } catch (...) {
-    Ticks.Abandon();
-    throw;
+  bool Copied = Destination.SetSize(Size);
+  if (Copied) {
+    Ticks.Advance(Size);
+    // Reading and writing a piece weigh four ticks a byte.
+    Copied = CopyFileData(Source, 0, Destination, 0, Size,
+                          [&](std::int64_t Piece) { Ticks.Advance(4 * Piece); });
   }
+  if (!Copied) {
+    Reason = Destination.LastFailure();
+    if (Reason.Code() == 0)
+      Reason = TFileError(EIO);
+    return false;
+  }
+  // Written here, where a failure can still be reported.
+  Destination.Flush();
   Ticks.End();
   return true;
 }
