@@ -232,7 +232,6 @@ protected:
   // component first, then the others in creation order.
   void ReadResource(const std::function<void()>& Build);
 
-  void SetComponentStateItem(TComponentStateItem Item, bool On);
   bool IsTornDown() const { return MTornDown; }
 
 private:
@@ -240,7 +239,6 @@ private:
   void Remove(TComponent* AComponent);
   void RemoveFreeNotifications();
   void TearDown();
-  static void NotifyRemoval(TComponent* Receiver, TComponent* AComponent);
 
   TComponent* MOwner = nullptr;
   std::string MName;
