@@ -44,8 +44,6 @@ public:
   int ReadByte();
 
   bool IsOpen() const { return MStream != nullptr; }
-  bool IsPooled() const { return MPooled; }
-  bool IsBusy() const { return MBusy; }
   void SetBusy(bool Busy) { MBusy = Busy; }
 
   // Closes the first open pooled file that is not busy.

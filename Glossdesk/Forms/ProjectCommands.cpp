@@ -30,26 +30,7 @@ const char* const ExportLanguageDBCaption = "Export Language DB";
 const char* const ExportTranslatorsFileCaption = "Export Translator's File";
 const char* const ImportTranslatorsFileCaption = "Import Translator's File";
 
-// One level of the command's progress, ended however the command ends.
-class TProgressLevel {
-public:
-  TProgressLevel(TSharedProgress Progress, std::size_t Ticks, const std::string& Text,
-                 std::uint8_t PartOfTotal = 100)
-      : MProgress(Progress) {
-    MProgress->Begin(static_cast<std::uint32_t>(Ticks), PartOfTotal);
-    MLevel = MProgress->GetLevelCount();
-    MProgress->SetText(Text);
-  }
-  ~TProgressLevel() { MProgress->EndLevelOnExit(MLevel); }
-  TProgressLevel(const TProgressLevel&) = delete;
-  TProgressLevel& operator=(const TProgressLevel&) = delete;
-
-  void Step() { MProgress->Step(1); }
-
-private:
-  TSharedProgress MProgress;
-  std::uint32_t MLevel = 0;
-};
+using Progress::TProgressLevel;
 
 // The file that an export is to replace. The export writes its new file
 // beside it and puts it in its place only once complete, so the user's
@@ -159,13 +140,13 @@ TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Proje
   TExportTarget Target(FileName);
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
-  TProgressLevel Level(Progress, 1, "Exporting the language database");
+  TProgressLevel Level(*Progress, 1, "Exporting the language database");
   Translation::TSaveFailure Failure;
   if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Failure, Target.Held())) {
     ShowExportFailure(Failure, FileName, ExportLanguageDBCaption);
     return TExportResult::FAILED;
   }
-  Level.Step();
+  Progress->Step(1);
   Target.Commit();
   return TExportResult::WRITTEN;
 }
@@ -187,11 +168,11 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
   TExportTarget Target(FileName);
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
-  TProgressLevel Level(Progress, 1, "Exporting the translator's file");
+  TProgressLevel Level(*Progress, 1, "Exporting the translator's file");
   Translation::TSaveFailure Failure;
   if (Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Failure,
                                                           Target.Held())) {
-    Level.Step();
+    Progress->Step(1);
     Target.Commit();
     return TExportResult::WRITTEN;
   }
@@ -246,7 +227,7 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
     return false;
   // The copy takes the level's first half, reading, checking and taking the
   // values the rest.
-  TProgressLevel Level(Progress, 3, "Importing the translator's file", 50);
+  TProgressLevel Level(*Progress, 3, "Importing the translator's file", 50);
   // The user's file is never opened by the model, so one of an older format
   // is never written over.
   TWorkCopy Copy(NewWorkCopyName());
@@ -264,7 +245,7 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
                      ImportTranslatorsFileCaption);
     return false;
   }
-  Level.Step();
+  Progress->Step(1);
   // The file may have been replaced since it was checked.
   if (File->GetType() != Translation::TTranslationProject::TRANSLATORS_FILE) {
     ShowErrorMessage("The file '" + FileName.GetFileName() +
@@ -293,9 +274,9 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
                         "to import the file?",
                         ImportTranslatorsFileCaption, false))
     return false;
-  Level.Step();
+  Progress->Step(1);
   Translation::TranslatorsFile::ImportTranslatorsFile(Project, *File);
-  Level.Step();
+  Progress->Step(1);
   return true;
 }
 
@@ -307,7 +288,7 @@ void ImportFormFiles(Translation::TTranslationProject& Project,
                      TSharedProgress Progress,
                      const std::function<void(const std::string& FormID)>& Placed) {
   TRACK("ImportFormFiles");
-  TProgressLevel Level(Progress, Files.size(), "Importing forms");
+  TProgressLevel Level(*Progress, Files.size(), "Importing forms");
   for (const std::string& File : Files) {
     std::string Reason;
     std::string ID;
@@ -320,7 +301,7 @@ void ImportFormFiles(Translation::TTranslationProject& Project,
                          "Import form failed");
     else if (Placed)
       Placed(ID);
-    Level.Step();
+    Progress->Step(1);
   }
 }
 
@@ -342,9 +323,9 @@ std::string ImportCommonFormFiles(Translation::TTranslationProject& Project,
     ShowWarningMessage("You must at least select two files.", "Import Forms");
     return "";
   }
-  TProgressLevel Level(Progress, 1, "Importing forms");
+  TProgressLevel Level(*Progress, 1, "Importing forms");
   std::string ID = Translation::FormUtils::ImportCommonForms(Project, NewComponents, FileNames);
-  Level.Step();
+  Progress->Step(1);
   return ID;
 }
 

@@ -5,8 +5,6 @@
 
 #include "Platform/ClassLib/Dialogs.h"
 
-#include <filesystem>
-
 #include "Glossdesk/Forms/GlobalsGUI.h"
 #include "Glossdesk/Forms/SettingsNotice.h"
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -43,18 +41,19 @@ void LoadInitialDirDialog(ClassLib::TOpenDialog* Dialog, const std::string& Name
   std::string Folder;
   if (Registry.OpenKey(LastDirKey(), true) && Registry.ValueExists(Name))
     Folder = Registry.ReadString(Name);
-  std::error_code Error;
-  if (Folder.empty() || !std::filesystem::is_directory(Folder, Error))
+  if (!FileUtils::FolderExists(Folder))
     Folder = FileUtils::GetMyDocumentsFolder().GetFolder();
   Dialog->SetInitialDir(Folder);
 }
 
 void SaveInitialDirDialog(const std::string& Name) {
   TRACK("SaveInitialDirDialog");
-  std::error_code Error;
-  const std::string Folder = std::filesystem::current_path(Error).string();
-  if (Error)
+  std::string Folder;
+  if (!FileUtils::GetCurrentFolder(Folder))
     return;
+  // Kept as the folder was always written: without its closing "/".
+  if (Folder.size() > 1)
+    Folder.pop_back();
   StoreSettings([&] {
     ClassLib::TRegistry Registry;
     Registry.OpenKey(LastDirKey(), true);

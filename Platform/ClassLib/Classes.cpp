@@ -312,10 +312,6 @@ void TComponent::RemoveFreeNotifications() {
   }
 }
 
-void TComponent::NotifyRemoval(TComponent* Receiver, TComponent* AComponent) {
-  Receiver->Notification(AComponent, opRemove);
-}
-
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove)
     RemoveFreeNotification(AComponent);
@@ -348,13 +344,6 @@ void TComponent::DestroyComponents() {
 
 void TComponent::Loaded() {
   MComponentState.Exclude(csLoading);
-}
-
-void TComponent::SetComponentStateItem(TComponentStateItem Item, bool On) {
-  if (On)
-    MComponentState.Include(Item);
-  else
-    MComponentState.Exclude(Item);
 }
 
 void TComponent::ReadResource(const std::function<void()>& Build) {

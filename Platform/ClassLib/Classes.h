@@ -294,7 +294,6 @@ protected:
   // component first, then the others in creation order.
   void ReadResource(const std::function<void()>& Build);
 
-  void SetComponentStateItem(TComponentStateItem Item, bool On);
   bool IsTornDown() const { return MTornDown; }
 
 private:
@@ -303,7 +302,6 @@ private:
   void RemoveFreeNotifications();
   void ReleaseGuards();
   void TearDown();
-  static void NotifyRemoval(TComponent* Receiver, TComponent* AComponent);
 
   TComponent* MOwner = nullptr;
   std::string MName;

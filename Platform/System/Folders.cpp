@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -207,6 +208,29 @@ bool FindStoredPath(const std::string& FullPath, std::string& Found) {
   if (Found.empty())
     Found.push_back('/');
   return true;
+}
+
+bool ListFolder(const std::string& Folder, std::vector<std::string>& Paths) {
+  Paths.clear();
+  DIR* Dir = opendir(Folder.c_str());
+  if (Dir == nullptr)
+    return false;
+  const std::string Prefix = WithSlash(Folder);
+  while (const dirent* Entry = readdir(Dir)) {
+    const std::string Name = Entry->d_name;
+    if (Name != "." && Name != "..")
+      Paths.push_back(Prefix + Name);
+  }
+  closedir(Dir);
+  return true;
+}
+
+std::string FollowLink(const std::string& Path) {
+  std::error_code Error;
+  if (!std::filesystem::is_symlink(Path, Error))
+    return Path;
+  const std::filesystem::path Target = std::filesystem::weakly_canonical(Path, Error);
+  return Error ? Path : Target.string();
 }
 
 } // namespace Platform

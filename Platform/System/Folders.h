@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// The user's folders as the desktop names them, and the current one. Every
-// folder is returned with a trailing "/".
+// The user's folders as the desktop names them, and the current one; the
+// entries of a folder and where a path leads. Every folder is returned with
+// a trailing "/".
 namespace Platform {
 
 // The first of TMP, TEMP and TMPDIR that names an existing folder by an
@@ -33,5 +35,16 @@ bool GetCurrentFolder(std::string& Folder);
 // the one given. False when a part does not exist (a symbolic link counts
 // as its target).
 bool FindStoredPath(const std::string& FullPath, std::string& Found);
+
+// The paths of Folder's entries, "." and ".." left out, each Folder (with a
+// "/" added when it has none) followed by the entry's name, in the order the
+// system lists them. An entry that cannot be read ends the list. False
+// (errno set) when the folder cannot be opened.
+bool ListFolder(const std::string& Folder, std::vector<std::string>& Paths);
+
+// The file a symbolic link at Path stands for: its target, every link along
+// the way followed, as an absolute path without "." and "..". Path itself
+// when it is no symbolic link or its target does not exist.
+std::string FollowLink(const std::string& Path);
 
 } // namespace Platform

@@ -72,6 +72,31 @@ TEST_F(FileUtilsTest, ExistenceOfFilesAndFolders) {
   EXPECT_FALSE(PathExists(File + "/x.txt")) << "a file is no folder";
 }
 
+// The remembered folder of a file dialog may be any text the settings hold.
+TEST_F(FileUtilsTest, FolderExistsOnlyForAFolderWithOrWithoutItsSlash) {
+  const std::string File = MFolder / "a.txt";
+  WriteWholeFile(File, "x");
+  const std::string Folder = MFolder / "sub";
+  ASSERT_EQ(mkdir(Folder.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(Folder.c_str(), (MFolder / "link").c_str()), 0);
+  struct TCase {
+    std::string Folder;
+    bool Exists;
+  };
+  const TCase Cases[] = {
+      {Folder, true},
+      {Folder + "/", true},
+      {MFolder / "link", true},
+      {File, false},
+      {File + "/", false},
+      {MFolder / "missing", false},
+      {"", false},
+      {std::string("a\0b", 3), false},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(FolderExists(Case.Folder), Case.Exists) << Case.Folder;
+}
+
 TEST_F(FileUtilsTest, OpenAndOverwriteTestsAnswerForThisMomentAndCreateNothing) {
   const std::string Path = MFolder / "a.bin";
   EXPECT_FALSE(CanOpenFile(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE));
@@ -451,6 +476,36 @@ TEST_F(FileUtilsTest, CreateDirectoryCreatesEveryMissingFolderFromTheTop) {
     ADD_FAILURE() << "no exception";
   } catch (const EFileUtilsError& Error) {
     EXPECT_EQ(Error.GetSystemError(), ENOTDIR);
+  }
+}
+
+TEST_F(FileUtilsTest, APrivateFolderIsMadeForItsOwnerAloneWhereNoneIs) {
+  const std::string Made = MFolder / "made/";
+  ASSERT_TRUE(CreatePrivateFolder(Made + "file.txt"));
+  struct stat Status {};
+  ASSERT_EQ(stat(Made.c_str(), &Status), 0);
+  EXPECT_TRUE(S_ISDIR(Status.st_mode));
+  EXPECT_EQ(Status.st_mode & 07777, 0700u);
+  // One that is there already stays as it is.
+  const std::string Open = MFolder / "open/";
+  ASSERT_EQ(mkdir(Open.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(Open.c_str(), 0755), 0);
+  EXPECT_TRUE(CreatePrivateFolder(TFileName(Open)));
+  ASSERT_EQ(stat(Open.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 07777, 0755u);
+  WriteWholeFile(MFolder / "file", "");
+  struct TCase {
+    std::string Folder;
+    int Error;
+  };
+  const TCase Cases[] = {
+      {MFolder / "missing/deeper/", ENOENT},
+      {MFolder / "file/", ENOTDIR},
+  };
+  for (const TCase& Case : Cases) {
+    errno = 0;
+    EXPECT_FALSE(CreatePrivateFolder(TFileName(Case.Folder))) << Case.Folder;
+    EXPECT_EQ(errno, Case.Error) << Case.Folder;
   }
 }
 

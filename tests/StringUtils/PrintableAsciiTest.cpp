@@ -32,8 +32,9 @@ TEST(PrintableAscii, ARunEndsAtTheFirstByteOutsideItWhereverItStands) {
     unsigned char Value;
     bool Printable;
   };
+  // DEL (0x7F) is a control character.
   const TByte Bytes[] = {{0x00, false}, {0x09, false}, {0x0A, false}, {0x1F, false}, {0x20, true},
-                         {0x7E, true},  {0x7F, true},  {0x80, false}, {0xC3, false}, {0xFF, false}};
+                         {0x7E, true},  {0x7F, false}, {0x80, false}, {0xC3, false}, {0xFF, false}};
   for (const std::size_t Length : Lengths) {
     const std::string Base = Plain(Length);
     EXPECT_EQ(PrintableAsciiLength(Base), Length);

@@ -398,7 +398,7 @@ TEST_F(ImagesTest, ImageListOperationsAndTheirChangeReports) {
   EXPECT_INVARIANT(List.IndexOf(1), "false", "ID (1) was not found in image list.");
   EXPECT_INVARIANT(Pool().GetLabel(1), "it!=MImages.end()", "No image exists with ID=1.");
   EXPECT_INVARIANT(Pool().Add(Data(std::string(0x100001, 'x')), "x"),
-                   "ImageData->GetSize()<=0x100000", "ImageData is too large.");
+                   "ImageData->GetSize()<=MAX_IMAGE_SIZE", "ImageData is too large.");
   EXPECT_INVARIANT(TranslationImpl::TImageListImpl(nullptr), "Owner!=NULL", "Invalid parameter.");
   EXPECT_INVARIANT(Translation::TImageList(nullptr), "Impl!=NULL", "Invalid parameter value.");
 }

@@ -350,6 +350,72 @@ TEST_F(ProgressTest, OnTheWayOutOfAFailureAnObserversExceptionIsSwallowed) {
   EXPECT_EQ(Thrower.Calls, 2);
 }
 
+// The guard of a piece of work's level: the work's way out ends its level
+// and what it left below, never the caller's levels, and never a level a
+// deeper failure has ended already.
+TEST_F(ProgressTest, ALevelGuardEndsItsLevelOnEveryWayOut) {
+  struct TCase {
+    const char* Way;
+    bool Succeeds;
+    bool DeeperLeft;  // the work leaves a level of its own begun
+    bool EndedBefore; // a failure on the way ended the guard's level
+  };
+  const TCase Cases[] = {
+      {"success", true, false, false},
+      {"success with a deeper level left", true, true, false},
+      {"failure", false, false, false},
+      {"failure with a deeper level left", false, true, false},
+      {"failure after the level ended", false, false, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Way);
+    P.Begin(10, "Caller");
+    try {
+      Progress::TProgressLevel Level(P, 4, "Work", 60);
+      EXPECT_EQ(P.GetLevelCount(), 2u);
+      EXPECT_EQ(P.GetLevel(2).Text, "Work");
+      EXPECT_EQ(P.GetLevel(2).PartOfTotal, 60u);
+      if (Case.DeeperLeft)
+        P.Begin(3);
+      if (Case.EndedBefore)
+        P.EndLevel(2);
+      if (!Case.Succeeds)
+        throw std::runtime_error("work failed");
+      Level.End();
+      EXPECT_EQ(P.GetLevelCount(), 1u);
+      Log.clear();
+    } catch (const std::runtime_error&) {
+      Log.clear();
+    }
+    EXPECT_TRUE(Log.empty()) << "ended once, before the guard went";
+    EXPECT_EQ(P.GetLevelCount(), 1u) << "the caller's level stays";
+    EXPECT_EQ(P.GetLevel(1).Text, "Caller");
+    P.End();
+  }
+}
+
+// Where the work succeeds an observer's failure is reported; on a failure's
+// way out the failure under way is.
+TEST(ProgressLevel, AnObserversFailureLeavesOnlyByEnd) {
+  TProgress Q;
+  TThrowingObserver Thrower;
+  Q.LevelEndedHandler().Add(Thrower);
+  {
+    Progress::TProgressLevel Level(Q, 10);
+    EXPECT_THROW(Level.End(), std::runtime_error);
+  }
+  EXPECT_FALSE(Q.InProgress());
+  EXPECT_EQ(Thrower.Calls, 1);
+  try {
+    Progress::TProgressLevel Level(Q, 10);
+    throw std::logic_error("work failed");
+  } catch (const std::logic_error& Failure) {
+    EXPECT_STREQ(Failure.what(), "work failed");
+  }
+  EXPECT_FALSE(Q.InProgress());
+  EXPECT_EQ(Thrower.Calls, 2);
+}
+
 TEST_F(ProgressTest, EndingASubLevelRestoresTheParentsCountdown) {
   P.Begin(1000);
   for (int i = 0; i < 4; ++i)

@@ -109,6 +109,23 @@ TEST(XmlIndex, LooksUpAttributesAndChildrenByName) {
   EXPECT_INDEX_ERROR(Root.GetAttributeName(2), "'Index' out of bounds");
 }
 
+// DEL is a control character, not printable, but XML takes it: the readers
+// keep it where it stands, short words and long, as the tree does.
+TEST(XmlIndex, KeepsDelInValuesTextAndSections) {
+  const std::string Long = "abcdefgh\x7Fijklmnopqrstuvw";
+  const std::string Document = "<r v='x\x7F' w='" + Long + "'>t\x7F u<![CDATA[" + Long + "]]><c>" +
+                               Long + "  " + Long + "</c></r>";
+  EXPECT_EQ(Compare(Document), "");
+  TElementIndex Index;
+  TParser Parser;
+  ASSERT_TRUE(Parser.ParseIndex(Document, Index)) << Parser.GetErrorString();
+  const TIndexedElement Root = Index.GetRootElement();
+  EXPECT_EQ(Root.GetAttribute("v"), "x\x7F");
+  EXPECT_EQ(Root.GetAttribute("w"), Long);
+  EXPECT_EQ(Root.GetText(), "t\x7F u" + Long);
+  EXPECT_EQ(Root.GetElement("c").GetText(), Long + " " + Long);
+}
+
 TEST(XmlIndex, EachParseReplacesTheLastOne) {
   TElementIndex Index;
   {

@@ -77,7 +77,7 @@ bool IsSeparatorRow(const std::vector<std::string>& Row) {
 // Where the optional columns stand, by their names after the first four;
 // absent ones stay npos.
 struct TColumns {
-  std::size_t SameLayer = std::string::npos;
+  std::size_t Uses = std::string::npos;
   std::size_t Posix = std::string::npos;
 };
 
@@ -85,8 +85,8 @@ TColumns OptionalColumns(const std::vector<std::string>& Header) {
   TColumns Columns;
   for (std::size_t Index = 4; Index < Header.size(); ++Index) {
     const std::string Name = Lower(WithoutBackticks(Header[Index]));
-    if (Name == "same layer")
-      Columns.SameLayer = Index;
+    if (Name == "uses")
+      Columns.Uses = Index;
     else if (Name == "posix")
       Columns.Posix = Index;
   }
@@ -94,9 +94,12 @@ TColumns OptionalColumns(const std::vector<std::string>& Header) {
 }
 
 // The folders or headers of a cell, each written in backticks and separated
-// by commas; empty or "-" for none. Fail is given a name without backticks.
+// by commas; empty or "-" for none. Keyword, when given, may stand among them
+// without backticks: Found tells whether it did. Fail is given a name without
+// backticks.
 std::vector<std::string> NamesOfCell(const std::string& Cell,
-                                     const std::function<void(const std::string&)>& Fail) {
+                                     const std::function<void(const std::string&)>& Fail,
+                                     const char* Keyword = nullptr, bool* Found = nullptr) {
   std::vector<std::string> Names;
   std::istringstream Stream(Cell);
   std::string Name;
@@ -104,6 +107,10 @@ std::vector<std::string> NamesOfCell(const std::string& Cell,
     Name = Trim(Name);
     if (Name.empty() || Name == "-")
       continue;
+    if (Keyword != nullptr && Lower(Name) == Keyword) {
+      *Found = true;
+      continue;
+    }
     if (Name.size() < 3 || Name.front() != '`' || Name.back() != '`')
       Fail(Name);
     Names.push_back(WithoutBackticks(Name));
@@ -152,11 +159,14 @@ TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, const TCol
         Fail("the POSIX column of " + Folder.Path + " names " + Header +
              ", which is no POSIX header");
   }
-  if (Columns.SameLayer < Row.size())
-    Folder.SameLayer = NamesOfCell(Row[Columns.SameLayer], [&](const std::string& Name) {
-      Fail("the same-layer folder \"" + Name + "\" of " + Folder.Path +
-           " is not written as `path`");
-    });
+  if (Columns.Uses < Row.size())
+    Folder.Uses = NamesOfCell(
+        Row[Columns.Uses],
+        [&](const std::string& Name) {
+          Fail("what " + Folder.Path + " uses, \"" + Name +
+               "\", is neither written as `path` nor \"below\"");
+        },
+        "below", &Folder.UsesAllBelow);
   return Folder;
 }
 
@@ -169,10 +179,15 @@ bool EndsWith(const std::string& Text, const std::string& End) {
   return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
 }
 
-// The path of what Include names, below the root, or empty when it names no
-// file of the tree: a quoted name is looked for beside the including file,
-// then from the root; an angled one from the root only.
-std::string ResolveInclude(const fs::path& Root, const std::string& File, const TInclude& Include) {
+// What Include names: a file below the root, or empty when it names no file of
+// the tree. A quoted name is looked for beside the including file, then from
+// the root; an angled one from the root only. Found: the file is there.
+struct TTarget {
+  std::string Path;
+  bool Found = false;
+};
+
+TTarget ResolveInclude(const fs::path& Root, const std::string& File, const TInclude& Include) {
   const fs::path Name(Include.Name);
   std::vector<fs::path> Candidates;
   if (!Include.Angled)
@@ -185,13 +200,13 @@ std::string ResolveInclude(const fs::path& Root, const std::string& File, const 
       continue;
     std::error_code Error;
     if (fs::is_regular_file(Root / Normal, Error))
-      return Text;
+      return {Text, true};
   }
   // A quoted name from the root stands for that path even when the file is
   // missing: the compiler reports the missing file, the check its layer.
   if (!Include.Angled && !Name.is_absolute())
-    return Name.lexically_normal().generic_string();
-  return std::string();
+    return {Name.lexically_normal().generic_string(), false};
+  return {};
 }
 
 struct TEdge {
@@ -283,15 +298,27 @@ TTable TTable::Parse(const std::string& Markdown, const std::string& FileName) {
     throw ETableError("no table with the columns layer, folder, library and Qt");
   if (Table.MFolders.empty())
     throw ETableError("the layer table has no rows");
-  Table.MRulesSameLayer = Columns.SameLayer != std::string::npos;
+  Table.MRulesUses = Columns.Uses != std::string::npos;
   Table.MRulesPosix = Columns.Posix != std::string::npos;
   for (const TFolder& Folder : Table.MFolders) {
-    for (const std::string& Name : Folder.SameLayer) {
+    for (const std::string& Name : Folder.Uses) {
+      const auto Fail = [&](const std::string& What) {
+        throw ETableError("line " + std::to_string(Folder.Line) + ": " + Folder.Path + " uses " +
+                          Name + ", " + What);
+      };
+      // A folder of the table, or a header in one.
       const auto Named = std::find_if(Table.MFolders.begin(), Table.MFolders.end(),
                                       [&](const TFolder& Other) { return Other.Path == Name; });
-      if (Named == Table.MFolders.end() || Named->Layer != Folder.Layer || Name == Folder.Path)
-        throw ETableError("line " + std::to_string(Folder.Line) + ": " + Folder.Path + " names " +
-                          Name + ", which is no other folder of its layer");
+      const TFolder* Owner = Named != Table.MFolders.end() ? &*Named : Table.FolderOf(Name);
+      if (Owner == nullptr)
+        Fail("which is no folder of the table nor in one");
+      if (Owner->Layer > Folder.Layer)
+        Fail("which is above its layer");
+      if (Owner->Path == Folder.Path ||
+          (!Folder.Library.empty() && Owner->Library == Folder.Library))
+        Fail("which is of its own library");
+      if (std::count(Folder.Uses.begin(), Folder.Uses.end(), Name) > 1)
+        Fail("which it names twice");
     }
   }
   return Table;
@@ -357,8 +384,14 @@ bool IsPosixHeader(const std::string& Name) {
       "netdb.h", "nl_types.h", "poll.h", "pthread.h", "pwd.h", "regex.h", "sched.h", "search.h",
       "semaphore.h", "spawn.h", "strings.h", "stropts.h", "syslog.h", "tar.h", "termios.h",
       "trace.h", "ulimit.h", "unistd.h", "utime.h", "utmpx.h", "wordexp.h",
+      // Standard C's signal.h is mostly POSIX's (sigaction, kill); csignal is
+      // the same header.
+      "signal.h", "csignal",
       // The C library's own.
-      "malloc.h", "execinfo.h", "mntent.h", "pty.h", "shadow.h", "utmp.h", "ucontext.h", "link.h"};
+      "malloc.h", "execinfo.h", "mntent.h", "pty.h", "shadow.h", "utmp.h", "ucontext.h", "link.h",
+      "getopt.h",
+      // The C++ library's file work, which goes past the platform as POSIX's does.
+      "filesystem"};
   // Folders of the system's headers: POSIX's and Linux's.
   static const char* const Folders[] = {"sys/", "arpa/", "net/", "netinet/", "linux/", "asm/"};
   for (const char* Folder : Folders)
@@ -390,8 +423,10 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
 
   std::vector<std::string> Violations;
   std::map<std::string, std::map<std::string, TEdge>> Libraries;
-  // The same-layer arrows of the table that an include uses: from, to.
-  std::set<std::pair<std::string, std::string>> UsedArrows;
+  // The entries of the table's "uses" and "POSIX" cells that an include of
+  // their row's folder reaches: row, entry.
+  std::set<std::pair<std::string, std::string>> UsedEntries;
+  std::set<std::string> RowsUsingPosix;
   for (const std::string& File : Files) {
     const TFolder* From = Table.FolderOf(File);
     if (From == nullptr) {
@@ -401,51 +436,68 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
     const std::string FromText = "layer " + std::to_string(From->Layer) + " (" + From->Path + ")";
     for (const TInclude& Include : ReadIncludes(ReadFile(Root / File))) {
       const std::string Where = File + ":" + std::to_string(Include.Line);
-      if (Include.Angled && IsQtHeader(Include.Name)) {
+      const TTarget Target = ResolveInclude(Root, File, Include);
+      // A quoted name that no file of the tree answers finds the system's.
+      const bool System = Include.Angled || !Target.Found;
+      if (System && IsQtHeader(Include.Name)) {
         if (!From->Qt)
           Violations.push_back(Where + ": includes the Qt header <" + Include.Name + "> in " +
                                FromText + ", where Qt is not used");
         continue;
       }
-      if (Include.Angled && IsPosixHeader(Include.Name)) {
-        const bool Allowed =
-            From->AnyPosix || std::find(From->PosixHeaders.begin(), From->PosixHeaders.end(),
-                                        Include.Name) != From->PosixHeaders.end();
-        if (Table.RulesPosix() && !Allowed)
+      if (System && IsPosixHeader(Include.Name)) {
+        const bool Named = std::find(From->PosixHeaders.begin(), From->PosixHeaders.end(),
+                                     Include.Name) != From->PosixHeaders.end();
+        if (Named)
+          UsedEntries.emplace(From->Path, Include.Name);
+        RowsUsingPosix.insert(From->Path);
+        if (Table.RulesPosix() && !From->AnyPosix && !Named)
           Violations.push_back(Where + ": includes the POSIX header <" + Include.Name + "> in " +
                                FromText + ", where the table does not allow it");
         continue;
       }
-      const std::string Target = ResolveInclude(Root, File, Include);
-      const TFolder* To = Target.empty() ? nullptr : Table.FolderOf(Target);
+      const TFolder* To = Target.Path.empty() ? nullptr : Table.FolderOf(Target.Path);
       if (To == nullptr)
         continue;
       if (To->Layer > From->Layer)
-        Violations.push_back(Where + ": includes " + Target + " of layer " +
+        Violations.push_back(Where + ": includes " + Target.Path + " of layer " +
                              std::to_string(To->Layer) + " (" + To->Path + ") from " + FromText);
       const bool OneLibrary = !From->Library.empty() && From->Library == To->Library;
-      if (Table.RulesSameLayer() && To->Layer == From->Layer && To != From && !OneLibrary) {
-        if (std::find(From->SameLayer.begin(), From->SameLayer.end(), To->Path) ==
-            From->SameLayer.end())
-          Violations.push_back(Where + ": includes " + Target + " of " + To->Path + " from " +
+      if (Table.RulesUses() && To->Layer <= From->Layer && To != From && !OneLibrary) {
+        // The header by name, else its folder.
+        const auto Entry =
+            std::find_if(From->Uses.begin(), From->Uses.end(), [&](const std::string& Name) {
+              return Name == Target.Path || Name == To->Path;
+            });
+        if (Entry != From->Uses.end())
+          UsedEntries.emplace(From->Path, *Entry);
+        else if (!From->UsesAllBelow || To->Layer == From->Layer)
+          Violations.push_back(Where + ": includes " + Target.Path + " of " + To->Path + " from " +
                                FromText + ", which the table does not allow");
-        else
-          UsedArrows.emplace(From->Path, To->Path);
       }
-      if (EndsWith(Target, "_p.h") && To != From && From->Layer != Table.GetTopLayer())
-        Violations.push_back(Where + ": includes " + Target + ", which is private to " + To->Path);
+      if (EndsWith(Target.Path, "_p.h") && To != From && From->Layer != Table.GetTopLayer())
+        Violations.push_back(Where + ": includes " + Target.Path + ", which is private to " +
+                             To->Path);
       if (!From->Library.empty() && !To->Library.empty() && From->Library != To->Library)
         Libraries[From->Library].emplace(To->Library, TEdge{Where});
     }
   }
 
-  // An arrow that no include uses promises what the code does not do.
-  for (const TFolder& Folder : Table.GetFolders())
-    for (const std::string& Name : Folder.SameLayer)
-      if (!UsedArrows.count({Folder.Path, Name}))
-        Violations.push_back(Table.GetName() + ":" + std::to_string(Folder.Line) + ": " +
-                             Folder.Path + " may include " + Name +
+  // A leave that no include takes promises what the code does not do.
+  for (const TFolder& Folder : Table.GetFolders()) {
+    const std::string Row = Table.GetName() + ":" + std::to_string(Folder.Line) + ": ";
+    for (const std::string& Name : Folder.Uses)
+      if (!UsedEntries.count({Folder.Path, Name}))
+        Violations.push_back(Row + Folder.Path + " may include " + Name +
                              ", which none of its includes does");
+    for (const std::string& Name : Folder.PosixHeaders)
+      if (!UsedEntries.count({Folder.Path, Name}))
+        Violations.push_back(Row + Folder.Path + " may include the POSIX header <" + Name +
+                             ">, which none of its includes does");
+    if (Folder.AnyPosix && !RowsUsingPosix.count(Folder.Path))
+      Violations.push_back(Row + Folder.Path +
+                           " may include POSIX headers, which none of its includes does");
+  }
 
   for (const std::vector<std::string>& Cycle : Cycles(Libraries)) {
     std::string Text;

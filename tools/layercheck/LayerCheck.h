@@ -12,12 +12,13 @@ namespace LayerCheck {
 
 // One row of the table: a folder below the root, its layer (1 is the bottom),
 // the library its sources belong to (empty for tests and tools), whether it
-// may include Qt headers, which POSIX headers it may include (the column
+// may include Qt headers, which system headers it may include (the column
 // "POSIX", where the table has it: "yes" for all, "no" for none, or the
-// headers it may include), and the folders of its own layer and of another
-// library that it may include (the column "same layer", where the table has
-// it; folders of one library include each other freely). Line is the row's
-// line in the table's text.
+// headers it may include), and what of other libraries it may include (the
+// column "uses", where the table has it: folders of the table, single
+// headers of a folder, and "below" for every folder of a lower layer; folders
+// of one library include each other freely). Line is the row's line in the
+// table's text.
 struct TFolder {
   int Layer = 0;
   std::string Path;
@@ -25,7 +26,8 @@ struct TFolder {
   bool Qt = false;
   bool AnyPosix = false;
   std::vector<std::string> PosixHeaders;
-  std::vector<std::string> SameLayer;
+  bool UsesAllBelow = false;
+  std::vector<std::string> Uses;
   int Line = 0;
 };
 
@@ -37,8 +39,8 @@ public:
 class TTable {
 public:
   // The first Markdown table whose header starts with the columns layer,
-  // folder, library and Qt, optionally followed by "POSIX" and "same layer"
-  // in any order among the columns after them. FileName is the table's file, as
+  // folder, library and Qt, optionally followed by "POSIX" and "uses" in any
+  // order among the columns after them. FileName is the table's file, as
   // violations of the table itself name it. Throws ETableError when there is
   // no such table or a row cannot be read.
   static TTable Parse(const std::string& Markdown, const std::string& FileName = "ARCHITECTURE.md");
@@ -47,9 +49,9 @@ public:
   // The longest folder that holds Path ("a/b/c.h"), or null.
   const TFolder* FolderOf(const std::string& Path) const;
   int GetTopLayer() const { return MTopLayer; }
-  // Whether the table has the column "same layer": only then does an
-  // include between two libraries of one layer need the table's leave.
-  bool RulesSameLayer() const { return MRulesSameLayer; }
+  // Whether the table has the column "uses": only then does an include of
+  // another library need the table's leave.
+  bool RulesUses() const { return MRulesUses; }
   // Whether the table has the column "POSIX": only then are POSIX headers
   // limited to the folders it lets include them.
   bool RulesPosix() const { return MRulesPosix; }
@@ -59,7 +61,7 @@ private:
   std::vector<TFolder> MFolders;
   std::string MName;
   int MTopLayer = 0;
-  bool MRulesSameLayer = false;
+  bool MRulesUses = false;
   bool MRulesPosix = false;
 };
 
@@ -75,10 +77,11 @@ std::vector<TInclude> ReadIncludes(const std::string& Source);
 // "qglobal.h").
 bool IsQtHeader(const std::string& Name);
 
-// Whether an angled include names a header of the system's interface beyond
-// the C and C++ standard libraries: POSIX's ("unistd.h", "sys/stat.h",
-// "dirent.h"), and Linux's and the C library's own ("linux/fs.h",
-// "malloc.h").
+// Whether an include names a header of the system's interface beyond the C
+// and C++ standard libraries: POSIX's ("unistd.h", "sys/stat.h", "dirent.h",
+// "signal.h"), Linux's and the C library's own ("linux/fs.h", "malloc.h"), and
+// the C++ library's file system ("filesystem"), which reaches files past the
+// platform as well.
 bool IsPosixHeader(const std::string& Name);
 
 // Whether Path is a source file that the check reads.
@@ -86,10 +89,11 @@ bool IsSourceFile(const std::filesystem::path& Path);
 
 // Every violation of the table in the tree below Root, as
 // "<file>:<line>: <what>" (line 0 for a file or a pair of libraries), sorted.
-// A same-layer folder that a row names but that no include of the row's
-// folder reaches is a violation of the table itself, at the row's line of
-// the table's file. Hidden folders and build folders at the root are not
-// read.
+// A quoted include that names no file of the tree finds the system's header
+// of that name, and is checked as one. What a row's "uses" or "POSIX" column
+// names but no include of the row's folder reaches is a violation of the
+// table itself, at the row's line of the table's file. Hidden folders and
+// build folders at the root are not read.
 std::vector<std::string> CheckTree(const std::filesystem::path& Root, const TTable& Table);
 
 } // namespace LayerCheck

@@ -305,56 +305,51 @@ namespace {
 template <class TAllocate>
 int Encode(const unsigned char* Data, int Size, Progress::TProgress& Progress,
            TAllocate&& Allocate) {
-  Progress.Begin(static_cast<std::uint32_t>(Size), static_cast<std::uint8_t>(86));
   // Only this level is ended, on every exit: the caller's levels stay.
-  const auto Level = Progress.GetLevelCount();
-  try {
-    Progress.SetSubProgress(14);
-    TCounts Counts;
-    CountBytes(Data, Size, Counts, Progress);
-    const std::unique_ptr<THuffmanNode> Tree = BuildTree(Counts);
-    const int StreamLength = StreamSize(Counts, Tree.get(), "THuffman::Compress");
+  Progress::TProgressLevel Level(Progress, static_cast<std::uint32_t>(Size),
+                                 static_cast<std::uint8_t>(86));
+  Progress.SetSubProgress(14);
+  TCounts Counts;
+  CountBytes(Data, Size, Counts, Progress);
+  const std::unique_ptr<THuffmanNode> Tree = BuildTree(Counts);
+  const int StreamLength = StreamSize(Counts, Tree.get(), "THuffman::Compress");
 
-    unsigned char* const Stream = Allocate(StreamLength);
-    Utils::StoreLittleEndian(Stream, static_cast<unsigned>(DistinctValues(Counts)), 2);
-    unsigned char* Out = Stream + 2;
-    for (int Value = 0; Value < 256; ++Value) {
-      if (Counts[Value] > 0) {
-        Out[0] = static_cast<unsigned char>(Value);
-        Utils::StoreLittleEndian(Out + 1, static_cast<std::uint32_t>(Counts[Value]), 4);
-        Out += 5;
-      }
+  unsigned char* const Stream = Allocate(StreamLength);
+  Utils::StoreLittleEndian(Stream, static_cast<unsigned>(DistinctValues(Counts)), 2);
+  unsigned char* Out = Stream + 2;
+  for (int Value = 0; Value < 256; ++Value) {
+    if (Counts[Value] > 0) {
+      Out[0] = static_cast<unsigned char>(Value);
+      Utils::StoreLittleEndian(Out + 1, static_cast<std::uint32_t>(Counts[Value]), 4);
+      Out += 5;
     }
-    Utils::StoreLittleEndian(Out, static_cast<std::uint32_t>(Size), 4);
-    Out += 4;
-
-    TCodeTable Codes{};
-    AssignCodes(Tree.get(), Codes);
-    // Whole 32-bit words leave the accumulator as soon as they are complete;
-    // the array is exactly as long as the code bits need.
-    std::uint64_t Pending = 0;
-    int PendingBits = 0;
-    for (int Index = 0; Index < Size; ++Index) {
-      const TTranslator& Code = Codes[Data[Index]];
-      Pending |= std::uint64_t(Code.Bits) << PendingBits;
-      PendingBits += Code.BitCount;
-      if (PendingBits >= 32) {
-        Utils::StoreLittleEndian(Out, static_cast<std::uint32_t>(Pending), 4);
-        Out += 4;
-        Pending >>= 32;
-        PendingBits -= 32;
-      }
-      Progress.Advance(1);
-    }
-    for (; PendingBits > 0; PendingBits -= 8, Pending >>= 8)
-      *Out++ = static_cast<unsigned char>(Pending);
-
-    Progress.EndLevelIfBegun(Level);
-    return StreamLength;
-  } catch (...) {
-    Progress.EndLevelIfBegun(Level);
-    throw;
   }
+  Utils::StoreLittleEndian(Out, static_cast<std::uint32_t>(Size), 4);
+  Out += 4;
+
+  TCodeTable Codes{};
+  AssignCodes(Tree.get(), Codes);
+  // Whole 32-bit words leave the accumulator as soon as they are complete;
+  // the array is exactly as long as the code bits need.
+  std::uint64_t Pending = 0;
+  int PendingBits = 0;
+  for (int Index = 0; Index < Size; ++Index) {
+    const TTranslator& Code = Codes[Data[Index]];
+    Pending |= std::uint64_t(Code.Bits) << PendingBits;
+    PendingBits += Code.BitCount;
+    if (PendingBits >= 32) {
+      Utils::StoreLittleEndian(Out, static_cast<std::uint32_t>(Pending), 4);
+      Out += 4;
+      Pending >>= 32;
+      PendingBits -= 32;
+    }
+    Progress.Advance(1);
+  }
+  for (; PendingBits > 0; PendingBits -= 8, Pending >>= 8)
+    *Out++ = static_cast<unsigned char>(Pending);
+
+  Level.End();
+  return StreamLength;
 }
 
 } // namespace

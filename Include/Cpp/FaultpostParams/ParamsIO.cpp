@@ -11,7 +11,6 @@
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
-#include "Platform/System/Files.h"
 
 namespace Faultpost {
 
@@ -178,8 +177,8 @@ FileUtils::TFileName GetParamsFileName() {
     if (End == std::string::npos)
       End = ParamsFolder.size();
     Folder += ParamsFolder.substr(Start, End - Start) + "/";
-    if (!Platform::Exists(Folder) && !Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE) &&
-        !Platform::Exists(Folder))
+    Name.SetFolder(Folder);
+    if (!FileUtils::CreatePrivateFolder(Name))
       InvalidOp("Was not able to create the directory '" + Folder + "'.");
     Start = End + 1;
   }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <locale>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "Include/Cpp/Errors/Require.h"
@@ -62,11 +62,9 @@ TFileName FolderName(const std::string& Folder) {
 class TCopyProgress {
 public:
   TCopyProgress(Memory::TShared<Progress::TProgress> Progress, std::int64_t Size)
-      : MProgress(Progress) {
-    const std::uint64_t Weight = 5 * static_cast<std::uint64_t>(Size);
-    MUnit = std::max<std::uint64_t>(1, (Weight + UINT32_MAX - 1) / UINT32_MAX);
-    MLevel = MProgress->Begin(static_cast<std::uint32_t>(Weight / MUnit), "Copying file");
-  }
+      : MProgress(Progress), MUnit(UnitOf(Size)),
+        MLevel(*Progress, static_cast<std::uint32_t>(5 * static_cast<std::uint64_t>(Size) / MUnit),
+               "Copying file") {}
 
   void Advance(std::int64_t Weight) {
     MWeight += static_cast<std::uint64_t>(Weight);
@@ -77,15 +75,17 @@ public:
     }
   }
 
-  void End() { MProgress->End(); }
-
-  // Ends the level on a failed copy, unless it has already gone.
-  void Abandon() noexcept { MProgress->EndLevelOnExit(MLevel); }
+  void End() { MLevel.End(); }
 
 private:
+  static std::uint64_t UnitOf(std::int64_t Size) {
+    const std::uint64_t Weight = 5 * static_cast<std::uint64_t>(Size);
+    return std::max<std::uint64_t>(1, (Weight + UINT32_MAX - 1) / UINT32_MAX);
+  }
+
   Memory::TShared<Progress::TProgress> MProgress;
-  std::uint32_t MLevel = 0;
   std::uint64_t MUnit = 1;
+  Progress::TProgressLevel MLevel;
   std::uint64_t MWeight = 0;
   std::uint64_t MTicks = 0;
 };
@@ -99,6 +99,14 @@ bool FileExists(const TFileName& FileName) {
 
 bool NameExists(const TFileName& FileName) {
   return Platform::NameExists(FileName.GetFileName());
+}
+
+bool FolderExists(const std::string& Folder) {
+  return !Folder.empty() && Platform::Exists(Folder.back() == '/' ? Folder : Folder + "/");
+}
+
+bool GetCurrentFolder(std::string& Folder) {
+  return Platform::GetCurrentFolder(Folder);
 }
 
 bool IsRegularFile(const TFileName& FileName) {
@@ -242,10 +250,10 @@ TFileName GetProgramFolder() {
   REQUIRE(!Program.empty(), "false", "The program's own path is unknown.", "GetProgramFolder");
   std::string Folder = Program.substr(0, Program.rfind('/') + 1);
   if (Folder.front() != '/') {
-    std::error_code Error;
-    const std::string Current = std::filesystem::current_path(Error).string();
-    REQUIRE(!Error, "false", Error.message(), "GetProgramFolder");
-    Folder = (Current == "/" ? Current : Current + "/") + Folder;
+    std::string Current;
+    const bool Told = Platform::GetCurrentFolder(Current);
+    REQUIRE(Told, "false", std::generic_category().message(errno), "GetProgramFolder");
+    Folder = Current + Folder;
   }
   return FolderName(Folder);
 }
@@ -254,28 +262,23 @@ bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::
                    TFileError& Reason) {
   TRACK("CopyWholeFile");
   const std::int64_t Size = Source.GetSize();
+  // A failed copy leaves the level by the guard's way out.
   TCopyProgress Ticks(Progress, Size);
-  try {
-    bool Copied = Destination.SetSize(Size);
-    if (Copied) {
-      Ticks.Advance(Size);
-      // Reading and writing a piece weigh four ticks a byte.
-      Copied = CopyFileData(Source, 0, Destination, 0, Size,
-                            [&](std::int64_t Piece) { Ticks.Advance(4 * Piece); });
-    }
-    if (!Copied) {
-      Reason = Destination.LastFailure();
-      if (Reason.Code() == 0)
-        Reason = TFileError(EIO);
-      Ticks.Abandon();
-      return false;
-    }
-    // Written here, where a failure can still be reported.
-    Destination.Flush();
-  } catch (...) {
-    Ticks.Abandon();
-    throw;
+  bool Copied = Destination.SetSize(Size);
+  if (Copied) {
+    Ticks.Advance(Size);
+    // Reading and writing a piece weigh four ticks a byte.
+    Copied = CopyFileData(Source, 0, Destination, 0, Size,
+                          [&](std::int64_t Piece) { Ticks.Advance(4 * Piece); });
   }
+  if (!Copied) {
+    Reason = Destination.LastFailure();
+    if (Reason.Code() == 0)
+      Reason = TFileError(EIO);
+    return false;
+  }
+  // Written here, where a failure can still be reported.
+  Destination.Flush();
   Ticks.End();
   return true;
 }
@@ -328,6 +331,13 @@ void CreateDirectory(const TFileName& FileName) {
                            "Was not able to create the directory '" + Folder.GetFolder() + "'.",
                            "InvalidOp", Error);
   }
+}
+
+bool CreatePrivateFolder(const TFileName& FileName) {
+  const std::string Folder = FileName.GetFolder();
+  // Another process may make it meanwhile: that is as good.
+  return Platform::Exists(Folder) || Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE) ||
+         Platform::Exists(Folder);
 }
 
 std::string NamingUsersFile(std::string Text, const TFileName& Hidden, const TFileName& UsersFile) {

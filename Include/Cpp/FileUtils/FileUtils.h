@@ -25,6 +25,9 @@ bool FileExists(const TFileName& FileName);
 bool NameExists(const TFileName& FileName);
 // Whether the name's folder exists; true for a name without a folder.
 bool PathExists(const TFileName& FileName);
+// Whether Folder, written with or without its closing "/", is an existing
+// folder (a symbolic link followed). Any text may be asked: "" is none.
+bool FolderExists(const std::string& Folder);
 // Whether the name (a symbolic link followed) stands for a regular file, not
 // a folder, a device or a pipe.
 bool IsRegularFile(const TFileName& FileName);
@@ -70,6 +73,9 @@ TFileName GetLocalAppDataFolder();
 // name is empty.
 TFileName GetTemporaryFolder();
 TFileName GetMyDocumentsFolder();
+// The folder the process stands in, ending in "/". False (errno set) when
+// the system cannot tell it.
+bool GetCurrentFolder(std::string& Folder);
 // The folder of the program's own path as the first command-line argument
 // gives it (made absolute against the current folder); the name is empty.
 // A program started by a bare name, found along PATH, has no folder there:
@@ -92,6 +98,10 @@ bool CopyFile(const TFileName& Source, const TFileName& Destination,
 // Creates the name's folder and every missing folder above it; a failure
 // raises EFileUtilsError with the system's number.
 void CreateDirectory(const TFileName& FileName);
+// Creates the name's folder where there is none, its parent being there,
+// readable and writable by its owner only. True when the folder is there
+// afterwards, whoever made it and with whatever mode (errno set when not).
+bool CreatePrivateFolder(const TFileName& FileName);
 
 // Text, telling of the file Hidden (a work copy, a new file written beside
 // the user's), with every mention of it naming UsersFile instead: the name

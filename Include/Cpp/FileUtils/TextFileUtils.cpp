@@ -20,35 +20,29 @@ TLinePositions ScanLines(const FileUtils::TFileName& FileName, Progress::TProgre
   std::unique_ptr<unsigned char[]> Array(new unsigned char[static_cast<size_t>(
       std::max<std::int64_t>(1, std::min(Size, SCAN_CHUNK_SIZE)))]);
   File.SetPosition(0);
-  const std::uint32_t Level =
-      Progress.Begin(static_cast<std::uint32_t>(Chunks),
-                     "Finding the line breaks in the file " + FileName.GetFileName());
+  // A failed scan leaves no level of its own behind.
+  Progress::TProgressLevel Level(Progress, static_cast<std::uint32_t>(Chunks),
+                                 "Finding the line breaks in the file " + FileName.GetFileName());
   TLinePositions Lines;
-  try {
-    unsigned char Previous = 0;
-    std::int64_t LineStart = 0;
-    std::int64_t Offset = 0;
-    for (std::int64_t Chunk = 0; Chunk < Chunks; ++Chunk) {
-      const std::int64_t Length = std::min(SCAN_CHUNK_SIZE, Size - Chunk * SCAN_CHUNK_SIZE);
-      File.Read(Array.get(), Length);
-      for (std::int64_t Index = 0; Index < Length; ++Index, ++Offset) {
-        const unsigned char Byte = Array[Index];
-        if (Byte == '\n') {
-          Lines.push_back({LineStart, Offset - LineStart - (Previous == '\r' ? 1 : 0)});
-          LineStart = Offset + 1;
-        }
-        Previous = Byte;
+  unsigned char Previous = 0;
+  std::int64_t LineStart = 0;
+  std::int64_t Offset = 0;
+  for (std::int64_t Chunk = 0; Chunk < Chunks; ++Chunk) {
+    const std::int64_t Length = std::min(SCAN_CHUNK_SIZE, Size - Chunk * SCAN_CHUNK_SIZE);
+    File.Read(Array.get(), Length);
+    for (std::int64_t Index = 0; Index < Length; ++Index, ++Offset) {
+      const unsigned char Byte = Array[Index];
+      if (Byte == '\n') {
+        Lines.push_back({LineStart, Offset - LineStart - (Previous == '\r' ? 1 : 0)});
+        LineStart = Offset + 1;
       }
-      Progress.Advance(1);
+      Previous = Byte;
     }
-    if (Previous != '\n')
-      Lines.push_back({LineStart, Size - LineStart});
-  } catch (...) {
-    // A failed scan leaves no level of its own behind.
-    Progress.EndLevelOnExit(Level);
-    throw;
+    Progress.Advance(1);
   }
-  Progress.End();
+  if (Previous != '\n')
+    Lines.push_back({LineStart, Size - LineStart});
+  Level.End();
   return Lines;
 }
 

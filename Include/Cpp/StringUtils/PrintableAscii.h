@@ -3,7 +3,8 @@
 // Scans for printable ASCII, eight bytes at a time where a text is long
 // enough: most texts of a project are nothing else, and the readers check
 // every one of them. Printable ASCII is every byte from the blank (0x20) to
-// 0x7F: text that XML takes as it stands, on one line, and valid UTF-8.
+// the tilde (0x7E), DEL (0x7F) being a control character: text that XML takes
+// as it stands, on one line, and valid UTF-8.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace StringUtils {
 
 constexpr bool IsPrintableAsciiByte(char C) {
-  return static_cast<unsigned char>(C) - 0x20u < 0x60u;
+  return static_cast<unsigned char>(C) - 0x20u < 0x5Fu;
 }
 
 namespace AsciiWords {
@@ -29,11 +30,11 @@ inline std::uint64_t Load(const char* At) {
 }
 
 // Whether all eight bytes are printable. A byte below the blank borrows into
-// its own high bit; one from 0x80 up has it set. The borrow may also make a
-// blank after such a byte look bad, never a bad byte look good: the callers
-// go on byte by byte from there.
+// its own high bit; one from 0x80 up has it set; DEL carries into it. The
+// borrow and the carry may also make a byte beside such a byte look bad,
+// never a bad byte look good: the callers go on byte by byte from there.
 inline bool IsPrintable(std::uint64_t Word) {
-  return (((Word - Ones * 0x20) | Word) & Highs) == 0;
+  return (((Word - Ones * 0x20) | Word | (Word + Ones)) & Highs) == 0;
 }
 
 // The high bit set in every byte that is a blank, and in no other.

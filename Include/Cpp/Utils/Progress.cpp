@@ -278,4 +278,26 @@ void Heartbeat() {
   Handler();
 }
 
+TProgressLevel::TProgressLevel(TProgress& Progress, std::uint32_t Ticks, std::uint8_t PartOfTotal)
+    : MProgress(Progress) {
+  MProgress.Begin(Ticks, PartOfTotal);
+  MLevel = MProgress.GetLevelCount();
+}
+
+TProgressLevel::TProgressLevel(TProgress& Progress, std::uint32_t Ticks, const std::string& Text,
+                               std::uint8_t PartOfTotal)
+    : TProgressLevel(Progress, Ticks, PartOfTotal) {
+  MProgress.SetText(Text);
+}
+
+TProgressLevel::~TProgressLevel() {
+  if (!MEnded)
+    MProgress.EndLevelOnExit(MLevel);
+}
+
+void TProgressLevel::End() {
+  MEnded = true;
+  MProgress.EndLevelIfBegun(MLevel);
+}
+
 } // namespace Progress

@@ -147,6 +147,29 @@ private:
   std::string MTitle;
 };
 
+// One level of a piece of work's progress, begun by the constructor and
+// ended however the work leaves it: by End() where the work succeeds, else by
+// the destructor (a failure, an early return), which swallows an observer's
+// exception so that the failure under way is the one reported. Either ends
+// the level and every deeper one, unless a failure on the way has ended it
+// already; the caller's levels stay.
+class TProgressLevel {
+public:
+  TProgressLevel(TProgress& Progress, std::uint32_t Ticks, std::uint8_t PartOfTotal = 100);
+  TProgressLevel(TProgress& Progress, std::uint32_t Ticks, const std::string& Text,
+                 std::uint8_t PartOfTotal = 100);
+  ~TProgressLevel();
+  TProgressLevel(const TProgressLevel&) = delete;
+  TProgressLevel& operator=(const TProgressLevel&) = delete;
+
+  void End();
+
+private:
+  TProgress& MProgress;
+  std::uint32_t MLevel = 0;
+  bool MEnded = false;
+};
+
 // Work that holds up the program's only thread for long (opening, saving,
 // importing and exporting files) beats now and then. A program that keeps
 // its windows painted meanwhile installs a handler: a beat runs it when the

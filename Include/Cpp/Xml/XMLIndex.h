@@ -109,8 +109,6 @@ private:
     std::size_t MSize = 0;
   };
 
-  void CheckElement(std::uint32_t Number) const;
-
   // Element and attribute names, each once; a name enters once it has passed
   // the name check, and stays where it is for every later parse.
   std::deque<std::string> MNames;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/System/Folders.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -159,4 +161,54 @@ TEST(PlatformFolders, AStoredPathIsFoundPartByPart) {
       EXPECT_EQ(Found, Case.Path);
     }
   }
+}
+
+TEST(PlatformFolders, AFolderListsItsEntriesByTheirPaths) {
+  TScratchFolder Scratch;
+  WriteWholeFile(Scratch / "a.txt", "a");
+  ASSERT_EQ(mkdir((Scratch / "sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("nowhere", (Scratch / "dangling").c_str()), 0);
+  for (const std::string& Folder : {Scratch.Path(), Scratch.Path() + "/"}) {
+    std::vector<std::string> Paths{"stale"};
+    ASSERT_TRUE(ListFolder(Folder, Paths)) << Folder;
+    std::sort(Paths.begin(), Paths.end());
+    const std::vector<std::string> Expected = {Scratch / "a.txt", Scratch / "dangling",
+                                               Scratch / "sub"};
+    EXPECT_EQ(Paths, Expected) << Folder;
+  }
+  std::vector<std::string> Paths{"stale"};
+  errno = 0;
+  EXPECT_FALSE(ListFolder(Scratch / "missing", Paths));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(Paths.empty());
+  EXPECT_FALSE(ListFolder(Scratch / "a.txt", Paths));
+  EXPECT_EQ(errno, ENOTDIR);
+}
+
+TEST(PlatformFolders, ALinkLeadsToTheFileItNamesAlongEveryLink) {
+  TScratchFolder Scratch;
+  // The scratch folder itself may stand behind a link (/tmp).
+  const std::string Real = std::filesystem::canonical(Scratch.Path()).string();
+  WriteWholeFile(Scratch / "file.txt", "x");
+  ASSERT_EQ(mkdir((Scratch / "sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("file.txt", (Scratch / "direct").c_str()), 0);
+  ASSERT_EQ(symlink("direct", (Scratch / "chain").c_str()), 0);
+  ASSERT_EQ(symlink("../file.txt", (Scratch / "sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("missing/new.txt", (Scratch / "dangling").c_str()), 0);
+  struct TCase {
+    std::string Path;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {Scratch / "direct", Real + "/file.txt"},
+      {Scratch / "chain", Real + "/file.txt"},
+      {Scratch / "sub/up", Real + "/file.txt"},
+      // No link, or none that leads to a file: the path as it was given.
+      {Scratch / "dangling", Scratch / "dangling"},
+      {Scratch / "file.txt", Scratch / "file.txt"},
+      {Scratch / "absent.txt", Scratch / "absent.txt"},
+      {Scratch / "sub/../file.txt", Scratch / "sub/../file.txt"},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(FollowLink(Case.Path), Case.Expected) << Case.Path;
 }

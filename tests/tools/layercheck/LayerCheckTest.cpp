@@ -219,48 +219,146 @@ TEST(LayerCheckTree, ACycleThroughSeveralLibrariesIsOneViolation) {
   EXPECT_EQ(Violations, Expected);
 }
 
-TEST(LayerCheckTree, WithinALayerAFolderReachesItsLibraryAndTheFoldersItsRowNames) {
+// A row reaches its own library and what its "uses" cell names: a folder
+// whole, or single headers of one.
+TEST(LayerCheckTree, AFolderReachesItsLibraryAndWhatItsRowUses) {
   TestSupport::TScratchFolder Root;
   const TTable Table =
-      TTable::Parse("| layer | folder | library | Qt | same layer |\n|---|---|---|---|---|\n"
-                    "| 1 | `A` | `A` | no | `B` |\n"
-                    "| 1 | `A/Impl` | `A` | no | |\n"
-                    "| 1 | `B` | `B` | no | - |\n"
-                    "| 1 | `C` | | no | |\n"
-                    "| 1 | `D` | | no | |\n");
-  EXPECT_EQ(Table.FolderOf("A/a.h")->SameLayer, std::vector<std::string>{"B"});
-  for (const char* Folder : {"A/Impl", "B", "C", "D"})
+      TTable::Parse("| layer | folder | library | Qt | uses |\n|---|---|---|---|---|\n"
+                    "| 1 | `Sys` | `Sys` | no | |\n"
+                    "| 2 | `A` | `A` | no | `B`, `Sys/Memory.h` |\n"
+                    "| 2 | `A/Impl` | `A` | no | |\n"
+                    "| 2 | `B` | `B` | no | - |\n"
+                    "| 2 | `C` | | no | |\n"
+                    "| 2 | `D` | | no | |\n"
+                    "| 3 | `Top` | | no | below, `E` |\n"
+                    "| 3 | `E` | `E` | no | |\n");
+  EXPECT_EQ(Table.FolderOf("A/a.h")->Uses, (std::vector<std::string>{"B", "Sys/Memory.h"}));
+  EXPECT_TRUE(Table.FolderOf("Top/t.h")->UsesAllBelow);
+  EXPECT_EQ(Table.FolderOf("Top/t.h")->Uses, std::vector<std::string>{"E"});
+  for (const char* Folder : {"Sys", "A/Impl", "B", "C", "D", "Top", "E"})
     std::filesystem::create_directories(Root / Folder);
-  TestSupport::WriteWholeFile(Root / "A/a.h", "#include \"B/b.h\"\n#include \"A/Impl/i.h\"\n");
+  TestSupport::WriteWholeFile(Root / "Sys/Memory.h", "#include <string>\n");
+  TestSupport::WriteWholeFile(Root / "Sys/Files.h", "#include \"Sys/Memory.h\"\n");
+  TestSupport::WriteWholeFile(Root / "A/a.h",
+                              "#include \"B/b.h\"\n#include \"A/Impl/i.h\"\n"
+                              "#include \"Sys/Memory.h\"\n#include \"Sys/Files.h\"\n");
   TestSupport::WriteWholeFile(Root / "A/Impl/i.h", "#include \"A/a.h\"\n#include \"B/b.h\"\n");
   TestSupport::WriteWholeFile(Root / "B/b.h", "#include <string>\n");
   // Folders without a library are no library of one another.
   TestSupport::WriteWholeFile(Root / "C/c.h", "#include \"D/d.h\"\n");
   TestSupport::WriteWholeFile(Root / "D/d.h", "#include <string>\n");
+  // "below" is every lower layer, not the row's own.
+  TestSupport::WriteWholeFile(Root / "Top/t.h", "#include \"A/a.h\"\n#include \"Sys/Files.h\"\n"
+                                                "#include \"E/e.h\"\n");
+  TestSupport::WriteWholeFile(Root / "E/e.h", "#include \"Top/t.h\"\n");
   const std::vector<std::string> Expected = {
-      "A/Impl/i.h:2: includes B/b.h of B from layer 1 (A/Impl), which the table does not allow",
-      "C/c.h:1: includes D/d.h of D from layer 1 (C), which the table does not allow",
+      "A/Impl/i.h:2: includes B/b.h of B from layer 2 (A/Impl), which the table does not allow",
+      "A/a.h:4: includes Sys/Files.h of Sys from layer 2 (A), which the table does not allow",
+      "C/c.h:1: includes D/d.h of D from layer 2 (C), which the table does not allow",
+      "E/e.h:1: includes Top/t.h of Top from layer 3 (E), which the table does not allow",
   };
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
 }
 
-TEST(LayerTable, ASameLayerFolderMustBeAnotherFolderOfTheRowsLayer) {
-  const std::string Header =
-      "| layer | folder | library | Qt | same layer |\n|---|---|---|---|---|\n"
-      "| 2 | `Up` | `Up` | no | |\n";
+// The tree's own table against the rules it was made to keep: each file is
+// checked alone, in a tree of its own.
+TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
+  const TTable Table = RealTable();
+  struct TCase {
+    const char* File;
+    const char* Source;
+    const char* Violation; // null: allowed
+  };
+  const TCase Cases[] = {
+      // The model reaches the system only through the file library.
+      {"Include/Cpp/Translation/Impl/X.cpp", "#include \"Platform/System/Files.h\"",
+       "includes Platform/System/Files.h of Platform/System from layer 5 "
+       "(Include/Cpp/Translation/Impl), which the table does not allow"},
+      {"Include/Cpp/Translation/X.cpp", "#include \"Platform/System/Files.h\"",
+       "includes Platform/System/Files.h of Platform/System from layer 5 "
+       "(Include/Cpp/Translation), which the table does not allow"},
+      {"Include/Cpp/Translation/Impl/X.cpp", "#include \"Platform/System/Memory.h\"", nullptr},
+      {"Include/Cpp/Translation/Impl/X.cpp", "#include \"Include/Cpp/FileUtils/FileUtils.h\"",
+       nullptr},
+      // The window reads the registry through the class library's TRegistry.
+      {"Glossdesk/Forms/X.cpp", "#include \"Platform/System/Registry.h\"",
+       "includes Platform/System/Registry.h of Platform/System from layer 7 (Glossdesk/Forms), "
+       "which the table does not allow"},
+      {"Glossdesk/Forms/X.cpp", "#include \"Platform/ClassLib/Registry.h\"", nullptr},
+      {"Platform/ClassLib/X.cpp", "#include \"Platform/System/Registry.h\"", nullptr},
+      // The reporter's parameters do their file work through the file library.
+      {"Include/Cpp/FaultpostParams/X.cpp", "#include \"Platform/System/Files.h\"",
+       "includes Platform/System/Files.h of Platform/System from layer 5 "
+       "(Include/Cpp/FaultpostParams), which the table does not allow"},
+      {"Include/Cpp/FaultpostParams/X.cpp", "#include \"Include/Cpp/FileUtils/FileUtils.h\"",
+       nullptr},
+      // The system's headers, however written.
+      {"Include/Cpp/Translation/X.cpp", "#include \"fcntl.h\"",
+       "includes the POSIX header <fcntl.h> in layer 5 (Include/Cpp/Translation), where the "
+       "table does not allow it"},
+      {"Include/Cpp/Utils/X.cpp", "#include <signal.h>",
+       "includes the POSIX header <signal.h> in layer 2 (Include/Cpp/Utils), where the table "
+       "does not allow it"},
+      {"Include/Cpp/FaultpostParams/X.cpp", "#include <ucontext.h>",
+       "includes the POSIX header <ucontext.h> in layer 5 (Include/Cpp/FaultpostParams), where "
+       "the table does not allow it"},
+      {"Include/Cpp/Errors/X.cpp", "#include <link.h>",
+       "includes the POSIX header <link.h> in layer 2 (Include/Cpp/Errors), where the table does "
+       "not allow it"},
+      {"Glossdesk/X.cpp", "#include <getopt.h>",
+       "includes the POSIX header <getopt.h> in layer 7 (Glossdesk), where the table does not "
+       "allow it"},
+      {"Include/Cpp/FileUtils/X.cpp", "#include <filesystem>",
+       "includes the POSIX header <filesystem> in layer 3 (Include/Cpp/FileUtils), where the "
+       "table does not allow it"},
+      {"Glossdesk/Forms/X.cpp", "#include <filesystem>",
+       "includes the POSIX header <filesystem> in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      // The platform's rooms: a handler of fatal signals, its file work.
+      {"Platform/System/X.cpp", "#include <signal.h>\n#include <ucontext.h>\n#include <link.h>",
+       nullptr},
+      {"Platform/System/X.cpp", "#include <filesystem>", nullptr},
+      {"Platform/ClassLib/X.cpp", "#include \"fcntl.h\"", nullptr},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.File) + ": " + Case.Source);
+    TestSupport::TScratchFolder Root;
+    const std::filesystem::path File = Root / Case.File;
+    std::filesystem::create_directories(File.parent_path());
+    TestSupport::WriteWholeFile(File, std::string(Case.Source) + "\n");
+    std::vector<std::string> Violations = LayerCheck::CheckTree(Root.Path(), Table);
+    // What the rows may use but this little tree does not is the table's.
+    std::erase_if(Violations, [](const std::string& Violation) {
+      return Violation.rfind("ARCHITECTURE.md:", 0) == 0;
+    });
+    std::vector<std::string> Expected;
+    if (Case.Violation != nullptr)
+      Expected.push_back(std::string(Case.File) + ":1: " + Case.Violation);
+    EXPECT_EQ(Violations, Expected);
+  }
+}
+
+TEST(LayerTable, WhatARowUsesIsAnotherLibrarysFolderOrHeaderNotAbove) {
+  const std::string Header = "| layer | folder | library | Qt | uses |\n|---|---|---|---|---|\n"
+                             "| 2 | `Up` | `Up` | no | |\n"
+                             "| 1 | `Lib` | `Lib` | no | |\n"
+                             "| 1 | `Lib/Part` | `Lib` | no | |\n";
   struct TCase {
     std::string Row;
     std::string Error;
   };
   const TCase Cases[] = {
-      {"| 1 | `A` | `A` | no | `Up` |\n",
-       "line 4: A names Up, which is no other folder of its layer"},
+      {"| 1 | `A` | `A` | no | `Up` |\n", "line 6: A uses Up, which is above its layer"},
+      {"| 1 | `A` | `A` | no | `Up/x.h` |\n", "line 6: A uses Up/x.h, which is above its layer"},
       {"| 1 | `A` | `A` | no | `Nowhere` |\n",
-       "line 4: A names Nowhere, which is no other folder of its layer"},
-      {"| 1 | `A` | `A` | no | `A` |\n",
-       "line 4: A names A, which is no other folder of its layer"},
+       "line 6: A uses Nowhere, which is no folder of the table nor in one"},
+      {"| 1 | `A` | `A` | no | `A` |\n", "line 6: A uses A, which is of its own library"},
+      {"| 1 | `A` | `Lib` | no | `Lib/Part` |\n",
+       "line 6: A uses Lib/Part, which is of its own library"},
+      {"| 1 | `A` | `A` | no | `Lib`, `Lib` |\n", "line 6: A uses Lib, which it names twice"},
       {"| 2 | `A` | `A` | no | Up |\n",
-       "line 4: the same-layer folder \"Up\" of A is not written as `path`"},
+       "line 6: what A uses, \"Up\", is neither written as `path` nor \"below\""},
   };
   for (const TCase& Case : Cases)
     ExpectRefused(Header + Case.Row, Case.Error);
@@ -284,8 +382,16 @@ TEST(LayerCheckIncludes, PosixHeadersAreKnownByTheirNames) {
       {"ucontext.h", true},
       {"link.h", true},
       {"iconv.h", true},
+      // Signals, the stopped thread and the modules, options: the system's.
+      {"signal.h", true},
+      {"csignal", true},
+      {"ucontext.h", true},
+      {"link.h", true},
+      {"getopt.h", true},
+      // File work past the platform.
+      {"filesystem", true},
+      {"fstream", false},
       {"time.h", false},
-      {"signal.h", false},
       {"errno.h", false},
       {"cstdio", false},
       {"stdio.h", false},
@@ -313,13 +419,21 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
   TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "#include <unistd.h>\n#include <sys/stat.h>\n");
   TestSupport::WriteWholeFile(Root / "Sys/Deep/d.cpp", "#include <dirent.h>\n");
   TestSupport::WriteWholeFile(Root / "Conv/c.cpp", "#include <iconv.h>\n#include <unistd.h>\n");
+  // A quoted name finds a file of the tree first, beside the file or from
+  // the root; the system's header only when the tree has none.
+  TestSupport::WriteWholeFile(Root / "Model/poll.h", "#include <string>\n");
   TestSupport::WriteWholeFile(Root / "Model/m.cpp",
                               "#include <cstdio>\n#include <time.h>\n#include \"unistd.h\"\n"
-                              "// #include <fcntl.h>\n#include <sys/stat.h>\n");
+                              "// #include <fcntl.h>\n#include <sys/stat.h>\n#include \"poll.h\"\n"
+                              "#include \"Model/poll.h\"\n#include \"sys/wait.h\"\n");
   const std::vector<std::string> Expected = {
       "Conv/c.cpp:2: includes the POSIX header <unistd.h> in layer 2 (Conv), where the table does "
       "not allow it",
+      "Model/m.cpp:3: includes the POSIX header <unistd.h> in layer 2 (Model), where the table "
+      "does not allow it",
       "Model/m.cpp:5: includes the POSIX header <sys/stat.h> in layer 2 (Model), where the table "
+      "does not allow it",
+      "Model/m.cpp:8: includes the POSIX header <sys/wait.h> in layer 2 (Model), where the table "
       "does not allow it",
   };
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
@@ -334,7 +448,7 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
 
 TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
   const std::string Header =
-      "| layer | folder | library | Qt | same layer | POSIX |\n|---|---|---|---|---|---|\n";
+      "| layer | folder | library | Qt | uses | POSIX |\n|---|---|---|---|---|---|\n";
   const TTable Table =
       TTable::Parse(Header + "| 1 | `A` | `A` | no | | yes |\n"
                              "| 1 | `B` | `B` | no | | NO |\n"
@@ -346,7 +460,7 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
   EXPECT_TRUE(Table.FolderOf("B/b.h")->PosixHeaders.empty());
   EXPECT_EQ(Table.FolderOf("C/c.h")->PosixHeaders,
             (std::vector<std::string>{"iconv.h", "dirent.h"}));
-  EXPECT_EQ(Table.FolderOf("C/c.h")->SameLayer, std::vector<std::string>{"A"});
+  EXPECT_EQ(Table.FolderOf("C/c.h")->Uses, std::vector<std::string>{"A"});
   EXPECT_FALSE(Table.FolderOf("D/d.h")->AnyPosix);
   EXPECT_TRUE(Table.FolderOf("D/d.h")->PosixHeaders.empty());
 
@@ -364,24 +478,39 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
     ExpectRefused(Header + Case.Row, Case.Error);
 }
 
-// An arrow counts as used only through an include of its own row's folder.
-TEST(LayerCheckTree, ASameLayerArrowThatNoIncludeUsesIsReportedAtItsRow) {
+// An entry counts as used only through an include of its own row's folder.
+TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
   TestSupport::TScratchFolder Root;
-  const TTable Table =
-      TTable::Parse("| layer | folder | library | Qt | same layer |\n|---|---|---|---|---|\n"
-                    "| 1 | `A` | `A` | no | `B`, `C` |\n"
-                    "| 1 | `A/Impl` | `A` | no | `C` |\n"
-                    "| 1 | `B` | `B` | no | |\n"
-                    "| 1 | `C` | `C` | no | |\n",
-                    "Map.md");
-  for (const char* Folder : {"A/Impl", "B", "C"})
+  const TTable Table = TTable::Parse(
+      "| layer | folder | library | Qt | POSIX | uses |\n|---|---|---|---|---|---|\n"
+      "| 1 | `Sys` | `Sys` | no | yes | |\n"
+      "| 1 | `Idle` | `Idle` | no | yes | |\n"
+      "| 2 | `A` | `A` | no | `iconv.h`, `dirent.h` | `B`, `C`, `Sys/Files.h`, `Sys/Memory.h` |\n"
+      "| 2 | `A/Impl` | `A` | no | no | `C` |\n"
+      "| 2 | `B` | `B` | no | no | |\n"
+      "| 2 | `C` | `C` | no | no | |\n"
+      "| 3 | `Top` | | no | no | below |\n",
+      "Map.md");
+  for (const char* Folder : {"Sys", "Idle", "A/Impl", "B", "C", "Top"})
     std::filesystem::create_directories(Root / Folder);
-  TestSupport::WriteWholeFile(Root / "A/a.h", "#include \"B/b.h\"\n");
-  TestSupport::WriteWholeFile(Root / "A/Impl/i.h", "#include \"C/c.h\"\n");
+  TestSupport::WriteWholeFile(Root / "Sys/Files.h", "#include <unistd.h>\n");
+  TestSupport::WriteWholeFile(Root / "Sys/Memory.h", "#include <string>\n");
+  TestSupport::WriteWholeFile(Root / "Idle/i.h", "#include <string>\n");
+  TestSupport::WriteWholeFile(Root / "A/a.h",
+                              "#include \"B/b.h\"\n#include \"Sys/Files.h\"\n#include <iconv.h>\n");
+  TestSupport::WriteWholeFile(Root / "A/Impl/i.h",
+                              "#include \"C/c.h\"\n#include \"Sys/Memory.h\"\n");
   TestSupport::WriteWholeFile(Root / "B/b.h", "#include <string>\n");
   TestSupport::WriteWholeFile(Root / "C/c.h", "#include <string>\n");
+  // "below" asks for no include in particular.
+  TestSupport::WriteWholeFile(Root / "Top/t.h", "#include <string>\n");
   const std::vector<std::string> Expected = {
-      "Map.md:3: A may include C, which none of its includes does",
+      "A/Impl/i.h:2: includes Sys/Memory.h of Sys from layer 2 (A/Impl), which the table does "
+      "not allow",
+      "Map.md:4: Idle may include POSIX headers, which none of its includes does",
+      "Map.md:5: A may include C, which none of its includes does",
+      "Map.md:5: A may include Sys/Memory.h, which none of its includes does",
+      "Map.md:5: A may include the POSIX header <dirent.h>, which none of its includes does",
   };
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
 }

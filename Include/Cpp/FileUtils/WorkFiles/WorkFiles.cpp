@@ -7,6 +7,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Folders.h"
 
 namespace FileUtils {
 

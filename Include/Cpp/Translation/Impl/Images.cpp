@@ -159,7 +159,7 @@ int TImages::Add(Translation::TImageData ImageData, const std::string& Label) {
   TRACK("TImages::Add");
   REQUIRE(ImageData->GetSize() > 0, "ImageData->GetSize()>0", "ImageData is empty.",
           "TImages::Add");
-  REQUIRE(ImageData->GetSize() <= MAX_IMAGE_SIZE, "ImageData->GetSize()<=0x100000",
+  REQUIRE(ImageData->GetSize() <= MAX_IMAGE_SIZE, "ImageData->GetSize()<=MAX_IMAGE_SIZE",
           "ImageData is too large.", "TImages::Add");
   return Store(ImageData, ModelText(Label));
 }
