@@ -306,8 +306,10 @@ TEST(ReportPage, CarriageReturnsReachTheFormAsThemselves) {
     const std::string Page = Faultpost::ComposeReportPage(Params, KnownString);
     for (const char* Name : {"Trace", "Message", "OS"}) {
       EXPECT_EQ(SentByBrowser(Page, Name), Value) << Name;
-      EXPECT_EQ(ShownByBrowser(Page, ">" + std::string(Name) + "</th><td><pre>", "</pre>"), Value)
-          << Name;
+      // Appended, not added: GCC 12 sees an overflow in ">" + Name that cannot be.
+      std::string Cell = ">";
+      Cell.append(Name).append("</th><td><pre>");
+      EXPECT_EQ(ShownByBrowser(Page, Cell, "</pre>"), Value) << Name;
     }
     EXPECT_EQ(ShownByBrowser(Page, "name=\"ShownMessage\">", "</textarea>"), Value);
   }

@@ -124,9 +124,10 @@ template <class TSet> void KeysAtLengthBoundaries() {
       Other.back() = Other.back() == 'z' ? 'y' : 'z';
       EXPECT_FALSE(Set.Contains(Other)) << Key.size() << " " << When;
       // (No key is another's start: each length begins its letters elsewhere.)
-      if (Key.size() > 1)
+      if (Key.size() > 1) {
         EXPECT_FALSE(Set.Contains(std::string_view(Key).substr(0, Key.size() - 1)))
             << Key.size() << " " << When;
+      }
     }
     EXPECT_EQ(Set.Size(), Keys.size()) << When;
   };

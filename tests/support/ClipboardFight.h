@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/ClipboardOwner.h"
 #include "tests/support/OtherProcess.h"
 
 namespace TestSupport {
@@ -74,29 +75,9 @@ private:
     }
 
     void Answer(const xcb_selection_request_event_t& Request) {
-      xcb_atom_t Property = Request.property != XCB_NONE ? Request.property : Request.target;
-      if (Request.time != XCB_CURRENT_TIME && Request.time < Owned) {
-        Property = XCB_NONE; // asked before this program took the clipboard
-      } else if (Request.target == Targets) {
-        const xcb_atom_t Offered[] = {Targets, Utf8, XCB_ATOM_STRING};
-        xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Request.requestor, Property,
-                            XCB_ATOM_ATOM, 32, 3, Offered);
-      } else if (Request.target == Utf8 || Request.target == XCB_ATOM_STRING) {
-        xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Request.requestor, Property,
-                            Request.target, 8, static_cast<uint32_t>(Text.size()), Text.data());
-      } else {
-        Property = XCB_NONE;
-      }
-      xcb_selection_notify_event_t Notify{};
-      Notify.response_type = XCB_SELECTION_NOTIFY;
-      Notify.time = Request.time;
-      Notify.requestor = Request.requestor;
-      Notify.selection = Request.selection;
-      Notify.target = Request.target;
-      Notify.property = Property;
-      xcb_send_event(Connection, 0, Request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                     reinterpret_cast<const char*>(&Notify));
-      xcb_flush(Connection);
+      // A request made before this program took the clipboard is refused.
+      AnswerClipboardRequest(Connection, Request, Targets, Utf8, Text,
+                             Request.time != XCB_CURRENT_TIME && Request.time < Owned);
     }
 
     // The other program's user presses a key: its clock moves.

@@ -15,6 +15,37 @@
 
 namespace TestSupport {
 
+// Answers Request as a clipboard holding Text does: the list of what it
+// offers, or the text as UTF-8 or as STRING. Refused, or asked for anything
+// else, it answers with no property.
+inline void AnswerClipboardRequest(xcb_connection_t* Connection,
+                                   const xcb_selection_request_event_t& Request, xcb_atom_t Targets,
+                                   xcb_atom_t Utf8, const std::string& Text, bool Refused = false) {
+  xcb_atom_t Property = Request.property != XCB_NONE ? Request.property : Request.target;
+  if (Refused) {
+    Property = XCB_NONE;
+  } else if (Request.target == Targets) {
+    const xcb_atom_t Offered[] = {Targets, Utf8, XCB_ATOM_STRING};
+    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Request.requestor, Property,
+                        XCB_ATOM_ATOM, 32, 3, Offered);
+  } else if (Request.target == Utf8 || Request.target == XCB_ATOM_STRING) {
+    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Request.requestor, Property,
+                        Request.target, 8, static_cast<uint32_t>(Text.size()), Text.data());
+  } else {
+    Property = XCB_NONE;
+  }
+  xcb_selection_notify_event_t Notify{};
+  Notify.response_type = XCB_SELECTION_NOTIFY;
+  Notify.time = Request.time;
+  Notify.requestor = Request.requestor;
+  Notify.selection = Request.selection;
+  Notify.target = Request.target;
+  Notify.property = Property;
+  xcb_send_event(Connection, 0, Request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&Notify));
+  xcb_flush(Connection);
+}
+
 class TClipboardOwner {
 public:
   explicit TClipboardOwner(const std::string& Display) {
@@ -96,28 +127,12 @@ private:
 
   // Puts what Request asks for on the requestor's property and tells it.
   void Answer(const xcb_selection_request_event_t& Request) {
-    xcb_atom_t Property = Request.property != XCB_NONE ? Request.property : Request.target;
-    if (Request.target == MTargets) {
-      const xcb_atom_t Offered[] = {MTargets, MUtf8, XCB_ATOM_STRING};
-      xcb_change_property(MConnection, XCB_PROP_MODE_REPLACE, Request.requestor, Property,
-                          XCB_ATOM_ATOM, 32, 3, Offered);
-    } else if (Request.target == MUtf8 || Request.target == XCB_ATOM_STRING) {
+    std::string Text;
+    {
       const std::lock_guard<std::mutex> Lock(MMutex);
-      xcb_change_property(MConnection, XCB_PROP_MODE_REPLACE, Request.requestor, Property,
-                          Request.target, 8, static_cast<uint32_t>(MText.size()), MText.data());
-    } else {
-      Property = XCB_NONE;
+      Text = MText;
     }
-    xcb_selection_notify_event_t Notify{};
-    Notify.response_type = XCB_SELECTION_NOTIFY;
-    Notify.time = Request.time;
-    Notify.requestor = Request.requestor;
-    Notify.selection = Request.selection;
-    Notify.target = Request.target;
-    Notify.property = Property;
-    xcb_send_event(MConnection, 0, Request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&Notify));
-    xcb_flush(MConnection);
+    AnswerClipboardRequest(MConnection, Request, MTargets, MUtf8, Text);
   }
 
   xcb_connection_t* MConnection = nullptr;
