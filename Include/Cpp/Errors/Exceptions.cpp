@@ -107,7 +107,10 @@ const std::string& GetLastExceptionMessage() {
 }
 
 std::string GetLastErrorText() {
-  const int Error = errno;
+  return GetErrorText(errno);
+}
+
+std::string GetErrorText(int Error) {
   if (Error == 0)
     return std::string();
   char Buffer[256];

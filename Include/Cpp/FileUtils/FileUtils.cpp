@@ -119,20 +119,17 @@ bool PathExists(const TFileName& FileName) {
   return Folder.empty() || Platform::Exists(Folder);
 }
 
-int OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason) {
+TResult<int> OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share) {
   const std::string Path = FileName.GetFileName();
   bool ReadOnly = false;
   // Permission bits do not stop every user (root) from writing: read-only
   // files refuse writers here as TFile does.
-  if (Mode != TOpenMode::READ && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly) {
-    Reason = TFileError(EACCES);
-    return -1;
-  }
-  errno = 0;
+  if (Mode != TOpenMode::READ && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly)
+    return TFileError(EACCES);
   const int Fd = Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share),
                                           Platform::TIfMissing::FAIL);
   if (Fd == -1)
-    Reason = TFileError(errno != 0 ? errno : EACCES);
+    return TFileError::Last();
   return Fd;
 }
 
@@ -143,10 +140,12 @@ bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share) {
 
 bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason) {
   TRACK("CanOpenFile");
-  const int Fd = OpenExisting(FileName, Mode, Share, Reason);
-  if (Fd == -1)
+  const TResult<int> Fd = OpenExisting(FileName, Mode, Share);
+  if (!Fd) {
+    Reason = Fd.Reason();
     return false;
-  Platform::CloseFile(Fd);
+  }
+  Platform::CloseFile(*Fd);
   return true;
 }
 
