@@ -32,7 +32,9 @@ protected:
   }
   TResultCheck(const TResultCheck&) = delete;
   TResultCheck& operator=(const TResultCheck&) = delete;
-  ~TResultCheck() { AbortUnchecked(); }
+  ~TResultCheck() {
+    AbortUnchecked();
+  }
 
   void Checked() const {
 #ifndef NDEBUG
