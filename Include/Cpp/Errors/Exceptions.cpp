@@ -107,10 +107,7 @@ const std::string& GetLastExceptionMessage() {
 }
 
 std::string GetLastErrorText() {
-  return GetErrorText(errno);
-}
-
-std::string GetErrorText(int Error) {
+  const int Error = errno;
   if (Error == 0)
     return std::string();
   char Buffer[256];

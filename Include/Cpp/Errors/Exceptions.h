@@ -72,8 +72,6 @@ const std::string& GetLastExceptionMessage();
 
 // The system's text for errno as it stands now.
 std::string GetLastErrorText();
-// The system's text for the error number Error; empty for 0.
-std::string GetErrorText(int Error);
 
 // The record of the most recent throw made by the libraries' raising
 // functions: exception type name, source file and line. Empty until the

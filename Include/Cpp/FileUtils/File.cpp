@@ -98,7 +98,9 @@ public:
   // Raises the system's text for the call that failed just before, and its
   // number with it.
   [[noreturn]] void SystemError() { SystemError(errno); }
-  [[noreturn]] void SystemError(int Error) { InvalidOp(Exceptions::GetErrorText(Error), Error); }
+  [[noreturn]] void SystemError(int Error) {
+    InvalidOp(Error != 0 ? TFileError(Error).Text() : std::string(), Error);
+  }
 
   // A call that reports its failure by its result: the reason is kept.
   bool Failed() {

@@ -314,6 +314,19 @@ bool CopyFile(const TFileName& Source, const TFileName& Destination,
   return Copied;
 }
 
+namespace {
+
+// Why making Folder failed, from the making's own reason Made; none when
+// another process made it meanwhile, which is as good. Something else at the
+// name is told as what it is: not a folder.
+TFileError FolderRefusal(const TFileError& Made, const std::string& Folder) {
+  if (!Made.AlreadyExists())
+    return Made;
+  return Platform::Exists(Folder) ? TFileError() : TFileError(ENOTDIR);
+}
+
+} // namespace
+
 void CreateDirectory(const TFileName& FileName) {
   TRACK("CreateDirectory");
   if (PathExists(FileName))
@@ -321,22 +334,25 @@ void CreateDirectory(const TFileName& FileName) {
   const TFileName Folder = FolderName(FileName.GetFolder());
   if (HasParentDirectory(Folder))
     CreateDirectory(ParentDirectory(Folder));
-  // Another process may have made it meanwhile: that is as good.
-  if (!Platform::CreateFolder(Folder.GetFolder(), Platform::TPrivacy::BY_UMASK) &&
-      !(errno == EEXIST && PathExists(Folder))) {
-    const int Error = errno;
-    TRACK("InvalidOp");
-    THROW_SYSTEM_EXCEPTION(EFileUtilsError,
-                           "Was not able to create the directory '" + Folder.GetFolder() + "'.",
-                           "InvalidOp", Error);
-  }
+  if (Platform::CreateFolder(Folder.GetFolder(), Platform::TPrivacy::BY_UMASK))
+    return;
+  const TFileError Refused = FolderRefusal(TFileError::Last(), Folder.GetFolder());
+  if (Refused.Code() == 0)
+    return;
+  TRACK("InvalidOp");
+  THROW_SYSTEM_EXCEPTION(EFileUtilsError,
+                         "Was not able to create the directory '" + Folder.GetFolder() + "'.",
+                         "InvalidOp", Refused.Code());
 }
 
-bool CreatePrivateFolder(const TFileName& FileName) {
+TResult<void> CreatePrivateFolder(const TFileName& FileName) {
   const std::string Folder = FileName.GetFolder();
-  // Another process may make it meanwhile: that is as good.
-  return Platform::Exists(Folder) || Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE) ||
-         Platform::Exists(Folder);
+  if (Platform::Exists(Folder) || Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE))
+    return TResult<void>::Done();
+  const TFileError Refused = FolderRefusal(TFileError::Last(), Folder);
+  if (Refused.Code() == 0)
+    return TResult<void>::Done();
+  return Refused;
 }
 
 std::string NamingUsersFile(std::string Text, const TFileName& Hidden, const TFileName& UsersFile) {
