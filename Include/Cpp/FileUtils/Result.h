@@ -43,19 +43,17 @@ protected:
   }
   // Asking for the value or the reason without asking which it holds.
   void RequireChecked() const {
-#ifndef NDEBUG
-    if (MUnchecked) {
-      std::fputs("A result was used before its success was asked.\n", stderr);
-      std::abort();
-    }
-#endif
+    AbortIfUnchecked("A result was used before its success was asked.\n");
   }
 
 private:
   void AbortUnchecked() const {
+    AbortIfUnchecked("A result was dropped without asking whether it succeeded.\n");
+  }
+  void AbortIfUnchecked([[maybe_unused]] const char* Why) const {
 #ifndef NDEBUG
     if (MUnchecked) {
-      std::fputs("A result was dropped without asking whether it succeeded.\n", stderr);
+      std::fputs(Why, stderr);
       std::abort();
     }
 #endif
