@@ -167,8 +167,14 @@ FileUtils::TFileName GetReportPageFileName() {
 FileUtils::TFileName WriteReportPage(const TParams& Params) {
   TRACK("WriteReportPage");
   const FileUtils::TFileName Page = GetReportPageFileName();
-  if (!FileUtils::PathExists(Page))
-    FileUtils::CreateDirectory(Page);
+  if (!FileUtils::PathExists(Page)) {
+    try {
+      FileUtils::CreateDirectory(Page);
+    } catch (const FileUtils::EFileUtilsError& E) {
+      // The folder's failure tells the system's reason, as the page's does.
+      InvalidOp(std::string(E.what()) + " " + FileUtils::TFileError(E.GetSystemError()).Text());
+    }
+  }
   const std::string Text = ComposeReportPage(Params, GetLanguageString);
   // The old page is replaced as a whole, so no page that looks complete is
   // ever a part; a link in its place is replaced too, and the file it named

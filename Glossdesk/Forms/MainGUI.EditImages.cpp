@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -70,7 +71,9 @@ std::string ImageFileRefusal(const std::string& Path) {
     case EImageFileError::FILE_UNREADABLE:
       break;
     }
-    return "The file cannot be read.";
+    // Permission, sharing and the disk's own errors each have their words.
+    const FileUtils::TFileError Why(E.GetSystemError());
+    return "The file cannot be read." + (Why.Code() != 0 ? " " + Why.Text() : std::string());
   }
   try {
     TJPEGImage Picture;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QUrl>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -272,6 +274,20 @@ TEST_F(MainWindow, APageThatCannotBeWrittenIsReportedAndTheWindowStays) {
                                            PagePath() + "': Is a directory");
   EXPECT_TRUE(MShell.GetOpened().empty());
   EXPECT_FALSE(App->GetTerminated());
+}
+
+TEST_F(MainWindow, APageFolderThatCannotBeMadeIsReportedWithTheSystemsReason) {
+  Faultpost::TMainForm& Form = Open();
+  std::filesystem::remove_all(MData + "/Calmora");
+  WriteWholeFile(MData + "/Calmora", "a file where the folder should be");
+  Boxes->Expect(Form.GetCaption());
+  ClassLib::Testing::ClickWithMouse(Form.ReportButton);
+  ASSERT_EQ(Boxes->GetShown().size(), 1u);
+  EXPECT_EQ(Boxes->GetShown()[0].Text, "The report page \"" + PagePath() +
+                                           "\" could not be written.\nWas not able to create "
+                                           "the directory '" +
+                                           MData + "/Calmora/'. " + std::strerror(ENOTDIR));
+  EXPECT_TRUE(MShell.GetOpened().empty());
 }
 
 TEST_F(MainWindow, APageThatTheBrowserCannotOpenIsReportedAndTheWindowStays) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -260,8 +261,8 @@ TEST(ParamsFileName, AFolderThatCannotBeCreatedIsAnError) {
     Faultpost::GetParamsFileName();
     FAIL() << "no exception";
   } catch (const Faultpost::EParamsIOError& E) {
-    EXPECT_EQ(std::string(E.what()),
-              "Was not able to create the directory '" + Folder.Path() + "/Calmora/'.");
+    EXPECT_EQ(std::string(E.what()), "Was not able to create the directory '" + Folder.Path() +
+                                         "/Calmora/'. " + std::strerror(ENOTDIR));
   }
 }
 

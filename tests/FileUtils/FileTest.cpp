@@ -684,9 +684,8 @@ TEST_F(FileTest, ACopyOntoAFullDiskTellsWhy) {
   TFile Destination(MFolder / "to.bin", TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   for (const TFileService Service : {TFileService::Grow, TFileService::Write}) {
     Platform::Testing::InjectFileFailure(Service, ENOSPC);
-    errno = 0;
     EXPECT_FALSE(FileUtils::CopyFileData(Source, 0, Destination, 0, Source.GetSize()));
-    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(Destination.LastFailure().IsDiskFull());
     Platform::Testing::ClearFileFailures();
   }
   EXPECT_TRUE(FileUtils::CopyFileData(Source, 0, Destination, 0, Source.GetSize()));

@@ -503,9 +503,9 @@ TEST_F(FileUtilsTest, APrivateFolderIsMadeForItsOwnerAloneWhereNoneIs) {
       {MFolder / "file/", ENOTDIR},
   };
   for (const TCase& Case : Cases) {
-    errno = 0;
-    EXPECT_FALSE(CreatePrivateFolder(TFileName(Case.Folder))) << Case.Folder;
-    EXPECT_EQ(errno, Case.Error) << Case.Folder;
+    const TResult<void> Made = CreatePrivateFolder(TFileName(Case.Folder));
+    ASSERT_FALSE(Made) << Case.Folder;
+    EXPECT_EQ(Made.Reason().Code(), Case.Error) << Case.Folder;
   }
 }
 

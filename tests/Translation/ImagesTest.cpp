@@ -151,12 +151,13 @@ TEST_F(ImagesTest, RefusedFilesChangeNothing) {
     std::string File;
     EImageFileError::TReason Reason;
     std::string Message;
+    int SystemError = 0; // the system's reason, where it refused
   };
   const std::vector<TCase> Cases = {
       {Folder / "missing.jpg", EImageFileError::FILE_MISSING, "File doesn't exist."},
       {Folder / "folder.jpg", EImageFileError::FILE_NOT_REGULAR, "File is not a regular file."},
       {Folder / "pipe.jpg", EImageFileError::FILE_NOT_REGULAR, "File is not a regular file."},
-      {Held, EImageFileError::FILE_UNREADABLE, "Cannot open file."},
+      {Held, EImageFileError::FILE_UNREADABLE, "Cannot open file.", Platform::SHARING_VIOLATION},
       {ImageFile("empty.jpg", ""), EImageFileError::FILE_EMPTY, "File is empty."},
       {ImageFile("huge.jpg", std::string(0x100001, 'x')), EImageFileError::FILE_TOO_LARGE,
        "File is too large."},
@@ -178,6 +179,7 @@ TEST_F(ImagesTest, RefusedFilesChangeNothing) {
         Refused = true;
         EXPECT_EQ(Error.GetReason(), Case.Reason) << Case.File;
         EXPECT_EQ(std::string(Error.what()), Case.Message) << Case.File;
+        EXPECT_EQ(Error.GetSystemError(), Case.SystemError) << Case.File;
       }
       EXPECT_TRUE(Refused) << Case.File;
       EXPECT_EQ(TestSupport::ReadWholeFile(Path), Before) << Case.File;
@@ -370,7 +372,7 @@ TEST_F(ImagesTest, ImageListOperationsAndTheirChangeReports) {
   EXPECT_GE(List.GetIDRef(), 1);
   EXPECT_FALSE(Project->GetImpl()->ContainsIDRef(List.GetIDRef()));
   for (const char* Name : {"A", "B", "C"})
-    ASSERT_GT(List.Add(Data(Name), Name), 0);
+    ASSERT_TRUE(List.Add(Data(Name), Name));
   EXPECT_EQ(Owner.Changes, 3);
   XML::TElement* Element = List.GetElement();
   EXPECT_EQ(List.GetElement(), Element);
@@ -387,9 +389,12 @@ TEST_F(ImagesTest, ImageListOperationsAndTheirChangeReports) {
   EXPECT_TRUE(List.ReplaceImage(0, ImageFile("b.jpg", "bb")));
   EXPECT_EQ(Owner.Changes, 5);
   EXPECT_EQ(Bytes(List.GetImageData(0)), "bb");
-  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Grow, ENOSPC);
-  EXPECT_EQ(List.Add(Data("D"), "D"), 0);
+  // The disk's own reason comes back with the refusal.
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Grow, EIO);
+  const FileUtils::TResult<int> Refused = List.Add(Data("D"), "D");
   Platform::Testing::ClearFileFailures();
+  ASSERT_FALSE(Refused);
+  EXPECT_EQ(Refused.Reason().Code(), EIO);
   EXPECT_EQ(List.Count(), 2);
   EXPECT_EQ(Owner.Changes, 5);
 
@@ -397,7 +402,7 @@ TEST_F(ImagesTest, ImageListOperationsAndTheirChangeReports) {
   EXPECT_INVARIANT(List.Erase(-1), "Index>=0&&Index<Count()", "Index (-1) out of bounds.");
   EXPECT_INVARIANT(List.IndexOf(1), "false", "ID (1) was not found in image list.");
   EXPECT_INVARIANT(Pool().GetLabel(1), "it!=MImages.end()", "No image exists with ID=1.");
-  EXPECT_INVARIANT(Pool().Add(Data(std::string(0x100001, 'x')), "x"),
+  EXPECT_INVARIANT(static_cast<void>(Pool().Add(Data(std::string(0x100001, 'x')), "x")),
                    "ImageData->GetSize()<=MAX_IMAGE_SIZE", "ImageData is too large.");
   EXPECT_INVARIANT(TranslationImpl::TImageListImpl(nullptr), "Owner!=NULL", "Invalid parameter.");
   EXPECT_INVARIANT(Translation::TImageList(nullptr), "Impl!=NULL", "Invalid parameter value.");

@@ -178,8 +178,9 @@ FileUtils::TFileName GetParamsFileName() {
       End = ParamsFolder.size();
     Folder += ParamsFolder.substr(Start, End - Start) + "/";
     Name.SetFolder(Folder);
-    if (!FileUtils::CreatePrivateFolder(Name))
-      InvalidOp("Was not able to create the directory '" + Folder + "'.");
+    const FileUtils::TResult<void> Made = FileUtils::CreatePrivateFolder(Name);
+    if (!Made)
+      InvalidOp("Was not able to create the directory '" + Folder + "'. " + Made.Reason().Text());
     Start = End + 1;
   }
   Name.SetFolder(Folder);

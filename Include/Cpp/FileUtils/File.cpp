@@ -71,8 +71,7 @@ public:
     if (!Platform::GetFileEnd(Fd, Size)) {
       const int Error = errno;
       Platform::CloseFile(Fd);
-      errno = Error;
-      SystemError();
+      SystemError(Error);
     }
     Position = Mode == TOpenMode::WRITE ? Size : 0;
   }
@@ -98,9 +97,9 @@ public:
 
   // Raises the system's text for the call that failed just before, and its
   // number with it.
-  [[noreturn]] void SystemError() {
-    const int Error = errno;
-    InvalidOp(Exceptions::GetLastErrorText(), Error);
+  [[noreturn]] void SystemError() { SystemError(errno); }
+  [[noreturn]] void SystemError(int Error) {
+    InvalidOp(Error != 0 ? TFileError(Error).Text() : std::string(), Error);
   }
 
   // A call that reports its failure by its result: the reason is kept.

@@ -119,20 +119,17 @@ bool PathExists(const TFileName& FileName) {
   return Folder.empty() || Platform::Exists(Folder);
 }
 
-int OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason) {
+TResult<int> OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share) {
   const std::string Path = FileName.GetFileName();
   bool ReadOnly = false;
   // Permission bits do not stop every user (root) from writing: read-only
   // files refuse writers here as TFile does.
-  if (Mode != TOpenMode::READ && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly) {
-    Reason = TFileError(EACCES);
-    return -1;
-  }
-  errno = 0;
+  if (Mode != TOpenMode::READ && Platform::IsReadOnly(Path, ReadOnly) && ReadOnly)
+    return TFileError(EACCES);
   const int Fd = Platform::OpenSharedFile(Path, AccessOfMode(Mode), SharingOfShare(Share),
                                           Platform::TIfMissing::FAIL);
   if (Fd == -1)
-    Reason = TFileError(errno != 0 ? errno : EACCES);
+    return TFileError::Last();
   return Fd;
 }
 
@@ -143,10 +140,12 @@ bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share) {
 
 bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason) {
   TRACK("CanOpenFile");
-  const int Fd = OpenExisting(FileName, Mode, Share, Reason);
-  if (Fd == -1)
+  const TResult<int> Fd = OpenExisting(FileName, Mode, Share);
+  if (!Fd) {
+    Reason = Fd.Reason();
     return false;
-  Platform::CloseFile(Fd);
+  }
+  Platform::CloseFile(*Fd);
   return true;
 }
 
@@ -315,6 +314,19 @@ bool CopyFile(const TFileName& Source, const TFileName& Destination,
   return Copied;
 }
 
+namespace {
+
+// Why making Folder failed, from the making's own reason Made; none when
+// another process made it meanwhile, which is as good. Something else at the
+// name is told as what it is: not a folder.
+TFileError FolderRefusal(const TFileError& Made, const std::string& Folder) {
+  if (!Made.AlreadyExists())
+    return Made;
+  return Platform::Exists(Folder) ? TFileError() : TFileError(ENOTDIR);
+}
+
+} // namespace
+
 void CreateDirectory(const TFileName& FileName) {
   TRACK("CreateDirectory");
   if (PathExists(FileName))
@@ -322,22 +334,25 @@ void CreateDirectory(const TFileName& FileName) {
   const TFileName Folder = FolderName(FileName.GetFolder());
   if (HasParentDirectory(Folder))
     CreateDirectory(ParentDirectory(Folder));
-  // Another process may have made it meanwhile: that is as good.
-  if (!Platform::CreateFolder(Folder.GetFolder(), Platform::TPrivacy::BY_UMASK) &&
-      !(errno == EEXIST && PathExists(Folder))) {
-    const int Error = errno;
-    TRACK("InvalidOp");
-    THROW_SYSTEM_EXCEPTION(EFileUtilsError,
-                           "Was not able to create the directory '" + Folder.GetFolder() + "'.",
-                           "InvalidOp", Error);
-  }
+  if (Platform::CreateFolder(Folder.GetFolder(), Platform::TPrivacy::BY_UMASK))
+    return;
+  const TFileError Refused = FolderRefusal(TFileError::Last(), Folder.GetFolder());
+  if (Refused.Code() == 0)
+    return;
+  TRACK("InvalidOp");
+  THROW_SYSTEM_EXCEPTION(EFileUtilsError,
+                         "Was not able to create the directory '" + Folder.GetFolder() + "'.",
+                         "InvalidOp", Refused.Code());
 }
 
-bool CreatePrivateFolder(const TFileName& FileName) {
+TResult<void> CreatePrivateFolder(const TFileName& FileName) {
   const std::string Folder = FileName.GetFolder();
-  // Another process may make it meanwhile: that is as good.
-  return Platform::Exists(Folder) || Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE) ||
-         Platform::Exists(Folder);
+  if (Platform::Exists(Folder) || Platform::CreateFolder(Folder, Platform::TPrivacy::PRIVATE))
+    return TResult<void>::Done();
+  const TFileError Refused = FolderRefusal(TFileError::Last(), Folder);
+  if (Refused.Code() == 0)
+    return TResult<void>::Done();
+  return Refused;
 }
 
 std::string NamingUsersFile(std::string Text, const TFileName& Hidden, const TFileName& UsersFile) {

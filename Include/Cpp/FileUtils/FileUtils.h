@@ -8,6 +8,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Shared.h"
 
@@ -99,9 +100,9 @@ bool CopyFile(const TFileName& Source, const TFileName& Destination,
 // raises EFileUtilsError with the system's number.
 void CreateDirectory(const TFileName& FileName);
 // Creates the name's folder where there is none, its parent being there,
-// readable and writable by its owner only. True when the folder is there
-// afterwards, whoever made it and with whatever mode (errno set when not).
-bool CreatePrivateFolder(const TFileName& FileName);
+// readable and writable by its owner only. Done when the folder is there
+// afterwards, whoever made it and with whatever mode; else the reason.
+TResult<void> CreatePrivateFolder(const TFileName& FileName);
 
 // Text, telling of the file Hidden (a work copy, a new file written beside
 // the user's), with every mention of it naming UsersFile instead: the name

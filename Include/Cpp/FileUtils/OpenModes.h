@@ -6,6 +6,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Platform/System/Files.h"
 
 namespace FileUtils {
@@ -38,9 +39,9 @@ inline unsigned SharingOfShare(TShareMode Share) {
   return Platform::SHARE_READ | Platform::SHARE_WRITE;
 }
 
-// The descriptor of the existing file opened as CanOpenFile asks, or -1
-// with the reason in Reason (a read-only file refuses a writer as lack of
+// The descriptor of the existing file opened as CanOpenFile asks, or the
+// reason it does not open (a read-only file refuses a writer as lack of
 // permission would). Creates nothing.
-int OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason);
+TResult<int> OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode Share);
 
 } // namespace FileUtils

@@ -4,6 +4,7 @@
 
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/ImageList.h"
+#include "Include/Cpp/Translation/Impl/ImageListImpl.h"
 #include "Include/Cpp/Translation/Message.h"
 #include "Include/Cpp/Translation/MessageList.h"
 #include "Include/Cpp/Translation/Text.h"
@@ -16,16 +17,18 @@ namespace Translation::TranslatorsFile {
 // ---------------------------------------------------------------------------
 // Images
 
-bool CopyImages(TConstImageListPointer Source, TImageListPointer Target, ImageIDMap& ImageIDs) {
+FileUtils::TResult<void> CopyImages(TConstImageListPointer Source, TImageListPointer Target,
+                                    ImageIDMap& ImageIDs) {
   TRACK("CopyImages");
   const int Count = Source->Count();
   for (int Index = 0; Index < Count; ++Index) {
-    const int NewID = Target->Add(Source->GetImageData(Index), Source->GetLabel(Index));
-    if (NewID == 0)
-      return false;
-    ImageIDs[Source->GetID(Index)] = NewID;
+    const FileUtils::TResult<int> NewID =
+        Target->GetImpl()->Add(Source->GetImageData(Index), Source->GetLabel(Index));
+    if (!NewID)
+      return NewID.Reason();
+    ImageIDs[Source->GetID(Index)] = *NewID;
   }
-  return true;
+  return FileUtils::TResult<void>::Done();
 }
 
 int TranslateImageID(const ImageIDMap& ImageIDs, int ImageID) {
@@ -103,12 +106,14 @@ TMessage CopyMessage(TConstMessagePointer Message, const std::string& Language) 
 // ---------------------------------------------------------------------------
 // Lists
 
-bool CopyTextList(TConstTextListPointer Source, TTextListPointer Target,
-                  const std::string& Language, IDRefMap& IDRefs) {
+FileUtils::TResult<void> CopyTextList(TConstTextListPointer Source, TTextListPointer Target,
+                                      const std::string& Language, IDRefMap& IDRefs) {
   TRACK("CopyTextList");
   ImageIDMap ImageIDs;
-  if (!CopyImages(Source->GetImageList(), Target->GetImageList(), ImageIDs))
-    return false;
+  FileUtils::TResult<void> Images =
+      CopyImages(Source->GetImageList(), Target->GetImageList(), ImageIDs);
+  if (!Images)
+    return Images;
   Target->SetLabel(Source->GetLabel());
   Target->SetComment(Source->GetComment());
   const int Count = Source->Count();
@@ -117,7 +122,7 @@ bool CopyTextList(TConstTextListPointer Source, TTextListPointer Target,
     Target->Add(CopyText(Text, Language, ImageIDs));
     IDRefs[Text->GetIDRef()] = Target->Get(Target->Count() - 1)->GetIDRef();
   }
-  return true;
+  return FileUtils::TResult<void>::Done();
 }
 
 bool CopyMessageList(TConstMessageListPointer Source, TMessageListPointer Target,

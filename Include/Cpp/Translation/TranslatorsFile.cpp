@@ -28,9 +28,10 @@ namespace Translation::TranslatorsFile {
 
 namespace {
 
-// Fills the new file; false when it refused an image.
-bool CopyProject(const std::string& Language, const TTranslationProject& Project,
-                 TTranslationProject& NewFile) {
+// Fills the new file; fails, with the reason, when it refused an image.
+FileUtils::TResult<void> CopyProject(const std::string& Language,
+                                     const TTranslationProject& Project,
+                                     TTranslationProject& NewFile) {
   NewFile.SetID(Project.GetID());
   NewFile.SetLabel(Project.GetLabel());
   NewFile.SetComment(Project.GetComment());
@@ -40,23 +41,27 @@ bool CopyProject(const std::string& Language, const TTranslationProject& Project
 
   IDRefMap IDRefs;
   const int Forms = Project.FormCount();
-  for (int Index = 0; Index < Forms; ++Index)
-    if (!CopyForm(NewFile, Project.GetForm(Index), IDRefs))
-      return false;
+  for (int Index = 0; Index < Forms; ++Index) {
+    FileUtils::TResult<void> Copied = CopyForm(NewFile, Project.GetForm(Index), IDRefs);
+    if (!Copied)
+      return Copied;
+  }
   const int TextLists = Project.TextListCount();
-  for (int Index = 0; Index < TextLists; ++Index)
-    if (!CopyTextList(Project.GetTextList(Index), NewFile.AddTextList(), Language, IDRefs))
-      return false;
+  for (int Index = 0; Index < TextLists; ++Index) {
+    FileUtils::TResult<void> Copied =
+        CopyTextList(Project.GetTextList(Index), NewFile.AddTextList(), Language, IDRefs);
+    if (!Copied)
+      return Copied;
+  }
   const int MessageLists = Project.MessageListCount();
   for (int Index = 0; Index < MessageLists; ++Index)
-    if (!CopyMessageList(Project.GetMessageList(Index), NewFile.AddMessageList(), Language, IDRefs))
-      return false;
+    CopyMessageList(Project.GetMessageList(Index), NewFile.AddMessageList(), Language, IDRefs);
   ConvertLinks(Project, NewFile, IDRefs);
   // Set again last: a file that raises its Version at its first change of
   // content would otherwise end one above the project when that change came
   // after the copy of the Version (no label and no comment).
   NewFile.SetVersion(Project.GetVersion());
-  return true;
+  return FileUtils::TResult<void>::Done();
 }
 
 } // namespace
@@ -95,15 +100,13 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     } else {
       NewFile = std::make_unique<TTranslationProject>(Replacement.ReleaseFile(),
                                                       Project.GetDefaultLanguage(), Language);
-      if (CopyProject(Language, Project, *NewFile)) {
+      const FileUtils::TResult<void> Copied = CopyProject(Language, Project, *NewFile);
+      if (Copied) {
         NewFile->Close();
         Written = true;
       } else {
         // An image found no room, or its write failed.
-        const FileUtils::TFileError Refused = NewFile->GetImpl()->GetFile()->LastFailure();
-        Failed(Refused.Code() == 0 || Refused.Code() == ENOENT ? FileUtils::TFileError(ENOSPC)
-                                                               : Refused,
-               "Could not write the file \"" + Dest.GetFileName() + "\".");
+        Failed(Copied.Reason(), "Could not write the file \"" + Dest.GetFileName() + "\".");
       }
     }
   } catch (const Exceptions::EException& Error) {
@@ -139,13 +142,16 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
   return ExportTranslatorsFile(Language, Project, Dest, Failure);
 }
 
-bool CopyForm(TTranslationProject& NewFile, TConstFormPointer Form, IDRefMap& IDRefs) {
+FileUtils::TResult<void> CopyForm(TTranslationProject& NewFile, TConstFormPointer Form,
+                                  IDRefMap& IDRefs) {
   TRACK("CopyForm");
   ImageIDMap ImageIDs;
   NewFile.AddForm(Form->GetID());
   TFormPointer NewForm = NewFile.GetForm(NewFile.FormCount() - 1);
-  if (!CopyImages(Form->GetImageList(), NewForm->GetImageList(), ImageIDs))
-    return false;
+  FileUtils::TResult<void> Images =
+      CopyImages(Form->GetImageList(), NewForm->GetImageList(), ImageIDs);
+  if (!Images)
+    return Images;
   NewForm->SetLabel(Form->GetLabel());
   NewForm->SetComment(Form->GetComment());
   NewForm->SetImage(TranslateImageID(ImageIDs, Form->GetImage()));
@@ -169,14 +175,16 @@ bool CopyForm(TTranslationProject& NewFile, TConstFormPointer Form, IDRefMap& ID
         NewForm->GetComponent(NewForm->ComponentCount() - 1)->GetIDRef();
   }
   const int TextLists = Form->TextListCount();
-  for (int Index = 0; Index < TextLists; ++Index)
-    if (!CopyTextList(Form->GetTextList(Index), NewForm->AddTextList(), Language, IDRefs))
-      return false;
+  for (int Index = 0; Index < TextLists; ++Index) {
+    FileUtils::TResult<void> Copied =
+        CopyTextList(Form->GetTextList(Index), NewForm->AddTextList(), Language, IDRefs);
+    if (!Copied)
+      return Copied;
+  }
   const int MessageLists = Form->MessageListCount();
   for (int Index = 0; Index < MessageLists; ++Index)
-    if (!CopyMessageList(Form->GetMessageList(Index), NewForm->AddMessageList(), Language, IDRefs))
-      return false;
-  return true;
+    CopyMessageList(Form->GetMessageList(Index), NewForm->AddMessageList(), Language, IDRefs);
+  return FileUtils::TResult<void>::Done();
 }
 
 } // namespace Translation::TranslatorsFile

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Translation/Pointers.h"
 
 namespace Translation {
@@ -28,9 +29,10 @@ typedef std::map<int, int> IDRefMap;
 typedef std::map<int, int> ImageIDMap;
 
 // Copies every image of Source, in order with its label and bytes, into
-// Target and enters each pair of IDs in ImageIDs. False as soon as the new
-// file has no room for an image; the copies made until then stay.
-bool CopyImages(TConstImageListPointer Source, TImageListPointer Target, ImageIDMap& ImageIDs);
+// Target and enters each pair of IDs in ImageIDs. Fails, with the reason, as
+// soon as the new file refuses an image; the copies made until then stay.
+FileUtils::TResult<void> CopyImages(TConstImageListPointer Source, TImageListPointer Target,
+                                    ImageIDMap& ImageIDs);
 
 // The new file's ID of the image ImageID; -1 for -1, and -1 for an image
 // that is not in the map: an item of a file written elsewhere may show an
@@ -51,15 +53,18 @@ TMessage CopyMessage(TConstMessagePointer Message, const std::string& Language);
 
 // Fill Target, a list just added to the new file, from Source and enter every
 // text or message in IDRefs. CopyTextList copies the list's images first and
-// returns false, with nothing else copied, when the new file refuses one.
-bool CopyTextList(TConstTextListPointer Source, TTextListPointer Target,
-                  const std::string& Language, IDRefMap& IDRefs);
+// fails, with the reason and nothing else copied, when the new file refuses
+// one.
+FileUtils::TResult<void> CopyTextList(TConstTextListPointer Source, TTextListPointer Target,
+                                      const std::string& Language, IDRefMap& IDRefs);
 bool CopyMessageList(TConstMessageListPointer Source, TMessageListPointer Target,
                      const std::string& Language, IDRefMap& IDRefs);
 
 // Appends to NewFile a copy of Form with its images, components and lists,
-// under NewFile's second language; false when the new file refuses an image.
-bool CopyForm(TTranslationProject& NewFile, TConstFormPointer Form, IDRefMap& IDRefs);
+// under NewFile's second language; fails, with the reason, when the new file
+// refuses an image.
+FileUtils::TResult<void> CopyForm(TTranslationProject& NewFile, TConstFormPointer Form,
+                                  IDRefMap& IDRefs);
 
 // ---------------------------------------------------------------------------
 // Links of the new file, set once every item has been copied.

@@ -3,7 +3,9 @@
 // highlight rectangle drawn on it with the mouse or the keys.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -190,7 +192,8 @@ TEST_F(Screenshots, AFileThatCannotBeReadIsRefused) {
   if (!TestSupport::CannotRead(Locked.c_str()))
     GTEST_SKIP() << "this process reads files without permission";
   Boxes->Expect("Add Image failed",
-                "Was unable to add the image '" + Locked + "'. The file cannot be read.",
+                "Was unable to add the image '" + Locked + "'. The file cannot be read. " +
+                    std::strerror(EACCES),
                 Utils::IDOK);
   AddFiles({Locked});
   EXPECT_EQ(MainImages()->Count(), 0);

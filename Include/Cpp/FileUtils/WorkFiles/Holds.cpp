@@ -25,16 +25,12 @@ bool TFileHold::Keep(int Fd) {
   return MFd != -1;
 }
 
-bool TOverwriteHold::Hold(const TFileName& FileName, TFileError& Reason) {
+bool TOverwriteHold::Hold(const TFileName& FileName) {
   TRACK("TOverwriteHold::Hold");
   // A file held here already would refuse its own second open.
   Release();
-  return Keep(OpenExisting(FileName, TOpenMode::READ_WRITE, TShareMode::NONE, Reason));
-}
-
-bool TOverwriteHold::Hold(const TFileName& FileName) {
-  TFileError Reason;
-  return Hold(FileName, Reason);
+  const TResult<int> Fd = OpenExisting(FileName, TOpenMode::READ_WRITE, TShareMode::NONE);
+  return Fd && Keep(*Fd);
 }
 
 bool TDeletionHold::Hold(const TFileName& FileName, TFileError& Reason) {

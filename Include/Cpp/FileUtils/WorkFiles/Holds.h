@@ -33,8 +33,7 @@ private:
 class TOverwriteHold : public TFileHold {
 public:
   // Holds FileName, letting go of what was held before; false when it is
-  // missing, read-only or held by another, with the reason in Reason.
-  bool Hold(const TFileName& FileName, TFileError& Reason);
+  // missing, read-only or held by another.
   bool Hold(const TFileName& FileName);
 };
 

@@ -20,7 +20,8 @@ void OutOfDiskSpace(const FileUtils::TFile& File) {
   OutOfDiskSpace(File.LastFailure());
 }
 
-void ImageFileError(Translation::EImageFileError::TReason Reason) {
+void ImageFileError(Translation::EImageFileError::TReason Reason,
+                    const FileUtils::TFileError& Why) {
   TRACK("ImageFileError");
   using Translation::EImageFileError;
   const char* Message = "Cannot open file.";
@@ -41,6 +42,7 @@ void ImageFileError(Translation::EImageFileError::TReason Reason) {
     break;
   }
   EImageFileError Exception(EXCEPTION_INFO(Message, "ImageFileError"), Reason);
+  Exception.SetSystemError(Why.Code());
   ::Exceptions::RecordThrow(EImageFileError::ClassName, SOURCE_MODULE, __LINE__);
   throw Exception;
 }

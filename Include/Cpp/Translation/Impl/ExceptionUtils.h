@@ -49,7 +49,9 @@ namespace TranslationImpl {
 [[noreturn]] void OutOfDiskSpace(const FileUtils::TFileError& Reason);
 // The same for a write into File that reported its failure by its result.
 [[noreturn]] void OutOfDiskSpace(const FileUtils::TFile& File);
-// Raises Translation::EImageFileError with the reason's message.
-[[noreturn]] void ImageFileError(Translation::EImageFileError::TReason Reason);
+// Raises Translation::EImageFileError with the reason's message; the
+// exception carries Why, the system's reason where there is one.
+[[noreturn]] void ImageFileError(Translation::EImageFileError::TReason Reason,
+                                 const FileUtils::TFileError& Why = FileUtils::TFileError());
 
 } // namespace TranslationImpl

@@ -58,21 +58,20 @@ void TImageListImpl::Initialize(const XML::TIndexedElement& Element) {
   MInitializing = false;
 }
 
-int TImageListImpl::Add(const FileUtils::TFileName& FileName) {
-  const int ID = GetImages()->Add(FileName);
-  if (ID <= 0)
-    return ID;
-  MImageIDs.push_back(ID);
-  Changed();
-  return ID;
+FileUtils::TResult<int> TImageListImpl::Add(const FileUtils::TFileName& FileName) {
+  return Listed(GetImages()->Add(FileName));
 }
 
-int TImageListImpl::Add(Translation::TImageData ImageData, const std::string& Label) {
-  const int ID = GetImages()->Add(ImageData, Label);
-  if (ID <= 0)
-    return ID;
-  MImageIDs.push_back(ID);
-  Changed();
+FileUtils::TResult<int> TImageListImpl::Add(Translation::TImageData ImageData,
+                                            const std::string& Label) {
+  return Listed(GetImages()->Add(ImageData, Label));
+}
+
+FileUtils::TResult<int> TImageListImpl::Listed(FileUtils::TResult<int> ID) {
+  if (ID) {
+    MImageIDs.push_back(*ID);
+    Changed();
+  }
   return ID;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Translation/Impl/Managers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
@@ -33,8 +34,9 @@ public:
   // Frees the cached element; the images stay in the pool.
   ~TImageListImpl() override;
 
-  int Add(const FileUtils::TFileName& FileName);
-  int Add(Translation::TImageData ImageData, const std::string& Label);
+  // The new identifier, or the reason the project file took no bytes.
+  FileUtils::TResult<int> Add(const FileUtils::TFileName& FileName);
+  FileUtils::TResult<int> Add(Translation::TImageData ImageData, const std::string& Label);
   bool ReplaceImage(int Index, const FileUtils::TFileName& FileName);
   void Erase(int Index);
   void SetLabel(int Index, const std::string& Label);
@@ -55,6 +57,8 @@ public:
   const TImages* GetImages() const;
 
 private:
+  // Appends the identifier of an image the pool took.
+  FileUtils::TResult<int> Listed(FileUtils::TResult<int> ID);
   void Initialize(const XML::TIndexedElement& Element);
   void Changed();
   void CheckIndex(int Index, const char* Function) const;

@@ -44,8 +44,8 @@ std::unique_ptr<FileUtils::TFile> OpenImageFile(const FileUtils::TFileName& File
   try {
     File = std::make_unique<FileUtils::TFile>(FileName, FileUtils::TFile::OPEN_READ,
                                               FileUtils::TFile::SHARE_READ);
-  } catch (const Exceptions::EException&) {
-    ImageFileError(EImageFileError::FILE_UNREADABLE);
+  } catch (const Exceptions::EException& Error) {
+    ImageFileError(EImageFileError::FILE_UNREADABLE, FileUtils::TFileError(Error.GetSystemError()));
   }
   if (File->GetSize() <= 0)
     ImageFileError(EImageFileError::FILE_EMPTY);
@@ -61,10 +61,22 @@ Translation::TImageData ReadImageFile(FileUtils::TFile& File) {
   try {
     return Translation::TImageData(
         new FileUtils::TDataBuffer(File, 0, static_cast<std::int32_t>(Size)));
-  } catch (const Exceptions::EException&) {
-    ImageFileError(EImageFileError::FILE_UNREADABLE);
+  } catch (const Exceptions::EException& Error) {
+    ImageFileError(EImageFileError::FILE_UNREADABLE, FileUtils::TFileError(Error.GetSystemError()));
   }
 }
+
+} // namespace
+
+// Why the project file just refused to grow or to take the bytes; a refusal
+// the file kept no number for (a file that cannot be saved any more) is told
+// as no room, as the window tells every refusal of the pool.
+FileUtils::TFileError TImages::WriteFailure() const {
+  const FileUtils::TFileError Reason = MOwner->GetFile()->LastFailure();
+  return Reason.Code() != 0 ? Reason : FileUtils::TFileError(ENOSPC);
+}
+
+namespace {
 
 std::string NoImage(int ID) {
   return "No image exists with ID=" + IntToString(ID) + ".";
@@ -149,13 +161,13 @@ void TImages::ClaimForList(int ID) {
 // ---------------------------------------------------------------------------
 // Adding, replacing and erasing
 
-int TImages::Add(const FileUtils::TFileName& FileName) {
+FileUtils::TResult<int> TImages::Add(const FileUtils::TFileName& FileName) {
   TRACK("TImages::Add");
   const Translation::TImageData ImageData = ReadImageFile(FileName);
   return Store(ImageData, Unicode::AnsiToUTF8(FileName.GetName()));
 }
 
-int TImages::Add(Translation::TImageData ImageData, const std::string& Label) {
+FileUtils::TResult<int> TImages::Add(Translation::TImageData ImageData, const std::string& Label) {
   TRACK("TImages::Add");
   REQUIRE(ImageData->GetSize() > 0, "ImageData->GetSize()>0", "ImageData is empty.",
           "TImages::Add");
@@ -169,27 +181,31 @@ int TImages::Add(Translation::TImageData ImageData, const std::string& Label) {
 // marked invalid from before the new block takes its place until its bytes
 // are written, so a crash in between leaves a file that is refused, never one
 // with an image of stale bytes.
-int TImages::Store(const Translation::TImageData& ImageData, const std::string& Label) {
-  // Identifiers are never given twice; the last one is never given at all.
+FileUtils::TResult<int> TImages::Store(const Translation::TImageData& ImageData,
+                                       const std::string& Label) {
+  // Identifiers are never given twice; the last one is never given at all:
+  // a pool without one has no more room than a full disk.
   if (MNextID >= INT_MAX)
-    return 0;
+    return FileUtils::TFileError(ENOSPC);
   const std::int32_t Size = ImageData->GetSize();
   if (!MOwner->RepairWorkFile())
-    return 0;
+    return WriteFailure();
   MOwner->BeginUpdate();
   const int BlockID = MOwner->InsertDataBlock(MDataID, Size);
   if (BlockID < 1) {
+    const FileUtils::TFileError Reason = WriteFailure();
     MOwner->CancelUpdate();
-    return 0;
+    return Reason;
   }
   MOwner->IncInvalid();
   MOwner->EndUpdate();
   if (!ImageData->WriteToFile(*MOwner->GetFile(),
                               MOwner->GetBlockInfo(BlockID).GetCurrentPosition())) {
+    const FileUtils::TFileError Reason = WriteFailure();
     // Nothing names the block: it goes with the next save.
     MOwner->MarkBlockDeleted(BlockID);
     MOwner->DecInvalid();
-    return 0;
+    return Reason;
   }
   const int ID = MNextID++;
   MImages[ID] = TImageInfo{BlockID, Label};

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Translation/ImageList.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
@@ -47,10 +49,11 @@ public:
   // Frees the cached element and the entries; the blocks stay in the file.
   ~TImages() override;
 
-  // The new identifier, or 0 when the project file has no room for the
-  // bytes. A file that cannot be stored raises Translation::EImageFileError.
-  int Add(const FileUtils::TFileName& FileName);
-  int Add(Translation::TImageData ImageData, const std::string& Label);
+  // The new identifier, or the reason the project file took no bytes (no
+  // room, or the write failed). A file that cannot be stored raises
+  // Translation::EImageFileError.
+  FileUtils::TResult<int> Add(const FileUtils::TFileName& FileName);
+  FileUtils::TResult<int> Add(Translation::TImageData ImageData, const std::string& Label);
   // False when the project file has no room; the old bytes then stay.
   bool Replace(int ID, const FileUtils::TFileName& FileName);
   // Removes the image and sets every form, component and text that shows it
@@ -80,7 +83,8 @@ public:
   void ClaimForList(int ID);
 
 private:
-  int Store(const Translation::TImageData& ImageData, const std::string& Label);
+  FileUtils::TResult<int> Store(const Translation::TImageData& ImageData, const std::string& Label);
+  FileUtils::TFileError WriteFailure() const;
   void Initialize(const XML::TIndexedElement& Element);
   void BuildElement();
   void Changed();

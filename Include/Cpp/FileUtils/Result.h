@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "Include/Cpp/FileUtils/FileError.h"
+
+namespace FileUtils {
+
+// Whether a result was asked for its success. A debug build aborts where a
+// result is dropped unasked, so that no caller loses the reason of a failure
+// by forgetting to look; a release build keeps nothing of it.
+class TResultCheck {
+protected:
+  TResultCheck() = default;
+  TResultCheck(TResultCheck&& Other) noexcept
+#ifndef NDEBUG
+      : MUnchecked(Other.MUnchecked)
+#endif
+  {
+    Other.Checked();
+  }
+  TResultCheck& operator=(TResultCheck&& Other) noexcept {
+    AbortUnchecked();
+#ifndef NDEBUG
+    MUnchecked = Other.MUnchecked;
+#endif
+    Other.Checked();
+    return *this;
+  }
+  TResultCheck(const TResultCheck&) = delete;
+  TResultCheck& operator=(const TResultCheck&) = delete;
+  ~TResultCheck() {
+    AbortUnchecked();
+  }
+
+  void Checked() const {
+#ifndef NDEBUG
+    MUnchecked = false;
+#endif
+  }
+  // Asking for the value or the reason without asking which it holds.
+  void RequireChecked() const {
+    AbortIfUnchecked("A result was used before its success was asked.\n");
+  }
+
+private:
+  void AbortUnchecked() const {
+    AbortIfUnchecked("A result was dropped without asking whether it succeeded.\n");
+  }
+  void AbortIfUnchecked([[maybe_unused]] const char* Why) const {
+#ifndef NDEBUG
+    if (MUnchecked) {
+      std::fputs(Why, stderr);
+      std::abort();
+    }
+#endif
+  }
+#ifndef NDEBUG
+  mutable bool MUnchecked = true;
+#endif
+};
+
+// What a call of the file library gives back: a value of T, or the reason
+// (the system's error number) why there is none. The reason travels with the
+// result to whoever tells the user, instead of being read later from errno
+// or from the file that failed.
+template <class T> class [[nodiscard]] TResult : private TResultCheck {
+public:
+  TResult(T Value) : MValue(std::move(Value)) {}
+  TResult(TFileError Reason) : MReason(Reason) {}
+  TResult(TResult&&) noexcept = default;
+  TResult& operator=(TResult&&) noexcept = default;
+
+  // Whether the value is there; asking is what a debug build checks for.
+  explicit operator bool() const {
+    Checked();
+    return MValue.has_value();
+  }
+  // The value of a result that succeeded.
+  T& operator*() {
+    RequireValue();
+    return *MValue;
+  }
+  const T& operator*() const {
+    RequireValue();
+    return *MValue;
+  }
+  T* operator->() { return &**this; }
+  const T* operator->() const { return &**this; }
+  // Why a result that failed has no value.
+  const TFileError& Reason() const {
+    RequireReason();
+    return MReason;
+  }
+
+private:
+  void RequireValue() const {
+    RequireChecked();
+    if (!MValue.has_value())
+      std::abort();
+  }
+  void RequireReason() const {
+    RequireChecked();
+    if (MValue.has_value())
+      std::abort();
+  }
+
+  std::optional<T> MValue;
+  TFileError MReason;
+};
+
+// A result without a value: done, or the reason it was not.
+template <> class [[nodiscard]] TResult<void> : private TResultCheck {
+public:
+  static TResult Done() { return TResult(); }
+  TResult(TFileError Reason) : MFailed(true), MReason(Reason) {}
+  TResult(TResult&&) noexcept = default;
+  TResult& operator=(TResult&&) noexcept = default;
+
+  explicit operator bool() const {
+    Checked();
+    return !MFailed;
+  }
+  const TFileError& Reason() const {
+    RequireChecked();
+    if (!MFailed)
+      std::abort();
+    return MReason;
+  }
+
+private:
+  TResult() = default;
+
+  bool MFailed = false;
+  TFileError MReason;
+};
+
+} // namespace FileUtils

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "Include/Cpp/FileUtils/Result.h"
+
+using FileUtils::TFileError;
+using FileUtils::TResult;
+
+namespace {
+
+TResult<std::unique_ptr<int>> Made(bool Succeed) {
+  if (!Succeed)
+    return TFileError(EACCES);
+  return std::make_unique<int>(7);
+}
+
+TEST(Result, CarriesTheValueOrTheReasonToTheCaller) {
+  TResult<std::unique_ptr<int>> Good = Made(true);
+  ASSERT_TRUE(Good);
+  EXPECT_EQ(**Good, 7);
+
+  const TResult<std::unique_ptr<int>> Bad = Made(false);
+  ASSERT_FALSE(Bad);
+  EXPECT_EQ(Bad.Reason().Code(), EACCES);
+
+  const TResult<void> Done = TResult<void>::Done();
+  EXPECT_TRUE(Done);
+  const TResult<void> Refused = TFileError(ENOSPC);
+  ASSERT_FALSE(Refused);
+  EXPECT_TRUE(Refused.Reason().IsDiskFull());
+}
+
+TEST(Result, AMovedResultIsCheckedWhereItEndsUp) {
+  TResult<int> First = 3;
+  TResult<int> Second = std::move(First);
+  ASSERT_TRUE(Second);
+  EXPECT_EQ(*Second, 3);
+}
+
+#ifndef NDEBUG
+TEST(ResultDeathTest, ADebugBuildAbortsOnAResultDroppedOrUsedUnasked) {
+  EXPECT_DEATH({ (void)Made(false); }, "dropped without asking");
+  EXPECT_DEATH({ (void)TResult<void>(TFileError(EIO)); }, "dropped without asking");
+  EXPECT_DEATH(
+      {
+        const TResult<int> Unasked = 1;
+        (void)*Unasked;
+      },
+      "used before its success was asked");
+}
+#endif
+
+} // namespace
