@@ -535,7 +535,7 @@ void TTranslationProjectImpl::NoteCannotSave() {
 // The old name while it is free (the file was removed under us), else the
 // first free work file name beside it: a name that the start-up removal of
 // a killed editor's work files knows.
-FileUtils::TFileName TTranslationProjectImpl::FreshWorkFileName() const {
+FileUtils::TFileName TTranslationProjectImpl::OldOrFreeWorkFileName() const {
   const FileUtils::TFileName Old = MFile->GetFileName();
   return FileUtils::NameExists(Old) ? FileUtils::GetFreeWorkFileName(Old) : Old;
 }
@@ -560,7 +560,7 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   FileUtils::TFileName Aside;
   if (!PutAsideWorkFile(Aside))
     return false;
-  const FileUtils::TFileName Name = FreshWorkFileName();
+  const FileUtils::TFileName Name = OldOrFreeWorkFileName();
   FileUtils::TFileError Reason;
   if (!FileUtils::CreateNewFile(Name, Reason)) {
     // The folder refused, not the user's file: it is named, and the file

@@ -417,7 +417,7 @@ private:
   bool PutAsideWorkFile(FileUtils::TFileName& Aside);
   static void PutBackWorkFile(const FileUtils::TFileName& Aside,
                               const FileUtils::TFileName& OldName);
-  FileUtils::TFileName FreshWorkFileName() const;
+  FileUtils::TFileName OldOrFreeWorkFileName() const;
   // Makes Name a new work file of the header and the images alone; raises
   // on a failure, leaving what it made in Fresh.
   void LayOutFreshFile(const FileUtils::TFileName& Name, const std::vector<int>& ImageBlocks,
