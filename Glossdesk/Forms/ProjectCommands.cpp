@@ -10,7 +10,7 @@
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/TextFileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
-#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 #include "Include/Cpp/StringUtils/StringUtils.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -95,17 +95,8 @@ public:
 
   // Copies Source there; false after a box.
   bool Make(const FileUtils::TFileName& Source, TSharedProgress Progress) {
-    FileUtils::TFileError Reason;
-    MMade = FileUtils::CopyToWorkFile(Source, MFileName, Progress, MHold, Reason);
-    if (MMade)
-      return true;
-    if (Reason.IsDiskFull())
-      ShowDiskFullError();
-    else
-      ShowErrorMessage("Could not make a work copy of '" + Source.GetFileName() + "' in '" +
-                           MFileName.GetFolder() + "'.\n" + Reason.Text(),
-                       ImportTranslatorsFileCaption);
-    return false;
+    MMade = MakeWorkCopy(Source, MFileName, Progress, MHold, ImportTranslatorsFileCaption);
+    return MMade;
   }
   const FileUtils::TFileName& GetFileName() const { return MFileName; }
 
@@ -233,18 +224,10 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
   TWorkCopy Copy(NewWorkCopyName());
   if (!Copy.Make(FileName, Progress))
     return false;
-  std::unique_ptr<Translation::TTranslationProject> File;
-  try {
-    File = std::make_unique<Translation::TTranslationProject>(Copy.GetFileName());
-  } catch (const Translation::EInvalidFile& E) {
-    ShowCorruptFile(FileUtils::NamingUsersFile(E.what(), Copy.GetFileName(), FileName));
+  const std::unique_ptr<Translation::TTranslationProject> File =
+      ReadWorkCopy(Copy.GetFileName(), FileName, ImportTranslatorsFileCaption);
+  if (!File)
     return false;
-  } catch (const std::exception& E) {
-    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
-                         FileUtils::NamingUsersFile(E.what(), Copy.GetFileName(), FileName),
-                     ImportTranslatorsFileCaption);
-    return false;
-  }
   Progress->Step(1);
   // The file may have been replaced since it was checked.
   if (File->GetType() != Translation::TTranslationProject::TRANSLATORS_FILE) {

@@ -23,6 +23,15 @@ std::string LastDirKey() {
   return GlobalsModule->RegistryKey->GetKey() + "Last Dir";
 }
 
+// The error box of a project or translator's file found corrupt on reading,
+// with Reason, the reading's message.
+void ShowCorruptFile(const std::string& Reason) {
+  ShowErrorMessage(
+      "Could not open the file because it was corrupt. It contained the following error:\n" +
+          Reason,
+      "Corrupt file");
+}
+
 } // namespace
 
 void ShowDiskFullError() {
@@ -138,25 +147,40 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
                                 const FileUtils::TFileName& WorkFileName,
                                 FileUtils::TDeletionHold& Hold) {
   TRACK("MakeWorkTranslationProject", FileName.GetFileName());
-  if (!CanOpenTranslationProject(FileName))
-    return false;
+  return CanOpenTranslationProject(FileName) &&
+         MakeWorkCopy(FileName, WorkFileName, {}, Hold, OpenCaption);
+}
+
+bool MakeWorkCopy(const FileUtils::TFileName& FileName, const FileUtils::TFileName& WorkFileName,
+                  Memory::TShared<Progress::TProgress> Progress, FileUtils::TDeletionHold& Hold,
+                  const std::string& Caption) {
   FileUtils::TFileError Reason;
-  if (FileUtils::CopyToWorkFile(FileName, WorkFileName, {}, Hold, Reason))
+  if (FileUtils::CopyToWorkFile(FileName, WorkFileName, Progress, Hold, Reason))
     return true;
   if (Reason.IsDiskFull())
     ShowDiskFullError();
   else
     ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
                          WorkFileName.GetFolder() + "'.\n" + Reason.Text(),
-                     OpenCaption);
+                     Caption);
   return false;
 }
 
-void ShowCorruptFile(const std::string& Reason) {
-  ShowErrorMessage(
-      "Could not open the file because it was corrupt. It contained the following error:\n" +
-          Reason,
-      "Corrupt file");
+std::unique_ptr<Translation::TTranslationProject>
+ReadWorkCopy(const FileUtils::TFileName& WorkFileName, const FileUtils::TFileName& FileName,
+             const std::string& Caption) {
+  try {
+    return std::make_unique<Translation::TTranslationProject>(WorkFileName);
+  } catch (const Translation::EInvalidFile& E) {
+    ShowCorruptFile(FileUtils::NamingUsersFile(E.what(), WorkFileName, FileName));
+  } catch (const std::exception& E) {
+    // Reading the work copy failed (a disk error, no memory): the user is
+    // told, and the editor goes on with what it had.
+    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
+                         FileUtils::NamingUsersFile(E.what(), WorkFileName, FileName),
+                     Caption);
+  }
+  return nullptr;
 }
 
 std::unique_ptr<Translation::TTranslationProject>
@@ -167,23 +191,13 @@ OpenTranslationProject(const FileUtils::TFileName& FileName) {
   FileUtils::TDeletionHold Hold;
   if (!MakeWorkTranslationProject(FileName, Work, Hold))
     return nullptr;
-  try {
-    auto Project = std::make_unique<Translation::TTranslationProject>(Work);
+  auto Project = ReadWorkCopy(Work, FileName, OpenCaption);
+  if (Project) {
     Project->SetFileName(FileName);
     return Project;
-  } catch (const Translation::EInvalidFile& E) {
-    Hold.Release();
-    FileUtils::DeleteFile(Work);
-    ShowCorruptFile(FileUtils::NamingUsersFile(E.what(), Work, FileName));
-  } catch (const std::exception& E) {
-    // Reading the work copy failed (a disk error, no memory): the user is
-    // told, and the editor goes on with what it had.
-    Hold.Release();
-    FileUtils::DeleteFile(Work);
-    ShowErrorMessage("Could not open the file '" + FileName.GetFileName() + "'.\n" +
-                         FileUtils::NamingUsersFile(E.what(), Work, FileName),
-                     OpenCaption);
   }
+  Hold.Release();
+  FileUtils::DeleteFile(Work);
   return nullptr;
 }
 

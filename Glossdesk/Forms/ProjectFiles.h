@@ -11,6 +11,8 @@
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "Include/Cpp/Utils/Progress.h"
+#include "Include/Cpp/Utils/Shared.h"
 
 namespace ClassLib {
 class TOpenDialog;
@@ -41,6 +43,18 @@ void SaveInitialDirDialog(const std::string& Name);
 // The name of a new work copy: the first free work file name (the file
 // library's one namer) in the temporary folder.
 FileUtils::TFileName NewWorkCopyName();
+// Copies FileName to WorkFileName, a new private file held by Hold from its
+// making; false after a box under Caption (the disk-space warning for a full
+// disk) when it cannot.
+bool MakeWorkCopy(const FileUtils::TFileName& FileName, const FileUtils::TFileName& WorkFileName,
+                  Memory::TShared<Progress::TProgress> Progress, FileUtils::TDeletionHold& Hold,
+                  const std::string& Caption);
+// The project read from WorkFileName, the work copy of the user's FileName;
+// null after a box under Caption when the reading fails. The box names
+// FileName where the reading named the work copy, which the user never chose.
+std::unique_ptr<Translation::TTranslationProject>
+ReadWorkCopy(const FileUtils::TFileName& WorkFileName, const FileUtils::TFileName& FileName,
+             const std::string& Caption);
 // Removes the work copies in the temporary folder that an editor which ended
 // without closing its project left behind: this user's regular files named
 // as work copies, that no running editor holds, and that carry a project
@@ -55,9 +69,6 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName);
 bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
                                 const FileUtils::TFileName& WorkFileName,
                                 FileUtils::TDeletionHold& Hold);
-// The error box of a project or translator's file found corrupt on reading,
-// with Reason, the reading's message.
-void ShowCorruptFile(const std::string& Reason);
 // A project on a new work copy of FileName, or null after a box.
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName);

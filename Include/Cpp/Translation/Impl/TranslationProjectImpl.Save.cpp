@@ -361,25 +361,61 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
           "The path \"" + FileName.GetFolder() + "\" doesn't exists.", Function);
-  // A file found damaged keeps its INVALID mark, in memory as in the file.
-  auto Damaged = [this]() {
-    MDamaged = true;
-    if (MClearPending)
-      MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
-    MClearPending = false;
-  };
-  // Whatever else happens, the work file's header is left as memory says it.
-  auto SettleHeader = [&]() {
-    if (!MClearPending)
-      return;
-    try {
-      WriteHeader();
-      FlushFile();
-    } catch (const Exceptions::EException& Error) {
-      Damaged();
-      NoteFailure(Error);
-    }
-  };
+  if (!SaveForCopy())
+    return false;
+  // The copy is written beside the user's file and takes its place once it
+  // is complete and written through.
+  FileUtils::TFileReplacement Replacement(FileName);
+  FileUtils::TFileError Reason;
+  if (!Replacement.Create(Reason)) {
+    NoteFailure(Reason, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
+    SettleHeader();
+    return false;
+  }
+  bool Copied = false;
+  try {
+    Copied = CopyWithCheckSum(Replacement.File());
+    if (Copied)
+      Replacement.Sync();
+    else
+      NoteFailure(Replacement.File().LastFailure(),
+                  "Could not write the file \"" + FileName.GetFileName() + "\".");
+  } catch (const Exceptions::EException& Error) {
+    Copied = false;
+    NoteFailure(Error);
+    // The user knows the file by the name chosen, not by the one beside it.
+    MSaveFailure.Reason = Replacement.Named(MSaveFailure.Reason);
+  }
+  SettleHeader();
+  if (Copied)
+    Copied = CommitCopy(Replacement, FileName, Target);
+  // Held from before the rename, the new file goes to the caller's hold, so
+  // that nobody finds the user's file free at any moment.
+  if (Holder != nullptr && Replacement.Replaced())
+    *Holder = Replacement.TakeFile();
+  return Copied;
+}
+
+void TTranslationProjectImpl::MarkDamaged() {
+  MDamaged = true;
+  if (MClearPending)
+    MHeader->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
+  MClearPending = false;
+}
+
+void TTranslationProjectImpl::SettleHeader() {
+  if (!MClearPending)
+    return;
+  try {
+    WriteHeader();
+    FlushFile();
+  } catch (const Exceptions::EException& Error) {
+    MarkDamaged();
+    NoteFailure(Error);
+  }
+}
+
+bool TTranslationProjectImpl::SaveForCopy() {
   MHoldClear = true;
   const bool Saved = Save();
   MHoldClear = false;
@@ -397,93 +433,72 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
       WriteFileState();
     FlushFile();
   } catch (const Exceptions::EException& Error) {
-    Damaged();
+    MarkDamaged();
     NoteFailure(Error);
     return false;
   }
   // Never a file that its own header calls damaged.
   if (MInvalidCounter != 0 ||
       MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
-    Damaged();
+    MarkDamaged();
     NoteFailure(FileUtils::TFileError(), "The project could not be made ready for saving.");
     return false;
   }
-  // The copy is written beside the user's file and takes its place once it
-  // is complete and written through.
-  FileUtils::TFileReplacement Replacement(FileName);
-  FileUtils::TFileError Reason;
-  if (!Replacement.Create(Reason)) {
-    NoteFailure(Reason, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
-    SettleHeader();
+  return true;
+}
+
+bool TTranslationProjectImpl::CopyWithCheckSum(FileUtils::TFile& Copy) {
+  const std::int64_t Size = MFile->GetSize();
+  // The size is taken first, so a full disk is found before a byte moves.
+  // The device takes each piece while the next is copied and the checksum
+  // is summed; the syncs wait only for the rest.
+  std::int64_t Done = 0;
+  if (!Copy.SetSize(Size) ||
+      !FileUtils::CopyFileData(*MFile, 0, Copy, 0, Size, [&](std::int64_t Piece) {
+        Copy.StartWriting(Done, Piece);
+        Done += Piece;
+      }))
     return false;
-  }
-  bool Copied = false;
+  // The header's part of the checksum from memory, the rest from the copy's
+  // own bytes, what the user gets; then the header, with the checksum, into
+  // both files.
+  unsigned char Header[ProjectHeader::SIZE];
+  MHeader->Read(Header, 0, ProjectHeader::SIZE);
+  MCheckSum = AddToCheckSum(0, Header + ProjectHeader::CHECKSUM_START,
+                            ProjectHeader::SIZE - ProjectHeader::CHECKSUM_START) +
+              CalculateCheckSum(Copy, ProjectHeader::SIZE);
+  MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(MCheckSum));
+  MHeader->Read(Header, 0, ProjectHeader::SIZE);
   try {
-    FileUtils::TFile& Copy = Replacement.File();
-    const std::int64_t Size = MFile->GetSize();
-    // The size is taken first, so a full disk is found before a byte moves.
-    // The device takes each piece while the next is copied and the checksum
-    // is summed; the syncs wait only for the rest.
-    std::int64_t Done = 0;
-    Copied = Copy.SetSize(Size) &&
-             FileUtils::CopyFileData(*MFile, 0, Copy, 0, Size, [&](std::int64_t Piece) {
-               Copy.StartWriting(Done, Piece);
-               Done += Piece;
-             });
-    if (Copied) {
-      // The header's part of the checksum from memory, the rest from the
-      // copy's own bytes, what the user gets; then the header, with the
-      // checksum, into both files.
-      unsigned char Header[ProjectHeader::SIZE];
-      MHeader->Read(Header, 0, ProjectHeader::SIZE);
-      MCheckSum = AddToCheckSum(0, Header + ProjectHeader::CHECKSUM_START,
-                                ProjectHeader::SIZE - ProjectHeader::CHECKSUM_START) +
-                  CalculateCheckSum(Copy, ProjectHeader::SIZE);
-      MHeader->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, static_cast<std::int64_t>(MCheckSum));
-      MHeader->Read(Header, 0, ProjectHeader::SIZE);
-      try {
-        WriteHeader();
-        FlushFile();
-      } catch (const Exceptions::EException&) {
-        Damaged();
-        throw;
-      }
-      Copied = Copy.Write(0, Header, ProjectHeader::SIZE);
-    }
-    if (Copied)
-      Replacement.Sync();
-    else
-      NoteFailure(Copy.LastFailure(),
-                  "Could not write the file \"" + FileName.GetFileName() + "\".");
-  } catch (const Exceptions::EException& Error) {
-    Copied = false;
-    NoteFailure(Error);
-    // The user knows the file by the name chosen, not by the one beside it.
-    MSaveFailure.Reason = Replacement.Named(MSaveFailure.Reason);
+    WriteHeader();
+    FlushFile();
+  } catch (const Exceptions::EException&) {
+    MarkDamaged();
+    throw;
   }
-  SettleHeader();
+  return Copy.Write(0, Header, ProjectHeader::SIZE);
+}
+
+bool TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacement,
+                                         const FileUtils::TFileName& FileName,
+                                         Translation::TCopyTarget Target) {
   const bool New = Target == Translation::TCopyTarget::NEW;
-  if (Copied && !Replacement.Commit(Reason, New ? FileUtils::TReplace::ONLY_NEW
-                                                : FileUtils::TReplace::ALWAYS)) {
-    Copied = false;
-    if (Replacement.Replaced()) {
-      // Not a failure like the others, a full disk included: the file there
-      // is the new one, which the user is to know.
-      MSaveFailure = UnconfirmedReplacement(FileName.GetFileName(), Reason);
-    } else if (New && Reason.AlreadyExists()) {
-      // Another program's file took the name meanwhile: it is not ours to
-      // replace unasked.
-      MSaveFailure.Kind = Translation::TSaveFailure::TARGET_APPEARED;
-      MSaveFailure.Reason = "The file \"" + FileName.GetFileName() + "\" already exists.";
-    } else {
-      NoteFailure(Reason, "Could not replace the file \"" + FileName.GetFileName() + "\".");
-    }
+  FileUtils::TFileError Reason;
+  if (Replacement.Commit(Reason, New ? FileUtils::TReplace::ONLY_NEW : FileUtils::TReplace::ALWAYS))
+    return true;
+  if (Replacement.Replaced()) {
+    // Not a failure like the others, a full disk included: the file there
+    // is the new one, which the user is to know.
+    MSaveFailure = UnconfirmedReplacement(FileName.GetFileName(), Reason);
+  } else if (New && Reason.AlreadyExists()) {
+    // Another program's file took the name meanwhile: it is not ours to
+    // replace unasked.
+    MSaveFailure.Kind = Translation::TSaveFailure::TARGET_APPEARED;
+    MSaveFailure.Reason = "The file \"" + FileName.GetFileName() + "\" already exists.";
+  } else {
+    NoteFailure(Reason, "Could not replace the file \"" + FileName.GetFileName() + "\".");
   }
-  // Held from before the rename, the new file goes to the caller's hold, so
-  // that nobody finds the user's file free at any moment.
-  if (Holder != nullptr && Replacement.Replaced())
-    *Holder = Replacement.TakeFile();
-  return Copied;
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -520,7 +535,7 @@ void TTranslationProjectImpl::NoteCannotSave() {
 // The old name while it is free (the file was removed under us), else the
 // first free work file name beside it: a name that the start-up removal of
 // a killed editor's work files knows.
-FileUtils::TFileName TTranslationProjectImpl::FreshWorkFileName() const {
+FileUtils::TFileName TTranslationProjectImpl::OldOrFreeWorkFileName() const {
   const FileUtils::TFileName Old = MFile->GetFileName();
   return FileUtils::NameExists(Old) ? FileUtils::GetFreeWorkFileName(Old) : Old;
 }
@@ -541,99 +556,127 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
     NoteCannotSave();
     return false;
   }
-  // The fresh file takes the work file's name, which the editor knows: our
-  // own old file is put aside meanwhile, under a work file's name of its
-  // own, and goes once the new one stands. A file that someone else put
-  // under the name is left alone.
   const FileUtils::TFileName OldName = MFile->GetFileName();
   FileUtils::TFileName Aside;
+  if (!PutAsideWorkFile(Aside))
+    return false;
+  const FileUtils::TFileName Name = OldOrFreeWorkFileName();
   FileUtils::TFileError Reason;
-  if (MFile->IsNamedBy(OldName)) {
-    const FileUtils::TFileName Free = FileUtils::GetFreeWorkFileName(OldName);
-    const bool Made = FileUtils::CreateNewFile(Free, Reason);
-    if (!Made || !FileUtils::RenameFile(OldName, Free, Reason)) {
-      NoteFailure(Reason, "Could not create a file in the folder \"" + OldName.GetFolder() + "\".");
-      if (Made)
-        FileUtils::DeleteFile(Free);
-      return false;
-    }
-    Aside = Free;
-  }
-  const FileUtils::TFileName Name = FreshWorkFileName();
-  auto PutBack = [&]() {
-    FileUtils::TFileError Ignored;
-    if (!Aside.IsEmpty())
-      FileUtils::RenameFile(Aside, OldName, Ignored);
-  };
   if (!FileUtils::CreateNewFile(Name, Reason)) {
     // The folder refused, not the user's file: it is named, and the file
     // that was not made is not, as the user knows no such file.
     NoteFailure(Reason, "Could not create a file in the folder \"" + Name.GetFolder() + "\".");
-    PutBack();
+    PutBackWorkFile(Aside, OldName);
     return false;
   }
-  std::unique_ptr<FileUtils::TFile> File;
-  std::unique_ptr<TAddressTable> Table;
-  auto Header = std::make_unique<FileUtils::TDataBuffer>(ProjectHeader::SIZE);
-  std::map<int, int> NewBlocks;
+  TFreshFile Fresh;
   try {
-    File = std::make_unique<FileUtils::TFile>(Name, FileUtils::TFile::OPEN_READ_WRITE,
-                                              FileUtils::TFile::SHARE_NONE);
-    if (!File->SetSize(ProjectHeader::SIZE))
-      OutOfDiskSpace(*File);
-    // The fields of the project; the layout's are filled in as it grows.
-    for (std::int32_t Offset = 0; Offset < ProjectHeader::SIZE; ++Offset)
-      Header->Write_uint8(Offset, MHeader->Read_uint8(Offset));
-    Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, 0);
-    Header->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
-    Header->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
-    for (const int Offset : {ProjectHeader::PROJECT_INFO_OFFSET, ProjectHeader::IMAGES_OFFSET,
-                             ProjectHeader::FORM_LIST_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET,
-                             ProjectHeader::MESSAGE_LIST_LIST_OFFSET})
-      Header->Write_uint32(Offset, 0);
-    for (const int Offset :
-         {ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
-          ProjectHeader::MESSAGE_LIST_COUNT_OFFSET})
-      Header->Write_uint16(Offset, 0);
-    if (!Header->WriteToFile(*File, 0))
-      OutOfDiskSpace(*File);
-    Table = std::make_unique<TAddressTable>(File.get());
-    for (const int Block : ImageBlocks) {
-      const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(Block);
-      const std::string Bytes = MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize());
-      Table->BeginUpdate();
-      const int NewBlock = Table->InsertDataBlock(0, static_cast<std::int64_t>(Bytes.size()));
-      if (NewBlock < 1) {
-        Table->CancelUpdate();
-        OutOfDiskSpace(*File);
-      }
-      Table->EndUpdate();
-      if (!File->Write(Table->GetBlockInfo(NewBlock).GetCurrentPosition(), Bytes))
-        OutOfDiskSpace(*File);
-      NewBlocks[Block] = NewBlock;
-    }
-    Header->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
-                         Table->GetBlockInfo(0).GetCurrentPosition());
-    Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, File->GetSize());
-    if (!Header->WriteToFile(*File, 0))
-      OutOfDiskSpace(*File);
+    LayOutFreshFile(Name, ImageBlocks, Fresh);
   } catch (const Exceptions::EException& Error) {
     NoteFailure(Error);
-    Table.reset();
-    File.reset();
+    Fresh.Table.reset();
+    Fresh.File.reset();
     FileUtils::DeleteFile(Name);
-    PutBack();
+    PutBackWorkFile(Aside, OldName);
     return false;
   }
   // The new file takes the old one's place in the project.
-  MAddressTable = std::move(Table);
-  MFile.swap(File);
-  MHeader = std::move(Header);
-  File.reset();
+  MAddressTable = std::move(Fresh.Table);
+  MFile.swap(Fresh.File);
+  MHeader = std::move(Fresh.Header);
+  Fresh.File.reset();
   if (!Aside.IsEmpty())
     FileUtils::DeleteFile(Aside);
+  MImagePool->Renumber(Fresh.NewBlocks);
+  MarkAllForFreshFile();
+  return true;
+}
 
-  MImagePool->Renumber(NewBlocks);
+// The fresh file takes the work file's name, which the editor knows: our own
+// old file is put aside meanwhile, under a work file's name of its own (in
+// Aside), and goes once the new one stands. A file that someone else put
+// under the name is left alone, and Aside stays empty.
+bool TTranslationProjectImpl::PutAsideWorkFile(FileUtils::TFileName& Aside) {
+  const FileUtils::TFileName OldName = MFile->GetFileName();
+  if (!MFile->IsNamedBy(OldName))
+    return true;
+  const FileUtils::TFileName Free = FileUtils::GetFreeWorkFileName(OldName);
+  FileUtils::TFileError Reason;
+  const bool Made = FileUtils::CreateNewFile(Free, Reason);
+  if (!Made || !FileUtils::RenameFile(OldName, Free, Reason)) {
+    NoteFailure(Reason, "Could not create a file in the folder \"" + OldName.GetFolder() + "\".");
+    if (Made)
+      FileUtils::DeleteFile(Free);
+    return false;
+  }
+  Aside = Free;
+  return true;
+}
+
+void TTranslationProjectImpl::PutBackWorkFile(const FileUtils::TFileName& Aside,
+                                              const FileUtils::TFileName& OldName) {
+  FileUtils::TFileError Ignored;
+  if (!Aside.IsEmpty())
+    FileUtils::RenameFile(Aside, OldName, Ignored);
+}
+
+void TTranslationProjectImpl::LayOutFreshFile(const FileUtils::TFileName& Name,
+                                              const std::vector<int>& ImageBlocks,
+                                              TFreshFile& Fresh) const {
+  Fresh.File = std::make_unique<FileUtils::TFile>(Name, FileUtils::TFile::OPEN_READ_WRITE,
+                                                  FileUtils::TFile::SHARE_NONE);
+  FileUtils::TFile& File = *Fresh.File;
+  if (!File.SetSize(ProjectHeader::SIZE))
+    OutOfDiskSpace(File);
+  Fresh.Header = FreshHeader();
+  FileUtils::TDataBuffer& Header = *Fresh.Header;
+  if (!Header.WriteToFile(File, 0))
+    OutOfDiskSpace(File);
+  Fresh.Table = std::make_unique<TAddressTable>(&File);
+  TAddressTable& Table = *Fresh.Table;
+  for (const int Block : ImageBlocks) {
+    const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(Block);
+    const std::string Bytes = MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize());
+    Table.BeginUpdate();
+    const int NewBlock = Table.InsertDataBlock(0, static_cast<std::int64_t>(Bytes.size()));
+    if (NewBlock < 1) {
+      Table.CancelUpdate();
+      OutOfDiskSpace(File);
+    }
+    Table.EndUpdate();
+    if (!File.Write(Table.GetBlockInfo(NewBlock).GetCurrentPosition(), Bytes))
+      OutOfDiskSpace(File);
+    Fresh.NewBlocks[Block] = NewBlock;
+  }
+  Header.Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
+                      Table.GetBlockInfo(0).GetCurrentPosition());
+  Header.Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, File.GetSize());
+  if (!Header.WriteToFile(File, 0))
+    OutOfDiskSpace(File);
+}
+
+// The fields of the project, marked INVALID; the layout's are filled in as
+// the fresh file grows.
+std::unique_ptr<FileUtils::TDataBuffer> TTranslationProjectImpl::FreshHeader() const {
+  auto Header = std::make_unique<FileUtils::TDataBuffer>(ProjectHeader::SIZE);
+  for (std::int32_t Offset = 0; Offset < ProjectHeader::SIZE; ++Offset)
+    Header->Write_uint8(Offset, MHeader->Read_uint8(Offset));
+  Header->Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, 0);
+  Header->Write_uint64(ProjectHeader::CHECKSUM_OFFSET, 0);
+  Header->Write_uint8(ProjectHeader::STATE_OFFSET, Translation::INVALID);
+  for (const int Offset : {ProjectHeader::PROJECT_INFO_OFFSET, ProjectHeader::IMAGES_OFFSET,
+                           ProjectHeader::FORM_LIST_OFFSET, ProjectHeader::TEXT_LIST_LIST_OFFSET,
+                           ProjectHeader::MESSAGE_LIST_LIST_OFFSET})
+    Header->Write_uint32(Offset, 0);
+  for (const int Offset : {ProjectHeader::FORM_COUNT_OFFSET, ProjectHeader::TEXT_LIST_COUNT_OFFSET,
+                           ProjectHeader::MESSAGE_LIST_COUNT_OFFSET})
+    Header->Write_uint16(Offset, 0);
+  return Header;
+}
+
+// Every item, list and the images are marked for the save that follows, which
+// writes them into the fresh file, INVALID until then.
+void TTranslationProjectImpl::MarkAllForFreshFile() {
   MImagePool->SetDataID(0);
   MProjectInfoID = 0;
   MProjectInfoChanged = true;
@@ -657,7 +700,6 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   MClearPending = false;
   MDamaged = false;
   MImagesAtRisk = false;
-  return true;
 }
 
 } // namespace TranslationImpl

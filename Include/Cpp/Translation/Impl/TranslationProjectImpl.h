@@ -35,6 +35,7 @@ namespace FileUtils {
 class TFile;
 class TDataBuffer;
 class TFileError;
+class TFileReplacement;
 } // namespace FileUtils
 
 namespace XML {
@@ -391,8 +392,38 @@ private:
   void SyncFile();
   void FlushFile();
   bool SaveChanges();
+  // The pieces of Copy: the save with its INVALID mark held, false (the
+  // header settled) when it fails; the copy with its checksum into the new
+  // file, false on a failed write, raising on an exception; and the new
+  // file put in FileName's place.
+  bool SaveForCopy();
+  bool CopyWithCheckSum(FileUtils::TFile& Copy);
+  bool CommitCopy(FileUtils::TFileReplacement& Replacement, const FileUtils::TFileName& FileName,
+                  Translation::TCopyTarget Target);
+  // A file found damaged keeps its INVALID mark, in memory as in the file.
+  void MarkDamaged();
+  // Whatever else happens, the work file's header is left as memory says it.
+  void SettleHeader();
+  // The pieces of RebuildWorkFile.
+  struct TFreshFile {
+    std::unique_ptr<FileUtils::TFile> File;
+    // Over File: freed before it.
+    std::unique_ptr<TAddressTable> Table;
+    std::unique_ptr<FileUtils::TDataBuffer> Header;
+    // The images' blocks in the old file to theirs in the fresh one.
+    std::map<int, int> NewBlocks;
+  };
   bool RebuildWorkFile();
-  FileUtils::TFileName FreshWorkFileName() const;
+  bool PutAsideWorkFile(FileUtils::TFileName& Aside);
+  static void PutBackWorkFile(const FileUtils::TFileName& Aside,
+                              const FileUtils::TFileName& OldName);
+  FileUtils::TFileName OldOrFreeWorkFileName() const;
+  // Makes Name a new work file of the header and the images alone; raises
+  // on a failure, leaving what it made in Fresh.
+  void LayOutFreshFile(const FileUtils::TFileName& Name, const std::vector<int>& ImageBlocks,
+                       TFreshFile& Fresh) const;
+  std::unique_ptr<FileUtils::TDataBuffer> FreshHeader() const;
+  void MarkAllForFreshFile();
   // Header writes of an edit: a failure marks the working file for
   // rebuilding instead of failing the edit, whose change is in memory.
   void WriteHeaderQuietly();

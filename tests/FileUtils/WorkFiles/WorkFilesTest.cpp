@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
+#include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
+#include "Include/Cpp/Utils/Progress.h"
+#include "Include/Cpp/Utils/Shared.h"
+#include "Platform/System/Files.h"
+#include "tests/support/ScratchFolder.h"
+
+using namespace FileUtils;
+using Platform::Testing::TFileService;
+using TestSupport::ReadWholeFile;
+using TestSupport::TScratchFolder;
+using TestSupport::WriteWholeFile;
+
+namespace {
+
+class WorkFilesTest : public ::testing::Test {
+protected:
+  void TearDown() override { Platform::Testing::ClearFileFailures(); }
+  TScratchFolder MFolder;
+};
+
+} // namespace
+
+// The work copy of a user's project is private whatever the umask, is made
+// exclusively and never through a link planted under its name: a name that
+// is taken fails the copy with its reason and stays as it was.
+TEST_F(WorkFilesTest, WorkCopiesArePrivateAndExclusive) {
+  const std::string Source = MFolder / "user.ctrprj";
+  const std::string Work = MFolder / "Temp#1.~TRPRJ";
+  WriteWholeFile(Source, "project");
+  Memory::TShared<Progress::TProgress> Progress;
+  TDeletionHold Hold;
+  TFileError Reason;
+  const mode_t Old = umask(022);
+  const bool Copied = CopyToWorkFile(Source, Work, Progress, Hold, Reason);
+  umask(Old);
+  ASSERT_TRUE(Copied);
+  Hold.Release();
+  EXPECT_EQ(ReadWholeFile(Work), "project");
+  struct stat Status {};
+  ASSERT_EQ(lstat(Work.c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0600u);
+  WriteWholeFile(Work, "another's");
+  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  EXPECT_TRUE(Reason.AlreadyExists());
+  EXPECT_EQ(ReadWholeFile(Work), "another's");
+  const std::string Planted = MFolder / "Temp#2.~TRPRJ";
+  ASSERT_EQ(symlink((MFolder / "elsewhere").c_str(), Planted.c_str()), 0);
+  EXPECT_FALSE(CopyToWorkFile(Source, Planted, Progress, Hold, Reason));
+  EXPECT_TRUE(Reason.AlreadyExists());
+  EXPECT_FALSE(Platform::Exists(MFolder / "elsewhere"));
+  EXPECT_TRUE(Platform::IsSymbolicLink(Planted));
+  // A source that cannot be read fails the copy as well, and leaves nothing.
+  EXPECT_FALSE(CopyToWorkFile(MFolder / "missing.ctrprj", MFolder / "Temp#3.~TRPRJ", Progress, Hold,
+                              Reason));
+  EXPECT_EQ(Reason.Code(), ENOENT);
+  EXPECT_FALSE(Platform::NameExists(MFolder / "Temp#3.~TRPRJ"));
+}
+
+// A work copy held from its making cannot be deleted until it is let go,
+// and the holder that then opens it alone is let in; a copy that fails lets
+// it go and leaves nothing.
+TEST_F(WorkFilesTest, AWorkCopyIsHeldAgainstDeletionFromItsMaking) {
+  const std::string Source = MFolder / "user.ctrprj";
+  const std::string Work = MFolder / "Temp#1.~TRPRJ";
+  WriteWholeFile(Source, "project");
+  Memory::TShared<Progress::TProgress> Progress;
+  TDeletionHold Hold;
+  TFileError Reason;
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  EXPECT_FALSE(Platform::DeleteSharedFile(Work));
+  EXPECT_TRUE(CanOpenFile(Work, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
+  Hold.Release();
+  EXPECT_TRUE(DeleteFile(Work));
+  EXPECT_FALSE(Platform::Exists(Work));
+
+  Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
+  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  Platform::Testing::ClearFileFailures();
+  EXPECT_FALSE(Platform::Exists(Work));
+  // Nothing held is left: the name is free for the next copy.
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  Hold.Release();
+  EXPECT_TRUE(DeleteFile(Work));
+}
+
+// A name that only a link holds is taken: a broken link or a loop would
+// otherwise be named again and again, and every work copy made there fail.
+TEST_F(WorkFilesTest, TheWorkFileNamerPassesOverNamesThatOnlyALinkHolds) {
+  const std::string Project = MFolder / "Project.ctrprj";
+  WriteWholeFile(Project, "data");
+  ASSERT_EQ(symlink((MFolder / "nowhere").c_str(), (MFolder / "Temp#1.~TRPRJ").c_str()), 0);
+  ASSERT_EQ(symlink("Temp#2.~TRPRJ", (MFolder / "Temp#2.~TRPRJ").c_str()), 0);
+  EXPECT_EQ(GetFreeWorkFileName(Project).GetFileName(), MFolder / "Temp#3.~TRPRJ");
+}
+
+TEST(WorkFileNames, AreTempANumberAndTheWorkExtension) {
+  const std::pair<const char*, bool> Cases[] = {
+      {"Temp#1.~TRPRJ", true},  {"Temp#0077.~TRPRJ", true}, {"Temp#.~TRPRJ", false},
+      {"Temp#x.~TRPRJ", false}, {"Temp#1.~trprj", false},   {"Temp#1.~TRPRJ.bak", false},
+      {"temp#1.~TRPRJ", false}, {"Other#1.~TRPRJ", false},  {"Temp#1-2.~TRPRJ", false},
+  };
+  for (const auto& [Name, Work] : Cases)
+    EXPECT_EQ(IsWorkFileName(Name), Work) << Name;
+}
