@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sys/resource.h>
@@ -478,7 +479,13 @@ TEST_F(ReportPageFile, AFolderInThePagesPlaceIsAnError) {
 TEST_F(ReportPageFile, AFolderThatCannotBeCreatedIsAnError) {
   std::filesystem::create_directories(MData);
   WriteWholeFile(MData + "/Calmora", "a file where the reporter's folder should be");
-  EXPECT_THROW(Faultpost::WriteReportPage(KnownParams()), FileUtils::EFileUtilsError);
+  try {
+    Faultpost::WriteReportPage(KnownParams());
+    ADD_FAILURE() << "no error";
+  } catch (const Faultpost::EReportPageError& E) {
+    EXPECT_EQ(std::string(E.what()), "Was not able to create the directory '" + MData +
+                                         "/Calmora/'. " + std::strerror(ENOTDIR));
+  }
 }
 
 TEST_F(ReportPageFile, AnIncompletePageIsRemovedAndReported) {
