@@ -4,7 +4,11 @@
 // plain C data lives on that function's stack.
 #include "Platform/ClassLib/JpegDecoder_p.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +20,102 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+namespace {
+
+// Blocks of libjpeg from this size up are mapped on their own.
+constexpr std::size_t MappedBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+// Before each block: the length of its mapping, 0 for a block of the heap.
+// As long as a cache line, which keeps a mapped block aligned to one.
+constexpr std::size_t BlockHeader = 64;
+
+std::atomic<std::uint64_t> MappedBytes{0};
+std::atomic<std::uint64_t> MappedBlocks{0};
+
+// Length bytes mapped on a boundary of huge pages, which they are asked to
+// have (a kernel without them gives small ones); null when not mapped.
+unsigned char* MapBlock(std::size_t Length) {
+  const std::size_t Reserved = Length + HugePageBytes;
+  void* Mapped =
+      mmap(nullptr, Reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Mapped == MAP_FAILED)
+    return nullptr;
+  auto* First = static_cast<unsigned char*>(Mapped);
+  const std::uintptr_t Address = reinterpret_cast<std::uintptr_t>(First);
+  const std::size_t Skipped = (HugePageBytes - Address % HugePageBytes) % HugePageBytes;
+  if (Skipped > 0)
+    munmap(First, Skipped);
+  munmap(First + Skipped + Length, Reserved - Skipped - Length);
+  unsigned char* Block = First + Skipped;
+  madvise(Block, Length, MADV_HUGEPAGE);
+  return Block;
+}
+
+} // namespace
+
+// libjpeg's system layer for its large blocks, supplied by the program in
+// place of the library's own (the heap's malloc and free), which libjpeg
+// calls through the dynamic linker. A progressive picture's coefficients,
+// held whole while its scans are read, take tens of MiB, and fresh memory
+// touched page by page costs several times libjpeg's own work on it: a large
+// block is mapped on its own in huge pages, and unmapped when libjpeg frees
+// it, which gives it back to the system at once. Smaller blocks come from the
+// heap.
+extern "C" {
+
+[[gnu::visibility("default")]] void* jpeg_get_large(j_common_ptr Info, std::size_t Size);
+[[gnu::visibility("default")]] void jpeg_free_large(j_common_ptr Info, void* Object,
+                                                    std::size_t Size);
+
+void* jpeg_get_large(j_common_ptr /*Info*/, std::size_t Size) {
+  static const std::size_t PageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  if (Size > std::numeric_limits<std::size_t>::max() / 2)
+    return nullptr;
+  unsigned char* Block = nullptr;
+  std::size_t Length = 0;
+  if (Size + BlockHeader >= MappedBlockBytes) {
+    Length = (Size + BlockHeader + PageBytes - 1) / PageBytes * PageBytes;
+    Block = MapBlock(Length);
+    if (Block != nullptr) {
+      MappedBytes += Length;
+      ++MappedBlocks;
+    }
+  }
+  if (Block == nullptr) {
+    Length = 0;
+    Block = static_cast<unsigned char*>(std::malloc(Size + BlockHeader));
+    if (Block == nullptr)
+      return nullptr;
+  }
+  std::memcpy(Block, &Length, sizeof Length);
+  return Block + BlockHeader;
+}
+
+void jpeg_free_large(j_common_ptr /*Info*/, void* Object, std::size_t /*Size*/) {
+  if (Object == nullptr)
+    return;
+  unsigned char* Block = static_cast<unsigned char*>(Object) - BlockHeader;
+  std::size_t Length = 0;
+  std::memcpy(&Length, Block, sizeof Length);
+  if (Length == 0) {
+    std::free(Block);
+    return;
+  }
+  munmap(Block, Length);
+  MappedBytes -= Length;
+}
+
+} // extern "C"
+
 namespace ClassLib::Jpeg {
+
+std::uint64_t MappedLargeBytes() {
+  return MappedBytes;
+}
+
+std::uint64_t MappedLargeBlocks() {
+  return MappedBlocks;
+}
 
 namespace {
 

@@ -95,4 +95,10 @@ std::string ToSingleScan(const void* Data, std::size_t Size,
 std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink,
                    TPictureSize* TooLarge = nullptr, const TRegion& Region = TRegion());
 
+// libjpeg's large blocks (from a MiB up: a progressive picture's
+// coefficients) are mapped on their own and given back to the system when
+// libjpeg frees them: the bytes mapped now, and how many blocks have been.
+std::uint64_t MappedLargeBytes();
+std::uint64_t MappedLargeBlocks();
+
 } // namespace ClassLib::Jpeg

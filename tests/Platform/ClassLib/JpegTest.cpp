@@ -369,6 +369,60 @@ TEST(JpegDecoding, ARewriteAsOneScanIsRefusedWhereAScanCannotBeRead) {
   EXPECT_TRUE(Rewritten.empty());
 }
 
+// Records, when libjpeg asks for the pixels' room (every scan of a
+// progressive file read by then), the bytes of its blocks mapped on their own.
+class TMappedAtBegin : public Jpeg::AJpegSink {
+public:
+  bool Begin(int Width, int /*Height*/) override {
+    Mapped = Jpeg::MappedLargeBytes();
+    MRow.resize(static_cast<std::size_t>(Width));
+    return true;
+  }
+  std::uint32_t* Row(int /*Y*/) override { return MRow.data(); }
+  std::uint64_t Mapped = 0;
+
+private:
+  std::vector<std::uint32_t> MRow;
+};
+
+// A progressive picture's coefficients, which libjpeg holds whole, take
+// memory that the program's own system layer maps apart from the heap (proof
+// that libjpeg calls it) and unmaps at once when libjpeg lets it go, whether
+// the picture is decoded, rewritten as one scan, or refused part-way.
+TEST(JpegDecoding, ALargeProgressivePicturesCoefficientsAreMappedApartAndGivenBackAtOnce) {
+  // 2 bytes a coefficient, 64 to a block of 8 x 8 pixels: those of the
+  // brightness alone.
+  constexpr int Width = 2048, Height = 1024;
+  constexpr std::uint64_t Brightness = std::uint64_t(Width) * Height * 2;
+  const std::string Bytes = EncodeJpeg(Width, Height, {.Progressive = true, .Detailed = true});
+  ASSERT_EQ(Jpeg::MappedLargeBytes(), 0u);
+  const std::uint64_t Blocks = Jpeg::MappedLargeBlocks();
+  TMappedAtBegin Sink;
+  ASSERT_EQ(Jpeg::Decode(Bytes.data(), Bytes.size(), Sink), "");
+  EXPECT_GE(Sink.Mapped, Brightness);
+  EXPECT_LT(Sink.Mapped, Brightness * 2) << "the colour samples are halved both ways";
+  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u) << "decoded";
+  EXPECT_GT(Jpeg::MappedLargeBlocks(), Blocks);
+
+  std::vector<unsigned char> Rewritten;
+  const std::uint64_t BeforeRewrite = Jpeg::MappedLargeBlocks();
+  ASSERT_EQ(Jpeg::ToSingleScan(Bytes.data(), Bytes.size(), Rewritten), "");
+  EXPECT_GT(Jpeg::MappedLargeBlocks(), BeforeRewrite);
+  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u) << "rewritten";
+
+  const std::string Broken = TestSupport::WithBrokenSecondScan(Bytes);
+  ASSERT_FALSE(Broken.empty());
+  EXPECT_NE(Jpeg::ToSingleScan(Broken.data(), Broken.size(), Rewritten), "");
+  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u) << "refused";
+
+  // A baseline file of the same size holds no coefficients.
+  const std::string Baseline = EncodeJpeg(Width, Height, {.Detailed = true});
+  const std::uint64_t BeforeBaseline = Jpeg::MappedLargeBlocks();
+  ASSERT_EQ(Jpeg::Decode(Baseline.data(), Baseline.size(), Sink), "");
+  EXPECT_EQ(Sink.Mapped, 0u);
+  EXPECT_EQ(Jpeg::MappedLargeBlocks(), BeforeBaseline);
+}
+
 // Draws Image on a canvas over Target, stretched to Rect, where Clip says.
 void DrawOn(QImage& Target, const TJPEGImage& Image, const TRect& Rect, const QRect& Clip) {
   QPainter Painter(&Target);
