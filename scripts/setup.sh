@@ -14,9 +14,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # (x11-xserver-utils); mkfs.ext4 and mkfs.btrfs make the small
   # disks of the file tests (they skip them where mounting is not allowed);
   # clang-format checks the layout of the sources; lld links the many test
-  # programs faster than the default linker.
+  # programs faster than the default linker; Xlib with XFixes reads the
+  # cursor that the server shows.
   packages+=(clang libclang-rt-14-dev lld xvfb xdotool twm openbox x11-utils x11-xserver-utils e2fsprogs btrfs-progs
-            clang-format)
+            clang-format libx11-dev libxfixes-dev)
 elif [[ "${1:-}" == "--bench" ]]; then
   # lconvert and lrelease read the same strings as Qt's .ts files.
   packages+=(qt6-l10n-tools)

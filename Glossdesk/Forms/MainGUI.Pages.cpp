@@ -327,6 +327,7 @@ void TMainForm::ShowSelectedImage() {
   ImageLabelEdit->SetText(Shown(List->GetLabel(Index)));
   std::unique_ptr<TJPEGImage> Picture(CreateJPEGImage(List->GetImageData(Index)));
   ImageListImage->GetPicture()->SetGraphic(Picture->GetWidth() > 0 ? Picture.get() : nullptr);
+  Picture->PrepareDrawing();
 }
 
 // ---- Text and message pages -------------------------------------------------------
@@ -507,6 +508,9 @@ void TMainForm::UpdateImageCBSelection(TComboBox* ComboBox,
     Picture.reset(CreateJPEGImage(ImageList->GetImageData(ComboBox->GetItemIndex() - 1)));
   if (Picture && Picture->GetWidth() > 0 && Picture->GetHeight() > 0) {
     Image->GetPicture()->SetGraphic(Picture.get());
+    // What takes long in the first drawing is done here, in the command's
+    // own work, under its hourglass.
+    Picture->PrepareDrawing();
     PaintBox->SetWidth(Picture->GetWidth());
     PaintBox->SetHeight(Picture->GetHeight());
   } else {

@@ -347,6 +347,13 @@ void TJPEGImage::CheckWholeData() const {
     CLASSLIB_RAISE(EInvalidGraphic, "JPEG image is not valid: " + Failure);
 }
 
+void TJPEGImage::PrepareDrawing() const {
+  if (!MSource || !MSource->LacksSingleScan())
+    return;
+  TWholeRead Reading(MSource->Pixels());
+  MSource->MakeSingleScan();
+}
+
 const QImage& TJPEGImage::GetImage() const {
   static const QImage Empty;
   if (!MSource)

@@ -62,6 +62,11 @@ public:
   // The whole picture at its size, decoded once.
   const QImage& GetImage() const override;
   void Draw(TCanvas* Canvas, const TRect& Rect) const override;
+  // Does now what the first drawing would do first and what takes long: a
+  // file of several scans is read and rewritten as one scan, under the
+  // hourglass for a large picture. A caller that is about to show the
+  // picture makes the wait part of its own work.
+  void PrepareDrawing() const;
   // Lets go of the decoded pixels, which go once no image holds them; the
   // file image (and the picture as one scan) stays.
   void Dormant() override;

@@ -9,12 +9,16 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <algorithm>
+#include <functional>
 #include <span>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/ClassLib/Jpeg.h"
+#include "Platform/ClassLib/JpegDecoder_p.h"
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/MainWindowOnScreen.h"
@@ -23,6 +27,8 @@
 #include "tests/support/JpegSamples.h"
 #include "tests/support/Programs.h"
 #include "tests/support/RealDisplay.h"
+// Last: Xlib's names are macros.
+#include "tests/support/ServerCursor.h"
 
 namespace MainWindowTests {
 namespace {
@@ -186,6 +192,39 @@ TEST_F(ScreenshotsOnARealDisplay, TabReachesTheScreenshotAndItsKeysDrawTheFrameT
       << "Ctrl+Enter kept the frame";
   EXPECT_TRUE(WaitFor([&] { return !RedOnScreen(Box, 10, 40); }));
   EXPECT_TRUE(Window->FormImageSB->Focused());
+}
+
+// The key that selects a form whose screenshot is a large progressive
+// picture, every scan of which is read before the page shows: the X server
+// shows the hourglass from the key's handling until the picture is read,
+// without a break, and the arrow once the page is shown.
+TEST_F(ScreenshotsOnARealDisplay, TheServerShowsTheHourglassWhileAKeyShowsAProgressiveScreenshot) {
+  TestSupport::TServerCursor Server(MServer.GetDisplay());
+  ASSERT_TRUE(Server.IsOpen()) << "no connection to the X server that reads its cursor";
+  const std::string Path = Files + "/progressive.jpg";
+  TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(2048, 1024, {.Progressive = true}));
+  Translation::TFormPointer Form = Project()->GetForm(1);
+  Form->SetImage(Form->GetImageList()->Add(FileUtils::TFileName(Path)));
+  At({0, 0})->Collapse(false);
+  Select(At({0, 0}));
+  Window->ProjectView->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  const QPoint Middle = WidgetOf(Window)->mapToGlobal(WidgetOf(Window)->rect().center());
+  Server.MovePointer(Middle.x(), Middle.y());
+  const TestSupport::TCursorShapes Shapes = TestSupport::SettledShapes(
+      Server, [&](const std::function<bool()>& Done) { return WaitFor(Done); });
+  ASSERT_TRUE(Shapes.Arrow && !Shapes.Hourglass.empty()) << "no cursor read";
+  // While libjpeg holds the coefficients, every scan being read.
+  TestSupport::TCursorWatch Watch(MServer.GetDisplay(),
+                                  [] { return Jpeg::MappedLargeBytes() > 0; });
+  Type({"Down"});
+  ASSERT_TRUE(WaitFor([&] {
+    return Window->ProjectView->GetSelected() == At({0, 1}) &&
+           WidgetOf(Window->FormPB)->isVisible() && Testing::DecodedJpegBytes() > 0;
+  })) << "the screenshot was not shown";
+  const std::vector<TestSupport::TCursorSample> Seen = Watch.Stop();
+  EXPECT_TRUE(TestSupport::HourglassThroughout(Shapes, Seen));
+  EXPECT_TRUE(WaitFor([&] { return Server.Read() == Shapes.Arrow; })) << "the hourglass stays";
 }
 
 // At the screen's scale (Qt's factor), on a screen large enough for the
