@@ -93,10 +93,9 @@ void CentreOnFrameOf(QWidget* Window, const QWidget* Owner) {
     return;
   // Until the manager has drawn Window's frame, the owner's (drawn by the
   // same manager) stands in for it.
-  QMargins Frame =
-      Window->windowHandle() != nullptr ? Window->windowHandle()->frameMargins() : QMargins();
+  QMargins Frame = KnownFrameMargins(Window->windowHandle());
   if (Frame.isNull())
-    Frame = OwnerWindow->frameMargins();
+    Frame = KnownFrameMargins(OwnerWindow);
   const QRect Around = Owner->frameGeometry();
   const QSize Outer = Window->size().grownBy(Frame);
   const QPoint FrameAt(Around.x() + (Around.width() - Outer.width()) / 2,

@@ -144,10 +144,9 @@ int FrameRoundingRoom(const QScreen* Monitor) {
 }
 
 void KeepWindowInWorkArea(QWidget* Window, const QWidget* Owner) {
-  QMargins Frame =
-      Window->windowHandle() != nullptr ? Window->windowHandle()->frameMargins() : QMargins();
-  if (Frame.isNull() && Owner != nullptr && Owner->windowHandle() != nullptr)
-    Frame = Owner->windowHandle()->frameMargins();
+  QMargins Frame = KnownFrameMargins(Window->windowHandle());
+  if (Frame.isNull() && Owner != nullptr)
+    Frame = KnownFrameMargins(Owner->windowHandle());
   const QRect Outer = Window->geometry().marginsAdded(Frame);
   const TRect Around = Bounds(Outer.x(), Outer.y(), Outer.width(), Outer.height());
   TRect Work = WorkAreaAround(Around);

@@ -49,8 +49,7 @@ void ShowInState(QWidget* Widget, TWindowState State, bool Restore) {
 // frame in only when the window next moves, so a manager that frames a
 // window where it stands leaves it frameless to the widget until then.
 QMargins FrameMarginsOf(const QWidget* Widget) {
-  const QWindow* Handle = Widget->windowHandle();
-  return Handle != nullptr ? Handle->frameMargins() : QMargins();
+  return KnownFrameMargins(Widget->windowHandle());
 }
 
 // Widget's window with its frame.
@@ -355,7 +354,7 @@ void TCustomForm::SyncFromWidget() {
   // bar, which was not known when the form was placed, keeps to the work
   // area too.
   if (const QWindow* Handle = Widget->windowHandle(); Handle != nullptr && Normal) {
-    const QMargins Margins = Handle->frameMargins();
+    const QMargins Margins = KnownFrameMargins(Handle);
     const TRect Known = Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom());
     if (!(Known == MFrameMargins) && Widget->isVisible()) {
       // Framed for the first time, a form centred on something is centred
@@ -531,7 +530,7 @@ void TCustomForm::PlaceOnShow() {
     const TCustomForm* Front = Screen->GetActiveForm();
     if (const QWidget* Shown = WidgetOf(Front);
         Shown != nullptr && Front != this && Shown->isVisible() && Shown->windowHandle() != nullptr)
-      Frame = Shown->windowHandle()->frameMargins();
+      Frame = KnownFrameMargins(Shown->windowHandle());
   }
   const int Width = GetWidth() + Frame.left() + Frame.right();
   const int Height = GetHeight() + Frame.top() + Frame.bottom();
@@ -942,7 +941,7 @@ bool TCustomForm::WndProc(QEvent* Event) {
     // first picture after it is the moment to take the frame into account.
     QWidget* Widget = GetWidget();
     if (Widget != nullptr && !MFrameCheckPending && Widget->windowHandle() != nullptr) {
-      const QMargins Margins = Widget->windowHandle()->frameMargins();
+      const QMargins Margins = KnownFrameMargins(Widget->windowHandle());
       if (!(Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom()) ==
             MFrameMargins)) {
         MFrameCheckPending = true;

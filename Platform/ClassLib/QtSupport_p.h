@@ -50,6 +50,20 @@ inline QRect ToQRect(const TRect& R) {
   return QRect(R.Left, R.Top, R.Width(), R.Height());
 }
 
+// The frame that the window manager drew around a window, from what Qt
+// reports. While the manager takes a window into its frame, Qt may report
+// for a moment a frame that shrinks the window (to an outer size of 0 x 0
+// under openbox): no frame is known yet then.
+inline QMargins KnownFrameMargins(const QMargins& Reported) {
+  const bool Drawn = Reported.left() >= 0 && Reported.top() >= 0 && Reported.right() >= 0 &&
+                     Reported.bottom() >= 0;
+  return Drawn ? Reported : QMargins();
+}
+
+inline QMargins KnownFrameMargins(const QWindow* Window) {
+  return Window != nullptr ? KnownFrameMargins(Window->frameMargins()) : QMargins();
+}
+
 QFont ToQFont(const TFont& Font);
 
 // Gives Role of Widget's palette the colour Color, whether or not its window

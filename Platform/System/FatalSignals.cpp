@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -345,11 +346,48 @@ bool CreateFolderAtFatalSignal(const char* Path) {
   return stat(Path, &Status) == 0 && S_ISDIR(Status.st_mode);
 }
 
+namespace {
+
+// ResolveLinks without the heap: the name Path stands for once every
+// symbolic link is followed, in a buffer of its own; Path itself where the
+// links do not end or the name does not fit.
+const char* ResolveLinksAtFatalSignal(const char* Path) {
+  constexpr int MostLinks = 40;
+  static char Names[2][PATH_MAX + 1];
+  static char Named[PATH_MAX + 1];
+  const char* Name = Path;
+  for (int Link = 0; Link < MostLinks; ++Link) {
+    struct stat Status {};
+    if (lstat(Name, &Status) == -1 || !S_ISLNK(Status.st_mode))
+      return Name;
+    const ssize_t Length = readlink(Name, Named, PATH_MAX);
+    if (Length <= 0)
+      return Name;
+    // A relative link is read from the link's own folder.
+    std::size_t Folder = 0;
+    if (Named[0] != '/')
+      if (const char* Slash = std::strrchr(Name, '/'))
+        Folder = static_cast<std::size_t>(Slash - Name) + 1;
+    if (Folder + static_cast<std::size_t>(Length) > PATH_MAX)
+      return Path;
+    char* Next = Names[Link % 2];
+    std::memmove(Next, Name, Folder);
+    std::memcpy(Next + Folder, Named, static_cast<std::size_t>(Length));
+    Next[Folder + static_cast<std::size_t>(Length)] = '\0';
+    Name = Next;
+  }
+  return Path;
+}
+
+} // namespace
+
 int CreateFileAtFatalSignal(const char* Path) {
-  // A file left from an earlier report must never pass for this one; what
-  // stands there now (a link, a pipe) is replaced, never written through.
-  unlink(Path);
-  return open(Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // A file left from an earlier report must never pass for this one. A link
+  // in its place stays: the file it names goes and is made anew. What stands
+  // there then (a pipe, another link) is replaced, never written through.
+  const char* File = ResolveLinksAtFatalSignal(Path);
+  unlink(File);
+  return open(File, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size) {
@@ -368,7 +406,7 @@ bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size) {
 bool CloseFileAtFatalSignal(int File, const char* Path, bool Keep) {
   const bool Closed = close(File) == 0;
   if (!Keep || !Closed)
-    unlink(Path);
+    unlink(ResolveLinksAtFatalSignal(Path));
   return Closed && Keep;
 }
 

@@ -95,7 +95,9 @@ bool FindModuleAtFatalSignal(std::uintptr_t Address, const char*& Name, std::uin
 bool CreateFolderAtFatalSignal(const char* Path);
 
 // The one way the report's file is made: whatever stands at Path is removed
-// and a new file, private to the user, is created there. -1 when it cannot be.
+// and a new file, private to the user, is created there; where Path is a
+// symbolic link, the link stays and this is done to the file it names. -1
+// when it cannot be.
 int CreateFileAtFatalSignal(const char* Path);
 // Writes all of Data; false when the file took less.
 bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size);

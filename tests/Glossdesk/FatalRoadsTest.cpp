@@ -419,6 +419,38 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
   }
 }
 
+// A report kept elsewhere behind a link (a relative one here) stays there,
+// on every road: the link stays and the file it names gets the report.
+TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const struct {
+    const char* Road;
+    std::string Message;
+    std::string LastTraceLine;
+  } Cases[] = {
+      {"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
+      {"segv-null",
+       CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
+                    "SIGSEGV"),
+       TripLine},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Road);
+    TScratchFolder Scratch;
+    fs::create_directories(Scratch / "data/Calmora/Faultpost");
+    fs::create_directories(Scratch / "dotfiles");
+    const std::string Real = Scratch / "dotfiles/Faultpost.msg";
+    std::ofstream(Real) << "stale report";
+    fs::create_symlink("../../../dotfiles/Faultpost.msg",
+                       Scratch / "data/Calmora/Faultpost/Faultpost.msg");
+    const TRun Run = RunRoad(Scratch, Program, Case.Road, Scratch / "data");
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_TRUE(fs::is_symlink(Run.ParamsPath));
+    ExpectParamsFileMatching(Real, Case.Message, Case.LastTraceLine);
+    ExpectReporterStarted(Run, ProgramFolder);
+  }
+}
+
 TEST(FatalRoads, AFaultInsideTheSignalsHandlerEndsTheProcessWithinASecond) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   TScratchFolder Scratch;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/QtSupport_p.h"
 #include "tests/support/GuiTest.h"
 
 using namespace ClassLib;
@@ -45,4 +46,25 @@ TEST_F(FormFrame, AnOuterSizeGivenBeforeTheFirstShowKeepsTheOuterSize) {
   Mixed->Show();
   EXPECT_EQ(Mixed->GetClientWidth(), 250);
   EXPECT_EQ(Mixed->GetHeight(), 200);
+}
+
+// While openbox takes a window into its frame, Qt reported for a moment a
+// frame that shrank the window to 0 x 0; taken as the window's frame, a
+// centred dialog was centred as if it had no size, its corner in the middle
+// of the main window and its buttons past the screen's edge at scale 2.
+TEST(FormFrameMargins, OnlyAFrameThatAManagerCanDrawIsKnown) {
+  const struct {
+    QMargins Reported;
+    QMargins Known;
+  } Cases[] = {
+      {QMargins(1, 10, 1, 3), QMargins(1, 10, 1, 3)},
+      {QMargins(), QMargins()},
+      {QMargins(0, 0, -253, -235), QMargins()},
+      {QMargins(-1, 20, 1, 1), QMargins()},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << Case.Reported.left() << "," << Case.Reported.top() << ","
+                                    << Case.Reported.right() << "," << Case.Reported.bottom());
+    EXPECT_EQ(KnownFrameMargins(Case.Reported), Case.Known);
+  }
 }
