@@ -2,9 +2,11 @@
 
 // The tree view of ComCtrls.h (include that header).
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/ClassLib/Controls.h"
 
@@ -31,7 +33,10 @@ enum TCustomDrawStateItem {
 using TCustomDrawState = TSet<TCustomDrawStateItem>;
 
 // One node of a tree view. Nodes are made and freed by the tree's Items
-// only; a node keeps its address while it lives, also when it moves.
+// only; a node keeps its address while it lives, also when it moves. The
+// nodes hold the whole tree; a node gets its row in the tree widget only
+// once its branch is shown (the top level, or its parent expanded once), so
+// that a collapsed branch costs no rows.
 class TTreeNode : public TObject {
 public:
   TTreeNodes* GetOwner() const { return MOwner; }
@@ -96,21 +101,36 @@ private:
   friend class TTreeNodes;
   friend class TCustomTreeView;
   friend class TTreeItem;
+  friend class TTreeRows;
   friend class TTreeViewDelegate;
   explicit TTreeNode(TTreeNodes* Owner) : MOwner(Owner) {}
   ~TTreeNode() override = default;
+  // Nodes come from slabs of their own size.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Node, std::size_t Size);
 
   TTreeNodes* MOwner;
+  TTreeNode* MParent = nullptr;
+  std::vector<TTreeNode*> MChildren;
+  // The node's row; null while its branch was never shown.
   QTreeWidgetItem* MItem = nullptr;
   std::string MText;
   void* MData = nullptr;
   int MImageIndex = -1;
   int MSelectedIndex = -1;
+  // Position among the siblings.
+  int MIndex = 0;
+  // Whether the node is expanded, while it has no row (its row knows it
+  // otherwise).
+  bool MExpanded = false;
+  // Whether the children have their rows.
+  bool MChildrenShown = false;
 };
 
 // The nodes of a tree view.
 class TTreeNodes : public TObject {
 public:
+  ~TTreeNodes() override;
   TCustomTreeView* GetOwner() const { return MOwner; }
   // Every node of the tree.
   int GetCount() const { return MCount; }
@@ -140,12 +160,17 @@ private:
   friend class TCustomTreeView;
   friend class TTreeNode;
   friend class TTreeItem;
+  friend class TTreeRows;
   explicit TTreeNodes(TCustomTreeView* Owner) : MOwner(Owner) {}
   TTreeNode* AddNode(TTreeNode* Relative, const std::string& Text, void* Data,
                      TNodeAttachMode Mode);
   TCustomTreeView* MOwner;
+  std::vector<TTreeNode*> MRoots;
   int MCount = 0;
   int MUpdateCount = 0;
+  // Top-level nodes added within an update wait for their rows until the
+  // tree is next looked at.
+  bool MRootsWaiting = false;
 };
 
 using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
@@ -214,6 +239,7 @@ protected:
 private:
   friend class TTreeNode;
   friend class TTreeNodes;
+  friend class TTreeRows;
   friend class TTreeViewDelegate;
   friend class TTreeViewFilter;
   static TTreeNode* NodeOf(QTreeWidgetItem* Item);
