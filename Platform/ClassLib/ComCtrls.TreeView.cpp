@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -318,8 +320,8 @@ void TTreeWidget::keyboardSearch(const QString& Search) {
 // and put in at once.
 class TTreeRows {
 public:
-  static std::vector<TTreeNode*>& Siblings(TTreeNode* Node) {
-    return Node->MParent != nullptr ? Node->MParent->MChildren : Node->MOwner->MRoots;
+  static const std::vector<TTreeNode*>& Siblings(const TTreeNode* Node) {
+    return Node->MParent != nullptr ? Node->MParent->Children() : Node->MOwner->MRoots;
   }
 
   // The parent and position of a node added or moved by Mode beside
@@ -332,23 +334,29 @@ public:
   static int IndexFor(TTreeNodes* Nodes, TTreeNode* Relative, TTreeNode* Parent,
                       TNodeAttachMode Mode) {
     if (Mode == naInsert && Relative != nullptr)
-      return Relative->MIndex;
+      return static_cast<int>(Relative->MIndex);
     if (Mode == naAddFirst || Mode == naAddChildFirst)
       return 0;
-    return static_cast<int>(Parent != nullptr ? Parent->MChildren.size() : Nodes->MRoots.size());
+    return static_cast<int>(Parent != nullptr ? Parent->Children().size() : Nodes->MRoots.size());
   }
 
   static void Link(TTreeNode* Node, TTreeNode* Parent, int Index) {
     Node->MParent = Parent;
-    std::vector<TTreeNode*>& List = Siblings(Node);
+    if (Parent != nullptr && Parent->MChildList == nullptr)
+      Parent->MChildList = std::make_unique<std::vector<TTreeNode*>>();
+    std::vector<TTreeNode*>& List = Parent != nullptr ? *Parent->MChildList : Node->MOwner->MRoots;
     List.insert(List.begin() + Index, Node);
     Renumber(List, Index);
   }
 
   static void Unlink(TTreeNode* Node) {
-    std::vector<TTreeNode*>& List = Siblings(Node);
-    List.erase(List.begin() + Node->MIndex);
-    Renumber(List, Node->MIndex);
+    TTreeNode* Parent = Node->MParent;
+    std::vector<TTreeNode*>& List = Parent != nullptr ? *Parent->MChildList : Node->MOwner->MRoots;
+    const int Index = static_cast<int>(Node->MIndex);
+    List.erase(List.begin() + Index);
+    Renumber(List, Index);
+    if (Parent != nullptr && List.empty())
+      Parent->MChildList.reset();
     Node->MParent = nullptr;
   }
 
@@ -362,15 +370,15 @@ public:
   // where Deep), outside the tree.
   static QTreeWidgetItem* MakeRow(TTreeNode* Node, bool Deep) {
     auto* Item = new TTreeItem(Node);
-    if (!Node->MChildren.empty() && (Deep || Node->MExpanded)) {
+    if (!Node->Children().empty() && (Deep || Node->MExpanded)) {
       QList<QTreeWidgetItem*> Children;
-      Children.reserve(static_cast<qsizetype>(Node->MChildren.size()));
-      for (TTreeNode* Child : Node->MChildren)
+      Children.reserve(static_cast<qsizetype>(Node->Children().size()));
+      for (TTreeNode* Child : Node->Children())
         Children.push_back(MakeRow(Child, Deep));
       Item->addChildren(Children);
       Node->MChildrenShown = true;
     } else {
-      Node->MChildrenShown = Node->MChildren.empty();
+      Node->MChildrenShown = Node->Children().empty();
       if (!Node->MChildrenShown)
         Item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
@@ -384,7 +392,7 @@ public:
       return;
     if (Node->MExpanded && !Node->MItem->isExpanded())
       Node->MItem->setExpanded(true);
-    for (TTreeNode* Child : Node->MChildren)
+    for (TTreeNode* Child : Node->Children())
       ApplyExpanded(Child);
   }
 
@@ -394,14 +402,15 @@ public:
     if (Node->MItem == nullptr)
       return;
     Node->MExpanded = Node->MItem->isExpanded();
-    for (TTreeNode* Child : Node->MChildren)
+    for (TTreeNode* Child : Node->Children())
       SaveExpanded(Child);
   }
 
   // Gives the children of Parent (the top level for null), which has its
   // row, the rows they lack: those of every branch below them where Deep.
   static void ShowChildren(TTreeWidget* Tree, TTreeNodes* Nodes, TTreeNode* Parent, bool Deep) {
-    std::vector<TTreeNode*>& Children = Parent != nullptr ? Parent->MChildren : Nodes->MRoots;
+    const std::vector<TTreeNode*>& Children =
+        Parent != nullptr ? Parent->Children() : Nodes->MRoots;
     if (Parent == nullptr)
       Nodes->MRootsWaiting = false;
     else
@@ -438,7 +447,7 @@ public:
     if (!Node->MChildrenShown)
       ShowChildren(Tree, Node->MOwner, Node, true);
     else
-      for (TTreeNode* Child : Node->MChildren)
+      for (TTreeNode* Child : Node->Children())
         ShowBranches(Tree, Child);
   }
 
@@ -490,7 +499,7 @@ public:
   // children.
   static void ChildLeft(TTreeNode* Parent) {
     if (Parent != nullptr && Parent->MItem != nullptr && !Parent->MChildrenShown &&
-        Parent->MChildren.empty()) {
+        Parent->Children().empty()) {
       Parent->MChildrenShown = true;
       Parent->MItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     }
@@ -498,7 +507,7 @@ public:
 
   // Frees Node and its subtree, whose rows are gone.
   static void Free(TTreeNode* Node) {
-    for (TTreeNode* Child : Node->MChildren)
+    for (TTreeNode* Child : Node->Children())
       Free(Child);
     if (Node->MItem != nullptr)
       static_cast<TTreeItem*>(Node->MItem)->Forget();
@@ -507,10 +516,10 @@ public:
   }
 
   // Every node's expanded state, also of those without rows.
-  static void SetAllExpanded(std::vector<TTreeNode*>& Nodes, bool Value) {
+  static void SetAllExpanded(const std::vector<TTreeNode*>& Nodes, bool Value) {
     for (TTreeNode* Node : Nodes) {
-      Node->MExpanded = Value && !Node->MChildren.empty();
-      SetAllExpanded(Node->MChildren, Value);
+      Node->MExpanded = Value && Node->MChildList != nullptr;
+      SetAllExpanded(Node->Children(), Value);
     }
   }
 
@@ -522,7 +531,7 @@ public:
 private:
   static void Renumber(std::vector<TTreeNode*>& List, int From) {
     for (std::size_t Index = static_cast<std::size_t>(From); Index < List.size(); ++Index)
-      List[Index]->MIndex = static_cast<int>(Index);
+      List[Index]->MIndex = static_cast<std::uint32_t>(Index);
   }
 };
 
@@ -549,11 +558,19 @@ void TTreeNode::SetText(const std::string& Value) {
     Tree->MakeRoomFor(MItem);
 }
 
+// A picture's index as a node holds it: one beyond that is none.
+static std::int16_t PictureIndex(int Value) {
+  return Value >= std::numeric_limits<std::int16_t>::min() &&
+                 Value <= std::numeric_limits<std::int16_t>::max()
+             ? static_cast<std::int16_t>(Value)
+             : std::int16_t{-1};
+}
+
 // The pictures are the node's alone: the delegate reads them from it.
 void TTreeNode::SetImageIndex(int Value) {
   if (Value == MImageIndex)
     return;
-  MImageIndex = Value;
+  MImageIndex = PictureIndex(Value);
   if (MItem != nullptr)
     static_cast<TTreeItem*>(MItem)->PictureChanged();
 }
@@ -561,7 +578,7 @@ void TTreeNode::SetImageIndex(int Value) {
 void TTreeNode::SetSelectedIndex(int Value) {
   if (Value == MSelectedIndex)
     return;
-  MSelectedIndex = Value;
+  MSelectedIndex = PictureIndex(Value);
   if (MItem != nullptr)
     static_cast<TTreeItem*>(MItem)->PictureChanged();
 }
@@ -571,17 +588,22 @@ TTreeNode* TTreeNode::GetParent() const {
 }
 
 int TTreeNode::GetCount() const {
-  return static_cast<int>(MChildren.size());
+  return static_cast<int>(Children().size());
 }
 
 TTreeNode* TTreeNode::GetItem(int Index) const {
   if (Index < 0 || Index >= GetCount())
     CLASSLIB_RAISE(EListError, "List index out of bounds (" + std::to_string(Index) + ")");
-  return MChildren[static_cast<std::size_t>(Index)];
+  return Children()[static_cast<std::size_t>(Index)];
 }
 
 int TTreeNode::GetIndex() const {
-  return MIndex;
+  return static_cast<int>(MIndex);
+}
+
+const std::vector<TTreeNode*>& TTreeNode::Children() const {
+  static const std::vector<TTreeNode*> None;
+  return MChildList != nullptr ? *MChildList : None;
 }
 
 int TTreeNode::GetLevel() const {
@@ -599,21 +621,21 @@ int TTreeNode::GetAbsoluteIndex() const {
 }
 
 TTreeNode* TTreeNode::GetFirstChild() const {
-  return MChildren.empty() ? nullptr : MChildren.front();
+  return Children().empty() ? nullptr : Children().front();
 }
 
 TTreeNode* TTreeNode::GetLastChild() const {
-  return MChildren.empty() ? nullptr : MChildren.back();
+  return Children().empty() ? nullptr : Children().back();
 }
 
 TTreeNode* TTreeNode::GetNextSibling() const {
-  const std::vector<TTreeNode*>& List = TTreeRows::Siblings(const_cast<TTreeNode*>(this));
+  const std::vector<TTreeNode*>& List = TTreeRows::Siblings(this);
   const auto Next = static_cast<std::size_t>(MIndex) + 1;
   return Next < List.size() ? List[Next] : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
-  return MIndex > 0 ? TTreeRows::Siblings(const_cast<TTreeNode*>(this))[MIndex - 1] : nullptr;
+  return MIndex > 0 ? TTreeRows::Siblings(this)[MIndex - 1] : nullptr;
 }
 
 TTreeNode* TTreeNode::GetNext() const {
@@ -650,14 +672,14 @@ void TTreeNode::SetExpanded(bool Value) {
 void TTreeNode::Expand(bool Recurse) {
   SetExpanded(true);
   if (Recurse)
-    for (TTreeNode* Child : MChildren)
+    for (TTreeNode* Child : Children())
       Child->Expand(true);
 }
 
 void TTreeNode::Collapse(bool Recurse) {
   SetExpanded(false);
   if (Recurse)
-    for (TTreeNode* Child : MChildren)
+    for (TTreeNode* Child : Children())
       Child->Collapse(true);
 }
 

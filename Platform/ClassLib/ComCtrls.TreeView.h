@@ -3,6 +3,7 @@
 // The tree view of ComCtrls.h (include that header).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,22 +110,27 @@ private:
   static void* operator new(std::size_t Size);
   static void operator delete(void* Node, std::size_t Size);
 
+  // The children; none for a leaf, as most nodes are.
+  const std::vector<TTreeNode*>& Children() const;
+
+  // A project's tree has tens of thousands of nodes: each is kept small.
   TTreeNodes* MOwner;
   TTreeNode* MParent = nullptr;
-  std::vector<TTreeNode*> MChildren;
+  std::unique_ptr<std::vector<TTreeNode*>> MChildList;
   // The node's row; null while its branch was never shown.
   QTreeWidgetItem* MItem = nullptr;
   std::string MText;
   void* MData = nullptr;
-  int MImageIndex = -1;
-  int MSelectedIndex = -1;
+  // Pictures of an image list (-1 for an index beyond what these hold).
+  std::int16_t MImageIndex = -1;
+  std::int16_t MSelectedIndex = -1;
   // Position among the siblings.
-  int MIndex = 0;
+  std::uint32_t MIndex : 30 = 0;
   // Whether the node is expanded, while it has no row (its row knows it
   // otherwise).
-  bool MExpanded = false;
+  std::uint32_t MExpanded : 1 = 0;
   // Whether the children have their rows.
-  bool MChildrenShown = false;
+  std::uint32_t MChildrenShown : 1 = 0;
 };
 
 // The nodes of a tree view.
