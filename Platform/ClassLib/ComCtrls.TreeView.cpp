@@ -140,7 +140,7 @@ public:
   // The node's row is drawn again: its picture changed. Within an update of
   // the nodes the whole tree is drawn at its end anyway.
   void PictureChanged() {
-    if (MNode->MOwner->MUpdateCount == 0)
+    if (MNode->GetOwner()->MUpdateCount == 0)
       emitDataChanged();
   }
 
@@ -321,7 +321,7 @@ void TTreeWidget::keyboardSearch(const QString& Search) {
 class TTreeRows {
 public:
   static const std::vector<TTreeNode*>& Siblings(const TTreeNode* Node) {
-    return Node->MParent != nullptr ? Node->MParent->Children() : Node->MOwner->MRoots;
+    return Node->GetParent() != nullptr ? Node->GetParent()->Children() : Node->GetOwner()->MRoots;
   }
 
   // The parent and position of a node added or moved by Mode beside
@@ -329,7 +329,7 @@ public:
   static TTreeNode* ParentFor(TTreeNode* Relative, TNodeAttachMode Mode) {
     if (Mode == naAddChild || Mode == naAddChildFirst)
       return Relative;
-    return Relative != nullptr ? Relative->MParent : nullptr;
+    return Relative != nullptr ? Relative->GetParent() : nullptr;
   }
   static int IndexFor(TTreeNodes* Nodes, TTreeNode* Relative, TTreeNode* Parent,
                       TNodeAttachMode Mode) {
@@ -341,23 +341,26 @@ public:
   }
 
   static void Link(TTreeNode* Node, TTreeNode* Parent, int Index) {
-    Node->MParent = Parent;
+    Node->MUp = Parent != nullptr ? reinterpret_cast<std::uintptr_t>(Parent)
+                                  : TTreeNode::TopOf(Node->GetOwner());
     if (Parent != nullptr && Parent->MChildList == nullptr)
       Parent->MChildList = std::make_unique<std::vector<TTreeNode*>>();
-    std::vector<TTreeNode*>& List = Parent != nullptr ? *Parent->MChildList : Node->MOwner->MRoots;
+    std::vector<TTreeNode*>& List =
+        Parent != nullptr ? *Parent->MChildList : Node->GetOwner()->MRoots;
     List.insert(List.begin() + Index, Node);
     Renumber(List, Index);
   }
 
   static void Unlink(TTreeNode* Node) {
-    TTreeNode* Parent = Node->MParent;
-    std::vector<TTreeNode*>& List = Parent != nullptr ? *Parent->MChildList : Node->MOwner->MRoots;
+    TTreeNode* Parent = Node->GetParent();
+    std::vector<TTreeNode*>& List =
+        Parent != nullptr ? *Parent->MChildList : Node->GetOwner()->MRoots;
     const int Index = static_cast<int>(Node->MIndex);
     List.erase(List.begin() + Index);
     Renumber(List, Index);
     if (Parent != nullptr && List.empty())
       Parent->MChildList.reset();
-    Node->MParent = nullptr;
+    Node->MUp = TTreeNode::TopOf(Node->GetOwner());
   }
 
   // Whether Parent's children (the top level for null) have their rows.
@@ -445,7 +448,7 @@ public:
   // Every node below Node, which has its row, gets its row.
   static void ShowBranches(TTreeWidget* Tree, TTreeNode* Node) {
     if (!Node->MChildrenShown)
-      ShowChildren(Tree, Node->MOwner, Node, true);
+      ShowChildren(Tree, Node->GetOwner(), Node, true);
     else
       for (TTreeNode* Child : Node->Children())
         ShowBranches(Tree, Child);
@@ -456,14 +459,15 @@ public:
     TTreeWidget* Tree = WidgetOfTree(Node->GetTreeView());
     Tree->Attach();
     std::vector<TTreeNode*> Path;
-    for (TTreeNode* Up = Node->MParent; Up != nullptr && Up->MItem == nullptr; Up = Up->MParent)
+    for (TTreeNode* Up = Node->GetParent(); Up != nullptr && Up->MItem == nullptr;
+         Up = Up->GetParent())
       Path.push_back(Up);
-    if (!Path.empty() && Path.back()->MParent != nullptr)
-      ShowChildren(Tree, Node->MOwner, Path.back()->MParent, false);
+    if (!Path.empty() && Path.back()->GetParent() != nullptr)
+      ShowChildren(Tree, Node->GetOwner(), Path.back()->GetParent(), false);
     for (auto Up = Path.rbegin(); Up != Path.rend(); ++Up)
-      ShowChildren(Tree, Node->MOwner, *Up, false);
-    if (Node->MItem == nullptr && Node->MParent != nullptr)
-      ShowChildren(Tree, Node->MOwner, Node->MParent, false);
+      ShowChildren(Tree, Node->GetOwner(), *Up, false);
+    if (Node->MItem == nullptr && Node->GetParent() != nullptr)
+      ShowChildren(Tree, Node->GetOwner(), Node->GetParent(), false);
     return Tree;
   }
 
@@ -471,8 +475,8 @@ public:
   // parent's children have theirs; a parent without them shows that it has
   // children.
   static void Place(TTreeNode* Node) {
-    TTreeNodes* Nodes = Node->MOwner;
-    TTreeNode* Parent = Node->MParent;
+    TTreeNodes* Nodes = Node->GetOwner();
+    TTreeNode* Parent = Node->GetParent();
     if (Parent != nullptr && Parent->MItem == nullptr)
       return;
     if (Parent == nullptr && Node->MItem == nullptr && Nodes->MUpdateCount > 0) {
@@ -511,7 +515,7 @@ public:
       Free(Child);
     if (Node->MItem != nullptr)
       static_cast<TTreeItem*>(Node->MItem)->Forget();
-    --Node->MOwner->MCount;
+    --Node->GetOwner()->MCount;
     delete Node;
   }
 
@@ -543,7 +547,7 @@ void TTreeWidget::Attach() {
 // --- TTreeNode ----------------------------------------------------------------------
 
 TCustomTreeView* TTreeNode::GetTreeView() const {
-  return MOwner->MOwner;
+  return GetOwner()->MOwner;
 }
 
 void TTreeNode::SetText(const std::string& Value) {
@@ -554,7 +558,7 @@ void TTreeNode::SetText(const std::string& Value) {
     return;
   static_cast<TTreeItem*>(MItem)->TextChanged();
   if (auto* Tree = static_cast<TTreeWidget*>(MItem->treeWidget());
-      Tree != nullptr && MOwner->MUpdateCount == 0)
+      Tree != nullptr && GetOwner()->MUpdateCount == 0)
     Tree->MakeRoomFor(MItem);
 }
 
@@ -583,10 +587,6 @@ void TTreeNode::SetSelectedIndex(int Value) {
     static_cast<TTreeItem*>(MItem)->PictureChanged();
 }
 
-TTreeNode* TTreeNode::GetParent() const {
-  return MParent;
-}
-
 int TTreeNode::GetCount() const {
   return static_cast<int>(Children().size());
 }
@@ -608,7 +608,7 @@ const std::vector<TTreeNode*>& TTreeNode::Children() const {
 
 int TTreeNode::GetLevel() const {
   int Level = 0;
-  for (const TTreeNode* Parent = MParent; Parent != nullptr; Parent = Parent->MParent)
+  for (const TTreeNode* Parent = GetParent(); Parent != nullptr; Parent = Parent->GetParent())
     ++Level;
   return Level;
 }
@@ -665,7 +665,7 @@ void TTreeNode::SetExpanded(bool Value) {
   if (MItem == nullptr)
     return;
   if (Value && !MChildrenShown)
-    TTreeRows::ShowChildren(WidgetOfTree(GetTreeView()), MOwner, this, false);
+    TTreeRows::ShowChildren(WidgetOfTree(GetTreeView()), GetOwner(), this, false);
   MItem->setExpanded(Value);
 }
 
@@ -697,7 +697,7 @@ void TTreeNode::SetSelected(bool Value) {
 void TTreeNode::MakeVisible() {
   QTreeWidget* Tree = TTreeRows::ShowPath(this);
   std::vector<TTreeNode*> Path;
-  for (TTreeNode* Up = MParent; Up != nullptr; Up = Up->MParent)
+  for (TTreeNode* Up = GetParent(); Up != nullptr; Up = Up->GetParent())
     Path.push_back(Up);
   for (auto Up = Path.rbegin(); Up != Path.rend(); ++Up)
     (*Up)->SetExpanded(true);
@@ -729,7 +729,7 @@ void TTreeNode::Invalidate() {
 }
 
 void TTreeNode::Delete() {
-  MOwner->Delete(this);
+  GetOwner()->Delete(this);
 }
 
 void TTreeNode::DeleteChildren() {
@@ -742,29 +742,29 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
     return;
   TCustomTreeView* View = GetTreeView();
   QTreeWidget* Tree = TreeOf(View);
-  for (const TTreeNode* Up = Destination; Up != nullptr; Up = Up->MParent)
+  for (const TTreeNode* Up = Destination; Up != nullptr; Up = Up->GetParent())
     if (Up == this)
       CLASSLIB_RAISE(EInvalidOperation, "Cannot move a node into its own subtree");
   QTreeWidgetItem* Current = Tree->currentItem();
   bool HoldsCurrent = false;
-  for (const TTreeNode* Up = TCustomTreeView::NodeOf(Current); Up != nullptr; Up = Up->MParent)
+  for (const TTreeNode* Up = TCustomTreeView::NodeOf(Current); Up != nullptr; Up = Up->GetParent())
     HoldsCurrent = HoldsCurrent || Up == this;
   TTreeNode* Parent = TTreeRows::ParentFor(Destination, Mode);
   // The current row keeps its row: the branch it goes to gets its rows.
-  if (HoldsCurrent && Parent != nullptr && !TTreeRows::ChildrenShown(MOwner, Parent)) {
+  if (HoldsCurrent && Parent != nullptr && !TTreeRows::ChildrenShown(GetOwner(), Parent)) {
     TTreeRows::ShowPath(Parent);
-    TTreeRows::ShowChildren(WidgetOfTree(View), MOwner, Parent, false);
+    TTreeRows::ShowChildren(WidgetOfTree(View), GetOwner(), Parent, false);
   }
   TWidgetChange Quiet(View);
   TTreeRows::SaveExpanded(this);
   if (MItem != nullptr)
     TakeFrom(Tree, MItem);
-  TTreeNode* const OldParent = MParent;
+  TTreeNode* const OldParent = GetParent();
   TTreeRows::Unlink(this);
   TTreeRows::ChildLeft(OldParent);
-  TTreeRows::Link(this, Parent, TTreeRows::IndexFor(MOwner, Destination, Parent, Mode));
+  TTreeRows::Link(this, Parent, TTreeRows::IndexFor(GetOwner(), Destination, Parent, Mode));
   // A row that goes into a branch whose rows are not made goes.
-  if (MItem != nullptr && !TTreeRows::ChildrenShown(MOwner, Parent))
+  if (MItem != nullptr && !TTreeRows::ChildrenShown(GetOwner(), Parent))
     delete MItem;
   TTreeRows::Place(this);
   if (Current != nullptr && Tree->currentItem() != Current)
@@ -834,7 +834,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
     return;
   // Out of the nodes and then out of the tree, while every node is whole:
   // a selection that moves away from it raises the change event then.
-  TTreeNode* const Parent = Node->MParent;
+  TTreeNode* const Parent = Node->GetParent();
   TTreeRows::Unlink(Node);
   if (Node->MItem != nullptr)
     delete TakeFrom(WidgetOfTree(MOwner), Node->MItem);

@@ -40,7 +40,12 @@ using TCustomDrawState = TSet<TCustomDrawStateItem>;
 // that a collapsed branch costs no rows.
 class TTreeNode : public TObject {
 public:
-  TTreeNodes* GetOwner() const { return MOwner; }
+  TTreeNodes* GetOwner() const {
+    const TTreeNode* Node = this;
+    while ((Node->MUp & 1) == 0)
+      Node = reinterpret_cast<const TTreeNode*>(Node->MUp);
+    return reinterpret_cast<TTreeNodes*>(Node->MUp - 1);
+  }
   TCustomTreeView* GetTreeView() const;
 
   const std::string& GetText() const { return MText; }
@@ -54,7 +59,9 @@ public:
   int GetSelectedIndex() const { return MSelectedIndex; }
   void SetSelectedIndex(int Value);
 
-  TTreeNode* GetParent() const;
+  TTreeNode* GetParent() const {
+    return (MUp & 1) != 0 ? nullptr : reinterpret_cast<TTreeNode*>(MUp);
+  }
   int GetCount() const;
   // Child Index; EListError outside.
   TTreeNode* GetItem(int Index) const;
@@ -104,7 +111,10 @@ private:
   friend class TTreeItem;
   friend class TTreeRows;
   friend class TTreeViewDelegate;
-  explicit TTreeNode(TTreeNodes* Owner) : MOwner(Owner) {}
+  explicit TTreeNode(TTreeNodes* Owner) : MUp(TopOf(Owner)) {}
+  static std::uintptr_t TopOf(TTreeNodes* Owner) {
+    return reinterpret_cast<std::uintptr_t>(Owner) + 1;
+  }
   ~TTreeNode() override = default;
   // Nodes come from slabs of their own size.
   static void* operator new(std::size_t Size);
@@ -114,8 +124,9 @@ private:
   const std::vector<TTreeNode*>& Children() const;
 
   // A project's tree has tens of thousands of nodes: each is kept small.
-  TTreeNodes* MOwner;
-  TTreeNode* MParent = nullptr;
+  // The parent; for a top-level node (and one taken out to be moved) the
+  // tree's nodes, told apart by the lowest bit.
+  std::uintptr_t MUp;
   std::unique_ptr<std::vector<TTreeNode*>> MChildList;
   // The node's row; null while its branch was never shown.
   QTreeWidgetItem* MItem = nullptr;
