@@ -672,6 +672,9 @@ namespace {
 // it is expanded, and every node is reached through the nodes all the same.
 class LazyTreeViews : public TreeViews {
 protected:
+  static std::string Named(const char* Prefix, int Number) {
+    return std::string(Prefix).append(std::to_string(Number));
+  }
   void SetUp() override {
     TreeViews::SetUp();
     BuildBranch();
@@ -684,9 +687,9 @@ protected:
     Root = Items->Add(nullptr, "Root");
     Branch = Items->AddChild(Root, "Branch");
     for (int Group = 0; Group < 10; ++Group) {
-      Groups.push_back(Items->AddChild(Branch, "Group" + std::to_string(Group)));
+      Groups.push_back(Items->AddChild(Branch, Named("Group", Group)));
       for (int Item = 0; Item < 5; ++Item)
-        Items->AddChild(Groups.back(), "G" + std::to_string(Group) + "I" + std::to_string(Item));
+        Items->AddChild(Groups.back(), Named("G", Group).append(Named("I", Item)));
     }
     Other = Items->AddChild(Root, "Other");
     Root->Expand(false);
@@ -793,10 +796,10 @@ TEST_F(LazyTreeViews, DeletingAndMovingInsideANeverExpandedBranch) {
   std::vector<std::string> Expected = {"Root", "Branch"};
   const auto AddGroup = [&](int Group, std::vector<std::string> First,
                             std::vector<std::string> Then) {
-    Expected.push_back("Group" + std::to_string(Group));
+    Expected.push_back(Named("Group", Group));
     Expected.insert(Expected.end(), First.begin(), First.end());
     for (const std::string& Item : Then)
-      Expected.push_back("G" + std::to_string(Group) + Item);
+      Expected.push_back(Named("G", Group).append(Item));
   };
   const std::vector<std::string> Five = {"I0", "I1", "I2", "I3", "I4"};
   AddGroup(1, {}, {"I0", "I1", "I2", "I3"});
