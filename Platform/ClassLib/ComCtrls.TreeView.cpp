@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -96,62 +99,69 @@ private:
 #endif
 };
 
+// Made on first use and kept to the end of the process: rows and nodes that
+// are dropped during Qt's own shutdown still find their room.
+template <class T> TRowRoom& RoomOf() {
+  static TRowRoom* const Rows = new TRowRoom(sizeof(T), alignof(T));
+  return *Rows;
+}
+
 } // namespace
 
-// The Qt item of a node, which holds the node: one allocation for both, and
-// the node goes with its item.
+// The Qt item of a node, the node's row in the tree widget.
 class TTreeItem final : public QTreeWidgetItem {
 public:
   static void* operator new(std::size_t Size) {
-    return Size == sizeof(TTreeItem) ? Room().Take() : ::operator new(Size);
+    return Size == sizeof(TTreeItem) ? RoomOf<TTreeItem>().Take() : ::operator new(Size);
   }
   static void operator delete(void* Item, std::size_t Size) {
     if (Size == sizeof(TTreeItem))
-      Room().Give(Item);
+      RoomOf<TTreeItem>().Give(Item);
     else
       ::operator delete(Item);
   }
 
-  explicit TTreeItem(TTreeNodes* Owner) : MNode(Owner) {
-    MNode.MItem = this;
-    ++Owner->MCount;
+  explicit TTreeItem(TTreeNode* Node) : MNode(Node) { Node->MItem = this; }
+  ~TTreeItem() override {
+    if (MNode != nullptr)
+      MNode->MItem = nullptr;
   }
-  ~TTreeItem() override { --MNode.MOwner->MCount; }
   // The text is the node's alone, read from it when the row is shown: no
   // second copy of it per row.
   QVariant data(int Column, int Role) const override {
-    if (Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
-      return ToQString(MNode.MText);
+    if (MNode != nullptr && Column == 0 && (Role == Qt::DisplayRole || Role == Qt::EditRole))
+      return ToQString(MNode->MText);
     return QTreeWidgetItem::data(Column, Role);
   }
   void TextChanged() { emitDataChanged(); }
-  TTreeNode* GetNode() { return &MNode; }
+  TTreeNode* GetNode() { return MNode; }
+  // The node is freed before its row (the tree's widget goes last).
+  void Forget() { MNode = nullptr; }
   // The node's row is drawn again: its picture changed. Within an update of
   // the nodes the whole tree is drawn at its end anyway.
   void PictureChanged() {
-    if (MNode.MOwner->MUpdateCount == 0)
+    if (MNode->GetOwner()->MUpdateCount == 0)
       emitDataChanged();
   }
 
 private:
-  // Made on first use and kept to the end of the process: rows that Qt
-  // drops during its own shutdown still find it.
-  static TRowRoom& Room() {
-    static TRowRoom* const Rows = new TRowRoom(sizeof(TTreeItem), alignof(TTreeItem));
-    return *Rows;
-  }
-
-  TTreeNode MNode;
+  TTreeNode* MNode;
 };
+
+void* TTreeNode::operator new(std::size_t Size) {
+  return Size == sizeof(TTreeNode) ? RoomOf<TTreeNode>().Take() : ::operator new(Size);
+}
+
+void TTreeNode::operator delete(void* Node, std::size_t Size) {
+  if (Size == sizeof(TTreeNode))
+    RoomOf<TTreeNode>().Give(Node);
+  else
+    ::operator delete(Node);
+}
 
 namespace {
 
 // The tree widget, which can be told to lay its rows out once, later.
-//
-// A top-level node added within an update waits outside the tree, with the
-// subtree built below it, until the tree is next looked at: a row added
-// below an item in the tree costs the model's insertion bookkeeping and its
-// signals each time, one added below a waiting item costs none of it.
 class TTreeWidget : public TWidgetAdapter<QTreeWidget> {
 public:
   // Expanding and adding rows then only notes what changed; the rows are
@@ -173,55 +183,28 @@ public:
       header()->resizeSection(0, Needed);
   }
 
-  void Wait(QTreeWidgetItem* Item) { MWaiting.push_back(Item); }
-  // Whether Item is one of the waiting items or below one.
-  bool IsWaiting(const QTreeWidgetItem* Item) const {
-    return !MWaiting.empty() && Item->treeWidget() == nullptr;
-  }
-  // A waiting item is expanded once it is in the tree.
-  bool GetWaitingExpanded(QTreeWidgetItem* Item) const {
-    return std::find(MExpand.begin(), MExpand.end(), Item) != MExpand.end();
-  }
-  void SetWaitingExpanded(QTreeWidgetItem* Item, bool Value) {
-    const auto At = std::find(MExpand.begin(), MExpand.end(), Item);
-    if (Value && At == MExpand.end())
-      MExpand.push_back(Item);
-    else if (!Value && At != MExpand.end())
-      MExpand.erase(At);
-  }
-  // Puts the waiting items into the tree at once, after its top-level items,
-  // in the order they were added.
-  void Attach() {
-    if (MWaiting.empty())
-      return;
-    const QList<QTreeWidgetItem*> Items(MWaiting.begin(), MWaiting.end());
-    std::vector<QTreeWidgetItem*> Expand;
-    Expand.swap(MExpand);
-    MWaiting.clear();
-    addTopLevelItems(Items);
-    for (QTreeWidgetItem* Item : Expand)
-      Item->setExpanded(true);
-  }
+  // Gives the top-level nodes that wait for their rows their rows.
+  void Attach();
 
   // Letters typed in the tree select the next row whose name starts with
   // them, as Qt's tree does; the names are read as the nodes hold them,
   // where Qt's search would make the shown text of every row it passes.
   void keyboardSearch(const QString& Search) override;
 
+  TCustomTreeView* MView = nullptr;
+
 private:
-  std::vector<QTreeWidgetItem*> MWaiting;
-  std::vector<QTreeWidgetItem*> MExpand;
   // What was typed so far, and when the last letter came.
   QString MTyped;
   QElapsedTimer MLastLetter;
 };
 
-// The tree widget as it is: waiting items stay out.
+// The tree widget as it is: waiting nodes stay out.
 TTreeWidget* WidgetOfTree(const TCustomTreeView* View) {
   return static_cast<TTreeWidget*>(WidgetOf(View));
 }
 
-// The tree widget with every node in it.
+// The tree widget with a row for every top-level node.
 QTreeWidget* TreeOf(const TCustomTreeView* View) {
   TTreeWidget* Tree = WidgetOfTree(View);
   if (Tree != nullptr)
@@ -229,28 +212,18 @@ QTreeWidget* TreeOf(const TCustomTreeView* View) {
   return Tree;
 }
 
-// The index of a child of Parent (a top-level item for null).
-int IndexIn(QTreeWidgetItem* Parent, QTreeWidget* Tree, QTreeWidgetItem* Item) {
-  return Parent != nullptr ? Parent->indexOfChild(Item) : Tree->indexOfTopLevelItem(Item);
-}
-int CountIn(QTreeWidgetItem* Parent, QTreeWidget* Tree) {
-  return Parent != nullptr ? Parent->childCount() : Tree->topLevelItemCount();
-}
-QTreeWidgetItem* ChildIn(QTreeWidgetItem* Parent, QTreeWidget* Tree, int Index) {
-  return Parent != nullptr ? Parent->child(Index) : Tree->topLevelItem(Index);
-}
-void InsertIn(QTreeWidgetItem* Parent, QTreeWidget* Tree, int Index, QTreeWidgetItem* Item) {
-  if (Parent != nullptr)
-    Parent->insertChild(Index, Item);
-  else
-    Tree->insertTopLevelItem(Index, Item);
-}
 QTreeWidgetItem* TakeFrom(QTreeWidget* Tree, QTreeWidgetItem* Item) {
   if (QTreeWidgetItem* Parent = Item->parent())
     return Parent->takeChild(Parent->indexOfChild(Item));
   return Tree->takeTopLevelItem(Tree->indexOfTopLevelItem(Item));
 }
 
+int CountIn(QTreeWidgetItem* Parent, QTreeWidget* Tree) {
+  return Parent != nullptr ? Parent->childCount() : Tree->topLevelItemCount();
+}
+QTreeWidgetItem* ChildIn(QTreeWidgetItem* Parent, QTreeWidget* Tree, int Index) {
+  return Parent != nullptr ? Parent->child(Index) : Tree->topLevelItem(Index);
+}
 // Visit(Item) for each shown row below Parent (the whole tree for null), in
 // the tree's order, until it returns true; whether one did.
 template <class TVisit>
@@ -341,70 +314,301 @@ void TTreeWidget::keyboardSearch(const QString& Search) {
     setCurrentItem(Found);
 }
 
-namespace {
+// How nodes get their rows: a node has one while its parent's children are
+// shown (every top-level node has one once the tree is looked at). A row is
+// made with the rows of its expanded branches below it, outside the tree,
+// and put in at once.
+class TTreeRows {
+public:
+  static const std::vector<TTreeNode*>& Siblings(const TTreeNode* Node) {
+    return Node->GetParent() != nullptr ? Node->GetParent()->Children() : Node->GetOwner()->MRoots;
+  }
 
-// The expanded items of a subtree, to be opened again after a move.
-void CollectExpanded(QTreeWidgetItem* Item, std::vector<QTreeWidgetItem*>& Expanded) {
-  if (Item->isExpanded())
-    Expanded.push_back(Item);
-  for (int I = 0; I < Item->childCount(); ++I)
-    CollectExpanded(Item->child(I), Expanded);
+  // The parent and position of a node added or moved by Mode beside
+  // Relative.
+  static TTreeNode* ParentFor(TTreeNode* Relative, TNodeAttachMode Mode) {
+    if (Mode == naAddChild || Mode == naAddChildFirst)
+      return Relative;
+    return Relative != nullptr ? Relative->GetParent() : nullptr;
+  }
+  static int IndexFor(TTreeNodes* Nodes, TTreeNode* Relative, TTreeNode* Parent,
+                      TNodeAttachMode Mode) {
+    if (Mode == naInsert && Relative != nullptr)
+      return static_cast<int>(Relative->MIndex);
+    if (Mode == naAddFirst || Mode == naAddChildFirst)
+      return 0;
+    return static_cast<int>(Parent != nullptr ? Parent->Children().size() : Nodes->MRoots.size());
+  }
+
+  static void Link(TTreeNode* Node, TTreeNode* Parent, int Index) {
+    Node->MUp = Parent != nullptr ? reinterpret_cast<std::uintptr_t>(Parent)
+                                  : TTreeNode::TopOf(Node->GetOwner());
+    if (Parent != nullptr && Parent->MChildList == nullptr)
+      Parent->MChildList = std::make_unique<std::vector<TTreeNode*>>();
+    std::vector<TTreeNode*>& List =
+        Parent != nullptr ? *Parent->MChildList : Node->GetOwner()->MRoots;
+    List.insert(List.begin() + Index, Node);
+    Renumber(List, Index);
+  }
+
+  static void Unlink(TTreeNode* Node) {
+    TTreeNode* Parent = Node->GetParent();
+    std::vector<TTreeNode*>& List =
+        Parent != nullptr ? *Parent->MChildList : Node->GetOwner()->MRoots;
+    const int Index = static_cast<int>(Node->MIndex);
+    List.erase(List.begin() + Index);
+    Renumber(List, Index);
+    if (Parent != nullptr && List.empty())
+      Parent->MChildList.reset();
+    Node->MUp = TTreeNode::TopOf(Node->GetOwner());
+  }
+
+  // Whether Parent's children (the top level for null) have their rows.
+  static bool ChildrenShown(TTreeNodes* Nodes, TTreeNode* Parent) {
+    return Parent != nullptr ? Parent->MItem != nullptr && Parent->MChildrenShown
+                             : !Nodes->MRootsWaiting;
+  }
+
+  // Node's row, with the rows of its expanded branches (of every branch
+  // where Deep), outside the tree.
+  static QTreeWidgetItem* MakeRow(TTreeNode* Node, bool Deep) {
+    auto* Item = new TTreeItem(Node);
+    if (!Node->Children().empty() && (Deep || Node->MExpanded)) {
+      QList<QTreeWidgetItem*> Children;
+      Children.reserve(static_cast<qsizetype>(Node->Children().size()));
+      for (TTreeNode* Child : Node->Children())
+        Children.push_back(MakeRow(Child, Deep));
+      Item->addChildren(Children);
+      Node->MChildrenShown = true;
+    } else {
+      Node->MChildrenShown = Node->Children().empty();
+      if (!Node->MChildrenShown)
+        Item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    return Item;
+  }
+
+  // Gives the rows that the nodes below Node noted as expanded to Qt, which
+  // knows an item's state only once it is in the tree.
+  static void ApplyExpanded(TTreeNode* Node) {
+    if (Node->MItem == nullptr)
+      return;
+    if (Node->MExpanded && !Node->MItem->isExpanded())
+      Node->MItem->setExpanded(true);
+    for (TTreeNode* Child : Node->Children())
+      ApplyExpanded(Child);
+  }
+
+  // Notes in the nodes below Node what their rows show, before the rows
+  // leave the tree.
+  static void SaveExpanded(TTreeNode* Node) {
+    if (Node->MItem == nullptr)
+      return;
+    Node->MExpanded = Node->MItem->isExpanded();
+    for (TTreeNode* Child : Node->Children())
+      SaveExpanded(Child);
+  }
+
+  // Gives the children of Parent (the top level for null), which has its
+  // row, the rows they lack: those of every branch below them where Deep.
+  static void ShowChildren(TTreeWidget* Tree, TTreeNodes* Nodes, TTreeNode* Parent, bool Deep) {
+    const std::vector<TTreeNode*>& Children =
+        Parent != nullptr ? Parent->Children() : Nodes->MRoots;
+    if (Parent == nullptr)
+      Nodes->MRootsWaiting = false;
+    else
+      Parent->MChildrenShown = true;
+    std::vector<TTreeNode*> Made;
+    for (std::size_t Start = 0; Start < Children.size();) {
+      if (Children[Start]->MItem != nullptr) {
+        if (Deep)
+          ShowBranches(Tree, Children[Start]);
+        ++Start;
+        continue;
+      }
+      QList<QTreeWidgetItem*> Run;
+      std::size_t End = Start;
+      for (; End < Children.size() && Children[End]->MItem == nullptr; ++End) {
+        Run.push_back(MakeRow(Children[End], Deep));
+        Made.push_back(Children[End]);
+      }
+      if (Parent != nullptr)
+        Parent->MItem->insertChildren(static_cast<int>(Start), Run);
+      else
+        Tree->insertTopLevelItems(static_cast<int>(Start), Run);
+      Start = End;
+    }
+    if (Parent != nullptr &&
+        Parent->MItem->childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicatorWhenChildless)
+      Parent->MItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    for (TTreeNode* Node : Made)
+      ApplyExpanded(Node);
+  }
+
+  // Every node below Node, which has its row, gets its row.
+  static void ShowBranches(TTreeWidget* Tree, TTreeNode* Node) {
+    if (!Node->MChildrenShown)
+      ShowChildren(Tree, Node->GetOwner(), Node, true);
+    else
+      for (TTreeNode* Child : Node->Children())
+        ShowBranches(Tree, Child);
+  }
+
+  // Node and its ancestors get their rows (collapsed branches stay so).
+  static QTreeWidget* ShowPath(TTreeNode* Node) {
+    TTreeWidget* Tree = WidgetOfTree(Node->GetTreeView());
+    Tree->Attach();
+    std::vector<TTreeNode*> Path;
+    for (TTreeNode* Up = Node->GetParent(); Up != nullptr && Up->MItem == nullptr;
+         Up = Up->GetParent())
+      Path.push_back(Up);
+    if (!Path.empty() && Path.back()->GetParent() != nullptr)
+      ShowChildren(Tree, Node->GetOwner(), Path.back()->GetParent(), false);
+    for (auto Up = Path.rbegin(); Up != Path.rend(); ++Up)
+      ShowChildren(Tree, Node->GetOwner(), *Up, false);
+    if (Node->MItem == nullptr && Node->GetParent() != nullptr)
+      ShowChildren(Tree, Node->GetOwner(), Node->GetParent(), false);
+    return Tree;
+  }
+
+  // A new node (or one moved without its row) gets its row where its
+  // parent's children have theirs; a parent without them shows that it has
+  // children.
+  static void Place(TTreeNode* Node) {
+    TTreeNodes* Nodes = Node->GetOwner();
+    TTreeNode* Parent = Node->GetParent();
+    if (Parent != nullptr && Parent->MItem == nullptr)
+      return;
+    if (Parent == nullptr && Node->MItem == nullptr && Nodes->MUpdateCount > 0) {
+      Nodes->MRootsWaiting = true;
+      return;
+    }
+    QTreeWidget* Tree = TreeOf(Nodes->MOwner);
+    if (Parent != nullptr && !Parent->MChildrenShown) {
+      if (Parent->MItem->isExpanded())
+        ShowChildren(static_cast<TTreeWidget*>(Tree), Nodes, Parent, false);
+      else
+        Parent->MItem->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+      return;
+    }
+    QTreeWidgetItem* Item = Node->MItem != nullptr ? Node->MItem : MakeRow(Node, false);
+    if (Parent != nullptr)
+      Parent->MItem->insertChild(Node->MIndex, Item);
+    else
+      Tree->insertTopLevelItem(Node->MIndex, Item);
+    ApplyExpanded(Node);
+  }
+
+  // A parent whose children never had rows and has none left shows no
+  // children.
+  static void ChildLeft(TTreeNode* Parent) {
+    if (Parent != nullptr && Parent->MItem != nullptr && !Parent->MChildrenShown &&
+        Parent->Children().empty()) {
+      Parent->MChildrenShown = true;
+      Parent->MItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+  }
+
+  // Frees Node and its subtree, whose rows are gone.
+  static void Free(TTreeNode* Node) {
+    for (TTreeNode* Child : Node->Children())
+      Free(Child);
+    if (Node->MItem != nullptr)
+      static_cast<TTreeItem*>(Node->MItem)->Forget();
+    --Node->GetOwner()->MCount;
+    delete Node;
+  }
+
+  // Every node's expanded state, also of those without rows.
+  static void SetAllExpanded(const std::vector<TTreeNode*>& Nodes, bool Value) {
+    for (TTreeNode* Node : Nodes) {
+      Node->MExpanded = Value && Node->MChildList != nullptr;
+      SetAllExpanded(Node->Children(), Value);
+    }
+  }
+
+  static void Attach(TTreeWidget* Tree, TTreeNodes* Nodes) {
+    if (Nodes->MRootsWaiting)
+      ShowChildren(Tree, Nodes, nullptr, false);
+  }
+
+private:
+  static void Renumber(std::vector<TTreeNode*>& List, int From) {
+    for (std::size_t Index = static_cast<std::size_t>(From); Index < List.size(); ++Index)
+      List[Index]->MIndex = static_cast<std::uint32_t>(Index);
+  }
+};
+
+void TTreeWidget::Attach() {
+  if (MView != nullptr)
+    TTreeRows::Attach(this, MView->GetItems());
 }
-
-} // namespace
 
 // --- TTreeNode ----------------------------------------------------------------------
 
 TCustomTreeView* TTreeNode::GetTreeView() const {
-  return MOwner->MOwner;
+  return GetOwner()->MOwner;
 }
 
 void TTreeNode::SetText(const std::string& Value) {
   if (Value == MText)
     return;
   MText = Value;
+  if (MItem == nullptr)
+    return;
   static_cast<TTreeItem*>(MItem)->TextChanged();
   if (auto* Tree = static_cast<TTreeWidget*>(MItem->treeWidget());
-      Tree != nullptr && MOwner->MUpdateCount == 0)
+      Tree != nullptr && GetOwner()->MUpdateCount == 0)
     Tree->MakeRoomFor(MItem);
+}
+
+// A picture's index as a node holds it: one beyond that is none.
+static std::int16_t PictureIndex(int Value) {
+  return Value >= std::numeric_limits<std::int16_t>::min() &&
+                 Value <= std::numeric_limits<std::int16_t>::max()
+             ? static_cast<std::int16_t>(Value)
+             : std::int16_t{-1};
 }
 
 // The pictures are the node's alone: the delegate reads them from it.
 void TTreeNode::SetImageIndex(int Value) {
   if (Value == MImageIndex)
     return;
-  MImageIndex = Value;
-  static_cast<TTreeItem*>(MItem)->PictureChanged();
+  MImageIndex = PictureIndex(Value);
+  if (MItem != nullptr)
+    static_cast<TTreeItem*>(MItem)->PictureChanged();
 }
 
 void TTreeNode::SetSelectedIndex(int Value) {
   if (Value == MSelectedIndex)
     return;
-  MSelectedIndex = Value;
-  static_cast<TTreeItem*>(MItem)->PictureChanged();
-}
-
-TTreeNode* TTreeNode::GetParent() const {
-  return TCustomTreeView::NodeOf(MItem->parent());
+  MSelectedIndex = PictureIndex(Value);
+  if (MItem != nullptr)
+    static_cast<TTreeItem*>(MItem)->PictureChanged();
 }
 
 int TTreeNode::GetCount() const {
-  return MItem->childCount();
+  return static_cast<int>(Children().size());
 }
 
 TTreeNode* TTreeNode::GetItem(int Index) const {
   if (Index < 0 || Index >= GetCount())
     CLASSLIB_RAISE(EListError, "List index out of bounds (" + std::to_string(Index) + ")");
-  return TCustomTreeView::NodeOf(MItem->child(Index));
+  return Children()[static_cast<std::size_t>(Index)];
 }
 
 int TTreeNode::GetIndex() const {
-  return IndexIn(MItem->parent(), TreeOf(GetTreeView()), MItem);
+  return static_cast<int>(MIndex);
+}
+
+const std::vector<TTreeNode*>& TTreeNode::Children() const {
+  static const std::vector<TTreeNode*> None;
+  return MChildList != nullptr ? *MChildList : None;
 }
 
 int TTreeNode::GetLevel() const {
   int Level = 0;
-  for (QTreeWidgetItem* Parent = MItem->parent(); Parent != nullptr; Parent = Parent->parent())
+  for (const TTreeNode* Parent = GetParent(); Parent != nullptr; Parent = Parent->GetParent())
     ++Level;
   return Level;
 }
@@ -417,25 +621,21 @@ int TTreeNode::GetAbsoluteIndex() const {
 }
 
 TTreeNode* TTreeNode::GetFirstChild() const {
-  return GetCount() > 0 ? TCustomTreeView::NodeOf(MItem->child(0)) : nullptr;
+  return Children().empty() ? nullptr : Children().front();
 }
 
 TTreeNode* TTreeNode::GetLastChild() const {
-  return GetCount() > 0 ? TCustomTreeView::NodeOf(MItem->child(GetCount() - 1)) : nullptr;
+  return Children().empty() ? nullptr : Children().back();
 }
 
 TTreeNode* TTreeNode::GetNextSibling() const {
-  QTreeWidget* Tree = TreeOf(GetTreeView());
-  const int Index = IndexIn(MItem->parent(), Tree, MItem);
-  return Index + 1 < CountIn(MItem->parent(), Tree)
-             ? TCustomTreeView::NodeOf(ChildIn(MItem->parent(), Tree, Index + 1))
-             : nullptr;
+  const std::vector<TTreeNode*>& List = TTreeRows::Siblings(this);
+  const auto Next = static_cast<std::size_t>(MIndex) + 1;
+  return Next < List.size() ? List[Next] : nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
-  QTreeWidget* Tree = TreeOf(GetTreeView());
-  const int Index = IndexIn(MItem->parent(), Tree, MItem);
-  return Index > 0 ? TCustomTreeView::NodeOf(ChildIn(MItem->parent(), Tree, Index - 1)) : nullptr;
+  return MIndex > 0 ? TTreeRows::Siblings(this)[MIndex - 1] : nullptr;
 }
 
 TTreeNode* TTreeNode::GetNext() const {
@@ -457,36 +657,34 @@ TTreeNode* TTreeNode::GetPrev() const {
 }
 
 bool TTreeNode::GetExpanded() const {
-  const TTreeWidget* Tree = WidgetOfTree(GetTreeView());
-  if (Tree->IsWaiting(MItem))
-    return Tree->GetWaitingExpanded(MItem);
-  return MItem->isExpanded();
+  return MItem != nullptr ? MItem->isExpanded() : MExpanded;
 }
 
 void TTreeNode::SetExpanded(bool Value) {
-  TTreeWidget* Tree = WidgetOfTree(GetTreeView());
-  if (Tree->IsWaiting(MItem))
-    Tree->SetWaitingExpanded(MItem, Value);
-  else
-    MItem->setExpanded(Value);
+  MExpanded = Value;
+  if (MItem == nullptr)
+    return;
+  if (Value && !MChildrenShown)
+    TTreeRows::ShowChildren(WidgetOfTree(GetTreeView()), GetOwner(), this, false);
+  MItem->setExpanded(Value);
 }
 
 void TTreeNode::Expand(bool Recurse) {
   SetExpanded(true);
   if (Recurse)
-    for (int I = 0; I < GetCount(); ++I)
-      GetItem(I)->Expand(true);
+    for (TTreeNode* Child : Children())
+      Child->Expand(true);
 }
 
 void TTreeNode::Collapse(bool Recurse) {
   SetExpanded(false);
   if (Recurse)
-    for (int I = 0; I < GetCount(); ++I)
-      GetItem(I)->Collapse(true);
+    for (TTreeNode* Child : Children())
+      Child->Collapse(true);
 }
 
 bool TTreeNode::GetSelected() const {
-  return GetTreeView()->GetSelected() == this;
+  return MItem != nullptr && GetTreeView()->GetSelected() == this;
 }
 
 void TTreeNode::SetSelected(bool Value) {
@@ -497,16 +695,20 @@ void TTreeNode::SetSelected(bool Value) {
 }
 
 void TTreeNode::MakeVisible() {
-  for (QTreeWidgetItem* Parent = MItem->parent(); Parent != nullptr; Parent = Parent->parent())
-    Parent->setExpanded(true);
-  TreeOf(GetTreeView())->scrollToItem(MItem);
+  QTreeWidget* Tree = TTreeRows::ShowPath(this);
+  std::vector<TTreeNode*> Path;
+  for (TTreeNode* Up = GetParent(); Up != nullptr; Up = Up->GetParent())
+    Path.push_back(Up);
+  for (auto Up = Path.rbegin(); Up != Path.rend(); ++Up)
+    (*Up)->SetExpanded(true);
+  Tree->scrollToItem(MItem);
 }
 
 // The part of the tree's viewport that shows Item (empty while out of
 // view): the whole width, as the branch lines left of the text share the
 // row's selection colour.
 static QRect RowArea(QTreeWidget* Tree, QTreeWidgetItem* Item) {
-  const QRect Row = Tree->visualItemRect(Item);
+  const QRect Row = Item != nullptr ? Tree->visualItemRect(Item) : QRect();
   if (Row.isEmpty())
     return {};
   return {0, Row.top(), Tree->viewport()->width(), Row.height()};
@@ -527,7 +729,7 @@ void TTreeNode::Invalidate() {
 }
 
 void TTreeNode::Delete() {
-  MOwner->Delete(this);
+  GetOwner()->Delete(this);
 }
 
 void TTreeNode::DeleteChildren() {
@@ -540,45 +742,45 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
     return;
   TCustomTreeView* View = GetTreeView();
   QTreeWidget* Tree = TreeOf(View);
-  const bool IntoChild = Mode == naAddChild || Mode == naAddChildFirst;
-  for (QTreeWidgetItem* Up = Destination != nullptr ? Destination->MItem : nullptr; Up != nullptr;
-       Up = Up->parent())
-    if (Up == MItem)
+  for (const TTreeNode* Up = Destination; Up != nullptr; Up = Up->GetParent())
+    if (Up == this)
       CLASSLIB_RAISE(EInvalidOperation, "Cannot move a node into its own subtree");
   QTreeWidgetItem* Current = Tree->currentItem();
-  std::vector<QTreeWidgetItem*> Expanded;
-  CollectExpanded(MItem, Expanded);
-  TWidgetChange Quiet(View);
-  TakeFrom(Tree, MItem);
-  QTreeWidgetItem* Parent = Destination == nullptr ? nullptr
-                            : IntoChild            ? Destination->MItem
-                                                   : Destination->MItem->parent();
-  int Index = 0;
-  switch (Mode) {
-  case naInsert:
-    Index =
-        Destination != nullptr ? IndexIn(Parent, Tree, Destination->MItem) : CountIn(Parent, Tree);
-    break;
-  case naAddFirst:
-  case naAddChildFirst:
-    Index = 0;
-    break;
-  default:
-    Index = CountIn(Parent, Tree);
-    break;
+  bool HoldsCurrent = false;
+  for (const TTreeNode* Up = TCustomTreeView::NodeOf(Current); Up != nullptr; Up = Up->GetParent())
+    HoldsCurrent = HoldsCurrent || Up == this;
+  TTreeNode* Parent = TTreeRows::ParentFor(Destination, Mode);
+  // The current row keeps its row: the branch it goes to gets its rows.
+  if (HoldsCurrent && Parent != nullptr && !TTreeRows::ChildrenShown(GetOwner(), Parent)) {
+    TTreeRows::ShowPath(Parent);
+    TTreeRows::ShowChildren(WidgetOfTree(View), GetOwner(), Parent, false);
   }
-  InsertIn(Parent, Tree, Index, MItem);
-  for (QTreeWidgetItem* Item : Expanded)
-    Item->setExpanded(true);
+  TWidgetChange Quiet(View);
+  TTreeRows::SaveExpanded(this);
+  if (MItem != nullptr)
+    TakeFrom(Tree, MItem);
+  TTreeNode* const OldParent = GetParent();
+  TTreeRows::Unlink(this);
+  TTreeRows::ChildLeft(OldParent);
+  TTreeRows::Link(this, Parent, TTreeRows::IndexFor(GetOwner(), Destination, Parent, Mode));
+  // A row that goes into a branch whose rows are not made goes.
+  if (MItem != nullptr && !TTreeRows::ChildrenShown(GetOwner(), Parent))
+    delete MItem;
+  TTreeRows::Place(this);
   if (Current != nullptr && Tree->currentItem() != Current)
     Tree->setCurrentItem(Current);
 }
 
 // --- TTreeNodes ---------------------------------------------------------------------
 
+TTreeNodes::~TTreeNodes() {
+  for (TTreeNode* Root : MRoots)
+    TTreeRows::Free(Root);
+  MRoots.clear();
+}
+
 TTreeNode* TTreeNodes::GetFirstNode() const {
-  QTreeWidget* Tree = TreeOf(MOwner);
-  return Tree->topLevelItemCount() > 0 ? TCustomTreeView::NodeOf(Tree->topLevelItem(0)) : nullptr;
+  return MRoots.empty() ? nullptr : MRoots.front();
 }
 
 TTreeNode* TTreeNodes::GetNodeFromIndex(int Index) const {
@@ -592,43 +794,13 @@ TTreeNode* TTreeNodes::GetNodeFromIndex(int Index) const {
 
 TTreeNode* TTreeNodes::AddNode(TTreeNode* Relative, const std::string& Text, void* Data,
                                TNodeAttachMode Mode) {
-  TTreeWidget* Widget = WidgetOfTree(MOwner);
-  auto* Item = new TTreeItem(this);
-  TTreeNode* Node = Item->GetNode();
+  auto* Node = new TTreeNode(this);
+  ++MCount;
   Node->MText = Text;
   Node->MData = Data;
-  const bool Append = Mode == naAdd || (Mode == naAddChild && Relative == nullptr);
-  if (MUpdateCount > 0 && Append && (Relative == nullptr || Relative->MItem->parent() == nullptr)) {
-    Widget->Wait(Item);
-    return Node;
-  }
-  if (Relative != nullptr && Mode == naAddChild && Widget->IsWaiting(Relative->MItem)) {
-    Relative->MItem->addChild(Item);
-    return Node;
-  }
-  QTreeWidget* Tree = TreeOf(MOwner);
-  QTreeWidgetItem* Parent = nullptr;
-  int Index = 0;
-  switch (Mode) {
-  case naAddChild:
-  case naAddChildFirst:
-    Parent = Relative != nullptr ? Relative->MItem : nullptr;
-    Index = Mode == naAddChild ? CountIn(Parent, Tree) : 0;
-    break;
-  case naInsert:
-    Parent = Relative != nullptr ? Relative->MItem->parent() : nullptr;
-    Index = Relative != nullptr ? IndexIn(Parent, Tree, Relative->MItem) : CountIn(Parent, Tree);
-    break;
-  case naAddFirst:
-    Parent = Relative != nullptr ? Relative->MItem->parent() : nullptr;
-    Index = 0;
-    break;
-  default:
-    Parent = Relative != nullptr ? Relative->MItem->parent() : nullptr;
-    Index = CountIn(Parent, Tree);
-    break;
-  }
-  InsertIn(Parent, Tree, Index, Item);
+  TTreeNode* Parent = TTreeRows::ParentFor(Relative, Mode);
+  TTreeRows::Link(Node, Parent, TTreeRows::IndexFor(this, Relative, Parent, Mode));
+  TTreeRows::Place(Node);
   return Node;
 }
 
@@ -660,16 +832,19 @@ TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const std::string& Text,
 void TTreeNodes::Delete(TTreeNode* Node) {
   if (Node == nullptr)
     return;
-  // Out of the tree first, while every node is whole: a selection that
-  // moves away from it raises the change event then.
-  QTreeWidgetItem* Item = TakeFrom(TreeOf(MOwner), Node->MItem);
-  delete Item;
+  // Out of the nodes and then out of the tree, while every node is whole:
+  // a selection that moves away from it raises the change event then.
+  TTreeNode* const Parent = Node->GetParent();
+  TTreeRows::Unlink(Node);
+  if (Node->MItem != nullptr)
+    delete TakeFrom(WidgetOfTree(MOwner), Node->MItem);
+  TTreeRows::ChildLeft(Parent);
+  TTreeRows::Free(Node);
 }
 
 void TTreeNodes::Clear() {
-  QTreeWidget* Tree = TreeOf(MOwner);
-  while (Tree->topLevelItemCount() > 0)
-    Delete(TCustomTreeView::NodeOf(Tree->topLevelItem(Tree->topLevelItemCount() - 1)));
+  while (!MRoots.empty())
+    Delete(MRoots.back());
 }
 
 void TTreeNodes::BeginUpdate() {
@@ -843,6 +1018,13 @@ public:
         ShowSelectionColour(MView, Tree);
         Tree->viewport()->update();
       }
+    } else if (Event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Asterisk) {
+      // Qt opens every branch below the current row that has rows: they
+      // all get theirs first.
+      TTreeWidget* Tree = WidgetOfTree(MView);
+      if (TTreeNode* Node = TCustomTreeView::NodeOf(Tree->currentItem()))
+        TTreeRows::ShowBranches(Tree, Node);
     } else if (Event->type() == QEvent::MouseButtonRelease) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
       if (Mouse->button() == Qt::LeftButton)
@@ -864,7 +1046,8 @@ private:
 TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     : TWinControl(AOwner, new TTreeWidget), MItems(new TTreeNodes(this)),
       MImageLink(std::make_unique<TChangeLink>([this] { ImagesChanged(); })) {
-  QTreeWidget* Tree = TreeOf(this);
+  TTreeWidget* Tree = WidgetOfTree(this);
+  Tree->MView = this;
   Tree->setFocusPolicy(Qt::StrongFocus);
   SetTabStop(true);
   Tree->setColumnCount(1);
@@ -887,6 +1070,12 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
   QObject::connect(
       Tree, &QTreeWidget::currentItemChanged, Tree,
       [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { CurrentItemChanged(Current); });
+  // A branch expanded by the user gets its rows.
+  QObject::connect(Tree, &QTreeWidget::itemExpanded, Tree, [this, Tree](QTreeWidgetItem* Item) {
+    TTreeNode* Node = NodeOf(Item);
+    if (Node != nullptr && !Node->MChildrenShown)
+      TTreeRows::ShowChildren(Tree, MItems.get(), Node, false);
+  });
   QObject::connect(Tree, &QTreeWidget::itemCollapsed, Tree, [this](QTreeWidgetItem*) {
     if (!ChangingWidget() && !MClosing && !IsDestroying())
       KeepSelectionVisible();
@@ -897,13 +1086,15 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
 
 TCustomTreeView::~TCustomTreeView() {
   MClosing = true;
-  if (QTreeWidget* Tree = TreeOf(this))
+  if (TTreeWidget* Tree = WidgetOfTree(this)) {
     Tree->disconnect();
+    Tree->MView = nullptr;
+  }
 }
 
 void TCustomTreeView::BeforeDestruction() {
   MClosing = true;
-  if (QTreeWidget* Tree = TreeOf(this)) {
+  if (QTreeWidget* Tree = WidgetOfTree(this)) {
     QObject::disconnect(Tree, &QTreeWidget::currentItemChanged, nullptr, nullptr);
     Tree->clear();
   }
@@ -950,7 +1141,7 @@ TTreeNode* TCustomTreeView::GetTopItem() const {
 
 void TCustomTreeView::SetTopItem(TTreeNode* Node) {
   if (Node != nullptr)
-    TreeOf(this)->scrollToItem(Node->MItem, QAbstractItemView::PositionAtTop);
+    TTreeRows::ShowPath(Node)->scrollToItem(Node->MItem, QAbstractItemView::PositionAtTop);
 }
 
 TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const {
@@ -960,13 +1151,18 @@ TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const {
 }
 
 void TCustomTreeView::FullExpand() {
-  TreeOf(this)->expandAll();
+  TTreeWidget* Tree = WidgetOfTree(this);
+  Tree->Attach();
+  TTreeRows::ShowChildren(Tree, MItems.get(), nullptr, true);
+  TTreeRows::SetAllExpanded(MItems->MRoots, true);
+  Tree->expandAll();
 }
 
 void TCustomTreeView::FullCollapse() {
   {
     // Once, when the whole tree is laid out again.
     TWidgetChange Quiet(this);
+    TTreeRows::SetAllExpanded(MItems->MRoots, false);
     TreeOf(this)->collapseAll();
   }
   KeepSelectionVisible();

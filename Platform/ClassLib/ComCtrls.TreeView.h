@@ -2,9 +2,12 @@
 
 // The tree view of ComCtrls.h (include that header).
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/ClassLib/Controls.h"
 
@@ -31,10 +34,18 @@ enum TCustomDrawStateItem {
 using TCustomDrawState = TSet<TCustomDrawStateItem>;
 
 // One node of a tree view. Nodes are made and freed by the tree's Items
-// only; a node keeps its address while it lives, also when it moves.
+// only; a node keeps its address while it lives, also when it moves. The
+// nodes hold the whole tree; a node gets its row in the tree widget only
+// once its branch is shown (the top level, or its parent expanded once), so
+// that a collapsed branch costs no rows.
 class TTreeNode : public TObject {
 public:
-  TTreeNodes* GetOwner() const { return MOwner; }
+  TTreeNodes* GetOwner() const {
+    const TTreeNode* Node = this;
+    while ((Node->MUp & 1) == 0)
+      Node = reinterpret_cast<const TTreeNode*>(Node->MUp);
+    return reinterpret_cast<TTreeNodes*>(Node->MUp - 1);
+  }
   TCustomTreeView* GetTreeView() const;
 
   const std::string& GetText() const { return MText; }
@@ -48,7 +59,9 @@ public:
   int GetSelectedIndex() const { return MSelectedIndex; }
   void SetSelectedIndex(int Value);
 
-  TTreeNode* GetParent() const;
+  TTreeNode* GetParent() const {
+    return (MUp & 1) != 0 ? nullptr : reinterpret_cast<TTreeNode*>(MUp);
+  }
   int GetCount() const;
   // Child Index; EListError outside.
   TTreeNode* GetItem(int Index) const;
@@ -96,21 +109,45 @@ private:
   friend class TTreeNodes;
   friend class TCustomTreeView;
   friend class TTreeItem;
+  friend class TTreeRows;
   friend class TTreeViewDelegate;
-  explicit TTreeNode(TTreeNodes* Owner) : MOwner(Owner) {}
+  explicit TTreeNode(TTreeNodes* Owner) : MUp(TopOf(Owner)) {}
+  static std::uintptr_t TopOf(TTreeNodes* Owner) {
+    return reinterpret_cast<std::uintptr_t>(Owner) + 1;
+  }
   ~TTreeNode() override = default;
+  // Nodes come from slabs of their own size.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Node, std::size_t Size);
 
-  TTreeNodes* MOwner;
+  // The children; none for a leaf, as most nodes are.
+  const std::vector<TTreeNode*>& Children() const;
+
+  // A project's tree has tens of thousands of nodes: each is kept small.
+  // The parent; for a top-level node (and one taken out to be moved) the
+  // tree's nodes, told apart by the lowest bit.
+  std::uintptr_t MUp;
+  std::unique_ptr<std::vector<TTreeNode*>> MChildList;
+  // The node's row; null while its branch was never shown.
   QTreeWidgetItem* MItem = nullptr;
   std::string MText;
   void* MData = nullptr;
-  int MImageIndex = -1;
-  int MSelectedIndex = -1;
+  // Pictures of an image list (-1 for an index beyond what these hold).
+  std::int16_t MImageIndex = -1;
+  std::int16_t MSelectedIndex = -1;
+  // Position among the siblings.
+  std::uint32_t MIndex : 30 = 0;
+  // Whether the node is expanded, while it has no row (its row knows it
+  // otherwise).
+  std::uint32_t MExpanded : 1 = 0;
+  // Whether the children have their rows.
+  std::uint32_t MChildrenShown : 1 = 0;
 };
 
 // The nodes of a tree view.
 class TTreeNodes : public TObject {
 public:
+  ~TTreeNodes() override;
   TCustomTreeView* GetOwner() const { return MOwner; }
   // Every node of the tree.
   int GetCount() const { return MCount; }
@@ -140,12 +177,17 @@ private:
   friend class TCustomTreeView;
   friend class TTreeNode;
   friend class TTreeItem;
+  friend class TTreeRows;
   explicit TTreeNodes(TCustomTreeView* Owner) : MOwner(Owner) {}
   TTreeNode* AddNode(TTreeNode* Relative, const std::string& Text, void* Data,
                      TNodeAttachMode Mode);
   TCustomTreeView* MOwner;
+  std::vector<TTreeNode*> MRoots;
   int MCount = 0;
   int MUpdateCount = 0;
+  // Top-level nodes added within an update wait for their rows until the
+  // tree is next looked at.
+  bool MRootsWaiting = false;
 };
 
 using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
@@ -214,6 +256,7 @@ protected:
 private:
   friend class TTreeNode;
   friend class TTreeNodes;
+  friend class TTreeRows;
   friend class TTreeViewDelegate;
   friend class TTreeViewFilter;
   static TTreeNode* NodeOf(QTreeWidgetItem* Item);

@@ -48,6 +48,36 @@ protected:
     B = Tree->GetItems()->AddChild(Root, "B");
     B1 = Tree->GetItems()->AddChild(B, "B1");
   }
+  // The row of Node in the tree widget; null while its branch has no rows.
+  QTreeWidgetItem* RowOf(TTreeNode* Node) const {
+    auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+    if (Node->GetParent() == nullptr)
+      return Widget->topLevelItem(Node->GetIndex());
+    QTreeWidgetItem* Parent = RowOf(Node->GetParent());
+    return Parent != nullptr ? Parent->child(Node->GetIndex()) : nullptr;
+  }
+  // The texts of the rows that show, as the tree widget has them, and as
+  // the nodes say they should be.
+  std::vector<std::string> ShownRows() const {
+    auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+    std::vector<std::string> Texts;
+    for (QTreeWidgetItem* Row = Widget->topLevelItem(0); Row != nullptr;
+         Row = Widget->itemBelow(Row))
+      Texts.push_back(Row->text(0).toStdString());
+    return Texts;
+  }
+  std::vector<std::string> ShownNodes() const {
+    std::vector<std::string> Texts;
+    const std::function<void(TTreeNode*)> Add = [&](TTreeNode* Node) {
+      for (; Node != nullptr; Node = Node->GetNextSibling()) {
+        Texts.push_back(Node->GetText());
+        if (Node->GetExpanded())
+          Add(Node->GetFirstChild());
+      }
+    };
+    Add(Tree->GetItems()->GetFirstNode());
+    return Texts;
+  }
   std::vector<std::string> Order() const {
     std::vector<std::string> Texts;
     for (TTreeNode* Node = Tree->GetItems()->GetFirstNode(); Node != nullptr;
@@ -204,8 +234,11 @@ TEST_F(TreeViews, ASubtreeBuiltWithinAnUpdateIsWholeAndInsertedOnce) {
   App->ProcessMessages();
   EXPECT_FALSE(Widget->visualItemRect(Widget->topLevelItem(0)->child(0)->child(1)).isEmpty())
       << "A2 shows: A is expanded";
-  EXPECT_TRUE(Widget->visualItemRect(Widget->topLevelItem(0)->child(1)->child(0)).isEmpty())
-      << "B1 is hidden: B was collapsed again";
+  EXPECT_EQ(RowOf(B1), nullptr) << "B1 has no row: B was collapsed again";
+  EXPECT_TRUE(
+      Widget->model()->hasChildren(Widget->model()->index(1, 0, Widget->model()->index(0, 0))))
+      << "B shows that it has children";
+  EXPECT_EQ(ShownRows(), ShownNodes());
   // Selecting within a later update puts the waiting nodes in first.
   Items->BeginUpdate();
   TTreeNode* Late = Items->Add(nullptr, "Late");
@@ -220,6 +253,7 @@ TEST_F(TreeViews, ASubtreeBuiltWithinAnUpdateIsWholeAndInsertedOnce) {
 // reads it from the node.
 TEST_F(TreeViews, RowsShowTheTextOfTheirNode) {
   Build();
+  Root->Expand(false);
   auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
   QTreeWidgetItem* Item = Widget->topLevelItem(0)->child(1);
   EXPECT_EQ(Item->text(0), "B");
@@ -250,6 +284,7 @@ TEST_F(TreeViews, EveryRowOfAManyThousandRowTreeIsWholeAndMadeAgainAfterAClear) 
     std::vector<TTreeNode*> Nodes;
     for (int Index = 0; Index < Rows; ++Index)
       Nodes.push_back(Tree->GetItems()->AddChild(Top, "Row " + std::to_string(Index)));
+    Top->Expand(false);
     Tree->GetItems()->EndUpdate();
     ASSERT_EQ(Tree->GetItems()->GetCount(), Rows + 1);
     for (int Index = 0; Index < Rows; ++Index)
@@ -628,3 +663,215 @@ TEST_F(TreeViews, TypedLettersSelectTheNextShownRowWhoseNameStartsWithThem) {
   EXPECT_EQ(Tree->GetSelected()->GetText(), "Able") << "once the branch is open";
   QApplication::setKeyboardInputInterval(Interval);
 }
+
+namespace {
+
+// A tree with a branch of many rows that was never expanded, as a project's
+// forms and text lists are: Root (expanded) holds Branch, whose Group0 to
+// Group9 hold five items each, and Other; Branch's nodes have no rows until
+// it is expanded, and every node is reached through the nodes all the same.
+class LazyTreeViews : public TreeViews {
+protected:
+  static std::string Named(const char* Prefix, int Number) {
+    return std::string(Prefix).append(std::to_string(Number));
+  }
+  void SetUp() override {
+    TreeViews::SetUp();
+    BuildBranch();
+  }
+  void BuildBranch() {
+    TTreeNodes* Items = Tree->GetItems();
+    Items->Clear();
+    Groups.clear();
+    Items->BeginUpdate();
+    Root = Items->Add(nullptr, "Root");
+    Branch = Items->AddChild(Root, "Branch");
+    for (int Group = 0; Group < 10; ++Group) {
+      Groups.push_back(Items->AddChild(Branch, Named("Group", Group)));
+      for (int Item = 0; Item < 5; ++Item)
+        Items->AddChild(Groups.back(), Named("G", Group).append(Named("I", Item)));
+    }
+    Other = Items->AddChild(Root, "Other");
+    Root->Expand(false);
+    Items->EndUpdate();
+    Deep = Groups[2]->GetItem(3);
+    App->ProcessMessages();
+  }
+  // Every node's absolute index is its place in tree order, both ways.
+  void ExpectAbsoluteIndexes() const {
+    int Index = 0;
+    for (TTreeNode* Node = Tree->GetItems()->GetFirstNode(); Node != nullptr;
+         Node = Node->GetNext(), ++Index) {
+      EXPECT_EQ(Node->GetAbsoluteIndex(), Index) << Node->GetText();
+      EXPECT_EQ(Tree->GetItems()->GetNodeFromIndex(Index), Node) << Node->GetText();
+    }
+    EXPECT_EQ(Index, Tree->GetItems()->GetCount());
+  }
+  TTreeNode* Branch = nullptr;
+  TTreeNode* Other = nullptr;
+  TTreeNode* Deep = nullptr;
+  std::vector<TTreeNode*> Groups;
+};
+
+TEST_F(LazyTreeViews, ANeverExpandedBranchHasNoRowsButShowsItHasChildren) {
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  EXPECT_EQ(Tree->GetItems()->GetCount(), 63);
+  EXPECT_EQ(RowOf(Groups[0]), nullptr);
+  EXPECT_EQ(RowOf(Deep), nullptr);
+  ASSERT_NE(RowOf(Branch), nullptr);
+  EXPECT_EQ(RowOf(Branch)->childCount(), 0);
+  EXPECT_TRUE(Widget->model()->hasChildren(Widget->indexFromItem(RowOf(Branch))));
+  EXPECT_FALSE(Widget->model()->hasChildren(Widget->indexFromItem(RowOf(Other))));
+  EXPECT_EQ(ShownRows(), (std::vector<std::string>{"Root", "Branch", "Other"}));
+  EXPECT_EQ(Deep->GetText(), "G2I3");
+  EXPECT_EQ(Deep->GetLevel(), 3);
+  EXPECT_EQ(Deep->GetParent(), Groups[2]);
+  ExpectAbsoluteIndexes();
+  EXPECT_EQ(Deep->GetAbsoluteIndex(), 2 + 2 * 6 + 1 + 3);
+}
+
+// A node deep in the branch, reached from code, gets the rows of its path
+// and shows as before: selected with one change event, or only shown.
+TEST_F(LazyTreeViews, ANodeDeepInANeverExpandedBranchIsSelectedOrShownFromCode) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Reach;
+    std::vector<std::string> Changes;
+  };
+  const TCase Cases[] = {
+      {"selected by the tree", [this] { Tree->SetSelected(Deep); }, {"G2I3"}},
+      {"selected by the node", [this] { Deep->SetSelected(true); }, {"G2I3"}},
+      {"made visible", [this] { Deep->MakeVisible(); }, {}},
+      {"made the top row",
+       [this] {
+         Deep->MakeVisible();
+         Tree->SetTopItem(Deep);
+       },
+       {}},
+  };
+  // A few rows high, so that scrolling shows.
+  Tree->SetBounds(0, 0, 300, 80);
+  const std::vector<std::string> Whole = Order();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Tree->SetTopItem(Root);
+    Tree->FullCollapse();
+    Tree->SetSelected(nullptr);
+    Changes.clear();
+    Case.Reach();
+    App->ProcessMessages();
+    EXPECT_EQ(Changes, Case.Changes);
+    EXPECT_EQ(Tree->GetSelected(), Case.Changes.empty() ? nullptr : Deep);
+    EXPECT_EQ(Deep->GetSelected(), !Case.Changes.empty());
+    for (TTreeNode* Up = Deep->GetParent(); Up != nullptr; Up = Up->GetParent())
+      EXPECT_TRUE(Up->GetExpanded()) << Up->GetText();
+    auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+    ASSERT_NE(RowOf(Deep), nullptr);
+    EXPECT_TRUE(Widget->viewport()->rect().intersects(Widget->visualItemRect(RowOf(Deep))))
+        << "the node is scrolled into view";
+    EXPECT_EQ(ShownRows(), ShownNodes());
+    EXPECT_EQ(Order(), Whole);
+    ExpectAbsoluteIndexes();
+  }
+  EXPECT_EQ(Tree->GetTopItem(), Deep);
+}
+
+// Nodes deleted and moved inside the branch, before it has rows, are where
+// the nodes say once it shows; the selected node moved into it stays
+// selected without a change event, another one goes in without a row.
+TEST_F(LazyTreeViews, DeletingAndMovingInsideANeverExpandedBranch) {
+  TTreeNode* Last = Tree->GetItems()->AddChild(Root, "Last");
+  Tree->SetSelected(Other);
+  Changes.clear();
+  Groups[3]->Delete();
+  Groups[0]->MoveTo(Groups[2], naInsert);
+  Groups[9]->DeleteChildren();
+  Groups[1]->GetItem(4)->MoveTo(Groups[5], naAddChildFirst);
+  Other->MoveTo(Groups[6], naAddChild);
+  Last->MoveTo(Groups[8], naAddChildFirst);
+  EXPECT_TRUE(Changes.empty());
+  EXPECT_EQ(Tree->GetSelected(), Other);
+  EXPECT_EQ(RowOf(Last), nullptr) << "its new branch has no rows";
+  EXPECT_EQ(Tree->GetItems()->GetCount(), 64 - 6 - 5);
+  std::vector<std::string> Expected = {"Root", "Branch"};
+  const auto AddGroup = [&](int Group, std::vector<std::string> First,
+                            std::vector<std::string> Then) {
+    Expected.push_back(Named("Group", Group));
+    Expected.insert(Expected.end(), First.begin(), First.end());
+    for (const std::string& Item : Then)
+      Expected.push_back(Named("G", Group).append(Item));
+  };
+  const std::vector<std::string> Five = {"I0", "I1", "I2", "I3", "I4"};
+  AddGroup(1, {}, {"I0", "I1", "I2", "I3"});
+  AddGroup(0, {}, Five);
+  AddGroup(2, {}, Five);
+  AddGroup(4, {}, Five);
+  AddGroup(5, {"G1I4"}, Five);
+  AddGroup(6, {}, Five);
+  Expected.push_back("Other");
+  AddGroup(7, {}, Five);
+  AddGroup(8, {"Last"}, Five);
+  AddGroup(9, {}, {});
+  EXPECT_EQ(Order(), Expected);
+  ExpectAbsoluteIndexes();
+  EXPECT_EQ(ShownRows(), ShownNodes());
+  Branch->Expand(true);
+  EXPECT_EQ(ShownRows(), Expected) << "the rows follow the nodes";
+  auto* Widget = static_cast<QTreeWidget*>(WidgetOf(Tree));
+  EXPECT_FALSE(Widget->model()->hasChildren(Widget->indexFromItem(RowOf(Groups[9]))))
+      << "a group emptied before it had rows shows no children";
+  EXPECT_EQ(Tree->GetSelected(), Other);
+  EXPECT_TRUE(Changes.empty());
+}
+
+// Expanded and collapsed by code, by the keys the user has (Right, +, -,
+// *) and all at once, the branch shows the rows the nodes say; the rows
+// made stay, and no change event comes of it.
+TEST_F(LazyTreeViews, ExpandingAndCollapsingANeverExpandedBranch) {
+  const auto Key = [this](Qt::Key Code, const QString& Text = QString()) {
+    QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+    QCoreApplication::sendEvent(WidgetOf(Tree), &Press);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Expand;
+    bool Every; // every branch below opens
+    std::function<void()> Collapse;
+  };
+  const TCase Cases[] = {
+      {"by code", [this] { Branch->Expand(false); }, false, [this] { Branch->Collapse(false); }},
+      {"by Right and Left", [&] { Key(Qt::Key_Right); }, false, [&] { Key(Qt::Key_Left); }},
+      {"by + and -", [&] { Key(Qt::Key_Plus, "+"); }, false, [&] { Key(Qt::Key_Minus, "-"); }},
+      {"by *", [&] { Key(Qt::Key_Asterisk, "*"); }, true, [&] { Key(Qt::Key_Left); }},
+      {"all at once", [this] { Tree->FullExpand(); }, true, [this] { Tree->FullCollapse(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    BuildBranch();
+    Tree->SetFocus();
+    Tree->SetSelected(Branch);
+    Changes.clear();
+    Case.Expand();
+    App->ProcessMessages();
+    EXPECT_TRUE(Branch->GetExpanded());
+    for (TTreeNode* Group : Groups)
+      EXPECT_EQ(Group->GetExpanded(), Case.Every) << Group->GetText();
+    EXPECT_EQ(ShownRows(), ShownNodes());
+    EXPECT_EQ(ShownRows().size(), Case.Every ? 63u : 13u);
+    EXPECT_TRUE(Changes.empty());
+    Case.Collapse();
+    App->ProcessMessages();
+    EXPECT_FALSE(Branch->GetExpanded());
+    EXPECT_EQ(ShownRows(), ShownNodes());
+    EXPECT_NE(RowOf(Groups[0]), nullptr) << "the rows made stay";
+    // Down from the branch opened again goes to its first child.
+    Tree->SetSelected(Branch);
+    Changes.clear();
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Changes, std::vector<std::string>{"Group0"});
+    ExpectAbsoluteIndexes();
+  }
+}
+
+} // namespace
