@@ -116,12 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   try {
     Manager->BeginUpdate();
-    Manager->AddBlock(1 + Pick(0) % 64);
+    Manager->AddBlock(1 + Pick(0) % 64).Ignore();
     if (const std::int32_t Grown = Live(Pick(1), true); Grown >= 0)
-      Manager->ResizeBlock(Grown, Manager->GetBlockInfo(Grown).GetCurrentSize() + 1 + Pick(2));
+      Manager->ResizeBlock(Grown, Manager->GetBlockInfo(Grown).GetCurrentSize() + 1 + Pick(2))
+          .Ignore();
     if (const std::int32_t Shrunk = Live(Pick(3), true); Shrunk >= 0) {
       const std::int64_t NewSize = 1 + Manager->GetBlockInfo(Shrunk).GetCurrentSize() / 2;
-      Manager->ResizeBlock(Shrunk, NewSize);
+      Manager->ResizeBlock(Shrunk, NewSize).Ignore();
       KeepAtMost(Shrunk, NewSize);
     }
     if (const std::int32_t Deleted = Live(Pick(4), false); Deleted >= 0 && Pick(5) % 2 == 0)

@@ -47,8 +47,7 @@ protected:
   bool Commit(TLanguageDBWriter& Writer, const std::string& Name = "db.cldb") {
     FileUtils::TFile File(Path(Name), FileUtils::TFile::OPEN_READ_WRITE,
                           FileUtils::TFile::SHARE_NONE);
-    FileUtils::TFileError Reason;
-    return Writer.Commit(File, Reason);
+    return static_cast<bool>(Writer.Commit(File));
   }
   // A database of one language holding Strings, committed.
   std::string Written(const std::string& ID, const TLanguageStrings& Strings) {
@@ -357,8 +356,7 @@ TEST_F(LanguageDBWriter, NoLanguageNothingWritten) {
   TLanguageDBWriter Writer;
   Writer.SetID("x");
   FileUtils::TFile File(Path(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
-  FileUtils::TFileError Reason;
-  EXPECT_INVARIANT(Writer.Commit(File, Reason), "!MLanguages.empty()",
+  EXPECT_INVARIANT(static_cast<void>(Writer.Commit(File)), "!MLanguages.empty()",
                    "No languages have been added.");
   EXPECT_EQ(File.GetSize(), 0);
 }
@@ -372,12 +370,12 @@ TEST_F(LanguageDBWriter, AFullDiskFailsTheCommitWithItsReason) {
     GTEST_SKIP() << Disk.Reason();
   TLanguageDBWriter Writer;
   Writer.AddLanguage("EN", {{"K", std::string(200 * 1024, 'x')}});
-  FileUtils::TFileError Reason;
   {
     FileUtils::TFile File(Path("small/db.cldb"), FileUtils::TFile::OPEN_READ_WRITE,
                           FileUtils::TFile::SHARE_NONE);
-    EXPECT_FALSE(Writer.Commit(File, Reason));
-    EXPECT_TRUE(Reason.IsDiskFull());
+    const FileUtils::TResult<void> Committed = Writer.Commit(File);
+    ASSERT_FALSE(Committed);
+    EXPECT_TRUE(Committed.Reason().IsDiskFull());
     EXPECT_EQ(File.GetSize(), 0);
   }
   TLanguageDBWriter Small;
