@@ -1,5 +1,6 @@
 // The language database file as the writer lays it down: the bytes of whole
 // files, the limits of the format and the refusals of wrong input.
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
+#include "Platform/System/Files.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LanguageDatabase.h"
@@ -382,6 +384,19 @@ TEST_F(LanguageDBWriter, AFullDiskFailsTheCommitWithItsReason) {
   Small.AddLanguage("EN", {{"K", std::string(1024, 'x')}});
   EXPECT_TRUE(Commit(Small, "small/db.cldb"));
   EXPECT_EQ(TestSupport::ReadWholeFile(Path("small/db.cldb")).size(), 99u + 10u + 1024u + 3u);
+}
+
+// A write that fails part way, with more pieces to come, ends the commit
+// with the write's reason.
+TEST_F(LanguageDBWriter, AWriteThatFailsPartWayEndsTheCommitWithItsReason) {
+  TLanguageDBWriter Writer;
+  Writer.AddLanguage("EN", {{"K", std::string(3 << 20, 'x')}});
+  FileUtils::TFile File(Path(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, 1);
+  const FileUtils::TResult<void> Committed = Writer.Commit(File);
+  Platform::Testing::ClearFileFailures();
+  ASSERT_FALSE(Committed);
+  EXPECT_EQ(Committed.Reason().Code(), EIO);
 }
 
 } // namespace

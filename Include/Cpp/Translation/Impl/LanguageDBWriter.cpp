@@ -247,16 +247,19 @@ private:
   static constexpr std::size_t PIECE_SIZE = 1 << 20;
   static constexpr std::int64_t SUMMED_FROM = 24;
 
-  // Nothing is written after a failed write.
+  // After a failed write the pieces are dropped unwritten, so that the
+  // buffer always has room for the rest.
   void Flush() {
-    if (MUsed == 0 || MFailure)
+    if (MUsed == 0)
       return;
     const std::int64_t Count = static_cast<std::int64_t>(MUsed);
     const std::int64_t Skipped = std::clamp<std::int64_t>(SUMMED_FROM - MPosition, 0, Count);
     MSum = AddToCheckSum(MSum, MBuffer.get() + Skipped, Count - Skipped);
-    if (const FileUtils::TResult<void> Written = MFile.Write(MPosition, MBuffer.get(), Count);
-        !Written)
-      MFailure = Written.Reason();
+    if (!MFailure) {
+      if (const FileUtils::TResult<void> Written = MFile.Write(MPosition, MBuffer.get(), Count);
+          !Written)
+        MFailure = Written.Reason();
+    }
     MPosition += Count;
     MUsed = 0;
   }
