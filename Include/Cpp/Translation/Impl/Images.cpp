@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -224,11 +225,17 @@ FileUtils::TResult<void> TImages::Replace(int ID, const FileUtils::TFileName& Fi
   }
   MOwner->IncInvalid();
   MOwner->EndUpdate();
-  FileUtils::TResult<void> Written = ImageData->WriteToFile(
-      *MOwner->GetFile(), MOwner->GetBlockInfo(BlockID).GetCurrentPosition());
+  // The reason is taken before the calls that may raise.
+  std::optional<FileUtils::TFileError> Failure;
+  if (const FileUtils::TResult<void> Written = ImageData->WriteToFile(
+          *MOwner->GetFile(), MOwner->GetBlockInfo(BlockID).GetCurrentPosition());
+      !Written)
+    Failure = Written.Reason();
   MOwner->DecInvalid();
   Changed();
-  return Written;
+  if (Failure)
+    return *Failure;
+  return FileUtils::TResult<void>::Done();
 }
 
 void TImages::Erase(int ID) {
