@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileError.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Component.h"
 #include "Include/Cpp/Translation/Form.h"
@@ -87,6 +89,16 @@ std::string ImageFileRefusal(const std::string& Path) {
     return "The file holds no JPEG picture that can be shown.";
   }
   return std::string();
+}
+
+// Why the project file took no image: no room, or the system's own reason.
+// What names the change ("add the image"), Chosen the same with the chosen
+// file.
+std::string ImageStoreFailure(const FileUtils::TFileError& Reason, const std::string& Chosen,
+                              const std::string& What) {
+  if (Reason.IsDiskFull())
+    return "Was unable to " + What + " because there was not enough free disk space.";
+  return "Was unable to " + Chosen + ". " + Reason.Text();
 }
 
 using EditSupport::Shown;
@@ -252,10 +264,10 @@ void TMainForm::AddImageActionExecute(TObject* /*Sender*/) {
     TStrings* Lines = ImageListLB->GetItems();
     for (const std::string& Path : AddImageDialog->GetFiles()) {
       std::string Refusal = ImageFileRefusal(Path);
-      int ID = 0;
+      std::optional<FileUtils::TResult<int>> Added;
       if (Refusal.empty()) {
         try {
-          ID = List->Add(FileUtils::TFileName(Path));
+          Added.emplace(List->Add(FileUtils::TFileName(Path)));
         } catch (const Exceptions::EException& E) {
           // The file changed between the test and the reading.
           Refusal = E.what();
@@ -266,9 +278,10 @@ void TMainForm::AddImageActionExecute(TObject* /*Sender*/) {
                            "Add Image failed");
         continue;
       }
-      if (ID == 0) {
+      // The project file failed: the next files would fail the same way.
+      if (!*Added) {
         ShowWarningMessage(
-            "Was unable to add the image because there was not enough free disk space.",
+            ImageStoreFailure(Added->Reason(), "add the image '" + Path + "'", "add the image"),
             "Add Image failed");
         break;
       }
@@ -303,10 +316,10 @@ void TMainForm::ReplaceImageActionExecute(TObject* /*Sender*/) {
   SaveInitialDirDialog(AddImageDir);
   const std::string Path = AddImageDialog->GetFileName();
   std::string Refusal = ImageFileRefusal(Path);
-  bool Replaced = false;
+  std::optional<FileUtils::TResult<void>> Replaced;
   if (Refusal.empty()) {
     try {
-      Replaced = GetSelectedImageList()->ReplaceImage(Index, FileUtils::TFileName(Path));
+      Replaced.emplace(GetSelectedImageList()->ReplaceImage(Index, FileUtils::TFileName(Path)));
     } catch (const Exceptions::EException& E) {
       Refusal = E.what();
     }
@@ -314,12 +327,13 @@ void TMainForm::ReplaceImageActionExecute(TObject* /*Sender*/) {
   if (!Refusal.empty())
     ShowWarningMessage("Was unable to replace the image with '" + Path + "'. " + Refusal,
                        "Replace Image failed");
-  else if (Replaced)
+  else if (*Replaced)
     ShowSelectedImage();
   else
-    ShowWarningMessage(
-        "Was unable to replace the image because there was not enough free disk space.",
-        "Replace Image failed");
+    ShowWarningMessage(ImageStoreFailure(Replaced->Reason(),
+                                         "replace the image with '" + Path + "'",
+                                         "replace the image"),
+                       "Replace Image failed");
 }
 
 void TMainForm::DeleteImageActionExecute(TObject* /*Sender*/) {

@@ -182,13 +182,13 @@ bool CanOpenTranslatorsFile(const FileUtils::TFileName& FileName) {
     return Refuse("Cannot find the file '" + F + "'.");
   // The file is only read, through a work copy: one that the user may not
   // change is fine, one that another program holds or writes is not.
-  FileUtils::TFileError Reason;
-  if (!FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ,
-                              Reason)) {
-    if (Reason.IsSharingViolation())
+  const FileUtils::TResult<void> Readable =
+      FileUtils::CanOpenFile(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ);
+  if (!Readable) {
+    if (Readable.Reason().IsSharingViolation())
       return Refuse("The file '" + F +
                     "' cannot be opened because it is in use by another program.");
-    return Refuse("Could not read the file '" + F + "'.\n" + Reason.Text());
+    return Refuse("Could not read the file '" + F + "'.\n" + Readable.Reason().Text());
   }
   const std::string Corrupted =
       "The translator's file '" + F + "' has been corrupted and cannot be used.";

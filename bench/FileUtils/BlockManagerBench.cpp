@@ -27,16 +27,16 @@ public:
   explicit TBlockBench(int Blocks) : MScratch("glossdesk-blockbench-") {
     std::remove(MScratch.Path().c_str());
     MFile = std::make_unique<TFile>(MScratch.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-    MFile->SetSize(HEADER_SIZE);
+    MFile->SetSize(HEADER_SIZE).Ignore();
     MManager = std::make_unique<TBlockManager>(MFile.get(), true, false);
-    MManager->AddBlock(4 + 15 * Blocks);
+    MManager->AddBlock(4 + 15 * Blocks).Ignore();
     MManager->BeginUpdate();
     for (int Block = 0; Block < Blocks; ++Block)
-      MManager->AddBlock(BLOCK_SIZE);
+      MManager->AddBlock(BLOCK_SIZE).Ignore();
     MManager->EndUpdate();
     const std::string Bytes(static_cast<std::size_t>(BLOCK_SIZE), 'b');
     for (int ID = 1; ID <= Blocks; ++ID)
-      MFile->Write(MManager->GetBlockPosition(ID), Bytes);
+      MFile->Write(MManager->GetBlockPosition(ID), Bytes).Ignore();
     MFile->Flush();
   }
   ~TBlockBench() {
@@ -62,8 +62,8 @@ void BM_AddBlocks(benchmark::State& State) {
       State.ResumeTiming();
       Bench.Manager().BeginUpdate();
       for (int Block = 0; Block < BLOCKS; ++Block)
-        Bench.Manager().AddBlock(BLOCK_SIZE);
-      Bench.Manager().ResizeBlock(0, 4 + 15 * BLOCKS);
+        Bench.Manager().AddBlock(BLOCK_SIZE).Ignore();
+      Bench.Manager().ResizeBlock(0, 4 + 15 * BLOCKS).Ignore();
       Bench.Manager().EndUpdate();
       State.PauseTiming();
     }
@@ -82,7 +82,7 @@ void BM_ResizeBlocks(benchmark::State& State) {
       State.ResumeTiming();
       Bench.Manager().BeginUpdate();
       for (int ID = 1; ID <= BLOCKS; ++ID)
-        Bench.Manager().ResizeBlock(ID, BLOCK_SIZE + (ID % 2 != 0 ? 100 : -100));
+        Bench.Manager().ResizeBlock(ID, BLOCK_SIZE + (ID % 2 != 0 ? 100 : -100)).Ignore();
       Bench.Manager().EndUpdate();
       State.PauseTiming();
     }
@@ -141,12 +141,12 @@ void BM_MixedUpdate(benchmark::State& State) {
       TBlockManager& Manager = Bench.Manager();
       Manager.BeginUpdate();
       for (int ID = 1; ID <= BLOCKS; ++ID)
-        Manager.ResizeBlock(ID, BLOCK_SIZE + (ID % 7) * 10 - 30);
+        Manager.ResizeBlock(ID, BLOCK_SIZE + (ID % 7) * 10 - 30).Ignore();
       for (int ID = 3; ID <= BLOCKS; ID += 3)
         Manager.DeleteBlock(ID);
       for (int Block = 0; Block < 1000; ++Block)
-        Manager.AddBlock(BLOCK_SIZE);
-      Manager.ResizeBlock(0, 4 + 15 * Manager.GetBlockCount());
+        Manager.AddBlock(BLOCK_SIZE).Ignore();
+      Manager.ResizeBlock(0, 4 + 15 * Manager.GetBlockCount()).Ignore();
       Manager.EndUpdate();
       State.PauseTiming();
     }

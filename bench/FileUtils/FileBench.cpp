@@ -21,7 +21,7 @@ public:
     TFile File(MScratch.Path(), TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
     std::vector<char> Chunk(MiB, 'x');
     for (std::int64_t Done = 0; Done < Size; Done += MiB)
-      File.Write(Done, Chunk.data(), std::min<std::int64_t>(MiB, Size - Done));
+      File.Write(Done, Chunk.data(), std::min<std::int64_t>(MiB, Size - Done)).Ignore();
   }
   const std::string& Path() const { return MScratch.Path(); }
 
@@ -73,7 +73,7 @@ void BM_SequentialShortWrites(benchmark::State& State) {
   for (auto _ : State) {
     if (Position + n + 16384 > File.GetSize())
       Position = 0;
-    File.Write(Position, Buffer.data(), n);
+    File.Write(Position, Buffer.data(), n).Ignore();
     Position += n;
   }
   File.Flush();
@@ -91,7 +91,7 @@ void BM_MixedReadWrite(benchmark::State& State) {
   for (auto _ : State) {
     const std::int64_t Position = Positions(Random);
     File.Read(Position, Buffer, 32);
-    File.Write(Position + 4096, Buffer, 32);
+    File.Write(Position + 4096, Buffer, 32).Ignore();
   }
   File.Flush();
   State.SetBytesProcessed(State.iterations() * 64);

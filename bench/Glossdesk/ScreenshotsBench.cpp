@@ -169,7 +169,13 @@ struct TWorld {
           return;
         }
         Translation::TFormPointer Form = Opened.GetForm(Shot.Form);
-        const int Image = Form->GetImageList()->Add(FileUtils::TFileName(Path));
+        const FileUtils::TResult<int> Added = Form->GetImageList()->Add(FileUtils::TFileName(Path));
+        if (!Added) {
+          Reason = "the screenshot was not stored: ";
+          Reason += Added.Reason().Text();
+          return;
+        }
+        const int Image = *Added;
         Form->SetImage(Image);
         // Each component marks its own place on the screenshot.
         for (int Index = 0; Index <= WalkedComponents; ++Index) {

@@ -103,7 +103,8 @@ void BM_Add200ScreenshotsAndSave(benchmark::State& State) {
     State.ResumeTiming();
     TTranslationProject Project(Path);
     for (int Number = 0; Number < IMAGES; ++Number)
-      Project.GetForm(Number % Project.FormCount())->GetImageList()->Add(Files[Number]);
+      if (!Project.GetForm(Number % Project.FormCount())->GetImageList()->Add(Files[Number]))
+        State.SkipWithError("an image was not stored");
     Project.Close();
   }
   State.SetBytesProcessed(State.iterations() * IMAGES * static_cast<std::int64_t>(IMAGE_SIZE));
@@ -150,7 +151,7 @@ void BM_OpenProjectWith200Screenshots(benchmark::State& State) {
     const std::string Made = WorkCopy(BaseProject(200), "open.ctrprj");
     TTranslationProject Project(Made);
     for (int Number = 0; Number < IMAGES; ++Number)
-      Project.GetForm(Number)->GetImageList()->Add(Files[Number]);
+      Project.GetForm(Number)->GetImageList()->Add(Files[Number]).Ignore();
     Project.Close();
     Project.ClearModified();
     return Made;

@@ -60,8 +60,7 @@ void BM_WriteLanguageDB(benchmark::State& State) {
       Writer.AddLanguage(LANGUAGES[Index], Languages[static_cast<std::size_t>(Index)]);
     FileUtils::TFile Database(File, FileUtils::TFile::OPEN_READ_WRITE,
                               FileUtils::TFile::SHARE_NONE);
-    FileUtils::TFileError Reason;
-    if (!Writer.Commit(Database, Reason))
+    if (!Writer.Commit(Database))
       State.SkipWithError("no room for the database");
   }
   State.counters["bytes"] = static_cast<double>(std::filesystem::file_size(File));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/FileUtils/BlockFixture.h"
+#include "tests/support/Results.h"
 
 using BlockTest::MAX_ID;
 using BlockTest::TBlockFile;
@@ -22,6 +23,7 @@ using FileUtils::TBlockInfo;
 using FileUtils::TBlockInfoTable;
 using FileUtils::TBlockManager;
 using Platform::Testing::TFileService;
+using TestSupport::ValueOr;
 
 namespace {
 
@@ -186,7 +188,7 @@ protected:
     const bool BeforeBlockZero = GetParam().FixedLastBlock && !MModel.Table.empty();
     const bool Fails = MFailGrowth && NeedsGrowth(Size);
     const std::int32_t Expected = Fails ? -1 : ExpectedNextID();
-    ASSERT_EQ(MManager->AddBlock(Size), Expected) << "AddBlock(" << Size << ")";
+    ASSERT_EQ(ValueOr(MManager->AddBlock(Size), -1), Expected) << "AddBlock(" << Size << ")";
     if (!Fails)
       Place(BeforeBlockZero ? IndexOf(0) : MModel.Order.size(), Size);
   }
@@ -194,7 +196,7 @@ protected:
   void Insert(std::int32_t BeforeID, std::int64_t Size) {
     const bool Fails = MFailGrowth && NeedsGrowth(Size);
     const std::int32_t Expected = Fails ? -1 : ExpectedNextID();
-    ASSERT_EQ(MManager->InsertBlock(BeforeID, Size), Expected)
+    ASSERT_EQ(ValueOr(MManager->InsertBlock(BeforeID, Size), -1), Expected)
         << "InsertBlock(" << BeforeID << ", " << Size << ")";
     if (!Fails)
       Place(IndexOf(BeforeID), Size);
@@ -235,7 +237,7 @@ protected:
   void Resize(std::int32_t ID, std::int64_t NewSize) {
     TBlock& Block = MModel.Order[IndexOf(ID)];
     const bool Fails = MFailGrowth && NewSize > Block.Size && NeedsGrowth(NewSize - Block.Size);
-    ASSERT_EQ(MManager->ResizeBlock(ID, NewSize), !Fails)
+    ASSERT_EQ(static_cast<bool>(MManager->ResizeBlock(ID, NewSize)), !Fails)
         << "ResizeBlock(" << ID << ", " << NewSize << ")";
     if (Fails)
       return;

@@ -12,6 +12,7 @@
 #include "tests/FileUtils/BlockFixture.h"
 #include "tests/support/ExpectRaised.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/SmallDisk.h"
 
 using BlockTest::Content;
@@ -25,6 +26,7 @@ using FileUtils::TBlockInfo;
 using FileUtils::TBlockInfoTable;
 using FileUtils::TBlockManager;
 using Platform::Testing::TFileService;
+using TestSupport::ValueOr;
 
 namespace {
 
@@ -203,15 +205,15 @@ TEST(BlockManagerTable, MisuseByTheOwnerIsFatal) {
 TEST_F(BlockManagerTest, ImmediateOperationsChangeTheFileAtOnce) {
   TBlockFile File;
   TBlockManager Manager(&File.File(), false, false);
-  EXPECT_EQ(Manager.AddBlock(10), 0);
-  EXPECT_EQ(Manager.AddBlock(20), 1);
-  EXPECT_EQ(Manager.AddBlock(30), 2);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(10), -1), 0);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(20), -1), 1);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(30), -1), 2);
   for (std::int32_t ID = 0; ID < 3; ++ID)
     File.WriteBlock(Manager, ID, Content(ID, 10 * (ID + 1)));
   ExpectLayout(Manager, {{0, 0, 10}, {1, 10, 20}, {2, 30, 30}});
 
   // Insert in front of block 1: 1 and 2 move by 5, bytes and all.
-  EXPECT_EQ(Manager.InsertBlock(1, 5), 3);
+  EXPECT_EQ(ValueOr(Manager.InsertBlock(1, 5), -1), 3);
   File.WriteBlock(Manager, 3, Content(3, 5));
   ExpectLayout(Manager, {{0, 0, 10}, {3, 10, 5}, {1, 15, 20}, {2, 35, 30}});
   EXPECT_EQ(File.Disk(), Content(0, 10) + Content(3, 5) + Content(1, 20) + Content(2, 30));
@@ -231,18 +233,18 @@ TEST_F(BlockManagerTest, ImmediateOperationsChangeTheFileAtOnce) {
   EXPECT_EQ(Disk.substr(0, 4), Content(0, 10).substr(0, 4));
   EXPECT_EQ(Disk.substr(4, 5), Content(3, 5));
   EXPECT_EQ(Disk.substr(12), Content(2, 30));
-  EXPECT_EQ(Manager.AddBlock(1), 4) << "IDs are never reused while higher ones exist";
+  EXPECT_EQ(ValueOr(Manager.AddBlock(1), -1), 4) << "IDs are never reused while higher ones exist";
 }
 
 TEST_F(BlockManagerTest, FixedLastBlockKeepsBlockZeroBehindEveryOther) {
   TBlockFile File(std::string(256, 'H')); // a header that is not a block
   TBlockManager Manager(&File.File(), true, false);
-  EXPECT_EQ(Manager.AddBlock(4), 0);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(4), -1), 0);
   ExpectLayout(Manager, {{0, 256, 4}});
-  EXPECT_EQ(Manager.AddBlock(10), 1);
-  EXPECT_EQ(Manager.AddBlock(20), 2);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(10), -1), 1);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(20), -1), 2);
   ExpectLayout(Manager, {{1, 256, 10}, {2, 266, 20}, {0, 286, 4}});
-  EXPECT_EQ(Manager.InsertBlock(2, 3), 3);
+  EXPECT_EQ(ValueOr(Manager.InsertBlock(2, 3), -1), 3);
   ExpectLayout(Manager, {{1, 256, 10}, {3, 266, 3}, {2, 269, 20}, {0, 289, 4}});
   // Block 0 grows at its end, in place.
   EXPECT_TRUE(Manager.ResizeBlock(0, 64));
@@ -261,8 +263,8 @@ TEST_F(BlockManagerTest, MaximumIDEntryStaysLastAndNewIDsStayBelowIt) {
       &File.File(),
       Table({TBlockInfo(0, 290, 10), TBlockInfo(5, 256, 34), TBlockInfo(MAX_ID, 0, 256)}), true,
       false);
-  EXPECT_EQ(Manager.AddBlock(8), 6);
-  EXPECT_EQ(Manager.InsertBlock(5, 2), 7);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(8), -1), 6);
+  EXPECT_EQ(ValueOr(Manager.InsertBlock(5, 2), -1), 7);
   ExpectLayout(Manager, {{MAX_ID, 0, 256}, {7, 256, 2}, {5, 258, 34}, {6, 292, 8}, {0, 300, 10}});
   const TBlockInfoTable& Entries = *Manager.GetBlockInfoTable();
   std::vector<std::int32_t> IDs;
@@ -276,7 +278,7 @@ TEST_F(BlockManagerTest, NumberingRestartsWhenOnlyTheMaximumIDEntryIsLeft) {
   TBlockManager Manager(&File.File(), Table({TBlockInfo(3, 10, 20), TBlockInfo(MAX_ID, 0, 10)}),
                         false, false);
   Manager.DeleteBlock(3);
-  EXPECT_EQ(Manager.AddBlock(5), 0);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(5), -1), 0);
   ExpectLayout(Manager, {{MAX_ID, 0, 10}, {0, 10, 5}});
   EXPECT_EQ(Manager.GetBlockInfoTable()->back().GetID(), MAX_ID);
 }
@@ -286,7 +288,7 @@ TEST_F(BlockManagerTest, ExhaustedIDsAreAnErrorBeforeAnythingChanges) {
   TBlockManager BelowMax(&File.File(),
                          Table({TBlockInfo(MAX_ID - 1, 10, 20), TBlockInfo(MAX_ID, 0, 10)}), false,
                          false);
-  ExpectBlockError([&] { BelowMax.AddBlock(5); }, "Block ID address space used up.");
+  ExpectBlockError([&] { BelowMax.AddBlock(5).Ignore(); }, "Block ID address space used up.");
   EXPECT_EQ(File->GetSize(), 30);
   EXPECT_EQ(BelowMax.GetBlockCount(), 2);
 
@@ -297,41 +299,42 @@ TEST_F(BlockManagerTest, ExhaustedIDsAreAnErrorBeforeAnythingChanges) {
                         Table({TBlockInfo(MAX_ID - 2, 10, 20), TBlockInfo(MAX_ID, 0, 10)}), false,
                         false);
   Deleted.DeleteBlock(MAX_ID);
-  EXPECT_EQ(Deleted.AddBlock(5), MAX_ID - 1);
-  ExpectBlockError([&] { Deleted.AddBlock(5); }, "Block ID address space used up.");
+  EXPECT_EQ(ValueOr(Deleted.AddBlock(5), -1), MAX_ID - 1);
+  ExpectBlockError([&] { Deleted.AddBlock(5).Ignore(); }, "Block ID address space used up.");
   EXPECT_EQ(Deleted.GetBlockCount(), 2);
 
   TBlockFile Other(std::string(30, 'x'));
   TBlockManager OnlyMax(&Other.File(), Table({TBlockInfo(MAX_ID, 0, 10)}), false, false);
-  ExpectBlockError([&] { OnlyMax.InsertBlock(MAX_ID, 5); }, "Block ID address space used up.");
+  ExpectBlockError([&] { OnlyMax.InsertBlock(MAX_ID, 5).Ignore(); },
+                   "Block ID address space used up.");
   EXPECT_EQ(Other->GetSize(), 30);
 }
 
 TEST_F(BlockManagerTest, UsageErrors) {
   TBlockFile File;
   TBlockManager Manager(&File.File(), false, false);
-  Manager.AddBlock(10);
-  ExpectBlockError([&] { Manager.AddBlock(0); }, "Size(0) out of bounds.");
-  ExpectBlockError([&] { Manager.InsertBlock(0, -3); }, "Size(-3) out of bounds.");
-  ExpectBlockError([&] { Manager.ResizeBlock(0, 0); }, "Size(0) out of bounds.");
+  EXPECT_TRUE(Manager.AddBlock(10));
+  ExpectBlockError([&] { Manager.AddBlock(0).Ignore(); }, "Size(0) out of bounds.");
+  ExpectBlockError([&] { Manager.InsertBlock(0, -3).Ignore(); }, "Size(-3) out of bounds.");
+  ExpectBlockError([&] { Manager.ResizeBlock(0, 0).Ignore(); }, "Size(0) out of bounds.");
   ExpectBlockError([&] { Manager.DeleteBlock(9); }, "Doesn't contain block with ID=9.");
-  ExpectBlockError([&] { Manager.ResizeBlock(9, 5); }, "Doesn't contain block with ID=9.");
+  ExpectBlockError([&] { Manager.ResizeBlock(9, 5).Ignore(); }, "Doesn't contain block with ID=9.");
   ExpectBlockError([&] { Manager.GetBlockInfo(9); }, "Doesn't contain block with ID=9.");
   ExpectBlockError([&] { Manager.GetBlockPosition(9); }, "Doesn't contain block with ID=9.");
   ExpectBlockError([&] { Manager.EndUpdate(); },
                    "EndUpdate called with no matching call to BeginUpdate.");
   ExpectBlockError([&] { Manager.CancelUpdate(); },
                    "CancelUpdate called with no call to BeginUpdate.");
-  ExpectAssert([&] { Manager.InsertBlock(-1, 5); }, "BeforeID>=0");
-  ExpectAssert([&] { Manager.InsertBlock(4, 5); }, "i!=MBlockInfoTable->end()");
+  ExpectAssert([&] { Manager.InsertBlock(-1, 5).Ignore(); }, "BeforeID>=0");
+  ExpectAssert([&] { Manager.InsertBlock(4, 5).Ignore(); }, "i!=MBlockInfoTable->end()");
   ExpectAssert([&] { Manager.HasBlock(-2); }, "ID>=0");
   ExpectAssert([&] { Manager.DeleteBlocks({0}); }, "IsUpdating()");
   Manager.BeginUpdate();
   ExpectAssert([&] { Manager.GetBlockInfoTable(); }, "!IsUpdating()");
   ExpectAssert([&] { Manager.DeleteBlocks({-1}); }, "SortedIDList[0]>=0");
   Manager.DeleteBlock(0);
-  ExpectAssert([&] { Manager.InsertBlock(0, 5); }, "!i->IsDeleted()");
-  ExpectAssert([&] { Manager.ResizeBlock(0, 5); }, "!BlockInfo.IsDeleted()");
+  ExpectAssert([&] { Manager.InsertBlock(0, 5).Ignore(); }, "!i->IsDeleted()");
+  ExpectAssert([&] { Manager.ResizeBlock(0, 5).Ignore(); }, "!BlockInfo.IsDeleted()");
   ExpectAssert([&] { Manager.DeleteBlocks({0}); }, "!BlockInfo.IsDeleted()");
   Manager.CancelUpdate();
   EXPECT_EQ(Manager.GetBlockCount(), 1);
@@ -343,7 +346,7 @@ TEST_F(BlockManagerTest, DeletedBlocksStayInTheTableUntilTheCommit) {
   TBlockFile File;
   TBlockManager Manager(&File.File(), false, false);
   for (int Block = 0; Block < 3; ++Block)
-    Manager.AddBlock(10);
+    EXPECT_TRUE(Manager.AddBlock(10));
   for (std::int32_t ID = 0; ID < 3; ++ID)
     File.WriteBlock(Manager, ID, Content(ID, 10));
   Manager.BeginUpdate();
@@ -365,8 +368,8 @@ TEST_F(BlockManagerTest, DeletedBlocksStayInTheTableUntilTheCommit) {
 TEST_F(BlockManagerTest, OnlyTheOutermostEndUpdateCommits) {
   TBlockFile File;
   TBlockManager Manager(&File.File(), false, false);
-  Manager.AddBlock(10);
-  Manager.AddBlock(10);
+  EXPECT_TRUE(Manager.AddBlock(10));
+  EXPECT_TRUE(Manager.AddBlock(10));
   File.WriteBlock(Manager, 1, Content(1, 10));
   Manager.BeginUpdate();
   Manager.BeginUpdate();
@@ -391,7 +394,7 @@ TEST_F(BlockManagerTest, CancelEndsEveryLevelAndRestoresTableAndFile) {
   const std::string Before = File.Disk();
   Manager.BeginUpdate();
   Manager.BeginUpdate();
-  EXPECT_EQ(Manager.AddBlock(500), 3);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(500), -1), 3);
   Manager.DeleteBlock(1);
   EXPECT_TRUE(Manager.ResizeBlock(2, 1000));
   EXPECT_TRUE(Manager.ResizeBlock(0, 3));
@@ -407,17 +410,17 @@ TEST_F(BlockManagerTest, CancelEndsEveryLevelAndRestoresTableAndFile) {
   EXPECT_EQ(File.Disk(), Before);
   ExpectBlockError([&] { Manager.EndUpdate(); },
                    "EndUpdate called with no matching call to BeginUpdate.");
-  EXPECT_EQ(Manager.AddBlock(5), 3) << "the cancelled ID is issued again";
+  EXPECT_EQ(ValueOr(Manager.AddBlock(5), -1), 3) << "the cancelled ID is issued again";
 }
 
 TEST_F(BlockManagerTest, TheFileIsLockedForOthersDuringAnUpdate) {
   TBlockFile File(std::string(10, 'x'));
   TBlockManager Manager(&File.File(), false, false);
-  Manager.AddBlock(5);
+  EXPECT_TRUE(Manager.AddBlock(5));
   Manager.BeginUpdate();
   char Byte;
   EXPECT_THROW(File->Read(0, &Byte, 1), EFileError);
-  EXPECT_EQ(Manager.AddBlock(5), 1) << "the manager itself still grows the file";
+  EXPECT_EQ(ValueOr(Manager.AddBlock(5), -1), 1) << "the manager itself still grows the file";
   Manager.EndUpdate();
   File->Read(0, &Byte, 1);
 
@@ -449,9 +452,9 @@ class DeleteBlocks : public testing::TestWithParam<TDeleteCase> {};
 
 // Seven blocks 1..7 of different sizes in ID order, block 0 last.
 void MakeSeven(TBlockFile& File, TBlockManager& Manager) {
-  Manager.AddBlock(3);
+  EXPECT_TRUE(Manager.AddBlock(3));
   for (std::int32_t ID = 1; ID <= 7; ++ID)
-    Manager.AddBlock(ID * 4);
+    EXPECT_TRUE(Manager.AddBlock(ID * 4));
   for (std::int32_t ID = 0; ID <= 7; ++ID)
     File.WriteBlock(Manager, ID, Content(ID, Manager.GetBlockInfo(ID).GetSize()));
 }
@@ -518,10 +521,10 @@ TEST_F(BlockManagerTest, BlockZeroIsCarriedOnlyWhenAskedTo) {
   for (const bool Carry : {true, false}) {
     TBlockFile File(std::string(16, 'H'));
     TBlockManager Manager(&File.File(), true, Carry);
-    Manager.AddBlock(100);
+    EXPECT_TRUE(Manager.AddBlock(100));
     File.WriteBlock(Manager, 0, Content(0, 100));
     Manager.BeginUpdate();
-    EXPECT_EQ(Manager.AddBlock(30), 1); // block 0 moves by 30, overlapping itself
+    EXPECT_EQ(ValueOr(Manager.AddBlock(30), -1), 1); // block 0 moves by 30, overlapping itself
     Manager.EndUpdate();
     ExpectLayout(Manager, {{1, 16, 30}, {0, 46, 100}});
     const std::string Moved = File.ReadBlock(Manager, 0);
@@ -562,7 +565,7 @@ TEST_F(BlockManagerTest, MaximumIDEntryThatMovesIsCarriedToo) {
   TBlockManager Manager(&File.File(), Table({TBlockInfo(1, 0, 10), TBlockInfo(MAX_ID, 10, 10)}),
                         false, false);
   Manager.BeginUpdate();
-  EXPECT_EQ(Manager.InsertBlock(1, 5), 2);
+  EXPECT_EQ(ValueOr(Manager.InsertBlock(1, 5), -1), 2);
   Manager.EndUpdate();
   ExpectLayout(Manager, {{2, 0, 5}, {1, 5, 10}, {MAX_ID, 15, 10}});
   EXPECT_EQ(File.ReadBlock(Manager, 1), Content(1, 10));
@@ -596,7 +599,7 @@ protected:
     TBlockFile File;
     TBlockManager Manager(&File.File(), Case.FixedLastBlock, Case.MoveLastBlockData);
     for (const std::int64_t Size : Case.Sizes)
-      Manager.AddBlock(Size);
+      EXPECT_TRUE(Manager.AddBlock(Size));
     if (Case.Setup)
       Case.Setup(Manager);
     std::vector<TBlockInfo> Before(Manager.GetBlockInfoTable()->begin(),
@@ -668,7 +671,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     false,
                     {600, 700, 800, 900},
-                    [](TBlockManager& Manager) { Manager.InsertBlock(2, 650); },
+                    [](TBlockManager& Manager) { EXPECT_TRUE(Manager.InsertBlock(2, 650)); },
                     [](TBlockManager& Manager) {
                       Manager.DeleteBlocks({1, 0});
                     },
@@ -679,7 +682,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {600, 700, 800, 900, 1000},
                     nullptr,
-                    [](TBlockManager& Manager) { Manager.ResizeBlock(1, 1500); },
+                    [](TBlockManager& Manager) { EXPECT_TRUE(Manager.ResizeBlock(1, 1500)); },
                     1},
         // Block 1 shrinks and moves toward the end: it carries 500 bytes, not
         // 2000, which would overwrite block 2 at its new place.
@@ -689,8 +692,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {1000, 2000, 1000},
                     nullptr,
                     [](TBlockManager& Manager) {
-                      Manager.ResizeBlock(1, 500);
-                      Manager.ResizeBlock(0, 3000);
+                      EXPECT_TRUE(Manager.ResizeBlock(1, 500));
+                      EXPECT_TRUE(Manager.ResizeBlock(0, 3000));
                     },
                     2},
         // Runs of deleted blocks: 2 moves by one size, 4 and 5 by two.
@@ -711,8 +714,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {600, 700},
                     nullptr,
                     [](TBlockManager& Manager) {
-                      EXPECT_EQ(Manager.AddBlock(650), 2);
-                      EXPECT_EQ(Manager.AddBlock(700), 3);
+                      EXPECT_EQ(ValueOr(Manager.AddBlock(650), -1), 2);
+                      EXPECT_EQ(ValueOr(Manager.AddBlock(700), -1), 3);
                       Manager.DeleteBlock(2);
                       EXPECT_TRUE(Manager.GetBlockInfo(3).IsChanged());
                     },
@@ -722,7 +725,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {1000, 600},
                     nullptr,
-                    [](TBlockManager& Manager) { Manager.AddBlock(700); },
+                    [](TBlockManager& Manager) { EXPECT_TRUE(Manager.AddBlock(700)); },
                     1},
         TCommitCase{"BlockZeroLeftToItsOwner",
                     true,
@@ -730,8 +733,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {1000, 600},
                     nullptr,
                     [](TBlockManager& Manager) {
-                      Manager.AddBlock(700);
-                      Manager.ResizeBlock(0, 1200);
+                      EXPECT_TRUE(Manager.AddBlock(700));
+                      EXPECT_TRUE(Manager.ResizeBlock(0, 1200));
                     },
                     0},
         // The general path: 2 moves toward the start, block 0 with it or not.
@@ -761,8 +764,8 @@ TEST_F(BlockManagerTest, AFullDiskDuringAnUpdateChangesNothing) {
   Manager.BeginUpdate();
   Manager.DeleteBlock(3);
   Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
-  EXPECT_EQ(Manager.AddBlock(1000), -1);
-  EXPECT_EQ(Manager.InsertBlock(2, 1000), -1);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(1000), -1), -1);
+  EXPECT_EQ(ValueOr(Manager.InsertBlock(2, 1000), -1), -1);
   EXPECT_FALSE(Manager.ResizeBlock(5, 1000));
   Platform::Testing::ClearFileFailures();
   EXPECT_EQ(Manager.GetBlockCount(), 7);
@@ -770,7 +773,7 @@ TEST_F(BlockManagerTest, AFullDiskDuringAnUpdateChangesNothing) {
   EXPECT_EQ(File->GetSize(), static_cast<std::int64_t>(Before.size()));
   // The layout's end is where it was: the next block goes there.
   const std::int64_t ZeroPosition = Manager.GetBlockPosition(0);
-  EXPECT_EQ(Manager.AddBlock(1000), 8);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(1000), -1), 8);
   EXPECT_EQ(Manager.GetBlockPosition(8), ZeroPosition);
   Manager.CancelUpdate();
   EXPECT_EQ(File.Disk(), Before);
@@ -782,8 +785,8 @@ TEST_F(BlockManagerTest, AFullDiskOutsideAnUpdateChangesNothing) {
   MakeSeven(File, Manager);
   const std::string Before = File.Disk();
   Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
-  EXPECT_EQ(Manager.AddBlock(10), -1);
-  EXPECT_EQ(Manager.InsertBlock(1, 10), -1);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(10), -1), -1);
+  EXPECT_EQ(ValueOr(Manager.InsertBlock(1, 10), -1), -1);
   EXPECT_FALSE(Manager.ResizeBlock(1, 10));
   Platform::Testing::ClearFileFailures();
   EXPECT_EQ(Manager.GetBlockCount(), 8);
@@ -803,8 +806,8 @@ TEST_F(BlockManagerTest, ARealFullDiskLeavesTheCommittedStateReadable) {
     MakeSeven(File, Manager);
     const std::string Before = File.Disk();
     Manager.BeginUpdate();
-    EXPECT_EQ(Manager.AddBlock(100 * 1024), 8);
-    EXPECT_EQ(Manager.AddBlock(400 * 1024), -1);
+    EXPECT_EQ(ValueOr(Manager.AddBlock(100 * 1024), -1), 8);
+    EXPECT_EQ(ValueOr(Manager.AddBlock(400 * 1024), -1), -1);
     EXPECT_FALSE(Manager.ResizeBlock(8, 400 * 1024));
     Manager.CancelUpdate();
     EXPECT_EQ(File.Disk(), Before);
@@ -814,15 +817,15 @@ TEST_F(BlockManagerTest, ARealFullDiskLeavesTheCommittedStateReadable) {
 TEST_F(BlockManagerTest, AFailedFlushBeforeTheCommitDropsTheUpdate) {
   TBlockFile File(std::string(64, 'H'));
   TBlockManager Manager(&File.File(), false, false);
-  Manager.AddBlock(40000);
-  Manager.AddBlock(100);
+  EXPECT_TRUE(Manager.AddBlock(40000));
+  EXPECT_TRUE(Manager.AddBlock(100));
   File.WriteBlock(Manager, 0, Content(0, 40000));
   File.WriteBlock(Manager, 1, Content(1, 100));
   const std::string Before = File.Disk();
   ASSERT_TRUE(File->Write(Manager.GetBlockPosition(0) + 10, std::string("pending"))); // buffered
   Manager.BeginUpdate();
   Manager.DeleteBlock(0);
-  EXPECT_EQ(Manager.AddBlock(50), 2);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(50), -1), 2);
   Platform::Testing::InjectFileFailure(TFileService::Write, EIO);
   EXPECT_THROW(Manager.EndUpdate(), EFileError);
   Platform::Testing::ClearFileFailures();
@@ -855,10 +858,10 @@ TEST_F(BlockManagerTest, AFailedCopyInTheCommitIsReported) {
 TEST_F(BlockManagerTest, AFailedCopyOfBlockZeroLeavesItCommitted) {
   TBlockFile File;
   TBlockManager Manager(&File.File(), true, true);
-  Manager.AddBlock(40000);
+  EXPECT_TRUE(Manager.AddBlock(40000));
   File.WriteBlock(Manager, 0, Content(0, 40000));
   Manager.BeginUpdate();
-  EXPECT_EQ(Manager.AddBlock(100), 1);
+  EXPECT_EQ(ValueOr(Manager.AddBlock(100), -1), 1);
   Platform::Testing::InjectFileFailure(TFileService::Read, EIO);
   EXPECT_THROW(Manager.EndUpdate(), EFileError);
   Platform::Testing::ClearFileFailures();
@@ -871,9 +874,9 @@ TEST_F(BlockManagerTest, DestroyingTheManagerCancelsItsUpdate) {
   TBlockFile File(std::string(10, 'x'));
   {
     TBlockManager Manager(&File.File(), false, false);
-    Manager.AddBlock(10);
+    EXPECT_TRUE(Manager.AddBlock(10));
     Manager.BeginUpdate();
-    Manager.AddBlock(1000);
+    EXPECT_TRUE(Manager.AddBlock(1000));
     EXPECT_EQ(File->GetSize(), 1020);
   }
   EXPECT_EQ(File->GetSize(), 20);

@@ -185,7 +185,7 @@ TEST(DataBuffer, LoadsFromAndWritesToAFile) {
   EXPECT_TRUE(Buffer.WriteToFile(File, 8));
   EXPECT_TRUE(Buffer.WriteToFile(File, 0, 1));
   EXPECT_TRUE(Buffer.WriteToFile(File, 1, 5)) << "a size equal to the buffer's writes it all";
-  EXPECT_INVARIANT(Buffer.WriteToFile(File, 0, 6), "Size<=MImpl->Size", "");
+  EXPECT_INVARIANT(static_cast<void>(Buffer.WriteToFile(File, 0, 6)), "Size<=MImpl->Size", "");
   File.Flush();
   EXPECT_EQ(ReadWholeFile(Path), "aab45667ab456");
 }

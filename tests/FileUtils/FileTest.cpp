@@ -21,6 +21,7 @@ using FileUtils::EFileError;
 using FileUtils::EReadOnlyError;
 using FileUtils::TFile;
 using FileUtils::TFileName;
+using FileUtils::TResult;
 using Platform::Testing::TFileService;
 using TestSupport::Pattern;
 using TestSupport::ReadWholeFile;
@@ -140,19 +141,19 @@ TEST_F(FileTest, CountsPositionsAndSizesOutOfBoundsAreRefused) {
       {"Read 0", [&] { File.Read(Buffer, 0); }, "n(0) out of bounds."},
       {"Read -3", [&] { File.Read(0, Buffer, -3); }, "n(-3) out of bounds."},
       {"ReadString 0", [&] { File.ReadString(0, 0); }, "n(0) out of bounds."},
-      {"Write 0", [&] { File.Write(Buffer, 0); }, "n(0) out of bounds."},
-      {"Write empty", [&] { File.Write(0, std::string()); }, "n(0) out of bounds."},
-      {"Insert 0", [&] { File.Insert(0, 0); }, "n(0) out of bounds."},
+      {"Write 0", [&] { File.Write(Buffer, 0).Ignore(); }, "n(0) out of bounds."},
+      {"Write empty", [&] { File.Write(0, std::string()).Ignore(); }, "n(0) out of bounds."},
+      {"Insert 0", [&] { File.Insert(0, 0).Ignore(); }, "n(0) out of bounds."},
       {"Erase 0", [&] { File.Erase(0, 0); }, "n(0) out of bounds."},
       {"Copy 0", [&] { File.Copy(0, 1, 0); }, "n(0) out of bounds."},
       {"SetPosition -1", [&] { File.SetPosition(-1); }, "Position(-1) out of bounds."},
       {"SetPosition 101", [&] { File.SetPosition(101); }, "Position(101) out of bounds."},
       {"ReadString 101", [&] { File.ReadString(101, 1); }, "Position(101) out of bounds."},
-      {"Insert 101", [&] { File.Insert(101, 1); }, "Position(101) out of bounds."},
+      {"Insert 101", [&] { File.Insert(101, 1).Ignore(); }, "Position(101) out of bounds."},
       {"Erase -1", [&] { File.Erase(-1, 1); }, "Position(-1) out of bounds."},
       {"Copy from 101", [&] { File.Copy(101, 0, 1); }, "Position(101) out of bounds."},
       {"Copy to 101", [&] { File.Copy(0, 101, 1); }, "Position(101) out of bounds."},
-      {"SetSize -1", [&] { File.SetSize(-1); }, "Size(-1) out of bounds."},
+      {"SetSize -1", [&] { File.SetSize(-1).Ignore(); }, "Size(-1) out of bounds."},
       {"Erase past end", [&] { File.Erase(90, 11); },
        "Trying to erase beyond end of file. Position=90, n=11, GetSize()=100."},
       {"Read past end", [&] { File.Read(95, Buffer, 8); }, "Tried to read past end of file."},
@@ -176,9 +177,9 @@ TEST_F(FileTest, ModesRefuseTheOtherDirection) {
   char Buffer[4];
   {
     TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ_WRITE);
-    ExpectFileError([&] { File.Write(0, "ab", 2); }, Path, ReadMode);
-    ExpectFileError([&] { File.SetSize(1); }, Path, ReadMode);
-    ExpectFileError([&] { File.Insert(0, 1); }, Path, ReadMode);
+    ExpectFileError([&] { File.Write(0, "ab", 2).Ignore(); }, Path, ReadMode);
+    ExpectFileError([&] { File.SetSize(1).Ignore(); }, Path, ReadMode);
+    ExpectFileError([&] { File.Insert(0, 1).Ignore(); }, Path, ReadMode);
     ExpectFileError([&] { File.Erase(0, 1); }, Path, ReadMode);
     ExpectFileError([&] { File.Copy(0, 1, 1); }, Path, ReadMode);
   }
@@ -186,7 +187,7 @@ TEST_F(FileTest, ModesRefuseTheOtherDirection) {
   ExpectFileError([&] { File.Read(0, Buffer, 1); }, Path, WriteMode);
   ExpectFileError([&] { File.ReadString(0, 1); }, Path, WriteMode);
   // Moving bytes reads them: refused before the file grows.
-  ExpectFileError([&] { File.Insert(10, 5); }, Path, WriteMode);
+  ExpectFileError([&] { File.Insert(10, 5).Ignore(); }, Path, WriteMode);
   EXPECT_EQ(File.GetSize(), 100);
   ExpectFileError([&] { File.Erase(10, 5); }, Path, WriteMode);
   EXPECT_EQ(File.GetSize(), 100);
@@ -380,9 +381,9 @@ TEST_F(FileTest, ALockedObjectRefusesReadsAndWritesButNotItsBookkeeping) {
   char Buffer[4];
   ExpectFileError([&] { File.Read(0, Buffer, 1); }, Path, ReadLocked);
   ExpectFileError([&] { File.ReadString(0, 1); }, Path, ReadLocked);
-  ExpectFileError([&] { File.Write(0, "x", 1); }, Path, WriteLocked);
-  ExpectFileError([&] { File.SetSize(0); }, Path, WriteLocked);
-  ExpectFileError([&] { File.Insert(0, 1); }, Path, WriteLocked);
+  ExpectFileError([&] { File.Write(0, "x", 1).Ignore(); }, Path, WriteLocked);
+  ExpectFileError([&] { File.SetSize(0).Ignore(); }, Path, WriteLocked);
+  ExpectFileError([&] { File.Insert(0, 1).Ignore(); }, Path, WriteLocked);
   ExpectFileError([&] { File.Erase(0, 1); }, Path, WriteLocked);
   ExpectFileError([&] { File.Copy(0, 1, 1); }, Path, WriteLocked);
   File.Flush();
@@ -405,8 +406,8 @@ TEST_F(FileTest, AReadOnlyFileOpensForReadingOnly) {
   ExpectReadOnlyError([&] { TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE); });
   ExpectReadOnlyError([&] { TFile File(Path, TFile::OPEN_WRITE, TFile::SHARE_NONE); });
   TFile File(Path, TFile::OPEN_READ, TFile::SHARE_READ);
-  ExpectReadOnlyError([&] { File.Write(0, "x", 1); });
-  ExpectReadOnlyError([&] { File.SetSize(0); });
+  ExpectReadOnlyError([&] { File.Write(0, "x", 1).Ignore(); });
+  ExpectReadOnlyError([&] { File.SetSize(0).Ignore(); });
   EXPECT_EQ(File.ReadString(0, 10), MContents);
 }
 
@@ -569,20 +570,29 @@ TEST_F(FileTest, AFullDiskRefusesGrowthWithSizeAndPositionUnchanged_Injected) {
   EXPECT_EQ(ReadAt(File, 0, 1000), MContents);
 }
 
-// The reason of a failure travels with it: a call that reports by its
-// result leaves it in LastFailure, an exception carries the system's number.
+// The reason of a failure travels with it: in the result of a call that
+// reports by its result, in the exception of one that raises.
 TEST_F(FileTest, TheSystemsReasonTravelsWithTheFailure) {
   const std::string Path = Make(1000);
   TFile File(Path, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-  EXPECT_EQ(File.LastFailure().Code(), 0);
-  const std::pair<TFileService, int> ByResult[] = {
-      {TFileService::Grow, ENOSPC}, {TFileService::Grow, EDQUOT}, {TFileService::Write, EIO}};
-  for (const auto& [Service, Error] : ByResult) {
-    SCOPED_TRACE(Error);
-    Platform::Testing::InjectFileFailure(Service, Error);
-    EXPECT_FALSE(File.Write(900, std::string(20000, 'x')));
+  struct TCase {
+    TFileService Service;
+    int Error;
+    std::function<TResult<void>()> Call;
+  };
+  const TCase Cases[] = {
+      {TFileService::Grow, ENOSPC, [&] { return File.Write(900, std::string(20000, 'x')); }},
+      {TFileService::Grow, EDQUOT, [&] { return File.SetSize(1 << 20); }},
+      {TFileService::Grow, EFBIG, [&] { return File.Insert(10, 100); }},
+      {TFileService::Write, EIO, [&] { return File.Write(900, std::string(20000, 'x')); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Error);
+    Platform::Testing::InjectFileFailure(Case.Service, Case.Error);
+    const TResult<void> Result = Case.Call();
     Platform::Testing::ClearFileFailures();
-    EXPECT_EQ(File.LastFailure().Code(), Error);
+    ASSERT_FALSE(Result);
+    EXPECT_EQ(Result.Reason().Code(), Case.Error);
   }
   Platform::Testing::InjectFileFailure(TFileService::Sync, EIO);
   try {
@@ -668,8 +678,9 @@ TEST_F(FileTest, ACopyBetweenFilesTakesPendingBytesAndLeavesNoStaleCache) {
         Sum += Piece;
       }
       EXPECT_EQ(Sum, Source.GetSize());
-      ExpectFileError([&] { FileUtils::CopyFileData(Source, 1, Destination, 0, Source.GetSize()); },
-                      From, "Tried to read past end of file.");
+      ExpectFileError(
+          [&] { FileUtils::CopyFileData(Source, 1, Destination, 0, Source.GetSize()).Ignore(); },
+          From, "Tried to read past end of file.");
     }
     EXPECT_TRUE(ReadWholeFile(To) == std::string(50, 'o') + MContents);
     Platform::Testing::ClearFileFailures();
@@ -684,8 +695,10 @@ TEST_F(FileTest, ACopyOntoAFullDiskTellsWhy) {
   TFile Destination(MFolder / "to.bin", TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   for (const TFileService Service : {TFileService::Grow, TFileService::Write}) {
     Platform::Testing::InjectFileFailure(Service, ENOSPC);
-    EXPECT_FALSE(FileUtils::CopyFileData(Source, 0, Destination, 0, Source.GetSize()));
-    EXPECT_TRUE(Destination.LastFailure().IsDiskFull());
+    const TResult<void> Copied =
+        FileUtils::CopyFileData(Source, 0, Destination, 0, Source.GetSize());
+    ASSERT_FALSE(Copied);
+    EXPECT_TRUE(Copied.Reason().IsDiskFull());
     Platform::Testing::ClearFileFailures();
   }
   EXPECT_TRUE(FileUtils::CopyFileData(Source, 0, Destination, 0, Source.GetSize()));

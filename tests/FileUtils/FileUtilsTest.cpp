@@ -292,7 +292,8 @@ TEST_F(FileUtilsTest, AnotherProgramsFlockIsAnsweredAtOnce) {
     });
     ASSERT_TRUE(Other.BodySucceeded());
     const auto Start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CanOpenFile(Path, TFile::OPEN_READ, TFile::SHARE_READ), !Exclusive);
+    EXPECT_EQ(static_cast<bool>(CanOpenFile(Path, TFile::OPEN_READ, TFile::SHARE_READ)),
+              !Exclusive);
     if (Exclusive) {
       EXPECT_THROW(FileSize(Path), EFileError);
       EXPECT_FALSE(CanOverwriteFile(Path));
@@ -468,6 +469,17 @@ TEST_F(FileUtilsTest, AnAppDataFolderThatCannotBeMadeIsFatal) {
 
 // The probes and changes that the editor's file commands make hand back the
 // system's reason of a refusal, and nothing when they go through.
+namespace {
+
+bool Told(const TResult<void>& Result, TFileError& Reason) {
+  if (Result)
+    return true;
+  Reason = Result.Reason();
+  return false;
+}
+
+} // namespace
+
 TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
   const std::string Held = MFolder / "held.ctrprj";
   const std::string Missing = MFolder / "missing/x.ctrprj";
@@ -481,12 +493,18 @@ TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
   const TCase Cases[] = {
       {"open check, held",
        [&](TFileError& Reason) {
-         return CanOpenFile(Held, TFile::OPEN_READ, TFile::SHARE_READ, Reason);
+         return Told(CanOpenFile(Held, TFile::OPEN_READ, TFile::SHARE_READ), Reason);
        },
        Platform::SHARING_VIOLATION},
       {"open check, missing",
        [&](TFileError& Reason) {
-         return CanOpenFile(Missing, TFile::OPEN_READ, TFile::SHARE_READ, Reason);
+         return Told(CanOpenFile(Missing, TFile::OPEN_READ, TFile::SHARE_READ), Reason);
+       },
+       ENOENT},
+      {"deletion hold, missing",
+       [&](TFileError& Reason) {
+         TDeletionHold Hold;
+         return Told(Hold.Hold(Missing), Reason);
        },
        ENOENT},
       {"new file in the folder", [&](TFileError& Reason) { return CanCreateFileIn(Held, Reason); },

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,14 @@ TEST(ResultDeathTest, ADebugBuildAbortsOnAResultDroppedOrUsedUnasked) {
         (void)*Unasked;
       },
       "used before its success was asked");
+  // Dropped on purpose, a result is no forgotten one.
+  EXPECT_EXIT(
+      {
+        Made(false).Ignore();
+        TResult<void>(TFileError(EIO)).Ignore();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace ProjectFiles;
@@ -36,7 +37,7 @@ TEST_F(AddressTableTest, NewTableAndItsFirstBlock) {
   EXPECT_EQ(Table.CalculateSize(), 4);
   EXPECT_EQ(Bytes(), std::string(256, 'H') + std::string(4, '\0'));
   Table.BeginUpdate();
-  const int ID = Table.InsertDataBlock(0, 10);
+  const int ID = TestSupport::ValueOr(Table.InsertDataBlock(0, 10), -1);
   EXPECT_EQ(ID, 1);
   Table.EndUpdate();
   EXPECT_EQ(Table.GetBlockInfo(1).GetCurrentPosition(), 256);
@@ -54,8 +55,8 @@ TEST_F(AddressTableTest, MarksOfDeletedBlocksAreStoredAndRead) {
   {
     TAddressTable Table(File.get());
     Table.BeginUpdate();
-    Table.InsertDataBlock(0, 5);
-    Table.InsertDataBlock(0, 6);
+    EXPECT_TRUE(Table.InsertDataBlock(0, 5));
+    EXPECT_TRUE(Table.InsertDataBlock(0, 6));
     Table.EndUpdate();
     Table.MarkBlockDeleted(2);
     Table.MarkBlockDeleted(2);
@@ -82,7 +83,7 @@ TEST_F(AddressTableTest, MarksOfDeletedBlocksAreStoredAndRead) {
   EXPECT_EQ(Table.GetBlockInfo(0).GetCurrentPosition(), 256);
   // The highest number is given again once its block is gone.
   Table.BeginUpdate();
-  EXPECT_EQ(Table.InsertDataBlock(0, 3), 1);
+  EXPECT_EQ(TestSupport::ValueOr(Table.InsertDataBlock(0, 3), -1), 1);
   Table.EndUpdate();
 }
 
@@ -103,10 +104,10 @@ TEST_F(AddressTableTest, ReferencesToNoDataBlockAreInvalid) {
     }
   }
   NewTable.BeginUpdate();
-  EXPECT_INVARIANT(NewTable.ChangeBlockSize(0, 5), "ID>0&&ID<FILE_HEADER_ID",
+  EXPECT_INVARIANT(NewTable.ChangeBlockSize(0, 5).Ignore(), "ID>0&&ID<FILE_HEADER_ID",
                    "Method cannot be used on file header or address table block.");
   NewTable.CancelUpdate();
-  EXPECT_INVARIANT(NewTable.InsertDataBlock(0, 5), "MBlockManager->IsUpdating()",
+  EXPECT_INVARIANT(NewTable.InsertDataBlock(0, 5).Ignore(), "MBlockManager->IsUpdating()",
                    "Block mangager must be in update mode when allocating a data block.");
 }
 
@@ -115,16 +116,16 @@ TEST_F(AddressTableTest, HeaderExpansionMovesEveryBlock) {
   {
     TAddressTable Table(File.get());
     Table.BeginUpdate();
-    Table.InsertDataBlock(0, 4);
+    EXPECT_TRUE(Table.InsertDataBlock(0, 4));
     Table.EndUpdate();
-    File->Write(256, std::string("DATA"));
+    EXPECT_TRUE(File->Write(256, std::string("DATA")));
     Position = static_cast<std::size_t>(Table.GetBlockInfo(0).GetCurrentPosition());
   }
   TAddressTable Table(File.get(), static_cast<std::int64_t>(Position), 129);
-  EXPECT_INVARIANT(Table.ExpandFileHeader(256), "MBlockManager->IsUpdating()",
+  EXPECT_INVARIANT(Table.ExpandFileHeader(256).Ignore(), "MBlockManager->IsUpdating()",
                    "Block mangager must be in update mode when expanding file header.");
   Table.BeginUpdate();
-  EXPECT_INVARIANT(Table.ExpandFileHeader(129), "NewSize>MFileHeaderSize",
+  EXPECT_INVARIANT(Table.ExpandFileHeader(129).Ignore(), "NewSize>MFileHeaderSize",
                    "NewSize must be larger than the old size.");
   EXPECT_TRUE(Table.ExpandFileHeader(256));
   Table.EndUpdate();

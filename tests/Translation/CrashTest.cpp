@@ -201,7 +201,10 @@ TEST(CrashTest, AKilledImageAdditionNeverLeavesWrongBytes) {
       TTranslationProject Project(Path);
       Ready();
       for (int Shot = 0; Shot < SHOTS; ++Shot)
-        Project.GetForm(Shot % FORMS)->GetImageList()->Add(Shots[static_cast<std::size_t>(Shot)]);
+        Project.GetForm(Shot % FORMS)
+            ->GetImageList()
+            ->Add(Shots[static_cast<std::size_t>(Shot)])
+            .Ignore();
       Project.Close();
       Project.ClearModified();
     });

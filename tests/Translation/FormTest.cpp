@@ -24,6 +24,7 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace ProjectFiles;
@@ -157,7 +158,7 @@ TEST_F(FormTest, ValuesPerLanguage) {
 }
 
 TEST_F(FormTest, ImageAndHighlightRectangle) {
-  ASSERT_EQ(Main()->GetImageList()->Add(Data("shot"), "shot"), 1);
+  ASSERT_EQ(TestSupport::ValueOr(Main()->GetImageList()->Add(Data("shot"), "shot"), 0), 1);
   Saved();
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   Main()->SetImage(1);
@@ -346,7 +347,7 @@ TEST_F(FormTest, ErasingAFormLeavesNothingOfItBehind) {
   Main()->AddComponent(TComponent("A", "TEdit"));
   Main()->AddTextList()->Add();
   Main()->AddMessageList()->Add();
-  ASSERT_EQ(Main()->GetImageList()->Add(Data("x"), "x"), 1);
+  ASSERT_EQ(TestSupport::ValueOr(Main()->GetImageList()->Add(Data("x"), "x"), 0), 1);
   Main()->SetImage(1);
   std::vector<int> IDRefs = {Main()->GetIDRef(),
                              Main()->GetComponent(0)->GetIDRef(),
@@ -386,7 +387,7 @@ TEST_F(FormTest, TheElementIsWrittenInItsOrder) {
   Form->SetVersion("DE", -3);
   Form->SetComment("Comment");
   Form->SetLabel("Label");
-  ASSERT_EQ(Form->GetImageList()->Add(Data("x"), "x"), 1);
+  ASSERT_EQ(TestSupport::ValueOr(Form->GetImageList()->Add(Data("x"), "x"), 0), 1);
   Form->SetImage(1);
   Form->SetImageRect(4, -2, 8, 9);
   Form->AddComponent(TComponent("A", "TEdit"));
@@ -461,7 +462,7 @@ protected:
     TTranslationProject Project(Path, "en");
     Project.AddForm("Main");
     Project.AddForm("Second");
-    Project.GetForm(0)->GetImageList()->Add(Data("shot"), "shot");
+    EXPECT_TRUE(Project.GetForm(0)->GetImageList()->Add(Data("shot"), "shot"));
     Project.Close();
     Good = TestSupport::ReadWholeFile(Path);
     const std::string List = BlockBytes(Good, static_cast<int>(Load(Good, 119, 4)));
@@ -713,8 +714,8 @@ void Fill(TTranslationProject& Project, const TestSupport::TScratchFolder& Folde
     Translation::TImageListPointer Images = Form->GetImageList();
     const std::string Shot = Folder / ("Shot " + std::to_string(FormIndex) + ".jpg");
     TestSupport::WriteWholeFile(Shot, TestSupport::Pattern(3000 + FormIndex * 1000, FormIndex));
-    const int Image = Images->Add(Shot);
-    Images->Add(Data("second"), Awkward);
+    const int Image = TestSupport::ValueOr(Images->Add(Shot), 0);
+    EXPECT_TRUE(Images->Add(Data("second"), Awkward));
     Form->SetLabel(Awkward);
     Form->SetComment(Awkward);
     Form->SetImage(Image);
@@ -747,7 +748,7 @@ void Fill(TTranslationProject& Project, const TestSupport::TScratchFolder& Folde
     }
     Translation::TTextListPointer TextList = Form->AddTextList();
     TextList->SetLabel(Awkward);
-    TextList->GetImageList()->Add(Data("text list shot"), "t");
+    EXPECT_TRUE(TextList->GetImageList()->Add(Data("text list shot"), "t"));
     for (int Index = 0; Index < 3; ++Index) {
       TextList->Add();
       Translation::TTextPointer Text = TextList->Get(Index);
@@ -778,7 +779,7 @@ void Fill(TTranslationProject& Project, const TestSupport::TScratchFolder& Folde
   Own->Add();
   Own->Get(0)->SetText("fr", Awkward);
   Own->Get(0)->SetLink(Texts.front());
-  Own->GetImageList()->Add(Data("own"), "own");
+  EXPECT_TRUE(Own->GetImageList()->Add(Data("own"), "own"));
   Own->Get(0)->SetImage(Own->GetImageList()->GetID(0));
   Translation::TMessageListPointer OwnMessages = Project.AddMessageList();
   OwnMessages->Add();

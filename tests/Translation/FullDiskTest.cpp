@@ -105,7 +105,7 @@ void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere,
           new FileUtils::TDataBuffer(static_cast<std::int32_t>(Image.size())));
       for (std::size_t Byte = 0; Byte < Image.size(); ++Byte)
         Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Image[Byte]));
-      Edited = Project->GetForm(0)->GetImageList()->Add(Data, "shot") > 0;
+      Edited = static_cast<bool>(Project->GetForm(0)->GetImageList()->Add(Data, "shot"));
       if (Edited)
         Copied = Project->Copy(User);
     } catch (const Translation::EOutOfDiskSpace&) {

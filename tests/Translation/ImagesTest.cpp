@@ -27,6 +27,7 @@
 #include "tests/Translation/ParsedElement.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace ProjectFiles;
@@ -113,9 +114,9 @@ protected:
 TEST_F(ImagesTest, AddStoresTheFileUnchangedUnderItsName) {
   const std::string First = TestSupport::Pattern(5000, 1);
   const std::string Largest = TestSupport::Pattern(0x100000, 2);
-  EXPECT_EQ(FormImages()->Add(ImageFile("Main window.jpg", First)), 1);
+  EXPECT_EQ(TestSupport::ValueOr(FormImages()->Add(ImageFile("Main window.jpg", First)), 0), 1);
   EXPECT_EQ(State(Path), Translation::UNSAVED);
-  EXPECT_EQ(FormImages()->Add(ImageFile("big.x.jpg", Largest)), 2);
+  EXPECT_EQ(TestSupport::ValueOr(FormImages()->Add(ImageFile("big.x.jpg", Largest)), 0), 2);
   ASSERT_EQ(FormImages()->Count(), 2);
   EXPECT_EQ(FormImages()->GetLabel(0), "Main window");
   EXPECT_EQ(FormImages()->GetLabel(1), "big.x");
@@ -124,7 +125,7 @@ TEST_F(ImagesTest, AddStoresTheFileUnchangedUnderItsName) {
   EXPECT_EQ(Bytes(FormImages()->GetImageData(1)), Largest);
   // Bytes from memory, with a label of their own, in another list.
   Translation::TImageListPointer TextImages = Project->GetTextList(0)->GetImageList();
-  EXPECT_EQ(TextImages->Add(Data("abc"), "Copied"), 3);
+  EXPECT_EQ(TestSupport::ValueOr(TextImages->Add(Data("abc"), "Copied"), 0), 3);
   EXPECT_EQ(TextImages->GetLabel(0), "Copied");
   // The blocks hold the bytes as they were, ahead of the project information.
   Reopen();
@@ -141,7 +142,7 @@ TEST_F(ImagesTest, AddStoresTheFileUnchangedUnderItsName) {
 // not its next identifier, not the project file.
 TEST_F(ImagesTest, RefusedFilesChangeNothing) {
   const std::string Good = ImageFile("good.jpg", "good bytes");
-  ASSERT_EQ(FormImages()->Add(Good), 1);
+  ASSERT_EQ(TestSupport::ValueOr(FormImages()->Add(Good), 0), 1);
   Save();
   mkdir((Folder / "folder.jpg").c_str(), 0700);
   mkfifo((Folder / "pipe.jpg").c_str(), 0600);
@@ -166,8 +167,8 @@ TEST_F(ImagesTest, RefusedFilesChangeNothing) {
   // Adding, replacing, and the reading they share, which the editor asks
   // before either.
   const std::function<void(const std::string&)> Ways[] = {
-      [&](const std::string& File) { FormImages()->Add(File); },
-      [&](const std::string& File) { FormImages()->ReplaceImage(0, File); },
+      [&](const std::string& File) { FormImages()->Add(File).Ignore(); },
+      [&](const std::string& File) { FormImages()->ReplaceImage(0, File).Ignore(); },
       [&](const std::string& File) { Translation::ReadImageFile(File); },
   };
   for (const TCase& Case : Cases)
@@ -186,7 +187,7 @@ TEST_F(ImagesTest, RefusedFilesChangeNothing) {
     }
   EXPECT_EQ(FormImages()->Count(), 1);
   EXPECT_EQ(Bytes(FormImages()->GetImageData(0)), "good bytes");
-  EXPECT_EQ(FormImages()->Add(Good), 2);
+  EXPECT_EQ(TestSupport::ValueOr(FormImages()->Add(Good), 0), 2);
 }
 
 TEST_F(ImagesTest, AnImageFileOfTheLargestSizeIsReadWhole) {
@@ -198,19 +199,20 @@ TEST_F(ImagesTest, AnImageFileOfTheLargestSizeIsReadWhole) {
 TEST_F(ImagesTest, IdentifiersAreNotGivenTwiceWhileThePoolLives) {
   const std::string File = ImageFile("a.jpg", "a");
   for (int Expected = 1; Expected <= 3; ++Expected)
-    EXPECT_EQ(FormImages()->Add(File), Expected);
+    EXPECT_EQ(TestSupport::ValueOr(FormImages()->Add(File), 0), Expected);
   FormImages()->Erase(2);
   EXPECT_FALSE(Pool().Contains(3));
-  EXPECT_EQ(FormImages()->Add(File), 4);
+  EXPECT_EQ(TestSupport::ValueOr(FormImages()->Add(File), 0), 4);
   FormImages()->Erase(2);
   // Read again, counting resumes behind the largest identifier left.
   Reopen();
-  EXPECT_EQ(FormImages()->Add(File), 3);
+  EXPECT_EQ(TestSupport::ValueOr(FormImages()->Add(File), 0), 3);
 }
 
 TEST_F(ImagesTest, ErasingAnImageTakesItFromEveryItemThatShowsIt) {
-  ASSERT_EQ(FormImages()->Add(ImageFile("shot.jpg", std::string(777, 's'))), 1);
-  ASSERT_EQ(FormImages()->Add(ImageFile("other.jpg", "other")), 2);
+  ASSERT_EQ(
+      TestSupport::ValueOr(FormImages()->Add(ImageFile("shot.jpg", std::string(777, 's'))), 0), 1);
+  ASSERT_EQ(TestSupport::ValueOr(FormImages()->Add(ImageFile("other.jpg", "other")), 0), 2);
   Translation::TFormPointer Form = Project->GetForm(0);
   Form->SetImage(1);
   Form->GetComponent(0)->SetImage(1);
@@ -240,9 +242,10 @@ TEST_F(ImagesTest, TheIndexIsWrittenAscendingWithEveryLabel) {
   // A pool without images has no index block.
   EXPECT_EQ(Load(TestSupport::ReadWholeFile(Path), 113, 4), 0u);
   Translation::TImageListPointer TextImages = Project->GetTextList(0)->GetImageList();
-  ASSERT_EQ(TextImages->Add(Data(std::string(11, 'a')), "Two words"), 1);
-  ASSERT_EQ(FormImages()->Add(Data(std::string(12, 'b')), "x<\"&\t\ny\x01"), 2);
-  ASSERT_EQ(TextImages->Add(Data(std::string(13, 'c')), ""), 3);
+  ASSERT_EQ(TestSupport::ValueOr(TextImages->Add(Data(std::string(11, 'a')), "Two words"), 0), 1);
+  ASSERT_EQ(
+      TestSupport::ValueOr(FormImages()->Add(Data(std::string(12, 'b')), "x<\"&\t\ny\x01"), 0), 2);
+  ASSERT_EQ(TestSupport::ValueOr(TextImages->Add(Data(std::string(13, 'c')), ""), 0), 3);
   Save();
   const std::string File = TestSupport::ReadWholeFile(Path);
   const int Index = static_cast<int>(Load(File, 113, 4));
@@ -266,7 +269,9 @@ TEST_F(ImagesTest, TheIndexIsWrittenAscendingWithEveryLabel) {
 }
 
 TEST_F(ImagesTest, ReplaceKeepsIdentifierBlockAndLabel) {
-  ASSERT_EQ(FormImages()->Add(ImageFile("Old name.jpg", std::string(300, 'o'))), 1);
+  ASSERT_EQ(
+      TestSupport::ValueOr(FormImages()->Add(ImageFile("Old name.jpg", std::string(300, 'o'))), 0),
+      1);
   Save();
   const int Block = BlocksOfSize(TestSupport::ReadWholeFile(Path), 300).at(0);
   const std::string New = TestSupport::Pattern(7000, 3);
@@ -280,24 +285,28 @@ TEST_F(ImagesTest, ReplaceKeepsIdentifierBlockAndLabel) {
 }
 
 TEST_F(ImagesTest, NoRoomInTheProjectFileChangesNothing) {
-  ASSERT_EQ(FormImages()->Add(ImageFile("a.jpg", "first")), 1);
+  ASSERT_EQ(TestSupport::ValueOr(FormImages()->Add(ImageFile("a.jpg", "first")), 0), 1);
   Save();
   const std::string Before = TestSupport::ReadWholeFile(Path);
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Grow, ENOSPC);
-  EXPECT_EQ(FormImages()->Add(ImageFile("b.jpg", std::string(5000, 'b'))), 0);
-  EXPECT_EQ(FormImages()->Add(Data("memory"), "m"), 0);
-  EXPECT_FALSE(FormImages()->ReplaceImage(0, ImageFile("c.jpg", std::string(5000, 'c'))));
+  EXPECT_TRUE(TestSupport::FailureOf(FormImages()->Add(ImageFile("b.jpg", std::string(5000, 'b'))))
+                  .IsDiskFull());
+  EXPECT_TRUE(TestSupport::FailureOf(FormImages()->Add(Data("memory"), "m")).IsDiskFull());
+  EXPECT_TRUE(TestSupport::FailureOf(
+                  FormImages()->ReplaceImage(0, ImageFile("c.jpg", std::string(5000, 'c'))))
+                  .IsDiskFull());
   EXPECT_EQ(FormImages()->Count(), 1);
   EXPECT_EQ(Bytes(FormImages()->GetImageData(0)), "first");
   EXPECT_EQ(State(Path), Translation::SAVED);
   EXPECT_EQ(TestSupport::ReadWholeFile(Path), Before);
   Platform::Testing::ClearFileFailures();
   // The next addition gets the identifier the refused ones would have had.
-  EXPECT_EQ(FormImages()->Add(Data("memory"), "m"), 2);
+  EXPECT_EQ(TestSupport::ValueOr(FormImages()->Add(Data("memory"), "m"), 0), 2);
 }
 
 // Whichever write of an addition fails, no image is added whose bytes were
-// not all written: the addition gives 0 or raises, and the list stays empty.
+// not all written: the addition fails with the write's reason or raises, and
+// the list stays empty.
 // Each attempt runs on a fresh copy of the file, until one gets through.
 TEST_F(ImagesTest, NoImageIsAddedWhoseBytesWereNotWritten) {
   const std::string Image = TestSupport::Pattern(100000, 4);
@@ -313,7 +322,12 @@ TEST_F(ImagesTest, NoImageIsAddedWhoseBytesWereNotWritten) {
     Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, Skip);
     int ID = -1;
     try {
-      ID = Images->Add(File);
+      const FileUtils::TResult<int> Added = Images->Add(File);
+      if (Added) {
+        ID = *Added;
+      } else {
+        EXPECT_EQ(Added.Reason().Code(), EIO) << "failing write " << Skip;
+      }
     } catch (const Exceptions::EException&) {
     }
     Platform::Testing::ClearFileFailures();
@@ -328,7 +342,7 @@ TEST_F(ImagesTest, NoImageIsAddedWhoseBytesWereNotWritten) {
 }
 
 TEST_F(ImagesTest, LabelsAndTheirChanges) {
-  ASSERT_EQ(FormImages()->Add(ImageFile("shot.jpg", "x")), 1);
+  ASSERT_EQ(TestSupport::ValueOr(FormImages()->Add(ImageFile("shot.jpg", "x")), 0), 1);
   Save();
   // The pool tells of a new label only; the list tells its owner always.
   Pool().SetLabel(1, "shot");
@@ -411,7 +425,7 @@ TEST_F(ImagesTest, ImageListOperationsAndTheirChangeReports) {
 TEST_F(ImagesTest, ImageListElementsAreReadInOrderAndStrictly) {
   const std::string File = ImageFile("a.jpg", "a");
   for (int Index = 0; Index < 3; ++Index)
-    ASSERT_EQ(FormImages()->Add(File), Index + 1);
+    ASSERT_EQ(TestSupport::ValueOr(FormImages()->Add(File), 0), Index + 1);
   TOwner Owner(Project->GetImpl());
   {
     TranslationImpl::TImageListImpl List(
@@ -467,8 +481,8 @@ protected:
     TTranslationProject Project(Path, "en");
     Project.AddForm("Main");
     Translation::TImageListPointer Images = Project.GetForm(0)->GetImageList();
-    Images->Add(Data(std::string(100, 'a')), "one");
-    Images->Add(Data(std::string(200, 'b')), "two");
+    EXPECT_TRUE(Images->Add(Data(std::string(100, 'a')), "one"));
+    EXPECT_TRUE(Images->Add(Data(std::string(200, 'b')), "two"));
     Project.Close();
     Good = TestSupport::ReadWholeFile(Path);
     ImageBlocks = {BlocksOfSize(Good, 100).at(0), BlocksOfSize(Good, 200).at(0)};
@@ -552,7 +566,7 @@ TEST_F(DamagedImagesTest, TheIndexIsReadWhateverItsName) {
     EXPECT_EQ(Pool.GetLabel(2), "two");
     EXPECT_FALSE(Pool.Contains(3));
     EXPECT_EQ(Bytes(Pool.GetImageData(2)), std::string(200, 'b'));
-    EXPECT_EQ(Project.GetForm(0)->GetImageList()->Add(Data("c"), "c"), 3);
+    EXPECT_EQ(TestSupport::ValueOr(Project.GetForm(0)->GetImageList()->Add(Data("c"), "c"), 0), 3);
   }
 }
 

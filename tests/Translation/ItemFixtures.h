@@ -23,6 +23,7 @@
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "tests/Translation/ParsedElement.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace ItemTests {
@@ -68,7 +69,7 @@ protected:
   // list; its identifier.
   int AddImage() {
     Translation::TImageData Data(new FileUtils::TDataBuffer(4));
-    const int ID = List()->GetImageList()->Add(Data, "shot");
+    const int ID = TestSupport::ValueOr(List()->GetImageList()->Add(Data, "shot"), 0);
     EXPECT_GE(ID, 1);
     return ID;
   }

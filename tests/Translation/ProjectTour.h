@@ -15,6 +15,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/Results.h"
 
 namespace ProjectTour {
 
@@ -35,7 +36,7 @@ inline void AddEveryItem(Translation::TTranslationProject& Project) {
   Project.AddForm("Main");
   Translation::TFormPointer Form = Project.GetForm(0);
   Translation::TImageData Data(new FileUtils::TDataBuffer(8));
-  const int Image = Form->GetImageList()->Add(Data, "shot");
+  const int Image = TestSupport::ValueOr(Form->GetImageList()->Add(Data, "shot"), 0);
   Form->SetImage(Image);
   Form->SetImageRect(1, 2, 30, 40);
   Form->SetCaption("en", "Main window");

@@ -22,6 +22,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -617,7 +618,7 @@ private:
       Translation::TImageData Data(new FileUtils::TDataBuffer(Size));
       for (int Byte = 0; Byte < Size; ++Byte)
         Data->Write_uint8(Byte, static_cast<std::uint8_t>(Pick(256)));
-      EXPECT_GE(List->Add(Data, Awkward()), 1);
+      EXPECT_GE(TestSupport::ValueOr(List->Add(Data, Awkward()), 0), 1);
     } else if (Pick(2)) {
       List->SetLabel(Pick(List->Count()), Awkward());
     } else {

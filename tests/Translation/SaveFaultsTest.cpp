@@ -43,7 +43,7 @@ void MakeUsersFile(const std::string& Work, const std::string& User) {
   Project.AddForm("Main");
   Project.AddForm("About");
   Project.GetForm(0)->AddComponent(Translation::TComponent("Button", "TButton"));
-  Project.GetForm(0)->GetImageList()->Add(Image(5000, 3), "shot");
+  EXPECT_TRUE(Project.GetForm(0)->GetImageList()->Add(Image(5000, 3), "shot"));
   Translation::TText Text("Greeting");
   Text.SetText("en", TUnicode("old"));
   Project.AddTextList()->Add(Text);
@@ -201,8 +201,8 @@ TEST_F(SaveFaultsTest, ImagesLostInAFailedCommitAreToldAsUnsavable) {
   {
     TTranslationProject Project(Work, "en");
     Project.AddForm("Main");
-    Project.GetForm(0)->GetImageList()->Add(Image(5000, 1), "first");
-    Project.GetForm(0)->GetImageList()->Add(Image(7000, 2), "second");
+    EXPECT_TRUE(Project.GetForm(0)->GetImageList()->Add(Image(5000, 1), "first"));
+    EXPECT_TRUE(Project.GetForm(0)->GetImageList()->Add(Image(7000, 2), "second"));
     Project.Close();
     ASSERT_TRUE(Project.Copy(User));
   }

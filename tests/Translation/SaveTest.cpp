@@ -284,7 +284,7 @@ TEST_F(SaveTest, ALargeCopyCarriesTheChecksumOfAllItsBytes) {
     Translation::TImageData Data(new FileUtils::TDataBuffer(static_cast<std::int32_t>(Size)));
     for (std::size_t Byte = 0; Byte < Size; ++Byte)
       Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Pattern[Byte]));
-    Project->GetForm(1)->GetImageList()->Add(Data, "shot");
+    EXPECT_TRUE(Project->GetForm(1)->GetImageList()->Add(Data, "shot"));
     for (const bool KernelCopies : {true, false}) {
       SCOPED_TRACE(KernelCopies ? "copied by the kernel" : "copied through a buffer");
       Platform::Testing::SetKernelCopyUnsupported(!KernelCopies);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   FileUtils::TFile File(FileUtils::TFileName(ScratchFile()), FileUtils::TFile::OPEN_READ_WRITE,
                         FileUtils::TFile::SHARE_NONE);
   if (FileSize > 0)
-    Require(File.SetSize(FileSize));
+    Require(static_cast<bool>(File.SetSize(FileSize)));
 
   std::unique_ptr<FileUtils::TBlockInfoTable> Table(new FileUtils::TBlockInfoTable);
   Table->reserve(static_cast<std::size_t>(Count));
@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   // The owner's bytes in every block.
   for (const FileUtils::TBlockInfo& Entry : Before)
-    Require(File.Write(Entry.GetPosition(), Pattern(Entry.GetID(), Entry.GetSize())));
+    Require(static_cast<bool>(
+        File.Write(Entry.GetPosition(), Pattern(Entry.GetID(), Entry.GetSize()))));
 
   const auto Pick = [&](std::size_t Index) { return At + Index < Size ? Data[At + Index] : 0; };
   const auto Live = [&](std::size_t Choice, bool MayBeZero) -> std::int32_t {
@@ -116,12 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   try {
     Manager->BeginUpdate();
-    Manager->AddBlock(1 + Pick(0) % 64);
+    Manager->AddBlock(1 + Pick(0) % 64).Ignore();
     if (const std::int32_t Grown = Live(Pick(1), true); Grown >= 0)
-      Manager->ResizeBlock(Grown, Manager->GetBlockInfo(Grown).GetCurrentSize() + 1 + Pick(2));
+      Manager->ResizeBlock(Grown, Manager->GetBlockInfo(Grown).GetCurrentSize() + 1 + Pick(2))
+          .Ignore();
     if (const std::int32_t Shrunk = Live(Pick(3), true); Shrunk >= 0) {
       const std::int64_t NewSize = 1 + Manager->GetBlockInfo(Shrunk).GetCurrentSize() / 2;
-      Manager->ResizeBlock(Shrunk, NewSize);
+      Manager->ResizeBlock(Shrunk, NewSize).Ignore();
       KeepAtMost(Shrunk, NewSize);
     }
     if (const std::int32_t Deleted = Live(Pick(4), false); Deleted >= 0 && Pick(5) % 2 == 0)

@@ -122,13 +122,19 @@ int main(int argc, char** argv) {
     if (!WriteScreenshot(Shot.string()))
       return 1;
     Translation::TFormPointer Note = Project.GetForm("NoteForm");
-    const int Image = Note->GetImageList()->Add(FileUtils::TFileName(Shot.string()));
+    const FileUtils::TResult<int> Image =
+        Note->GetImageList()->Add(FileUtils::TFileName(Shot.string()));
     fs::remove(Shot);
-    Note->SetImage(Image);
+    if (!Image) {
+      std::fprintf(stderr, "exampleproject: the screenshot could not be added: %s\n",
+                   Image.Reason().Text().c_str());
+      return 1;
+    }
+    Note->SetImage(*Image);
     Note->SetImageRect(56, 4, 300, 25);
     Note->SetCaption("DE", "Taschennotizen");
     for (int Index = 0; Index < Note->ComponentCount(); ++Index)
-      Note->GetComponent(Index)->SetImage(Image);
+      Note->GetComponent(Index)->SetImage(*Image);
     Note->GetComponent("TitleEdit")->SetImageRect(56, 4, 300, 25);
     Note->GetComponent("SaveButton")->SetCaption("DE", "&Speichern");
     Note->GetComponent("CloseButton")

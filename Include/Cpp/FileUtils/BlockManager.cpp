@@ -1,6 +1,7 @@
 #include "Include/Cpp/FileUtils/BlockManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -109,11 +110,11 @@ public:
 
   [[noreturn]] static void InvalidOp(const std::string& Message);
 
-  std::int32_t AddBlock(std::int64_t Size);
-  std::int32_t InsertBlock(std::int32_t BeforeID, std::int64_t Size);
+  TResult<std::int32_t> AddBlock(std::int64_t Size);
+  TResult<std::int32_t> InsertBlock(std::int32_t BeforeID, std::int64_t Size);
   void DeleteBlock(std::int32_t ID);
   void DeleteBlocks(const std::vector<std::int32_t>& IDList);
-  bool ResizeBlock(std::int32_t ID, std::int64_t NewSize);
+  TResult<void> ResizeBlock(std::int32_t ID, std::int64_t NewSize);
   void BeginUpdate();
   void EndUpdate();
   void CancelUpdate();
@@ -151,8 +152,8 @@ private:
   void CheckSize(std::int64_t Size) const;
   void MoveEntry(TBlockInfo& Entry, std::int64_t Position) const;
   void ShiftPositions(std::int64_t From, std::int64_t By);
-  bool GrowFile(std::int64_t Growth);
-  std::int32_t DoInsertBlock(std::int32_t BeforeID, std::int64_t Size);
+  TResult<void> GrowFile(std::int64_t Growth);
+  TResult<std::int32_t> DoInsertBlock(std::int32_t BeforeID, std::int64_t Size);
   void RestoreTable();
   void Commit();
   bool IsOld(const TBlockInfo& Entry) const;
@@ -306,40 +307,40 @@ void TBlockManagerImpl::ShiftPositions(std::int64_t From, std::int64_t By) {
 
 // During an update the file is only lengthened, and only when the new layout
 // outgrows it; the lock is set aside for the manager's own resizing.
-bool TBlockManagerImpl::GrowFile(std::int64_t Growth) {
+TResult<void> TBlockManagerImpl::GrowFile(std::int64_t Growth) {
   if (Growth > LLONG_MAX - MNewFileSize)
-    return false;
+    return TFileError(EFBIG);
   const std::int64_t NewFileSize = MNewFileSize + Growth;
   if (NewFileSize > MOldFileSize && NewFileSize > MFile->GetSize()) {
     MFile->Unlock(MLockKey);
     MLockKey = 0;
-    bool Grown;
+    std::optional<TResult<void>> Grown;
     try {
-      Grown = MFile->SetSize(NewFileSize);
+      Grown.emplace(MFile->SetSize(NewFileSize));
     } catch (...) {
       MLockKey = MFile->Lock();
       throw;
     }
     MLockKey = MFile->Lock();
-    if (!Grown)
-      return false;
+    if (!*Grown)
+      return std::move(*Grown);
   }
   MNewFileSize = NewFileSize;
-  return true;
+  return TResult<void>::Done();
 }
 
-std::int32_t TBlockManagerImpl::AddBlock(std::int64_t Size) {
+TResult<std::int32_t> TBlockManagerImpl::AddBlock(std::int64_t Size) {
   return DoInsertBlock(MFixedLastBlock && !MBlockInfoTable->empty() ? 0 : -1, Size);
 }
 
-std::int32_t TBlockManagerImpl::InsertBlock(std::int32_t BeforeID, std::int64_t Size) {
+TResult<std::int32_t> TBlockManagerImpl::InsertBlock(std::int32_t BeforeID, std::int64_t Size) {
   CheckSize(Size);
   BLOCK_CHECK(BeforeID >= 0, "BeforeID>=0");
   return DoInsertBlock(BeforeID, Size);
 }
 
 // BeforeID -1 appends at the end of the layout.
-std::int32_t TBlockManagerImpl::DoInsertBlock(std::int32_t BeforeID, std::int64_t Size) {
+TResult<std::int32_t> TBlockManagerImpl::DoInsertBlock(std::int32_t BeforeID, std::int64_t Size) {
   CheckSize(Size);
   std::int64_t Position;
   if (BeforeID == -1) {
@@ -352,12 +353,9 @@ std::int32_t TBlockManagerImpl::DoInsertBlock(std::int32_t BeforeID, std::int64_
     Position = i->GetCurrentPosition();
   }
   const std::int32_t ID = NextID();
-  if (IsUpdating()) {
-    if (!GrowFile(Size))
-      return -1;
-  } else if (!MFile->Insert(Position, Size)) {
-    return -1;
-  }
+  if (const TResult<void> Grown = IsUpdating() ? GrowFile(Size) : MFile->Insert(Position, Size);
+      !Grown)
+    return Grown.Reason();
   ShiftPositions(Position, Size);
   if (IsUpdating() && MFirstNewID == -1)
     MFirstNewID = ID;
@@ -460,14 +458,14 @@ void TBlockManagerImpl::DeleteBlocks(const std::vector<std::int32_t>& IDList) {
   }
 }
 
-bool TBlockManagerImpl::ResizeBlock(std::int32_t ID, std::int64_t NewSize) {
+TResult<void> TBlockManagerImpl::ResizeBlock(std::int32_t ID, std::int64_t NewSize) {
   CheckSize(NewSize);
   const auto Entry = FindExisting(ID);
   BLOCK_CHECK(!Entry->IsDeleted(), "!BlockInfo.IsDeleted()");
   const std::int64_t Size = Entry->GetCurrentSize();
   const std::int64_t Position = Entry->GetCurrentPosition();
   if (NewSize == Size)
-    return true;
+    return TResult<void>::Done();
   if (NewSize < Size) {
     const std::int64_t Shrink = Size - NewSize;
     if (IsUpdating()) {
@@ -481,15 +479,14 @@ bool TBlockManagerImpl::ResizeBlock(std::int32_t ID, std::int64_t NewSize) {
     }
   } else {
     const std::int64_t Growth = NewSize - Size;
-    if (IsUpdating()) {
-      if (!GrowFile(Growth))
-        return false;
+    if (TResult<void> Grown =
+            IsUpdating() ? GrowFile(Growth) : MFile->Insert(Position + Size, Growth);
+        !Grown)
+      return Grown;
+    if (IsUpdating())
       Entry->SetNewSize(NewSize);
-    } else {
-      if (!MFile->Insert(Position + Size, Growth))
-        return false;
+    else
       Entry->SetSize(NewSize);
-    }
     ShiftPositions(Position + Size, Growth);
   }
   if (IsUpdating()) {
@@ -497,7 +494,7 @@ bool TBlockManagerImpl::ResizeBlock(std::int32_t ID, std::int64_t NewSize) {
       MOnlyLastBlockChanged = false;
     MModified = true;
   }
-  return true;
+  return TResult<void>::Done();
 }
 
 void TBlockManagerImpl::BeginUpdate() {
@@ -529,7 +526,7 @@ void TBlockManagerImpl::EndUpdate() {
   } catch (...) {
     RestoreTable();
     if (MFile->GetSize() > MOldFileSize)
-      MFile->SetSize(MOldFileSize);
+      MFile->SetSize(MOldFileSize).Ignore();
     throw;
   }
   Commit();
@@ -731,10 +728,10 @@ TBlockManager::TBlockManager(TFile* File, TBlockInfoTable* BlockInfoTable, bool 
 
 TBlockManager::~TBlockManager() = default;
 
-std::int32_t TBlockManager::AddBlock(std::int64_t Size) {
+TResult<std::int32_t> TBlockManager::AddBlock(std::int64_t Size) {
   return MImpl->AddBlock(Size);
 }
-std::int32_t TBlockManager::InsertBlock(std::int32_t BeforeID, std::int64_t Size) {
+TResult<std::int32_t> TBlockManager::InsertBlock(std::int32_t BeforeID, std::int64_t Size) {
   return MImpl->InsertBlock(BeforeID, Size);
 }
 void TBlockManager::DeleteBlock(std::int32_t ID) {
@@ -743,7 +740,7 @@ void TBlockManager::DeleteBlock(std::int32_t ID) {
 void TBlockManager::DeleteBlocks(const std::vector<std::int32_t>& IDList) {
   MImpl->DeleteBlocks(IDList);
 }
-bool TBlockManager::ResizeBlock(std::int32_t ID, std::int64_t NewSize) {
+TResult<void> TBlockManager::ResizeBlock(std::int32_t ID, std::int64_t NewSize) {
   return MImpl->ResizeBlock(ID, NewSize);
 }
 void TBlockManager::BeginUpdate() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
 
@@ -79,9 +80,9 @@ class TBlockManagerImpl;
 // entry last; new IDs are issued below it.
 //
 // Block contents belong to the owner, who reads and writes them at
-// GetBlockPosition between updates. AddBlock and InsertBlock give -1, and
-// ResizeBlock false, when the file cannot grow (a full disk); nothing has
-// changed then.
+// GetBlockPosition between updates. AddBlock, InsertBlock and ResizeBlock
+// fail, with the system's reason, when the file cannot grow (a full disk:
+// IsDiskFull); nothing has changed then.
 class TBlockManager : public TCopyProtected {
 public:
   // Over a new, empty table of its own.
@@ -94,12 +95,13 @@ public:
   // Cancels an update in progress.
   ~TBlockManager() override;
 
-  std::int32_t AddBlock(std::int64_t Size);
-  std::int32_t InsertBlock(std::int32_t BeforeID, std::int64_t Size);
+  // The new block's ID.
+  TResult<std::int32_t> AddBlock(std::int64_t Size);
+  TResult<std::int32_t> InsertBlock(std::int32_t BeforeID, std::int64_t Size);
   void DeleteBlock(std::int32_t ID);
   // During an update only.
   void DeleteBlocks(const std::vector<std::int32_t>& IDList);
-  bool ResizeBlock(std::int32_t ID, std::int64_t NewSize);
+  TResult<void> ResizeBlock(std::int32_t ID, std::int64_t NewSize);
 
   void BeginUpdate();
   void EndUpdate();

@@ -194,11 +194,12 @@ std::uint64_t TDataBuffer::Read_uint64(std::int32_t Position) const {
   return Utils::LoadLittleEndian(MImpl->Bytes + Position, 8);
 }
 
-bool TDataBuffer::WriteToFile(TFile& File, std::int64_t Position) const {
+TResult<void> TDataBuffer::WriteToFile(TFile& File, std::int64_t Position) const {
   return File.Write(Position, MImpl->Bytes, MImpl->Size);
 }
 
-bool TDataBuffer::WriteToFile(TFile& File, std::int64_t Position, std::int64_t Size) const {
+TResult<void> TDataBuffer::WriteToFile(TFile& File, std::int64_t Position,
+                                       std::int64_t Size) const {
   if (Size > MImpl->Size)
     Fail("Size<=MImpl->Size", "", "WriteToFile", __LINE__);
   return File.Write(Position, MImpl->Bytes, Size);

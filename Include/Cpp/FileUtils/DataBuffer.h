@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
 
@@ -49,9 +50,9 @@ public:
   std::uint64_t Read_uint64(std::int32_t Position) const;
 
   // Writes the whole buffer, or its first Size bytes, to File at Position;
-  // false when the file took fewer bytes (TFile::Write).
-  bool WriteToFile(TFile& File, std::int64_t Position) const;
-  bool WriteToFile(TFile& File, std::int64_t Position, std::int64_t Size) const;
+  // fails when the file took fewer bytes (TFile::Write).
+  TResult<void> WriteToFile(TFile& File, std::int64_t Position) const;
+  TResult<void> WriteToFile(TFile& File, std::int64_t Position, std::int64_t Size) const;
 
 private:
   Memory::TImplPointer<TDataBufferImpl> MImpl;

@@ -102,11 +102,8 @@ public:
     InvalidOp(Error != 0 ? TFileError(Error).Text() : std::string(), Error);
   }
 
-  // A call that reports its failure by its result: the reason is kept.
-  bool Failed() {
-    LastError = errno;
-    return false;
-  }
+  // The reason of the platform call that failed just before.
+  TFileError Failed() { return TFileError::Last(); }
 
   // A read that got less than it asked for: the end of the file, or the
   // system's own error.
@@ -183,7 +180,7 @@ public:
     Position = End;
   }
 
-  bool DoWrite(const void* Buffer, std::int64_t n) {
+  TResult<void> DoWrite(const void* Buffer, std::int64_t n) {
     const std::int64_t End = EndOf(Position, n);
     if (CacheStart != -1 && Meet(Position, End, CacheStart, CacheStart + CACHE_SIZE))
       EmptyCache();
@@ -212,21 +209,20 @@ public:
         return Failed();
       std::int64_t Done = 0;
       if (!Platform::WriteFileAt(Fd, Position, Buffer, n, Done)) {
-        Failed();
+        const TFileError Reason = Failed();
         if (Grows)
           Platform::SetFileEnd(Fd, OldSize);
-        return false;
+        return Reason;
       }
       if (!Platform::GetFileEnd(Fd, Size))
         SystemError();
     }
     Position = End;
-    return true;
+    return TResult<void>::Done();
   }
 
-  // Resizes after the checks; false, the reason kept, when the system
-  // refuses.
-  bool DoSetSize(std::int64_t NewSize) {
+  // Resizes after the checks; the system's reason when it refuses.
+  TResult<void> DoSetSize(std::int64_t NewSize) {
     if (NewSize < Size) {
       if (CacheStart != -1 && CacheStart + CACHE_SIZE >= NewSize)
         EmptyCache();
@@ -238,7 +234,7 @@ public:
     Size = NewSize;
     if (Position > NewSize)
       Position = NewSize;
-    return true;
+    return TResult<void>::Done();
   }
 
   // Empties the cache and writes the buffer where their windows reach
@@ -253,7 +249,6 @@ public:
   TFileName FileName;
   bool ReadOnly;
   TOpenMode Mode;
-  int LastError = 0;
   int Fd = -1;
   std::int64_t Size = 0;
   std::int64_t Position = 0;
@@ -283,7 +278,7 @@ void TFile::SetPosition(std::int64_t Position) {
   MImpl->Position = Position;
 }
 
-bool TFile::SetSize(std::int64_t Size) {
+TResult<void> TFile::SetSize(std::int64_t Size) {
   MImpl->CheckWrite();
   if (Size < 0)
     MImpl->InvalidOp("Size(" + Decimal(Size) + ") out of bounds.");
@@ -320,23 +315,23 @@ void TFile::ReadString(std::int64_t Position, std::int64_t n, std::string& Text)
   MImpl->DoRead(Text.data(), n);
 }
 
-bool TFile::Write(const void* Buffer, std::int64_t n) {
+TResult<void> TFile::Write(const void* Buffer, std::int64_t n) {
   Progress::Heartbeat();
   MImpl->CheckWrite();
   MImpl->CheckCount(n);
   return MImpl->DoWrite(Buffer, n);
 }
 
-bool TFile::Write(std::int64_t Position, const void* Buffer, std::int64_t n) {
+TResult<void> TFile::Write(std::int64_t Position, const void* Buffer, std::int64_t n) {
   MImpl->Position = Position;
   return Write(Buffer, n);
 }
 
-bool TFile::Write(std::int64_t Position, const std::string& Text) {
+TResult<void> TFile::Write(std::int64_t Position, const std::string& Text) {
   return Write(Position, Text.data(), static_cast<std::int64_t>(Text.size()));
 }
 
-bool TFile::Insert(std::int64_t Position, std::int64_t n) {
+TResult<void> TFile::Insert(std::int64_t Position, std::int64_t n) {
   MImpl->CheckWrite();
   MImpl->CheckCount(n);
   MImpl->CheckPosition(Position);
@@ -344,17 +339,15 @@ bool TFile::Insert(std::int64_t Position, std::int64_t n) {
   // Moving the tail reads it: refuse before the file has grown.
   if (MImpl->Mode == TOpenMode::WRITE && Position < OldSize)
     MImpl->InvalidOp("Not allowed to read from a file opened in WRITE mode.");
-  if (n > LLONG_MAX - OldSize) {
-    MImpl->LastError = EFBIG;
-    return false;
-  }
+  if (n > LLONG_MAX - OldSize)
+    return TFileError(EFBIG);
   MImpl->ReleaseWindowsFrom(Position);
-  if (!MImpl->DoSetSize(OldSize + n))
-    return false;
+  if (TResult<void> Grown = MImpl->DoSetSize(OldSize + n); !Grown)
+    return Grown;
   if (Position < OldSize)
     Copy(Position, Position + n, OldSize - Position);
   MImpl->Position = Position;
-  return true;
+  return TResult<void>::Done();
 }
 
 void TFile::Erase(std::int64_t Position, std::int64_t n) {
@@ -368,8 +361,8 @@ void TFile::Erase(std::int64_t Position, std::int64_t n) {
   const std::int64_t Tail = MImpl->Size - Position - n;
   if (Tail > 0)
     Copy(Position + n, Position, Tail);
-  if (!MImpl->DoSetSize(MImpl->Size - n))
-    MImpl->SystemError();
+  if (const TResult<void> Cut = MImpl->DoSetSize(MImpl->Size - n); !Cut)
+    MImpl->SystemError(Cut.Reason().Code());
   MImpl->Position = MImpl->Size;
 }
 
@@ -390,8 +383,8 @@ void TFile::Copy(std::int64_t From, std::int64_t To, std::int64_t n) {
       // Backwards when moving towards the end, so overlapping ranges survive.
       const std::int64_t Offset = To < From ? Chunk * CHUNK_SIZE : n - Chunk * CHUNK_SIZE - Length;
       Read(From + Offset, Array.get(), Length);
-      if (!Write(To + Offset, Array.get(), Length))
-        MImpl->SystemError();
+      if (const TResult<void> Written = Write(To + Offset, Array.get(), Length); !Written)
+        MImpl->SystemError(Written.Reason().Code());
       // Moved bytes are on their way to the device while the rest moves: a
       // later sync waits for less.
       StartWriting(To + Offset, Length);
@@ -457,12 +450,8 @@ void TFile::Unlock(int Key) {
   MImpl->LockKey = 0;
 }
 
-TFileError TFile::LastFailure() const {
-  return TFileError(MImpl->LastError);
-}
-
-bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
-                  std::int64_t n, const std::function<void(std::int64_t)>& Copied) {
+TResult<void> CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
+                           std::int64_t n, const std::function<void(std::int64_t)>& Copied) {
   ASSERT(&Source != &Destination);
   TFileImpl& In = *Source.MImpl;
   TFileImpl& Out = *Destination.MImpl;
@@ -482,8 +471,10 @@ bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int
   if (!Platform::FileHasName(Out.Fd))
     return Out.Failed();
   const std::int64_t End = EndOf(To, n);
-  if (End > Out.Size && !Out.DoSetSize(End))
-    return false;
+  if (End > Out.Size) {
+    if (TResult<void> Grown = Out.DoSetSize(End); !Grown)
+      return Grown;
+  }
   for (std::int64_t Offset = 0; Offset < n;) {
     const std::int64_t Piece = std::min(n - Offset, COPY_PIECE_SIZE);
     std::int64_t Done = 0;
@@ -501,7 +492,7 @@ bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int
   }
   In.Position = From + n;
   Out.Position = End;
-  return true;
+  return TResult<void>::Done();
 }
 
 } // namespace FileUtils

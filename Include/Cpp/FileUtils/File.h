@@ -7,6 +7,7 @@
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
 
@@ -34,8 +35,8 @@ enum class TShareMode { NONE, READ, WRITE, READ_WRITE };
 //
 // Errors raise EFileError ("Error occured using the file "<name>". <text>"),
 // which carries the system's error number where the system gave one;
-// writing to a read-only file raises EReadOnlyError. A call that reports a
-// failure by its result leaves the reason in LastFailure.
+// writing to a read-only file raises EReadOnlyError. A call that can fail for
+// want of room gives a result that carries the system's reason.
 class TFile : public TCopyProtected {
 public:
   // The values of Mode and Share.
@@ -56,9 +57,9 @@ public:
   TFileName GetFileName() const;
   // 0 to GetSize().
   void SetPosition(std::int64_t Position);
-  // Cuts or grows the file; growth reserves the space, so a full disk gives
-  // false with size and position unchanged.
-  bool SetSize(std::int64_t Size);
+  // Cuts or grows the file; growth reserves the space, so a full disk fails
+  // (IsDiskFull) with size and position unchanged.
+  TResult<void> SetSize(std::int64_t Size);
 
   void Read(void* Buffer, std::int64_t n);
   void Read(std::int64_t Position, void* Buffer, std::int64_t n);
@@ -67,16 +68,16 @@ public:
   // pieces in a row allocates for the longest only.
   void ReadString(std::int64_t Position, std::int64_t n, std::string& Text);
 
-  // False when the system took fewer than n bytes: the file is cut back to its
-  // former size and the position stays. False (ENOENT) too when a write that
-  // goes to the file at once finds that the file lost its last name.
-  bool Write(const void* Buffer, std::int64_t n);
-  bool Write(std::int64_t Position, const void* Buffer, std::int64_t n);
-  bool Write(std::int64_t Position, const std::string& Text);
+  // Fails when the system took fewer than n bytes: the file is cut back to
+  // its former size and the position stays. Fails (ENOENT) too when a write
+  // that goes to the file at once finds that the file lost its last name.
+  TResult<void> Write(const void* Buffer, std::int64_t n);
+  TResult<void> Write(std::int64_t Position, const void* Buffer, std::int64_t n);
+  TResult<void> Write(std::int64_t Position, const std::string& Text);
 
-  // Opens a gap of n bytes at Position (the gap keeps old bytes); false when
+  // Opens a gap of n bytes at Position (the gap keeps old bytes); fails when
   // the file cannot grow.
-  bool Insert(std::int64_t Position, std::int64_t n);
+  TResult<void> Insert(std::int64_t Position, std::int64_t n);
   // Removes n bytes at Position; the position goes to the new end.
   void Erase(std::int64_t Position, std::int64_t n);
   // Copies n bytes from From to To; the ranges may overlap. The position goes
@@ -108,13 +109,10 @@ public:
   int Lock();
   void Unlock(int Key);
 
-  // Why the most recent call that reported a failure by its result failed
-  // (a full disk: IsDiskFull); no number before any did.
-  TFileError LastFailure() const;
-
 private:
-  friend bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
-                           std::int64_t n, const std::function<void(std::int64_t)>& Copied);
+  friend TResult<void> CopyFileData(TFile& Source, std::int64_t From, TFile& Destination,
+                                    std::int64_t To, std::int64_t n,
+                                    const std::function<void(std::int64_t)>& Copied);
   Memory::TImplPointer<TFileImpl> MImpl;
 };
 
@@ -124,10 +122,10 @@ private:
 // makes a reflink), else they go through a buffer. Room for a copy that
 // grows Destination is reserved first, so a full disk fails before anything
 // is copied. Copied, when given, hears of every piece (at most 2 MiB) that
-// arrived. False when the copy breaks off, with the reason in Destination's
-// LastFailure (a full disk: IsDiskFull); Destination then holds the pieces
-// that arrived. Source is left at From + n and Destination at To + n.
-bool CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
-                  std::int64_t n, const std::function<void(std::int64_t)>& Copied = {});
+// arrived. Fails when the copy breaks off (a full disk: IsDiskFull);
+// Destination then holds the pieces that arrived. Source is left at From + n
+// and Destination at To + n.
+TResult<void> CopyFileData(TFile& Source, std::int64_t From, TFile& Destination, std::int64_t To,
+                           std::int64_t n, const std::function<void(std::int64_t)>& Copied = {});
 
 } // namespace FileUtils

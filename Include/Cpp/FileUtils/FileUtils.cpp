@@ -133,20 +133,13 @@ TResult<int> OpenExisting(const TFileName& FileName, TOpenMode Mode, TShareMode 
   return Fd;
 }
 
-bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share) {
-  TFileError Reason;
-  return CanOpenFile(FileName, Mode, Share, Reason);
-}
-
-bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason) {
+TResult<void> CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share) {
   TRACK("CanOpenFile");
   const TResult<int> Fd = OpenExisting(FileName, Mode, Share);
-  if (!Fd) {
-    Reason = Fd.Reason();
-    return false;
-  }
+  if (!Fd)
+    return Fd.Reason();
   Platform::CloseFile(*Fd);
-  return true;
+  return TResult<void>::Done();
 }
 
 bool CanOverwriteFile(const TFileName& FileName) {
@@ -263,7 +256,7 @@ bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::
   const std::int64_t Size = Source.GetSize();
   // A failed copy leaves the level by the guard's way out.
   TCopyProgress Ticks(Progress, Size);
-  bool Copied = Destination.SetSize(Size);
+  TResult<void> Copied = Destination.SetSize(Size);
   if (Copied) {
     Ticks.Advance(Size);
     // Reading and writing a piece weigh four ticks a byte.
@@ -271,7 +264,7 @@ bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::
                           [&](std::int64_t Piece) { Ticks.Advance(4 * Piece); });
   }
   if (!Copied) {
-    Reason = Destination.LastFailure();
+    Reason = Copied.Reason();
     if (Reason.Code() == 0)
       Reason = TFileError(EIO);
     return false;

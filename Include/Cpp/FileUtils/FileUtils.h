@@ -32,11 +32,9 @@ bool FolderExists(const std::string& Folder);
 // Whether the name (a symbolic link followed) stands for a regular file, not
 // a folder, a device or a pipe.
 bool IsRegularFile(const TFileName& FileName);
-// Whether the existing file could be opened with Mode and Share right now.
-// Creates nothing.
-bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share);
-// The same, with the reason in Reason when not.
-bool CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TFileError& Reason);
+// Whether the existing file could be opened with Mode and Share right now,
+// and the reason when not. Creates nothing.
+TResult<void> CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share);
 // True for a missing file; else whether it can be opened alone for reading
 // and writing.
 bool CanOverwriteFile(const TFileName& FileName);

@@ -95,6 +95,9 @@ public:
     RequireReason();
     return MReason;
   }
+  // Drops the result on purpose: a step tried on a way out that has failed
+  // already, whose own failure changes nothing.
+  void Ignore() const { Checked(); }
 
 private:
   void RequireValue() const {
@@ -130,6 +133,7 @@ public:
       std::abort();
     return MReason;
   }
+  void Ignore() const { Checked(); }
 
 private:
   TResult() = default;

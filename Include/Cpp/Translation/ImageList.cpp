@@ -11,15 +11,6 @@ TImageData ReadImageFile(const FileUtils::TFileName& FileName) {
   return TranslationImpl::ReadImageFile(FileName);
 }
 
-namespace {
-
-// The callers of the list know every refusal of the pool as no room.
-int IDOrNone(const FileUtils::TResult<int>& ID) {
-  return ID ? *ID : 0;
-}
-
-} // namespace
-
 TImageList::TImageList(TranslationImpl::TImageListImpl* Impl) : MImpl(Impl) {
   REQUIRE(Impl != nullptr, "Impl!=NULL", "Invalid parameter value.", "TImageList::TImageList");
 }
@@ -34,15 +25,15 @@ const TranslationImpl::TImageListImpl* TImageList::GetImpl() const {
   return MImpl.Get();
 }
 
-int TImageList::Add(const FileUtils::TFileName& FileName) {
-  return IDOrNone(MImpl->Add(FileName));
+FileUtils::TResult<int> TImageList::Add(const FileUtils::TFileName& FileName) {
+  return MImpl->Add(FileName);
 }
 
-int TImageList::Add(TImageData ImageData, const std::string& Label) {
-  return IDOrNone(MImpl->Add(ImageData, Label));
+FileUtils::TResult<int> TImageList::Add(TImageData ImageData, const std::string& Label) {
+  return MImpl->Add(ImageData, Label);
 }
 
-bool TImageList::ReplaceImage(int Index, const FileUtils::TFileName& FileName) {
+FileUtils::TResult<void> TImageList::ReplaceImage(int Index, const FileUtils::TFileName& FileName) {
   return MImpl->ReplaceImage(Index, FileName);
 }
 

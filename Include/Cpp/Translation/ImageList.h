@@ -5,6 +5,7 @@
 
 #include "Include/Cpp/FileUtils/DataBuffer.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
 #include "Include/Cpp/Utils/Shared.h"
@@ -30,8 +31,8 @@ TImageData ReadImageFile(const FileUtils::TFileName& FileName);
 // project's image pool, in the list's order. Labels and bytes are the pool's.
 //
 // Adding or replacing from a file refuses what ReadImageFile refuses, with
-// EImageFileError, changing nothing; a result of 0 (Add) or false
-// (ReplaceImage) means that the project file had no room for the bytes.
+// EImageFileError, changing nothing. A failed result carries why the project
+// file took no bytes (no room: IsDiskFull).
 //
 // An index out of bounds ends the program (fatal): a caller keeps to 0 to
 // Count()-1.
@@ -46,12 +47,14 @@ public:
   const TranslationImpl::TImageListImpl* GetImpl() const;
 
   // Stores the file as a new image of the pool, labelled with the file's
-  // name, and appends it; the new identifier, or 0 when nothing was stored.
-  int Add(const FileUtils::TFileName& FileName);
+  // name, and appends it; the new identifier (never 0), or why nothing was
+  // stored.
+  FileUtils::TResult<int> Add(const FileUtils::TFileName& FileName);
   // Stores the bytes as a new image with Label and appends it; as above.
   // Precondition (fatal): 1 to 1,048,576 bytes (ImageData->GetSize()).
-  int Add(TImageData ImageData, const std::string& Label);
-  bool ReplaceImage(int Index, const FileUtils::TFileName& FileName);
+  FileUtils::TResult<int> Add(TImageData ImageData, const std::string& Label);
+  // New bytes for the image; on a failure the old bytes stay.
+  FileUtils::TResult<void> ReplaceImage(int Index, const FileUtils::TFileName& FileName);
   // Erases the image from the pool (every form, component and text that shows
   // it then shows none) and from the list.
   void Erase(int Index);

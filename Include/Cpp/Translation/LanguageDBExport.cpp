@@ -351,7 +351,9 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
     Writer.AddLanguageTexts(Codes[Index], std::move(Collector.Texts(Index - 1)));
   try {
-    if (Writer.Commit(Replacement.File(), Reason) && Replacement.Commit(Reason))
+    if (const FileUtils::TResult<void> Written = Writer.Commit(Replacement.File()); !Written)
+      Reason = Written.Reason();
+    else if (Replacement.Commit(Reason))
       return true;
     if (Replacement.Replaced())
       Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);

@@ -19,10 +19,12 @@
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "Platform/System/Files.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/Results.h"
 #include "tests/support/SmallDisk.h"
 
 namespace MainWindowTests {
@@ -46,7 +48,7 @@ protected:
   }
   // Adds through the image list's own list, as another window would.
   int AddToModel(Translation::TImageListPointer List, const std::string& Path) {
-    const int ID = List->Add(FileUtils::TFileName(Path));
+    const int ID = TestSupport::ValueOr(List->Add(FileUtils::TFileName(Path)), 0);
     EXPECT_GT(ID, 0);
     return ID;
   }
@@ -222,6 +224,45 @@ TEST_F(Screenshots, ADiskWithoutRoomStopsTheAddingAfterWhatFitted) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"small"}));
   EXPECT_EQ(Window->ImageListLB->GetItemIndex(), 0);
   EXPECT_EQ(MainImages()->Count(), 1);
+}
+
+// A project file that takes no image: no room is told in the words of a full
+// disk, any other failure with the system's reason; the list stays.
+TEST_F(Screenshots, AStoreThatFailsTellsWhy) {
+  OpenTreeProject();
+  AddToModel(MainImages(), Jpeg("shot", 10, 10));
+  Select(At({0, 0, 0}));
+  const std::string Bigger = Jpeg("bigger", 80, 60);
+  struct TCase {
+    int Error;
+    bool Replace;
+    std::string Text;
+  };
+  // Replace first: the line it needs stays selected after a failure.
+  const TCase Cases[] = {
+      {ENOSPC, true,
+       "Was unable to replace the image because there was not enough free disk space."},
+      {EIO, true, "Was unable to replace the image with '" + Bigger + "'. " + std::strerror(EIO)},
+      {ENOSPC, false, "Was unable to add the image because there was not enough free disk space."},
+      {EIO, false, "Was unable to add the image '" + Bigger + "'. " + std::strerror(EIO)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    if (Case.Replace)
+      Boxes->Expect("Replace Image", Utils::IDYES);
+    Boxes->Expect(Case.Replace ? "Replace Image failed" : "Add Image failed", Case.Text,
+                  Utils::IDOK);
+    Dialogs().Expect("Select image file", {Bigger});
+    Testing::RunIdle();
+    Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Grow, Case.Error);
+    (Case.Replace ? Window->ReplaceImageAction : Window->AddImageAction)->Execute();
+    Platform::Testing::ClearFileFailures();
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"shot"}));
+    ASSERT_EQ(MainImages()->Count(), 1);
+    EXPECT_EQ(MainImages()->GetImageData(0)->GetSize(),
+              static_cast<std::int32_t>(EncodeJpeg(10, 10).size()));
+  }
 }
 
 TEST_F(Screenshots, AddAndReplaceRememberTheirFolder) {

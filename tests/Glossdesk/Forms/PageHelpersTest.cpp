@@ -18,6 +18,7 @@
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -95,7 +96,8 @@ TEST_F(PageHelpersProject, TheFirstScreenshotGoesToTheFormAndItsPlainComponentsW
   Form->GetComponent(2)->SetEnabled(false);
   const std::string Jpeg = Scratch / "shot.jpg";
   TestSupport::WriteWholeFile(Jpeg, TestSupport::EncodeJpeg(40, 30));
-  const int ImageID = Form->GetImageList()->Add(FileUtils::TFileName(Jpeg));
+  const int ImageID =
+      TestSupport::ValueOr(Form->GetImageList()->Add(FileUtils::TFileName(Jpeg)), 0);
   ASSERT_GT(ImageID, 0);
   Glossdesk::AssignNewImage(Form);
   EXPECT_EQ(Form->GetImage(), ImageID);

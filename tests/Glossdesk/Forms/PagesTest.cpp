@@ -12,6 +12,7 @@
 #include "Platform/ClassLib/Menus.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/Results.h"
 
 namespace MainWindowTests {
 namespace {
@@ -459,8 +460,10 @@ protected:
     const std::string Broken = Files + "/broken.jpg";
     TestSupport::WriteWholeFile(Broken, "this is no picture");
     Translation::TFormPointer Main = Project()->GetForm(0);
-    const int GoodID = Main->GetImageList()->Add(FileUtils::TFileName(Good));
-    const int BrokenID = Main->GetImageList()->Add(FileUtils::TFileName(Broken));
+    const int GoodID =
+        TestSupport::ValueOr(Main->GetImageList()->Add(FileUtils::TFileName(Good)), 0);
+    const int BrokenID =
+        TestSupport::ValueOr(Main->GetImageList()->Add(FileUtils::TFileName(Broken)), 0);
     ASSERT_GT(GoodID, 0);
     ASSERT_GT(BrokenID, 0);
     Main->SetImage(ChooseBroken ? BrokenID : GoodID);

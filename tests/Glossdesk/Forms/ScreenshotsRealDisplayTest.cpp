@@ -27,6 +27,7 @@
 #include "tests/support/JpegSamples.h"
 #include "tests/support/Programs.h"
 #include "tests/support/RealDisplay.h"
+#include "tests/support/Results.h"
 // Last: Xlib's names are macros.
 #include "tests/support/ServerCursor.h"
 
@@ -48,7 +49,8 @@ protected:
   // screenshot's paint box once it is in sight, else null.
   TPaintBox* ShowFormScreenshot() {
     Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
-    Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))));
+    Project()->GetForm(0)->SetImage(
+        TestSupport::ValueOr(List->Add(FileUtils::TFileName(Jpeg("form", 150, 120))), 0));
     Select(At({0, 0}));
     TPaintBox* Box = Window->FormPB;
     const bool Shown = WaitFor(
@@ -254,7 +256,7 @@ TEST_P(ScreenshotTilesOnARealDisplay, TheScreenShowsTheFrameAndTheCrossOnThePixe
   const std::string Bytes = TestSupport::EncodeJpeg(700, 600, Stored({.Detailed = true}));
   TestSupport::WriteWholeFile(Path, Bytes);
   Translation::TImageListPointer List = Project()->GetForm(0)->GetImageList();
-  Project()->GetForm(0)->SetImage(List->Add(FileUtils::TFileName(Path)));
+  Project()->GetForm(0)->SetImage(TestSupport::ValueOr(List->Add(FileUtils::TFileName(Path)), 0));
   TJPEGImage Picture;
   Picture.LoadFromBytes(Bytes.data(), Bytes.size());
   const QImage Pixels = Picture.GetImage();
@@ -313,7 +315,7 @@ TEST_P(ScreenshotTilesOnARealDisplay, TheImagesPageDecodesTheScreenshotAtThePixe
     return;
   const std::string Path = Files + "/large.jpg";
   TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(3000, 2000, Stored({})));
-  Project()->GetForm(0)->GetImageList()->Add(FileUtils::TFileName(Path));
+  EXPECT_TRUE(Project()->GetForm(0)->GetImageList()->Add(FileUtils::TFileName(Path)));
   Select(At({0, 0, 0}));
   TImage* Image = Window->ImageListImage;
   ASSERT_TRUE(WaitFor([&] {

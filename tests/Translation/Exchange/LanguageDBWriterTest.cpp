@@ -1,5 +1,6 @@
 // The language database file as the writer lays it down: the bytes of whole
 // files, the limits of the format and the refusals of wrong input.
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Translation/Impl/LanguageDBWriter.h"
+#include "Platform/System/Files.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LanguageDatabase.h"
@@ -47,8 +49,7 @@ protected:
   bool Commit(TLanguageDBWriter& Writer, const std::string& Name = "db.cldb") {
     FileUtils::TFile File(Path(Name), FileUtils::TFile::OPEN_READ_WRITE,
                           FileUtils::TFile::SHARE_NONE);
-    FileUtils::TFileError Reason;
-    return Writer.Commit(File, Reason);
+    return static_cast<bool>(Writer.Commit(File));
   }
   // A database of one language holding Strings, committed.
   std::string Written(const std::string& ID, const TLanguageStrings& Strings) {
@@ -357,8 +358,7 @@ TEST_F(LanguageDBWriter, NoLanguageNothingWritten) {
   TLanguageDBWriter Writer;
   Writer.SetID("x");
   FileUtils::TFile File(Path(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
-  FileUtils::TFileError Reason;
-  EXPECT_INVARIANT(Writer.Commit(File, Reason), "!MLanguages.empty()",
+  EXPECT_INVARIANT(static_cast<void>(Writer.Commit(File)), "!MLanguages.empty()",
                    "No languages have been added.");
   EXPECT_EQ(File.GetSize(), 0);
 }
@@ -372,18 +372,31 @@ TEST_F(LanguageDBWriter, AFullDiskFailsTheCommitWithItsReason) {
     GTEST_SKIP() << Disk.Reason();
   TLanguageDBWriter Writer;
   Writer.AddLanguage("EN", {{"K", std::string(200 * 1024, 'x')}});
-  FileUtils::TFileError Reason;
   {
     FileUtils::TFile File(Path("small/db.cldb"), FileUtils::TFile::OPEN_READ_WRITE,
                           FileUtils::TFile::SHARE_NONE);
-    EXPECT_FALSE(Writer.Commit(File, Reason));
-    EXPECT_TRUE(Reason.IsDiskFull());
+    const FileUtils::TResult<void> Committed = Writer.Commit(File);
+    ASSERT_FALSE(Committed);
+    EXPECT_TRUE(Committed.Reason().IsDiskFull());
     EXPECT_EQ(File.GetSize(), 0);
   }
   TLanguageDBWriter Small;
   Small.AddLanguage("EN", {{"K", std::string(1024, 'x')}});
   EXPECT_TRUE(Commit(Small, "small/db.cldb"));
   EXPECT_EQ(TestSupport::ReadWholeFile(Path("small/db.cldb")).size(), 99u + 10u + 1024u + 3u);
+}
+
+// A write that fails part way, with more pieces to come, ends the commit
+// with the write's reason.
+TEST_F(LanguageDBWriter, AWriteThatFailsPartWayEndsTheCommitWithItsReason) {
+  TLanguageDBWriter Writer;
+  Writer.AddLanguage("EN", {{"K", std::string(3 << 20, 'x')}});
+  FileUtils::TFile File(Path(), FileUtils::TFile::OPEN_READ_WRITE, FileUtils::TFile::SHARE_NONE);
+  Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, 1);
+  const FileUtils::TResult<void> Committed = Writer.Commit(File);
+  Platform::Testing::ClearFileFailures();
+  ASSERT_FALSE(Committed);
+  EXPECT_EQ(Committed.Reason().Code(), EIO);
 }
 
 } // namespace

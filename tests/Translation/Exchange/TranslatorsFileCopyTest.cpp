@@ -9,6 +9,7 @@
 
 #include "Include/Cpp/Translation/TranslatorsFile_p.h"
 #include "tests/Translation/Exchange/TranslatorsFileFixture.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -34,7 +35,7 @@ protected:
 
 TEST_F(TranslatorsFileCopy, ImagesKeepOrderLabelsAndBytesUnderTheNextFreeIDs) {
   // The new file's pool already holds one image: the copies follow it.
-  Target->AddTextList()->GetImageList()->Add(Data("first"), "first");
+  EXPECT_TRUE(Target->AddTextList()->GetImageList()->Add(Data("first"), "first"));
   TTextListPointer List = Target->AddTextList();
   ImageIDMap ImageIDs = {{99, 98}};
   ASSERT_TRUE(CopyImages(SourceForm(0)->GetImageList(), List->GetImageList(), ImageIDs));
@@ -189,7 +190,7 @@ TEST_F(TranslatorsFileCopy, EmptyListsGiveLabelCommentAndImagesOnly) {
   TTextListPointer Texts = P.AddTextList();
   Texts->SetLabel("Empty");
   Texts->SetComment("None");
-  Texts->GetImageList()->Add(Data("lonely"), "Lonely");
+  EXPECT_TRUE(Texts->GetImageList()->Add(Data("lonely"), "Lonely"));
   TMessageListPointer Messages = P.AddMessageList();
   Messages->SetLabel("No messages");
   IDRefMap IDRefs;
@@ -249,7 +250,8 @@ protected:
     Source = Sample.Project->AddTextList();
     Source->SetLabel("Screens");
     for (unsigned Seed = 1; Seed <= 4; ++Seed)
-      IDs.push_back(Source->GetImageList()->Add(Data(Noise(400000, Seed)), "shot"));
+      IDs.push_back(
+          TestSupport::ValueOr(Source->GetImageList()->Add(Data(Noise(400000, Seed)), "shot"), 0));
     AddText(Source, "Shown");
   }
   void TearDown() override {

@@ -390,10 +390,10 @@ TEST_F(TranslatorsFileExportFailure, RefusedImageLeavesNoFile) {
     GTEST_SKIP() << Disk.Reason();
   TTranslationProject Big(Folder / "big.ctrprj", "en");
   Big.SetID("Big");
-  AddForm(Big, "First")->GetImageList()->Add(Data(Noise(300000, 1)), "1");
+  EXPECT_TRUE(AddForm(Big, "First")->GetImageList()->Add(Data(Noise(300000, 1)), "1"));
   TFormPointer Second = AddForm(Big, "Second");
   for (unsigned Seed = 2; Seed <= 4; ++Seed)
-    Second->GetImageList()->Add(Data(Noise(300000, Seed)), "n");
+    EXPECT_TRUE(Second->GetImageList()->Add(Data(Noise(300000, Seed)), "n"));
   const std::string Small = Folder / "small/t.ctrf";
   EXPECT_FALSE(ExportTranslatorsFile("de", Big, Small));
   EXPECT_TRUE(FolderContents(Folder / "small").empty());

@@ -21,6 +21,7 @@
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace TranslatorsFileTests {
@@ -126,8 +127,8 @@ public:
     P.SetTestFile("demo.exe");
 
     TFormPointer Main = AddForm(P, "MainForm");
-    M1 = Main->GetImageList()->Add(Data("main one"), "Main 1");
-    M2 = Main->GetImageList()->Add(Data("main two"), "Main 2");
+    M1 = TestSupport::ValueOr(Main->GetImageList()->Add(Data("main one"), "Main 1"), 0);
+    M2 = TestSupport::ValueOr(Main->GetImageList()->Add(Data("main two"), "Main 2"), 0);
     Main->SetLabel("Main window");
     Main->SetComment("The first");
     Main->SetImage(M1);
@@ -170,7 +171,7 @@ public:
     TTextListPointer MainTexts = Main->AddTextList();
     MainTexts->SetLabel("Main texts");
     MainTexts->SetComment("Texts of the main window");
-    T1 = MainTexts->GetImageList()->Add(Data("text shot"), "Text 1");
+    T1 = TestSupport::ValueOr(MainTexts->GetImageList()->Add(Data("text shot"), "Text 1"), 0);
     TTextPointer Greeting = AddText(MainTexts, "Greeting");
     Greeting->SetText("", "Hello\nthere");
     Greeting->SetVersion("", 1);
@@ -199,7 +200,7 @@ public:
 
     TTextListPointer Texts = P.AddTextList();
     Texts->SetLabel("Project texts");
-    P1 = Texts->GetImageList()->Add(Data("project shot"), "Project 1");
+    P1 = TestSupport::ValueOr(Texts->GetImageList()->Add(Data("project shot"), "Project 1"), 0);
     TTextPointer Hello = AddText(Texts, "Hello");
     Hello->SetText("", "Hello!");
     Hello->SetText("de", "Hallo!");

@@ -119,10 +119,11 @@ bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
   if (!Replacement.Create(Reason))
     return false;
   try {
-    TFile& File = Replacement.File();
-    if (!Contents.empty() && !File.Write(0, Contents)) {
-      Reason = File.LastFailure();
-      return false;
+    if (!Contents.empty()) {
+      if (const TResult<void> Written = Replacement.File().Write(0, Contents); !Written) {
+        Reason = Written.Reason();
+        return false;
+      }
     }
   } catch (const Exceptions::EException& Error) {
     Reason = ReasonOf(Error);

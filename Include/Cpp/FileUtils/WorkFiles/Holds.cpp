@@ -33,12 +33,11 @@ bool TOverwriteHold::Hold(const TFileName& FileName) {
   return Fd && Keep(*Fd);
 }
 
-bool TDeletionHold::Hold(const TFileName& FileName, TFileError& Reason) {
+TResult<void> TDeletionHold::Hold(const TFileName& FileName) {
   Release();
-  const int Fd = Platform::HoldAgainstDeletion(FileName.GetFileName());
-  if (Fd == -1)
-    Reason = TFileError::Last();
-  return Keep(Fd);
+  if (!Keep(Platform::HoldAgainstDeletion(FileName.GetFileName())))
+    return TFileError::Last();
+  return TResult<void>::Done();
 }
 
 } // namespace FileUtils

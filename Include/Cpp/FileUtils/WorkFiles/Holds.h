@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/Result.h"
 
 // Files kept open, without reading or writing them, so that other programs
 // find them as the hold says: in use, or not to be deleted.
@@ -43,9 +43,9 @@ public:
 // the work copies that no running editor holds.
 class TDeletionHold : public TFileHold {
 public:
-  // Holds FileName, letting go of what was held before; false, with the
-  // reason in Reason, when it cannot be held.
-  bool Hold(const TFileName& FileName, TFileError& Reason);
+  // Holds FileName, letting go of what was held before; the reason when it
+  // cannot be held.
+  TResult<void> Hold(const TFileName& FileName);
 };
 
 } // namespace FileUtils

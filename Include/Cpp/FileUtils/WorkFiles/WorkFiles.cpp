@@ -59,11 +59,16 @@ bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
     // Claiming the name exclusively makes sure that a failed copy removes
     // only a file of its own.
     Created = CreateNewFile(Destination, Reason);
-    if (Created && Hold.Hold(Destination, Reason)) {
-      DestinationFile =
-          std::make_unique<TFile>(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-      if (CopyWholeFile(*SourceFile, *DestinationFile, Progress, Reason))
-        return true;
+    if (Created) {
+      const TResult<void> Held = Hold.Hold(Destination);
+      if (!Held) {
+        Reason = Held.Reason();
+      } else {
+        DestinationFile =
+            std::make_unique<TFile>(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+        if (CopyWholeFile(*SourceFile, *DestinationFile, Progress, Reason))
+          return true;
+      }
     }
   } catch (const Exceptions::EException& Error) {
     Reason = TFileError(Error.GetSystemError());

@@ -32,8 +32,10 @@ TAddressTable::TAddressTable(FileUtils::TFile* File, std::int64_t Position,
 
 TAddressTable::TAddressTable(FileUtils::TFile* File) : MFile(File), MFileHeaderSize(-1) {
   MBlockManager = std::make_unique<FileUtils::TBlockManager>(MFile, true, false);
-  if (MBlockManager->AddBlock(CalculateSize(0, false)) == -1)
-    OutOfDiskSpace(*MFile);
+  if (const FileUtils::TResult<std::int32_t> Added =
+          MBlockManager->AddBlock(CalculateSize(0, false));
+      !Added)
+    OutOfDiskSpace(Added.Reason());
   WriteToFile();
 }
 
@@ -57,21 +59,25 @@ bool TAddressTable::IsUpdating() const {
   return MBlockManager->IsUpdating();
 }
 
+// After a deletion: the table only shrinks, which takes no room.
 void TAddressTable::ResizeTableBlock() {
-  MBlockManager->ResizeBlock(0, CalculateSize());
+  MBlockManager->ResizeBlock(0, CalculateSize()).Ignore();
 }
 
-std::int32_t TAddressTable::InsertDataBlock(std::int32_t BeforeID, std::int64_t Size) {
+FileUtils::TResult<std::int32_t> TAddressTable::InsertDataBlock(std::int32_t BeforeID,
+                                                                std::int64_t Size) {
   REQUIRE(BeforeID != FILE_HEADER_ID, "BeforeID!=FILE_HEADER_ID",
           "Cannot insert anything before the file header.", "TAddressTable::InsertDataBlock");
   REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
           "Block mangager must be in update mode when allocating a data block.",
           "TAddressTable::InsertDataBlock");
-  const std::int32_t ID = MBlockManager->InsertBlock(BeforeID, Size);
-  REQUIRE(ID != FILE_HEADER_ID, "ID!=FILE_HEADER_ID", "Block ID address space used up.",
+  FileUtils::TResult<std::int32_t> ID = MBlockManager->InsertBlock(BeforeID, Size);
+  if (!ID)
+    return ID;
+  REQUIRE(*ID != FILE_HEADER_ID, "ID!=FILE_HEADER_ID", "Block ID address space used up.",
           "TAddressTable::InsertDataBlock");
-  if (ID > 0 && !MBlockManager->ResizeBlock(0, CalculateSize()))
-    return -1;
+  if (const FileUtils::TResult<void> Grown = MBlockManager->ResizeBlock(0, CalculateSize()); !Grown)
+    return Grown.Reason();
   return ID;
 }
 
@@ -85,7 +91,7 @@ void TAddressTable::EraseDataBlock(std::int32_t ID) {
   ResizeTableBlock();
 }
 
-bool TAddressTable::EraseDataBlocks(const std::vector<std::int32_t>& IDList) {
+void TAddressTable::EraseDataBlocks(const std::vector<std::int32_t>& IDList) {
   REQUIRE(MBlockManager->IsUpdating(), "MBlockManager->IsUpdating()",
           "Block mangager must be in update mode when erasing data blocks.",
           "TAddressTable::EraseDataBlocks");
@@ -94,10 +100,10 @@ bool TAddressTable::EraseDataBlocks(const std::vector<std::int32_t>& IDList) {
             "Method cannot be used on file header or address table block.",
             "TAddressTable::EraseDataBlocks");
   MBlockManager->DeleteBlocks(IDList);
-  return MBlockManager->ResizeBlock(0, CalculateSize());
+  ResizeTableBlock();
 }
 
-bool TAddressTable::ChangeBlockSize(std::int32_t ID, std::int64_t Size) {
+FileUtils::TResult<void> TAddressTable::ChangeBlockSize(std::int32_t ID, std::int64_t Size) {
   REQUIRE(ID > 0 && ID < FILE_HEADER_ID, "ID>0&&ID<FILE_HEADER_ID",
           "Method cannot be used on file header or address table block.",
           "TAddressTable::ChangeBlockSize");
@@ -107,7 +113,7 @@ bool TAddressTable::ChangeBlockSize(std::int32_t ID, std::int64_t Size) {
   return MBlockManager->ResizeBlock(ID, Size);
 }
 
-bool TAddressTable::ExpandFileHeader(std::int32_t NewSize) {
+FileUtils::TResult<void> TAddressTable::ExpandFileHeader(std::int32_t NewSize) {
   REQUIRE(MFileHeaderSize > 1, "MFileHeaderSize>1", "File header block has not been added.",
           "TAddressTable::ExpandFileHeader");
   REQUIRE(NewSize > MFileHeaderSize, "NewSize>MFileHeaderSize",
@@ -215,8 +221,7 @@ void TAddressTable::WriteToFile() {
   const std::int64_t Position = Table.front().GetCurrentPosition();
   unsigned char CountBytes[4];
   Utils::StoreLittleEndian(CountBytes, static_cast<std::uint64_t>(Count), 4);
-  if (!MFile->Write(Position, CountBytes, 4))
-    OutOfDiskSpace(*MFile);
+  RequireRoom(MFile->Write(Position, CountBytes, 4));
   std::vector<unsigned char> Buffer(
       static_cast<std::size_t>(std::min<std::int64_t>(Count, ENTRIES_PER_RUN) * ENTRY_SIZE));
   std::int64_t Written = 0;
@@ -231,8 +236,7 @@ void TAddressTable::WriteToFile() {
       Utils::StoreLittleEndian(Target + 10, static_cast<std::uint64_t>(Entry.GetCurrentSize()), 4);
       Target[14] = MDeletedBlocks.count(Entry.GetID()) != 0 ? 1 : 0;
     }
-    if (!MFile->Write(Position + 4 + Written * ENTRY_SIZE, Buffer.data(), Run * ENTRY_SIZE))
-      OutOfDiskSpace(*MFile);
+    RequireRoom(MFile->Write(Position + 4 + Written * ENTRY_SIZE, Buffer.data(), Run * ENTRY_SIZE));
     Written += Run;
   }
 }

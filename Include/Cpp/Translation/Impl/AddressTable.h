@@ -45,13 +45,13 @@ public:
   void CancelUpdate();
   bool IsUpdating() const;
 
-  // The new block's ID, or -1 when the file cannot grow. BeforeID 0 places
-  // it behind every data block.
-  std::int32_t InsertDataBlock(std::int32_t BeforeID, std::int64_t Size);
+  // The new block's ID, or why the file cannot grow. BeforeID 0 places it
+  // behind every data block.
+  FileUtils::TResult<std::int32_t> InsertDataBlock(std::int32_t BeforeID, std::int64_t Size);
   void EraseDataBlock(std::int32_t ID);
-  bool EraseDataBlocks(const std::vector<std::int32_t>& IDList);
-  bool ChangeBlockSize(std::int32_t ID, std::int64_t Size);
-  bool ExpandFileHeader(std::int32_t NewSize);
+  void EraseDataBlocks(const std::vector<std::int32_t>& IDList);
+  FileUtils::TResult<void> ChangeBlockSize(std::int32_t ID, std::int64_t Size);
+  FileUtils::TResult<void> ExpandFileHeader(std::int32_t NewSize);
 
   // A reference read from a file that names no data block of the table
   // raises Translation::EInvalidFile.

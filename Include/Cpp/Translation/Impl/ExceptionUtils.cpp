@@ -1,6 +1,5 @@
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 
-#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace TranslationImpl {
@@ -16,8 +15,9 @@ void OutOfDiskSpace(const FileUtils::TFileError& Reason) {
                          Reason.Code());
 }
 
-void OutOfDiskSpace(const FileUtils::TFile& File) {
-  OutOfDiskSpace(File.LastFailure());
+void RequireRoom(const FileUtils::TResult<void>& Done) {
+  if (!Done)
+    OutOfDiskSpace(Done.Reason());
 }
 
 void ImageFileError(Translation::EImageFileError::TReason Reason,

@@ -4,10 +4,7 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileError.h"
-
-namespace FileUtils {
-class TFile;
-}
+#include "Include/Cpp/FileUtils/Result.h"
 
 namespace Translation {
 
@@ -47,8 +44,8 @@ namespace TranslationImpl {
 [[noreturn]] void InvalidFile(const std::string& Message);
 // The exception carries Reason, the system's reason of the write that failed.
 [[noreturn]] void OutOfDiskSpace(const FileUtils::TFileError& Reason);
-// The same for a write into File that reported its failure by its result.
-[[noreturn]] void OutOfDiskSpace(const FileUtils::TFile& File);
+// The same when Done, the result of a write or a growth, failed.
+void RequireRoom(const FileUtils::TResult<void>& Done);
 // Raises Translation::EImageFileError with the reason's message; the
 // exception carries Why, the system's reason where there is one.
 [[noreturn]] void ImageFileError(Translation::EImageFileError::TReason Reason,

@@ -75,7 +75,8 @@ FileUtils::TResult<int> TImageListImpl::Listed(FileUtils::TResult<int> ID) {
   return ID;
 }
 
-bool TImageListImpl::ReplaceImage(int Index, const FileUtils::TFileName& FileName) {
+FileUtils::TResult<void> TImageListImpl::ReplaceImage(int Index,
+                                                      const FileUtils::TFileName& FileName) {
   CheckIndex(Index, "TImageListImpl::ReplaceImage");
   return GetImages()->Replace(MImageIDs[static_cast<std::size_t>(Index)], FileName);
 }

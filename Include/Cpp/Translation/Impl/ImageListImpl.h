@@ -37,7 +37,7 @@ public:
   // The new identifier, or the reason the project file took no bytes.
   FileUtils::TResult<int> Add(const FileUtils::TFileName& FileName);
   FileUtils::TResult<int> Add(Translation::TImageData ImageData, const std::string& Label);
-  bool ReplaceImage(int Index, const FileUtils::TFileName& FileName);
+  FileUtils::TResult<void> ReplaceImage(int Index, const FileUtils::TFileName& FileName);
   void Erase(int Index);
   void SetLabel(int Index, const std::string& Label);
 

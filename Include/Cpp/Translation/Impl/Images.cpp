@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "Include/Cpp/Conversion/Conversion.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -67,14 +68,6 @@ Translation::TImageData ReadImageFile(FileUtils::TFile& File) {
 }
 
 } // namespace
-
-// Why the project file just refused to grow or to take the bytes; a refusal
-// the file kept no number for (a file that cannot be saved any more) is told
-// as no room, as the window tells every refusal of the pool.
-FileUtils::TFileError TImages::WriteFailure() const {
-  const FileUtils::TFileError Reason = MOwner->GetFile()->LastFailure();
-  return Reason.Code() != 0 ? Reason : FileUtils::TFileError(ENOSPC);
-}
 
 namespace {
 
@@ -188,24 +181,24 @@ FileUtils::TResult<int> TImages::Store(const Translation::TImageData& ImageData,
   if (MNextID >= INT_MAX)
     return FileUtils::TFileError(ENOSPC);
   const std::int32_t Size = ImageData->GetSize();
-  if (!MOwner->RepairWorkFile())
-    return WriteFailure();
+  if (const FileUtils::TResult<void> Repaired = MOwner->RepairWorkFile(); !Repaired)
+    return Repaired.Reason();
   MOwner->BeginUpdate();
-  const int BlockID = MOwner->InsertDataBlock(MDataID, Size);
-  if (BlockID < 1) {
-    const FileUtils::TFileError Reason = WriteFailure();
+  const FileUtils::TResult<int> Inserted = MOwner->InsertDataBlock(MDataID, Size);
+  if (!Inserted) {
     MOwner->CancelUpdate();
-    return Reason;
+    return Inserted.Reason();
   }
+  const int BlockID = *Inserted;
   MOwner->IncInvalid();
   MOwner->EndUpdate();
-  if (!ImageData->WriteToFile(*MOwner->GetFile(),
-                              MOwner->GetBlockInfo(BlockID).GetCurrentPosition())) {
-    const FileUtils::TFileError Reason = WriteFailure();
+  if (const FileUtils::TResult<void> Written = ImageData->WriteToFile(
+          *MOwner->GetFile(), MOwner->GetBlockInfo(BlockID).GetCurrentPosition());
+      !Written) {
     // Nothing names the block: it goes with the next save.
     MOwner->MarkBlockDeleted(BlockID);
     MOwner->DecInvalid();
-    return Reason;
+    return Written.Reason();
   }
   const int ID = MNextID++;
   MImages[ID] = TImageInfo{BlockID, Label};
@@ -215,27 +208,34 @@ FileUtils::TResult<int> TImages::Store(const Translation::TImageData& ImageData,
   return ID;
 }
 
-bool TImages::Replace(int ID, const FileUtils::TFileName& FileName) {
+FileUtils::TResult<void> TImages::Replace(int ID, const FileUtils::TFileName& FileName) {
   TRACK("TImages::Replace");
   std::unique_ptr<FileUtils::TFile> File = OpenImageFile(FileName);
   const auto It = Find(ID, "TImages::Replace");
   const Translation::TImageData ImageData = ReadImageFile(*File);
   File.reset();
-  if (!MOwner->RepairWorkFile())
-    return false;
+  if (FileUtils::TResult<void> Repaired = MOwner->RepairWorkFile(); !Repaired)
+    return Repaired;
   const int BlockID = It->second.DataID;
   MOwner->BeginUpdate();
-  if (!MOwner->ChangeBlockSize(BlockID, ImageData->GetSize())) {
+  if (FileUtils::TResult<void> Resized = MOwner->ChangeBlockSize(BlockID, ImageData->GetSize());
+      !Resized) {
     MOwner->CancelUpdate();
-    return false;
+    return Resized;
   }
   MOwner->IncInvalid();
   MOwner->EndUpdate();
-  const bool Written = ImageData->WriteToFile(*MOwner->GetFile(),
-                                              MOwner->GetBlockInfo(BlockID).GetCurrentPosition());
+  // The reason is taken before the calls that may raise.
+  std::optional<FileUtils::TFileError> Failure;
+  if (const FileUtils::TResult<void> Written = ImageData->WriteToFile(
+          *MOwner->GetFile(), MOwner->GetBlockInfo(BlockID).GetCurrentPosition());
+      !Written)
+    Failure = Written.Reason();
   MOwner->DecInvalid();
   Changed();
-  return Written;
+  if (Failure)
+    return *Failure;
+  return FileUtils::TResult<void>::Done();
 }
 
 void TImages::Erase(int ID) {

@@ -55,7 +55,7 @@ public:
   FileUtils::TResult<int> Add(const FileUtils::TFileName& FileName);
   FileUtils::TResult<int> Add(Translation::TImageData ImageData, const std::string& Label);
   // False when the project file has no room; the old bytes then stay.
-  bool Replace(int ID, const FileUtils::TFileName& FileName);
+  FileUtils::TResult<void> Replace(int ID, const FileUtils::TFileName& FileName);
   // Removes the image and sets every form, component and text that shows it
   // to none; its block goes with the project's next save.
   void Erase(int ID);
@@ -84,7 +84,6 @@ public:
 
 private:
   FileUtils::TResult<int> Store(const Translation::TImageData& ImageData, const std::string& Label);
-  FileUtils::TFileError WriteFailure() const;
   void Initialize(const XML::TIndexedElement& Element);
   void BuildElement();
   void Changed();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
 #include "Include/Cpp/FileUtils/File.h"
@@ -180,17 +181,15 @@ std::int64_t TLanguageDBWriter::GetFileSize() const {
   return Size;
 }
 
-bool TLanguageDBWriter::Commit(FileUtils::TFile& File, FileUtils::TFileError& Reason) {
+FileUtils::TResult<void> TLanguageDBWriter::Commit(FileUtils::TFile& File) {
   static constexpr char Function[] = "TLanguageDBWriter::Commit";
   TRACK(Function);
   REQUIRE(!MLanguages.empty(), "!MLanguages.empty()", "No languages have been added.", Function);
   REQUIRE(GetFileSize() <= MAX_FILE_SIZE, "GetFileSize()<=MAX_FILE_SIZE",
           "The language database is too large.", Function);
-  const bool Written = WriteFile(File);
+  FileUtils::TResult<void> Written = WriteFile(File);
   if (Written)
     File.Flush();
-  else // the caller tells a full disk from another failure by the reason
-    Reason = File.LastFailure();
   return Written;
 }
 
@@ -228,13 +227,18 @@ public:
       MUsed += Taken;
       From += Taken;
       Count -= Taken;
-      if (MUsed == PIECE_SIZE && !Flush())
-        MFailed = true;
+      if (MUsed == PIECE_SIZE)
+        Flush();
     }
   }
 
-  // Writes what is left; false when a write failed.
-  bool Finish() { return Flush() && !MFailed; }
+  // Writes what is left; the reason of the first write that failed.
+  FileUtils::TResult<void> Finish() {
+    Flush();
+    if (MFailure)
+      return *MFailure;
+    return FileUtils::TResult<void>::Done();
+  }
   std::uint64_t CheckSum() const { return MSum; }
 
 private:
@@ -243,16 +247,21 @@ private:
   static constexpr std::size_t PIECE_SIZE = 1 << 20;
   static constexpr std::int64_t SUMMED_FROM = 24;
 
-  bool Flush() {
-    if (MUsed == 0 || MFailed)
-      return !MFailed;
+  // After a failed write the pieces are dropped unwritten, so that the
+  // buffer always has room for the rest.
+  void Flush() {
+    if (MUsed == 0)
+      return;
     const std::int64_t Count = static_cast<std::int64_t>(MUsed);
     const std::int64_t Skipped = std::clamp<std::int64_t>(SUMMED_FROM - MPosition, 0, Count);
     MSum = AddToCheckSum(MSum, MBuffer.get() + Skipped, Count - Skipped);
-    const bool Written = MFile.Write(MPosition, MBuffer.get(), Count);
+    if (!MFailure) {
+      if (const FileUtils::TResult<void> Written = MFile.Write(MPosition, MBuffer.get(), Count);
+          !Written)
+        MFailure = Written.Reason();
+    }
     MPosition += Count;
     MUsed = 0;
-    return Written;
   }
 
   FileUtils::TFile& MFile;
@@ -260,17 +269,17 @@ private:
   std::size_t MUsed = 0;
   std::int64_t MPosition = 0;
   std::uint64_t MSum = 0;
-  bool MFailed = false;
+  std::optional<FileUtils::TFileError> MFailure;
 };
 
 // Claims the file's space, so a full disk shows before anything is written,
 // then writes the header, the directory and the blocks in one pass, and the
 // checksum summed on the way last.
-bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
+FileUtils::TResult<void> TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
   TRACK("TLanguageDBWriter::WriteFile");
   const std::int32_t FileSize = CalculateFileSize();
-  if (!File.SetSize(FileSize))
-    return false;
+  if (FileUtils::TResult<void> Sized = File.SetSize(FileSize); !Sized)
+    return Sized;
   // The header and the directory, cleared; the checksum's field stays 0
   // until the end.
   std::vector<unsigned char> Head(static_cast<std::size_t>(MLanguages.front().Offset), 0);
@@ -304,8 +313,8 @@ bool TLanguageDBWriter::WriteFile(FileUtils::TFile& File) {
   Sink.Put(Head.data(), Head.size());
   for (const TLanguage& Language : MLanguages)
     WriteStringBlock(Sink, Language);
-  if (!Sink.Finish())
-    return false;
+  if (FileUtils::TResult<void> Finished = Sink.Finish(); !Finished)
+    return Finished;
   unsigned char Sum[8];
   Utils::StoreLittleEndian(Sum, Sink.CheckSum(), 8);
   return File.Write(16, Sum, 8);

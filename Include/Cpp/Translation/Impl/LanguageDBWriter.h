@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Include/Cpp/FileUtils/FileError.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 
 namespace FileUtils {
@@ -103,10 +104,10 @@ public:
   // Writes the database into File, an empty file open for reading and
   // writing (the new file of a replacement, which is no other program's
   // until it is complete): its size is taken first, so a full disk fails
-  // before anything is written. False, with the reason, when the disk cannot
-  // take it; a file call that fails otherwise raises EFileError. What was
-  // written stays for the file's owner to remove.
-  bool Commit(FileUtils::TFile& File, FileUtils::TFileError& Reason);
+  // before anything is written. The reason when the disk cannot take it; a
+  // file call that fails otherwise raises EFileError. What was written stays
+  // for the file's owner to remove.
+  FileUtils::TResult<void> Commit(FileUtils::TFile& File);
 
 private:
   struct TLanguage {
@@ -123,7 +124,7 @@ private:
   void Add(TLanguage Language, std::int64_t Size, const char* Function);
   bool ContainsLanguage(const std::string& LanguageCode) const;
   bool IsIDsEqual(const TLanguageStrings& LanguageStrings) const;
-  bool WriteFile(FileUtils::TFile& File);
+  FileUtils::TResult<void> WriteFile(FileUtils::TFile& File);
   std::int32_t CalculateFileSize();
   class TSink;
   void WriteStringBlock(TSink& Sink, const TLanguage& Language) const;

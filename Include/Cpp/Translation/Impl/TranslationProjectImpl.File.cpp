@@ -139,9 +139,11 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
     // The header grows to its present size: the file is then one of the
     // next format, whose items are converted below.
     BeginUpdate();
-    if (!MAddressTable->ExpandFileHeader(ProjectHeader::SIZE)) {
+    if (const FileUtils::TResult<void> Expanded =
+            MAddressTable->ExpandFileHeader(ProjectHeader::SIZE);
+        !Expanded) {
       CancelUpdate();
-      OutOfDiskSpace(*MFile);
+      OutOfDiskSpace(Expanded.Reason());
     }
     MHeader->SetSize(ProjectHeader::SIZE);
     MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_200602);
@@ -159,7 +161,7 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
     MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_VERSION);
     if (!Save()) {
       MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_200602);
-      OutOfDiskSpace(*MFile);
+      OutOfDiskSpace(MSaveFailureCode);
     }
     ClearModified();
   }
@@ -205,8 +207,7 @@ void TTranslationProjectImpl::StartFile(Translation::TTranslationProject::TType 
   MModified = false;
   MUnsaved = false;
   MInvalidCounter = 0;
-  if (!MFile->SetSize(ProjectHeader::SIZE))
-    OutOfDiskSpace(*MFile);
+  RequireRoom(MFile->SetSize(ProjectHeader::SIZE));
   WriteFileHeader(Type);
   MAddressTable = std::make_unique<TAddressTable>(MFile.get());
   MHeader->Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
@@ -216,9 +217,9 @@ void TTranslationProjectImpl::StartFile(Translation::TTranslationProject::TType 
   MProjectInfoChanged = true;
   BuildProjectInfo();
   BeginUpdate();
-  if (!PrepareProjectInfo()) {
+  if (const FileUtils::TResult<void> Prepared = PrepareProjectInfo(); !Prepared) {
     CancelUpdate();
-    OutOfDiskSpace(*MFile);
+    OutOfDiskSpace(Prepared.Reason());
   }
   IncInvalid();
   EndUpdate();
@@ -248,8 +249,7 @@ void TTranslationProjectImpl::WriteHeader() {
     SyncFile();
     MClearPending = false;
   }
-  if (!MHeader->WriteToFile(*MFile, 0))
-    OutOfDiskSpace(*MFile);
+  RequireRoom(MHeader->WriteToFile(*MFile, 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -686,11 +686,11 @@ FileUtils::TBlockInfo TTranslationProjectImpl::GetBlockInfo(int BlockID) const {
   return MAddressTable->GetBlockInfo(BlockID);
 }
 
-int TTranslationProjectImpl::InsertDataBlock(std::int64_t Size) {
+FileUtils::TResult<int> TTranslationProjectImpl::InsertDataBlock(std::int64_t Size) {
   return MAddressTable->InsertDataBlock(0, Size);
 }
 
-int TTranslationProjectImpl::InsertDataBlock(int BeforeID, std::int64_t Size) {
+FileUtils::TResult<int> TTranslationProjectImpl::InsertDataBlock(int BeforeID, std::int64_t Size) {
   return MAddressTable->InsertDataBlock(BeforeID, Size);
 }
 
@@ -702,7 +702,7 @@ void TTranslationProjectImpl::EraseDataBlock(int BlockID) {
   MAddressTable->EraseDataBlock(BlockID);
 }
 
-bool TTranslationProjectImpl::ChangeBlockSize(int BlockID, std::int64_t Size) {
+FileUtils::TResult<void> TTranslationProjectImpl::ChangeBlockSize(int BlockID, std::int64_t Size) {
   return MAddressTable->ChangeBlockSize(BlockID, Size);
 }
 

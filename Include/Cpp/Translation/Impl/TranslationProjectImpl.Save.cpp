@@ -57,58 +57,69 @@ std::int64_t TTranslationProjectImpl::ExpectedTextSize(int BlockID) const {
   return 2 * GetBlockInfo(BlockID).GetCurrentSize();
 }
 
-bool TTranslationProjectImpl::PrepareItem(int CurrentID, int& NewID, std::string& Data,
-                                          const std::string& Text) {
+// A failed insertion leaves NewID below 1, as before any block was placed.
+FileUtils::TResult<void> TTranslationProjectImpl::PlaceNewBlock(int& NewID, std::int64_t Size) {
+  FileUtils::TResult<int> ID = InsertDataBlock(Size);
+  if (!ID) {
+    NewID = -1;
+    return ID.Reason();
+  }
+  NewID = *ID;
+  return FileUtils::TResult<void>::Done();
+}
+
+FileUtils::TResult<void> TTranslationProjectImpl::PrepareItem(int CurrentID, int& NewID,
+                                                              std::string& Data,
+                                                              const std::string& Text) {
   NewID = CurrentID;
   Data = CompressItemText(Text);
   const std::int64_t Size = static_cast<std::int64_t>(Data.size());
   if (NewID > 0)
     return ChangeBlockSize(NewID, Size);
-  NewID = InsertDataBlock(Size);
-  return NewID >= 1;
+  return PlaceNewBlock(NewID, Size);
 }
 
-bool TTranslationProjectImpl::PrepareProjectInfo() {
+FileUtils::TResult<void> TTranslationProjectImpl::PrepareProjectInfo() {
   if (!MProjectInfoChanged)
-    return true;
+    return FileUtils::TResult<void>::Done();
   BuildProjectInfo();
   MNewProjectInfoID = MProjectInfoID;
   if (MNewProjectInfoID > 0)
     return ChangeBlockSize(MNewProjectInfoID, static_cast<std::int64_t>(MProjectInfoData.size()));
-  MNewProjectInfoID = InsertDataBlock(static_cast<std::int64_t>(MProjectInfoData.size()));
-  return MNewProjectInfoID >= 1;
+  return PlaceNewBlock(MNewProjectInfoID, static_cast<std::int64_t>(MProjectInfoData.size()));
 }
 
 template <class TList>
-bool TTranslationProjectImpl::PrepareList(TList& List, bool ListChanged, int ListID,
-                                          int& NewListID) {
+FileUtils::TResult<void> TTranslationProjectImpl::PrepareList(TList& List, bool ListChanged,
+                                                              int ListID, int& NewListID) {
   NewListID = ListID;
   if (!ListChanged)
-    return true;
+    return FileUtils::TResult<void>::Done();
   for (auto& Entry : List)
-    if (Entry.Changed &&
-        !PrepareItem(
-            Entry.BlockID, Entry.NewBlockID, Entry.Data,
-            BlockText(*Entry.Item, Entry.BlockID > 0 ? ExpectedTextSize(Entry.BlockID) : 0)))
-      return false;
+    if (Entry.Changed) {
+      if (FileUtils::TResult<void> Prepared = PrepareItem(
+              Entry.BlockID, Entry.NewBlockID, Entry.Data,
+              BlockText(*Entry.Item, Entry.BlockID > 0 ? ExpectedTextSize(Entry.BlockID) : 0));
+          !Prepared)
+        return Prepared;
+    }
   const std::int64_t Size = 4 * static_cast<std::int64_t>(List.Count());
   if (Size > 0) {
     if (NewListID > 0)
       return ChangeBlockSize(NewListID, Size);
-    NewListID = InsertDataBlock(Size);
-    return NewListID >= 1;
+    return PlaceNewBlock(NewListID, Size);
   }
   if (NewListID > 0) {
     EraseDataBlock(NewListID);
     NewListID = 0;
   }
-  return true;
+  return FileUtils::TResult<void>::Done();
 }
 
-bool TTranslationProjectImpl::PrepareImages() {
+FileUtils::TResult<void> TTranslationProjectImpl::PrepareImages() {
   MNewImagesID = MImagesID;
   if (!MImagesChanged)
-    return true;
+    return FileUtils::TResult<void>::Done();
   XML::TElement* Element = MImagePool->GetElement();
   if (Element == nullptr) {
     MImagesData.clear();
@@ -116,7 +127,7 @@ bool TTranslationProjectImpl::PrepareImages() {
       EraseDataBlock(MNewImagesID);
       MNewImagesID = 0;
     }
-    return true;
+    return FileUtils::TResult<void>::Done();
   }
   return PrepareItem(MImagesID, MNewImagesID, MImagesData, ItemText(*Element));
 }
@@ -127,8 +138,7 @@ bool TTranslationProjectImpl::PrepareImages() {
 void TTranslationProjectImpl::WriteAt(std::int64_t Position, const std::string& Data) {
   if (Data.empty())
     return;
-  if (!MFile->Write(Position, Data))
-    OutOfDiskSpace(*MFile);
+  RequireRoom(MFile->Write(Position, Data));
   // On its way to the device while the next blocks are written: the sync
   // before the INVALID mark is cleared waits for less.
   MFile->StartWriting(Position, static_cast<std::int64_t>(Data.size()));
@@ -170,8 +180,7 @@ void TTranslationProjectImpl::WriteList(TList& List, bool& ListChanged, int& Lis
     FileUtils::TDataBuffer Blocks(static_cast<std::int32_t>(Info.GetCurrentSize()));
     for (int Index = 0; Index < List.Count(); ++Index)
       Blocks.Write_uint32(4 * Index, List[Index].BlockID);
-    if (!Blocks.WriteToFile(*MFile, Info.GetCurrentPosition()))
-      OutOfDiskSpace(*MFile);
+    RequireRoom(Blocks.WriteToFile(*MFile, Info.GetCurrentPosition()));
   }
   MHeader->Write_uint16(CountOffset, List.Count());
   MHeader->Write_uint32(BlockOffset, NewListID);
@@ -211,6 +220,7 @@ void TTranslationProjectImpl::WriteImages() {
 bool TTranslationProjectImpl::Save() {
   TRACK("TTranslationProjectImpl::Save");
   MSaveFailure = Translation::TSaveFailure();
+  MSaveFailureCode = FileUtils::TFileError();
   // A work file removed under the editor would take the save's bytes to no
   // file at all: the project is whole in memory, and goes to a fresh one.
   if (!MDamaged && !MFile->HasName())
@@ -241,15 +251,20 @@ bool TTranslationProjectImpl::SaveChanges() {
   }
   bool Prepared = false;
   try {
-    Prepared = PrepareProjectInfo() &&
-               PrepareList(MForms, MFormListChanged, MFormListID, MNewFormListID) &&
-               PrepareList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID) &&
-               PrepareList(MMessageLists, MMessageListListChanged, MMessageListListID,
-                           MNewMessageListListID) &&
-               PrepareImages();
+    FileUtils::TResult<void> Placed = PrepareProjectInfo();
+    if (Placed)
+      Placed = PrepareList(MForms, MFormListChanged, MFormListID, MNewFormListID);
+    if (Placed)
+      Placed = PrepareList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID);
+    if (Placed)
+      Placed = PrepareList(MMessageLists, MMessageListListChanged, MMessageListListID,
+                           MNewMessageListListID);
+    if (Placed)
+      Placed = PrepareImages();
+    Prepared = static_cast<bool>(Placed);
     if (!Prepared)
-      NoteFailure(MFile->LastFailure(), "Could not make room in the file \"" +
-                                            MFile->GetFileName().GetFileName() + "\".");
+      NoteFailure(Placed.Reason(), "Could not make room in the file \"" +
+                                       MFile->GetFileName().GetFileName() + "\".");
   } catch (const Exceptions::EException& Error) {
     NoteFailure(Error);
   }
@@ -302,7 +317,7 @@ void TTranslationProjectImpl::SaveImages() {
   if (MDamaged)
     return;
   BeginUpdate();
-  if (!PrepareImages()) {
+  if (const FileUtils::TResult<void> Prepared = PrepareImages(); !Prepared) {
     CancelUpdate();
     return;
   }
@@ -312,13 +327,17 @@ void TTranslationProjectImpl::SaveImages() {
   DecInvalid();
 }
 
-bool TTranslationProjectImpl::RepairWorkFile() {
+FileUtils::TResult<void> TTranslationProjectImpl::RepairWorkFile() {
   if (!MDamaged)
-    return true;
+    return FileUtils::TResult<void>::Done();
   MSaveFailure = Translation::TSaveFailure();
+  MSaveFailureCode = FileUtils::TFileError();
   // Every item is marked: the next save writes them into the fresh file,
   // which stays INVALID until then.
-  return RebuildWorkFile();
+  if (RebuildWorkFile())
+    return FileUtils::TResult<void>::Done();
+  // A work copy that cannot be saved any more has no reason of the system.
+  return MSaveFailureCode.Code() != 0 ? MSaveFailureCode : FileUtils::TFileError(EIO);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,12 +393,12 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
   }
   bool Copied = false;
   try {
-    Copied = CopyWithCheckSum(Replacement.File());
+    const FileUtils::TResult<void> Written = CopyWithCheckSum(Replacement.File());
+    Copied = static_cast<bool>(Written);
     if (Copied)
       Replacement.Sync();
     else
-      NoteFailure(Replacement.File().LastFailure(),
-                  "Could not write the file \"" + FileName.GetFileName() + "\".");
+      NoteFailure(Written.Reason(), "Could not write the file \"" + FileName.GetFileName() + "\".");
   } catch (const Exceptions::EException& Error) {
     Copied = false;
     NoteFailure(Error);
@@ -447,18 +466,21 @@ bool TTranslationProjectImpl::SaveForCopy() {
   return true;
 }
 
-bool TTranslationProjectImpl::CopyWithCheckSum(FileUtils::TFile& Copy) {
+FileUtils::TResult<void> TTranslationProjectImpl::CopyWithCheckSum(FileUtils::TFile& Copy) {
   const std::int64_t Size = MFile->GetSize();
   // The size is taken first, so a full disk is found before a byte moves.
   // The device takes each piece while the next is copied and the checksum
   // is summed; the syncs wait only for the rest.
+  if (FileUtils::TResult<void> Sized = Copy.SetSize(Size); !Sized)
+    return Sized;
   std::int64_t Done = 0;
-  if (!Copy.SetSize(Size) ||
-      !FileUtils::CopyFileData(*MFile, 0, Copy, 0, Size, [&](std::int64_t Piece) {
-        Copy.StartWriting(Done, Piece);
-        Done += Piece;
-      }))
-    return false;
+  if (FileUtils::TResult<void> Copied = FileUtils::CopyFileData(*MFile, 0, Copy, 0, Size,
+                                                                [&](std::int64_t Piece) {
+                                                                  Copy.StartWriting(Done, Piece);
+                                                                  Done += Piece;
+                                                                });
+      !Copied)
+    return Copied;
   // The header's part of the checksum from memory, the rest from the copy's
   // own bytes, what the user gets; then the header, with the checksum, into
   // both files.
@@ -506,8 +528,10 @@ bool TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacemen
 
 void TTranslationProjectImpl::NoteFailure(const FileUtils::TFileError& Reason,
                                           const std::string& What) {
-  if (MSaveFailure.Kind == Translation::TSaveFailure::NONE)
+  if (MSaveFailure.Kind == Translation::TSaveFailure::NONE) {
     MSaveFailure = FileFailure(Reason, What);
+    MSaveFailureCode = Reason;
+  }
 }
 
 void TTranslationProjectImpl::NoteFailure(const Exceptions::EException& Error) {
@@ -522,7 +546,11 @@ void TTranslationProjectImpl::NoteFailure(const Exceptions::EException& Error) {
     NoteFailure(Reason, std::string());
     return;
   }
+  const bool First = MSaveFailure.Kind == Translation::TSaveFailure::NONE;
   NoteFailure(FileUtils::TFileError(), Error.what());
+  // The text is the exception's own; its number goes with it.
+  if (First)
+    MSaveFailureCode = Reason;
 }
 
 void TTranslationProjectImpl::NoteCannotSave() {
@@ -626,33 +654,31 @@ void TTranslationProjectImpl::LayOutFreshFile(const FileUtils::TFileName& Name,
   Fresh.File = std::make_unique<FileUtils::TFile>(Name, FileUtils::TFile::OPEN_READ_WRITE,
                                                   FileUtils::TFile::SHARE_NONE);
   FileUtils::TFile& File = *Fresh.File;
-  if (!File.SetSize(ProjectHeader::SIZE))
-    OutOfDiskSpace(File);
+  RequireRoom(File.SetSize(ProjectHeader::SIZE));
   Fresh.Header = FreshHeader();
   FileUtils::TDataBuffer& Header = *Fresh.Header;
-  if (!Header.WriteToFile(File, 0))
-    OutOfDiskSpace(File);
+  RequireRoom(Header.WriteToFile(File, 0));
   Fresh.Table = std::make_unique<TAddressTable>(&File);
   TAddressTable& Table = *Fresh.Table;
   for (const int Block : ImageBlocks) {
     const FileUtils::TBlockInfo Info = MAddressTable->GetBlockInfo(Block);
     const std::string Bytes = MFile->ReadString(Info.GetCurrentPosition(), Info.GetCurrentSize());
     Table.BeginUpdate();
-    const int NewBlock = Table.InsertDataBlock(0, static_cast<std::int64_t>(Bytes.size()));
-    if (NewBlock < 1) {
+    const FileUtils::TResult<std::int32_t> Inserted =
+        Table.InsertDataBlock(0, static_cast<std::int64_t>(Bytes.size()));
+    if (!Inserted) {
       Table.CancelUpdate();
-      OutOfDiskSpace(File);
+      OutOfDiskSpace(Inserted.Reason());
     }
+    const int NewBlock = *Inserted;
     Table.EndUpdate();
-    if (!File.Write(Table.GetBlockInfo(NewBlock).GetCurrentPosition(), Bytes))
-      OutOfDiskSpace(File);
+    RequireRoom(File.Write(Table.GetBlockInfo(NewBlock).GetCurrentPosition(), Bytes));
     Fresh.NewBlocks[Block] = NewBlock;
   }
   Header.Write_uint48(ProjectHeader::ADDRESS_TABLE_OFFSET,
                       Table.GetBlockInfo(0).GetCurrentPosition());
   Header.Write_uint48(ProjectHeader::FILE_SIZE_OFFSET, File.GetSize());
-  if (!Header.WriteToFile(File, 0))
-    OutOfDiskSpace(File);
+  RequireRoom(Header.WriteToFile(File, 0));
 }
 
 // The fields of the project, marked INVALID; the layout's are filled in as

@@ -150,7 +150,7 @@ void TTranslationProjectImpl::FreeItems() {
 void TTranslationProjectImpl::Close() {
   TRACK("TTranslationProjectImpl::Close");
   if (!Save())
-    OutOfDiskSpace(*MFile);
+    OutOfDiskSpace(MSaveFailureCode);
 }
 
 TTranslationProjectImpl* TTranslationProjectImpl::GetTranslationProjectImpl() {

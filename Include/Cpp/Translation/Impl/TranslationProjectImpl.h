@@ -306,11 +306,11 @@ public:
   void CancelUpdate();
   bool IsUpdating() const;
   FileUtils::TBlockInfo GetBlockInfo(int BlockID) const;
-  int InsertDataBlock(std::int64_t Size);
-  int InsertDataBlock(int BeforeID, std::int64_t Size);
+  FileUtils::TResult<int> InsertDataBlock(std::int64_t Size);
+  FileUtils::TResult<int> InsertDataBlock(int BeforeID, std::int64_t Size);
   void MarkBlockDeleted(int BlockID);
   void EraseDataBlock(int BlockID);
-  bool ChangeBlockSize(int BlockID, std::int64_t Size);
+  FileUtils::TResult<void> ChangeBlockSize(int BlockID, std::int64_t Size);
   void EraseDeletedBlocks();
   // False when the changes could not be written (GetSaveFailure tells why).
   // After a failure inside the working file, or its loss, the next Save
@@ -318,8 +318,8 @@ public:
   bool Save();
   void SaveImages();
   // Before the image pool writes into the file: a working file that a
-  // failure left behind is rebuilt first; false when that fails.
-  bool RepairWorkFile();
+  // failure left behind is rebuilt first; the reason when that fails.
+  FileUtils::TResult<void> RepairWorkFile();
   Translation::TSaveFailure GetSaveFailure() const { return MSaveFailure; }
   // While the file is being loaded: the root element of an item block, which
   // stands until the next block is read.
@@ -374,12 +374,16 @@ private:
   void EraseLanguageValues(const std::string& LanguageCode);
   void FreeItems();
 
-  bool PrepareItem(int CurrentID, int& NewID, std::string& Data, const std::string& Text);
+  // The phase that places the blocks: each gives why the file found no room.
+  FileUtils::TResult<void> PrepareItem(int CurrentID, int& NewID, std::string& Data,
+                                       const std::string& Text);
   std::int64_t ExpectedTextSize(int BlockID) const;
-  bool PrepareProjectInfo();
+  FileUtils::TResult<void> PrepareProjectInfo();
   template <class TList>
-  bool PrepareList(TList& List, bool ListChanged, int ListID, int& NewListID);
-  bool PrepareImages();
+  FileUtils::TResult<void> PrepareList(TList& List, bool ListChanged, int ListID, int& NewListID);
+  FileUtils::TResult<void> PrepareImages();
+  // A new block of Size, its ID in NewID.
+  FileUtils::TResult<void> PlaceNewBlock(int& NewID, std::int64_t Size);
   void CommitItem(int& CurrentID, int NewID, std::string& Data);
   void WriteProjectInfo();
   template <class TList>
@@ -397,7 +401,7 @@ private:
   // file, false on a failed write, raising on an exception; and the new
   // file put in FileName's place.
   bool SaveForCopy();
-  bool CopyWithCheckSum(FileUtils::TFile& Copy);
+  FileUtils::TResult<void> CopyWithCheckSum(FileUtils::TFile& Copy);
   bool CommitCopy(FileUtils::TFileReplacement& Replacement, const FileUtils::TFileName& FileName,
                   Translation::TCopyTarget Target);
   // A file found damaged keeps its INVALID mark, in memory as in the file.
@@ -514,6 +518,8 @@ private:
   // write syncs the data first.
   bool MClearPending = false;
   Translation::TSaveFailure MSaveFailure;
+  // The system's reason of MSaveFailure, where it had one.
+  FileUtils::TFileError MSaveFailureCode;
   // The blocks the file has named so far while it is being loaded.
   std::set<int> MReferencedBlocks;
   // While the file is being loaded: what reads its blocks, kept from block

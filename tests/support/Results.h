@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Include/Cpp/FileUtils/Result.h"
+
+namespace TestSupport {
+
+// The value of a result, or Failed for one that holds a reason: for a test
+// that compares what a call gave with a number that stands for its failure.
+template <class T> T ValueOr(FileUtils::TResult<T> Result, T Failed) {
+  return Result ? *Result : Failed;
+}
+
+// Why a call that the test expects to fail failed; no number, which no test
+// expects, when it succeeded.
+template <class T> FileUtils::TFileError FailureOf(const FileUtils::TResult<T>& Result) {
+  return Result ? FileUtils::TFileError() : Result.Reason();
+}
+
+} // namespace TestSupport
