@@ -206,7 +206,7 @@ TEST_F(ScreenshotsOnARealDisplay, TheServerShowsTheHourglassWhileAKeyShowsAProgr
   const std::string Path = Files + "/progressive.jpg";
   TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(2048, 1024, {.Progressive = true}));
   Translation::TFormPointer Form = Project()->GetForm(1);
-  Form->SetImage(Form->GetImageList()->Add(FileUtils::TFileName(Path)));
+  Form->SetImage(TestSupport::ValueOr(Form->GetImageList()->Add(FileUtils::TFileName(Path)), 0));
   At({0, 0})->Collapse(false);
   Select(At({0, 0}));
   Window->ProjectView->SetFocus();
