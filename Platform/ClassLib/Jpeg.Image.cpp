@@ -95,7 +95,7 @@ struct TDecoded {
 };
 
 // Reading every scan of a picture of this many pixels or more takes long
-// enough to show the hourglass for, and frees enough to give back.
+// enough to show the hourglass for.
 constexpr std::uint64_t LongReadPixels = 1024 * 1024;
 
 // Decoded pixels from this many bytes up are given back to the system when
@@ -104,8 +104,9 @@ constexpr std::uint64_t GiveBackBytes = 4 * 1024 * 1024;
 
 // A read of every scan of a file of several scans, which libjpeg makes
 // before the first pixel, of Pixels pixels: the hourglass while it runs
-// where it takes long, and the memory that libjpeg took for it given back
-// after (the allocator would keep it).
+// where it takes long. The memory that libjpeg takes for it is mapped apart
+// and goes back to the system as libjpeg frees it; trimming the heap here
+// as well would only have the next showing fault its pages in again.
 class TWholeRead {
 public:
   explicit TWholeRead(std::uint64_t Pixels)
@@ -117,7 +118,6 @@ public:
   ~TWholeRead() {
     if (!MLong)
       return;
-    Platform::GiveBackFreedMemory();
     if (Screen != nullptr)
       Screen->SetCursor(MFound);
   }
