@@ -180,9 +180,11 @@ FileUtils::TFileName WriteReportPage(const TParams& Params) {
   // ever a part; a link in its place is replaced too, and the file it named
   // stays as it was. A page that cannot be written is reported with the
   // system's reason (a folder without write permission, say).
-  FileUtils::TFileError Reason;
-  if (!FileUtils::ReplaceFileContents(Page, Text, Reason, FileUtils::TLinkAtTarget::REPLACE))
-    InvalidOp("Was not able to write the file '" + Page.GetFileName() + "': " + Reason.Text());
+  if (const FileUtils::TResult<void> Written =
+          FileUtils::ReplaceFileContents(Page, Text, FileUtils::TLinkAtTarget::REPLACE);
+      !Written)
+    InvalidOp("Was not able to write the file '" + Page.GetFileName() +
+              "': " + Written.Reason().Text());
   FileUtils::SetHiddenAttribute(Page);
   return Page;
 }

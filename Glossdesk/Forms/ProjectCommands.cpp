@@ -329,8 +329,10 @@ TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
   TExportTarget Target(FileName);
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
-  FileUtils::TFileError Reason;
-  if (!FileUtils::ReplaceFileContents(FileName, MakeExcludeList(Form), Reason)) {
+  if (const FileUtils::TResult<void> Written =
+          FileUtils::ReplaceFileContents(FileName, MakeExcludeList(Form));
+      !Written) {
+    const FileUtils::TFileError& Reason = Written.Reason();
     if (Reason.IsDiskFull())
       ShowDiskFullError();
     else

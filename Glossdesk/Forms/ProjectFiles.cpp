@@ -154,9 +154,11 @@ bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
 bool MakeWorkCopy(const FileUtils::TFileName& FileName, const FileUtils::TFileName& WorkFileName,
                   Memory::TShared<Progress::TProgress> Progress, FileUtils::TDeletionHold& Hold,
                   const std::string& Caption) {
-  FileUtils::TFileError Reason;
-  if (FileUtils::CopyToWorkFile(FileName, WorkFileName, Progress, Hold, Reason))
+  const FileUtils::TResult<void> Copied =
+      FileUtils::CopyToWorkFile(FileName, WorkFileName, Progress, Hold);
+  if (Copied)
     return true;
+  const FileUtils::TFileError& Reason = Copied.Reason();
   if (Reason.IsDiskFull())
     ShowDiskFullError();
   else
@@ -252,9 +254,9 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
   }
   // The new file is written beside the target: a folder that takes no new
   // file is told with the system's reason, not as a full disk.
-  FileUtils::TFileError Reason;
-  if (!FileUtils::CanCreateFileIn(FileName, Reason)) {
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Reason.Text(), SaveCaption);
+  if (const FileUtils::TResult<void> Creatable = FileUtils::CanCreateFileIn(FileName); !Creatable) {
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Creatable.Reason().Text(),
+                     SaveCaption);
     return TSaveAttempt::FAILED;
   }
   // The user knows the project by the file chosen, not by its work copy,

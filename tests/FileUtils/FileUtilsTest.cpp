@@ -23,6 +23,7 @@
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/OtherProcess.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -238,8 +239,7 @@ TEST_F(FileUtilsTest, DeleteFileRemovesABrokenLinkOrALinkLoopItself) {
     unlink(Other.c_str());
     MakeLinks(Case);
     ASSERT_TRUE(DeleteFile(Name));
-    TFileError Reason;
-    EXPECT_TRUE(CopyFile(Source, Name, Memory::TShared<Progress::TProgress>(), Reason));
+    EXPECT_TRUE(CopyFile(Source, Name, Memory::TShared<Progress::TProgress>()));
     EXPECT_EQ(ReadWholeFile(Name), "source");
     EXPECT_FALSE(Platform::Exists(Missing));
     unlink(Name.c_str());
@@ -319,8 +319,7 @@ TEST_F(FileUtilsTest, CopyFileCopiesEveryByteAndReportsItsProgress) {
     Memory::TShared<Progress::TProgress> Progress;
     TProgressRecorder Recorder;
     Progress->ProgressChangedHandler().Add(Recorder);
-    TFileError Reason;
-    EXPECT_TRUE(CopyFile(Source, Destination, Progress, Reason));
+    EXPECT_TRUE(CopyFile(Source, Destination, Progress));
     EXPECT_TRUE(ReadWholeFile(Destination) == Contents);
     EXPECT_FALSE(Progress->InProgress());
     if (Size > 0) {
@@ -337,16 +336,15 @@ TEST_F(FileUtilsTest, CopyFileRefusesBeforeItWritesAnything) {
   const std::string Source = MFolder / "source.bin";
   const std::string Destination = MFolder / "copy.bin";
   Memory::TShared<Progress::TProgress> Progress;
-  TFileError Reason;
-  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress, Reason); },
+  ExpectUtilsError([&] { static_cast<void>(!CopyFile(Source, Destination, Progress)); },
                    "The file \"" + Source + "\" does not exist.");
   WriteWholeFile(Source, "source");
   WriteWholeFile(Destination, "keep");
-  ExpectUtilsError([&] { CopyFile(Source, Destination, Progress, Reason); },
+  ExpectUtilsError([&] { static_cast<void>(!CopyFile(Source, Destination, Progress)); },
                    "The file \"" + Destination + "\" already exists.");
   EXPECT_EQ(ReadWholeFile(Destination), "keep");
   const std::string Deep = MFolder / "no/where.bin";
-  ExpectUtilsError([&] { CopyFile(Source, Deep, Progress, Reason); },
+  ExpectUtilsError([&] { static_cast<void>(!CopyFile(Source, Deep, Progress)); },
                    "The path \"" + MFolder / "no/" + "\" doesn't exists.");
   EXPECT_FALSE(Progress->InProgress());
 }
@@ -369,15 +367,12 @@ TEST_F(FileUtilsTest, AFailedCopyLeavesNoDestinationAndNoOpenLevel) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(static_cast<int>(Case.Service));
     Platform::Testing::InjectFileFailure(Case.Service, Case.Error, Case.Skip);
-    TFileError Reason;
-    EXPECT_FALSE(CopyFile(Source, Destination, Progress, Reason));
-    EXPECT_EQ(Reason.Code(), Case.Error);
+    EXPECT_EQ(TestSupport::FailureOf(CopyFile(Source, Destination, Progress)).Code(), Case.Error);
     Platform::Testing::ClearFileFailures();
     EXPECT_FALSE(FileExists(Destination));
     EXPECT_FALSE(Progress->InProgress());
   }
-  TFileError Reason;
-  EXPECT_TRUE(CopyFile(Source, Destination, Progress, Reason));
+  EXPECT_TRUE(CopyFile(Source, Destination, Progress));
 }
 
 TEST_F(FileUtilsTest, CopyFileOntoAFullSmallDiskFailsAndCleansUp) {
@@ -389,12 +384,10 @@ TEST_F(FileUtilsTest, CopyFileOntoAFullSmallDiskFailsAndCleansUp) {
   const std::string Source = MFolder / "source.bin";
   WriteWholeFile(Source, Pattern(2 * 1048576));
   Memory::TShared<Progress::TProgress> Progress;
-  TFileError Reason;
-  EXPECT_FALSE(CopyFile(Source, Mount + "/copy.bin", Progress, Reason));
-  EXPECT_TRUE(Reason.IsDiskFull());
+  EXPECT_TRUE(TestSupport::FailureOf(CopyFile(Source, Mount + "/copy.bin", Progress)).IsDiskFull());
   EXPECT_FALSE(FileExists(Mount + "/copy.bin"));
   WriteWholeFile(Source, Pattern(500000));
-  EXPECT_TRUE(CopyFile(Source, Mount + "/copy.bin", Progress, Reason));
+  EXPECT_TRUE(CopyFile(Source, Mount + "/copy.bin", Progress));
   EXPECT_EQ(ReadWholeFile(Mount + "/copy.bin"), Pattern(500000));
 }
 
@@ -469,17 +462,6 @@ TEST_F(FileUtilsTest, AnAppDataFolderThatCannotBeMadeIsFatal) {
 
 // The probes and changes that the editor's file commands make hand back the
 // system's reason of a refusal, and nothing when they go through.
-namespace {
-
-bool Told(const TResult<void>& Result, TFileError& Reason) {
-  if (Result)
-    return true;
-  Reason = Result.Reason();
-  return false;
-}
-
-} // namespace
-
 TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
   const std::string Held = MFolder / "held.ctrprj";
   const std::string Missing = MFolder / "missing/x.ctrprj";
@@ -487,62 +469,49 @@ TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
   TFile Holder(Held, TFile::OPEN_READ, TFile::SHARE_NONE);
   struct TCase {
     const char* Name;
-    std::function<bool(TFileError& Reason)> Call;
+    std::function<TResult<void>()> Call;
     int Error; // 0: it goes through
   };
   const TCase Cases[] = {
-      {"open check, held",
-       [&](TFileError& Reason) {
-         return Told(CanOpenFile(Held, TFile::OPEN_READ, TFile::SHARE_READ), Reason);
-       },
+      {"open check, held", [&] { return CanOpenFile(Held, TFile::OPEN_READ, TFile::SHARE_READ); },
        Platform::SHARING_VIOLATION},
       {"open check, missing",
-       [&](TFileError& Reason) {
-         return Told(CanOpenFile(Missing, TFile::OPEN_READ, TFile::SHARE_READ), Reason);
-       },
-       ENOENT},
+       [&] { return CanOpenFile(Missing, TFile::OPEN_READ, TFile::SHARE_READ); }, ENOENT},
       {"deletion hold, missing",
-       [&](TFileError& Reason) {
+       [&] {
          TDeletionHold Hold;
-         return Told(Hold.Hold(Missing), Reason);
+         return Hold.Hold(Missing);
        },
        ENOENT},
-      {"new file in the folder", [&](TFileError& Reason) { return CanCreateFileIn(Held, Reason); },
-       0},
-      {"new file in a missing folder",
-       [&](TFileError& Reason) { return CanCreateFileIn(Missing, Reason); }, ENOENT},
-      {"contents replaced",
-       [&](TFileError& Reason) {
-         return ReplaceFileContents(MFolder / "list.txt", "a\r\n", Reason);
-       },
-       0},
-      {"contents in a missing folder",
-       [&](TFileError& Reason) { return ReplaceFileContents(Missing, "a\r\n", Reason); }, ENOENT},
+      {"new file in the folder", [&] { return CanCreateFileIn(Held); }, 0},
+      {"new file in a missing folder", [&] { return CanCreateFileIn(Missing); }, ENOENT},
+      {"contents replaced", [&] { return ReplaceFileContents(MFolder / "list.txt", "a\r\n"); }, 0},
+      {"contents in a missing folder", [&] { return ReplaceFileContents(Missing, "a\r\n"); },
+       ENOENT},
       {"work copy",
-       [&](TFileError& Reason) {
+       [&] {
          TDeletionHold Hold;
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#1.~TRPRJ", {}, Hold, Reason);
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#1.~TRPRJ", {}, Hold);
        },
        0},
       {"work copy on a read-only file system",
-       [&](TFileError& Reason) {
+       [&] {
          Platform::Testing::InjectFileFailure(TFileService::Create, EROFS);
          TDeletionHold Hold;
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold, Reason);
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold);
        },
        EROFS},
       {"work copy on a full disk",
-       [&](TFileError& Reason) {
+       [&] {
          Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
          TDeletionHold Hold;
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold, Reason);
+         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold);
        },
        ENOSPC},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TFileError Reason;
-    EXPECT_EQ(Case.Call(Reason), Case.Error == 0);
+    const TFileError Reason = TestSupport::FailureOf(Case.Call());
     Platform::Testing::ClearFileFailures();
     EXPECT_EQ(Reason.Code(), Case.Error);
     if (Case.Error != 0) {

@@ -297,9 +297,9 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
   // in its place stays: the file it names goes, and is written anew.
   if (!FileUtils::DeleteFile(FileUtils::ReplacedFileName(FileName)))
     InvalidOp("Can't delete file '" + FileName.GetFileName() + "'");
-  FileUtils::TFileError Reason;
-  if (!FileUtils::ReplaceFileContents(FileName, Text, Reason))
-    InvalidOp("Can't write file '" + FileName.GetFileName() + "': " + Reason.Text());
+  if (const FileUtils::TResult<void> Written = FileUtils::ReplaceFileContents(FileName, Text);
+      !Written)
+    InvalidOp("Can't write file '" + FileName.GetFileName() + "': " + Written.Reason().Text());
   FileUtils::SetHiddenAttribute(FileName);
 }
 

@@ -182,20 +182,18 @@ bool SetFileReadOnly(const TFileName& FileName, bool ReadOnly) {
   return Platform::SetReadOnly(FileName.GetFileName(), ReadOnly);
 }
 
-bool CreateNewFile(const TFileName& FileName, TFileError& Reason) {
+TResult<void> CreateNewFile(const TFileName& FileName) {
   TRACK("CreateNewFile");
   if (Platform::CreateNewFile(FileName.GetFileName(), Platform::TPrivacy::PRIVATE))
-    return true;
-  Reason = TFileError::Last();
-  return false;
+    return TResult<void>::Done();
+  return TFileError::Last();
 }
 
-bool RenameFile(const TFileName& From, const TFileName& To, TFileError& Reason) {
+TResult<void> RenameFile(const TFileName& From, const TFileName& To) {
   TRACK("RenameFile");
   if (Platform::RenameFile(From.GetFileName(), To.GetFileName()))
-    return true;
-  Reason = TFileError::Last();
-  return false;
+    return TResult<void>::Done();
+  return TFileError::Last();
 }
 
 bool DeleteFile(const TFileName& FileName) {
@@ -250,8 +248,8 @@ TFileName GetProgramFolder() {
   return FolderName(Folder);
 }
 
-bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::TProgress> Progress,
-                   TFileError& Reason) {
+TResult<void> CopyWholeFile(TFile& Source, TFile& Destination,
+                            Memory::TShared<Progress::TProgress> Progress) {
   TRACK("CopyWholeFile");
   const std::int64_t Size = Source.GetSize();
   // A failed copy leaves the level by the guard's way out.
@@ -263,20 +261,16 @@ bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::
     Copied = CopyFileData(Source, 0, Destination, 0, Size,
                           [&](std::int64_t Piece) { Ticks.Advance(4 * Piece); });
   }
-  if (!Copied) {
-    Reason = Copied.Reason();
-    if (Reason.Code() == 0)
-      Reason = TFileError(EIO);
-    return false;
-  }
+  if (!Copied)
+    return Copied.Reason().Code() != 0 ? Copied.Reason() : TFileError(EIO);
   // Written here, where a failure can still be reported.
   Destination.Flush();
   Ticks.End();
-  return true;
+  return TResult<void>::Done();
 }
 
-bool CopyFile(const TFileName& Source, const TFileName& Destination,
-              Memory::TShared<Progress::TProgress> Progress, TFileError& Reason) {
+TResult<void> CopyFile(const TFileName& Source, const TFileName& Destination,
+                       Memory::TShared<Progress::TProgress> Progress) {
   TRACK("FileUtils::CopyFile");
   if (!FileExists(Source))
     InvalidOp("The file \"" + Source.GetFileName() + "\" does not exist.");
@@ -288,23 +282,24 @@ bool CopyFile(const TFileName& Source, const TFileName& Destination,
   // Claiming the name exclusively makes sure that a failed copy removes only
   // a file of its own.
   if (!Platform::CreateNewFile(Destination.GetFileName(), Platform::TPrivacy::BY_UMASK)) {
-    Reason = TFileError::Last();
-    if (Reason.AlreadyExists())
+    if (TFileError::Last().AlreadyExists())
       InvalidOp("The file \"" + Destination.GetFileName() + "\" already exists.");
     // Raises the system's reason.
     TFile Failing(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   }
-  bool Copied = false;
   try {
-    TFile DestinationFile(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-    Copied = CopyWholeFile(SourceFile, DestinationFile, Progress, Reason);
+    // The destination is closed before a failed copy removes it.
+    TResult<void> Copied = [&] {
+      TFile DestinationFile(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+      return CopyWholeFile(SourceFile, DestinationFile, Progress);
+    }();
+    if (!Copied)
+      Platform::DeleteSharedFile(Destination.GetFileName());
+    return Copied;
   } catch (...) {
     Platform::DeleteSharedFile(Destination.GetFileName());
     throw;
   }
-  if (!Copied)
-    Platform::DeleteSharedFile(Destination.GetFileName());
-  return Copied;
 }
 
 namespace {

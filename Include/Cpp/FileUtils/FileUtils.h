@@ -56,11 +56,10 @@ bool SetFileReadOnly(const TFileName& FileName, bool ReadOnly);
 // Creates an empty file where nothing is at the name (else a reason that
 // AlreadyExists), readable and writable by its owner only and never through
 // a symbolic link: the program's own files, which the temporary folder or a
-// shared folder may show to other users. False with the reason.
-bool CreateNewFile(const TFileName& FileName, TFileError& Reason);
-// Renames From to To, replacing what is at To at once; false with the
-// reason.
-bool RenameFile(const TFileName& From, const TFileName& To, TFileError& Reason);
+// shared folder may show to other users. Else the reason.
+TResult<void> CreateNewFile(const TFileName& FileName);
+// Renames From to To, replacing what is at To at once; else the reason.
+TResult<void> RenameFile(const TFileName& From, const TFileName& To);
 // True when the file is gone afterwards; false when it stays (for instance
 // while a TFile holds it open).
 bool DeleteFile(const TFileName& FileName);
@@ -83,16 +82,16 @@ TFileName GetProgramFolder();
 
 // Copies every byte of Source into Destination, an empty file, with the
 // progress of a copy: the size is reserved first, so a full disk fails
-// before anything is copied. False with the reason when the system refuses
-// (a full disk: IsDiskFull; EIO where it gave no number); Destination then
-// holds what arrived.
-bool CopyWholeFile(TFile& Source, TFile& Destination, Memory::TShared<Progress::TProgress> Progress,
-                   TFileError& Reason);
-// Copies Source to the new file Destination (CopyWholeFile). False, with the
-// reason in Reason, when the destination cannot take the size or the copy
-// breaks off; a failed copy leaves no destination behind.
-bool CopyFile(const TFileName& Source, const TFileName& Destination,
-              Memory::TShared<Progress::TProgress> Progress, TFileError& Reason);
+// before anything is copied. The reason when the system refuses (a full
+// disk: IsDiskFull; EIO where it gave no number); Destination then holds
+// what arrived.
+TResult<void> CopyWholeFile(TFile& Source, TFile& Destination,
+                            Memory::TShared<Progress::TProgress> Progress);
+// Copies Source to the new file Destination (CopyWholeFile). The reason when
+// the destination cannot take the size or the copy breaks off; a failed copy
+// leaves no destination behind.
+TResult<void> CopyFile(const TFileName& Source, const TFileName& Destination,
+                       Memory::TShared<Progress::TProgress> Progress);
 
 // Creates the name's folder and every missing folder above it; a failure
 // raises EFileUtilsError with the system's number.

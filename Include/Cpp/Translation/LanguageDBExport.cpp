@@ -338,9 +338,8 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   // complete, so a failure leaves the user's old file as it was.
   FileUtils::TFileReplacement Replacement(Dest);
   const std::string Failed = "Error occured using the file \"" + Dest.GetFileName() + "\".";
-  FileUtils::TFileError Reason;
-  if (!Replacement.Create(Reason)) {
-    Failure = TranslationImpl::FileFailure(Reason, Failed);
+  if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created) {
+    Failure = TranslationImpl::FileFailure(Created.Reason(), Failed);
     return false;
   }
   TLanguageDBWriter Writer;
@@ -351,10 +350,14 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
     Writer.AddLanguageTexts(Codes[Index], std::move(Collector.Texts(Index - 1)));
   try {
-    if (const FileUtils::TResult<void> Written = Writer.Commit(Replacement.File()); !Written)
-      Reason = Written.Reason();
-    else if (Replacement.Commit(Reason))
+    // The replacement is committed once the database is written: the
+    // failure is the first call's that failed.
+    const FileUtils::TResult<void> Written = Writer.Commit(Replacement.File());
+    const FileUtils::TResult<void> Committed =
+        Written ? Replacement.Commit() : FileUtils::TResult<void>(Written.Reason());
+    if (Committed)
       return true;
+    const FileUtils::TFileError& Reason = Committed.Reason();
     if (Replacement.Replaced())
       Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
     else // a write that failed without a number found no room

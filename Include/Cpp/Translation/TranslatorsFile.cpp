@@ -92,8 +92,8 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     Failure.Reason = Replacement.Named(Failure.Reason);
   };
   try {
-    FileUtils::TFileError Reason;
-    if (!Replacement.Create(Reason)) {
+    if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created) {
+      const FileUtils::TFileError& Reason = Created.Reason();
       Failed(Reason, Reason.AlreadyExists()
                          ? "Could not find a free name in the folder \"" + Dest.GetFolder() + "\"."
                          : "Error occured using the file \"" + Dest.GetFileName() + "\".");
@@ -125,15 +125,16 @@ bool ExportTranslatorsFile(const std::string& Language, const TTranslationProjec
     }
   }
   NewFile.reset();
-  FileUtils::TFileError Reason;
-  if (Written && !Replacement.Commit(Reason)) {
-    if (Replacement.Replaced())
-      Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
-    else
-      Failed(Reason, "Could not replace the file \"" + Dest.GetFileName() + "\".");
-    Written = false;
-  }
-  return Written;
+  if (!Written)
+    return false;
+  const FileUtils::TResult<void> Committed = Replacement.Commit();
+  if (Committed)
+    return true;
+  if (Replacement.Replaced())
+    Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Committed.Reason());
+  else
+    Failed(Committed.Reason(), "Could not replace the file \"" + Dest.GetFileName() + "\".");
+  return false;
 }
 
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,

@@ -12,10 +12,12 @@
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Platform/System/Files.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace FileUtils;
 using Platform::Testing::TFileService;
+using TestSupport::FailureOf;
 using TestSupport::ReadWholeFile;
 using TestSupport::WriteWholeFile;
 
@@ -40,16 +42,15 @@ protected:
 // Contents replaced as a whole keep the file's permissions; a failure of any
 // step leaves the old contents and no new file beside them.
 TEST_F(FileReplacementTest, ContentsAreReplacedAllOrNothingAndKeepThePermissions) {
-  TFileError Reason;
-  ASSERT_TRUE(ReplaceFileContents(MTarget, "first", Reason));
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "first"));
   EXPECT_EQ(ReadWholeFile(MTarget), "first");
   ASSERT_EQ(chmod(MTarget.c_str(), 0640), 0);
-  ASSERT_TRUE(ReplaceFileContents(MTarget, "second, longer", Reason));
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "second, longer"));
   EXPECT_EQ(ReadWholeFile(MTarget), "second, longer");
   EXPECT_EQ(ModeOf(MTarget), 0640u);
-  ASSERT_TRUE(ReplaceFileContents(MTarget, "", Reason));
+  ASSERT_TRUE(ReplaceFileContents(MTarget, ""));
   EXPECT_EQ(ReadWholeFile(MTarget), "");
-  ASSERT_TRUE(ReplaceFileContents(MTarget, "second, longer", Reason));
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "second, longer"));
   const std::pair<TFileService, int> Failures[] = {{TFileService::Create, EROFS},
                                                    {TFileService::Grow, ENOSPC},
                                                    {TFileService::Write, EIO},
@@ -58,7 +59,7 @@ TEST_F(FileReplacementTest, ContentsAreReplacedAllOrNothingAndKeepThePermissions
   for (const auto& [Service, Error] : Failures) {
     SCOPED_TRACE(static_cast<int>(Service));
     Platform::Testing::InjectFileFailure(Service, Error);
-    EXPECT_FALSE(ReplaceFileContents(MTarget, "third", Reason));
+    const TFileError Reason = FailureOf(ReplaceFileContents(MTarget, "third"));
     Platform::Testing::ClearFileFailures();
     EXPECT_EQ(Reason.Code(), Error);
     EXPECT_EQ(ReadWholeFile(MTarget), "second, longer");
@@ -74,14 +75,13 @@ TEST_F(FileReplacementTest, TheNewFileIsHeldFromItsMakingUntilTheCallerTakesItOv
   std::unique_ptr<TFile> Taken;
   {
     TFileReplacement Replacement(MTarget);
-    TFileError Reason;
-    ASSERT_TRUE(Replacement.Create(Reason));
+    ASSERT_TRUE(Replacement.Create());
     const TFileName New = Replacement.Path();
     EXPECT_EQ(New.GetFolder(), MFolder.FolderName());
     EXPECT_FALSE(CanOpenFile(New, TFile::OPEN_READ, TFile::SHARE_READ_WRITE));
     ASSERT_TRUE(Replacement.File().Write(0, std::string("new")));
     EXPECT_EQ(ReadWholeFile(MTarget), "old");
-    ASSERT_TRUE(Replacement.Commit(Reason));
+    ASSERT_TRUE(Replacement.Commit());
     EXPECT_TRUE(Replacement.Replaced());
     Taken = Replacement.TakeFile();
   }
@@ -92,8 +92,7 @@ TEST_F(FileReplacementTest, TheNewFileIsHeldFromItsMakingUntilTheCallerTakesItOv
   EXPECT_TRUE(CanOpenFile(MTarget, TFile::OPEN_READ, TFile::SHARE_READ_WRITE));
   {
     TFileReplacement Dropped(MTarget);
-    TFileError Reason;
-    ASSERT_TRUE(Dropped.Create(Reason));
+    ASSERT_TRUE(Dropped.Create());
     ASSERT_TRUE(Dropped.File().Write(0, std::string("dropped")));
     EXPECT_EQ(Dropped.TakeFile(), nullptr);
   }
@@ -105,12 +104,10 @@ TEST_F(FileReplacementTest, TheNewFileIsHeldFromItsMakingUntilTheCallerTakesItOv
 // stays and the commit fails with a reason that says so; the new file goes.
 TEST_F(FileReplacementTest, ANewNameIsTakenOnlyWhileItIsFree) {
   TFileReplacement Replacement(MTarget);
-  TFileError Reason;
-  ASSERT_TRUE(Replacement.Create(Reason));
+  ASSERT_TRUE(Replacement.Create());
   ASSERT_TRUE(Replacement.File().Write(0, std::string("mine")));
   WriteWholeFile(MTarget, "another program's");
-  EXPECT_FALSE(Replacement.Commit(Reason, TReplace::ONLY_NEW));
-  EXPECT_TRUE(Reason.AlreadyExists());
+  EXPECT_TRUE(FailureOf(Replacement.Commit(TReplace::ONLY_NEW)).AlreadyExists());
   EXPECT_FALSE(Replacement.Replaced());
   EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
 }
@@ -124,8 +121,7 @@ TEST_F(FileReplacementTest, AKilledReplacementsNewFileGoesAndTheUsersLookalikesS
                                           ".list.txt.12x~"};
   for (const std::string& Name : Users)
     WriteWholeFile(MFolder / Name, "the user's");
-  TFileError Reason;
-  ASSERT_TRUE(ReplaceFileContents(MTarget, "new", Reason));
+  ASSERT_TRUE(ReplaceFileContents(MTarget, "new"));
   std::vector<std::string> Expected = Users;
   Expected.push_back("list.txt");
   std::sort(Expected.begin(), Expected.end());
@@ -142,12 +138,11 @@ TEST_F(FileReplacementTest, TheFileALinkNamesIsReplaced) {
   ASSERT_EQ(symlink(Real.c_str(), MTarget.c_str()), 0);
   {
     TFileReplacement Replacement(MTarget);
-    TFileError Reason;
-    ASSERT_TRUE(Replacement.Create(Reason));
+    ASSERT_TRUE(Replacement.Create());
     std::unique_ptr<TFile> Writer = Replacement.ReleaseFile();
     ASSERT_TRUE(Writer->Write(0, std::string("new")));
     Writer.reset();
-    ASSERT_TRUE(Replacement.Commit(Reason));
+    ASSERT_TRUE(Replacement.Commit());
   }
   EXPECT_TRUE(Platform::IsSymbolicLink(MTarget));
   EXPECT_EQ(ReadWholeFile(Real), "new");
@@ -165,12 +160,10 @@ TEST_F(FileReplacementTest, AFolderThatCannotBeWrittenThroughLeavesTheNewFileInP
   });
   {
     TFileReplacement Replacement(MTarget);
-    TFileError Reason;
-    ASSERT_TRUE(Replacement.Create(Reason));
+    ASSERT_TRUE(Replacement.Create());
     ASSERT_TRUE(Replacement.File().Write(0, std::string("new")));
-    EXPECT_FALSE(Replacement.Commit(Reason));
+    EXPECT_EQ(FailureOf(Replacement.Commit()).Code(), EIO);
     EXPECT_TRUE(Replacement.Replaced());
-    EXPECT_EQ(Reason.Code(), EIO);
   }
   Platform::Testing::ClearFileFailures();
   EXPECT_EQ(ReadWholeFile(MTarget), "new");
@@ -180,8 +173,7 @@ TEST_F(FileReplacementTest, AFolderThatCannotBeWrittenThroughLeavesTheNewFileInP
 // Texts about the new file name the target as the caller gave it.
 TEST_F(FileReplacementTest, TextsNameTheTargetAsGivenNeverTheNewFile) {
   TFileReplacement Replacement(MTarget);
-  TFileError Reason;
-  ASSERT_TRUE(Replacement.Create(Reason));
+  ASSERT_TRUE(Replacement.Create());
   const std::string New = Replacement.Path().GetFileName();
   EXPECT_EQ(Replacement.Named("Error occured using the file \"" + New + "\". " + New),
             "Error occured using the file \"" + MTarget + "\". " + MTarget);

@@ -11,10 +11,12 @@
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Shared.h"
 #include "Platform/System/Files.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace FileUtils;
 using Platform::Testing::TFileService;
+using TestSupport::FailureOf;
 using TestSupport::ReadWholeFile;
 using TestSupport::TScratchFolder;
 using TestSupport::WriteWholeFile;
@@ -38,9 +40,8 @@ TEST_F(WorkFilesTest, WorkCopiesArePrivateAndExclusive) {
   WriteWholeFile(Source, "project");
   Memory::TShared<Progress::TProgress> Progress;
   TDeletionHold Hold;
-  TFileError Reason;
   const mode_t Old = umask(022);
-  const bool Copied = CopyToWorkFile(Source, Work, Progress, Hold, Reason);
+  const bool Copied = static_cast<bool>(CopyToWorkFile(Source, Work, Progress, Hold));
   umask(Old);
   ASSERT_TRUE(Copied);
   Hold.Release();
@@ -49,19 +50,18 @@ TEST_F(WorkFilesTest, WorkCopiesArePrivateAndExclusive) {
   ASSERT_EQ(lstat(Work.c_str(), &Status), 0);
   EXPECT_EQ(Status.st_mode & 0777, 0600u);
   WriteWholeFile(Work, "another's");
-  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
-  EXPECT_TRUE(Reason.AlreadyExists());
+  EXPECT_TRUE(FailureOf(CopyToWorkFile(Source, Work, Progress, Hold)).AlreadyExists());
   EXPECT_EQ(ReadWholeFile(Work), "another's");
   const std::string Planted = MFolder / "Temp#2.~TRPRJ";
   ASSERT_EQ(symlink((MFolder / "elsewhere").c_str(), Planted.c_str()), 0);
-  EXPECT_FALSE(CopyToWorkFile(Source, Planted, Progress, Hold, Reason));
-  EXPECT_TRUE(Reason.AlreadyExists());
+  EXPECT_TRUE(FailureOf(CopyToWorkFile(Source, Planted, Progress, Hold)).AlreadyExists());
   EXPECT_FALSE(Platform::Exists(MFolder / "elsewhere"));
   EXPECT_TRUE(Platform::IsSymbolicLink(Planted));
   // A source that cannot be read fails the copy as well, and leaves nothing.
-  EXPECT_FALSE(CopyToWorkFile(MFolder / "missing.ctrprj", MFolder / "Temp#3.~TRPRJ", Progress, Hold,
-                              Reason));
-  EXPECT_EQ(Reason.Code(), ENOENT);
+  EXPECT_EQ(FailureOf(CopyToWorkFile(MFolder / "missing.ctrprj", MFolder / "Temp#3.~TRPRJ",
+                                     Progress, Hold))
+                .Code(),
+            ENOENT);
   EXPECT_FALSE(Platform::NameExists(MFolder / "Temp#3.~TRPRJ"));
 }
 
@@ -74,8 +74,7 @@ TEST_F(WorkFilesTest, AWorkCopyIsHeldAgainstDeletionFromItsMaking) {
   WriteWholeFile(Source, "project");
   Memory::TShared<Progress::TProgress> Progress;
   TDeletionHold Hold;
-  TFileError Reason;
-  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold));
   EXPECT_FALSE(Platform::DeleteSharedFile(Work));
   EXPECT_TRUE(CanOpenFile(Work, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE));
   Hold.Release();
@@ -83,11 +82,11 @@ TEST_F(WorkFilesTest, AWorkCopyIsHeldAgainstDeletionFromItsMaking) {
   EXPECT_FALSE(Platform::Exists(Work));
 
   Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
-  EXPECT_FALSE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  EXPECT_TRUE(FailureOf(CopyToWorkFile(Source, Work, Progress, Hold)).IsDiskFull());
   Platform::Testing::ClearFileFailures();
   EXPECT_FALSE(Platform::Exists(Work));
   // Nothing held is left: the name is free for the next copy.
-  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold, Reason));
+  ASSERT_TRUE(CopyToWorkFile(Source, Work, Progress, Hold));
   Hold.Release();
   EXPECT_TRUE(DeleteFile(Work));
 }

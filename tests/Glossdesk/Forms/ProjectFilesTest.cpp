@@ -294,10 +294,11 @@ TEST_F(ProjectFiles, AWorkCopyKilledBeforeItsFirstByteIsRemovedAtTheNextStart) {
             _exit(0);
         });
     FileUtils::TDeletionHold Hold;
-    FileUtils::TFileError Reason;
-    FileUtils::CopyToWorkFile(User, Work, Glossdesk::TSharedProgress{new Progress::TProgress}, Hold,
-                              Reason);
-    _exit(1);
+    // A copy that comes back, done or failed, missed its first write.
+    _exit(FileUtils::CopyToWorkFile(User, Work, Glossdesk::TSharedProgress{new Progress::TProgress},
+                                    Hold)
+              ? 1
+              : 2);
   }
   int Status = 0;
   waitpid(Child, &Status, 0);

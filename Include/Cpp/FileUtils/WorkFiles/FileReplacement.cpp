@@ -35,20 +35,17 @@ TFileReplacement::~TFileReplacement() {
   MFile.reset();
 }
 
-bool TFileReplacement::Create(TFileError& Reason) {
+TResult<void> TFileReplacement::Create() {
   TRACK("TFileReplacement::Create");
-  if (!MReplacement->Make()) {
-    Reason = TFileError::Last();
-    return false;
-  }
+  if (!MReplacement->Make())
+    return TFileError::Last();
   MPath = TFileName(MReplacement->NewFile());
   try {
     MFile = std::make_unique<TFile>(MPath, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
   } catch (const Exceptions::EException& Error) {
-    Reason = ReasonOf(Error);
-    return false;
+    return ReasonOf(Error);
   }
-  return true;
+  return TResult<void>::Done();
 }
 
 TFile& TFileReplacement::File() {
@@ -76,7 +73,7 @@ void TFileReplacement::Sync() {
   }
 }
 
-bool TFileReplacement::Commit(TFileError& Reason, TReplace How, TUnconfirmed Unconfirmed) {
+TResult<void> TFileReplacement::Commit(TReplace How, TUnconfirmed Unconfirmed) {
   TRACK("TFileReplacement::Commit");
   REQUIRE(!MPath.IsEmpty(), "!MPath.IsEmpty()", "There is no new file.",
           "TFileReplacement::Commit");
@@ -84,16 +81,14 @@ bool TFileReplacement::Commit(TFileError& Reason, TReplace How, TUnconfirmed Unc
     if (MFile != nullptr)
       MFile->Flush();
   } catch (const Exceptions::EException& Error) {
-    Reason = ReasonOf(Error);
-    return false;
+    return ReasonOf(Error);
   }
   if (MReplacement->Place(How == TReplace::ONLY_NEW ? Platform::TPlacement::ONLY_NEW
                                                     : Platform::TPlacement::REPLACE,
                           Unconfirmed == TUnconfirmed::ACCEPTED ? Platform::TFolderSync::QUIET
                                                                 : Platform::TFolderSync::REPORTED))
-    return true;
-  Reason = TFileError::Last();
-  return false;
+    return TResult<void>::Done();
+  return TFileError::Last();
 }
 
 bool TFileReplacement::Replaced() const {
@@ -112,24 +107,21 @@ TFileName ReplacedFileName(const TFileName& FileName) {
   return TFileName(Platform::ResolveLinks(FileName.GetFileName()));
 }
 
-bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents, TFileError& Reason,
-                         TLinkAtTarget Link) {
+TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
+                                  TLinkAtTarget Link) {
   TRACK("ReplaceFileContents");
   TFileReplacement Replacement(FileName, Link);
-  if (!Replacement.Create(Reason))
-    return false;
+  if (TResult<void> Created = Replacement.Create(); !Created)
+    return Created;
   try {
     if (!Contents.empty()) {
-      if (const TResult<void> Written = Replacement.File().Write(0, Contents); !Written) {
-        Reason = Written.Reason();
-        return false;
-      }
+      if (TResult<void> Written = Replacement.File().Write(0, Contents); !Written)
+        return Written;
     }
   } catch (const Exceptions::EException& Error) {
-    Reason = ReasonOf(Error);
-    return false;
+    return ReasonOf(Error);
   }
-  return Replacement.Commit(Reason, TReplace::ALWAYS, TUnconfirmed::ACCEPTED);
+  return Replacement.Commit(TReplace::ALWAYS, TUnconfirmed::ACCEPTED);
 }
 
 } // namespace FileUtils

@@ -62,8 +62,8 @@ public:
   TFileReplacement& operator=(const TFileReplacement&) = delete;
 
   // Makes the new file and opens it alone for reading and writing, as File.
-  // False, with the reason, when it cannot be made.
-  bool Create(TFileError& Reason);
+  // The reason when it cannot be made.
+  TResult<void> Create();
   // The new file, after Create.
   TFile& File();
   // The new file of Create for a writer that keeps it open as its own (a
@@ -77,12 +77,12 @@ public:
   // Writes the new file through to the device now, raising EFileError as
   // TFile::Sync does; Commit then does not again.
   void Sync();
-  // Puts the new file in Target's place as the class says. False, with the
-  // reason, when that fails: the new file is then removed, or, where it took
-  // Target's place (Replaced) and only the folder could not be written
-  // through, stays there and may not survive a power cut.
-  bool Commit(TFileError& Reason, TReplace How = TReplace::ALWAYS,
-              TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
+  // Puts the new file in Target's place as the class says. The reason when
+  // that fails: the new file is then removed, or, where it took Target's
+  // place (Replaced) and only the folder could not be written through, stays
+  // there and may not survive a power cut.
+  TResult<void> Commit(TReplace How = TReplace::ALWAYS,
+                       TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
   // Whether the new file took Target's place (also when Commit then failed).
   bool Replaced() const;
   // The new file of Create, still held alone, once it took Target's place:
@@ -106,10 +106,10 @@ private:
 TFileName ReplacedFileName(const TFileName& FileName);
 
 // Replaces the contents of FileName as a whole with Contents, through a
-// TFileReplacement. False, with the reason, when that fails; a replacement
-// that the system did not confirm on the disk counts as written
+// TFileReplacement. The reason when that fails; a replacement that the
+// system did not confirm on the disk counts as written
 // (TUnconfirmed::ACCEPTED).
-bool ReplaceFileContents(const TFileName& FileName, const std::string& Contents, TFileError& Reason,
-                         TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
+                                  TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
 
 } // namespace FileUtils

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -34,52 +35,55 @@ bool IsWorkFileName(const std::string& Name) {
   return Number.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool CanCreateFileIn(const TFileName& FileName, TFileError& Reason) {
+TResult<void> CanCreateFileIn(const TFileName& FileName) {
   TRACK("CanCreateFileIn");
   // Another program may take the free name meanwhile: then the next one.
-  do {
+  for (;;) {
     const TFileName Probe = GetFreeWorkFileName(FileName);
-    if (CreateNewFile(Probe, Reason)) {
+    TResult<void> Created = CreateNewFile(Probe);
+    if (Created) {
       DeleteFile(Probe);
-      return true;
+      return Created;
     }
-  } while (Reason.AlreadyExists());
-  return false;
+    if (!Created.Reason().AlreadyExists())
+      return Created;
+  }
 }
 
-bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold,
-                    TFileError& Reason) {
+TResult<void> CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
+                             Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold) {
   TRACK("FileUtils::CopyToWorkFile");
-  std::unique_ptr<TFile> SourceFile;
   std::unique_ptr<TFile> DestinationFile;
   bool Created = false;
-  try {
-    SourceFile = std::make_unique<TFile>(Source, TFile::OPEN_READ, TFile::SHARE_READ);
-    // Claiming the name exclusively makes sure that a failed copy removes
-    // only a file of its own.
-    Created = CreateNewFile(Destination, Reason);
-    if (Created) {
-      const TResult<void> Held = Hold.Hold(Destination);
-      if (!Held) {
-        Reason = Held.Reason();
-      } else {
-        DestinationFile =
-            std::make_unique<TFile>(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
-        if (CopyWholeFile(*SourceFile, *DestinationFile, Progress, Reason))
-          return true;
-      }
+  // Why the copy failed, none when it did not: the failing call's own
+  // reason, or what an exception carries.
+  const std::optional<TFileError> Reason = [&]() -> std::optional<TFileError> {
+    try {
+      TFile SourceFile(Source, TFile::OPEN_READ, TFile::SHARE_READ);
+      // Claiming the name exclusively makes sure that a failed copy removes
+      // only a file of its own.
+      if (const TResult<void> Made = CreateNewFile(Destination); !Made)
+        return Made.Reason();
+      Created = true;
+      if (const TResult<void> Held = Hold.Hold(Destination); !Held)
+        return Held.Reason();
+      DestinationFile =
+          std::make_unique<TFile>(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+      const TResult<void> Copied = CopyWholeFile(SourceFile, *DestinationFile, Progress);
+      if (!Copied)
+        return Copied.Reason();
+      return std::nullopt;
+    } catch (const Exceptions::EException& Error) {
+      return TFileError(Error.GetSystemError());
     }
-  } catch (const Exceptions::EException& Error) {
-    Reason = TFileError(Error.GetSystemError());
-  }
-  if (Reason.Code() == 0)
-    Reason = TFileError(EIO);
+  }();
+  if (!Reason)
+    return TResult<void>::Done();
   DestinationFile.reset();
   Hold.Release();
   if (Created)
     DeleteFile(Destination);
-  return false;
+  return Reason->Code() != 0 ? *Reason : TFileError(EIO);
 }
 
 bool HoldsOnlyZeros(const TFileName& FileName) {

@@ -21,19 +21,17 @@ TFileName GetFreeWorkFileName(const TFileName& FileName);
 bool IsWorkFileName(const std::string& Name);
 
 // Whether a new file can be made in the folder of FileName right now (a
-// work file's name is made there and removed again); the reason in Reason
-// when not.
-bool CanCreateFileIn(const TFileName& FileName, TFileError& Reason);
+// work file's name is made there and removed again); the reason when not.
+TResult<void> CanCreateFileIn(const TFileName& FileName);
 
 // The one maker of work copies: Source copied to the new file Destination,
 // made private (mode 0600), exclusively and never through a symbolic link,
 // since the temporary folder may be open to other users. Hold holds the
-// destination from its creation on. Every failure of the system gives false
-// with its reason in Reason (EIO where the system gave no number), and
-// leaves no destination and no hold behind.
-bool CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                    Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold,
-                    TFileError& Reason);
+// destination from its creation on. Every failure of the system gives its
+// reason (EIO where the system gave no number), and leaves no destination
+// and no hold behind.
+TResult<void> CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
+                             Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold);
 
 // Whether the file holds bytes and every one of them is zero: all that a
 // copy that reserved its size and was killed before its first byte arrived

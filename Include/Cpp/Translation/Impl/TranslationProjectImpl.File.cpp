@@ -178,8 +178,8 @@ void TTranslationProjectImpl::CreateFile(const FileUtils::TFileName& FileName,
           "The file " + Quoted(FileName) + " already exist.", Function);
   // Created here and by nobody else, never through a link, readable by its
   // owner only.
-  FileUtils::TFileError Reason;
-  if (!FileUtils::CreateNewFile(FileName, Reason)) {
+  if (const FileUtils::TResult<void> Created = FileUtils::CreateNewFile(FileName); !Created) {
+    const FileUtils::TFileError& Reason = Created.Reason();
     REQUIRE(!Reason.AlreadyExists(), "!FileExists(FileName)",
             "The file " + Quoted(FileName) + " already exist.", Function);
     THROW_SYSTEM_EXCEPTION(FileUtils::EFileError,

@@ -385,9 +385,9 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
   // The copy is written beside the user's file and takes its place once it
   // is complete and written through.
   FileUtils::TFileReplacement Replacement(FileName);
-  FileUtils::TFileError Reason;
-  if (!Replacement.Create(Reason)) {
-    NoteFailure(Reason, "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
+  if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created) {
+    NoteFailure(Created.Reason(),
+                "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
     SettleHeader();
     return false;
   }
@@ -505,9 +505,11 @@ bool TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacemen
                                          const FileUtils::TFileName& FileName,
                                          Translation::TCopyTarget Target) {
   const bool New = Target == Translation::TCopyTarget::NEW;
-  FileUtils::TFileError Reason;
-  if (Replacement.Commit(Reason, New ? FileUtils::TReplace::ONLY_NEW : FileUtils::TReplace::ALWAYS))
+  const FileUtils::TResult<void> Committed =
+      Replacement.Commit(New ? FileUtils::TReplace::ONLY_NEW : FileUtils::TReplace::ALWAYS);
+  if (Committed)
     return true;
+  const FileUtils::TFileError& Reason = Committed.Reason();
   if (Replacement.Replaced()) {
     // Not a failure like the others, a full disk included: the file there
     // is the new one, which the user is to know.
@@ -589,11 +591,11 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
   if (!PutAsideWorkFile(Aside))
     return false;
   const FileUtils::TFileName Name = OldOrFreeWorkFileName();
-  FileUtils::TFileError Reason;
-  if (!FileUtils::CreateNewFile(Name, Reason)) {
+  if (const FileUtils::TResult<void> Created = FileUtils::CreateNewFile(Name); !Created) {
     // The folder refused, not the user's file: it is named, and the file
     // that was not made is not, as the user knows no such file.
-    NoteFailure(Reason, "Could not create a file in the folder \"" + Name.GetFolder() + "\".");
+    NoteFailure(Created.Reason(),
+                "Could not create a file in the folder \"" + Name.GetFolder() + "\".");
     PutBackWorkFile(Aside, OldName);
     return false;
   }
@@ -629,12 +631,15 @@ bool TTranslationProjectImpl::PutAsideWorkFile(FileUtils::TFileName& Aside) {
   if (!MFile->IsNamedBy(OldName))
     return true;
   const FileUtils::TFileName Free = FileUtils::GetFreeWorkFileName(OldName);
-  FileUtils::TFileError Reason;
-  const bool Made = FileUtils::CreateNewFile(Free, Reason);
-  if (!Made || !FileUtils::RenameFile(OldName, Free, Reason)) {
-    NoteFailure(Reason, "Could not create a file in the folder \"" + OldName.GetFolder() + "\".");
-    if (Made)
-      FileUtils::DeleteFile(Free);
+  const std::string Refused =
+      "Could not create a file in the folder \"" + OldName.GetFolder() + "\".";
+  if (const FileUtils::TResult<void> Made = FileUtils::CreateNewFile(Free); !Made) {
+    NoteFailure(Made.Reason(), Refused);
+    return false;
+  }
+  if (const FileUtils::TResult<void> Renamed = FileUtils::RenameFile(OldName, Free); !Renamed) {
+    NoteFailure(Renamed.Reason(), Refused);
+    FileUtils::DeleteFile(Free);
     return false;
   }
   Aside = Free;
@@ -643,9 +648,10 @@ bool TTranslationProjectImpl::PutAsideWorkFile(FileUtils::TFileName& Aside) {
 
 void TTranslationProjectImpl::PutBackWorkFile(const FileUtils::TFileName& Aside,
                                               const FileUtils::TFileName& OldName) {
-  FileUtils::TFileError Ignored;
-  if (!Aside.IsEmpty())
-    FileUtils::RenameFile(Aside, OldName, Ignored);
+  // Nothing more can be done where the way back fails too: the failure
+  // that led here is the one the user hears of.
+  if (!Aside.IsEmpty() && !FileUtils::RenameFile(Aside, OldName))
+    return;
 }
 
 void TTranslationProjectImpl::LayOutFreshFile(const FileUtils::TFileName& Name,
