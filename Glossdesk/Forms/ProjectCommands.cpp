@@ -132,9 +132,10 @@ TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Proje
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
   TProgressLevel Level(*Progress, 1, "Exporting the language database");
-  Translation::TSaveFailure Failure;
-  if (!Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Failure, Target.Held())) {
-    ShowExportFailure(Failure, FileName, ExportLanguageDBCaption);
+  if (const Translation::TSaveResult Exported =
+          Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Target.Held());
+      !Exported) {
+    ShowExportFailure(Exported.Reason(), FileName, ExportLanguageDBCaption);
     return TExportResult::FAILED;
   }
   Progress->Step(1);
@@ -160,15 +161,15 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
   if (!Target.Prepare())
     return TExportResult::NOT_REPLACED;
   TProgressLevel Level(*Progress, 1, "Exporting the translator's file");
-  Translation::TSaveFailure Failure;
-  if (Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Failure,
-                                                          Target.Held())) {
-    Progress->Step(1);
-    Target.Commit();
-    return TExportResult::WRITTEN;
+  if (const Translation::TSaveResult Exported = Translation::TranslatorsFile::ExportTranslatorsFile(
+          Language, Project, FileName, Target.Held());
+      !Exported) {
+    ShowExportFailure(Exported.Reason(), FileName, ExportTranslatorsFileCaption);
+    return TExportResult::FAILED;
   }
-  ShowExportFailure(Failure, FileName, ExportTranslatorsFileCaption);
-  return TExportResult::FAILED;
+  Progress->Step(1);
+  Target.Commit();
+  return TExportResult::WRITTEN;
 }
 
 bool CanOpenTranslatorsFile(const FileUtils::TFileName& FileName) {

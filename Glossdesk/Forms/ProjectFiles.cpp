@@ -270,13 +270,13 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
     std::unique_ptr<FileUtils::TFile> Held;
-    const bool Copied = Project.Copy(
+    const Translation::TSaveResult Copied = Project.Copy(
         FileName, Held, Exists ? Translation::TCopyTarget::REPLACE : Translation::TCopyTarget::NEW);
     if (NewLock != nullptr && Held)
       *NewLock = std::move(Held);
     if (!Copied) {
       // The disk-space text only where the disk is full; else the reason.
-      const Translation::TSaveFailure Failure = Project.GetSaveFailure();
+      const Translation::TSaveFailure& Failure = Copied.Reason();
       if (Failure.Kind == Translation::TSaveFailure::TARGET_APPEARED)
         return TSaveAttempt::TARGET_APPEARED;
       if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)

@@ -93,7 +93,10 @@ void BM_FileSaveAfterOneTextChange(benchmark::State& State) {
         ->SetText("de", "changed " + std::to_string(Round));
     ++Round;
     State.ResumeTiming();
-    benchmark::DoNotOptimize(Project.Copy(User));
+    if (!Project.Copy(User)) {
+      State.SkipWithError("a save failed");
+      return;
+    }
   }
 }
 BENCHMARK(BM_FileSaveAfterOneTextChange)->Unit(benchmark::kMillisecond);
@@ -125,7 +128,10 @@ void BM_OpenFullSaveSaveAs(benchmark::State& State) {
   for (auto _ : State) {
     TTranslationProject Project(Path);
     Project.GetImpl()->MarkAllChanged();
-    benchmark::DoNotOptimize(Project.Copy(Target));
+    if (!Project.Copy(Target)) {
+      State.SkipWithError("the save failed");
+      return;
+    }
   }
 }
 BENCHMARK(BM_OpenFullSaveSaveAs)->Unit(benchmark::kMillisecond);
@@ -201,8 +207,12 @@ void BM_Copy(benchmark::State& State) {
   const std::string Path = WorkCopy("copy.ctrprj");
   const std::string Target = std::filesystem::path(Path).parent_path() / "user.ctrprj";
   TTranslationProject Project(Path);
-  for (auto _ : State)
-    benchmark::DoNotOptimize(Project.Copy(Target));
+  for (auto _ : State) {
+    if (!Project.Copy(Target)) {
+      State.SkipWithError("the copy failed");
+      return;
+    }
+  }
   State.SetBytesProcessed(State.iterations() *
                           static_cast<std::int64_t>(std::filesystem::file_size(Path)));
 }

@@ -12,6 +12,17 @@ using FileUtils::TResult;
 
 namespace {
 
+// A reason of a caller's own, as the save gives what the user is told.
+struct TToldReason {
+  std::string Text;
+  TFileError Error;
+};
+using TToldResult = TResult<void, TToldReason>;
+
+TToldResult Refused() {
+  return TToldReason{"told", TFileError(EIO)};
+}
+
 TResult<std::unique_ptr<int>> Made(bool Succeed) {
   if (!Succeed)
     return TFileError(EACCES);
@@ -34,6 +45,18 @@ TEST(Result, CarriesTheValueOrTheReasonToTheCaller) {
   EXPECT_TRUE(Refused.Reason().IsDiskFull());
 }
 
+TEST(Result, CarriesAReasonOfTheCallersOwn) {
+  const TToldResult Told = TToldReason{"Could not write the file.", TFileError(EIO)};
+  ASSERT_FALSE(Told);
+  EXPECT_EQ(Told.Reason().Text, "Could not write the file.");
+  EXPECT_EQ(Told.Reason().Error.Code(), EIO);
+  EXPECT_TRUE(TToldResult::Done());
+
+  const TResult<int, TToldReason> Counted = 4;
+  ASSERT_TRUE(Counted);
+  EXPECT_EQ(*Counted, 4);
+}
+
 TEST(Result, AMovedResultIsCheckedWhereItEndsUp) {
   TResult<int> First = 3;
   TResult<int> Second = std::move(First);
@@ -45,6 +68,8 @@ TEST(Result, AMovedResultIsCheckedWhereItEndsUp) {
 TEST(ResultDeathTest, ADebugBuildAbortsOnAResultDroppedOrUsedUnasked) {
   EXPECT_DEATH({ (void)Made(false); }, "dropped without asking");
   EXPECT_DEATH({ (void)TResult<void>(TFileError(EIO)); }, "dropped without asking");
+  EXPECT_DEATH({ (void)Refused(); }, "dropped without asking");
+  EXPECT_DEATH({ (void)Refused().Reason(); }, "used before its success was asked");
   EXPECT_DEATH(
       {
         const TResult<int> Unasked = 1;

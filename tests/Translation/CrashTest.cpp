@@ -116,8 +116,8 @@ long SaveInChild(const std::string& Path, long DelayMicroseconds) {
     Project.GetTextList(0)->Add();
     Project.GetTextList(0)->Get(TEXTS)->SetText("", "new text");
     Ready();
-    Project.GetImpl()->Save();
-    Project.ClearModified();
+    if (Project.GetImpl()->Save())
+      Project.ClearModified();
   });
 }
 

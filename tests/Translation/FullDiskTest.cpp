@@ -107,7 +107,7 @@ void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere,
         Data->Write_uint8(static_cast<std::int32_t>(Byte), static_cast<unsigned char>(Image[Byte]));
       Edited = static_cast<bool>(Project->GetForm(0)->GetImageList()->Add(Data, "shot"));
       if (Edited)
-        Copied = Project->Copy(User);
+        Copied = static_cast<bool>(Project->Copy(User));
     } catch (const Translation::EOutOfDiskSpace&) {
     } catch (const TestSupport::EFatalCall& Fatal) {
       ADD_FAILURE() << "left " << Left << ": " << Fatal.what();
@@ -117,12 +117,13 @@ void SessionsOnAFullDisk(const std::string& Disk, const std::string& Elsewhere,
     // where a failed commit was moving the image's bytes is that impossible,
     // and then the save says so.
     if (Project != nullptr && Edited && !Copied) {
-      Copied = Project->Copy(User);
+      const Translation::TSaveResult Again = Project->Copy(User);
+      Copied = static_cast<bool>(Again);
       if (Copied)
         ++Recovered;
       else
-        EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::CANNOT_SAVE)
-            << "left " << Left << ": " << Project->GetSaveFailure().Reason;
+        EXPECT_EQ(Again.Reason().Kind, Translation::TSaveFailure::CANNOT_SAVE)
+            << "left " << Left << ": " << Again.Reason().Reason;
     }
     try {
       // A session whose edits did not all go in ends without closing.

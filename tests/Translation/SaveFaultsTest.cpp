@@ -22,6 +22,7 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Platform/System/Files.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -107,10 +108,14 @@ protected:
     const long First = Platform::Testing::FileCallCount();
     if (Index >= 0)
       Platform::Testing::InjectFailureAtCall(First + Index, Fault.Error, Fault.Once);
+    TSaveFailure Failure;
     bool Copied = false;
     try {
       Edit(*Project);
-      Copied = Project->Copy(User);
+      const Translation::TSaveResult Saved = Project->Copy(User);
+      Copied = static_cast<bool>(Saved);
+      if (!Copied)
+        Failure = Saved.Reason();
     } catch (const std::exception& Error) {
       ADD_FAILURE() << "call " << Index << ": " << Error.what();
     }
@@ -119,7 +124,6 @@ protected:
     const std::string Scratch = Folder / "scratch.ctrprj";
     const std::string Now = Content(User, Scratch);
     if (!Copied) {
-      const TSaveFailure Failure = Project->GetSaveFailure();
       EXPECT_FALSE(Failure.Reason.empty());
       // Replaced, but the folder was not written through after the rename:
       // the failure says that the file is the new one, whatever the reason.
@@ -135,8 +139,8 @@ protected:
       EXPECT_EQ(Now, "new") << "call " << Index;
     }
     // The disk is well again: the next save writes everything.
-    EXPECT_TRUE(Project->Copy(User))
-        << "call " << Index << ": " << Project->GetSaveFailure().Reason;
+    const Translation::TSaveResult Again = Project->Copy(User);
+    EXPECT_TRUE(Again) << "call " << Index << ": " << TestSupport::FailureOf(Again).Reason;
     Project->ClearModified();
     EXPECT_EQ(Content(User, Scratch), "new") << "call " << Index;
     const std::string Fresh = Project->GetWorkingFileName().GetFileName();
@@ -180,10 +184,11 @@ TEST_F(SaveFaultsTest, AFailedStateWriteNeverReachesTheUsersFile) {
     TTranslationProject Project(Work);
     Project.GetTextList(0)->Get(0)->SetText("en", TUnicode(std::string(20000, 'n')));
     Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Sync, EIO, Skip);
-    const bool First = Project.Copy(User);
+    const bool First = static_cast<bool>(Project.Copy(User));
     Platform::Testing::ClearFileFailures();
     EXPECT_NE(TTranslationProject::GetFileState(User), Translation::INVALID);
-    EXPECT_TRUE(Project.Copy(User) || First) << Project.GetSaveFailure().Reason;
+    const Translation::TSaveResult Again = Project.Copy(User);
+    EXPECT_TRUE(Again || First) << TestSupport::FailureOf(Again).Reason;
     Project.ClearModified();
     EXPECT_FALSE(Project.IsModified());
     EXPECT_EQ(TTranslationProject::GetFileState(User), Translation::MODIFIED);
@@ -213,9 +218,9 @@ TEST_F(SaveFaultsTest, ImagesLostInAFailedCommitAreToldAsUnsavable) {
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Read, EIO, 0);
   EXPECT_FALSE(Project.Copy(User));
   Platform::Testing::ClearFileFailures();
-  EXPECT_FALSE(Project.Copy(User));
-  EXPECT_EQ(Project.GetSaveFailure().Kind, TSaveFailure::CANNOT_SAVE);
-  EXPECT_NE(Project.GetSaveFailure().Reason.find("cannot be saved"), std::string::npos);
+  const TSaveFailure Failure = TestSupport::FailureOf(Project.Copy(User));
+  EXPECT_EQ(Failure.Kind, TSaveFailure::CANNOT_SAVE);
+  EXPECT_NE(Failure.Reason.find("cannot be saved"), std::string::npos);
   EXPECT_EQ(TestSupport::ReadWholeFile(User), Saved);
   EXPECT_THROW(Project.Close(), Translation::EOutOfDiskSpace);
 }

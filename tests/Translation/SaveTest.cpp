@@ -23,6 +23,7 @@
 #include "Platform/System/Files.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -133,7 +134,7 @@ TEST_F(SaveTest, CopyToANewNameFollowsTheUmask) {
   for (const auto& Case : Cases) {
     const std::string Target = Folder / ("new" + std::to_string(++Number) + ".ctrprj");
     const mode_t Old = umask(Case.Umask);
-    const bool Copied = Project->Copy(Target);
+    const bool Copied = static_cast<bool>(Project->Copy(Target));
     umask(Old);
     ASSERT_TRUE(Copied);
     EXPECT_EQ(std::filesystem::status(Target).permissions() & perms::all, Case.Expected)
@@ -288,7 +289,8 @@ TEST_F(SaveTest, ALargeCopyCarriesTheChecksumOfAllItsBytes) {
     for (const bool KernelCopies : {true, false}) {
       SCOPED_TRACE(KernelCopies ? "copied by the kernel" : "copied through a buffer");
       Platform::Testing::SetKernelCopyUnsupported(!KernelCopies);
-      ASSERT_TRUE(Project->Copy(Target)) << Project->GetSaveFailure().Reason;
+      const Translation::TSaveResult Saved = Project->Copy(Target);
+      ASSERT_TRUE(Saved) << TestSupport::FailureOf(Saved).Reason;
       const std::string Copied = TestSupport::ReadWholeFile(Target);
       SCOPED_TRACE(Copied.size());
       EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
@@ -331,7 +333,8 @@ TEST_F(SaveTest, SaveAsTakesTheLongestNames) {
     const std::string Target = Folder / Name;
     for (const auto How : {Translation::TCopyTarget::NEW, Translation::TCopyTarget::REPLACE}) {
       std::unique_ptr<FileUtils::TFile> Holder;
-      ASSERT_TRUE(Project->Copy(Target, Holder, How)) << Project->GetSaveFailure().Reason;
+      const Translation::TSaveResult Saved = Project->Copy(Target, Holder, How);
+      ASSERT_TRUE(Saved) << TestSupport::FailureOf(Saved).Reason;
       Holder.reset();
       EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));
     }
@@ -409,6 +412,47 @@ TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
   EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), Large);
 }
 
+// The system's number of a save that failed goes with its result to whoever
+// raises it or hands it on: Close, and the repair of a damaged work file
+// before an image goes in.
+TEST_F(SaveTest, TheReasonOfAFailedSaveReachesCloseAndTheImageStore) {
+  using Platform::Testing::TFileService;
+  const struct {
+    TFileService Service;
+    int Error;
+  } Cases[] = {
+      {TFileService::Grow, ENOSPC}, {TFileService::Grow, EDQUOT}, {TFileService::Write, EIO}};
+  int Round = 0;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Error);
+    // Longer each time, so that the file must grow.
+    Project->GetTextList(0)->Get(0)->SetText("", std::string(100000 * ++Round, 'x'));
+    Platform::Testing::InjectFileFailure(Case.Service, Case.Error);
+    try {
+      Project->Close();
+      ADD_FAILURE() << "Close did not raise";
+    } catch (const Translation::EOutOfDiskSpace& Raised) {
+      EXPECT_EQ(Raised.GetSystemError(), Case.Error);
+    }
+    Platform::Testing::ClearFileFailures();
+    Project->Close();
+  }
+  // A commit that fails damages the work file; the folder then refuses the
+  // fresh one, and the image is refused for the folder's reason.
+  Project->GetTextList(0)->Get(0)->SetText("", std::string(5000, 'y'));
+  Project->GetForm(0)->GetComponent(0)->SetCaption("", "moved");
+  Platform::Testing::InjectFileFailure(TFileService::Write, EIO, 1);
+  EXPECT_FALSE(Impl().Save());
+  Platform::Testing::ClearFileFailures();
+  Platform::Testing::InjectFileFailure(TFileService::Create, EACCES);
+  Translation::TImageData Data(new FileUtils::TDataBuffer(64));
+  EXPECT_EQ(TestSupport::FailureOf(Project->GetForm(0)->GetImageList()->Add(Data, "shot")).Code(),
+            EACCES);
+  Platform::Testing::ClearFileFailures();
+  EXPECT_TRUE(Project->GetForm(0)->GetImageList()->Add(Data, "shot"));
+  Project->Close();
+}
+
 // A commit that fails leaves the work file marked INVALID for good; the next
 // save writes a fresh work file from memory under the same name, goes on
 // there and removes the damaged one.
@@ -416,14 +460,13 @@ TEST_F(SaveTest, ACommitThatFailsIsFollowedByAFreshWorkFile) {
   Project->GetTextList(0)->Get(0)->SetText("", std::string(5000, 'y'));
   Project->GetForm(0)->GetComponent(0)->SetCaption("", "moved");
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, 1);
-  EXPECT_FALSE(Impl().Save());
-  EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::FILE_ERROR);
-  EXPECT_NE(Project->GetSaveFailure().Reason.find("Input/output error"), std::string::npos)
-      << Project->GetSaveFailure().Reason;
+  const Translation::TSaveFailure Failure = TestSupport::FailureOf(Impl().Save());
+  EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::FILE_ERROR);
+  EXPECT_EQ(Failure.Error.Code(), EIO);
+  EXPECT_NE(Failure.Reason.find("Input/output error"), std::string::npos) << Failure.Reason;
   Platform::Testing::ClearFileFailures();
   EXPECT_EQ(State(Path), Translation::INVALID);
   EXPECT_TRUE(Impl().Save());
-  EXPECT_EQ(Project->GetSaveFailure().Kind, Translation::TSaveFailure::NONE);
   const std::string Fresh = Project->GetWorkingFileName().GetFileName();
   EXPECT_EQ(Fresh, Path);
   int Files = 0;

@@ -19,6 +19,7 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/OtherProcess.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -180,7 +181,8 @@ TEST(TwoEditorsTest, AWorkFileLostUnderTheEditorIsWrittenAfreshOnTheNextSave) {
     }
     for (int Edit = 0; Edit < 3; ++Edit)
       Project.GetTextList(0)->Get(0)->SetText("en", TUnicode("edited " + std::to_string(Edit)));
-    ASSERT_TRUE(Project.Copy(User)) << Project.GetSaveFailure().Reason;
+    const Translation::TSaveResult Saved = Project.Copy(User);
+    ASSERT_TRUE(Saved) << TestSupport::FailureOf(Saved).Reason;
     Project.ClearModified();
     EXPECT_EQ(Who(User), "edited 2");
     const std::string Fresh = Project.GetWorkingFileName().GetFileName();

@@ -10,10 +10,10 @@ template <class T> T ValueOr(FileUtils::TResult<T> Result, T Failed) {
   return Result ? *Result : Failed;
 }
 
-// Why a call that the test expects to fail failed; no number, which no test
-// expects, when it succeeded.
-template <class T> FileUtils::TFileError FailureOf(const FileUtils::TResult<T>& Result) {
-  return Result ? FileUtils::TFileError() : Result.Reason();
+// Why a call that the test expects to fail failed; an empty reason (no
+// number, no failure), which no test expects, when it succeeded.
+template <class T, class TReason> TReason FailureOf(const FileUtils::TResult<T, TReason>& Result) {
+  return Result ? TReason() : Result.Reason();
 }
 
 } // namespace TestSupport

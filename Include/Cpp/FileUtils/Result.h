@@ -63,14 +63,15 @@ private:
 #endif
 };
 
-// What a call of the file library gives back: a value of T, or the reason
-// (the system's error number) why there is none. The reason travels with the
-// result to whoever tells the user, instead of being read later from errno
-// or from the file that failed.
-template <class T> class [[nodiscard]] TResult : private TResultCheck {
+// What a call gives back: a value of T, or the reason why there is none. For
+// the file library the reason is the system's error number; a caller above it
+// may carry a reason of its own, as the save carries what the user is told.
+// The reason travels with the result to whoever tells the user, instead of
+// being read later from errno or from the object that failed.
+template <class T, class TReason = TFileError> class [[nodiscard]] TResult : private TResultCheck {
 public:
   TResult(T Value) : MValue(std::move(Value)) {}
-  TResult(TFileError Reason) : MReason(Reason) {}
+  TResult(TReason Reason) : MReason(std::move(Reason)) {}
   TResult(TResult&&) noexcept = default;
   TResult& operator=(TResult&&) noexcept = default;
 
@@ -91,7 +92,7 @@ public:
   T* operator->() { return &**this; }
   const T* operator->() const { return &**this; }
   // Why a result that failed has no value.
-  const TFileError& Reason() const {
+  const TReason& Reason() const {
     RequireReason();
     return MReason;
   }
@@ -112,14 +113,14 @@ private:
   }
 
   std::optional<T> MValue;
-  TFileError MReason;
+  TReason MReason;
 };
 
 // A result without a value: done, or the reason it was not.
-template <> class [[nodiscard]] TResult<void> : private TResultCheck {
+template <class TReason> class [[nodiscard]] TResult<void, TReason> : private TResultCheck {
 public:
   static TResult Done() { return TResult(); }
-  TResult(TFileError Reason) : MFailed(true), MReason(Reason) {}
+  TResult(TReason Reason) : MFailed(true), MReason(std::move(Reason)) {}
   TResult(TResult&&) noexcept = default;
   TResult& operator=(TResult&&) noexcept = default;
 
@@ -127,7 +128,7 @@ public:
     Checked();
     return !MFailed;
   }
-  const TFileError& Reason() const {
+  const TReason& Reason() const {
     RequireChecked();
     if (!MFailed)
       std::abort();
@@ -139,7 +140,7 @@ private:
   TResult() = default;
 
   bool MFailed = false;
-  TFileError MReason;
+  TReason MReason;
 };
 
 } // namespace FileUtils

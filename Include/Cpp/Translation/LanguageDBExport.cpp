@@ -265,20 +265,21 @@ std::int64_t BlockSize(const TLanguageStrings& Source, const TTextColumn& Texts)
 }
 
 TSaveFailure Refusal(const std::string& Reason) {
-  return {TSaveFailure::REFUSED, "The language database was not exported because " + Reason};
+  TSaveFailure Failure;
+  Failure.Kind = TSaveFailure::REFUSED;
+  Failure.Reason = "The language database was not exported because " + Reason;
+  return Failure;
 }
 
 } // namespace
 
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
-  TSaveFailure Failure;
-  return ExportLanguageDB(Project, Dest, Failure);
+  return static_cast<bool>(ExportLanguageDB(Project, Dest, nullptr));
 }
 
-bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
-                      TSaveFailure& Failure, const FileUtils::TOverwriteHold* Held) {
+TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
+                             const FileUtils::TOverwriteHold* Held) {
   TRACK("ExportLanguageDB");
-  Failure = TSaveFailure();
   REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
           "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
           "ExportLanguageDB");
@@ -288,29 +289,25 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   const int Version = Project.GetVersion();
   const int BackVersion = Project.GetBackVersion();
   if (Version < 0 || BackVersion < 0 || BackVersion > Version) {
-    Failure = Refusal(
+    return Refusal(
         "its version numbers cannot be stored: the Version is " + IntToString(Version) +
         " and the Back Version is " + IntToString(BackVersion) +
         ". Both must be 0 or greater, and the Back Version cannot be greater than the Version.");
-    return false;
   }
   const std::vector<std::string> Codes = ExportedLanguages(Project);
   if (Codes.size() > 0xFF) {
-    Failure = Refusal("it would hold " + IntToString(static_cast<int>(Codes.size())) +
-                      " languages, and a language database holds at most 255.");
-    return false;
+    return Refusal("it would hold " + IntToString(static_cast<int>(Codes.size())) +
+                   " languages, and a language database holds at most 255.");
   }
   TCollector Collector(Project, std::vector<std::string>(Codes.begin() + 1, Codes.end()));
   Collector.Collect();
   TLanguageStrings& Source = Collector.Source();
   if (Source.empty()) {
-    Failure = Refusal("the translation project holds no text to export.");
-    return false;
+    return Refusal("the translation project holds no text to export.");
   }
   if (Source.size() > 0xFFFF) {
-    Failure = Refusal("it would hold " + IntToString(static_cast<int>(Source.size())) +
-                      " strings per language, and a language database holds at most 65535.");
-    return false;
+    return Refusal("it would hold " + IntToString(static_cast<int>(Source.size())) +
+                   " strings per language, and a language database holds at most 65535.");
   }
   const std::vector<std::string> Shared = SharedKeys(Source);
   if (!Shared.empty()) {
@@ -319,9 +316,8 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
       List += "\n" + Shared[Index];
     if (Shared.size() > NAMED_KEYS)
       List += "\n(and " + IntToString(static_cast<int>(Shared.size() - NAMED_KEYS)) + " more)";
-    Failure = Refusal(
+    return Refusal(
         "several items give the same key; an ID that holds \":\" can do that. The keys:" + List);
-    return false;
   }
   std::int64_t FileSize =
       TLanguageDBWriter::HEADER_SIZE +
@@ -330,18 +326,15 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
     FileSize += BlockSize(Source, Collector.Texts(Index - 1));
   if (FileSize > TLanguageDBWriter::MAX_FILE_SIZE) {
-    Failure = Refusal("it would be 2 GB or larger.");
-    return false;
+    return Refusal("it would be 2 GB or larger.");
   }
 
   // The new database is written beside Dest and takes its place when it is
   // complete, so a failure leaves the user's old file as it was.
   FileUtils::TFileReplacement Replacement(Dest);
   const std::string Failed = "Error occured using the file \"" + Dest.GetFileName() + "\".";
-  if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created) {
-    Failure = TranslationImpl::FileFailure(Created.Reason(), Failed);
-    return false;
-  }
+  if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created)
+    return TranslationImpl::FileFailure(Created.Reason(), Failed);
   TLanguageDBWriter Writer;
   Writer.SetID(Project.GetID());
   Writer.SetVersion(Version);
@@ -356,22 +349,25 @@ bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFile
     const FileUtils::TResult<void> Committed =
         Written ? Replacement.Commit() : FileUtils::TResult<void>(Written.Reason());
     if (Committed)
-      return true;
+      return TSaveResult::Done();
     const FileUtils::TFileError& Reason = Committed.Reason();
     if (Replacement.Replaced())
-      Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
-    else // a write that failed without a number found no room
-      Failure = TranslationImpl::FileFailure(
-          Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason, Failed);
+      return TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
+    // A write that failed without a number found no room.
+    return TranslationImpl::FileFailure(Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason,
+                                        Failed);
   } catch (const FileUtils::EFileError& Error) {
     // A full disk may refuse a write as well as the file's growth: the same
     // failure for each.
     const FileUtils::TFileError Reported(Error.GetSystemError());
-    Failure = Reported.IsDiskFull()
-                  ? TranslationImpl::FileFailure(Reported, std::string())
-                  : TSaveFailure{TSaveFailure::FILE_ERROR, Replacement.Named(Error.what())};
+    if (Reported.IsDiskFull())
+      return TranslationImpl::FileFailure(Reported, std::string());
+    TSaveFailure Failure;
+    Failure.Kind = TSaveFailure::FILE_ERROR;
+    Failure.Reason = Replacement.Named(Error.what());
+    Failure.Error = Reported;
+    return Failure;
   }
-  return false;
 }
 
 } // namespace Translation::LanguageDBExport

@@ -24,9 +24,9 @@ namespace Translation::LanguageDBExport {
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest);
 // The same, telling why it failed: TSaveFailure::REFUSED with the reason for
 // a project that cannot make a database; else as a save tells a file's
-// failure. Held, when given, is the caller's hold on the file at Dest, which
-// keeps other programs out of it until the new file stands in its place.
-bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
-                      TSaveFailure& Failure, const FileUtils::TOverwriteHold* Held = nullptr);
+// failure. Held, where not null, is the caller's hold on the file at Dest,
+// which keeps other programs out of it until the new file stands in its place.
+TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
+                             const FileUtils::TOverwriteHold* Held);
 
 } // namespace Translation::LanguageDBExport

@@ -295,17 +295,14 @@ void TTranslationProject::ClearModified() {
   MImpl->ClearModified();
 }
 
-bool TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
+TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
   return MImpl->Copy(FileName);
 }
 
-bool TTranslationProject::Copy(const FileUtils::TFileName& FileName,
-                               std::unique_ptr<FileUtils::TFile>& Holder, TCopyTarget Target) {
+TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName,
+                                      std::unique_ptr<FileUtils::TFile>& Holder,
+                                      TCopyTarget Target) {
   return MImpl->Copy(FileName, &Holder, Target);
-}
-
-TSaveFailure TTranslationProject::GetSaveFailure() const {
-  return MImpl->GetSaveFailure();
 }
 
 bool TTranslationProject::IsModified() const {

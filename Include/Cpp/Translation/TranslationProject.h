@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Pointers.h"
@@ -23,11 +24,10 @@ namespace Translation {
 // The state byte of a project file's header.
 enum TFileState { SAVED = 0, MODIFIED = 1, INVALID = 2, UNSAVED = 3 };
 
-// Why the last Save, Copy or Close of a project, or an export, failed, for
-// the user.
+// Why a save, a Copy or an export failed, for the user.
 struct TSaveFailure {
   enum TKind {
-    NONE,       // the last one succeeded
+    NONE,       // nothing failed
     DISK_FULL,  // a disk had no room (or the user's quota was used up)
     FILE_ERROR, // another failure of a file or folder; Reason says which
     // The project cannot be exported so (nothing to export, a limit of the
@@ -43,12 +43,17 @@ struct TSaveFailure {
   };
   TKind Kind = NONE;
   std::string Reason;
+  // The system's number behind it, where it had one.
+  FileUtils::TFileError Error;
 
   // The one text of a full disk, the Reason of DISK_FULL, which the window
   // shows for every command that found no room.
   static constexpr const char* DISK_FULL_TEXT =
       "Not enough disk space to perform the operation, free some space and try again.";
 };
+
+// Done, or why the save, the copy or the export failed.
+using TSaveResult = FileUtils::TResult<void, TSaveFailure>;
 
 // Where Copy puts its file.
 enum class TCopyTarget {
@@ -93,7 +98,7 @@ public:
   ~TTranslationProject() override;
 
   // Writes every pending change into the working file; raises
-  // EOutOfDiskSpace when it cannot (GetSaveFailure tells why).
+  // EOutOfDiskSpace, with the system's reason, when it cannot.
   void Close();
 
   // Properties.
@@ -182,25 +187,24 @@ public:
   // The user's file.
   void SetFileName(const FileUtils::TFileName& FileName);
   // Precondition (fatal): the last save succeeded, so that nothing is left
-  // unsaved (a Copy that returned true).
+  // unsaved (a Copy that was done).
   void ClearModified();
   // Saves the working file and writes it, with its checksum, over FileName
-  // (created or replaced as a whole). False when a disk has no room or a
-  // write fails; FileName is then as it was, and GetSaveFailure tells why.
+  // (created or replaced as a whole). When a disk has no room or a write
+  // fails, FileName is as it was, and the result tells why.
   // After a failure inside the working file (or its loss) the next save
   // writes a fresh working file from the project in memory and goes on there.
   // Precondition (fatal): the folder of FileName exists
   // (FileUtils::PathExists).
-  bool Copy(const FileUtils::TFileName& FileName);
+  TSaveResult Copy(const FileUtils::TFileName& FileName);
   // As Copy, keeping FileName held at every moment: the new file is held
   // open without sharing before it takes FileName's place, and Holder
   // receives it once it has (also when the save is reported failed after
   // that, as when the folder could not be written through). Until Holder is
   // taken over, the caller's own hold on the old file stays on. Target says
   // whether a file at FileName may be replaced.
-  bool Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder,
-            TCopyTarget Target = TCopyTarget::REPLACE);
-  TSaveFailure GetSaveFailure() const;
+  TSaveResult Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder,
+                   TCopyTarget Target = TCopyTarget::REPLACE);
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;
   FileUtils::TFileName GetFileName() const;

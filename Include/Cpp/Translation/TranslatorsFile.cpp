@@ -66,81 +66,79 @@ FileUtils::TResult<void> CopyProject(const std::string& Language,
 
 } // namespace
 
+namespace {
+
+// The translator's file of Language made in the replacement's new file and
+// saved there. The user knows the file by the name chosen, not by the one
+// beside it.
+TSaveResult WriteTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
+                                 const FileUtils::TFileName& Dest,
+                                 FileUtils::TFileReplacement& Replacement) {
+  auto Named = [&](TSaveFailure Failure) {
+    Failure.Reason = Replacement.Named(Failure.Reason);
+    return Failure;
+  };
+  std::unique_ptr<TTranslationProject> NewFile;
+  try {
+    if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created) {
+      const FileUtils::TFileError& Reason = Created.Reason();
+      return Named(TranslationImpl::FileFailure(
+          Reason, Reason.AlreadyExists()
+                      ? "Could not find a free name in the folder \"" + Dest.GetFolder() + "\"."
+                      : "Error occured using the file \"" + Dest.GetFileName() + "\"."));
+    }
+    NewFile = std::make_unique<TTranslationProject>(Replacement.ReleaseFile(),
+                                                    Project.GetDefaultLanguage(), Language);
+    // An image that found no room, or whose write failed.
+    if (const FileUtils::TResult<void> Copied = CopyProject(Language, Project, *NewFile); !Copied)
+      return Named(TranslationImpl::FileFailure(Copied.Reason(), "Could not write the file \"" +
+                                                                     Dest.GetFileName() + "\"."));
+    if (const TSaveResult Saved = NewFile->GetImpl()->Save(); !Saved)
+      return Named(Saved.Reason());
+    return TSaveResult::Done();
+  } catch (const Exceptions::EException& Error) {
+    const int Reported = Error.GetSystemError();
+    const bool Full = dynamic_cast<const EOutOfDiskSpace*>(&Error) != nullptr;
+    // The model says "out of disk space" for every failed write; the
+    // system's reason tells which it was.
+    return Named(TranslationImpl::FileFailure(
+        FileUtils::TFileError(Full && Reported == 0 ? ENOSPC : Reported),
+        Full ? "Could not write the file \"" + Dest.GetFileName() + "\"."
+             : std::string(Error.what())));
+  }
+}
+
+} // namespace
+
 // The new file is written beside Dest, a project made in the replacement's
-// file and saved by an explicit Close on the success path only, then takes
-// Dest's place; a file that cannot be completed, for lack of room or because
-// a file call failed, is deleted, so that nothing that looks like a
-// translator's file stays behind and the user's old file at Dest stays as it
-// was.
-bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
-                           const FileUtils::TFileName& Dest, TSaveFailure& Failure,
-                           const FileUtils::TOverwriteHold* Held) {
+// file and saved on the success path only, then takes Dest's place; a file
+// that cannot be completed, for lack of room or because a file call failed,
+// is deleted, so that nothing that looks like a translator's file stays
+// behind and the user's old file at Dest stays as it was.
+TSaveResult ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
+                                  const FileUtils::TFileName& Dest,
+                                  const FileUtils::TOverwriteHold* Held) {
   TRACK("ExportTranslatorsFile");
   REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
           "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
           "ExportTranslatorsFile");
-
-  Failure = TSaveFailure();
   FileUtils::TFileReplacement Replacement(Dest);
-  std::unique_ptr<TTranslationProject> NewFile;
-  bool Written = false;
-  // The user knows the file by the name chosen, not by the one beside it.
-  auto Failed = [&](const FileUtils::TFileError& Reason, const std::string& What) {
-    if (Failure.Kind != TSaveFailure::NONE)
-      return;
-    Failure = TranslationImpl::FileFailure(Reason, What);
-    Failure.Reason = Replacement.Named(Failure.Reason);
-  };
-  try {
-    if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created) {
-      const FileUtils::TFileError& Reason = Created.Reason();
-      Failed(Reason, Reason.AlreadyExists()
-                         ? "Could not find a free name in the folder \"" + Dest.GetFolder() + "\"."
-                         : "Error occured using the file \"" + Dest.GetFileName() + "\".");
-    } else {
-      NewFile = std::make_unique<TTranslationProject>(Replacement.ReleaseFile(),
-                                                      Project.GetDefaultLanguage(), Language);
-      const FileUtils::TResult<void> Copied = CopyProject(Language, Project, *NewFile);
-      if (Copied) {
-        NewFile->Close();
-        Written = true;
-      } else {
-        // An image found no room, or its write failed.
-        Failed(Copied.Reason(), "Could not write the file \"" + Dest.GetFileName() + "\".");
-      }
-    }
-  } catch (const Exceptions::EException& Error) {
-    const TSaveFailure Saving = NewFile != nullptr ? NewFile->GetSaveFailure() : TSaveFailure();
-    if (Saving.Kind != TSaveFailure::NONE) {
-      Failure = Saving;
-      Failure.Reason = Replacement.Named(Failure.Reason);
-    } else {
-      const int Reported = Error.GetSystemError();
-      const bool Full = dynamic_cast<const EOutOfDiskSpace*>(&Error) != nullptr;
-      // The model says "out of disk space" for every failed write; the
-      // system's reason tells which it was.
-      Failed(FileUtils::TFileError(Full && Reported == 0 ? ENOSPC : Reported),
-             Full ? "Could not write the file \"" + Dest.GetFileName() + "\"."
-                  : std::string(Error.what()));
-    }
-  }
-  NewFile.reset();
-  if (!Written)
-    return false;
+  if (TSaveResult Written = WriteTranslatorsFile(Language, Project, Dest, Replacement); !Written)
+    return Written;
   const FileUtils::TResult<void> Committed = Replacement.Commit();
   if (Committed)
-    return true;
+    return TSaveResult::Done();
   if (Replacement.Replaced())
-    Failure = TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Committed.Reason());
-  else
-    Failed(Committed.Reason(), "Could not replace the file \"" + Dest.GetFileName() + "\".");
-  return false;
+    return TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Committed.Reason());
+  TSaveFailure Failure = TranslationImpl::FileFailure(
+      Committed.Reason(), "Could not replace the file \"" + Dest.GetFileName() + "\".");
+  Failure.Reason = Replacement.Named(Failure.Reason);
+  return Failure;
 }
 
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest) {
-  TSaveFailure Failure;
-  return ExportTranslatorsFile(Language, Project, Dest, Failure);
+  return static_cast<bool>(ExportTranslatorsFile(Language, Project, Dest, nullptr));
 }
 
 FileUtils::TResult<void> CopyForm(TTranslationProject& NewFile, TConstFormPointer Form,

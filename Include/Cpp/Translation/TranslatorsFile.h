@@ -33,11 +33,11 @@ namespace Translation::TranslatorsFile {
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest);
 // The same, telling why it failed (the disk-space text only for a full disk).
-// Held, when given, is the caller's hold on the file at Dest, which keeps
+// Held, where not null, is the caller's hold on the file at Dest, which keeps
 // other programs out of it until the new file stands in its place.
-bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
-                           const FileUtils::TFileName& Dest, TSaveFailure& Failure,
-                           const FileUtils::TOverwriteHold* Held = nullptr);
+TSaveResult ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
+                                  const FileUtils::TFileName& Dest,
+                                  const FileUtils::TOverwriteHold* Held);
 
 // False when an item of the returned file holds a lower version of its
 // second language than the same item of the project: the file is older than

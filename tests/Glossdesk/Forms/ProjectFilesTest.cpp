@@ -267,7 +267,7 @@ TEST_F(ProjectFiles, AFreshWorkCopyOfAKilledEditorIsRemovedAtTheNextStart) {
     fs::remove(Work);
     WriteWholeFile(Work, "The user's own notes, kept here.\n");
     Project->SetComment("edited");
-    return Project->Copy(User);
+    return static_cast<bool>(Project->Copy(User));
   });
   ASSERT_TRUE(Editor.BodySucceeded());
   const std::vector<std::string> Made = FilesStartingWith(Temp, "Temp#");

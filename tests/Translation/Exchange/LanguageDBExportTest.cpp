@@ -26,6 +26,7 @@
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LanguageDatabase.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -56,7 +57,11 @@ public:
   LanguageDBExport() : Project(std::make_unique<TTranslationProject>(Folder / "p.ctrprj", "en")) {}
 
   // Exports to Path, keeping the failure.
-  bool ExportTo(const std::string& Path) { return ExportLanguageDB(*Project, Path, Failure); }
+  bool ExportTo(const std::string& Path) {
+    const TSaveResult Exported = ExportLanguageDB(*Project, Path, nullptr);
+    Failure = TestSupport::FailureOf(Exported);
+    return static_cast<bool>(Exported);
+  }
   // The failure of the last export as "<kind>: <reason>", empty when there
   // was none; the export itself shows no box.
   std::string Told() {

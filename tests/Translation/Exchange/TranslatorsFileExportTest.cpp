@@ -18,6 +18,7 @@
 #include "Platform/System/Files.h"
 #include "tests/Translation/Exchange/TranslatorsFileFixture.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
 
@@ -445,8 +446,8 @@ TEST_F(TranslatorsFileExportFailure, FileThatCannotBeMadeLeavesNoFile) {
 // the name the user chose; nothing is raised and nothing stays.
 TEST_F(TranslatorsFileExportFailure, FileErrorsAreToldAndLeaveNoFile) {
   const std::string Missing = Folder / "missing/t.ctrf";
-  Translation::TSaveFailure Failure;
-  EXPECT_FALSE(ExportTranslatorsFile("de", *Sample.Project, Missing, Failure));
+  const Translation::TSaveFailure Failure =
+      TestSupport::FailureOf(ExportTranslatorsFile("de", *Sample.Project, Missing, nullptr));
   EXPECT_FALSE(std::filesystem::exists(Missing));
   EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::FILE_ERROR);
   EXPECT_EQ(Failure.Reason.rfind("Error occured using the file \"" + Missing + "\". ", 0), 0u)
@@ -471,7 +472,10 @@ TEST_F(TranslatorsFileExportFailure, AFailureAtEveryFileCallKeepsTheOldFile) {
       Translation::TSaveFailure Failure;
       bool Written = false;
       try {
-        Written = ExportTranslatorsFile("de", *Sample.Project, Dest(), Failure);
+        const Translation::TSaveResult Exported =
+            ExportTranslatorsFile("de", *Sample.Project, Dest(), nullptr);
+        Written = static_cast<bool>(Exported);
+        Failure = TestSupport::FailureOf(Exported);
       } catch (const std::exception& Raised) {
         ADD_FAILURE() << "call " << Index << ": " << Raised.what();
       }

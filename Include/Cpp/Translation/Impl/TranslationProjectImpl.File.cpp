@@ -159,9 +159,9 @@ void TTranslationProjectImpl::Open(const FileUtils::TFileName& FileName) {
     MarkAllChanged();
     MAutoIncVersion = AutoInc;
     MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_VERSION);
-    if (!Save()) {
+    if (const Translation::TSaveResult Saved = Save(); !Saved) {
       MHeader->Write_uint32(ProjectHeader::FORMAT_VERSION_OFFSET, FILE_FORMAT_200602);
-      OutOfDiskSpace(MSaveFailureCode);
+      OutOfDiskSpace(Saved.Reason().Error);
     }
     ClearModified();
   }

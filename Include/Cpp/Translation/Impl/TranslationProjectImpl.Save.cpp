@@ -217,60 +217,44 @@ void TTranslationProjectImpl::WriteImages() {
 //   4. the copy is written beside the user's file and synced before it is
 //      renamed over it (Copy);
 //   5. the folder is synced after the rename (TFileReplacement::Commit).
-bool TTranslationProjectImpl::Save() {
+//
+// The first failure of a save is the one the user is told of: each step
+// gives its own back, and what is tidied up after it keeps quiet.
+Translation::TSaveResult TTranslationProjectImpl::Save() {
   TRACK("TTranslationProjectImpl::Save");
-  MSaveFailure = Translation::TSaveFailure();
-  MSaveFailureCode = FileUtils::TFileError();
   // A work file removed under the editor would take the save's bytes to no
   // file at all: the project is whole in memory, and goes to a fresh one.
   if (!MDamaged && !MFile->HasName())
     MDamaged = true;
-  if (MDamaged && !RebuildWorkFile())
-    return false;
-  if (MUnsaved && !SaveChanges())
-    return false;
+  if (MDamaged) {
+    if (Translation::TSaveResult Rebuilt = RebuildWorkFile(); !Rebuilt)
+      return Rebuilt;
+  }
+  if (MUnsaved) {
+    if (Translation::TSaveResult Saved = SaveChanges(); !Saved)
+      return Saved;
+  }
   if (MFreshFile) {
     // The fresh file was INVALID until every item was in it.
     try {
       DecInvalid();
     } catch (const Exceptions::EException& Error) {
-      NoteFailure(Error);
-      return false;
+      return SaveFailureOf(Error);
     }
     MFreshFile = false;
   }
-  return true;
+  return Translation::TSaveResult::Done();
 }
 
-bool TTranslationProjectImpl::SaveChanges() {
+Translation::TSaveResult TTranslationProjectImpl::SaveChanges() {
   try {
     BeginUpdate();
   } catch (const Exceptions::EException& Error) {
-    NoteFailure(Error);
-    return false;
+    return SaveFailureOf(Error);
   }
-  bool Prepared = false;
-  try {
-    FileUtils::TResult<void> Placed = PrepareProjectInfo();
-    if (Placed)
-      Placed = PrepareList(MForms, MFormListChanged, MFormListID, MNewFormListID);
-    if (Placed)
-      Placed = PrepareList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID);
-    if (Placed)
-      Placed = PrepareList(MMessageLists, MMessageListListChanged, MMessageListListID,
-                           MNewMessageListListID);
-    if (Placed)
-      Placed = PrepareImages();
-    Prepared = static_cast<bool>(Placed);
-    if (!Prepared)
-      NoteFailure(Placed.Reason(), "Could not make room in the file \"" +
-                                       MFile->GetFileName().GetFileName() + "\".");
-  } catch (const Exceptions::EException& Error) {
-    NoteFailure(Error);
-  }
-  if (!Prepared) {
+  if (Translation::TSaveResult Prepared = PrepareBlocks(); !Prepared) {
     CancelUpdateQuietly();
-    return false;
+    return Prepared;
   }
   try {
     EraseDeletedBlocks();
@@ -290,25 +274,44 @@ bool TTranslationProjectImpl::SaveChanges() {
     // its INVALID mark, which the open checks refuse, and the next save
     // writes a fresh one.
     MDamaged = true;
-    NoteFailure(Error);
-    return false;
+    return SaveFailureOf(Error);
   }
   MUnsaved = false;
   try {
     DecInvalid();
   } catch (const Exceptions::EException& Error) {
-    NoteFailure(Error);
-    return false;
+    return SaveFailureOf(Error);
   }
-  return true;
+  return Translation::TSaveResult::Done();
 }
 
+Translation::TSaveResult TTranslationProjectImpl::PrepareBlocks() {
+  try {
+    FileUtils::TResult<void> Placed = PrepareProjectInfo();
+    if (Placed)
+      Placed = PrepareList(MForms, MFormListChanged, MFormListID, MNewFormListID);
+    if (Placed)
+      Placed = PrepareList(MTextLists, MTextListListChanged, MTextListListID, MNewTextListListID);
+    if (Placed)
+      Placed = PrepareList(MMessageLists, MMessageListListChanged, MMessageListListID,
+                           MNewMessageListListID);
+    if (Placed)
+      Placed = PrepareImages();
+    if (Placed)
+      return Translation::TSaveResult::Done();
+    return FileFailure(Placed.Reason(), "Could not make room in the file \"" +
+                                            MFile->GetFileName().GetFileName() + "\".");
+  } catch (const Exceptions::EException& Error) {
+    return SaveFailureOf(Error);
+  }
+}
+
+// Only ever after a failure, which is the one the user is told of.
 void TTranslationProjectImpl::CancelUpdateQuietly() {
   try {
     CancelUpdate();
-  } catch (const Exceptions::EException& Error) {
+  } catch (const Exceptions::EException&) {
     MDamaged = true;
-    NoteFailure(Error);
   }
 }
 
@@ -330,14 +333,14 @@ void TTranslationProjectImpl::SaveImages() {
 FileUtils::TResult<void> TTranslationProjectImpl::RepairWorkFile() {
   if (!MDamaged)
     return FileUtils::TResult<void>::Done();
-  MSaveFailure = Translation::TSaveFailure();
-  MSaveFailureCode = FileUtils::TFileError();
   // Every item is marked: the next save writes them into the fresh file,
   // which stays INVALID until then.
-  if (RebuildWorkFile())
+  const Translation::TSaveResult Rebuilt = RebuildWorkFile();
+  if (Rebuilt)
     return FileUtils::TResult<void>::Done();
   // A work copy that cannot be saved any more has no reason of the system.
-  return MSaveFailureCode.Code() != 0 ? MSaveFailureCode : FileUtils::TFileError(EIO);
+  const FileUtils::TFileError& Reason = Rebuilt.Reason().Error;
+  return Reason.Code() != 0 ? Reason : FileUtils::TFileError(EIO);
 }
 
 // ---------------------------------------------------------------------------
@@ -367,45 +370,33 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // The working file, saved and with its checksum, replaces FileName as a whole:
 // it is copied to a new file beside it, synced and renamed over it, so the
 // user's file is the old one or the new one at every moment. Every failure
-// gives false, with its reason in GetSaveFailure.
+// gives its reason back.
 //
 // The save leaves its INVALID mark in the file (MHoldClear): the copy is made,
 // and its checksum summed, while the device writes the saved data, and only
 // then is the data synced and the mark cleared (WriteHeader). The copy gets
 // the header from memory, so it never carries the mark.
-bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
-                                   std::unique_ptr<FileUtils::TFile>* Holder,
-                                   Translation::TCopyTarget Target) {
+Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
+                                                       std::unique_ptr<FileUtils::TFile>* Holder,
+                                                       Translation::TCopyTarget Target) {
   static constexpr char Function[] = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
           "The path \"" + FileName.GetFolder() + "\" doesn't exists.", Function);
-  if (!SaveForCopy())
-    return false;
+  if (Translation::TSaveResult Saved = SaveForCopy(); !Saved)
+    return Saved;
   // The copy is written beside the user's file and takes its place once it
   // is complete and written through.
   FileUtils::TFileReplacement Replacement(FileName);
   if (const FileUtils::TResult<void> Created = Replacement.Create(); !Created) {
-    NoteFailure(Created.Reason(),
-                "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
-    SettleHeader();
-    return false;
+    SettleHeader().Ignore();
+    return FileFailure(Created.Reason(),
+                       "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
   }
-  bool Copied = false;
-  try {
-    const FileUtils::TResult<void> Written = CopyWithCheckSum(Replacement.File());
-    Copied = static_cast<bool>(Written);
-    if (Copied)
-      Replacement.Sync();
-    else
-      NoteFailure(Written.Reason(), "Could not write the file \"" + FileName.GetFileName() + "\".");
-  } catch (const Exceptions::EException& Error) {
-    Copied = false;
-    NoteFailure(Error);
-    // The user knows the file by the name chosen, not by the one beside it.
-    MSaveFailure.Reason = Replacement.Named(MSaveFailure.Reason);
-  }
-  SettleHeader();
+  Translation::TSaveResult Copied = WriteCopy(Replacement, FileName);
+  // The copy in its place is what counts: a work file whose header could not
+  // be settled is rebuilt by the next save.
+  SettleHeader().Ignore();
   if (Copied)
     Copied = CommitCopy(Replacement, FileName, Target);
   // Held from before the rename, the new file goes to the caller's hold, so
@@ -415,6 +406,23 @@ bool TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
   return Copied;
 }
 
+Translation::TSaveResult
+TTranslationProjectImpl::WriteCopy(FileUtils::TFileReplacement& Replacement,
+                                   const FileUtils::TFileName& FileName) {
+  try {
+    if (const FileUtils::TResult<void> Written = CopyWithCheckSum(Replacement.File()); !Written)
+      return FileFailure(Written.Reason(),
+                         "Could not write the file \"" + FileName.GetFileName() + "\".");
+    Replacement.Sync();
+    return Translation::TSaveResult::Done();
+  } catch (const Exceptions::EException& Error) {
+    Translation::TSaveFailure Failure = SaveFailureOf(Error);
+    // The user knows the file by the name chosen, not by the one beside it.
+    Failure.Reason = Replacement.Named(Failure.Reason);
+    return Failure;
+  }
+}
+
 void TTranslationProjectImpl::MarkDamaged() {
   MDamaged = true;
   if (MClearPending)
@@ -422,25 +430,26 @@ void TTranslationProjectImpl::MarkDamaged() {
   MClearPending = false;
 }
 
-void TTranslationProjectImpl::SettleHeader() {
+Translation::TSaveResult TTranslationProjectImpl::SettleHeader() {
   if (!MClearPending)
-    return;
+    return Translation::TSaveResult::Done();
   try {
     WriteHeader();
     FlushFile();
   } catch (const Exceptions::EException& Error) {
     MarkDamaged();
-    NoteFailure(Error);
+    return SaveFailureOf(Error);
   }
+  return Translation::TSaveResult::Done();
 }
 
-bool TTranslationProjectImpl::SaveForCopy() {
+Translation::TSaveResult TTranslationProjectImpl::SaveForCopy() {
   MHoldClear = true;
-  const bool Saved = Save();
+  Translation::TSaveResult Saved = Save();
   MHoldClear = false;
   if (!Saved) {
-    SettleHeader();
-    return false;
+    SettleHeader().Ignore();
+    return Saved;
   }
   try {
     EraseDeletedBlocks();
@@ -453,17 +462,15 @@ bool TTranslationProjectImpl::SaveForCopy() {
     FlushFile();
   } catch (const Exceptions::EException& Error) {
     MarkDamaged();
-    NoteFailure(Error);
-    return false;
+    return SaveFailureOf(Error);
   }
   // Never a file that its own header calls damaged.
   if (MInvalidCounter != 0 ||
       MHeader->Read_uint8(ProjectHeader::STATE_OFFSET) == Translation::INVALID) {
     MarkDamaged();
-    NoteFailure(FileUtils::TFileError(), "The project could not be made ready for saving.");
-    return false;
+    return FileFailure(FileUtils::TFileError(), "The project could not be made ready for saving.");
   }
-  return true;
+  return Translation::TSaveResult::Done();
 }
 
 FileUtils::TResult<void> TTranslationProjectImpl::CopyWithCheckSum(FileUtils::TFile& Copy) {
@@ -501,65 +508,58 @@ FileUtils::TResult<void> TTranslationProjectImpl::CopyWithCheckSum(FileUtils::TF
   return Copy.Write(0, Header, ProjectHeader::SIZE);
 }
 
-bool TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacement,
-                                         const FileUtils::TFileName& FileName,
-                                         Translation::TCopyTarget Target) {
+Translation::TSaveResult
+TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacement,
+                                    const FileUtils::TFileName& FileName,
+                                    Translation::TCopyTarget Target) {
   const bool New = Target == Translation::TCopyTarget::NEW;
   const FileUtils::TResult<void> Committed =
       Replacement.Commit(New ? FileUtils::TReplace::ONLY_NEW : FileUtils::TReplace::ALWAYS);
   if (Committed)
-    return true;
+    return Translation::TSaveResult::Done();
   const FileUtils::TFileError& Reason = Committed.Reason();
-  if (Replacement.Replaced()) {
-    // Not a failure like the others, a full disk included: the file there
-    // is the new one, which the user is to know.
-    MSaveFailure = UnconfirmedReplacement(FileName.GetFileName(), Reason);
-  } else if (New && Reason.AlreadyExists()) {
+  // Not a failure like the others, a full disk included: the file there is
+  // the new one, which the user is to know.
+  if (Replacement.Replaced())
+    return UnconfirmedReplacement(FileName.GetFileName(), Reason);
+  if (New && Reason.AlreadyExists()) {
     // Another program's file took the name meanwhile: it is not ours to
     // replace unasked.
-    MSaveFailure.Kind = Translation::TSaveFailure::TARGET_APPEARED;
-    MSaveFailure.Reason = "The file \"" + FileName.GetFileName() + "\" already exists.";
-  } else {
-    NoteFailure(Reason, "Could not replace the file \"" + FileName.GetFileName() + "\".");
+    Translation::TSaveFailure Appeared;
+    Appeared.Kind = Translation::TSaveFailure::TARGET_APPEARED;
+    Appeared.Reason = "The file \"" + FileName.GetFileName() + "\" already exists.";
+    Appeared.Error = Reason;
+    return Appeared;
   }
-  return false;
+  return FileFailure(Reason, "Could not replace the file \"" + FileName.GetFileName() + "\".");
 }
 
 // ---------------------------------------------------------------------------
 // Failures and the fresh working file
 
-void TTranslationProjectImpl::NoteFailure(const FileUtils::TFileError& Reason,
-                                          const std::string& What) {
-  if (MSaveFailure.Kind == Translation::TSaveFailure::NONE) {
-    MSaveFailure = FileFailure(Reason, What);
-    MSaveFailureCode = Reason;
-  }
-}
-
-void TTranslationProjectImpl::NoteFailure(const Exceptions::EException& Error) {
+Translation::TSaveFailure
+TTranslationProjectImpl::SaveFailureOf(const Exceptions::EException& Error) const {
   const FileUtils::TFileError Reason(Error.GetSystemError());
   if (dynamic_cast<const Translation::EOutOfDiskSpace*>(&Error) != nullptr) {
     // Raised right after the failed call, whose reason it carries.
-    NoteFailure(Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason,
-                "Could not write the file \"" + MFile->GetFileName().GetFileName() + "\".");
-    return;
+    return FileFailure(Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason,
+                       "Could not write the file \"" + MFile->GetFileName().GetFileName() + "\".");
   }
-  if (Reason.IsDiskFull()) {
-    NoteFailure(Reason, std::string());
-    return;
-  }
-  const bool First = MSaveFailure.Kind == Translation::TSaveFailure::NONE;
-  NoteFailure(FileUtils::TFileError(), Error.what());
+  if (Reason.IsDiskFull())
+    return FileFailure(Reason, std::string());
   // The text is the exception's own; its number goes with it.
-  if (First)
-    MSaveFailureCode = Reason;
+  Translation::TSaveFailure Failure = FileFailure(FileUtils::TFileError(), Error.what());
+  Failure.Error = Reason;
+  return Failure;
 }
 
-void TTranslationProjectImpl::NoteCannotSave() {
+Translation::TSaveFailure TTranslationProjectImpl::CannotSave() {
   MCannotSave = true;
-  MSaveFailure.Kind = Translation::TSaveFailure::CANNOT_SAVE;
-  MSaveFailure.Reason = "The work copy of the project was damaged and its images cannot be read "
-                        "back, so the changes of this session cannot be saved.";
+  Translation::TSaveFailure Failure;
+  Failure.Kind = Translation::TSaveFailure::CANNOT_SAVE;
+  Failure.Reason = "The work copy of the project was damaged and its images cannot be read "
+                   "back, so the changes of this session cannot be saved.";
+  return Failure;
 }
 
 // The old name while it is free (the file was removed under us), else the
@@ -576,39 +576,34 @@ FileUtils::TFileName TTranslationProjectImpl::OldOrFreeWorkFileName() const {
 // has written its last item. The old file is removed once the new one has
 // the images; where a failed commit was moving them, nothing more can be
 // saved.
-bool TTranslationProjectImpl::RebuildWorkFile() {
-  if (MCannotSave) {
-    NoteCannotSave();
-    return false;
-  }
+Translation::TSaveResult TTranslationProjectImpl::RebuildWorkFile() {
+  if (MCannotSave)
+    return CannotSave();
   const std::vector<int> ImageBlocks = MImagePool->GetBlocks();
-  if (MImagesAtRisk && !ImageBlocks.empty()) {
-    NoteCannotSave();
-    return false;
-  }
+  if (MImagesAtRisk && !ImageBlocks.empty())
+    return CannotSave();
   const FileUtils::TFileName OldName = MFile->GetFileName();
   FileUtils::TFileName Aside;
-  if (!PutAsideWorkFile(Aside))
-    return false;
+  if (Translation::TSaveResult PutAside = PutAsideWorkFile(Aside); !PutAside)
+    return PutAside;
   const FileUtils::TFileName Name = OldOrFreeWorkFileName();
   if (const FileUtils::TResult<void> Created = FileUtils::CreateNewFile(Name); !Created) {
+    PutBackWorkFile(Aside, OldName);
     // The folder refused, not the user's file: it is named, and the file
     // that was not made is not, as the user knows no such file.
-    NoteFailure(Created.Reason(),
-                "Could not create a file in the folder \"" + Name.GetFolder() + "\".");
-    PutBackWorkFile(Aside, OldName);
-    return false;
+    return FileFailure(Created.Reason(),
+                       "Could not create a file in the folder \"" + Name.GetFolder() + "\".");
   }
   TFreshFile Fresh;
   try {
     LayOutFreshFile(Name, ImageBlocks, Fresh);
   } catch (const Exceptions::EException& Error) {
-    NoteFailure(Error);
+    Translation::TSaveFailure Failure = SaveFailureOf(Error);
     Fresh.Table.reset();
     Fresh.File.reset();
     FileUtils::DeleteFile(Name);
     PutBackWorkFile(Aside, OldName);
-    return false;
+    return Failure;
   }
   // The new file takes the old one's place in the project.
   MAddressTable = std::move(Fresh.Table);
@@ -619,31 +614,28 @@ bool TTranslationProjectImpl::RebuildWorkFile() {
     FileUtils::DeleteFile(Aside);
   MImagePool->Renumber(Fresh.NewBlocks);
   MarkAllForFreshFile();
-  return true;
+  return Translation::TSaveResult::Done();
 }
 
 // The fresh file takes the work file's name, which the editor knows: our own
 // old file is put aside meanwhile, under a work file's name of its own (in
 // Aside), and goes once the new one stands. A file that someone else put
 // under the name is left alone, and Aside stays empty.
-bool TTranslationProjectImpl::PutAsideWorkFile(FileUtils::TFileName& Aside) {
+Translation::TSaveResult TTranslationProjectImpl::PutAsideWorkFile(FileUtils::TFileName& Aside) {
   const FileUtils::TFileName OldName = MFile->GetFileName();
   if (!MFile->IsNamedBy(OldName))
-    return true;
+    return Translation::TSaveResult::Done();
   const FileUtils::TFileName Free = FileUtils::GetFreeWorkFileName(OldName);
   const std::string Refused =
       "Could not create a file in the folder \"" + OldName.GetFolder() + "\".";
-  if (const FileUtils::TResult<void> Made = FileUtils::CreateNewFile(Free); !Made) {
-    NoteFailure(Made.Reason(), Refused);
-    return false;
-  }
+  if (const FileUtils::TResult<void> Made = FileUtils::CreateNewFile(Free); !Made)
+    return FileFailure(Made.Reason(), Refused);
   if (const FileUtils::TResult<void> Renamed = FileUtils::RenameFile(OldName, Free); !Renamed) {
-    NoteFailure(Renamed.Reason(), Refused);
     FileUtils::DeleteFile(Free);
-    return false;
+    return FileFailure(Renamed.Reason(), Refused);
   }
   Aside = Free;
-  return true;
+  return Translation::TSaveResult::Done();
 }
 
 void TTranslationProjectImpl::PutBackWorkFile(const FileUtils::TFileName& Aside,

@@ -149,8 +149,8 @@ void TTranslationProjectImpl::FreeItems() {
 
 void TTranslationProjectImpl::Close() {
   TRACK("TTranslationProjectImpl::Close");
-  if (!Save())
-    OutOfDiskSpace(MSaveFailureCode);
+  if (const Translation::TSaveResult Saved = Save(); !Saved)
+    OutOfDiskSpace(Saved.Reason().Error);
 }
 
 TTranslationProjectImpl* TTranslationProjectImpl::GetTranslationProjectImpl() {

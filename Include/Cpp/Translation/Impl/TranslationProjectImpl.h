@@ -312,15 +312,14 @@ public:
   void EraseDataBlock(int BlockID);
   FileUtils::TResult<void> ChangeBlockSize(int BlockID, std::int64_t Size);
   void EraseDeletedBlocks();
-  // False when the changes could not be written (GetSaveFailure tells why).
-  // After a failure inside the working file, or its loss, the next Save
-  // first writes a fresh working file from the items in memory.
-  bool Save();
+  // Why the changes could not be written, where they could not. After a
+  // failure inside the working file, or its loss, the next Save first writes
+  // a fresh working file from the items in memory.
+  Translation::TSaveResult Save();
   void SaveImages();
   // Before the image pool writes into the file: a working file that a
   // failure left behind is rebuilt first; the reason when that fails.
   FileUtils::TResult<void> RepairWorkFile();
-  Translation::TSaveFailure GetSaveFailure() const { return MSaveFailure; }
   // While the file is being loaded: the root element of an item block, which
   // stands until the next block is read.
   XML::TIndexedElement ReadElement(int ID);
@@ -336,9 +335,9 @@ public:
   void CreateCheckSum();
   // Holder, when given, receives the new file, held without sharing, once it
   // has taken FileName's place.
-  bool Copy(const FileUtils::TFileName& FileName,
-            std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
-            Translation::TCopyTarget Target = Translation::TCopyTarget::REPLACE);
+  Translation::TSaveResult
+  Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
+       Translation::TCopyTarget Target = Translation::TCopyTarget::REPLACE);
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
@@ -395,19 +394,24 @@ private:
   // a failure raises EOutOfDiskSpace.
   void SyncFile();
   void FlushFile();
-  bool SaveChanges();
-  // The pieces of Copy: the save with its INVALID mark held, false (the
-  // header settled) when it fails; the copy with its checksum into the new
-  // file, false on a failed write, raising on an exception; and the new
-  // file put in FileName's place.
-  bool SaveForCopy();
+  Translation::TSaveResult SaveChanges();
+  // Phase 1 of SaveChanges, inside its update.
+  Translation::TSaveResult PrepareBlocks();
+  // The pieces of Copy: the save with its INVALID mark held (the header
+  // settled when it fails); the copy with its checksum into the new file,
+  // synced, whose CopyWithCheckSum gives a failed write and raises on an
+  // exception; and the new file put in FileName's place.
+  Translation::TSaveResult SaveForCopy();
+  Translation::TSaveResult WriteCopy(FileUtils::TFileReplacement& Replacement,
+                                     const FileUtils::TFileName& FileName);
   FileUtils::TResult<void> CopyWithCheckSum(FileUtils::TFile& Copy);
-  bool CommitCopy(FileUtils::TFileReplacement& Replacement, const FileUtils::TFileName& FileName,
-                  Translation::TCopyTarget Target);
+  Translation::TSaveResult CommitCopy(FileUtils::TFileReplacement& Replacement,
+                                      const FileUtils::TFileName& FileName,
+                                      Translation::TCopyTarget Target);
   // A file found damaged keeps its INVALID mark, in memory as in the file.
   void MarkDamaged();
   // Whatever else happens, the work file's header is left as memory says it.
-  void SettleHeader();
+  Translation::TSaveResult SettleHeader();
   // The pieces of RebuildWorkFile.
   struct TFreshFile {
     std::unique_ptr<FileUtils::TFile> File;
@@ -417,8 +421,8 @@ private:
     // The images' blocks in the old file to theirs in the fresh one.
     std::map<int, int> NewBlocks;
   };
-  bool RebuildWorkFile();
-  bool PutAsideWorkFile(FileUtils::TFileName& Aside);
+  Translation::TSaveResult RebuildWorkFile();
+  Translation::TSaveResult PutAsideWorkFile(FileUtils::TFileName& Aside);
   static void PutBackWorkFile(const FileUtils::TFileName& Aside,
                               const FileUtils::TFileName& OldName);
   FileUtils::TFileName OldOrFreeWorkFileName() const;
@@ -434,10 +438,10 @@ private:
   void WriteFileStateQuietly();
   void CancelUpdateQuietly();
   bool ImageBlocksMove() const;
-  // The first failure of a save is the one the user is told of.
-  void NoteFailure(const Exceptions::EException& Error);
-  void NoteFailure(const FileUtils::TFileError& Reason, const std::string& What);
-  void NoteCannotSave();
+  // What the user is told of a save that Error ended.
+  Translation::TSaveFailure SaveFailureOf(const Exceptions::EException& Error) const;
+  // Marks the work copy as lost beyond rebuilding, and says so.
+  Translation::TSaveFailure CannotSave();
 
   Translation::TTranslationProject* MOwner;
   std::string MID;
@@ -517,9 +521,6 @@ private:
   // The mark is cleared in memory and not yet in the file: the next header
   // write syncs the data first.
   bool MClearPending = false;
-  Translation::TSaveFailure MSaveFailure;
-  // The system's reason of MSaveFailure, where it had one.
-  FileUtils::TFileError MSaveFailureCode;
   // The blocks the file has named so far while it is being loaded.
   std::set<int> MReferencedBlocks;
   // While the file is being loaded: what reads its blocks, kept from block
