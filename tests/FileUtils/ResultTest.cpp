@@ -46,9 +46,9 @@ TEST(Result, CarriesTheValueOrTheReasonToTheCaller) {
 }
 
 TEST(Result, CarriesAReasonOfTheCallersOwn) {
-  const TToldResult Told = TToldReason{"Could not write the file.", TFileError(EIO)};
+  const TToldResult Told = Refused();
   ASSERT_FALSE(Told);
-  EXPECT_EQ(Told.Reason().Text, "Could not write the file.");
+  EXPECT_EQ(Told.Reason().Text, "told");
   EXPECT_EQ(Told.Reason().Error.Code(), EIO);
   EXPECT_TRUE(TToldResult::Done());
 
