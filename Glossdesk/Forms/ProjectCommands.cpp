@@ -4,6 +4,7 @@
 #include "Glossdesk/Forms/ProjectCommands.h"
 
 #include <memory>
+#include <utility>
 
 #include "Glossdesk/Forms/ProjectFiles.h"
 #include "Include/Cpp/FileUtils/File.h"
@@ -120,6 +121,25 @@ void ShowExportFailure(const Translation::TSaveFailure& Failure,
         Failure.Kind == Translation::TSaveFailure::REFUSED ? Caption : FailedCaption);
 }
 
+// An export through its target, which holds the file to be replaced until
+// the new one stands: Export writes it, the progress form shows Step, and a
+// failure gets the one box under Caption.
+template <class TExport>
+TExportResult ExportThroughTarget(const FileUtils::TFileName& FileName, TSharedProgress Progress,
+                                  const char* Step, const char* Caption, TExport Export) {
+  TExportTarget Target(FileName);
+  if (!Target.Prepare())
+    return TExportResult::NOT_REPLACED;
+  TProgressLevel Level(*Progress, 1, Step);
+  if (const Translation::TSaveResult Exported = Export(Target.Held()); !Exported) {
+    ShowExportFailure(Exported.Reason(), FileName, Caption);
+    return TExportResult::FAILED;
+  }
+  Progress->Step(1);
+  Target.Commit();
+  return TExportResult::WRITTEN;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -128,19 +148,11 @@ void ShowExportFailure(const Translation::TSaveFailure& Failure,
 TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Project,
                                    const FileUtils::TFileName& FileName, TSharedProgress Progress) {
   TRACK("ExportLanguageDBFile", FileName.GetFileName());
-  TExportTarget Target(FileName);
-  if (!Target.Prepare())
-    return TExportResult::NOT_REPLACED;
-  TProgressLevel Level(*Progress, 1, "Exporting the language database");
-  if (const Translation::TSaveResult Exported =
-          Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Target.Held());
-      !Exported) {
-    ShowExportFailure(Exported.Reason(), FileName, ExportLanguageDBCaption);
-    return TExportResult::FAILED;
-  }
-  Progress->Step(1);
-  Target.Commit();
-  return TExportResult::WRITTEN;
+  return ExportThroughTarget(FileName, std::move(Progress), "Exporting the language database",
+                             ExportLanguageDBCaption, [&](const FileUtils::TOverwriteHold* Held) {
+                               return Translation::LanguageDBExport::ExportLanguageDB(
+                                   Project, FileName, Held);
+                             });
 }
 
 bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project) {
@@ -157,19 +169,12 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
                                       const FileUtils::TFileName& FileName,
                                       TSharedProgress Progress) {
   TRACK("ExportTranslatorsFileTo", FileName.GetFileName());
-  TExportTarget Target(FileName);
-  if (!Target.Prepare())
-    return TExportResult::NOT_REPLACED;
-  TProgressLevel Level(*Progress, 1, "Exporting the translator's file");
-  if (const Translation::TSaveResult Exported = Translation::TranslatorsFile::ExportTranslatorsFile(
-          Language, Project, FileName, Target.Held());
-      !Exported) {
-    ShowExportFailure(Exported.Reason(), FileName, ExportTranslatorsFileCaption);
-    return TExportResult::FAILED;
-  }
-  Progress->Step(1);
-  Target.Commit();
-  return TExportResult::WRITTEN;
+  return ExportThroughTarget(FileName, std::move(Progress), "Exporting the translator's file",
+                             ExportTranslatorsFileCaption,
+                             [&](const FileUtils::TOverwriteHold* Held) {
+                               return Translation::TranslatorsFile::ExportTranslatorsFile(
+                                   Language, Project, FileName, Held);
+                             });
 }
 
 bool CanOpenTranslatorsFile(const FileUtils::TFileName& FileName) {
