@@ -394,8 +394,8 @@ Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileNam
                        "Could not create a file in the folder \"" + FileName.GetFolder() + "\".");
   }
   Translation::TSaveResult Copied = WriteCopy(Replacement, FileName);
-  // The copy in its place is what counts: a work file whose header could not
-  // be settled is rebuilt by the next save.
+  // Needed after a copy that failed, whose failure is the one told; one that
+  // succeeded has settled the header itself.
   SettleHeader().Ignore();
   if (Copied)
     Copied = CommitCopy(Replacement, FileName, Target);
