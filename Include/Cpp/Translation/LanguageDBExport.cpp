@@ -265,10 +265,9 @@ std::int64_t BlockSize(const TLanguageStrings& Source, const TTextColumn& Texts)
 }
 
 TSaveFailure Refusal(const std::string& Reason) {
-  TSaveFailure Failure;
-  Failure.Kind = TSaveFailure::REFUSED;
-  Failure.Reason = "The language database was not exported because " + Reason;
-  return Failure;
+  return TSaveFailure{TSaveFailure::REFUSED,
+                      "The language database was not exported because " + Reason,
+                      FileUtils::TFileError()};
 }
 
 } // namespace
@@ -362,11 +361,7 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
     const FileUtils::TFileError Reported(Error.GetSystemError());
     if (Reported.IsDiskFull())
       return TranslationImpl::FileFailure(Reported, std::string());
-    TSaveFailure Failure;
-    Failure.Kind = TSaveFailure::FILE_ERROR;
-    Failure.Reason = Replacement.Named(Error.what());
-    Failure.Error = Reported;
-    return Failure;
+    return TSaveFailure{TSaveFailure::FILE_ERROR, Replacement.Named(Error.what()), Reported};
   }
 }
 

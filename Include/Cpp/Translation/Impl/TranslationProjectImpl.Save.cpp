@@ -525,11 +525,9 @@ TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacement,
   if (New && Reason.AlreadyExists()) {
     // Another program's file took the name meanwhile: it is not ours to
     // replace unasked.
-    Translation::TSaveFailure Appeared;
-    Appeared.Kind = Translation::TSaveFailure::TARGET_APPEARED;
-    Appeared.Reason = "The file \"" + FileName.GetFileName() + "\" already exists.";
-    Appeared.Error = Reason;
-    return Appeared;
+    return Translation::TSaveFailure{Translation::TSaveFailure::TARGET_APPEARED,
+                                     "The file \"" + FileName.GetFileName() + "\" already exists.",
+                                     Reason};
   }
   return FileFailure(Reason, "Could not replace the file \"" + FileName.GetFileName() + "\".");
 }
@@ -555,11 +553,11 @@ TTranslationProjectImpl::SaveFailureOf(const Exceptions::EException& Error) cons
 
 Translation::TSaveFailure TTranslationProjectImpl::CannotSave() {
   MCannotSave = true;
-  Translation::TSaveFailure Failure;
-  Failure.Kind = Translation::TSaveFailure::CANNOT_SAVE;
-  Failure.Reason = "The work copy of the project was damaged and its images cannot be read "
-                   "back, so the changes of this session cannot be saved.";
-  return Failure;
+  return Translation::TSaveFailure{
+      Translation::TSaveFailure::CANNOT_SAVE,
+      "The work copy of the project was damaged and its images cannot be read back, so the "
+      "changes of this session cannot be saved.",
+      FileUtils::TFileError()};
 }
 
 // The old name while it is free (the file was removed under us), else the
