@@ -119,7 +119,7 @@ template <class TSignature, class... TArgs>
 bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args);
 
 // Whether Sender is a component that is being freed, which raises no event.
-bool IsFreedSender(const TObject* Sender);
+bool IsSenderBeingFreed(const TObject* Sender);
 
 // An event of a component: the handler that its user sets
 //   Button->OnClick = Bind(this, &TMainForm::ButtonClick);
@@ -148,7 +148,7 @@ private:
 
 template <class TSignature, class... TArgs>
 bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args) {
-  if (!Event.MHandler || IsFreedSender(Sender))
+  if (!Event.MHandler || IsSenderBeingFreed(Sender))
     return false;
   const auto Handler = Event.MHandler;
   const TDispatchScope Dispatching(Sender);
