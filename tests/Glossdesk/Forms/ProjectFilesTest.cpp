@@ -27,6 +27,7 @@
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
@@ -633,6 +634,22 @@ TEST_F(FileCommands, SaveAsIntoAFolderWithoutWritePermissionReturnsToTheDialog) 
       .Expect("Save Translation Project", {Accepted});
   Boxes->Expect("Save Translation Project",
                 "Was not able to write the file '" + Refused + "'.\nPermission denied",
+                Utils::IDOK);
+  EXPECT_TRUE(Window->SaveProjectAs());
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Accepted);
+}
+
+// A folder so deep that no work file's name fits in a path there: the save
+// tells so, and the dialog comes back.
+TEST_F(FileCommands, SaveAsIntoAFolderTooDeepForAWorkFileReturnsToTheDialog) {
+  NewProject();
+  const std::string Refused = TestSupport::MakeDeepFolder(Files, 4085) + "/x.ctrprj";
+  const std::string Accepted = Files + "/Yes.ctrprj";
+  Dialogs()
+      .Expect("Save Translation Project", {Refused})
+      .Expect("Save Translation Project", {Accepted});
+  Boxes->Expect("Save Translation Project",
+                "Was not able to write the file '" + Refused + "'.\n" + std::strerror(ENAMETOOLONG),
                 Utils::IDOK);
   EXPECT_TRUE(Window->SaveProjectAs());
   EXPECT_EQ(Project()->GetFileName().GetFileName(), Accepted);
