@@ -18,7 +18,9 @@
 // A killed program leaves its new file behind: every replacement first
 // removes those of its target that no running program holds (an empty one
 // only once it is a minute old: a program that makes its file before it
-// holds it may be between the two).
+// holds it may be between the two), and an empty claim of the target's name
+// that a program killed before its rename left there (Files.h,
+// RenameFileNoReplace).
 //
 // Every function reports failure by its result and leaves the reason in
 // errno, as Files.h does.
