@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "Include/Cpp/FileUtils/Result.h"
@@ -84,6 +85,44 @@ TEST(ResultDeathTest, ADebugBuildAbortsOnAResultDroppedOrUsedUnasked) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A result dropped by an exception that unwinds past it, before it could be
+// asked, was not forgotten; one made while an exception unwinds, and dropped
+// unasked there, was.
+TEST(ResultDeathTest, AResultDroppedByAnUnwindingExceptionIsNoForgottenOne) {
+  EXPECT_EXIT(
+      {
+        try {
+          const TResult<void> Unasked = TFileError(EIO);
+          const TResult<std::unique_ptr<int>> Made7 = Made(true);
+          throw std::runtime_error("the caller goes");
+        } catch (const std::runtime_error&) {
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct TDropsOnUnwinding {
+    ~TDropsOnUnwinding() { (void)Made(false); }
+  };
+  EXPECT_DEATH(
+      {
+        try {
+          const TDropsOnUnwinding Dropping;
+          throw std::runtime_error("unwinding");
+        } catch (const std::runtime_error&) {
+        }
+      },
+      "dropped without asking");
+  EXPECT_DEATH(
+      {
+        try {
+          throw std::runtime_error("caught");
+        } catch (const std::runtime_error&) {
+          (void)Refused();
+        }
+      },
+      "dropped without asking");
 }
 #endif
 

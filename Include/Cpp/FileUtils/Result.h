@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -11,36 +12,24 @@ namespace FileUtils {
 
 // Whether a result was asked for its success. A debug build aborts where a
 // result is dropped unasked, so that no caller loses the reason of a failure
-// by forgetting to look; a release build keeps nothing of it.
+// by forgetting to look; a release build checks nothing. Its members are the
+// same in both, so that a program built with or without NDEBUG exchanges
+// results with libraries built either way.
 class TResultCheck {
 protected:
   TResultCheck() = default;
-  TResultCheck(TResultCheck&& Other) noexcept
-#ifndef NDEBUG
-      : MUnchecked(Other.MUnchecked)
-#endif
-  {
-    Other.Checked();
-  }
+  TResultCheck(TResultCheck&& Other) noexcept : MUnchecked(Other.MUnchecked) { Other.Checked(); }
   TResultCheck& operator=(TResultCheck&& Other) noexcept {
     AbortUnchecked();
-#ifndef NDEBUG
     MUnchecked = Other.MUnchecked;
-#endif
     Other.Checked();
     return *this;
   }
   TResultCheck(const TResultCheck&) = delete;
   TResultCheck& operator=(const TResultCheck&) = delete;
-  ~TResultCheck() {
-    AbortUnchecked();
-  }
+  ~TResultCheck() { AbortUnchecked(); }
 
-  void Checked() const {
-#ifndef NDEBUG
-    MUnchecked = false;
-#endif
-  }
+  void Checked() const { MUnchecked = false; }
   // Asking for the value or the reason without asking which it holds.
   void RequireChecked() const {
     AbortIfUnchecked("A result was used before its success was asked.\n");
@@ -48,7 +37,13 @@ protected:
 
 private:
   void AbortUnchecked() const {
-    AbortIfUnchecked("A result was dropped without asking whether it succeeded.\n");
+    // A result dropped by an exception that unwinds past it was not
+    // forgotten: the exception took its caller away before it could ask. A
+    // result made while an exception unwinds (in a destructor then) is
+    // dropped by that unwinding only where more exceptions are in flight
+    // than were at its making.
+    if (UncaughtNow() <= MUncaughtAtMaking)
+      AbortIfUnchecked("A result was dropped without asking whether it succeeded.\n");
   }
   void AbortIfUnchecked([[maybe_unused]] const char* Why) const {
 #ifndef NDEBUG
@@ -58,9 +53,17 @@ private:
     }
 #endif
   }
+  // The exceptions in flight, where the check is made.
+  static int UncaughtNow() {
 #ifndef NDEBUG
-  mutable bool MUnchecked = true;
+    return std::uncaught_exceptions();
+#else
+    return 0;
 #endif
+  }
+
+  mutable bool MUnchecked = true;
+  int MUncaughtAtMaking = UncaughtNow();
 };
 
 // What a call gives back: a value of T, or the reason why there is none. For
