@@ -93,11 +93,11 @@ bool IsSiblingName(const std::string& Name, const std::string& TargetName, std::
                      IsDigit);
 }
 
-TReplacement::TReplacement(const std::string& Target, TLinkAtTarget Link)
-    : MTarget(Link == TLinkAtTarget::FOLLOW ? ResolveLinks(Target) : Target),
+TReplacement::TReplacement(const std::string& Target, TLinkHandling Link)
+    : MTarget(Link == TLinkHandling::FOLLOW ? ResolveLinks(Target) : Target),
       MNameMax(NameMaxOf(FolderOf(MTarget))) {
   // A link that is itself replaced gives way to a new file.
-  if (!(Link == TLinkAtTarget::REPLACE && IsSymbolicLink(MTarget)))
+  if (!(Link == TLinkHandling::REPLACE && IsSymbolicLink(MTarget)))
     MPermissionsFrom = MTarget;
   const std::string TargetName = NameOf(MTarget);
   // A replacement holds its new file from its making, so one that nobody

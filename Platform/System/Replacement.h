@@ -27,7 +27,7 @@
 namespace Platform {
 
 // A symbolic link at the target's name.
-enum class TLinkAtTarget {
+enum class TLinkHandling {
   // Is followed: the file it names is replaced, and the link stays.
   FOLLOW,
   // Is itself replaced by the new file; the file it names stays as it is.
@@ -53,7 +53,7 @@ enum class TFolderSync {
 
 class TReplacement {
 public:
-  explicit TReplacement(const std::string& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+  explicit TReplacement(const std::string& Target, TLinkHandling Link = TLinkHandling::FOLLOW);
   // Removes the new file unless it took the target's place; errno stays.
   ~TReplacement();
   TReplacement(const TReplacement&) = delete;

@@ -30,7 +30,7 @@ protected:
 
   // Replaces Path's contents by Text as a whole.
   static bool Replace(const std::string& Path, const std::string& Text,
-                      TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
+                      TLinkHandling Link = TLinkHandling::FOLLOW,
                       TPlacement How = TPlacement::REPLACE) {
     TReplacement Replacement(Path, Link);
     std::int64_t Done = 0;
@@ -82,7 +82,7 @@ TEST_F(PlatformReplacement, TheNewFileIsPrivateHeldAndTakesTheTargetsPermissions
 
   // A new target takes a new file's permissions.
   const mode_t Old = umask(027);
-  EXPECT_TRUE(Replace(MFolder / "fresh.bin", "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_TRUE(Replace(MFolder / "fresh.bin", "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
   umask(Old);
   EXPECT_EQ(StatusOf(MFolder / "fresh.bin").st_mode & 0777, 0640u);
 }
@@ -153,7 +153,7 @@ TEST_F(PlatformReplacement, LinksAreFollowedOrReplacedAsAsked) {
   EXPECT_TRUE(IsSymbolicLink(MTarget));
   EXPECT_EQ(ReadWholeFile(Real), "again");
 
-  ASSERT_TRUE(Replace(MTarget, "mine", TLinkAtTarget::REPLACE));
+  ASSERT_TRUE(Replace(MTarget, "mine", TLinkHandling::REPLACE));
   EXPECT_FALSE(IsSymbolicLink(MTarget));
   EXPECT_EQ(ReadWholeFile(MTarget), "mine");
   EXPECT_EQ(ReadWholeFile(Real), "again");
@@ -234,11 +234,11 @@ TEST_F(PlatformReplacement, TargetsWithTheLongestNamesAreReplacedAndTheirLeftove
 TEST_F(PlatformReplacement, WithoutNoReplaceRenamesOrSecondNamesANewFileStillReplacesNothing) {
   Testing::SetNoReplaceRefused(true);
   const std::string Fresh = MFolder / "fresh.bin";
-  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW))
+  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
       << std::strerror(errno);
   EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
   WriteWholeFile(MTarget, "another program's");
-  EXPECT_FALSE(Replace(MTarget, "new", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_FALSE(Replace(MTarget, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.bin", "shared.bin"}));
@@ -250,12 +250,12 @@ TEST_F(PlatformReplacement, WithoutNoReplaceRenamesOrSecondNamesANewFileStillRep
 TEST_F(PlatformReplacement, WithoutNoReplaceRenamesANewFileTakesTheNameAsASecondName) {
   Testing::SetNoReplaceRenameRefused(true);
   const std::string Fresh = MFolder / "fresh.bin";
-  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW))
+  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
       << std::strerror(errno);
   EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
   EXPECT_EQ(StatusOf(Fresh).st_nlink, 1u);
   EXPECT_EQ(Entries(), std::vector<std::string>{"fresh.bin"});
-  EXPECT_FALSE(Replace(Fresh, "new", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_FALSE(Replace(Fresh, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
   EXPECT_EQ(Entries(), std::vector<std::string>{"fresh.bin"});
@@ -269,7 +269,7 @@ TEST_F(PlatformReplacement, ARenameOverTheClaimThatFailsRemovesTheClaim) {
     ASSERT_EQ(unlink(From.c_str()), 0);
   });
   EXPECT_FALSE(
-      Replace(MFolder / "fresh.bin", "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+      Replace(MFolder / "fresh.bin", "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
@@ -286,7 +286,7 @@ TEST_F(PlatformReplacement, AFileThatReplacedTheClaimMeanwhileStays) {
     EXPECT_TRUE(Replace(To, "theirs"));
   });
   const mode_t Old = umask(022);
-  EXPECT_FALSE(Replace(MTarget, "mine", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_FALSE(Replace(MTarget, "mine", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
   const int Error = errno;
   umask(Old);
   EXPECT_EQ(Error, EEXIST);
@@ -306,7 +306,7 @@ TEST_F(PlatformReplacement, AClaimThatAKilledProgramLeftGoesAtTheNextReplacement
   if (Child == 0) {
     Testing::SetNoReplaceRefused(true);
     Testing::SetBeforeClaimedRename([](const std::string&, const std::string&) { _exit(0); });
-    Replace(MTarget, "killed", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW);
+    Replace(MTarget, "killed", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW);
     _exit(1);
   }
   int Status = 0;
@@ -332,11 +332,11 @@ TEST_F(PlatformReplacement, AClaimThatAKilledProgramLeftGoesAtTheNextReplacement
     { const TReplacement Sweeping(To); }
     EXPECT_TRUE(IsLeftoverClaim(To));
   });
-  ASSERT_TRUE(Replace(MTarget, "new", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW))
+  ASSERT_TRUE(Replace(MTarget, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
       << std::strerror(errno);
   EXPECT_EQ(ReadWholeFile(MTarget), "new");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"empty.bin", "shared.bin"}));
-  EXPECT_TRUE(Replace(Users, "mine", TLinkAtTarget::FOLLOW, TPlacement::REPLACE));
+  EXPECT_TRUE(Replace(Users, "mine", TLinkHandling::FOLLOW, TPlacement::REPLACE));
 }
 
 } // namespace

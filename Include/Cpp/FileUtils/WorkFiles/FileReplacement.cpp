@@ -17,9 +17,9 @@ TFileError ReasonOf(const Exceptions::EException& Error) {
   return TFileError(Error.GetSystemError() != 0 ? Error.GetSystemError() : EIO);
 }
 
-Platform::TLinkAtTarget PlatformLink(TLinkAtTarget Link) {
-  return Link == TLinkAtTarget::FOLLOW ? Platform::TLinkAtTarget::FOLLOW
-                                       : Platform::TLinkAtTarget::REPLACE;
+Platform::TLinkHandling PlatformLink(TLinkAtTarget Link) {
+  return Link == TLinkAtTarget::FOLLOW ? Platform::TLinkHandling::FOLLOW
+                                       : Platform::TLinkHandling::REPLACE;
 }
 
 } // namespace
