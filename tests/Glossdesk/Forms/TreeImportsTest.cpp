@@ -64,6 +64,13 @@ protected:
     Testing::RunIdle();
   }
   TTreeNode* FormsNode() const { return First(Glossdesk::FORM_GROUP_NODE); }
+  // The "Text Lists" node of the project's or a form's node.
+  TTreeNode* TextLists(TTreeNode* Owner) const {
+    for (int Index = 0; Index < Owner->GetCount(); ++Index)
+      if (Kind(Owner->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
+        return Owner->GetItem(Index);
+    return nullptr;
+  }
   TTreeNode* MainFormNode() const { return FormsNode()->GetItem(0); }
   // The texts of the children of Node.
   static std::vector<std::string> Children(TTreeNode* Node) {
@@ -87,14 +94,8 @@ TEST_F(TreeImports, EachImportIsOfferedOnItsNodeOnly) {
     TTreeNode* Node;
     bool Forms, ExcludeLists, TextList;
   };
-  TTreeNode* ProjectTextLists = nullptr;
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      ProjectTextLists = Root()->GetItem(Index);
-  TTreeNode* FormTextLists = nullptr;
-  for (int Index = 0; Index < MainFormNode()->GetCount(); ++Index)
-    if (Kind(MainFormNode()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      FormTextLists = MainFormNode()->GetItem(Index);
+  TTreeNode* ProjectTextLists = TextLists(Root());
+  TTreeNode* FormTextLists = TextLists(MainFormNode());
   ASSERT_NE(ProjectTextLists, nullptr);
   ASSERT_NE(FormTextLists, nullptr);
   const TCase Cases[] = {
@@ -185,30 +186,27 @@ TEST_F(TreeImports, AnImportedExcludeListLeavesTheOtherComponentsInTheTree) {
 }
 
 TEST_F(TreeImports, AnImportedTextListIsSelectedUnderTheProjectsTextLists) {
-  TTreeNode* TextLists = nullptr;
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      TextLists = Root()->GetItem(Index);
-  ASSERT_NE(TextLists, nullptr);
-  const int Before = TextLists->GetCount();
+  TTreeNode* Lists = TextLists(Root());
+  ASSERT_NE(Lists, nullptr);
+  const int Before = Lists->GetCount();
   const std::string Path = Files + "/Strings.xml";
   WriteWholeFile(Path, "<Root><Desc ID=\"Save\" Caption=\"Save the file\"/></Root>");
-  SelectAndIdle(TextLists);
+  SelectAndIdle(Lists);
   Dialogs().Expect("Import Text List", {Path});
   Window->ImportTextListAction->Execute();
-  ASSERT_EQ(TextLists->GetCount(), Before + 1);
-  TTreeNode* Added = TextLists->GetItem(Before);
+  ASSERT_EQ(Lists->GetCount(), Before + 1);
+  TTreeNode* Added = Lists->GetItem(Before);
   EXPECT_EQ(Window->ProjectView->GetSelected(), Added);
   EXPECT_TRUE(Added->GetExpanded());
   EXPECT_EQ(Project()->TextListCount(), 2);
 
   // A file the import refuses changes nothing.
   WriteWholeFile(Path, "<Root/>");
-  SelectAndIdle(TextLists);
+  SelectAndIdle(Lists);
   Dialogs().Expect("Import Text List", {Path});
   Boxes->Expect("Import Failed", Utils::IDOK);
   Window->ImportTextListAction->Execute();
-  EXPECT_EQ(TextLists->GetCount(), Before + 1);
+  EXPECT_EQ(Lists->GetCount(), Before + 1);
   EXPECT_EQ(Project()->TextListCount(), 2);
 }
 
@@ -226,9 +224,7 @@ TEST_F(TreeImports, ImportsTakeAFileTheUserMayNotChange) {
   Dialogs().Expect("Import Exclude List", {Exclude});
   Window->ImportExcludeListAction->Execute();
   EXPECT_EQ(Project()->GetForm(0)->ComponentCount(), 2);
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      SelectAndIdle(Root()->GetItem(Index));
+  SelectAndIdle(TextLists(Root()));
   Dialogs().Expect("Import Text List", {List});
   Window->ImportTextListAction->Execute();
   EXPECT_EQ(Project()->TextListCount(), 2);
@@ -294,10 +290,7 @@ TEST_F(TreeImports, LongCommandsShowTheProgressFormAndKeepTheWindowPainted) {
   WriteWholeFile(Strings, "<Root><Desc ID=\"Save\" Caption=\"Save the file\"/>"
                           "<Desc ID=\"Open\" Caption=\"Open a file\"/></Root>");
   WriteWholeFile(Exclude, "More\r\n");
-  TTreeNode* ProjectTextLists = nullptr;
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      ProjectTextLists = Root()->GetItem(Index);
+  TTreeNode* ProjectTextLists = TextLists(Root());
   ASSERT_NE(ProjectTextLists, nullptr);
   struct TCase {
     const char* Name;
@@ -431,9 +424,7 @@ TEST_F(TreeImports, EveryFileCommandTakesTheLongestNames) {
     Dialogs().Expect("Select forms to import", {Form});
     Window->ImportFormsAction->Execute();
     EXPECT_EQ(Project()->GetFormIndex("LongForm"), 2);
-    for (int Index = 0; Index < Root()->GetCount(); ++Index)
-      if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-        SelectAndIdle(Root()->GetItem(Index));
+    SelectAndIdle(TextLists(Root()));
     Dialogs().Expect("Import Text List", {Strings});
     Window->ImportTextListAction->Execute();
     EXPECT_EQ(Project()->TextListCount(), 2);

@@ -229,36 +229,29 @@ TEST_F(PlatformReplacement, TargetsWithTheLongestNamesAreReplacedAndTheirLeftove
   EXPECT_NE(SiblingName(Names[2], "7"), SiblingName(Other, "7"));
 }
 
-// Where the file system takes neither a rename that refuses to replace nor a
-// second name, a new file still goes only where no file is.
-TEST_F(PlatformReplacement, WithoutNoReplaceRenamesOrSecondNamesANewFileStillReplacesNothing) {
-  Testing::SetNoReplaceRefused(true);
-  const std::string Fresh = MFolder / "fresh.bin";
-  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
-      << std::strerror(errno);
-  EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
-  WriteWholeFile(MTarget, "another program's");
-  EXPECT_FALSE(Replace(MTarget, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
-  EXPECT_EQ(errno, EEXIST);
-  EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.bin", "shared.bin"}));
-}
-
-// Where only the rename that refuses to replace is missing, the new file
-// takes the name as a second name of its own, and its own name goes: the
-// folder holds the target alone. A file at the name stays.
-TEST_F(PlatformReplacement, WithoutNoReplaceRenamesANewFileTakesTheNameAsASecondName) {
-  Testing::SetNoReplaceRenameRefused(true);
-  const std::string Fresh = MFolder / "fresh.bin";
-  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
-      << std::strerror(errno);
-  EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
-  EXPECT_EQ(StatusOf(Fresh).st_nlink, 1u);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"fresh.bin"});
-  EXPECT_FALSE(Replace(Fresh, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
-  EXPECT_EQ(errno, EEXIST);
-  EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"fresh.bin"});
+// Where the file system takes no rename that refuses to replace, the new
+// file takes the name as a second name of its own, whose own name then goes;
+// where it takes no second names either, it is renamed over a claim of the
+// name. Either way it goes only where no file is, and the folder holds the
+// targets alone.
+TEST_F(PlatformReplacement, WithoutNoReplaceRenamesANewFileStillReplacesNothing) {
+  for (void (*Refuse)(bool) : {Testing::SetNoReplaceRenameRefused, Testing::SetNoReplaceRefused}) {
+    SCOPED_TRACE(Refuse == Testing::SetNoReplaceRefused ? "nor second names" : "second names");
+    Refuse(true);
+    const std::string Fresh = MFolder / "fresh.bin";
+    ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
+        << std::strerror(errno);
+    EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
+    EXPECT_EQ(StatusOf(Fresh).st_nlink, 1u);
+    WriteWholeFile(MTarget, "another program's");
+    EXPECT_FALSE(Replace(MTarget, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.bin", "shared.bin"}));
+    Testing::ClearFileFailures();
+    ASSERT_EQ(unlink(Fresh.c_str()), 0);
+    ASSERT_EQ(unlink(MTarget.c_str()), 0);
+  }
 }
 
 // A rename over the claim that fails leaves no claim at the name.
