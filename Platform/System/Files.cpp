@@ -866,10 +866,10 @@ bool RenameFile(const std::string& From, const std::string& To) {
 
 namespace {
 
-// The modification time that marks a claim (2000-01-01 00:00:00 UTC, even
-// seconds, which every file system stores as they are): an empty file at a
-// name with this time was left there by a program killed before it renamed
-// its file over the claim.
+// The modification time that marks a claim: 2000-01-01 00:00:00 UTC, whole
+// and even seconds, which file systems with coarse times keep as they are.
+// An empty file with this time at a name that nobody holds was left there by
+// a program killed before it renamed its file over its claim.
 constexpr time_t CLAIM_MARK = 946684800;
 
 // Whether the file that Status describes is an empty claim as it was left.
