@@ -13,8 +13,12 @@ inline std::vector<std::string> LongestNames() {
   std::string Cjk; // "字" is 3 bytes
   for (int Letter = 0; Letter < 85; ++Letter)
     Cjk += "\xE5\xAD\x97";
-  return {std::string(250, 'b') + ".ctrf", Cjk, std::string(255, 'b'),
-          Cjk.substr(0, 83 * 3) + ".ab"};
+  std::vector<std::string> Names(4);
+  Names[0].assign(250, 'b').append(".ctrf");
+  Names[1] = Cjk;
+  Names[2].assign(255, 'b');
+  Names[3].assign(Cjk, 0, 83 * 3).append(".ab");
+  return Names;
 }
 
 // Makes a folder below Base whose path, without its closing "/", is Length
@@ -26,7 +30,7 @@ inline std::string MakeDeepFolder(const std::string& Base, std::size_t Length) {
     const std::size_t Left = Length - Path.size() - 1;
     // A last name of at least one byte: the one before stops short of it.
     const std::size_t Name = Left > 255 ? (Left - 255 >= 2 ? 255 : Left - 2) : Left;
-    Path += "/" + std::string(Name, 'd');
+    Path.append(1, '/').append(Name, 'd');
   }
   std::filesystem::create_directories(Path);
   return Path;
