@@ -93,18 +93,22 @@ bool IsSiblingName(const std::string& Name, const std::string& TargetName, std::
                      IsDigit);
 }
 
-TReplacement::TReplacement(const std::string& Target, TLinkAtTarget Link)
-    : MTarget(Link == TLinkAtTarget::FOLLOW ? ResolveLinks(Target) : Target),
+TReplacement::TReplacement(const std::string& Target, TLinkHandling Link)
+    : MTarget(Link == TLinkHandling::FOLLOW ? ResolveLinks(Target) : Target),
       MNameMax(NameMaxOf(FolderOf(MTarget))) {
   // A link that is itself replaced gives way to a new file.
-  if (!(Link == TLinkAtTarget::REPLACE && IsSymbolicLink(MTarget)))
+  if (!(Link == TLinkHandling::REPLACE && IsSymbolicLink(MTarget)))
     MPermissionsFrom = MTarget;
   const std::string TargetName = NameOf(MTarget);
   // A replacement holds its new file from its making, so one that nobody
   // holds was left by a killed program, an empty one too (killed before its
-  // file grew) once it is old enough.
+  // file grew) once it is old enough. A claim of the target's name is held
+  // before it is marked as one: marked and held by nobody, its program was
+  // killed before its rename.
   const time_t Now = time(nullptr);
   RemoveLeftoverFiles(FolderOf(MTarget), [&](const std::string& Path) {
+    if (NameOf(Path) == TargetName)
+      return IsLeftoverClaim(Path);
     struct stat Status {};
     return IsSiblingName(NameOf(Path), TargetName, MNameMax) && stat(Path.c_str(), &Status) == 0 &&
            (Status.st_size > 0 || Now - Status.st_mtime >= EMPTY_LEFTOVER_AGE);

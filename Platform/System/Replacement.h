@@ -18,14 +18,16 @@
 // A killed program leaves its new file behind: every replacement first
 // removes those of its target that no running program holds (an empty one
 // only once it is a minute old: a program that makes its file before it
-// holds it may be between the two).
+// holds it may be between the two), and an empty claim of the target's name
+// that a program killed before its rename left there (Files.h,
+// RenameFileNoReplace).
 //
 // Every function reports failure by its result and leaves the reason in
 // errno, as Files.h does.
 namespace Platform {
 
 // A symbolic link at the target's name.
-enum class TLinkAtTarget {
+enum class TLinkHandling {
   // Is followed: the file it names is replaced, and the link stays.
   FOLLOW,
   // Is itself replaced by the new file; the file it names stays as it is.
@@ -51,7 +53,7 @@ enum class TFolderSync {
 
 class TReplacement {
 public:
-  explicit TReplacement(const std::string& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+  explicit TReplacement(const std::string& Target, TLinkHandling Link = TLinkHandling::FOLLOW);
   // Removes the new file unless it took the target's place; errno stays.
   ~TReplacement();
   TReplacement(const TReplacement&) = delete;

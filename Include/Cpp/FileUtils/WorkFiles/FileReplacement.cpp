@@ -17,9 +17,9 @@ TFileError ReasonOf(const Exceptions::EException& Error) {
   return TFileError(Error.GetSystemError() != 0 ? Error.GetSystemError() : EIO);
 }
 
-Platform::TLinkAtTarget PlatformLink(TLinkAtTarget Link) {
-  return Link == TLinkAtTarget::FOLLOW ? Platform::TLinkAtTarget::FOLLOW
-                                       : Platform::TLinkAtTarget::REPLACE;
+Platform::TLinkHandling PlatformLink(TLinkAtTarget Link) {
+  return Link == TLinkAtTarget::FOLLOW ? Platform::TLinkHandling::FOLLOW
+                                       : Platform::TLinkHandling::REPLACE;
 }
 
 } // namespace
@@ -54,9 +54,9 @@ TFile& TFileReplacement::File() {
   return *MFile;
 }
 
-std::unique_ptr<TFile> TFileReplacement::ReleaseFile() {
+std::unique_ptr<TFile> TFileReplacement::TakeFileToWrite() {
   REQUIRE(MFile != nullptr, "MFile!=NULL", "The new file has not been created.",
-          "TFileReplacement::ReleaseFile");
+          "TFileReplacement::TakeFileToWrite");
   // The writer's file shares no deletion: it holds it from here.
   MReplacement->HandOver();
   return std::move(MFile);
@@ -95,7 +95,7 @@ bool TFileReplacement::Replaced() const {
   return MReplacement->Placed();
 }
 
-std::unique_ptr<TFile> TFileReplacement::TakeFile() {
+std::unique_ptr<TFile> TFileReplacement::TakePlacedFile() {
   return Replaced() ? std::move(MFile) : nullptr;
 }
 

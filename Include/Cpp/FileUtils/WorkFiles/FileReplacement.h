@@ -66,11 +66,11 @@ public:
   TResult<void> Create();
   // The new file, after Create.
   TFile& File();
-  // The new file of Create for a writer that keeps it open as its own (a
-  // project made in it), which holds it from here; the writer closes it
-  // before Commit, which takes whatever file is under the new file's name
-  // then (a project may have rebuilt its file there).
-  std::unique_ptr<TFile> ReleaseFile();
+  // Before Commit: the new file of Create for a writer that keeps it open as
+  // its own (a project made in it), which holds it from here; the writer
+  // closes it before Commit, which takes whatever file is under the new
+  // file's name then (a project may have rebuilt its file there).
+  std::unique_ptr<TFile> TakeFileToWrite();
   // The new file's name (empty before Create).
   const TFileName& Path() const { return MPath; }
 
@@ -85,10 +85,10 @@ public:
                        TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
   // Whether the new file took Target's place (also when Commit then failed).
   bool Replaced() const;
-  // The new file of Create, still held alone, once it took Target's place:
-  // a caller that keeps the file from other programs takes it over without
-  // a moment in which the name is free.
-  std::unique_ptr<TFile> TakeFile();
+  // After Commit: the new file of Create, still held alone, once it took
+  // Target's place (else null): a caller that keeps the file from other
+  // programs takes it over without a moment in which the name is free.
+  std::unique_ptr<TFile> TakePlacedFile();
 
   // Text with the new file's name replaced by Target's as the caller gave
   // it: the user knows the file chosen, never the one written beside it.
