@@ -31,6 +31,7 @@ constexpr std::size_t MaxFileSize = REGISTRY_TEXT_LIMIT;
 // Tests set these before any registry is used and reset them after.
 std::string FolderOverride;
 int LockWaitMilliseconds = 10000;
+long Replacements = 0;
 
 std::string WithSlash(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/')
@@ -210,10 +211,13 @@ bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot) {
 bool ReplaceRegistryFile(const std::string& Path, const std::string& Text) {
   TReplacement Replacement(Path);
   std::int64_t Done = 0;
-  return Replacement.Make() &&
-         WriteFileAt(Replacement.Descriptor(), 0, Text.data(),
-                     static_cast<std::int64_t>(Text.size()), Done) &&
-         Replacement.Place(TPlacement::REPLACE, TFolderSync::QUIET);
+  if (!Replacement.Make() ||
+      !WriteFileAt(Replacement.Descriptor(), 0, Text.data(), static_cast<std::int64_t>(Text.size()),
+                   Done) ||
+      !Replacement.Place(TPlacement::REPLACE, TFolderSync::QUIET))
+    return false;
+  ++Replacements;
+  return true;
 }
 
 // Applies Change to the registry as it is now, under the lock, and writes the
@@ -382,6 +386,10 @@ void SetRegistryFolder(const std::string& Folder) {
 
 void SetRegistryLockWait(int Milliseconds) {
   LockWaitMilliseconds = Milliseconds;
+}
+
+long RegistryReplacementCount() {
+  return Replacements;
 }
 
 } // namespace Testing

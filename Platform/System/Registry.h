@@ -82,6 +82,8 @@ void SetRegistryFolder(const std::string& Folder);
 // How long a change waits for another instance's change to end before it
 // fails with EWOULDBLOCK (normally ten seconds).
 void SetRegistryLockWait(int Milliseconds);
+// The number of times this process has replaced the registry's file so far.
+long RegistryReplacementCount();
 } // namespace Testing
 
 } // namespace Platform
