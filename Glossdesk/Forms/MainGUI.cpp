@@ -141,7 +141,7 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
         OpenCaption);
     // By its name: while the box was up, another editor may have changed the
     // list, and the index may name another entry by now, or none.
-    StoreSettings([&] { MReopenList->Remove(Name); });
+    RunTellingSettingsFailure([&] { MReopenList->Remove(Name); });
   }
 }
 
@@ -290,7 +290,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   FocusProjectView();
   Busy.reset();
   UpdateCaption();
-  StoreSettings([&] { MReopenList->Add(FileName.GetFileName()); });
+  RunTellingSettingsFailure([&] { MReopenList->Add(FileName.GetFileName()); });
   WarnOfAnUnenforcedLock(FileName, OpenCaption);
   return true;
 }
@@ -417,7 +417,7 @@ bool TMainForm::SaveProjectAs() {
       TakeLock(std::move(NewLock));
       Busy.reset();
       UpdateCaption();
-      StoreSettings([&] { MReopenList->Add(FileName.GetFileName()); });
+      RunTellingSettingsFailure([&] { MReopenList->Add(FileName.GetFileName()); });
       WarnOfAnUnenforcedLock(FileName, SaveCaption);
       return true;
     }

@@ -28,7 +28,7 @@ void FormStateNotSaved(ClassLib::TObject* /*Sender*/, const ClassLib::ERegistryE
   TellSettingsNotSaved(E);
 }
 
-void StoreSettings(const std::function<void()>& Store) {
+void RunTellingSettingsFailure(const std::function<void()>& Store) {
   try {
     Store();
   } catch (const ClassLib::ERegistryException& E) {

@@ -16,7 +16,7 @@ namespace Glossdesk {
 // more boxes would only say again that the disk is full.
 
 // Runs Store, which stores settings; a store that fails is told and dropped.
-void StoreSettings(const std::function<void()>& Store);
+void RunTellingSettingsFailure(const std::function<void()>& Store);
 
 // The handler of the form-state savers' OnSaveError: tells the failure.
 void FormStateNotSaved(ClassLib::TObject* Sender, const ClassLib::ERegistryException& E);
