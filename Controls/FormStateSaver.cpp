@@ -126,9 +126,12 @@ void TFormStateSaver::SaveState() {
   TRegistry Registry;
   TComponent* Owner = GetOwner();
   try {
+    // The state goes to the registry whole, in one change of it.
+    TRegistryBatch Batch;
     SaveComponent(&Registry, Owner);
     for (int I = 0; I < Owner->GetComponentCount(); ++I)
       SaveComponent(&Registry, Owner->GetComponent(I));
+    Batch.Commit();
   } catch (const ERegistryException& E) {
     // The registry takes no more (a full disk, no permission): the rest
     // would fail the same way, one wait for the lock after another.
