@@ -77,7 +77,6 @@ public:
   bool GetEnabled() const { return MEnabled; }
   void SetEnabled(bool Value) { MEnabled = Value; }
   // When true, the form is maximised before the stored state is applied.
-  bool GetMaximized() const { return MMaximized; }
   void SetMaximized(bool Value) { MMaximized = Value; }
 
   // Raised after the stored state has been applied, and after the state has
