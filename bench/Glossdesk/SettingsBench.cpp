@@ -5,26 +5,22 @@
 // of files and folders were made ("syncs"). The argument is a delay in
 // microseconds that every sync waits first, as on a laptop's disk or a
 // network home. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says
-// otherwise; everything it writes stays in a folder of its own.
+// otherwise; everything it writes stays in folders of its own.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "Glossdesk/Forms/GlobalsGUI.h"
-#include "Glossdesk/Forms/MainGUI.h"
-#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Files.h"
-#include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
+#include "bench/Glossdesk/LargeProjectWindow.h"
 
 namespace {
 
@@ -34,30 +30,16 @@ namespace fs = std::filesystem;
 // that dropped out of it.
 constexpr int ProjectCount = 12;
 
-// The benchmark's own world: registry, runtime and temporary folder, and the
-// projects.
-const fs::path& World() {
-  static const fs::path Folder = [] {
-    const fs::path Path = fs::temp_directory_path() / ("settingsbench-" + std::to_string(getpid()));
-    fs::create_directories(Path / "tmp");
-    fs::create_directories(Path / "registry");
-    fs::create_directories(Path / "projects");
-    fs::permissions(Path, fs::perms::owner_all);
-    setenv("TMP", (Path / "tmp").c_str(), 1);
-    Platform::Testing::SetRegistryFolder((Path / "registry").string());
-    Platform::SetRuntimeFolder(Path.string());
-    std::atexit([] { fs::remove_all(World()); });
-    return Path;
-  }();
-  return Folder;
-}
-
+// Small projects, in a folder of their own removed at exit.
 const std::vector<std::string>& Projects() {
   static const std::vector<std::string> Files = [] {
+    static const fs::path Folder =
+        fs::temp_directory_path() / ("settingsbench-projects-" + std::to_string(getpid()));
+    fs::create_directories(Folder);
+    std::atexit([] { fs::remove_all(Folder); });
     std::vector<std::string> Made;
     for (int Number = 0; Number < ProjectCount; ++Number) {
-      const std::string Path =
-          (World() / "projects" / ("Project" + std::to_string(Number) + ".ctrprj")).string();
+      const std::string Path = (Folder / ("Project" + std::to_string(Number) + ".ctrprj")).string();
       Translation::TTranslationProject Project(Path, "EN");
       Project.AddLanguage("DE");
       Project.Close();
@@ -68,37 +50,23 @@ const std::vector<std::string>& Projects() {
   return Files;
 }
 
-ClassLib::TApplication& App() {
-  static std::unique_ptr<ClassLib::TApplication> Application = [] {
-    World();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const char* const Arguments[] = {"Glossdesk"};
-    Glossdesk::SetCommandLine(1, Arguments);
-    auto Made = std::make_unique<ClassLib::TApplication>();
-    Made->SetShowMainForm(false);
-    Made->CreateForm(Glossdesk::GlobalsModule);
-    return Made;
-  }();
-  return *Application;
-}
-
 // File > Open, its dialog answered with File.
 bool OpenThroughTheDialog(const std::string& File) {
   ClassLib::Testing::TFileDialogScript Dialog;
   Dialog.Expect("Select file to open", {File});
   Glossdesk::MainForm->OpenAction->Execute();
-  App().ProcessMessages();
+  ClassLib::Application->ProcessMessages();
   const Translation::TTranslationProject* Project = Glossdesk::MainForm->GetProject();
   return Dialog.GetPendingCount() == 0 && Project != nullptr &&
          Project->GetFileName().GetFileName() == File;
 }
 
 void BM_FileOpenWithAFullReopenList(benchmark::State& State) {
-  App();
   const std::vector<std::string>& Files = Projects();
-  App().CreateForm(Glossdesk::MainForm);
-  Glossdesk::MainForm->Initialize();
-  // Every project opened once: the list is full, and holds the last ten.
+  // The window of the run, made once; every project opened once: the list
+  // is full, and holds the last ten.
+  static Glossdesk::TMainForm& Window = LargeProjectWindow::Open("settingsbench", Files.front());
+  benchmark::DoNotOptimize(&Window);
   for (const std::string& File : Files)
     if (!OpenThroughTheDialog(File))
       State.SkipWithError("a project did not open");
@@ -118,8 +86,6 @@ void BM_FileOpenWithAFullReopenList(benchmark::State& State) {
       benchmark::Counter(static_cast<double>(Platform::Testing::SyncCount() - Syncs),
                          benchmark::Counter::kAvgIterations);
   Platform::Testing::SetSyncDelay(std::chrono::microseconds(0));
-  Glossdesk::MainForm->Free();
-  Glossdesk::MainForm = nullptr;
 }
 BENCHMARK(BM_FileOpenWithAFullReopenList)
     ->ArgName("sync_delay_us")

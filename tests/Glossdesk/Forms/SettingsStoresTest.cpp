@@ -21,15 +21,15 @@ namespace {
 using namespace MainWindowTests;
 using TNames = std::vector<std::string>;
 
-class SettingsStores : public TWorldTest {
+class SettingsStores : public TMainWindowTest {
 protected:
   void SetUp() override {
-    TWorldTest::SetUp();
     // A first run made the editor's keys; then ten projects were opened, the
     // first of them last.
-    MakeWindow();
+    TMainWindowTest::SetUp();
     Window->Free();
     Window = nullptr;
+    Glossdesk::MainForm = nullptr;
     for (int Number = 9; Number >= 0; --Number)
       Listed.insert(Listed.begin(),
                     WriteProject(Files + "/P" + std::to_string(Number) + ".ctrprj"));
@@ -37,19 +37,7 @@ protected:
     for (auto Name = Listed.rbegin(); Name != Listed.rend(); ++Name)
       List.Add(*Name);
   }
-  void TearDown() override {
-    if (Window != nullptr)
-      Window->Free();
-    Window = nullptr;
-    Glossdesk::MainForm = nullptr;
-    TWorldTest::TearDown();
-  }
 
-  void MakeWindow() {
-    App->CreateForm(Glossdesk::MainForm);
-    Window = Glossdesk::MainForm;
-    Window->Initialize();
-  }
   static std::string Key() {
     return Glossdesk::GlobalsModule->RegistryKey->GetKey() + "File History";
   }
@@ -79,7 +67,6 @@ protected:
   TNames Listed; // the reopen list, newest first
   std::string Elsewhere = MakeFolder(Scratch / "elsewhere");
   std::string New = WriteProject(Elsewhere + "/New.ctrprj");
-  Glossdesk::TMainForm* Window = nullptr;
 };
 
 // A command, and the reopen list it leaves (none: the list as it was).
