@@ -102,8 +102,9 @@ TEST_P(StoringCommand, ReplacesTheSettingsFileOnceWithAllThatItStores) {
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
   const TNames List = Command.List ? Command.List(*this) : Listed;
   EXPECT_EQ(StoredList(), List);
-  if (Window != nullptr)
+  if (Window != nullptr) {
     EXPECT_EQ(MenuList(), List);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
