@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,8 @@ void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
 void (*BeforeClaimedRename)(const std::string& From, const std::string& To) = nullptr;
 void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
+std::chrono::microseconds SyncDelay{0};
+long Syncs = 0;
 
 void Observe(Testing::TFileService Service, int Fd, std::int64_t Position) {
   if (FileCallObserver)
@@ -586,10 +589,22 @@ void StartWritingRange(int Fd, std::int64_t Position, std::int64_t Count) {
   sync_file_range(Fd, Position, Count, SYNC_FILE_RANGE_WRITE);
 }
 
+namespace {
+
+// Before every sync: the tests' count and slow disk.
+void BeforeSync() {
+  ++Syncs;
+  if (SyncDelay.count() > 0)
+    std::this_thread::sleep_for(SyncDelay);
+}
+
+} // namespace
+
 bool SyncFile(int Fd) {
   Observe(Testing::TFileService::Sync, Fd, 0);
   if (Injected(Testing::TFileService::Sync))
     return false;
+  BeforeSync();
   return fdatasync(Fd) == 0;
 }
 
@@ -605,7 +620,11 @@ bool SyncFolder(const std::string& Folder, bool Counted) {
     return false;
   if (Counted)
     Observe(Testing::TFileService::Sync, Fd, 0);
-  const bool Synced = !(Counted && Injected(Testing::TFileService::Sync)) && fsync(Fd) == 0;
+  bool Synced = false;
+  if (!(Counted && Injected(Testing::TFileService::Sync))) {
+    BeforeSync();
+    Synced = fsync(Fd) == 0;
+  }
   CloseKeepingErrno(Fd);
   return Synced;
 }
@@ -1051,6 +1070,15 @@ void ClearFileFailures() {
   BeforeUnlink = nullptr;
   BeforeClaimedRename = nullptr;
   FileCallObserver = nullptr;
+  SyncDelay = std::chrono::microseconds(0);
+}
+
+void SetSyncDelay(std::chrono::microseconds Delay) {
+  SyncDelay = Delay;
+}
+
+long SyncCount() {
+  return Syncs;
 }
 
 } // namespace Testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -107,7 +108,8 @@ bool SyncFile(int Fd);
 // current one.
 bool SyncFolder(const std::string& Folder);
 // The same for a caller that goes on whatever comes of it: no call that the
-// test hooks below count, fail or follow.
+// test hooks below count, fail or follow, but for the syncs' own count and
+// delay.
 void SyncFolderQuietly(const std::string& Folder);
 
 // Whether anything exists at Path (a file or a folder). A Path ending in "/"
@@ -260,6 +262,12 @@ void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
 // Called by a deletion between finding no holder that refuses it and
 // removing the name, so a test can open the file there as another holder.
 void SetBeforeUnlink(void (*Hook)(const std::string& Path));
+// Every sync of a file or a folder (those of SyncFolderQuietly too) waits
+// Delay first, as on a slow disk or a network home; 0 restores the normal
+// pace (and so does ClearFileFailures).
+void SetSyncDelay(std::chrono::microseconds Delay);
+// The number of syncs of files and folders made so far, quiet ones too.
+long SyncCount();
 // Called by every write, sync, rename, open and close before it is made,
 // with the file (-1 for a rename and an open) and the position of a write
 // (else 0), so that a test can follow the order in which a save reaches the
