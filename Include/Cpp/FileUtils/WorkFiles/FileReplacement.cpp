@@ -24,9 +24,10 @@ Platform::TLinkAtTarget PlatformLink(TLinkAtTarget Link) {
 
 } // namespace
 
-TFileReplacement::TFileReplacement(const TFileName& Target, TLinkAtTarget Link)
-    : MChosen(Target), MReplacement(std::make_unique<Platform::TReplacement>(Target.GetFileName(),
-                                                                             PlatformLink(Link))) {
+TFileReplacement::TFileReplacement(const TFileName& Target, TLinkAtTarget Link,
+                                   Platform::TPrivacy NewFile)
+    : MChosen(Target), MReplacement(std::make_unique<Platform::TReplacement>(
+                           Target.GetFileName(), PlatformLink(Link), NewFile)) {
   TRACK("TFileReplacement::TFileReplacement", Target.GetFileName());
 }
 
@@ -108,9 +109,9 @@ TFileName ReplacedFileName(const TFileName& FileName) {
 }
 
 TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                                  TLinkAtTarget Link) {
+                                  TLinkAtTarget Link, Platform::TPrivacy NewFile) {
   TRACK("ReplaceFileContents");
-  TFileReplacement Replacement(FileName, Link);
+  TFileReplacement Replacement(FileName, Link, NewFile);
   if (TResult<void> Created = Replacement.Create(); !Created)
     return Created;
   try {

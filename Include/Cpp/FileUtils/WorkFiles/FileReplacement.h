@@ -6,6 +6,7 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Platform/System/Files.h"
 
 namespace Platform {
 class TReplacement;
@@ -56,7 +57,10 @@ enum class TLinkAtTarget {
 // removes those of its target that no running program holds.
 class TFileReplacement {
 public:
-  explicit TFileReplacement(const TFileName& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+  // NewFile PRIVATE keeps the new file readable and writable by the user
+  // alone, instead of giving it Target's permissions.
+  explicit TFileReplacement(const TFileName& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
+                            Platform::TPrivacy NewFile = Platform::TPrivacy::BY_UMASK);
   ~TFileReplacement();
   TFileReplacement(const TFileReplacement&) = delete;
   TFileReplacement& operator=(const TFileReplacement&) = delete;
@@ -110,6 +114,7 @@ TFileName ReplacedFileName(const TFileName& FileName);
 // system did not confirm on the disk counts as written
 // (TUnconfirmed::ACCEPTED).
 TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                                  TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+                                  TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
+                                  Platform::TPrivacy NewFile = Platform::TPrivacy::BY_UMASK);
 
 } // namespace FileUtils
