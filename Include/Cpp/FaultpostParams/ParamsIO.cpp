@@ -11,7 +11,6 @@
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
-#include "Platform/System/Files.h"
 #include "Platform/System/Folders.h"
 
 namespace Faultpost {
@@ -328,7 +327,7 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
       !Deleted)
     InvalidOp(CannotDeleteText(FileName.GetFileName()) + Deleted.Reason().Text());
   if (const FileUtils::TResult<void> Written = FileUtils::ReplaceFileContents(
-          FileName, Text, FileUtils::TLinkAtTarget::FOLLOW, Platform::TPrivacy::PRIVATE);
+          FileName, Text, FileUtils::TLinkAtTarget::FOLLOW, FileUtils::TNewFileAccess::OWNER_ONLY);
       !Written)
     InvalidOp(CannotWriteText(FileName.GetFileName()) + Written.Reason().Text());
   FileUtils::SetHiddenAttribute(FileName);
