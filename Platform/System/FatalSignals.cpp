@@ -91,6 +91,18 @@ void CopyName(char (&Target)[64], std::string_view Path) {
   Target[Length] = '\0';
 }
 
+// What one read of File into Buffer gives; 0 at its end, on a failure or
+// where Size is 0.
+std::size_t ReadSome(int File, char* Buffer, std::size_t Size) {
+  if (Size == 0)
+    return 0;
+  ssize_t Read;
+  do {
+    Read = read(File, Buffer, Size);
+  } while (Read < 0 && errno == EINTR);
+  return Read > 0 ? static_cast<std::size_t>(Read) : 0;
+}
+
 bool ReadHex(std::string_view& Text, std::uintptr_t& Value) {
   const std::from_chars_result End =
       std::from_chars(Text.data(), Text.data() + Text.size(), Value, 16);
@@ -163,13 +175,8 @@ void ReadCodeParts() {
   static TMapsModule Module;
   Module = TMapsModule();
   std::size_t Used = 0;
-  for (;;) {
-    const ssize_t Read = read(File, Text + Used, sizeof Text - Used);
-    if (Read < 0 && errno == EINTR)
-      continue;
-    if (Read <= 0)
-      break;
-    Used += static_cast<std::size_t>(Read);
+  for (std::size_t Read; (Read = ReadSome(File, Text + Used, sizeof Text - Used)) > 0;) {
+    Used += Read;
     std::size_t Start = 0;
     for (const char* End; (End = static_cast<const char*>(
                                std::memchr(Text + Start, '\n', Used - Start))) != nullptr;) {
@@ -626,14 +633,8 @@ TMemoryStatus GetMemoryStatusAtFatalSignal() {
   const int File = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   if (File < 0)
     return TMemoryStatus();
-  while (Length < sizeof Text) {
-    const ssize_t Read = read(File, Text + Length, sizeof Text - Length);
-    if (Read < 0 && errno == EINTR)
-      continue;
-    if (Read <= 0)
-      break;
-    Length += static_cast<std::size_t>(Read);
-  }
+  for (std::size_t Read; (Read = ReadSome(File, Text + Length, sizeof Text - Length)) > 0;)
+    Length += Read;
   close(File);
   return ParseMemInfo(std::string_view(Text, Length));
 }

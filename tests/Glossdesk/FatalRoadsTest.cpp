@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
@@ -153,6 +154,14 @@ void ExpectReporterNotStarted(const TRun& Run) {
   EXPECT_FALSE(WaitForFile(Run.Record, std::chrono::milliseconds(1500)));
 }
 
+// A report that broke off left nothing of its file for the reporter to show,
+// and started no reporter.
+void ExpectNoReportLeft(const TRun& Run) {
+  EXPECT_FALSE(fs::exists(Run.ParamsPath));
+  EXPECT_TRUE(fs::is_empty(Run.DataHome + "/Calmora/Faultpost"));
+  ExpectReporterNotStarted(Run);
+}
+
 const std::string Program = FATAL_ROADS_PROGRAM;
 const std::string ProgramFolder = fs::path(FATAL_ROADS_PROGRAM).parent_path().string();
 
@@ -279,34 +288,6 @@ TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
   }
 }
 
-// The editor shows nothing itself: when the report cannot be written, a
-// line on standard error says so, naming the file and the system's reason.
-TEST(FatalRoads, AReportThatCannotBeWrittenIsToldOnStandardError) {
-  TScratchFolder Scratch;
-  const std::string Data = Scratch / "data";
-  fs::create_directories(Data);
-  TestSupport::TSmallDisk Disk(Data, 64 * 1024);
-  if (!Disk.Mounted())
-    GTEST_SKIP() << Disk.Reason();
-  fs::create_directories(Data + "/Calmora/Faultpost");
-  TestSupport::FillDisk(Data, 0);
-  // The last pages too: not even a small file fits.
-  const int Filler = open((Data + "/filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_NE(Filler, -1);
-  const std::string Page(4096, 'f');
-  while (write(Filler, Page.data(), Page.size()) > 0) {
-  }
-  close(Filler);
-  const std::string Errors = Scratch / "errors";
-  const TRun Run = RunRoad(Scratch, Program, "invariant", Data, Errors);
-  EXPECT_EQ(Run.ExitCode, 3);
-  EXPECT_FALSE(fs::exists(Run.ParamsPath));
-  EXPECT_EQ(ReadWholeFile(Errors), "Glossdesk v1.04: No error report could be made: Can't write "
-                                   "file '" +
-                                       Run.ParamsPath + "': No space left on device\n");
-  ExpectReporterNotStarted(Run);
-}
-
 // A message larger than the reporter reads is cut to fit, head and tail.
 TEST(FatalRoads, AHugeMessageIsCutSoThatTheReporterReadsIt) {
   TScratchFolder Scratch;
@@ -369,6 +350,22 @@ std::function<void(int, const TRun&)> WhenReadySend(int Signal) {
 
 const std::string TripLine = "  Trip\\(tests/Glossdesk/FatalRoads@[0-9]+\\)";
 
+// A road of the fatal road's report and one of a crash's, with the message
+// and the last trace line that each writes.
+struct TRoad {
+  const char* Road;
+  std::string Message;
+  std::string LastTraceLine;
+};
+
+std::vector<TRoad> FatalRoadAndCrash() {
+  return {{"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
+          {"segv-null",
+           CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
+                        "SIGSEGV"),
+           TripLine}};
+}
+
 } // namespace
 
 TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3) {
@@ -416,18 +413,7 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
 // on every road: the link stays and the file it names gets the report.
 TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  const struct {
-    const char* Road;
-    std::string Message;
-    std::string LastTraceLine;
-  } Cases[] = {
-      {"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
-      {"segv-null",
-       CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
-                    "SIGSEGV"),
-       TripLine},
-  };
-  for (const auto& Case : Cases) {
+  for (const TRoad& Case : FatalRoadAndCrash()) {
     SCOPED_TRACE(Case.Road);
     TScratchFolder Scratch;
     fs::create_directories(Scratch / "data/Calmora/Faultpost");
@@ -442,23 +428,6 @@ TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
     ExpectParamsFileMatching(Real, Case.Message, Case.LastTraceLine);
     ExpectReporterStarted(Run, ProgramFolder);
   }
-}
-
-TEST(FatalRoads, AFaultInsideTheSignalsHandlerEndsTheProcessWithinASecond) {
-  TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  TScratchFolder Scratch;
-  std::chrono::steady_clock::time_point Ready;
-  const TRun Run = RunRoad(Scratch, Program, "fault-in-handler", Scratch / "data", std::string(),
-                           [&](int, const TRun& Run) {
-                             ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
-                             Ready = std::chrono::steady_clock::now();
-                           });
-  EXPECT_EQ(Run.ExitCode, 3);
-  EXPECT_LT(Run.Ended - Ready, std::chrono::seconds(1));
-  // The file the report began is not left for the reporter to show.
-  EXPECT_FALSE(fs::exists(Run.ParamsPath));
-  EXPECT_TRUE(fs::is_empty(Run.DataHome + "/Calmora/Faultpost"));
-  ExpectReporterNotStarted(Run);
 }
 
 TEST(FatalRoads, ACrashAfterTheReportOfAnotherRoadLeavesThatReport) {
@@ -548,17 +517,6 @@ std::string ToldLine(const std::string& Text) {
 TEST(FatalRoads, AReporterThatCannotBeStartedIsToldWithWhereTheReportIs) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   const struct {
-    const char* Road;
-    std::string Message;
-    std::string LastTraceLine;
-  } Roads[] = {
-      {"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
-      {"segv-null",
-       CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
-                    "SIGSEGV"),
-       TripLine},
-  };
-  const struct {
     const char* Name;
     bool Beside; // a Faultpost stands beside the program, but cannot be run
     const char* Reason;
@@ -566,7 +524,7 @@ TEST(FatalRoads, AReporterThatCannotBeStartedIsToldWithWhereTheReportIs) {
       {"missing", false, "No such file or directory"},
       {"not a program", true, "Permission denied"},
   };
-  for (const auto& Road : Roads)
+  for (const TRoad& Road : FatalRoadAndCrash())
     for (const auto& Reporter : Reporters) {
       SCOPED_TRACE(std::string(Road.Road) + ", " + Reporter.Name);
       TScratchFolder Scratch;
@@ -652,31 +610,40 @@ TEST(FatalRoads, AReportThatCannotBeMadeIsToldOnStandardErrorOnEveryRoad) {
     }
 }
 
-// A full data disk: the crash's report cannot be written, and says so.
-TEST(FatalRoads, ACrashWhoseReportCannotBeWrittenIsToldOnStandardError) {
+// The editor shows nothing itself: when the report cannot be written (a full
+// data disk), a line on standard error says so, naming the file and the
+// system's reason, on the fatal road and on a crash alike; nothing of the
+// file is left.
+TEST(FatalRoads, AReportThatCannotBeWrittenIsToldOnStandardError) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  TScratchFolder Scratch;
-  const std::string Data = Scratch / "data";
-  fs::create_directories(Data);
-  TestSupport::TSmallDisk Disk(Data, 64 * 1024);
-  if (!Disk.Mounted())
-    GTEST_SKIP() << Disk.Reason();
-  fs::create_directories(Data + "/Calmora/Faultpost");
-  TestSupport::FillDisk(Data, 0);
-  const int Filler = open((Data + "/filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_NE(Filler, -1);
-  const std::string Page(4096, 'f');
-  while (write(Filler, Page.data(), Page.size()) > 0) {
+  const struct {
+    const char* Road;
+    std::function<void(int, const TRun&)> WhileRunning;
+  } Roads[] = {{"invariant", nullptr}, {"wait", WhenReadySend(SIGSEGV)}};
+  for (const auto& Road : Roads) {
+    SCOPED_TRACE(Road.Road);
+    TScratchFolder Scratch;
+    const std::string Data = Scratch / "data";
+    fs::create_directories(Data);
+    TestSupport::TSmallDisk Disk(Data, 64 * 1024);
+    if (!Disk.Mounted())
+      GTEST_SKIP() << Disk.Reason();
+    fs::create_directories(Data + "/Calmora/Faultpost");
+    TestSupport::FillDisk(Data, 0);
+    // The last pages too: not even a small file fits.
+    const int Filler = open((Data + "/filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_NE(Filler, -1);
+    const std::string Page(4096, 'f');
+    while (write(Filler, Page.data(), Page.size()) > 0) {
+    }
+    close(Filler);
+    const std::string Errors = Scratch / "errors";
+    const TRun Run = RunRoad(Scratch, Program, Road.Road, Data, Errors, Road.WhileRunning);
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_EQ(ReadWholeFile(Errors), ToldLine("No error report could be made: Can't write file '" +
+                                              Run.ParamsPath + "': No space left on device"));
+    ExpectNoReportLeft(Run);
   }
-  close(Filler);
-  const std::string Errors = Scratch / "errors";
-  const TRun Run = RunRoad(Scratch, Program, "wait", Data, Errors, WhenReadySend(SIGSEGV));
-  EXPECT_EQ(Run.ExitCode, 3);
-  EXPECT_FALSE(fs::exists(Run.ParamsPath));
-  EXPECT_TRUE(fs::is_empty(Data + "/Calmora/Faultpost"));
-  EXPECT_EQ(ReadWholeFile(Errors), ToldLine("No error report could be made: Can't write file '" +
-                                            Run.ParamsPath + "': No space left on device"));
-  ExpectReporterNotStarted(Run);
 }
 
 // A report holds the user's texts and paths: on every road it is the user's
@@ -714,31 +681,38 @@ bool HasEnded(int Pid) {
 
 } // namespace
 
-// A report that does not end is ended ten seconds after the crash, with exit
-// code 3, though another thread crashes meanwhile; the file it began is not
-// left behind.
-TEST(FatalRoads, AReportThatBlocksIsEndedAfterTenSecondsWithCode3) {
+// A report that breaks off ends the process with exit code 3 in time, and
+// leaves nothing of the file it began: one that faults at once (a second
+// fault inside the handler), one that blocks ten seconds after the crash,
+// though another thread crashes meanwhile (the watchdog).
+TEST(FatalRoads, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndLeavesNoFile) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  TScratchFolder Scratch;
-  std::chrono::steady_clock::time_point Ready;
-  bool EndedInTime = false;
-  const TRun Run =
-      RunRoad(Scratch, Program, "report-blocks", Scratch / "data", std::string(),
-              [&](int Pid, const TRun& Run) {
-                ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
-                Ready = std::chrono::steady_clock::now();
-                while (!(EndedInTime = HasEnded(Pid)) &&
-                       std::chrono::steady_clock::now() - Ready < std::chrono::seconds(20))
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (!EndedInTime)
-                  kill(Pid, SIGKILL);
-              });
-  EXPECT_TRUE(EndedInTime);
-  EXPECT_EQ(Run.ExitCode, 3);
-  EXPECT_LT(Run.Ended - Ready, std::chrono::seconds(12));
-  EXPECT_FALSE(fs::exists(Run.ParamsPath));
-  EXPECT_TRUE(fs::is_empty(Run.DataHome + "/Calmora/Faultpost"));
-  ExpectReporterNotStarted(Run);
+  const struct {
+    const char* Road;
+    std::chrono::seconds Limit;
+  } Cases[] = {{"fault-in-handler", std::chrono::seconds(1)},
+               {"report-blocks", std::chrono::seconds(12)}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Road);
+    TScratchFolder Scratch;
+    std::chrono::steady_clock::time_point Ready;
+    bool EndedInTime = false;
+    const TRun Run =
+        RunRoad(Scratch, Program, Case.Road, Scratch / "data", std::string(),
+                [&](int Pid, const TRun& Run) {
+                  ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
+                  Ready = std::chrono::steady_clock::now();
+                  while (!(EndedInTime = HasEnded(Pid)) &&
+                         std::chrono::steady_clock::now() - Ready < std::chrono::seconds(20))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  if (!EndedInTime)
+                    kill(Pid, SIGKILL);
+                });
+    EXPECT_TRUE(EndedInTime);
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_LT(Run.Ended - Ready, Case.Limit);
+    ExpectNoReportLeft(Run);
+  }
 }
 
 // A crash in a module that the program loaded once it stood (as Qt loads its
