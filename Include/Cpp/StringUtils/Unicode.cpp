@@ -229,6 +229,10 @@ bool IsXMLChar(char16_t Unit) {
   return Unit >= 0xE000 && !IsNonCharacter(Unit);
 }
 
+bool IsXMLCodePoint(char32_t Code) {
+  return Code < 0x10000 ? IsXMLChar(static_cast<char16_t>(Code)) : Code <= 0x10FFFF;
+}
+
 bool IsNonCharacter(char16_t Unit) {
   return (Unit >= 0xFDD0 && Unit <= 0xFDEF) || Unit == 0xFFFE || Unit == 0xFFFF;
 }

@@ -216,6 +216,12 @@ TEST_F(PlatformReplacement, TargetsWithTheLongestNamesAreReplacedAndTheirLeftove
     WriteWholeFile(Target, "old");
     const std::string Leftover = SiblingName(Name, "4294967295");
     EXPECT_LE(Leftover.size(), 255u);
+    // The same name made without allocating, as the report of a crash makes
+    // its file's.
+    char Put[256];
+    ASSERT_TRUE(PutSiblingName(Name, 4294967295u, Put, sizeof Put));
+    EXPECT_EQ(std::string(Put), Leftover);
+    EXPECT_FALSE(PutSiblingName(Name, 4294967295u, Put, 100));
     EXPECT_TRUE(IsSiblingName(Leftover, Name));
     WriteWholeFile(MFolder / Leftover, "a killed save's");
     ASSERT_TRUE(Replace(Target, "new")) << std::strerror(errno);

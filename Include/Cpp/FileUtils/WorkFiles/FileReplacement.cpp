@@ -22,11 +22,17 @@ Platform::TLinkHandling PlatformLink(TLinkAtTarget Link) {
                                        : Platform::TLinkHandling::REPLACE;
 }
 
+Platform::TPrivacy PlatformPrivacy(TNewFileAccess Access) {
+  return Access == TNewFileAccess::OWNER_ONLY ? Platform::TPrivacy::PRIVATE
+                                              : Platform::TPrivacy::BY_UMASK;
+}
+
 } // namespace
 
-TFileReplacement::TFileReplacement(const TFileName& Target, TLinkAtTarget Link)
-    : MChosen(Target), MReplacement(std::make_unique<Platform::TReplacement>(Target.GetFileName(),
-                                                                             PlatformLink(Link))) {
+TFileReplacement::TFileReplacement(const TFileName& Target, TLinkAtTarget Link,
+                                   TNewFileAccess Access)
+    : MChosen(Target), MReplacement(std::make_unique<Platform::TReplacement>(
+                           Target.GetFileName(), PlatformLink(Link), PlatformPrivacy(Access))) {
   TRACK("TFileReplacement::TFileReplacement", Target.GetFileName());
 }
 
@@ -108,9 +114,9 @@ TFileName ReplacedFileName(const TFileName& FileName) {
 }
 
 TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                                  TLinkAtTarget Link) {
+                                  TLinkAtTarget Link, TNewFileAccess Access) {
   TRACK("ReplaceFileContents");
-  TFileReplacement Replacement(FileName, Link);
+  TFileReplacement Replacement(FileName, Link, Access);
   if (TResult<void> Created = Replacement.Create(); !Created)
     return Created;
   try {
