@@ -631,13 +631,17 @@ struct TTwoMonitors {
   const char* Side; // as xrandr --setmonitor takes them
   const char* Main;
   const char* Scale;
+  // Each monitor's own scale factor, as QT_SCREEN_SCALE_FACTORS takes them
+  // ("Side=1.5;Main=1"); none where null.
+  const char* MonitorScales = nullptr;
 };
 
 class TTwoMonitorsTest : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
   explicit TTwoMonitorsTest(const TTwoMonitors& Monitors)
       : TRealDisplayTest(Monitors.Screen), MMonitors(Monitors),
-        MScale("QT_SCALE_FACTOR", Monitors.Scale) {}
+        MScale("QT_SCALE_FACTOR", Monitors.Scale),
+        MMonitorScales("QT_SCREEN_SCALE_FACTORS", Monitors.MonitorScales) {}
   void SetUp() override {
     if (MServer.GetDisplay().empty())
       GTEST_SKIP() << MServer.GetReason();
@@ -663,6 +667,25 @@ protected:
       GTEST_SKIP() << "Qt sees " << QGuiApplication::screens().size() << " monitors, not two";
   }
 
+  // Where the server has Form's frame once it has stood still for a moment
+  // (five seconds at most), in the server's pixels.
+  QRect SettledServerFrame(TCustomForm* Form) {
+    QRect Frame = TestSupport::ServerFrame(XWindowOf(Form));
+    auto Since = std::chrono::steady_clock::now();
+    const auto Deadline = Since + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() - Since < std::chrono::milliseconds(300) &&
+           std::chrono::steady_clock::now() < Deadline) {
+      App->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const QRect Now = TestSupport::ServerFrame(XWindowOf(Form));
+      if (Now != Frame) {
+        Frame = Now;
+        Since = std::chrono::steady_clock::now();
+      }
+    }
+    return Frame;
+  }
+
   // Waits until the window manager has said so on the root window.
   static bool ManagerConnected() {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -676,6 +699,7 @@ protected:
 
   TTwoMonitors MMonitors;
   TestSupport::TEnvironmentVariable MScale;
+  TestSupport::TEnvironmentVariable MMonitorScales;
 };
 
 class FormsOnTwoMonitors : public TTwoMonitorsTest {
@@ -760,20 +784,7 @@ TEST_P(FormsOnTwoMonitorsScaled, AWindowStartsWhollyOnThePrimaryMonitorAndStaysT
       return Window->windowHandle()->isExposed() &&
              !Window->windowHandle()->frameMargins().isNull();
     })) << "the window was not framed";
-    // Settled: the same place for a while.
-    QRect Frame = TestSupport::ServerFrame(XWindowOf(Form.get()));
-    auto Since = std::chrono::steady_clock::now();
-    const auto Deadline = Since + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() - Since < std::chrono::milliseconds(300) &&
-           std::chrono::steady_clock::now() < Deadline) {
-      App->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      const QRect Now = TestSupport::ServerFrame(XWindowOf(Form.get()));
-      if (Now != Frame) {
-        Frame = Now;
-        Since = std::chrono::steady_clock::now();
-      }
-    }
+    const QRect Frame = SettledServerFrame(Form.get());
     EXPECT_TRUE(Primary.contains(Frame))
         << Describe(Frame) << " is not inside the primary monitor " << Describe(Primary);
     EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
@@ -784,6 +795,70 @@ TEST_P(FormsOnTwoMonitorsScaled, AWindowStartsWhollyOnThePrimaryMonitorAndStaysT
 INSTANTIATE_TEST_SUITE_P(Scales, FormsOnTwoMonitorsScaled, ::testing::Values("2", "1.5"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                            std::string Name = std::string("at_") + Info.param;
+                           std::replace(Name.begin(), Name.end(), '.', '_');
+                           return Name;
+                         });
+
+// A screen of 3200 x 1080 pixels, a monitor of 1280 x 800 at the left and
+// the primary one of 1920 x 1080 at its right, at a scale factor for both
+// or at one of each.
+class FormsStoredOnTheOtherMonitor : public TTwoMonitorsTest,
+                                     public ::testing::WithParamInterface<TTwoMonitors> {
+protected:
+  FormsStoredOnTheOtherMonitor() : TTwoMonitorsTest(GetParam()) {}
+};
+
+// The main window, its place stored on the monitor at the left, which is not
+// the primary one, and put back there as the form-state saver puts it (its
+// bounds, at the designed position): it is made on that monitor and starts
+// wholly on it, made smaller to fit, and stays. Where only that monitor's
+// scale is fractional, the room kept for the frame's sides that Qt rounds is
+// that monitor's: taken by the primary monitor's scale, the frame ended a
+// pixel below the monitor.
+TEST_P(FormsStoredOnTheOtherMonitor, TheWindowStartsWhollyOnThatMonitor) {
+  // The left monitor in the server's pixels.
+  const QRect Side(0, 0, 1280, 800);
+  QScreen* SideMonitor = nullptr;
+  for (QScreen* Monitor : QGuiApplication::screens())
+    if (Monitor != QGuiApplication::primaryScreen())
+      SideMonitor = Monitor;
+  ASSERT_NE(SideMonitor, nullptr);
+  // Stored larger than the monitor, its middle on it: it is fitted there.
+  const QRect Stored(SideMonitor->availableGeometry().topLeft() + QPoint(20, 20),
+                     SideMonitor->availableGeometry().size() + QSize(100, 100));
+  for (int Start = 1; Start <= 3; ++Start) {
+    SCOPED_TRACE("start " + std::to_string(Start));
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    DesignLikeTheMainWindow(*Form);
+    Form->SetBounds(Stored.x(), Stored.y(), Stored.width(), Stored.height());
+    Form->SetPosition(poDesigned);
+    QWidget* Window = WidgetOf(Form.get());
+    TMonitorChanges Changes(Window);
+    Form->Show();
+    ASSERT_TRUE(WaitFor([&] {
+      return Window->windowHandle()->isExposed() &&
+             !Window->windowHandle()->frameMargins().isNull();
+    })) << "the window was not framed";
+    const QRect Frame = SettledServerFrame(Form.get());
+    EXPECT_TRUE(Side.contains(Frame))
+        << Describe(Frame) << " is not inside the left monitor " << Describe(Side);
+    EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
+    EXPECT_EQ(Window->screen(), SideMonitor);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FormsStoredOnTheOtherMonitor,
+                         ::testing::Values(TTwoMonitors{"3200x1080x24", "1280/338x800/211+0+0",
+                                                        "1920/508x1080/286+1280+0", "2"},
+                                           TTwoMonitors{"3200x1080x24", "1280/338x800/211+0+0",
+                                                        "1920/508x1080/286+1280+0", "1.5"},
+                                           TTwoMonitors{"3200x1080x24", "1280/338x800/211+0+0",
+                                                        "1920/508x1080/286+1280+0", "1",
+                                                        "Side=1.5;Main=1"}),
+                         [](const ::testing::TestParamInfo<TTwoMonitors>& Info) {
+                           std::string Name = Info.param.MonitorScales != nullptr
+                                                  ? std::string("left_at_1_5_primary_at_1")
+                                                  : std::string("both_at_") + Info.param.Scale;
                            std::replace(Name.begin(), Name.end(), '.', '_');
                            return Name;
                          });
