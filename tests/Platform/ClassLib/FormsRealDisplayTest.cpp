@@ -329,9 +329,10 @@ TEST_F(FormsUnderAWindowManager, AFormShownWithoutActivatingLeavesTheKeysWithThe
 }
 
 // What a form tells the window manager of its buttons: a dialog is a
-// dialog's window that offers neither minimising nor maximising, and one of
-// a fixed size gives that size as its smallest and its largest; a main
-// window offers both.
+// dialog's window with a title bar that offers neither minimising nor
+// maximising, and closing where it has its system menu, and one of a fixed
+// size gives that size as its smallest and its largest; a main window offers
+// all three.
 TEST_F(FormsUnderAWindowManager, AFormAsksTheWindowManagerOnlyForTheButtonsItHas) {
   const struct {
     const char* Name;
@@ -366,6 +367,8 @@ TEST_F(FormsUnderAWindowManager, AFormAsksTheWindowManagerOnlyForTheButtonsItHas
       EXPECT_TRUE(Offers.Found) << "no motif hints";
       EXPECT_EQ(Offers.Minimise, !Case.Dialog);
       EXPECT_EQ(Offers.Maximise, !Case.Dialog);
+      EXPECT_EQ(Offers.Close, Case.Icons.Contains(biSystemMenu));
+      EXPECT_TRUE(Offers.Title);
       const auto [Smallest, Largest] = TestSupport::SizeLimits(Id);
       if (Case.FixedSize) {
         EXPECT_EQ(Smallest, Window->size());
