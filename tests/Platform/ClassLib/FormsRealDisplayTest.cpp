@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -639,6 +640,27 @@ struct TTwoMonitors {
   const char* MonitorScales = nullptr;
 };
 
+// Counts the moves of a widget's window from one monitor to another, from
+// the window's making on.
+class TMonitorChanges : public QObject {
+public:
+  explicit TMonitorChanges(QWidget* Widget) { Widget->installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    auto* Widget = static_cast<QWidget*>(Watched);
+    if (Event->type() == QEvent::WinIdChange && Widget->windowHandle() != nullptr && !MWatching) {
+      MWatching = true;
+      connect(Widget->windowHandle(), &QWindow::screenChanged, this, [this] { ++Count; });
+    }
+    return false;
+  }
+
+private:
+  bool MWatching = false;
+};
+
 class TTwoMonitorsTest : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
   explicit TTwoMonitorsTest(const TTwoMonitors& Monitors)
@@ -687,6 +709,33 @@ protected:
       }
     }
     return Frame;
+  }
+
+  // Shows a window made like the main window and set up by Place, three
+  // times, as the reports of its place race: each time it starts wholly on
+  // Monitor (in the server's pixels; named Name), is made on Screen and
+  // stays there.
+  void ExpectEachStartWhollyOn(const std::function<void(TResourceForm&)>& Place,
+                               const QRect& Monitor, const QScreen* Screen,
+                               const std::string& Name) {
+    for (int Start = 1; Start <= 3; ++Start) {
+      SCOPED_TRACE("start " + std::to_string(Start));
+      TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+      DesignLikeTheMainWindow(*Form);
+      Place(*Form);
+      QWidget* Window = WidgetOf(Form.get());
+      TMonitorChanges Changes(Window);
+      Form->Show();
+      ASSERT_TRUE(WaitFor([&] {
+        return Window->windowHandle()->isExposed() &&
+               !Window->windowHandle()->frameMargins().isNull();
+      })) << "the window was not framed";
+      const QRect Frame = SettledServerFrame(Form.get());
+      EXPECT_TRUE(Monitor.contains(Frame))
+          << Describe(Frame) << " is not inside the " << Name << " " << Describe(Monitor);
+      EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
+      EXPECT_EQ(Window->screen(), Screen);
+    }
   }
 
   // Waits until the window manager has said so on the root window.
@@ -744,27 +793,6 @@ protected:
             {"3200x1080x24", "1280/338x800/211+0+0", "1920/508x1080/286+1280+0", GetParam()}) {}
 };
 
-// Counts the moves of a widget's window from one monitor to another, from
-// the window's making on.
-class TMonitorChanges : public QObject {
-public:
-  explicit TMonitorChanges(QWidget* Widget) { Widget->installEventFilter(this); }
-  int Count = 0;
-
-protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    auto* Widget = static_cast<QWidget*>(Watched);
-    if (Event->type() == QEvent::WinIdChange && Widget->windowHandle() != nullptr && !MWatching) {
-      MWatching = true;
-      connect(Widget->windowHandle(), &QWindow::screenChanged, this, [this] { ++Count; });
-    }
-    return false;
-  }
-
-private:
-  bool MWatching = false;
-};
-
 // With the monitor to the left of the primary one, a window's place in the
 // program's pixels and in the server's differ. Qt takes the window system's
 // reports of a window by the monitor it was made on until it hears of
@@ -775,24 +803,8 @@ private:
 TEST_P(FormsOnTwoMonitorsScaled, AWindowStartsWhollyOnThePrimaryMonitorAndStaysThere) {
   // The primary monitor in the server's pixels; no panel takes any of it.
   const QRect Primary(1280, 0, 1920, 1080);
-  // The reports race: a few starts.
-  for (int Start = 1; Start <= 3; ++Start) {
-    SCOPED_TRACE("start " + std::to_string(Start));
-    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
-    DesignLikeTheMainWindow(*Form);
-    QWidget* Window = WidgetOf(Form.get());
-    TMonitorChanges Changes(Window);
-    Form->Show();
-    ASSERT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() &&
-             !Window->windowHandle()->frameMargins().isNull();
-    })) << "the window was not framed";
-    const QRect Frame = SettledServerFrame(Form.get());
-    EXPECT_TRUE(Primary.contains(Frame))
-        << Describe(Frame) << " is not inside the primary monitor " << Describe(Primary);
-    EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
-    EXPECT_EQ(Window->screen(), QGuiApplication::primaryScreen());
-  }
+  ExpectEachStartWhollyOn([](TResourceForm&) {}, Primary, QGuiApplication::primaryScreen(),
+                          "primary monitor");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FormsOnTwoMonitorsScaled, ::testing::Values("2", "1.5"),
@@ -829,25 +841,12 @@ TEST_P(FormsStoredOnTheOtherMonitor, TheWindowStartsWhollyOnThatMonitor) {
   // Stored larger than the monitor, its middle on it: it is fitted there.
   const QRect Stored(SideMonitor->availableGeometry().topLeft() + QPoint(20, 20),
                      SideMonitor->availableGeometry().size() + QSize(100, 100));
-  for (int Start = 1; Start <= 3; ++Start) {
-    SCOPED_TRACE("start " + std::to_string(Start));
-    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
-    DesignLikeTheMainWindow(*Form);
-    Form->SetBounds(Stored.x(), Stored.y(), Stored.width(), Stored.height());
-    Form->SetPosition(poDesigned);
-    QWidget* Window = WidgetOf(Form.get());
-    TMonitorChanges Changes(Window);
-    Form->Show();
-    ASSERT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() &&
-             !Window->windowHandle()->frameMargins().isNull();
-    })) << "the window was not framed";
-    const QRect Frame = SettledServerFrame(Form.get());
-    EXPECT_TRUE(Side.contains(Frame))
-        << Describe(Frame) << " is not inside the left monitor " << Describe(Side);
-    EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
-    EXPECT_EQ(Window->screen(), SideMonitor);
-  }
+  ExpectEachStartWhollyOn(
+      [&](TResourceForm& Form) {
+        Form.SetBounds(Stored.x(), Stored.y(), Stored.width(), Stored.height());
+        Form.SetPosition(poDesigned);
+      },
+      Side, SideMonitor, "left monitor");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FormsStoredOnTheOtherMonitor,
