@@ -193,6 +193,13 @@ public:
 
   TCustomTreeView* MView = nullptr;
 
+protected:
+  // A selected row's part left of its text (the branch lines) is filled
+  // in the colour that the delegate gives the rest of the row, with the
+  // focus and without it.
+  void drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override;
+
 private:
   // What was typed so far, and when the last letter came.
   QString MTyped;
@@ -983,17 +990,23 @@ private:
   TCustomTreeView* MView;
 };
 
-// The tree itself fills the part of a selected row left of its text (the
-// branch lines) in its palette's highlight: that part follows the colour the
-// delegate gives the rest of the row, with the focus and without it.
-static void ShowSelectionColour(TCustomTreeView* View, QTreeWidget* Tree) {
-  const TColor Colour = Tree->hasFocus()           ? clHighlight
-                        : View->GetHideSelection() ? View->GetColor()
-                                                   : clBtnFace;
-  QPalette Palette = Tree->palette();
+// The colour is the row's alone: the tree's own palette stays as it is.
+// The style keeps the pictures of the tree's branches by that palette, and
+// a palette changed at every move of the focus made new ones every time,
+// never drawn again and kept to the end of the process.
+void TTreeWidget::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option,
+                          const QModelIndex& Index) const {
+  if (MView == nullptr) {
+    QTreeWidget::drawRow(Painter, Option, Index);
+    return;
+  }
+  const TColor Colour = hasFocus()                  ? clHighlight
+                        : MView->GetHideSelection() ? MView->GetColor()
+                                                    : clBtnFace;
+  QStyleOptionViewItem Row(Option);
   for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
-    Palette.setColor(Group, QPalette::Highlight, ToQColor(Colour));
-  Tree->setPalette(Palette);
+    Row.palette.setColor(Group, QPalette::Highlight, ToQColor(Colour));
+  QTreeWidget::drawRow(Painter, Row, Index);
 }
 
 // Clicks land on the tree's viewport, not on the tree widget itself; focus
@@ -1014,10 +1027,8 @@ public:
     }
     if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut) {
       // The whole selection changes its colour, not only the current row.
-      if (auto* Tree = qobject_cast<QTreeWidget*>(Watched)) {
-        ShowSelectionColour(MView, Tree);
+      if (auto* Tree = qobject_cast<QTreeWidget*>(Watched))
         Tree->viewport()->update();
-      }
     } else if (Event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Asterisk) {
       // Qt opens every branch below the current row that has rows: they
@@ -1208,8 +1219,6 @@ void TCustomTreeView::SetIndent(int Value) {
 
 void TCustomTreeView::SetHideSelection(bool Value) {
   MHideSelection = Value;
-  if (QTreeWidget* Tree = TreeOf(this))
-    ShowSelectionColour(this, Tree);
   Invalidate();
 }
 
@@ -1239,7 +1248,6 @@ void TCustomTreeView::ColorChanged() {
   if (Tree == nullptr)
     return;
   SetPaletteColor(Tree, QPalette::Base, ToQColor(GetColor()));
-  ShowSelectionColour(this, Tree);
 }
 
 } // namespace ClassLib

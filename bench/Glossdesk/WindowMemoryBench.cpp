@@ -5,14 +5,17 @@
 // input): its peak started with the project and, separately, opening it by
 // File > Open through the file dialog (goal: at most 80 MiB each way); its
 // resident memory over 30 File > Open cycles, each of which closes the
-// project open before (goal: the last within 2 MiB of the first); and over
-// 20 showings of the Open dialog (goal: at most 0.5 MiB). The heap that 20
-// showings leave is measured inside a window of this process, shown in a
-// process forked for it, where the allocator can be asked (goal: no growth
-// a showing). Counters in MiB: "resident" is the process's resident memory,
-// "in use" the heap that the program holds (what the allocator keeps unused
-// does not count, nor the pages that a project's arena takes from the
-// system itself). Skipped where Xvfb or xdotool is not installed.
+// project open before (goal: the last within 2 MiB of the first), of the
+// full-size project and its copy in turn, and of the full-size project and
+// the sample project (examples/Notepad.ctrprj) in turn, measured after each
+// open of the sample; and over 20 showings of the Open dialog (goal: at most
+// 0.5 MiB). The heap that 20 showings leave is measured inside a window of
+// this process, shown in a process forked for it, where the allocator can be
+// asked (goal: no growth a showing); so are the cycles of the full-size and
+// the sample project again, on the X server and on Qt's offscreen platform. Counters in MiB:
+// "resident" is the process's resident memory, "in use" the heap that the program holds (what the
+// allocator keeps unused does not count, nor the pages that a project's arena takes from the system
+// itself). Skipped where Xvfb or xdotool is not installed.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -54,13 +58,15 @@ using ProcessMemory::InUseMiB;
 using ProcessMemory::StatusMiB;
 
 // The run's world: the X server, a folder for the registry, the runtime and
-// temporary files, and two projects of the full size (First and Second).
+// temporary files, two projects of the full size (First and Second) and a
+// copy of the sample project (Sample).
 struct TWorld {
   TestSupport::TXServer Server{"1920x1080x24"};
   std::string Xdotool = TestSupport::FindProgram("xdotool");
   fs::path Folder;
   std::string First;
   std::string Second;
+  std::string Sample;
   bool Made = false;
 
   TWorld() {
@@ -70,6 +76,9 @@ struct TWorld {
     setenv("TMP", (Folder / "tmp").c_str(), 1);
     First = (Folder / "First.ctrprj").string();
     Second = (Folder / "Second.ctrprj").string();
+    std::error_code Copied;
+    if (fs::copy_file(GLOSSDESK_SAMPLE_PROJECT, Folder / "Notepad.ctrprj", Copied))
+      Sample = (Folder / "Notepad.ctrprj").string();
     if (Server.GetDisplay().empty())
       return;
     setenv("DISPLAY", Server.GetDisplay().c_str(), 1);
@@ -390,6 +399,87 @@ void BM_ResidentOverThirtyOpens(benchmark::State& State) {
   });
 }
 BENCHMARK(BM_ResidentOverThirtyOpens)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The counter of the resident memory after the sample's open in Cycle.
+std::string CycleCounter(int Cycle) {
+  return std::string(Cycle < 10 ? "Cycle0" : "Cycle") + std::to_string(Cycle) + "MiB";
+}
+
+// The counters of 30 cycles from the resident memory after each: each
+// cycle's, the first, the last, the growth from the first to the last, and
+// the growth a cycle over the last ten.
+void SetCycleCounters(benchmark::State& State, const std::vector<double>& Resident) {
+  for (std::size_t Cycle = 1; Cycle <= Resident.size(); ++Cycle)
+    State.counters[CycleCounter(static_cast<int>(Cycle))] = Resident[Cycle - 1];
+  State.counters["FirstMiB"] = Resident.front();
+  State.counters["LastMiB"] = Resident.back();
+  State.counters["GrowthMiB"] = Resident.back() - Resident.front();
+  State.counters["GrowthPerCycleMiB"] = (Resident[29] - Resident[19]) / 10;
+}
+
+// 30 cycles of File > Open through the dialog as a user makes them, the full
+// project, then the sample project (each open closes the one before): the
+// resident memory after each open of the sample, the last beside the first
+// (goal: within 2 MiB), and its growth a cycle over the last ten.
+void BM_ResidentOverThirtyFullAndSampleOpens(benchmark::State& State) {
+  if (World().Sample.empty()) {
+    State.SkipWithError("the sample project was not copied");
+    return;
+  }
+  WithEditor(State, {}, ProgramTitle(), [&](TEditor& Editor) -> const char* {
+    std::vector<double> Resident;
+    std::string Title = ProgramTitle();
+    for (int Cycle = 1; Cycle <= 30; ++Cycle)
+      for (const std::string& File : {World().First, World().Sample}) {
+        if (!Editor.Open(Title, File, TitleWith(File)))
+          return "a project was not opened";
+        Title = TitleWith(File);
+        if (File == World().Sample)
+          Resident.push_back(Editor.MiB("VmRSS:"));
+      }
+    SetCycleCounters(State, Resident);
+    return nullptr;
+  });
+}
+BENCHMARK(BM_ResidentOverThirtyFullAndSampleOpens)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same 30 cycles in a window of a forked process, each open made by the
+// window's own command with the file named (no dialog, no keys): on the X
+// server (0) and on Qt's offscreen platform (1).
+void BM_ResidentOverThirtyFullAndSampleOpensInProcess(benchmark::State& State) {
+  if (World().Sample.empty()) {
+    State.SkipWithError("the sample project was not copied");
+    return;
+  }
+  std::vector<std::string> Names;
+  for (int Cycle = 1; Cycle <= 30; ++Cycle)
+    Names.push_back(CycleCounter(Cycle));
+  const bool Offscreen = State.range(0) == 1;
+  Measure(State, Names, [Offscreen] {
+    if (Offscreen)
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Glossdesk::TMainForm& Form = ShownWindow();
+    std::vector<double> Resident;
+    for (int Cycle = 1; Cycle <= 30; ++Cycle) {
+      if (!Open(Form, World().First) || !Open(Form, World().Sample))
+        return std::vector<double>{};
+      Resident.push_back(StatusMiB("VmRSS:"));
+    }
+    return Resident;
+  });
+  if (State.counters.size() == Names.size()) {
+    std::vector<double> Resident;
+    for (const std::string& Name : Names)
+      Resident.push_back(State.counters[Name]);
+    SetCycleCounters(State, Resident);
+  }
+}
+BENCHMARK(BM_ResidentOverThirtyFullAndSampleOpensInProcess)
+    ->ArgName("offscreen")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The program started with the full project, then its Open dialog shown by
 // Ctrl+O and closed by Esc 21 times: the resident memory after the last

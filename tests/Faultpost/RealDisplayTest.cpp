@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,7 +93,9 @@ TEST_F(ReporterOnARealDisplay, AltAndTheUnderlinedLetterReports) {
 }
 
 // The window under a window manager (openbox), which draws a minimise and
-// a maximise button on every dialog, whatever the dialog asks for.
+// a maximise button on every window but a menu or a tool bar, whatever the
+// window's motif hints ask for: openbox 3.6 lets them take away none of its
+// buttons.
 class ReporterUnderAWindowManager : public ReporterOnARealDisplay {
 protected:
   void SetUp() override {
@@ -107,8 +110,10 @@ protected:
 };
 
 // The window, of a fixed size, tells the window manager that it is a dialog
-// and offers neither minimising nor maximising.
-TEST_F(ReporterUnderAWindowManager, TheWindowAsksForNeitherMinimiseNorMaximise) {
+// and asks for a title bar with the close button alone: it offers closing,
+// neither minimising nor maximising. Of what the manager then lets the user
+// do, closing stays and maximising goes.
+TEST_F(ReporterUnderAWindowManager, TheWindowAsksForATitleBarWithTheCloseButtonAlone) {
   OpenOnTheDisplay();
   const std::vector<std::string> Types =
       TestSupport::XPropertyAtoms("_NET_WM_WINDOW_TYPE", XWindow());
@@ -118,8 +123,21 @@ TEST_F(ReporterUnderAWindowManager, TheWindowAsksForNeitherMinimiseNorMaximise) 
   EXPECT_TRUE(Offers.Found) << "no motif hints";
   EXPECT_FALSE(Offers.Minimise);
   EXPECT_FALSE(Offers.Maximise);
+  EXPECT_TRUE(Offers.Close);
+  EXPECT_TRUE(Offers.Title);
   const QSize Size = ClassLib::WidgetOf(MForm)->size();
   EXPECT_EQ(TestSupport::SizeLimits(XWindow()), std::make_pair(Size, Size));
+  std::vector<std::string> Allowed;
+  ASSERT_TRUE(WaitFor([&] {
+    Allowed = TestSupport::XPropertyAtoms("_NET_WM_ALLOWED_ACTIONS", XWindow());
+    return !Allowed.empty();
+  })) << "the window manager allows nothing";
+  const auto AllowedAction = [&](const std::string& Action) {
+    return std::find(Allowed.begin(), Allowed.end(), "_NET_WM_ACTION_" + Action) != Allowed.end();
+  };
+  EXPECT_TRUE(AllowedAction("CLOSE"));
+  EXPECT_FALSE(AllowedAction("MAXIMIZE_HORZ"));
+  EXPECT_FALSE(AllowedAction("MAXIMIZE_VERT"));
 }
 
 // The window is the program's only one. Minimised by the window manager all

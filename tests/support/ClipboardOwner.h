@@ -3,7 +3,9 @@
 // Another client of a test's X server that holds the clipboard, as another
 // program would: it takes the CLIPBOARD selection with a text and hands the
 // text, and the list of what it offers, to whoever asks, on a thread of its
-// own, until it gives the clipboard up or goes. Link with xcb.
+// own, until it gives the clipboard up or goes; or, told to, it refuses
+// every request while it holds the clipboard, as a program does whose data
+// went. Link with xcb.
 
 #include <xcb/xcb.h>
 
@@ -86,11 +88,12 @@ public:
 
   bool IsConnected() const { return MConnection != nullptr; }
 
-  // Takes the clipboard with Text.
-  void Take(const std::string& Text) {
+  // Takes the clipboard with Text; Refusing: and refuses every request.
+  void Take(const std::string& Text, bool Refusing = false) {
     {
       const std::lock_guard<std::mutex> Lock(MMutex);
       MText = Text;
+      MRefusing = Refusing;
     }
     xcb_set_selection_owner(MConnection, MWindow, MClipboard, XCB_CURRENT_TIME);
     xcb_flush(MConnection);
@@ -128,11 +131,13 @@ private:
   // Puts what Request asks for on the requestor's property and tells it.
   void Answer(const xcb_selection_request_event_t& Request) {
     std::string Text;
+    bool Refusing = false;
     {
       const std::lock_guard<std::mutex> Lock(MMutex);
       Text = MText;
+      Refusing = MRefusing;
     }
-    AnswerClipboardRequest(MConnection, Request, MTargets, MUtf8, Text);
+    AnswerClipboardRequest(MConnection, Request, MTargets, MUtf8, Text, Refusing);
   }
 
   xcb_connection_t* MConnection = nullptr;
@@ -140,6 +145,7 @@ private:
   xcb_atom_t MClipboard = 0, MTargets = 0, MUtf8 = 0, MWake = 0;
   std::mutex MMutex;
   std::string MText;
+  bool MRefusing = false;
   std::thread MServing;
 };
 

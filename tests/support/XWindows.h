@@ -96,14 +96,17 @@ inline std::string WindowManagerState(unsigned long Window) {
 }
 
 // What Window asks of the window manager by its motif hints
-// (_MOTIF_WM_HINTS): whether it offers minimising and maximising. A window
-// offers one where both its functions and its decorations (the frame's
-// buttons) do: hints that leave a field out offer everything there, and a
-// field with its "all" bit offers all but what it names.
+// (_MOTIF_WM_HINTS): whether it offers minimising, maximising and closing,
+// and whether it asks for a title bar. A window offers one where both its
+// functions and its decorations (the frame's buttons) do (closing has no
+// decoration of its own): hints that leave a field out offer everything
+// there, and a field with its "all" bit offers all but what it names.
 struct TMotifOffers {
   bool Found = false;
   bool Minimise = true;
   bool Maximise = true;
+  bool Close = true;
+  bool Title = true;
 };
 
 inline TMotifOffers MotifOffers(unsigned long Window) {
@@ -114,8 +117,9 @@ inline TMotifOffers MotifOffers(unsigned long Window) {
   Offers.Found = true;
   // The first number says which fields are given: bit 0 the functions
   // (the second number), bit 1 the decorations (the third). Bit 0 of a
-  // field is "all"; the functions' minimise and maximise are bits 3 and 4,
-  // the decorations' bits 5 and 6.
+  // field is "all"; the functions' minimise, maximise and close are bits 3,
+  // 4 and 5, the decorations' title bit 3, minimise and maximise bits 5 and
+  // 6.
   const auto Offered = [&](unsigned long Given, std::size_t Field, unsigned long Bit) {
     if ((Hints[0] & Given) == 0)
       return true;
@@ -124,6 +128,8 @@ inline TMotifOffers MotifOffers(unsigned long Window) {
   };
   Offers.Minimise = Offered(0x1, 1, 0x8) && Offered(0x2, 2, 0x20);
   Offers.Maximise = Offered(0x1, 1, 0x10) && Offered(0x2, 2, 0x40);
+  Offers.Close = Offered(0x1, 1, 0x20);
+  Offers.Title = Offered(0x2, 2, 0x8);
   return Offers;
 }
 

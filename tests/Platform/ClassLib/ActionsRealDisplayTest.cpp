@@ -1,9 +1,10 @@
 // The edit actions on a real X server (Xvfb): the message loop makes its idle
 // pass only after what can change an action's state, and each action still
 // follows a key typed at the server (xdotool), the clipboard taken or given
-// up by another program, and the keyboard moved to another field; and the
-// pastes hold while another program fights over the clipboard. Skipped
-// where Xvfb or xdotool is not installed.
+// up by another program, and the keyboard moved to another field; the
+// pastes insert nothing from a clipboard that offers nothing, and hold while
+// another program fights over the clipboard. Skipped where Xvfb or xdotool
+// is not installed.
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <regex>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/ComCtrls.h"
@@ -138,6 +140,48 @@ TEST_F(ActionsOnARealDisplay, TheEditActionsFollowKeysTheClipboardAndTheFocus) {
     return F.Locked->Focused() && !Enabled(F.PasteAction) && !Enabled(F.CutAction) &&
            Enabled(F.SelectAllAction);
   })) << "the keyboard moved to a read-only field";
+}
+
+// A clipboard that offers nothing, whoever asks: nobody holds it, or another
+// program holds it and refuses every request (as a program does whose data
+// went). Every way to paste here, the keys typed at the server, the keys the
+// program sends, and the edit action, inserts nothing into either field, and
+// the program goes on. Qt's own paste of a multi-line field read the first
+// of an empty list of offered formats, and ended the program.
+TEST_F(ActionsOnARealDisplay, PastesFromAClipboardThatOffersNothingInsertNothing) {
+  TestSupport::TClipboardOwner Other(MServer.GetDisplay());
+  ASSERT_TRUE(Other.IsConnected());
+  TEditForm& F = *Form;
+  const std::pair<const char*, std::function<void()>> Ways[] = {
+      {"Ctrl+V typed", [&] { Type({"ctrl+v"}); }},
+      {"Shift+Insert typed", [&] { Type({"shift+Insert"}); }},
+      {"Ctrl+V sent", [&] { Testing::PressKey(&F, 'V', {ssCtrl}); }},
+      {"the paste action", [&] { F.PasteAction->Execute(); }},
+  };
+  for (const bool Held : {false, true}) {
+    if (Held)
+      Other.Take("never handed out", true);
+    else
+      Other.GiveUp();
+    for (TCustomEdit* Field :
+         {static_cast<TCustomEdit*>(F.Notes), static_cast<TCustomEdit*>(F.Field)}) {
+      Field->SetFocus();
+      Field->SetText("kept");
+      Field->SelectAll();
+      // Once the program has heard that its own copy is gone.
+      ASSERT_TRUE(Settles([&] { return Field->Focused() && !Enabled(F.PasteAction); }));
+      for (const auto& [Name, Paste] : Ways) {
+        SCOPED_TRACE(std::string(Held ? "held and refused, " : "nobody's, ") + Field->GetName() +
+                     ", " + Name);
+        Paste();
+        // Keys typed at the server arrive through the message loop.
+        const auto Later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < Later)
+          App->ProcessMessages();
+        EXPECT_EQ(Field->GetText(), "kept");
+      }
+    }
+  }
 }
 
 // Another program fights over the clipboard, as a second editor whose user

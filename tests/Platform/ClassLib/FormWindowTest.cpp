@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,72 @@ TEST_F(FormWindow, AStayOnTopFormKeepsItsWindowAboveTheOthersWhateverItsBorder) 
   EXPECT_TRUE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   Form->SetFormStyle(fsNormal);
   EXPECT_FALSE(WidgetOf(Form.get())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// The title bar that a form asks the window system for follows its border
+// style and its border icons: a dialog's has the close button alone (the
+// help button where it has that icon), whatever other icons it has; a single
+// or sizeable border has a minimise and a maximise button where it has
+// those icons beside its system menu; no system menu, no close button; and
+// a form without a border has no title bar.
+TEST_F(FormWindow, TheTitleBarHasTheButtonsOfTheBorderStyleAndIcons) {
+  const TBorderIcons AllIcons = {biSystemMenu, biMinimize, biMaximize};
+  const struct {
+    const char* Name;
+    TFormBorderStyle Style;
+    TBorderIcons Icons;
+    Qt::WindowType Type;
+    std::vector<Qt::WindowType> Buttons;
+  } Cases[] = {
+      {"dialog", bsDialog, {biSystemMenu}, Qt::Dialog, {Qt::WindowCloseButtonHint}},
+      {"dialog with every icon", bsDialog, AllIcons, Qt::Dialog, {Qt::WindowCloseButtonHint}},
+      {"dialog with help",
+       bsDialog,
+       {biSystemMenu, biHelp},
+       Qt::Dialog,
+       {Qt::WindowCloseButtonHint, Qt::WindowContextHelpButtonHint}},
+      {"dialog without icons", bsDialog, {}, Qt::Dialog, {}},
+      {"single", bsSingle, {biSystemMenu}, Qt::Window, {Qt::WindowCloseButtonHint}},
+      {"single with every icon",
+       bsSingle,
+       AllIcons,
+       Qt::Window,
+       {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint}},
+      {"sizeable with every icon",
+       bsSizeable,
+       AllIcons,
+       Qt::Window,
+       {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint}},
+      {"sizeable minimisable",
+       bsSizeable,
+       {biSystemMenu, biMinimize},
+       Qt::Window,
+       {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint}},
+      {"sizeable without its system menu", bsSizeable, {biMinimize, biMaximize}, Qt::Window, {}},
+      {"tool window", bsToolWindow, {biSystemMenu}, Qt::Tool, {Qt::WindowCloseButtonHint}},
+  };
+  const Qt::WindowType AnyButton[] = {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint,
+                                      Qt::WindowContextHelpButtonHint};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TResourceForm> Shown(new TResourceForm(nullptr));
+    Shown->SetBorderStyle(Case.Style);
+    Shown->SetBorderIcons(Case.Icons);
+    Shown->Show();
+    const Qt::WindowFlags Flags = WidgetOf(Shown.get())->windowFlags();
+    EXPECT_EQ(Flags & Qt::WindowType_Mask, Case.Type);
+    EXPECT_TRUE(Flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(Flags.testFlag(Qt::FramelessWindowHint));
+    for (const Qt::WindowType Button : AnyButton)
+      EXPECT_EQ(Flags.testFlag(Button),
+                std::find(Case.Buttons.begin(), Case.Buttons.end(), Button) != Case.Buttons.end())
+          << "button flag " << std::hex << Button;
+  }
+  TOwned<TResourceForm> Borderless(new TResourceForm(nullptr));
+  Borderless->SetBorderStyle(bsNone);
+  Borderless->Show();
+  EXPECT_TRUE(WidgetOf(Borderless.get())->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 // A state that the window system gives a form although the form offers no

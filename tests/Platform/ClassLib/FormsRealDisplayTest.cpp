@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,9 +330,10 @@ TEST_F(FormsUnderAWindowManager, AFormShownWithoutActivatingLeavesTheKeysWithThe
 }
 
 // What a form tells the window manager of its buttons: a dialog is a
-// dialog's window that offers neither minimising nor maximising, and one of
-// a fixed size gives that size as its smallest and its largest; a main
-// window offers both.
+// dialog's window with a title bar that offers neither minimising nor
+// maximising, and closing where it has its system menu, and one of a fixed
+// size gives that size as its smallest and its largest; a main window offers
+// all three.
 TEST_F(FormsUnderAWindowManager, AFormAsksTheWindowManagerOnlyForTheButtonsItHas) {
   const struct {
     const char* Name;
@@ -366,6 +368,8 @@ TEST_F(FormsUnderAWindowManager, AFormAsksTheWindowManagerOnlyForTheButtonsItHas
       EXPECT_TRUE(Offers.Found) << "no motif hints";
       EXPECT_EQ(Offers.Minimise, !Case.Dialog);
       EXPECT_EQ(Offers.Maximise, !Case.Dialog);
+      EXPECT_EQ(Offers.Close, Case.Icons.Contains(biSystemMenu));
+      EXPECT_TRUE(Offers.Title);
       const auto [Smallest, Largest] = TestSupport::SizeLimits(Id);
       if (Case.FixedSize) {
         EXPECT_EQ(Smallest, Window->size());
@@ -631,13 +635,38 @@ struct TTwoMonitors {
   const char* Side; // as xrandr --setmonitor takes them
   const char* Main;
   const char* Scale;
+  // Each monitor's own scale factor, as QT_SCREEN_SCALE_FACTORS takes them
+  // ("Side=1.5;Main=1"); none where null.
+  const char* MonitorScales = nullptr;
+};
+
+// Counts the moves of a widget's window from one monitor to another, from
+// the window's making on.
+class TMonitorChanges : public QObject {
+public:
+  explicit TMonitorChanges(QWidget* Widget) { Widget->installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    auto* Widget = static_cast<QWidget*>(Watched);
+    if (Event->type() == QEvent::WinIdChange && Widget->windowHandle() != nullptr && !MWatching) {
+      MWatching = true;
+      connect(Widget->windowHandle(), &QWindow::screenChanged, this, [this] { ++Count; });
+    }
+    return false;
+  }
+
+private:
+  bool MWatching = false;
 };
 
 class TTwoMonitorsTest : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
   explicit TTwoMonitorsTest(const TTwoMonitors& Monitors)
       : TRealDisplayTest(Monitors.Screen), MMonitors(Monitors),
-        MScale("QT_SCALE_FACTOR", Monitors.Scale) {}
+        MScale("QT_SCALE_FACTOR", Monitors.Scale),
+        MMonitorScales("QT_SCREEN_SCALE_FACTORS", Monitors.MonitorScales) {}
   void SetUp() override {
     if (MServer.GetDisplay().empty())
       GTEST_SKIP() << MServer.GetReason();
@@ -663,6 +692,52 @@ protected:
       GTEST_SKIP() << "Qt sees " << QGuiApplication::screens().size() << " monitors, not two";
   }
 
+  // Where the server has Form's frame once it has stood still for a moment
+  // (five seconds at most), in the server's pixels.
+  QRect SettledServerFrame(TCustomForm* Form) {
+    QRect Frame = TestSupport::ServerFrame(XWindowOf(Form));
+    auto Since = std::chrono::steady_clock::now();
+    const auto Deadline = Since + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() - Since < std::chrono::milliseconds(300) &&
+           std::chrono::steady_clock::now() < Deadline) {
+      App->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const QRect Now = TestSupport::ServerFrame(XWindowOf(Form));
+      if (Now != Frame) {
+        Frame = Now;
+        Since = std::chrono::steady_clock::now();
+      }
+    }
+    return Frame;
+  }
+
+  // Shows a window made like the main window and set up by Place, three
+  // times, as the reports of its place race: each time it starts wholly on
+  // Monitor (in the server's pixels; named Name), is made on Screen and
+  // stays there.
+  void ExpectEachStartWhollyOn(const std::function<void(TResourceForm&)>& Place,
+                               const QRect& Monitor, const QScreen* Screen,
+                               const std::string& Name) {
+    for (int Start = 1; Start <= 3; ++Start) {
+      SCOPED_TRACE("start " + std::to_string(Start));
+      TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+      DesignLikeTheMainWindow(*Form);
+      Place(*Form);
+      QWidget* Window = WidgetOf(Form.get());
+      TMonitorChanges Changes(Window);
+      Form->Show();
+      ASSERT_TRUE(WaitFor([&] {
+        return Window->windowHandle()->isExposed() &&
+               !Window->windowHandle()->frameMargins().isNull();
+      })) << "the window was not framed";
+      const QRect Frame = SettledServerFrame(Form.get());
+      EXPECT_TRUE(Monitor.contains(Frame))
+          << Describe(Frame) << " is not inside the " << Name << " " << Describe(Monitor);
+      EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
+      EXPECT_EQ(Window->screen(), Screen);
+    }
+  }
+
   // Waits until the window manager has said so on the root window.
   static bool ManagerConnected() {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -676,6 +751,7 @@ protected:
 
   TTwoMonitors MMonitors;
   TestSupport::TEnvironmentVariable MScale;
+  TestSupport::TEnvironmentVariable MMonitorScales;
 };
 
 class FormsOnTwoMonitors : public TTwoMonitorsTest {
@@ -717,27 +793,6 @@ protected:
             {"3200x1080x24", "1280/338x800/211+0+0", "1920/508x1080/286+1280+0", GetParam()}) {}
 };
 
-// Counts the moves of a widget's window from one monitor to another, from
-// the window's making on.
-class TMonitorChanges : public QObject {
-public:
-  explicit TMonitorChanges(QWidget* Widget) { Widget->installEventFilter(this); }
-  int Count = 0;
-
-protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    auto* Widget = static_cast<QWidget*>(Watched);
-    if (Event->type() == QEvent::WinIdChange && Widget->windowHandle() != nullptr && !MWatching) {
-      MWatching = true;
-      connect(Widget->windowHandle(), &QWindow::screenChanged, this, [this] { ++Count; });
-    }
-    return false;
-  }
-
-private:
-  bool MWatching = false;
-};
-
 // With the monitor to the left of the primary one, a window's place in the
 // program's pixels and in the server's differ. Qt takes the window system's
 // reports of a window by the monitor it was made on until it hears of
@@ -748,42 +803,64 @@ private:
 TEST_P(FormsOnTwoMonitorsScaled, AWindowStartsWhollyOnThePrimaryMonitorAndStaysThere) {
   // The primary monitor in the server's pixels; no panel takes any of it.
   const QRect Primary(1280, 0, 1920, 1080);
-  // The reports race: a few starts.
-  for (int Start = 1; Start <= 3; ++Start) {
-    SCOPED_TRACE("start " + std::to_string(Start));
-    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
-    DesignLikeTheMainWindow(*Form);
-    QWidget* Window = WidgetOf(Form.get());
-    TMonitorChanges Changes(Window);
-    Form->Show();
-    ASSERT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() &&
-             !Window->windowHandle()->frameMargins().isNull();
-    })) << "the window was not framed";
-    // Settled: the same place for a while.
-    QRect Frame = TestSupport::ServerFrame(XWindowOf(Form.get()));
-    auto Since = std::chrono::steady_clock::now();
-    const auto Deadline = Since + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() - Since < std::chrono::milliseconds(300) &&
-           std::chrono::steady_clock::now() < Deadline) {
-      App->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      const QRect Now = TestSupport::ServerFrame(XWindowOf(Form.get()));
-      if (Now != Frame) {
-        Frame = Now;
-        Since = std::chrono::steady_clock::now();
-      }
-    }
-    EXPECT_TRUE(Primary.contains(Frame))
-        << Describe(Frame) << " is not inside the primary monitor " << Describe(Primary);
-    EXPECT_EQ(Changes.Count, 0) << "the window was made on the other monitor";
-    EXPECT_EQ(Window->screen(), QGuiApplication::primaryScreen());
-  }
+  ExpectEachStartWhollyOn([](TResourceForm&) {}, Primary, QGuiApplication::primaryScreen(),
+                          "primary monitor");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FormsOnTwoMonitorsScaled, ::testing::Values("2", "1.5"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                            std::string Name = std::string("at_") + Info.param;
+                           std::replace(Name.begin(), Name.end(), '.', '_');
+                           return Name;
+                         });
+
+// A screen of 3200 x 1080 pixels, a monitor of 1280 x 800 at the left and
+// the primary one of 1920 x 1080 at its right, at a scale factor for both
+// or at one of each.
+class FormsStoredOnTheOtherMonitor : public TTwoMonitorsTest,
+                                     public ::testing::WithParamInterface<TTwoMonitors> {
+protected:
+  FormsStoredOnTheOtherMonitor() : TTwoMonitorsTest(GetParam()) {}
+};
+
+// The main window, its place stored on the monitor at the left, which is not
+// the primary one, and put back there as the form-state saver puts it (its
+// bounds, at the designed position): it is made on that monitor and starts
+// wholly on it, made smaller to fit, and stays. Where only that monitor's
+// scale is fractional, the room kept for the frame's sides that Qt rounds is
+// that monitor's: taken by the primary monitor's scale, the frame ended a
+// pixel below the monitor.
+TEST_P(FormsStoredOnTheOtherMonitor, TheWindowStartsWhollyOnThatMonitor) {
+  // The left monitor in the server's pixels.
+  const QRect Side(0, 0, 1280, 800);
+  QScreen* SideMonitor = nullptr;
+  for (QScreen* Monitor : QGuiApplication::screens())
+    if (Monitor != QGuiApplication::primaryScreen())
+      SideMonitor = Monitor;
+  ASSERT_NE(SideMonitor, nullptr);
+  // Stored larger than the monitor, its middle on it: it is fitted there.
+  const QRect Stored(SideMonitor->availableGeometry().topLeft() + QPoint(20, 20),
+                     SideMonitor->availableGeometry().size() + QSize(100, 100));
+  ExpectEachStartWhollyOn(
+      [&](TResourceForm& Form) {
+        Form.SetBounds(Stored.x(), Stored.y(), Stored.width(), Stored.height());
+        Form.SetPosition(poDesigned);
+      },
+      Side, SideMonitor, "left monitor");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FormsStoredOnTheOtherMonitor,
+                         ::testing::Values(TTwoMonitors{"3200x1080x24", "1280/338x800/211+0+0",
+                                                        "1920/508x1080/286+1280+0", "2"},
+                                           TTwoMonitors{"3200x1080x24", "1280/338x800/211+0+0",
+                                                        "1920/508x1080/286+1280+0", "1.5"},
+                                           TTwoMonitors{"3200x1080x24", "1280/338x800/211+0+0",
+                                                        "1920/508x1080/286+1280+0", "1",
+                                                        "Side=1.5;Main=1"}),
+                         [](const ::testing::TestParamInfo<TTwoMonitors>& Info) {
+                           std::string Name = Info.param.MonitorScales != nullptr
+                                                  ? std::string("left_at_1_5_primary_at_1")
+                                                  : std::string("both_at_") + Info.param.Scale;
                            std::replace(Name.begin(), Name.end(), '.', '_');
                            return Name;
                          });

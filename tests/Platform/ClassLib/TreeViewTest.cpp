@@ -16,6 +16,7 @@
 
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/ImgList.h"
+#include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Platform/ClassLib/MouseInput.h"
 #include "tests/support/GuiTest.h"
@@ -181,6 +182,31 @@ TEST_F(TreeViews, UpdatesSuspendPaintingButNotEvents) {
   EXPECT_FALSE(Widget->updatesEnabled());
   Tree->GetItems()->EndUpdate();
   EXPECT_TRUE(Widget->updatesEnabled());
+}
+
+// The keyboard moving into the tree and out again, the tree drawn each
+// time, leaves the palette that the tree is drawn with as it was. The style
+// keeps its pictures of the tree's branches under that palette's key: a new
+// palette at every move of the focus made new pictures every time, never
+// drawn again and kept for the rest of the session.
+TEST_F(TreeViews, TheFocusMovingInAndOutKeepsThePaletteTheTreeIsDrawnWith) {
+  Build();
+  Root->Expand(false);
+  Tree->SetSelected(A);
+  TEdit* Other = new TEdit(Form.get());
+  Other->SetParent(Form.get());
+  Other->SetBounds(0, 310, 100, 21);
+  QWidget* Widget = WidgetOf(Tree);
+  const qint64 Palette = Widget->palette().cacheKey();
+  for (int Move = 0; Move < 3; ++Move) {
+    for (TWinControl* Focus : {static_cast<TWinControl*>(Tree), static_cast<TWinControl*>(Other)}) {
+      Focus->SetFocus();
+      App->ProcessMessages();
+      ASSERT_TRUE(Focus->Focused());
+      EXPECT_FALSE(Widget->grab().isNull());
+    }
+  }
+  EXPECT_EQ(Widget->palette().cacheKey(), Palette);
 }
 
 // A tree built within an update, as the editor builds a project's: the
