@@ -4,6 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace Platform {
 
 namespace {
@@ -19,6 +22,31 @@ void* ReservePages(std::size_t Size) {
   void* Pages =
       mmap(nullptr, WholePages(Size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return Pages == MAP_FAILED ? nullptr : Pages;
+}
+
+void* ReserveHugePages(std::size_t Size) {
+  constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+  // No address space holds half of it: a size beyond that is refused
+  // before it can wrap around.
+  if (Size > std::numeric_limits<std::size_t>::max() / 2)
+    return nullptr;
+  const std::size_t Length = WholePages(Size);
+  // Mapped one huge page longer than asked, so that a boundary lies within
+  // the first; what lies before it and after the block goes back at once.
+  const std::size_t Reserved = Length + HugePageBytes;
+  void* Mapped =
+      mmap(nullptr, Reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Mapped == MAP_FAILED)
+    return nullptr;
+  auto* First = static_cast<unsigned char*>(Mapped);
+  const std::uintptr_t Address = reinterpret_cast<std::uintptr_t>(First);
+  const std::size_t Skipped = (HugePageBytes - Address % HugePageBytes) % HugePageBytes;
+  if (Skipped > 0)
+    munmap(First, Skipped);
+  munmap(First + Skipped + Length, Reserved - Skipped - Length);
+  unsigned char* Pages = First + Skipped;
+  madvise(Pages, Length, MADV_HUGEPAGE);
+  return Pages;
 }
 
 void ReleasePages(void* Pages, std::size_t Size) {

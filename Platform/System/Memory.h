@@ -29,7 +29,13 @@ namespace Platform {
 // with the heap once released. Size is rounded up to whole pages. Null when
 // the system has no more.
 void* ReservePages(std::size_t Size);
-// Gives back what ReservePages(Size) returned, with the same Size.
+// The same, on a boundary of huge pages, which the pages are asked to be:
+// fresh memory touched page by page costs more than the work done on it
+// where a block of tens of MiB is filled at once. A kernel without huge
+// pages gives small ones.
+void* ReserveHugePages(std::size_t Size);
+// Gives back what ReservePages(Size) or ReserveHugePages(Size) returned,
+// with the same Size.
 void ReleasePages(void* Pages, std::size_t Size);
 
 // Gives the heap's freed memory back to the system, where the allocator

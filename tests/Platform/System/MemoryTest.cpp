@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "Platform/System/Memory.h"
 
@@ -13,6 +20,13 @@ namespace {
 
 bool SanitizerRuns() {
   return __asan_address_is_poisoned != nullptr;
+}
+
+// Whether the system holds every page of Length bytes from Pages mapped in
+// this process (mincore refuses a range with a page that is not).
+bool Mapped(const void* Pages, std::size_t Length) {
+  std::vector<unsigned char> Resident(Length / static_cast<std::size_t>(getpagesize()) + 1);
+  return mincore(const_cast<void*>(Pages), Length, Resident.data()) == 0;
 }
 
 } // namespace
@@ -49,4 +63,28 @@ TEST(MemoryPoisoningDeathTest, ATouchOfMarkedMemoryIsReported) {
         std::printf("%d\n", Stale[8]);
       },
       "use-after-poison");
+}
+
+// Pages on a huge page's boundary, for blocks of tens of MiB filled at once:
+// zeroed, whole pages, and unmapped when given back.
+TEST(HugePages, AreMappedOnTheBoundaryZeroedAndGoneOnceGivenBack) {
+  constexpr std::size_t HugePage = std::size_t(2) << 20;
+  const std::size_t Page = static_cast<std::size_t>(getpagesize());
+  for (const std::size_t Size :
+       {std::size_t(1), std::size_t(3) << 20, (std::size_t(5) << 20) + 5}) {
+    SCOPED_TRACE(Size);
+    auto* Pages = static_cast<unsigned char*>(Platform::ReserveHugePages(Size));
+    ASSERT_NE(Pages, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Pages) % HugePage, 0u);
+    const std::size_t Whole = (Size + Page - 1) / Page * Page;
+    EXPECT_TRUE(Mapped(Pages, Whole));
+    for (std::size_t Offset = 0; Offset < Whole; Offset += Page / 2) {
+      ASSERT_EQ(Pages[Offset], 0) << Offset;
+      Pages[Offset] = 1;
+    }
+    Platform::ReleasePages(Pages, Size);
+    EXPECT_FALSE(Mapped(Pages, Whole));
+    EXPECT_EQ(errno, ENOMEM) << "still mapped once given back";
+  }
+  EXPECT_EQ(Platform::ReserveHugePages(std::numeric_limits<std::size_t>::max() - 4096), nullptr);
 }
