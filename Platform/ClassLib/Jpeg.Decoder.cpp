@@ -28,6 +28,8 @@ constexpr std::size_t BlockHeader = 64;
 
 std::atomic<std::uint64_t> MappedBytes{0};
 std::atomic<std::uint64_t> MappedBlocks{0};
+std::atomic<const void*> LastMapped{nullptr};
+std::atomic<std::size_t> LastMappedLength{0};
 
 } // namespace
 
@@ -59,6 +61,8 @@ void* jpeg_get_large(j_common_ptr /*Info*/, std::size_t Size) {
     if (Block != nullptr) {
       MappedBytes += Length;
       ++MappedBlocks;
+      LastMapped = Block;
+      LastMappedLength = Length;
     }
   }
   if (Block == nullptr) {
@@ -95,6 +99,10 @@ std::uint64_t MappedLargeBytes() {
 
 std::uint64_t MappedLargeBlocks() {
   return MappedBlocks;
+}
+
+TMappedBlock LastMappedLargeBlock() {
+  return {LastMapped, LastMappedLength};
 }
 
 namespace Libjpeg {
