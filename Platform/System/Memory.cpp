@@ -55,6 +55,9 @@ void ReleasePages(void* Pages, std::size_t Size) {
 }
 
 void GiveBackFreedMemory() {
+#ifdef GLOSSDESK_POISONS_MEMORY
+  __sanitizer_purge_allocator();
+#endif
   malloc_trim(0);
 }
 

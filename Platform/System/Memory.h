@@ -19,6 +19,7 @@
 #include <sanitizer/allocator_interface.h>
 #else
 extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* Pointer);
+extern "C" void __sanitizer_purge_allocator();
 #endif
 #endif
 
@@ -40,7 +41,9 @@ void ReleasePages(void* Pages, std::size_t Size);
 
 // Gives the heap's freed memory back to the system, where the allocator
 // would keep it for later: worth its cost after much was freed at once (a
-// closed project), not after every small free.
+// closed project), not after every small free. In the address sanitizer's
+// builds the heap is the sanitizer's, which keeps freed blocks aside to catch
+// late touches of them: those freed until now go back too.
 void GiveBackFreedMemory();
 
 // Memory that its owner hands out itself (pools, arenas) is marked unusable

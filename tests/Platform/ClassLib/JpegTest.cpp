@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include <sys/mman.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/Residency.h"
 
 using namespace ClassLib;
 using TestSupport::EncodeJpeg;
@@ -372,14 +373,8 @@ TEST(JpegDecoding, ARewriteAsOneScanIsRefusedWhereAScanCannotBeRead) {
   EXPECT_TRUE(Rewritten.empty());
 }
 
-// Whether the system holds Block mapped in this process: mincore refuses a
-// range with a page that is not.
 bool SystemHolds(const Jpeg::TMappedBlock& Block) {
-  const auto Page = static_cast<std::uintptr_t>(getpagesize());
-  const auto First = reinterpret_cast<std::uintptr_t>(Block.Address) / Page * Page;
-  const std::uintptr_t End = reinterpret_cast<std::uintptr_t>(Block.Address) + Block.Length;
-  std::vector<unsigned char> Resident((End - First) / Page + 1);
-  return mincore(reinterpret_cast<void*>(First), End - First, Resident.data()) == 0;
+  return TestSupport::SystemMaps(Block.Address, Block.Length);
 }
 
 // Records, when libjpeg asks for the pixels' room (every scan of a
@@ -753,6 +748,29 @@ TEST_F(JpegImages, AnImageThatIsHiddenLetsGoOfItsDecodedPixels) {
   }
   Image->GetPicture()->SetGraphic(nullptr);
   EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+}
+
+// The pixels of a large decode, once no image holds them, go back to the
+// system at once instead of staying with the heap for later.
+TEST_F(JpegImages, TheMemoryOfALargeDecodeGoesBackToTheSystemWhenItIsLetGo) {
+  // The heap takes a block this large from its own pages, as it does once
+  // the program has freed large blocks before (a mapping of its own would
+  // go back at its free whatever the image does), and gives none back at a
+  // free by itself. The address sanitizer's heap keeps freed blocks aside.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  TJPEGImage Image;
+  Load(Image, EncodeJpeg(2048, 1536));
+  const QImage& Whole = Image.GetImage();
+  const void* Pixels = Whole.constBits();
+  const auto Size = static_cast<std::size_t>(Whole.sizeInBytes());
+  // Held after the pixels, so that the heap cannot shrink over them.
+  const auto After = std::make_unique<char[]>(64 * 1024);
+  After[0] = 1;
+  const std::size_t Decoded = TestSupport::ResidentPages(Pixels, Size);
+  ASSERT_GT(Decoded, Size / static_cast<std::size_t>(getpagesize()) / 2);
+  Image.Dormant();
+  EXPECT_EQ(TestSupport::ResidentPages(Pixels, Size), 0u) << "of " << Decoded << " pages";
 }
 
 TEST(MemoryStreams, ReadWriteSeekAndSizeStayInBounds) {

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "Platform/System/Memory.h"
+#include "tests/support/Residency.h"
 
 // The address sanitizer's own question, present only where its runtime is
 // linked in: whether a byte is marked unusable.
@@ -20,13 +22,6 @@ namespace {
 
 bool SanitizerRuns() {
   return __asan_address_is_poisoned != nullptr;
-}
-
-// Whether the system holds every page of Length bytes from Pages mapped in
-// this process (mincore refuses a range with a page that is not).
-bool Mapped(const void* Pages, std::size_t Length) {
-  std::vector<unsigned char> Resident(Length / static_cast<std::size_t>(getpagesize()) + 1);
-  return mincore(const_cast<void*>(Pages), Length, Resident.data()) == 0;
 }
 
 } // namespace
@@ -77,14 +72,35 @@ TEST(HugePages, AreMappedOnTheBoundaryZeroedAndGoneOnceGivenBack) {
     ASSERT_NE(Pages, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Pages) % HugePage, 0u);
     const std::size_t Whole = (Size + Page - 1) / Page * Page;
-    EXPECT_TRUE(Mapped(Pages, Whole));
+    EXPECT_TRUE(TestSupport::SystemMaps(Pages, Whole));
     for (std::size_t Offset = 0; Offset < Whole; Offset += Page / 2) {
       ASSERT_EQ(Pages[Offset], 0) << Offset;
       Pages[Offset] = 1;
     }
     Platform::ReleasePages(Pages, Size);
-    EXPECT_FALSE(Mapped(Pages, Whole));
+    EXPECT_FALSE(TestSupport::SystemMaps(Pages, Whole));
     EXPECT_EQ(errno, ENOMEM) << "still mapped once given back";
   }
   EXPECT_EQ(Platform::ReserveHugePages(std::numeric_limits<std::size_t>::max() - 4096), nullptr);
+}
+
+// What the heap has freed goes back to the system, in the address
+// sanitizer's builds too, whose heap keeps freed blocks aside.
+TEST(FreedMemory, GoesBackToTheSystemWhenAsked) {
+  // The heap takes a block this large from its own pages, as it does once
+  // the program has freed large blocks before, and gives none back at a free
+  // by itself.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  constexpr std::size_t Size = std::size_t(12) << 20;
+  auto Block = std::make_unique<char[]>(Size);
+  std::memset(Block.get(), 1, Size);
+  // Held after the block, so that the heap cannot shrink over it.
+  const auto After = std::make_unique<char[]>(64 * 1024);
+  After[0] = 1;
+  const void* Freed = Block.get();
+  ASSERT_GT(TestSupport::ResidentPages(Freed, Size), 0u);
+  Block.reset();
+  Platform::GiveBackFreedMemory();
+  EXPECT_EQ(TestSupport::ResidentPages(Freed, Size), 0u);
 }
