@@ -85,7 +85,7 @@ void jpeg_free_large(j_common_ptr /*Info*/, void* Object, std::size_t /*Size*/) 
     std::free(Block);
     return;
   }
-  Platform::ReleasePages(Block, Length);
+  Platform::ReleaseHugePages(Block, Length);
   MappedBytes -= Length;
 }
 

@@ -16,6 +16,16 @@ std::size_t WholePages(std::size_t Size) {
   return (Size + Page - 1) / Page * Page;
 }
 
+constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+
+// What is mapped for Size bytes in huge pages: whole huge pages, but for a
+// tail of at most an eighth of one, which stays in the few small pages that
+// it takes rather than holding a whole huge page.
+std::size_t HugePagesLength(std::size_t Size) {
+  const std::size_t Tail = WholePages(Size % HugePageBytes);
+  return Size - Size % HugePageBytes + (Tail > HugePageBytes / 8 ? HugePageBytes : Tail);
+}
+
 } // namespace
 
 void* ReservePages(std::size_t Size) {
@@ -25,12 +35,11 @@ void* ReservePages(std::size_t Size) {
 }
 
 void* ReserveHugePages(std::size_t Size) {
-  constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
   // No address space holds half of it: a size beyond that is refused
   // before it can wrap around.
   if (Size > std::numeric_limits<std::size_t>::max() / 2)
     return nullptr;
-  const std::size_t Length = WholePages(Size);
+  const std::size_t Length = HugePagesLength(Size);
   // Mapped one huge page longer than asked, so that a boundary lies within
   // the first; what lies before it and after the block goes back at once.
   const std::size_t Reserved = Length + HugePageBytes;
@@ -47,6 +56,11 @@ void* ReserveHugePages(std::size_t Size) {
   unsigned char* Pages = First + Skipped;
   madvise(Pages, Length, MADV_HUGEPAGE);
   return Pages;
+}
+
+void ReleaseHugePages(void* Pages, std::size_t Size) {
+  if (Pages != nullptr)
+    munmap(Pages, HugePagesLength(Size));
 }
 
 void ReleasePages(void* Pages, std::size_t Size) {

@@ -30,14 +30,19 @@ namespace Platform {
 // with the heap once released. Size is rounded up to whole pages. Null when
 // the system has no more.
 void* ReservePages(std::size_t Size);
-// The same, on a boundary of huge pages, which the pages are asked to be:
-// fresh memory touched page by page costs more than the work done on it
-// where a block of tens of MiB is filled at once. A kernel without huge
-// pages gives small ones.
-void* ReserveHugePages(std::size_t Size);
-// Gives back what ReservePages(Size) or ReserveHugePages(Size) returned,
-// with the same Size.
+// Gives back what ReservePages(Size) returned, with the same Size.
 void ReleasePages(void* Pages, std::size_t Size);
+
+// The same in huge pages, which the pages are asked to be, for a block of
+// tens of MiB filled at once: fresh memory touched page by page costs more
+// than the work done on it. The block starts on a boundary of huge pages and
+// is rounded up to a whole one at its end: the kernel gives a huge page only
+// to a range that the mapping holds whole, and the small pages of a tail of
+// a MiB or two cost as much as all the huge ones before it. A tail of at most
+// an eighth of a huge page stays in small pages. A kernel without huge pages
+// gives small ones. Given back with ReleaseHugePages and the same Size.
+void* ReserveHugePages(std::size_t Size);
+void ReleaseHugePages(void* Pages, std::size_t Size);
 
 // Gives the heap's freed memory back to the system, where the allocator
 // would keep it for later: worth its cost after much was freed at once (a

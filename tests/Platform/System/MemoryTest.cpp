@@ -61,24 +61,36 @@ TEST(MemoryPoisoningDeathTest, ATouchOfMarkedMemoryIsReported) {
 }
 
 // Pages on a huge page's boundary, for blocks of tens of MiB filled at once:
-// zeroed, whole pages, and unmapped when given back.
-TEST(HugePages, AreMappedOnTheBoundaryZeroedAndGoneOnceGivenBack) {
+// whole huge pages but for a short tail, zeroed, and unmapped when given
+// back.
+TEST(HugePages, AreWholeOnesOnTheirBoundaryZeroedAndGoneOnceGivenBack) {
   constexpr std::size_t HugePage = std::size_t(2) << 20;
-  const std::size_t Page = static_cast<std::size_t>(getpagesize());
-  for (const std::size_t Size :
-       {std::size_t(1), std::size_t(3) << 20, (std::size_t(5) << 20) + 5}) {
-    SCOPED_TRACE(Size);
-    auto* Pages = static_cast<unsigned char*>(Platform::ReserveHugePages(Size));
+  const auto Page = static_cast<std::size_t>(getpagesize());
+  struct TCase {
+    std::size_t Size, Mapped;
+  };
+  const TCase Cases[] = {
+      {1, Page},
+      {HugePage / 8, HugePage / 8},
+      {HugePage / 8 + 1, HugePage},
+      {3 * HugePage / 2, 2 * HugePage},
+      {2 * HugePage, 2 * HugePage},
+      {5 * HugePage + 5, 5 * HugePage + Page},
+      {5 * HugePage + HugePage / 4, 6 * HugePage},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Size);
+    auto* Pages = static_cast<unsigned char*>(Platform::ReserveHugePages(Case.Size));
     ASSERT_NE(Pages, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Pages) % HugePage, 0u);
-    const std::size_t Whole = (Size + Page - 1) / Page * Page;
-    EXPECT_TRUE(TestSupport::SystemMaps(Pages, Whole));
-    for (std::size_t Offset = 0; Offset < Whole; Offset += Page / 2) {
+    EXPECT_TRUE(TestSupport::SystemMaps(Pages, Case.Mapped));
+    const std::size_t Step = Page / 2;
+    for (std::size_t Offset = 0; Offset < Case.Mapped; Offset += Step) {
       ASSERT_EQ(Pages[Offset], 0) << Offset;
       Pages[Offset] = 1;
     }
-    Platform::ReleasePages(Pages, Size);
-    EXPECT_FALSE(TestSupport::SystemMaps(Pages, Whole));
+    Platform::ReleaseHugePages(Pages, Case.Size);
+    EXPECT_FALSE(TestSupport::SystemMaps(Pages, Case.Mapped));
     EXPECT_EQ(errno, ENOMEM) << "still mapped once given back";
   }
   EXPECT_EQ(Platform::ReserveHugePages(std::numeric_limits<std::size_t>::max() - 4096), nullptr);
