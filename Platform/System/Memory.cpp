@@ -34,6 +34,11 @@ void* ReservePages(std::size_t Size) {
   return Pages == MAP_FAILED ? nullptr : Pages;
 }
 
+void ReleasePages(void* Pages, std::size_t Size) {
+  if (Pages != nullptr)
+    munmap(Pages, WholePages(Size));
+}
+
 void* ReserveHugePages(std::size_t Size) {
   // No address space holds half of it: a size beyond that is refused
   // before it can wrap around.
@@ -61,11 +66,6 @@ void* ReserveHugePages(std::size_t Size) {
 void ReleaseHugePages(void* Pages, std::size_t Size) {
   if (Pages != nullptr)
     munmap(Pages, HugePagesLength(Size));
-}
-
-void ReleasePages(void* Pages, std::size_t Size) {
-  if (Pages != nullptr)
-    munmap(Pages, WholePages(Size));
 }
 
 void GiveBackFreedMemory() {
