@@ -15,10 +15,11 @@
 // pictures, the heap's pages) does not count for the next. The X server's
 // rows are skipped where Xvfb or xdotool is not installed.
 //
-// The figure of record of a progressive picture's first showing is
-// BM_SelectFormWithScreenshot/2/* (4000 x 3000, progressive) beside its
-// baseline twin /0/*. Measured on a quiet machine, and under load with
-// every core kept busy by loops of a shell's own for the run:
+// The figure of record of a progressive picture's first showing is the
+// median_ms of BM_SelectFormWithScreenshot/2/* (4000 x 3000, progressive;
+// /2/0 offscreen, /2/1 on the X server) beside its baseline twin's /0/*.
+// Measured on a quiet machine, and under load with every core kept busy by
+// loops of a shell's own for the run:
 //   for i in $(seq $(nproc)); do (while :; do :; done) & done
 //   build/bench/bin/ScreenshotsBench --benchmark_filter=BM_SelectFormWithScreenshot
 //   kill $(jobs -p)
