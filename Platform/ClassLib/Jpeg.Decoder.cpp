@@ -1,11 +1,6 @@
-// JPEG decoding through libjpeg. libjpeg reports a fatal error by calling
-// its error handler, which must not return: ours jumps back to the decoding
-// function, which then cleans up. Between the jump's target and the jump only
-// plain C data lives on that function's stack.
+// JPEG decoding through libjpeg, and the memory that libjpeg is given for its
+// large blocks.
 #include "Platform/ClassLib/JpegDecoder_p.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,47 +15,35 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
+#include "Platform/ClassLib/JpegLibjpeg_p.h"
+#include "Platform/System/Memory.h"
+
 namespace {
 
 // Blocks of libjpeg from this size up are mapped on their own.
 constexpr std::size_t MappedBlockBytes = std::size_t(1) << 20;
-constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 // Before each block: the length of its mapping, 0 for a block of the heap.
 // As long as a cache line, which keeps a mapped block aligned to one.
 constexpr std::size_t BlockHeader = 64;
 
 std::atomic<std::uint64_t> MappedBytes{0};
 std::atomic<std::uint64_t> MappedBlocks{0};
-
-// Length bytes mapped on a boundary of huge pages, which they are asked to
-// have (a kernel without them gives small ones); null when not mapped.
-unsigned char* MapBlock(std::size_t Length) {
-  const std::size_t Reserved = Length + HugePageBytes;
-  void* Mapped =
-      mmap(nullptr, Reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Mapped == MAP_FAILED)
-    return nullptr;
-  auto* First = static_cast<unsigned char*>(Mapped);
-  const std::uintptr_t Address = reinterpret_cast<std::uintptr_t>(First);
-  const std::size_t Skipped = (HugePageBytes - Address % HugePageBytes) % HugePageBytes;
-  if (Skipped > 0)
-    munmap(First, Skipped);
-  munmap(First + Skipped + Length, Reserved - Skipped - Length);
-  unsigned char* Block = First + Skipped;
-  madvise(Block, Length, MADV_HUGEPAGE);
-  return Block;
-}
+std::atomic<const void*> LastMapped{nullptr};
+std::atomic<std::size_t> LastMappedLength{0};
 
 } // namespace
 
-// libjpeg's system layer for its large blocks, supplied by the program in
-// place of the library's own (the heap's malloc and free), which libjpeg
-// calls through the dynamic linker. A progressive picture's coefficients,
-// held whole while its scans are read, take tens of MiB, and fresh memory
-// touched page by page costs several times libjpeg's own work on it: a large
-// block is mapped on its own in huge pages, and unmapped when libjpeg frees
-// it, which gives it back to the system at once. Smaller blocks come from the
-// heap.
+// libjpeg's system layer for its large blocks, in place of the library's own
+// (the heap's malloc and free). The binding is the dynamic linker's: libjpeg
+// is a shared library that calls these two through its procedure linkage
+// table, and the program's definitions, exported with default visibility,
+// come before the library's in the linker's search (symbol interposition). A
+// libjpeg linked statically, or one that bound its own calls at its link,
+// would keep its own. A progressive picture's coefficients, held whole while
+// its scans are read, take tens of MiB, and fresh memory touched page by
+// page costs several times libjpeg's own work on it: a large block is mapped
+// on its own in huge pages, and unmapped when libjpeg frees it, which gives
+// it back to the system at once. Smaller blocks come from the heap.
 extern "C" {
 
 [[gnu::visibility("default")]] void* jpeg_get_large(j_common_ptr Info, std::size_t Size);
@@ -68,17 +51,18 @@ extern "C" {
                                                     std::size_t Size);
 
 void* jpeg_get_large(j_common_ptr /*Info*/, std::size_t Size) {
-  static const std::size_t PageBytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   if (Size > std::numeric_limits<std::size_t>::max() / 2)
     return nullptr;
   unsigned char* Block = nullptr;
   std::size_t Length = 0;
   if (Size + BlockHeader >= MappedBlockBytes) {
-    Length = (Size + BlockHeader + PageBytes - 1) / PageBytes * PageBytes;
-    Block = MapBlock(Length);
+    Length = Size + BlockHeader;
+    Block = static_cast<unsigned char*>(Platform::ReserveHugePages(Length));
     if (Block != nullptr) {
       MappedBytes += Length;
       ++MappedBlocks;
+      LastMapped = Block;
+      LastMappedLength = Length;
     }
   }
   if (Block == nullptr) {
@@ -101,7 +85,7 @@ void jpeg_free_large(j_common_ptr /*Info*/, void* Object, std::size_t /*Size*/) 
     std::free(Block);
     return;
   }
-  munmap(Block, Length);
+  Platform::ReleaseHugePages(Block, Length);
   MappedBytes -= Length;
 }
 
@@ -117,20 +101,13 @@ std::uint64_t MappedLargeBlocks() {
   return MappedBlocks;
 }
 
+TMappedBlock LastMappedLargeBlock() {
+  return {LastMapped, LastMappedLength};
+}
+
+namespace Libjpeg {
+
 namespace {
-
-struct TErrorManager {
-  jpeg_error_mgr Base;
-  std::jmp_buf Return;
-  char Message[JMSG_LENGTH_MAX + 64];
-  // The size of a picture refused as too large; zero otherwise.
-  TPictureSize TooLarge;
-};
-
-struct TProgress {
-  jpeg_progress_mgr Base;
-  std::uint64_t Pixels;
-};
 
 extern "C" void ErrorExit(j_common_ptr Info) {
   auto* Errors = reinterpret_cast<TErrorManager*>(Info->err);
@@ -170,16 +147,8 @@ constexpr J_COLOR_SPACE ScreenPixels =
     JCS_EXT_BGRX;
 #endif
 
-// Columns decoded beside a region on either side and then dropped: libjpeg
-// crops whole blocks, and the blocks at a crop's edge lack their neighbours'
-// colour samples, so its outer columns differ from the whole picture's.
-// More than the widest block (32 pixels) at any scale.
-constexpr int RegionMargin = 32;
+} // namespace
 
-// Starts decoding Data into Info: the header read and checked against the
-// limits, the output set to the screen's pixels (or CMYK, made into colours
-// by the caller) at Eighths / 8. 0 when done, 1 when the picture is refused
-// (Errors->Message tells why).
 int Prepare(jpeg_decompress_struct& Info, TProgress& Progress, const unsigned char* Data,
             unsigned long Size, int Eighths, TErrorManager* Errors, bool& Cmyk) {
   jpeg_create_decompress(&Info);
@@ -217,6 +186,40 @@ int Prepare(jpeg_decompress_struct& Info, TProgress& Progress, const unsigned ch
   return 0;
 }
 
+void Clear(jpeg_decompress_struct& Info, TProgress& Progress, TErrorManager* Errors) {
+  std::memset(&Info, 0, sizeof Info);
+  std::memset(&Progress, 0, sizeof Progress);
+  Info.err = jpeg_std_error(&Errors->Base);
+  Errors->Base.error_exit = ErrorExit;
+  Errors->Base.output_message = OutputMessage;
+}
+
+std::string Refusal(const TErrorManager& Errors, TPictureSize* TooLarge) {
+  if (TooLarge != nullptr && Errors.TooLarge.Width != 0)
+    *TooLarge = Errors.TooLarge;
+  return Errors.Message[0] != '\0' ? std::string(Errors.Message) : std::string("JPEG error");
+}
+
+const char* UnusableData(const void* Data, std::size_t Size) {
+  if (Data == nullptr || Size == 0)
+    return "The data is empty";
+  if (Size > std::numeric_limits<unsigned long>::max())
+    return "The data is too large";
+  return nullptr;
+}
+
+} // namespace Libjpeg
+
+namespace {
+
+using namespace Libjpeg;
+
+// Columns decoded beside a region on either side and then dropped: libjpeg
+// crops whole blocks, and the blocks at a crop's edge lack their neighbours'
+// colour samples, so its outer columns differ from the whole picture's.
+// More than the widest block (32 pixels) at any scale.
+constexpr int RegionMargin = 32;
+
 // Screen pixels of a row of inks. Adobe's files store the inks inverted (0
 // is full ink).
 void InksToPixels(const unsigned char* Inks, std::uint32_t* Pixels, int Count, bool Inverted) {
@@ -230,17 +233,6 @@ void InksToPixels(const unsigned char* Inks, std::uint32_t* Pixels, int Count, b
     const auto Colour = [&](int C) { return (Light(Ink[C]) * Black + 127) / 255; };
     Pixels[X] = 0xFF000000u | (Colour(0) << 16) | (Colour(1) << 8) | Colour(2);
   }
-}
-
-// Makes Info and Progress plain, with Errors as Info's error handler. The
-// jump's target is set by each caller itself, as setjmp's frame must live
-// while libjpeg runs.
-void Clear(jpeg_decompress_struct& Info, TProgress& Progress, TErrorManager* Errors) {
-  std::memset(&Info, 0, sizeof Info);
-  std::memset(&Progress, 0, sizeof Progress);
-  Info.err = jpeg_std_error(&Errors->Base);
-  Errors->Base.error_exit = ErrorExit;
-  Errors->Base.output_message = OutputMessage;
 }
 
 // Reads the header of Data into Header: 0 when it is a picture's that can be
@@ -339,102 +331,6 @@ int DecodeInto(const unsigned char* Data, unsigned long Size, AJpegSink& Sink,
   return 0;
 }
 
-// The file of one scan being written: a buffer of the C library's, which
-// its owner frees, whatever became of the writing.
-struct TSingleScanOutput {
-  jpeg_destination_mgr Base;
-  unsigned char* Buffer;
-  std::size_t Capacity;
-  std::size_t Used;
-};
-
-extern "C" void StartSingleScan(j_compress_ptr) {}
-
-// Doubles the buffer when full.
-extern "C" boolean GrowSingleScan(j_compress_ptr Info) {
-  auto* Output = reinterpret_cast<TSingleScanOutput*>(Info->dest);
-  const std::size_t Capacity = Output->Capacity * 2;
-  void* Grown = Capacity <= MaxSingleScanBytes ? std::realloc(Output->Buffer, Capacity) : nullptr;
-  if (Grown == nullptr) {
-    auto* Errors = reinterpret_cast<TErrorManager*>(Info->err);
-    std::snprintf(Errors->Message, sizeof Errors->Message,
-                  "The picture takes too much memory as one scan");
-    std::longjmp(Errors->Return, 1);
-  }
-  Output->Buffer = static_cast<unsigned char*>(Grown);
-  Output->Base.next_output_byte = Output->Buffer + Output->Capacity;
-  Output->Base.free_in_buffer = Capacity - Output->Capacity;
-  Output->Capacity = Capacity;
-  return TRUE;
-}
-
-extern "C" void EndSingleScan(j_compress_ptr Info) {
-  auto* Output = reinterpret_cast<TSingleScanOutput*>(Info->dest);
-  Output->Used = Output->Capacity - Output->Base.free_in_buffer;
-}
-
-// 0 when Data is written into Output as one scan, 1 on a libjpeg error or a
-// refused size; Errors->Message tells why. Output's buffer, made by the
-// caller, stays the caller's to free.
-int SingleScanInto(const unsigned char* Data, unsigned long Size, TSingleScanOutput* Output,
-                   TErrorManager* Errors) {
-  jpeg_decompress_struct Info;
-  TProgress Progress;
-  jpeg_compress_struct Writer;
-  Clear(Info, Progress, Errors);
-  std::memset(&Writer, 0, sizeof Writer);
-  if (setjmp(Errors->Return) != 0) {
-    jpeg_destroy_compress(&Writer);
-    jpeg_destroy_decompress(&Info);
-    return 1;
-  }
-  bool Cmyk = false;
-  if (Prepare(Info, Progress, Data, Size, 8, Errors, Cmyk) != 0) {
-    jpeg_destroy_decompress(&Info);
-    return 1;
-  }
-  jvirt_barray_ptr* Coefficients = jpeg_read_coefficients(&Info);
-  Writer.err = &Errors->Base;
-  jpeg_create_compress(&Writer);
-  Output->Base.init_destination = StartSingleScan;
-  Output->Base.empty_output_buffer = GrowSingleScan;
-  Output->Base.term_destination = EndSingleScan;
-  Output->Base.next_output_byte = Output->Buffer;
-  Output->Base.free_in_buffer = Output->Capacity;
-  Writer.dest = &Output->Base;
-  jpeg_copy_critical_parameters(&Info, &Writer);
-  // The markers by which libjpeg tells the colours (and the inks' sense),
-  // as the file has them.
-  Writer.write_JFIF_header = Info.saw_JFIF_marker;
-  Writer.write_Adobe_marker = Info.saw_Adobe_marker;
-  jpeg_write_coefficients(&Writer, Coefficients);
-  jpeg_finish_compress(&Writer);
-  jpeg_destroy_compress(&Writer);
-  jpeg_destroy_decompress(&Info);
-  return 0;
-}
-
-} // namespace
-
-namespace {
-
-// The reason of a refusal recorded in Errors, with the size of a picture
-// too large given in TooLarge.
-std::string Refusal(const TErrorManager& Errors, TPictureSize* TooLarge) {
-  if (TooLarge != nullptr && Errors.TooLarge.Width != 0)
-    *TooLarge = Errors.TooLarge;
-  return Errors.Message[0] != '\0' ? std::string(Errors.Message) : std::string("JPEG error");
-}
-
-// Why Data cannot be given to libjpeg at all, or empty.
-const char* UnusableData(const void* Data, std::size_t Size) {
-  if (Data == nullptr || Size == 0)
-    return "The data is empty";
-  if (Size > std::numeric_limits<unsigned long>::max())
-    return "The data is too large";
-  return nullptr;
-}
-
 } // namespace
 
 std::string ReadHeader(const void* Data, std::size_t Size, THeader& Header,
@@ -447,32 +343,6 @@ std::string ReadHeader(const void* Data, std::size_t Size, THeader& Header,
                      &Read, &Errors) != 0)
     return Refusal(Errors, TooLarge);
   Header = Read;
-  return std::string();
-}
-
-std::string ToSingleScan(const void* Data, std::size_t Size,
-                         std::vector<unsigned char>& SingleScan) {
-  SingleScan.clear();
-  if (const char* Unusable = UnusableData(Data, Size))
-    return Unusable;
-  TErrorManager Errors{};
-  // Room for about as much as the file holds: one scan with libjpeg's usual
-  // tables takes a little more than several with tables of their own.
-  struct TOwnedOutput : TSingleScanOutput {
-    TOwnedOutput(const TOwnedOutput&) = delete;
-    TOwnedOutput& operator=(const TOwnedOutput&) = delete;
-    explicit TOwnedOutput(std::size_t Size) : TSingleScanOutput{} {
-      Capacity = Size;
-      Buffer = static_cast<unsigned char*>(std::malloc(Size));
-    }
-    ~TOwnedOutput() { std::free(Buffer); }
-  } Output(std::min(Size + Size / 4 + 4096, MaxSingleScanBytes));
-  if (Output.Buffer == nullptr)
-    return "Not enough memory for the picture";
-  if (SingleScanInto(static_cast<const unsigned char*>(Data), static_cast<unsigned long>(Size),
-                     &Output, &Errors) != 0)
-    return Refusal(Errors, nullptr);
-  SingleScan.assign(Output.Buffer, Output.Buffer + Output.Used);
   return std::string();
 }
 

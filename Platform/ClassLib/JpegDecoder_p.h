@@ -97,8 +97,15 @@ std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink,
 
 // libjpeg's large blocks (from a MiB up: a progressive picture's
 // coefficients) are mapped on their own and given back to the system when
-// libjpeg frees them: the bytes mapped now, and how many blocks have been.
+// libjpeg frees them: the bytes mapped now, how many blocks have been, and
+// the place of the last one mapped (still mapped or not), of which the
+// system can be asked whether it holds it.
 std::uint64_t MappedLargeBytes();
 std::uint64_t MappedLargeBlocks();
+struct TMappedBlock {
+  const void* Address = nullptr;
+  std::size_t Length = 0;
+};
+TMappedBlock LastMappedLargeBlock();
 
 } // namespace ClassLib::Jpeg

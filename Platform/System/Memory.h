@@ -19,6 +19,7 @@
 #include <sanitizer/allocator_interface.h>
 #else
 extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* Pointer);
+extern "C" void __sanitizer_purge_allocator();
 #endif
 #endif
 
@@ -32,9 +33,22 @@ void* ReservePages(std::size_t Size);
 // Gives back what ReservePages(Size) returned, with the same Size.
 void ReleasePages(void* Pages, std::size_t Size);
 
+// The same in huge pages, which the pages are asked to be, for a block of
+// tens of MiB filled at once: fresh memory touched page by page costs more
+// than the work done on it. The block starts on a boundary of huge pages and
+// is rounded up to a whole one at its end: the kernel gives a huge page only
+// to a range that the mapping holds whole, and the small pages of a tail of
+// a MiB or two cost as much as all the huge ones before it. A tail of at most
+// an eighth of a huge page stays in small pages. A kernel without huge pages
+// gives small ones. Given back with ReleaseHugePages and the same Size.
+void* ReserveHugePages(std::size_t Size);
+void ReleaseHugePages(void* Pages, std::size_t Size);
+
 // Gives the heap's freed memory back to the system, where the allocator
 // would keep it for later: worth its cost after much was freed at once (a
-// closed project), not after every small free.
+// closed project), not after every small free. In the address sanitizer's
+// builds the heap is the sanitizer's, which keeps freed blocks aside to catch
+// late touches of them: those freed until now go back too.
 void GiveBackFreedMemory();
 
 // Memory that its owner hands out itself (pools, arenas) is marked unusable

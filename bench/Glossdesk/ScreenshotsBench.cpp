@@ -1,17 +1,28 @@
-// Screenshots in the window over the full-size project on a real X server (a
-// private Xvfb, its keys sent by xdotool's test input): the process's CPU
+// Screenshots in the window over the full-size project: the process's CPU
 // time from the key that selects a form with a large screenshot, or that
 // form's Images node, to quiet (the page filled and drawn, the idle pass
 // made), the part of it spent while no hourglass stood, and what the pictures
-// leave in memory. Four forms of the project have a screenshot: one of 4000 x
-// 3000 pixels (a JPEG file just under 1 MiB) and one of 8192 x 4096, the most
+// leave in memory. The keys' timings run on a real X server (a private Xvfb,
+// its keys sent by xdotool's test input), where users are, and on Qt's
+// offscreen platform (the key delivered by the layer); the rest on the X
+// server. Four forms of the project have a screenshot: one of 4000 x 3000
+// pixels (a JPEG file just under 1 MiB) and one of 8192 x 4096, the most
 // pixels a picture may have, each stored once as a file of one scan
 // (baseline) and once re-saved progressive, as image optimisers and web
 // exports write them. The first components of each of these forms show the
 // form's screenshot too. Each case runs in a process of its own, forked
 // before anything of the window exists, so that what one leaves (decoded
-// pictures, the heap's pages) does not count for the next. Skipped where Xvfb
-// or xdotool is not installed.
+// pictures, the heap's pages) does not count for the next. The X server's
+// rows are skipped where Xvfb or xdotool is not installed.
+//
+// The figure of record of a progressive picture's first showing is the
+// median_ms of BM_SelectFormWithScreenshot/2/* (4000 x 3000, progressive;
+// /2/0 offscreen, /2/1 on the X server) beside its baseline twin's /0/*.
+// Measured on a quiet machine, and under load with every core kept busy by
+// loops of a shell's own for the run:
+//   for i in $(seq $(nproc)); do (while :; do :; done) & done
+//   build/bench/bin/ScreenshotsBench --benchmark_filter=BM_SelectFormWithScreenshot
+//   kill $(jobs -p)
 #include <malloc.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -145,20 +156,19 @@ struct TWorld {
   std::string Xdotool = TestSupport::FindProgram("xdotool");
   fs::path Folder;
   std::string Project;
+  // Why nothing can be measured, or empty.
   std::string Reason;
+  // Why nothing can be measured on the X server, or empty.
+  std::string XReason;
 
   TWorld() {
     Folder = fs::temp_directory_path() / ("screenshotsbench-" + std::to_string(getpid()));
     fs::create_directories(Folder / "tmp");
     fs::create_directories(Folder / "registry");
-    if (Server.GetDisplay().empty()) {
-      Reason = Server.GetReason();
-      return;
-    }
-    if (Xdotool.empty()) {
-      Reason = "no xdotool for the X server's test input";
-      return;
-    }
+    if (Server.GetDisplay().empty())
+      XReason = Server.GetReason();
+    else if (Xdotool.empty())
+      XReason = "no xdotool for the X server's test input";
     Project = LargeProject::WorkCopy("screenshots.ctrprj");
     {
       Translation::TTranslationProject Opened{FileUtils::TFileName(Project)};
@@ -187,11 +197,15 @@ struct TWorld {
       Opened.Close();
     }
     setenv("TMP", (Folder / "tmp").c_str(), 1);
-    setenv("DISPLAY", Server.GetDisplay().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (XReason.empty())
+      setenv("DISPLAY", Server.GetDisplay().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
   }
   ~TWorld() { fs::remove_all(Folder); }
+
+  // Why nothing can be measured on the platform (X server or offscreen), or
+  // empty.
+  const std::string& Unusable(bool OnX) const { return !Reason.empty() || !OnX ? Reason : XReason; }
 };
 
 TWorld& World() {
@@ -206,8 +220,10 @@ double ProcessCpuSeconds() {
 }
 
 // In the child: the application with its forms as the program makes them,
-// the main window shown and active on the X server with the project open.
-Glossdesk::TMainForm* ShownWindow() {
+// the main window shown and active with the project open, on the X server or
+// on Qt's offscreen platform.
+Glossdesk::TMainForm* ShownWindow(bool OnX = true) {
+  setenv("QT_QPA_PLATFORM", OnX ? "xcb" : "offscreen", 1);
   Platform::Testing::SetRegistryFolder((World().Folder / "registry").string());
   Platform::SetRuntimeFolder(World().Folder.string());
   const char* const Arguments[] = {"Glossdesk"};
@@ -278,7 +294,8 @@ struct TKeyCost {
 // Selects From with the tree holding the keyboard, lets the window settle,
 // then presses Down at the X server, which selects To: what the key cost, a
 // negative time where the key did not select To.
-TKeyCost DownTo(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* From, ClassLib::TTreeNode* To) {
+TKeyCost DownTo(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* From, ClassLib::TTreeNode* To,
+                bool OnX) {
   Form.ProjectView->SetSelected(From);
   Form.ProjectView->SetFocus();
   if (!MessageLoop::RunUntil([&] { return Form.ProjectView->Focused(); }, 10))
@@ -286,14 +303,20 @@ TKeyCost DownTo(Glossdesk::TMainForm& Form, ClassLib::TTreeNode* From, ClassLib:
   MessageLoop::RunFor(0.5);
   const double Start = ProcessCpuSeconds();
   THourglassWatch Hourglass;
-  const pid_t Typist = TestSupport::StartProgram(World().Xdotool, {"key", "Down"});
+  // The X server's key comes from another program; offscreen, the layer
+  // delivers it to the focused control as the message loop runs.
+  const pid_t Typist =
+      OnX ? TestSupport::StartProgram(World().Xdotool, {"key", "Down"}) : pid_t(-1);
+  if (!OnX)
+    ClassLib::Testing::PressKeysWhenRunning(&Form, {ClassLib::VK_DOWN});
   const bool Arrived =
       MessageLoop::RunUntil([&] { return Form.ProjectView->GetSelected() == To; }, 30);
   // What the key set off is drawn and the idle pass made.
   MessageLoop::RunFor(0.3);
   const double Used = ProcessCpuSeconds() - Start;
   const double Busy = Hourglass.BusyCpu();
-  TestSupport::WaitForProgram(Typist);
+  if (OnX)
+    TestSupport::WaitForProgram(Typist);
   if (!Arrived)
     return {};
   return {Used, Used - Busy};
@@ -304,6 +327,15 @@ constexpr int Rounds = 7;
 // The rows of a timing: one per screenshot, its rounds timed by hand.
 void PerScreenshot(benchmark::internal::Benchmark* Rows) {
   Rows->DenseRange(0, std::size(Shots) - 1)
+      ->UseManualTime()
+      ->Iterations(Rounds)
+      ->Unit(benchmark::kMillisecond);
+}
+
+// The same for each screenshot offscreen (Range(1) 0) and on the X server
+// (1).
+void PerScreenshotAndPlatform(benchmark::internal::Benchmark* Rows) {
+  Rows->ArgsProduct({benchmark::CreateDenseRange(0, std::size(Shots) - 1, 1), {0, 1}})
       ->UseManualTime()
       ->Iterations(Rounds)
       ->Unit(benchmark::kMillisecond);
@@ -349,16 +381,18 @@ TKeyStep StepOf(ClassLib::TTreeNode* Node, TShowing Showing, int Round) {
   return {};
 }
 
-// Range(0): the screenshot (an index of Shots).
+// Range(0): the screenshot (an index of Shots); Range(1): 1 on the X
+// server, 0 offscreen.
 void MeasureShowing(benchmark::State& State, TShowing Showing) {
-  if (!World().Reason.empty()) {
-    State.SkipWithError(World().Reason.c_str());
+  const bool OnX = State.range(1) != 0;
+  if (!World().Unusable(OnX).empty()) {
+    State.SkipWithError(World().Unusable(OnX).c_str());
     return;
   }
   const TShot& Shot = Shots[State.range(0)];
   // Each round's CPU time, then the same without the hourglass.
-  const std::vector<double> Times = ProcessMemory::InChild([&Shot, Showing] {
-    Glossdesk::TMainForm* Form = ShownWindow();
+  const std::vector<double> Times = ProcessMemory::InChild([&Shot, Showing, OnX] {
+    Glossdesk::TMainForm* Form = ShownWindow(OnX);
     if (Form == nullptr)
       return std::vector<double>{};
     ClassLib::TTreeNode* Node = FormNode(*Form, Shot.Form);
@@ -369,7 +403,7 @@ void MeasureShowing(benchmark::State& State, TShowing Showing) {
       const TKeyStep Step = StepOf(Node, Showing, Round);
       if (Step.From == nullptr || Step.To == nullptr)
         return std::vector<double>{};
-      const TKeyCost Cost = DownTo(*Form, Step.From, Step.To);
+      const TKeyCost Cost = DownTo(*Form, Step.From, Step.To, OnX);
       if (Cost.Cpu < 0)
         return std::vector<double>{};
       Used.push_back(Cost.Cpu);
@@ -398,35 +432,38 @@ void MeasureShowing(benchmark::State& State, TShowing Showing) {
   const char* const Places[] = {"form page, ", "Images page, ", "next component's page, "};
   State.SetLabel(std::string(Places[static_cast<int>(Showing)]) + std::to_string(Shot.Width) +
                  " x " + std::to_string(Shot.Height) +
-                 (Shot.Progressive ? ", progressive" : ", baseline"));
+                 (Shot.Progressive ? ", progressive" : ", baseline") +
+                 (OnX ? ", on X" : ", offscreen"));
 }
 
-// The key that selects the form with the screenshot, to quiet.
-void BM_SelectFormWithScreenshotOnX(benchmark::State& State) {
+// The key that selects the form with the screenshot, to quiet: in every
+// round the screenshot's first showing, as the page left before held the
+// other form's picture.
+void BM_SelectFormWithScreenshot(benchmark::State& State) {
   MeasureShowing(State, TShowing::FormPage);
 }
-BENCHMARK(BM_SelectFormWithScreenshotOnX)->Apply(PerScreenshot);
+BENCHMARK(BM_SelectFormWithScreenshot)->Apply(PerScreenshotAndPlatform);
 
 // The key that selects the Images node of the form with the screenshot, to
 // quiet.
-void BM_SelectImagesPageOnX(benchmark::State& State) {
+void BM_SelectImagesPage(benchmark::State& State) {
   MeasureShowing(State, TShowing::ImagesPage);
 }
-BENCHMARK(BM_SelectImagesPageOnX)->Apply(PerScreenshot);
+BENCHMARK(BM_SelectImagesPage)->Apply(PerScreenshotAndPlatform);
 
 // The key that selects the next component of the form with the screenshot,
 // which shows the same screenshot, to quiet: the screenshot shown again.
-void BM_NextComponentWithTheSameScreenshotOnX(benchmark::State& State) {
+void BM_NextComponentWithTheSameScreenshot(benchmark::State& State) {
   MeasureShowing(State, TShowing::NextComponent);
 }
-BENCHMARK(BM_NextComponentWithTheSameScreenshotOnX)->Apply(PerScreenshot);
+BENCHMARK(BM_NextComponentWithTheSameScreenshot)->Apply(PerScreenshotAndPlatform);
 
 // The form page of the screenshot shown, then scrolled at once to the
 // picture's far corner (as the scroll bars' ends do), to quiet: the part of
 // the picture that libjpeg reaches last.
 void BM_ScrollScreenshotToItsFarCornerOnX(benchmark::State& State) {
-  if (!World().Reason.empty()) {
-    State.SkipWithError(World().Reason.c_str());
+  if (!World().Unusable(true).empty()) {
+    State.SkipWithError(World().Unusable(true).c_str());
     return;
   }
   const TShot& Shot = Shots[State.range(0)];
@@ -472,8 +509,8 @@ BENCHMARK(BM_ScrollScreenshotToItsFarCornerOnX)->Apply(PerScreenshot);
 // open (beside before them) and after it is closed (beside the same project
 // opened and closed without them), and the peak above the start.
 void BM_MemoryOfShownScreenshots(benchmark::State& State) {
-  if (!World().Reason.empty()) {
-    State.SkipWithError(World().Reason.c_str());
+  if (!World().Unusable(true).empty()) {
+    State.SkipWithError(World().Unusable(true).c_str());
     return;
   }
   std::vector<double> Numbers;
@@ -534,8 +571,8 @@ BENCHMARK(BM_MemoryOfShownScreenshots)->Unit(benchmark::kMillisecond)->Iteration
 // the resident memory before, and the resident memory that the showings left
 // once the page was left.
 void BM_MemoryOfShowingScreenshotOnX(benchmark::State& State) {
-  if (!World().Reason.empty()) {
-    State.SkipWithError(World().Reason.c_str());
+  if (!World().Unusable(true).empty()) {
+    State.SkipWithError(World().Unusable(true).c_str());
     return;
   }
   const TShot& Shot = Shots[State.range(0)];

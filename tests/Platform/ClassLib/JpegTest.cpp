@@ -6,6 +6,9 @@
 
 #include <jpeglib.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +24,7 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/JpegSamples.h"
+#include "tests/support/Residency.h"
 
 using namespace ClassLib;
 using TestSupport::EncodeJpeg;
@@ -369,17 +373,26 @@ TEST(JpegDecoding, ARewriteAsOneScanIsRefusedWhereAScanCannotBeRead) {
   EXPECT_TRUE(Rewritten.empty());
 }
 
+bool SystemHolds(const Jpeg::TMappedBlock& Block) {
+  return TestSupport::SystemMaps(Block.Address, Block.Length);
+}
+
 // Records, when libjpeg asks for the pixels' room (every scan of a
-// progressive file read by then), the bytes of its blocks mapped on their own.
+// progressive file read by then), the bytes of its blocks mapped on their
+// own, and the last of them with whether the system holds it.
 class TMappedAtBegin : public Jpeg::AJpegSink {
 public:
   bool Begin(int Width, int /*Height*/) override {
     Mapped = Jpeg::MappedLargeBytes();
+    Last = Jpeg::LastMappedLargeBlock();
+    LastHeld = SystemHolds(Last);
     MRow.resize(static_cast<std::size_t>(Width));
     return true;
   }
   std::uint32_t* Row(int /*Y*/) override { return MRow.data(); }
   std::uint64_t Mapped = 0;
+  Jpeg::TMappedBlock Last;
+  bool LastHeld = false;
 
 private:
   std::vector<std::uint32_t> MRow;
@@ -387,8 +400,9 @@ private:
 
 // A progressive picture's coefficients, which libjpeg holds whole, take
 // memory that the program's own system layer maps apart from the heap (proof
-// that libjpeg calls it) and unmaps at once when libjpeg lets it go, whether
-// the picture is decoded, rewritten as one scan, or refused part-way.
+// that libjpeg calls it) and that the system no longer holds once libjpeg
+// lets go of it, whether the picture is decoded, rewritten as one scan, or
+// refused part-way.
 TEST(JpegDecoding, ALargeProgressivePicturesCoefficientsAreMappedApartAndGivenBackAtOnce) {
   // 2 bytes a coefficient, 64 to a block of 8 x 8 pixels: those of the
   // brightness alone.
@@ -401,19 +415,29 @@ TEST(JpegDecoding, ALargeProgressivePicturesCoefficientsAreMappedApartAndGivenBa
   ASSERT_EQ(Jpeg::Decode(Bytes.data(), Bytes.size(), Sink), "");
   EXPECT_GE(Sink.Mapped, Brightness);
   EXPECT_LT(Sink.Mapped, Brightness * 2) << "the colour samples are halved both ways";
-  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u) << "decoded";
   EXPECT_GT(Jpeg::MappedLargeBlocks(), Blocks);
+  ASSERT_GE(Sink.Last.Length, std::size_t(1) << 20);
+  EXPECT_TRUE(Sink.LastHeld) << "not mapped while libjpeg held it";
+  EXPECT_FALSE(SystemHolds(Sink.Last)) << "decoded, and still mapped";
+  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u);
 
+  // Each read maps its own: the last block of a read that has just ended.
+  const auto GivenBack = [](const char* Read, std::uint64_t Before) {
+    SCOPED_TRACE(Read);
+    EXPECT_GT(Jpeg::MappedLargeBlocks(), Before);
+    EXPECT_FALSE(SystemHolds(Jpeg::LastMappedLargeBlock())) << "still mapped";
+    EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u);
+  };
   std::vector<unsigned char> Rewritten;
-  const std::uint64_t BeforeRewrite = Jpeg::MappedLargeBlocks();
+  std::uint64_t Before = Jpeg::MappedLargeBlocks();
   ASSERT_EQ(Jpeg::ToSingleScan(Bytes.data(), Bytes.size(), Rewritten), "");
-  EXPECT_GT(Jpeg::MappedLargeBlocks(), BeforeRewrite);
-  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u) << "rewritten";
+  GivenBack("rewritten", Before);
 
   const std::string Broken = TestSupport::WithBrokenSecondScan(Bytes);
   ASSERT_FALSE(Broken.empty());
+  Before = Jpeg::MappedLargeBlocks();
   EXPECT_NE(Jpeg::ToSingleScan(Broken.data(), Broken.size(), Rewritten), "");
-  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u) << "refused";
+  GivenBack("refused", Before);
 
   // A baseline file of the same size holds no coefficients.
   const std::string Baseline = EncodeJpeg(Width, Height, {.Detailed = true});
@@ -724,6 +748,29 @@ TEST_F(JpegImages, AnImageThatIsHiddenLetsGoOfItsDecodedPixels) {
   }
   Image->GetPicture()->SetGraphic(nullptr);
   EXPECT_EQ(Testing::DecodedJpegBytes(), 0u);
+}
+
+// The pixels of a large decode, once no image holds them, go back to the
+// system at once instead of staying with the heap for later.
+TEST_F(JpegImages, TheMemoryOfALargeDecodeGoesBackToTheSystemWhenItIsLetGo) {
+  // The heap takes a block this large from its own pages, as it does once
+  // the program has freed large blocks before (a mapping of its own would
+  // go back at its free whatever the image does), and gives none back at a
+  // free by itself. The address sanitizer's heap keeps freed blocks aside.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  TJPEGImage Image;
+  Load(Image, EncodeJpeg(2048, 1536));
+  const QImage& Whole = Image.GetImage();
+  const void* Pixels = Whole.constBits();
+  const auto Size = static_cast<std::size_t>(Whole.sizeInBytes());
+  // Held after the pixels, so that the heap cannot shrink over them.
+  const auto After = std::make_unique<char[]>(64 * 1024);
+  After[0] = 1;
+  const std::size_t Decoded = TestSupport::ResidentPages(Pixels, Size);
+  ASSERT_GT(Decoded, Size / static_cast<std::size_t>(getpagesize()) / 2);
+  Image.Dormant();
+  EXPECT_EQ(TestSupport::ResidentPages(Pixels, Size), 0u) << "of " << Decoded << " pages";
 }
 
 TEST(MemoryStreams, ReadWriteSeekAndSizeStayInBounds) {
