@@ -148,8 +148,8 @@ UNWATCHED void FaultWithFramePointer(std::uintptr_t* Frame) {
 }
 #endif
 
-void Trip(const std::string& Road) {
-  TRACK("Trip");
+// The roads that end by a failed check, an assertion or an exception.
+void TripByError(const std::string& Road) {
   if (Road == "invariant" || Road == "report-fails")
     InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
   if (Road == "invariant-on-exit") {
@@ -209,6 +209,18 @@ void Trip(const std::string& Road) {
     throw 42;
   if (Road == "terminate-direct")
     std::terminate();
+  if (Road == "invariant-crash-on-exit") {
+    std::atexit(WriteThroughNull); // a crash on the way out
+    InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
+  }
+  if (Road == "application-exception") {
+    ReportFatalVCLException(EAccessViolation(), Glossdesk::GetProgramInfo());
+    std::exit(3);
+  }
+}
+
+// The roads that end by a signal, and the reports that fail or block.
+void TripBySignal(const std::string& Road) {
   if (Road == "segv-null")
     WriteThroughNull();
   if (Road == "bus-mapped-file")
@@ -258,16 +270,12 @@ void Trip(const std::string& Road) {
     // holds a word that leads into no code: the ASCII of "no code!".
     std::uintptr_t Frames[4];
     Frames[0] = reinterpret_cast<std::uintptr_t>(&Frames[2]);
-    Frames[1] = reinterpret_cast<std::uintptr_t>(&Trip) + 16;
+    Frames[1] = reinterpret_cast<std::uintptr_t>(&TripBySignal) + 16;
     Frames[2] = reinterpret_cast<std::uintptr_t>(&Frames[2]);
     Frames[3] = 0x2165646f63206f6e;
     FaultWithFramePointer(Frames);
   }
 #endif
-  if (Road == "invariant-crash-on-exit") {
-    std::atexit(WriteThroughNull); // a crash on the way out
-    InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
-  }
   if (Road == "odd-trace-segv" || Road == "odd-trace-invariant") {
     // Details a CDATA section cannot hold as they are: its end, a byte that
     // starts no character, a control character, a CR LF.
@@ -285,10 +293,12 @@ void Trip(const std::string& Road) {
     }
     WriteThroughNull();
   }
-  if (Road == "application-exception") {
-    ReportFatalVCLException(EAccessViolation(), Glossdesk::GetProgramInfo());
-    std::exit(3);
-  }
+}
+
+void Trip(const std::string& Road) {
+  TRACK("Trip");
+  TripByError(Road);
+  TripBySignal(Road);
 }
 
 } // namespace Roads
