@@ -36,6 +36,7 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LanguageDatabase.h"
+#include "tests/support/ProgramWorld.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WaitForFile.h"
@@ -232,19 +233,7 @@ protected:
   TestSupport::TXServer Server{"1280x1024x24"};
   std::string Xdotool = TestSupport::FindProgram("xdotool");
   TestSupport::TScratchFolder Scratch;
-  TEnvironmentVariable Display{"DISPLAY", Server.GetDisplay()};
-  TEnvironmentVariable QtPlatform{"QT_QPA_PLATFORM", "xcb"};
-  TEnvironmentVariable NoWayland{"WAYLAND_DISPLAY", nullptr};
-  // The program's settings, reopen list, folders and work copies stay in
-  // the scratch folder.
-  TEnvironmentVariable Home{"HOME", Scratch / "home"};
-  TEnvironmentVariable Data{"XDG_DATA_HOME", Scratch / "data"};
-  TEnvironmentVariable Config{"XDG_CONFIG_HOME", Scratch / "config"};
-  TEnvironmentVariable Runtime{"XDG_RUNTIME_DIR", Scratch.Path()};
-  TEnvironmentVariable Tmp{"TMP", Scratch.Path()};
-  // The system's font library keeps a little until exit on a real display;
-  // the leaks of the editor's own code are the in-process tests' business.
-  TEnvironmentVariable NoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
+  TestSupport::TProgramWorld World{Server.GetDisplay(), Scratch.Path()};
   std::unique_ptr<TestSupport::TWindowManager> Manager;
   std::unique_ptr<QGuiApplication> App;
   int Pid = -1;
