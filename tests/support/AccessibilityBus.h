@@ -212,11 +212,13 @@ public:
     const std::string Daemon = FindProgram("dbus-daemon");
     if (Daemon.empty()) {
       MReason = "no D-Bus daemon (dbus-daemon) is installed";
+      MMissing = true;
       return;
     }
     const std::string Launcher = FindLauncher();
     if (Launcher.empty()) {
       MReason = "no accessibility bus launcher (at-spi-bus-launcher of at-spi2-core) is installed";
+      MMissing = true;
       return;
     }
     if (!StartSessionBus(Daemon) || !StartLauncher(Launcher))
@@ -266,6 +268,9 @@ public:
   TAccessibilityBus(const TAccessibilityBus&) = delete;
   TAccessibilityBus& operator=(const TAccessibilityBus&) = delete;
 
+  // Whether the bus's programs are installed; when they are, a bus that
+  // does not run is a failure of the test, not a reason to skip it.
+  bool IsInstalled() const { return !MMissing; }
   bool IsRunning() const { return MReason.empty(); }
   const std::string& GetReason() const { return MReason; }
   // For DBUS_SESSION_BUS_ADDRESS of the programs that tell the bus.
@@ -369,6 +374,7 @@ private:
   std::string MSessionAddress;
   std::string MAddress;
   std::string MReason;
+  bool MMissing = false;
   pid_t MGroup = -1;
   pid_t MDaemon = -1;
   pid_t MLauncher = -1;

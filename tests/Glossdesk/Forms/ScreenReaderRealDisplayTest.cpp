@@ -56,8 +56,9 @@ protected:
     static char* Argv[] = {Name, nullptr};
     App = std::make_unique<QGuiApplication>(Argc, Argv);
     Bus = std::make_unique<TestSupport::TAccessibilityBus>(Scratch.Path());
-    if (!Bus->IsRunning())
+    if (!Bus->IsInstalled())
       GTEST_SKIP() << Bus->GetReason();
+    ASSERT_TRUE(Bus->IsRunning()) << Bus->GetReason();
     // The program tells the bus whether or not a screen reader asked it to.
     SessionBus = std::make_unique<TEnvironmentVariable>("DBUS_SESSION_BUS_ADDRESS",
                                                         Bus->GetSessionAddress());
