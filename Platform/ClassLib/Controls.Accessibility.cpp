@@ -234,6 +234,11 @@ void TControl::AccessibilityChanged() {
   const QString NameText = ToQString(Name);
   if (MWidget->accessibleName() != NameText)
     MWidget->setAccessibleName(NameText);
+  // The field of a combo box that takes typing has the keyboard with the
+  // box: a screen reader that hears the field hears the box's name.
+  if (const auto* Box = qobject_cast<const QComboBox*>(MWidget))
+    if (QLineEdit* Field = Box->lineEdit(); Field != nullptr && Field->accessibleName() != NameText)
+      Field->setAccessibleName(NameText);
   const QString Description = ToQString(GetLongHint(MHint));
   if (MWidget->accessibleDescription() != Description)
     MWidget->setAccessibleDescription(Description);

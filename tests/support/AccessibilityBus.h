@@ -40,6 +40,7 @@ namespace TestSupport {
 // The states and relations of AT-SPI that the tests read, by their numbers
 // on the bus.
 constexpr int AtSpiStateFocusable = 11;
+constexpr int AtSpiStateFocused = 12;
 constexpr int AtSpiStateModal = 16;
 constexpr int AtSpiStateShowing = 25;
 constexpr unsigned AtSpiRelationLabelFor = 1;

@@ -206,6 +206,18 @@ TEST_F(ScreenReaderOnTheBus, HearsTheToolBarThePagesFieldsAndTheSearchDialog) {
       });
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Reader.Name(Boxes[0]), "Search for:");
+  // What has the keyboard, the box and the field in it, is heard by the
+  // question.
+  std::vector<TAccessibleObject> Focused;
+  WaitFor([&] {
+    Focused = Reader.FindShowing(Search, [&](const TAccessibleObject& Object) {
+      return Reader.HasState(Object, TestSupport::AtSpiStateFocused);
+    });
+    return Focused;
+  });
+  ASSERT_FALSE(Focused.empty()) << "nothing has the keyboard in\n" << Reader.Outline(Search);
+  for (const TAccessibleObject& Object : Focused)
+    EXPECT_EQ(Reader.Name(Object), "Search for:") << Reader.RoleName(Object);
   EXPECT_FALSE(Reader.HasState(Main, TestSupport::AtSpiStateModal)) << "the main window";
 }
 

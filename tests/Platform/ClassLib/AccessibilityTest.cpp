@@ -329,6 +329,16 @@ TEST_F(Accessibility, AComboBoxHoldsItsListAndItsFieldAndOpensByItsAction) {
   EXPECT_EQ(Field->child(1)->object(),
             static_cast<QObject*>(static_cast<QComboBox*>(WidgetOf(Typed))->lineEdit()));
   EXPECT_EQ(Field->focusChild(), Field->child(1));
+  // The field that has the keyboard with the box is named as the box is.
+  auto* Label = Add<TLabel>();
+  Label->SetCaption("Search for:");
+  Label->SetFocusControl(Typed);
+  EXPECT_EQ(Field->child(1)->text(QAccessible::Name).toStdString(), "Search for:");
+  // A box that comes to take typing names its new field too.
+  Label->SetFocusControl(List);
+  List->SetStyle(csDropDown);
+  ASSERT_EQ(Interface->childCount(), 2);
+  EXPECT_EQ(Interface->child(1)->text(QAccessible::Name).toStdString(), "Search for:");
 }
 
 } // namespace
