@@ -96,8 +96,9 @@ void ExpectHeardRight(TCustomForm& Form, QAccessible::Role Role, bool Modal) {
       EXPECT_EQ(ToldName(Field), Label->GetDisplayText()) << "the field of the label";
       EXPECT_TRUE(ToldRelated(Label, QAccessible::Labelled, Field));
       // Qt's item views tell no label of their own; their labels tell them.
-      if (!IsItemView(Field))
+      if (!IsItemView(Field)) {
         EXPECT_TRUE(ToldRelated(Field, QAccessible::Label, Label)) << Field->GetName();
+      }
     }
     const auto* Tool = dynamic_cast<const TToolButton*>(Control);
     if (Tool != nullptr && Tool->GetStyle() == tbsSeparator) {

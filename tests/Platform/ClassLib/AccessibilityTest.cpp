@@ -140,9 +140,10 @@ TEST_F(Accessibility, ALabelNamesTheFieldItStandsForAndLabelsIt) {
     // Named as the label shows it, and labelled by it, from both ends.
     EXPECT_EQ(ToldName(Control), "Languages:");
     EXPECT_NE(ToldName(Control), Value);
-    EXPECT_EQ(ToldRelated(Label, QAccessible::Labelled, Control), true);
-    if (Field.ToldItsLabel)
+    EXPECT_TRUE(ToldRelated(Label, QAccessible::Labelled, Control));
+    if (Field.ToldItsLabel) {
       EXPECT_TRUE(ToldRelated(Control, QAccessible::Label, Label));
+    }
     EXPECT_EQ(ToldName(Label), "Languages:") << "the label itself is heard as it shows";
     // The name follows the label's caption; a name of the control's own
     // goes first.
