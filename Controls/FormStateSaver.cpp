@@ -20,6 +20,15 @@ TSaverList& Savers() {
   return List;
 }
 
+// Where Component stands among Owner's components, -1 where it does not
+// (it may be freed: it is compared, never read).
+int IndexOf(const TComponent* Owner, const TComponent* Component) {
+  for (int I = 0; I < Owner->GetComponentCount(); ++I)
+    if (Owner->GetComponent(I) == Component)
+      return I;
+  return -1;
+}
+
 } // namespace
 
 void OpenKeyForWriting(TRegistry* Registry, const std::string& Key) {
@@ -77,8 +86,13 @@ bool TFormStateSaver::CanSave(TComponent* Component) {
   if (Component->GetName().empty())
     return false;
   bool Result = true;
+  // OnCanSave may free the component it is asked about; then there is
+  // nothing left to save. One that its owner's teardown frees already (the
+  // save is part of that teardown) stays until the teardown is done.
+  const bool Freeing = Component->IsBeingFreed();
+  const TFreeGuard<TComponent> Held(Component);
   RaiseEvent(this, OnCanSave, this, Component, Result);
-  return Result;
+  return Result && (Freeing || Held);
 }
 
 void TFormStateSaver::LoadComponent(TRegistry* Registry, TComponent* Component) {
@@ -126,9 +140,18 @@ void TFormStateSaver::SaveState() {
   TRegistry Registry;
   TComponent* Owner = GetOwner();
   try {
+    // The state goes to the registry whole, in one change of it.
+    TRegistryBatch Batch;
     SaveComponent(&Registry, Owner);
-    for (int I = 0; I < Owner->GetComponentCount(); ++I)
-      SaveComponent(&Registry, Owner->GetComponent(I));
+    for (int I = 0; I < Owner->GetComponentCount();) {
+      TComponent* Component = Owner->GetComponent(I);
+      SaveComponent(&Registry, Component);
+      // OnCanSave may have freed it, or others before it: the walk goes on
+      // after it where it stands now, or, gone, with the one in its place.
+      const int Now = IndexOf(Owner, Component);
+      I = Now >= 0 ? Now + 1 : I;
+    }
+    Batch.Commit();
   } catch (const ERegistryException& E) {
     // The registry takes no more (a full disk, no permission): the rest
     // would fail the same way, one wait for the lock after another.

@@ -60,8 +60,11 @@ using TCanSaveEvent = ClassLib::TEvent<void(ClassLib::TObject* Sender,
 //
 // Values that are missing, of another type than expected, or in keys that
 // cannot be opened count as missing: the component keeps its designed state.
-// A state that cannot be written is dropped at its first failed write, which
-// OnSaveError hears; the form still goes.
+// The state is written whole or not at all, in one change of the registry. A
+// state that cannot be written is dropped, and OnSaveError hears why; the
+// form still goes. Written within an event (a dialog freed by a command),
+// the state is part of the event's changes, which are written, or their
+// failure told, as the event ends (ClassLib::TEventBatch).
 class TFormStateSaver : public ClassLib::TComponent {
 public:
   explicit TFormStateSaver(ClassLib::TComponent* AOwner);
@@ -74,7 +77,6 @@ public:
   bool GetEnabled() const { return MEnabled; }
   void SetEnabled(bool Value) { MEnabled = Value; }
   // When true, the form is maximised before the stored state is applied.
-  bool GetMaximized() const { return MMaximized; }
   void SetMaximized(bool Value) { MMaximized = Value; }
 
   // Raised after the stored state has been applied, and after the state has
@@ -84,7 +86,7 @@ public:
   // May veto saving one component.
   TCanSaveEvent OnCanSave;
   // Raised when the state could not be written, with the registry's failure;
-  // nothing more is written then.
+  // none of it is written then.
   TRegistryErrorEvent OnSaveError;
 
   // The process-wide saver list: registering makes one instance of the class

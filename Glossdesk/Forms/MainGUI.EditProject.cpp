@@ -110,7 +110,7 @@ void TMainForm::UseUpperCaseUnderscoreIDdsMItemClick(TObject* /*Sender*/) {
   TRACK("TMainForm::UseUpperCaseUnderscoreIDdsMItemClick");
   UseUpperCaseUnderscoreIDsMItem->SetChecked(!UseUpperCaseUnderscoreIDsMItem->GetChecked());
   MUpperCaseIDs = UseUpperCaseUnderscoreIDsMItem->GetChecked();
-  StoreSettings([this] { MSettings->SetUppercaseIDs(MUpperCaseIDs); });
+  RunTellingSettingsFailure([this] { MSettings->SetUppercaseIDs(MUpperCaseIDs); });
 }
 
 // ---- Languages ----------------------------------------------------------------------

@@ -354,7 +354,7 @@ void TMainForm::ViewIdentifiersActionExecute(TObject* /*Sender*/) {
   if (!ViewIdentifiersAction->GetEnabled() || ViewIdentifiersAction->GetChecked())
     return;
   ViewIdentifiersAction->SetChecked(true);
-  StoreSettings([this] { MSettings->SetViewIDs(true); });
+  RunTellingSettingsFailure([this] { MSettings->SetViewIDs(true); });
   UpdateNodeLabels();
 }
 
@@ -362,7 +362,7 @@ void TMainForm::ViewLabelsActionExecute(TObject* /*Sender*/) {
   if (!ViewLabelsAction->GetEnabled() || ViewLabelsAction->GetChecked())
     return;
   ViewLabelsAction->SetChecked(true);
-  StoreSettings([this] { MSettings->SetViewIDs(false); });
+  RunTellingSettingsFailure([this] { MSettings->SetViewIDs(false); });
   UpdateNodeLabels();
 }
 

@@ -24,6 +24,7 @@
 #include "Include/Cpp/Menues/ReopenList.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/ShellAPI.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Memory.h"
@@ -56,6 +57,9 @@ const unsigned ReopenListChangedAtLoad = GetReopenListChangedMessage();
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   ReadResource([this] { Design(); });
   TRACK("TMainForm::TMainForm");
+  // The settings that a command stores go to the registry as the command
+  // ends; the user hears of a failure there as of every other.
+  SetRegistryFailureHandler(&TellSettingsNotSaved);
   DragAcceptFiles(this, true);
   MFillingPage = false;
   MUpperCaseIDs = false;
@@ -141,7 +145,7 @@ void TMainForm::HistoryItemClick(TObject* Sender) {
         OpenCaption);
     // By its name: while the box was up, another editor may have changed the
     // list, and the index may name another entry by now, or none.
-    StoreSettings([&] { MReopenList->Remove(Name); });
+    RunTellingSettingsFailure([&] { MReopenList->Remove(Name); });
   }
 }
 
@@ -290,7 +294,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   FocusProjectView();
   Busy.reset();
   UpdateCaption();
-  StoreSettings([&] { MReopenList->Add(FileName.GetFileName()); });
+  RunTellingSettingsFailure([&] { MReopenList->Add(FileName.GetFileName()); });
   WarnOfAnUnenforcedLock(FileName, OpenCaption);
   return true;
 }
@@ -417,7 +421,7 @@ bool TMainForm::SaveProjectAs() {
       TakeLock(std::move(NewLock));
       Busy.reset();
       UpdateCaption();
-      StoreSettings([&] { MReopenList->Add(FileName.GetFileName()); });
+      RunTellingSettingsFailure([&] { MReopenList->Add(FileName.GetFileName()); });
       WarnOfAnUnenforcedLock(FileName, SaveCaption);
       return true;
     }

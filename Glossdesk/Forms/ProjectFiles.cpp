@@ -63,7 +63,7 @@ void SaveInitialDirDialog(const std::string& Name) {
   // Kept as the folder was always written: without its closing "/".
   if (Folder.size() > 1)
     Folder.pop_back();
-  StoreSettings([&] {
+  RunTellingSettingsFailure([&] {
     ClassLib::TRegistry Registry;
     Registry.OpenKey(LastDirKey(), true);
     // With no key open, the write fails for the reason the open did.

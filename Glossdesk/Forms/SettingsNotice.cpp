@@ -13,6 +13,8 @@ namespace {
 
 bool Told = false;
 
+} // namespace
+
 void TellSettingsNotSaved(const ClassLib::ERegistryException& E) {
   if (Told)
     return;
@@ -22,15 +24,15 @@ void TellSettingsNotSaved(const ClassLib::ERegistryException& E) {
                      GetProgramName());
 }
 
-} // namespace
-
 void FormStateNotSaved(ClassLib::TObject* /*Sender*/, const ClassLib::ERegistryException& E) {
   TellSettingsNotSaved(E);
 }
 
-void StoreSettings(const std::function<void()>& Store) {
+void RunTellingSettingsFailure(const std::function<void()>& Store) {
   try {
+    ClassLib::TRegistryBatch Batch;
     Store();
+    Batch.Commit();
   } catch (const ClassLib::ERegistryException& E) {
     TellSettingsNotSaved(E);
   }

@@ -15,8 +15,15 @@ namespace Glossdesk {
 // user hears of it once a run, in a warning box with the system's reason;
 // more boxes would only say again that the disk is full.
 
-// Runs Store, which stores settings; a store that fails is told and dropped.
-void StoreSettings(const std::function<void()>& Store);
+// Runs Store, which stores settings, as one change of the registry
+// (ClassLib::TRegistryBatch): whole, or, where that fails, not at all, and
+// told. Within a command, the change is the command's, written, or told, as
+// the command ends.
+void RunTellingSettingsFailure(const std::function<void()>& Store);
+
+// Tells that settings could not be stored: the handler of the layer's
+// failures of a command's changes (ClassLib::SetRegistryFailureHandler).
+void TellSettingsNotSaved(const ClassLib::ERegistryException& E);
 
 // The handler of the form-state savers' OnSaveError: tells the failure.
 void FormStateNotSaved(ClassLib::TObject* Sender, const ClassLib::ERegistryException& E);

@@ -177,7 +177,7 @@ void TComponent::BeforeDestruction() {
   TearDown();
 }
 
-bool IsFreedSender(const TObject* Sender) {
+bool IsSenderBeingFreed(const TObject* Sender) {
   const auto* Component = dynamic_cast<const TComponent*>(Sender);
   return Component != nullptr && Component->IsBeingFreed();
 }

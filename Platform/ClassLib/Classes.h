@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/System/Registry.h"
+
 namespace ClassLib {
 
 // A set of enumerators of one (unscoped) enumeration, as the class library's
@@ -107,6 +109,22 @@ private:
   TComponent* MComponent;
 };
 
+// The registry's changes made while an event is raised are written
+// together, once the outermost event is over: a command, with the events
+// that it raises and the dialogs that it shows, replaces the settings file
+// once at most, and its changes land whole or not at all (Registry.h). A
+// failure to write them goes to the registry's failure handler. An event
+// left by an exception drops the changes made within it.
+class TEventBatch {
+public:
+  TEventBatch() = default;
+  // The outermost writes the changes; inner ones leave them to it.
+  void End();
+
+private:
+  Platform::TUserRegistryBatch MBatch;
+};
+
 template <class TSignature> class TEvent;
 
 // Raises an event of Sender: runs its handler, when one is set, with Args,
@@ -114,12 +132,13 @@ template <class TSignature> class TEvent;
 // holds the handler, which may set its own event anew or clear it. A
 // component that is being freed raises nothing. A handler may free Sender:
 // code that goes on with Sender afterwards asks IsBeingFreed first, and what
-// else it keeps across the event it holds in a TFreeGuard.
+// else it keeps across the event it holds in a TFreeGuard. The registry's
+// changes of the handler are one batch with the event's (TEventBatch).
 template <class TSignature, class... TArgs>
 bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args);
 
 // Whether Sender is a component that is being freed, which raises no event.
-bool IsFreedSender(const TObject* Sender);
+bool IsSenderBeingFreed(const TObject* Sender);
 
 // An event of a component: the handler that its user sets
 //   Button->OnClick = Bind(this, &TMainForm::ButtonClick);
@@ -148,11 +167,13 @@ private:
 
 template <class TSignature, class... TArgs>
 bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args) {
-  if (!Event.MHandler || IsFreedSender(Sender))
+  if (!Event.MHandler || IsSenderBeingFreed(Sender))
     return false;
   const auto Handler = Event.MHandler;
+  TEventBatch Batch;
   const TDispatchScope Dispatching(Sender);
   (*Handler)(std::forward<TArgs>(Args)...);
+  Batch.End();
   return true;
 }
 

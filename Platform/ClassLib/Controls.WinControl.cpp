@@ -186,112 +186,121 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
     return;
   AdjustClientRect(Rect);
   const TPoint ParentSize = GetClientRect().BottomRight();
-  for (TAlign Align : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) {
-    const auto Takes = [Align](const TControl* C) {
-      return C->MAlign == Align && (Align == alNone || C->MVisible);
-    };
-    std::vector<TControl*> List;
-    if (AControl != nullptr && AControl->MParent == this && Takes(AControl))
-      List.push_back(AControl);
-    const std::vector<TControl*> Children = MControls;
-    for (TControl* Control : Children) {
-      if (Control == AControl || !Takes(Control))
-        continue;
-      std::size_t J = 0;
-      while (J < List.size() && !InsertBefore(Control, List[J], Align))
-        ++J;
-      List.insert(List.begin() + static_cast<std::ptrdiff_t>(J), Control);
-    }
-    for (TControl* Control : List) {
+  for (TAlign Align : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone})
+    for (TControl* Control : ControlsOfAlign(AControl, Align)) {
       if (Control->MParent != this)
         continue; // removed by a handler meanwhile
-      if (Align == alNone || Align == alCustom) {
-        // Anchored controls keep their distances to the anchored edges; a
-        // control anchored to neither edge keeps its centre in proportion.
-        const TPoint Original = Control->MOriginalParentSize;
-        if (Original.X == 0 || Original.Y == 0)
-          continue;
-        const TAnchors Anchors = Control->MAnchors;
-        int NewLeft = Control->MLeft;
-        int NewTop = Control->MTop;
-        int NewWidth = Control->MWidth;
-        int NewHeight = Control->MHeight;
-        if (Anchors.Contains(akRight)) {
-          if (Anchors.Contains(akLeft))
-            NewWidth = ParentSize.X - (Original.X - Control->MAnchorRules.X);
-          else
-            NewLeft = ParentSize.X - (Original.X - Control->MAnchorRules.X);
-        } else if (!Anchors.Contains(akLeft)) {
-          NewLeft = MulDiv(Control->MAnchorRules.X, ParentSize.X, Original.X) - NewWidth / 2;
-        }
-        if (Anchors.Contains(akBottom)) {
-          if (Anchors.Contains(akTop))
-            NewHeight = ParentSize.Y - (Original.Y - Control->MAnchorRules.Y);
-          else
-            NewTop = ParentSize.Y - (Original.Y - Control->MAnchorRules.Y);
-        } else if (!Anchors.Contains(akTop)) {
-          NewTop = MulDiv(Control->MAnchorRules.Y, ParentSize.Y, Original.Y) - NewHeight / 2;
-        }
-        Control->MAnchorMove = true;
-        Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
-        Control->MAnchorMove = false;
-        continue;
-      }
-      int NewWidth = Rect.Right - Rect.Left;
-      if (NewWidth < 0 || Align == alLeft || Align == alRight)
-        NewWidth = Control->MWidth;
-      int NewHeight = Rect.Bottom - Rect.Top;
-      if (NewHeight < 0 || Align == alTop || Align == alBottom)
-        NewHeight = Control->MHeight;
-      int NewLeft = Rect.Left;
-      int NewTop = Rect.Top;
-      switch (Align) {
-      case alTop:
-        Rect.Top += NewHeight;
-        break;
-      case alBottom:
-        Rect.Bottom -= NewHeight;
-        NewTop = Rect.Bottom;
-        break;
-      case alLeft:
-        Rect.Left += NewWidth;
-        break;
-      case alRight:
-        Rect.Right -= NewWidth;
-        NewLeft = Rect.Right;
-        break;
-      default:
-        break;
-      }
-      Control->MAnchorMove = true;
-      Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
-      Control->MAnchorMove = false;
-      // A control that kept another size (its constraints) moves the edge.
-      const int DeltaW = NewWidth - Control->MWidth;
-      const int DeltaH = NewHeight - Control->MHeight;
-      switch (Align) {
-      case alTop:
-        Rect.Top -= DeltaH;
-        break;
-      case alBottom:
-        Rect.Bottom += DeltaH;
-        break;
-      case alLeft:
-        Rect.Left -= DeltaW;
-        break;
-      case alRight:
-        Rect.Right += DeltaW;
-        break;
-      case alClient:
-        Rect.Right -= DeltaW;
-        Rect.Bottom -= DeltaH;
-        break;
-      default:
-        break;
-      }
+      if (Align == alNone || Align == alCustom)
+        KeepAnchors(Control, ParentSize);
+      else
+        PlaceAtEdge(Control, Align, Rect);
     }
-  }
   ControlsAligned();
+}
+
+std::vector<TControl*> TWinControl::ControlsOfAlign(TControl* AControl, TAlign Align) const {
+  const auto Takes = [Align](const TControl* C) {
+    return C->MAlign == Align && (Align == alNone || C->MVisible);
+  };
+  std::vector<TControl*> List;
+  if (AControl != nullptr && AControl->MParent == this && Takes(AControl))
+    List.push_back(AControl);
+  for (TControl* Control : MControls) {
+    if (Control == AControl || !Takes(Control))
+      continue;
+    std::size_t J = 0;
+    while (J < List.size() && !InsertBefore(Control, List[J], Align))
+      ++J;
+    List.insert(List.begin() + static_cast<std::ptrdiff_t>(J), Control);
+  }
+  return List;
+}
+
+void TWinControl::KeepAnchors(TControl* Control, TPoint ParentSize) {
+  // Anchored controls keep their distances to the anchored edges; a control
+  // anchored to neither edge keeps its centre in proportion.
+  const TPoint Original = Control->MOriginalParentSize;
+  if (Original.X == 0 || Original.Y == 0)
+    return;
+  const TAnchors Anchors = Control->MAnchors;
+  int NewLeft = Control->MLeft;
+  int NewTop = Control->MTop;
+  int NewWidth = Control->MWidth;
+  int NewHeight = Control->MHeight;
+  if (Anchors.Contains(akRight)) {
+    if (Anchors.Contains(akLeft))
+      NewWidth = ParentSize.X - (Original.X - Control->MAnchorRules.X);
+    else
+      NewLeft = ParentSize.X - (Original.X - Control->MAnchorRules.X);
+  } else if (!Anchors.Contains(akLeft)) {
+    NewLeft = MulDiv(Control->MAnchorRules.X, ParentSize.X, Original.X) - NewWidth / 2;
+  }
+  if (Anchors.Contains(akBottom)) {
+    if (Anchors.Contains(akTop))
+      NewHeight = ParentSize.Y - (Original.Y - Control->MAnchorRules.Y);
+    else
+      NewTop = ParentSize.Y - (Original.Y - Control->MAnchorRules.Y);
+  } else if (!Anchors.Contains(akTop)) {
+    NewTop = MulDiv(Control->MAnchorRules.Y, ParentSize.Y, Original.Y) - NewHeight / 2;
+  }
+  Control->MAnchorMove = true;
+  Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
+  Control->MAnchorMove = false;
+}
+
+void TWinControl::PlaceAtEdge(TControl* Control, TAlign Align, TRect& Rect) {
+  int NewWidth = Rect.Right - Rect.Left;
+  if (NewWidth < 0 || Align == alLeft || Align == alRight)
+    NewWidth = Control->MWidth;
+  int NewHeight = Rect.Bottom - Rect.Top;
+  if (NewHeight < 0 || Align == alTop || Align == alBottom)
+    NewHeight = Control->MHeight;
+  int NewLeft = Rect.Left;
+  int NewTop = Rect.Top;
+  switch (Align) {
+  case alTop:
+    Rect.Top += NewHeight;
+    break;
+  case alBottom:
+    Rect.Bottom -= NewHeight;
+    NewTop = Rect.Bottom;
+    break;
+  case alLeft:
+    Rect.Left += NewWidth;
+    break;
+  case alRight:
+    Rect.Right -= NewWidth;
+    NewLeft = Rect.Right;
+    break;
+  default:
+    break;
+  }
+  Control->MAnchorMove = true;
+  Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
+  Control->MAnchorMove = false;
+  // A control that kept another size (its constraints) moves the edge.
+  const int DeltaW = NewWidth - Control->MWidth;
+  const int DeltaH = NewHeight - Control->MHeight;
+  switch (Align) {
+  case alTop:
+    Rect.Top -= DeltaH;
+    break;
+  case alBottom:
+    Rect.Bottom += DeltaH;
+    break;
+  case alLeft:
+    Rect.Left -= DeltaW;
+    break;
+  case alRight:
+    Rect.Right += DeltaW;
+    break;
+  case alClient:
+    Rect.Right -= DeltaW;
+    Rect.Bottom -= DeltaH;
+    break;
+  default:
+    break;
+  }
 }
 
 bool TWinControl::CanFocus() const {

@@ -39,7 +39,7 @@ TAnchors AnchorAlign(TAlign Align) {
 }
 
 void RunAsEvent(TObject* Sender, const std::function<void()>& Call) noexcept {
-  if (IsFreedSender(Sender))
+  if (IsSenderBeingFreed(Sender))
     return;
   const TDispatchScope Dispatching(Sender);
   try {

@@ -468,6 +468,12 @@ private:
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   void FreeChildControls();
+  // The steps of AlignControls: the visible controls of one alignment in
+  // their order (AControl, the one that moved, first), a control kept at its
+  // anchors, and one placed at its edge of Rect, which it takes from Rect.
+  std::vector<TControl*> ControlsOfAlign(TControl* AControl, TAlign Align) const;
+  static void KeepAnchors(TControl* Control, TPoint ParentSize);
+  static void PlaceAtEdge(TControl* Control, TAlign Align, TRect& Rect);
   bool HandleKeyDown(WORD& Key, TShiftState Shift);
   bool HandleKeyUp(WORD& Key, TShiftState Shift);
   bool HandleChar(char16_t& Char, TShiftState Shift);

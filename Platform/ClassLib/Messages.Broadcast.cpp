@@ -7,6 +7,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Messages.h"
 #include "Platform/System/Instances.h"
+#include "Platform/System/Registry.h"
 
 namespace ClassLib {
 
@@ -74,8 +75,12 @@ void DeliverToForms(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam) {
 
 void BroadcastMessage(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam) {
   const std::string Name = GetRegisteredMessageName(Msg);
+  // Another instance reads what the message announces: it leaves once the
+  // registry's changes made before it are in the file (TEventBatch).
   if (!Name.empty())
-    Platform::BroadcastOnInstanceChannel(ChannelName, EncodeMessage(Name, WParam, LParam));
+    Platform::AfterRegistryBatch([Payload = EncodeMessage(Name, WParam, LParam)] {
+      Platform::BroadcastOnInstanceChannel(ChannelName, Payload);
+    });
   DeliverToForms(Msg, WParam, LParam);
 }
 

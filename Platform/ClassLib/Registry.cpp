@@ -2,8 +2,35 @@
 #include "Platform/ClassLib/Registry.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace ClassLib {
+
+namespace {
+
+TRegistryFailureHandler& FailureHandler() {
+  static TRegistryFailureHandler Handler;
+  return Handler;
+}
+
+} // namespace
+
+void SetRegistryFailureHandler(TRegistryFailureHandler Handler) {
+  FailureHandler() = std::move(Handler);
+}
+
+void TRegistryBatch::Commit() {
+  if (!MBatch.End())
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to store the changes", errno);
+}
+
+void TEventBatch::End() {
+  if (MBatch.End())
+    return;
+  const ERegistryException Failure("Failed to store the changes", errno);
+  if (FailureHandler())
+    FailureHandler()(Failure);
+}
 
 TRegistry::TRegistry() = default;
 TRegistry::~TRegistry() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,34 @@ private:
 };
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
+
+// The registry's changes of one piece of work, written together: a batch of
+// the user's registry (Platform::TUserRegistryBatch) that tells a failure as
+// the registry object does. Opened within another batch (that of the event
+// being raised, Classes.h), it is part of it, and its changes are written,
+// or their failure told, when that one ends.
+class TRegistryBatch {
+public:
+  TRegistryBatch() = default;
+  // Left without Commit (an exception), it drops the changes made within it.
+  ~TRegistryBatch() = default;
+  TRegistryBatch(const TRegistryBatch&) = delete;
+  TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+
+  // Ends the batch; the outermost writes the changes, and raises
+  // ERegistryException with the system's reason when they cannot be stored
+  // (none of them is then).
+  void Commit();
+
+private:
+  Platform::TUserRegistryBatch MBatch;
+};
+
+// Hears a failure that no caller hears: that of the changes of an event,
+// written as the event ends (TEventBatch). The program that tells its user
+// of such failures sets it; without one they are dropped.
+using TRegistryFailureHandler = std::function<void(const ERegistryException& E)>;
+void SetRegistryFailureHandler(TRegistryFailureHandler Handler);
 
 // The registry object of the class library over the current user's registry
 // (HKEY_CURRENT_USER, the only root there is). It stands at a current key:

@@ -2,23 +2,24 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <link.h>
 #include <pthread.h>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include "Platform/System/Memory.h"
-#include "Platform/System/Process.h"
+#include "Platform/System/Replacement.h"
 
 extern char** environ;
 
@@ -30,7 +31,7 @@ const int HandledSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The handler's own stack: the report composes its texts on it.
 constexpr std::size_t AlternateStackSize = 256 * 1024;
-// A report that has not ended by then is ended by the system.
+// A report that has not ended by then is ended.
 constexpr unsigned WatchdogSeconds = 10;
 // A fault this close to the stack pointer is the stack running out.
 constexpr std::uintptr_t StackOverflowReach = 64 * 1024;
@@ -44,22 +45,42 @@ constexpr std::size_t MaxFrames = 1 << 17;
 constexpr bool SanitizedBuild = PoisonsMemory;
 const char* const SanitizedSwitch = "GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS";
 
-struct TModule {
+// A part of the process that holds code, and the module it belongs to.
+struct TCode {
   std::uintptr_t Start = 0;
   std::uintptr_t End = 0;
-  std::uintptr_t Base = 0;
-  char Name[64] = {};
+  std::uintptr_t Base = 0; // where the module is loaded
+  char Name[64] = {};      // empty for code of no file
 };
 
-constexpr std::size_t MaxModules = 256;
-TModule Modules[MaxModules];
-std::atomic<std::size_t> ModuleCount{0};
+constexpr std::size_t MaxCodeParts = 1024;
+// Read at the fatal signal by the thread that reports it, and only then.
+TCode CodeParts[MaxCodeParts];
+std::size_t CodePartCount = 0;
 
 std::atomic<TFatalSignalReport> Report{nullptr};
 std::atomic<int> ExitCode{3};
 // The thread that reports a fatal signal, or that took another fatal road;
 // 0 while none has.
 std::atomic<pid_t> Reporter{0};
+std::atomic<bool> WatchdogArmed{false};
+
+// The new file of the report while it is made, to be removed should the
+// report end before it is in place.
+char NewFile[PATH_MAX + 1];
+char NewFileTarget[PATH_MAX + 1];
+std::atomic<bool> MakingFile{false};
+
+void RemoveUnfinishedFile() {
+  if (MakingFile.exchange(false))
+    unlink(NewFile);
+}
+
+// The end of a report that did not come to its own: what it left goes.
+[[noreturn]] void EndUnfinished() {
+  RemoveUnfinishedFile();
+  _exit(ExitCode.load());
+}
 
 void CopyName(char (&Target)[64], std::string_view Path) {
   const std::size_t Slash = Path.rfind('/');
@@ -70,39 +91,113 @@ void CopyName(char (&Target)[64], std::string_view Path) {
   Target[Length] = '\0';
 }
 
-// The modules loaded now, with the address range of their loaded segments.
-void PrepareModules() {
-  const std::string OwnPath = GetOwnExecutablePath();
-  ModuleCount = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* Info, std::size_t, void* Data) -> int {
-        const std::size_t Count = ModuleCount.load();
-        if (Count == MaxModules)
-          return 1;
-        TModule& Module = Modules[Count];
-        Module = TModule();
-        bool Loaded = false;
-        for (int Index = 0; Index < Info->dlpi_phnum; ++Index) {
-          const ElfW(Phdr)& Header = Info->dlpi_phdr[Index];
-          if (Header.p_type != PT_LOAD)
-            continue;
-          const std::uintptr_t Start = Info->dlpi_addr + Header.p_vaddr;
-          const std::uintptr_t End = Start + Header.p_memsz;
-          Module.Start = Loaded && Module.Start < Start ? Module.Start : Start;
-          Module.End = Loaded && Module.End > End ? Module.End : End;
-          Loaded = true;
-        }
-        if (!Loaded)
-          return 0;
-        Module.Base = Info->dlpi_addr;
-        const char* Name = Info->dlpi_name;
-        CopyName(Module.Name, Name != nullptr && *Name != '\0'
-                                  ? std::string_view(Name)
-                                  : std::string_view(*static_cast<const std::string*>(Data)));
-        ModuleCount = Count + 1;
-        return 0;
-      },
-      const_cast<std::string*>(&OwnPath));
+// What one read of File into Buffer gives; 0 at its end, on a failure or
+// where Size is 0.
+std::size_t ReadSome(int File, char* Buffer, std::size_t Size) {
+  if (Size == 0)
+    return 0;
+  ssize_t Read;
+  do {
+    Read = read(File, Buffer, Size);
+  } while (Read < 0 && errno == EINTR);
+  return Read > 0 ? static_cast<std::size_t>(Read) : 0;
+}
+
+bool ReadHex(std::string_view& Text, std::uintptr_t& Value) {
+  const std::from_chars_result End =
+      std::from_chars(Text.data(), Text.data() + Text.size(), Value, 16);
+  if (End.ec != std::errc())
+    return false;
+  Text.remove_prefix(static_cast<std::size_t>(End.ptr - Text.data()));
+  return true;
+}
+
+// The next field of a line of the maps, up to a blank.
+std::string_view NextField(std::string_view& Text) {
+  while (!Text.empty() && Text.front() == ' ')
+    Text.remove_prefix(1);
+  const std::size_t Blank = Text.find(' ');
+  const std::string_view Field = Text.substr(0, Blank);
+  Text.remove_prefix(Blank == std::string_view::npos ? Text.size() : Blank);
+  return Field;
+}
+
+// What the lines of the maps read so far tell of the module being read: its
+// file and where its first part (at offset 0 of the file) is mapped.
+struct TMapsModule {
+  char Path[PATH_MAX + 1] = {};
+  std::uintptr_t Base = 0;
+};
+
+// One line of /proc/self/maps ("start-end perms offset device inode path"):
+// a part that holds code is kept, with the module it belongs to.
+void ReadMapsLine(std::string_view Line, TMapsModule& Module) {
+  std::uintptr_t Start = 0, End = 0, Offset = 0;
+  if (!ReadHex(Line, Start) || Line.empty() || Line.front() != '-')
+    return;
+  Line.remove_prefix(1);
+  if (!ReadHex(Line, End))
+    return;
+  const std::string_view Permissions = NextField(Line);
+  std::string_view OffsetField = NextField(Line);
+  if (!ReadHex(OffsetField, Offset))
+    return;
+  NextField(Line); // the device
+  NextField(Line); // the inode
+  while (!Line.empty() && Line.front() == ' ')
+    Line.remove_prefix(1);
+  const std::string_view Path = Line;
+  const bool SameFile = !Path.empty() && Path == std::string_view(Module.Path);
+  if (!Path.empty() && !SameFile && Offset == 0 && Path.size() < sizeof Module.Path) {
+    std::memcpy(Module.Path, Path.data(), Path.size());
+    Module.Path[Path.size()] = '\0';
+    Module.Base = Start;
+  }
+  if (Permissions.size() < 3 || Permissions[2] != 'x' || CodePartCount == MaxCodeParts)
+    return;
+  TCode& Code = CodeParts[CodePartCount++];
+  Code = TCode();
+  Code.Start = Start;
+  Code.End = End;
+  Code.Base = Path == std::string_view(Module.Path) ? Module.Base : Start - Offset;
+  CopyName(Code.Name, Path);
+}
+
+// The parts of the process that hold code now, from /proc/self/maps: the
+// modules loaded late (a platform plugin and what it loads) as well as
+// those of the start.
+void ReadCodeParts() {
+  CodePartCount = 0;
+  const int File = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (File < 0)
+    return;
+  static char Text[16 * 1024];
+  static TMapsModule Module;
+  Module = TMapsModule();
+  std::size_t Used = 0;
+  for (std::size_t Read; (Read = ReadSome(File, Text + Used, sizeof Text - Used)) > 0;) {
+    Used += Read;
+    std::size_t Start = 0;
+    for (const char* End; (End = static_cast<const char*>(
+                               std::memchr(Text + Start, '\n', Used - Start))) != nullptr;) {
+      ReadMapsLine(std::string_view(Text + Start, static_cast<std::size_t>(End - Text) - Start),
+                   Module);
+      Start = static_cast<std::size_t>(End - Text) + 1;
+    }
+    // A line longer than the buffer (a path of thousands of bytes) is left out.
+    if (Start == 0 && Used == sizeof Text)
+      Start = Used;
+    std::memmove(Text, Text + Start, Used - Start);
+    Used -= Start;
+  }
+  close(File);
+}
+
+const TCode* FindCode(std::uintptr_t Address) {
+  for (std::size_t Index = 0; Index < CodePartCount; ++Index)
+    if (Address >= CodeParts[Index].Start && Address < CodeParts[Index].End)
+      return &CodeParts[Index];
+  return nullptr;
 }
 
 bool PrepareAlternateStack() {
@@ -159,7 +254,7 @@ bool ReadWord(std::uintptr_t Address, std::uintptr_t& Word) {
 }
 
 // The return addresses along the chain of frame pointers from Frame up the
-// stack, as far as it holds together.
+// stack, as far as it holds together and leads into code.
 void WalkFrames(std::uintptr_t StackPointer, std::uintptr_t Frame, TFatalSignal& Signal) {
   std::size_t& Count = Signal.ReturnAddressCount;
   for (std::size_t Frames = 0;
@@ -167,7 +262,8 @@ void WalkFrames(std::uintptr_t StackPointer, std::uintptr_t Frame, TFatalSignal&
        ++Frames) {
     std::uintptr_t Next = 0;
     std::uintptr_t Return = 0;
-    if (!ReadWord(Frame, Next) || !ReadWord(Frame + sizeof(std::uintptr_t), Return) || Return == 0)
+    if (!ReadWord(Frame, Next) || !ReadWord(Frame + sizeof(std::uintptr_t), Return) ||
+        FindCode(Return) == nullptr)
       break;
     if (Count > 0 && Signal.ReturnAddresses[Count - 1] == Return)
       ++Signal.ReturnAddressTimes[Count - 1];
@@ -210,30 +306,38 @@ void Describe(int Number, const siginfo_t* Info, const void* Context, TFatalSign
   Signal.HasAddress = HasAddress(Signal.Kind);
   Signal.Address = Signal.HasAddress ? Address : 0;
   Signal.SenderId = Sender;
+  ReadCodeParts();
   WalkFrames(Stack, Frame, Signal);
 }
 
-// Ends the process after WatchdogSeconds, whatever this thread is doing then.
+void OnWatchdog(int) {
+  EndUnfinished();
+}
+
+// Ends the process WatchdogSeconds after the first fatal signal, whatever
+// its threads are doing then; a later one does not put that off.
 void ArmWatchdog() {
-  struct sigaction Default {};
-  Default.sa_handler = SIG_DFL;
-  sigemptyset(&Default.sa_mask);
-  sigaction(SIGALRM, &Default, nullptr);
-  sigset_t Alarm;
-  sigemptyset(&Alarm);
-  sigaddset(&Alarm, SIGALRM);
-  pthread_sigmask(SIG_UNBLOCK, &Alarm, nullptr);
+  if (WatchdogArmed.exchange(true))
+    return;
+  struct sigaction Alarm {};
+  Alarm.sa_handler = OnWatchdog;
+  Alarm.sa_flags = SA_ONSTACK;
+  sigfillset(&Alarm.sa_mask);
+  sigaction(SIGALRM, &Alarm, nullptr);
+  sigset_t Unblocked;
+  sigemptyset(&Unblocked);
+  sigaddset(&Unblocked, SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &Unblocked, nullptr);
   alarm(WatchdogSeconds);
 }
 
 void Handle(int Number, siginfo_t* Info, void* Context) {
-  const int Code = ExitCode.load();
   const pid_t Self = gettid();
   pid_t Before = 0;
   if (!Reporter.compare_exchange_strong(Before, Self)) {
     // A fault inside the report, or on another road's way out: the end at once.
     if (Before == Self)
-      _exit(Code);
+      EndUnfinished();
     // Another thread reports; its end ends this one too.
     ArmWatchdog();
     for (;;)
@@ -244,7 +348,7 @@ void Handle(int Number, siginfo_t* Info, void* Context) {
   Describe(Number, Info, Context, Signal);
   if (const TFatalSignalReport Run = Report.load())
     Run(Signal);
-  _exit(Code);
+  EndUnfinished();
 }
 
 } // namespace
@@ -255,7 +359,6 @@ bool InstallFatalSignalHandler(TFatalSignalReport NewReport, int NewExitCode) {
     if (Switch == nullptr || std::strcmp(Switch, "1") != 0)
       return false;
   }
-  PrepareModules();
   Report = NewReport;
   ExitCode = NewExitCode;
   if (!PrepareAlternateStack())
@@ -328,22 +431,23 @@ TFatalSignalKind ClassifyFatalSignal(int Number, int Code, std::uintptr_t Addres
 }
 
 bool FindModuleAtFatalSignal(std::uintptr_t Address, const char*& Name, std::uintptr_t& Offset) {
-  const std::size_t Count = ModuleCount.load();
-  for (std::size_t Index = 0; Index < Count; ++Index) {
-    const TModule& Module = Modules[Index];
-    if (Address >= Module.Start && Address < Module.End) {
-      Name = Module.Name;
-      Offset = Address - Module.Base;
-      return true;
-    }
-  }
-  return false;
+  const TCode* Code = FindCode(Address);
+  if (Code == nullptr || Code->Name[0] == '\0')
+    return false;
+  Name = Code->Name;
+  Offset = Address - Code->Base;
+  return true;
 }
 
 bool CreateFolderAtFatalSignal(const char* Path) {
-  mkdir(Path, 0700);
+  if (mkdir(Path, 0700) == 0)
+    return true;
+  const int Error = errno;
   struct stat Status {};
-  return stat(Path, &Status) == 0 && S_ISDIR(Status.st_mode);
+  if (stat(Path, &Status) == 0 && S_ISDIR(Status.st_mode))
+    return true;
+  errno = Error == EEXIST ? ENOTDIR : Error;
+  return false;
 }
 
 namespace {
@@ -379,15 +483,60 @@ const char* ResolveLinksAtFatalSignal(const char* Path) {
   return Path;
 }
 
+// The name of a new file beside Target, as a replacement of it names its own.
+bool NameNewFile(const char* Target) {
+  const char* Slash = std::strrchr(Target, '/');
+  const std::size_t Folder = Slash != nullptr ? static_cast<std::size_t>(Slash - Target) + 1 : 0;
+  std::memcpy(NewFile, Target, Folder);
+  if (!PutSiblingName(Target + Folder, static_cast<std::uint32_t>(getpid()), NewFile + Folder,
+                      sizeof NewFile - Folder)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  return true;
+}
+
+// Writes the folder of Path through to the device, where it can: the
+// rename of the report's file is then kept.
+void SyncFolderOf(const char* Path) {
+  char Folder[PATH_MAX + 1] = ".";
+  if (const char* Slash = std::strrchr(Path, '/')) {
+    const std::size_t Length = static_cast<std::size_t>(Slash - Path) + 1;
+    std::memcpy(Folder, Path, Length);
+    Folder[Length] = '\0';
+  }
+  const int File = open(Folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (File >= 0) {
+    fsync(File);
+    close(File);
+  }
+}
+
 } // namespace
 
-int CreateFileAtFatalSignal(const char* Path) {
+bool RemoveFileAtFatalSignal(const char* Path) {
   // A file left from an earlier report must never pass for this one. A link
-  // in its place stays: the file it names goes and is made anew. What stands
-  // there then (a pipe, another link) is replaced, never written through.
-  const char* File = ResolveLinksAtFatalSignal(Path);
-  unlink(File);
-  return open(File, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // in its place stays: the file it names goes.
+  return unlink(ResolveLinksAtFatalSignal(Path)) == 0 || errno == ENOENT;
+}
+
+int CreateFileAtFatalSignal(const char* Path) {
+  const char* Target = ResolveLinksAtFatalSignal(Path);
+  if (std::strlen(Target) >= sizeof NewFileTarget) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::strcpy(NewFileTarget, Target);
+  if (!NameNewFile(NewFileTarget))
+    return -1;
+  const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int File = open(NewFile, Flags, 0600);
+  // One left by an earlier crash of a process of this number.
+  if (File < 0 && errno == EEXIST && unlink(NewFile) == 0)
+    File = open(NewFile, Flags, 0600);
+  if (File >= 0)
+    MakingFile = true;
+  return File;
 }
 
 bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size) {
@@ -395,22 +544,44 @@ bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size) {
     const ssize_t Written = write(File, Data, Size);
     if (Written < 0 && errno == EINTR)
       continue;
-    if (Written <= 0)
+    if (Written <= 0) {
+      if (Written == 0)
+        errno = ENOSPC;
       return false;
+    }
     Data += Written;
     Size -= static_cast<std::size_t>(Written);
   }
   return true;
 }
 
-bool CloseFileAtFatalSignal(int File, const char* Path, bool Keep) {
-  const bool Closed = close(File) == 0;
-  if (!Keep || !Closed)
-    unlink(ResolveLinksAtFatalSignal(Path));
-  return Closed && Keep;
+bool CloseFileAtFatalSignal(int File, bool Keep) {
+  // Written through to the device before it takes the report's place.
+  bool Written = !Keep || fdatasync(File) == 0;
+  int Error = errno;
+  if (close(File) != 0 && Written) {
+    Written = false;
+    Error = errno;
+  }
+  if (Keep && Written) {
+    if (rename(NewFile, NewFileTarget) == 0) {
+      MakingFile = false;
+      SyncFolderOf(NewFileTarget);
+      return true;
+    }
+    Error = errno;
+  }
+  RemoveUnfinishedFile();
+  errno = Error;
+  return false;
 }
 
 bool StartProcessAtFatalSignal(const char* Path) {
+  // The child tells through the pipe why it could not run the program; the
+  // pipe closes without a word once it runs it.
+  int Pipe[2];
+  if (pipe2(Pipe, O_CLOEXEC) != 0)
+    return false;
   // _Fork, unlike fork, takes none of the C library's locks (the heap's
   // among them), which the thread that failed may hold.
   const pid_t Child = _Fork();
@@ -418,12 +589,42 @@ bool StartProcessAtFatalSignal(const char* Path) {
     sigset_t None;
     sigemptyset(&None);
     sigprocmask(SIG_SETMASK, &None, nullptr);
-    close_range(3, ~0U, 0);
+    close(Pipe[0]);
+    // The pipe stays open until the program runs; nothing else does.
+    dup2(Pipe[1], 3);
+    close_range(4, ~0U, 0);
+    fcntl(3, F_SETFD, FD_CLOEXEC);
     char* const Arguments[] = {const_cast<char*>(Path), nullptr};
     execve(Path, Arguments, environ);
+    const int Error = errno;
+    (void)!write(3, &Error, sizeof Error);
     _exit(127);
   }
-  return Child > 0;
+  const int Error = errno;
+  close(Pipe[1]);
+  if (Child < 0) {
+    close(Pipe[0]);
+    errno = Error;
+    return false;
+  }
+  int Failure = 0;
+  ssize_t Read;
+  do {
+    Read = read(Pipe[0], &Failure, sizeof Failure);
+  } while (Read < 0 && errno == EINTR);
+  close(Pipe[0]);
+  if (Read == static_cast<ssize_t>(sizeof Failure)) {
+    waitpid(Child, nullptr, 0);
+    errno = Failure;
+    return false;
+  }
+  return true;
+}
+
+const char* ErrorTextAtFatalSignal(int Error) {
+  // The C library's own table, which no locale translates.
+  const char* Text = strerrordesc_np(Error);
+  return Text != nullptr ? Text : "Unknown error";
 }
 
 TMemoryStatus GetMemoryStatusAtFatalSignal() {
@@ -432,14 +633,8 @@ TMemoryStatus GetMemoryStatusAtFatalSignal() {
   const int File = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   if (File < 0)
     return TMemoryStatus();
-  while (Length < sizeof Text) {
-    const ssize_t Read = read(File, Text + Length, sizeof Text - Length);
-    if (Read < 0 && errno == EINTR)
-      continue;
-    if (Read <= 0)
-      break;
-    Length += static_cast<std::size_t>(Read);
-  }
+  for (std::size_t Read; (Read = ReadSome(File, Text + Length, sizeof Text - Length)) > 0;)
+    Length += Read;
   close(File);
   return ParseMemInfo(std::string_view(Text, Length));
 }

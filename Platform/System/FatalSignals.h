@@ -6,15 +6,16 @@
 #include "Platform/System/SystemInfo.h"
 
 // Fatal signals: a crash (an access violation, a bus error, an arithmetic
-// fault, an illegal instruction) or an abort reaches the program as a signal
-// where the system the program was designed for raises an exception. The
-// handler runs on a stack of its own, so that a stack overflow is caught too,
-// and calls the program's report; then the process ends. Everything here that
-// runs inside the handler is safe there: it allocates nothing, takes no lock
-// and calls only what the system allows in a signal handler.
+// fault, an illegal instruction) or an abort reaches the program as a signal.
+// The handler runs on a stack of its own, so that a stack overflow of the
+// main thread is caught too, and calls the program's report; then the
+// process ends. Everything here that runs inside the handler is safe there:
+// it allocates nothing, takes no lock and calls only what the system allows
+// in a signal handler.
 namespace Platform {
 
-// What a fatal signal is, as the exception codes of that system tell it.
+// What happened, as the report puts it in words: each kind has its own text,
+// and the address it names where the kind has one.
 enum class TFatalSignalKind {
   StackOverflow,
   AccessNotMapped,  // no memory at the address
@@ -50,8 +51,11 @@ struct TFatalSignal {
   int SenderId = 0;               // the sending process, for Sent
   std::uintptr_t Instruction = 0; // where the program was stopped
   // The return addresses of the stopped thread, innermost first, as far as
-  // its chain of frame pointers can be followed; an address that stands
-  // several times in a row (a recursion) is taken once, with the times.
+  // its chain of frame pointers can be followed and leads into code: the
+  // walk ends at the first word that points into no executable part of the
+  // process (a frame without a frame pointer leaves the chain to whatever
+  // its registers held). An address that stands several times in a row (a
+  // recursion) is taken once, with the times.
   std::uintptr_t ReturnAddresses[MaxReturnAddresses] = {};
   std::uint32_t ReturnAddressTimes[MaxReturnAddresses] = {};
   std::size_t ReturnAddressCount = 0;
@@ -62,13 +66,16 @@ struct TFatalSignal {
 using TFatalSignalReport = void (*)(const TFatalSignal& Signal);
 
 // Installs the handler of SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT, with
-// an alternate stack for the calling thread (the main thread, at start). The
-// handler runs Report once and ends the process with ExitCode; a second
-// fatal signal while it runs ends the process at once with ExitCode, and one
-// in another thread waits for that end. A report that hangs is ended by the
-// system after ten seconds. Installing again replaces Report.
-// Builds with the sanitizers install nothing and return false: their own
-// reports show where a fault is. There the environment variable
+// an alternate stack for the calling thread (the main thread, at start):
+// a stack overflow of any other thread ends the process by the system,
+// unreported. The handler runs Report once and ends the process with
+// ExitCode; a second fatal signal while it runs ends the process at once
+// with ExitCode, and one in another thread waits for that end. A report
+// that has not ended ten seconds after the first fatal signal is ended
+// then, with ExitCode too. Either way a report file not yet complete
+// (CreateFileAtFatalSignal) is removed first. Installing again replaces
+// Report. Builds with the sanitizers install nothing and return false: their
+// own reports show where a fault is. There the environment variable
 // GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS set to 1 installs the handler
 // (the tests of the report use it).
 bool InstallFatalSignalHandler(TFatalSignalReport Report, int ExitCode);
@@ -84,29 +91,42 @@ TFatalSignalKind ClassifyFatalSignal(int Number, int Code, std::uintptr_t Addres
                                      std::uintptr_t StackPointer, int SenderId, int OwnId);
 
 // ---- For the report, inside the handler -----------------------------------
+// Each function that can fail leaves the system's reason in errno.
 
-// The module (executable or shared library, as loaded when the handler was
-// installed) that holds Address: its file's name without folder, and Address
-// as an offset into it. False when no module known holds it.
+// The module (executable or shared library, as mapped when the fatal signal
+// came, those loaded late included) whose code holds Address: its file's
+// name without folder, and Address as an offset from where the module is
+// loaded. False when no module's code holds it (and outside a handler).
 bool FindModuleAtFatalSignal(std::uintptr_t Address, const char*& Name, std::uintptr_t& Offset);
 
 // Creates the folder (private to the user) unless it exists; true when it
 // exists afterwards.
 bool CreateFolderAtFatalSignal(const char* Path);
 
-// The one way the report's file is made: whatever stands at Path is removed
-// and a new file, private to the user, is created there; where Path is a
-// symbolic link, the link stays and this is done to the file it names. -1
-// when it cannot be.
+// Removes the file at Path, or where Path's symbolic links lead (the links
+// stay); true when nothing stands there afterwards.
+bool RemoveFileAtFatalSignal(const char* Path);
+
+// The one way the report's file is made: a new file, private to the user,
+// beside the file Path names (where its symbolic links lead), under the name
+// of a replacement's new file (Replacement.h), which a later replacement
+// removes should it stay. -1 when it cannot be made. One at a time.
 int CreateFileAtFatalSignal(const char* Path);
 // Writes all of Data; false when the file took less.
 bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size);
-// Closes the file, or closes and removes it where Keep is false.
-bool CloseFileAtFatalSignal(int File, const char* Path, bool Keep);
+// Closes the new file of CreateFileAtFatalSignal; where Keep, writes it
+// through to the device and puts it in the place of the file it was made
+// beside, else removes it. False when it was not put there (it is removed
+// then).
+bool CloseFileAtFatalSignal(int File, bool Keep);
 
 // Starts the program at Path without arguments, without waiting for it, with
 // this process's environment and no open files beyond the standard three.
+// False when it could not be started, the program not run included.
 bool StartProcessAtFatalSignal(const char* Path);
+
+// The system's text of an error number, as strerror gives it in English.
+const char* ErrorTextAtFatalSignal(int Error);
 
 // The memory status as GetMemoryStatus gives it.
 TMemoryStatus GetMemoryStatusAtFatalSignal();

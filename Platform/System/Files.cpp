@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -37,9 +38,13 @@ bool ReservationUnsupported = false;
 bool KernelCopyUnsupported = false;
 bool LockingRefused = false;
 bool NoReplaceRefused = false;
+bool NoReplaceRenameRefused = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
+void (*BeforeClaimedRename)(const std::string& From, const std::string& To) = nullptr;
 void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
+std::chrono::microseconds SyncDelay{0};
+long Syncs = 0;
 
 void Observe(Testing::TFileService Service, int Fd, std::int64_t Position) {
   if (FileCallObserver)
@@ -584,10 +589,22 @@ void StartWritingRange(int Fd, std::int64_t Position, std::int64_t Count) {
   sync_file_range(Fd, Position, Count, SYNC_FILE_RANGE_WRITE);
 }
 
+namespace {
+
+// Before every sync: the tests' count and slow disk.
+void BeforeSync() {
+  ++Syncs;
+  if (SyncDelay.count() > 0)
+    std::this_thread::sleep_for(SyncDelay);
+}
+
+} // namespace
+
 bool SyncFile(int Fd) {
   Observe(Testing::TFileService::Sync, Fd, 0);
   if (Injected(Testing::TFileService::Sync))
     return false;
+  BeforeSync();
   return fdatasync(Fd) == 0;
 }
 
@@ -603,7 +620,11 @@ bool SyncFolder(const std::string& Folder, bool Counted) {
     return false;
   if (Counted)
     Observe(Testing::TFileService::Sync, Fd, 0);
-  const bool Synced = !(Counted && Injected(Testing::TFileService::Sync)) && fsync(Fd) == 0;
+  bool Synced = false;
+  if (!(Counted && Injected(Testing::TFileService::Sync))) {
+    BeforeSync();
+    Synced = fsync(Fd) == 0;
+  }
   CloseKeepingErrno(Fd);
   return Synced;
 }
@@ -796,8 +817,8 @@ bool CreateNewFile(const std::string& Path, TPrivacy Privacy) {
   return true;
 }
 
-int CreateHeldFile(const std::string& Path) {
-  const int Fd = OpenNewFile(Path, TPrivacy::PRIVATE, O_RDWR);
+int CreateHeldFile(const std::string& Path, TPrivacy Privacy) {
+  const int Fd = OpenNewFile(Path, Privacy, O_RDWR);
   if (Fd == -1)
     return -1;
   struct stat Status {};
@@ -864,19 +885,71 @@ bool RenameFile(const std::string& From, const std::string& To) {
 
 namespace {
 
+// The modification time that marks a claim: 2000-01-01 00:00:00 UTC, whole
+// and even seconds, which file systems with coarse times keep as they are.
+// An empty file with this time at a name that nobody holds was left there by
+// a program killed before it renamed its file over its claim.
+constexpr time_t CLAIM_MARK = 946684800;
+
+// Whether the file that Status describes is an empty claim as it was left.
+bool IsLeftAsClaim(const struct stat& Status) {
+  return S_ISREG(Status.st_mode) && Status.st_size == 0 && Status.st_mtim.tv_sec == CLAIM_MARK &&
+         Status.st_mtim.tv_nsec == 0;
+}
+
+// Claims the name To for a rename: an empty file made there exclusively, held
+// against deletion, with the permissions of a new file (a file that another
+// program puts in its place takes them, as it would where no file was) and
+// marked as a claim once held. Its descriptor, or -1 with errno; Left
+// describes the claim as it was left.
+int Claim(const std::string& To, struct stat& Left) {
+  const int Fd = CreateHeldFile(To, TPrivacy::BY_UMASK);
+  if (Fd == -1)
+    return -1;
+  // Where the file system keeps no such time, the claim is not marked, and
+  // a killed program's claim stays.
+  const struct timespec Times[2] = {{0, UTIME_OMIT}, {CLAIM_MARK, 0}};
+  futimens(Fd, Times);
+  if (fstat(Fd, &Left) == -1) {
+    const int Error = errno;
+    if (NamesOpenFile(To, Fd, false))
+      unlink(To.c_str());
+    close(Fd);
+    errno = Error;
+    return -1;
+  }
+  return Fd;
+}
+
 // Where the file system takes neither a rename that refuses to replace nor a
-// second name, the name To is claimed first by an empty file made there
-// exclusively and held against deletion, and From is renamed over that
-// claim. A file at To before the claim stays (EEXIST).
+// second name, the name To is claimed first (above), and From is renamed
+// over that claim. A file at To before the claim stays (EEXIST). So does one
+// that another program put there meanwhile, where the file system takes no
+// locks that would keep it from the claim: just before the rename, the name
+// must still name the claim, empty as it was left. (What comes between that
+// look and the rename, no call can keep out on such a file system.)
 bool RenameOverClaim(const std::string& From, const std::string& To) {
-  const int Claim = CreateHeldFile(To);
-  if (Claim == -1)
+  struct stat Left {};
+  const int Claimed = Claim(To, Left);
+  if (Claimed == -1)
     return false;
+  if (BeforeClaimedRename != nullptr)
+    BeforeClaimedRename(From, To);
+  struct stat Named {};
+  if (lstat(To.c_str(), &Named) == -1 || Named.st_dev != Left.st_dev ||
+      Named.st_ino != Left.st_ino || Named.st_size != 0 ||
+      Named.st_mtim.tv_sec != Left.st_mtim.tv_sec ||
+      Named.st_mtim.tv_nsec != Left.st_mtim.tv_nsec) {
+    // Nothing of ours is at the name to be removed.
+    close(Claimed);
+    errno = EEXIST;
+    return false;
+  }
   const bool Renamed = rename(From.c_str(), To.c_str()) == 0;
   const int Error = errno;
-  if (!Renamed && NamesOpenFile(To, Claim, false))
+  if (!Renamed && NamesOpenFile(To, Claimed, false))
     unlink(To.c_str());
-  close(Claim);
+  close(Claimed);
   errno = Error;
   return Renamed;
 }
@@ -887,10 +960,11 @@ bool RenameFileNoReplace(const std::string& From, const std::string& To) {
   Observe(Testing::TFileService::Rename, -1, 0);
   if (Injected(Testing::TFileService::Rename))
     return false;
-  if (!NoReplaceRefused &&
+  const bool RenameRefused = NoReplaceRefused || NoReplaceRenameRefused;
+  if (!RenameRefused &&
       renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
     return true;
-  if (NoReplaceRefused)
+  if (RenameRefused)
     errno = EINVAL;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
     return false;
@@ -904,6 +978,11 @@ bool RenameFileNoReplace(const std::string& From, const std::string& To) {
   if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
     return false;
   return RenameOverClaim(From, To);
+}
+
+bool IsLeftoverClaim(const std::string& Path) {
+  struct stat Status {};
+  return lstat(Path.c_str(), &Status) == 0 && IsLeftAsClaim(Status);
 }
 
 void RemoveLeftoverFiles(const std::string& Folder,
@@ -966,6 +1045,14 @@ void SetBeforeUnlink(void (*Hook)(const std::string& Path)) {
   BeforeUnlink = Hook;
 }
 
+void SetNoReplaceRenameRefused(bool Refused) {
+  NoReplaceRenameRefused = Refused;
+}
+
+void SetBeforeClaimedRename(void (*Hook)(const std::string& From, const std::string& To)) {
+  BeforeClaimedRename = Hook;
+}
+
 void SetFileCallObserver(void (*Observer)(TFileService Service, int Fd, std::int64_t Position)) {
   FileCallObserver = Observer;
 }
@@ -976,11 +1063,22 @@ void ClearFileFailures() {
   ReservationUnsupported = false;
   KernelCopyUnsupported = false;
   NoReplaceRefused = false;
+  NoReplaceRenameRefused = false;
   LockingRefused = false;
   FailingCall = -1;
   BeforeSharingCheck = nullptr;
   BeforeUnlink = nullptr;
+  BeforeClaimedRename = nullptr;
   FileCallObserver = nullptr;
+  SyncDelay = std::chrono::microseconds(0);
+}
+
+void SetSyncDelay(std::chrono::microseconds Delay) {
+  SyncDelay = Delay;
+}
+
+long SyncCount() {
+  return Syncs;
 }
 
 } // namespace Testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -107,7 +108,8 @@ bool SyncFile(int Fd);
 // current one.
 bool SyncFolder(const std::string& Folder);
 // The same for a caller that goes on whatever comes of it: no call that the
-// test hooks below count, fail or follow.
+// test hooks below count, fail or follow, but for the syncs' own count and
+// delay.
 void SyncFolderQuietly(const std::string& Folder);
 
 // Whether anything exists at Path (a file or a folder). A Path ending in "/"
@@ -172,12 +174,13 @@ bool CreateFolder(const std::string& Path, TPrivacy Privacy);
 // link; any other with 0666 less the umask.
 bool CreateNewFile(const std::string& Path, TPrivacy Privacy);
 
-// Creates an empty private file, as CreateNewFile does, and holds it against
-// deletion from its making, as HoldAgainstDeletion does: no moment passes in
-// which DeleteUnheldFile would take it for a killed program's. Returns the
-// descriptor, open for reading and writing, or -1 (EEXIST where the name is
-// taken, or was taken from under it before the hold stood).
-int CreateHeldFile(const std::string& Path);
+// Creates an empty file, as CreateNewFile does (private unless told
+// otherwise), and holds it against deletion from its making, as
+// HoldAgainstDeletion does: no moment passes in which DeleteUnheldFile would
+// take it for a killed program's. Returns the descriptor, open for reading
+// and writing, or -1 (EEXIST where the name is taken, or was taken from
+// under it before the hold stood).
+int CreateHeldFile(const std::string& Path, TPrivacy Privacy = TPrivacy::PRIVATE);
 
 // Gives the file Path the permissions of the file From (a new file's, 0666
 // less the umask, where From is empty or there is no file there) and, where
@@ -196,9 +199,16 @@ bool RenameFile(const std::string& From, const std::string& To);
 // Renames From to To only where nothing is at To: otherwise EEXIST, and
 // nothing changes. Where the file system cannot rename so, To becomes a
 // second name of From, whose own name then goes; where it takes no second
-// names either, To is first made exclusively, as CreateHeldFile makes a
-// file, and From renamed over it.
+// names either, To is first claimed by an empty file made exclusively, as
+// CreateHeldFile makes a file, with a new file's permissions, and From is
+// renamed over the claim, if the name still names it, empty as it was left
+// (else EEXIST, and the file there stays). A claim that a killed program
+// left behind is known by IsLeftoverClaim.
 bool RenameFileNoReplace(const std::string& From, const std::string& To);
+// Whether Path itself is an empty claim of RenameFileNoReplace, as the claim
+// was left: where its maker no longer holds it, a program killed between the
+// claim and the rename left it.
+bool IsLeftoverClaim(const std::string& Path);
 
 // Removes from Folder (empty: the current folder) the files that killed
 // programs left behind: this user's regular files (a symbolic link is none)
@@ -239,12 +249,25 @@ void SetLockingRefused(bool Refused);
 // Renames that refuse to replace and second names of files are refused, as
 // on a file system without either (some FUSE mounts).
 void SetNoReplaceRefused(bool Refused);
+// Only renames that refuse to replace are refused (EINVAL), as on a file
+// system that takes second names of files.
+void SetNoReplaceRenameRefused(bool Refused);
+// Called by RenameFileNoReplace between its claim of the name To and the
+// rename of From over it, so that a test can act there as another program
+// would.
+void SetBeforeClaimedRename(void (*Hook)(const std::string& From, const std::string& To));
 // Called by every open between opening the file and checking the sharing
 // rules, so a test can act there as another holder would.
 void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
 // Called by a deletion between finding no holder that refuses it and
 // removing the name, so a test can open the file there as another holder.
 void SetBeforeUnlink(void (*Hook)(const std::string& Path));
+// Every sync of a file or a folder (those of SyncFolderQuietly too) waits
+// Delay first, as on a slow disk or a network home; 0 restores the normal
+// pace (and so does ClearFileFailures).
+void SetSyncDelay(std::chrono::microseconds Delay);
+// The number of syncs of files and folders made so far, quiet ones too.
+long SyncCount();
 // Called by every write, sync, rename, open and close before it is made,
 // with the file (-1 for a rename and an open) and the position of a write
 // (else 0), so that a test can follow the order in which a save reaches the

@@ -132,6 +132,7 @@ bool GetHomeFolder(std::string& Folder) {
 }
 
 bool GetLocalAppDataFolder(std::string& Folder) {
+  Folder.clear();
   std::string Data = AbsoluteVariable("XDG_DATA_HOME");
   if (Data.empty()) {
     std::string Home;
@@ -139,11 +140,8 @@ bool GetLocalAppDataFolder(std::string& Folder) {
       return false;
     Data = Home + ".local/share";
   }
-  Data = WithSlash(Data);
-  if (!CreatePrivateFolders(Data))
-    return false;
-  Folder = Data;
-  return true;
+  Folder = WithSlash(Data);
+  return CreatePrivateFolders(Folder);
 }
 
 bool GetDocumentsFolder(std::string& Folder) {

@@ -17,7 +17,9 @@ std::string GetTemporaryFolder();
 bool GetHomeFolder(std::string& Folder);
 
 // Local application data: XDG_DATA_HOME when absolute, else ~/.local/share.
-// Missing folders are created (mode 0700). False with errno when that fails.
+// Missing folders are created (mode 0700). False with errno when that fails;
+// Folder is then the folder that could not be made, or empty where no home
+// folder is known.
 bool GetLocalAppDataFolder(std::string& Folder);
 
 // Documents: the XDG documents folder (user-dirs.dirs of the XDG

@@ -32,8 +32,10 @@ std::vector<std::string> GetCommandLineArguments() {
 }
 
 int StartProcess(const std::string& Path, const std::vector<std::string>& Arguments) {
-  if (Path.empty())
+  if (Path.empty()) {
+    errno = ENOENT;
     return -1;
+  }
   std::vector<char*> Argv;
   Argv.reserve(Arguments.size() + 2);
   Argv.push_back(const_cast<char*>(Path.c_str()));
@@ -42,14 +44,22 @@ int StartProcess(const std::string& Path, const std::vector<std::string>& Argume
   Argv.push_back(nullptr);
 
   posix_spawn_file_actions_t Actions;
-  if (posix_spawn_file_actions_init(&Actions) != 0)
+  if (const int Error = posix_spawn_file_actions_init(&Actions); Error != 0) {
+    errno = Error;
     return -1;
+  }
   // The new program inherits no open files of ours beyond the standard three.
   posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
   pid_t Pid = -1;
   const int Error = posix_spawn(&Pid, Path.c_str(), &Actions, nullptr, Argv.data(), environ);
   posix_spawn_file_actions_destroy(&Actions);
-  return Error == 0 ? static_cast<int>(Pid) : -1;
+  if (Error != 0) {
+    // The program's own failure to run is told here too: the C library
+    // waits until it runs.
+    errno = Error;
+    return -1;
+  }
+  return static_cast<int>(Pid);
 }
 
 namespace {

@@ -17,7 +17,8 @@ std::vector<std::string> GetCommandLineArguments();
 // Starts the program at Path with the given arguments (argv[0] is Path
 // itself). No shell and no search along PATH are involved; descriptors other
 // than standard input, output and error are not passed on. Returns the new
-// process's id, or -1 when it could not be started.
+// process's id, or -1 with errno when it could not be started (a program
+// that is missing or cannot be run included).
 int StartProcess(const std::string& Path, const std::vector<std::string>& Arguments = {});
 
 // The exit code a process reports while it is still running.

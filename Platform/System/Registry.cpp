@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Platform/System/Files.h"
 #include "Platform/System/Folders.h"
@@ -31,6 +32,7 @@ constexpr std::size_t MaxFileSize = REGISTRY_TEXT_LIMIT;
 // Tests set these before any registry is used and reset them after.
 std::string FolderOverride;
 int LockWaitMilliseconds = 10000;
+long Replacements = 0;
 
 std::string WithSlash(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/')
@@ -210,10 +212,13 @@ bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot) {
 bool ReplaceRegistryFile(const std::string& Path, const std::string& Text) {
   TReplacement Replacement(Path);
   std::int64_t Done = 0;
-  return Replacement.Make() &&
-         WriteFileAt(Replacement.Descriptor(), 0, Text.data(),
-                     static_cast<std::int64_t>(Text.size()), Done) &&
-         Replacement.Place(TPlacement::REPLACE, TFolderSync::QUIET);
+  if (!Replacement.Make() ||
+      !WriteFileAt(Replacement.Descriptor(), 0, Text.data(), static_cast<std::int64_t>(Text.size()),
+                   Done) ||
+      !Replacement.Place(TPlacement::REPLACE, TFolderSync::QUIET))
+    return false;
+  ++Replacements;
+  return true;
 }
 
 // Applies Change to the registry as it is now, under the lock, and writes the
@@ -257,15 +262,130 @@ bool UpdateRegistry(const std::function<bool(TRegistryData&)>& Change, TRegistry
   return true;
 }
 
+using TChange = std::function<bool(TRegistryData&)>;
+
+// The batch open in this process: the changes made in it, in their order,
+// and what waits for its end.
+struct TBatch {
+  // The process that opened it: a child made by fork has none open.
+  pid_t Owner = 0;
+  int Depth = 0;
+  std::vector<TChange> Changes;
+  std::vector<std::function<void()>> Waiting;
+};
+TBatch Batch;
+
+// The batch open in this process, or null.
+TBatch* OpenBatch() {
+  if (Batch.Depth == 0)
+    return nullptr;
+  if (Batch.Owner != getpid()) {
+    Batch = TBatch();
+    return nullptr;
+  }
+  return &Batch;
+}
+
+// The registry as this process sees it: the file, and the changes of the
+// batch that are not in it yet.
 bool ReadRegistry(TRegistryData& Data) {
   TSnapshot Snapshot;
   if (!ReadSnapshot(GetUserRegistryPath(), Snapshot))
     return false;
   Data = std::move(Snapshot.Data);
+  if (const TBatch* Open = OpenBatch())
+    for (const TChange& Change : Open->Changes)
+      Change(Data);
   return true;
 }
 
+// Makes Change, which tells whether it changed anything (Changed): at once,
+// as UpdateRegistry does, or within a batch to the registry as this process
+// sees it, kept to be written when the batch ends. Data is the registry as it
+// stands afterwards. False when the registry cannot be read (or, outside a
+// batch, locked or written); then nothing changed.
+bool MakeChange(const TChange& Change, TRegistryData& Data, bool& Changed) {
+  Changed = false;
+  TBatch* Open = OpenBatch();
+  if (Open == nullptr)
+    return UpdateRegistry(Change, Data, Changed);
+  TRegistryData View;
+  if (!ReadRegistry(View))
+    return false;
+  Changed = Change(View);
+  if (Changed)
+    Open->Changes.push_back(Change);
+  Data = std::move(View);
+  return true;
+}
+
+// Writes the changes of the batch that ends to the registry as it is now, in
+// one replacement of its file, then runs what waited for the batch.
+bool CommitBatch() {
+  const std::vector<TChange> Changes = std::move(Batch.Changes);
+  const std::vector<std::function<void()>> Waiting = std::move(Batch.Waiting);
+  Batch = TBatch();
+  bool Done = true;
+  if (!Changes.empty()) {
+    // Each change again, on what other instances wrote meanwhile: they keep
+    // every value that this one did not change.
+    const auto Replay = [&Changes](TRegistryData& Registry) {
+      bool Any = false;
+      for (const TChange& Change : Changes)
+        Any = Change(Registry) || Any;
+      return Any;
+    };
+    TRegistryData Data;
+    bool Changed = false;
+    Done = UpdateRegistry(Replay, Data, Changed);
+  }
+  const int Error = errno;
+  for (const auto& Call : Waiting)
+    Call();
+  errno = Error;
+  return Done;
+}
+
 } // namespace
+
+TUserRegistryBatch::TUserRegistryBatch() {
+  if (OpenBatch() == nullptr) {
+    Batch.Owner = getpid();
+    Batch.Depth = 0;
+  }
+  ++Batch.Depth;
+  MMark = Batch.Changes.size();
+}
+
+TUserRegistryBatch::~TUserRegistryBatch() {
+  if (MEnded)
+    return;
+  // Left without End: the changes made within it go.
+  if (OpenBatch() != nullptr && Batch.Changes.size() > MMark)
+    Batch.Changes.resize(MMark);
+  const int Error = errno;
+  End();
+  errno = Error;
+}
+
+bool TUserRegistryBatch::End() {
+  if (MEnded)
+    return true;
+  MEnded = true;
+  // Gone with a fork: the batch was the parent's.
+  if (OpenBatch() == nullptr)
+    return true;
+  if (--Batch.Depth > 0)
+    return true;
+  return CommitBatch();
+}
+
+void AfterRegistryBatch(std::function<void()> Call) {
+  if (TBatch* Open = OpenBatch())
+    Open->Waiting.push_back(std::move(Call));
+  else
+    Call();
+}
 
 std::string GetUserRegistryPath() {
   const std::string Folder = RegistryFolder();
@@ -284,13 +404,13 @@ bool TUserRegistry::OpenKey(const std::string& Key, bool CanCreate) {
       return false;
     }
     bool Changed = false;
-    const auto Create = [&Path](TRegistryData& Registry) {
+    const auto Create = [Path](TRegistryData& Registry) {
       if (Registry.HasKey(Path))
         return false;
       Registry.CreateKey(Path);
       return true;
     };
-    if (!UpdateRegistry(Create, Data, Changed))
+    if (!MakeChange(Create, Data, Changed))
       return false;
   }
   MData = std::move(Data);
@@ -313,8 +433,8 @@ bool TUserRegistry::KeyExists(const std::string& Key) {
 bool TUserRegistry::DeleteKey(const std::string& Key) {
   const std::string Path = JoinRegistryPath(MPath, Key);
   bool Changed = false;
-  const auto Delete = [&Path](TRegistryData& Registry) { return Registry.DeleteKey(Path); };
-  if (!UpdateRegistry(Delete, MData, Changed))
+  const auto Delete = [Path](TRegistryData& Registry) { return Registry.DeleteKey(Path); };
+  if (!MakeChange(Delete, MData, Changed))
     return false;
   if (!Changed)
     errno = ENOENT;
@@ -343,7 +463,7 @@ namespace {
 
 bool StoreValue(const std::string& Path, const TRegistryValue& Value, TRegistryData& Data) {
   bool Changed = false;
-  const auto Store = [&](TRegistryData& Registry) {
+  const auto Store = [Path, Value](TRegistryData& Registry) {
     const TRegistryValue* Old = Registry.FindValue(Path, Value.Name);
     if (Old != nullptr && Old->Type == Value.Type && Old->Text == Value.Text &&
         Old->Number == Value.Number)
@@ -351,7 +471,7 @@ bool StoreValue(const std::string& Path, const TRegistryValue& Value, TRegistryD
     Registry.SetValue(Path, Value);
     return true;
   };
-  return UpdateRegistry(Store, Data, Changed);
+  return MakeChange(Store, Data, Changed);
 }
 
 } // namespace
@@ -366,8 +486,10 @@ bool TUserRegistry::WriteInteger(const std::string& Name, std::int32_t Value) {
 
 bool TUserRegistry::DeleteValue(const std::string& Name) {
   bool Changed = false;
-  const auto Delete = [&](TRegistryData& Registry) { return Registry.DeleteValue(MPath, Name); };
-  if (!UpdateRegistry(Delete, MData, Changed))
+  const auto Delete = [Path = MPath, Name](TRegistryData& Registry) {
+    return Registry.DeleteValue(Path, Name);
+  };
+  if (!MakeChange(Delete, MData, Changed))
     return false;
   if (!Changed)
     errno = ENOENT;
@@ -382,6 +504,10 @@ void SetRegistryFolder(const std::string& Folder) {
 
 void SetRegistryLockWait(int Milliseconds) {
   LockWaitMilliseconds = Milliseconds;
+}
+
+long RegistryReplacementCount() {
+  return Replacements;
 }
 
 } // namespace Testing

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,7 +16,9 @@
 // Every open reads the file again. Every change is made under a lock on the
 // file's folder, to the file as it is at that moment, and the file is then
 // replaced as a whole (written beside, synced, renamed), so instances never
-// lose each other's values and a reader never sees half a file.
+// lose each other's values and a reader never sees half a file. Changes made
+// while a batch is open (TUserRegistryBatch) are made so together, once, as
+// the batch ends.
 //
 // The file is untrusted. Lines that do not parse read as missing values and
 // everything else in the file still reads. Before the first change rewrites a
@@ -33,6 +37,10 @@ std::string GetUserRegistryPath();
 // is opened. Key arguments follow the registry's rule: a path that starts with
 // a backslash starts at the root, any other is below the current key; names
 // are separated by backslashes and empty names are ignored.
+//
+// A change that "cannot be written" fails at once outside a batch; within
+// one it fails only where the registry cannot be read, and what else stops
+// it is told by the batch's end.
 class TUserRegistry {
 public:
   TUserRegistry() = default;
@@ -74,6 +82,43 @@ private:
   TRegistryData MData;
 };
 
+// A batch of changes, open for the object's life: the changes of this
+// process's registries (every TUserRegistry) go to the file together when
+// the batch ends, in one replacement of the file, each made again on the
+// registry as it is then, so that another instance's values that the batch
+// did not change stay. Until then they are this process's alone: its reads
+// see them, other instances do not. A batch opened while another is open is
+// part of it, and the outermost one's end writes them all.
+//
+// A batch belongs to its process: a child made by fork starts with none.
+// Main thread only, as the registry is.
+class TUserRegistryBatch {
+public:
+  TUserRegistryBatch();
+  // A batch left without End drops the changes made within it, so that its
+  // changes are made whole or not at all; then it ends as End does.
+  ~TUserRegistryBatch();
+  TUserRegistryBatch(const TUserRegistryBatch&) = delete;
+  TUserRegistryBatch& operator=(const TUserRegistryBatch&) = delete;
+
+  // Ends the batch. The outermost writes its changes, then runs what waits
+  // for it (AfterRegistryBatch); false, with errno, when the registry cannot
+  // be read, locked or written: none of the changes is made then, and they
+  // are dropped. Within another batch: true, and the changes wait for the
+  // outermost one's end.
+  bool End();
+
+private:
+  // How many changes the open batch held when this one began.
+  std::size_t MMark = 0;
+  bool MEnded = false;
+};
+
+// Runs Call once the batch open now has ended, whether its changes were
+// written or not (at once when none is open): for what another instance is
+// to read only once the changes made before it are in the file.
+void AfterRegistryBatch(std::function<void()> Call);
+
 // Test hooks. Not for use outside tests.
 namespace Testing {
 // The registry file lives in Folder instead of <XDG configuration>/Calmora/;
@@ -82,6 +127,8 @@ void SetRegistryFolder(const std::string& Folder);
 // How long a change waits for another instance's change to end before it
 // fails with EWOULDBLOCK (normally ten seconds).
 void SetRegistryLockWait(int Milliseconds);
+// The number of times this process has replaced the registry's file so far.
+long RegistryReplacementCount();
 } // namespace Testing
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -41,31 +42,51 @@ bool IsDigit(char C) {
   return C >= '0' && C <= '9';
 }
 
-// A 32-bit FNV-1a hash of Text in hexadecimal digits.
-std::string HashOf(const std::string& Text) {
+// A 32-bit FNV-1a hash of Text in HASH_DIGITS hexadecimal digits at Out.
+void PutHashOf(std::string_view Text, char* Out) {
   std::uint32_t Hash = 2166136261u;
   for (const char C : Text)
     Hash = (Hash ^ static_cast<unsigned char>(C)) * 16777619u;
   static constexpr char Digits[] = "0123456789abcdef";
-  std::string Hex(HASH_DIGITS, '0');
   for (std::size_t Index = HASH_DIGITS; Index > 0; --Index, Hash >>= 4)
-    Hex[Index - 1] = Digits[Hash & 0xF];
-  return Hex;
+    Out[Index - 1] = Digits[Hash & 0xF];
 }
 
-// A sibling's name up to its number. A target whose name leaves no room for
-// the rest gives its first characters that fit and a hash of its whole name,
-// which tells targets with the same beginning apart.
-std::string SiblingPrefix(const std::string& TargetName, std::size_t NameMax) {
-  if (TargetName.size() + SIBLING_EXTRA <= NameMax)
-    return "." + TargetName + ".";
+// The longest prefix PutSiblingPrefix writes: the target's name with two
+// dots, or the part of it that fits with the hash and three dots.
+constexpr std::size_t MostPrefix(std::size_t NameMax) {
+  return std::max<std::size_t>(NameMax > SIBLING_EXTRA ? NameMax - SIBLING_EXTRA + 2 : 0,
+                               HASH_DIGITS + 3);
+}
+
+// A sibling's name up to its number, at Out (room for MostPrefix(NameMax)
+// bytes); its length. A target whose name leaves no room for the rest gives
+// its first characters that fit and a hash of its whole name, which tells
+// targets with the same beginning apart. Allocates nothing.
+std::size_t PutSiblingPrefix(std::string_view TargetName, std::size_t NameMax, char* Out) {
+  char* At = Out;
+  *At++ = '.';
+  if (TargetName.size() + SIBLING_EXTRA <= NameMax) {
+    At = std::copy(TargetName.begin(), TargetName.end(), At);
+    *At++ = '.';
+    return static_cast<std::size_t>(At - Out);
+  }
   const std::size_t Extra = SIBLING_EXTRA + HASH_DIGITS + 1;
   std::size_t Keep = std::min(TargetName.size(), NameMax > Extra ? NameMax - Extra : 0);
   // Never a part of a UTF-8 character.
   while (Keep > 0 && (static_cast<unsigned char>(TargetName[Keep]) & 0xC0) == 0x80)
     --Keep;
-  std::string Prefix = ".";
-  Prefix.append(TargetName, 0, Keep).append(".").append(HashOf(TargetName)).append(".");
+  At = std::copy_n(TargetName.begin(), Keep, At);
+  *At++ = '.';
+  PutHashOf(TargetName, At);
+  At += HASH_DIGITS;
+  *At++ = '.';
+  return static_cast<std::size_t>(At - Out);
+}
+
+std::string SiblingPrefix(const std::string& TargetName, std::size_t NameMax) {
+  std::string Prefix(MostPrefix(NameMax), '\0');
+  Prefix.resize(PutSiblingPrefix(TargetName, NameMax, Prefix.data()));
   return Prefix;
 }
 
@@ -82,6 +103,20 @@ std::string SiblingName(const std::string& TargetName, const std::string& Number
   return SiblingPrefix(TargetName, NameMax) + Number + "~";
 }
 
+bool PutSiblingName(std::string_view TargetName, std::uint32_t Number, char* Buffer,
+                    std::size_t Size, std::size_t NameMax) {
+  char Digits[NUMBER_DIGITS];
+  const std::size_t DigitCount =
+      static_cast<std::size_t>(std::to_chars(Digits, Digits + sizeof Digits, Number).ptr - Digits);
+  if (Size < MostPrefix(NameMax) + DigitCount + 2)
+    return false;
+  char* At = Buffer + PutSiblingPrefix(TargetName, NameMax, Buffer);
+  At = std::copy_n(Digits, DigitCount, At);
+  *At++ = '~';
+  *At = '\0';
+  return true;
+}
+
 bool IsSiblingName(const std::string& Name, const std::string& TargetName, std::size_t NameMax) {
   const std::string Prefix = SiblingPrefix(TargetName, NameMax);
   if (Name.size() < Prefix.size() + 2 || Name.compare(0, Prefix.size(), Prefix) != 0 ||
@@ -93,18 +128,22 @@ bool IsSiblingName(const std::string& Name, const std::string& TargetName, std::
                      IsDigit);
 }
 
-TReplacement::TReplacement(const std::string& Target, TLinkAtTarget Link)
-    : MTarget(Link == TLinkAtTarget::FOLLOW ? ResolveLinks(Target) : Target),
+TReplacement::TReplacement(const std::string& Target, TLinkHandling Link, TPrivacy NewFile)
+    : MTarget(Link == TLinkHandling::FOLLOW ? ResolveLinks(Target) : Target), MPrivacy(NewFile),
       MNameMax(NameMaxOf(FolderOf(MTarget))) {
   // A link that is itself replaced gives way to a new file.
-  if (!(Link == TLinkAtTarget::REPLACE && IsSymbolicLink(MTarget)))
+  if (!(Link == TLinkHandling::REPLACE && IsSymbolicLink(MTarget)))
     MPermissionsFrom = MTarget;
   const std::string TargetName = NameOf(MTarget);
   // A replacement holds its new file from its making, so one that nobody
   // holds was left by a killed program, an empty one too (killed before its
-  // file grew) once it is old enough.
+  // file grew) once it is old enough. A claim of the target's name is held
+  // before it is marked as one: marked and held by nobody, its program was
+  // killed before its rename.
   const time_t Now = time(nullptr);
   RemoveLeftoverFiles(FolderOf(MTarget), [&](const std::string& Path) {
+    if (NameOf(Path) == TargetName)
+      return IsLeftoverClaim(Path);
     struct stat Status {};
     return IsSiblingName(NameOf(Path), TargetName, MNameMax) && stat(Path.c_str(), &Status) == 0 &&
            (Status.st_size > 0 || Now - Status.st_mtime >= EMPTY_LEFTOVER_AGE);
@@ -186,7 +225,8 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
     errno = ENOENT;
     return false;
   }
-  if (!TakeOverPermissions(MNewFile, MPermissionsFrom))
+  // The new file was made private.
+  if (MPrivacy == TPrivacy::BY_UMASK && !TakeOverPermissions(MNewFile, MPermissionsFrom))
     return false;
   MPlaced = How == TPlacement::ONLY_NEW ? RenameFileNoReplace(MNewFile, MTarget)
                                         : RenameFile(MNewFile, MTarget);

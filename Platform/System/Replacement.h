@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "Platform/System/Files.h"
 
 // The one composition of replacing a file as a whole by a new one: every
 // file that the programs replace (a saved project, an export, a settings
@@ -18,14 +22,16 @@
 // A killed program leaves its new file behind: every replacement first
 // removes those of its target that no running program holds (an empty one
 // only once it is a minute old: a program that makes its file before it
-// holds it may be between the two).
+// holds it may be between the two), and an empty claim of the target's name
+// that a program killed before its rename left there (Files.h,
+// RenameFileNoReplace).
 //
 // Every function reports failure by its result and leaves the reason in
 // errno, as Files.h does.
 namespace Platform {
 
 // A symbolic link at the target's name.
-enum class TLinkAtTarget {
+enum class TLinkHandling {
   // Is followed: the file it names is replaced, and the link stays.
   FOLLOW,
   // Is itself replaced by the new file; the file it names stays as it is.
@@ -51,7 +57,11 @@ enum class TFolderSync {
 
 class TReplacement {
 public:
-  explicit TReplacement(const std::string& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+  // NewFile PRIVATE keeps the new file readable and writable by its owner
+  // alone, whatever the target's permissions; BY_UMASK gives it the target's
+  // (a new file's where there is no target).
+  explicit TReplacement(const std::string& Target, TLinkHandling Link = TLinkHandling::FOLLOW,
+                        TPrivacy NewFile = TPrivacy::BY_UMASK);
   // Removes the new file unless it took the target's place; errno stays.
   ~TReplacement();
   TReplacement(const TReplacement&) = delete;
@@ -88,6 +98,7 @@ private:
   std::string MTarget;
   // The file whose permissions the new file takes, empty for none.
   std::string MPermissionsFrom;
+  TPrivacy MPrivacy;
   // The longest name that the target's file system takes.
   std::size_t MNameMax;
   std::string MNewFile;
@@ -103,6 +114,12 @@ private:
 // TargetName>.<Number>~". Whatever it gives, IsSiblingName knows.
 std::string SiblingName(const std::string& TargetName, const std::string& Number,
                         std::size_t NameMax = 255);
+// SiblingName with the number Number, written with its closing zero into
+// Buffer of Size bytes, allocating nothing: for a file made where nothing
+// may be allocated (the report of a crash). False when Buffer may be too
+// small for it.
+bool PutSiblingName(std::string_view TargetName, std::uint32_t Number, char* Buffer,
+                    std::size_t Size, std::size_t NameMax = 255);
 // Whether Name (without a folder) is a SiblingName of TargetName.
 bool IsSiblingName(const std::string& Name, const std::string& TargetName,
                    std::size_t NameMax = 255);

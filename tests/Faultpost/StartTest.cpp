@@ -89,7 +89,7 @@ TEST(ReporterStart, AnInternalErrorBeforeTheWindowShowsTheBoxAndEndsWithCode3) {
          WriteWholeFile(Folder / "file", "not a folder");
          return Folder / "file";
        },
-       "Error: Invariant test failed: false\n"},
+       "Error: Was not able to create the directory '"},
       {"a damaged parameters file",
        [](const TScratchFolder& Folder) {
          std::filesystem::create_directories(Folder / "data/Calmora/Faultpost");

@@ -182,7 +182,7 @@ TEST(ParamsWriter, AFileThatCannotBeDeletedIsNeverPassedOffAsTheReport) {
     Faultpost::WriteParamsFile(Path, MakeFullRecord());
     FAIL() << "no exception";
   } catch (const Faultpost::EParamsIOError& E) {
-    EXPECT_EQ(std::string(E.what()), "Can't delete file '" + Path + "'");
+    EXPECT_EQ(std::string(E.what()), "Can't delete file '" + Path + "': " + std::strerror(EISDIR));
   }
 }
 
@@ -387,4 +387,20 @@ TEST(ParamsWriter, AMessageAndATraceTooLongTogetherAreBothCut) {
   EXPECT_EQ(Read.GetMessage().rfind("Invariant test failed: 1:x", 0), 0u);
   EXPECT_TRUE(Read.GetMessage().ends_with("\n4500:" + std::string(1019, 'x') + "\n"));
   EXPECT_NEAR(double(Read.GetMessage().size()), double(Read.GetTrace().size()), 4096.0);
+}
+
+// Line feeds take a byte more each in the file, plain characters none: a
+// cut that fits one share of them leaves the file too large for the other,
+// and is taken again, smaller, until the file fits.
+TEST(ParamsWriter, UnevenTextIsCutUntilTheFileFits) {
+  TScratchFolder Folder;
+  const std::string Path = Folder / "Faultpost.msg";
+  TParams Params = MakeFullRecord();
+  const std::size_t MiB = std::size_t(1) << 20;
+  const std::string Message =
+      std::string(3 * MiB / 2, '\n') + std::string(8 * MiB, 'x') + std::string(3 * MiB / 2, '\n');
+  Params.SetMessage(Message);
+  Faultpost::WriteParamsFile(Path, Params);
+  EXPECT_LE(std::filesystem::file_size(Path), Limit);
+  ExpectCutInTheMiddle(Faultpost::ReadParamsFile(Path).GetMessage(), Message);
 }

@@ -3,22 +3,29 @@
 #undef NDEBUG
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 #include "Glossdesk/Include/Cpp/Main.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/FatalSignals.h"
+#include "Platform/System/Process.h"
+#include "tests/support/FilePrivileges.h"
 
 namespace Roads {
 
@@ -101,14 +108,55 @@ void SayReady() {
       std::fclose(File);
 }
 
+// The report's file, as the real report makes it, for the reports below.
+char ReportFile[4096];
+
+void PrepareReportFile() {
+  const std::string Name = Faultpost::GetParamsFileName().GetFileName();
+  Name.copy(ReportFile, sizeof ReportFile - 1);
+}
+
+// A report that makes its file and writes a part of it, then breaks off.
+void BeginReport() {
+  const int File = Platform::CreateFileAtFatalSignal(ReportFile);
+  if (File < 0)
+    _exit(11);
+  Platform::WriteFileAtFatalSignal(File, "<?xml", 5);
+}
+
 UNWATCHED void FaultingReport(const Platform::TFatalSignal&) {
+  BeginReport();
   WriteThroughNull();
 }
 
+void BlockingReport(const Platform::TFatalSignal&) {
+  BeginReport();
+  for (;;)
+    pause();
+}
+
+#if defined(__x86_64__)
+// Faults with the frame pointer at Frame, as a function that keeps none
+// leaves it to whatever its caller's frame holds there.
+UNWATCHED void FaultWithFramePointer(std::uintptr_t* Frame) {
+  asm volatile("movq %0, %%rbp\n\t"
+               "xorl %%eax, %%eax\n\t"
+               "movl (%%rax), %%eax"
+               :
+               : "r"(Frame)
+               : "rax", "memory");
+}
+#endif
+
 void Trip(const std::string& Road) {
   TRACK("Trip");
-  if (Road == "invariant" || Road == "report-fails" || Road == "report-fatal")
+  if (Road == "invariant" || Road == "report-fails")
     InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
+  if (Road == "invariant-on-exit") {
+    // A hook on the way out of another's report.
+    std::atexit([] { InvariantTest("false", "on the way out", "F", "Module", 13); });
+    InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
+  }
   if (Road == "invariant-huge") {
     // A message of 9,000 lines of 1,024 characters: more than the reporter
     // reads.
@@ -179,10 +227,43 @@ void Trip(const std::string& Road) {
       pause();
   }
   if (Road == "fault-in-handler") {
+    PrepareReportFile();
     Platform::InstallFatalSignalHandler(FaultingReport, 3);
     SayReady();
     WriteThroughNull();
   }
+  if (Road == "report-blocks") {
+    PrepareReportFile();
+    Platform::InstallFatalSignalHandler(BlockingReport, 3);
+    // A second crash, while the report blocks, must not put its end off.
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      WriteThroughNull();
+    }).detach();
+    SayReady();
+    WriteThroughNull();
+  }
+  if (Road == "late-module-segv") {
+    // A module loaded once the program stands, as a platform plugin is.
+    const std::string Folder = Platform::GetOwnExecutablePath();
+    void* Module = dlopen((Folder.substr(0, Folder.rfind('/') + 1) + LATE_MODULE).c_str(),
+                          RTLD_NOW | RTLD_LOCAL);
+    if (Module == nullptr)
+      std::exit(12);
+    reinterpret_cast<void (*)()>(dlsym(Module, "FaultInLateModule"))();
+  }
+#if defined(__x86_64__)
+  if (Road == "frames-into-no-code") {
+    // The frame below the fault returns into the program; the one below it
+    // holds a word that leads into no code: the ASCII of "no code!".
+    std::uintptr_t Frames[4];
+    Frames[0] = reinterpret_cast<std::uintptr_t>(&Frames[2]);
+    Frames[1] = reinterpret_cast<std::uintptr_t>(&Trip) + 16;
+    Frames[2] = reinterpret_cast<std::uintptr_t>(&Frames[2]);
+    Frames[3] = 0x2165646f63206f6e;
+    FaultWithFramePointer(Frames);
+  }
+#endif
   if (Road == "invariant-crash-on-exit") {
     std::atexit(WriteThroughNull); // a crash on the way out
     InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
@@ -192,7 +273,7 @@ void Trip(const std::string& Road) {
     // starts no character, a control character, a CR LF.
     {
       TRACK("Odd", std::string("a]]>b\xff\x01"
-                               "c\r\nd"));
+                               "c\r\nd \xF0\x9F\x98\x80 \xF0\xA0\x80\x80"));
     }
     if (Road == "odd-trace-segv")
       WriteThroughNull();
@@ -223,6 +304,9 @@ void WriteExitMarker() {
 } // namespace
 
 int main(int argc, char** argv) {
+  // As a user runs it: without root's privileges over file permissions.
+  if (std::getenv("ROADS_AS_A_USER") != nullptr && !TestSupport::DropFilePermissionPrivileges())
+    return 13;
   Glossdesk::InstallFailureHooks();
   Glossdesk::SetCommandLine(argc, argv);
   std::atexit(WriteExitMarker);

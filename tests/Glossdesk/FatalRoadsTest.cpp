@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <signal.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
@@ -16,6 +20,7 @@
 #include "Platform/System/Process.h"
 #include "Platform/System/SystemInfo.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/LineEnds.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellScript.h"
@@ -149,6 +154,14 @@ void ExpectReporterNotStarted(const TRun& Run) {
   EXPECT_FALSE(WaitForFile(Run.Record, std::chrono::milliseconds(1500)));
 }
 
+// A report that broke off left nothing of its file for the reporter to show,
+// and started no reporter.
+void ExpectNoReportLeft(const TRun& Run) {
+  EXPECT_FALSE(fs::exists(Run.ParamsPath));
+  EXPECT_TRUE(fs::is_empty(Run.DataHome + "/Calmora/Faultpost"));
+  ExpectReporterNotStarted(Run);
+}
+
 const std::string Program = FATAL_ROADS_PROGRAM;
 const std::string ProgramFolder = fs::path(FATAL_ROADS_PROGRAM).parent_path().string();
 
@@ -275,34 +288,6 @@ TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
   }
 }
 
-// The editor shows nothing itself: when the report cannot be written, a
-// line on standard error says so, naming the file and the system's reason.
-TEST(FatalRoads, AReportThatCannotBeWrittenIsToldOnStandardError) {
-  TScratchFolder Scratch;
-  const std::string Data = Scratch / "data";
-  fs::create_directories(Data);
-  TestSupport::TSmallDisk Disk(Data, 64 * 1024);
-  if (!Disk.Mounted())
-    GTEST_SKIP() << Disk.Reason();
-  fs::create_directories(Data + "/Calmora/Faultpost");
-  TestSupport::FillDisk(Data, 0);
-  // The last pages too: not even a small file fits.
-  const int Filler = open((Data + "/filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_NE(Filler, -1);
-  const std::string Page(4096, 'f');
-  while (write(Filler, Page.data(), Page.size()) > 0) {
-  }
-  close(Filler);
-  const std::string Errors = Scratch / "errors";
-  const TRun Run = RunRoad(Scratch, Program, "invariant", Data, Errors);
-  EXPECT_EQ(Run.ExitCode, 3);
-  EXPECT_FALSE(fs::exists(Run.ParamsPath));
-  EXPECT_EQ(ReadWholeFile(Errors), "Glossdesk v1.04: No error report could be made: Can't write "
-                                   "file '" +
-                                       Run.ParamsPath + "': No space left on device\n");
-  ExpectReporterNotStarted(Run);
-}
-
 // A message larger than the reporter reads is cut to fit, head and tail.
 TEST(FatalRoads, AHugeMessageIsCutSoThatTheReporterReadsIt) {
   TScratchFolder Scratch;
@@ -317,26 +302,15 @@ TEST(FatalRoads, AHugeMessageIsCutSoThatTheReporterReadsIt) {
   ExpectReporterStarted(Run, ProgramFolder);
 }
 
-TEST(FatalRoads, AFatalErrorInsideTheReportEndsTheProcessAtOnce) {
+// A hook entered while another one reports (here on the way out of its
+// report) ends the process at once, and the first report stays.
+TEST(FatalRoads, AFatalErrorOnTheWayOutOfAReportEndsTheProcessAtOnce) {
   TScratchFolder Scratch;
-  std::ofstream(Scratch / "file") << "x";
-  // The data folder cannot exist, so the report's own folder lookup fails fatally.
-  const TRun Run = RunRoad(Scratch, Program, "report-fatal", Scratch / "file/data");
+  const TRun Run = RunRoad(Scratch, Program, "invariant-on-exit", Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
   EXPECT_FALSE(fs::exists(Run.ExitMarker));
-  ExpectReporterNotStarted(Run);
-}
-
-TEST(FatalRoads, WithoutAReporterBesideItTheReportIsStillWritten) {
-  TScratchFolder Scratch;
-  fs::create_directories(Scratch / "alone");
-  const std::string Copy = Scratch / "alone/FatalRoads";
-  fs::copy_file(Program, Copy);
-  fs::permissions(Copy, fs::perms::owner_all);
-  const TRun Run = RunRoad(Scratch, Copy, "invariant", Scratch / "data");
-  EXPECT_EQ(Run.ExitCode, 3);
   ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
-  ExpectReporterNotStarted(Run);
+  ExpectReporterStarted(Run, ProgramFolder);
 }
 
 namespace {
@@ -375,6 +349,22 @@ std::function<void(int, const TRun&)> WhenReadySend(int Signal) {
 }
 
 const std::string TripLine = "  Trip\\(tests/Glossdesk/FatalRoads@[0-9]+\\)";
+
+// A road of the fatal road's report and one of a crash's, with the message
+// and the last trace line that each writes.
+struct TRoad {
+  const char* Road;
+  std::string Message;
+  std::string LastTraceLine;
+};
+
+std::vector<TRoad> FatalRoadAndCrash() {
+  return {{"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
+          {"segv-null",
+           CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
+                        "SIGSEGV"),
+           TripLine}};
+}
 
 } // namespace
 
@@ -423,18 +413,7 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
 // on every road: the link stays and the file it names gets the report.
 TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  const struct {
-    const char* Road;
-    std::string Message;
-    std::string LastTraceLine;
-  } Cases[] = {
-      {"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
-      {"segv-null",
-       CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
-                    "SIGSEGV"),
-       TripLine},
-  };
-  for (const auto& Case : Cases) {
+  for (const TRoad& Case : FatalRoadAndCrash()) {
     SCOPED_TRACE(Case.Road);
     TScratchFolder Scratch;
     fs::create_directories(Scratch / "data/Calmora/Faultpost");
@@ -449,21 +428,6 @@ TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
     ExpectParamsFileMatching(Real, Case.Message, Case.LastTraceLine);
     ExpectReporterStarted(Run, ProgramFolder);
   }
-}
-
-TEST(FatalRoads, AFaultInsideTheSignalsHandlerEndsTheProcessWithinASecond) {
-  TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  TScratchFolder Scratch;
-  std::chrono::steady_clock::time_point Ready;
-  const TRun Run = RunRoad(Scratch, Program, "fault-in-handler", Scratch / "data", std::string(),
-                           [&](int, const TRun& Run) {
-                             ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
-                             Ready = std::chrono::steady_clock::now();
-                           });
-  EXPECT_EQ(Run.ExitCode, 3);
-  EXPECT_LT(Run.Ended - Ready, std::chrono::seconds(1));
-  EXPECT_FALSE(fs::exists(Run.ParamsPath));
-  ExpectReporterNotStarted(Run);
 }
 
 TEST(FatalRoads, ACrashAfterTheReportOfAnotherRoadLeavesThatReport) {
@@ -507,7 +471,9 @@ TEST(FatalRoads, ACrashReportKeepsTheTraceAsTheFatalRoadWritesIt) {
     return Trace.substr(Start, Trace.rfind('\n', Trace.find(" Exit Odd", Start)) - Start);
   };
   const std::string Crashed = OddLine("odd-trace-segv");
-  EXPECT_EQ(Crashed.substr(Crashed.find(')')), ") a]]>b?c\nd");
+  // XML takes the characters beyond U+FFFF: an emoji, a CJK letter of
+  // Extension B.
+  EXPECT_EQ(Crashed.substr(Crashed.find(')')), ") a]]>b?c\nd \xF0\x9F\x98\x80 \xF0\xA0\x80\x80");
   EXPECT_EQ(Crashed, OddLine("odd-trace-invariant"));
 }
 
@@ -521,5 +487,264 @@ TEST(FatalRoads, ACrashReportWithAHugeTraceStaysReadableAndKeepsItsEnd) {
   const std::string End = "    Exit Long\n";
   ASSERT_GE(Trace.size(), End.size());
   EXPECT_EQ(Trace.substr(Trace.size() - End.size()), End);
+  // Its oldest part is left out, as the line in its place tells, up to a
+  // whole line.
+  const std::size_t MarkEnd = Trace.find(" bytes left out ...]\n");
+  ASSERT_NE(MarkEnd, std::string::npos);
+  EXPECT_TRUE(std::regex_match(Trace.substr(0, MarkEnd), std::regex("\\[\\.\\.\\. [0-9]+")))
+      << Trace.substr(0, 100);
+  const std::size_t Next = MarkEnd + std::string(" bytes left out ...]\n").size();
+  const std::string Line = Trace.substr(Next, Trace.find('\n', Next) - Next);
+  const std::string Entry = "    Long(" + RoadsFile + "@";
+  EXPECT_TRUE(Line == "    Exit Long" ||
+              (Line.rfind(Entry, 0) == 0 && (Line.ends_with(") " + std::string(10000, 'x')) ||
+                                             Line.ends_with(") [... 10000 bytes left out ...]"))))
+      << Line.substr(0, 100);
   ExpectReporterStarted(Run, ProgramFolder);
+}
+
+namespace {
+
+// The road's own line on standard error, with the program's name.
+std::string ToldLine(const std::string& Text) {
+  return "Glossdesk v1.04: " + Text + "\n";
+}
+
+} // namespace
+
+// The report is written where no reporter can be started from beside the
+// program; the user is told on standard error why, and where the report is.
+TEST(FatalRoads, AReporterThatCannotBeStartedIsToldWithWhereTheReportIs) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const struct {
+    const char* Name;
+    bool Beside; // a Faultpost stands beside the program, but cannot be run
+    const char* Reason;
+  } Reporters[] = {
+      {"missing", false, "No such file or directory"},
+      {"not a program", true, "Permission denied"},
+  };
+  for (const TRoad& Road : FatalRoadAndCrash())
+    for (const auto& Reporter : Reporters) {
+      SCOPED_TRACE(std::string(Road.Road) + ", " + Reporter.Name);
+      TScratchFolder Scratch;
+      fs::create_directories(Scratch / "alone");
+      const std::string Copy = Scratch / "alone/FatalRoads";
+      fs::copy_file(Program, Copy);
+      fs::permissions(Copy, fs::perms::owner_all);
+      if (Reporter.Beside)
+        std::ofstream(Scratch / "alone/Faultpost") << "#!/bin/sh\nexit 0\n";
+      const std::string Errors = Scratch / "errors";
+      const TRun Run = RunRoad(Scratch, Copy, Road.Road, Scratch / "data", Errors);
+      EXPECT_EQ(Run.ExitCode, 3);
+      ExpectParamsFileMatching(Run.ParamsPath, Road.Message, Road.LastTraceLine);
+      ExpectReporterNotStarted(Run);
+      EXPECT_EQ(ReadWholeFile(Errors),
+                ToldLine("The error reporter '" + Scratch / "alone/Faultpost" +
+                         "' could not be started: " + Reporter.Reason +
+                         ". The error report is in '" + Run.ParamsPath + "'."));
+    }
+}
+
+// Every way a report cannot be made is told on standard error, naming the
+// file and the system's reason, on the fatal road and on a crash alike.
+TEST(FatalRoads, AReportThatCannotBeMadeIsToldOnStandardErrorOnEveryRoad) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  struct TCase {
+    const char* Name;
+    // Prepares Scratch; returns the data folder.
+    std::string (*Prepare)(const TScratchFolder& Scratch);
+    // What is told, given the data folder.
+    std::string (*Told)(const std::string& Data);
+    // Held while the road runs: a folder that refuses changes.
+    bool ReadOnlyReportFolder = false;
+  } Cases[] = {
+      {"the data folder is a file",
+       [](const TScratchFolder& Scratch) {
+         std::ofstream(Scratch / "file") << "x";
+         return Scratch / "file/data";
+       },
+       [](const std::string& Data) {
+         return "Was not able to create the directory '" + Data + "/'. Not a directory";
+       }},
+      {"a folder in the report's place",
+       [](const TScratchFolder& Scratch) {
+         fs::create_directories(Scratch / "data/Calmora/Faultpost/Faultpost.msg");
+         return Scratch / "data";
+       },
+       [](const std::string& Data) {
+         return "Can't delete file '" + Data + "/Calmora/Faultpost/Faultpost.msg': Is a directory";
+       }},
+      {"an old report in a folder that refuses changes",
+       [](const TScratchFolder& Scratch) {
+         fs::create_directories(Scratch / "data/Calmora/Faultpost");
+         std::ofstream(Scratch / "data/Calmora/Faultpost/Faultpost.msg") << "stale report";
+         return Scratch / "data";
+       },
+       [](const std::string& Data) {
+         return "Can't delete file '" + Data +
+                "/Calmora/Faultpost/Faultpost.msg': Permission denied";
+       },
+       true},
+  };
+  for (const std::string Road : {"invariant", "segv-null"})
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(Road + ", " + Case.Name);
+      TScratchFolder Scratch;
+      const std::string Data = Case.Prepare(Scratch);
+      const std::string Errors = Scratch / "errors";
+      std::optional<TestSupport::TReadOnlyFolder> ReadOnly;
+      std::optional<TEnvironmentVariable> AsAUser;
+      if (Case.ReadOnlyReportFolder) {
+        ReadOnly.emplace(Data + "/Calmora/Faultpost");
+        AsAUser.emplace("ROADS_AS_A_USER", "1");
+      }
+      const TRun Run = RunRoad(Scratch, Program, Road, Data, Errors);
+      ReadOnly.reset();
+      EXPECT_EQ(Run.ExitCode, 3);
+      EXPECT_EQ(ReadWholeFile(Errors),
+                ToldLine("No error report could be made: " + Case.Told(Data)));
+      EXPECT_FALSE(fs::is_regular_file(Run.ParamsPath) &&
+                   ReadWholeFile(Run.ParamsPath).find("<Faultpost") != std::string::npos);
+      ExpectReporterNotStarted(Run);
+    }
+}
+
+// The editor shows nothing itself: when the report cannot be written (a full
+// data disk), a line on standard error says so, naming the file and the
+// system's reason, on the fatal road and on a crash alike; nothing of the
+// file is left.
+TEST(FatalRoads, AReportThatCannotBeWrittenIsToldOnStandardError) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const struct {
+    const char* Road;
+    std::function<void(int, const TRun&)> WhileRunning;
+  } Roads[] = {{"invariant", nullptr}, {"wait", WhenReadySend(SIGSEGV)}};
+  for (const auto& Road : Roads) {
+    SCOPED_TRACE(Road.Road);
+    TScratchFolder Scratch;
+    const std::string Data = Scratch / "data";
+    fs::create_directories(Data);
+    TestSupport::TSmallDisk Disk(Data, 64 * 1024);
+    if (!Disk.Mounted())
+      GTEST_SKIP() << Disk.Reason();
+    fs::create_directories(Data + "/Calmora/Faultpost");
+    TestSupport::FillDisk(Data, 0);
+    // The last pages too: not even a small file fits.
+    const int Filler = open((Data + "/filler").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_NE(Filler, -1);
+    const std::string Page(4096, 'f');
+    while (write(Filler, Page.data(), Page.size()) > 0) {
+    }
+    close(Filler);
+    const std::string Errors = Scratch / "errors";
+    const TRun Run = RunRoad(Scratch, Program, Road.Road, Data, Errors, Road.WhileRunning);
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_EQ(ReadWholeFile(Errors), ToldLine("No error report could be made: Can't write file '" +
+                                              Run.ParamsPath + "': No space left on device"));
+    ExpectNoReportLeft(Run);
+  }
+}
+
+// A report holds the user's texts and paths: on every road it is the user's
+// alone, behind a link too.
+TEST(FatalRoads, EveryReportIsReadableByTheUserAlone) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  for (const std::string Road : {"invariant", "segv-null"})
+    for (const bool Linked : {false, true}) {
+      SCOPED_TRACE(Road + (Linked ? ", behind a link" : ""));
+      TScratchFolder Scratch;
+      fs::create_directories(Scratch / "data/Calmora/Faultpost");
+      std::string Report = Scratch / "data/Calmora/Faultpost/Faultpost.msg";
+      if (Linked) {
+        Report = Scratch / "elsewhere.msg";
+        std::ofstream(Report) << "stale report";
+        fs::permissions(Report, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::others_read);
+        fs::create_symlink(Report, Scratch / "data/Calmora/Faultpost/Faultpost.msg");
+      }
+      const TRun Run = RunRoad(Scratch, Program, Road, Scratch / "data");
+      EXPECT_EQ(Run.ExitCode, 3);
+      ExpectReporterStarted(Run, ProgramFolder);
+      EXPECT_EQ(fs::status(Report).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+namespace {
+
+// Whether the process has ended, without collecting it.
+bool HasEnded(int Pid) {
+  siginfo_t Info{};
+  return waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         Info.si_pid == Pid;
+}
+
+} // namespace
+
+// A report that breaks off ends the process with exit code 3 in time, and
+// leaves nothing of the file it began: one that faults at once (a second
+// fault inside the handler), one that blocks ten seconds after the crash,
+// though another thread crashes meanwhile (the watchdog).
+TEST(FatalRoads, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndLeavesNoFile) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const struct {
+    const char* Road;
+    std::chrono::seconds Limit;
+  } Cases[] = {{"fault-in-handler", std::chrono::seconds(1)},
+               {"report-blocks", std::chrono::seconds(12)}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Road);
+    TScratchFolder Scratch;
+    std::chrono::steady_clock::time_point Ready;
+    bool EndedInTime = false;
+    const TRun Run =
+        RunRoad(Scratch, Program, Case.Road, Scratch / "data", std::string(),
+                [&](int Pid, const TRun& Run) {
+                  ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
+                  Ready = std::chrono::steady_clock::now();
+                  while (!(EndedInTime = HasEnded(Pid)) &&
+                         std::chrono::steady_clock::now() - Ready < std::chrono::seconds(20))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  if (!EndedInTime)
+                    kill(Pid, SIGKILL);
+                });
+    EXPECT_TRUE(EndedInTime);
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_LT(Run.Ended - Ready, Case.Limit);
+    ExpectNoReportLeft(Run);
+  }
+}
+
+// A crash in a module that the program loaded once it stood (as Qt loads its
+// platform plugin) is named by that module.
+TEST(FatalRoads, ACrashInAModuleLoadedLateNamesTheModule) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  const TRun Run = RunRoad(Scratch, Program, "late-module-segv", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  ExpectParamsFileMatching(
+      Run.ParamsPath,
+      "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"
+      "Exception name: SIGSEGV\nInstruction address: " +
+          EscapeRegex(LATE_MODULE) + "\\+0x[0-9a-f]+\nReturn addresses:\n  " + InRoads +
+          "\n(  [^\n]+\n)*\n",
+      TripLine);
+}
+
+// The walk up the stack ends where a frame leads into no code: a word of a
+// text, a stack canary, are no return addresses.
+TEST(FatalRoads, ACrashReportListsNoReturnAddressThatLeadsIntoNoCode) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the road sets the frame pointer of x86-64";
+#endif
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  const TRun Run = RunRoad(Scratch, Program, "frames-into-no-code", Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  ExpectParamsFileMatching(
+      Run.ParamsPath,
+      "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"
+      "Exception name: SIGSEGV\nInstruction address: " +
+          InRoads + "\nReturn addresses:\n  " + InRoads + "\n\n",
+      TripLine);
 }

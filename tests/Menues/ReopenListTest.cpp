@@ -9,6 +9,7 @@
 #include "Include/Cpp/Menues/ReopenList.h"
 #include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/Registry.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/FilePrivileges.h"
@@ -234,6 +235,33 @@ TEST_F(ReopenList, AChangeThatCannotBeStoredHoldsIsSignalledAndThenRaisesItsReas
     EXPECT_EQ(Signals, 1);
     EXPECT_EQ(Stored(), StoredAs({"/a", "/b", "/c"}));
     Signals = 0;
+  }
+}
+
+// A change of the list is stored whole or not at all, in one replacement of
+// the settings file, wherever the store fails: never a list half moved, one
+// file in it twice and another gone.
+TEST_F(ReopenList, AChangeIsStoredWholeOrNotAtAll) {
+  const TNames Full = {"/0", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9"};
+  TNames Added = Full;
+  Added.insert(Added.begin(), "/new");
+  Added.pop_back();
+  // The store's renames: the first that fails is numbered Failing.
+  for (int Failing = 0; Failing < 11; ++Failing) {
+    SCOPED_TRACE("failing rename " + std::to_string(Failing));
+    Store(Full);
+    auto List = Open();
+    const long Replaced = Platform::Testing::RegistryReplacementCount();
+    Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Rename, EIO, Failing);
+    try {
+      List->Add("/new");
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.GetSystemError(), EIO);
+    }
+    Platform::Testing::ClearFileFailures();
+    const long Replacements = Platform::Testing::RegistryReplacementCount() - Replaced;
+    EXPECT_LE(Replacements, 1);
+    EXPECT_EQ(Stored(), StoredAs(Replacements == 0 ? Full : Added));
   }
 }
 

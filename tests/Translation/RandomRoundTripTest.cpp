@@ -717,8 +717,8 @@ TEST(AwkwardTextTest, KeptPiecesReadBackExactly) {
 namespace {
 
 // The project's own texts enter the model as the items' do: a character XML
-// cannot hold goes (it used to stop the save), a lone line end becomes CR LF
-// (it used to come back changed after an open).
+// cannot hold goes, so that the save takes the text, and a lone line end
+// becomes CR LF, so that the text comes back unchanged after an open.
 TEST(AwkwardTextTest, ProjectTextsEnterAsItemTextsDo) {
   TestSupport::TScratchFolder Folder;
   const std::string Path = Folder / "p.ctrprj";

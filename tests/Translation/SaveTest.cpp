@@ -23,6 +23,7 @@
 #include "Platform/System/Files.h"
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/FatalStandIn.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
@@ -327,8 +328,11 @@ TEST_F(SaveTest, SaveAsTakesTheLongestNames) {
   std::string Cjk; // "字" is 3 bytes
   for (int Letter = 0; Letter < 82; ++Letter)
     Cjk += "\xE5\xAD\x97";
+  std::vector<std::string> Names = TestSupport::LongestNames();
+  Names.push_back(std::string(236, 'p') + ".ctrprj");
+  Names.push_back(Cjk + ".ctrprj");
   const std::vector<std::string> Before = TestSupport::NamesIn(Folder.Path());
-  for (const std::string& Name : {std::string(236, 'p') + ".ctrprj", Cjk + ".ctrprj"}) {
+  for (const std::string& Name : Names) {
     SCOPED_TRACE(Name.size());
     const std::string Target = Folder / Name;
     for (const auto How : {Translation::TCopyTarget::NEW, Translation::TCopyTarget::REPLACE}) {

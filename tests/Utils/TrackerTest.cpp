@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Include/Cpp/Utils/Tracker.h"
@@ -145,4 +147,103 @@ TEST(Tracker, ALineThatReplacesAnotherShowsNothingOfIt) {
       Expected += Lines[Index] + "\n";
     EXPECT_EQ(Tracker::GetTrace(), Expected);
   }
+}
+
+namespace {
+
+// The trace's text as WriteTrace hands it over.
+std::string WrittenTrace() {
+  std::string Text;
+  Tracker::WriteTrace(
+      [](void* Context, const char* Piece, std::size_t Length) {
+        static_cast<std::string*>(Context)->append(Piece, Length);
+      },
+      &Text);
+  return Text;
+}
+
+// What is wrong with the lines of "Sized" in Trace, whose details are as
+// many times one letter as the line's number says: a line whose details are
+// not whole is followed by the line that tells how many bytes were left
+// out. Empty when nothing is.
+std::string FaultsOfSizedLines(const std::string& Trace) {
+  std::vector<std::string> Lines;
+  for (std::size_t Start = 0; Start < Trace.size();) {
+    const std::size_t End = Trace.find('\n', Start);
+    Lines.push_back(Trace.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  const std::string Entry = "Sized(F@";
+  for (std::size_t Index = 0; Index < Lines.size(); ++Index) {
+    const std::string& Line = Lines[Index];
+    if (Line.rfind(Entry, 0) != 0)
+      continue;
+    const std::size_t Close = Line.find(") ");
+    if (Close == std::string::npos)
+      return "no details: " + Line;
+    const std::size_t Size = std::stoul(Line.substr(Entry.size(), Close - Entry.size()));
+    const std::string Details = Line.substr(Close + 2);
+    if (Details == "[... " + std::to_string(Size) + " bytes left out ...]")
+      continue;
+    if (Details.empty() || Details.size() > Size ||
+        Details.find_first_not_of(Details[0]) != std::string::npos)
+      return "details of another line: " + Line.substr(0, 80);
+    if (Details.size() == Size)
+      continue;
+    const std::string Told =
+        "[... " + std::to_string(Size - Details.size()) + " bytes left out ...]";
+    if (Index + 1 == Lines.size() || Lines[Index + 1] != Told)
+      return "details cut without telling: " + Line.substr(0, 80);
+  }
+  return std::string();
+}
+
+} // namespace
+
+// The report of a crash reads the trace while the thread that traces may be
+// adding lines (it crashed on another thread): every line it gets is one that
+// was traced, with its own details whole or told as left out, and nothing
+// that the tracing thread changes or frees is read.
+TEST(Tracker, AReaderBesideTheTracingThreadGetsWholeLinesOnly) {
+  std::atomic<bool> Done{false};
+  std::atomic<int> Reads{0};
+  std::string Fault;
+  std::thread Reader([&] {
+    while (!Done && Fault.empty()) {
+      Fault = FaultsOfSizedLines(WrittenTrace());
+      ++Reads;
+    }
+  });
+  // Details of changing sizes, so that each line's text of the ring is
+  // written over by one of another size.
+  for (int Round = 0; (Round < 20000 || Reads < 20) && Fault.empty(); ++Round) {
+    const int Size = 1 + (Round * 7919) % 3000;
+    Tracker::TTracker T(
+        "Sized", "F", Size,
+        std::string(static_cast<std::size_t>(Size), static_cast<char>('a' + Round % 26)));
+  }
+  Done = true;
+  Reader.join();
+  EXPECT_EQ(Fault, "");
+  EXPECT_EQ(FaultsOfSizedLines(Tracker::GetTrace()), "");
+}
+
+// The details of the lines share a room of 4 MiB: those that newer details
+// have written over, and the part of a text larger than the room, are told
+// as left out, as a report tells of a text that it cuts.
+TEST(Tracker, DetailsThatNoLongerFitAreToldAsLeftOut) {
+  const std::size_t Room = std::size_t(4) << 20;
+  { Tracker::TTracker T("First", "F", 0); }
+  { Tracker::TTracker T("Old", "F", 1, std::string(Room / 2, 'o')); }
+  { Tracker::TTracker T("New", "F", 2, std::string(Room / 2 + 1, 'n')); }
+  const std::string Both = Tracker::GetTrace();
+  EXPECT_NE(Both.find("\nOld(F@1) [... " + std::to_string(Room / 2) +
+                      " bytes left out ...]\nExit Old\nNew(F@2) " + std::string(Room / 2 + 1, 'n') +
+                      "\nExit New\n"),
+            std::string::npos);
+
+  { Tracker::TTracker T("Large", "F", 3, std::string(Room + 10, 'l')); }
+  const std::string Large = Tracker::GetTrace();
+  EXPECT_TRUE(Large.ends_with("\nLarge(F@3) " + std::string(Room, 'l') +
+                              "\n[... 10 bytes left out ...]\nExit Large\n"));
 }

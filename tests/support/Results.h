@@ -12,7 +12,7 @@ template <class T> T ValueOr(FileUtils::TResult<T> Result, T Failed) {
 
 // Why a call that the test expects to fail failed; an empty reason (no
 // number, no failure), which no test expects, when it succeeded.
-template <class T, class TReason> TReason FailureOf(const FileUtils::TResult<T, TReason>& Result) {
+template <class T, class TReason> TReason FailureOf(const Utils::TResult<T, TReason>& Result) {
   return Result ? TReason() : Result.Reason();
 }
 

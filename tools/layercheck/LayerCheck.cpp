@@ -146,18 +146,24 @@ TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, const TCol
     Fail("the Qt column of " + Folder.Path + " is neither yes nor no");
   Folder.Qt = Qt == "yes";
   if (Columns.Posix < Row.size()) {
-    // yes, no, or the headers the folder may include: `iconv.h`.
+    // yes, no, or the headers the folder may include and the file calls it
+    // may make: `iconv.h`, `fopen`.
     const std::string Posix = Lower(Trim(Row[Columns.Posix]));
     if (Posix == "yes")
       Folder.AnyPosix = true;
     else if (Posix != "no")
-      Folder.PosixHeaders = NamesOfCell(Row[Columns.Posix], [&](const std::string& Name) {
-        Fail("the POSIX header \"" + Name + "\" of " + Folder.Path + " is not written as `name`");
-      });
-    for (const std::string& Header : Folder.PosixHeaders)
-      if (!IsPosixHeader(Header))
-        Fail("the POSIX column of " + Folder.Path + " names " + Header +
-             ", which is no POSIX header");
+      for (std::string& Name : NamesOfCell(Row[Columns.Posix], [&](const std::string& Name) {
+             Fail("the POSIX header \"" + Name + "\" of " + Folder.Path +
+                  " is not written as `name`");
+           })) {
+        if (IsPosixHeader(Name))
+          Folder.PosixHeaders.push_back(std::move(Name));
+        else if (IsFileCall(Name))
+          Folder.PosixCalls.push_back(std::move(Name));
+        else
+          Fail("the POSIX column of " + Folder.Path + " names " + Name +
+               ", which is neither a POSIX header nor a file call of the C library");
+      }
   }
   if (Columns.Uses < Row.size())
     Folder.Uses = NamesOfCell(
@@ -255,6 +261,126 @@ Cycles(const std::map<std::string, std::map<std::string, TEdge>>& Graph) {
     if (!Index.count(Node))
       Visit(Node);
   return Result;
+}
+
+// A token of code: a name or number, "::" or "->", or any other mark, with
+// its line.
+struct TToken {
+  std::string Text;
+  int Line = 0;
+};
+
+bool IsNameChar(char C) {
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
+}
+
+bool IsNameToken(const std::string& Text) {
+  return !Text.empty() && IsNameChar(Text.front()) && !(Text.front() >= '0' && Text.front() <= '9');
+}
+
+// The line ends in Source from From to To.
+int LineEnds(const std::string& Source, std::size_t From, std::size_t To) {
+  return static_cast<int>(std::count(Source.begin() + static_cast<std::ptrdiff_t>(From),
+                                     Source.begin() + static_cast<std::ptrdiff_t>(To), '\n'));
+}
+
+std::size_t EndOfLine(const std::string& Source, std::size_t At) {
+  const std::size_t End = Source.find('\n', At);
+  return End == std::string::npos ? Source.size() : End;
+}
+
+// Past the literal that opens with the quote at At; Line counts the line
+// ends it holds. Raw: a raw string's R"delimiter( ... )delimiter". A literal
+// left open ends with its line.
+std::size_t SkipLiteral(const std::string& Source, std::size_t At, bool Raw, int& Line) {
+  std::size_t End = std::string::npos;
+  if (Raw) {
+    const std::size_t Open = Source.find('(', At);
+    if (Open != std::string::npos)
+      End = Source.find(")" + Source.substr(At + 1, Open - At - 1) + "\"", Open);
+    if (End != std::string::npos)
+      End += Open - At; // the closing quote, after ")" and the delimiter
+  } else {
+    const char Quote = Source[At];
+    for (std::size_t Next = At + 1; Next < Source.size() && Source[Next] != '\n'; ++Next) {
+      if (Source[Next] == '\\')
+        ++Next;
+      else if (Source[Next] == Quote) {
+        End = Next;
+        break;
+      }
+    }
+    if (End == std::string::npos)
+      End = EndOfLine(Source, At) - 1;
+  }
+  End = End == std::string::npos ? Source.size() : End + 1;
+  Line += LineEnds(Source, At, End);
+  return End;
+}
+
+// The tokens of Source's code, without its comments and literals.
+std::vector<TToken> CodeTokens(const std::string& Source) {
+  std::vector<TToken> Tokens;
+  int Line = 1;
+  std::size_t NameEnd = std::string::npos; // where the last name or number ended
+  std::size_t At = 0;
+  while (At < Source.size()) {
+    const char C = Source[At];
+    if (C == '\n') {
+      ++Line;
+      ++At;
+    } else if (Source.compare(At, 2, "//") == 0) {
+      At = EndOfLine(Source, At);
+    } else if (Source.compare(At, 2, "/*") == 0) {
+      const std::size_t Close = Source.find("*/", At + 2);
+      const std::size_t End = Close == std::string::npos ? Source.size() : Close + 2;
+      Line += LineEnds(Source, At, End);
+      At = End;
+    } else if (C == '"' || C == '\'') {
+      // R"(...)", u8R"(...)", LR"(...)": the prefix is the name just before.
+      const std::string Prefix = NameEnd == At ? Tokens.back().Text : std::string();
+      const bool Raw = C == '"' && (Prefix == "R" || Prefix == "u8R" || Prefix == "uR" ||
+                                    Prefix == "UR" || Prefix == "LR");
+      At = SkipLiteral(Source, At, Raw, Line);
+    } else if (IsNameChar(C)) {
+      // A number holds its digit separators (1'000) and points.
+      const bool Number = C >= '0' && C <= '9';
+      const std::size_t Start = At;
+      while (At < Source.size() &&
+             (IsNameChar(Source[At]) ||
+              (Number && (Source[At] == '.' || (Source[At] == '\'' && At + 1 < Source.size() &&
+                                                IsNameChar(Source[At + 1]))))))
+        ++At;
+      Tokens.push_back({Source.substr(Start, At - Start), Line});
+      NameEnd = At;
+    } else if (C == ' ' || C == '\t' || C == '\r' || C == '\f' || C == '\v' || C == '\\') {
+      ++At;
+    } else {
+      const std::size_t Size =
+          Source.compare(At, 2, "::") == 0 || Source.compare(At, 2, "->") == 0 ? 2 : 1;
+      Tokens.push_back({Source.substr(At, Size), Line});
+      At += Size;
+    }
+  }
+  return Tokens;
+}
+
+// The arguments of the call whose "(" is Tokens[Open]: its commas outside
+// nested brackets, plus one; 0 for "()".
+int ArgumentCount(const std::vector<TToken>& Tokens, std::size_t Open) {
+  int Depth = 0;
+  int Commas = 0;
+  for (std::size_t Index = Open; Index < Tokens.size(); ++Index) {
+    const std::string& Text = Tokens[Index].Text;
+    if (Text == "(" || Text == "[" || Text == "{")
+      ++Depth;
+    else if (Text == ")" || Text == "]" || Text == "}") {
+      if (--Depth == 0)
+        return Index == Open + 1 ? 0 : Commas + 1;
+    } else if (Text == "," && Depth == 1)
+      ++Commas;
+  }
+  return Commas + 1;
 }
 
 } // namespace
@@ -365,9 +491,6 @@ bool IsQtHeader(const std::string& Name) {
   const std::size_t Slash = Name.find('/');
   if (Slash != std::string::npos)
     return Name.size() > 2 && Name.compare(0, 2, "Qt") == 0 && Slash > 2;
-  const auto IsNameChar = [](char C) {
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
-  };
   // Qt's class headers: "QWidget", "QtGlobal".
   if (Name.size() > 1 && Name[0] == 'Q' && std::all_of(Name.begin(), Name.end(), IsNameChar))
     return true;
@@ -391,7 +514,7 @@ bool IsPosixHeader(const std::string& Name) {
       "malloc.h", "execinfo.h", "mntent.h", "pty.h", "shadow.h", "utmp.h", "ucontext.h", "link.h",
       "getopt.h",
       // The C++ library's file work, which goes past the platform as POSIX's does.
-      "filesystem"};
+      "filesystem", "fstream"};
   // Folders of the system's headers: POSIX's and Linux's.
   static const char* const Folders[] = {"sys/", "arpa/", "net/", "netinet/", "linux/", "asm/"};
   for (const char* Folder : Folders)
@@ -400,13 +523,50 @@ bool IsPosixHeader(const std::string& Name) {
   return Headers.count(Name) != 0;
 }
 
+bool IsFileCall(const std::string& Name) {
+  // The C library's operations on files and its openers of file streams,
+  // the standard's and POSIX's, with the C library's 64-bit twins.
+  static const std::set<std::string> Calls = {
+      "fopen",  "freopen", "fdopen",   "popen",   "tmpfile",   "tmpnam",   "tempnam",
+      "remove", "rename",  "renameat", "fopen64", "freopen64", "tmpfile64"};
+  return Calls.count(Name) != 0;
+}
+
+std::vector<TFileCall> ReadFileCalls(const std::string& Source) {
+  const std::vector<TToken> Tokens = CodeTokens(Source);
+  std::vector<TFileCall> Calls;
+  for (std::size_t Index = 0; Index + 1 < Tokens.size(); ++Index) {
+    const std::string& Name = Tokens[Index].Text;
+    if (!IsFileCall(Name) || Tokens[Index + 1].Text != "(")
+      continue;
+    const std::string Before = Index > 0 ? Tokens[Index - 1].Text : std::string();
+    if (Before == "." || Before == "->")
+      continue;
+    if (Before == "::" && Index > 1) {
+      // std's, or the global scope's ("::fopen"), not a class's nor another
+      // namespace's ("fs::remove", "TList<T>::remove").
+      const std::string& Scope = Tokens[Index - 2].Text;
+      if (Scope != "std" && (IsNameToken(Scope) || Scope == ">"))
+        continue;
+    }
+    if (Name == "remove" && ArgumentCount(Tokens, Index + 1) != 1)
+      continue;
+    Calls.push_back({Tokens[Index].Line, Name});
+  }
+  return Calls;
+}
+
 bool IsSourceFile(const fs::path& Path) {
   static const std::set<std::string> Extensions = {".h",  ".hh",  ".hpp", ".cpp",
                                                    ".cc", ".cxx", ".inl", ".ipp"};
   return Extensions.count(Path.extension().string()) != 0;
 }
 
-std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
+namespace {
+
+// The source files below Root, sorted, without hidden folders and the build
+// folders at the root.
+std::vector<std::string> SourceFiles(const fs::path& Root) {
   std::vector<std::string> Files;
   for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator();
        ++It) {
@@ -420,90 +580,151 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
       Files.push_back(It->path().lexically_relative(Root).generic_string());
   }
   std::sort(Files.begin(), Files.end());
+  return Files;
+}
 
-  std::vector<std::string> Violations;
-  std::map<std::string, std::map<std::string, TEdge>> Libraries;
-  // The entries of the table's "uses" and "POSIX" cells that an include of
-  // their row's folder reaches: row, entry.
-  std::set<std::pair<std::string, std::string>> UsedEntries;
-  std::set<std::string> RowsUsingPosix;
-  for (const std::string& File : Files) {
-    const TFolder* From = Table.FolderOf(File);
-    if (From == nullptr) {
-      Violations.push_back(File + ":0: is in no folder of the layer table");
-      continue;
-    }
-    const std::string FromText = "layer " + std::to_string(From->Layer) + " (" + From->Path + ")";
-    for (const TInclude& Include : ReadIncludes(ReadFile(Root / File))) {
-      const std::string Where = File + ":" + std::to_string(Include.Line);
-      const TTarget Target = ResolveInclude(Root, File, Include);
-      // A quoted name that no file of the tree answers finds the system's.
-      const bool System = Include.Angled || !Target.Found;
-      if (System && IsQtHeader(Include.Name)) {
-        if (!From->Qt)
-          Violations.push_back(Where + ": includes the Qt header <" + Include.Name + "> in " +
-                               FromText + ", where Qt is not used");
-        continue;
-      }
-      if (System && IsPosixHeader(Include.Name)) {
-        const bool Named = std::find(From->PosixHeaders.begin(), From->PosixHeaders.end(),
-                                     Include.Name) != From->PosixHeaders.end();
-        if (Named)
-          UsedEntries.emplace(From->Path, Include.Name);
-        RowsUsingPosix.insert(From->Path);
-        if (Table.RulesPosix() && !From->AnyPosix && !Named)
-          Violations.push_back(Where + ": includes the POSIX header <" + Include.Name + "> in " +
-                               FromText + ", where the table does not allow it");
-        continue;
-      }
-      const TFolder* To = Target.Path.empty() ? nullptr : Table.FolderOf(Target.Path);
-      if (To == nullptr)
-        continue;
-      if (To->Layer > From->Layer)
-        Violations.push_back(Where + ": includes " + Target.Path + " of layer " +
-                             std::to_string(To->Layer) + " (" + To->Path + ") from " + FromText);
-      const bool OneLibrary = !From->Library.empty() && From->Library == To->Library;
-      if (Table.RulesUses() && To->Layer <= From->Layer && To != From && !OneLibrary) {
-        // The header by name, else its folder.
-        const auto Entry =
-            std::find_if(From->Uses.begin(), From->Uses.end(), [&](const std::string& Name) {
-              return Name == Target.Path || Name == To->Path;
-            });
-        if (Entry != From->Uses.end())
-          UsedEntries.emplace(From->Path, *Entry);
-        else if (!From->UsesAllBelow || To->Layer == From->Layer)
-          Violations.push_back(Where + ": includes " + Target.Path + " of " + To->Path + " from " +
-                               FromText + ", which the table does not allow");
-      }
-      if (EndsWith(Target.Path, "_p.h") && To != From && From->Layer != Table.GetTopLayer())
-        Violations.push_back(Where + ": includes " + Target.Path + ", which is private to " +
-                             To->Path);
-      if (!From->Library.empty() && !To->Library.empty() && From->Library != To->Library)
-        Libraries[From->Library].emplace(To->Library, TEdge{Where});
-    }
+// "layer 7 (Glossdesk/Forms)".
+std::string Described(const TFolder& Folder) {
+  return "layer " + std::to_string(Folder.Layer) + " (" + Folder.Path + ")";
+}
+
+// One check of a tree: its files one by one, then what the table promises
+// beyond them.
+class TTreeCheck {
+public:
+  TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root), MTable(Table) {}
+
+  void CheckFile(const std::string& File);
+  // Every violation found, with the table's own and the cycles, sorted.
+  std::vector<std::string> Finish();
+
+private:
+  // Whether the include names Qt's or the system's header, which is checked
+  // here; else it is a file of the tree.
+  bool CheckSystemHeader(const std::string& Where, const TFolder& From, const std::string& Name);
+  void CheckTreeHeader(const std::string& Where, const TFolder& From, const std::string& Path);
+  // A use of the system's interface that the POSIX column rules: a header or
+  // a file call (What), allowed when Named among the row's entries.
+  void UseSystem(const std::string& Where, const TFolder& From,
+                 const std::vector<std::string>& Named, const std::string& Name,
+                 const std::string& What);
+  void AddUnusedLeaves();
+  void AddCycles();
+
+  const fs::path& MRoot;
+  const TTable& MTable;
+  std::vector<std::string> MViolations;
+  std::map<std::string, std::map<std::string, TEdge>> MLibraries;
+  // The entries of the table's "uses" and "POSIX" cells that an include or a
+  // call of their row's folder reaches: row, entry.
+  std::set<std::pair<std::string, std::string>> MUsedEntries;
+  std::set<std::string> MRowsUsingPosix;
+};
+
+void TTreeCheck::CheckFile(const std::string& File) {
+  const TFolder* From = MTable.FolderOf(File);
+  if (From == nullptr) {
+    MViolations.push_back(File + ":0: is in no folder of the layer table");
+    return;
   }
+  const std::string Source = ReadFile(MRoot / File);
+  for (const TInclude& Include : ReadIncludes(Source)) {
+    const std::string Where = File + ":" + std::to_string(Include.Line);
+    const TTarget Target = ResolveInclude(MRoot, File, Include);
+    // A quoted name that no file of the tree answers finds the system's.
+    const bool System = Include.Angled || !Target.Found;
+    if (!(System && CheckSystemHeader(Where, *From, Include.Name)) && !Target.Path.empty())
+      CheckTreeHeader(Where, *From, Target.Path);
+  }
+  for (const TFileCall& Call : ReadFileCalls(Source))
+    UseSystem(File + ":" + std::to_string(Call.Line), *From, From->PosixCalls, Call.Name,
+              "calls the C library's file function " + Call.Name);
+}
 
-  // A leave that no include takes promises what the code does not do.
-  for (const TFolder& Folder : Table.GetFolders()) {
-    const std::string Row = Table.GetName() + ":" + std::to_string(Folder.Line) + ": ";
+bool TTreeCheck::CheckSystemHeader(const std::string& Where, const TFolder& From,
+                                   const std::string& Name) {
+  if (IsQtHeader(Name)) {
+    if (!From.Qt)
+      MViolations.push_back(Where + ": includes the Qt header <" + Name + "> in " +
+                            Described(From) + ", where Qt is not used");
+    return true;
+  }
+  if (IsPosixHeader(Name)) {
+    UseSystem(Where, From, From.PosixHeaders, Name, "includes the POSIX header <" + Name + ">");
+    return true;
+  }
+  return false;
+}
+
+void TTreeCheck::UseSystem(const std::string& Where, const TFolder& From,
+                           const std::vector<std::string>& Named, const std::string& Name,
+                           const std::string& What) {
+  const bool IsNamed = std::find(Named.begin(), Named.end(), Name) != Named.end();
+  if (IsNamed)
+    MUsedEntries.emplace(From.Path, Name);
+  MRowsUsingPosix.insert(From.Path);
+  if (MTable.RulesPosix() && !From.AnyPosix && !IsNamed)
+    MViolations.push_back(Where + ": " + What + " in " + Described(From) +
+                          ", where the table does not allow it");
+}
+
+void TTreeCheck::CheckTreeHeader(const std::string& Where, const TFolder& From,
+                                 const std::string& Path) {
+  const TFolder* To = MTable.FolderOf(Path);
+  if (To == nullptr)
+    return;
+  if (To->Layer > From.Layer)
+    MViolations.push_back(Where + ": includes " + Path + " of layer " + std::to_string(To->Layer) +
+                          " (" + To->Path + ") from " + Described(From));
+  const bool OneLibrary = !From.Library.empty() && From.Library == To->Library;
+  if (MTable.RulesUses() && To->Layer <= From.Layer && To != &From && !OneLibrary) {
+    // The header by name, else its folder.
+    const auto Entry =
+        std::find_if(From.Uses.begin(), From.Uses.end(),
+                     [&](const std::string& Name) { return Name == Path || Name == To->Path; });
+    if (Entry != From.Uses.end())
+      MUsedEntries.emplace(From.Path, *Entry);
+    else if (!From.UsesAllBelow || To->Layer == From.Layer)
+      MViolations.push_back(Where + ": includes " + Path + " of " + To->Path + " from " +
+                            Described(From) + ", which the table does not allow");
+  }
+  if (EndsWith(Path, "_p.h") && To != &From && From.Layer != MTable.GetTopLayer())
+    MViolations.push_back(Where + ": includes " + Path + ", which is private to " + To->Path);
+  if (!From.Library.empty() && !To->Library.empty() && From.Library != To->Library)
+    MLibraries[From.Library].emplace(To->Library, TEdge{Where});
+}
+
+// A leave that no include or call takes promises what the code does not do.
+void TTreeCheck::AddUnusedLeaves() {
+  for (const TFolder& Folder : MTable.GetFolders()) {
+    const std::string Row = MTable.GetName() + ":" + std::to_string(Folder.Line) + ": ";
+    const auto Unused = [&](const std::string& Name) {
+      return !MUsedEntries.count({Folder.Path, Name});
+    };
     for (const std::string& Name : Folder.Uses)
-      if (!UsedEntries.count({Folder.Path, Name}))
-        Violations.push_back(Row + Folder.Path + " may include " + Name +
-                             ", which none of its includes does");
+      if (Unused(Name))
+        MViolations.push_back(Row + Folder.Path + " may include " + Name +
+                              ", which none of its includes does");
     for (const std::string& Name : Folder.PosixHeaders)
-      if (!UsedEntries.count({Folder.Path, Name}))
-        Violations.push_back(Row + Folder.Path + " may include the POSIX header <" + Name +
-                             ">, which none of its includes does");
-    if (Folder.AnyPosix && !RowsUsingPosix.count(Folder.Path))
-      Violations.push_back(Row + Folder.Path +
-                           " may include POSIX headers, which none of its includes does");
+      if (Unused(Name))
+        MViolations.push_back(Row + Folder.Path + " may include the POSIX header <" + Name +
+                              ">, which none of its includes does");
+    for (const std::string& Name : Folder.PosixCalls)
+      if (Unused(Name))
+        MViolations.push_back(Row + Folder.Path + " may call " + Name +
+                              ", which none of its files does");
+    if (Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
+      MViolations.push_back(Row + Folder.Path +
+                            " may include POSIX headers, which none of its includes does");
   }
+}
 
-  for (const std::vector<std::string>& Cycle : Cycles(Libraries)) {
+void TTreeCheck::AddCycles() {
+  for (const std::vector<std::string>& Cycle : Cycles(MLibraries)) {
     std::string Text;
     std::string First;
     for (const std::string& Library : Cycle)
-      for (const auto& [Target, Edge] : Libraries[Library])
+      for (const auto& [Target, Edge] : MLibraries[Library])
         if (std::find(Cycle.begin(), Cycle.end(), Target) != Cycle.end()) {
           if (First.empty())
             First = Edge.Where;
@@ -512,10 +733,24 @@ std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
     std::string Names;
     for (std::size_t Index = 0; Index < Cycle.size(); ++Index)
       Names += (Index == 0 ? "" : Index + 1 == Cycle.size() ? " and " : ", ") + Cycle[Index];
-    Violations.push_back(First + ": the libraries " + Names + " include each other: " + Text);
+    MViolations.push_back(First + ": the libraries " + Names + " include each other: " + Text);
   }
-  std::sort(Violations.begin(), Violations.end());
-  return Violations;
+}
+
+std::vector<std::string> TTreeCheck::Finish() {
+  AddUnusedLeaves();
+  AddCycles();
+  std::sort(MViolations.begin(), MViolations.end());
+  return MViolations;
+}
+
+} // namespace
+
+std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
+  TTreeCheck Check(Root, Table);
+  for (const std::string& File : SourceFiles(Root))
+    Check.CheckFile(File);
+  return Check.Finish();
 }
 
 } // namespace LayerCheck

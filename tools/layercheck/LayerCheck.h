@@ -12,9 +12,10 @@ namespace LayerCheck {
 
 // One row of the table: a folder below the root, its layer (1 is the bottom),
 // the library its sources belong to (empty for tests and tools), whether it
-// may include Qt headers, which system headers it may include (the column
-// "POSIX", where the table has it: "yes" for all, "no" for none, or the
-// headers it may include), and what of other libraries it may include (the
+// may include Qt headers, which of the system's headers and file calls it
+// may use (the column "POSIX", where the table has it: "yes" for all, "no"
+// for none, or the headers it may include and the calls it may make), and
+// what of other libraries it may include (the
 // column "uses", where the table has it: folders of the table, single
 // headers of a folder, and "below" for every folder of a lower layer; folders
 // of one library include each other freely). Line is the row's line in the
@@ -26,6 +27,7 @@ struct TFolder {
   bool Qt = false;
   bool AnyPosix = false;
   std::vector<std::string> PosixHeaders;
+  std::vector<std::string> PosixCalls;
   bool UsesAllBelow = false;
   std::vector<std::string> Uses;
   int Line = 0;
@@ -80,9 +82,26 @@ bool IsQtHeader(const std::string& Name);
 // Whether an include names a header of the system's interface beyond the C
 // and C++ standard libraries: POSIX's ("unistd.h", "sys/stat.h", "dirent.h",
 // "signal.h"), Linux's and the C library's own ("linux/fs.h", "malloc.h"), and
-// the C++ library's file system ("filesystem"), which reaches files past the
-// platform as well.
+// the C++ library's file system and file streams ("filesystem", "fstream"),
+// which reach files past the platform as well.
 bool IsPosixHeader(const std::string& Name);
+
+// Whether Name is one of the C library's calls that open, make, rename or
+// delete files ("fopen", "popen", "tmpfile", "rename"): file work past the
+// platform, as a POSIX header's. Their header, <cstdio>, is also the one of
+// snprintf and stderr, so the calls are counted, not the header.
+bool IsFileCall(const std::string& Name);
+
+// A call of one of IsFileCall's functions in a source file.
+struct TFileCall {
+  int Line = 0;
+  std::string Name;
+};
+// The calls of Source by their plain name, "::" or "std::", outside comments
+// and literals; not a member's ("File.remove()") nor another scope's
+// ("fs::remove(P)"), and remove only with one argument: the algorithm of
+// that name takes more.
+std::vector<TFileCall> ReadFileCalls(const std::string& Source);
 
 // Whether Path is a source file that the check reads.
 bool IsSourceFile(const std::filesystem::path& Path);
@@ -90,10 +109,11 @@ bool IsSourceFile(const std::filesystem::path& Path);
 // Every violation of the table in the tree below Root, as
 // "<file>:<line>: <what>" (line 0 for a file or a pair of libraries), sorted.
 // A quoted include that names no file of the tree finds the system's header
-// of that name, and is checked as one. What a row's "uses" or "POSIX" column
-// names but no include of the row's folder reaches is a violation of the
-// table itself, at the row's line of the table's file. Hidden folders and
-// build folders at the root are not read.
+// of that name, and is checked as one; a file call is checked as a POSIX
+// header. What a row's "uses" or "POSIX" column names but no include or call
+// of the row's folder reaches is a violation of the table itself, at the
+// row's line of the table's file. Hidden folders and build folders at the
+// root are not read.
 std::vector<std::string> CheckTree(const std::filesystem::path& Root, const TTable& Table);
 
 } // namespace LayerCheck

@@ -15,7 +15,9 @@ class TSettingsImpl;
 // is seen at once. A value that is missing, or of another type than a number,
 // reads as true, and so does every value of a registry that cannot be read.
 // A setter whose value cannot be stored raises ClassLib::ERegistryException
-// with the system's reason.
+// with the system's reason; within a command (an event of the class
+// library), the value is stored with the command's other changes as the
+// command ends, which tells a failure (ClassLib::TEventBatch).
 class TSettings : public TCopyProtected {
 public:
   // RegistryKey is not owned and must outlive the settings.

@@ -6,85 +6,46 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
-#include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/FatalSignals.h"
 #include "Platform/System/Process.h"
 
 namespace {
 
-// Length of the well-formed UTF-8 character at Position, 0 when the bytes
-// there do not form one: the code page's own rules (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-std::size_t WellFormedLength(const std::string& Text, std::size_t Position) {
-  const auto Byte = [&](std::size_t At) { return static_cast<unsigned char>(Text[At]); };
-  const unsigned char Lead = Byte(Position);
-  if (Lead < 0x80)
-    return 1;
-  std::size_t Length;
-  unsigned char SecondLow = 0x80, SecondHigh = 0xBF;
-  if (Lead >= 0xC2 && Lead <= 0xDF)
-    Length = 2;
-  else if (Lead >= 0xE0 && Lead <= 0xEF) {
-    Length = 3;
-    if (Lead == 0xE0)
-      SecondLow = 0xA0;
-    else if (Lead == 0xED)
-      SecondHigh = 0x9F;
-  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-    Length = 4;
-    if (Lead == 0xF0)
-      SecondLow = 0x90;
-    else if (Lead == 0xF4)
-      SecondHigh = 0x8F;
-  } else
-    return 0;
-  if (Text.size() - Position < Length || Byte(Position + 1) < SecondLow ||
-      Byte(Position + 1) > SecondHigh)
-    return 0;
-  for (std::size_t Index = 2; Index < Length; ++Index)
-    if ((Byte(Position + Index) & 0xC0) != 0x80)
-      return 0;
-  return Length;
-}
-
-// The conversion turns a text that is not well-formed as a whole into "?";
-// here only each byte that is no part of a character becomes "?", so one bad
+// The text as the report keeps it: each byte that starts no well-formed
+// UTF-8 character becomes "?", each character that XML does not take is
+// left out, and every other one stays (those beyond U+FFFF too). So one bad
 // byte costs neither its line nor a line end.
 std::string ToCheckedUTF8(const std::string& Text) {
-  std::string WellFormed;
-  WellFormed.reserve(Text.size());
+  std::string Kept;
+  Kept.reserve(Text.size());
+  // The start of the run of characters kept as they are: a message can hold
+  // megabytes.
+  std::size_t Run = 0;
   for (std::size_t Position = 0; Position < Text.size();) {
-    // A run of ASCII at once: a message can hold megabytes.
-    std::size_t Ascii = Position;
-    while (Ascii < Text.size() && static_cast<unsigned char>(Text[Ascii]) < 0x80)
-      ++Ascii;
-    if (Ascii > Position) {
-      WellFormed.append(Text, Position, Ascii - Position);
-      Position = Ascii;
+    char32_t Code = 0;
+    const std::size_t Length =
+        Unicode::WellFormedUTF8Length(Text.data() + Position, Text.size() - Position, Code);
+    if (Length > 0 && Unicode::IsXMLCodePoint(Code)) {
+      Position += Length;
       continue;
     }
-    const std::size_t Length = WellFormedLength(Text, Position);
-    if (Length == 0) {
-      WellFormed += '?';
-      ++Position;
-    } else {
-      WellFormed.append(Text, Position, Length);
-      Position += Length;
-    }
+    Kept.append(Text, Run, Position - Run);
+    if (Length == 0)
+      Kept += '?';
+    Position += Length > 0 ? Length : 1;
+    Run = Position;
   }
-  return TUnicode(Unicode::AnsiToUTF8(WellFormed));
+  Kept.append(Text, Run, std::string::npos);
+  return TUnicode(Kept);
 }
 
-// The editor shows nothing after a fatal error: the reporter does. When the
-// report cannot be written, standard error is the one place left to say so,
-// with the reason, which names the file.
-void SayNoReport(const Faultpost::TProgramInfo& ProgramInfo, const std::string& Reason) {
-  const std::string Program = ProgramInfo.GetProgramName();
-  const std::string Line = (Program.empty() ? std::string() : Program + ": ") +
-                           "No error report could be made: " + Reason + "\n";
+// The editor shows nothing after a fatal error: the reporter does. What the
+// user is not shown that way, standard error is the one place left to say.
+void Tell(const std::string& Line) {
   std::fputs(Line.c_str(), stderr);
   std::fflush(stderr);
 }
@@ -101,7 +62,7 @@ void ProcessMessages() {
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo) {
   // A crash on the way out (a static destructor, say) must not replace this
   // report with its own.
-  LeaveFatalSignalsToFatalRoad();
+  Platform::SetFatalRoadTaken();
   std::string Text = Message + "\n";
   const Exceptions::TThrowRecord& Throw = Exceptions::GetLastThrowRecord();
   if (!Throw.TypeName.empty()) {
@@ -113,19 +74,26 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
   Faultpost::TParams Params = Faultpost::MakeReportParams(ProgramInfo);
   Params.SetTrace(ToCheckedUTF8(Tracker::GetTrace()));
   Params.SetMessage(ToCheckedUTF8(Text));
+  std::string ParamsFile;
   try {
-    Faultpost::WriteParams(Params);
+    const FileUtils::TFileName FileName = Faultpost::GetParamsFileName();
+    ParamsFile = FileName.GetFileName();
+    Faultpost::WriteParamsFile(FileName, Params);
   } catch (const std::exception& E) {
-    SayNoReport(ProgramInfo, E.what());
+    Tell(Faultpost::NoReportLine(ProgramInfo, E.what()));
     throw;
   } catch (...) {
-    SayNoReport(ProgramInfo, "Unknown error.");
+    Tell(Faultpost::NoReportLine(ProgramInfo, "Unknown error."));
     throw;
   }
 
   const std::string Reporter = Faultpost::GetReporterPath();
-  if (!Reporter.empty())
-    ExecuteProcess(Reporter, false, false);
+  if (Reporter.empty())
+    Tell(Faultpost::ReporterNotStartedLine(ProgramInfo, "", Faultpost::UnknownOwnPath, ParamsFile));
+  else if (ExecuteProcess(Reporter, false, false) == -1)
+    // The system's reason of the failed start stands right after it.
+    Tell(Faultpost::ReporterNotStartedLine(ProgramInfo, Reporter, Exceptions::GetLastErrorText(),
+                                           ParamsFile));
 }
 
 void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
@@ -172,6 +140,22 @@ TParams MakeReportParams(const TProgramInfo& ProgramInfo) {
   Params.SetLanguage(ProgramInfo.GetLanguage());
   Params.SetReportURL(ProgramInfo.GetReportURL());
   return Params;
+}
+
+std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Reason) {
+  const std::string Program = ProgramInfo.GetProgramName();
+  return (Program.empty() ? std::string() : Program + ": ") +
+         "No error report could be made: " + Reason + "\n";
+}
+
+const std::string UnknownOwnPath = "The program's own path is unknown";
+
+std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
+                                   const std::string& Reason, const std::string& ParamsFile) {
+  const std::string Program = ProgramInfo.GetProgramName();
+  return (Program.empty() ? std::string() : Program + ": ") + "The error reporter '" +
+         (Reporter.empty() ? std::string("Faultpost") : Reporter) +
+         "' could not be started: " + Reason + ". The error report is in '" + ParamsFile + "'.\n";
 }
 
 std::string GetReporterPath() {

@@ -16,7 +16,8 @@
 // is one, the call trace, the program identity, the system and the memory
 // status. Exceptions from writing the file pass to the caller, and the
 // reporter is then not started; a line on standard error says that no report
-// could be made, and why.
+// could be made, and why (NoReportLine). A reporter that cannot be started
+// is told there too, with where the report is (ReporterNotStartedLine).
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo);
 
 // The report of an exception that reached the application object: "Error: "
@@ -29,7 +30,7 @@ void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramI
 // PATH, no arguments). With Wait, returns its exit code once it has ended;
 // with ProcessMessages too, the application's pending events are processed
 // every 200 ms meanwhile. Without Wait, returns 259 while the program runs.
-// -1 when it could not be started.
+// -1 when it could not be started, with the system's reason in errno.
 int ExecuteProcess(const std::string& CommandLine, bool Wait, bool ProcessMessages);
 
 // What ExecuteProcess calls to let the application process its pending events;
@@ -42,6 +43,19 @@ namespace Faultpost {
 // A report's parameters with the program's identity and the system (its
 // memory status now) filled in; the trace and the message are left empty.
 TParams MakeReportParams(const TProgramInfo& ProgramInfo);
+
+// The lines on standard error by which the reports of every fatal road tell
+// what the user is shown nowhere else, each ended by LF and begun by the
+// program's name and ": " where it has one. That no report could be made:
+// "No error report could be made: " and Reason.
+std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Reason);
+// That the reporter could not be started, why, and where the report is:
+// "The error reporter '<Reporter>' could not be started: <Reason>. The error
+// report is in '<ParamsFile>'."; Reporter "Faultpost" where it is empty, with
+// Reason UnknownOwnPath.
+std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
+                                   const std::string& Reason, const std::string& ParamsFile);
+extern const std::string UnknownOwnPath;
 
 // The reporter program: "Faultpost" in the folder of the program's own
 // executable; empty when that folder is not known.

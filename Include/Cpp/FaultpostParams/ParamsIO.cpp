@@ -11,6 +11,7 @@
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
+#include "Platform/System/Folders.h"
 
 namespace Faultpost {
 
@@ -166,27 +167,53 @@ std::string TParams::GetMemStatusAfter() const {
   return MImpl->MemStatusAfter;
 }
 
-FileUtils::TFileName GetParamsFileName() {
-  FileUtils::TFileName Name = FileUtils::GetLocalAppDataFolder();
-  // The report holds the call trace and system details: its folders are the
-  // user's alone.
-  std::string Folder = Name.GetFolder();
-  std::size_t Start = 0;
-  while (Start < ParamsFolder.size()) {
+TParamsPlace FindParamsPlace() {
+  std::string Folder;
+  if (!Platform::GetLocalAppDataFolder(Folder)) {
+    const std::string Reason = Exceptions::GetLastErrorText();
+    if (Folder.empty())
+      InvalidOp("The local application data folder is unknown: " + Reason);
+    InvalidOp(CannotCreateFolderText(Folder) + Reason);
+  }
+  TParamsPlace Place;
+  for (std::size_t Start = 0; Start < ParamsFolder.size();) {
     std::size_t End = ParamsFolder.find('/', Start);
     if (End == std::string::npos)
       End = ParamsFolder.size();
     Folder += ParamsFolder.substr(Start, End - Start) + "/";
+    Place.Folders.push_back(Folder);
+    Start = End + 1;
+  }
+  Place.FileName.SetFolder(Folder);
+  Place.FileName.SetName(DefaultParamsFileName.GetName());
+  Place.FileName.SetExtension(DefaultParamsFileName.GetExtension());
+  return Place;
+}
+
+FileUtils::TFileName GetParamsFileName() {
+  const TParamsPlace Place = FindParamsPlace();
+  // The report holds the call trace and system details: its folders are the
+  // user's alone.
+  for (const std::string& Folder : Place.Folders) {
+    FileUtils::TFileName Name;
     Name.SetFolder(Folder);
     const FileUtils::TResult<void> Made = FileUtils::CreatePrivateFolder(Name);
     if (!Made)
-      InvalidOp("Was not able to create the directory '" + Folder + "'. " + Made.Reason().Text());
-    Start = End + 1;
+      InvalidOp(CannotCreateFolderText(Folder) + Made.Reason().Text());
   }
-  Name.SetFolder(Folder);
-  Name.SetName(DefaultParamsFileName.GetName());
-  Name.SetExtension(DefaultParamsFileName.GetExtension());
-  return Name;
+  return Place.FileName;
+}
+
+std::string CannotCreateFolderText(const std::string& Folder) {
+  return "Was not able to create the directory '" + Folder + "'. ";
+}
+
+std::string CannotDeleteText(const std::string& File) {
+  return "Can't delete file '" + File + "': ";
+}
+
+std::string CannotWriteText(const std::string& File) {
+  return "Can't write file '" + File + "': ";
 }
 
 void WriteParams(const TParams& Params) {
@@ -295,11 +322,14 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
 
   // A file left from an earlier report must never pass for this one. A link
   // in its place stays: the file it names goes, and is written anew.
-  if (!FileUtils::DeleteFile(FileUtils::ReplacedFileName(FileName)))
-    InvalidOp("Can't delete file '" + FileName.GetFileName() + "'");
-  if (const FileUtils::TResult<void> Written = FileUtils::ReplaceFileContents(FileName, Text);
+  if (const FileUtils::TResult<void> Deleted =
+          FileUtils::TryDeleteFile(FileUtils::ReplacedFileName(FileName));
+      !Deleted)
+    InvalidOp(CannotDeleteText(FileName.GetFileName()) + Deleted.Reason().Text());
+  if (const FileUtils::TResult<void> Written = FileUtils::ReplaceFileContents(
+          FileName, Text, FileUtils::TLinkAtTarget::FOLLOW, FileUtils::TNewFileAccess::OWNER_ONLY);
       !Written)
-    InvalidOp("Can't write file '" + FileName.GetFileName() + "': " + Written.Reason().Text());
+    InvalidOp(CannotWriteText(FileName.GetFileName()) + Written.Reason().Text());
   FileUtils::SetHiddenAttribute(FileName);
 }
 

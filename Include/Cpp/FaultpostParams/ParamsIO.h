@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FileUtils/FileName.h"
@@ -75,20 +76,42 @@ private:
   Memory::TImplPointer<TParamsImpl> MImpl;
 };
 
-// <local application data>/Calmora/Faultpost/Faultpost.msg; the folder is
-// created (private to the user) when missing.
+// Where the parameters file goes: its folders, outermost first
+// ("<local application data>/Calmora/", then ".../Calmora/Faultpost/"), and
+// the file in the last. Creates nothing but the local application-data
+// folder itself where it is missing; raises EParamsIOError where that
+// folder cannot be had.
+struct TParamsPlace {
+  std::vector<std::string> Folders;
+  FileUtils::TFileName FileName;
+};
+TParamsPlace FindParamsPlace();
+
+// <local application data>/Calmora/Faultpost/Faultpost.msg; its folders are
+// created (private to the user) when missing. EParamsIOError where one
+// cannot be, or the local application-data folder cannot be had.
 FileUtils::TFileName GetParamsFileName();
 
 // Writes Params to the file of GetParamsFileName.
 void WriteParams(const TParams& Params);
 
-// Replaces FileName by a parameters file holding Params, with CR LF line ends.
-// The old file is deleted first; when it cannot be deleted, or the new one
-// cannot be written completely, EParamsIOError is raised. A file that would
+// Replaces FileName by a parameters file holding Params, with CR LF line ends,
+// readable and writable by the user alone: a report holds the user's texts
+// and paths. The old file is deleted first; when it cannot be deleted, or the
+// new one cannot be written completely, EParamsIOError is raised with the
+// system's reason (CannotDeleteText, CannotWriteText). A file that would
 // be larger than MaxParamsFileSize is kept within it by cutting Trace and
 // Message in their middles (CutInTheMiddle), each to at most half of the
 // room the other values leave them, or more where the other needs less.
 void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params);
+
+// The beginnings of the texts that tell why a parameters file was not
+// written, which the system's reason follows: "Was not able to create the
+// directory '<Folder>'. ", "Can't delete file '<File>': " and "Can't write
+// file '<File>': ". The report of a crash tells the same.
+std::string CannotCreateFolderText(const std::string& Folder);
+std::string CannotDeleteText(const std::string& File);
+std::string CannotWriteText(const std::string& File);
 
 // Text cut in its middle to at most Limit bytes: its head, then on a line of
 // its own how much was left out ("[... 1234 bytes left out ...]"), then its

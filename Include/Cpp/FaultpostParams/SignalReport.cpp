@@ -1,8 +1,11 @@
 #include "Include/Cpp/FaultpostParams/SignalReport.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +15,6 @@
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"
-#include "Platform/System/Folders.h"
 
 namespace {
 
@@ -27,6 +29,14 @@ constexpr std::size_t MaxTraceSize = std::size_t(4) << 20;
 const std::string TraceMark = "{fatal-signal-trace}";
 const std::string MessageMark = "{fatal-signal-message}";
 const std::string MemoryMark = "{fatal-signal-memory}";
+// Where the system's reason goes in a line on standard error.
+const std::string ReasonMark = "{fatal-signal-reason}";
+
+// A line on standard error around the system's reason of a failure.
+struct TLine {
+  std::string BeforeReason;
+  std::string AfterReason;
+};
 
 // What the report needs, made while the program is sound and never freed,
 // so that the handler can read it at any moment.
@@ -38,6 +48,15 @@ struct TPrepared {
   // status and after it.
   std::string Pieces[4];
   std::string Reporter;
+  // What is told on standard error where the report cannot be made: the
+  // folder of the same place cannot be made, the old file cannot be
+  // deleted, the new one cannot be written, the reporter cannot be started.
+  std::vector<TLine> CannotCreateFolder;
+  TLine CannotDelete;
+  TLine CannotWrite;
+  TLine ReporterNotStarted;
+  // Where no file could be prepared: why, the whole line.
+  std::string Unprepared;
 };
 
 std::atomic<const TPrepared*> Prepared{nullptr};
@@ -159,10 +178,11 @@ public:
     for (std::size_t Position = 0; Position < Size;) {
       if (MSkip > 0 || MSkipLine) {
         const char C = Data[Position++];
+        ++MSkipped;
         if (MSkip > 0)
           --MSkip;
         else if (C == '\n')
-          MSkipLine = false;
+          EndSkip();
         continue;
       }
       char32_t Code = 0;
@@ -180,7 +200,7 @@ public:
         if (Code == '\r' || !MAfterCR)
           Character("\r\n", '\n');
         MAfterCR = Code == '\r';
-      } else if (Code < 0x10000 && Unicode::IsXMLChar(static_cast<char16_t>(Code))) {
+      } else if (Unicode::IsXMLCodePoint(Code)) {
         Character(std::string_view(Data + Position, Length), Code);
         MAfterCR = false;
       }
@@ -189,20 +209,25 @@ public:
   }
 
   // Leaves out the first Size bytes of the texts that follow, up to the end
-  // of the line they stop in.
+  // of the line they stop in, and tells in their place, on a line of its
+  // own, how many bytes it left out, as a text cut in its middle does.
   void Skip(std::size_t Size) {
     MSkip = Size;
     MSkipLine = Size > 0;
+    MSkipped = 0;
   }
 
   void EndText() {
+    EndSkip();
     MBrackets = 0;
     MAfterCR = false;
   }
 
-  // Writes what the buffer holds; whether everything was written.
+  // Writes what the buffer holds; whether everything was written, else the
+  // system's reason in errno.
   bool Finish() {
     Flush();
+    errno = MError;
     return MGood;
   }
 
@@ -214,6 +239,20 @@ private:
     MBrackets = Code == ']' ? MBrackets + 1 : 0;
   }
 
+  void EndSkip() {
+    MSkip = 0;
+    MSkipLine = false;
+    if (MSkipped == 0)
+      return;
+    char Digits[24];
+    const char* End = std::to_chars(Digits, Digits + sizeof Digits, MSkipped).ptr;
+    Raw("[... ");
+    Raw(std::string_view(Digits, static_cast<std::size_t>(End - Digits)));
+    Raw(" bytes left out ...]\r\n");
+    MSkipped = 0;
+    MBrackets = 0;
+  }
+
   void Put(char C) {
     if (MUsed == sizeof FileBuffer)
       Flush();
@@ -221,37 +260,39 @@ private:
   }
 
   void Flush() {
-    if (MUsed > 0 && MGood)
-      MGood = Platform::WriteFileAtFatalSignal(MFile, FileBuffer, MUsed);
+    if (MUsed > 0 && MGood && !Platform::WriteFileAtFatalSignal(MFile, FileBuffer, MUsed)) {
+      MGood = false;
+      MError = errno;
+    }
     MUsed = 0;
   }
 
   int MFile;
   bool MGood = true;
+  int MError = 0;
   std::size_t MUsed = 0;
   int MBrackets = 0;
   bool MAfterCR = false;
   std::size_t MSkip = 0;
   bool MSkipLine = false;
+  std::size_t MSkipped = 0;
 };
 
-void ReportFatalSignal(const Platform::TFatalSignal& Signal) {
-  const TPrepared* Report = Prepared.load();
-  if (Report == nullptr || Report->FileName.empty())
-    return;
-  const std::size_t MessageSize =
-      ComposeFatalSignalMessage(Signal, MessageText, sizeof MessageText);
-  char Memory[MemoryStatusTextSize];
-  const std::size_t MemorySize =
-      FormatMemoryStatus(Platform::GetMemoryStatusAtFatalSignal(), Memory, sizeof Memory);
+// Tells Line on standard error with Reason.
+void Tell(const TLine& Line, const char* Reason) {
+  Platform::WriteFileAtFatalSignal(2, Line.BeforeReason.data(), Line.BeforeReason.size());
+  Platform::WriteFileAtFatalSignal(2, Reason, std::strlen(Reason));
+  Platform::WriteFileAtFatalSignal(2, Line.AfterReason.data(), Line.AfterReason.size());
+}
 
-  for (const std::string& Folder : Report->Folders)
-    Platform::CreateFolderAtFatalSignal(Folder.c_str());
-  const int File = Platform::CreateFileAtFatalSignal(Report->FileName.c_str());
-  if (File < 0)
-    return;
-  TReportFile Out(File);
-  Out.Raw(Report->Pieces[0]);
+// Tells Line on standard error with the system's text of Error.
+void Tell(const TLine& Line, int Error) {
+  Tell(Line, Platform::ErrorTextAtFatalSignal(Error));
+}
+
+void WriteReport(TReportFile& Out, const TPrepared& Report, std::size_t MessageSize,
+                 std::string_view Memory) {
+  Out.Raw(Report.Pieces[0]);
   std::size_t TraceSize = 0;
   Tracker::WriteTrace([](void* Size, const char*,
                          std::size_t Length) { *static_cast<std::size_t*>(Size) += Length; },
@@ -263,17 +304,58 @@ void ReportFatalSignal(const Platform::TFatalSignal& Signal) {
       },
       &Out);
   Out.EndText();
-  Out.Raw(Report->Pieces[1]);
+  Out.Raw(Report.Pieces[1]);
   Out.Text(MessageText, MessageSize);
   Out.EndText();
-  Out.Raw(Report->Pieces[2]);
-  Out.Raw(std::string_view(Memory, MemorySize));
-  Out.Raw(Report->Pieces[3]);
+  Out.Raw(Report.Pieces[2]);
+  Out.Raw(Memory);
+  Out.Raw(Report.Pieces[3]);
+}
+
+void ReportFatalSignal(const Platform::TFatalSignal& Signal) {
+  const TPrepared* Report = Prepared.load();
+  if (Report == nullptr)
+    return;
+  if (Report->FileName.empty()) {
+    Platform::WriteFileAtFatalSignal(2, Report->Unprepared.data(), Report->Unprepared.size());
+    return;
+  }
+  const std::size_t MessageSize =
+      ComposeFatalSignalMessage(Signal, MessageText, sizeof MessageText);
+  char Memory[MemoryStatusTextSize];
+  const std::size_t MemorySize =
+      FormatMemoryStatus(Platform::GetMemoryStatusAtFatalSignal(), Memory, sizeof Memory);
+
+  for (std::size_t Index = 0; Index < Report->Folders.size(); ++Index)
+    if (!Platform::CreateFolderAtFatalSignal(Report->Folders[Index].c_str()))
+      return Tell(Report->CannotCreateFolder[Index], errno);
+  if (!Platform::RemoveFileAtFatalSignal(Report->FileName.c_str()))
+    return Tell(Report->CannotDelete, errno);
+  const int File = Platform::CreateFileAtFatalSignal(Report->FileName.c_str());
+  if (File < 0)
+    return Tell(Report->CannotWrite, errno);
+  TReportFile Out(File);
+  WriteReport(Out, *Report, MessageSize, std::string_view(Memory, MemorySize));
   // A file written only in part is not left for the reporter to show.
-  const bool Written = Out.Finish();
-  if (Platform::CloseFileAtFatalSignal(File, Report->FileName.c_str(), Written) &&
-      !Report->Reporter.empty())
-    Platform::StartProcessAtFatalSignal(Report->Reporter.c_str());
+  if (!Out.Finish()) {
+    const int Error = errno;
+    Platform::CloseFileAtFatalSignal(File, false);
+    return Tell(Report->CannotWrite, Error);
+  }
+  if (!Platform::CloseFileAtFatalSignal(File, true))
+    return Tell(Report->CannotWrite, errno);
+  if (Report->Reporter.empty())
+    Tell(Report->ReporterNotStarted, Faultpost::UnknownOwnPath.c_str());
+  else if (!Platform::StartProcessAtFatalSignal(Report->Reporter.c_str()))
+    Tell(Report->ReporterNotStarted, errno);
+}
+
+// Line split at ReasonMark.
+TLine SplitAtReason(const std::string& Line) {
+  const std::size_t At = Line.find(ReasonMark);
+  if (At == std::string::npos)
+    return {Line, std::string()};
+  return {Line.substr(0, At), Line.substr(At + ReasonMark.size())};
 }
 
 // Splits Text at each of the marks, in their order, into the pieces around
@@ -294,25 +376,28 @@ bool SplitAtMarks(const std::string& Text, TPrepared& Report) {
 }
 
 // The parameters file as the fatal road writes it, with marks where the
-// crash's texts go, and its place; no file where either cannot be had.
+// crash's texts go, its place and what is told where it cannot be written;
+// raises where the place cannot be had.
 void PrepareFile(const Faultpost::TProgramInfo& ProgramInfo, TPrepared& Report) {
-  std::string Folder;
-  if (!Platform::GetLocalAppDataFolder(Folder))
-    return;
-  for (std::size_t Start = 0; Start < Faultpost::ParamsFolder.size();) {
-    std::size_t End = Faultpost::ParamsFolder.find('/', Start);
-    if (End == std::string::npos)
-      End = Faultpost::ParamsFolder.size();
-    Folder += Faultpost::ParamsFolder.substr(Start, End - Start) + "/";
-    Report.Folders.push_back(Folder);
-    Start = End + 1;
-  }
+  const Faultpost::TParamsPlace Place = Faultpost::FindParamsPlace();
   Faultpost::TParams Params = Faultpost::MakeReportParams(ProgramInfo);
   Params.SetTrace(TraceMark + "\n");
   Params.SetMessage(MessageMark + "\n");
   Params.SetMemStatusBefore(MemoryMark);
-  if (SplitAtMarks(Faultpost::ComposeParamsFileText(Params), Report))
-    Report.FileName = Folder + Faultpost::DefaultParamsFileName.GetNameWithExtension();
+  if (!SplitAtMarks(Faultpost::ComposeParamsFileText(Params), Report))
+    throw std::runtime_error("The report's file could not be prepared.");
+  const std::string FileName = Place.FileName.GetFileName();
+  const auto Failure = [&](const std::string& Reason) {
+    return SplitAtReason(Faultpost::NoReportLine(ProgramInfo, Reason + ReasonMark));
+  };
+  for (const std::string& Folder : Place.Folders)
+    Report.CannotCreateFolder.push_back(Failure(Faultpost::CannotCreateFolderText(Folder)));
+  Report.CannotDelete = Failure(Faultpost::CannotDeleteText(FileName));
+  Report.CannotWrite = Failure(Faultpost::CannotWriteText(FileName));
+  Report.ReporterNotStarted = SplitAtReason(
+      Faultpost::ReporterNotStartedLine(ProgramInfo, Report.Reporter, ReasonMark, FileName));
+  Report.Folders = Place.Folders;
+  Report.FileName = FileName;
 }
 
 } // namespace
@@ -364,16 +449,17 @@ std::size_t ComposeFatalSignalMessage(const Platform::TFatalSignal& Signal, char
 bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo) {
   auto* Report = new TPrepared;
   try {
-    PrepareFile(ProgramInfo, *Report);
     Report->Reporter = Faultpost::GetReporterPath();
-  } catch (...) {
-    // The program starts all the same; a crash then ends it without a report.
+    PrepareFile(ProgramInfo, *Report);
+  } catch (const std::exception& E) {
+    // The program starts all the same; a crash then tells why it has no
+    // report.
     Report->FileName.clear();
+    Report->Unprepared = Faultpost::NoReportLine(ProgramInfo, E.what());
+  } catch (...) {
+    Report->FileName.clear();
+    Report->Unprepared = Faultpost::NoReportLine(ProgramInfo, "Unknown error.");
   }
   delete Prepared.exchange(Report);
   return Platform::InstallFatalSignalHandler(ReportFatalSignal, FatalExitCode);
-}
-
-void LeaveFatalSignalsToFatalRoad() {
-  Platform::SetFatalRoadTaken();
 }

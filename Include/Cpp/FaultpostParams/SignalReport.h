@@ -14,21 +14,28 @@
 
 // Prepares the report while the program is sound (the parameters file's text
 // around the trace, the message and the memory status, with the identity and
-// the system; its place; the reporter's place) and installs the handler.
-// False when no handler was installed (Platform::InstallFatalSignalHandler
-// says when); a report then stays for the program's other fatal roads.
+// the system; its place; the reporter's place; the lines on standard error
+// by which it tells what it cannot do) and installs the handler. False when
+// no handler was installed (Platform::InstallFatalSignalHandler says when);
+// a report then stays for the program's other fatal roads, which end a
+// crash that comes after them at once (Platform::SetFatalRoadTaken).
+//
+// At a crash the file is written as the fatal road writes it: the old file
+// goes first, the new one is made beside it, private to the user, and takes
+// its place only once it is complete (a report that fails, or that the
+// handler's time limit ends, leaves none). A trace larger than 4 MiB keeps
+// its newest part, after a line that tells how many bytes were left out.
+// What cannot be done is told on standard error as the fatal road tells it
+// (Faultpost::NoReportLine, Faultpost::ReporterNotStartedLine).
 bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo);
-
-// Another fatal road has begun: a fatal signal from now on ends the process
-// at once with exit code 3 and leaves that road's report as it is.
-void LeaveFatalSignalsToFatalRoad();
 
 // The report's message for Signal, written into Buffer of Size bytes without
 // allocating; its length. Its lines, each ended by LF: "Error: " and what
 // happened, "Exception name: " and the signal, "Instruction address: " and
 // where the program stopped, "Return addresses:" with one line for each
 // (", " and the times where one stands several times in a row); then an
-// empty line. A place in a module loaded at start is written as the
-// module's name, "+0x" and the offset into it, any other as its address.
+// empty line. A place in the code of a module is written as the module's
+// name, "+0x" and the offset from where it is loaded, any other as its
+// address.
 std::size_t ComposeFatalSignalMessage(const Platform::TFatalSignal& Signal, char* Buffer,
                                       std::size_t Size);

@@ -196,19 +196,35 @@ TResult<void> RenameFile(const TFileName& From, const TFileName& To) {
   return TFileError::Last();
 }
 
-bool DeleteFile(const TFileName& FileName) {
-  TRACK("DeleteFile");
-  const std::string Path = FileName.GetFileName();
+namespace {
+
+TResult<void> DeleteName(const std::string& Path) {
   // The name itself is what goes: a link whose target is missing, or a loop
   // of links, exists although nothing can be reached through it.
   if (!Platform::NameExists(Path))
-    return true;
+    return TResult<void>::Done();
   // Removing a link leaves its target alone, permissions included. A file
-  // that someone else removed meanwhile is no error: this reports by its
-  // result only.
+  // that someone else removed meanwhile is no error.
   if (!Platform::IsSymbolicLink(Path))
     Platform::SetReadOnly(Path, false);
-  return Platform::DeleteSharedFile(Path) || !Platform::NameExists(Path);
+  if (Platform::DeleteSharedFile(Path))
+    return TResult<void>::Done();
+  const TFileError Reason = TFileError::Last();
+  if (!Platform::NameExists(Path))
+    return TResult<void>::Done();
+  return Reason;
+}
+
+} // namespace
+
+bool DeleteFile(const TFileName& FileName) {
+  TRACK("DeleteFile");
+  return static_cast<bool>(DeleteName(FileName.GetFileName()));
+}
+
+TResult<void> TryDeleteFile(const TFileName& FileName) {
+  TRACK("TryDeleteFile");
+  return DeleteName(FileName.GetFileName());
 }
 
 // The message of a failed check below is read right after the failed call,

@@ -63,6 +63,8 @@ TResult<void> RenameFile(const TFileName& From, const TFileName& To);
 // True when the file is gone afterwards; false when it stays (for instance
 // while a TFile holds it open).
 bool DeleteFile(const TFileName& FileName);
+// DeleteFile with the system's reason where the file stays.
+TResult<void> TryDeleteFile(const TFileName& FileName);
 
 // The user's local application-data and documents folders; the name is
 // empty, the folder ends in "/".

@@ -70,6 +70,9 @@ const std::string& TReopenList::Item(int Index) const {
 }
 
 void TReopenList::Save() {
+  // The whole list or none of it: a list half written names one file twice
+  // and loses another.
+  ClassLib::TRegistryBatch Batch;
   ClassLib::TRegistry Registry;
   Registry.OpenKey(MKey, true);
   for (int I = 0; I < Count(); ++I)
@@ -83,6 +86,7 @@ void TReopenList::Save() {
       CLASSLIB_RAISE_WITH(ClassLib::ERegistryException,
                           "Failed to delete data for '" + ValueName(I) + "'",
                           Registry.GetLastError());
+  Batch.Commit();
 }
 
 void TReopenList::SaveAndSignal() {

@@ -18,12 +18,16 @@ using TReopenListEvent = std::function<void(TReopenList* Sender)>;
 // compared byte for byte), kept in the registry as the string values
 // <prefix>0 (the newest) to <prefix>9 under a key below HKEY_CURRENT_USER,
 // and shown as the numbered items of a submenu. Add and the Remove operations
-// write the whole list at once and then signal OnChange; nothing else writes.
+// write the whole list at once, in one change of the registry that is made
+// whole or not at all, and then signal OnChange; nothing else writes.
 // Every running instance holds its own copy and reloads it when told to.
 //
 // The list is a convenience: when it cannot be stored, a change still holds
 // in memory (the menu goes on showing it) and is signalled, and then the
 // store's ClassLib::ERegistryException is raised for the caller to tell.
+// Within a command (an event of the class library) the change is stored
+// with the command's other changes as the command ends, which tells a
+// failure (ClassLib::TEventBatch).
 class TReopenList {
 public:
   // Loads the list stored under Key (made when missing).

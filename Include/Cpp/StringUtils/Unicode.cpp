@@ -38,7 +38,7 @@ void AppendUTF8(std::string& Result, char32_t Code) {
   }
 }
 
-std::size_t WellFormedLength(const std::string& Text, std::size_t Position, char32_t& Code) {
+std::size_t DecodeAt(const std::string& Text, std::size_t Position, char32_t& Code) {
   return Unicode::WellFormedUTF8Length(Text.data() + Position, Text.size() - Position, Code);
 }
 
@@ -173,7 +173,7 @@ std::u16string AnsiToUTF16(const std::string& Text) {
   std::size_t Position = 0;
   while (Position < Size) {
     char32_t Code = 0;
-    const std::size_t Length = WellFormedLength(Text, Position, Code);
+    const std::size_t Length = DecodeAt(Text, Position, Code);
     if (Length == 0)
       return std::u16string(1, Question);
     Position += Length;
@@ -196,7 +196,7 @@ std::string AnsiToUTF8(const std::string& Text) {
 bool IsWellFormedUTF8(const std::string& Text) {
   char32_t Code = 0;
   for (std::size_t Position = 0; Position < Text.size();) {
-    const std::size_t Length = WellFormedLength(Text, Position, Code);
+    const std::size_t Length = DecodeAt(Text, Position, Code);
     if (Length == 0)
       return false;
     Position += Length;
@@ -209,7 +209,7 @@ std::string ReplaceMalformedUTF8(const std::string& Text) {
   Result.reserve(Text.size());
   char32_t Code = 0;
   for (std::size_t Position = 0; Position < Text.size();) {
-    const std::size_t Length = WellFormedLength(Text, Position, Code);
+    const std::size_t Length = DecodeAt(Text, Position, Code);
     if (Length == 0) {
       AppendUTF8(Result, Replacement);
       ++Position;
@@ -227,6 +227,10 @@ bool IsXMLChar(char16_t Unit) {
   if (Unit >= 0x20 && Unit <= 0xD7FF)
     return true;
   return Unit >= 0xE000 && !IsNonCharacter(Unit);
+}
+
+bool IsXMLCodePoint(char32_t Code) {
+  return Code < 0x10000 ? IsXMLChar(static_cast<char16_t>(Code)) : Code <= 0x10FFFF;
 }
 
 bool IsNonCharacter(char16_t Unit) {

@@ -54,6 +54,10 @@ std::string ReplaceMalformedUTF8(const std::string& Text);
 // non-characters.
 bool IsXMLChar(char16_t Unit);
 
+// IsXMLChar's characters and those from U+10000 to U+10FFFF, which XML
+// takes as well.
+bool IsXMLCodePoint(char32_t Code);
+
 // U+FDD0-U+FDEF, U+FFFE and U+FFFF.
 bool IsNonCharacter(char16_t Unit);
 

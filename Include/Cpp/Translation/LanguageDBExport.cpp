@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -270,21 +271,13 @@ TSaveFailure Refusal(const std::string& Reason) {
                       FileUtils::TFileError()};
 }
 
-} // namespace
-
-bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
-  return static_cast<bool>(ExportLanguageDB(Project, Dest, nullptr));
-}
-
-TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
-                             const FileUtils::TOverwriteHold* Held) {
-  TRACK("ExportLanguageDB");
-  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
-          "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
-          "ExportLanguageDB");
-
-  // Everything that can keep the database from being written is found before
-  // anything is created.
+// Collects into Collector the values of Project that a database in the
+// languages Codes holds. The refusal of a project that makes no database:
+// everything that can keep it from being written is found before anything is
+// created.
+std::optional<TSaveFailure> CollectDatabase(const TTranslationProject& Project,
+                                            const std::vector<std::string>& Codes,
+                                            std::optional<TCollector>& Collector) {
   const int Version = Project.GetVersion();
   const int BackVersion = Project.GetBackVersion();
   if (Version < 0 || BackVersion < 0 || BackVersion > Version) {
@@ -293,14 +286,13 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
         " and the Back Version is " + IntToString(BackVersion) +
         ". Both must be 0 or greater, and the Back Version cannot be greater than the Version.");
   }
-  const std::vector<std::string> Codes = ExportedLanguages(Project);
   if (Codes.size() > 0xFF) {
     return Refusal("it would hold " + IntToString(static_cast<int>(Codes.size())) +
                    " languages, and a language database holds at most 255.");
   }
-  TCollector Collector(Project, std::vector<std::string>(Codes.begin() + 1, Codes.end()));
-  Collector.Collect();
-  TLanguageStrings& Source = Collector.Source();
+  Collector.emplace(Project, std::vector<std::string>(Codes.begin() + 1, Codes.end()));
+  Collector->Collect();
+  const TLanguageStrings& Source = Collector->Source();
   if (Source.empty()) {
     return Refusal("the translation project holds no text to export.");
   }
@@ -323,10 +315,29 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
       TLanguageDBWriter::DIRECTORY_ENTRY_SIZE * static_cast<std::int64_t>(Codes.size()) +
       BlockSize(Source);
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
-    FileSize += BlockSize(Source, Collector.Texts(Index - 1));
+    FileSize += BlockSize(Source, Collector->Texts(Index - 1));
   if (FileSize > TLanguageDBWriter::MAX_FILE_SIZE) {
     return Refusal("it would be 2 GB or larger.");
   }
+  return std::nullopt;
+}
+
+} // namespace
+
+bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
+  return static_cast<bool>(ExportLanguageDB(Project, Dest, nullptr));
+}
+
+TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
+                             const FileUtils::TOverwriteHold* Held) {
+  TRACK("ExportLanguageDB");
+  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
+          "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
+          "ExportLanguageDB");
+  const std::vector<std::string> Codes = ExportedLanguages(Project);
+  std::optional<TCollector> Collector;
+  if (std::optional<TSaveFailure> Refused = CollectDatabase(Project, Codes, Collector))
+    return std::move(*Refused);
 
   // The new database is written beside Dest and takes its place when it is
   // complete, so a failure leaves the user's old file as it was.
@@ -336,11 +347,11 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
     return TranslationImpl::FileFailure(Created.Reason(), Failed);
   TLanguageDBWriter Writer;
   Writer.SetID(Project.GetID());
-  Writer.SetVersion(Version);
-  Writer.SetBackVersion(BackVersion);
-  Writer.AddLanguage(Codes[0], std::move(Source));
+  Writer.SetVersion(Project.GetVersion());
+  Writer.SetBackVersion(Project.GetBackVersion());
+  Writer.AddLanguage(Codes[0], std::move(Collector->Source()));
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
-    Writer.AddLanguageTexts(Codes[Index], std::move(Collector.Texts(Index - 1)));
+    Writer.AddLanguageTexts(Codes[Index], std::move(Collector->Texts(Index - 1)));
   try {
     // The replacement is committed once the database is written: the
     // failure is the first call's that failed.

@@ -3,13 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
-#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
+#include "Include/Cpp/Utils/Result.h"
 
 namespace FileUtils {
 class TFile;
@@ -53,7 +54,7 @@ struct TSaveFailure {
 };
 
 // Done, or why the save, the copy or the export failed.
-using TSaveResult = FileUtils::TResult<void, TSaveFailure>;
+using TSaveResult = Utils::TResult<void, TSaveFailure>;
 
 // Where Copy puts its file.
 enum class TCopyTarget {

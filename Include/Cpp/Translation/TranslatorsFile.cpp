@@ -87,7 +87,7 @@ TSaveResult WriteTranslatorsFile(const std::string& Language, const TTranslation
                       ? "Could not find a free name in the folder \"" + Dest.GetFolder() + "\"."
                       : "Error occured using the file \"" + Dest.GetFileName() + "\"."));
     }
-    NewFile = std::make_unique<TTranslationProject>(Replacement.ReleaseFile(),
+    NewFile = std::make_unique<TTranslationProject>(Replacement.TakeFileToWrite(),
                                                     Project.GetDefaultLanguage(), Language);
     // An image that found no room, or whose write failed.
     if (const FileUtils::TResult<void> Copied = CopyProject(Language, Project, *NewFile); !Copied)

@@ -1,20 +1,28 @@
 #include "Include/Cpp/Utils/Tracker.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <vector>
 
 namespace Tracker {
 
 namespace {
 
 constexpr std::size_t MaxLines = 1000;
+// The details of the newest lines stand in a ring of this many bytes; the
+// details of older lines are overwritten there, and the trace then tells how
+// many bytes it left out. A report keeps no more of a trace than this.
+constexpr std::size_t DetailsRoom = std::size_t(4) << 20;
 
 enum class TKind : std::uint8_t { Entry, Exit, Uncaught };
 
 // A line as it was traced; its text is made only when the trace is read.
+// Its details are the DetailsSize bytes of the ring of details from the
+// DetailsAt-th byte ever written there on, and DetailsLeftOut bytes more
+// that did not fit the ring at all.
 struct TLine {
   TKind Kind = TKind::Entry;
   std::uint32_t Depth = 0;
@@ -22,19 +30,36 @@ struct TLine {
   const char* File = nullptr;
   int Number = 0;
   bool HasDetails = false;
-  std::string Details;
+  std::uint64_t DetailsAt = 0;
+  std::size_t DetailsSize = 0;
+  std::size_t DetailsLeftOut = 0;
 };
 
-// The most recent lines in a ring: once it is full, a new line overwrites the
-// oldest in place, so that tracing a call allocates nothing however often it
-// runs.
+// The place of a line in the ring of lines. Holds, written last, tells which
+// line of the run it holds (counted from 1), 0 while it is being written. A
+// reader that may run beside the writer (the report of a crash, on another
+// thread, or on this one stopped inside a write) copies the line and keeps
+// the copy only where Holds named the line it looked for before and after:
+// it never follows anything that the writer may be changing or freeing.
+struct TSlot {
+  std::atomic<std::uint64_t> Holds{0};
+  TLine Line;
+};
+
+// The most recent lines in a ring, and their details in a ring of bytes:
+// both are taken at once and written over in place, so that tracing a call
+// allocates nothing however often it runs, and a reader can read the trace
+// at any moment, also from a handler of a fatal signal.
 struct TTrace {
-  // Its room is taken at once: a line added never moves the others, so the
-  // trace can be read at any moment, also from a handler of a fatal signal.
-  TTrace() { Lines.reserve(MaxLines); }
-  std::vector<TLine> Lines;
-  // The oldest line once the ring is full.
-  std::size_t First = 0;
+  TSlot Slots[MaxLines];
+  // The lines ever added.
+  std::atomic<std::uint64_t> Lines{0};
+  // Pages are given to it only as details are written.
+  char* Details = new char[DetailsRoom];
+  // The bytes ever written to Details, counted before they are written: a
+  // byte at a position below DetailsWritten - DetailsRoom may have been
+  // written over.
+  std::atomic<std::uint64_t> DetailsWritten{0};
   std::uint32_t Depth = 0;
 };
 
@@ -52,29 +77,53 @@ TTrace& Trace() {
   return *Slot;
 }
 
-// The room of a new line at the current depth.
-TLine& NewLine(TKind Kind) {
+// Puts Line at the current depth into the slot of the oldest line once the
+// ring is full.
+void AddLine(TLine Line) {
   TTrace& T = Trace();
-  TLine* Line = nullptr;
-  if (T.Lines.size() < MaxLines) {
-    Line = &T.Lines.emplace_back();
-  } else {
-    Line = &T.Lines[T.First];
-    T.First = (T.First + 1) % MaxLines;
-    Line->HasDetails = false;
-    Line->Details.clear();
-  }
-  Line->Kind = Kind;
-  Line->Depth = T.Depth;
-  return *Line;
+  Line.Depth = T.Depth;
+  const std::uint64_t Number = T.Lines.load(std::memory_order_relaxed) + 1;
+  TSlot& Slot = T.Slots[(Number - 1) % MaxLines];
+  Slot.Holds.store(0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  Slot.Line = Line;
+  Slot.Holds.store(Number, std::memory_order_release);
+  T.Lines.store(Number, std::memory_order_release);
 }
 
-TLine& AddEntryLine(const char* Function, const char* File, int Number) {
-  TLine& Line = NewLine(TKind::Entry);
+void AddEntryLine(const char* Function, const char* File, int Number, const std::string* Details) {
+  TLine Line;
   Line.Function = Function;
   Line.File = File;
   Line.Number = Number;
-  return Line;
+  if (Details != nullptr) {
+    TTrace& T = Trace();
+    const std::size_t Size = std::min(Details->size(), DetailsRoom);
+    const std::uint64_t At = T.DetailsWritten.load(std::memory_order_relaxed);
+    // The bytes are counted before they are written over: a reader that
+    // copied them meanwhile sees that they may have changed.
+    T.DetailsWritten.store(At + Size, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const std::size_t Start = At % DetailsRoom;
+    const std::size_t First = std::min(Size, DetailsRoom - Start);
+    std::memcpy(T.Details + Start, Details->data(), First);
+    std::memcpy(T.Details, Details->data() + First, Size - First);
+    Line.HasDetails = true;
+    Line.DetailsAt = At;
+    Line.DetailsSize = Size;
+    Line.DetailsLeftOut = Details->size() - Size;
+  }
+  AddLine(Line);
+}
+
+// The Number-th line of the run from Slot; false where the slot holds
+// another line or is being written.
+bool CopyLine(const TSlot& Slot, std::uint64_t Number, TLine& Line) {
+  if (Slot.Holds.load(std::memory_order_acquire) != Number)
+    return false;
+  Line = Slot.Line;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return Slot.Holds.load(std::memory_order_relaxed) == Number;
 }
 
 // Hands Text to Sink, allocating nothing.
@@ -83,7 +132,43 @@ void Put(TTraceSink Sink, void* Context, const char* Text) {
     Sink(Context, Text, std::strlen(Text));
 }
 
-void PutLine(TTraceSink Sink, void* Context, const TLine& Line) {
+template <class TNumber> void PutNumber(TTraceSink Sink, void* Context, TNumber Value) {
+  char Digits[24];
+  const std::to_chars_result End = std::to_chars(Digits, Digits + sizeof Digits, Value);
+  Sink(Context, Digits, static_cast<std::size_t>(End.ptr - Digits));
+}
+
+// The details of Line, a piece at a time through a buffer of its own: each
+// piece goes on only once it is known not to have been written over while
+// it was copied. What is not there any more is told as left out, as the
+// report tells of a text that it cuts.
+void PutDetails(const TTrace& T, const TLine& Line, TTraceSink Sink, void* Context) {
+  char Piece[1024];
+  std::size_t Done = 0;
+  char Last = '\n';
+  while (Done < Line.DetailsSize) {
+    const std::uint64_t At = Line.DetailsAt + Done;
+    const std::size_t Size = std::min(sizeof Piece, Line.DetailsSize - Done);
+    for (std::size_t Index = 0; Index < Size; ++Index)
+      Piece[Index] = T.Details[(At + Index) % DetailsRoom];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (T.DetailsWritten.load(std::memory_order_relaxed) - At > DetailsRoom)
+      break;
+    Sink(Context, Piece, Size);
+    Last = Piece[Size - 1];
+    Done += Size;
+  }
+  const std::size_t LeftOut = Line.DetailsSize - Done + Line.DetailsLeftOut;
+  if (LeftOut == 0)
+    return;
+  if (Done > 0 && Last != '\n')
+    Put(Sink, Context, "\n");
+  Put(Sink, Context, "[... ");
+  PutNumber(Sink, Context, LeftOut);
+  Put(Sink, Context, " bytes left out ...]");
+}
+
+void PutLine(const TTrace& T, TTraceSink Sink, void* Context, const TLine& Line) {
   static const char Blanks[] = "                                ";
   for (std::size_t Left = 2 * static_cast<std::size_t>(Line.Depth); Left > 0;) {
     const std::size_t Part = Left < sizeof Blanks - 1 ? Left : sizeof Blanks - 1;
@@ -91,21 +176,18 @@ void PutLine(TTraceSink Sink, void* Context, const TLine& Line) {
     Left -= Part;
   }
   switch (Line.Kind) {
-  case TKind::Entry: {
+  case TKind::Entry:
     Put(Sink, Context, Line.Function);
     Put(Sink, Context, "(");
     Put(Sink, Context, Line.File);
     Put(Sink, Context, "@");
-    char Number[16];
-    const std::to_chars_result End = std::to_chars(Number, Number + sizeof Number, Line.Number);
-    Sink(Context, Number, static_cast<std::size_t>(End.ptr - Number));
+    PutNumber(Sink, Context, Line.Number);
     Put(Sink, Context, ")");
     if (Line.HasDetails) {
       Put(Sink, Context, " ");
-      Sink(Context, Line.Details.data(), Line.Details.size());
+      PutDetails(T, Line, Sink, Context);
     }
     break;
-  }
   case TKind::Exit:
     Put(Sink, Context, "Exit ");
     Put(Sink, Context, Line.Function);
@@ -123,34 +205,42 @@ void PutLine(TTraceSink Sink, void* Context, const TLine& Line) {
 
 TTracker::TTracker(TStaticName Function, const char* File, int Line)
     : MFunction(Function.Get()), MUncaughtAtEntry(std::uncaught_exceptions()) {
-  AddEntryLine(MFunction, File, Line);
+  AddEntryLine(MFunction, File, Line, nullptr);
   ++Trace().Depth;
 }
 
 TTracker::TTracker(TStaticName Function, const char* File, int Line, const std::string& Details)
     : MFunction(Function.Get()), MUncaughtAtEntry(std::uncaught_exceptions()) {
-  TLine& Entry = AddEntryLine(MFunction, File, Line);
-  Entry.HasDetails = true;
-  Entry.Details = Details;
+  AddEntryLine(MFunction, File, Line, &Details);
   ++Trace().Depth;
 }
 
 TTracker::~TTracker() {
   TTrace& T = Trace();
-  if (std::uncaught_exceptions() > MUncaughtAtEntry)
-    NewLine(TKind::Uncaught);
+  if (std::uncaught_exceptions() > MUncaughtAtEntry) {
+    TLine Uncaught;
+    Uncaught.Kind = TKind::Uncaught;
+    AddLine(Uncaught);
+  }
   if (T.Depth > 0)
     --T.Depth;
-  NewLine(TKind::Exit).Function = MFunction;
+  TLine Exit;
+  Exit.Kind = TKind::Exit;
+  Exit.Function = MFunction;
+  AddLine(Exit);
 }
 
 void WriteTrace(TTraceSink Sink, void* Context) {
   const TTrace* T = TraceSlot();
   if (T == nullptr)
     return;
-  const std::size_t Count = T->Lines.size();
-  for (std::size_t Index = 0; Index < Count; ++Index)
-    PutLine(Sink, Context, T->Lines[(T->First + Index) % Count]);
+  const std::uint64_t Lines = T->Lines.load(std::memory_order_acquire);
+  const std::uint64_t Oldest = Lines > MaxLines ? Lines - MaxLines + 1 : 1;
+  for (std::uint64_t Number = Oldest; Number <= Lines; ++Number) {
+    TLine Line;
+    if (CopyLine(T->Slots[(Number - 1) % MaxLines], Number, Line))
+      PutLine(*T, Sink, Context, Line);
+  }
 }
 
 std::string GetTrace() {

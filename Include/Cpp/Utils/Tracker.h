@@ -48,6 +48,10 @@ using TTraceSink = void (*)(void* Context, const char* Text, std::size_t Length)
 
 // Hands the text of GetTrace to Sink piece by piece and allocates nothing,
 // for a report made where nothing may be allocated (after a fatal signal).
+// It may run beside the thread that traces, or on it while a line is being
+// added: a line that is being written is left out, and details written over
+// meanwhile are told as left out ("[... 120 bytes left out ...]"), as are
+// the details of old lines once newer ones have filled the room they share.
 void WriteTrace(TTraceSink Sink, void* Context);
 
 } // namespace Tracker

@@ -83,7 +83,7 @@ TEST_F(FileReplacementTest, TheNewFileIsHeldFromItsMakingUntilTheCallerTakesItOv
     EXPECT_EQ(ReadWholeFile(MTarget), "old");
     ASSERT_TRUE(Replacement.Commit());
     EXPECT_TRUE(Replacement.Replaced());
-    Taken = Replacement.TakeFile();
+    Taken = Replacement.TakePlacedFile();
   }
   ASSERT_NE(Taken, nullptr);
   EXPECT_EQ(ReadWholeFile(MTarget), "new");
@@ -94,7 +94,7 @@ TEST_F(FileReplacementTest, TheNewFileIsHeldFromItsMakingUntilTheCallerTakesItOv
     TFileReplacement Dropped(MTarget);
     ASSERT_TRUE(Dropped.Create());
     ASSERT_TRUE(Dropped.File().Write(0, std::string("dropped")));
-    EXPECT_EQ(Dropped.TakeFile(), nullptr);
+    EXPECT_EQ(Dropped.TakePlacedFile(), nullptr);
   }
   EXPECT_EQ(ReadWholeFile(MTarget), "new");
   EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
@@ -139,7 +139,7 @@ TEST_F(FileReplacementTest, TheFileALinkNamesIsReplaced) {
   {
     TFileReplacement Replacement(MTarget);
     ASSERT_TRUE(Replacement.Create());
-    std::unique_ptr<TFile> Writer = Replacement.ReleaseFile();
+    std::unique_ptr<TFile> Writer = Replacement.TakeFileToWrite();
     ASSERT_TRUE(Writer->Write(0, std::string("new")));
     Writer.reset();
     ASSERT_TRUE(Replacement.Commit());

@@ -11,6 +11,7 @@
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Shared.h"
 #include "Platform/System/Files.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -99,6 +100,23 @@ TEST_F(WorkFilesTest, TheWorkFileNamerPassesOverNamesThatOnlyALinkHolds) {
   ASSERT_EQ(symlink((MFolder / "nowhere").c_str(), (MFolder / "Temp#1.~TRPRJ").c_str()), 0);
   ASSERT_EQ(symlink("Temp#2.~TRPRJ", (MFolder / "Temp#2.~TRPRJ").c_str()), 0);
   EXPECT_EQ(GetFreeWorkFileName(Project).GetFileName(), MFolder / "Temp#3.~TRPRJ");
+}
+
+// The work file's name comes from the folder alone: beside a file whose name
+// leaves no room for another extension, it is still made, and a new file can
+// be made there. A folder that no work file's name fits in gives its reason.
+TEST_F(WorkFilesTest, BesideTheLongestNamesAWorkFileIsNamedAndMade) {
+  for (const std::string& Name : TestSupport::LongestNames()) {
+    SCOPED_TRACE(Name);
+    const std::string User = MFolder / Name;
+    WriteWholeFile(User, "data");
+    EXPECT_EQ(GetFreeWorkFileName(User).GetFileName(), MFolder / "Temp#1.~TRPRJ");
+    EXPECT_TRUE(CanCreateFileIn(User));
+    EXPECT_EQ(TestSupport::NamesIn(MFolder.Path()), std::vector<std::string>{Name});
+    ASSERT_EQ(unlink(User.c_str()), 0);
+  }
+  const std::string Deep = TestSupport::MakeDeepFolder(MFolder.Path(), 4085);
+  EXPECT_EQ(FailureOf(CanCreateFileIn(Deep + "/x.ctrprj")).Code(), ENAMETOOLONG);
 }
 
 TEST(WorkFileNames, AreTempANumberAndTheWorkExtension) {

@@ -27,6 +27,7 @@
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
@@ -638,6 +639,22 @@ TEST_F(FileCommands, SaveAsIntoAFolderWithoutWritePermissionReturnsToTheDialog) 
   EXPECT_EQ(Project()->GetFileName().GetFileName(), Accepted);
 }
 
+// A folder so deep that no work file's name fits in a path there: the save
+// tells so, and the dialog comes back.
+TEST_F(FileCommands, SaveAsIntoAFolderTooDeepForAWorkFileReturnsToTheDialog) {
+  NewProject();
+  const std::string Refused = TestSupport::MakeDeepFolder(Files, 4085) + "/x.ctrprj";
+  const std::string Accepted = Files + "/Yes.ctrprj";
+  Dialogs()
+      .Expect("Save Translation Project", {Refused})
+      .Expect("Save Translation Project", {Accepted});
+  Boxes->Expect("Save Translation Project",
+                "Was not able to write the file '" + Refused + "'.\n" + std::strerror(ENAMETOOLONG),
+                Utils::IDOK);
+  EXPECT_TRUE(Window->SaveProjectAs());
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Accepted);
+}
+
 // ---- The lock across a save, and the refusals of a save.
 
 namespace {
@@ -963,6 +980,47 @@ TEST_F(FileCommands, SaveAsOntoANewNameAsksAgainWhenAFileAppearsThereMeanwhile) 
     }
     EXPECT_TRUE(FilesStartingWith(Files, ".Appearing").empty());
   }
+}
+
+// On a file system without locks, no-replace renames or second names, Save
+// As claims a new name with an empty file before it renames its file over
+// it. Another editor that saves over the claim meanwhile (it found a file
+// there, and its user said Yes) keeps its file, with the permissions of a
+// new file: this Save As asks again, and No leaves the other file there.
+Translation::TTranslationProject* OtherEditors = nullptr;
+
+TEST_F(FileCommands, SaveAsOntoANameThatAnotherEditorSavedOverWhileItWasClaimedAsksAgain) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  Modify();
+  Translation::TTranslationProject Theirs(Temp + "/Theirs.work", "EN");
+  Theirs.SetLabel("theirs");
+  OtherEditors = &Theirs;
+  const std::string Target = Files + "/Z.ctrprj";
+  Platform::Testing::SetLockingRefused(true);
+  Platform::Testing::SetNoReplaceRefused(true);
+  Platform::Testing::SetBeforeClaimedRename([](const std::string&, const std::string& To) {
+    std::unique_ptr<FileUtils::TFile> Lock;
+    EXPECT_TRUE(Glossdesk::SaveTranslationProject(*OtherEditors, To, false, &Lock));
+  });
+  Dialogs().Expect("Save Translation Project", {Target}).ExpectCancel("Save Translation Project");
+  Boxes->Expect("Save Translation Project", Target + " already exists.\nDo you want to replace it?",
+                Utils::IDNO);
+  const mode_t Umask = umask(022);
+  const bool Saved = Window->SaveProjectAs();
+  umask(Umask);
+  Platform::Testing::ClearFileFailures();
+  OtherEditors = nullptr;
+  EXPECT_FALSE(Saved);
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+  EXPECT_EQ(Theirs.GetFileName().GetFileName(), Target);
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Files + "/Mine.ctrprj");
+  EXPECT_TRUE(Project()->IsModified());
+  EXPECT_EQ(ModeOf(Target), 0644u);
+  EXPECT_EQ(FilesStartingWith(Files, "."), std::vector<std::string>{});
+  // Read from a copy of its own, as the model's reader holds its file.
+  fs::copy_file(Target, Temp + "/Read.ctrprj");
+  EXPECT_EQ(Translation::TTranslationProject(Temp + "/Read.ctrprj").GetLabel().Get(), "theirs");
 }
 
 // Save As onto a file that is there: from the question whether it may be

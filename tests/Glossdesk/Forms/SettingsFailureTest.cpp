@@ -105,7 +105,7 @@ TEST_P(SettingsCommand, GoesOnAndTellsTheSystemsReasonOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, SettingsCommand,
     ::testing::Values(
-        // The steps: a project that is not first in the reopen list.
+        // Opening a project that is not first in the reopen list.
         TCommand{"OpenANameSecondInTheReopenList",
                  [](SettingsCommand& T) { EXPECT_TRUE(T.Window->OpenProject(T.A)); },
                  [](SettingsCommand& T) {
@@ -191,8 +191,8 @@ TEST_F(SettingsNotSaved, IsToldOnceARun) {
   EXPECT_EQ(Boxes->GetShown().size(), 1u);
 }
 
-// The steps on a real full file system: the editor was started and
-// closed once, then the disk of its settings filled up.
+// A real full file system: the editor has run and closed once, and the disk
+// of its settings is full.
 TEST_F(SettingsNotSaved, AFullDiskIsToldWithItsReasonAndTheProjectOpens) {
   const std::string Mount = MakeFolder(Scratch / "small");
   TestSupport::TSmallDisk Disk(Mount, 256 * 1024);

@@ -175,8 +175,8 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
 }
 
 // The editor's settings on a small file system that is full (the editor ran
-// once before: B was opened last, A before it), started on A as the issue's
-// steps have it, on a private X server. The editor opens A, says once that
+// once before: B was opened last, A before it), started on A, second in the
+// reopen list, on a private X server. The editor opens A, says once that
 // its settings could not be saved, and goes on until File > Exit ends it
 // normally: no fault report. Skipped where a file system cannot be mounted,
 // or Xvfb or xdotool is missing.

@@ -1,5 +1,6 @@
 // The imports on the nodes of the project tree, driven through the window's
-// actions: when each is offered, and how the tree follows the model.
+// actions: when each is offered, and how the tree follows the model; and
+// every file command onto the longest names.
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -9,14 +10,21 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Glossdesk/Forms/ProjectCommands.h"
+#include "Glossdesk/Forms/ProjectFiles.h"
+#include "Glossdesk/Forms/SelectExportLangGUI.h"
 #include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/Translation/TextListUtils.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 namespace MainWindowTests {
@@ -56,6 +64,13 @@ protected:
     Testing::RunIdle();
   }
   TTreeNode* FormsNode() const { return First(Glossdesk::FORM_GROUP_NODE); }
+  // The "Text Lists" node of the project's or a form's node.
+  TTreeNode* TextLists(TTreeNode* Owner) const {
+    for (int Index = 0; Index < Owner->GetCount(); ++Index)
+      if (Kind(Owner->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
+        return Owner->GetItem(Index);
+    return nullptr;
+  }
   TTreeNode* MainFormNode() const { return FormsNode()->GetItem(0); }
   // The texts of the children of Node.
   static std::vector<std::string> Children(TTreeNode* Node) {
@@ -79,14 +94,8 @@ TEST_F(TreeImports, EachImportIsOfferedOnItsNodeOnly) {
     TTreeNode* Node;
     bool Forms, ExcludeLists, TextList;
   };
-  TTreeNode* ProjectTextLists = nullptr;
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      ProjectTextLists = Root()->GetItem(Index);
-  TTreeNode* FormTextLists = nullptr;
-  for (int Index = 0; Index < MainFormNode()->GetCount(); ++Index)
-    if (Kind(MainFormNode()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      FormTextLists = MainFormNode()->GetItem(Index);
+  TTreeNode* ProjectTextLists = TextLists(Root());
+  TTreeNode* FormTextLists = TextLists(MainFormNode());
   ASSERT_NE(ProjectTextLists, nullptr);
   ASSERT_NE(FormTextLists, nullptr);
   const TCase Cases[] = {
@@ -177,30 +186,27 @@ TEST_F(TreeImports, AnImportedExcludeListLeavesTheOtherComponentsInTheTree) {
 }
 
 TEST_F(TreeImports, AnImportedTextListIsSelectedUnderTheProjectsTextLists) {
-  TTreeNode* TextLists = nullptr;
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      TextLists = Root()->GetItem(Index);
-  ASSERT_NE(TextLists, nullptr);
-  const int Before = TextLists->GetCount();
+  TTreeNode* Lists = TextLists(Root());
+  ASSERT_NE(Lists, nullptr);
+  const int Before = Lists->GetCount();
   const std::string Path = Files + "/Strings.xml";
   WriteWholeFile(Path, "<Root><Desc ID=\"Save\" Caption=\"Save the file\"/></Root>");
-  SelectAndIdle(TextLists);
+  SelectAndIdle(Lists);
   Dialogs().Expect("Import Text List", {Path});
   Window->ImportTextListAction->Execute();
-  ASSERT_EQ(TextLists->GetCount(), Before + 1);
-  TTreeNode* Added = TextLists->GetItem(Before);
+  ASSERT_EQ(Lists->GetCount(), Before + 1);
+  TTreeNode* Added = Lists->GetItem(Before);
   EXPECT_EQ(Window->ProjectView->GetSelected(), Added);
   EXPECT_TRUE(Added->GetExpanded());
   EXPECT_EQ(Project()->TextListCount(), 2);
 
   // A file the import refuses changes nothing.
   WriteWholeFile(Path, "<Root/>");
-  SelectAndIdle(TextLists);
+  SelectAndIdle(Lists);
   Dialogs().Expect("Import Text List", {Path});
   Boxes->Expect("Import Failed", Utils::IDOK);
   Window->ImportTextListAction->Execute();
-  EXPECT_EQ(TextLists->GetCount(), Before + 1);
+  EXPECT_EQ(Lists->GetCount(), Before + 1);
   EXPECT_EQ(Project()->TextListCount(), 2);
 }
 
@@ -218,9 +224,7 @@ TEST_F(TreeImports, ImportsTakeAFileTheUserMayNotChange) {
   Dialogs().Expect("Import Exclude List", {Exclude});
   Window->ImportExcludeListAction->Execute();
   EXPECT_EQ(Project()->GetForm(0)->ComponentCount(), 2);
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      SelectAndIdle(Root()->GetItem(Index));
+  SelectAndIdle(TextLists(Root()));
   Dialogs().Expect("Import Text List", {List});
   Window->ImportTextListAction->Execute();
   EXPECT_EQ(Project()->TextListCount(), 2);
@@ -286,10 +290,7 @@ TEST_F(TreeImports, LongCommandsShowTheProgressFormAndKeepTheWindowPainted) {
   WriteWholeFile(Strings, "<Root><Desc ID=\"Save\" Caption=\"Save the file\"/>"
                           "<Desc ID=\"Open\" Caption=\"Open a file\"/></Root>");
   WriteWholeFile(Exclude, "More\r\n");
-  TTreeNode* ProjectTextLists = nullptr;
-  for (int Index = 0; Index < Root()->GetCount(); ++Index)
-    if (Kind(Root()->GetItem(Index)) == Glossdesk::TEXT_LIST_GROUP_NODE)
-      ProjectTextLists = Root()->GetItem(Index);
+  TTreeNode* ProjectTextLists = TextLists(Root());
   ASSERT_NE(ProjectTextLists, nullptr);
   struct TCase {
     const char* Name;
@@ -332,6 +333,108 @@ TEST_F(TreeImports, LongCommandsShowTheProgressFormAndKeepTheWindowPainted) {
     EXPECT_EQ(Log.Events, Expected);
   }
   Progress::SetHeartbeatInterval(Interval);
+}
+
+// Every command that writes or reads a file takes a name of the most bytes a
+// name may have, whose part before its last dot leaves no room for another
+// extension: the save onto such a project file (Ctrl+S), and, with such a
+// name chosen, Save As, both exports, exclude lists both ways and every
+// import, each through its action where the file dialog keeps the name as
+// typed (it adds its extension to a name without a dot), and through its
+// road below the window with every name. None shows a box, and each file
+// is written or read whole.
+TEST_F(TreeImports, EveryFileCommandTakesTheLongestNames) {
+  const Glossdesk::TSharedProgress Progress{new Progress::TProgress};
+  // Read back once the window lets go of them.
+  std::vector<std::string> Saved;
+  int Row = 0;
+  for (const std::string& Name : TestSupport::LongestNames()) {
+    SCOPED_TRACE(Name);
+    const std::string Folder = MakeFolder(Files + "/" + std::to_string(++Row));
+    // The file of one command, in a folder of its own.
+    auto Target = [&](const std::string& Kind) {
+      return MakeFolder(Folder + "/" + Kind) + "/" + Name;
+    };
+    const std::string Path = Target("project");
+    Open(WriteTreeProject(Path));
+    Project()->SetID("Demo");
+    Window->SaveAction->Execute();
+    EXPECT_FALSE(Project()->IsModified());
+    Saved.push_back(Path);
+    EXPECT_EQ(FilesStartingWith(Folder + "/project", ""), std::vector<std::string>{Name});
+
+    // The roads below the window, as the commands take them.
+    EXPECT_EQ(Glossdesk::ExportLanguageDBFile(*Project(), Target("database"), Progress),
+              Glossdesk::TExportResult::WRITTEN);
+    EXPECT_EQ(ReadWholeFile(Target("database")).substr(0, 4), "CLDB");
+    const std::string Returned = Target("translators");
+    EXPECT_EQ(Glossdesk::ExportTranslatorsFileTo("DE", *Project(), Returned, Progress),
+              Glossdesk::TExportResult::WRITTEN);
+    EXPECT_TRUE(Glossdesk::ImportTranslatorsFileFrom(*Project(), Returned, Progress));
+    const std::string Exclude = Target("exclude");
+    EXPECT_EQ(Glossdesk::WriteExcludeList(Exclude, Project()->GetForm(0)),
+              Glossdesk::TExportResult::WRITTEN);
+    EXPECT_EQ(ReadWholeFile(Exclude), "OKButton\r\nCancelButton\r\nNameLabel\r\n");
+    WriteWholeFile(Exclude, "NameLabel\r\n");
+    EXPECT_TRUE(Glossdesk::ImportExcludeList(Exclude, Project()->GetForm(0), Progress));
+    EXPECT_EQ(Project()->GetForm(0)->ComponentCount(), 2);
+    const std::string Form = Target("form");
+    WriteWholeFile(Form, FormFile("LongForm", {"Ok"}));
+    std::set<std::string> NewComponents;
+    Glossdesk::ImportFormFiles(*Project(), NewComponents, {Form}, Progress, {});
+    EXPECT_EQ(Project()->GetFormIndex("LongForm"), 2);
+    const std::string Strings = Target("strings");
+    WriteWholeFile(Strings, "<Root><Desc ID=\"Long\" Caption=\"A long one\"/></Root>");
+    EXPECT_TRUE(Translation::TextListUtils::ImportTextList(*Project(), Strings));
+    EXPECT_EQ(Project()->TextListCount(), 2);
+    ASSERT_TRUE(Window->SaveProject());
+    if (Name.find('.') == std::string::npos)
+      continue;
+
+    // Through the actions and their dialogs.
+    Open(WriteTreeProject(Target("window")));
+    Project()->SetID("Demo");
+    const std::string SavedAs = Target("saved as");
+    Dialogs().Expect("Save Translation Project", {SavedAs});
+    Window->SaveAsAction->Execute();
+    EXPECT_EQ(Project()->GetFileName().GetFileName(), SavedAs);
+    Saved.push_back(SavedAs);
+    Dialogs().Expect("Export Language DB", {Target("window database")});
+    Window->ExportLanguageDBAction->Execute();
+    EXPECT_EQ(ReadWholeFile(Target("window database")).substr(0, 4), "CLDB");
+    Modals->Expect("SelectExportLangForm", [](TCustomForm& Form) {
+      dynamic_cast<Glossdesk::TSelectExportLangForm&>(Form).OKBtn->Click();
+    });
+    const std::string WindowReturned = Target("window translators");
+    Dialogs().Expect("Export Translator's File", {WindowReturned});
+    Window->ExportTranslatorsFileAction->Execute();
+    Dialogs().Expect("Import Translator's File", {WindowReturned});
+    Boxes->Expect("Import Translator's File", "The file was successfully imported.", Utils::IDOK);
+    Window->ImportTranslatorsFileAction->Execute();
+    SelectAndIdle(MainFormNode());
+    const std::string WindowExclude = Target("window exclude");
+    Dialogs().Expect("Export Exclude List", {WindowExclude});
+    Window->ExportExcludeListAction->Execute();
+    EXPECT_EQ(ReadWholeFile(WindowExclude), "OKButton\r\nCancelButton\r\nNameLabel\r\n");
+    WriteWholeFile(WindowExclude, "NameLabel\r\n");
+    Dialogs().Expect("Import Exclude List", {WindowExclude});
+    Window->ImportExcludeListAction->Execute();
+    EXPECT_EQ(Project()->GetForm(0)->ComponentCount(), 2);
+    SelectAndIdle(FormsNode());
+    Dialogs().Expect("Select forms to import", {Form});
+    Window->ImportFormsAction->Execute();
+    EXPECT_EQ(Project()->GetFormIndex("LongForm"), 2);
+    SelectAndIdle(TextLists(Root()));
+    Dialogs().Expect("Import Text List", {Strings});
+    Window->ImportTextListAction->Execute();
+    EXPECT_EQ(Project()->TextListCount(), 2);
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    ASSERT_TRUE(Window->SaveProject());
+  }
+  Open(WriteTreeProject(Files + "/Last.ctrprj"));
+  for (const std::string& Path : Saved)
+    EXPECT_TRUE(Translation::TTranslationProject::VerifyCheckSum(Path)) << Path;
 }
 
 } // namespace

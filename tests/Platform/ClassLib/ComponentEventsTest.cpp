@@ -5,15 +5,20 @@
 #include <functional>
 #include <string>
 
+#include "Controls/FormStateSaver.h"
+#include "Controls/RegistryKey.h"
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/AppEvnts.h"
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Menus.h"
+#include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/System/Registry.h"
 #include "tests/Platform/ClassLib/MouseInput.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/WatchedComponent.h"
 
 using namespace ClassLib;
@@ -462,6 +467,31 @@ TEST_F(ComponentEvents, WhatARaiserKeepsAcrossAnEventMayBeFreedByTheHandler) {
          };
          Testing::PressKey(&Form, 'K', {ssCtrl});
          EXPECT_EQ(Runs, 0);
+       }},
+      {"a form-state saver, whose OnCanSave frees the check box it is asked about",
+       [](TForm& Form, bool& Deleted) {
+         const TestSupport::TScratchFolder Registry;
+         Platform::Testing::SetRegistryFolder(Registry.Path());
+         Form.SetName("SavedForm");
+         auto* Key = Create<TRegistryKey>(&Form, "Key");
+         Key->SetKey("Software\\Firm\\App");
+         auto* Saver = Create<TFormStateSaver>(&Form, "Saver");
+         Saver->SetKey(Key);
+         auto* Freed = new TWatched<TCheckBox>(&Form, Deleted);
+         Freed->SetName("Freed");
+         Freed->SetParent(&Form);
+         Create<TCheckBox>(&Form, "Next", &Form)->SetChecked(true);
+         Saver->OnCanSave = [Freed](TObject*, TComponent* Component, bool&) {
+           if (Component == Freed)
+             Freed->Free();
+         };
+         Saver->SaveState();
+         TRegistry Stored;
+         EXPECT_TRUE(Stored.OpenKey("\\Software\\Firm\\App\\SavedForm", false));
+         EXPECT_FALSE(Stored.ValueExists("Freed"));
+         EXPECT_TRUE(Stored.ValueExists("Next")) << "the walk goes on after it";
+         Saver->SetEnabled(false); // the form's teardown stores nothing
+         Platform::Testing::SetRegistryFolder("");
        }},
   };
   for (const TCase& Case : Cases) {

@@ -5,11 +5,17 @@
 #include <cerrno>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/Messages.h"
 #include "Platform/ClassLib/Registry.h"
+#include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/GuiTest.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace ClassLib;
@@ -183,4 +189,142 @@ TEST_F(RegistryObject, EveryOpenSeesWhatAnotherObjectWroteMeanwhile) {
   ASSERT_TRUE(First.OpenKey("\\K", false));
   EXPECT_EQ(First.ReadInteger("A"), 1);
   EXPECT_EQ(First.ReadInteger("B"), 2);
+}
+
+namespace {
+
+// The registry's changes made by events: an action's, as a command's.
+class RegistryInEvents : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    TGuiTest::SetUp();
+    Platform::Testing::SetRegistryFolder(Folder.Path());
+    SetRegistryFailureHandler(
+        [this](const ERegistryException& E) { Failures.push_back(E.GetSystemError()); });
+    Action.reset(new TAction(nullptr));
+  }
+  void TearDown() override {
+    Action.reset();
+    SetRegistryFailureHandler(nullptr);
+    Platform::Testing::SetRegistryFolder("");
+    TGuiTest::TearDown();
+  }
+  std::string File() const { return TestSupport::ReadWholeFile(Folder / "Registry.txt"); }
+  static void Write(const std::string& Name, int Value) {
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("\\K", true));
+    Registry.WriteInteger(Name, Value);
+  }
+  static bool Stored(const std::string& Name) {
+    TRegistry Registry;
+    return Registry.OpenKey("\\K", false) && Registry.ValueExists(Name);
+  }
+
+  TestSupport::TScratchFolder Folder;
+  std::vector<int> Failures;
+  TestSupport::TOwned<TAction> Action;
+};
+
+} // namespace
+
+// The changes of a command, and of the events it raises, go to the file
+// together as the command ends; its reads see them before.
+TEST_F(RegistryInEvents, ACommandsChangesReplaceTheFileOnceAsItEnds) {
+  Write("Old", 1);
+  const std::string Before = File();
+  const long Replaced = Platform::Testing::RegistryReplacementCount();
+  TestSupport::TOwned<TAction> Nested(new TAction(nullptr));
+  Nested->OnExecute = [](TObject*) { Write("B", 2); };
+  Action->OnExecute = [&](TObject*) {
+    Write("A", 1);
+    Nested->Execute();
+    TRegistryBatch Batch;
+    Write("C", 3);
+    Batch.Commit();
+    EXPECT_TRUE(Stored("A") && Stored("B") && Stored("C"));
+    EXPECT_EQ(File(), Before);
+  };
+  EXPECT_TRUE(Action->Execute());
+  EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 1);
+  Platform::TUserRegistry Reader;
+  ASSERT_TRUE(Reader.OpenKey("K", false));
+  EXPECT_EQ(Reader.ReadInteger("A"), 1);
+  EXPECT_EQ(Reader.ReadInteger("B"), 2);
+  EXPECT_EQ(Reader.ReadInteger("C"), 3);
+  EXPECT_TRUE(Failures.empty());
+}
+
+// A command whose changes cannot be stored goes on; the failure handler
+// hears the system's reason once, and the file stays as it was. A batch of
+// its own outside any event raises it to its caller instead.
+TEST_F(RegistryInEvents, AFailureIsHeardOnceWithItsReasonAndChangesNothing) {
+  Write("Old", 1);
+  const std::string Before = File();
+  bool Ran = false;
+  Action->OnExecute = [&](TObject*) {
+    Write("A", 1);
+    TRegistryBatch Batch;
+    Write("B", 2);
+    Batch.Commit(); // part of the command's: nothing raised here
+    Ran = true;
+  };
+  {
+    const TestSupport::TReadOnlyFolder ReadOnly(Folder.Path());
+    EXPECT_TRUE(Action->Execute());
+    EXPECT_TRUE(Ran);
+    EXPECT_EQ(Failures, std::vector<int>{EACCES});
+    try {
+      TRegistryBatch Batch;
+      Write("C", 3);
+      Batch.Commit();
+      ADD_FAILURE() << "no exception";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.GetSystemError(), EACCES);
+    }
+  }
+  EXPECT_EQ(Failures.size(), 1u);
+  EXPECT_EQ(File(), Before);
+  EXPECT_FALSE(Stored("A") || Stored("B") || Stored("C"));
+}
+
+// A command left by an exception drops the changes it made; the changes of
+// a batch of its own go with them, though the batch committed.
+TEST_F(RegistryInEvents, ACommandLeftByAnExceptionDropsItsChanges) {
+  const long Replaced = Platform::Testing::RegistryReplacementCount();
+  Action->OnExecute = [](TObject*) {
+    TRegistryBatch Batch;
+    Write("A", 1);
+    Batch.Commit();
+    throw std::runtime_error("a failed command");
+  };
+  EXPECT_THROW(Action->Execute(), std::runtime_error);
+  EXPECT_FALSE(Stored("A"));
+  EXPECT_EQ(Platform::Testing::RegistryReplacementCount(), Replaced);
+  EXPECT_TRUE(Failures.empty());
+}
+
+// Another instance hears a message sent within a command only once the
+// command's changes are in the file, where it reads them.
+TEST_F(RegistryInEvents, AMessageToOtherInstancesLeavesOnceTheCommandsChangesAreWritten) {
+  TestSupport::TScratchFolder Runtime;
+  Platform::SetRuntimeFolder(Runtime.Path());
+  const int OtherId = Platform::GetCurrentProcessId() + 1;
+  Platform::SetCurrentProcessId(OtherId);
+  const int Other = Platform::OpenInstanceChannel("messages");
+  Platform::SetCurrentProcessId(0);
+  ASSERT_NE(Other, -1);
+  const unsigned Msg = RegisterWindowMessage("Test_Registry_Changed");
+  std::string Payload;
+  Action->OnExecute = [&](TObject*) {
+    Write("A", 1);
+    BroadcastMessage(Msg, 5, 0);
+    EXPECT_FALSE(Platform::ReceiveFromInstanceChannel(Other, Payload)) << "sent too early";
+  };
+  Action->Execute();
+  EXPECT_TRUE(Platform::ReceiveFromInstanceChannel(Other, Payload));
+  EXPECT_NE(File().find("A=int:1"), std::string::npos);
+  Platform::SetCurrentProcessId(OtherId);
+  Platform::CloseInstanceChannel("messages", Other);
+  Platform::SetCurrentProcessId(0);
+  Platform::SetRuntimeFolder("");
 }

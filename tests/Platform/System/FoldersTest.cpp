@@ -67,6 +67,9 @@ TEST(PlatformFolders, LocalAppDataFollowsXdgAndIsCreatedPrivately) {
     TEnvironmentVariable Data("XDG_DATA_HOME", (Scratch / "blocked").c_str());
     std::string Folder;
     EXPECT_FALSE(GetLocalAppDataFolder(Folder));
+    EXPECT_EQ(errno, ENOTDIR);
+    // Named, so that the failure can name it.
+    EXPECT_EQ(Folder, Scratch / "blocked/");
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
+#include "tests/Platform/System/RegistryFolder.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -25,27 +26,8 @@ using TestSupport::WriteWholeFile;
 
 namespace {
 
-const char SettingsKey[] = "Software\\Calmora\\Glossdesk\\Settings";
-
-class Registry : public ::testing::Test {
-protected:
-  void SetUp() override { Platform::Testing::SetRegistryFolder(Folder.Path()); }
-  void TearDown() override {
-    Platform::Testing::SetRegistryFolder("");
-    Platform::Testing::SetRegistryLockWait(10000);
-    Platform::Testing::ClearFileFailures();
-  }
-  std::string File() const { return Folder / "Registry.txt"; }
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
-      Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-  }
-
-  TestSupport::TScratchFolder Folder;
-};
+using RegistryTests::SettingsKey;
+using Registry = RegistryTests::TRegistryTest;
 
 } // namespace
 

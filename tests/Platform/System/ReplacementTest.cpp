@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,7 +30,7 @@ protected:
 
   // Replaces Path's contents by Text as a whole.
   static bool Replace(const std::string& Path, const std::string& Text,
-                      TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
+                      TLinkHandling Link = TLinkHandling::FOLLOW,
                       TPlacement How = TPlacement::REPLACE) {
     TReplacement Replacement(Path, Link);
     std::int64_t Done = 0;
@@ -81,7 +82,7 @@ TEST_F(PlatformReplacement, TheNewFileIsPrivateHeldAndTakesTheTargetsPermissions
 
   // A new target takes a new file's permissions.
   const mode_t Old = umask(027);
-  EXPECT_TRUE(Replace(MFolder / "fresh.bin", "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_TRUE(Replace(MFolder / "fresh.bin", "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
   umask(Old);
   EXPECT_EQ(StatusOf(MFolder / "fresh.bin").st_mode & 0777, 0640u);
 }
@@ -152,7 +153,7 @@ TEST_F(PlatformReplacement, LinksAreFollowedOrReplacedAsAsked) {
   EXPECT_TRUE(IsSymbolicLink(MTarget));
   EXPECT_EQ(ReadWholeFile(Real), "again");
 
-  ASSERT_TRUE(Replace(MTarget, "mine", TLinkAtTarget::REPLACE));
+  ASSERT_TRUE(Replace(MTarget, "mine", TLinkHandling::REPLACE));
   EXPECT_FALSE(IsSymbolicLink(MTarget));
   EXPECT_EQ(ReadWholeFile(MTarget), "mine");
   EXPECT_EQ(ReadWholeFile(Real), "again");
@@ -215,6 +216,12 @@ TEST_F(PlatformReplacement, TargetsWithTheLongestNamesAreReplacedAndTheirLeftove
     WriteWholeFile(Target, "old");
     const std::string Leftover = SiblingName(Name, "4294967295");
     EXPECT_LE(Leftover.size(), 255u);
+    // The same name made without allocating, as the report of a crash makes
+    // its file's.
+    char Put[256];
+    ASSERT_TRUE(PutSiblingName(Name, 4294967295u, Put, sizeof Put));
+    EXPECT_EQ(std::string(Put), Leftover);
+    EXPECT_FALSE(PutSiblingName(Name, 4294967295u, Put, 100));
     EXPECT_TRUE(IsSiblingName(Leftover, Name));
     WriteWholeFile(MFolder / Leftover, "a killed save's");
     ASSERT_TRUE(Replace(Target, "new")) << std::strerror(errno);
@@ -228,19 +235,107 @@ TEST_F(PlatformReplacement, TargetsWithTheLongestNamesAreReplacedAndTheirLeftove
   EXPECT_NE(SiblingName(Names[2], "7"), SiblingName(Other, "7"));
 }
 
-// Where the file system takes neither a rename that refuses to replace nor a
-// second name, a new file still goes only where no file is.
-TEST_F(PlatformReplacement, WithoutNoReplaceRenamesOrSecondNamesANewFileStillReplacesNothing) {
+// Where the file system takes no rename that refuses to replace, the new
+// file takes the name as a second name of its own, whose own name then goes;
+// where it takes no second names either, it is renamed over a claim of the
+// name. Either way it goes only where no file is, and the folder holds the
+// targets alone.
+TEST_F(PlatformReplacement, WithoutNoReplaceRenamesANewFileStillReplacesNothing) {
+  for (void (*Refuse)(bool) : {Testing::SetNoReplaceRenameRefused, Testing::SetNoReplaceRefused}) {
+    SCOPED_TRACE(Refuse == Testing::SetNoReplaceRefused ? "nor second names" : "second names");
+    Refuse(true);
+    const std::string Fresh = MFolder / "fresh.bin";
+    ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
+        << std::strerror(errno);
+    EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
+    EXPECT_EQ(StatusOf(Fresh).st_nlink, 1u);
+    WriteWholeFile(MTarget, "another program's");
+    EXPECT_FALSE(Replace(MTarget, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.bin", "shared.bin"}));
+    Testing::ClearFileFailures();
+    ASSERT_EQ(unlink(Fresh.c_str()), 0);
+    ASSERT_EQ(unlink(MTarget.c_str()), 0);
+  }
+}
+
+// A rename over the claim that fails leaves no claim at the name.
+TEST_F(PlatformReplacement, ARenameOverTheClaimThatFailsRemovesTheClaim) {
   Testing::SetNoReplaceRefused(true);
-  const std::string Fresh = MFolder / "fresh.bin";
-  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW))
+  Testing::SetBeforeClaimedRename([](const std::string& From, const std::string&) {
+    // Another program removes the new file.
+    ASSERT_EQ(unlink(From.c_str()), 0);
+  });
+  EXPECT_FALSE(
+      Replace(MFolder / "fresh.bin", "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(Entries(), std::vector<std::string>{});
+}
+
+// On a file system without locks, no-replace renames or second names, a file
+// that another program puts at the name while it is claimed stays: the new
+// file does not take its place (EEXIST, for the caller to ask about), and it
+// has the permissions of a new file, not the claim's own.
+TEST_F(PlatformReplacement, AFileThatReplacedTheClaimMeanwhileStays) {
+  Testing::SetLockingRefused(true);
+  Testing::SetNoReplaceRefused(true);
+  Testing::SetBeforeClaimedRename([](const std::string&, const std::string& To) {
+    // The other program asked whether to replace what it found, and did.
+    EXPECT_TRUE(Replace(To, "theirs"));
+  });
+  const mode_t Old = umask(022);
+  EXPECT_FALSE(Replace(MTarget, "mine", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
+  const int Error = errno;
+  umask(Old);
+  EXPECT_EQ(Error, EEXIST);
+  EXPECT_EQ(ReadWholeFile(MTarget), "theirs");
+  EXPECT_EQ(StatusOf(MTarget).st_mode & 0777, 0644u);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
+}
+
+// A program killed between its claim and the rename leaves an empty file with
+// a new file's permissions, which the next replacement of that name removes;
+// a claim whose maker still holds it, and an empty file of the user's own,
+// stay.
+TEST_F(PlatformReplacement, AClaimThatAKilledProgramLeftGoesAtTheNextReplacement) {
+  const mode_t Old = umask(022);
+  const pid_t Child = fork();
+  ASSERT_NE(Child, -1);
+  if (Child == 0) {
+    Testing::SetNoReplaceRefused(true);
+    Testing::SetBeforeClaimedRename([](const std::string&, const std::string&) { _exit(0); });
+    Replace(MTarget, "killed", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW);
+    _exit(1);
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  umask(Old);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_EQ(ReadWholeFile(MTarget), "");
+  EXPECT_EQ(StatusOf(MTarget).st_mode & 0777, 0644u);
+  EXPECT_TRUE(IsLeftoverClaim(MTarget));
+  const std::string Users = MFolder / "empty.bin";
+  WriteWholeFile(Users, "");
+  EXPECT_FALSE(IsLeftoverClaim(Users));
+
+  // Where holders cannot be asked, it stays, as every leftover does.
+  Testing::SetLockingRefused(true);
+  { const TReplacement Sweeping(MTarget); }
+  Testing::SetLockingRefused(false);
+  EXPECT_TRUE(IsLeftoverClaim(MTarget));
+
+  // A claim held by its maker stays for the rename over it.
+  Testing::SetNoReplaceRefused(true);
+  Testing::SetBeforeClaimedRename([](const std::string&, const std::string& To) {
+    { const TReplacement Sweeping(To); }
+    EXPECT_TRUE(IsLeftoverClaim(To));
+  });
+  ASSERT_TRUE(Replace(MTarget, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
       << std::strerror(errno);
-  EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
-  WriteWholeFile(MTarget, "another program's");
-  EXPECT_FALSE(Replace(MTarget, "new", TLinkAtTarget::FOLLOW, TPlacement::ONLY_NEW));
-  EXPECT_EQ(errno, EEXIST);
-  EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"fresh.bin", "shared.bin"}));
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"empty.bin", "shared.bin"}));
+  EXPECT_TRUE(Replace(Users, "mine", TLinkHandling::FOLLOW, TPlacement::REPLACE));
 }
 
 } // namespace

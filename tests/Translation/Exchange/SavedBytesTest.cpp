@@ -1,9 +1,8 @@
 // Saves and exports keep their bytes: every fixture project is saved, saved
 // again in full after it is opened, and exported to the language database and
 // to a translator's file of each language, and each file must equal, byte for
-// byte, the one kept in SavedBytes/ beside this test. The kept files were
-// written by the code before the model's save and export were reworked for
-// speed; a change that alters a single byte of what users store fails here.
+// byte, the one kept in SavedBytes/ beside this test: the bytes that users
+// have stored. A change that alters a single byte of them fails here.
 //
 // To write the kept files anew (only for a deliberate change of a format),
 // run this test's cases with GLOSSDESK_WRITE_SAVED_BYTES=1 set:
@@ -67,7 +66,7 @@ void ExpectKeptSavesAndExports(TTranslationProject& Project,
   ASSERT_TRUE(Project.Copy(Saved));
   ExpectKeptBytes(Saved, Name + ".ctrprj");
   if (Project.GetType() == TTranslationProject::TRANSLATION_PROJECT) {
-    // A project without a text to export makes no database, before as now.
+    // A project without a text to export makes no database, and none is kept.
     const std::string Database = Folder / (Name + ".cldb");
     if (Translation::LanguageDBExport::ExportLanguageDB(Project, Database))
       ExpectKeptBytes(Database, Name + ".cldb");

@@ -158,6 +158,9 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "is not used",
       "Glossdesk/Forms/MainGUI.Tree.cpp:5: includes the POSIX header <dirent.h> in layer 7 "
       "(Glossdesk/Forms), where the table does not allow it",
+      "Glossdesk/Forms/MainGUI.Tree.cpp:7: includes Include/Cpp/Translation/Impl/FormImpl.h of "
+      "Include/Cpp/Translation/Impl from layer 7 (Glossdesk/Forms), which the table does not "
+      "allow",
       "Include/Cpp/Compression/Huffman.h:3: includes Include/Cpp/FileUtils/File.h of "
       "Include/Cpp/FileUtils from layer 3 (Include/Cpp/Compression), which the table does not "
       "allow",
@@ -178,6 +181,10 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "(Include/Cpp/FileUtils), where Qt is not used",
       "Include/Cpp/FileUtils/Planted.cpp:7: includes the POSIX header <sys/stat.h> in layer 3 "
       "(Include/Cpp/FileUtils), where the table does not allow it",
+      "Include/Cpp/Translation/Impl/Planted.cpp:3: includes the POSIX header <fstream> in layer 5 "
+      "(Include/Cpp/Translation/Impl), where the table does not allow it",
+      "Include/Cpp/Translation/Impl/Planted.cpp:8: calls the C library's file function fopen in "
+      "layer 5 (Include/Cpp/Translation/Impl), where the table does not allow it",
       "Include/Cpp/Utils/Planted.cpp:4: includes the POSIX header <unistd.h> in layer 2 "
       "(Include/Cpp/Utils), where the table does not allow it",
       "Stray/Planted.cpp:0: is in no folder of the layer table",
@@ -315,10 +322,35 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
       {"Glossdesk/Forms/X.cpp", "#include <filesystem>",
        "includes the POSIX header <filesystem> in layer 7 (Glossdesk/Forms), where the table "
        "does not allow it"},
+      // File streams, of the C++ library and of the C library.
+      {"Include/Cpp/Translation/Impl/X.cpp", "#include <fstream>",
+       "includes the POSIX header <fstream> in layer 5 (Include/Cpp/Translation/Impl), where the "
+       "table does not allow it"},
+      {"Include/Cpp/Translation/X.cpp", "std::FILE* File = std::fopen(Name, \"wb\");",
+       "calls the C library's file function fopen in layer 5 (Include/Cpp/Translation), where "
+       "the table does not allow it"},
+      {"Glossdesk/X.cpp", "std::rename(From, To);",
+       "calls the C library's file function rename in layer 7 (Glossdesk), where the table does "
+       "not allow it"},
+      {"Include/Cpp/Utils/X.cpp", "#include <cstdio>\nstd::fprintf(stderr, \"%s\", Text);",
+       nullptr},
+      // The reporter's file of the C library's streams opens with fopen alone.
+      {"Faultpost/X.cpp", "std::FILE* File = std::fopen(Name, \"rb\");", nullptr},
+      {"Faultpost/X.cpp", "std::FILE* Pipe = popen(Command, \"r\");",
+       "calls the C library's file function popen in layer 7 (Faultpost), where the table does "
+       "not allow it"},
+      // Of the model's implementation the window reaches the exceptions alone.
+      {"Glossdesk/Forms/X.cpp", "#include \"Include/Cpp/Translation/Impl/ExceptionUtils.h\"",
+       nullptr},
+      {"Glossdesk/Forms/X.cpp", "#include \"Include/Cpp/Translation/Impl/FormImpl.h\"",
+       "includes Include/Cpp/Translation/Impl/FormImpl.h of Include/Cpp/Translation/Impl from "
+       "layer 7 (Glossdesk/Forms), which the table does not allow"},
+      {"Glossdesk/Forms/X.cpp", "#include \"Include/Cpp/Translation/Form.h\"", nullptr},
       // The platform's rooms: a handler of fatal signals, its file work.
       {"Platform/System/X.cpp", "#include <signal.h>\n#include <ucontext.h>\n#include <link.h>",
        nullptr},
       {"Platform/System/X.cpp", "#include <filesystem>", nullptr},
+      {"Platform/System/X.cpp", "#include <fstream>\nFILE* File = fopen(Name, \"rb\");", nullptr},
       {"Platform/ClassLib/X.cpp", "#include \"fcntl.h\"", nullptr},
   };
   for (const TCase& Case : Cases) {
@@ -390,7 +422,9 @@ TEST(LayerCheckIncludes, PosixHeadersAreKnownByTheirNames) {
       {"getopt.h", true},
       // File work past the platform.
       {"filesystem", true},
-      {"fstream", false},
+      {"fstream", true},
+      {"iostream", false},
+      {"sstream", false},
       {"time.h", false},
       {"errno.h", false},
       {"cstdio", false},
@@ -406,7 +440,46 @@ TEST(LayerCheckIncludes, PosixHeadersAreKnownByTheirNames) {
     EXPECT_EQ(LayerCheck::IsPosixHeader(Case.Name), Case.Posix) << Case.Name;
 }
 
-// The column "POSIX": yes, no, or the single headers a folder may include.
+// The C library's file calls are counted where the code makes them, by its
+// plain name or std's: its header is also the one of snprintf.
+TEST(LayerCheckIncludes, FileCallsAreFoundInTheCodeAlone) {
+  struct TCase {
+    const char* Source;
+    std::vector<std::string> Calls; // "line: name"
+  };
+  const TCase Cases[] = {
+      {"std::FILE* File = std::fopen(Name, \"rb\");", {"1: fopen"}},
+      {"::popen(Command, \"r\");\nfdopen (Fd, \"r\"); tmpfile();",
+       {"1: popen", "2: fdopen", "2: tmpfile"}},
+      {"std::rename(From, To);\nstd::remove(Name.c_str());", {"1: rename", "2: remove"}},
+      // The algorithm of that name, however its arguments are laid out.
+      {"Items.erase(std::remove(Items.begin(), Items.end(), X), Items.end());", {}},
+      {"std::remove(\n    First,\n    Last, Pair(A, B));", {}},
+      // A member's, another scope's, an address taken: no call of the C
+      // library.
+      {"File.remove(); File->rename(A, B); fs::remove(P); std::filesystem::rename(A, B);\n"
+       "TList<T>::remove(X); auto* Open = &fopen;",
+       {}},
+      {"#include <cstdio>\nstd::snprintf(Buffer, sizeof Buffer, \"%d\", N); std::fputs(T, stderr);",
+       {}},
+      // Comments and literals are no code; the lines run on through them.
+      {"// fopen(Name)\n/* popen(\"x\")\n */ tmpfile();", {"3: tmpfile"}},
+      {"Log(\"fopen(x) \\\" popen(y)\"); Quote('\"'); fopen(A, B);", {"1: fopen"}},
+      {"R\"x(fopen(\"a\") )\" \n)x\" tmpfile();", {"2: tmpfile"}},
+      {"const int N = 1'000; fopen(A, B); const char C = 'x';", {"1: fopen"}},
+      {"\"left open\nfopen64(A, B);", {"2: fopen64"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Source);
+    std::vector<std::string> Calls;
+    for (const LayerCheck::TFileCall& Call : LayerCheck::ReadFileCalls(Case.Source))
+      Calls.push_back(std::to_string(Call.Line) + ": " + Call.Name);
+    EXPECT_EQ(Calls, Case.Calls);
+  }
+}
+
+// The column "POSIX": yes, no, or the single headers and file calls a folder
+// may use.
 TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
   TestSupport::TScratchFolder Root;
   const TTable Table =
@@ -417,23 +490,31 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
   for (const char* Folder : {"Sys/Deep", "Conv", "Model"})
     std::filesystem::create_directories(Root / Folder);
   TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "#include <unistd.h>\n#include <sys/stat.h>\n");
-  TestSupport::WriteWholeFile(Root / "Sys/Deep/d.cpp", "#include <dirent.h>\n");
-  TestSupport::WriteWholeFile(Root / "Conv/c.cpp", "#include <iconv.h>\n#include <unistd.h>\n");
+  TestSupport::WriteWholeFile(
+      Root / "Sys/Deep/d.cpp",
+      "#include <dirent.h>\n#include <fstream>\nvoid F() { fopen(A, B); }\n");
+  TestSupport::WriteWholeFile(Root / "Conv/c.cpp", "#include <iconv.h>\n#include <unistd.h>\n"
+                                                   "void F() { std::fopen(A, B); }\n");
   // A quoted name finds a file of the tree first, beside the file or from
   // the root; the system's header only when the tree has none.
   TestSupport::WriteWholeFile(Root / "Model/poll.h", "#include <string>\n");
   TestSupport::WriteWholeFile(Root / "Model/m.cpp",
                               "#include <cstdio>\n#include <time.h>\n#include \"unistd.h\"\n"
                               "// #include <fcntl.h>\n#include <sys/stat.h>\n#include \"poll.h\"\n"
-                              "#include \"Model/poll.h\"\n#include \"sys/wait.h\"\n");
+                              "#include \"Model/poll.h\"\n#include \"sys/wait.h\"\n"
+                              "#include <fstream>\n");
   const std::vector<std::string> Expected = {
       "Conv/c.cpp:2: includes the POSIX header <unistd.h> in layer 2 (Conv), where the table does "
       "not allow it",
+      "Conv/c.cpp:3: calls the C library's file function fopen in layer 2 (Conv), where the table "
+      "does not allow it",
       "Model/m.cpp:3: includes the POSIX header <unistd.h> in layer 2 (Model), where the table "
       "does not allow it",
       "Model/m.cpp:5: includes the POSIX header <sys/stat.h> in layer 2 (Model), where the table "
       "does not allow it",
       "Model/m.cpp:8: includes the POSIX header <sys/wait.h> in layer 2 (Model), where the table "
+      "does not allow it",
+      "Model/m.cpp:9: includes the POSIX header <fstream> in layer 2 (Model), where the table "
       "does not allow it",
   };
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
@@ -446,13 +527,13 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Unruled), std::vector<std::string>{});
 }
 
-TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
+TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
   const std::string Header =
       "| layer | folder | library | Qt | uses | POSIX |\n|---|---|---|---|---|---|\n";
   const TTable Table =
       TTable::Parse(Header + "| 1 | `A` | `A` | no | | yes |\n"
                              "| 1 | `B` | `B` | no | | NO |\n"
-                             "| 1 | `C` | `C` | no | `A` | `iconv.h`, `dirent.h` |\n"
+                             "| 1 | `C` | `C` | no | `A` | `iconv.h`, `fopen`, `dirent.h` |\n"
                              "| 1 | `D` | `D` | no | | |\n");
   EXPECT_TRUE(Table.RulesPosix());
   EXPECT_TRUE(Table.FolderOf("A/a.h")->AnyPosix);
@@ -460,6 +541,7 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
   EXPECT_TRUE(Table.FolderOf("B/b.h")->PosixHeaders.empty());
   EXPECT_EQ(Table.FolderOf("C/c.h")->PosixHeaders,
             (std::vector<std::string>{"iconv.h", "dirent.h"}));
+  EXPECT_EQ(Table.FolderOf("C/c.h")->PosixCalls, std::vector<std::string>{"fopen"});
   EXPECT_EQ(Table.FolderOf("C/c.h")->Uses, std::vector<std::string>{"A"});
   EXPECT_FALSE(Table.FolderOf("D/d.h")->AnyPosix);
   EXPECT_TRUE(Table.FolderOf("D/d.h")->PosixHeaders.empty());
@@ -472,7 +554,11 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersInBackticks) {
       {"| 1 | `A` | `A` | no | | maybe |\n",
        "line 3: the POSIX header \"maybe\" of A is not written as `name`"},
       {"| 1 | `A` | `A` | no | | `vector` |\n",
-       "line 3: the POSIX column of A names vector, which is no POSIX header"},
+       "line 3: the POSIX column of A names vector, which is neither a POSIX header nor a file "
+       "call of the C library"},
+      {"| 1 | `A` | `A` | no | | `fclose` |\n",
+       "line 3: the POSIX column of A names fclose, which is neither a POSIX header nor a file "
+       "call of the C library"},
   };
   for (const TCase& Case : Cases)
     ExpectRefused(Header + Case.Row, Case.Error);
@@ -485,7 +571,8 @@ TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
       "| layer | folder | library | Qt | POSIX | uses |\n|---|---|---|---|---|---|\n"
       "| 1 | `Sys` | `Sys` | no | yes | |\n"
       "| 1 | `Idle` | `Idle` | no | yes | |\n"
-      "| 2 | `A` | `A` | no | `iconv.h`, `dirent.h` | `B`, `C`, `Sys/Files.h`, `Sys/Memory.h` |\n"
+      "| 2 | `A` | `A` | no | `iconv.h`, `dirent.h`, `fopen`, `popen` | `B`, `C`, `Sys/Files.h`, "
+      "`Sys/Memory.h` |\n"
       "| 2 | `A/Impl` | `A` | no | no | `C` |\n"
       "| 2 | `B` | `B` | no | no | |\n"
       "| 2 | `C` | `C` | no | no | |\n"
@@ -497,7 +584,8 @@ TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
   TestSupport::WriteWholeFile(Root / "Sys/Memory.h", "#include <string>\n");
   TestSupport::WriteWholeFile(Root / "Idle/i.h", "#include <string>\n");
   TestSupport::WriteWholeFile(Root / "A/a.h",
-                              "#include \"B/b.h\"\n#include \"Sys/Files.h\"\n#include <iconv.h>\n");
+                              "#include \"B/b.h\"\n#include \"Sys/Files.h\"\n#include <iconv.h>\n"
+                              "inline FILE* Open() { return fopen(\"a\", \"rb\"); }\n");
   TestSupport::WriteWholeFile(Root / "A/Impl/i.h",
                               "#include \"C/c.h\"\n#include \"Sys/Memory.h\"\n");
   TestSupport::WriteWholeFile(Root / "B/b.h", "#include <string>\n");
@@ -508,6 +596,7 @@ TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
       "A/Impl/i.h:2: includes Sys/Memory.h of Sys from layer 2 (A/Impl), which the table does "
       "not allow",
       "Map.md:4: Idle may include POSIX headers, which none of its includes does",
+      "Map.md:5: A may call popen, which none of its files does",
       "Map.md:5: A may include C, which none of its includes does",
       "Map.md:5: A may include Sys/Memory.h, which none of its includes does",
       "Map.md:5: A may include the POSIX header <dirent.h>, which none of its includes does",

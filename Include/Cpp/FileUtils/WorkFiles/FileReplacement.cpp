@@ -17,16 +17,22 @@ TFileError ReasonOf(const Exceptions::EException& Error) {
   return TFileError(Error.GetSystemError() != 0 ? Error.GetSystemError() : EIO);
 }
 
-Platform::TLinkAtTarget PlatformLink(TLinkAtTarget Link) {
-  return Link == TLinkAtTarget::FOLLOW ? Platform::TLinkAtTarget::FOLLOW
-                                       : Platform::TLinkAtTarget::REPLACE;
+Platform::TLinkHandling PlatformLink(TLinkAtTarget Link) {
+  return Link == TLinkAtTarget::FOLLOW ? Platform::TLinkHandling::FOLLOW
+                                       : Platform::TLinkHandling::REPLACE;
+}
+
+Platform::TPrivacy PlatformPrivacy(TNewFileAccess Access) {
+  return Access == TNewFileAccess::OWNER_ONLY ? Platform::TPrivacy::PRIVATE
+                                              : Platform::TPrivacy::BY_UMASK;
 }
 
 } // namespace
 
-TFileReplacement::TFileReplacement(const TFileName& Target, TLinkAtTarget Link)
-    : MChosen(Target), MReplacement(std::make_unique<Platform::TReplacement>(Target.GetFileName(),
-                                                                             PlatformLink(Link))) {
+TFileReplacement::TFileReplacement(const TFileName& Target, TLinkAtTarget Link,
+                                   TNewFileAccess Access)
+    : MChosen(Target), MReplacement(std::make_unique<Platform::TReplacement>(
+                           Target.GetFileName(), PlatformLink(Link), PlatformPrivacy(Access))) {
   TRACK("TFileReplacement::TFileReplacement", Target.GetFileName());
 }
 
@@ -54,9 +60,9 @@ TFile& TFileReplacement::File() {
   return *MFile;
 }
 
-std::unique_ptr<TFile> TFileReplacement::ReleaseFile() {
+std::unique_ptr<TFile> TFileReplacement::TakeFileToWrite() {
   REQUIRE(MFile != nullptr, "MFile!=NULL", "The new file has not been created.",
-          "TFileReplacement::ReleaseFile");
+          "TFileReplacement::TakeFileToWrite");
   // The writer's file shares no deletion: it holds it from here.
   MReplacement->HandOver();
   return std::move(MFile);
@@ -95,7 +101,7 @@ bool TFileReplacement::Replaced() const {
   return MReplacement->Placed();
 }
 
-std::unique_ptr<TFile> TFileReplacement::TakeFile() {
+std::unique_ptr<TFile> TFileReplacement::TakePlacedFile() {
   return Replaced() ? std::move(MFile) : nullptr;
 }
 
@@ -108,9 +114,9 @@ TFileName ReplacedFileName(const TFileName& FileName) {
 }
 
 TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                                  TLinkAtTarget Link) {
+                                  TLinkAtTarget Link, TNewFileAccess Access) {
   TRACK("ReplaceFileContents");
-  TFileReplacement Replacement(FileName, Link);
+  TFileReplacement Replacement(FileName, Link, Access);
   if (TResult<void> Created = Replacement.Create(); !Created)
     return Created;
   try {

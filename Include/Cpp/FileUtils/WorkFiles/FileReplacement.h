@@ -41,22 +41,33 @@ enum class TLinkAtTarget {
   REPLACE,
 };
 
+// Who may read and write the new file.
+enum class TNewFileAccess {
+  // Whoever may use Target (a new file's permissions where there is none).
+  AS_TARGET,
+  // The user alone, whatever Target's permissions: a file that holds what
+  // others must not read.
+  OWNER_ONLY,
+};
+
 // The one replacement of a file, over the platform's one composition of its
 // steps (Platform/System/Replacement.h): a new file that takes the place of
 // Target only once it is complete. It is written under a name of its own
 // beside Target (".<name>.<digits>~"), made by this program alone, never
 // through a link, and held against deletion from its making; Commit writes
 // it through to the device, gives it Target's permissions and group (a new
-// file's permissions where there is no Target), renames it over Target and
-// writes the folder through. So the user's file is the old one or the new
-// one at every moment, and stays as it was after any failure. A replacement
-// that is not committed removes its new file.
+// file's permissions where there is no Target; with OWNER_ONLY it stays the
+// user's alone), renames it over Target and writes the folder through. So
+// the user's file is the old one or the new one at every moment, and stays
+// as it was after any failure. A replacement that is not committed removes
+// its new file.
 //
 // A killed program leaves its new file behind: every replacement first
 // removes those of its target that no running program holds.
 class TFileReplacement {
 public:
-  explicit TFileReplacement(const TFileName& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+  explicit TFileReplacement(const TFileName& Target, TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
+                            TNewFileAccess Access = TNewFileAccess::AS_TARGET);
   ~TFileReplacement();
   TFileReplacement(const TFileReplacement&) = delete;
   TFileReplacement& operator=(const TFileReplacement&) = delete;
@@ -66,11 +77,11 @@ public:
   TResult<void> Create();
   // The new file, after Create.
   TFile& File();
-  // The new file of Create for a writer that keeps it open as its own (a
-  // project made in it), which holds it from here; the writer closes it
-  // before Commit, which takes whatever file is under the new file's name
-  // then (a project may have rebuilt its file there).
-  std::unique_ptr<TFile> ReleaseFile();
+  // Before Commit: the new file of Create for a writer that keeps it open as
+  // its own (a project made in it), which holds it from here; the writer
+  // closes it before Commit, which takes whatever file is under the new
+  // file's name then (a project may have rebuilt its file there).
+  std::unique_ptr<TFile> TakeFileToWrite();
   // The new file's name (empty before Create).
   const TFileName& Path() const { return MPath; }
 
@@ -85,10 +96,10 @@ public:
                        TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
   // Whether the new file took Target's place (also when Commit then failed).
   bool Replaced() const;
-  // The new file of Create, still held alone, once it took Target's place:
-  // a caller that keeps the file from other programs takes it over without
-  // a moment in which the name is free.
-  std::unique_ptr<TFile> TakeFile();
+  // After Commit: the new file of Create, still held alone, once it took
+  // Target's place (else null): a caller that keeps the file from other
+  // programs takes it over without a moment in which the name is free.
+  std::unique_ptr<TFile> TakePlacedFile();
 
   // Text with the new file's name replaced by Target's as the caller gave
   // it: the user knows the file chosen, never the one written beside it.
@@ -110,6 +121,7 @@ TFileName ReplacedFileName(const TFileName& FileName);
 // system did not confirm on the disk counts as written
 // (TUnconfirmed::ACCEPTED).
 TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                                  TLinkAtTarget Link = TLinkAtTarget::FOLLOW);
+                                  TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
+                                  TNewFileAccess Access = TNewFileAccess::AS_TARGET);
 
 } // namespace FileUtils

@@ -14,10 +14,11 @@ namespace FileUtils {
 
 TFileName GetFreeWorkFileName(const TFileName& FileName) {
   TRACK("GetFreeWorkFileName", FileName.GetFileName());
-  TFileName Result(FileName);
-  Result.SetExtension("~TRPRJ");
+  // Made from the folder alone: no name in between carries a part of the
+  // user's name, which may leave no room for the work file's extension.
+  const std::string Folder = FileName.GetFolder();
   for (int Number = 1;; ++Number) {
-    Result.SetName("Temp#" + std::to_string(Number));
+    const TFileName Result(Folder + "Temp#" + std::to_string(Number) + ".~TRPRJ");
     if (!NameExists(Result))
       return Result;
   }
@@ -39,7 +40,13 @@ TResult<void> CanCreateFileIn(const TFileName& FileName) {
   TRACK("CanCreateFileIn");
   // Another program may take the free name meanwhile: then the next one.
   for (;;) {
-    const TFileName Probe = GetFreeWorkFileName(FileName);
+    TFileName Probe;
+    try {
+      Probe = GetFreeWorkFileName(FileName);
+    } catch (const EInvalidFileName&) {
+      // A folder so long that no work file's name fits in it takes none.
+      return TFileError(ENAMETOOLONG);
+    }
     TResult<void> Created = CreateNewFile(Probe);
     if (Created) {
       DeleteFile(Probe);

@@ -15,13 +15,16 @@ namespace FileUtils {
 
 // The one namer of work files: "Temp#<number>.~TRPRJ" with the first number
 // whose name is free (nothing there, not even a link) in the folder of
-// FileName. Whatever it names, IsWorkFileName knows.
+// FileName; FileName's own name plays no part, however long it is. Whatever
+// it names, IsWorkFileName knows. EInvalidFileName where the folder leaves
+// no room for such a name in a path.
 TFileName GetFreeWorkFileName(const TFileName& FileName);
 // Whether Name (without a folder) is one that GetFreeWorkFileName gives.
 bool IsWorkFileName(const std::string& Name);
 
 // Whether a new file can be made in the folder of FileName right now (a
-// work file's name is made there and removed again); the reason when not.
+// work file's name is made there and removed again); the reason when not
+// (ENAMETOOLONG for a folder that no work file's name fits in).
 TResult<void> CanCreateFileIn(const TFileName& FileName);
 
 // The one maker of work copies: Source copied to the new file Destination,

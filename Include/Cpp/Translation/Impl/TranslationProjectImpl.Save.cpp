@@ -402,7 +402,7 @@ Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileNam
   // Held from before the rename, the new file goes to the caller's hold, so
   // that nobody finds the user's file free at any moment.
   if (Holder != nullptr && Replacement.Replaced())
-    *Holder = Replacement.TakeFile();
+    *Holder = Replacement.TakePlacedFile();
   return Copied;
 }
 

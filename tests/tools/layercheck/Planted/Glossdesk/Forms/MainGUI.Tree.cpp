@@ -3,3 +3,5 @@
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Controls/Panels.h"
 #include <dirent.h>
+#include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
+#include "Include/Cpp/Translation/Impl/FormImpl.h"

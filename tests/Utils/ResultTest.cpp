@@ -3,21 +3,27 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
-#include "Include/Cpp/FileUtils/Result.h"
-
-using FileUtils::TFileError;
-using FileUtils::TResult;
+#include "Include/Cpp/Utils/Result.h"
 
 namespace {
+
+// A reason as the file library gives one: the system's number.
+struct TFileError {
+  TFileError() = default;
+  explicit TFileError(int Number) : Code(Number) {}
+  int Code = 0;
+};
+template <class T> using TResult = Utils::TResult<T, TFileError>;
 
 // A reason of a caller's own, as the save gives what the user is told.
 struct TToldReason {
   std::string Text;
   TFileError Error;
 };
-using TToldResult = TResult<void, TToldReason>;
+using TToldResult = Utils::TResult<void, TToldReason>;
 
 TToldResult Refused() {
   return TToldReason{"told", TFileError(EIO)};
@@ -36,23 +42,23 @@ TEST(Result, CarriesTheValueOrTheReasonToTheCaller) {
 
   const TResult<std::unique_ptr<int>> Bad = Made(false);
   ASSERT_FALSE(Bad);
-  EXPECT_EQ(Bad.Reason().Code(), EACCES);
+  EXPECT_EQ(Bad.Reason().Code, EACCES);
 
   const TResult<void> Done = TResult<void>::Done();
   EXPECT_TRUE(Done);
   const TResult<void> Refused = TFileError(ENOSPC);
   ASSERT_FALSE(Refused);
-  EXPECT_TRUE(Refused.Reason().IsDiskFull());
+  EXPECT_EQ(Refused.Reason().Code, ENOSPC);
 }
 
 TEST(Result, CarriesAReasonOfTheCallersOwn) {
   const TToldResult Told = Refused();
   ASSERT_FALSE(Told);
   EXPECT_EQ(Told.Reason().Text, "told");
-  EXPECT_EQ(Told.Reason().Error.Code(), EIO);
+  EXPECT_EQ(Told.Reason().Error.Code, EIO);
   EXPECT_TRUE(TToldResult::Done());
 
-  const TResult<int, TToldReason> Counted = 4;
+  const Utils::TResult<int, TToldReason> Counted = 4;
   ASSERT_TRUE(Counted);
   EXPECT_EQ(*Counted, 4);
 }
@@ -84,6 +90,44 @@ TEST(ResultDeathTest, ADebugBuildAbortsOnAResultDroppedOrUsedUnasked) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A result dropped by an exception that unwinds past it, before it could be
+// asked, was not forgotten; one made while an exception unwinds, and dropped
+// unasked there, was.
+TEST(ResultDeathTest, AResultDroppedByAnUnwindingExceptionIsNoForgottenOne) {
+  EXPECT_EXIT(
+      {
+        try {
+          const TResult<void> Unasked = TFileError(EIO);
+          const TResult<std::unique_ptr<int>> Made7 = Made(true);
+          throw std::runtime_error("the caller goes");
+        } catch (const std::runtime_error&) {
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct TDropsOnUnwinding {
+    ~TDropsOnUnwinding() { (void)Made(false); }
+  };
+  EXPECT_DEATH(
+      {
+        try {
+          const TDropsOnUnwinding Dropping;
+          throw std::runtime_error("unwinding");
+        } catch (const std::runtime_error&) {
+        }
+      },
+      "dropped without asking");
+  EXPECT_DEATH(
+      {
+        try {
+          throw std::runtime_error("caught");
+        } catch (const std::runtime_error&) {
+          (void)Refused();
+        }
+      },
+      "dropped without asking");
 }
 #endif
 
