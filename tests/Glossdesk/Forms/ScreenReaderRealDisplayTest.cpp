@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -25,8 +24,6 @@
 #include "tests/support/ProgramWorld.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/WindowManager.h"
-#include "tests/support/XServer.h"
 
 namespace {
 
@@ -35,26 +32,16 @@ using namespace std::chrono_literals;
 using TestSupport::TAccessibleObject;
 using TestSupport::TEnvironmentVariable;
 
-// Every wait for the program is this long at most: generous, for a loaded
-// machine and a program built with sanitizers.
-constexpr auto Limit = 90s;
-
-class ScreenReaderOnTheBus : public ::testing::Test {
+class ScreenReaderOnTheBus : public TestSupport::TProgramOnADisplayTest {
 protected:
+  ScreenReaderOnTheBus() : TProgramOnADisplayTest("ScreenReaderRealDisplayTests") {}
+
+  // This process's own window, the window manager's probe, is made before
+  // the bus is named, and tells it nothing.
   void SetUp() override {
-    if (Server.GetDisplay().empty())
-      GTEST_SKIP() << Server.GetReason();
-    if (Xdotool.empty())
-      GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
-    Manager = std::make_unique<TestSupport::TWindowManager>(Server.GetDisplay(), "openbox");
-    if (!Manager->IsRunning())
-      GTEST_SKIP() << Manager->GetReason();
-    // The window manager's probe is a window of this process's own, which
-    // tells no accessibility bus.
-    static int Argc = 1;
-    static char Name[] = "ScreenReaderRealDisplayTests";
-    static char* Argv[] = {Name, nullptr};
-    App = std::make_unique<QGuiApplication>(Argc, Argv);
+    TProgramOnADisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     Bus = std::make_unique<TestSupport::TAccessibilityBus>(Scratch.Path());
     if (!Bus->IsInstalled())
       GTEST_SKIP() << Bus->GetReason();
@@ -63,21 +50,17 @@ protected:
     SessionBus = std::make_unique<TEnvironmentVariable>("DBUS_SESSION_BUS_ADDRESS",
                                                         Bus->GetSessionAddress());
     Accessible = std::make_unique<TEnvironmentVariable>("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    ASSERT_TRUE(Manager->WaitUntilManaging()) << Manager->GetReason();
-    fs::create_directories(Scratch / "home");
     Project = Scratch / "Notepad.ctrprj";
     fs::copy_file(EXAMPLE_PROJECT, Project);
   }
 
+  // The program goes before the bus that it tells.
   void TearDown() override {
-    if (Pid > 0) {
-      kill(Pid, SIGKILL);
-      Platform::WaitForProcess(Pid);
-    }
+    KillProgram();
     Accessible.reset();
     SessionBus.reset();
     Bus.reset();
-    App.reset();
+    TProgramOnADisplayTest::TearDown();
   }
 
   // Waits until Found gives an object, asking again and again; the last
@@ -105,39 +88,7 @@ protected:
     return Found;
   }
 
-  // Keys as xdotool names them, typed at the window that holds the keyboard.
-  void Keys(const std::vector<std::string>& Names) {
-    std::vector<std::string> Arguments = {"key", "--delay", "60"};
-    Arguments.insert(Arguments.end(), Names.begin(), Names.end());
-    ASSERT_EQ(TestSupport::RunProgram(Xdotool, Arguments), 0);
-  }
-
-  // Waits until the window manager has given a window titled Title the
-  // keyboard.
-  bool KeyboardAt(const std::string& Title) {
-    const auto End = std::chrono::steady_clock::now() + Limit;
-    while (std::chrono::steady_clock::now() < End) {
-      FILE* Output = popen((Xdotool + " getwindowfocus getwindowname 2>/dev/null").c_str(), "r");
-      std::string Name;
-      char Buffer[256];
-      while (Output != nullptr && std::fgets(Buffer, sizeof Buffer, Output) != nullptr)
-        Name += Buffer;
-      if (Output != nullptr)
-        pclose(Output);
-      if (Name.rfind(Title, 0) == 0)
-        return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  TestSupport::TXServer Server{"1280x1024x24"};
-  std::string Xdotool = TestSupport::FindProgram("xdotool");
-  TestSupport::TScratchFolder Scratch;
-  TestSupport::TProgramWorld World{Server.GetDisplay(), Scratch.Path()};
   TEnvironmentVariable NoBusAddress{"AT_SPI_BUS_ADDRESS", nullptr};
-  std::unique_ptr<TestSupport::TWindowManager> Manager;
-  std::unique_ptr<QGuiApplication> App;
   std::unique_ptr<TestSupport::TAccessibilityBus> Bus;
   std::unique_ptr<TEnvironmentVariable> SessionBus;
   std::unique_ptr<TEnvironmentVariable> Accessible;
@@ -195,7 +146,7 @@ TEST_F(ScreenReaderOnTheBus, HearsTheToolBarThePagesFieldsAndTheSearchDialog) {
                 "Number of text strings in the project:", "Default Language:"}));
 
   // Ctrl+F: the search dialog, modal, its field named by its question.
-  ASSERT_TRUE(KeyboardAt(Title)) << "the main window never got the keyboard";
+  ASSERT_NE(WaitForFocus(Title), "") << "the main window never got the keyboard";
   Keys({"ctrl+f"});
   const TAccessibleObject Search = WaitFor([&] { return Windows("dialog", "Search"); });
   ASSERT_FALSE(Search.Path.isEmpty()) << "no dialog \"Search\" on the bus";
