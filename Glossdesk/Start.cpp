@@ -54,6 +54,32 @@ bool CheckDesktopArea(const ClassLib::TRect& WorkArea) {
   return false;
 }
 
+void CreateEditorForms(ClassLib::TApplication& Application,
+                       std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree>& Splash) {
+  ClassLib::TEventBatch Settings;
+  Application.CreateForm(GlobalsModule);
+  // Owned by the application as CreateForm would, but not made through it:
+  // the first form made that way becomes the application's main form, which
+  // must be the editor's window (the splash enables it, dialogs centre on it).
+  SearchForm = new TSearchForm(&Application);
+  if (ShowSplashScreen()) {
+    Splash.reset(new TSplashForm());
+    Splash->Show();
+    Splash->Update();
+  }
+  Application.CreateForm(MainForm);
+  TRACK("WinMain");
+  if (Splash) {
+    // The splash enables the main window again when it closes.
+    MainForm->SetEnabled(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+  MainForm->Initialize();
+  // Written before the run, whose commands write theirs on their own; a
+  // failure is told by the main window, which is there now.
+  Settings.End();
+}
+
 int RunEditor(int& argc, char** argv) {
   std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string Reason;
@@ -75,25 +101,8 @@ int RunEditor(int& argc, char** argv) {
   RegisterComponentSavers();
   Application->Initialize();
   Application->SetShowMainForm(false);
-  Application->CreateForm(GlobalsModule);
-  // Owned by the application as CreateForm would, but not made through it:
-  // the first form made that way becomes the application's main form, which
-  // must be the editor's window (the splash enables it, dialogs centre on it).
-  SearchForm = new TSearchForm(&*Application);
-  std::unique_ptr<TSplashForm, ClassLib::TComponentFree> Splash;
-  if (ShowSplashScreen()) {
-    Splash.reset(new TSplashForm());
-    Splash->Show();
-    Splash->Update();
-  }
-  Application->CreateForm(MainForm);
-  TRACK("WinMain");
-  if (Splash) {
-    // The splash enables the main window again when it closes.
-    MainForm->SetEnabled(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  }
-  MainForm->Initialize();
+  std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree> Splash;
+  CreateEditorForms(*Application, Splash);
   Application->Run();
   {
     TRACK("WinMain");

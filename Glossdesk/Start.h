@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Graphics.h"
 
 // The editor's start, as its main function runs it.
@@ -24,6 +27,13 @@ bool CheckDesktopArea(const ClassLib::TRect& WorkArea);
 // The two running flags of the editor, per-user files that nothing looks at.
 void CreateRunningFlagMutexes();
 void RegisterComponentSavers();
+
+// The editor's windows made as every start makes them, and the main window
+// initialised; the splash, when one is shown, is left in Splash for the run.
+// What the start stores, every default at the very first start, replaces the
+// settings file once.
+void CreateEditorForms(ClassLib::TApplication& Application,
+                       std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree>& Splash);
 
 // The editor from its application object to the end of its message loop and
 // the teardown of its windows: returns the exit code. Exceptions leave it for

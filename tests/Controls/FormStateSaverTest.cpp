@@ -529,7 +529,7 @@ TEST_F(FormStateSaver, ASaverRegisteredTwiceIsThereTwiceAndTheFirstServes) {
   ASSERT_EQ(LoadingSavers.size(), 2u);
   EXPECT_EQ(LoadingSavers[0], LoadingSavers[1]);
   EXPECT_EQ(TFormStateSaver::FindComponentSaver(Form.get()), LoadingSavers[0]);
-  // Nothing else is handled: no saver knows page controls now.
+  // Nothing else is handled: none of these savers knows page controls.
   EXPECT_EQ(TFormStateSaver::FindComponentSaver(Form->Pages), nullptr);
 }
 

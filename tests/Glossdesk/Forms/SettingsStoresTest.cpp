@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Glossdesk/Forms/SearchGUI.h"
 #include "Glossdesk/Forms/SelectDefaultLangGUI.h"
+#include "Glossdesk/Start.h"
 #include "Include/Cpp/Menues/ReopenList.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Forms.h"
@@ -191,5 +194,29 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {}}),
     [](const ::testing::TestParamInfo<TCommand>& Info) { return std::string(Info.param.Name); });
+
+// The very first start, on an empty registry, stores every default (the
+// window's placement, its pages, the reopen list's key) before the window
+// shows: once, as a command does.
+using FirstStart = TWorldTest;
+
+TEST_F(FirstStart, ReplacesTheSettingsFileOnceOnAnEmptyRegistry) {
+  Glossdesk::GlobalsModule->Free();
+  Glossdesk::GlobalsModule = nullptr;
+  Platform::Testing::SetRegistryFolder(MakeFolder(Scratch / "empty registry"));
+  const char* const Arguments[] = {"Glossdesk", "/NS"};
+  Glossdesk::SetCommandLine(2, Arguments);
+  const long Replaced = Platform::Testing::RegistryReplacementCount();
+  std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree> Splash;
+  Glossdesk::CreateEditorForms(*App, Splash);
+  EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 1);
+  EXPECT_EQ(Splash, nullptr);
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  ClassLib::TRegistry Registry;
+  EXPECT_TRUE(Registry.OpenKey(Glossdesk::GlobalsModule->RegistryKey->GetKey(), false));
+  Glossdesk::MainForm->Free();
+  Glossdesk::MainForm = nullptr;
+  Glossdesk::SearchForm = nullptr;
+}
 
 } // namespace
