@@ -121,6 +121,7 @@ void TMainForm::Design() {
   ErrorMessageLabel = Create<TLabel>(this, "ErrorMessageLabel", this);
   ErrorMessageLabel->SetBounds(44, 77, 79, 13);
   ErrorMessageLabel->SetCaption("Error information:");
+  ErrorMessageLabel->SetFocusControl(ErrorMessageEdit);
 
   SetActiveControl(ReportButton);
 }

@@ -59,6 +59,9 @@ void TMainForm::SetTexts() {
   const std::string CompanyName =
       CutForWindow(Unicode::UTF8ToAnsi(MParams.GetCompanyName()), MaxShownNameLength);
   SetCaption(FillPlaceholders(Shown(lsCaption), {ProgramName}));
+  // No label stands for the explanation: a screen reader names it after the
+  // window it explains.
+  InfoEdit->SetAccessibleName(GetCaption());
   ReportButton->SetCaption(Shown(lsReportButton));
   CloseButton->SetCaption(Shown(lsCloseButton));
   InfoEdit->SetText(FillPlaceholders(Shown(lsInfoText), {ProgramName, CompanyName}));

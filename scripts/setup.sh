@@ -15,9 +15,11 @@ if [[ "${1:-}" == "--tests" ]]; then
   # disks of the file tests (they skip them where mounting is not allowed);
   # clang-format checks the layout of the sources; lld links the many test
   # programs faster than the default linker; Xlib with XFixes reads the
-  # cursor that the server shows.
+  # cursor that the server shows; dbus-daemon runs the private session bus
+  # on which at-spi2-core's launcher starts the accessibility bus that the
+  # screen-reader test reads the editor's windows from.
   packages+=(clang libclang-rt-14-dev lld xvfb xdotool twm openbox x11-utils x11-xserver-utils e2fsprogs btrfs-progs
-            clang-format libx11-dev libxfixes-dev)
+            clang-format libx11-dev libxfixes-dev dbus-daemon at-spi2-core)
 elif [[ "${1:-}" == "--bench" ]]; then
   # lconvert and lrelease read the same strings as Qt's .ts files.
   packages+=(qt6-l10n-tools)

@@ -219,6 +219,7 @@ TLinkFormControls DesignLinkForm(TForm* Form, const TLinkFormDesign& Design, TRe
     Label->SetBounds(Margin, Bottom - BoxHeight - 3 - LabelHeight, 200, LabelHeight);
     Label->SetAnchors({akLeft, akBottom});
     Label->SetCaption(Detail.LabelCaption);
+    Label->SetFocusControl(Box);
     Controls.DetailBoxes[Index] = Box;
     Controls.DetailLabels[Index] = Label;
     Bottom -= BoxHeight + 3 + LabelHeight + 4;

@@ -122,14 +122,23 @@ public:
   // Where the next row starts.
   int Top() const { return MTop; }
 
-  // A caption above the field of the next row, at the left of the page.
+  // A caption above the field of the next row, at the left of the page: the
+  // label of the next field placed, which it names.
   TLabel* Caption(TLabel*& Field, const std::string& Name, const std::string& Text,
                   int GapBelow = 0) {
     Field = Create<TLabel>(&MForm, Name, MPage);
     Field->SetBounds(Margin, MTop, PageWidth - 2 * Margin, CaptionHeight);
     Field->SetCaption(Text);
     MTop += CaptionHeight + GapBelow;
+    MCaption = Field;
     return Field;
+  }
+
+  // The caption above stands for Field, which is placed by hand.
+  void Labels(TWinControl* Field) {
+    if (MCaption != nullptr)
+      MCaption->SetFocusControl(Field);
+    MCaption = nullptr;
   }
 
   // Control as a row across the page (or the width given), stretching with
@@ -138,6 +147,8 @@ public:
     Control->SetBounds(Margin, MTop, MWidth - Margin - Right, Height);
     Control->SetAnchors({akLeft, akTop, akRight});
     MTop += Height + GapBelow;
+    if (auto* Field = dynamic_cast<TWinControl*>(Control))
+      Labels(Field);
   }
 
   // An edit field with the edit fields' pop-up menu.
@@ -197,6 +208,7 @@ public:
     Choice->SetStyle(csDropDownList);
     Place(Choice, EditHeight, ImageChoiceGap);
     Box = Create<TScrollBox>(&MForm, Prefix + "SB", MPage);
+    Box->SetAccessibleName("Screenshot");
     Box->SetBounds(Margin, MTop, PageWidth - 2 * Margin, ScreenshotMinHeight);
     Box->SetAnchors({akLeft, akTop, akRight, akBottom});
     MScreenshot = Box;
@@ -232,6 +244,10 @@ public:
         "Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
         "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
     Help.push_back(KeysField);
+    // The keys are what a screen reader says of the screenshot besides its
+    // name; no tool tip shows them twice.
+    if (MScreenshot != nullptr)
+      MScreenshot->SetHint(KeysField->GetCaption());
     auto* Sheet = dynamic_cast<TTabSheet*>(MPage);
     const int LeastWidth =
         (Sheet != nullptr ? Sheet->GetLeastClientWidth() : PageWidth) - 2 * Margin;
@@ -288,6 +304,8 @@ private:
   TWinControl* MPage;
   int MTop;
   int MWidth;
+  // The caption whose field comes next.
+  TLabel* MCaption = nullptr;
   // The screenshot whose help lines come next.
   TScrollBox* MScreenshot = nullptr;
 };
@@ -437,6 +455,7 @@ void TMainForm::DesignProjectPage() {
     Field->SetBounds(0, CaptionHeight, 200, EditHeight);
     Field->SetAnchors({akLeft, akTop, akRight});
     Field->SetPopupMenu(EditPopupMenu);
+    Label->SetFocusControl(Field);
   };
   VersionHalf(VersionPanel, "VersionPanel", VersionLabel, "VersionLabel", "Version:", VersionEdit,
               "VersionEdit");
@@ -459,6 +478,7 @@ void TMainForm::DesignProjectPage() {
   LanguagesLB = Create<TCheckListBox>(this, "LanguagesLB", ProjectTab);
   LanguagesLB->SetBounds(Margin, Top, PageWidth - 2 * Margin - 28, PageHeight - 32 - Top);
   LanguagesLB->SetAnchors({akLeft, akTop, akRight, akBottom});
+  Rows.Labels(LanguagesLB);
   const int ButtonLeft = PageWidth - Margin - 23;
   MakeButton(*this, SpeedButton1, "SpeedButton1", ProjectTab, AddLanguageAction, 0, ButtonLeft,
              Top);
@@ -624,6 +644,7 @@ void TMainForm::DesignMessagePage() {
     Rows.MakeRich(Field, FieldName, Panel);
     Field->SetBounds(Margin, 18, PageWidth - 2 * Margin, ThirdHeight - 22);
     Field->SetAnchors({akLeft, akTop, akRight, akBottom});
+    Label->SetFocusControl(Field);
   };
   Third(MessageMessagePanel, "MessageMessagePanel", MessageMessageLabel, "MessageMessageLabel",
         "Message:", MessageMessageEdit, "MessageMessageEdit", 0);

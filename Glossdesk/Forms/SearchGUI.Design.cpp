@@ -26,6 +26,7 @@ void TSearchForm::Design() {
   SearchCB->SetBounds(8, 24, 212, 21);
   SearchCB->SetAnchors({akLeft, akTop, akRight});
   SearchCB->SetTabOrder(0);
+  SearchLabel->SetFocusControl(SearchCB);
 
   // One group: the four share the form as their parent.
   SearchIDRB = Create<TRadioButton>(this, "SearchIDRB", this);

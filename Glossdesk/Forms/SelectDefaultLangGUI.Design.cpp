@@ -28,6 +28,7 @@ TLanguagePickerControls DesignLanguagePicker(TForm* Form, const std::string& Nam
   Controls.LangCB->SetBounds(8, 28, 267, 21);
   Controls.LangCB->SetStyle(csDropDownList);
   Controls.LangCB->SetTabOrder(0);
+  Controls.Label->SetFocusControl(Controls.LangCB);
 
   Controls.OKBtn = Create<TButton>(Form, "OKBtn", Form);
   Controls.OKBtn->SetBounds(120, 68, 75, 25);

@@ -25,6 +25,7 @@ void TSelectExportLangForm::Design() {
   LanguagesLB->SetBounds(8, 28, 237, 162);
   LanguagesLB->SetAnchors({akLeft, akTop, akRight, akBottom});
   LanguagesLB->SetTabOrder(2);
+  Label->SetFocusControl(LanguagesLB);
 
   OKBtn = Create<TButton>(this, "OKBtn", this);
   OKBtn->SetBounds(90, 202, 75, 25);

@@ -61,6 +61,11 @@ void TSpeedButton::TextChanged() {
     Button->setToolButtonStyle(Text.isEmpty() ? Qt::ToolButtonIconOnly
                                               : Qt::ToolButtonTextBesideIcon);
   }
+  AccessibilityChanged();
+}
+
+std::string TSpeedButton::GetDefaultAccessibleName() const {
+  return CaptionNames(GetTextValue()) ? std::string() : CommandName(GetAction(), GetHint());
 }
 
 void TSpeedButton::ActionChanged() {

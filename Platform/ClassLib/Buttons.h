@@ -12,7 +12,9 @@ namespace ClassLib {
 // caption. Bound to an action it runs the action when clicked and follows
 // its enabled state, hint and visibility, its hint ending with the action's
 // shortcut in parentheses while it has one ("Add (Ctrl+I)"); a disabled
-// button runs nothing, whether clicked or told to click in code.
+// button runs nothing, whether clicked or told to click in code. Its caption
+// names it for a screen reader; a caption without a letter or digit (" ",
+// "...") leaves that to its action's caption, else to its hint.
 class TSpeedButton : public TGraphicControl {
 public:
   explicit TSpeedButton(TComponent* AOwner);
@@ -29,6 +31,7 @@ public:
 protected:
   ~TSpeedButton() override;
   void TextChanged() override;
+  std::string GetDefaultAccessibleName() const override;
 
 private:
   void ActionChanged();

@@ -44,12 +44,20 @@ void TToolButton::SetParent(TWinControl* AParent) {
 }
 
 void TToolButton::SetStyle(TToolButtonStyle Value) {
+  // A screen reader hears a separator as another kind of thing.
+  if (Value != MStyle)
+    ForgetAccessibleInterface(ButtonOf(this));
   MStyle = Value;
   if (QToolButton* Button = ButtonOf(this))
     Button->setEnabled(Value == tbsButton && GetEnabled());
   if (auto* Bar = dynamic_cast<TToolBar*>(GetParent()))
     Bar->ArrangeButtons();
   ShowPicture();
+  AccessibilityChanged();
+}
+
+std::string TToolButton::GetDefaultAccessibleName() const {
+  return MStyle == tbsButton ? CommandName(GetAction(), GetHint()) : std::string();
 }
 
 void TToolButton::SetImageIndex(int Value) {

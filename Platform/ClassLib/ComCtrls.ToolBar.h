@@ -20,7 +20,9 @@ enum TToolButtonStyle { tbsButton, tbsSeparator };
 // A button of a tool bar, showing the picture ImageIndex of the bar's image
 // list. Bound to an action it takes the action's picture, enabled state,
 // short hint and visibility, and runs the action when clicked; a disabled
-// button runs nothing. A separator is a bar between groups.
+// button runs nothing. A separator is a bar between groups. A screen reader
+// hears a button by its action's caption (else its hint), a separator as a
+// separator.
 class TToolButton : public TGraphicControl {
 public:
   explicit TToolButton(TComponent* AOwner);
@@ -35,6 +37,7 @@ public:
 
 protected:
   ~TToolButton() override;
+  std::string GetDefaultAccessibleName() const override;
 
 private:
   friend class TToolBar;

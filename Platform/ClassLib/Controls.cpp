@@ -572,6 +572,7 @@ void TControl::SetHint(const std::string& Value) {
   MHint = Value;
   if (MWidget != nullptr)
     MWidget->setToolTip(MShowHint ? ToQString(GetShortHint(MHint)) : QString());
+  AccessibilityChanged();
 }
 
 void TControl::SetShowHint(bool Value) {

@@ -165,6 +165,7 @@ private:
 
 class TWinControl;
 class TCustomForm;
+class TCustomLabel;
 class TWidgetLink;
 class TPopupMenu;
 struct TMessage;
@@ -237,6 +238,11 @@ public:
   void SetPopupMenu(TPopupMenu* Value);
   TControlStyle GetControlStyle() const { return MControlStyle; }
   void SetControlStyle(TControlStyle Value) { MControlStyle = Value; }
+  // What a screen reader calls the control where nothing that the control
+  // shows, no label and no action names it; empty for none. It goes before
+  // every other name. The long hint is what the reader says of it besides.
+  const std::string& GetAccessibleName() const { return MAccessibleName; }
+  void SetAccessibleName(const std::string& Value);
 
   void SetName(const std::string& NewName) override;
 
@@ -305,6 +311,14 @@ protected:
   virtual void TextChanged();
   virtual void FontChanged();
   virtual void ColorChanged();
+  // Hands what a screen reader hears of the control on to its widget: the
+  // name (the accessible name, else the text of the label whose focus
+  // control it is, else its own default name) and the long hint. Called
+  // whenever one of them may have changed (Controls.Accessibility.cpp).
+  void AccessibilityChanged();
+  // The name of the control where neither its accessible name nor a label
+  // names it; empty: the one Qt gives its widget (a button's caption).
+  virtual std::string GetDefaultAccessibleName() const { return {}; }
 
   virtual void RequestAlign();
   void UpdateAnchorRules();
@@ -320,6 +334,8 @@ protected:
 private:
   friend class TWinControl;
   friend class TCustomForm;
+  // A label names the control whose focus control it is (MNamingLabel).
+  friend class TCustomLabel;
   // The widget's link reaches the entry points below, the widget and the
   // painting.
   friend class TWidgetLink;
@@ -359,6 +375,9 @@ private:
   TCursor MCursor = crDefault;
   TPopupMenu* MPopupMenu = nullptr;
   bool MMouseDownHere = false;
+  std::string MAccessibleName;
+  // The label whose focus control this is, which names it.
+  TCustomLabel* MNamingLabel = nullptr;
 };
 
 // A control with a window of its own: it holds child controls, aligns them,

@@ -260,6 +260,7 @@ void TApplication::Construct(int& Argc, char** Argv) {
     MQtApplication = qobject_cast<QApplication*>(QCoreApplication::instance());
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallAccessibleInterfaces();
   Application = this;
   Screen = new TScreen(nullptr);
   MMessageBoxes = new TQtMessageBoxes;

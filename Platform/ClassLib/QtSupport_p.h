@@ -28,6 +28,8 @@
 
 namespace ClassLib {
 
+class TBasicAction;
+
 inline QString ToQString(const std::string& Text) {
   return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
 }
@@ -105,6 +107,21 @@ QString ClipboardText(QClipboard::Mode Mode = QClipboard::Clipboard);
 // Qt's own fields take them, and which clipboard it pastes from: Ctrl+Shift+
 // Insert takes the selection where the system has one.
 bool IsPasteKey(const QKeyEvent* Event, QClipboard::Mode& Mode);
+
+// What a screen reader hears (Controls.Accessibility.cpp). Makes the layer's
+// accessible interfaces those of its widgets where Qt's own tell less than
+// the controls know; run once the Qt application exists.
+void InstallAccessibleInterfaces();
+// Drops the accessible interface that Widget has, so that the next question
+// makes it anew (its control became another kind of thing).
+void ForgetAccessibleInterface(QWidget* Widget);
+// The name of a button that its caption does not name: its action's caption,
+// else its short hint without the key that it ends with; in both without
+// accelerator marks and the dots that promise a dialog.
+std::string CommandName(const TBasicAction* Action, const std::string& Hint);
+// Whether Caption names what it stands on: it holds a letter or a digit
+// ("...", a blank, do not).
+bool CaptionNames(const std::string& Caption);
 
 // Makes the event loop look at its state again (a form that left its modal
 // loop, an application told to end).

@@ -148,6 +148,8 @@ void TCustomComboBox::ConfigureEditField() {
     });
   }
   Remember();
+  // A new field is named as the box is.
+  AccessibilityChanged();
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {

@@ -50,7 +50,13 @@ void TCustomLabel::ApplyToWidget() {
   auto* Label = static_cast<QLabel*>(GetWidget());
   if (Label == nullptr)
     return;
-  Label->setText(ToQString(GetDisplayText()));
+  // The control paints the text; the widget's copy is what a screen reader
+  // reads. With a buddy, Qt takes an "&" in it for an accelerator mark,
+  // which it drops from what the reader hears: a shown "&" stands doubled.
+  QString Shown = ToQString(GetDisplayText());
+  if (MFocusControl != nullptr)
+    Shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+  Label->setText(Shown);
   Label->setWordWrap(MWordWrap);
   Label->setAlignment(AlignmentFlags(MAlignment, MLayout));
   Label->setAutoFillBackground(!MTransparent);
@@ -80,9 +86,34 @@ void TCustomLabel::Paint() {
 }
 
 void TCustomLabel::SetFocusControl(TWinControl* Value) {
+  if (Value == MFocusControl)
+    return;
+  ReleaseFocusControl();
   MFocusControl = Value;
-  if (Value != nullptr)
+  if (Value != nullptr) {
     Value->FreeNotification(this);
+    Value->MNamingLabel = this;
+    Value->AccessibilityChanged();
+  }
+  // The buddy gives the field its labelled-by relation (and the label its
+  // label-for one).
+  ApplyToWidget();
+  if (auto* Label = static_cast<QLabel*>(GetWidget()))
+    Label->setBuddy(WidgetOf(Value));
+}
+
+void TCustomLabel::ReleaseFocusControl() {
+  TWinControl* Named = MFocusControl;
+  MFocusControl = nullptr;
+  if (Named != nullptr && Named->MNamingLabel == this) {
+    Named->MNamingLabel = nullptr;
+    Named->AccessibilityChanged();
+  }
+}
+
+void TCustomLabel::BeforeDestruction() {
+  ReleaseFocusControl();
+  TGraphicControl::BeforeDestruction();
 }
 
 bool TCustomLabel::DialogChar(char16_t Char) {
@@ -133,6 +164,8 @@ void TCustomLabel::Loaded() {
 void TCustomLabel::TextChanged() {
   ApplyToWidget();
   AdjustBounds();
+  if (MFocusControl != nullptr && MFocusControl->MNamingLabel == this)
+    MFocusControl->AccessibilityChanged();
 }
 
 void TCustomLabel::FontChanged() {
@@ -148,8 +181,12 @@ void TCustomLabel::ColorChanged() {
 
 void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
   TGraphicControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == MFocusControl)
+  if (Operation == opRemove && AComponent == MFocusControl) {
     MFocusControl = nullptr;
+    if (auto* Label = static_cast<QLabel*>(GetWidget()))
+      Label->setBuddy(nullptr);
+    ApplyToWidget();
+  }
 }
 
 void TCustomLabel::SetAlignment(TAlignment Value) {

@@ -28,7 +28,8 @@ public:
   // "&" marks an accelerator and is not shown; "&&" shows one "&".
   bool GetShowAccelChar() const { return MShowAccelChar; }
   void SetShowAccelChar(bool Value);
-  // The control that the label's accelerator gives the focus to.
+  // The control that the label's accelerator gives the focus to; the label
+  // names it for a screen reader, which hears it labelled by the label.
   TWinControl* GetFocusControl() const { return MFocusControl; }
   void SetFocusControl(TWinControl* Value);
 
@@ -44,6 +45,7 @@ public:
 
 protected:
   ~TCustomLabel() override = default;
+  void BeforeDestruction() override;
   void Paint() override;
   void Loaded() override;
   void TextChanged() override;
@@ -53,6 +55,8 @@ protected:
 
 private:
   void ApplyToWidget();
+  // The label no longer names its focus control.
+  void ReleaseFocusControl();
   TAlignment MAlignment = taLeftJustify;
   TTextLayout MLayout = tlTop;
   bool MAutoSize = true;

@@ -36,21 +36,16 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LanguageDatabase.h"
+#include "tests/support/ProgramWorld.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WaitForFile.h"
-#include "tests/support/WindowManager.h"
-#include "tests/support/XServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using TestSupport::TEnvironmentVariable;
-
-// Every wait for the program is this long at most: generous, for a loaded
-// machine and a program built with sanitizers.
-constexpr auto Limit = 90s;
 
 const std::string Title = "Glossdesk v1.04";
 
@@ -66,35 +61,18 @@ const std::string SaveCaptionDE = "Notiz speichern";
 const std::string SaveHintDE = "Schreibt die Notiz auf die Platte";
 const std::string NotFoundTextDE = "Keine Notiz enthält diesen Text.";
 
-class EditorSession : public ::testing::Test {
+class EditorSession : public TestSupport::TProgramOnADisplayTest {
 protected:
+  EditorSession() : TProgramOnADisplayTest("EditorSessionRealDisplayTests") {}
+
   void SetUp() override {
-    if (Server.GetDisplay().empty())
-      GTEST_SKIP() << Server.GetReason();
-    if (Xdotool.empty())
-      GTEST_SKIP() << "no program for the X server's test input (xdotool) is installed";
-    Manager = std::make_unique<TestSupport::TWindowManager>(Server.GetDisplay(), "openbox");
-    if (!Manager->IsRunning())
-      GTEST_SKIP() << Manager->GetReason();
-    // This process reads the clipboard of the same display.
-    static int Argc = 1;
-    static char Name[] = "EditorSessionRealDisplayTests";
-    static char* Argv[] = {Name, nullptr};
-    App = std::make_unique<QGuiApplication>(Argc, Argv);
-    ASSERT_TRUE(Manager->WaitUntilManaging()) << Manager->GetReason();
-    fs::create_directories(Scratch / "home");
+    TProgramOnADisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     fs::create_directories(Scratch / "data");
     fs::create_directories(Scratch / "work");
     for (const char* File : {"NoteForm.dfm", "FindForm.dfm", "Messages.xml"})
       fs::copy_file(fs::path(EXAMPLE_SOURCES) / File, fs::path(Scratch / "work") / File);
-  }
-
-  void TearDown() override {
-    if (Pid > 0) {
-      kill(Pid, SIGKILL);
-      Platform::WaitForProcess(Pid);
-    }
-    App.reset();
   }
 
   // ---- The program and its windows -----------------------------------------
@@ -125,43 +103,6 @@ protected:
     ASSERT_EQ(WaitForExit(), 0) << "the program did not end normally after File > Exit";
   }
 
-  // What xdotool prints for Arguments, its last line break dropped.
-  std::string Ask(const std::string& Arguments) {
-    FILE* Output = popen((Xdotool + " " + Arguments + " 2>/dev/null").c_str(), "r");
-    if (Output == nullptr)
-      return "";
-    std::string Text;
-    char Buffer[256];
-    while (std::fgets(Buffer, sizeof Buffer, Output) != nullptr)
-      Text += Buffer;
-    pclose(Output);
-    if (!Text.empty() && Text.back() == '\n')
-      Text.pop_back();
-    return Text;
-  }
-
-  // The window that holds the keyboard and its title.
-  std::pair<std::string, std::string> Focus() {
-    const std::string Window = Ask("getwindowfocus");
-    return {Window, Window.empty() ? "" : Ask("getwindowname " + Window)};
-  }
-
-  // Waits until a window titled Name, other than Not, holds the keyboard;
-  // its id, or "" when none does in time.
-  std::string WaitForFocus(const std::string& Name, const std::string& Not = "") {
-    const auto End = std::chrono::steady_clock::now() + Limit;
-    std::pair<std::string, std::string> Now;
-    while (std::chrono::steady_clock::now() < End) {
-      Now = Focus();
-      if (Now.second == Name && Now.first != Not)
-        return Now.first;
-      std::this_thread::sleep_for(50ms);
-    }
-    ADD_FAILURE() << "no window \"" << Name << "\" got the keyboard; it is with \"" << Now.second
-                  << "\"";
-    return "";
-  }
-
   // The number of the program's windows that show.
   int ShownWindows() {
     const std::string Ids = Ask("search --onlyvisible --pid " + std::to_string(Pid));
@@ -183,12 +124,6 @@ protected:
     }
   }
 
-  // Keys as xdotool names them, typed at the window that holds the keyboard.
-  void Keys(const std::vector<std::string>& Names) {
-    std::vector<std::string> Arguments = {"key", "--delay", "60"};
-    Arguments.insert(Arguments.end(), Names.begin(), Names.end());
-    ASSERT_EQ(TestSupport::RunProgram(Xdotool, Arguments), 0);
-  }
   void Repeat(const std::string& Name, int Count) { Keys(std::vector<std::string>(Count, Name)); }
 
   // Text typed key by key.
@@ -228,26 +163,6 @@ protected:
     ADD_FAILURE() << "the field shows \"" << Held << "\", not \"" << Expected << "\"";
     return false;
   }
-
-  TestSupport::TXServer Server{"1280x1024x24"};
-  std::string Xdotool = TestSupport::FindProgram("xdotool");
-  TestSupport::TScratchFolder Scratch;
-  TEnvironmentVariable Display{"DISPLAY", Server.GetDisplay()};
-  TEnvironmentVariable QtPlatform{"QT_QPA_PLATFORM", "xcb"};
-  TEnvironmentVariable NoWayland{"WAYLAND_DISPLAY", nullptr};
-  // The program's settings, reopen list, folders and work copies stay in
-  // the scratch folder.
-  TEnvironmentVariable Home{"HOME", Scratch / "home"};
-  TEnvironmentVariable Data{"XDG_DATA_HOME", Scratch / "data"};
-  TEnvironmentVariable Config{"XDG_CONFIG_HOME", Scratch / "config"};
-  TEnvironmentVariable Runtime{"XDG_RUNTIME_DIR", Scratch.Path()};
-  TEnvironmentVariable Tmp{"TMP", Scratch.Path()};
-  // The system's font library keeps a little until exit on a real display;
-  // the leaks of the editor's own code are the in-process tests' business.
-  TEnvironmentVariable NoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
-  std::unique_ptr<TestSupport::TWindowManager> Manager;
-  std::unique_ptr<QGuiApplication> App;
-  int Pid = -1;
 };
 
 // The component of Form with identifier ID; the text of the project's first
