@@ -4,8 +4,9 @@
 # need, --bench the peer tools that scripts/bench-peers.sh times beside ours)
 set -euo pipefail
 
+# libxcb1-dev: the class library makes round trips on Qt's X connection.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libexpat1-dev libjpeg62-turbo-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # clang with its runtime builds the libFuzzer targets; Xvfb is the real X
   # display on which the reporter is run, and xdotool types on it; twm and

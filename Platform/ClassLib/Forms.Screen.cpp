@@ -6,8 +6,11 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -21,6 +24,18 @@ namespace {
 std::vector<AScreenHook*>& ScreenHooks() {
   static std::vector<AScreenHook*> Hooks;
   return Hooks;
+}
+
+// The requests made so far are carried out by the X server before this
+// returns (a round trip): a cursor set before work that keeps the message
+// loop from running stands on the screen all through that work, however
+// the server orders its clients. Nothing to do on other platforms.
+void ReachTheDisplay() {
+  const auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* Connection = X11 != nullptr ? X11->connection() : nullptr;
+  if (Connection == nullptr)
+    return;
+  std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
 }
 
 } // namespace
@@ -224,6 +239,7 @@ void TScreen::SetCursor(TCursor Value) {
     QGuiApplication::setOverrideCursor(QCursor(QtCursorOf(Value)));
     MOverrideCursorSet = true;
   }
+  ReachTheDisplay();
 }
 
 } // namespace ClassLib

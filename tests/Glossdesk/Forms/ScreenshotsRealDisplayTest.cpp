@@ -204,7 +204,7 @@ TEST_F(ScreenshotsOnARealDisplay, TheServerShowsTheHourglassWhileAKeyShowsAProgr
   TestSupport::TServerCursor Server(MServer.GetDisplay());
   ASSERT_TRUE(Server.IsOpen()) << "no connection to the X server that reads its cursor";
   const std::string Path = Files + "/progressive.jpg";
-  TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(2048, 1024, {.Progressive = true}));
+  TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(4096, 2048, {.Progressive = true}));
   Translation::TFormPointer Form = Project()->GetForm(1);
   Form->SetImage(TestSupport::ValueOr(Form->GetImageList()->Add(FileUtils::TFileName(Path)), 0));
   At({0, 0})->Collapse(false);

@@ -62,12 +62,12 @@ TEST_F(CursorOnARealDisplay, TheHourglassIsOnTheServerWhileAProgressivePictureIs
       {"made ready before it is drawn",
        [](const TJPEGImage& Picture) { Picture.PrepareDrawing(); }},
   };
-  int Width = 2048;
+  int Width = 4096;
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     // Another picture each time: one of the same bytes would share what the
     // last one read.
-    const std::string Bytes = TestSupport::EncodeJpeg(Width++, 1024, {.Progressive = true});
+    const std::string Bytes = TestSupport::EncodeJpeg(Width++, 2048, {.Progressive = true});
     TJPEGImage Picture;
     Picture.LoadFromBytes(Bytes.data(), Bytes.size());
     Image->GetPicture()->SetGraphic(&Picture);
