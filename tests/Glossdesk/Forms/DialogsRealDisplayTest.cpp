@@ -204,6 +204,15 @@ protected:
     Main->SetBounds(20, 20, 500, 400);
     Main->Show();
     ASSERT_TRUE(BecomesActive(WidgetOf(Main)));
+    // Framed where it was put, as a user finds it before opening a dialog:
+    // until the manager has moved the framed window there, what the window
+    // knows of its place is the manager's passing one.
+    ASSERT_TRUE(WaitFor([&] {
+      const QWidget* Window = WidgetOf(Main);
+      return Window->windowHandle()->frameMargins().top() > 0 &&
+             Window->frameGeometry().topLeft() == QPoint(20, 20) && Main->GetTop() == 20;
+    })) << "the main window's frame stands at "
+        << WidgetOf(Main)->frameGeometry().x() << ", " << WidgetOf(Main)->frameGeometry().y();
   }
 
   TForm* Main = nullptr;
