@@ -40,7 +40,10 @@ TRect Raised(const TRect& R) {
 
 TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TCustomControl(AOwner) {
   MControlStyle = {csAcceptsControls, csClickEvents, csOpaque, csDoubleClicks};
-  GetWidget()->setFocusPolicy(Qt::StrongFocus);
+  // A click takes the keyboard on a tab alone (WndProc): one in a page,
+  // outside any control that takes it, leaves it where it is, rather than
+  // giving it to the control around the page.
+  GetWidget()->setFocusPolicy(Qt::TabFocus);
   SetTabStop(true);
   SetColor(clBtnFace);
   ColorChanged();

@@ -161,6 +161,19 @@ protected:
     ASSERT_EQ(RunProgram(MXdotool, Arguments), 0);
   }
 
+  // The server's mouse: to (X, Y) of Control, then these xdotool commands
+  // ({"click", "1"}). The server counts in the screen's pixels, several to
+  // one of the window's at a scale above 1.
+  template <class TControl>
+  void Mouse(TControl* Control, int X, int Y, const std::vector<std::string>& Commands) {
+    QWidget* Widget = ClassLib::WidgetOf(Control);
+    const QPoint At = Widget->mapToGlobal(QPoint(X, Y)) * Widget->devicePixelRatioF();
+    std::vector<std::string> Arguments = {"mousemove", "--sync", std::to_string(At.x()),
+                                          std::to_string(At.y())};
+    Arguments.insert(Arguments.end(), Commands.begin(), Commands.end());
+    ASSERT_EQ(RunProgram(MXdotool, Arguments), 0);
+  }
+
   // What the X server shows where Widget (a window or a child) is now.
   static QImage ScreenOf(QWidget* Widget) {
     const QPoint At = Widget->mapToGlobal(QPoint(0, 0));

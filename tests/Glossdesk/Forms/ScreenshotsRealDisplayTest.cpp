@@ -64,17 +64,6 @@ protected:
     TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(Width, Height, {false, true, 95, 0}));
     return Path;
   }
-  // The server's mouse: to (X, Y) of Control, then these xdotool commands.
-  // The server counts in the screen's pixels, several to one of the
-  // window's at a scale above 1.
-  void Mouse(TControl* Control, int X, int Y, const std::vector<std::string>& Commands) {
-    const QPoint At =
-        WidgetOf(Control)->mapToGlobal(QPoint(X, Y)) * WidgetOf(Control)->devicePixelRatioF();
-    std::vector<std::string> Arguments = {"mousemove", "--sync", std::to_string(At.x()),
-                                          std::to_string(At.y())};
-    Arguments.insert(Arguments.end(), Commands.begin(), Commands.end());
-    ASSERT_EQ(TestSupport::RunProgram(MXdotool, Arguments), 0);
-  }
   // Whether the screen shows pure red at (X, Y) of Control, give or take a
   // pixel across.
   bool RedOnScreen(TControl* Control, int X, int Y) {

@@ -1,9 +1,12 @@
 // Focus marks on a real X server (Xvfb), with keys that the server delivers
 // (xdotool): a multi-line field shows the keyboard with the frame of a
 // single-line edit, empty or not, editable or read-only; an empty list shows
-// it too. Skipped where Xvfb or xdotool is not installed.
+// it too; a click in a page takes the keyboard to a tab only on the tab.
+// Skipped where Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 
@@ -21,17 +24,42 @@ using TestSupport::TOwned;
 
 namespace {
 
-class FocusFramesOnARealDisplay : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+// A form at (40, 40) with a single-line edit at its top left, which holds
+// the keyboard once the form is shown.
+class TFormOnARealDisplay : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
 protected:
-  void SetUp() override {
+  // The form of Width x Height and its edit; false where the test is skipped.
+  bool MakeForm(int Width, int Height) {
     TRealDisplayTest::SetUp();
     if (IsSkipped())
-      return;
+      return false;
     Form.reset(new TForm(nullptr));
-    Form->SetBounds(40, 40, 360, 300);
+    Form->SetBounds(40, 40, Width, Height);
     Line = new TEdit(Form.get());
     Line->SetParent(Form.get());
     Line->SetBounds(8, 8, 160, 21);
+    return true;
+  }
+  void ShowWithTheKeyboardInTheLine() {
+    Form->Show();
+    Line->SetFocus();
+    ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
+  }
+  void TearDown() override {
+    Form.reset();
+    if (App)
+      TGuiTest::TearDown();
+  }
+
+  TOwned<TForm> Form;
+  TEdit* Line = nullptr;
+};
+
+class FocusFramesOnARealDisplay : public TFormOnARealDisplay {
+protected:
+  void SetUp() override {
+    if (!MakeForm(360, 300))
+      return;
     Lines = new TRichEdit(Form.get());
     Lines->SetParent(Form.get());
     Lines->SetBounds(8, 40, 160, 60);
@@ -56,14 +84,7 @@ protected:
     Checked->SetBounds(180, 230, 160, 60);
     Checked->GetItems()->Add("German");
     Checked->SetItemIndex(0);
-    Form->Show();
-    Line->SetFocus();
-    ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
-  }
-  void TearDown() override {
-    Form.reset();
-    if (App)
-      TGuiTest::TearDown();
+    ShowWithTheKeyboardInTheLine();
   }
 
   // The outermost line of pixels of a field on the screen: its top row, or
@@ -82,8 +103,6 @@ protected:
         << "the frame's corner is not the focused single-line edit's";
   }
 
-  TOwned<TForm> Form;
-  TEdit* Line = nullptr;
   TRichEdit* Lines = nullptr;
   TRichEdit* Detail = nullptr;
   TListBox* Empty = nullptr;
@@ -132,6 +151,52 @@ TEST_F(FocusFramesOnARealDisplay, AListShowsTheKeyboardAsASingleLineEditDoes) {
     ExpectTheEditsFrame(List, LineTop, LineLeftTop);
     EXPECT_NE(Before, LineTop) << "the frame shows the keyboard before it is there";
   }
+}
+
+// Pages with their tabs, and an edit beside them that holds the keyboard: a
+// click on a tab gives the keyboard to the tabs, one in a page outside its
+// controls leaves it where it is (a screen reader would hear the pages, which
+// have no name, and the keys would go nowhere).
+class PagesOnARealDisplay : public TFormOnARealDisplay {
+protected:
+  void SetUp() override {
+    if (!MakeForm(400, 300))
+      return;
+    Pages = new TPageControl(Form.get());
+    Pages->SetParent(Form.get());
+    Pages->SetBounds(8, 40, 360, 220);
+    for (const char* Caption : {"Alpha", "Beta"}) {
+      auto* Sheet = new TTabSheet(Form.get());
+      Sheet->SetCaption(Caption);
+      Sheet->SetPageControl(Pages);
+    }
+    Pages->SetActivePageIndex(0);
+    ShowWithTheKeyboardInTheLine();
+    ASSERT_TRUE(WaitFor([&] { return Line->Focused(); }));
+  }
+
+  TPageControl* Pages = nullptr;
+};
+
+TEST_F(PagesOnARealDisplay, AClickInAPageLeavesTheKeyboardAndOneOnATabTakesIt) {
+  // The clicks that the application has been given.
+  struct TClicks : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::MouseButtonRelease ? 1 : 0;
+      return false;
+    }
+  } Clicks;
+  QCoreApplication::instance()->installEventFilter(&Clicks);
+  // In the page, well below the tabs.
+  Mouse(Pages, 180, 150, {"click", "1"});
+  ASSERT_TRUE(WaitFor([&] { return Clicks.Count > 0; }));
+  App->ProcessMessages();
+  EXPECT_TRUE(Line->Focused()) << "the pages took the keyboard";
+  const TRect Tab = Pages->TabRect(1);
+  Mouse(Pages, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2, {"click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return Pages->Focused(); }));
+  EXPECT_EQ(Pages->GetActivePageIndex(), 1);
 }
 
 } // namespace
