@@ -31,9 +31,12 @@
 namespace TestSupport {
 
 struct TProgramWorld {
-  TProgramWorld(const std::string& Display, const std::string& Folder)
+  // The settings in Config, below Folder unless given.
+  TProgramWorld(const std::string& Display, const std::string& Folder,
+                const std::string& ConfigFolder = "")
       : DisplayName("DISPLAY", Display), Home("HOME", Folder + "/home"),
-        Data("XDG_DATA_HOME", Folder + "/data"), Config("XDG_CONFIG_HOME", Folder + "/config"),
+        Data("XDG_DATA_HOME", Folder + "/data"),
+        Config("XDG_CONFIG_HOME", ConfigFolder.empty() ? Folder + "/config" : ConfigFolder),
         Runtime("XDG_RUNTIME_DIR", Folder), Tmp("TMP", Folder) {}
 
   TEnvironmentVariable DisplayName;

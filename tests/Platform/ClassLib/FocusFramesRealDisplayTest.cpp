@@ -16,49 +16,17 @@
 #include "Platform/ClassLib/ComCtrls.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
-#include "tests/support/GuiTest.h"
-#include "tests/support/RealDisplay.h"
+#include "tests/Platform/ClassLib/FormOnARealDisplay.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
 
 namespace {
 
-// A form at (40, 40) with a single-line edit at its top left, which holds
-// the keyboard once the form is shown.
-class TFormOnARealDisplay : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
-protected:
-  // The form of Width x Height and its edit; false where the test is skipped.
-  bool MakeForm(int Width, int Height) {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
-      return false;
-    Form.reset(new TForm(nullptr));
-    Form->SetBounds(40, 40, Width, Height);
-    Line = new TEdit(Form.get());
-    Line->SetParent(Form.get());
-    Line->SetBounds(8, 8, 160, 21);
-    return true;
-  }
-  void ShowWithTheKeyboardInTheLine() {
-    Form->Show();
-    Line->SetFocus();
-    ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
-  }
-  void TearDown() override {
-    Form.reset();
-    if (App)
-      TGuiTest::TearDown();
-  }
-
-  TOwned<TForm> Form;
-  TEdit* Line = nullptr;
-};
-
-class FocusFramesOnARealDisplay : public TFormOnARealDisplay {
+class FocusFramesOnARealDisplay : public TestSupport::TFormOnARealDisplay {
 protected:
   void SetUp() override {
-    if (!MakeForm(360, 300))
+    if (!MakeForm(Bounds(40, 40, 360, 300)))
       return;
     Lines = new TRichEdit(Form.get());
     Lines->SetParent(Form.get());
@@ -157,10 +125,10 @@ TEST_F(FocusFramesOnARealDisplay, AListShowsTheKeyboardAsASingleLineEditDoes) {
 // click on a tab gives the keyboard to the tabs, one in a page outside its
 // controls leaves it where it is (a screen reader would hear the pages, which
 // have no name, and the keys would go nowhere).
-class PagesOnARealDisplay : public TFormOnARealDisplay {
+class PagesOnARealDisplay : public TestSupport::TFormOnARealDisplay {
 protected:
   void SetUp() override {
-    if (!MakeForm(400, 300))
+    if (!MakeForm(Bounds(40, 40, 400, 300)))
       return;
     Pages = new TPageControl(Form.get());
     Pages->SetParent(Form.get());

@@ -18,23 +18,19 @@
 #include "Platform/ClassLib/Menus_p.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
-#include "tests/support/GuiTest.h"
-#include "tests/support/RealDisplay.h"
+#include "tests/Platform/ClassLib/FormOnARealDisplay.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
 
 namespace {
 
-class MenusOnARealDisplay : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+class MenusOnARealDisplay : public TestSupport::TFormOnARealDisplay {
 protected:
   void SetUp() override {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    if (!MakeForm(Bounds(50, 50, 300, 200)))
       return;
-    Form.reset(new TForm(nullptr));
     Form->SetName("MenuForm");
-    Form->SetBounds(50, 50, 300, 200);
     Menu = new TMainMenu(Form.get());
     File = new TMenuItem(Form.get());
     File->SetCaption("&File");
@@ -43,24 +39,12 @@ protected:
     Open->SetCaption("&Open");
     Open->OnClick = [this](TObject*) { Calls.push_back("open"); };
     File->Add(Open);
-    Edit = new TEdit(Form.get());
-    Edit->SetParent(Form.get());
-    Edit->SetBounds(8, 8, 120, 21);
     Form->SetMenu(Menu);
-    Form->Show();
-    Edit->SetFocus();
-    ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
-  }
-  void TearDown() override {
-    Form.reset();
-    if (App)
-      TGuiTest::TearDown();
+    ShowWithTheKeyboardInTheLine();
   }
 
-  TOwned<TForm> Form;
   TMainMenu* Menu = nullptr;
   TMenuItem* File = nullptr;
-  TEdit* Edit = nullptr;
   std::vector<std::string> Calls;
 };
 
@@ -70,7 +54,7 @@ TEST_F(MenusOnARealDisplay, AltAndTheLetterOpenTheMenuAndTheNextLetterPicksTheIt
   Type({"o"});
   EXPECT_TRUE(WaitFor([&] { return !Calls.empty(); }));
   EXPECT_EQ(Calls, std::vector<std::string>{"open"});
-  EXPECT_EQ(Edit->GetText(), "");
+  EXPECT_EQ(Line->GetText(), "");
 }
 
 // Opened by keys, a menu has its first item that runs highlighted: Enter
@@ -103,8 +87,8 @@ TEST_F(MenusOnARealDisplay, F10SelectsTheBarAndDownThenEnterRunTheFirstItem) {
   Type({"x"});
   App->ProcessMessages();
   EXPECT_FALSE(MenuOf(File)->isVisible()) << "F10 only selects the bar";
-  EXPECT_EQ(Edit->GetText(), "") << "the keys go to the bar";
-  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(Line->GetText(), "") << "the keys go to the bar";
+  EXPECT_TRUE(Line->Focused());
   Type({"Down"});
   ASSERT_TRUE(WaitFor([&] { return MenuOf(File)->isVisible(); })) << "Down opened no menu";
   Type({"Return"});
@@ -112,7 +96,7 @@ TEST_F(MenusOnARealDisplay, F10SelectsTheBarAndDownThenEnterRunTheFirstItem) {
   EXPECT_EQ(Calls, std::vector<std::string>{"open"});
   // Esc leaves the bar again: the next key is the edit's.
   Type({"F10", "Escape", "y"});
-  EXPECT_TRUE(WaitFor([&] { return Edit->GetText() == "y"; }));
+  EXPECT_TRUE(WaitFor([&] { return Line->GetText() == "y"; }));
   EXPECT_EQ(Bar->activeAction(), nullptr);
 }
 

@@ -18,25 +18,18 @@
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
-#include "tests/support/GuiTest.h"
-#include "tests/support/RealDisplay.h"
+#include "tests/Platform/ClassLib/FormOnARealDisplay.h"
 
 using namespace ClassLib;
 using TestSupport::TOwned;
 
 namespace {
 
-class TreeViewOnARealDisplay : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest> {
+class TreeViewOnARealDisplay : public TestSupport::TFormOnARealDisplay {
 protected:
   void SetUp() override {
-    TRealDisplayTest::SetUp();
-    if (IsSkipped())
+    if (!MakeForm(Bounds(40, 40, 320, 240)))
       return;
-    Form.reset(new TForm(nullptr));
-    Form->SetBounds(40, 40, 320, 240);
-    Edit = new TEdit(Form.get());
-    Edit->SetParent(Form.get());
-    Edit->SetBounds(8, 8, 120, 21);
     Tree = new TTreeView(Form.get());
     Tree->SetParent(Form.get());
     Tree->SetBounds(8, 40, 200, 120);
@@ -47,14 +40,7 @@ protected:
     Tree->GetItems()->AddChild(Root, "Form");
     Root->Expand(false);
     Tree->SetSelected(Root);
-    Form->Show();
-    Edit->SetFocus();
-    ASSERT_TRUE(BecomesActive(WidgetOf(Form.get()))) << "the window did not become the active one";
-  }
-  void TearDown() override {
-    Form.reset();
-    if (App)
-      TGuiTest::TearDown();
+    ShowWithTheKeyboardInTheLine();
   }
 
   // The selected row as the X server shows it: from its text on, or the
@@ -95,8 +81,6 @@ protected:
   // The colour at the row's right end, past its text.
   static QRgb Background(const QImage& Row) { return Row.pixel(Row.width() - 4, Row.height() / 2); }
 
-  TOwned<TForm> Form;
-  TEdit* Edit = nullptr;
   TTreeView* Tree = nullptr;
 };
 
@@ -122,7 +106,7 @@ TEST_F(TreeViewOnARealDisplay, TabInAndOutChangesHowTheSelectionIsDrawn) {
   EXPECT_TRUE(Near(BranchColour(), Highlight));
 
   Type({"shift+Tab"});
-  ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "Shift+Tab did not leave the tree";
+  ASSERT_TRUE(WaitFor([&] { return Line->Focused(); })) << "Shift+Tab did not leave the tree";
   const QImage Out = SelectedRow();
   EXPECT_TRUE(Near(Background(Out), Face));
   EXPECT_TRUE(Near(BranchColour(), Face));
