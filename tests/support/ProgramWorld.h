@@ -31,12 +31,9 @@
 namespace TestSupport {
 
 struct TProgramWorld {
-  // The settings in Config, below Folder unless given.
-  TProgramWorld(const std::string& Display, const std::string& Folder,
-                const std::string& ConfigFolder = "")
+  TProgramWorld(const std::string& Display, const std::string& Folder)
       : DisplayName("DISPLAY", Display), Home("HOME", Folder + "/home"),
-        Data("XDG_DATA_HOME", Folder + "/data"),
-        Config("XDG_CONFIG_HOME", ConfigFolder.empty() ? Folder + "/config" : ConfigFolder),
+        Data("XDG_DATA_HOME", Folder + "/data"), Config("XDG_CONFIG_HOME", Folder + "/config"),
         Runtime("XDG_RUNTIME_DIR", Folder), Tmp("TMP", Folder) {}
 
   TEnvironmentVariable DisplayName;

@@ -12,7 +12,6 @@
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/OtherProcess.h"
-#include "tests/support/ProgramWorld.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
@@ -73,6 +72,26 @@ struct TKeysOnADisplay {
   }
 };
 
+// While it lives, programs started show on the display of Keys, keep their
+// files below Scratch and their settings in Config.
+struct TProgramOnADisplay {
+  TProgramOnADisplay(const TKeysOnADisplay& Keys, const TScratchFolder& Scratch,
+                     const std::string& Config)
+      : Display("DISPLAY", Keys.Server.GetDisplay()), ConfigHome("XDG_CONFIG_HOME", Config),
+        Data("XDG_DATA_HOME", Scratch / "data"), Runtime("XDG_RUNTIME_DIR", Scratch.Path()),
+        Tmp("TMP", Scratch.Path()) {}
+  TEnvironmentVariable Display;
+  TEnvironmentVariable Platform{"QT_QPA_PLATFORM", "xcb"};
+  TEnvironmentVariable NoWayland{"WAYLAND_DISPLAY", nullptr};
+  TEnvironmentVariable ConfigHome;
+  TEnvironmentVariable Data;
+  TEnvironmentVariable Runtime;
+  TEnvironmentVariable Tmp;
+  // The system's font library keeps a little until exit on a real display;
+  // the leaks of the editor's own code are the in-process tests' business.
+  TEnvironmentVariable NoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
+};
+
 TEST(EditorProgram, WithoutADisplayItSaysSoAndEndsWithCode2) {
   TScratchFolder Scratch;
   TEnvironmentVariable NoDisplay("DISPLAY", nullptr);
@@ -105,7 +124,7 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
     GTEST_SKIP() << Keys.Missing();
   const std::string& Xdotool = Keys.Xdotool;
   TScratchFolder Scratch;
-  const TestSupport::TProgramWorld Environment(Keys.Server.GetDisplay(), Scratch.Path());
+  const TProgramOnADisplay Environment(Keys, Scratch, Scratch / "config");
   // A work copy that a killed editor left, and one that another running
   // editor holds (each a project file): the start removes the first alone.
   fs::copy_file(EXAMPLE_PROJECT, Scratch / "Temp#5.~TRPRJ");
@@ -185,7 +204,7 @@ TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
   }
   Platform::Testing::SetRegistryFolder("");
   TestSupport::FillDiskUp(Config);
-  const TestSupport::TProgramWorld Environment(Keys.Server.GetDisplay(), Scratch.Path(), Config);
+  const TProgramOnADisplay Environment(Keys, Scratch, Config);
   const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", A});
   ASSERT_GT(Pid, 0);
   int ExitCode = Platform::StillActiveExitCode;
