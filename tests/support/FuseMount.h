@@ -129,6 +129,15 @@ inline void ReplyEntry(TState& State, std::uint64_t Unique, std::uint64_t Parent
   Reply(State, Unique, 0, &Entry, sizeof Entry);
 }
 
+// Answers a request that made Name in the folder Parent, by a call that
+// gave Result, with the entry of what it made.
+inline void ReplyMade(TState& State, std::uint64_t Unique, std::uint64_t Parent, const char* Name,
+                      int Result) {
+  if (Result == -1)
+    return Reply(State, Unique, errno);
+  ReplyEntry(State, Unique, Parent, Name);
+}
+
 inline void Forget(TState& State, std::uint64_t Node, std::uint64_t Count) {
   const auto Found = State.Nodes.find(Node);
   if (Node == FUSE_ROOT_ID || Found == State.Nodes.end())
@@ -292,25 +301,19 @@ inline void Serve(TState& State, const char* In, std::size_t Size) {
   }
   case FUSE_SYMLINK: {
     const char* Target = Name + std::strlen(Name) + 1;
-    if (symlinkat(Target, Fd, Name) == -1)
-      return Reply(State, Unique, errno);
-    return ReplyEntry(State, Unique, Header.nodeid, Name);
+    return ReplyMade(State, Unique, Header.nodeid, Name, symlinkat(Target, Fd, Name));
   }
   case FUSE_MKNOD: {
     fuse_mknod_in Make{};
     As(Make);
     Name = Body + sizeof Make;
-    if (mknodat(Fd, Name, Make.mode, Make.rdev) == -1)
-      return Reply(State, Unique, errno);
-    return ReplyEntry(State, Unique, Header.nodeid, Name);
+    return ReplyMade(State, Unique, Header.nodeid, Name, mknodat(Fd, Name, Make.mode, Make.rdev));
   }
   case FUSE_MKDIR: {
     fuse_mkdir_in Make{};
     As(Make);
     Name = Body + sizeof Make;
-    if (mkdirat(Fd, Name, Make.mode & 07777) == -1)
-      return Reply(State, Unique, errno);
-    return ReplyEntry(State, Unique, Header.nodeid, Name);
+    return ReplyMade(State, Unique, Header.nodeid, Name, mkdirat(Fd, Name, Make.mode & 07777));
   }
   case FUSE_UNLINK:
   case FUSE_RMDIR:

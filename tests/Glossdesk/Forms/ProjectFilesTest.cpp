@@ -1033,11 +1033,29 @@ TEST_F(FileCommands, SaveAsOntoANameThatAnotherEditorSavedOverWhileItWasClaimedA
   EXPECT_EQ(Translation::TTranslationProject(Temp + "/Read.ctrprj").GetLabel().Get(), "theirs");
 }
 
-// Takes the current folder off a mount before it goes, where the save
-// dialog left it at the chosen file's folder.
-struct TLeavingTheMount {
-  std::string To;
-  ~TLeavingTheMount() { (void)!chdir(To.c_str()); }
+// The commands of the window beside a FUSE mount at Lockless that takes no
+// locks, second names or no-replace renames; skipped where none can be
+// mounted.
+class LocklessFileCommands : public FileCommands {
+protected:
+  void SetUp() override {
+    FileCommands::SetUp();
+    MMount = std::make_unique<TestSupport::TFuseMount>(Lockless, MakeFolder(Scratch / "store"));
+    if (!MMount->Mounted())
+      GTEST_SKIP() << MMount->Reason();
+  }
+  void TearDown() override {
+    // The window's lock and the current folder, where the save dialog left
+    // it, leave the mount before it goes.
+    if (Window != nullptr)
+      Window->ReleaseFileLock();
+    (void)!chdir(Files.c_str());
+    MMount.reset();
+    FileCommands::TearDown();
+  }
+
+  std::string Lockless = MakeFolder(Scratch / "lockless");
+  std::unique_ptr<TestSupport::TFuseMount> MMount;
 };
 
 // Two editors Save As to one new name. Editor B's dialog found the name free;
@@ -1053,28 +1071,29 @@ std::string EditorAWork;
 const ClassLib::Testing::TFileDialogScript* EditorBDialogs = nullptr;
 std::size_t EditorBDialogsBefore = 0;
 
-// At B's first file call after its dialog: A saves, in a process of its own.
-void EditorASavesAfterTheDialog(Platform::Testing::TFileService, int, std::int64_t) {
-  if (EditorBDialogs->GetShown().size() == EditorBDialogsBefore)
-    return;
+// Editor A, in a process of its own, saves its project at EditorATarget as
+// its dialog found the name (Found), and keeps it open. Called by a file call
+// of this process, whose observer it takes off.
+void EditorASaves(Glossdesk::TSaveTarget Found) {
   Platform::Testing::SetFileCallObserver(nullptr);
   EditorA = new TestSupport::TOtherProcess(
-      [] {
+      [Found] {
         static auto* Theirs = new Translation::TTranslationProject(EditorAWork, "EN");
         Theirs->SetLabel("theirs");
         static auto* Lock = new std::unique_ptr<FileUtils::TFile>;
-        return Glossdesk::SaveTranslationProject(*Theirs, EditorATarget,
-                                                 Glossdesk::TSaveTarget::FREE_NAME, Lock);
+        return Glossdesk::SaveTranslationProject(*Theirs, EditorATarget, Found, Lock);
       },
       TestSupport::TOtherProcess::CLOSE_INHERITED);
 }
 
-TEST_F(FileCommands, SaveAsToANameFreeAtTheDialogAsksWhenAnotherEditorSavedThereMeanwhile) {
-  const std::string Lockless = MakeFolder(Scratch / "lockless");
-  TestSupport::TFuseMount Mount(Lockless, MakeFolder(Scratch / "store"));
-  if (!Mount.Mounted())
-    GTEST_SKIP() << Mount.Reason();
-  const TLeavingTheMount Leaving{Files};
+// At B's first file call after its dialog: A saves at a name that its dialog
+// found free too.
+void EditorASavesAfterTheDialog(Platform::Testing::TFileService, int, std::int64_t) {
+  if (EditorBDialogs->GetShown().size() != EditorBDialogsBefore)
+    EditorASaves(Glossdesk::TSaveTarget::FREE_NAME);
+}
+
+TEST_F(LocklessFileCommands, SaveAsToANameFreeAtTheDialogAsksWhenAnotherEditorSavedThereMeanwhile) {
   ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
   struct TCase {
     const char* Name;
@@ -1135,8 +1154,6 @@ TEST_F(FileCommands, SaveAsToANameFreeAtTheDialogAsksWhenAnotherEditorSavedThere
     delete EditorA;
     EditorA = nullptr;
   }
-  // The mount goes before the window, which holds its file there.
-  Window->ReleaseFileLock();
 }
 
 // Save As onto a file on a mount without locks, whose replacement the user
@@ -1152,24 +1169,10 @@ void EditorAReplacesBeforeThePlacement(Platform::Testing::TFileService Service, 
   if (Service != Platform::Testing::TFileService::Sync || Error ||
       Name.rfind("." + fs::path(EditorATarget).filename().string() + ".", 0) != 0)
     return;
-  Platform::Testing::SetFileCallObserver(nullptr);
-  EditorA = new TestSupport::TOtherProcess(
-      [] {
-        static auto* Theirs = new Translation::TTranslationProject(EditorAWork, "EN");
-        Theirs->SetLabel("theirs");
-        static auto* Lock = new std::unique_ptr<FileUtils::TFile>;
-        return Glossdesk::SaveTranslationProject(*Theirs, EditorATarget,
-                                                 Glossdesk::TSaveTarget::AGREED_REPLACEMENT, Lock);
-      },
-      TestSupport::TOtherProcess::CLOSE_INHERITED);
+  EditorASaves(Glossdesk::TSaveTarget::AGREED_REPLACEMENT);
 }
 
-TEST_F(FileCommands, SaveAsOverAFileThatCannotBeLockedReplacesOnlyTheFileTheUserAgreedTo) {
-  const std::string Lockless = MakeFolder(Scratch / "lockless");
-  TestSupport::TFuseMount Mount(Lockless, MakeFolder(Scratch / "store"));
-  if (!Mount.Mounted())
-    GTEST_SKIP() << Mount.Reason();
-  const TLeavingTheMount Leaving{Files};
+TEST_F(LocklessFileCommands, SaveAsOverAFileThatCannotBeLockedReplacesOnlyTheFileTheUserAgreedTo) {
   const std::string Target = WriteProject(Lockless + "/Z.ctrprj");
   ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
   Modify();
@@ -1284,12 +1287,8 @@ bool AskedToReplace(const std::vector<Utils::TMessageBoxRequest>& Boxes,
 // dialog, or by its save that found the other's file), and none replaces
 // the other's file unasked. One editor is the window; the other saves in a
 // process of its own through its own save dialog and the same save.
-TEST_F(FileCommands, TwoEditorsSavingAsToOneNewNameAtOnceNeverReplaceEachOthersFileUnasked) {
-  const std::string Lockless = MakeFolder(Scratch / "lockless");
-  TestSupport::TFuseMount Mount(Lockless, MakeFolder(Scratch / "store"));
-  if (!Mount.Mounted())
-    GTEST_SKIP() << Mount.Reason();
-  const TLeavingTheMount Leaving{Files};
+TEST_F(LocklessFileCommands,
+       TwoEditorsSavingAsToOneNewNameAtOnceNeverReplaceEachOthersFileUnasked) {
   ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
   Project()->SetLabel("mine");
   std::mt19937 Random(68);
@@ -1352,8 +1351,6 @@ TEST_F(FileCommands, TwoEditorsSavingAsToOneNewNameAtOnceNeverReplaceEachOthersF
   // Both orders were met.
   EXPECT_GT(WindowSaves, 0);
   EXPECT_GT(OtherSaves, 0);
-  // The mount goes before the window, which holds its file there.
-  Window->ReleaseFileLock();
 }
 
 // Save As onto a file that is there: from the question whether it may be
