@@ -334,8 +334,9 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
       ASSERT_TRUE(WriteFileAt(Replacement.Descriptor(), 0, "new", 3, Done));
       Case.Meanwhile();
       EXPECT_EQ(Replacement.Place(TPlacement::REPLACE, TFolderSync::REPORTED), Case.Error == 0);
-      if (Case.Error != 0)
+      if (Case.Error != 0) {
         EXPECT_EQ(errno, Case.Error);
+      }
     }
     close(Agreed);
     EXPECT_EQ(ReadWholeFile(Target), Case.Contents);
@@ -391,8 +392,9 @@ TEST_F(PlatformReplacement, AUsersEmptyFileAtTheTargetsNameIsNoClaimWhateverItsD
       const int Error = errno;
       Testing::ClearFileFailures();
       EXPECT_EQ(Done, Case.Error == 0);
-      if (Case.Error != 0)
+      if (Case.Error != 0) {
         EXPECT_EQ(Error, Case.Error) << std::strerror(Error);
+      }
       ASSERT_TRUE(NameExists(Target));
       EXPECT_EQ(ReadWholeFile(Target), Case.Contents);
       EXPECT_EQ(StatusOf(Target).st_mode & 07777, 0640u);
