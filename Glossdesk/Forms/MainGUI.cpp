@@ -391,8 +391,10 @@ bool TMainForm::SaveProject() {
   // free at any moment. A save that failed after the rename still leaves the
   // new file there, and the new lock with it.
   std::unique_ptr<FileUtils::TFile> NewLock;
-  const bool Saved =
-      SaveTranslationProject(*MTranslationProject, FileName, MFileLock != nullptr, &NewLock);
+  const bool Saved = SaveTranslationProject(*MTranslationProject, FileName,
+                                            MFileLock != nullptr ? TSaveTarget::LOCKED_OWN_FILE
+                                                                 : TSaveTarget::AGREED_REPLACEMENT,
+                                            &NewLock);
   if (NewLock)
     TakeLock(std::move(NewLock));
   else if (MFileLock == nullptr)
@@ -415,9 +417,13 @@ bool TMainForm::SaveProjectAs() {
       continue;
     std::optional<TBusyCommand> Busy(std::in_place, *this);
     // The old file stays locked until the new one, locked before it took its
-    // name, is the project's.
+    // name, is the project's. A file is replaced only where the dialog found
+    // one and the user agreed.
     std::unique_ptr<FileUtils::TFile> NewLock;
-    if (SaveTranslationProject(*MTranslationProject, FileName, false, &NewLock)) {
+    const TSaveTarget Target = SaveProjectDialog->GetChosenFileExisted()
+                                   ? TSaveTarget::AGREED_REPLACEMENT
+                                   : TSaveTarget::FREE_NAME;
+    if (SaveTranslationProject(*MTranslationProject, FileName, Target, &NewLock)) {
       TakeLock(std::move(NewLock));
       Busy.reset();
       UpdateCaption();

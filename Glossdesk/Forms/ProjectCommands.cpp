@@ -61,8 +61,10 @@ public:
     }
     if (ReadOnly && FileUtils::SetFileReadOnly(MFileName, false))
       MWasReadOnly = true;
-    // Gone since the look: nothing to hold.
-    if (MHold.Hold(MFileName) || !FileUtils::FileExists(MFileName))
+    // Gone since the look: nothing to hold. An export replaces whatever
+    // file is there, held or not.
+    if (MHold.Hold(MFileName) != FileUtils::TOverwriteHeld::NOT ||
+        !FileUtils::FileExists(MFileName))
       return true;
     ShowWarningMessage("Was unable to overwrite the file '" + MFileName.GetFileName() + "'.",
                        FailedCaption);

@@ -232,7 +232,7 @@ enum class TSaveAttempt { SAVED, FAILED, TARGET_APPEARED };
 
 // One attempt of SaveTranslationProject, after the check of the folder.
 TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
-                      const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                      const FileUtils::TFileName& FileName, TSaveTarget Target,
                       std::unique_ptr<FileUtils::TFile>* NewLock) {
   const std::string T = FileName.GetFileName();
   // The new file replaces the old one by a rename, which asks only the
@@ -241,11 +241,21 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
   // from this question on, until the new file, held from before its rename,
   // stands in its place: else another editor could open it meanwhile and
   // later save its own project over this one. A name where no file is now is
-  // taken only while it stays free.
+  // taken only while it stays free; one that the dialog found free is not
+  // looked at again, as a file there now is not the one the user chose.
   FileUtils::TOverwriteHold TargetHold;
-  const bool Exists = FileUtils::FileExists(FileName);
-  if (Exists &&
-      !(TargetIsLockedByUs ? FileUtils::MayWriteFile(FileName) : TargetHold.Hold(FileName))) {
+  const bool Exists = Target != TSaveTarget::FREE_NAME && FileUtils::FileExists(FileName);
+  // Where the file system takes no locks, the hold keeps nobody out: the
+  // copy then replaces only the file held, the one the user agreed to.
+  FileUtils::TOverwriteHeld Held = FileUtils::TOverwriteHeld::NOT;
+  bool Refused = false;
+  if (Exists && Target == TSaveTarget::LOCKED_OWN_FILE) {
+    Refused = !FileUtils::MayWriteFile(FileName);
+  } else if (Exists) {
+    Held = TargetHold.Hold(FileName);
+    Refused = Held == FileUtils::TOverwriteHeld::NOT;
+  }
+  if (Refused) {
     ShowErrorMessage("Was not able to overwrite the file '" + T +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
@@ -269,11 +279,13 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
   try {
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
-    std::unique_ptr<FileUtils::TFile> Held;
-    const Translation::TSaveResult Copied = Project.Copy(
-        FileName, Held, Exists ? Translation::TCopyTarget::REPLACE : Translation::TCopyTarget::NEW);
-    if (NewLock != nullptr && Held)
-      *NewLock = std::move(Held);
+    std::unique_ptr<FileUtils::TFile> Placed;
+    const Translation::TSaveResult Copied =
+        Project.Copy(FileName, Placed,
+                     Exists ? Translation::TCopyTarget::REPLACE : Translation::TCopyTarget::NEW,
+                     Held == FileUtils::TOverwriteHeld::UNENFORCED ? &TargetHold : nullptr);
+    if (NewLock != nullptr && Placed)
+      *NewLock = std::move(Placed);
     if (!Copied) {
       // The disk-space text only where the disk is full; else the reason.
       const Translation::TSaveFailure& Failure = Copied.Reason();
@@ -301,7 +313,7 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
 } // namespace
 
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs,
+                            const FileUtils::TFileName& FileName, TSaveTarget Target,
                             std::unique_ptr<FileUtils::TFile>* NewLock) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
   if (!FileUtils::PathExists(FileName)) {
@@ -309,7 +321,7 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
     return false;
   }
   for (;;) {
-    switch (SaveOnce(Project, FileName, TargetIsLockedByUs, NewLock)) {
+    switch (SaveOnce(Project, FileName, Target, NewLock)) {
     case TSaveAttempt::SAVED:
       return true;
     case TSaveAttempt::FAILED:
@@ -321,6 +333,7 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
               FileName.GetFileName() + " already exists.\nDo you want to replace it?", SaveCaption,
               Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) != Utils::IDYES)
         return false;
+      Target = TSaveTarget::AGREED_REPLACEMENT;
       break;
     }
   }

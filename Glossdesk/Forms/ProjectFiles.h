@@ -75,14 +75,28 @@ OpenTranslationProject(const FileUtils::TFileName& FileName);
 // A new empty project on a new work copy, or null after a box.
 std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage);
-// Writes the project over FileName (created or replaced at once); false after
-// a box when it cannot. TargetIsLockedByUs: FileName is the project's own
-// file, which this window's lock holds (no other program does). NewLock, when
-// given, receives the new file, held without sharing from before it took
-// FileName's place, whenever it did (also when the save is told as failed
-// after that).
+// What a save may do with a file at its target's name, as the user chose it.
+enum class TSaveTarget {
+  // The project's own file, which this window's lock holds (no other program
+  // does): replaced where it is, made anew where it is gone.
+  LOCKED_OWN_FILE,
+  // A file that the user agreed to replace: the project's own, which the
+  // window holds no lock on, or one that the save dialog found there. It is
+  // held from the save's look at it until the new file stands in its place;
+  // where it is gone, the new file is made as at a FREE_NAME.
+  AGREED_REPLACEMENT,
+  // A name where the save dialog found no file: the new file is placed there
+  // only as a new file, and one that appeared there meanwhile brings the
+  // question whether to replace it.
+  FREE_NAME,
+};
+
+// Writes the project over FileName (created or replaced at once) as Target
+// allows; false after a box when it cannot. NewLock, when given, receives
+// the new file, held without sharing from before it took FileName's place,
+// whenever it did (also when the save is told as failed after that).
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, bool TargetIsLockedByUs = false,
+                            const FileUtils::TFileName& FileName, TSaveTarget Target,
                             std::unique_ptr<FileUtils::TFile>* NewLock = nullptr);
 
 } // namespace Glossdesk

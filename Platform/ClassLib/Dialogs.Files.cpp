@@ -151,8 +151,8 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
   return Files;
 }
 
-std::optional<std::vector<std::string>>
-TOpenDialog::Accept(const std::vector<std::string>& Chosen) {
+std::optional<std::vector<std::string>> TOpenDialog::Accept(const std::vector<std::string>& Chosen,
+                                                            bool& FirstExisted) {
   namespace fs = std::filesystem;
   const std::vector<TFilter> Filters = ParseFilter(MRequest.Filter);
   std::string Extension = ExtensionOf(MRequest.DefaultExt);
@@ -194,6 +194,8 @@ TOpenDialog::Accept(const std::vector<std::string>& Chosen) {
                                      Utils::MB_YESNO | Utils::MB_ICONWARNING |
                                          Utils::MB_DEFBUTTON2) != Utils::IDYES)
       return std::nullopt;
+    if (Files.empty())
+      FirstExisted = Exists;
     Files.push_back(Full);
     if (!MRequest.Options.Contains(ofAllowMultiSelect))
       break;
@@ -212,10 +214,12 @@ bool TOpenDialog::Execute() {
     Platform::GiveBackFreedMemory();
     if (!Chosen)
       return false;
-    const std::optional<std::vector<std::string>> Files = Accept(*Chosen);
+    bool FirstExisted = false;
+    const std::optional<std::vector<std::string>> Files = Accept(*Chosen, FirstExisted);
     if (!Files)
       continue;
     MFiles = *Files;
+    MChosenFileExisted = FirstExisted;
     MRequest.FileName = MFiles.front();
     if (!MRequest.Options.Contains(ofNoChangeDir)) {
       const std::string Where = Folder(std::filesystem::path(MRequest.FileName)).string();

@@ -80,6 +80,10 @@ public:
   void SetOptions(TOpenOptions Value) { MRequest.Options = Value; }
   // Every chosen file, in the dialog's order (one without multi-select).
   const std::vector<std::string>& GetFiles() const { return MFiles; }
+  // Whether a file stood at the first chosen name when the dialog took it: in
+  // a save dialog with ofOverwritePrompt, the user agreed to replace it; else
+  // the name was free then, and a file found there later is another one.
+  bool GetChosenFileExisted() const { return MChosenFileExisted; }
 
   // Shows the dialog; true when the user chose.
   virtual bool Execute();
@@ -89,11 +93,14 @@ protected:
   ~TOpenDialog() override = default;
 
 private:
-  // Full names with the default extension, or none when a name is refused.
-  std::optional<std::vector<std::string>> Accept(const std::vector<std::string>& Chosen);
+  // Full names with the default extension, or none when a name is refused;
+  // FirstExisted tells whether a file stood at the first.
+  std::optional<std::vector<std::string>> Accept(const std::vector<std::string>& Chosen,
+                                                 bool& FirstExisted);
   std::optional<std::vector<std::string>> AskUser();
   TFileDialogRequest MRequest;
   std::vector<std::string> MFiles;
+  bool MChosenFileExisted = false;
 };
 
 // The save dialog: with ofOverwritePrompt an existing file is replaced only

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -648,10 +649,11 @@ bool NameExists(const std::string& Path) {
   return !Path.empty() && lstat(Path.c_str(), &Status) == 0;
 }
 
-bool NamesOpenFile(const std::string& Path, int Fd, bool FollowLink) {
+bool NamesOpenFile(const std::string& Path, int Fd, TAtLink Link) {
   struct stat Named {};
   struct stat Open {};
-  return (FollowLink ? stat(Path.c_str(), &Named) : lstat(Path.c_str(), &Named)) == 0 &&
+  return (Link == TAtLink::FOLLOW ? stat(Path.c_str(), &Named) : lstat(Path.c_str(), &Named)) ==
+             0 &&
          fstat(Fd, &Open) == 0 && Named.st_dev == Open.st_dev && Named.st_ino == Open.st_ino;
 }
 
@@ -885,17 +887,10 @@ bool RenameFile(const std::string& From, const std::string& To) {
 
 namespace {
 
-// The modification time that marks a claim: 2000-01-01 00:00:00 UTC, whole
-// and even seconds, which file systems with coarse times keep as they are.
-// An empty file with this time at a name that nobody holds was left there by
-// a program killed before it renamed its file over its claim.
-constexpr time_t CLAIM_MARK = 946684800;
-
-// Whether the file that Status describes is an empty claim as it was left.
-bool IsLeftAsClaim(const struct stat& Status) {
-  return S_ISREG(Status.st_mode) && Status.st_size == 0 && Status.st_mtim.tv_sec == CLAIM_MARK &&
-         Status.st_mtim.tv_nsec == 0;
-}
+// The extended attribute that marks a claim. No file of the user's carries
+// it, whatever its date or mode: a file system that takes no such attribute
+// leaves the claim unmarked, and a killed program's unmarked claim stays.
+constexpr char CLAIM_MARK[] = "user.glossdesk.claim";
 
 // Claims the name To for a rename: an empty file made there exclusively, held
 // against deletion, with the permissions of a new file (a file that another
@@ -906,13 +901,10 @@ int Claim(const std::string& To, struct stat& Left) {
   const int Fd = CreateHeldFile(To, TPrivacy::BY_UMASK);
   if (Fd == -1)
     return -1;
-  // Where the file system keeps no such time, the claim is not marked, and
-  // a killed program's claim stays.
-  const struct timespec Times[2] = {{0, UTIME_OMIT}, {CLAIM_MARK, 0}};
-  futimens(Fd, Times);
+  fsetxattr(Fd, CLAIM_MARK, "", 0, XATTR_CREATE);
   if (fstat(Fd, &Left) == -1) {
     const int Error = errno;
-    if (NamesOpenFile(To, Fd, false))
+    if (NamesOpenFile(To, Fd, TAtLink::ITSELF))
       unlink(To.c_str());
     close(Fd);
     errno = Error;
@@ -947,7 +939,7 @@ bool RenameOverClaim(const std::string& From, const std::string& To) {
   }
   const bool Renamed = rename(From.c_str(), To.c_str()) == 0;
   const int Error = errno;
-  if (!Renamed && NamesOpenFile(To, Claimed, false))
+  if (!Renamed && NamesOpenFile(To, Claimed, TAtLink::ITSELF))
     unlink(To.c_str());
   close(Claimed);
   errno = Error;
@@ -982,7 +974,8 @@ bool RenameFileNoReplace(const std::string& From, const std::string& To) {
 
 bool IsLeftoverClaim(const std::string& Path) {
   struct stat Status {};
-  return lstat(Path.c_str(), &Status) == 0 && IsLeftAsClaim(Status);
+  return lstat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && Status.st_size == 0 &&
+         lgetxattr(Path.c_str(), CLAIM_MARK, nullptr, 0) >= 0;
 }
 
 void RemoveLeftoverFiles(const std::string& Folder,

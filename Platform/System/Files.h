@@ -120,9 +120,16 @@ bool Exists(const std::string& Path);
 // whether its target exists or not.
 bool NameExists(const std::string& Path);
 
-// Whether Path names the open file Fd; FollowLink: a symbolic link at Path
-// is followed, else it is itself what Path names.
-bool NamesOpenFile(const std::string& Path, int Fd, bool FollowLink);
+// A symbolic link at a path that is looked at.
+enum class TAtLink {
+  // Is followed: the path names the file that the link leads to.
+  FOLLOW,
+  // Is what the path names.
+  ITSELF,
+};
+
+// Whether Path names the open file Fd, a link at Path taken as Link says.
+bool NamesOpenFile(const std::string& Path, int Fd, TAtLink Link);
 
 // Whether the open file still has a name in a folder. False with ENOENT once
 // its last name was removed or another file was renamed over it: what is
@@ -200,14 +207,17 @@ bool RenameFile(const std::string& From, const std::string& To);
 // nothing changes. Where the file system cannot rename so, To becomes a
 // second name of From, whose own name then goes; where it takes no second
 // names either, To is first claimed by an empty file made exclusively, as
-// CreateHeldFile makes a file, with a new file's permissions, and From is
-// renamed over the claim, if the name still names it, empty as it was left
-// (else EEXIST, and the file there stays). A claim that a killed program
-// left behind is known by IsLeftoverClaim.
+// CreateHeldFile makes a file, with a new file's permissions, marked as a
+// claim by an extended attribute where the file system takes one, and From
+// is renamed over the claim, if the name still names it, empty as it was
+// left (else EEXIST, and the file there stays). A claim that a killed
+// program left behind is known by IsLeftoverClaim.
 bool RenameFileNoReplace(const std::string& From, const std::string& To);
-// Whether Path itself is an empty claim of RenameFileNoReplace, as the claim
-// was left: where its maker no longer holds it, a program killed between the
-// claim and the rename left it.
+// Whether Path itself is an empty file that carries the mark of a claim of
+// RenameFileNoReplace: where its maker no longer holds it, a program killed
+// between the claim and the rename left it. No file of the user's carries
+// the mark, whatever its date or permissions; a claim on a file system that
+// takes no extended attributes carries none either, and is not known.
 bool IsLeftoverClaim(const std::string& Path);
 
 // Removes from Folder (empty: the current folder) the files that killed

@@ -137,9 +137,11 @@ TReplacement::TReplacement(const std::string& Target, TLinkHandling Link, TPriva
   const std::string TargetName = NameOf(MTarget);
   // A replacement holds its new file from its making, so one that nobody
   // holds was left by a killed program, an empty one too (killed before its
-  // file grew) once it is old enough. A claim of the target's name is held
-  // before it is marked as one: marked and held by nobody, its program was
-  // killed before its rename.
+  // file grew) once it is old enough. At the target's own name only a claim
+  // goes, known by the mark that the platform alone gives, never by what a
+  // user's file may carry too (a date, a mode): it is held before it is
+  // marked, so marked and held by nobody, its program was killed before its
+  // rename.
   const time_t Now = time(nullptr);
   RemoveLeftoverFiles(FolderOf(MTarget), [&](const std::string& Path) {
     if (NameOf(Path) == TargetName)
@@ -164,7 +166,7 @@ TReplacement::~TReplacement() {
     DeleteSharedFile(MNewFile);
   } else {
     // A file that someone else put under the name meanwhile stays.
-    const bool Ours = NamesOpenFile(MNewFile, MFd, false);
+    const bool Ours = NamesOpenFile(MNewFile, MFd, TAtLink::ITSELF);
     CloseFile(MFd);
     if (Ours)
       unlink(MNewFile.c_str());
@@ -221,13 +223,25 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
   if (!Sync())
     return false;
   // A new file removed or replaced meanwhile took what was written with it.
-  if (!NamesOpenFile(MNewFile, MFd, false)) {
+  if (!NamesOpenFile(MNewFile, MFd, TAtLink::ITSELF)) {
     errno = ENOENT;
     return false;
   }
   // The new file was made private.
   if (MPrivacy == TPrivacy::BY_UMASK && !TakeOverPermissions(MNewFile, MPermissionsFrom))
     return false;
+  // Another file put in the agreed one's place meanwhile is not the caller's
+  // to replace; where the agreed one is gone, the new file goes only where
+  // nothing is. (What comes between this look and the rename, no call can
+  // keep out on a file system without locks.)
+  if (How == TPlacement::REPLACE && MReplaceOnly != -1 &&
+      !NamesOpenFile(MTarget, MReplaceOnly, TAtLink::ITSELF)) {
+    if (NameExists(MTarget)) {
+      errno = EEXIST;
+      return false;
+    }
+    How = TPlacement::ONLY_NEW;
+  }
   MPlaced = How == TPlacement::ONLY_NEW ? RenameFileNoReplace(MNewFile, MTarget)
                                         : RenameFile(MNewFile, MTarget);
   if (!MPlaced)

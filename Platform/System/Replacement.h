@@ -23,8 +23,8 @@
 // removes those of its target that no running program holds (an empty one
 // only once it is a minute old: a program that makes its file before it
 // holds it may be between the two), and an empty claim of the target's name
-// that a program killed before its rename left there (Files.h,
-// RenameFileNoReplace).
+// that a program killed before its rename left there, known by its mark
+// (Files.h, IsLeftoverClaim): any other file at the target's name stays.
 //
 // Every function reports failure by its result and leaves the reason in
 // errno, as Files.h does.
@@ -86,6 +86,14 @@ public:
   // or Place does not again. Data written through another descriptor of
   // the file counts as well.
   bool Sync();
+  // For a caller that agreed to replace the file open as Fd and could not
+  // keep others from it (a file system without locks): a placement that
+  // replaces takes the target's place only while the target is that file;
+  // where another file stands there, it fails with EEXIST and that file
+  // stays, and where none does, it places the new file as ONLY_NEW. Fd stays
+  // the caller's, and open until Place.
+  void ReplaceOnly(int Fd) { MReplaceOnly = Fd; }
+
   // Puts the new file in the target's place as the header says, writing it
   // through first. False with errno when that fails: the new file is then
   // removed with the replacement, unless it took the target's place
@@ -105,6 +113,7 @@ private:
   int MFd = -1;
   bool MSynced = false;
   bool MPlaced = false;
+  int MReplaceOnly = -1;
 };
 
 // The name of the new file of a replacement of the file named TargetName

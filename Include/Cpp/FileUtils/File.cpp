@@ -410,7 +410,7 @@ bool TFile::HasName() const {
 }
 
 bool TFile::IsNamedBy(const TFileName& FileName) const {
-  return Platform::NamesOpenFile(FileName.GetFileName(), MImpl->Fd, false);
+  return Platform::NamesOpenFile(FileName.GetFileName(), MImpl->Fd, Platform::TAtLink::ITSELF);
 }
 
 bool TFile::IsSharingEnforced() const {

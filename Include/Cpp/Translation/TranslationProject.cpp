@@ -300,9 +300,9 @@ TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
 }
 
 TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName,
-                                      std::unique_ptr<FileUtils::TFile>& Holder,
-                                      TCopyTarget Target) {
-  return MImpl->Copy(FileName, &Holder, Target);
+                                      std::unique_ptr<FileUtils::TFile>& Holder, TCopyTarget Target,
+                                      const FileUtils::TOverwriteHold* Replacing) {
+  return MImpl->Copy(FileName, &Holder, Target, Replacing);
 }
 
 bool TTranslationProject::IsModified() const {

@@ -14,7 +14,8 @@
 
 namespace FileUtils {
 class TFile;
-}
+class TOverwriteHold;
+} // namespace FileUtils
 
 namespace TranslationImpl {
 class TTranslationProjectImpl;
@@ -203,9 +204,14 @@ public:
   // receives it once it has (also when the save is reported failed after
   // that, as when the folder could not be written through). Until Holder is
   // taken over, the caller's own hold on the old file stays on. Target says
-  // whether a file at FileName may be replaced.
+  // whether a file at FileName may be replaced. Replacing, where given, holds
+  // the one file at FileName that REPLACE may replace, without keeping others
+  // from it (FileUtils::TOverwriteHeld::UNENFORCED): another file found in
+  // its place meanwhile stays, and the copy fails (TSaveFailure::
+  // TARGET_APPEARED).
   TSaveResult Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder,
-                   TCopyTarget Target = TCopyTarget::REPLACE);
+                   TCopyTarget Target = TCopyTarget::REPLACE,
+                   const FileUtils::TOverwriteHold* Replacing = nullptr);
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;
   FileUtils::TFileName GetFileName() const;

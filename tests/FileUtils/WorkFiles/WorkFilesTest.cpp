@@ -94,6 +94,25 @@ TEST_F(WorkFilesTest, AWorkCopyIsHeldAgainstDeletionFromItsMaking) {
 
 // A name that only a link holds is taken: a broken link or a loop would
 // otherwise be named again and again, and every work copy made there fail.
+// A hold to overwrite a file says how it holds it: alone, where the file
+// system takes locks; only open, where it takes none and another holder
+// cannot be kept out; not at all where the file is missing or held.
+TEST_F(WorkFilesTest, AnOverwriteHoldTellsWhetherItKeepsOthersOut) {
+  const std::string Path = MFolder / "target.ctrprj";
+  WriteWholeFile(Path, "x");
+  TOverwriteHold Hold;
+  EXPECT_EQ(Hold.Hold(Path), TOverwriteHeld::ALONE);
+  EXPECT_TRUE(Hold.Holds(Path));
+  TOverwriteHold Second;
+  EXPECT_EQ(Second.Hold(Path), TOverwriteHeld::NOT);
+  Hold.Release();
+  EXPECT_EQ(Hold.Hold(MFolder / "missing.ctrprj"), TOverwriteHeld::NOT);
+  Platform::Testing::SetLockingRefused(true);
+  EXPECT_EQ(Hold.Hold(Path), TOverwriteHeld::UNENFORCED);
+  EXPECT_EQ(Second.Hold(Path), TOverwriteHeld::UNENFORCED);
+  Platform::Testing::ClearFileFailures();
+}
+
 TEST_F(WorkFilesTest, TheWorkFileNamerPassesOverNamesThatOnlyALinkHolds) {
   const std::string Project = MFolder / "Project.ctrprj";
   WriteWholeFile(Project, "data");

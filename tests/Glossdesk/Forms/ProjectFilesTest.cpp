@@ -27,6 +27,7 @@
 #include "tests/Glossdesk/Forms/MainWindowFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/FuseMount.h"
 #include "tests/support/LongNames.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/OtherProcess.h"
@@ -318,11 +319,13 @@ TEST_F(ProjectFiles, SavingCreatesOrReplacesTheTargetInOneStepAndLeavesNoTempora
   auto Project = Glossdesk::NewTranslationProject("EN");
   ASSERT_NE(Project, nullptr);
   const std::string Target = Files + "/Saved.ctrprj";
-  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target));
+  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target,
+                                                Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
   EXPECT_EQ(Project->GetFileName().GetFileName(), Target);
   EXPECT_FALSE(Project->IsModified());
   Project->SetComment("second");
-  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target));
+  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target,
+                                                Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
   EXPECT_TRUE(FilesStartingWith(Files, "Temp#").empty());
   Translation::TTranslationProject Reread(Target);
   EXPECT_EQ(std::string(Reread.GetComment()), "second");
@@ -332,7 +335,8 @@ TEST_F(ProjectFiles, SaveRefusesAMissingFolderAndAFileAnotherProgramHolds) {
   auto Project = Glossdesk::NewTranslationProject("EN");
   Boxes->Expect("Save Translation Project", "The path '" + Files + "/none/' does not exist.",
                 Utils::IDOK);
-  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Files + "/none/X.ctrprj"));
+  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Files + "/none/X.ctrprj",
+                                                 Glossdesk::TSaveTarget::FREE_NAME));
   const std::string Held = WriteProject(Files + "/Held.ctrprj");
   const std::string Before = ReadWholeFile(Held);
   FileUtils::TFile Other(Held, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
@@ -342,7 +346,8 @@ TEST_F(ProjectFiles, SaveRefusesAMissingFolderAndAFileAnotherProgramHolds) {
           "'.\nCheck that it is not in use by another program, or that it is not located in a "
           "network folder you don't have write access to.",
       Utils::IDOK);
-  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Held));
+  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Held,
+                                                 Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
   EXPECT_EQ(ReadWholeFile(Held), Before);
 }
 
@@ -355,7 +360,8 @@ TEST_F(ProjectFiles, AFolderWithoutWritePermissionIsToldWithTheSystemsReason) {
   TestSupport::TWithoutFilePermissionPrivileges AsAUser;
   Boxes->Expect("Save Translation Project",
                 "Was not able to write the file '" + Target + "'.\nPermission denied", Utils::IDOK);
-  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Target));
+  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Target,
+                                                 Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
   EXPECT_EQ(ReadWholeFile(Target), Before);
   EXPECT_TRUE(Project->IsModified() || Project->GetFileName() == Project->GetWorkingFileName());
 }
@@ -367,13 +373,15 @@ TEST_F(ProjectFiles, AFullDiskIsToldAndTheUsersFileStaysAsItWas) {
     GTEST_SKIP() << Disk.Reason();
   auto Project = Glossdesk::NewTranslationProject("EN");
   const std::string Target = Mount + "/Full.ctrprj";
-  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target));
+  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target,
+                                                Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
   const std::string Before = ReadWholeFile(Target);
   Project->SetComment(LargeText(600 * 1024));
   Boxes->Expect("Operation failed",
                 "Not enough disk space to perform the operation, free some space and try again.",
                 Utils::IDOK);
-  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Target));
+  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Target,
+                                                 Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
   EXPECT_EQ(ReadWholeFile(Target), Before);
   EXPECT_TRUE(Project->IsModified());
   EXPECT_TRUE(FilesStartingWith(Mount, "Temp#").empty());
@@ -407,7 +415,8 @@ protected:
         {"Save As", Files + "/" + Stem + "As.ctrprj",
          [this](const std::string& Target) {
            std::unique_ptr<FileUtils::TFile> Lock;
-           Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock);
+           Glossdesk::SaveTranslationProject(*Project(), Target,
+                                             Glossdesk::TSaveTarget::AGREED_REPLACEMENT, &Lock);
          }},
         {"language database", Files + "/" + Stem + ".cldb",
          [this, Progress](const std::string& Target) {
@@ -1000,7 +1009,8 @@ TEST_F(FileCommands, SaveAsOntoANameThatAnotherEditorSavedOverWhileItWasClaimedA
   Platform::Testing::SetNoReplaceRefused(true);
   Platform::Testing::SetBeforeClaimedRename([](const std::string&, const std::string& To) {
     std::unique_ptr<FileUtils::TFile> Lock;
-    EXPECT_TRUE(Glossdesk::SaveTranslationProject(*OtherEditors, To, false, &Lock));
+    EXPECT_TRUE(Glossdesk::SaveTranslationProject(
+        *OtherEditors, To, Glossdesk::TSaveTarget::AGREED_REPLACEMENT, &Lock));
   });
   Dialogs().Expect("Save Translation Project", {Target}).ExpectCancel("Save Translation Project");
   Boxes->Expect("Save Translation Project", Target + " already exists.\nDo you want to replace it?",
@@ -1021,6 +1031,326 @@ TEST_F(FileCommands, SaveAsOntoANameThatAnotherEditorSavedOverWhileItWasClaimedA
   // Read from a copy of its own, as the model's reader holds its file.
   fs::copy_file(Target, Temp + "/Read.ctrprj");
   EXPECT_EQ(Translation::TTranslationProject(Temp + "/Read.ctrprj").GetLabel().Get(), "theirs");
+}
+
+// The commands of the window beside a FUSE mount at Lockless that takes no
+// locks, second names or no-replace renames; skipped where none can be
+// mounted.
+class LocklessFileCommands : public FileCommands {
+protected:
+  void SetUp() override {
+    FileCommands::SetUp();
+    MMount = std::make_unique<TestSupport::TFuseMount>(Lockless, MakeFolder(Scratch / "store"));
+    if (!MMount->Mounted())
+      GTEST_SKIP() << MMount->Reason();
+  }
+  void TearDown() override {
+    // The window's lock and the current folder, where the save dialog left
+    // it, leave the mount before it goes.
+    if (Window != nullptr)
+      Window->ReleaseFileLock();
+    (void)!chdir(Files.c_str());
+    MMount.reset();
+    FileCommands::TearDown();
+  }
+
+  std::string Lockless = MakeFolder(Scratch / "lockless");
+  std::unique_ptr<TestSupport::TFuseMount> MMount;
+};
+
+// Two editors Save As to one new name. Editor B's dialog found the name free;
+// just after it closed, before B writes anything, editor A saves its project
+// there (its dialog found the name free too) and keeps it open. B keeps what
+// its dialog asked: it asks whether to replace A's file, as it would have had
+// the file been there at the dialog, on a mount without locks, second names
+// or no-replace renames as on a disk with all three. No leaves A's file;
+// Yes replaces it where A's hold cannot be seen, and is refused where it can.
+TestSupport::TOtherProcess* EditorA = nullptr;
+std::string EditorATarget;
+std::string EditorAWork;
+const ClassLib::Testing::TFileDialogScript* EditorBDialogs = nullptr;
+std::size_t EditorBDialogsBefore = 0;
+
+// Editor A, in a process of its own, saves its project at EditorATarget as
+// its dialog found the name (Found), and keeps it open. Called by a file call
+// of this process, whose observer it takes off.
+void EditorASaves(Glossdesk::TSaveTarget Found) {
+  Platform::Testing::SetFileCallObserver(nullptr);
+  EditorA = new TestSupport::TOtherProcess(
+      [Found] {
+        static auto* Theirs = new Translation::TTranslationProject(EditorAWork, "EN");
+        Theirs->SetLabel("theirs");
+        static auto* Lock = new std::unique_ptr<FileUtils::TFile>;
+        return Glossdesk::SaveTranslationProject(*Theirs, EditorATarget, Found, Lock);
+      },
+      TestSupport::TOtherProcess::CLOSE_INHERITED);
+}
+
+// At B's first file call after its dialog: A saves at a name that its dialog
+// found free too.
+void EditorASavesAfterTheDialog(Platform::Testing::TFileService, int, std::int64_t) {
+  if (EditorBDialogs->GetShown().size() != EditorBDialogsBefore)
+    EditorASaves(Glossdesk::TSaveTarget::FREE_NAME);
+}
+
+TEST_F(LocklessFileCommands, SaveAsToANameFreeAtTheDialogAsksWhenAnotherEditorSavedThereMeanwhile) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  struct TCase {
+    const char* Name;
+    std::string Folder;
+    int Answer;
+  };
+  // Last, the one after which the window's project is on the mount.
+  const TCase Cases[] = {{"no locks, No", Lockless, Utils::IDNO},
+                         {"a disk, No", Files, Utils::IDNO},
+                         {"a disk, Yes", Files, Utils::IDYES},
+                         {"no locks, Yes", Lockless, Utils::IDYES}};
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Target = Case.Folder + "/Z" + std::to_string(++Round) + ".ctrprj";
+    const std::string Before = Project()->GetFileName().GetFileName();
+    const bool Replaces = Case.Answer == Utils::IDYES && Case.Folder == Lockless;
+    Modify();
+    Dialogs().Expect("Save Translation Project", {Target});
+    Boxes->Expect("Save Translation Project",
+                  Target + " already exists.\nDo you want to replace it?", Case.Answer);
+    if (Replaces)
+      Boxes->Expect("Save Translation Project",
+                    "The file '" + Target +
+                        "' cannot be locked on its file system, so other editors may open and "
+                        "change it while it is open here.",
+                    Utils::IDOK);
+    else if (Case.Answer == Utils::IDYES)
+      Boxes->Expect("Save Translation Project",
+                    "Was not able to overwrite the file '" + Target +
+                        "'.\nCheck that it is not in use by another program, or that it is not "
+                        "located in a network folder you don't have write access to.",
+                    Utils::IDOK);
+    if (!Replaces)
+      Dialogs().ExpectCancel("Save Translation Project");
+    EditorATarget = Target;
+    EditorAWork = Temp + "/Theirs" + std::to_string(Round) + ".work";
+    EditorBDialogs = &Dialogs();
+    const std::size_t Shown = Dialogs().GetShown().size();
+    EditorBDialogsBefore = Shown;
+    Platform::Testing::SetFileCallObserver(EditorASavesAfterTheDialog);
+    const bool Saved = Window->SaveProjectAs();
+    Platform::Testing::SetFileCallObserver(nullptr);
+    ASSERT_NE(EditorA, nullptr);
+    EXPECT_TRUE(EditorA->BodySucceeded()) << "A saved";
+    EXPECT_EQ(Dialogs().GetShown().size(), Shown + (Replaces ? 1 : 2));
+    EXPECT_EQ(Saved, Replaces);
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    EXPECT_EQ(Project()->GetFileName().GetFileName(), Replaces ? Target : Before);
+    EXPECT_EQ(Project()->IsModified(), !Replaces);
+    // Read from a copy of its own, as the model's reader holds its file.
+    const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+    fs::copy_file(Target, Copy);
+    EXPECT_EQ(Translation::TTranslationProject(Copy).GetLabel().Get(),
+              Replaces ? Project()->GetLabel().Get() : "theirs");
+    EXPECT_EQ(FilesStartingWith(Case.Folder, "."), std::vector<std::string>{});
+    delete EditorA;
+    EditorA = nullptr;
+  }
+}
+
+// Save As onto a file on a mount without locks, whose replacement the user
+// agreed to: the file is held, but that keeps nobody out. Another editor
+// saves its project over it while this one writes its new file; this save
+// then finds another file in the agreed one's place and asks again, where
+// it would have replaced the other editor's file unasked.
+void EditorAReplacesBeforeThePlacement(Platform::Testing::TFileService Service, int Fd,
+                                       std::int64_t) {
+  std::error_code Error;
+  const std::string Name =
+      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
+  if (Service != Platform::Testing::TFileService::Sync || Error ||
+      Name.rfind("." + fs::path(EditorATarget).filename().string() + ".", 0) != 0)
+    return;
+  EditorASaves(Glossdesk::TSaveTarget::AGREED_REPLACEMENT);
+}
+
+TEST_F(LocklessFileCommands, SaveAsOverAFileThatCannotBeLockedReplacesOnlyTheFileTheUserAgreedTo) {
+  const std::string Target = WriteProject(Lockless + "/Z.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  Modify();
+  Dialogs().Expect("Save Translation Project", {Target}).ExpectCancel("Save Translation Project");
+  const std::string Question = Target + " already exists.\nDo you want to replace it?";
+  Boxes->Expect("Save Translation Project", Question, Utils::IDYES)
+      .Expect("Save Translation Project", Question, Utils::IDNO);
+  EditorATarget = Target;
+  EditorAWork = Temp + "/Theirs.work";
+  Platform::Testing::SetFileCallObserver(EditorAReplacesBeforeThePlacement);
+  const bool Saved = Window->SaveProjectAs();
+  Platform::Testing::SetFileCallObserver(nullptr);
+  ASSERT_NE(EditorA, nullptr);
+  EXPECT_TRUE(EditorA->BodySucceeded()) << "A saved";
+  EXPECT_FALSE(Saved);
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Files + "/Mine.ctrprj");
+  EXPECT_TRUE(Project()->IsModified());
+  fs::copy_file(Target, Temp + "/Read.ctrprj");
+  EXPECT_EQ(Translation::TTranslationProject(Temp + "/Read.ctrprj").GetLabel().Get(), "theirs");
+  EXPECT_EQ(FilesStartingWith(Lockless, "."), std::vector<std::string>{});
+  delete EditorA;
+  EditorA = nullptr;
+}
+
+// A process of its own that runs its part once told to Go, so that it runs
+// at the same moment as this one, and reports what came of it (a byte).
+class TStartedTogether {
+public:
+  template <class TBody> explicit TStartedTogether(TBody Body) {
+    int ToChild[2], FromChild[2];
+    if (pipe(ToChild) != 0 || pipe(FromChild) != 0) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      return;
+    }
+    MChild = fork();
+    if (MChild == 0) {
+      close(ToChild[1]);
+      close(FromChild[0]);
+      char Byte = 0;
+      if (read(ToChild[0], &Byte, 1) == 1) {
+        Byte = Body();
+        (void)!write(FromChild[1], &Byte, 1);
+        // Its files stay held until the test lets it end.
+        (void)!read(ToChild[0], &Byte, 1);
+      }
+      _exit(0);
+    }
+    close(ToChild[0]);
+    close(FromChild[1]);
+    MToChild = ToChild[1];
+    MFromChild = FromChild[0];
+  }
+  ~TStartedTogether() {
+    close(MToChild);
+    close(MFromChild);
+    if (MChild > 0)
+      waitpid(MChild, nullptr, 0);
+  }
+  TStartedTogether(const TStartedTogether&) = delete;
+  TStartedTogether& operator=(const TStartedTogether&) = delete;
+
+  void Go() { (void)!write(MToChild, "g", 1); }
+  // What the part gave; 0 when the process ended without a word.
+  char Result() {
+    char Byte = 0;
+    return read(MFromChild, &Byte, 1) == 1 ? Byte : 0;
+  }
+
+private:
+  pid_t MChild = -1;
+  int MToChild = -1;
+  int MFromChild = -1;
+};
+
+// Chooses Target once, then cancels, as a user who answers No to every
+// question and then gives up.
+class TChoosingOnce : public ClassLib::AFileDialogHook {
+public:
+  explicit TChoosingOnce(std::string Target)
+      : MTarget(std::move(Target)), MPrevious(ClassLib::SetFileDialogHook(this)) {}
+  ~TChoosingOnce() override { ClassLib::SetFileDialogHook(MPrevious); }
+  TChoosingOnce(const TChoosingOnce&) = delete;
+  TChoosingOnce& operator=(const TChoosingOnce&) = delete;
+
+  std::optional<std::vector<std::string>>
+  FileDialogShown(const ClassLib::TFileDialogRequest&) override {
+    if (MChosen)
+      return std::nullopt;
+    MChosen = true;
+    return std::vector<std::string>{MTarget};
+  }
+
+private:
+  std::string MTarget;
+  bool MChosen = false;
+  ClassLib::AFileDialogHook* MPrevious;
+};
+
+// Whether Boxes asked whether to replace Target.
+bool AskedToReplace(const std::vector<Utils::TMessageBoxRequest>& Boxes,
+                    const std::string& Target) {
+  return std::any_of(Boxes.begin(), Boxes.end(), [&](const Utils::TMessageBoxRequest& Box) {
+    return Box.Text == Target + " already exists.\nDo you want to replace it?";
+  });
+}
+
+// Two editors Save As to one new name at the same moment on a mount without
+// locks, second names or no-replace renames, each user answering No to any
+// question, a hundred times: one of them saves, the other is asked (by its
+// dialog, or by its save that found the other's file), and none replaces
+// the other's file unasked. One editor is the window; the other saves in a
+// process of its own through its own save dialog and the same save.
+TEST_F(LocklessFileCommands,
+       TwoEditorsSavingAsToOneNewNameAtOnceNeverReplaceEachOthersFileUnasked) {
+  ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
+  Project()->SetLabel("mine");
+  std::mt19937 Random(68);
+  // Either editor may start up to 20 ms after the other.
+  std::uniform_int_distribution<int> Lead(-20000, 20000);
+  int Silent = 0, Unasked = 0, Lost = 0, WindowSaves = 0, OtherSaves = 0;
+  for (int Round = 0; Round < 100; ++Round) {
+    const std::string Target = Lockless + "/Both" + std::to_string(Round) + ".ctrprj";
+    const std::string Work = Temp + "/Other" + std::to_string(Round) + ".work";
+    const int Delay = Lead(Random);
+    Modify();
+    TStartedTogether Other([&]() -> char {
+      auto* Theirs = new Translation::TTranslationProject(Work, "EN");
+      Theirs->SetLabel("theirs");
+      TChoosingOnce Choosing(Target);
+      TestSupport::TMessageBoxRecorder Answers;
+      Answers.Answer = Utils::IDNO;
+      TestSupport::TOwned<ClassLib::TSaveDialog> Dialog(new ClassLib::TSaveDialog(nullptr));
+      Dialog->SetTitle(Glossdesk::SaveCaption);
+      Dialog->SetOptions({ClassLib::ofOverwritePrompt, ClassLib::ofPathMustExist});
+      if (Delay > 0)
+        usleep(static_cast<useconds_t>(Delay));
+      auto* Lock = new std::unique_ptr<FileUtils::TFile>;
+      while (Dialog->Execute())
+        if (Glossdesk::SaveTranslationProject(*Theirs, Target,
+                                              Dialog->GetChosenFileExisted()
+                                                  ? Glossdesk::TSaveTarget::AGREED_REPLACEMENT
+                                                  : Glossdesk::TSaveTarget::FREE_NAME,
+                                              Lock))
+          return AskedToReplace(Answers.Boxes, Target) ? 'q' : 's';
+      return AskedToReplace(Answers.Boxes, Target) ? 'n' : 'f';
+    });
+    TChoosingOnce Choosing(Target);
+    TestSupport::TMessageBoxRecorder Answers;
+    Answers.Answer = Utils::IDNO;
+    Other.Go();
+    if (Delay < 0)
+      usleep(static_cast<useconds_t>(-Delay));
+    const bool WindowSaved = Window->SaveProjectAs();
+    const char OtherResult = Other.Result();
+    ASSERT_TRUE(std::string("sqnf").find(OtherResult) != std::string::npos) << int(OtherResult);
+    const bool OtherSaved = OtherResult == 's' || OtherResult == 'q';
+    WindowSaves += WindowSaved;
+    OtherSaves += OtherSaved;
+    Silent += WindowSaved && OtherSaved;
+    Lost += !WindowSaved && !OtherSaved;
+    Unasked += (!WindowSaved && !AskedToReplace(Answers.Boxes, Target)) ||
+               (!OtherSaved && OtherResult != 'n') || OtherResult == 'q';
+    if (WindowSaved != OtherSaved) {
+      const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+      fs::copy_file(Target, Copy);
+      EXPECT_EQ(Translation::TTranslationProject(Copy).GetLabel().Get(),
+                WindowSaved ? "mine" : "theirs")
+          << "round " << Round;
+    }
+  }
+  EXPECT_EQ(Silent, 0) << "rounds in which one editor replaced the other's file unasked";
+  EXPECT_EQ(Lost, 0) << "rounds in which neither saved";
+  EXPECT_EQ(Unasked, 0) << "rounds in which an editor that did not save was not asked";
+  // Both orders were met.
+  EXPECT_GT(WindowSaves, 0);
+  EXPECT_GT(OtherSaves, 0);
 }
 
 // Save As onto a file that is there: from the question whether it may be
@@ -1173,7 +1503,8 @@ TEST_F(FileCommands, SaveAsOntoAReadOnlyProjectDoesNotReplaceIt) {
     TestSupport::TWithoutFilePermissionPrivileges AsAUser;
     Boxes->Expect("Save Translation Project", Refusal, Utils::IDOK);
     std::unique_ptr<FileUtils::TFile> Lock;
-    EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project(), Target, false, &Lock));
+    EXPECT_FALSE(Glossdesk::SaveTranslationProject(
+        *Project(), Target, Glossdesk::TSaveTarget::AGREED_REPLACEMENT, &Lock));
   }
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
   EXPECT_EQ(ReadWholeFile(Target), Before);

@@ -121,6 +121,21 @@ TEST_F(FileDialogs, OverwritingAsksAndNoKeepsTheDialogOpen) {
   EXPECT_EQ(Save->GetFileName(), Folder / "a.ctrprj") << "a cancelled dialog keeps its name";
 }
 
+// The dialog tells whether it found a file at the name chosen: the one the
+// user agreed to replace, or a name that was free when the user chose it, a
+// file that appears there afterwards notwithstanding.
+TEST_F(FileDialogs, TheDialogTellsWhetherTheChosenNameHeldAFile) {
+  const std::string Appearing = Folder / "new.ctrprj";
+  Files->Expect("Save Translation Project", {"a"}).Expect("Save Translation Project", {"new"});
+  Boxes->Expect("Save Translation Project", Utils::IDYES);
+  ASSERT_TRUE(Save->Execute());
+  EXPECT_TRUE(Save->GetChosenFileExisted());
+  ASSERT_TRUE(Save->Execute());
+  TestSupport::WriteWholeFile(Appearing, "another program's");
+  EXPECT_FALSE(Save->GetChosenFileExisted());
+  EXPECT_EQ(Save->GetFileName(), Appearing);
+}
+
 TEST_F(FileDialogs, SeveralFilesAreChosenInTheDialogsOrder) {
   TestSupport::WriteWholeFile(Folder / "b.jpg", "x");
   TestSupport::WriteWholeFile(Folder / "c.jpg", "x");

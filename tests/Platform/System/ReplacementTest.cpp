@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 
 #include "Platform/System/Files.h"
 #include "Platform/System/Replacement.h"
+#include "tests/support/FuseMount.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace Platform;
@@ -292,6 +295,152 @@ TEST_F(PlatformReplacement, AFileThatReplacedTheClaimMeanwhileStays) {
   EXPECT_EQ(ReadWholeFile(MTarget), "theirs");
   EXPECT_EQ(StatusOf(MTarget).st_mode & 0777, 0644u);
   EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
+}
+
+// A caller that agreed to replace a file it could not keep others from
+// replaces that file only: another file put in its place meanwhile stays
+// (EEXIST), and where the agreed file is gone the new one goes where nothing
+// is.
+TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
+  struct TCase {
+    const char* Name;
+    // What another program does between the agreement and the placement.
+    std::function<void()> Meanwhile;
+    int Error;
+    const char* Contents;
+  };
+  const std::string& Target = MTarget;
+  const TCase Cases[] = {
+      {"still there", [] {}, 0, "new"},
+      {"replaced by another file",
+       [&] {
+         const std::string Other = MFolder / "other";
+         WriteWholeFile(Other, "another program's");
+         ASSERT_EQ(rename(Other.c_str(), Target.c_str()), 0);
+       },
+       EEXIST, "another program's"},
+      {"gone", [&] { ASSERT_EQ(unlink(Target.c_str()), 0); }, 0, "new"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteWholeFile(Target, "agreed");
+    const int Agreed = open(Target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_NE(Agreed, -1);
+    {
+      TReplacement Replacement(Target);
+      Replacement.ReplaceOnly(Agreed);
+      std::int64_t Done = 0;
+      ASSERT_TRUE(Replacement.Make());
+      ASSERT_TRUE(WriteFileAt(Replacement.Descriptor(), 0, "new", 3, Done));
+      Case.Meanwhile();
+      EXPECT_EQ(Replacement.Place(TPlacement::REPLACE, TFolderSync::REPORTED), Case.Error == 0);
+      if (Case.Error != 0) {
+        EXPECT_EQ(errno, Case.Error);
+      }
+    }
+    close(Agreed);
+    EXPECT_EQ(ReadWholeFile(Target), Case.Contents);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
+    ASSERT_EQ(unlink(Target.c_str()), 0);
+  }
+}
+
+// A user's empty file at the target's name is no claim, whatever its date
+// (an archive or touch gives any): a claim is known by the platform's mark
+// alone. Each way through a replacement leaves such a file as it is, or
+// replaces it with a file that keeps its permissions; a placement of a new
+// file only says that it exists.
+TEST_F(PlatformReplacement, AUsersEmptyFileAtTheTargetsNameIsNoClaimWhateverItsDate) {
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Run;
+    // errno of a failure, 0 where it succeeds.
+    int Error;
+    const char* Contents;
+  };
+  const std::string& Target = MTarget;
+  const TCase Cases[] = {
+      {"made and dropped, nothing written",
+       [&] {
+         TReplacement Dropped(Target);
+         return Dropped.Make();
+       },
+       0, ""},
+      {"a write that finds no space",
+       [&] {
+         Testing::InjectFileFailure(Testing::TFileService::Write, ENOSPC);
+         return Replace(Target, "new");
+       },
+       ENOSPC, ""},
+      {"replaced", [&] { return Replace(Target, "new"); }, 0, "new"},
+      {"placed as a new file only",
+       [&] { return Replace(Target, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW); }, EEXIST,
+       ""},
+  };
+  // 2000-01-01 00:00:00 UTC, whole seconds, and now.
+  const struct timespec Dates[] = {{946684800, 0}, {0, UTIME_NOW}};
+  for (const struct timespec& Date : Dates)
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Name) + (Date.tv_nsec == UTIME_NOW ? ", dated now" : ""));
+      WriteWholeFile(Target, "");
+      ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
+      const struct timespec Times[2] = {Date, Date};
+      ASSERT_EQ(utimensat(AT_FDCWD, Target.c_str(), Times, 0), 0);
+      EXPECT_FALSE(IsLeftoverClaim(Target));
+      errno = 0;
+      const bool Done = Case.Run();
+      const int Error = errno;
+      Testing::ClearFileFailures();
+      EXPECT_EQ(Done, Case.Error == 0);
+      if (Case.Error != 0) {
+        EXPECT_EQ(Error, Case.Error) << std::strerror(Error);
+      }
+      ASSERT_TRUE(NameExists(Target));
+      EXPECT_EQ(ReadWholeFile(Target), Case.Contents);
+      EXPECT_EQ(StatusOf(Target).st_mode & 07777, 0640u);
+      EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
+      ASSERT_EQ(unlink(Target.c_str()), 0);
+    }
+}
+
+// On a FUSE mount that takes no second names, no renames that refuse to
+// replace and no extended attributes (its locks are the kernel's), a new file
+// placed only where nothing is goes through a claim of the name. A claim
+// that a killed program left there carries no mark, so nothing proves it a
+// claim: it stays, and the next new file there finds the name taken, while
+// the killed program's new file beside it goes.
+TEST_F(PlatformReplacement, OnAMountWithoutMarksAKilledProgramsClaimStays) {
+  const std::string Mounted = MFolder / "mount";
+  const std::string Store = MFolder / "store";
+  ASSERT_EQ(mkdir(Mounted.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Store.c_str(), 0700), 0);
+  const TestSupport::TFuseMount Mount(Mounted, Store, TestSupport::TFuseLocks::LOCAL);
+  if (!Mount.Mounted())
+    GTEST_SKIP() << Mount.Reason();
+  const std::string Fresh = Mounted + "/fresh.bin";
+  ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
+      << std::strerror(errno);
+  EXPECT_FALSE(Replace(Fresh, "again", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadWholeFile(Fresh), "fresh");
+
+  const std::string Killed = Mounted + "/killed.bin";
+  const pid_t Child = fork();
+  ASSERT_NE(Child, -1);
+  if (Child == 0) {
+    Testing::SetBeforeClaimedRename([](const std::string&, const std::string&) { _exit(0); });
+    Replace(Killed, "killed", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW);
+    _exit(1);
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  EXPECT_EQ(TestSupport::NamesIn(Mounted).size(), 3u) << "the claim and the new file beside it";
+  EXPECT_FALSE(IsLeftoverClaim(Killed));
+  EXPECT_FALSE(Replace(Killed, "new", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadWholeFile(Killed), "");
+  EXPECT_EQ(TestSupport::NamesIn(Mounted), (std::vector<std::string>{"fresh.bin", "killed.bin"}));
 }
 
 // A program killed between its claim and the rename leaves an empty file with

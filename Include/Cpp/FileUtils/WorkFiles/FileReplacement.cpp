@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "Include/Cpp/Errors/Require.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Replacement.h"
@@ -77,6 +78,10 @@ void TFileReplacement::Sync() {
                                Reason.Text(),
                            "TFileReplacement::Sync", Reason.Code());
   }
+}
+
+void TFileReplacement::ReplaceOnly(const TOverwriteHold& Held) {
+  MReplacement->ReplaceOnly(Held.MFd);
 }
 
 TResult<void> TFileReplacement::Commit(TReplace How, TUnconfirmed Unconfirmed) {

@@ -13,6 +13,8 @@ class TReplacement;
 
 namespace FileUtils {
 
+class TOverwriteHold;
+
 // Where a replacement puts its new file.
 enum class TReplace {
   // Over the file at the target's name, or where there is none.
@@ -88,6 +90,12 @@ public:
   // Writes the new file through to the device now, raising EFileError as
   // TFile::Sync does; Commit then does not again.
   void Sync();
+  // Where Held holds Target without keeping others from it
+  // (TOverwriteHeld::UNENFORCED): Commit with ALWAYS replaces only that file.
+  // Another file found in its place fails Commit with a reason that
+  // AlreadyExists, and stays; where none is, the new file goes there as with
+  // ONLY_NEW. Held must hold its file until Commit.
+  void ReplaceOnly(const TOverwriteHold& Held);
   // Puts the new file in Target's place as the class says. The reason when
   // that fails: the new file is then removed, or, where it took Target's
   // place (Replaced) and only the folder could not be written through, stays

@@ -17,7 +17,8 @@ void TFileHold::Release() {
 }
 
 bool TFileHold::Holds(const TFileName& FileName) const {
-  return MFd != -1 && Platform::NamesOpenFile(FileName.GetFileName(), MFd, true);
+  return MFd != -1 &&
+         Platform::NamesOpenFile(FileName.GetFileName(), MFd, Platform::TAtLink::FOLLOW);
 }
 
 bool TFileHold::Keep(int Fd) {
@@ -25,12 +26,14 @@ bool TFileHold::Keep(int Fd) {
   return MFd != -1;
 }
 
-bool TOverwriteHold::Hold(const TFileName& FileName) {
+TOverwriteHeld TOverwriteHold::Hold(const TFileName& FileName) {
   TRACK("TOverwriteHold::Hold");
   // A file held here already would refuse its own second open.
   Release();
   const TResult<int> Fd = OpenExisting(FileName, TOpenMode::READ_WRITE, TShareMode::NONE);
-  return Fd && Keep(*Fd);
+  if (!Fd || !Keep(*Fd))
+    return TOverwriteHeld::NOT;
+  return Platform::SharingEnforced(*Fd) ? TOverwriteHeld::ALONE : TOverwriteHeld::UNENFORCED;
 }
 
 TResult<void> TDeletionHold::Hold(const TFileName& FileName) {

@@ -24,17 +24,31 @@ protected:
   bool Keep(int Fd);
 
 private:
+  // A replacement of the held file asks whether it is still at its name.
+  friend class TFileReplacement;
   int MFd = -1;
+};
+
+// How a TOverwriteHold holds its file.
+enum class TOverwriteHeld {
+  // Not at all: the file is missing, read-only or held by another.
+  NOT,
+  // Alone: no other holder gets in until Release.
+  ALONE,
+  // Open, but its file system takes no locks, so that nobody is kept out
+  // and another holder's lock cannot be seen: a replacement of the file
+  // replaces only this one (TFileReplacement::ReplaceOnly).
+  UNENFORCED,
 };
 
 // Asks CanOverwriteFile's question of an existing file and keeps the answer
 // true while it lives: the file stays open alone for reading and writing, so
-// no other holder (another editor's lock) gets in until Release.
+// no other holder (another editor's lock) gets in until Release, where the
+// file system takes locks.
 class TOverwriteHold : public TFileHold {
 public:
-  // Holds FileName, letting go of what was held before; false when it is
-  // missing, read-only or held by another.
-  bool Hold(const TFileName& FileName);
+  // Holds FileName, letting go of what was held before.
+  TOverwriteHeld Hold(const TFileName& FileName);
 };
 
 // Keeps a file from being deleted while it lives, without reading or

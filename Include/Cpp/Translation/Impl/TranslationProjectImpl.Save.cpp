@@ -378,7 +378,8 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // the header from memory, so it never carries the mark.
 Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
                                                        std::unique_ptr<FileUtils::TFile>* Holder,
-                                                       Translation::TCopyTarget Target) {
+                                                       Translation::TCopyTarget Target,
+                                                       const FileUtils::TOverwriteHold* Replacing) {
   static constexpr char Function[] = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
@@ -398,7 +399,7 @@ Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileNam
   // succeeded has settled the header itself.
   SettleHeader().Ignore();
   if (Copied)
-    Copied = CommitCopy(Replacement, FileName, Target);
+    Copied = CommitCopy(Replacement, FileName, Target, Replacing);
   // Held from before the rename, the new file goes to the caller's hold, so
   // that nobody finds the user's file free at any moment.
   if (Holder != nullptr && Replacement.Replaced())
@@ -508,11 +509,12 @@ FileUtils::TResult<void> TTranslationProjectImpl::CopyWithCheckSum(FileUtils::TF
   return Copy.Write(0, Header, ProjectHeader::SIZE);
 }
 
-Translation::TSaveResult
-TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacement,
-                                    const FileUtils::TFileName& FileName,
-                                    Translation::TCopyTarget Target) {
+Translation::TSaveResult TTranslationProjectImpl::CommitCopy(
+    FileUtils::TFileReplacement& Replacement, const FileUtils::TFileName& FileName,
+    Translation::TCopyTarget Target, const FileUtils::TOverwriteHold* Replacing) {
   const bool New = Target == Translation::TCopyTarget::NEW;
+  if (Replacing != nullptr)
+    Replacement.ReplaceOnly(*Replacing);
   const FileUtils::TResult<void> Committed =
       Replacement.Commit(New ? FileUtils::TReplace::ONLY_NEW : FileUtils::TReplace::ALWAYS);
   if (Committed)
@@ -522,9 +524,9 @@ TTranslationProjectImpl::CommitCopy(FileUtils::TFileReplacement& Replacement,
   // the new one, which the user is to know.
   if (Replacement.Replaced())
     return UnconfirmedReplacement(FileName.GetFileName(), Reason);
-  if (New && Reason.AlreadyExists()) {
-    // Another program's file took the name meanwhile: it is not ours to
-    // replace unasked.
+  if ((New || Replacing != nullptr) && Reason.AlreadyExists()) {
+    // Another program's file took the name, or the agreed file's place,
+    // meanwhile: it is not ours to replace unasked.
     return Translation::TSaveFailure{Translation::TSaveFailure::TARGET_APPEARED,
                                      "The file \"" + FileName.GetFileName() + "\" already exists.",
                                      Reason};

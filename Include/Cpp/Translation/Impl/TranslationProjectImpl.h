@@ -334,10 +334,11 @@ public:
   void ClearModified();
   void CreateCheckSum();
   // Holder, when given, receives the new file, held without sharing, once it
-  // has taken FileName's place.
-  Translation::TSaveResult
-  Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
-       Translation::TCopyTarget Target = Translation::TCopyTarget::REPLACE);
+  // has taken FileName's place. Replacing: as the facade's Copy says.
+  Translation::TSaveResult Copy(const FileUtils::TFileName& FileName,
+                                std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
+                                Translation::TCopyTarget Target = Translation::TCopyTarget::REPLACE,
+                                const FileUtils::TOverwriteHold* Replacing = nullptr);
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
@@ -407,7 +408,8 @@ private:
   FileUtils::TResult<void> CopyWithCheckSum(FileUtils::TFile& Copy);
   Translation::TSaveResult CommitCopy(FileUtils::TFileReplacement& Replacement,
                                       const FileUtils::TFileName& FileName,
-                                      Translation::TCopyTarget Target);
+                                      Translation::TCopyTarget Target,
+                                      const FileUtils::TOverwriteHold* Replacing);
   // A file found damaged keeps its INVALID mark, in memory as in the file.
   void MarkDamaged();
   // Whatever else happens, the work file's header is left as memory says it.
