@@ -768,6 +768,25 @@ std::vector<std::uintptr_t> OffsetsIn(const std::string& Message, const std::str
   return Offsets;
 }
 
+// The message of the report of Road, a crash, checked by MessagePattern,
+// for the checks of its numbers; the road ended with code 3 and started
+// the reporter.
+std::string CrashReportMessage(const std::string& Road, const std::string& MessagePattern) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  const TRun Run = RunRoad(Scratch, Program, Road, Scratch / "data");
+  EXPECT_EQ(Run.ExitCode, 3);
+  const std::string Message =
+      ExpectParamsFileMatching(Run.ParamsPath, MessagePattern, TripLine).GetMessage();
+  ExpectReporterStarted(Run, ProgramFolder);
+  return Message;
+}
+
+// The first lines of the message of an access through a null pointer.
+const std::string NullAccess =
+    "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"
+    "Exception name: SIGSEGV\nInstruction address: ";
+
 } // namespace
 
 // A crash in a module that the program loaded once it stood (as Qt loads its
@@ -775,19 +794,10 @@ std::vector<std::uintptr_t> OffsetsIn(const std::string& Message, const std::str
 // from where the module is loaded: the function that faulted holds the
 // instruction's, the one that called it the return address's.
 TEST(FatalRoads, ACrashInAModuleLoadedLateNamesTheModuleAndItsFunctions) {
-  TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  TScratchFolder Scratch;
-  const TRun Run = RunRoad(Scratch, Program, "late-module-segv", Scratch / "data");
-  EXPECT_EQ(Run.ExitCode, 3);
   const std::string Module = EscapeRegex(LATE_MODULE) + "\\+0x[0-9a-f]+";
   const std::string Message =
-      ExpectParamsFileMatching(
-          Run.ParamsPath,
-          "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"
-          "Exception name: SIGSEGV\nInstruction address: " +
-              Module + "\nReturn addresses:\n  " + Module + "\n  " + InRoads + "\n(  [^\n]+\n)*\n",
-          TripLine)
-          .GetMessage();
+      CrashReportMessage("late-module-segv", NullAccess + Module + "\nReturn addresses:\n  " +
+                                                 Module + "\n  " + InRoads + "\n(  [^\n]+\n)*\n");
   const std::vector<std::uintptr_t> Offsets = OffsetsIn(Message, LATE_MODULE);
   ASSERT_EQ(Offsets.size(), 2u) << Message;
   const std::string Path = ProgramFolder + "/" + LATE_MODULE;
@@ -837,44 +847,26 @@ std::uint64_t NumberIn(const std::string& Message, const std::string& Pattern) {
 // line however long, and the frames below it stay in the list, down to main
 // and where the C library called it.
 TEST(FatalRoads, ACrashReportOfARecursionOfSmallFramesKeepsWhereItBegan) {
-  TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  TScratchFolder Scratch;
-  const TRun Run = RunRoad(Scratch, Program, "stack-overflow-small-frames", Scratch / "data");
-  EXPECT_EQ(Run.ExitCode, 3);
   // The run, then the frames of the program below it (OverflowTheStack, up
   // to main), then the C library's that called main.
   const std::string Message =
-      ExpectParamsFileMatching(Run.ParamsPath,
-                               "Error: Stack overflow at address " + Address +
-                                   "\nException name: SIGSEGV\nInstruction address: " + InRoads +
-                                   "\nReturn addresses:\n  " + InRoads + ", [0-9]+ times\n(  " +
-                                   InRoads + "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n",
-                               TripLine)
-          .GetMessage();
+      CrashReportMessage("stack-overflow-small-frames",
+                         "Error: Stack overflow at address " + Address +
+                             "\nException name: SIGSEGV\nInstruction address: " + InRoads +
+                             "\nReturn addresses:\n  " + InRoads + ", [0-9]+ times\n(  " + InRoads +
+                             "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
   // Frames of 64 bytes at most: more than 131,072 of them.
   EXPECT_GT(NumberIn(Message, ", ([0-9]+) times\n"), 131072u) << Message;
-  ExpectReporterStarted(Run, ProgramFolder);
 }
 
 // A recursion that faults 5,000 calls deep, through two functions in turn:
 // the list holds the innermost return addresses, and a line in place of the
 // rest tells how many the walk left out, as a cut trace tells its bytes.
 TEST(FatalRoads, ACrashReportMarksWhereItsListOfReturnAddressesIsCut) {
-  TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  TScratchFolder Scratch;
-  const TRun Run = RunRoad(Scratch, Program, "deep-segv", Scratch / "data");
-  EXPECT_EQ(Run.ExitCode, 3);
-  const std::string Message =
-      ExpectParamsFileMatching(
-          Run.ParamsPath,
-          "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"
-          "Exception name: SIGSEGV\nInstruction address: " +
-              InRoads + "\nReturn addresses:\n(  " + InRoads +
-              "\n){48}  \\[\\.\\.\\. [0-9]+ return addresses left out \\.\\.\\.\\]\n\n",
-          TripLine)
-          .GetMessage();
+  const std::string Message = CrashReportMessage(
+      "deep-segv", NullAccess + InRoads + "\nReturn addresses:\n(  " + InRoads +
+                       "\n){48}  \\[\\.\\.\\. [0-9]+ return addresses left out \\.\\.\\.\\]\n\n");
   // The fault's caller, 5,001 calls of the one and 5,000 of the other:
   // 10,002 at least, of which the list holds 48.
   EXPECT_GE(NumberIn(Message, "\\[\\.\\.\\. ([0-9]+) return"), 10002u - 48u) << Message;
-  ExpectReporterStarted(Run, ProgramFolder);
 }
