@@ -7,10 +7,14 @@
 namespace {
 
 int* volatile Null = nullptr;
+void (*volatile Nothing)() = [] {};
 
 } // namespace
 
 extern "C" UNWATCHED void FaultDeeperInLateModule() {
+  // A call first: GCC gives a function that calls none no frame of its own,
+  // and the walk up the stack would begin past its caller.
+  Nothing();
   *Null = 1;
 }
 
