@@ -32,13 +32,12 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   if (Unicode::TUTF8Validator::FindInvalidPosition(MemoryStatus) != -1)
     throw Unicode::EUnicodeError(Unicode::TUTF8Validator::GetErrorInfo(MemoryStatus));
   MParams.SetMemStatusAfter(MemoryStatus);
-  LoadLanguageFile(Unicode::UTF8ToAnsi(MParams.GetLanguage()));
+  LoadLanguageFile(MParams.GetLanguage());
 }
 
 void TMainForm::FormShow(TObject* Sender) {
   SetTexts();
-  ErrorMessageEdit->SetText(
-      CutForWindow(Unicode::UTF8ToAnsi(MParams.GetMessage()), MaxShownMessageLength));
+  ErrorMessageEdit->SetText(CutForWindow(MParams.GetMessage(), MaxShownMessageLength));
 }
 
 namespace {
@@ -54,10 +53,9 @@ std::string Shown(TLanguageString Index) {
 } // namespace
 
 void TMainForm::SetTexts() {
-  const std::string ProgramName =
-      CutForWindow(Unicode::UTF8ToAnsi(MParams.GetProgramName()), MaxShownNameLength);
-  const std::string CompanyName =
-      CutForWindow(Unicode::UTF8ToAnsi(MParams.GetCompanyName()), MaxShownNameLength);
+  // The report's values are shown as their UTF-8 is, every character kept.
+  const std::string ProgramName = CutForWindow(MParams.GetProgramName(), MaxShownNameLength);
+  const std::string CompanyName = CutForWindow(MParams.GetCompanyName(), MaxShownNameLength);
   SetCaption(FillPlaceholders(Shown(lsCaption), {ProgramName}));
   // No label stands for the explanation: a screen reader names it after the
   // window it explains.

@@ -6,7 +6,6 @@
 #include "Faultpost/Language.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
-#include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace Faultpost {
@@ -17,9 +16,10 @@ namespace {
   THROW_EXCEPTION(EReportPageError, Message, "InvalidOp");
 }
 
-// A value of the parameters as the page shows it.
+// A value of the parameters as the page shows and sends it: its UTF-8 as
+// it is, escaped.
 std::string Field(const std::string& Value) {
-  return HtmlEscape(Unicode::UTF8ToAnsi(Value));
+  return HtmlEscape(Value);
 }
 
 // The fields the form posts besides what the user types, in their order:
@@ -86,7 +86,7 @@ std::string HtmlEscape(const std::string& Text) {
 }
 
 std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Strings) {
-  const std::string ProgramName = Unicode::UTF8ToAnsi(Params.GetProgramName());
+  const std::string ProgramName = Params.GetProgramName();
   const std::string Title = HtmlEscape(FillPlaceholders(Strings(lsPageTitle), {ProgramName}));
   std::string Page;
   Page += "<html>\n";
@@ -156,32 +156,38 @@ std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Str
   return Page;
 }
 
+namespace {
+
+// The page beside the parameters file of Report.
+FileUtils::TFileName PageBeside(FileUtils::TFileName Report) {
+  Report.SetName("Faultpost");
+  Report.SetExtension("html");
+  return Report;
+}
+
+} // namespace
+
 FileUtils::TFileName GetReportPageFileName() {
-  FileUtils::TFileName Page = FileUtils::GetLocalAppDataFolder();
-  Page.SetFolder(Page.GetFolder() + ParamsFolder);
-  Page.SetName("Faultpost");
-  Page.SetExtension("html");
-  return Page;
+  return PageBeside(FindParamsPlace().FileName);
 }
 
 FileUtils::TFileName WriteReportPage(const TParams& Params) {
   TRACK("WriteReportPage");
-  const FileUtils::TFileName Page = GetReportPageFileName();
-  if (!FileUtils::PathExists(Page)) {
-    try {
-      FileUtils::CreateDirectory(Page);
-    } catch (const FileUtils::EFileUtilsError& E) {
-      // The folder's failure tells the system's reason, as the page's does.
-      InvalidOp(std::string(E.what()) + " " + FileUtils::TFileError(E.GetSystemError()).Text());
-    }
+  FileUtils::TFileName Page;
+  try {
+    // The report's folders, made as the report makes them: the user's alone.
+    Page = PageBeside(GetParamsFileName());
+  } catch (const EParamsIOError& E) {
+    InvalidOp(E.what());
   }
   const std::string Text = ComposeReportPage(Params, GetLanguageString);
   // The old page is replaced as a whole, so no page that looks complete is
   // ever a part; a link in its place is replaced too, and the file it named
-  // stays as it was. A page that cannot be written is reported with the
-  // system's reason (a folder without write permission, say).
-  if (const FileUtils::TResult<void> Written =
-          FileUtils::ReplaceFileContents(Page, Text, FileUtils::TLinkAtTarget::REPLACE);
+  // stays as it was. It holds the report, so it is the user's alone as the
+  // report is. A page that cannot be written is reported with the system's
+  // reason (a folder without write permission, say).
+  if (const FileUtils::TResult<void> Written = FileUtils::ReplaceFileContents(
+          Page, Text, FileUtils::TLinkAtTarget::REPLACE, FileUtils::TNewFileAccess::OWNER_ONLY);
       !Written)
     InvalidOp("Was not able to write the file '" + Page.GetFileName() +
               "': " + Written.Reason().Text());

@@ -25,19 +25,24 @@ std::string HtmlEscape(const std::string& Text);
 using TLanguageStrings = std::function<std::string(int Index)>;
 
 // The page's bytes: UTF-8, declared as such, every line ended by a line feed.
-// The values of Params and the title, subject, submit text and finished
-// message are escaped; strings 4, 5, 8 and 9 stand as markup. Text areas and
+// The values of Params stand in it as their UTF-8 is, every character kept
+// (those beyond U+FFFF too). They and the title, subject, submit text and
+// finished message are escaped; strings 4, 5, 8 and 9 stand as markup. Text areas and
 // preformatted values begin with a line feed that the browser drops, so a
 // value's own leading line feed is shown.
 std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Strings);
 
-// "Faultpost.html" in the folder of the parameters file. Creates nothing.
+// "Faultpost.html" in the folder of the parameters file (FindParamsPlace,
+// which raises EParamsIOError where that cannot be had). Creates no folder
+// of the report's.
 FileUtils::TFileName GetReportPageFileName();
 
 // Writes the page for Params with the loaded language strings and returns its
-// name. The folder is created when missing and an old page, or a link in its
-// place, is replaced as a whole (FileUtils::TFileReplacement). A page that
-// cannot be written completely raises EReportPageError with the system's
+// name. The folders are made as the parameters file's are (GetParamsFileName:
+// the user's alone), and an old page, or a link in its place, is replaced as
+// a whole (FileUtils::TFileReplacement) by a page that the user alone may
+// read, as the report it holds. A folder that cannot be made, or a page that
+// cannot be written completely, raises EReportPageError with the system's
 // reason, and leaves the old page as it was.
 FileUtils::TFileName WriteReportPage(const TParams& Params);
 

@@ -31,15 +31,15 @@ const int HandledSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The handler's own stack: the report composes its texts on it.
 constexpr std::size_t AlternateStackSize = 256 * 1024;
-// A report that has not ended by then is ended.
-constexpr unsigned WatchdogSeconds = 10;
 // A fault this close to the stack pointer is the stack running out.
 constexpr std::uintptr_t StackOverflowReach = 64 * 1024;
 // Frames further apart than this are no frames of one stack.
 constexpr std::uintptr_t LargestFrame = 8 * 1024 * 1024;
-// The most frames followed: enough to reach the start of a recursion that
-// used up a stack of 8 MiB.
-constexpr std::size_t MaxFrames = 1 << 17;
+// The most steps of the walk up the stack: a frame whose return address is
+// not the one before, or a whole run of frames with one return address (a
+// recursion) however long it is. Enough to count every frame of a stack of
+// 8 MiB, whose frames take 16 bytes at least.
+constexpr std::size_t MaxWalkSteps = 1 << 19;
 
 // The address sanitizer's builds leave the signals to it, unless told.
 constexpr bool SanitizedBuild = PoisonsMemory;
@@ -64,6 +64,12 @@ std::atomic<int> ExitCode{3};
 // 0 while none has.
 std::atomic<pid_t> Reporter{0};
 std::atomic<bool> WatchdogArmed{false};
+// While the report runs; its end is told by the one that takes it away.
+std::atomic<bool> ReportRunning{false};
+// The report's file stands in its place: the report was made.
+std::atomic<bool> FilePlaced{false};
+std::atomic<const char*> CrashedLine{nullptr};
+std::atomic<const char*> TimedOutLine{nullptr};
 
 // The new file of the report while it is made, to be removed should the
 // report end before it is in place.
@@ -76,9 +82,14 @@ void RemoveUnfinishedFile() {
     unlink(NewFile);
 }
 
-// The end of a report that did not come to its own: what it left goes.
-[[noreturn]] void EndUnfinished() {
+// The end of a report that did not come to its own: what it left goes, and
+// where it ran without putting its file in place, Line tells so.
+[[noreturn]] void EndUnfinished(const std::atomic<const char*>* Line = nullptr) {
   RemoveUnfinishedFile();
+  const bool Ended = ReportRunning.exchange(false);
+  if (Line != nullptr && Ended && !FilePlaced)
+    if (const char* Text = Line->load())
+      WriteFileAtFatalSignal(2, Text, std::strlen(Text));
   _exit(ExitCode.load());
 }
 
@@ -245,33 +256,67 @@ bool HasAddress(TFatalSignalKind Kind) {
   }
 }
 
-// A word of this process's memory, read by the system: an address that
-// holds nothing gives false instead of a second fault.
-bool ReadWord(std::uintptr_t Address, std::uintptr_t& Word) {
-  iovec Local{&Word, sizeof Word};
-  iovec Remote{reinterpret_cast<void*>(Address), sizeof Word};
-  return process_vm_readv(getpid(), &Local, 1, &Remote, 1, 0) == static_cast<ssize_t>(sizeof Word);
-}
+// Words of this process's memory, read by the system a block at a time: an
+// address that holds nothing gives false instead of a second fault. A walk
+// up a stack of 8 MiB then takes a few thousand calls, not two a frame.
+class TMemoryReader {
+public:
+  // Address is aligned to a word.
+  bool Read(std::uintptr_t Address, std::uintptr_t& Word) {
+    const std::uintptr_t Start = Address & ~(BlockSize - 1);
+    if (Start != MStart && !ReadBlock(Start))
+      return false;
+    std::memcpy(&Word, MBlock + (Address - Start), sizeof Word);
+    return true;
+  }
+
+private:
+  // No page is smaller: a block lies in one page, and is read whole or not.
+  static constexpr std::uintptr_t BlockSize = 4096;
+
+  bool ReadBlock(std::uintptr_t Start) {
+    MStart = NoBlock;
+    iovec Local{MBlock, BlockSize};
+    iovec Remote{reinterpret_cast<void*>(Start), BlockSize};
+    if (process_vm_readv(getpid(), &Local, 1, &Remote, 1, 0) != static_cast<ssize_t>(BlockSize))
+      return false;
+    MStart = Start;
+    return true;
+  }
+
+  static constexpr std::uintptr_t NoBlock = 1;
+  std::uintptr_t MStart = NoBlock;
+  // Read by the thread that reports, and only then.
+  static inline char MBlock[BlockSize];
+};
 
 // The return addresses along the chain of frame pointers from Frame up the
 // stack, as far as it holds together and leads into code.
 void WalkFrames(std::uintptr_t StackPointer, std::uintptr_t Frame, TFatalSignal& Signal) {
+  TMemoryReader Stack;
   std::size_t& Count = Signal.ReturnAddressCount;
-  for (std::size_t Frames = 0;
-       Frames < MaxFrames && Frame >= StackPointer && Frame % sizeof(std::uintptr_t) == 0;
-       ++Frames) {
+  std::uint64_t& LeftOut = Signal.ReturnAddressesLeftOut;
+  std::uintptr_t Previous = 0;
+  std::size_t Steps = 0;
+  while (Frame >= StackPointer && Frame % sizeof(std::uintptr_t) == 0) {
     std::uintptr_t Next = 0;
     std::uintptr_t Return = 0;
-    if (!ReadWord(Frame, Next) || !ReadWord(Frame + sizeof(std::uintptr_t), Return) ||
-        FindCode(Return) == nullptr)
+    if (!Stack.Read(Frame, Next) || !Stack.Read(Frame + sizeof(std::uintptr_t), Return))
       break;
-    if (Count > 0 && Signal.ReturnAddresses[Count - 1] == Return)
+    if (Count == 0 || Return != Previous) {
+      if (Steps == MaxWalkSteps || FindCode(Return) == nullptr)
+        break;
+      ++Steps;
+      Previous = Return;
+      if (Count < MaxReturnAddresses) {
+        Signal.ReturnAddresses[Count] = Return;
+        Signal.ReturnAddressTimes[Count++] = 1;
+      } else
+        ++LeftOut;
+    } else if (LeftOut > 0)
+      ++LeftOut;
+    else
       ++Signal.ReturnAddressTimes[Count - 1];
-    else if (Count < MaxReturnAddresses) {
-      Signal.ReturnAddresses[Count] = Return;
-      Signal.ReturnAddressTimes[Count++] = 1;
-    } else
-      break;
     if (Next <= Frame || Next - Frame > LargestFrame)
       break;
     Frame = Next;
@@ -311,10 +356,10 @@ void Describe(int Number, const siginfo_t* Info, const void* Context, TFatalSign
 }
 
 void OnWatchdog(int) {
-  EndUnfinished();
+  EndUnfinished(&TimedOutLine);
 }
 
-// Ends the process WatchdogSeconds after the first fatal signal, whatever
+// Ends the process FatalReportSeconds after the first fatal signal, whatever
 // its threads are doing then; a later one does not put that off.
 void ArmWatchdog() {
   if (WatchdogArmed.exchange(true))
@@ -328,7 +373,7 @@ void ArmWatchdog() {
   sigemptyset(&Unblocked);
   sigaddset(&Unblocked, SIGALRM);
   pthread_sigmask(SIG_UNBLOCK, &Unblocked, nullptr);
-  alarm(WatchdogSeconds);
+  alarm(FatalReportSeconds);
 }
 
 void Handle(int Number, siginfo_t* Info, void* Context) {
@@ -337,12 +382,13 @@ void Handle(int Number, siginfo_t* Info, void* Context) {
   if (!Reporter.compare_exchange_strong(Before, Self)) {
     // A fault inside the report, or on another road's way out: the end at once.
     if (Before == Self)
-      EndUnfinished();
+      EndUnfinished(&CrashedLine);
     // Another thread reports; its end ends this one too.
     ArmWatchdog();
     for (;;)
       pause();
   }
+  ReportRunning = true;
   ArmWatchdog();
   TFatalSignal Signal;
   Describe(Number, Info, Context, Signal);
@@ -374,6 +420,11 @@ bool InstallFatalSignalHandler(TFatalSignalReport NewReport, int NewExitCode) {
   for (const int Number : HandledSignals)
     Installed = sigaction(Number, &Action, nullptr) == 0 && Installed;
   return Installed;
+}
+
+void SetFatalReportEndLines(const char* Crashed, const char* TimedOut) {
+  CrashedLine = Crashed;
+  TimedOutLine = TimedOut;
 }
 
 void SetFatalRoadTaken() {
@@ -566,6 +617,7 @@ bool CloseFileAtFatalSignal(int File, bool Keep) {
   if (Keep && Written) {
     if (rename(NewFile, NewFileTarget) == 0) {
       MakingFile = false;
+      FilePlaced = true;
       SyncFolderOf(NewFileTarget);
       return true;
     }

@@ -39,8 +39,12 @@ enum class TFatalSignalKind {
   Sent,         // sent by another process (SenderId)
 };
 
-// The most return addresses a report takes.
+// The most return addresses a report lists.
 constexpr std::size_t MaxReturnAddresses = 48;
+
+// The time a report has from the first fatal signal; one that has not ended
+// then is ended.
+constexpr unsigned FatalReportSeconds = 10;
 
 struct TFatalSignal {
   int Number = 0;
@@ -55,10 +59,14 @@ struct TFatalSignal {
   // walk ends at the first word that points into no executable part of the
   // process (a frame without a frame pointer leaves the chain to whatever
   // its registers held). An address that stands several times in a row (a
-  // recursion) is taken once, with the times.
+  // recursion) is taken once, with the times, and is one step of the walk's
+  // limit however deep the recursion went, so that the walk reaches where
+  // it began. Those that the walk found beyond the first
+  // MaxReturnAddresses are counted, not listed.
   std::uintptr_t ReturnAddresses[MaxReturnAddresses] = {};
   std::uint32_t ReturnAddressTimes[MaxReturnAddresses] = {};
   std::size_t ReturnAddressCount = 0;
+  std::uint64_t ReturnAddressesLeftOut = 0;
 };
 
 // The report run inside the handler. It may use only what this header offers
@@ -71,14 +79,23 @@ using TFatalSignalReport = void (*)(const TFatalSignal& Signal);
 // unreported. The handler runs Report once and ends the process with
 // ExitCode; a second fatal signal while it runs ends the process at once
 // with ExitCode, and one in another thread waits for that end. A report
-// that has not ended ten seconds after the first fatal signal is ended
-// then, with ExitCode too. Either way a report file not yet complete
-// (CreateFileAtFatalSignal) is removed first. Installing again replaces
+// that has not ended FatalReportSeconds after the first fatal signal is
+// ended then, with ExitCode too. Either way a report file not yet complete
+// (CreateFileAtFatalSignal) is removed first, and the line of that end
+// (SetFatalReportEndLines) is told unless the report had put its file in
+// place. Installing again replaces
 // Report. Builds with the sanitizers install nothing and return false: their
 // own reports show where a fault is. There the environment variable
 // GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS set to 1 installs the handler
 // (the tests of the report use it).
 bool InstallFatalSignalHandler(TFatalSignalReport Report, int ExitCode);
+
+// The lines told on standard error where the handler ends a report that
+// has put no file in place: Crashed where a fatal signal came inside the
+// report, TimedOut where its time ran out. Each a whole line, prepared
+// while the program is sound and kept as long as it runs; null tells
+// nothing. The handler writes them as they are.
+void SetFatalReportEndLines(const char* Crashed, const char* TimedOut);
 
 // Another fatal road has begun: from now on a fatal signal ends the process
 // at once with the exit code, leaving what that road reported as it is.

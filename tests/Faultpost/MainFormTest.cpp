@@ -221,6 +221,31 @@ TEST_F(MainWindow, LongValuesAreShownCutAndReportedWhole) {
             std::string::npos);
 }
 
+// A project named with characters beyond U+FFFF (an emoji, a CJK letter of
+// Extension B): the window shows them, and the page holds them, as the
+// report does.
+TEST_F(MainWindow, CharactersBeyondTheBasicPlaneAreShownAndSentAsTheyAre) {
+  const std::string Project = "\xF0\x9F\x98\x80\xF0\xA0\x80\x80x.ctrprj";
+  Faultpost::TParams Params = Report();
+  Params.SetProgramName("Glossdesk " + Project);
+  Params.SetCompanyName("Calmora " + Project);
+  Params.SetTrace("main(Main@1)\n  Open(Files@9) /home/u/" + Project + "\n");
+  Params.SetMessage("Error: cannot read /home/u/" + Project + "\n");
+  Faultpost::TMainForm& Form = Open(Params);
+  EXPECT_EQ(Form.GetCaption(), Faultpost::FillPlaceholders(English(0), {Params.GetProgramName()}));
+  EXPECT_EQ(
+      Form.InfoEdit->GetText(),
+      Faultpost::FillPlaceholders(English(3), {Params.GetProgramName(), Params.GetCompanyName()}));
+  EXPECT_EQ(Form.ErrorMessageEdit->GetText(), "Error: cannot read /home/u/" + Project + "\r\n");
+
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  const std::string Page = ReadWholeFile(PagePath());
+  for (const std::string& Field : {"name=\"ProgramName\" value=\"" + Params.GetProgramName() + "\"",
+                                   "name=\"Message\" value=\"" + Params.GetMessage() + "\"",
+                                   "name=\"Trace\" value=\"" + Params.GetTrace() + "\""})
+    EXPECT_NE(Page.find(Field), std::string::npos) << Field;
+}
+
 TEST_F(MainWindow, EnterWritesThePageOpensItInTheBrowserAndClosesTheWindow) {
   Faultpost::TMainForm& Form = Open();
   ClassLib::Testing::PressKey(&Form, VK_RETURN);

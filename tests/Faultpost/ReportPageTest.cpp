@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <sys/resource.h>
+#include <utility>
 
 #include "Faultpost/Language.h"
 #include "Faultpost/ReportPage.h"
@@ -363,6 +364,32 @@ TEST(ReportPage, UnicodeValuesPassAsUTF8) {
             std::string::npos);
 }
 
+// Characters beyond U+FFFF (an emoji, a CJK letter of Extension B) in a
+// project's name reach the page, shown and sent, as the report holds them.
+TEST(ReportPage, CharactersBeyondTheBasicPlaneAreShownAndSentAsTheyAre) {
+  const std::string Project = "\xF0\x9F\x98\x80\xF0\xA0\x80\x80x.ctrprj";
+  Faultpost::TParams Params = KnownParams();
+  Params.SetTrace("main(Main@1)\n  Open(Files@9) /home/u/" + Project + "\n");
+  Params.SetMessage("Error: cannot read " + Project);
+  Params.SetProgramName("Glossdesk " + Project);
+  const std::string Page = Faultpost::ComposeReportPage(Params, KnownString);
+  const std::pair<const char*, std::string> Sent[] = {
+      {"Trace", Params.GetTrace()},
+      {"Message", Params.GetMessage()},
+      {"ProgramName", Params.GetProgramName()},
+      {"Subject", "Error report for Glossdesk " + Project},
+  };
+  for (const auto& [Name, Value] : Sent) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(SentByBrowser(Page, Name), Value);
+    std::string Cell = ">";
+    Cell.append(Name).append("</th><td><pre>");
+    EXPECT_EQ(ShownByBrowser(Page, Cell, "</pre>"), Value);
+  }
+  EXPECT_EQ(ShownByBrowser(Page, "name=\"ShownMessage\">", "</textarea>"), Params.GetMessage());
+  EXPECT_EQ(ShownByBrowser(Page, "<title>", "</title>"), "Glossdesk " + Project + " error report");
+}
+
 // Writing the page into a data folder of the test's own, with the strings of
 // a generated language file.
 class ReportPageFile : public testing::Test {
@@ -381,21 +408,31 @@ protected:
   TEnvironmentVariable MDataHome{"XDG_DATA_HOME", MData};
 };
 
-TEST_F(ReportPageFile, ThePageReplacesAnOldOneBesideTheParametersFile) {
-  std::filesystem::create_directories(MData + "/Calmora/Faultpost");
+// The page holds the report: it is the user's alone, as the report is.
+TEST_F(ReportPageFile, ThePageReplacesAnOldOneBesideTheParametersFileForTheUserAlone) {
+  namespace fs = std::filesystem;
+  fs::create_directories(MData + "/Calmora/Faultpost");
   WriteWholeFile(PagePath(), std::string(100000, 'o'));
+  fs::permissions(PagePath(), fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
   const FileUtils::TFileName Page = Faultpost::WriteReportPage(KnownParams());
   EXPECT_EQ(Page.GetFileName(), PagePath());
   EXPECT_EQ(Page.GetFileName(), Faultpost::GetReportPageFileName().GetFileName());
   EXPECT_EQ(ReadWholeFile(PagePath()),
             Faultpost::ComposeReportPage(KnownParams(), Faultpost::GetLanguageString));
   EXPECT_NE(ReadWholeFile(PagePath()).find("<br /><br />After<br />this\n"), std::string::npos);
+  EXPECT_EQ(fs::status(PagePath()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(ReportPageFile, AMissingFolderIsCreated) {
-  ASSERT_FALSE(std::filesystem::exists(MData + "/Calmora"));
+// Missing folders are made as the report's are: the user's alone.
+TEST_F(ReportPageFile, AMissingFolderIsMadeAsTheReportsFolderIs) {
+  namespace fs = std::filesystem;
+  ASSERT_FALSE(fs::exists(MData + "/Calmora"));
   Faultpost::WriteReportPage(KnownParams());
-  EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
+  EXPECT_TRUE(fs::is_regular_file(PagePath()));
+  for (const std::string& Folder : {MData + "/Calmora", MData + "/Calmora/Faultpost"})
+    EXPECT_EQ(fs::status(Folder).permissions(), fs::perms::owner_all) << Folder;
+  EXPECT_EQ(fs::status(PagePath()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ReportPageFile, AFolderWithoutWritePermissionIsReportedWithTheSystemsReason) {

@@ -82,6 +82,25 @@ TEST(SignalReport, TheMessageListsTheReturnAddressesWithTheTimesOfARecursion) {
                              "\n");
 }
 
+// The return addresses beyond the list are told as left out, on a line of
+// the list, as a cut trace tells its bytes.
+TEST(SignalReport, TheMessageTellsHowManyReturnAddressesItLeftOut) {
+  TFatalSignal Signal = MakeSignal("SIGSEGV", TFatalSignalKind::AccessNotMapped, true, 0);
+  Signal.Instruction = 0x1234;
+  Signal.ReturnAddresses[0] = 0x2000;
+  Signal.ReturnAddressTimes[0] = 1;
+  Signal.ReturnAddressCount = 1;
+  Signal.ReturnAddressesLeftOut = 4952;
+  EXPECT_EQ(Compose(Signal), "Error: Access violation at address 0x0000000000000000: no memory "
+                             "is mapped there\n"
+                             "Exception name: SIGSEGV\n"
+                             "Instruction address: 0x0000000000001234\n"
+                             "Return addresses:\n"
+                             "  0x0000000000002000\n"
+                             "  [... 4952 return addresses left out ...]\n"
+                             "\n");
+}
+
 TEST(SignalReport, AMessageLongerThanItsBufferIsCutAtTheBuffersEnd) {
   TFatalSignal Signal = MakeSignal("SIGSEGV", TFatalSignalKind::AccessNotMapped, true, 0);
   Signal.ReturnAddressCount = Platform::MaxReturnAddresses;

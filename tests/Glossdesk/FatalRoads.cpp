@@ -84,21 +84,58 @@ UNWATCHED void DivideByZero() {
 
 volatile int DepthLimit = INT_MAX;
 
+// What a buffer handed to it becomes the compiler cannot know: the buffer
+// stays in its frame whole.
+void (*volatile Opaque)(volatile char*) = [](volatile char*) {};
+
+// Keeps Value in a register the compiler cannot see into: a call whose
+// result goes through it stays a call, neither a jump nor a loop.
+__attribute__((always_inline, no_sanitize("address", "undefined"))) inline int Kept(int Value) {
+  asm volatile("" : "+r"(Value));
+  return Value;
+}
+
+// A recursion of frames of 512 bytes and more.
 UNWATCHED int Recurse(int Depth) {
   volatile char Frame[512];
+  Opaque(Frame);
   Frame[0] = static_cast<char>(Depth);
   if (Depth == DepthLimit)
     return Frame[0];
   return Recurse(Depth + 1) + Frame[0];
 }
 
-UNWATCHED void OverflowTheStack() {
+// A recursion of the smallest frames a call takes: a return address, a
+// frame pointer, its argument.
+UNWATCHED int RecurseSmall(int Depth) {
+  if (Depth == DepthLimit)
+    return Depth;
+  return Kept(RecurseSmall(Depth + 1));
+}
+
+UNWATCHED void OverflowTheStack(int (*Recursion)(int)) {
   // However large the stack may grow here, the recursion outgrows it.
   rlimit Limit{};
   getrlimit(RLIMIT_STACK, &Limit);
   Limit.rlim_cur = std::min<rlim_t>(Limit.rlim_max, 8 << 20);
   setrlimit(RLIMIT_STACK, &Limit);
-  Quotient = Recurse(0);
+  Quotient = Recursion(0);
+}
+
+// Two functions that call each other Depth times down, then fault: no
+// return address stands twice in a row.
+UNWATCHED int Pong(int Depth);
+
+UNWATCHED int Ping(int Depth) {
+  if (Depth == 0) {
+    WriteThroughNull();
+    return 0;
+  }
+  return Kept(Pong(Depth - 1));
+}
+
+UNWATCHED int Pong(int Depth) {
+  return Kept(Ping(Depth));
 }
 
 // Tells the test that the road has come to the point it waits for.
@@ -230,7 +267,11 @@ void TripBySignal(const std::string& Road) {
   if (Road == "ill-trap")
     __builtin_trap();
   if (Road == "stack-overflow")
-    OverflowTheStack();
+    OverflowTheStack(Recurse);
+  if (Road == "stack-overflow-small-frames")
+    OverflowTheStack(RecurseSmall);
+  if (Road == "deep-segv")
+    Quotient = Ping(5000);
   if (Road == "abort")
     std::abort();
   if (Road == "wait") {

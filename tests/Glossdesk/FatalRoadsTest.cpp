@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <link.h>
 #include <optional>
 #include <regex>
 #include <signal.h>
@@ -383,11 +387,12 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
                                        "SIGBUS")},
       {"fpe-divide", CrashMessage("Integer division by zero at address " + Address, "SIGFPE")},
       {"ill-trap", CrashMessage("Illegal instruction at address " + Address, "SIGILL")},
-      // The recursion's frames are counted, down to where it started.
+      // The recursion's frames are counted, down to where it started. The
+      // stack may run out in the function each frame hands its buffer to.
       {"stack-overflow", "Error: Stack overflow at address " + Address +
                              "\nException name: SIGSEGV\nInstruction address: " + InRoads +
-                             "\nReturn addresses:\n  " + InRoads + ", [0-9]{4,} times\n  " +
-                             InRoads + "\n(  [^\n]+\n)*\n"},
+                             "\nReturn addresses:\n(  " + InRoads + "\n)?  " + InRoads +
+                             ", [0-9]{4,} times\n  " + InRoads + "\n(  [^\n]+\n)*\n"},
       {"abort", CrashMessage("Abnormal program termination \\(abort\\)", "SIGABRT", false)},
       // Each fatal signal sent from outside, as kill sends it.
       {"wait", SentMessage("SIGABRT"), WhenReadySend(SIGABRT)},
@@ -433,10 +438,13 @@ TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
 TEST(FatalRoads, ACrashAfterTheReportOfAnotherRoadLeavesThatReport) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   TScratchFolder Scratch;
-  const TRun Run = RunRoad(Scratch, Program, "invariant-crash-on-exit", Scratch / "data");
+  const std::string Errors = Scratch / "errors";
+  const TRun Run = RunRoad(Scratch, Program, "invariant-crash-on-exit", Scratch / "data", Errors);
   EXPECT_EQ(Run.ExitCode, 3);
   ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
   ExpectReporterStarted(Run, ProgramFolder);
+  // That report was made: no line says otherwise.
+  EXPECT_EQ(ReadWholeFile(Errors), "");
 }
 
 TEST(FatalRoads, UnderTheSanitizersACrashIsTheirsUnlessTheReportIsAskedFor) {
@@ -681,54 +689,126 @@ bool HasEnded(int Pid) {
 
 } // namespace
 
-// A report that breaks off ends the process with exit code 3 in time, and
-// leaves nothing of the file it began: one that faults at once (a second
+// A report that breaks off ends the process with exit code 3 in time,
+// leaves nothing of the file it began and says so on standard error, as
+// every other failure of the road does: one that faults at once (a second
 // fault inside the handler), one that blocks ten seconds after the crash,
 // though another thread crashes meanwhile (the watchdog).
-TEST(FatalRoads, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndLeavesNoFile) {
+TEST(FatalRoads, AReportThatFaultsOrBlocksEndsInTimeWithCode3LeavesNoFileAndSaysSo) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   const struct {
     const char* Road;
     std::chrono::seconds Limit;
-  } Cases[] = {{"fault-in-handler", std::chrono::seconds(1)},
-               {"report-blocks", std::chrono::seconds(12)}};
+    const char* Told;
+  } Cases[] = {
+      {"fault-in-handler", std::chrono::seconds(1), "The report itself crashed."},
+      {"report-blocks", std::chrono::seconds(12), "The report did not end within 10 seconds."}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Road);
     TScratchFolder Scratch;
     std::chrono::steady_clock::time_point Ready;
     bool EndedInTime = false;
-    const TRun Run =
-        RunRoad(Scratch, Program, Case.Road, Scratch / "data", std::string(),
-                [&](int Pid, const TRun& Run) {
-                  ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
-                  Ready = std::chrono::steady_clock::now();
-                  while (!(EndedInTime = HasEnded(Pid)) &&
-                         std::chrono::steady_clock::now() - Ready < std::chrono::seconds(20))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                  if (!EndedInTime)
-                    kill(Pid, SIGKILL);
-                });
+    const std::string Errors = Scratch / "errors";
+    const TRun Run = RunRoad(
+        Scratch, Program, Case.Road, Scratch / "data", Errors, [&](int Pid, const TRun& Run) {
+          ASSERT_TRUE(WaitForFile(Run.ReadyMarker, std::chrono::seconds(30)));
+          Ready = std::chrono::steady_clock::now();
+          while (!(EndedInTime = HasEnded(Pid)) &&
+                 std::chrono::steady_clock::now() - Ready < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          if (!EndedInTime)
+            kill(Pid, SIGKILL);
+        });
     EXPECT_TRUE(EndedInTime);
     EXPECT_EQ(Run.ExitCode, 3);
     EXPECT_LT(Run.Ended - Ready, Case.Limit);
     ExpectNoReportLeft(Run);
+    EXPECT_EQ(ReadWholeFile(Errors),
+              ToldLine("No error report could be made: " + std::string(Case.Told)));
   }
 }
 
-// A crash in a module that the program loaded once it stood (as Qt loads its
-// platform plugin) is named by that module.
-TEST(FatalRoads, ACrashInAModuleLoadedLateNamesTheModule) {
+namespace {
+
+// Where a function of a module stands: its offsets from where the module is
+// loaded, its first byte and the byte after its last.
+struct TFunctionPlace {
+  std::uintptr_t Start = 0;
+  std::uintptr_t End = 0;
+};
+
+// The place of the function Name in the module at Path, as the module's
+// symbols give it to this process's dynamic linker.
+std::optional<TFunctionPlace> FindFunction(const std::string& Path, const char* Name) {
+  void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (Module == nullptr)
+    return std::nullopt;
+  std::optional<TFunctionPlace> Place;
+  Dl_info Info{};
+  ElfW(Sym)* Symbol = nullptr;
+  if (void* Function = dlsym(Module, Name);
+      Function != nullptr &&
+      dladdr1(Function, &Info, reinterpret_cast<void**>(&Symbol), RTLD_DL_SYMENT) != 0 &&
+      Symbol != nullptr) {
+    const std::uintptr_t Start = reinterpret_cast<std::uintptr_t>(Function) -
+                                 reinterpret_cast<std::uintptr_t>(Info.dli_fbase);
+    Place = TFunctionPlace{Start, Start + Symbol->st_size};
+  }
+  dlclose(Module);
+  return Place;
+}
+
+// The offsets of the places in Module that Message names, in their order.
+std::vector<std::uintptr_t> OffsetsIn(const std::string& Message, const std::string& Module) {
+  std::vector<std::uintptr_t> Offsets;
+  const std::regex Place(EscapeRegex(Module) + "\\+0x([0-9a-f]+)");
+  for (std::sregex_iterator Match(Message.begin(), Message.end(), Place), End; Match != End;
+       ++Match)
+    Offsets.push_back(std::stoull((*Match)[1].str(), nullptr, 16));
+  return Offsets;
+}
+
+// The message of the report of Road, a crash, checked by MessagePattern,
+// for the checks of its numbers; the road ended with code 3 and started
+// the reporter.
+std::string CrashReportMessage(const std::string& Road, const std::string& MessagePattern) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   TScratchFolder Scratch;
-  const TRun Run = RunRoad(Scratch, Program, "late-module-segv", Scratch / "data");
+  const TRun Run = RunRoad(Scratch, Program, Road, Scratch / "data");
   EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFileMatching(
-      Run.ParamsPath,
-      "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"
-      "Exception name: SIGSEGV\nInstruction address: " +
-          EscapeRegex(LATE_MODULE) + "\\+0x[0-9a-f]+\nReturn addresses:\n  " + InRoads +
-          "\n(  [^\n]+\n)*\n",
-      TripLine);
+  const std::string Message =
+      ExpectParamsFileMatching(Run.ParamsPath, MessagePattern, TripLine).GetMessage();
+  ExpectReporterStarted(Run, ProgramFolder);
+  return Message;
+}
+
+// The first lines of the message of an access through a null pointer.
+const std::string NullAccess =
+    "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"
+    "Exception name: SIGSEGV\nInstruction address: ";
+
+} // namespace
+
+// A crash in a module that the program loaded once it stood (as Qt loads its
+// platform plugin) is named by that module, and its places by their offsets
+// from where the module is loaded: the function that faulted holds the
+// instruction's, the one that called it the return address's.
+TEST(FatalRoads, ACrashInAModuleLoadedLateNamesTheModuleAndItsFunctions) {
+  const std::string Module = EscapeRegex(LATE_MODULE) + "\\+0x[0-9a-f]+";
+  const std::string Message =
+      CrashReportMessage("late-module-segv", NullAccess + Module + "\nReturn addresses:\n  " +
+                                                 Module + "\n  " + InRoads + "\n(  [^\n]+\n)*\n");
+  const std::vector<std::uintptr_t> Offsets = OffsetsIn(Message, LATE_MODULE);
+  ASSERT_EQ(Offsets.size(), 2u) << Message;
+  const std::string Path = ProgramFolder + "/" + LATE_MODULE;
+  const std::optional<TFunctionPlace> Faulted = FindFunction(Path, "FaultDeeperInLateModule");
+  const std::optional<TFunctionPlace> Caller = FindFunction(Path, "FaultInLateModule");
+  ASSERT_TRUE(Faulted && Caller) << Path;
+  EXPECT_GE(Offsets[0], Faulted->Start) << Message;
+  EXPECT_LT(Offsets[0], Faulted->End) << Message;
+  // A return address stands after its call, inside the caller.
+  EXPECT_GT(Offsets[1], Caller->Start) << Message;
+  EXPECT_LT(Offsets[1], Caller->End) << Message;
 }
 
 // The walk up the stack ends where a frame leads into no code: a word of a
@@ -747,4 +827,46 @@ TEST(FatalRoads, ACrashReportListsNoReturnAddressThatLeadsIntoNoCode) {
       "Exception name: SIGSEGV\nInstruction address: " +
           InRoads + "\nReturn addresses:\n  " + InRoads + "\n\n",
       TripLine);
+}
+
+namespace {
+
+// The number that the first group of Pattern matches first in Message; 0
+// where it matches nowhere.
+std::uint64_t NumberIn(const std::string& Message, const std::string& Pattern) {
+  std::smatch Match;
+  if (!std::regex_search(Message, Match, std::regex(Pattern)))
+    return 0;
+  return std::stoull(Match[1].str());
+}
+
+} // namespace
+
+// A recursion of the smallest frames fills a stack of 8 MiB with more frames
+// than a recursion of large ones (the stack-overflow road): its run is one
+// line however long, and the frames below it stay in the list, down to main
+// and where the C library called it.
+TEST(FatalRoads, ACrashReportOfARecursionOfSmallFramesKeepsWhereItBegan) {
+  // The run, then the frames of the program below it (OverflowTheStack, up
+  // to main), then the C library's that called main.
+  const std::string Message =
+      CrashReportMessage("stack-overflow-small-frames",
+                         "Error: Stack overflow at address " + Address +
+                             "\nException name: SIGSEGV\nInstruction address: " + InRoads +
+                             "\nReturn addresses:\n  " + InRoads + ", [0-9]+ times\n(  " + InRoads +
+                             "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
+  // Frames of 64 bytes at most: more than 131,072 of them.
+  EXPECT_GT(NumberIn(Message, ", ([0-9]+) times\n"), 131072u) << Message;
+}
+
+// A recursion that faults 5,000 calls deep, through two functions in turn:
+// the list holds the innermost return addresses, and a line in place of the
+// rest tells how many the walk left out, as a cut trace tells its bytes.
+TEST(FatalRoads, ACrashReportMarksWhereItsListOfReturnAddressesIsCut) {
+  const std::string Message = CrashReportMessage(
+      "deep-segv", NullAccess + InRoads + "\nReturn addresses:\n(  " + InRoads +
+                       "\n){48}  \\[\\.\\.\\. [0-9]+ return addresses left out \\.\\.\\.\\]\n\n");
+  // The fault's caller, 5,001 calls of the one and 5,000 of the other:
+  // 10,002 at least, of which the list holds 48.
+  EXPECT_GE(NumberIn(Message, "\\[\\.\\.\\. ([0-9]+) return"), 10002u - 48u) << Message;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -207,20 +208,25 @@ std::string FaultsOfSizedLines(const std::string& Trace) {
 TEST(Tracker, AReaderBesideTheTracingThreadGetsWholeLinesOnly) {
   std::atomic<bool> Done{false};
   std::atomic<int> Reads{0};
+  // The reader's finding is its own until it has ended; the flag alone
+  // crosses between the threads while both run.
   std::string Fault;
+  std::atomic<bool> Faulted{false};
   std::thread Reader([&] {
-    while (!Done && Fault.empty()) {
+    while (!Done && !Faulted) {
       Fault = FaultsOfSizedLines(WrittenTrace());
+      Faulted = !Fault.empty();
       ++Reads;
     }
   });
   // Details of changing sizes, so that each line's text of the ring is
-  // written over by one of another size.
-  for (int Round = 0; (Round < 20000 || Reads < 20) && Fault.empty(); ++Round) {
-    const int Size = 1 + (Round * 7919) % 3000;
-    Tracker::TTracker T(
-        "Sized", "F", Size,
-        std::string(static_cast<std::size_t>(Size), static_cast<char>('a' + Round % 26)));
+  // written over by one of another size. A slow reader keeps the loop going
+  // long after 20,000 rounds: the size is computed wide enough that no count
+  // of rounds overflows it.
+  for (std::uint64_t Round = 0; (Round < 20000 || Reads < 20) && !Faulted; ++Round) {
+    const std::size_t Size = 1 + (Round * 7919) % 3000;
+    Tracker::TTracker T("Sized", "F", static_cast<int>(Size),
+                        std::string(Size, static_cast<char>('a' + Round % 26)));
   }
   Done = true;
   Reader.join();

@@ -13,35 +13,14 @@
 #include "Platform/System/FatalSignals.h"
 #include "Platform/System/Process.h"
 
+// The report of every fatal road but a crash by signal (SignalReport.cpp),
+// the start of the reporter, and the lines on standard error that tell what
+// the user is shown nowhere else.
+
 namespace {
 
-// The text as the report keeps it: each byte that starts no well-formed
-// UTF-8 character becomes "?", each character that XML does not take is
-// left out, and every other one stays (those beyond U+FFFF too). So one bad
-// byte costs neither its line nor a line end.
-std::string ToCheckedUTF8(const std::string& Text) {
-  std::string Kept;
-  Kept.reserve(Text.size());
-  // The start of the run of characters kept as they are: a message can hold
-  // megabytes.
-  std::size_t Run = 0;
-  for (std::size_t Position = 0; Position < Text.size();) {
-    char32_t Code = 0;
-    const std::size_t Length =
-        Unicode::WellFormedUTF8Length(Text.data() + Position, Text.size() - Position, Code);
-    if (Length > 0 && Unicode::IsXMLCodePoint(Code)) {
-      Position += Length;
-      continue;
-    }
-    Kept.append(Text, Run, Position - Run);
-    if (Length == 0)
-      Kept += '?';
-    Position += Length > 0 ? Length : 1;
-    Run = Position;
-  }
-  Kept.append(Text, Run, std::string::npos);
-  return TUnicode(Kept);
-}
+// The text as the report keeps it (below).
+std::string ToCheckedUTF8(const std::string& Text);
 
 // The editor shows nothing after a fatal error: the reporter does. What the
 // user is not shown that way, standard error is the one place left to say.
@@ -179,3 +158,35 @@ std::string GetTypeName(const std::type_info& Type) {
 }
 
 } // namespace Faultpost
+
+namespace {
+
+// The text as the report keeps it: each byte that starts no well-formed
+// UTF-8 character becomes "?", each character that XML does not take is
+// left out, and every other one stays (those beyond U+FFFF too). So one bad
+// byte costs neither its line nor a line end.
+std::string ToCheckedUTF8(const std::string& Text) {
+  std::string Kept;
+  Kept.reserve(Text.size());
+  // The start of the run of characters kept as they are: a message can hold
+  // megabytes.
+  std::size_t Run = 0;
+  for (std::size_t Position = 0; Position < Text.size();) {
+    char32_t Code = 0;
+    const std::size_t Length =
+        Unicode::WellFormedUTF8Length(Text.data() + Position, Text.size() - Position, Code);
+    if (Length > 0 && Unicode::IsXMLCodePoint(Code)) {
+      Position += Length;
+      continue;
+    }
+    Kept.append(Text, Run, Position - Run);
+    if (Length == 0)
+      Kept += '?';
+    Position += Length > 0 ? Length : 1;
+    Run = Position;
+  }
+  Kept.append(Text, Run, std::string::npos);
+  return TUnicode(Kept);
+}
+
+} // namespace

@@ -33,7 +33,7 @@ const std::string MemoryMark = "{fatal-signal-memory}";
 const std::string ReasonMark = "{fatal-signal-reason}";
 
 // A line on standard error around the system's reason of a failure.
-struct TLine {
+struct TErrorLine {
   std::string BeforeReason;
   std::string AfterReason;
 };
@@ -51,12 +51,16 @@ struct TPrepared {
   // What is told on standard error where the report cannot be made: the
   // folder of the same place cannot be made, the old file cannot be
   // deleted, the new one cannot be written, the reporter cannot be started.
-  std::vector<TLine> CannotCreateFolder;
-  TLine CannotDelete;
-  TLine CannotWrite;
-  TLine ReporterNotStarted;
+  std::vector<TErrorLine> CannotCreateFolder;
+  TErrorLine CannotDelete;
+  TErrorLine CannotWrite;
+  TErrorLine ReporterNotStarted;
   // Where no file could be prepared: why, the whole line.
   std::string Unprepared;
+  // The whole lines of a report that the handler ends: by a crash inside
+  // it, or at its time limit.
+  std::string Crashed;
+  std::string TimedOut;
 };
 
 std::atomic<const TPrepared*> Prepared{nullptr};
@@ -115,7 +119,7 @@ struct TWhat {
   const char* After = "";
 };
 
-TWhat Describe(Platform::TFatalSignalKind Kind) {
+TWhat WhatHappened(Platform::TFatalSignalKind Kind) {
   using enum Platform::TFatalSignalKind;
   switch (Kind) {
   case StackOverflow:
@@ -279,14 +283,14 @@ private:
 };
 
 // Tells Line on standard error with Reason.
-void Tell(const TLine& Line, const char* Reason) {
+void Tell(const TErrorLine& Line, const char* Reason) {
   Platform::WriteFileAtFatalSignal(2, Line.BeforeReason.data(), Line.BeforeReason.size());
   Platform::WriteFileAtFatalSignal(2, Reason, std::strlen(Reason));
   Platform::WriteFileAtFatalSignal(2, Line.AfterReason.data(), Line.AfterReason.size());
 }
 
 // Tells Line on standard error with the system's text of Error.
-void Tell(const TLine& Line, int Error) {
+void Tell(const TErrorLine& Line, int Error) {
   Tell(Line, Platform::ErrorTextAtFatalSignal(Error));
 }
 
@@ -351,7 +355,7 @@ void ReportFatalSignal(const Platform::TFatalSignal& Signal) {
 }
 
 // Line split at ReasonMark.
-TLine SplitAtReason(const std::string& Line) {
+TErrorLine SplitAtReason(const std::string& Line) {
   const std::size_t At = Line.find(ReasonMark);
   if (At == std::string::npos)
     return {Line, std::string()};
@@ -417,7 +421,7 @@ std::size_t ComposeFatalSignalMessage(const Platform::TFatalSignal& Signal, char
     Text.Add(Signal.Name);
     Text.Add(" itself");
   } else {
-    const TWhat What = Describe(Signal.Kind);
+    const TWhat What = WhatHappened(Signal.Kind);
     Text.Add(What.Text);
     if (Signal.HasAddress) {
       Text.Add(" at address ");
@@ -442,6 +446,12 @@ std::size_t ComposeFatalSignalMessage(const Platform::TFatalSignal& Signal, char
     }
     Text.Add("\n");
   }
+  // The list is cut as a cut text is marked.
+  if (Signal.ReturnAddressesLeftOut > 0) {
+    Text.Add("  [... ");
+    Text.AddNumber(Signal.ReturnAddressesLeftOut);
+    Text.Add(" return addresses left out ...]\n");
+  }
   Text.Add("\n");
   return Text.Size();
 }
@@ -460,6 +470,11 @@ bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo) {
     Report->FileName.clear();
     Report->Unprepared = Faultpost::NoReportLine(ProgramInfo, "Unknown error.");
   }
+  Report->Crashed = Faultpost::NoReportLine(ProgramInfo, "The report itself crashed.");
+  Report->TimedOut = Faultpost::NoReportLine(
+      ProgramInfo, "The report did not end within " + std::to_string(Platform::FatalReportSeconds) +
+                       " seconds.");
+  Platform::SetFatalReportEndLines(Report->Crashed.c_str(), Report->TimedOut.c_str());
   delete Prepared.exchange(Report);
   return Platform::InstallFatalSignalHandler(ReportFatalSignal, FatalExitCode);
 }

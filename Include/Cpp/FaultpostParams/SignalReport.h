@@ -26,15 +26,20 @@
 // handler's time limit ends, leaves none). A trace larger than 4 MiB keeps
 // its newest part, after a line that tells how many bytes were left out.
 // What cannot be done is told on standard error as the fatal road tells it
-// (Faultpost::NoReportLine, Faultpost::ReporterNotStartedLine).
+// (Faultpost::NoReportLine, Faultpost::ReporterNotStartedLine), and so is a
+// report that the handler ends, by a crash inside it ("The report itself
+// crashed.") or at its time limit ("The report did not end within 10
+// seconds.").
 bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo);
 
 // The report's message for Signal, written into Buffer of Size bytes without
 // allocating; its length. Its lines, each ended by LF: "Error: " and what
 // happened, "Exception name: " and the signal, "Instruction address: " and
 // where the program stopped, "Return addresses:" with one line for each
-// (", " and the times where one stands several times in a row); then an
-// empty line. A place in the code of a module is written as the module's
+// (", " and the times where one stands several times in a row) and, where
+// the walk found more than the list holds, a line that tells how many it
+// left out ("[... 4952 return addresses left out ...]"); then an empty
+// line. A place in the code of a module is written as the module's
 // name, "+0x" and the offset from where it is loaded, any other as its
 // address.
 std::size_t ComposeFatalSignalMessage(const Platform::TFatalSignal& Signal, char* Buffer,

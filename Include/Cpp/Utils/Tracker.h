@@ -28,6 +28,11 @@ private:
 // Function and File, and makes its lines when it is read, so that tracing a
 // call costs a few stores: both must live as long as the program (the module
 // name as TRACK gives it).
+//
+// The trace takes one writer: the thread that runs the program's code, the
+// main thread. Adding a line reads the count of lines, then stores the next,
+// without a lock, so two threads that trace at once lose each other's
+// lines and depths. Readers may run beside the writer (WriteTrace).
 class TTracker : public TCopyProtected {
 public:
   TTracker(TStaticName Function, const char* File, int Line);
