@@ -13,17 +13,13 @@ using namespace ClassLib;
 
 // The unit's initialisation: the savers every form-state saver uses.
 namespace {
-const bool Registered = [] {
+[[maybe_unused]] const bool Registered = [] {
   TFormStateSaver::RegisterComponentSavers(
       {&SaverClass<TFormSaver>, &SaverClass<TButtonControlSaver>, &SaverClass<TSplitterSaver>,
        &SaverClass<TPageControlSaver>});
   return true;
 }();
 } // namespace
-
-void ComponentsaversUnit() {
-  (void)Registered;
-}
 
 namespace {
 

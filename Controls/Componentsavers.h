@@ -7,13 +7,10 @@
 // The savers of the form-state saver, one per component class. A component's
 // own subkey lies below the form key and is named "<Name> at <W>x<H>" after
 // the primary screen's size, so each screen size has its own placement.
-// Registered when the program starts, in this order: TFormSaver,
-// TButtonControlSaver, TSplitterSaver, TPageControlSaver. TCustomEditSaver is
-// never registered, so edit texts are not stored.
-
-// Does nothing; a program that calls it keeps this unit, whose
-// initialisation registers the savers.
-void ComponentsaversUnit();
+// Registered by the unit's initialisation as the program starts (every
+// program that has the controls links them whole), in this order:
+// TFormSaver, TButtonControlSaver, TSplitterSaver, TPageControlSaver.
+// TCustomEditSaver is never registered, so edit texts are not stored.
 
 // The component's subkey name for the screen's current size.
 std::string ComponentSubKey(const ClassLib::TComponent* Component);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Controls/Componentsavers.h"
 #include "Controls/RegistryKey.h"
 #include "Platform/ClassLib/Controls.h"
 #include "Platform/ClassLib/Forms.h"
@@ -59,11 +58,7 @@ TComponentSaver* TFormStateSaver::FindComponentSaver(const TComponent* Component
   return nullptr;
 }
 
-TFormStateSaver::TFormStateSaver(TComponent* AOwner) : TComponent(AOwner) {
-  // The savers' unit registers them as the program starts; calling into it
-  // keeps it in every program that has form-state savers.
-  ComponentsaversUnit();
-}
+TFormStateSaver::TFormStateSaver(TComponent* AOwner) : TComponent(AOwner) {}
 
 TFormStateSaver::~TFormStateSaver() = default;
 

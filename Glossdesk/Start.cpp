@@ -27,7 +27,19 @@ namespace {
 
 const char* const NoDisplayText = "Glossdesk: No display is available to show the editor";
 
+void ProcessApplicationMessages() {
+  if (ClassLib::Application != nullptr)
+    ClassLib::Application->ProcessMessages();
+}
+
 } // namespace
+
+TApplicationMessagesHook::TApplicationMessagesHook()
+    : MReplaced(SetProcessMessagesHandler(&ProcessApplicationMessages)) {}
+
+TApplicationMessagesHook::~TApplicationMessagesHook() {
+  SetProcessMessagesHandler(MReplaced);
+}
 
 void CreateRunningFlagMutexes() {
   // Per-user files in the runtime folder, readable by their user alone; the
@@ -90,6 +102,7 @@ int RunEditor(int& argc, char** argv) {
   ClassLib::SetDisplayFailure(NoDisplayText, ExitNoDisplay);
   std::optional<ClassLib::TApplication> Application;
   Application.emplace(argc, argv);
+  const TApplicationMessagesHook Messages;
   Application->SetTitle(GetProgramTitle());
   // The primary screen's work area decides.
   const std::vector<ClassLib::TRect> WorkAreas = ClassLib::Screen->GetMonitorWorkAreas();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Graphics.h"
 
@@ -23,6 +24,21 @@ constexpr int MinimumDesktopHeight = 333;
 // Whether a work area is large enough; otherwise the error box that says so
 // is shown and false returned.
 bool CheckDesktopArea(const ClassLib::TRect& WorkArea);
+
+// While it lives, a wait of ExecuteProcess that processes messages
+// (FatalReport.h) lets the application object process its pending events;
+// the handler it replaced comes back when it goes. The editor holds one for
+// its run.
+class TApplicationMessagesHook {
+public:
+  TApplicationMessagesHook();
+  ~TApplicationMessagesHook();
+  TApplicationMessagesHook(const TApplicationMessagesHook&) = delete;
+  TApplicationMessagesHook& operator=(const TApplicationMessagesHook&) = delete;
+
+private:
+  TProcessMessagesHandler MReplaced;
+};
 
 // The two running flags of the editor, per-user files that nothing looks at.
 void CreateRunningFlagMutexes();

@@ -51,7 +51,9 @@ extern "C" {
                                                     std::size_t Size);
 
 void* jpeg_get_large(j_common_ptr /*Info*/, std::size_t Size) {
-  if (Size > std::numeric_limits<std::size_t>::max() / 2)
+  // No block is larger than the platform's pages may be, so the header added
+  // to it cannot wrap around.
+  if (Size > Platform::MaxHugePagesSize)
     return nullptr;
   unsigned char* Block = nullptr;
   std::size_t Length = 0;
@@ -93,6 +95,8 @@ void jpeg_free_large(j_common_ptr /*Info*/, void* Object, std::size_t /*Size*/) 
 
 namespace ClassLib::Jpeg {
 
+namespace Testing {
+
 std::uint64_t MappedLargeBytes() {
   return MappedBytes;
 }
@@ -104,6 +108,8 @@ std::uint64_t MappedLargeBlocks() {
 TMappedBlock LastMappedLargeBlock() {
   return {LastMapped, LastMappedLength};
 }
+
+} // namespace Testing
 
 namespace Libjpeg {
 

@@ -95,6 +95,8 @@ std::string ToSingleScan(const void* Data, std::size_t Size,
 std::string Decode(const void* Data, std::size_t Size, AJpegSink& Sink,
                    TPictureSize* TooLarge = nullptr, const TRegion& Region = TRegion());
 
+namespace Testing {
+
 // libjpeg's large blocks (from a MiB up: a progressive picture's
 // coefficients) are mapped on their own and given back to the system when
 // libjpeg frees them: the bytes mapped now, how many blocks have been, and
@@ -107,5 +109,7 @@ struct TMappedBlock {
   std::size_t Length = 0;
 };
 TMappedBlock LastMappedLargeBlock();
+
+} // namespace Testing
 
 } // namespace ClassLib::Jpeg

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <limits>
 
 namespace Platform {
 
@@ -40,9 +39,7 @@ void ReleasePages(void* Pages, std::size_t Size) {
 }
 
 void* ReserveHugePages(std::size_t Size) {
-  // No address space holds half of it: a size beyond that is refused
-  // before it can wrap around.
-  if (Size > std::numeric_limits<std::size_t>::max() / 2)
+  if (Size > MaxHugePagesSize)
     return nullptr;
   const std::size_t Length = HugePagesLength(Size);
   // Mapped one huge page longer than asked, so that a boundary lies within

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 // Whether the address sanitizer watches this build (GCC says so with a macro,
 // clang with a feature).
@@ -41,7 +42,11 @@ void ReleasePages(void* Pages, std::size_t Size);
 // a MiB or two cost as much as all the huge ones before it. A tail of at most
 // an eighth of a huge page stays in small pages. A kernel without huge pages
 // gives small ones. Given back with ReleaseHugePages and the same Size.
+// Null, too, for a Size over MaxHugePagesSize.
 void* ReserveHugePages(std::size_t Size);
+// No address space holds half of it: a larger size is refused before its
+// rounding, or a caller's own header added to it, can wrap around.
+constexpr std::size_t MaxHugePagesSize = std::numeric_limits<std::size_t>::max() / 2;
 void ReleaseHugePages(void* Pages, std::size_t Size);
 
 // Gives the heap's freed memory back to the system, where the allocator

@@ -518,6 +518,13 @@ TEST_F(FileTest, AFileThatLostItsLastNameReportsTheLossOnWritesAndFlush) {
         EXPECT_EQ(File.GetSize(), 100000);
         ExpectFileError([&] { File.Flush(); }, Path, Lost);
         ExpectFileError([&] { File.Sync(); }, Path, Lost);
+        // With the number of the direct write's failure.
+        try {
+          File.Flush();
+          ADD_FAILURE() << "the flush did not fail";
+        } catch (const EFileError& Error) {
+          EXPECT_EQ(Error.GetSystemError(), ENOENT);
+        }
       } else {
         File.Flush();
         EXPECT_TRUE(File.Write(100000, std::string(10000, 'x')));

@@ -416,6 +416,28 @@ TEST_F(SaveTest, SaveWithoutRoomReturnsFalseAndKeepsEverything) {
   EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), Large);
 }
 
+// A work file that another program deletes while a save writes it is told
+// as what it is, with the system's number, not as a full disk.
+std::string DeletedAtNextWrite;
+TEST_F(SaveTest, AWorkFileDeletedDuringASaveIsToldWithItsReason) {
+  Project->GetForm(0)->GetComponent(0)->SetCaption("", "moved");
+  const std::string Work = Project->GetWorkingFileName().GetFileName();
+  DeletedAtNextWrite = Work;
+  Platform::Testing::SetFileCallObserver(
+      [](Platform::Testing::TFileService Service, int, std::int64_t) {
+        if (Service == Platform::Testing::TFileService::Write && !DeletedAtNextWrite.empty()) {
+          unlink(DeletedAtNextWrite.c_str());
+          DeletedAtNextWrite.clear();
+        }
+      });
+  const Translation::TSaveFailure Failure = TestSupport::FailureOf(Impl().Save());
+  Platform::Testing::SetFileCallObserver(nullptr);
+  ASSERT_TRUE(DeletedAtNextWrite.empty()) << "the save wrote nothing";
+  EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::FILE_ERROR);
+  EXPECT_EQ(Failure.Error.Code(), ENOENT);
+  EXPECT_EQ(Failure.Reason, "Could not write the file \"" + Work + "\". " + std::strerror(ENOENT));
+}
+
 // The system's number of a save that failed goes with its result to whoever
 // raises it or hands it on: Close, and the repair of a damaged work file
 // before an image goes in.

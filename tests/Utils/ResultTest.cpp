@@ -129,6 +129,35 @@ TEST(ResultDeathTest, AResultDroppedByAnUnwindingExceptionIsNoForgottenOne) {
       },
       "dropped without asking");
 }
+
+// A result moved into one made before the unwinding is still one made while
+// it unwinds: dropped unasked there, it was forgotten.
+TEST(ResultDeathTest, AResultAssignedWhileUnwindingKeepsTheCountOfItsMaking) {
+  struct TKeepsTheLast {
+    TResult<void> Last = TResult<void>::Done();
+    TKeepsTheLast() { Last.Ignore(); }
+    ~TKeepsTheLast() { Last = TResult<void>(TFileError(EIO)); }
+  };
+  EXPECT_DEATH(
+      {
+        try {
+          const TKeepsTheLast Keeping;
+          throw std::runtime_error("unwinding");
+        } catch (const std::runtime_error&) {
+        }
+      },
+      "dropped without asking");
+  // Assigned where it was made, and asked, it is no forgotten one.
+  EXPECT_EXIT(
+      {
+        TResult<void> Last = TResult<void>::Done();
+        Last.Ignore();
+        Last = TResult<void>(TFileError(EIO));
+        if (!Last)
+          std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 #endif
 
 } // namespace

@@ -93,29 +93,68 @@ TColumns OptionalColumns(const std::vector<std::string>& Header) {
   return Columns;
 }
 
-// The folders or headers of a cell, each written in backticks and separated
-// by commas; empty or "-" for none. Keyword, when given, may stand among them
-// without backticks: Found tells whether it did. Fail is given a name without
-// backticks.
+// The entries of a cell, separated by commas; none for an empty cell or "-".
+std::vector<std::string> EntriesOfCell(const std::string& Cell) {
+  std::vector<std::string> Entries;
+  std::istringstream Stream(Cell);
+  std::string Entry;
+  while (std::getline(Stream, Entry, ',')) {
+    Entry = Trim(Entry);
+    if (!Entry.empty() && Entry != "-")
+      Entries.push_back(Entry);
+  }
+  return Entries;
+}
+
+// A name written in backticks, without them; Fail is given it otherwise.
+std::string Backticked(const std::string& Text,
+                       const std::function<void(const std::string&)>& Fail) {
+  const std::string Name = Trim(Text);
+  if (Name.size() < 3 || Name.front() != '`' || Name.back() != '`')
+    Fail(Name);
+  return WithoutBackticks(Name);
+}
+
+// The folders or headers of a cell, each written in backticks. Keyword, when
+// given, may stand among them without backticks: Found tells whether it did.
+// Fail is given a name without backticks.
 std::vector<std::string> NamesOfCell(const std::string& Cell,
                                      const std::function<void(const std::string&)>& Fail,
                                      const char* Keyword = nullptr, bool* Found = nullptr) {
   std::vector<std::string> Names;
-  std::istringstream Stream(Cell);
-  std::string Name;
-  while (std::getline(Stream, Name, ',')) {
-    Name = Trim(Name);
-    if (Name.empty() || Name == "-")
-      continue;
-    if (Keyword != nullptr && Lower(Name) == Keyword) {
+  for (const std::string& Entry : EntriesOfCell(Cell)) {
+    if (Keyword != nullptr && Lower(Entry) == Keyword) {
       *Found = true;
       continue;
     }
-    if (Name.size() < 3 || Name.front() != '`' || Name.back() != '`')
-      Fail(Name);
-    Names.push_back(WithoutBackticks(Name));
+    Names.push_back(Backticked(Entry, Fail));
   }
   return Names;
+}
+
+// The column "POSIX" of a row that names what it may use: headers, calls,
+// and calls given to one header's module ("`fopen` in `Faultpost/PFile.h`").
+void ReadPosixCell(const std::string& Cell, TFolder& Folder,
+                   const std::function<void(const std::string&)>& Fail) {
+  const auto NotWritten = [&](const std::string& Name) {
+    Fail("the POSIX header \"" + Name + "\" of " + Folder.Path + " is not written as `name`");
+  };
+  for (const std::string& Entry : EntriesOfCell(Cell)) {
+    const std::size_t In = Entry.find(" in ");
+    std::string Name = Backticked(Entry.substr(0, In), NotWritten);
+    const std::string Header =
+        In == std::string::npos ? std::string() : Backticked(Entry.substr(In + 4), NotWritten);
+    if (IsPosixHeader(Name) && Header.empty())
+      Folder.PosixHeaders.push_back(std::move(Name));
+    else if (IsFileCall(Name))
+      Folder.PosixCalls.push_back({std::move(Name), Header});
+    else if (IsPosixHeader(Name))
+      Fail("the POSIX column of " + Folder.Path + " gives the header " + Name + " to " + Header +
+           " alone, as only a file call can be given");
+    else
+      Fail("the POSIX column of " + Folder.Path + " names " + Name +
+           ", which is neither a POSIX header nor a file call of the C library");
+  }
 }
 
 TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, const TColumns& Columns) {
@@ -147,23 +186,12 @@ TFolder ParseRow(const std::vector<std::string>& Row, int LineNumber, const TCol
   Folder.Qt = Qt == "yes";
   if (Columns.Posix < Row.size()) {
     // yes, no, or the headers the folder may include and the file calls it
-    // may make: `iconv.h`, `fopen`.
+    // may make: `iconv.h`, `fopen`, `fopen` in `Faultpost/PFile.h`.
     const std::string Posix = Lower(Trim(Row[Columns.Posix]));
     if (Posix == "yes")
       Folder.AnyPosix = true;
     else if (Posix != "no")
-      for (std::string& Name : NamesOfCell(Row[Columns.Posix], [&](const std::string& Name) {
-             Fail("the POSIX header \"" + Name + "\" of " + Folder.Path +
-                  " is not written as `name`");
-           })) {
-        if (IsPosixHeader(Name))
-          Folder.PosixHeaders.push_back(std::move(Name));
-        else if (IsFileCall(Name))
-          Folder.PosixCalls.push_back(std::move(Name));
-        else
-          Fail("the POSIX column of " + Folder.Path + " names " + Name +
-               ", which is neither a POSIX header nor a file call of the C library");
-      }
+      ReadPosixCell(Row[Columns.Posix], Folder, Fail);
   }
   if (Columns.Uses < Row.size())
     Folder.Uses = NamesOfCell(
@@ -183,6 +211,13 @@ std::string ReadFile(const fs::path& Path) {
 
 bool EndsWith(const std::string& Text, const std::string& End) {
   return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
+// The module of a file: its path up to the first dot of its name
+// ("Faultpost/PFile" of "Faultpost/PFile.h" and "Faultpost/PFile.cpp").
+std::string ModuleOf(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Path.substr(0, Path.find('.', Slash == std::string::npos ? 0 : Slash + 1));
 }
 
 // What Include names: a file below the root, or empty when it names no file of
@@ -318,7 +353,8 @@ std::size_t SkipLiteral(const std::string& Source, std::size_t At, bool Raw, int
   return End;
 }
 
-// The tokens of Source's code, without its comments and literals.
+// The tokens of Source's code, without its comments; a literal is one token,
+// its opening quote.
 std::vector<TToken> CodeTokens(const std::string& Source) {
   std::vector<TToken> Tokens;
   int Line = 1;
@@ -341,6 +377,8 @@ std::vector<TToken> CodeTokens(const std::string& Source) {
       const std::string Prefix = NameEnd == At ? Tokens.back().Text : std::string();
       const bool Raw = C == '"' && (Prefix == "R" || Prefix == "u8R" || Prefix == "uR" ||
                                     Prefix == "UR" || Prefix == "LR");
+      // The literal stands as its quote: an argument, whatever it holds.
+      Tokens.push_back({std::string(1, C), Line});
       At = SkipLiteral(Source, At, Raw, Line);
     } else if (IsNameChar(C)) {
       // A number holds its digit separators (1'000) and points.
@@ -427,6 +465,10 @@ TTable TTable::Parse(const std::string& Markdown, const std::string& FileName) {
   Table.MRulesUses = Columns.Uses != std::string::npos;
   Table.MRulesPosix = Columns.Posix != std::string::npos;
   for (const TFolder& Folder : Table.MFolders) {
+    for (const TPosixCall& Call : Folder.PosixCalls)
+      if (!Call.Header.empty() && Table.FolderOf(Call.Header) != &Folder)
+        throw ETableError("line " + std::to_string(Folder.Line) + ": " + Folder.Path + " gives " +
+                          Call.Name + " to " + Call.Header + ", which is not in its folder");
     for (const std::string& Name : Folder.Uses) {
       const auto Fail = [&](const std::string& What) {
         throw ETableError("line " + std::to_string(Folder.Line) + ": " + Folder.Path + " uses " +
@@ -526,9 +568,12 @@ bool IsPosixHeader(const std::string& Name) {
 bool IsFileCall(const std::string& Name) {
   // The C library's operations on files and its openers of file streams,
   // the standard's and POSIX's, with the C library's 64-bit twins.
+  // Besides, the makers of temporary files and folders, and the runner of a
+  // command.
   static const std::set<std::string> Calls = {
-      "fopen",  "freopen", "fdopen",   "popen",   "tmpfile",   "tmpnam",   "tempnam",
-      "remove", "rename",  "renameat", "fopen64", "freopen64", "tmpfile64"};
+      "fopen",   "freopen",  "fdopen",   "popen",     "tmpfile",   "tmpnam",    "tempnam",
+      "remove",  "rename",   "renameat", "fopen64",   "freopen64", "tmpfile64", "mktemp",
+      "mkstemp", "mkstemps", "mkostemp", "mkostemps", "mkstemp64", "mkdtemp",   "system"};
   return Calls.count(Name) != 0;
 }
 
@@ -604,9 +649,8 @@ private:
   bool CheckSystemHeader(const std::string& Where, const TFolder& From, const std::string& Name);
   void CheckTreeHeader(const std::string& Where, const TFolder& From, const std::string& Path);
   // A use of the system's interface that the POSIX column rules: a header or
-  // a file call (What), allowed when Named among the row's entries.
-  void UseSystem(const std::string& Where, const TFolder& From,
-                 const std::vector<std::string>& Named, const std::string& Name,
+  // a file call (What), allowed by the row's Entry, empty where none allows it.
+  void UseSystem(const std::string& Where, const TFolder& From, const std::string& Entry,
                  const std::string& What);
   void AddUnusedLeaves();
   void AddCycles();
@@ -636,9 +680,16 @@ void TTreeCheck::CheckFile(const std::string& File) {
     if (!(System && CheckSystemHeader(Where, *From, Include.Name)) && !Target.Path.empty())
       CheckTreeHeader(Where, *From, Target.Path);
   }
-  for (const TFileCall& Call : ReadFileCalls(Source))
-    UseSystem(File + ":" + std::to_string(Call.Line), *From, From->PosixCalls, Call.Name,
+  for (const TFileCall& Call : ReadFileCalls(Source)) {
+    const auto Given = std::find_if(
+        From->PosixCalls.begin(), From->PosixCalls.end(), [&](const TPosixCall& Entry) {
+          return Entry.Name == Call.Name &&
+                 (Entry.Header.empty() || ModuleOf(Entry.Header) == ModuleOf(File));
+        });
+    UseSystem(File + ":" + std::to_string(Call.Line), *From,
+              Given != From->PosixCalls.end() ? Given->Entry() : std::string(),
               "calls the C library's file function " + Call.Name);
+  }
 }
 
 bool TTreeCheck::CheckSystemHeader(const std::string& Where, const TFolder& From,
@@ -650,20 +701,21 @@ bool TTreeCheck::CheckSystemHeader(const std::string& Where, const TFolder& From
     return true;
   }
   if (IsPosixHeader(Name)) {
-    UseSystem(Where, From, From.PosixHeaders, Name, "includes the POSIX header <" + Name + ">");
+    const bool Given = std::find(From.PosixHeaders.begin(), From.PosixHeaders.end(), Name) !=
+                       From.PosixHeaders.end();
+    UseSystem(Where, From, Given ? Name : std::string(),
+              "includes the POSIX header <" + Name + ">");
     return true;
   }
   return false;
 }
 
-void TTreeCheck::UseSystem(const std::string& Where, const TFolder& From,
-                           const std::vector<std::string>& Named, const std::string& Name,
+void TTreeCheck::UseSystem(const std::string& Where, const TFolder& From, const std::string& Entry,
                            const std::string& What) {
-  const bool IsNamed = std::find(Named.begin(), Named.end(), Name) != Named.end();
-  if (IsNamed)
-    MUsedEntries.emplace(From.Path, Name);
+  if (!Entry.empty())
+    MUsedEntries.emplace(From.Path, Entry);
   MRowsUsingPosix.insert(From.Path);
-  if (MTable.RulesPosix() && !From.AnyPosix && !IsNamed)
+  if (MTable.RulesPosix() && !From.AnyPosix && Entry.empty())
     MViolations.push_back(Where + ": " + What + " in " + Described(From) +
                           ", where the table does not allow it");
 }
@@ -709,9 +761,9 @@ void TTreeCheck::AddUnusedLeaves() {
       if (Unused(Name))
         MViolations.push_back(Row + Folder.Path + " may include the POSIX header <" + Name +
                               ">, which none of its includes does");
-    for (const std::string& Name : Folder.PosixCalls)
-      if (Unused(Name))
-        MViolations.push_back(Row + Folder.Path + " may call " + Name +
+    for (const TPosixCall& Call : Folder.PosixCalls)
+      if (Unused(Call.Entry()))
+        MViolations.push_back(Row + Folder.Path + " may call " + Call.Entry() +
                               ", which none of its files does");
     if (Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
       MViolations.push_back(Row + Folder.Path +

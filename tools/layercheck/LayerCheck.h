@@ -10,6 +10,18 @@
 
 namespace LayerCheck {
 
+// A file call that a row's column "POSIX" allows: to every file of the
+// folder ("`fopen`"), or to the module of one header alone ("`fopen` in
+// `Faultpost/PFile.h`"): the files of the header's folder whose names start
+// as the header's does, up to its first dot (PFile.h, PFile.cpp).
+struct TPosixCall {
+  std::string Name;
+  std::string Header; // empty: every file of the folder
+  // As the column writes it, without backticks: "fopen in Faultpost/PFile.h".
+  std::string Entry() const { return Header.empty() ? Name : Name + " in " + Header; }
+  bool operator==(const TPosixCall&) const = default;
+};
+
 // One row of the table: a folder below the root, its layer (1 is the bottom),
 // the library its sources belong to (empty for tests and tools), whether it
 // may include Qt headers, which of the system's headers and file calls it
@@ -27,7 +39,7 @@ struct TFolder {
   bool Qt = false;
   bool AnyPosix = false;
   std::vector<std::string> PosixHeaders;
-  std::vector<std::string> PosixCalls;
+  std::vector<TPosixCall> PosixCalls;
   bool UsesAllBelow = false;
   std::vector<std::string> Uses;
   int Line = 0;
@@ -87,9 +99,10 @@ bool IsQtHeader(const std::string& Name);
 bool IsPosixHeader(const std::string& Name);
 
 // Whether Name is one of the C library's calls that open, make, rename or
-// delete files ("fopen", "popen", "tmpfile", "rename"): file work past the
-// platform, as a POSIX header's. Their header, <cstdio>, is also the one of
-// snprintf and stderr, so the calls are counted, not the header.
+// delete files ("fopen", "tmpfile", "mkstemp", "rename") or run a command
+// that may ("popen", "system"): file work past the platform, as a POSIX
+// header's. Their header, <cstdio> or <cstdlib>, is also the one of snprintf
+// and stderr, so the calls are counted, not the header.
 bool IsFileCall(const std::string& Name);
 
 // A call of one of IsFileCall's functions in a source file.
@@ -100,7 +113,7 @@ struct TFileCall {
 // The calls of Source by their plain name, "::" or "std::", outside comments
 // and literals; not a member's ("File.remove()") nor another scope's
 // ("fs::remove(P)"), and remove only with one argument: the algorithm of
-// that name takes more.
+// that name takes more. A literal is an argument ("remove(\"x\")").
 std::vector<TFileCall> ReadFileCalls(const std::string& Source);
 
 // Whether Path is a source file that the check reads.
@@ -110,7 +123,8 @@ bool IsSourceFile(const std::filesystem::path& Path);
 // "<file>:<line>: <what>" (line 0 for a file or a pair of libraries), sorted.
 // A quoted include that names no file of the tree finds the system's header
 // of that name, and is checked as one; a file call is checked as a POSIX
-// header. What a row's "uses" or "POSIX" column names but no include or call
+// header, allowed to the files of a row's folder or to the module its entry
+// names. What a row's "uses" or "POSIX" column names but no include or call
 // of the row's folder reaches is a violation of the table itself, at the
 // row's line of the table's file. Hidden folders and build folders at the
 // root are not read.

@@ -34,7 +34,9 @@ void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramI
 int ExecuteProcess(const std::string& CommandLine, bool Wait, bool ProcessMessages);
 
 // What ExecuteProcess calls to let the application process its pending events;
-// the GUI layer installs it. Returns the handler it replaces.
+// none until a program installs one for its application object (the editor
+// for its run: Glossdesk::TApplicationMessagesHook, Glossdesk/Start.h).
+// Returns the handler it replaces.
 using TProcessMessagesHandler = void (*)();
 TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handler);
 

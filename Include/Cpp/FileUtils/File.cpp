@@ -400,8 +400,11 @@ void TFile::Flush() {
   if (MImpl->Mode != TOpenMode::READ && !Platform::FileHasName(MImpl->Fd)) {
     if (errno != ENOENT)
       MImpl->SystemError();
+    // The number goes with the text, as a write that finds the file gone
+    // gives it.
     MImpl->InvalidOp(
-        "The file was deleted or replaced while it was open, so what was written to it is lost.");
+        "The file was deleted or replaced while it was open, so what was written to it is lost.",
+        ENOENT);
   }
 }
 

@@ -1,8 +1,6 @@
 #include "Include/Cpp/Translation/LanguageDBExport.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +27,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "Include/Cpp/Utils/Result.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace Translation::LanguageDBExport {
@@ -271,13 +270,11 @@ TSaveFailure Refusal(const std::string& Reason) {
                       FileUtils::TFileError()};
 }
 
-// Collects into Collector the values of Project that a database in the
-// languages Codes holds. The refusal of a project that makes no database:
-// everything that can keep it from being written is found before anything is
-// created.
-std::optional<TSaveFailure> CollectDatabase(const TTranslationProject& Project,
-                                            const std::vector<std::string>& Codes,
-                                            std::optional<TCollector>& Collector) {
+// The refusal of a project that makes no database in the languages Codes,
+// else the values of Project that the database holds: everything that can
+// keep it from being written is found before anything is created.
+Utils::TResult<TCollector, TSaveFailure> RefuseOrCollect(const TTranslationProject& Project,
+                                                         const std::vector<std::string>& Codes) {
   const int Version = Project.GetVersion();
   const int BackVersion = Project.GetBackVersion();
   if (Version < 0 || BackVersion < 0 || BackVersion > Version) {
@@ -290,9 +287,9 @@ std::optional<TSaveFailure> CollectDatabase(const TTranslationProject& Project,
     return Refusal("it would hold " + IntToString(static_cast<int>(Codes.size())) +
                    " languages, and a language database holds at most 255.");
   }
-  Collector.emplace(Project, std::vector<std::string>(Codes.begin() + 1, Codes.end()));
-  Collector->Collect();
-  const TLanguageStrings& Source = Collector->Source();
+  TCollector Collector(Project, std::vector<std::string>(Codes.begin() + 1, Codes.end()));
+  Collector.Collect();
+  const TLanguageStrings& Source = Collector.Source();
   if (Source.empty()) {
     return Refusal("the translation project holds no text to export.");
   }
@@ -315,11 +312,11 @@ std::optional<TSaveFailure> CollectDatabase(const TTranslationProject& Project,
       TLanguageDBWriter::DIRECTORY_ENTRY_SIZE * static_cast<std::int64_t>(Codes.size()) +
       BlockSize(Source);
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
-    FileSize += BlockSize(Source, Collector->Texts(Index - 1));
+    FileSize += BlockSize(Source, Collector.Texts(Index - 1));
   if (FileSize > TLanguageDBWriter::MAX_FILE_SIZE) {
     return Refusal("it would be 2 GB or larger.");
   }
-  return std::nullopt;
+  return Collector;
 }
 
 } // namespace
@@ -335,9 +332,10 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
           "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
           "ExportLanguageDB");
   const std::vector<std::string> Codes = ExportedLanguages(Project);
-  std::optional<TCollector> Collector;
-  if (std::optional<TSaveFailure> Refused = CollectDatabase(Project, Codes, Collector))
-    return std::move(*Refused);
+  Utils::TResult<TCollector, TSaveFailure> Collected = RefuseOrCollect(Project, Codes);
+  if (!Collected)
+    return Collected.Reason();
+  TCollector& Collector = *Collected;
 
   // The new database is written beside Dest and takes its place when it is
   // complete, so a failure leaves the user's old file as it was.
@@ -349,9 +347,9 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
   Writer.SetID(Project.GetID());
   Writer.SetVersion(Project.GetVersion());
   Writer.SetBackVersion(Project.GetBackVersion());
-  Writer.AddLanguage(Codes[0], std::move(Collector->Source()));
+  Writer.AddLanguage(Codes[0], std::move(Collector.Source()));
   for (std::size_t Index = 1; Index < Codes.size(); ++Index)
-    Writer.AddLanguageTexts(Codes[Index], std::move(Collector->Texts(Index - 1)));
+    Writer.AddLanguageTexts(Codes[Index], std::move(Collector.Texts(Index - 1)));
   try {
     // The replacement is committed once the database is written: the
     // failure is the first call's that failed.
@@ -363,9 +361,7 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
     const FileUtils::TFileError& Reason = Committed.Reason();
     if (Replacement.Replaced())
       return TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
-    // A write that failed without a number found no room.
-    return TranslationImpl::FileFailure(Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason,
-                                        Failed);
+    return TranslationImpl::FileFailure(Reason, Failed);
   } catch (const FileUtils::EFileError& Error) {
     // A full disk may refuse a write as well as the file's growth: the same
     // failure for each.

@@ -3,7 +3,6 @@
 // the links set by TranslatorsFile.Links.cpp.
 #include "Include/Cpp/Translation/TranslatorsFile.h"
 
-#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -97,14 +96,13 @@ TSaveResult WriteTranslatorsFile(const std::string& Language, const TTranslation
       return Named(Saved.Reason());
     return TSaveResult::Done();
   } catch (const Exceptions::EException& Error) {
-    const int Reported = Error.GetSystemError();
     const bool Full = dynamic_cast<const EOutOfDiskSpace*>(&Error) != nullptr;
     // The model says "out of disk space" for every failed write; the
     // system's reason tells which it was.
-    return Named(TranslationImpl::FileFailure(
-        FileUtils::TFileError(Full && Reported == 0 ? ENOSPC : Reported),
-        Full ? "Could not write the file \"" + Dest.GetFileName() + "\"."
-             : std::string(Error.what())));
+    return Named(TranslationImpl::FileFailure(FileUtils::TFileError(Error.GetSystemError()),
+                                              Full ? "Could not write the file \"" +
+                                                         Dest.GetFileName() + "\"."
+                                                   : std::string(Error.what())));
   }
 }
 

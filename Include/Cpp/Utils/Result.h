@@ -17,9 +17,12 @@ class TResultCheck {
 protected:
   TResultCheck() = default;
   TResultCheck(TResultCheck&& Other) noexcept : MUnchecked(Other.MUnchecked) { Other.Checked(); }
+  // The result taken keeps the count of its own making: where it was made
+  // decides whether an unwinding or its owner dropped it.
   TResultCheck& operator=(TResultCheck&& Other) noexcept {
     AbortUnchecked();
     MUnchecked = Other.MUnchecked;
+    MUncaughtAtMaking = Other.MUncaughtAtMaking;
     Other.Checked();
     return *this;
   }

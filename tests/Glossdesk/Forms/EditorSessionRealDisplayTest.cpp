@@ -61,6 +61,67 @@ const std::string SaveCaptionDE = "Notiz speichern";
 const std::string SaveHintDE = "Schreibt die Notiz auf die Platte";
 const std::string NotFoundTextDE = "Keine Notiz enthält diesen Text.";
 
+// The component of Form with identifier ID; the text of the project's first
+// text list with identifier ID.
+Translation::TComponentPointer ComponentOf(Translation::TFormPointer Form, const std::string& ID) {
+  const int Index = Form->GetComponentIndex(ID);
+  EXPECT_GE(Index, 0) << ID;
+  return Form->GetComponent(Index < 0 ? 0 : Index);
+}
+Translation::TTextPointer TextOf(Translation::TTranslationProject& Project, const std::string& ID) {
+  Translation::TTextListPointer List = Project.GetTextList(0);
+  for (int Index = 0; Index < List->Count(); ++Index)
+    if (List->Get(Index)->GetID() == ID)
+      return List->Get(Index);
+  ADD_FAILURE() << "no text " << ID;
+  return List->Get(0);
+}
+
+// What the translator does in the returned file: German for what was typed,
+// each edit raising the item's German version as the editor does.
+void Translate(const std::string& Path) {
+  Translation::TTranslationProject File{FileUtils::TFileName(Path)};
+  const std::string DE = File.GetSecondLanguage();
+  ASSERT_EQ(DE, "DE");
+  Translation::TFormPointer Note = File.GetForm("NoteForm");
+  Note->SetCaption(DE, NoteCaptionDE);
+  Note->SetVersion(DE, Note->GetVersion(DE) + 1);
+  Translation::TComponentPointer Save = ComponentOf(Note, "SaveButton");
+  Save->SetCaption(DE, SaveCaptionDE);
+  Save->SetHint(DE, SaveHintDE);
+  Save->SetVersion(DE, Save->GetVersion(DE) + 1);
+  Translation::TTextPointer NotFound = TextOf(File, "NotFound$Explanation");
+  NotFound->SetText(DE, NotFoundTextDE);
+  NotFound->SetVersion(DE, NotFound->GetVersion(DE) + 1);
+  File.Close();
+}
+
+// The typed values in the source language and their translations in
+// German, in a project or a translator's file; the rest as imported.
+void ExpectTypedAndTranslated(Translation::TTranslationProject& Project) {
+  EXPECT_EQ(Project.GetID(), ProjectID);
+  EXPECT_EQ(Project.GetDefaultLanguage(), "EN");
+  ASSERT_EQ(Project.FormCount(), 2);
+  EXPECT_EQ(Project.GetForm(0)->GetID(), "FindForm");
+  Translation::TFormPointer Note = Project.GetForm(1);
+  EXPECT_EQ(Note->GetID(), "NoteForm");
+  EXPECT_EQ(Note->GetCaption(""), NoteCaption);
+  EXPECT_EQ(Note->GetCaption("DE"), NoteCaptionDE);
+  Translation::TComponentPointer Save = ComponentOf(Note, "SaveButton");
+  EXPECT_EQ(Save->GetCaption("").Get(), SaveCaption);
+  EXPECT_EQ(Save->GetHint("").Get(), SaveHint);
+  EXPECT_EQ(Save->GetCaption("DE").Get(), SaveCaptionDE);
+  EXPECT_EQ(Save->GetHint("DE").Get(), SaveHintDE);
+  // Untouched: as the form file has it, without a translation.
+  EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("").Get(), "&Close");
+  EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("DE").Get(), "");
+  EXPECT_EQ(Project.GetForm(0)->GetCaption(""), "Find in notes");
+  ASSERT_EQ(Project.TextListCount(), 1);
+  EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("").Get(), NotFoundText);
+  EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("DE").Get(), NotFoundTextDE);
+  EXPECT_EQ(TextOf(Project, "NotFound$Label")->GetText("").Get(), "Nothing found");
+}
+
 class EditorSession : public TestSupport::TProgramOnADisplayTest {
 protected:
   EditorSession() : TProgramOnADisplayTest("EditorSessionRealDisplayTests") {}
@@ -163,224 +224,178 @@ protected:
     ADD_FAILURE() << "the field shows \"" << Held << "\", not \"" << Expected << "\"";
     return false;
   }
-};
 
-// The component of Form with identifier ID; the text of the project's first
-// text list with identifier ID.
-Translation::TComponentPointer ComponentOf(Translation::TFormPointer Form, const std::string& ID) {
-  const int Index = Form->GetComponentIndex(ID);
-  EXPECT_GE(Index, 0) << ID;
-  return Form->GetComponent(Index < 0 ? 0 : Index);
-}
-Translation::TTextPointer TextOf(Translation::TTranslationProject& Project, const std::string& ID) {
-  Translation::TTextListPointer List = Project.GetTextList(0);
-  for (int Index = 0; Index < List->Count(); ++Index)
-    if (List->Get(Index)->GetID() == ID)
-      return List->Get(Index);
-  ADD_FAILURE() << "no text " << ID;
-  return List->Get(0);
-}
+  // ---- The steps of a session -----------------------------------------------
+  // Each takes the keyboard where the one before left it.
 
-// What the translator does in the returned file: German for what was typed,
-// each edit raising the item's German version as the editor does.
-void Translate(const std::string& Path) {
-  Translation::TTranslationProject File{FileUtils::TFileName(Path)};
-  const std::string DE = File.GetSecondLanguage();
-  ASSERT_EQ(DE, "DE");
-  Translation::TFormPointer Note = File.GetForm("NoteForm");
-  Note->SetCaption(DE, NoteCaptionDE);
-  Note->SetVersion(DE, Note->GetVersion(DE) + 1);
-  Translation::TComponentPointer Save = ComponentOf(Note, "SaveButton");
-  Save->SetCaption(DE, SaveCaptionDE);
-  Save->SetHint(DE, SaveHintDE);
-  Save->SetVersion(DE, Save->GetVersion(DE) + 1);
-  Translation::TTextPointer NotFound = TextOf(File, "NotFound$Explanation");
-  NotFound->SetText(DE, NotFoundTextDE);
-  NotFound->SetVersion(DE, NotFound->GetVersion(DE) + 1);
-  File.Close();
-}
-
-// The typed values in the source language and their translations in
-// German, in a project or a translator's file; the rest as imported.
-void ExpectTypedAndTranslated(Translation::TTranslationProject& Project) {
-  EXPECT_EQ(Project.GetID(), ProjectID);
-  EXPECT_EQ(Project.GetDefaultLanguage(), "EN");
-  ASSERT_EQ(Project.FormCount(), 2);
-  EXPECT_EQ(Project.GetForm(0)->GetID(), "FindForm");
-  Translation::TFormPointer Note = Project.GetForm(1);
-  EXPECT_EQ(Note->GetID(), "NoteForm");
-  EXPECT_EQ(Note->GetCaption(""), NoteCaption);
-  EXPECT_EQ(Note->GetCaption("DE"), NoteCaptionDE);
-  Translation::TComponentPointer Save = ComponentOf(Note, "SaveButton");
-  EXPECT_EQ(Save->GetCaption("").Get(), SaveCaption);
-  EXPECT_EQ(Save->GetHint("").Get(), SaveHint);
-  EXPECT_EQ(Save->GetCaption("DE").Get(), SaveCaptionDE);
-  EXPECT_EQ(Save->GetHint("DE").Get(), SaveHintDE);
-  // Untouched: as the form file has it, without a translation.
-  EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("").Get(), "&Close");
-  EXPECT_EQ(ComponentOf(Note, "CloseButton")->GetCaption("DE").Get(), "");
-  EXPECT_EQ(Project.GetForm(0)->GetCaption(""), "Find in notes");
-  ASSERT_EQ(Project.TextListCount(), 1);
-  EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("").Get(), NotFoundText);
-  EXPECT_EQ(TextOf(Project, "NotFound$Explanation")->GetText("DE").Get(), NotFoundTextDE);
-  EXPECT_EQ(TextOf(Project, "NotFound$Label")->GetText("").Get(), "Nothing found");
-}
-
-TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
   const std::string Work = Scratch / "work";
   const std::string Main = Title + " - [New Project]";
   const std::string Saved = Title + " - [PocketNotes]";
+  const std::string Project = Work + "/PocketNotes.ctrprj";
+  const std::string Database = Work + "/PocketNotes.cldb";
+  const std::string Outgoing = Work + "/Outgoing.ctrf";
+  const std::string Returned = Work + "/Again.ctrf";
 
-  // ---- First run: a new project.
-  ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NE(WaitForFocus(Title), "");
-  Keys({"ctrl+n"});
-  ASSERT_NE(WaitForFocus("Select Default Language"), "");
-  Keys({"Return"}); // English, offered first
-  ASSERT_NE(WaitForFocus(Main), "");
-  // The tree holds the keyboard on the project node; Tab goes to the
-  // project's identifier, then its label.
-  Keys({"Tab"});
-  Text(ProjectID);
-  Keys({"Tab"});
-  Text(ProjectLabel);
-  // Ctrl+I on the project node adds a language; the dialog's list finds it
-  // by its name.
-  Keys({"ctrl+i"});
-  ASSERT_NE(WaitForFocus("Add Language"), "");
-  Text("German");
-  Keys({"Return"});
-  ASSERT_NE(WaitForFocus(Main), "");
+  // The program started, its main window holding the keyboard.
+  void StartEditor() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NE(WaitForFocus(Title), "");
+  }
+
+  // Ctrl+N in English; the project's identifier and label typed, German
+  // added.
+  void MakeNewProject() {
+    Keys({"ctrl+n"});
+    ASSERT_NE(WaitForFocus("Select Default Language"), "");
+    Keys({"Return"}); // English, offered first
+    ASSERT_NE(WaitForFocus(Main), "");
+    // The tree holds the keyboard on the project node; Tab goes to the
+    // project's identifier, then its label.
+    Keys({"Tab"});
+    Text(ProjectID);
+    Keys({"Tab"});
+    Text(ProjectLabel);
+    // Ctrl+I on the project node adds a language; the dialog's list finds it
+    // by its name.
+    Keys({"ctrl+i"});
+    ASSERT_NE(WaitForFocus("Add Language"), "");
+    Text("German");
+    Keys({"Return"});
+    ASSERT_NE(WaitForFocus(Main), "");
+  }
 
   // Both forms from their files at once, on the "Forms" node; named in the
   // order of the folder's list, which the dialog may give them in instead.
-  Keys({"shift+Tab", "shift+Tab", "Down"});
-  Keys({"shift+ctrl+f"});
-  ASSERT_NE(WaitForFocus("Select forms to import"), "");
-  ChooseFile(Work + "/");
-  Text("\"FindForm.dfm\" \"NoteForm.dfm\"");
-  Keys({"Return"});
-  ASSERT_NE(WaitForFocus(Main), "");
-  // The text list on the "Text Lists" node, below the two forms.
-  Repeat("Down", 3);
-  Keys({"shift+ctrl+l"});
-  ASSERT_NE(WaitForFocus("Import Text List"), "");
-  ChooseFile(Work + "/Messages.xml");
-  ASSERT_NE(WaitForFocus(Main), "");
+  // Then the text list on the "Text Lists" node, below the two forms.
+  void ImportFormsAndTextList() {
+    Keys({"shift+Tab", "shift+Tab", "Down"});
+    Keys({"shift+ctrl+f"});
+    ASSERT_NE(WaitForFocus("Select forms to import"), "");
+    ChooseFile(Work + "/");
+    Text("\"FindForm.dfm\" \"NoteForm.dfm\"");
+    Keys({"Return"});
+    ASSERT_NE(WaitForFocus(Main), "");
+    Repeat("Down", 3);
+    Keys({"shift+ctrl+l"});
+    ASSERT_NE(WaitForFocus("Import Text List"), "");
+    ChooseFile(Work + "/Messages.xml");
+    ASSERT_NE(WaitForFocus(Main), "");
+  }
 
-  // Typed: the caption of NoteForm (the third field of its page) ...
-  Repeat("Up", 2);
-  Repeat("Tab", 3);
-  Keys({"ctrl+a"});
-  Text(NoteCaption);
-  // ... the caption and the hint of its SaveButton (fields 5 and 8) ...
-  Repeat("shift+Tab", 3);
-  Keys({"Right"});
-  Repeat("Down", 4); // Images, Text Lists, Message Lists, Components
-  Keys({"Right"});
-  Repeat("Down", 4); // TitleLabel, TitleEdit, PinnedCheck, SaveButton
-  Repeat("Tab", 5);
-  Keys({"ctrl+a"});
-  Text(SaveCaption);
-  Repeat("Tab", 3);
-  Keys({"ctrl+a"});
-  Text(SaveHint);
-  // ... and the text NotFound$Explanation (field 4), the last of the list.
-  Repeat("shift+Tab", 8);
-  Repeat("Down", 10);
-  Repeat("Tab", 4);
-  Keys({"ctrl+a"});
-  Text(NotFoundText);
+  // The caption of NoteForm (the third field of its page), the caption and
+  // the hint of its SaveButton (fields 5 and 8) and the text
+  // NotFound$Explanation (field 4), the last of the list.
+  void TypeValues() {
+    Repeat("Up", 2);
+    Repeat("Tab", 3);
+    Keys({"ctrl+a"});
+    Text(NoteCaption);
+    Repeat("shift+Tab", 3);
+    Keys({"Right"});
+    Repeat("Down", 4); // Images, Text Lists, Message Lists, Components
+    Keys({"Right"});
+    Repeat("Down", 4); // TitleLabel, TitleEdit, PinnedCheck, SaveButton
+    Repeat("Tab", 5);
+    Keys({"ctrl+a"});
+    Text(SaveCaption);
+    Repeat("Tab", 3);
+    Keys({"ctrl+a"});
+    Text(SaveHint);
+    Repeat("shift+Tab", 8);
+    Repeat("Down", 10);
+    Repeat("Tab", 4);
+    Keys({"ctrl+a"});
+    Text(NotFoundText);
+  }
+
+  // Ctrl+E: a translator's file for German, the only language, at File; the
+  // keyboard back at the window Window.
+  void ExportTranslatorsFile(const std::string& File, const std::string& Window) {
+    Keys({"ctrl+e"});
+    const std::string Languages = WaitForFocus("Export Translator's File");
+    ASSERT_NE(Languages, "");
+    Keys({"Return"}); // German, the only one
+    ASSERT_NE(WaitForFocus("Export Translator's File", Languages), "");
+    ChooseFile(File);
+    ASSERT_NE(WaitForFocus(Window), "");
+    ASSERT_TRUE(TestSupport::WaitForFile(File, Limit));
+    // The keyboard may come back before the export ends: the file is
+    // complete once the editor lets go of it.
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (Translation::TTranslationProject::IsTranslationProjectOpen(FileUtils::TFileName(File)) &&
+           std::chrono::steady_clock::now() < End)
+      std::this_thread::sleep_for(10ms);
+  }
 
   // A translator's file for German goes out, comes back translated and is
   // taken in.
-  const std::string Outgoing = Work + "/Outgoing.ctrf";
-  Keys({"ctrl+e"});
-  const std::string Languages = WaitForFocus("Export Translator's File");
-  ASSERT_NE(Languages, "");
-  Keys({"Return"}); // German, the only one
-  ASSERT_NE(WaitForFocus("Export Translator's File", Languages), "");
-  ChooseFile(Outgoing);
-  ASSERT_NE(WaitForFocus(Main), "");
-  ASSERT_TRUE(TestSupport::WaitForFile(Outgoing, Limit));
-  // The keyboard may come back before the export ends: the file is complete
-  // once the editor lets go of it.
-  const auto End = std::chrono::steady_clock::now() + Limit;
-  while (
-      Translation::TTranslationProject::IsTranslationProjectOpen(FileUtils::TFileName(Outgoing)) &&
-      std::chrono::steady_clock::now() < End)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_NO_FATAL_FAILURE(Translate(Outgoing));
-  Keys({"shift+ctrl+i"});
-  const std::string Import = WaitForFocus("Import Translator's File");
-  ASSERT_NE(Import, "");
-  ChooseFile(Outgoing);
-  ASSERT_NE(WaitForFocus("Import Translator's File", Import),
-            ""); // "The file was successfully imported."
-  Keys({"Return"});
-  ASSERT_NE(WaitForFocus(Main), "");
+  void ExchangeTranslatorsFile() {
+    ASSERT_NO_FATAL_FAILURE(ExportTranslatorsFile(Outgoing, Main));
+    ASSERT_NO_FATAL_FAILURE(Translate(Outgoing));
+    Keys({"shift+ctrl+i"});
+    const std::string Import = WaitForFocus("Import Translator's File");
+    ASSERT_NE(Import, "");
+    ChooseFile(Outgoing);
+    ASSERT_NE(WaitForFocus("Import Translator's File", Import),
+              ""); // "The file was successfully imported."
+    Keys({"Return"});
+    ASSERT_NE(WaitForFocus(Main), "");
+  }
 
   // File > Save As: New, Open, Save, Save As (Reopen is empty and skipped).
-  const std::string Project = Work + "/PocketNotes.ctrprj";
-  ASSERT_NO_FATAL_FAILURE(OpenFileMenu());
-  Repeat("Down", 3);
-  Keys({"Return"});
-  ASSERT_NE(WaitForFocus("Save Translation Project"), "");
-  ChooseFile(Work + "/PocketNotes"); // the extension is the dialog's
-  ASSERT_NE(WaitForFocus(Saved), "");
-  ASSERT_TRUE(fs::exists(Project));
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  void SaveAs() {
+    ASSERT_NO_FATAL_FAILURE(OpenFileMenu());
+    Repeat("Down", 3);
+    Keys({"Return"});
+    ASSERT_NE(WaitForFocus("Save Translation Project"), "");
+    ChooseFile(Work + "/PocketNotes"); // the extension is the dialog's
+    ASSERT_NE(WaitForFocus(Saved), "");
+    ASSERT_TRUE(fs::exists(Project));
+  }
 
-  // ---- Second run: Ctrl+L reopens the project, which shows what was typed.
-  ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NE(WaitForFocus(Title), "");
-  Keys({"ctrl+l"});
-  ASSERT_NE(WaitForFocus(Saved), "");
-  Keys({"Tab"});
-  EXPECT_TRUE(Shows(ProjectID));
-  Keys({"Tab"});
-  EXPECT_TRUE(Shows(ProjectLabel));
-  Repeat("shift+Tab", 2);
-  Repeat("Down", 3); // Forms, FindForm, NoteForm
-  Repeat("Tab", 3);
-  EXPECT_TRUE(Shows(NoteCaption));
-  Repeat("shift+Tab", 3);
-  Keys({"Right"});
-  Repeat("Down", 4);
-  Keys({"Right"});
-  Repeat("Down", 4);
-  Repeat("Tab", 5);
-  EXPECT_TRUE(Shows(SaveCaption));
-  Repeat("Tab", 3);
-  EXPECT_TRUE(Shows(SaveHint));
-  Repeat("shift+Tab", 8);
-  Repeat("Down", 3); // CloseButton, Text Lists, Messages
-  Keys({"Right"});
-  Repeat("Down", 7); // Images and six texts
-  Repeat("Tab", 4);
-  EXPECT_TRUE(Shows(NotFoundText));
+  // Ctrl+L reopens the project, whose fields show what was typed.
+  void ReopenAndReadBack() {
+    Keys({"ctrl+l"});
+    ASSERT_NE(WaitForFocus(Saved), "");
+    Keys({"Tab"});
+    EXPECT_TRUE(Shows(ProjectID));
+    Keys({"Tab"});
+    EXPECT_TRUE(Shows(ProjectLabel));
+    Repeat("shift+Tab", 2);
+    Repeat("Down", 3); // Forms, FindForm, NoteForm
+    Repeat("Tab", 3);
+    EXPECT_TRUE(Shows(NoteCaption));
+    Repeat("shift+Tab", 3);
+    Keys({"Right"});
+    Repeat("Down", 4);
+    Keys({"Right"});
+    Repeat("Down", 4);
+    Repeat("Tab", 5);
+    EXPECT_TRUE(Shows(SaveCaption));
+    Repeat("Tab", 3);
+    EXPECT_TRUE(Shows(SaveHint));
+    Repeat("shift+Tab", 8);
+    Repeat("Down", 3); // CloseButton, Text Lists, Messages
+    Keys({"Right"});
+    Repeat("Down", 7); // Images and six texts
+    Repeat("Tab", 4);
+    EXPECT_TRUE(Shows(NotFoundText));
+  }
 
-  // The language database, under the name the dialog proposes in the
-  // folder typed before it.
-  const std::string Database = Work + "/PocketNotes.cldb";
-  Keys({"ctrl+alt+e"});
-  ASSERT_NE(WaitForFocus("Export Language DB"), "");
-  ChooseFile(Database);
-  ASSERT_NE(WaitForFocus(Saved), "");
-  ASSERT_TRUE(TestSupport::WaitForFile(Database, Limit));
-  // A translator's file of the reopened project.
-  const std::string Returned = Work + "/Again.ctrf";
-  Keys({"ctrl+e"});
-  const std::string Again = WaitForFocus("Export Translator's File");
-  ASSERT_NE(Again, "");
-  Keys({"Return"});
-  ASSERT_NE(WaitForFocus("Export Translator's File", Again), "");
-  ChooseFile(Returned);
-  ASSERT_NE(WaitForFocus(Saved), "");
-  ASSERT_TRUE(TestSupport::WaitForFile(Returned, Limit));
-  ASSERT_NO_FATAL_FAILURE(Exit());
+  // The language database, under the name the dialog proposes in the folder
+  // typed before it.
+  void ExportLanguageDB() {
+    Keys({"ctrl+alt+e"});
+    ASSERT_NE(WaitForFocus("Export Language DB"), "");
+    ChooseFile(Database);
+    ASSERT_NE(WaitForFocus(Saved), "");
+    ASSERT_TRUE(TestSupport::WaitForFile(Database, Limit));
+  }
+};
 
-  // ---- The files, read with the model's own readers.
+// The saved project and the translator's file of the reopened one hold what
+// was typed and translated.
+void ExpectProjectAndTranslatorsFile(const std::string& Project, const std::string& Returned) {
   {
     Translation::TTranslationProject Read{FileUtils::TFileName(Project)};
     EXPECT_EQ(Read.GetType(), Translation::TTranslationProject::TRANSLATION_PROJECT);
@@ -390,14 +405,15 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
     EXPECT_TRUE(Read.IsLanguageSelected(0));
     ExpectTypedAndTranslated(Read);
   }
-  {
-    Translation::TTranslationProject Read{FileUtils::TFileName(Returned)};
-    EXPECT_EQ(Read.GetType(), Translation::TTranslationProject::TRANSLATORS_FILE);
-    EXPECT_EQ(Read.GetSecondLanguage(), "DE");
-    ExpectTypedAndTranslated(Read);
-  }
-  // The database: the source under English, then German, each with the
-  // typed values under their keys.
+  Translation::TTranslationProject Read{FileUtils::TFileName(Returned)};
+  EXPECT_EQ(Read.GetType(), Translation::TTranslationProject::TRANSLATORS_FILE);
+  EXPECT_EQ(Read.GetSecondLanguage(), "DE");
+  ExpectTypedAndTranslated(Read);
+}
+
+// The database: the source under English, then German, each with the typed
+// values under their keys.
+void ExpectLanguageDB(const std::string& Database) {
   const std::vector<TestSupport::TLanguageTable> Tables =
       TestSupport::ReadLanguageDatabase(TestSupport::ReadWholeFile(Database));
   ASSERT_EQ(Tables.size(), 2u);
@@ -419,6 +435,26 @@ TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
     EXPECT_EQ(Strings["EN"][Key], Values.first) << Key;
     EXPECT_EQ(Strings["DE"][Key], Values.second) << Key;
   }
+}
+
+TEST_F(EditorSession, NewImportTypeTranslateSaveReopenAndExportByKeys) {
+  // First run: a new project, saved under a name.
+  ASSERT_NO_FATAL_FAILURE(StartEditor());
+  ASSERT_NO_FATAL_FAILURE(MakeNewProject());
+  ASSERT_NO_FATAL_FAILURE(ImportFormsAndTextList());
+  ASSERT_NO_FATAL_FAILURE(TypeValues());
+  ASSERT_NO_FATAL_FAILURE(ExchangeTranslatorsFile());
+  ASSERT_NO_FATAL_FAILURE(SaveAs());
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  // Second run: the project reopened, then both exports.
+  ASSERT_NO_FATAL_FAILURE(StartEditor());
+  ASSERT_NO_FATAL_FAILURE(ReopenAndReadBack());
+  ASSERT_NO_FATAL_FAILURE(ExportLanguageDB());
+  ASSERT_NO_FATAL_FAILURE(ExportTranslatorsFile(Returned, Saved));
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  // The files, read with the model's own readers.
+  ExpectProjectAndTranslatorsFile(Project, Returned);
+  ExpectLanguageDB(Database);
 }
 
 // The work copies in the temporary folder (the scratch folder).

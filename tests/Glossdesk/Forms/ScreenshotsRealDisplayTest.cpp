@@ -207,7 +207,7 @@ TEST_F(ScreenshotsOnARealDisplay, TheServerShowsTheHourglassWhileAKeyShowsAProgr
   ASSERT_TRUE(Shapes.Arrow && !Shapes.Hourglass.empty()) << "no cursor read";
   // While libjpeg holds the coefficients, every scan being read.
   TestSupport::TCursorWatch Watch(MServer.GetDisplay(),
-                                  [] { return Jpeg::MappedLargeBytes() > 0; });
+                                  [] { return Jpeg::Testing::MappedLargeBytes() > 0; });
   Type({"Down"});
   ASSERT_TRUE(WaitFor([&] {
     return Window->ProjectView->GetSelected() == At({0, 1}) &&

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Glossdesk/Start.h"
+#include "Include/Cpp/FaultpostParams/FatalReport.h"
+#include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Process.h"
@@ -14,6 +16,7 @@
 #include "tests/support/OtherProcess.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellScript.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/WaitForFile.h"
 #include "tests/support/XServer.h"
@@ -46,6 +49,32 @@ TEST_F(DesktopArea, AWorkAreaOf550By333IsTheLeastTheEditorStartsOn) {
               Case.Starts);
     EXPECT_EQ(Boxes->GetPendingCount(), 0);
   }
+}
+
+// While the editor runs, a program it waits for with messages leaves its
+// windows' events running (a timer here); before and after, the wait lets
+// nothing run.
+TEST_F(DesktopArea, AWaitWithMessagesLetsTheEditorsEventsRunWhileTheHookLives) {
+  TScratchFolder Folder;
+  const std::string Program = Folder / "short";
+  TestSupport::WriteShellScript(Program, "sleep 1\nexit 4\n");
+  auto* Timer = new ClassLib::TTimer(App.get());
+  Timer->SetInterval(20);
+  int Ticks = 0;
+  Timer->OnTimer = [&](ClassLib::TObject*) { ++Ticks; };
+  EXPECT_EQ(ExecuteProcess(Program, true, true), 4);
+  EXPECT_EQ(Ticks, 0) << "no handler is installed";
+  {
+    const Glossdesk::TApplicationMessagesHook Hook;
+    EXPECT_EQ(ExecuteProcess(Program, true, true), 4);
+    EXPECT_GT(Ticks, 0);
+    // Without messages the wait runs nothing, the hook there or not.
+    const int Before = Ticks;
+    EXPECT_EQ(ExecuteProcess(Program, true, false), 4);
+    EXPECT_EQ(Ticks, Before);
+  }
+  // The handler it replaced, none, is back.
+  EXPECT_EQ(SetProcessMessagesHandler(nullptr), nullptr);
 }
 
 // The program in an environment of its own below Scratch.

@@ -73,7 +73,7 @@ TEST_F(CursorOnARealDisplay, TheHourglassIsOnTheServerWhileAProgressivePictureIs
     Image->GetPicture()->SetGraphic(&Picture);
     // While libjpeg holds the coefficients, every scan being read.
     TestSupport::TCursorWatch Watch(MServer.GetDisplay(),
-                                    [] { return Jpeg::MappedLargeBytes() > 0; });
+                                    [] { return Jpeg::Testing::MappedLargeBytes() > 0; });
     Case.Show(Picture);
     const std::vector<TestSupport::TCursorSample> Seen = Watch.Stop();
     EXPECT_TRUE(TestSupport::HourglassThroughout(Shapes, Seen));

@@ -373,7 +373,7 @@ TEST(JpegDecoding, ARewriteAsOneScanIsRefusedWhereAScanCannotBeRead) {
   EXPECT_TRUE(Rewritten.empty());
 }
 
-bool SystemHolds(const Jpeg::TMappedBlock& Block) {
+bool SystemHolds(const Jpeg::Testing::TMappedBlock& Block) {
   return TestSupport::SystemMaps(Block.Address, Block.Length);
 }
 
@@ -383,15 +383,15 @@ bool SystemHolds(const Jpeg::TMappedBlock& Block) {
 class TMappedAtBegin : public Jpeg::AJpegSink {
 public:
   bool Begin(int Width, int /*Height*/) override {
-    Mapped = Jpeg::MappedLargeBytes();
-    Last = Jpeg::LastMappedLargeBlock();
+    Mapped = Jpeg::Testing::MappedLargeBytes();
+    Last = Jpeg::Testing::LastMappedLargeBlock();
     LastHeld = SystemHolds(Last);
     MRow.resize(static_cast<std::size_t>(Width));
     return true;
   }
   std::uint32_t* Row(int /*Y*/) override { return MRow.data(); }
   std::uint64_t Mapped = 0;
-  Jpeg::TMappedBlock Last;
+  Jpeg::Testing::TMappedBlock Last;
   bool LastHeld = false;
 
 private:
@@ -409,42 +409,42 @@ TEST(JpegDecoding, ALargeProgressivePicturesCoefficientsAreMappedApartAndGivenBa
   constexpr int Width = 2048, Height = 1024;
   constexpr std::uint64_t Brightness = std::uint64_t(Width) * Height * 2;
   const std::string Bytes = EncodeJpeg(Width, Height, {.Progressive = true, .Detailed = true});
-  ASSERT_EQ(Jpeg::MappedLargeBytes(), 0u);
-  const std::uint64_t Blocks = Jpeg::MappedLargeBlocks();
+  ASSERT_EQ(Jpeg::Testing::MappedLargeBytes(), 0u);
+  const std::uint64_t Blocks = Jpeg::Testing::MappedLargeBlocks();
   TMappedAtBegin Sink;
   ASSERT_EQ(Jpeg::Decode(Bytes.data(), Bytes.size(), Sink), "");
   EXPECT_GE(Sink.Mapped, Brightness);
   EXPECT_LT(Sink.Mapped, Brightness * 2) << "the colour samples are halved both ways";
-  EXPECT_GT(Jpeg::MappedLargeBlocks(), Blocks);
+  EXPECT_GT(Jpeg::Testing::MappedLargeBlocks(), Blocks);
   ASSERT_GE(Sink.Last.Length, std::size_t(1) << 20);
   EXPECT_TRUE(Sink.LastHeld) << "not mapped while libjpeg held it";
   EXPECT_FALSE(SystemHolds(Sink.Last)) << "decoded, and still mapped";
-  EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u);
+  EXPECT_EQ(Jpeg::Testing::MappedLargeBytes(), 0u);
 
   // Each read maps its own: the last block of a read that has just ended.
   const auto GivenBack = [](const char* Read, std::uint64_t Before) {
     SCOPED_TRACE(Read);
-    EXPECT_GT(Jpeg::MappedLargeBlocks(), Before);
-    EXPECT_FALSE(SystemHolds(Jpeg::LastMappedLargeBlock())) << "still mapped";
-    EXPECT_EQ(Jpeg::MappedLargeBytes(), 0u);
+    EXPECT_GT(Jpeg::Testing::MappedLargeBlocks(), Before);
+    EXPECT_FALSE(SystemHolds(Jpeg::Testing::LastMappedLargeBlock())) << "still mapped";
+    EXPECT_EQ(Jpeg::Testing::MappedLargeBytes(), 0u);
   };
   std::vector<unsigned char> Rewritten;
-  std::uint64_t Before = Jpeg::MappedLargeBlocks();
+  std::uint64_t Before = Jpeg::Testing::MappedLargeBlocks();
   ASSERT_EQ(Jpeg::ToSingleScan(Bytes.data(), Bytes.size(), Rewritten), "");
   GivenBack("rewritten", Before);
 
   const std::string Broken = TestSupport::WithBrokenSecondScan(Bytes);
   ASSERT_FALSE(Broken.empty());
-  Before = Jpeg::MappedLargeBlocks();
+  Before = Jpeg::Testing::MappedLargeBlocks();
   EXPECT_NE(Jpeg::ToSingleScan(Broken.data(), Broken.size(), Rewritten), "");
   GivenBack("refused", Before);
 
   // A baseline file of the same size holds no coefficients.
   const std::string Baseline = EncodeJpeg(Width, Height, {.Detailed = true});
-  const std::uint64_t BeforeBaseline = Jpeg::MappedLargeBlocks();
+  const std::uint64_t BeforeBaseline = Jpeg::Testing::MappedLargeBlocks();
   ASSERT_EQ(Jpeg::Decode(Baseline.data(), Baseline.size(), Sink), "");
   EXPECT_EQ(Sink.Mapped, 0u);
-  EXPECT_EQ(Jpeg::MappedLargeBlocks(), BeforeBaseline);
+  EXPECT_EQ(Jpeg::Testing::MappedLargeBlocks(), BeforeBaseline);
 }
 
 // Draws Image on a canvas over Target, stretched to Rect, where Clip says.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -453,6 +454,28 @@ TEST_F(TranslatorsFileExportFailure, FileErrorsAreToldAndLeaveNoFile) {
   EXPECT_EQ(Failure.Reason.rfind("Error occured using the file \"" + Missing + "\". ", 0), 0u)
       << Failure.Reason;
   EXPECT_NE(Failure.Reason.find("No such file or directory"), std::string::npos) << Failure.Reason;
+}
+
+// The new file, deleted by another program before its first sync, is told
+// with the system's number and its text; nothing stays.
+int FdDeletedAtFirstSync = -1;
+TEST_F(TranslatorsFileExportFailure, ANewFileDeletedWhileItIsWrittenIsToldWithTheSystemsReason) {
+  FdDeletedAtFirstSync = 0;
+  Platform::Testing::SetFileCallObserver(
+      [](Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+        if (Service != Platform::Testing::TFileService::Sync || FdDeletedAtFirstSync != 0)
+          return;
+        FdDeletedAtFirstSync = Fd;
+        unlink(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(Fd)).c_str());
+      });
+  const Translation::TSaveFailure Failure =
+      TestSupport::FailureOf(ExportTranslatorsFile("de", *Sample.Project, Dest(), nullptr));
+  Platform::Testing::SetFileCallObserver(nullptr);
+  ASSERT_GT(FdDeletedAtFirstSync, 0) << "nothing was synced";
+  EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::FILE_ERROR);
+  EXPECT_EQ(Failure.Error.Code(), ENOENT);
+  EXPECT_NE(Failure.Reason.find("No such file or directory"), std::string::npos) << Failure.Reason;
+  EXPECT_EQ(FolderContents(Folder / ""), std::vector<std::string>{"p.ctrprj"});
 }
 
 // A failure at every file call of an export: false or a complete file, never

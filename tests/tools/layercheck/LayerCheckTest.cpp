@@ -332,11 +332,29 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
       {"Glossdesk/X.cpp", "std::rename(From, To);",
        "calls the C library's file function rename in layer 7 (Glossdesk), where the table does "
        "not allow it"},
+      // A literal is an argument; temporary files and commands are file work.
+      {"Glossdesk/Forms/X.cpp", "std::remove(\"x\");",
+       "calls the C library's file function remove in layer 7 (Glossdesk/Forms), where the "
+       "table does not allow it"},
+      {"Glossdesk/Forms/X.cpp", "const int Fd = mkstemp(Name);",
+       "calls the C library's file function mkstemp in layer 7 (Glossdesk/Forms), where the "
+       "table does not allow it"},
+      {"Glossdesk/Forms/X.cpp", "char* Made = ::mkdtemp(Name);",
+       "calls the C library's file function mkdtemp in layer 7 (Glossdesk/Forms), where the "
+       "table does not allow it"},
+      {"Glossdesk/Forms/X.cpp", "std::system(\"rm -r x\");",
+       "calls the C library's file function system in layer 7 (Glossdesk/Forms), where the "
+       "table does not allow it"},
       {"Include/Cpp/Utils/X.cpp", "#include <cstdio>\nstd::fprintf(stderr, \"%s\", Text);",
        nullptr},
-      // The reporter's file of the C library's streams opens with fopen alone.
-      {"Faultpost/X.cpp", "std::FILE* File = std::fopen(Name, \"rb\");", nullptr},
-      {"Faultpost/X.cpp", "std::FILE* Pipe = popen(Command, \"r\");",
+      // The reporter's file of the C library's streams opens with fopen
+      // alone, and the rest of the reporter does not.
+      {"Faultpost/PFile.cpp", "std::FILE* File = std::fopen(Name, \"rb\");", nullptr},
+      {"Faultpost/PFile.h", "inline FILE* Open() { return fopen(Name, \"rb\"); }", nullptr},
+      {"Faultpost/Main.cpp", "std::FILE* File = std::fopen(Name, \"rb\");",
+       "calls the C library's file function fopen in layer 7 (Faultpost), where the table does "
+       "not allow it"},
+      {"Faultpost/PFile.cpp", "std::FILE* Pipe = popen(Command, \"r\");",
        "calls the C library's file function popen in layer 7 (Faultpost), where the table does "
        "not allow it"},
       // Of the model's implementation the window reaches the exceptions alone.
@@ -452,8 +470,16 @@ TEST(LayerCheckIncludes, FileCallsAreFoundInTheCodeAlone) {
       {"::popen(Command, \"r\");\nfdopen (Fd, \"r\"); tmpfile();",
        {"1: popen", "2: fdopen", "2: tmpfile"}},
       {"std::rename(From, To);\nstd::remove(Name.c_str());", {"1: rename", "2: remove"}},
+      // A literal is an argument, whatever it holds.
+      {"std::remove(\"x\"); remove(u8\"a, b\"); std::remove(R\"(c, d)\");",
+       {"1: remove", "1: remove", "1: remove"}},
+      {"const int Fd = mkstemp(Name);\n::mkdtemp(Folder); std::system(Command);",
+       {"1: mkstemp", "2: mkdtemp", "2: system"}},
       // The algorithm of that name, however its arguments are laid out.
       {"Items.erase(std::remove(Items.begin(), Items.end(), X), Items.end());", {}},
+      {"Names.erase(std::remove(Names.begin(), Names.end(), \"x\"), Names.end());", {}},
+      // Another scope's system, and a name that only begins so.
+      {"Log::system(Text); throw std::system_error(Code);", {}},
       {"std::remove(\n    First,\n    Last, Pair(A, B));", {}},
       // A member's, another scope's, an address taken: no call of the C
       // library.
@@ -541,7 +567,8 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
   EXPECT_TRUE(Table.FolderOf("B/b.h")->PosixHeaders.empty());
   EXPECT_EQ(Table.FolderOf("C/c.h")->PosixHeaders,
             (std::vector<std::string>{"iconv.h", "dirent.h"}));
-  EXPECT_EQ(Table.FolderOf("C/c.h")->PosixCalls, std::vector<std::string>{"fopen"});
+  EXPECT_EQ(Table.FolderOf("C/c.h")->PosixCalls,
+            (std::vector<LayerCheck::TPosixCall>{{"fopen", ""}}));
   EXPECT_EQ(Table.FolderOf("C/c.h")->Uses, std::vector<std::string>{"A"});
   EXPECT_FALSE(Table.FolderOf("D/d.h")->AnyPosix);
   EXPECT_TRUE(Table.FolderOf("D/d.h")->PosixHeaders.empty());
@@ -559,9 +586,51 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
       {"| 1 | `A` | `A` | no | | `fclose` |\n",
        "line 3: the POSIX column of A names fclose, which is neither a POSIX header nor a file "
        "call of the C library"},
+      // A call given to one module of the folder alone.
+      {"| 1 | `A` | `A` | no | | `fopen` in A/Io.h |\n",
+       "line 3: the POSIX header \"A/Io.h\" of A is not written as `name`"},
+      {"| 1 | `A` | `A` | no | | `iconv.h` in `A/Io.h` |\n",
+       "line 3: the POSIX column of A gives the header iconv.h to A/Io.h alone, as only a file "
+       "call can be given"},
+      {"| 1 | `A` | `A` | no | | `fopen` in `B/Io.h` |\n",
+       "line 3: A gives fopen to B/Io.h, which is not in its folder"},
+      {"| 1 | `A` | `A` | no | | `fopen` in `A/Deep/Io.h` |\n| 1 | `A/Deep` | `A` | no | | |\n",
+       "line 3: A gives fopen to A/Deep/Io.h, which is not in its folder"},
   };
   for (const TCase& Case : Cases)
     ExpectRefused(Header + Case.Row, Case.Error);
+}
+
+// A call given to one header's module: its files may make it, the folder's
+// others may not, and a module that makes none is told at the row.
+TEST(LayerCheckTree, ACallGivenToOneModuleIsAllowedInItsFilesAlone) {
+  TestSupport::TScratchFolder Root;
+  const TTable Table = TTable::Parse(
+      "| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
+      "| 1 | `Sys` | `Sys` | no | yes |\n"
+      "| 2 | `App` | `App` | no | `fopen` in `App/Io.h`, `remove` in `App/Gone.h` |\n",
+      "Map.md");
+  EXPECT_EQ(Table.FolderOf("App/x.h")->PosixCalls,
+            (std::vector<LayerCheck::TPosixCall>{{"fopen", "App/Io.h"}, {"remove", "App/Gone.h"}}));
+  for (const char* Folder : {"Sys", "App"})
+    std::filesystem::create_directories(Root / Folder);
+  TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "#include <unistd.h>\n");
+  TestSupport::WriteWholeFile(Root / "App/Io.h", "inline FILE* Open() { return fopen(A, B); }\n");
+  TestSupport::WriteWholeFile(Root / "App/Io.cpp", "FILE* F = std::fopen(A, B);\n");
+  TestSupport::WriteWholeFile(Root / "App/Io.Streams.cpp", "FILE* F = std::fopen(A, B);\n");
+  TestSupport::WriteWholeFile(Root / "App/IoMore.cpp", "FILE* F = std::fopen(A, B);\n");
+  TestSupport::WriteWholeFile(Root / "App/Main.cpp",
+                              "FILE* F = std::fopen(A, B);\nstd::remove(\"x\");\n");
+  const std::vector<std::string> Expected = {
+      "App/IoMore.cpp:1: calls the C library's file function fopen in layer 2 (App), where the "
+      "table does not allow it",
+      "App/Main.cpp:1: calls the C library's file function fopen in layer 2 (App), where the "
+      "table does not allow it",
+      "App/Main.cpp:2: calls the C library's file function remove in layer 2 (App), where the "
+      "table does not allow it",
+      "Map.md:4: App may call remove in App/Gone.h, which none of its files does",
+  };
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
 }
 
 // An entry counts as used only through an include of its own row's folder.

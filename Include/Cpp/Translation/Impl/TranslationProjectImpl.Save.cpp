@@ -542,7 +542,7 @@ TTranslationProjectImpl::SaveFailureOf(const Exceptions::EException& Error) cons
   const FileUtils::TFileError Reason(Error.GetSystemError());
   if (dynamic_cast<const Translation::EOutOfDiskSpace*>(&Error) != nullptr) {
     // Raised right after the failed call, whose reason it carries.
-    return FileFailure(Reason.Code() == 0 ? FileUtils::TFileError(ENOSPC) : Reason,
+    return FileFailure(Reason,
                        "Could not write the file \"" + MFile->GetFileName().GetFileName() + "\".");
   }
   if (Reason.IsDiskFull())
