@@ -124,28 +124,27 @@ template <class TItemPointer> std::optional<TRect> RectOf(const TItemPointer& It
   return Rect(Left, Top, Right, Bottom);
 }
 
+// The rectangle of the item that Find finds for IDRef (none for -1); of a
+// linked item its target's (one step).
+template <class TFind> std::optional<TRect> LinkedRect(int IDRef, const TFind& Find) {
+  if (IDRef < 0)
+    return std::nullopt;
+  auto Item = Find(IDRef);
+  if (Item->HasLink())
+    Item = Find(Item->GetLink());
+  return RectOf(Item);
+}
+
 // The highlight rectangle that PaintBox shows: that of the selected node's
-// item; of a linked item its target's (one step).
+// item; of a linked item its target's.
 std::optional<TRect> ShownRect(TMainForm& Form, const TPaintBox* PaintBox) {
   const Translation::TTranslationProject* Project = Form.GetProject();
-  if (PaintBox == Form.ComponentPB) {
-    const int IDRef = SelectedItemIDRef(Form, COMPONENT_NODE);
-    if (IDRef < 0)
-      return std::nullopt;
-    Translation::TConstComponentPointer Component = Project->GetComponentFromIDRef(IDRef);
-    if (Component->HasLink())
-      Component = Project->GetComponentFromIDRef(Component->GetLink());
-    return RectOf(Component);
-  }
-  if (PaintBox == Form.TextPB) {
-    const int IDRef = SelectedItemIDRef(Form, TEXT_NODE);
-    if (IDRef < 0)
-      return std::nullopt;
-    Translation::TConstTextPointer Text = Project->GetTextFromIDRef(IDRef);
-    if (Text->HasLink())
-      Text = Project->GetTextFromIDRef(Text->GetLink());
-    return RectOf(Text);
-  }
+  if (PaintBox == Form.ComponentPB)
+    return LinkedRect(SelectedItemIDRef(Form, COMPONENT_NODE),
+                      [Project](int IDRef) { return Project->GetComponentFromIDRef(IDRef); });
+  if (PaintBox == Form.TextPB)
+    return LinkedRect(SelectedItemIDRef(Form, TEXT_NODE),
+                      [Project](int IDRef) { return Project->GetTextFromIDRef(IDRef); });
   const int IDRef = SelectedItemIDRef(Form, FORM_NODE);
   if (PaintBox != Form.FormPB || IDRef < 0)
     return std::nullopt;

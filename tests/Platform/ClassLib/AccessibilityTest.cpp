@@ -54,6 +54,12 @@ public:
     Control->SetParent(Parent != nullptr ? Parent : Form.get());
     return Control;
   }
+  // A control of class T on the form holding one item.
+  template <class T> T* AddHolding(const std::string& Item) {
+    T* Control = Add<T>();
+    Control->GetItems()->Add(Item);
+    return Control;
+  }
   TAction* AddAction(const std::string& Caption, const std::string& Hint) {
     auto* Action = new TAction(Form.get());
     Action->SetCaption(Caption);
@@ -281,16 +287,25 @@ TEST_F(Accessibility, APictureIsAGraphicNamedAsGiven) {
 // gives the hint back when it is taken away.
 TEST_F(Accessibility, ADescriptionGivenGoesBeforeTheHint) {
   auto* Box = Add<TScrollBox>();
-  Box->SetHint("Keys|Arrows move the cross");
-  EXPECT_EQ(Description(Box), "Arrows move the cross");
-  Box->SetAccessibleDescription("Cross at 0, 0; no rectangle");
-  EXPECT_EQ(Description(Box), "Cross at 0, 0; no rectangle");
-  Box->SetHint("Other|Another hint");
-  EXPECT_EQ(Description(Box), "Cross at 0, 0; no rectangle");
-  Box->SetAccessibleDescription("Cross at 1, 0; no rectangle");
-  EXPECT_EQ(Description(Box), "Cross at 1, 0; no rectangle");
-  Box->SetAccessibleDescription("");
-  EXPECT_EQ(Description(Box), "Another hint");
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Heard;
+  };
+  const TStep Steps[] = {
+      {"a hint", [&] { Box->SetHint("Keys|Arrows move the cross"); }, "Arrows move the cross"},
+      {"a description given", [&] { Box->SetAccessibleDescription("Cross at 0, 0; no rectangle"); },
+       "Cross at 0, 0; no rectangle"},
+      {"another hint", [&] { Box->SetHint("Other|Another hint"); }, "Cross at 0, 0; no rectangle"},
+      {"another description", [&] { Box->SetAccessibleDescription("Cross at 1, 0; no rectangle"); },
+       "Cross at 1, 0; no rectangle"},
+      {"the description taken away", [&] { Box->SetAccessibleDescription(""); }, "Another hint"},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    EXPECT_EQ(Description(Box), Step.Heard);
+  }
 }
 
 // A panel is a pane; named, it is the group of the choices it holds, which
@@ -485,32 +500,16 @@ TEST_F(Accessibility, NoInterfaceOutlivesItsControl) {
        }},
       {"edit", [this] { return Add<TEdit>(); }},
       {"rich edit", [this] { return Add<TRichEdit>(); }},
-      {"combo box to type in",
-       [this] {
-         auto* Box = Add<TComboBox>();
-         Box->GetItems()->Add("earlier");
-         return Box;
-       }},
+      {"combo box to type in", [this] { return AddHolding<TComboBox>("earlier"); }},
       {"drop-down list",
        [this] {
-         auto* Box = Add<TComboBox>();
+         auto* Box = AddHolding<TComboBox>("English");
          Box->SetStyle(csDropDownList);
-         Box->GetItems()->Add("English");
          Box->SetItemIndex(0);
          return Box;
        }},
-      {"list",
-       [this] {
-         auto* List = Add<TListBox>();
-         List->GetItems()->Add("German");
-         return List;
-       }},
-      {"check list",
-       [this] {
-         auto* List = Add<TCheckListBox>();
-         List->GetItems()->Add("French");
-         return List;
-       }},
+      {"list", [this] { return AddHolding<TListBox>("German"); }},
+      {"check list", [this] { return AddHolding<TCheckListBox>("French"); }},
       {"tree view",
        [this] {
          auto* Tree = Add<TTreeView>();
@@ -520,36 +519,11 @@ TEST_F(Accessibility, NoInterfaceOutlivesItsControl) {
          Tree->SetSelected(Root);
          return Tree;
        }},
-      {"check box",
-       [this] {
-         auto* Box = Add<TCheckBox>();
-         Box->SetCaption("Show");
-         return Box;
-       }},
-      {"radio button",
-       [this] {
-         auto* Button = Add<TRadioButton>();
-         Button->SetCaption("Search in text");
-         return Button;
-       }},
-      {"button",
-       [this] {
-         auto* Button = Add<TButton>();
-         Button->SetCaption("OK");
-         return Button;
-       }},
-      {"speed button",
-       [this] {
-         auto* Button = Add<TSpeedButton>();
-         Button->SetHint("Select Link");
-         return Button;
-       }},
-      {"label",
-       [this] {
-         auto* Label = Add<TLabel>();
-         Label->SetCaption("Label:");
-         return Label;
-       }},
+      {"check box", [this] { return Add<TCheckBox>(); }},
+      {"radio button", [this] { return Add<TRadioButton>(); }},
+      {"button", [this] { return Add<TButton>(); }},
+      {"speed button", [this] { return Add<TSpeedButton>(); }},
+      {"label", [this] { return Add<TLabel>(); }},
       {"image", [this] { return Add<TImage>(); }},
       {"paint box", [this] { return Add<TPaintBox>(); }},
       {"panel",
