@@ -131,9 +131,9 @@ QList<QPair<QAccessibleInterface*, QAccessible::Relation>> LabelsOf(QWidget* Wid
 
 // Qt's interface of a list or a tree, with the labels that name it, which
 // Qt's item views do not tell (their labels tell them). Qt's interface is
-// made for the widget, as ever, while the layer's factory steps aside
-// (InnerOf); this one takes the widget's place in Qt's cache and frees that
-// one with itself.
+// made for the widget while the layer's factory steps aside (InnerOf); both
+// stand in Qt's cache, the widget answered by this one, which frees Qt's
+// with itself.
 class TItemViewAccessible : public QAccessibleInterface {
 public:
   explicit TItemViewAccessible(QAccessibleInterface* Inner)
