@@ -104,6 +104,8 @@ void TMainForm::Design() {
   Image1->SetBounds(4, 4, 32, 32);
   Image1->SetAutoSize(true);
   Image1->GetPicture()->LoadFromBytes(MainIcon, sizeof(MainIcon) - 1);
+  // A screen reader hears the icon by what it tells.
+  Image1->SetAccessibleName("Error");
 
   ApplicationEvents = Create<TApplicationEvents>(this, "ApplicationEvents");
   ApplicationEvents->OnException = Bind(this, &TMainForm::ApplicationEventsException);

@@ -1,6 +1,7 @@
 // The about box's design: its controls, their properties and layout, and the
 // handlers their events are bound to (in AboutGUI.cpp).
 #include "Glossdesk/Forms/AboutGUI.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
@@ -20,6 +21,8 @@ void TAboutForm::Design() {
   AboutImage = Create<TImage>(this, "AboutImage", this);
   AboutImage->SetBounds(0, 0, 420, 262);
   AboutImage->SetAutoSize(true);
+  // The program's picture, its name in large letters.
+  AboutImage->SetAccessibleName(GetProgramName());
 
   InfoPanel = Create<TPanel>(this, "InfoPanel", this);
   InfoPanel->SetAlign(alBottom);

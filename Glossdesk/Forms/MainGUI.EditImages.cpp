@@ -116,12 +116,50 @@ int SelectedItemIDRef(TMainForm& Form, TNodeType Kind) {
   return Entry.GetIntProperty(IDRefProperty);
 }
 
-template <class TItemPointer> void DrawFrameOf(TPaintBox* PaintBox, const TItemPointer& Item) {
+template <class TItemPointer> std::optional<TRect> RectOf(const TItemPointer& Item) {
   if (!Item->HasImageRect())
-    return;
+    return std::nullopt;
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   Item->GetImageRect(Left, Top, Right, Bottom);
-  DrawHighlightFrame(PaintBox->GetCanvas(), Left, Top, Right, Bottom);
+  return Rect(Left, Top, Right, Bottom);
+}
+
+// The rectangle of the item that Find finds for IDRef (none for -1); of a
+// linked item its target's (one step).
+template <class TFind> std::optional<TRect> LinkedRect(int IDRef, const TFind& Find) {
+  if (IDRef < 0)
+    return std::nullopt;
+  auto Item = Find(IDRef);
+  if (Item->HasLink())
+    Item = Find(Item->GetLink());
+  return RectOf(Item);
+}
+
+// The highlight rectangle that PaintBox shows: that of the selected node's
+// item; of a linked item its target's.
+std::optional<TRect> ShownRect(TMainForm& Form, const TPaintBox* PaintBox) {
+  const Translation::TTranslationProject* Project = Form.GetProject();
+  if (PaintBox == Form.ComponentPB)
+    return LinkedRect(SelectedItemIDRef(Form, COMPONENT_NODE),
+                      [Project](int IDRef) { return Project->GetComponentFromIDRef(IDRef); });
+  if (PaintBox == Form.TextPB)
+    return LinkedRect(SelectedItemIDRef(Form, TEXT_NODE),
+                      [Project](int IDRef) { return Project->GetTextFromIDRef(IDRef); });
+  const int IDRef = SelectedItemIDRef(Form, FORM_NODE);
+  if (PaintBox != Form.FormPB || IDRef < 0)
+    return std::nullopt;
+  return RectOf(Form.GetProject()->GetFormFromIDRef(IDRef));
+}
+
+// Where the keys' point and the highlight rectangle are, as a screen reader
+// says them.
+std::string ScreenshotPlace(TPoint Cross, const std::optional<TRect>& Shown) {
+  const auto Pair = [](int X, int Y) { return std::to_string(X) + ", " + std::to_string(Y); };
+  std::string Place = "Cross at " + Pair(Cross.X, Cross.Y);
+  if (!Shown)
+    return Place + "; no rectangle";
+  return Place + "; rectangle " + Pair(Shown->Left, Shown->Top) + " to " +
+         Pair(Shown->Right, Shown->Bottom);
 }
 
 // A click on the screenshot: Ctrl removes the rectangle, the left button
@@ -179,7 +217,8 @@ struct TScreenshotArea {
   TLabel* Keys = nullptr;
 };
 
-TScreenshotArea AreaOf(TMainForm& Form, const TObject* Box) {
+// The area of the scroll box or the paint box Part.
+TScreenshotArea AreaOf(TMainForm& Form, const TObject* Part) {
   const TScreenshotArea Areas[] = {
       {Form.FormImageSB, Form.FormPB, &TMainForm::FormPBMouseDown, Form.FormImageKeysLabel},
       {Form.ComponentImageSB, Form.ComponentPB, &TMainForm::ComponentPBMouseDown,
@@ -187,9 +226,18 @@ TScreenshotArea AreaOf(TMainForm& Form, const TObject* Box) {
       {Form.TextImageSB, Form.TextPB, &TMainForm::TextPBMouseDown, Form.TextImageKeysLabel},
   };
   for (const TScreenshotArea& Area : Areas)
-    if (Area.Box == Box)
+    if (Area.Box == Part || Area.PaintBox == Part)
       return Area;
   return {};
+}
+
+// The mark of the keys' point while the screenshot has the focus, under the
+// highlight rectangle, which a corner set by the keys brings close to it.
+void PaintScreenshot(TMainForm& Form, TPaintBox* PaintBox) {
+  if (AreaOf(Form, PaintBox).Box->Focused())
+    DrawPointMark(PaintBox->GetCanvas(), Form.GetImagePoint(PaintBox));
+  if (const std::optional<TRect> Shown = ShownRect(Form, PaintBox))
+    DrawHighlightFrame(PaintBox->GetCanvas(), Shown->Left, Shown->Top, Shown->Right, Shown->Bottom);
 }
 
 // The pool identifier at entry ItemIndex of an image combo box, -1 for the
@@ -385,41 +433,17 @@ void TMainForm::TextImageCBClick(TObject* /*Sender*/) {
 
 // ---- Highlight rectangles -----------------------------------------------------------
 
-// A linked item shows the rectangle of its target (one step). While the
-// screenshot has the focus the mark of the keys' point lies under the frame,
-// which a corner set by the keys brings close to it.
+// A linked item shows the rectangle of its target (one step).
 void TMainForm::ComponentPBPaint(TObject* /*Sender*/) {
-  if (ComponentImageSB->Focused())
-    DrawPointMark(ComponentPB->GetCanvas(), GetImagePoint(ComponentPB));
-  const int IDRef = SelectedItemIDRef(*this, COMPONENT_NODE);
-  if (IDRef < 0)
-    return;
-  Translation::TConstComponentPointer Component =
-      std::as_const(*MTranslationProject).GetComponentFromIDRef(IDRef);
-  if (Component->HasLink())
-    Component = std::as_const(*MTranslationProject).GetComponentFromIDRef(Component->GetLink());
-  DrawFrameOf(ComponentPB, Component);
+  PaintScreenshot(*this, ComponentPB);
 }
 
 void TMainForm::TextPBPaint(TObject* /*Sender*/) {
-  if (TextImageSB->Focused())
-    DrawPointMark(TextPB->GetCanvas(), GetImagePoint(TextPB));
-  const int IDRef = SelectedItemIDRef(*this, TEXT_NODE);
-  if (IDRef < 0)
-    return;
-  Translation::TConstTextPointer Text = std::as_const(*MTranslationProject).GetTextFromIDRef(IDRef);
-  if (Text->HasLink())
-    Text = std::as_const(*MTranslationProject).GetTextFromIDRef(Text->GetLink());
-  DrawFrameOf(TextPB, Text);
+  PaintScreenshot(*this, TextPB);
 }
 
 void TMainForm::FormPBPaint(TObject* /*Sender*/) {
-  if (FormImageSB->Focused())
-    DrawPointMark(FormPB->GetCanvas(), GetImagePoint(FormPB));
-  const int IDRef = SelectedItemIDRef(*this, FORM_NODE);
-  if (IDRef < 0)
-    return;
-  DrawFrameOf(FormPB, MTranslationProject->GetFormFromIDRef(IDRef));
+  PaintScreenshot(*this, FormPB);
 }
 
 // A linked item, or one without a screenshot, takes no click. The keys'
@@ -428,37 +452,46 @@ void TMainForm::ComponentPBMouseDown(TObject* /*Sender*/, TMouseButton Button, T
                                      int X, int Y) {
   MImagePoints[ComponentPB] = {X, Y};
   Translation::TComponentPointer Component = GetSelectedComponent();
-  if (Component->HasLink() || Component->GetImage() <= 0)
-    return;
-  RemoveFromNewComponents();
-  SetRectByClick(Component, Button, Shift, X, Y);
-  ComponentPB->Repaint();
-  EditSupport::RepaintSelectedNode(ProjectView);
+  if (!Component->HasLink() && Component->GetImage() > 0) {
+    RemoveFromNewComponents();
+    SetRectByClick(Component, Button, Shift, X, Y);
+    ComponentPB->Repaint();
+    EditSupport::RepaintSelectedNode(ProjectView);
+  }
+  TellScreenshotPlace(ComponentPB);
 }
 
 void TMainForm::TextPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,
                                 int Y) {
   MImagePoints[TextPB] = {X, Y};
   Translation::TTextPointer Text = GetSelectedText();
-  if (Text->HasLink() || Text->GetImage() <= 0)
-    return;
-  SetRectByClick(Text, Button, Shift, X, Y);
-  TextPB->Repaint();
+  if (!Text->HasLink() && Text->GetImage() > 0) {
+    SetRectByClick(Text, Button, Shift, X, Y);
+    TextPB->Repaint();
+  }
+  TellScreenshotPlace(TextPB);
 }
 
 void TMainForm::FormPBMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,
                                 int Y) {
   MImagePoints[FormPB] = {X, Y};
   Translation::TFormPointer Form = GetSelectedForm();
-  if (Form->GetImage() <= 0)
-    return;
-  SetRectByClick(Form, Button, Shift, X, Y);
-  FormPB->Repaint();
+  if (Form->GetImage() > 0) {
+    SetRectByClick(Form, Button, Shift, X, Y);
+    FormPB->Repaint();
+  }
+  TellScreenshotPlace(FormPB);
 }
 
 TPoint TMainForm::GetImagePoint(const TPaintBox* PaintBox) const {
   const auto Found = MImagePoints.find(PaintBox);
   return OnPicture(PaintBox, Found != MImagePoints.end() ? Found->second : TPoint{});
+}
+
+void TMainForm::TellScreenshotPlace(const TPaintBox* PaintBox) {
+  if (TScrollBox* Box = AreaOf(*this, PaintBox).Box)
+    Box->SetAccessibleDescription(
+        ScreenshotPlace(GetImagePoint(PaintBox), ShownRect(*this, PaintBox)));
 }
 
 void TMainForm::ImageSBKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
@@ -497,6 +530,7 @@ void TMainForm::ImageSBKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
   Key = 0;
   Point = OnPicture(Area.PaintBox, Point);
   MImagePoints[Area.PaintBox] = Point;
+  TellScreenshotPlace(Area.PaintBox);
   const int X = Area.PaintBox->GetLeft() + Point.X;
   const int Y = Area.PaintBox->GetTop() + Point.Y;
   Area.Box->ScrollInView(

@@ -522,6 +522,7 @@ void TMainForm::UpdateImageCBSelection(TComboBox* ComboBox,
     PaintBox->SetHeight(20);
   }
   PaintBox->Invalidate();
+  TellScreenshotPlace(PaintBox);
 }
 
 TJPEGImage* TMainForm::CreateJPEGImage(const Translation::TImageData& Data) {

@@ -102,13 +102,15 @@ void DrawButtonGlyph(TBitmap& Bitmap, int Kind) {
 }
 
 // A check box of a row: where the form keeps it, its name, caption, left
-// edge and width.
+// edge and width, and what a screen reader calls it where its caption alone
+// does not tell it from another of the page (null: its caption).
 struct TCheck {
   TCheckBox* TMainForm::*Field;
   const char* Name;
   const char* Text;
   int Left = Margin;
   int Width = 200;
+  const char* Heard = nullptr;
 };
 
 // The rows of one page from the top down. Each row starts where the one
@@ -194,6 +196,8 @@ public:
       Field = Create<TCheckBox>(&MForm, Box.Name, MPage);
       Field->SetBounds(Box.Left, MTop, Box.Width, CheckHeight);
       Field->SetCaption(Box.Text);
+      if (Box.Heard != nullptr)
+        Field->SetAccessibleName(Box.Heard);
     }
     MTop += CheckHeight + GapBelow;
   }
@@ -244,10 +248,6 @@ public:
         "Keys: arrows move the cross (Shift: 10 pixels), Enter sets the upper left corner, "
         "Shift+Enter the bottom right one, Ctrl+Enter removes the rectangle.");
     Help.push_back(KeysField);
-    // The keys are what a screen reader says of the screenshot besides its
-    // name; no tool tip shows them twice.
-    if (MScreenshot != nullptr)
-      MScreenshot->SetHint(KeysField->GetCaption());
     auto* Sheet = dynamic_cast<TTabSheet*>(MPage);
     const int LeastWidth =
         (Sheet != nullptr ? Sheet->GetLeastClientWidth() : PageWidth) - 2 * Margin;
@@ -575,6 +575,8 @@ void TMainForm::DesignImageListPage() {
   Rows.Caption(ImageListImageLabel, "ImageListImageLabel", "Image:")
       ->SetAnchors({akLeft, akBottom});
   ImageListImage = Create<TImage>(this, "ImageListImage", ImageListImagePanel);
+  // The caption above names the picture, which takes no keyboard.
+  ImageListImage->SetAccessibleName(ImageListImageLabel->GetCaption());
   ImageListImage->SetAlign(alClient);
   ImageListImage->SetCenter(true);
   ImageListImage->SetProportional(true);
@@ -616,11 +618,15 @@ void TMainForm::DesignMessagePage() {
   Rows.Caption(MessageTitleLinkLabel, "MessageTitleLinkLabel", "Title Link:");
   Rows.Link(MessageTitleLinkEdit, "MessageTitleLinkEdit", SelectMessageTitleLinkBtn,
             "SelectMessageTitleLinkBtn");
+  // The page's two link buttons look alike: a screen reader tells them
+  // apart.
+  SelectMessageTitleLinkBtn->SetAccessibleName("Select title link");
   Rows.Caption(MessageTitleLabel, "MessageTitleLabel", "Title:");
   Rows.Edit(MessageTitleEdit, "MessageTitleEdit");
   Rows.Caption(MessageMessageLinkLabel, "MessageMessageLinkLabel", "Message Link:");
   Rows.Link(MessageMessageLinkEdit, "MessageMessageLinkEdit", SelectMessageMessageLinkBtn,
             "SelectMessageMessageLinkBtn");
+  SelectMessageMessageLinkBtn->SetAccessibleName("Select message link");
   // The message, the translators' help and the note share the rest of the
   // page in thirds.
   const int Top = Rows.Top();
@@ -674,15 +680,17 @@ void TMainForm::DesignComponentPage() {
   Rows.Checks({{&TMainForm::ComponentEnabledChk, "ComponentEnabledChk", "Enabled"}}, 3);
   Rows.Caption(ComponentCaptionLabel, "ComponentCaptionLabel", "Caption:");
   Rows.Rich(ComponentCaptionEdit, "ComponentCaptionEdit", 50, 4);
-  Rows.Checks({{&TMainForm::ComponentShowCaptionChk, "ComponentShowCaptionChk", "Show", Margin, 80},
+  Rows.Checks({{&TMainForm::ComponentShowCaptionChk, "ComponentShowCaptionChk", "Show", Margin, 80,
+                "Show caption"},
                {&TMainForm::ComponentMultiLineCaptionChk, "ComponentMultiLineCaptionChk",
                 "MultiLine", 100, 100}},
               3);
   Rows.Caption(ComponentHintLabel, "ComponentHintLabel", "Hint:");
   Rows.Rich(ComponentHintEdit, "ComponentHintEdit", 50, 4);
-  Rows.Checks({{&TMainForm::ComponentShowHintChk, "ComponentShowHintChk", "Show", Margin, 80},
-               {&TMainForm::HintUsesCaptionChk, "HintUsesCaptionChk", "Hint uses caption", 100}},
-              3);
+  Rows.Checks(
+      {{&TMainForm::ComponentShowHintChk, "ComponentShowHintChk", "Show", Margin, 80, "Show hint"},
+       {&TMainForm::HintUsesCaptionChk, "HintUsesCaptionChk", "Hint uses caption", 100}},
+      3);
   Rows.Caption(ComponentCommentLabel, "ComponentCommentLabel", "Comment:");
   Rows.Rich(ComponentCommentEdit, "ComponentCommentEdit", 50, 4);
   Rows.Caption(ComponentImageLabel, "ComponentImageLabel", "Image:");

@@ -556,6 +556,10 @@ public:
   // The point of the screenshot in PaintBox that the keys click at, within
   // the picture.
   ClassLib::TPoint GetImagePoint(const ClassLib::TPaintBox* PaintBox) const;
+  // Tells a screen reader, as what it says of the screenshot in PaintBox
+  // besides its name, where the point and the highlight rectangle are
+  // ("Cross at 120, 48; rectangle 100, 40 to 220, 64"): at every change.
+  void TellScreenshotPlace(const ClassLib::TPaintBox* PaintBox);
 
   // ---- Links between items, typed or chosen in a dialog
   // (MainGUI.EditLinks.cpp).

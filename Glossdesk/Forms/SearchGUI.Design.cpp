@@ -2,6 +2,7 @@
 // the handlers their events are bound to (in SearchGUI.cpp).
 #include "Glossdesk/Forms/SearchGUI.h"
 #include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/ExtCtrls.h"
 
 namespace Glossdesk {
 
@@ -28,22 +29,36 @@ void TSearchForm::Design() {
   SearchCB->SetTabOrder(0);
   SearchLabel->SetFocusControl(SearchCB);
 
-  // One group: the four share the form as their parent.
-  SearchIDRB = Create<TRadioButton>(this, "SearchIDRB", this);
-  SearchIDRB->SetBounds(8, 52, 212, 17);
+  // One group, the four on a panel of their own that shows nothing but
+  // them: a screen reader hears them as the choices of one named group, in
+  // their order, before the buttons, as Tab and the arrows go.
+  SearchInPanel = Create<TPanel>(this, "SearchInPanel", this);
+  SearchInPanel->SetBounds(8, 52, 212, 72);
+  SearchInPanel->SetBevelOuter(bvNone);
+  SearchInPanel->SetCaption("");
+  SearchInPanel->SetAccessibleName("Search in");
+  SearchInPanel->SetTabOrder(1);
+
+  SearchIDRB = Create<TRadioButton>(this, "SearchIDRB", SearchInPanel);
+  SearchIDRB->SetBounds(0, 0, 212, 17);
   SearchIDRB->SetCaption("Search in ID, Label and Type");
   SearchIDRB->SetChecked(true);
-  SearchIDRB->SetTabOrder(1);
+  SearchIDRB->SetTabOrder(0);
 
-  SearchTextRB = Create<TRadioButton>(this, "SearchTextRB", this);
-  SearchTextRB->SetBounds(8, 70, 212, 17);
+  SearchTextRB = Create<TRadioButton>(this, "SearchTextRB", SearchInPanel);
+  SearchTextRB->SetBounds(0, 18, 212, 17);
   SearchTextRB->SetCaption("Search in text");
-  SearchTextRB->SetTabOrder(2);
+  SearchTextRB->SetTabOrder(1);
 
-  SearchCommentRB = Create<TRadioButton>(this, "SearchCommentRB", this);
-  SearchCommentRB->SetBounds(8, 88, 212, 17);
+  SearchCommentRB = Create<TRadioButton>(this, "SearchCommentRB", SearchInPanel);
+  SearchCommentRB->SetBounds(0, 36, 212, 17);
   SearchCommentRB->SetCaption("Search in comment");
-  SearchCommentRB->SetTabOrder(3);
+  SearchCommentRB->SetTabOrder(2);
+
+  SearchAllRB = Create<TRadioButton>(this, "SearchAllRB", SearchInPanel);
+  SearchAllRB->SetBounds(0, 54, 212, 17);
+  SearchAllRB->SetCaption("Search in all fields");
+  SearchAllRB->SetTabOrder(3);
 
   OKBtn = Create<TButton>(this, "OKBtn", this);
   OKBtn->SetBounds(64, 128, 75, 25);
@@ -51,7 +66,7 @@ void TSearchForm::Design() {
   OKBtn->SetCaption("&OK");
   OKBtn->SetDefault(true);
   OKBtn->SetModalResult(mrOk);
-  OKBtn->SetTabOrder(4);
+  OKBtn->SetTabOrder(2);
   OKBtn->OnClick = Bind(this, &TSearchForm::OKBtnClick);
 
   CancelBtn = Create<TButton>(this, "CancelBtn", this);
@@ -60,12 +75,7 @@ void TSearchForm::Design() {
   CancelBtn->SetCaption("&Cancel");
   CancelBtn->SetCancel(true);
   CancelBtn->SetModalResult(mrCancel);
-  CancelBtn->SetTabOrder(5);
-
-  SearchAllRB = Create<TRadioButton>(this, "SearchAllRB", this);
-  SearchAllRB->SetBounds(8, 106, 212, 17);
-  SearchAllRB->SetCaption("Search in all fields");
-  SearchAllRB->SetTabOrder(6);
+  CancelBtn->SetTabOrder(3);
 }
 
 } // namespace Glossdesk

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
 
@@ -17,6 +18,8 @@ public:
 
   ClassLib::TLabel* SearchLabel = nullptr;
   ClassLib::TComboBox* SearchCB = nullptr;
+  // The group of the four choices.
+  ClassLib::TPanel* SearchInPanel = nullptr;
   ClassLib::TRadioButton* SearchIDRB = nullptr;
   ClassLib::TRadioButton* SearchTextRB = nullptr;
   ClassLib::TRadioButton* SearchCommentRB = nullptr;

@@ -1,6 +1,7 @@
 // The splash form's design: its controls, their properties and layout, and
 // the handlers their events are bound to (in SplashGUI.cpp).
 #include "Glossdesk/Forms/SplashGUI.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Platform/ClassLib/Controls.h"
 
 namespace Glossdesk {
@@ -26,6 +27,8 @@ void TSplashForm::Design() {
   SplashImage = Create<TImage>(this, "SplashImage", SplashPanel);
   SplashImage->SetBounds(2, 2, 420, 262);
   SplashImage->SetAutoSize(true);
+  // The program's picture, its name in large letters.
+  SplashImage->SetAccessibleName(GetProgramName());
   SplashImage->OnClick = Bind(this, &TSplashForm::SplashImageClick);
 
   Timer = Create<TTimer>(this, "Timer");

@@ -65,7 +65,7 @@ void TSpeedButton::TextChanged() {
 }
 
 std::string TSpeedButton::GetDefaultAccessibleName() const {
-  return CaptionNames(GetTextValue()) ? std::string() : CommandName(GetAction(), GetHint());
+  return IsNamingCaption(GetTextValue()) ? std::string() : CommandName(GetAction(), GetHint());
 }
 
 void TSpeedButton::ActionChanged() {

@@ -40,14 +40,19 @@ TRect Raised(const TRect& R) {
 
 TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TCustomControl(AOwner) {
   MControlStyle = {csAcceptsControls, csClickEvents, csOpaque, csDoubleClicks};
-  // A click takes the keyboard on a tab alone (WndProc): one in a page,
-  // outside any control that takes it, leaves it where it is, rather than
-  // giving it to the control around the page.
-  GetWidget()->setFocusPolicy(Qt::TabFocus);
   SetTabStop(true);
   SetColor(clBtnFace);
   ColorChanged();
   SetBounds(0, 0, 289, 193);
+}
+
+// A click takes the keyboard on a tab alone (WndProc): one in a page,
+// outside any control that takes it, leaves it where it is, rather than
+// giving it to the control around the page. A control that Tab passes by
+// takes it by no click either: nothing reaches it, and a screen reader hears
+// that it cannot have the keyboard.
+void TCustomTabControl::TabStopChanged() {
+  GetWidget()->setFocusPolicy(GetTabStop() ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TCustomTabControl::SetTabIndexValue(int Value) {
@@ -156,7 +161,7 @@ bool TCustomTabControl::WndProc(QEvent* Event) {
       const int Index = IndexOfTabAt(Pos.x(), Pos.y());
       if (Index >= 0) {
         if (TCustomForm* Form = GetParentForm(this);
-            Form != nullptr && CanFocus() && Form->GetVisible())
+            Form != nullptr && GetTabStop() && CanFocus() && Form->GetVisible())
           Form->FocusControl(this);
         SelectTabByUser(Index);
       }

@@ -191,9 +191,26 @@ public:
   // where Qt's search would make the shown text of every row it passes.
   void keyboardSearch(const QString& Search) override;
 
+  // The connections of the view's handlers to the widget's signals, which
+  // the view cuts as it goes: the widget outlives it a little. Qt's own
+  // connections to the widget (its accessibility's among them) stay.
+  QMetaObject::Connection MCurrentChanged;
+  QMetaObject::Connection MExpanded;
+  QMetaObject::Connection MCollapsed;
+
   TCustomTreeView* MView = nullptr;
 
 protected:
+  // Qt tells a screen reader that the current row has the keyboard whenever
+  // the row changes; a tree without the keyboard (filled by a page) tells
+  // nothing of the kind, which the reader would follow.
+  void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
+    if (hasFocus())
+      QTreeWidget::currentChanged(Current, Previous);
+    else
+      QAbstractItemView::currentChanged(Current, Previous);
+  }
+
   // A selected row's part left of its text (the branch lines) is filled
   // in the colour that the delegate gives the rest of the row, with the
   // focus and without it.
@@ -506,14 +523,20 @@ public:
     ApplyExpanded(Node);
   }
 
-  // A parent whose children never had rows and has none left shows no
-  // children.
+  // A parent without children left is neither expanded nor collapsed; one
+  // whose children never had rows shows no children.
   static void ChildLeft(TTreeNode* Parent) {
-    if (Parent != nullptr && Parent->MItem != nullptr && !Parent->MChildrenShown &&
-        Parent->Children().empty()) {
+    if (Parent == nullptr || !Parent->Children().empty())
+      return;
+    Parent->MExpanded = false;
+    if (Parent->MItem == nullptr)
+      return;
+    if (!Parent->MChildrenShown) {
       Parent->MChildrenShown = true;
       Parent->MItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     }
+    if (Parent->MItem->isExpanded())
+      Parent->MItem->setExpanded(false);
   }
 
   // Frees Node and its subtree, whose rows are gone.
@@ -667,13 +690,15 @@ bool TTreeNode::GetExpanded() const {
   return MItem != nullptr ? MItem->isExpanded() : MExpanded;
 }
 
+// A node without children is neither expanded nor collapsed: a screen
+// reader would promise children that are not there.
 void TTreeNode::SetExpanded(bool Value) {
-  MExpanded = Value;
+  MExpanded = Value && !Children().empty();
   if (MItem == nullptr)
     return;
-  if (Value && !MChildrenShown)
+  if (MExpanded && !MChildrenShown)
     TTreeRows::ShowChildren(WidgetOfTree(GetTreeView()), GetOwner(), this, false);
-  MItem->setExpanded(Value);
+  MItem->setExpanded(MExpanded);
 }
 
 void TTreeNode::Expand(bool Recurse) {
@@ -1078,19 +1103,27 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
   auto* Filter = new TTreeViewFilter(this, Tree);
   Tree->viewport()->installEventFilter(Filter);
   Tree->installEventFilter(Filter);
-  QObject::connect(
+  Tree->MCurrentChanged = QObject::connect(
       Tree, &QTreeWidget::currentItemChanged, Tree,
       [this](QTreeWidgetItem* Current, QTreeWidgetItem*) { CurrentItemChanged(Current); });
-  // A branch expanded by the user gets its rows.
-  QObject::connect(Tree, &QTreeWidget::itemExpanded, Tree, [this, Tree](QTreeWidgetItem* Item) {
-    TTreeNode* Node = NodeOf(Item);
-    if (Node != nullptr && !Node->MChildrenShown)
-      TTreeRows::ShowChildren(Tree, MItems.get(), Node, false);
-  });
-  QObject::connect(Tree, &QTreeWidget::itemCollapsed, Tree, [this](QTreeWidgetItem*) {
-    if (!ChangingWidget() && !MClosing && !IsDestroying())
-      KeepSelectionVisible();
-  });
+  // A branch expanded by the user gets its rows. Qt's keys expand a row
+  // without children too ("+", "*" below it): it stays neither expanded nor
+  // collapsed.
+  Tree->MExpanded =
+      QObject::connect(Tree, &QTreeWidget::itemExpanded, Tree, [this, Tree](QTreeWidgetItem* Item) {
+        TTreeNode* Node = NodeOf(Item);
+        if (Node == nullptr)
+          return;
+        if (Node->Children().empty())
+          Item->setExpanded(false);
+        else if (!Node->MChildrenShown)
+          TTreeRows::ShowChildren(Tree, MItems.get(), Node, false);
+      });
+  Tree->MCollapsed =
+      QObject::connect(Tree, &QTreeWidget::itemCollapsed, Tree, [this](QTreeWidgetItem*) {
+        if (!ChangingWidget() && !MClosing && !IsDestroying())
+          KeepSelectionVisible();
+      });
   SetBounds(0, 0, 121, 97);
   ColorChanged();
 }
@@ -1098,15 +1131,17 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
 TCustomTreeView::~TCustomTreeView() {
   MClosing = true;
   if (TTreeWidget* Tree = WidgetOfTree(this)) {
-    Tree->disconnect();
+    for (const QMetaObject::Connection& Handler :
+         {Tree->MCurrentChanged, Tree->MExpanded, Tree->MCollapsed})
+      QObject::disconnect(Handler);
     Tree->MView = nullptr;
   }
 }
 
 void TCustomTreeView::BeforeDestruction() {
   MClosing = true;
-  if (QTreeWidget* Tree = WidgetOfTree(this)) {
-    QObject::disconnect(Tree, &QTreeWidget::currentItemChanged, nullptr, nullptr);
+  if (TTreeWidget* Tree = WidgetOfTree(this)) {
+    QObject::disconnect(Tree->MCurrentChanged);
     Tree->clear();
   }
   SetImages(nullptr);
@@ -1166,7 +1201,12 @@ void TCustomTreeView::FullExpand() {
   Tree->Attach();
   TTreeRows::ShowChildren(Tree, MItems.get(), nullptr, true);
   TTreeRows::SetAllExpanded(MItems->MRoots, true);
-  Tree->expandAll();
+  // Every branch, then the rows laid out once; Qt's expandAll would mark
+  // the rows without children expanded too.
+  Tree->DeferLayout();
+  for (TTreeNode* Root : MItems->MRoots)
+    TTreeRows::ApplyExpanded(Root);
+  Tree->doItemsLayout();
 }
 
 void TCustomTreeView::FullCollapse() {

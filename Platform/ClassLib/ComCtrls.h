@@ -169,6 +169,7 @@ protected:
   void AdjustClientRect(TRect& Rect) override;
   void WndMessage(TMessage& Message) override;
   bool WndProc(QEvent* Event) override;
+  void TabStopChanged() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   unsigned GetDialogCode() const override { return DLGC_WANTARROWS; }
   void Paint() override;

@@ -1,14 +1,15 @@
 // What a screen reader hears of the controls: the names and descriptions that
 // the controls hand on to their widgets, and the accessible interfaces of the
 // widgets whose Qt interface tells less than the control knows (a form's role
-// and modal state, a combo box's name, a picture, a tool bar and its
-// separators).
+// and modal state, a combo box's name and chosen item, the label of a list or
+// a tree, a picture, a named group, a tool bar and its separators).
 #include "Platform/ClassLib/Controls.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -74,7 +75,7 @@ public:
 };
 
 // A scroll box whose contents are pictures (images and paint boxes) is a
-// picture itself; any other is a pane.
+// picture itself, whose parts are not heard apart; any other is a pane.
 class TScrollBoxAccessible : public QAccessibleWidget {
 public:
   explicit TScrollBoxAccessible(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Client) {}
@@ -91,20 +92,126 @@ public:
     }
     return QAccessible::Graphic;
   }
+  int childCount() const override {
+    return role() == QAccessible::Graphic ? 0 : QAccessibleWidget::childCount();
+  }
+  QAccessibleInterface* child(int Index) const override {
+    return role() == QAccessible::Graphic ? nullptr : QAccessibleWidget::child(Index);
+  }
+  int indexOfChild(const QAccessibleInterface* Child) const override {
+    return role() == QAccessible::Graphic ? -1 : QAccessibleWidget::indexOfChild(Child);
+  }
+  QAccessibleInterface* childAt(int X, int Y) const override {
+    return role() == QAccessible::Graphic ? nullptr : QAccessibleWidget::childAt(X, Y);
+  }
 };
 
+// A panel is a pane; given a name, it is the named group of what it holds
+// (choices that belong together).
+class TPanelAccessible : public QAccessibleWidget {
+public:
+  explicit TPanelAccessible(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Client) {}
+
+  QAccessible::Role role() const override {
+    return isValid() && !widget()->accessibleName().isEmpty() ? QAccessible::Grouping
+                                                              : QAccessible::Client;
+  }
+};
+
+// The labels (Qt's label widgets of the layer's labels) whose focus control
+// Widget is: those of its window.
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> LabelsOf(QWidget* Widget) {
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> Labels;
+  for (QLabel* Label : Widget->window()->findChildren<QLabel*>())
+    if (Label->buddy() == Widget)
+      if (QAccessibleInterface* Told = QAccessible::queryAccessibleInterface(Label))
+        Labels.append({Told, QAccessible::Label});
+  return Labels;
+}
+
+// Qt's interface of a list or a tree, with the labels that name it, which
+// Qt's item views do not tell (their labels tell them). Qt's interface is
+// made for the widget while the layer's factory steps aside (InnerOf); both
+// stand in Qt's cache, the widget answered by this one, which frees Qt's
+// with itself.
+class TItemViewAccessible : public QAccessibleInterface {
+public:
+  explicit TItemViewAccessible(QAccessibleInterface* Inner)
+      : MInner(Inner), MInnerID(QAccessible::uniqueId(Inner)) {}
+  ~TItemViewAccessible() override { QAccessible::deleteAccessibleInterface(MInnerID); }
+  TItemViewAccessible(const TItemViewAccessible&) = delete;
+  TItemViewAccessible& operator=(const TItemViewAccessible&) = delete;
+
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+  relations(QAccessible::Relation Match) const override {
+    auto Related = MInner->relations(Match);
+    if ((Match & QAccessible::Label) != 0 && MInner->isValid())
+      if (auto* Widget = qobject_cast<QWidget*>(MInner->object()))
+        Related += LabelsOf(Widget);
+    return Related;
+  }
+
+  bool isValid() const override { return MInner->isValid(); }
+  QObject* object() const override { return MInner->object(); }
+  QWindow* window() const override { return MInner->window(); }
+  QAccessibleInterface* focusChild() const override { return MInner->focusChild(); }
+  QAccessibleInterface* childAt(int X, int Y) const override { return MInner->childAt(X, Y); }
+  QAccessibleInterface* parent() const override { return MInner->parent(); }
+  QAccessibleInterface* child(int Index) const override { return MInner->child(Index); }
+  int childCount() const override { return MInner->childCount(); }
+  int indexOfChild(const QAccessibleInterface* Child) const override {
+    return MInner->indexOfChild(Child);
+  }
+  QString text(QAccessible::Text Kind) const override { return MInner->text(Kind); }
+  void setText(QAccessible::Text Kind, const QString& Text) override {
+    MInner->setText(Kind, Text);
+  }
+  QRect rect() const override { return MInner->rect(); }
+  QAccessible::Role role() const override { return MInner->role(); }
+  QAccessible::State state() const override { return MInner->state(); }
+  QColor foregroundColor() const override { return MInner->foregroundColor(); }
+  QColor backgroundColor() const override { return MInner->backgroundColor(); }
+  void* interface_cast(QAccessible::InterfaceType Type) override {
+    return MInner->interface_cast(Type);
+  }
+
+private:
+  QAccessibleInterface* MInner;
+  QAccessible::Id MInnerID;
+};
+
+// The object whose interface Qt's own factory makes, the layer's stepping
+// aside.
+QObject* LeftToQt = nullptr;
+
+// Qt's own interface of Object, kept in Qt's cache until the layer's frees
+// it.
+QAccessibleInterface* InnerOf(QObject* Object) {
+  QObject* const Outer = LeftToQt;
+  LeftToQt = Object;
+  QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Object);
+  LeftToQt = Outer;
+  return Interface;
+}
+
 // A combo box is named by its label, as every field is, not by the item it
-// shows (Qt's names it by that item on this desktop): the item is its value.
+// shows (Qt's names it by that item on this desktop): the item is its value
+// and its text, which the reader reads, and the selected item of its list.
 // Its children are the drop-down list and, where the user types, the field.
-class TComboBoxAccessible : public QAccessibleWidget {
+class TComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
   explicit TComboBoxAccessible(QWidget* Widget)
       : QAccessibleWidget(Widget, QAccessible::ComboBox) {}
 
   QString text(QAccessible::Text Kind) const override {
     if (Kind == QAccessible::Value && isValid())
-      return Box()->isEditable() ? Box()->lineEdit()->text() : Box()->currentText();
+      return Shown();
     return QAccessibleWidget::text(Kind);
+  }
+  void* interface_cast(QAccessible::InterfaceType Type) override {
+    if (Type == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(Type);
   }
   QAccessible::State state() const override {
     QAccessible::State State = QAccessibleWidget::state();
@@ -161,15 +268,57 @@ public:
     QAccessibleWidget::doAction(Action);
   }
 
+  // The text: what the box shows, read only (the field that the user types
+  // in is a child of its own).
+  QString text(int Start, int End) const override { return Shown().mid(Start, End - Start); }
+  int characterCount() const override { return static_cast<int>(Shown().size()); }
+  void selection(int Index, int* Start, int* End) const override {
+    Q_UNUSED(Index);
+    *Start = 0;
+    *End = 0;
+  }
+  int selectionCount() const override { return 0; }
+  void addSelection(int Start, int End) override {
+    Q_UNUSED(Start);
+    Q_UNUSED(End);
+  }
+  void removeSelection(int Index) override { Q_UNUSED(Index); }
+  void setSelection(int Index, int Start, int End) override {
+    Q_UNUSED(Index);
+    Q_UNUSED(Start);
+    Q_UNUSED(End);
+  }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int Position) override { Q_UNUSED(Position); }
+  QRect characterRect(int Offset) const override {
+    Q_UNUSED(Offset);
+    return {};
+  }
+  int offsetAtPoint(const QPoint& Point) const override {
+    Q_UNUSED(Point);
+    return -1;
+  }
+  void scrollToSubstring(int Start, int End) override {
+    Q_UNUSED(Start);
+    Q_UNUSED(End);
+  }
+  QString attributes(int Offset, int* Start, int* End) const override {
+    Q_UNUSED(Offset);
+    *Start = 0;
+    *End = characterCount();
+    return {};
+  }
+
 private:
   QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+  QString Shown() const { return isValid() ? Box()->currentText() : QString(); }
 };
 
 // The interface of a widget of the layer where Qt's own tells less than its
 // control knows; null leaves the widget to Qt.
 QAccessibleInterface* LayerInterface(const QString& ClassName, QObject* Object) {
   Q_UNUSED(ClassName);
-  if (Object == nullptr || !Object->isWidgetType())
+  if (Object == nullptr || Object == LeftToQt || !Object->isWidgetType())
     return nullptr;
   TControl* Control = ControlOf(Object);
   auto* Widget = static_cast<QWidget*>(Object);
@@ -181,6 +330,15 @@ QAccessibleInterface* LayerInterface(const QString& ClassName, QObject* Object) 
     return new TScrollBoxAccessible(Widget);
   if (dynamic_cast<TCustomComboBox*>(Control) != nullptr)
     return new TComboBoxAccessible(Widget);
+  if (dynamic_cast<TCustomListBox*>(Control) != nullptr ||
+      dynamic_cast<TCustomTreeView*>(Control) != nullptr) {
+    QAccessibleInterface* Own = InnerOf(Object);
+    return Own != nullptr ? new TItemViewAccessible(Own) : nullptr;
+  }
+  if (dynamic_cast<TImage*>(Control) != nullptr)
+    return new QAccessibleWidget(Widget, QAccessible::Graphic);
+  if (dynamic_cast<TCustomPanel*>(Control) != nullptr)
+    return new TPanelAccessible(Widget);
   if (dynamic_cast<TToolBar*>(Control) != nullptr)
     return new QAccessibleWidget(Widget, QAccessible::ToolBar);
   if (auto* Button = dynamic_cast<TToolButton*>(Control);
@@ -211,7 +369,7 @@ std::string CommandName(const TBasicAction* Action, const std::string& Hint) {
   return PlainName(WithoutKey(GetShortHint(Hint)));
 }
 
-bool CaptionNames(const std::string& Caption) {
+bool IsNamingCaption(const std::string& Caption) {
   const QString Text = StripAccelerators(Caption);
   return std::any_of(Text.begin(), Text.end(), [](QChar C) { return C.isLetterOrNumber(); });
 }
@@ -223,6 +381,13 @@ void TControl::SetAccessibleName(const std::string& Value) {
   AccessibilityChanged();
 }
 
+void TControl::SetAccessibleDescription(const std::string& Value) {
+  MAccessibleDescription = Value;
+  AccessibilityChanged();
+}
+
+// The field of a combo box that takes typing is named nothing of its own: a
+// screen reader hears it within the box, by the box's name.
 void TControl::AccessibilityChanged() {
   if (MWidget == nullptr || IsDestroying())
     return;
@@ -234,12 +399,8 @@ void TControl::AccessibilityChanged() {
   const QString NameText = ToQString(Name);
   if (MWidget->accessibleName() != NameText)
     MWidget->setAccessibleName(NameText);
-  // The field of a combo box that takes typing has the keyboard with the
-  // box: a screen reader that hears the field hears the box's name.
-  if (const auto* Box = qobject_cast<const QComboBox*>(MWidget))
-    if (QLineEdit* Field = Box->lineEdit(); Field != nullptr && Field->accessibleName() != NameText)
-      Field->setAccessibleName(NameText);
-  const QString Description = ToQString(GetLongHint(MHint));
+  const QString Description =
+      ToQString(!MAccessibleDescription.empty() ? MAccessibleDescription : GetLongHint(MHint));
   if (MWidget->accessibleDescription() != Description)
     MWidget->setAccessibleDescription(Description);
 }

@@ -195,7 +195,6 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       else
         PlaceAtEdge(Control, Align, Rect);
     }
-  ControlsAligned();
 }
 
 std::vector<TControl*> TWinControl::ControlsOfAlign(TControl* AControl, TAlign Align) const {
@@ -323,6 +322,13 @@ void TWinControl::SetFocus() {
   if (Form == nullptr || !Form->GetVisible() || !Form->GetEnabled() || !CanFocus())
     CLASSLIB_RAISE(EInvalidOperation, "Cannot focus a disabled or invisible window");
   Form->FocusControl(this);
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  if (Value == MTabStop)
+    return;
+  MTabStop = Value;
+  TabStopChanged();
 }
 
 int TWinControl::GetTabOrder() const {

@@ -240,9 +240,12 @@ public:
   void SetControlStyle(TControlStyle Value) { MControlStyle = Value; }
   // What a screen reader calls the control where nothing that the control
   // shows, no label and no action names it; empty for none. It goes before
-  // every other name. The long hint is what the reader says of it besides.
-  const std::string& GetAccessibleName() const { return MAccessibleName; }
+  // every other name.
   void SetAccessibleName(const std::string& Value);
+  // What the reader says of the control besides its name, where that is not
+  // its long hint (a state that changes as the user works); empty: the long
+  // hint.
+  void SetAccessibleDescription(const std::string& Value);
 
   void SetName(const std::string& NewName) override;
 
@@ -376,6 +379,7 @@ private:
   TPopupMenu* MPopupMenu = nullptr;
   bool MMouseDownHere = false;
   std::string MAccessibleName;
+  std::string MAccessibleDescription;
   // The label whose focus control this is, which names it.
   TCustomLabel* MNamingLabel = nullptr;
 };
@@ -398,7 +402,7 @@ public:
   int GetTabOrder() const;
   void SetTabOrder(int Value);
   bool GetTabStop() const { return MTabStop; }
-  void SetTabStop(bool Value) { MTabStop = Value; }
+  void SetTabStop(bool Value);
   // Every windowed control below this one, in tab order, depth first.
   void GetTabOrderList(std::vector<TWinControl*>& List) const;
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
@@ -436,7 +440,6 @@ protected:
   // scroll bar takes any of it.
   virtual TPoint GetDesignedRoom() const { return GetClientRect().BottomRight(); }
   virtual void AdjustClientRect(TRect& Rect) {}
-  virtual void ControlsAligned() {}
   void AlignControl(TControl* AControl);
 
   // Raise OnKeyDown and OnKeyUp; a handler sets Key to 0 to swallow it.
@@ -453,6 +456,8 @@ protected:
   bool IsEnteringByMouse() const { return MEnteringByMouse; }
   virtual void DoEnter();
   virtual void DoExit();
+  // Tab's passing the control by or not changed.
+  virtual void TabStopChanged() {}
   // Applying a font is a change of the widget that the layer makes itself.
   void FontChanged() override;
   void ColorChanged() override;

@@ -121,7 +121,7 @@ void ForgetAccessibleInterface(QWidget* Widget);
 std::string CommandName(const TBasicAction* Action, const std::string& Hint);
 // Whether Caption names what it stands on: it holds a letter or a digit
 // ("...", a blank, do not).
-bool CaptionNames(const std::string& Caption);
+bool IsNamingCaption(const std::string& Caption);
 
 // Makes the event loop look at its state again (a form that left its modal
 // loop, an application told to end).

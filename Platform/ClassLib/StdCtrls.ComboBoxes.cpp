@@ -1,7 +1,9 @@
 // Combo boxes: a field with a drop-down list of strings.
 #include "Platform/ClassLib/StdCtrls.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyleOptionComboBox>
@@ -126,6 +128,19 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner, new T
     if (!ChangingWidget())
       RunAsEvent(this, [this] { UserPicked(); });
   });
+  // A screen reader finds the chosen item selected in the list also while
+  // the list is closed: Qt selects it only as the list opens. Selected, not
+  // made the list's current item, which would tell the reader that the
+  // closed list has the keyboard.
+  QObject::connect(Widget, &QComboBox::currentIndexChanged, Widget, [Widget](int Index) {
+    QItemSelectionModel* Selection = Widget->view()->selectionModel();
+    if (Index < 0)
+      Selection->clearSelection();
+    else
+      Selection->select(
+          Widget->model()->index(Index, Widget->modelColumn(), Widget->rootModelIndex()),
+          QItemSelectionModel::ClearAndSelect);
+  });
   SetTabStop(true);
   ConfigureEditField();
   SetColor(clWindow);
@@ -148,8 +163,6 @@ void TCustomComboBox::ConfigureEditField() {
     });
   }
   Remember();
-  // A new field is named as the box is.
-  AccessibilityChanged();
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {

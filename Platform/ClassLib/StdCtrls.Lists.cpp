@@ -34,6 +34,16 @@ public:
   }
 
 protected:
+  // Qt tells a screen reader that the current item has the keyboard whenever
+  // the item changes; a list without the keyboard (filled by a page) tells
+  // nothing of the kind, which the reader would follow.
+  void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override {
+    if (hasFocus())
+      TWidgetAdapter<QListWidget>::currentChanged(Current, Previous);
+    else
+      QAbstractItemView::currentChanged(Current, Previous);
+  }
+
   void paintEvent(QPaintEvent* Event) override {
     TWidgetAdapter<QListWidget>::paintEvent(Event);
     if (count() > 0 || !hasFocus())

@@ -39,9 +39,13 @@ namespace TestSupport {
 
 // The states and relations of AT-SPI that the tests read, by their numbers
 // on the bus.
+constexpr int AtSpiStateCollapsed = 5;
+constexpr int AtSpiStateExpandable = 9;
+constexpr int AtSpiStateExpanded = 10;
 constexpr int AtSpiStateFocusable = 11;
 constexpr int AtSpiStateFocused = 12;
 constexpr int AtSpiStateModal = 16;
+constexpr int AtSpiStateSelected = 23;
 constexpr int AtSpiStateShowing = 25;
 constexpr unsigned AtSpiRelationLabelFor = 1;
 constexpr unsigned AtSpiRelationLabelledBy = 2;
@@ -84,6 +88,30 @@ public:
   std::string Name(const TAccessibleObject& Object) const { return Property(Object, "Name"); }
   std::string Description(const TAccessibleObject& Object) const {
     return Property(Object, "Description");
+  }
+  TAccessibleObject Parent(const TAccessibleObject& Object) const {
+    const QVariant Value =
+        Answer(Object, "Get", "org.freedesktop.DBus.Properties",
+               {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Parent")})
+            .value<QDBusVariant>()
+            .variant();
+    if (!Value.canConvert<QDBusArgument>())
+      return {};
+    return ReadObject(Value.value<QDBusArgument>());
+  }
+  // The whole text of Object's text interface; "(no text)" without one.
+  std::string Text(const TAccessibleObject& Object) const {
+    const QVariant Value =
+        Answer(Object, "GetText", "org.a11y.atspi.Text", {QVariant(0), QVariant(-1)});
+    return Value.isValid() ? Value.toString().toStdString() : "(no text)";
+  }
+  // The names of Object's children that are selected.
+  std::vector<std::string> SelectedNames(const TAccessibleObject& Object) const {
+    std::vector<std::string> Names;
+    for (const TAccessibleObject& Child : Children(Object))
+      if (HasState(Child, AtSpiStateSelected))
+        Names.push_back(Name(Child));
+    return Names;
   }
   // The role as a screen reader names it ("push button", "dialog").
   std::string RoleName(const TAccessibleObject& Object) const {
@@ -277,6 +305,18 @@ public:
   // For DBUS_SESSION_BUS_ADDRESS of the programs that tell the bus.
   const std::string& GetSessionAddress() const { return MSessionAddress; }
   TAtSpiReader Reader() const { return TAtSpiReader(MBus); }
+  // The accessibility bus itself, whose signals carry the programs' events.
+  QDBusConnection Connection() const { return MBus; }
+  // Asks the programs on the bus to send the events of Kind ("focus:",
+  // "object:state-changed:"), as a screen reader does; whether the bus's
+  // registry took the wish.
+  bool ListenTo(const std::string& Kind) {
+    QDBusMessage Call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+    Call.setArguments({QString::fromStdString(Kind)});
+    return MBus.call(Call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+  }
 
 private:
   static std::string FindLauncher() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QScrollArea>
 
@@ -21,6 +22,7 @@
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "Platform/System/Files.h"
 #include "tests/Glossdesk/Forms/ProjectTreeFixture.h"
+#include "tests/support/AccessibleControls.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/JpegSamples.h"
@@ -692,53 +694,82 @@ TEST_F(RectanglesByKeys, TheKeysMoveThePointAndClickThereAsTheMouseOnEveryPage) 
     TPoint Point;          // afterwards
     std::vector<int> Rect; // afterwards
     bool Stores;           // the project becomes modified
+    const char* Heard;     // what a screen reader says of the screenshot besides its name
   };
   // The picture is 150 x 120; the point starts at (0, 0).
   const std::vector<TStep> Steps = {
-      {"Shift+Enter without a rectangle", {ShiftEnter}, {0, 0}, {-1, -1, -1, -1}, false},
+      {"Shift+Enter without a rectangle",
+       {ShiftEnter},
+       {0, 0},
+       {-1, -1, -1, -1},
+       false,
+       "Cross at 0, 0; no rectangle"},
       {"to (10, 30) and Enter",
        Then({FarRight}, Then(Times(3, FarDown), {Enter})),
        {10, 30},
        {10, 30, 90, 50},
-       true},
+       true,
+       "Cross at 10, 30; rectangle 10, 30 to 90, 50"},
       {"arrows alone store nothing",
        Then(Times(30, Right), Times(5, Down)),
        {40, 35},
        {10, 30, 90, 50},
-       false},
-      {"Enter moves the top left corner", {Enter}, {40, 35}, {40, 35, 90, 50}, true},
+       false,
+       "Cross at 40, 35; rectangle 10, 30 to 90, 50"},
+      {"Enter moves the top left corner",
+       {Enter},
+       {40, 35},
+       {40, 35, 90, 50},
+       true,
+       "Cross at 40, 35; rectangle 40, 35 to 90, 50"},
       {"past the bottom right corner",
        Then(Times(8, FarRight), Then(Times(35, Down), {Enter})),
        {120, 70},
        {120, 70, 90, 50},
-       true},
+       true,
+       "Cross at 120, 70; rectangle 120, 70 to 90, 50"},
       {"the picture's edge stops the point",
        Then(Times(5, FarRight), Times(6, FarDown)),
        {149, 119},
        {120, 70, 90, 50},
-       false},
+       false,
+       "Cross at 149, 119; rectangle 120, 70 to 90, 50"},
       {"Shift+Enter moves the bottom right corner",
        {ShiftEnter},
        {149, 119},
        {120, 70, 151, 121},
-       true},
-      {"Ctrl+Enter removes it", {CtrlEnter}, {149, 119}, {-1, -1, -1, -1}, true},
+       true,
+       "Cross at 149, 119; rectangle 120, 70 to 151, 121"},
+      {"Ctrl+Enter removes it",
+       {CtrlEnter},
+       {149, 119},
+       {-1, -1, -1, -1},
+       true,
+       "Cross at 149, 119; no rectangle"},
       {"Ctrl+Enter without one stores all the same",
        {CtrlEnter},
        {149, 119},
        {-1, -1, -1, -1},
-       true},
+       true,
+       "Cross at 149, 119; no rectangle"},
       {"back to the top left corner",
        Then(Times(20, FarLeft), Then(Times(20, FarUp), Then({Left, Up}, {Enter}))),
        {0, 0},
        {0, 0, 80, 20},
-       true},
+       true,
+       "Cross at 0, 0; rectangle 0, 0 to 80, 20"},
       {"Ctrl+Shift+Enter removes it too",
        {{VK_RETURN, {ssCtrl, ssShift}}},
        {0, 0},
        {-1, -1, -1, -1},
-       true},
-      {"Alt+Enter is no click", {{VK_RETURN, {ssAlt}}}, {0, 0}, {-1, -1, -1, -1}, false},
+       true,
+       "Cross at 0, 0; no rectangle"},
+      {"Alt+Enter is no click",
+       {{VK_RETURN, {ssAlt}}},
+       {0, 0},
+       {-1, -1, -1, -1},
+       false,
+       "Cross at 0, 0; no rectangle"},
   };
   OpenTreeProject();
   GiveScreenshots(150, 120);
@@ -778,6 +809,7 @@ TEST_F(RectanglesByKeys, TheKeysMoveThePointAndClickThereAsTheMouseOnEveryPage) 
       EXPECT_EQ(Window->GetImagePoint(Window->*Page.Box), Step.Point);
       EXPECT_EQ(Page.Rect(), Step.Rect);
       EXPECT_EQ(Project()->IsModified(), Step.Stores);
+      EXPECT_EQ(TestSupport::ToldText(Window->*Page.Area, QAccessible::Description), Step.Heard);
     }
   }
 }

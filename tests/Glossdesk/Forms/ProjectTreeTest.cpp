@@ -19,14 +19,17 @@ using Glossdesk::TNodeType;
 
 using ProjectTree = TProjectTreeTest;
 
-TEST_F(ProjectTree, AnEmptyProjectShowsItsThreeGroupsExpandedWithTheProjectSelected) {
+// The groups, without children, are neither expanded nor collapsed: a
+// screen reader would promise children.
+TEST_F(ProjectTree, AnEmptyProjectShowsItsThreeEmptyGroupsWithTheProjectSelected) {
   Open(WriteProject(Files + "/Empty.ctrprj"));
   EXPECT_EQ(Shape(), (std::vector<std::string>{"Translation Project", "  Forms", "  Text Lists",
                                                "  Message Lists"}));
   EXPECT_EQ(Tree()->GetSelected(), Root());
   EXPECT_EQ(Tree()->GetTopItem(), Root());
-  for (TTreeNode* Node : {Root(), At({0}), At({1}), At({2})})
-    EXPECT_TRUE(Node->GetExpanded()) << Node->GetText();
+  EXPECT_TRUE(Root()->GetExpanded());
+  for (TTreeNode* Node : {At({0}), At({1}), At({2})})
+    EXPECT_FALSE(Node->GetExpanded()) << Node->GetText();
   EXPECT_EQ(Window->EditPages->GetActivePage(), Window->ProjectTab);
 }
 

@@ -2,13 +2,20 @@
 // bus (AT-SPI): the built program, started on a private X server (Xvfb)
 // under a window manager (openbox) with the sample project, tells its
 // windows to a private accessibility bus, which this test reads as a screen
-// reader does: the names of the tool bar's buttons and of the project page's
-// fields, and the role of the search dialog that Ctrl+F opens. Skipped where
-// Xvfb, xdotool, openbox, dbus-daemon or the accessibility bus's launcher
+// reader does, and whose events it listens to: the names of the tool bar's
+// buttons and of the project page's fields, the role of the search dialog
+// that Ctrl+F opens, the language that the new project's dialog offers as it
+// moves, the focus as the keys walk the project tree across pages, and the
+// place of the screenshot's cross as the arrows move it. Skipped where Xvfb,
+// xdotool, openbox, dbus-daemon or the accessibility bus's launcher
 // (at-spi2-core) is missing.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
+#include <QObject>
 
 #include <chrono>
 #include <filesystem>
@@ -25,10 +32,62 @@
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
 
+namespace ScreenReaderBus {
+
+using TestSupport::TAccessibleObject;
+
+// One event of the bus as a screen reader gets it: its kind ("Focus",
+// "StateChanged", "PropertyChange"), its detail ("focused",
+// "accessible-description"), its first number and the object it comes from.
+struct TBusEvent {
+  std::string Kind;
+  std::string Detail;
+  int Value = 0;
+  TAccessibleObject Source;
+};
+
+// The events of the accessibility bus that a screen reader follows, in the
+// order they come while Qt's event loop runs.
+class TBusEvents : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TBusEvents(QDBusConnection Bus) {
+    const struct {
+      const char* Interface;
+      const char* Kind;
+    } Signals[] = {{"org.a11y.atspi.Event.Focus", "Focus"},
+                   {"org.a11y.atspi.Event.Object", "StateChanged"},
+                   {"org.a11y.atspi.Event.Object", "PropertyChange"}};
+    for (const auto& Signal : Signals)
+      Bus.connect(QString(), QString(), QString::fromLatin1(Signal.Interface),
+                  QString::fromLatin1(Signal.Kind), this, SLOT(Take(QDBusMessage)));
+  }
+
+  std::vector<TBusEvent> Events;
+
+public Q_SLOTS:
+  void Take(const QDBusMessage& Message) {
+    TBusEvent Event;
+    Event.Kind = Message.member().toStdString();
+    const QList<QVariant> Arguments = Message.arguments();
+    if (!Arguments.isEmpty())
+      Event.Detail = Arguments.at(0).toString().toStdString();
+    if (Arguments.size() > 1)
+      Event.Value = Arguments.at(1).toInt();
+    Event.Source = {Message.service(), Message.path()};
+    Events.push_back(Event);
+  }
+};
+
+} // namespace ScreenReaderBus
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using ScreenReaderBus::TBusEvent;
+using ScreenReaderBus::TBusEvents;
 using TestSupport::TAccessibleObject;
 using TestSupport::TEnvironmentVariable;
 
@@ -64,16 +123,63 @@ protected:
   }
 
   // Waits until Found gives an object, asking again and again; the last
-  // answer.
+  // answer. The bus's events come in meanwhile.
   TAccessibleObject WaitFor(const std::function<std::vector<TAccessibleObject>()>& Found) {
     const auto End = std::chrono::steady_clock::now() + Limit;
     while (std::chrono::steady_clock::now() < End) {
       const std::vector<TAccessibleObject> Now = Found();
       if (!Now.empty())
         return Now.front();
-      std::this_thread::sleep_for(200ms);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+      std::this_thread::sleep_for(50ms);
     }
     return {};
+  }
+
+  // Waits until Holds() is true, the bus's events coming in meanwhile;
+  // whether it came true.
+  bool WaitUntil(const std::function<bool()>& Holds) {
+    const auto End = std::chrono::steady_clock::now() + Limit;
+    while (!Holds()) {
+      if (std::chrono::steady_clock::now() >= End)
+        return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  // Takes in the events that the bus has for a while: those that the
+  // program sent while it handled the last keys.
+  void Settle() {
+    const auto End = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < End) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  // Starts the editor with the sample project; its main window on the bus,
+  // holding the keyboard.
+  TAccessibleObject StartEditor() {
+    Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", Project});
+    EXPECT_GT(Pid, 0);
+    const TAccessibleObject Main = WaitFor([&] { return Windows("frame", Title); });
+    EXPECT_FALSE(Main.Path.isEmpty()) << "no frame \"" << Title << "\" on the bus";
+    EXPECT_NE(WaitForFocus(Title), "") << "the main window never got the keyboard";
+    return Main;
+  }
+
+  // The first object below Root that shows, of role Role, named Name where
+  // one is given.
+  TAccessibleObject Find(const TAccessibleObject& Root, const std::string& Role,
+                         const std::string& Name = {}) {
+    const TestSupport::TAtSpiReader Reader = Bus->Reader();
+    return WaitFor([&] {
+      return Reader.FindShowing(Root, [&](const TAccessibleObject& Object) {
+        return Reader.RoleName(Object) == Role && (Name.empty() || Reader.Name(Object) == Name);
+      });
+    });
   }
 
   // The program's top-level windows of role Role whose name starts with
@@ -88,6 +194,7 @@ protected:
     return Found;
   }
 
+  const std::string Title = "Glossdesk v1.04 - [Notepad]";
   TEnvironmentVariable NoBusAddress{"AT_SPI_BUS_ADDRESS", nullptr};
   std::unique_ptr<TestSupport::TAccessibilityBus> Bus;
   std::unique_ptr<TEnvironmentVariable> SessionBus;
@@ -97,12 +204,9 @@ protected:
 };
 
 TEST_F(ScreenReaderOnTheBus, HearsTheToolBarThePagesFieldsAndTheSearchDialog) {
-  const std::string Title = "Glossdesk v1.04 - [Notepad]";
-  Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", Project});
-  ASSERT_GT(Pid, 0);
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
-  const TAccessibleObject Main = WaitFor([&] { return Windows("frame", Title); });
-  ASSERT_FALSE(Main.Path.isEmpty()) << "no frame \"" << Title << "\" on the bus";
+  const TAccessibleObject Main = StartEditor();
+  ASSERT_FALSE(Main.Path.isEmpty());
 
   // The tool bar: each button by its command, the separators as such.
   const TAccessibleObject Bar = WaitFor([&] {
@@ -146,7 +250,6 @@ TEST_F(ScreenReaderOnTheBus, HearsTheToolBarThePagesFieldsAndTheSearchDialog) {
                 "Number of text strings in the project:", "Default Language:"}));
 
   // Ctrl+F: the search dialog, modal, its field named by its question.
-  ASSERT_NE(WaitForFocus(Title), "") << "the main window never got the keyboard";
   Keys({"ctrl+f"});
   const TAccessibleObject Search = WaitFor([&] { return Windows("dialog", "Search"); });
   ASSERT_FALSE(Search.Path.isEmpty()) << "no dialog \"Search\" on the bus";
@@ -158,7 +261,7 @@ TEST_F(ScreenReaderOnTheBus, HearsTheToolBarThePagesFieldsAndTheSearchDialog) {
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Reader.Name(Boxes[0]), "Search for:");
   // What has the keyboard, the box and the field in it, is heard by the
-  // question.
+  // question, once: the field has no name of its own, and is the box's.
   std::vector<TAccessibleObject> Focused;
   WaitFor([&] {
     Focused = Reader.FindShowing(Search, [&](const TAccessibleObject& Object) {
@@ -167,9 +270,135 @@ TEST_F(ScreenReaderOnTheBus, HearsTheToolBarThePagesFieldsAndTheSearchDialog) {
     return Focused;
   });
   ASSERT_FALSE(Focused.empty()) << "nothing has the keyboard in\n" << Reader.Outline(Search);
-  for (const TAccessibleObject& Object : Focused)
-    EXPECT_EQ(Reader.Name(Object), "Search for:") << Reader.RoleName(Object);
+  for (const TAccessibleObject& Object : Focused) {
+    SCOPED_TRACE(Reader.RoleName(Object));
+    if (Object == Boxes[0])
+      continue;
+    EXPECT_EQ(Reader.Name(Object), "");
+    EXPECT_EQ(Reader.Parent(Object), Boxes[0]);
+  }
+  // The choices: radio buttons of the group "Search in".
+  const TAccessibleObject Group = Find(Search, "panel", "Search in");
+  ASSERT_FALSE(Group.Path.isEmpty()) << "no group of choices in\n" << Reader.Outline(Search);
+  std::vector<std::string> Choices;
+  for (const TAccessibleObject& Choice : Reader.Children(Group))
+    Choices.push_back(Reader.RoleName(Choice) + " " + Reader.Name(Choice));
+  EXPECT_EQ(Choices, (std::vector<std::string>{
+                         "radio button Search in ID, Label and Type", "radio button Search in text",
+                         "radio button Search in comment", "radio button Search in all fields"}));
   EXPECT_FALSE(Reader.HasState(Main, TestSupport::AtSpiStateModal)) << "the main window";
 }
 
+// Ctrl+N: the new project's language, heard as the box's text and as the
+// selected item of its list, "English" first and the next language after
+// Down.
+TEST_F(ScreenReaderOnTheBus, HearsTheChosenLanguageOfTheNewProjectAsItMoves) {
+  const TestSupport::TAtSpiReader Reader = Bus->Reader();
+  ASSERT_FALSE(StartEditor().Path.isEmpty());
+  Keys({"ctrl+n"});
+  const TAccessibleObject Dialog =
+      WaitFor([&] { return Windows("dialog", "Select Default Language"); });
+  ASSERT_FALSE(Dialog.Path.isEmpty()) << "no dialog \"Select Default Language\" on the bus";
+  const TAccessibleObject Box = Find(Dialog, "combo box");
+  ASSERT_FALSE(Box.Path.isEmpty()) << Reader.Outline(Dialog);
+  EXPECT_EQ(Reader.Name(Box), "Select default language for the new project:");
+  const std::vector<TAccessibleObject> Lists = Reader.Children(Box);
+  ASSERT_FALSE(Lists.empty()) << "the box has no list";
+  const TAccessibleObject List = Lists.front();
+  EXPECT_TRUE(WaitUntil([&] { return Reader.Text(Box) == "English"; })) << Reader.Text(Box);
+  EXPECT_EQ(Reader.SelectedNames(List), std::vector<std::string>{"English"});
+  // The language after English in the list.
+  std::string Next;
+  const std::vector<TAccessibleObject> Items = Reader.Children(List);
+  for (std::size_t Index = 0; Index + 1 < Items.size(); ++Index)
+    if (Reader.Name(Items[Index]) == "English")
+      Next = Reader.Name(Items[Index + 1]);
+  ASSERT_NE(Next, "");
+  Keys({"Down"});
+  EXPECT_TRUE(WaitUntil([&] { return Reader.Text(Box) == Next; }))
+      << Reader.Text(Box) << " instead of " << Next;
+  EXPECT_EQ(Reader.SelectedNames(List), std::vector<std::string>{Next});
+  EXPECT_EQ(Reader.Name(Box), "Select default language for the new project:");
+  Keys({"Escape"});
+}
+
+// Up and Down in the project tree fill the pages of the nodes they reach
+// (the languages, the images), whose lists do not take the keyboard: the
+// reader hears a focus only of the tree's rows.
+TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlone) {
+  const TestSupport::TAtSpiReader Reader = Bus->Reader();
+  ASSERT_TRUE(Bus->ListenTo("focus:"));
+  ASSERT_TRUE(Bus->ListenTo("object:state-changed:"));
+  TBusEvents Heard(Bus->Connection());
+  const TAccessibleObject Main = StartEditor();
+  ASSERT_FALSE(Main.Path.isEmpty());
+  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
+  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
+  // The keyboard in the tree, at its first row.
+  ASSERT_TRUE(WaitUntil([&] { return Reader.HasState(Tree, TestSupport::AtSpiStateFocused); }))
+      << "the tree does not have the keyboard";
+  Keys({"Home"});
+  Settle();
+  Heard.Events.clear();
+  // Down into the first form (its images, text lists, message lists and
+  // components), back up to the project.
+  const std::vector<std::string> Walk = {"Down", "Down", "Right", "Down", "Down", "Down", "Down",
+                                         "Up",   "Up",   "Up",    "Up",   "Up",   "Up",   "Up"};
+  int Moves = 0;
+  for (const std::string& Key : Walk) {
+    Keys({Key});
+    Settle();
+    Moves += Key == "Up" || Key == "Down" ? 1 : 0;
+  }
+  int Focuses = 0;
+  for (const TBusEvent& Event : Heard.Events) {
+    const bool Focus = Event.Kind == "Focus" || (Event.Kind == "StateChanged" &&
+                                                 Event.Detail == "focused" && Event.Value == 1);
+    if (!Focus)
+      continue;
+    ++Focuses;
+    EXPECT_TRUE(Event.Source == Tree || Reader.Parent(Event.Source) == Tree)
+        << Event.Kind << " from " << Reader.RoleName(Event.Source) << " \""
+        << Reader.Name(Event.Source) << "\" of " << Reader.RoleName(Reader.Parent(Event.Source))
+        << " \"" << Reader.Name(Reader.Parent(Event.Source)) << "\"";
+  }
+  EXPECT_GE(Focuses, Moves) << "the tree's rows told no focus";
+}
+
+// The focused screenshot tells where its cross is as the arrows move it.
+TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
+  const TestSupport::TAtSpiReader Reader = Bus->Reader();
+  ASSERT_TRUE(Bus->ListenTo("object:property-change:"));
+  TBusEvents Heard(Bus->Connection());
+  const TAccessibleObject Main = StartEditor();
+  ASSERT_FALSE(Main.Path.isEmpty());
+  // The first form's page: the tree's third row; Tab six times from the tree
+  // to the screenshot.
+  Keys({"Home", "Down", "Down"});
+  const TAccessibleObject Screenshot = Find(Main, "graphic", "Screenshot");
+  ASSERT_FALSE(Screenshot.Path.isEmpty()) << Reader.Outline(Main);
+  Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+  ASSERT_TRUE(WaitUntil([&] {
+    return Reader.HasState(Screenshot, TestSupport::AtSpiStateFocused);
+  })) << "the screenshot does not get the keyboard";
+  const std::string Before = Reader.Description(Screenshot);
+  EXPECT_EQ(Before.rfind("Cross at 0, 0; ", 0), 0u) << Before;
+  Settle();
+  Heard.Events.clear();
+  Keys({"Right"});
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const TBusEvent& Event : Heard.Events)
+      if (Event.Kind == "PropertyChange" && Event.Detail == "accessible-description" &&
+          Event.Source == Screenshot)
+        return true;
+    return false;
+  })) << "no change of the description came";
+  const std::string After = Reader.Description(Screenshot);
+  EXPECT_EQ(After.rfind("Cross at 1, 0; ", 0), 0u) << After;
+  EXPECT_EQ(After.substr(After.find(';')), Before.substr(Before.find(';')))
+      << "the rectangle stays";
+}
+
 } // namespace
+
+#include "ScreenReaderRealDisplayTest.moc"

@@ -2,17 +2,22 @@
 // read through Qt's accessible interfaces of the forms' widgets, as the
 // desktop's bridge reads them, each form up as the program shows it: every
 // control that Tab takes the keyboard to is named, and not by a value of its
-// own;
-// every field that a label stands for is named and labelled by it; every
-// button is named; the form is a window or a dialog, modal while it is.
+// own; nothing that Tab passes by and no click reaches is focusable; every
+// field, list and tree that a label stands for is named and labelled by it;
+// a combo box gives its chosen item; a tree's rows without children are
+// neither expanded nor collapsed; every button is named; no two controls
+// sound alike; every picture is a named graphic; the form is a window or a
+// dialog, modal while it is.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Faultpost/Main.h"
@@ -65,6 +70,81 @@ bool IsItemView(const TControl* Control) {
          dynamic_cast<const TCustomTreeView*>(Control) != nullptr;
 }
 
+// Whether a control that Tab passes by takes the keyboard all the same: an
+// edit by a click (its text is selected and copied), a radio button by the
+// arrows within its group.
+bool TakesKeyboardBesidesTab(const TControl* Control) {
+  return dynamic_cast<const TCustomEdit*>(Control) != nullptr ||
+         dynamic_cast<const TRadioButton*>(Control) != nullptr;
+}
+
+// Every interface that a reader reaches from Root, Root with them.
+std::set<QAccessibleInterface*> Reachable(QAccessibleInterface* Root) {
+  std::set<QAccessibleInterface*> Found;
+  std::vector<QAccessibleInterface*> Open{Root};
+  while (!Open.empty()) {
+    QAccessibleInterface* Next = Open.back();
+    Open.pop_back();
+    if (Next == nullptr || !Found.insert(Next).second)
+      continue;
+    for (int Index = 0; Index < Next->childCount(); ++Index)
+      Open.push_back(Next->child(Index));
+  }
+  return Found;
+}
+
+// A combo box gives the item it shows as its text, and as the one selected
+// item of its list where it is one of them.
+void ExpectChoiceHeard(const TCustomComboBox* Box, QAccessibleInterface* Interface) {
+  QAccessibleTextInterface* Text = Interface->textInterface();
+  ASSERT_NE(Text, nullptr) << "the combo box gives no text";
+  EXPECT_EQ(Text->text(0, Text->characterCount()).toStdString(), Box->GetText());
+  std::vector<std::string> Selected;
+  QAccessibleInterface* List = Interface->child(0);
+  ASSERT_NE(List, nullptr);
+  for (int Index = 0; Index < List->childCount(); ++Index)
+    if (List->child(Index)->state().selected)
+      Selected.push_back(List->child(Index)->text(QAccessible::Name).toStdString());
+  EXPECT_EQ(Selected, Box->GetItemIndex() >= 0 ? std::vector<std::string>{Box->GetText()}
+                                               : std::vector<std::string>{});
+}
+
+// Whether Node's row shows: every branch above it is expanded.
+bool RowShows(const TTreeNode* Node) {
+  for (const TTreeNode* Up = Node->GetParent(); Up != nullptr; Up = Up->GetParent())
+    if (!Up->GetExpanded())
+      return false;
+  return true;
+}
+
+// The rows that a reader finds in the tree, one for each node whose row
+// shows, in their order: a row without children is neither expanded nor
+// collapsed, one with them expandable.
+void ExpectRowsHeard(const TCustomTreeView* Tree, QAccessibleInterface* Interface) {
+  QAccessibleTableInterface* Rows = Interface->tableInterface();
+  ASSERT_NE(Rows, nullptr);
+  int Row = 0;
+  for (const TTreeNode* Node = Tree->GetItems()->GetFirstNode(); Node != nullptr;
+       Node = Node->GetNext()) {
+    if (!RowShows(Node))
+      continue;
+    SCOPED_TRACE("node " + Node->GetText());
+    ASSERT_LT(Row, Rows->rowCount());
+    QAccessibleInterface* Cell = Rows->cellAt(Row++, 0);
+    ASSERT_NE(Cell, nullptr);
+    EXPECT_EQ(Cell->text(QAccessible::Name).toStdString(), Node->GetText());
+    const QAccessible::State State = Cell->state();
+    if (Node->GetCount() == 0) {
+      EXPECT_FALSE(State.expandable || State.expanded || State.collapsed)
+          << "a row without children is expanded or collapsed";
+    } else {
+      EXPECT_TRUE(State.expandable);
+      EXPECT_EQ(State.expanded, Node->GetExpanded());
+    }
+  }
+  EXPECT_EQ(Row, Rows->rowCount());
+}
+
 // Every control of Form that shows, as the screen reader hears it.
 void ExpectHeardRight(TCustomForm& Form, QAccessible::Role Role, bool Modal) {
   SCOPED_TRACE("form " + Form.GetName());
@@ -73,6 +153,9 @@ void ExpectHeardRight(TCustomForm& Form, QAccessible::Role Role, bool Modal) {
   EXPECT_EQ(Window->role(), Role);
   EXPECT_EQ(Window->state().modal, Modal);
   EXPECT_EQ(Window->text(QAccessible::Name).toStdString(), Form.GetCaption());
+  const std::set<QAccessibleInterface*> Reached = Reachable(Window);
+  // The controls heard by each name and description.
+  std::map<std::pair<std::string, std::string>, std::string> SoundAlike;
   for (int Index = 0; Index < Form.GetComponentCount(); ++Index) {
     const auto* Control = dynamic_cast<const TControl*>(Form.GetComponent(Index));
     if (Control == nullptr || !Control->GetShowing() || Control == &Form)
@@ -82,12 +165,42 @@ void ExpectHeardRight(TCustomForm& Form, QAccessible::Role Role, bool Modal) {
     ASSERT_NE(Interface, nullptr);
     const std::string Heard = Interface->text(QAccessible::Name).toStdString();
     // What Tab reaches; the fields that it passes by (counts, codes) are
-    // named by their labels below.
+    // named by their labels below. Nothing that Tab passes by and that takes
+    // the keyboard no other way is focusable.
     const auto* Windowed = dynamic_cast<const TWinControl*>(Control);
     if (Windowed != nullptr && Windowed->GetTabStop() && Windowed->CanFocus()) {
       EXPECT_TRUE(Interface->state().focusable);
       EXPECT_NE(Heard, "") << "a control that takes the keyboard has no name";
       EXPECT_EQ(OwnValues(Control).count(Heard), 0u) << "named by its value \"" << Heard << "\"";
+    }
+    if (Windowed != nullptr && !Windowed->GetTabStop() && !TakesKeyboardBesidesTab(Control)) {
+      EXPECT_FALSE(Interface->state().focusable) << "nothing reaches it";
+    }
+    // A control heard, besides the labels, which name their fields, is told
+    // apart from every other by its name or its description.
+    if (dynamic_cast<const TCustomLabel*>(Control) == nullptr && !Heard.empty()) {
+      const auto [Alike, New] = SoundAlike.emplace(
+          std::make_pair(Heard, Interface->text(QAccessible::Description).toStdString()),
+          Control->GetName());
+      EXPECT_TRUE(New) << "heard as \"" << Heard << "\", as " << Alike->second << " is";
+    }
+    if (const auto* Box = dynamic_cast<const TCustomComboBox*>(Control))
+      ExpectChoiceHeard(Box, Interface);
+    if (const auto* Tree = dynamic_cast<const TCustomTreeView*>(Control))
+      ExpectRowsHeard(Tree, Interface);
+    if (IsItemView(Control) && !Heard.empty()) {
+      EXPECT_FALSE(Interface->relations(QAccessible::Label).isEmpty())
+          << "a list or tree named by no label";
+    }
+    // A picture is a named graphic, or a part of one, not heard apart.
+    if (dynamic_cast<const TImage*>(Control) != nullptr) {
+      if (Reached.count(Interface) != 0) {
+        EXPECT_EQ(Interface->role(), QAccessible::Graphic);
+        EXPECT_NE(Heard, "") << "an unnamed picture";
+      } else {
+        EXPECT_EQ(Told(Control->GetParent())->role(), QAccessible::Graphic)
+            << "a picture that a reader does not reach";
+      }
     }
     if (const auto* Label = dynamic_cast<const TCustomLabel*>(Control)) {
       const TWinControl* Field = Label->GetFocusControl();
@@ -95,10 +208,7 @@ void ExpectHeardRight(TCustomForm& Form, QAccessible::Role Role, bool Modal) {
         continue;
       EXPECT_EQ(ToldName(Field), Label->GetDisplayText()) << "the field of the label";
       EXPECT_TRUE(ToldRelated(Label, QAccessible::Labelled, Field));
-      // Qt's item views tell no label of their own; their labels tell them.
-      if (!IsItemView(Field)) {
-        EXPECT_TRUE(ToldRelated(Field, QAccessible::Label, Label)) << Field->GetName();
-      }
+      EXPECT_TRUE(ToldRelated(Field, QAccessible::Label, Label)) << Field->GetName();
     }
     const auto* Tool = dynamic_cast<const TToolButton*>(Control);
     if (Tool != nullptr && Tool->GetStyle() == tbsSeparator) {
@@ -175,13 +285,15 @@ struct TFormCase {
 TEST_F(ScreenReader, EveryFormOfTheEditorAndTheReporterIsHeardRight) {
   using C = ScreenReader::TCheck;
   const TFormCase Cases[] = {
-      {"the main window on every page", QAccessible::Window, false,
+      {"the main window on every page, then with every node expanded", QAccessible::Window, false,
        [this](const C& Check) {
          for (TTreeNode* Node = Root(); Node != nullptr; Node = Node->GetNext()) {
            SCOPED_TRACE("node " + Node->GetText());
            Select(Node);
            Check(*Window);
          }
+         Window->ExpandAllNodesAction->Execute();
+         Check(*Window);
        }},
       {"Search", QAccessible::Dialog, true,
        [this](const C& Check) {
@@ -271,17 +383,25 @@ TEST_F(ScreenReader, EveryFormOfTheEditorAndTheReporterIsHeardRight) {
                                 "Export Translator's File", "|", "Export Language DB", "|",
                                 "Search", "|", "Cut", "Copy", "Paste", "|", "Expand All Nodes", "|",
                                 "Go To Previous Search Result", "Go To Next Search Result"}));
-  // a link's button by what it chooses;
+  // a link's button by what it chooses, the message's two by which link;
   Select(At({0, 0, 1, 0, 1}));
   EXPECT_EQ(ToldName(Window->SelectTextLinkBtn), "Select Link");
-  // the screenshot as a picture, with its keys said besides its name.
+  Select(At({2, 0, 1}));
+  EXPECT_EQ(ToldName(Window->SelectMessageTitleLinkBtn), "Select title link");
+  EXPECT_EQ(ToldName(Window->SelectMessageMessageLinkBtn), "Select message link");
+  // the component's two check boxes by what they show;
+  Select(At({0, 0, 3, 0}));
+  EXPECT_EQ(ToldName(Window->ComponentShowCaptionChk), "Show caption");
+  EXPECT_EQ(ToldName(Window->ComponentShowHintChk), "Show hint");
+  // the screenshot as a picture, with the cross and the rectangle said
+  // besides its name.
   Select(At({0, 0}));
   ASSERT_TRUE(Window->FormImageSB->GetShowing());
   QAccessibleInterface* Screenshot = Told(Window->FormImageSB);
   EXPECT_EQ(Screenshot->role(), QAccessible::Graphic);
   EXPECT_EQ(Screenshot->text(QAccessible::Name).toStdString(), "Screenshot");
   EXPECT_EQ(Screenshot->text(QAccessible::Description).toStdString(),
-            Window->FormImageKeysLabel->GetCaption());
+            "Cross at 0, 0; no rectangle");
 }
 
 } // namespace

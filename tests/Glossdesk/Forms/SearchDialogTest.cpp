@@ -92,30 +92,45 @@ TEST_F(SearchDialog, EachRadioButtonIsItsModeAndTheModeStaysForTheNextSearch) {
   }
 }
 
-// A screen reader hears the four choices as radio buttons of one group:
-// radio buttons by their role, of the dialog, exactly one of them checked;
-// and the keys move as the dialog's design has them: Tab reaches the group
-// at its checked choice and skips the others, the arrows step from choice
-// to choice and check the one they reach.
+// A screen reader hears the four choices as radio buttons of one named
+// group: radio buttons by their role, in their order in the group "Search
+// in" (the second "2 of 4"), exactly one of them checked; and the keys move
+// as the reader hears them: Tab reaches the group at its checked choice and
+// skips the others, between the field and the buttons, the arrows step
+// round the group's choices and check the one they reach.
 TEST_F(SearchDialog, TheChoicesAreRadioButtonsOfOneGroupForScreenReadersAndKeys) {
   const std::vector<TRadioButton*> Choices = {Form->SearchIDRB, Form->SearchTextRB,
                                               Form->SearchCommentRB, Form->SearchAllRB};
-  // What a screen reader is told of the choices: each role, and which one
-  // is checked.
+  // What a screen reader is told of the choices: each role and place in the
+  // group, and which one is checked.
   const auto Heard = [&] {
     std::string Checked;
-    for (TRadioButton* Choice : Choices) {
+    for (std::size_t Place = 0; Place < Choices.size(); ++Place) {
+      TRadioButton* Choice = Choices[Place];
       QAccessibleInterface* Told = QAccessible::queryAccessibleInterface(WidgetOf(Choice));
       EXPECT_NE(Told, nullptr);
       if (Told == nullptr)
         return std::string();
       EXPECT_EQ(Told->role(), QAccessible::RadioButton) << Choice->GetName();
       EXPECT_TRUE(Told->state().checkable);
-      EXPECT_EQ(Told->parent()->object(), WidgetOf(Form)) << "one group, the dialog's";
+      QAccessibleInterface* Group = Told->parent();
+      EXPECT_EQ(Group->role(), QAccessible::Grouping);
+      EXPECT_EQ(Group->text(QAccessible::Name).toStdString(), "Search in");
+      EXPECT_EQ(Group->childCount(), 4);
+      EXPECT_EQ(Group->indexOfChild(Told), static_cast<int>(Place));
       Checked += Told->state().checked ? 'x' : '-';
     }
     return Checked;
   };
+  // The dialog's parts in the order a reader walks them: the field, the
+  // group, the buttons.
+  const auto Place = [&](TControl* Control) {
+    return QAccessible::queryAccessibleInterface(WidgetOf(Form))
+        ->indexOfChild(QAccessible::queryAccessibleInterface(WidgetOf(Control)));
+  };
+  EXPECT_LT(Place(Form->SearchCB), Place(Form->SearchInPanel));
+  EXPECT_LT(Place(Form->SearchInPanel), Place(Form->OKBtn));
+  EXPECT_LT(Place(Form->OKBtn), Place(Form->CancelBtn));
   struct TStep {
     WORD Key;
     TShiftState Shift;
@@ -126,10 +141,16 @@ TEST_F(SearchDialog, TheChoicesAreRadioButtonsOfOneGroupForScreenReadersAndKeys)
       {VK_TAB, {}, Form->SearchIDRB, "x---"},
       {VK_DOWN, {}, Form->SearchTextRB, "-x--"},
       {VK_DOWN, {}, Form->SearchCommentRB, "--x-"},
+      {VK_DOWN, {}, Form->SearchAllRB, "---x"},
+      {VK_DOWN, {}, Form->SearchIDRB, "x---"},
+      {VK_UP, {}, Form->SearchAllRB, "---x"},
+      {VK_TAB, {}, Form->OKBtn, "---x"},
+      {VK_TAB, {}, Form->CancelBtn, "---x"},
+      {VK_TAB, {}, Form->SearchCB, "---x"},
+      {VK_TAB, {}, Form->SearchAllRB, "---x"},
+      {VK_UP, {}, Form->SearchCommentRB, "--x-"},
       {VK_UP, {}, Form->SearchTextRB, "-x--"},
-      {VK_TAB, {}, Form->OKBtn, "-x--"},
-      {VK_TAB, {}, Form->CancelBtn, "-x--"},
-      {VK_TAB, {}, Form->SearchCB, "-x--"},
+      {VK_TAB, {ssShift}, Form->SearchCB, "-x--"},
       {VK_TAB, {ssShift}, Form->CancelBtn, "-x--"},
       {VK_TAB, {ssShift}, Form->OKBtn, "-x--"},
       {VK_TAB, {ssShift}, Form->SearchTextRB, "-x--"},

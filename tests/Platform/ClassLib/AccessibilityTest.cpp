@@ -1,13 +1,16 @@
 // What a screen reader is told of the layer's controls, read through Qt's
 // accessible interfaces as its desktop bridge reads them: names from labels,
-// from captions, actions and hints; descriptions from hints; the roles and
-// states of forms, pictures, separators and combo boxes.
+// from captions, actions and hints; descriptions from hints or given; the
+// roles and states of forms, pictures, groups, separators, combo boxes and
+// tab controls; and no interface outlives its control.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +54,12 @@ public:
     Control->SetParent(Parent != nullptr ? Parent : Form.get());
     return Control;
   }
+  // A control of class T on the form holding one item.
+  template <class T> T* AddHolding(const std::string& Item) {
+    T* Control = Add<T>();
+    Control->GetItems()->Add(Item);
+    return Control;
+  }
   TAction* AddAction(const std::string& Caption, const std::string& Hint) {
     auto* Action = new TAction(Form.get());
     Action->SetCaption(Caption);
@@ -67,9 +76,6 @@ public:
 struct TField {
   const char* Kind;
   std::function<TWinControl*(Accessibility&)> Make;
-  // Whether Qt's interface of the field tells its label (item views tell
-  // none: their label tells them).
-  bool ToldItsLabel;
 };
 
 TEST_F(Accessibility, ALabelNamesTheFieldItStandsForAndLabelsIt) {
@@ -79,15 +85,13 @@ TEST_F(Accessibility, ALabelNamesTheFieldItStandsForAndLabelsIt) {
          auto* Edit = T.Add<TEdit>();
          Edit->SetText("Notes");
          return Edit;
-       },
-       true},
+       }},
       {"rich edit",
        [](Accessibility& T) {
          auto* Edit = T.Add<TRichEdit>();
          Edit->SetText("A comment\nof two lines");
          return Edit;
-       },
-       true},
+       }},
       {"drop-down list",
        [](Accessibility& T) {
          auto* Box = T.Add<TComboBox>();
@@ -96,38 +100,33 @@ TEST_F(Accessibility, ALabelNamesTheFieldItStandsForAndLabelsIt) {
          Box->GetItems()->Add("TPanel");
          Box->SetItemIndex(0);
          return Box;
-       },
-       true},
+       }},
       {"combo box to type in",
        [](Accessibility& T) {
          auto* Box = T.Add<TComboBox>();
          Box->GetItems()->Add("earlier");
          Box->SetText("typed");
          return Box;
-       },
-       true},
+       }},
       {"list",
        [](Accessibility& T) {
          auto* List = T.Add<TListBox>();
          List->GetItems()->Add("German");
          List->SetItemIndex(0);
          return List;
-       },
-       false},
+       }},
       {"check list",
        [](Accessibility& T) {
          auto* List = T.Add<TCheckListBox>();
          List->GetItems()->Add("French");
          return List;
-       },
-       false},
+       }},
       {"tree",
        [](Accessibility& T) {
          auto* Tree = T.Add<TTreeView>();
          Tree->SetSelected(Tree->GetItems()->Add(nullptr, "Project"));
          return Tree;
-       },
-       false},
+       }},
   };
   for (const TField& Field : Fields) {
     SCOPED_TRACE(Field.Kind);
@@ -141,9 +140,7 @@ TEST_F(Accessibility, ALabelNamesTheFieldItStandsForAndLabelsIt) {
     EXPECT_EQ(ToldName(Control), "Languages:");
     EXPECT_NE(ToldName(Control), Value);
     EXPECT_TRUE(ToldRelated(Label, QAccessible::Labelled, Control));
-    if (Field.ToldItsLabel) {
-      EXPECT_TRUE(ToldRelated(Control, QAccessible::Label, Label));
-    }
+    EXPECT_TRUE(ToldRelated(Control, QAccessible::Label, Label));
     EXPECT_EQ(ToldName(Label), "Languages:") << "the label itself is heard as it shows";
     // The name follows the label's caption; a name of the control's own
     // goes first.
@@ -158,6 +155,7 @@ TEST_F(Accessibility, ALabelNamesTheFieldItStandsForAndLabelsIt) {
     Label->SetFocusControl(nullptr);
     EXPECT_EQ(ToldName(Control), "");
     EXPECT_FALSE(ToldRelated(Label, QAccessible::Labelled, Control));
+    EXPECT_FALSE(ToldRelated(Control, QAccessible::Label, Label));
     Label->SetFocusControl(Control);
     Label->Free();
     EXPECT_EQ(ToldName(Control), "");
@@ -266,9 +264,64 @@ TEST_F(Accessibility, AScrollBoxOfPicturesIsAPictureNamedAndDescribedAsGiven) {
   EXPECT_TRUE(Interface->state().focusable);
   EXPECT_EQ(ToldName(Box), "Screenshot");
   EXPECT_EQ(Description(Box), "Keys: arrows move the cross");
-  // Holding a field, it is a pane again.
+  EXPECT_EQ(Interface->childCount(), 0) << "its parts are not heard apart";
+  EXPECT_EQ(Interface->child(0), nullptr);
+  // Holding a field, it is a pane again, whose parts are heard.
   Add<TEdit>(Box);
   EXPECT_EQ(Told(Box)->role(), QAccessible::Client);
+  EXPECT_GT(Told(Box)->childCount(), 0);
+}
+
+TEST_F(Accessibility, APictureIsAGraphicNamedAsGiven) {
+  auto* Image = Add<TImage>();
+  Image->SetAccessibleName("Error");
+  Form->Show();
+  QAccessibleInterface* Interface = Told(Image);
+  ASSERT_NE(Interface, nullptr);
+  EXPECT_EQ(Interface->role(), QAccessible::Graphic);
+  EXPECT_EQ(ToldName(Image), "Error");
+  EXPECT_FALSE(Interface->state().focusable);
+}
+
+// A description given goes before the long hint, follows every change and
+// gives the hint back when it is taken away.
+TEST_F(Accessibility, ADescriptionGivenGoesBeforeTheHint) {
+  auto* Box = Add<TScrollBox>();
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Heard;
+  };
+  const TStep Steps[] = {
+      {"a hint", [&] { Box->SetHint("Keys|Arrows move the cross"); }, "Arrows move the cross"},
+      {"a description given", [&] { Box->SetAccessibleDescription("Cross at 0, 0; no rectangle"); },
+       "Cross at 0, 0; no rectangle"},
+      {"another hint", [&] { Box->SetHint("Other|Another hint"); }, "Cross at 0, 0; no rectangle"},
+      {"another description", [&] { Box->SetAccessibleDescription("Cross at 1, 0; no rectangle"); },
+       "Cross at 1, 0; no rectangle"},
+      {"the description taken away", [&] { Box->SetAccessibleDescription(""); }, "Another hint"},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    EXPECT_EQ(Description(Box), Step.Heard);
+  }
+}
+
+// A panel is a pane; named, it is the group of the choices it holds, which
+// are heard in it.
+TEST_F(Accessibility, ANamedPanelIsTheGroupOfWhatItHolds) {
+  auto* Panel = Add<TPanel>();
+  Panel->SetCaption("");
+  auto* Choice = Add<TRadioButton>(Panel);
+  Choice->SetCaption("Search in text");
+  Form->Show();
+  EXPECT_EQ(Told(Panel)->role(), QAccessible::Client);
+  Panel->SetAccessibleName("Search in");
+  EXPECT_EQ(Told(Panel)->role(), QAccessible::Grouping);
+  EXPECT_EQ(ToldName(Panel), "Search in");
+  EXPECT_EQ(Told(Choice)->parent(), Told(Panel));
+  EXPECT_FALSE(Told(Panel)->state().focusable);
 }
 
 TEST_F(Accessibility, AFormIsAFrameOrADialogAndModalWhileShownModally) {
@@ -330,16 +383,205 @@ TEST_F(Accessibility, AComboBoxHoldsItsListAndItsFieldAndOpensByItsAction) {
   EXPECT_EQ(Field->child(1)->object(),
             static_cast<QObject*>(static_cast<QComboBox*>(WidgetOf(Typed))->lineEdit()));
   EXPECT_EQ(Field->focusChild(), Field->child(1));
-  // The field that has the keyboard with the box is named as the box is.
+  // The field that has the keyboard with the box is heard within the box,
+  // by its name: it has none of its own, which the reader would say twice.
   auto* Label = Add<TLabel>();
   Label->SetCaption("Search for:");
   Label->SetFocusControl(Typed);
-  EXPECT_EQ(Field->child(1)->text(QAccessible::Name).toStdString(), "Search for:");
-  // A box that comes to take typing names its new field too.
+  EXPECT_EQ(ToldName(Typed), "Search for:");
+  EXPECT_EQ(Field->child(1)->text(QAccessible::Name).toStdString(), "");
   Label->SetFocusControl(List);
   List->SetStyle(csDropDown);
   ASSERT_EQ(Interface->childCount(), 2);
-  EXPECT_EQ(Interface->child(1)->text(QAccessible::Name).toStdString(), "Search for:");
+  EXPECT_EQ(Interface->child(1)->text(QAccessible::Name).toStdString(), "");
+}
+
+// What a combo box shows: the text that the reader reads, and the item
+// selected in its list while the list is closed, as the choice moves and
+// when there is none.
+TEST_F(Accessibility, AComboBoxGivesItsChosenItemAsItsTextAndAsTheSelectedItemOfItsList) {
+  auto* List = Add<TComboBox>();
+  List->SetStyle(csDropDownList);
+  for (const char* Language : {"English", "German", "French"})
+    List->GetItems()->Add(Language);
+  Form->Show();
+  // The text that the reader reads, and the names of the list's selected
+  // items.
+  const auto Heard = [&] {
+    QAccessibleInterface* Interface = Told(List);
+    std::string Said;
+    if (QAccessibleTextInterface* Text = Interface->textInterface())
+      Said = Text->text(0, Text->characterCount()).toStdString();
+    else
+      Said = "(no text)";
+    QAccessibleInterface* Items = Interface->child(0);
+    for (int Index = 0; Items != nullptr && Index < Items->childCount(); ++Index)
+      if (Items->child(Index)->state().selected)
+        Said += " [" + Items->child(Index)->text(QAccessible::Name).toStdString() + "]";
+    return Said;
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Heard;
+  };
+  const TStep Steps[] = {
+      {"none chosen", [] {}, ""},
+      {"chosen in code", [&] { List->SetItemIndex(0); }, "English [English]"},
+      {"moved", [&] { List->SetItemIndex(2); }, "French [French]"},
+      {"chosen by its text", [&] { List->SetText("German"); }, "German [German]"},
+      {"an item put before it", [&] { List->GetItems()->Insert(0, "Danish"); }, "German [German]"},
+      {"none again", [&] { List->SetItemIndex(-1); }, ""},
+      {"the list opened and closed on a choice",
+       [&] {
+         List->SetItemIndex(1);
+         auto* Box = static_cast<QComboBox*>(WidgetOf(List));
+         Box->showPopup();
+         Box->hidePopup();
+       },
+       "English [English]"},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    EXPECT_EQ(Heard(), Step.Heard);
+  }
+}
+
+// A tab control that Tab passes by takes the keyboard by no click on a tab
+// either, and tells the reader that it cannot have it; one that Tab stops
+// at can.
+TEST_F(Accessibility, ATabControlThatTabPassesByIsNotFocusable) {
+  auto* Pages = Add<TPageControl>();
+  Pages->SetBounds(0, 40, 300, 200);
+  for (const char* Caption : {"One", "Two"}) {
+    auto* Sheet = new TTabSheet(Form.get());
+    Sheet->SetCaption(Caption);
+    Sheet->SetPageControl(Pages);
+  }
+  auto* Edit = Add<TEdit>();
+  Edit->SetBounds(0, 0, 100, 21);
+  Form->Show();
+  const auto ClickSecondTab = [&] {
+    const TRect Tab = Pages->TabRect(1);
+    const QPoint At((Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+    QMouseEvent Press(QEvent::MouseButtonPress, At, WidgetOf(Pages)->mapToGlobal(At),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(WidgetOf(Pages), &Press);
+  };
+  EXPECT_TRUE(Told(Pages)->state().focusable);
+  Pages->SetTabStop(false);
+  EXPECT_FALSE(Told(Pages)->state().focusable);
+  Edit->SetFocus();
+  ClickSecondTab();
+  EXPECT_EQ(Pages->GetActivePageIndex(), 1) << "the click turns the page";
+  EXPECT_EQ(Form->GetActiveControl(), Edit) << "and leaves the keyboard where it is";
+  Pages->SetTabStop(true);
+  EXPECT_TRUE(Told(Pages)->state().focusable);
+}
+
+// --- Interfaces of freed controls -----------------------------------------------------
+
+// Qt keeps each widget's interface, and those of its parts, until the widget
+// goes: none stays behind a freed control, where a later widget at the same
+// address would be handed it.
+TEST_F(Accessibility, NoInterfaceOutlivesItsControl) {
+  struct TKind {
+    const char* Name;
+    std::function<TControl*()> Make;
+  };
+  const TKind Kinds[] = {
+      {"form",
+       [] {
+         auto* Other = new TForm(nullptr);
+         Other->SetCaption("Other");
+         Other->Show();
+         return Other;
+       }},
+      {"edit", [this] { return Add<TEdit>(); }},
+      {"rich edit", [this] { return Add<TRichEdit>(); }},
+      {"combo box to type in", [this] { return AddHolding<TComboBox>("earlier"); }},
+      {"drop-down list",
+       [this] {
+         auto* Box = AddHolding<TComboBox>("English");
+         Box->SetStyle(csDropDownList);
+         Box->SetItemIndex(0);
+         return Box;
+       }},
+      {"list", [this] { return AddHolding<TListBox>("German"); }},
+      {"check list", [this] { return AddHolding<TCheckListBox>("French"); }},
+      {"tree view",
+       [this] {
+         auto* Tree = Add<TTreeView>();
+         TTreeNode* Root = Tree->GetItems()->Add(nullptr, "Project");
+         Tree->GetItems()->AddChild(Root, "Forms");
+         Tree->FullExpand();
+         Tree->SetSelected(Root);
+         return Tree;
+       }},
+      {"check box", [this] { return Add<TCheckBox>(); }},
+      {"radio button", [this] { return Add<TRadioButton>(); }},
+      {"button", [this] { return Add<TButton>(); }},
+      {"speed button", [this] { return Add<TSpeedButton>(); }},
+      {"label", [this] { return Add<TLabel>(); }},
+      {"image", [this] { return Add<TImage>(); }},
+      {"paint box", [this] { return Add<TPaintBox>(); }},
+      {"panel",
+       [this] {
+         auto* Panel = Add<TPanel>();
+         Add<TEdit>(Panel);
+         return Panel;
+       }},
+      {"scroll box of pictures",
+       [this] {
+         auto* Box = Add<TScrollBox>();
+         Add<TImage>(Box);
+         return Box;
+       }},
+      {"pages",
+       [this] {
+         auto* Pages = Add<TPageControl>();
+         auto* Sheet = new TTabSheet(Form.get());
+         Sheet->SetPageControl(Pages);
+         Add<TEdit>(Sheet);
+         return Pages;
+       }},
+      {"tool bar",
+       [this] {
+         auto* Bar = Add<TToolBar>();
+         for (TToolButtonStyle Style : {tbsButton, tbsSeparator}) {
+           auto* Button = new TToolButton(Form.get());
+           Button->SetStyle(Style);
+           Button->SetParent(Bar);
+         }
+         return Bar;
+       }},
+  };
+  for (const TKind& Kind : Kinds) {
+    SCOPED_TRACE(Kind.Name);
+    TControl* Control = Kind.Make();
+    Form->Show();
+    App->ProcessMessages();
+    // The control's interface and those of its parts that Qt keeps for
+    // their objects, as a reader walks them (the rows of a tree Qt makes
+    // anew at every question).
+    std::vector<QAccessible::Id> IDs;
+    const std::function<void(QAccessibleInterface*)> Keep = [&](QAccessibleInterface* Interface) {
+      if (Interface->object() != nullptr)
+        IDs.push_back(QAccessible::uniqueId(Interface));
+      for (int Index = 0; Index < Interface->childCount(); ++Index)
+        if (QAccessibleInterface* Child = Interface->child(Index))
+          Keep(Child);
+    };
+    QAccessibleInterface* Interface = Told(Control);
+    ASSERT_NE(Interface, nullptr);
+    Keep(Interface);
+    Control->Free();
+    App->ProcessMessages();
+    for (const QAccessible::Id ID : IDs)
+      EXPECT_EQ(QAccessible::accessibleInterface(ID), nullptr)
+          << "interface " << ID << " of " << IDs.size() << " stays";
+  }
 }
 
 } // namespace

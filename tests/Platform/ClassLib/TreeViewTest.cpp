@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -478,6 +479,94 @@ TEST_F(TreeViews, ExpandCollapseAndTopItem) {
   EXPECT_TRUE(B->GetExpanded()) << "only the node itself";
   Tree->SetTopItem(Root);
   EXPECT_EQ(Tree->GetTopItem(), Root);
+}
+
+// A node without children is neither expanded nor collapsed, for the tree
+// and for a screen reader, whatever would expand it: code, its branch, the
+// whole tree, the keys, or its last child leaving an expanded node. A row
+// with children can be expanded. A child added later finds it collapsed.
+TEST_F(TreeViews, ANodeWithoutChildrenIsNeitherExpandedNorCollapsed) {
+  const auto Key = [this](Qt::Key Code, const QString& Text) {
+    QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+    QCoreApplication::sendEvent(WidgetOf(Tree), &Press);
+  };
+  // The row of Node as a screen reader finds it among the tree's.
+  const auto RowHeard = [this](const TTreeNode* Node) -> QAccessibleInterface* {
+    QAccessibleInterface* View = QAccessible::queryAccessibleInterface(WidgetOf(Tree));
+    for (int Index = 0; View != nullptr && Index < View->childCount(); ++Index) {
+      QAccessibleInterface* Row = View->child(Index);
+      if (Row != nullptr && Row->role() == QAccessible::TreeItem &&
+          Row->text(QAccessible::Name).toStdString() == Node->GetText())
+        return Row;
+    }
+    return nullptr;
+  };
+  TTreeNode* Empty = nullptr;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Expand;
+  };
+  const TCase Cases[] = {
+      {"in code",
+       [&] {
+         Root->Expand(false);
+         A->Expand(false);
+         A1->SetExpanded(true);
+         Empty->Expand(false);
+       }},
+      {"with their branch", [&] { Root->Expand(true); }},
+      {"all at once", [this] { Tree->FullExpand(); }},
+      {"by +",
+       [&] {
+         Tree->SetSelected(A2);
+         Key(Qt::Key_Plus, "+");
+         Tree->SetSelected(Empty);
+         Key(Qt::Key_Plus, "+");
+       }},
+      {"by * below them", [&] { Key(Qt::Key_Asterisk, "*"); }},
+      {"its last children gone",
+       [&] {
+         Tree->FullExpand();
+         A1->Delete();
+         A2->Delete();
+       }},
+      {"its last child moved away",
+       [&] {
+         Tree->FullExpand();
+         B1->MoveTo(Empty, naAddChild);
+         B1->Delete();
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Tree->GetItems()->Clear();
+    Build();
+    Empty = Tree->GetItems()->Add(nullptr, "Empty");
+    Tree->SetFocus();
+    Tree->SetSelected(Root);
+    Case.Expand();
+    App->ProcessMessages();
+    for (TTreeNode* Node = Root; Node != nullptr; Node = Node->GetNext()) {
+      SCOPED_TRACE(Node->GetText());
+      QAccessibleInterface* Row = RowHeard(Node);
+      if (Row == nullptr)
+        continue; // in a collapsed branch
+      const QAccessible::State State = Row->state();
+      if (Node->GetCount() == 0) {
+        EXPECT_FALSE(Node->GetExpanded());
+        EXPECT_FALSE(State.expanded);
+        EXPECT_FALSE(State.collapsed);
+        EXPECT_FALSE(State.expandable);
+      } else {
+        EXPECT_TRUE(State.expandable);
+        EXPECT_EQ(State.expanded, Node->GetExpanded());
+      }
+    }
+    Tree->GetItems()->AddChild(Empty, "Later");
+    EXPECT_FALSE(Empty->GetExpanded());
+    EXPECT_TRUE(RowHeard(Empty)->state().expandable);
+    EXPECT_FALSE(RowHeard(Empty)->state().expanded);
+  }
 }
 
 // A collapse that hides the selected node gives the selection, with a
