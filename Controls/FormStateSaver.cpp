@@ -31,12 +31,6 @@ int IndexOf(const TComponent* Owner, const TComponent* Component) {
 
 } // namespace
 
-void OpenKeyForWriting(TRegistry* Registry, const std::string& Key) {
-  if (!Registry->OpenKey(Key, true))
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to open key '" + Key + "'",
-                        Registry->GetLastError());
-}
-
 void TFormStateSaver::RegisterComponentSaver(TComponentSaverClass SaverClass) {
   if (SaverClass != nullptr)
     Savers().push_back(SaverClass());
@@ -114,7 +108,7 @@ void TFormStateSaver::SaveComponent(TRegistry* Registry, TComponent* Component) 
   TComponentSaver* Saver = FindComponentSaver(Component);
   if (Saver == nullptr)
     return;
-  OpenKeyForWriting(Registry, '\\' + GetFormKey());
+  Registry->OpenKeyForWriting('\\' + GetFormKey());
   Saver->SaveComponent(Registry, Component);
   Registry->CloseKey();
 }
