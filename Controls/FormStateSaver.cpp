@@ -170,8 +170,15 @@ void TFormStateSaver::Notification(TComponent* AComponent, TOperation Operation)
     if (GetComponentState().Contains(csDestroying) && !MSaved) {
       MSaved = true;
       // The teardown goes on whatever a handler raises; that goes to the
-      // application, as from any event handler.
-      RunAsEvent(this, [this] { SaveState(); });
+      // application, as from any event handler. Not an event itself: outside
+      // one, the state is a batch of its own, whose failure OnSaveError
+      // hears; within one (a dialog freed by a command), it is part of the
+      // event's work.
+      try {
+        SaveState();
+      } catch (...) {
+        HandleEventException(this);
+      }
     }
   }
   TComponent::Notification(AComponent, Operation);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -327,6 +328,13 @@ TEST_F(FirstStart, ReplacesTheSettingsFileOnceOnAnEmptyRegistry) {
   Glossdesk::SearchForm = nullptr;
 }
 
+// Whether a byte came through Fd within a minute: a process that hangs
+// fails the test instead of holding it up.
+bool HeardFrom(int Fd, char& Byte) {
+  pollfd Waiting{Fd, POLLIN, 0};
+  return poll(&Waiting, 1, 60 * 1000) == 1 && read(Fd, &Byte, 1) == 1;
+}
+
 // The steps of two editors on one settings file: A saves a new project under
 // a name of its own, and while A's default-language dialog is up, editor B
 // lists another project first. Both stay listed.
@@ -369,7 +377,7 @@ TEST_F(SettingsStores, AnEditorKilledWhileADialogIsUpKeepsWhatItStoredBefore) {
   }
   close(Ready[1]);
   char Byte = 0;
-  const bool Up = read(Ready[0], &Byte, 1) == 1;
+  const bool Up = HeardFrom(Ready[0], Byte);
   close(Ready[0]);
   kill(Editor, SIGKILL);
   int Status = 0;
@@ -419,6 +427,8 @@ public:
     (void)!write(MSteps, "q", 1);
     close(MSteps);
     close(MAnswers);
+    if (MHung)
+      kill(MChild, SIGKILL);
     int Status = 0;
     waitpid(MChild, &Status, 0);
   }
@@ -429,10 +439,12 @@ public:
   // Whether the step told last went through.
   bool Done() {
     char Answer = 0;
-    return read(MAnswers, &Answer, 1) == 1 && Answer == 'y';
+    MHung = MHung || !HeardFrom(MAnswers, Answer);
+    return !MHung && Answer == 'y';
   }
 
 private:
+  bool MHung = false;
   pid_t MChild = -1;
   int MSteps = -1;
   int MAnswers = -1;
