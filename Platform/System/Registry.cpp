@@ -267,14 +267,14 @@ bool UpdateRegistry(const std::function<bool(TRegistryData&)>& Change, TRegistry
 // or removed, a value stored or removed, or a list's change.
 struct TChange {
   enum class TKind { CreateKey, DeleteKey, SetValue, DeleteValue, PutFirstInList, TakeOutOfList };
-  TKind Kind;
-  std::string Path;
+  TKind Kind = TKind::SetValue;
+  std::string Path = {};
   // The value stored; of a value removed, its name.
-  TRegistryValue Value;
+  TRegistryValue Value = {};
   // A list's change: its values' prefix, how many it keeps, the name moved.
-  std::string Prefix;
+  std::string Prefix = {};
   int Limit = 0;
-  std::string Item;
+  std::string Item = {};
 };
 
 // A change of the list that the key Path keeps in its values <Prefix>0, ...
@@ -546,7 +546,9 @@ bool TUserRegistry::WriteInteger(const std::string& Name, std::int32_t Value) {
 
 bool TUserRegistry::DeleteValue(const std::string& Name) {
   bool Changed = false;
-  if (!MakeChange({.Kind = TChange::TKind::DeleteValue, .Path = MPath, .Value = {.Name = Name}},
+  if (!MakeChange({.Kind = TChange::TKind::DeleteValue,
+                   .Path = MPath,
+                   .Value = {Name, TRegistryValueType::String, "", 0}},
                   MData, Changed))
     return false;
   if (!Changed)
