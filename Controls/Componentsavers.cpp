@@ -153,7 +153,7 @@ void TFormSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
   auto* Form = dynamic_cast<TCustomForm*>(Component);
   if (Form == nullptr)
     return;
-  OpenKeyForWriting(Registry, ComponentSubKey(Component));
+  Registry->OpenKeyForWriting(ComponentSubKey(Component));
   const bool Sizeable = IsSizeable(Form);
   if (Form->GetWindowState() == wsNormal) {
     Registry->WriteInteger("Left", Form->GetLeft());
@@ -229,7 +229,7 @@ void TSplitterSaver::SaveComponent(TRegistry* Registry, TComponent* Component) {
   TControl* Control = Splitter != nullptr ? Splitter->FindControl() : nullptr;
   if (Control == nullptr)
     return;
-  OpenKeyForWriting(Registry, ComponentSubKey(Component));
+  Registry->OpenKeyForWriting(ComponentSubKey(Component));
   const TAlign Align = Splitter->GetAlign();
   if (Align == alLeft || Align == alRight)
     Registry->WriteInteger("ControlWidth", Control->GetWidth());

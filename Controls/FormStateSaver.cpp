@@ -30,12 +30,6 @@ int IndexOf(const TComponent* Owner, const TComponent* Component) {
 
 } // namespace
 
-void OpenKeyForWriting(TRegistry* Registry, const std::string& Key) {
-  if (!Registry->OpenKey(Key, true))
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to open key '" + Key + "'",
-                        Registry->GetLastError());
-}
-
 void TFormStateSaver::RegisterComponentSaver(TComponentSaverClass SaverClass) {
   if (SaverClass != nullptr)
     Savers().push_back(SaverClass());
@@ -109,7 +103,7 @@ void TFormStateSaver::SaveComponent(TRegistry* Registry, TComponent* Component) 
   TComponentSaver* Saver = FindComponentSaver(Component);
   if (Saver == nullptr)
     return;
-  OpenKeyForWriting(Registry, '\\' + GetFormKey());
+  Registry->OpenKeyForWriting('\\' + GetFormKey());
   Saver->SaveComponent(Registry, Component);
   Registry->CloseKey();
 }
@@ -171,8 +165,15 @@ void TFormStateSaver::Notification(TComponent* AComponent, TOperation Operation)
     if (GetComponentState().Contains(csDestroying) && !MSaved) {
       MSaved = true;
       // The teardown goes on whatever a handler raises; that goes to the
-      // application, as from any event handler.
-      RunAsEvent(this, [this] { SaveState(); });
+      // application, as from any event handler. Not an event itself: outside
+      // one, the state is a batch of its own, whose failure OnSaveError
+      // hears; within one (a dialog freed by a command), it is part of the
+      // event's work.
+      try {
+        SaveState();
+      } catch (...) {
+        HandleEventException(this);
+      }
     }
   }
   TComponent::Notification(AComponent, Operation);

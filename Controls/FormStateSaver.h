@@ -40,10 +40,6 @@ template <class T> std::unique_ptr<TComponentSaver> SaverClass() {
   return std::make_unique<T>();
 }
 
-// Opens Key, made when missing, for a saver's writes; raises
-// ERegistryException with the system's reason when it cannot.
-void OpenKeyForWriting(ClassLib::TRegistry* Registry, const std::string& Key);
-
 using TRegistryEvent =
     ClassLib::TEvent<void(ClassLib::TObject* Sender, ClassLib::TRegistry* Registry)>;
 using TRegistryErrorEvent =
@@ -64,7 +60,9 @@ using TCanSaveEvent = ClassLib::TEvent<void(ClassLib::TObject* Sender,
 // state that cannot be written is dropped, and OnSaveError hears why; the
 // form still goes. Written within an event (a dialog freed by a command),
 // the state is part of the event's changes, which are written, or their
-// failure told, as the event ends (ClassLib::TEventBatch).
+// failure told, as the event ends (ClassLib::TDispatchScope). Its values are
+// stored whether or not they changed, so that the place of a window
+// (left, top, width, height, state) lands whole: one editor's or another's.
 class TFormStateSaver : public ClassLib::TComponent {
 public:
   explicit TFormStateSaver(ClassLib::TComponent* AOwner);

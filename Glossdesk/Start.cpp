@@ -13,11 +13,13 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/ProjectFiles.h"
 #include "Glossdesk/Forms/SearchGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
 #include "Glossdesk/Forms/SplashGUI.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Display.h"
 #include "Platform/System/Instances.h"
 
@@ -68,7 +70,9 @@ bool CheckDesktopArea(const ClassLib::TRect& WorkArea) {
 
 void CreateEditorForms(ClassLib::TApplication& Application,
                        std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree>& Splash) {
-  ClassLib::TEventBatch Settings;
+  // What the start stores goes to the settings file in one replacement, as
+  // a command's does.
+  ClassLib::TRegistryBatch Settings;
   Application.CreateForm(GlobalsModule);
   // Owned by the application as CreateForm would, but not made through it:
   // the first form made that way becomes the application's main form, which
@@ -88,8 +92,12 @@ void CreateEditorForms(ClassLib::TApplication& Application,
   }
   MainForm->Initialize();
   // Written before the run, whose commands write theirs on their own; a
-  // failure is told by the main window, which is there now.
-  Settings.End();
+  // failure is told, now that the main window is there.
+  try {
+    Settings.Commit();
+  } catch (const ClassLib::ERegistryException& E) {
+    TellSettingsNotSaved(E);
+  }
 }
 
 int RunEditor(int& argc, char** argv) {

@@ -18,7 +18,7 @@ namespace Glossdesk {
 // Runs Store, which stores settings, as one change of the registry
 // (ClassLib::TRegistryBatch): whole, or, where that fails, not at all, and
 // told. Within a command, the change is the command's, written, or told, as
-// the command ends.
+// the command ends or before a dialog that it shows.
 void RunTellingSettingsFailure(const std::function<void()>& Store);
 
 // Tells that settings could not be stored: the handler of the layer's

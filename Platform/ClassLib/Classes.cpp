@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 #include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/SysUtils.h"
@@ -93,6 +94,10 @@ TComponent::~TComponent() {
 
 namespace {
 
+// The work of the events dispatched (TDispatchWork), when a service has
+// registered it.
+const TDispatchWork* DispatchWork = nullptr;
+
 // The components dispatching their own events, innermost last.
 std::vector<const TComponent*> Dispatching;
 // The components freed within one of their own events, or one of a
@@ -160,17 +165,51 @@ void AfterEvent(QObject* Context, std::function<void()> Call) {
   QTimer::singleShot(0, Context, std::move(Call));
 }
 
-TDispatchScope::TDispatchScope(TObject* Sender) : MComponent(dynamic_cast<TComponent*>(Sender)) {
+void SetDispatchWork(const TDispatchWork* Work) {
+  DispatchWork = Work;
+}
+
+TDispatchScope::TDispatchScope(TObject* Sender)
+    : MComponent(dynamic_cast<TComponent*>(Sender)), MWork(DispatchWork),
+      MMark(MWork != nullptr ? MWork->Begin() : 0), MExceptions(std::uncaught_exceptions()) {
   if (MComponent != nullptr)
     Dispatching.push_back(MComponent);
 }
 
+void TDispatchScope::Drop() {
+  if (MWork != nullptr && !MEnded)
+    MWork->Drop(MMark);
+}
+
+void TDispatchScope::End() {
+  if (MEnded)
+    return;
+  MEnded = true;
+  if (MWork != nullptr)
+    MWork->End();
+}
+
 TDispatchScope::~TDispatchScope() {
+  // Left by an exception, nothing of the scope's is left to finish, so the
+  // end cannot fail. The scopes ended by returning call End before.
+  if (std::uncaught_exceptions() > MExceptions)
+    Drop();
+  End();
   if (MComponent == nullptr)
     return;
   Dispatching.pop_back();
   if (Dispatching.empty() && !Released.empty())
     AfterEvent(QCoreApplication::instance(), DeleteReleasedComponents);
+}
+
+TNestedLoop::TNestedLoop() : MWork(DispatchWork) {
+  if (MWork != nullptr)
+    MWork->LoopStarts();
+}
+
+TNestedLoop::~TNestedLoop() {
+  if (MWork != nullptr)
+    MWork->LoopEnds();
 }
 
 void TComponent::BeforeDestruction() {

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/System/Registry.h"
-
 namespace ClassLib {
 
 // A set of enumerators of one (unscoped) enumeration, as the class library's
@@ -91,13 +89,37 @@ public:
 
 class TComponent;
 
-// Marks Sender, when it is a component, as dispatching one of its own events
-// (a click, a change) for the scope's life. A handler may free it, or its
-// owner, meanwhile (a click that rebuilds the menu holding the item, a button
-// that frees its window): Free then takes it out of its owner, parent and
-// links at once, but deletes it only after the event, once no event is being
-// dispatched any more, so that the rest of the dispatch never reads a freed
-// object.
+// The work of which every dispatched event is a unit. A service that
+// gathers what the handlers change, to finish it together (the registry,
+// whose changes reach the settings file in one replacement: Registry.cpp),
+// registers itself here. Begin runs as an event starts and gives the mark
+// from which Drop takes back what was changed since (the event's handler
+// ended by an exception); End runs as the event ends, and the outermost
+// one's finishes the work. A nested message loop waits on the user, so
+// none spans one: LoopStarts finishes the work before the loop runs, the
+// events that the loop dispatches are units of their own, and LoopEnds
+// starts the rest of the outer event as a unit of its own.
+struct TDispatchWork {
+  std::size_t (*Begin)();
+  void (*Drop)(std::size_t Mark);
+  void (*End)();
+  void (*LoopStarts)();
+  void (*LoopEnds)();
+};
+// Registers Work (static; null for none).
+void SetDispatchWork(const TDispatchWork* Work);
+
+// The scope of one dispatched event, as RaiseEvent and RunAsEvent open it:
+// a unit of the dispatch's work (TDispatchWork), ended by End; left by an
+// exception, what was changed within it goes.
+//
+// It marks Sender, when it is a component, as dispatching one of its own
+// events (a click, a change) for the scope's life. A handler may free it, or
+// its owner, meanwhile (a click that rebuilds the menu holding the item, a
+// button that frees its window): Free then takes it out of its owner, parent
+// and links at once, but deletes it only after the event, once no event is
+// being dispatched any more, so that the rest of the dispatch never reads a
+// freed object.
 class TDispatchScope {
 public:
   explicit TDispatchScope(TObject* Sender);
@@ -105,24 +127,32 @@ public:
   TDispatchScope(const TDispatchScope&) = delete;
   TDispatchScope& operator=(const TDispatchScope&) = delete;
 
-private:
-  TComponent* MComponent;
-};
-
-// The registry's changes made while an event is raised are written
-// together, once the outermost event is over: a command, with the events
-// that it raises and the dialogs that it shows, replaces the settings file
-// once at most, and its changes land whole or not at all (Registry.h). A
-// failure to write them goes to the registry's failure handler. An event
-// left by an exception drops the changes made within it.
-class TEventBatch {
-public:
-  TEventBatch() = default;
-  // The outermost writes the changes; inner ones leave them to it.
+  // Takes back what was changed within the scope so far (its handler
+  // failed), before the failure is told.
+  void Drop();
+  // Ends the unit of work; the outermost finishes it.
   void End();
 
 private:
-  Platform::TUserRegistryBatch MBatch;
+  TComponent* MComponent;
+  const TDispatchWork* MWork;
+  std::size_t MMark;
+  int MExceptions;
+  bool MEnded = false;
+};
+
+// Marks a nested message loop that the layer runs (a modal form, a message
+// box, a file dialog, handling the waiting messages) for the object's life:
+// the work of the event that runs it is finished first (TDispatchWork).
+class TNestedLoop {
+public:
+  TNestedLoop();
+  ~TNestedLoop();
+  TNestedLoop(const TNestedLoop&) = delete;
+  TNestedLoop& operator=(const TNestedLoop&) = delete;
+
+private:
+  const TDispatchWork* MWork;
 };
 
 template <class TSignature> class TEvent;
@@ -132,8 +162,8 @@ template <class TSignature> class TEvent;
 // holds the handler, which may set its own event anew or clear it. A
 // component that is being freed raises nothing. A handler may free Sender:
 // code that goes on with Sender afterwards asks IsBeingFreed first, and what
-// else it keeps across the event it holds in a TFreeGuard. The registry's
-// changes of the handler are one batch with the event's (TEventBatch).
+// else it keeps across the event it holds in a TFreeGuard. The event is a
+// unit of the dispatch's work (TDispatchScope).
 template <class TSignature, class... TArgs>
 bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Args);
 
@@ -170,10 +200,9 @@ bool RaiseEvent(TObject* Sender, const TEvent<TSignature>& Event, TArgs&&... Arg
   if (!Event.MHandler || IsSenderBeingFreed(Sender))
     return false;
   const auto Handler = Event.MHandler;
-  TEventBatch Batch;
-  const TDispatchScope Dispatching(Sender);
+  TDispatchScope Dispatching(Sender);
   (*Handler)(std::forward<TArgs>(Args)...);
-  Batch.End();
+  Dispatching.End();
   return true;
 }
 

@@ -41,10 +41,12 @@ TAnchors AnchorAlign(TAlign Align) {
 void RunAsEvent(TObject* Sender, const std::function<void()>& Call) noexcept {
   if (IsSenderBeingFreed(Sender))
     return;
-  const TDispatchScope Dispatching(Sender);
+  TDispatchScope Dispatching(Sender);
   try {
     Call();
+    Dispatching.End();
   } catch (...) {
+    Dispatching.Drop();
     HandleEventException(Sender);
   }
 }
@@ -217,10 +219,13 @@ bool TControl::MainWndProc(QEvent* Event) {
   }
   // A call posted to the widget (a form's Release) is the layer's own work
   // after an event, not an event of the control.
-  const TDispatchScope Dispatching(Event->type() != QEvent::MetaCall ? this : nullptr);
+  TDispatchScope Dispatching(Event->type() != QEvent::MetaCall ? this : nullptr);
   try {
-    return WndProc(Event);
+    const bool Handled = WndProc(Event);
+    Dispatching.End();
+    return Handled;
   } catch (...) {
+    Dispatching.Drop();
     HandleEventException(this);
     return true;
   }

@@ -87,6 +87,7 @@ TOpenDialog::TOpenDialog(TComponent* AOwner, bool Save) : TComponent(AOwner) {
 }
 
 std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
+  const TNestedLoop Loop;
   if (FileDialogHook != nullptr)
     return FileDialogHook->FileDialogShown(MRequest);
   QWidget* Parent = nullptr;

@@ -209,6 +209,7 @@ TCustomForm* MessageBoxOwner() {
 }
 
 int TQtMessageBoxes::MessageBox(const Utils::TMessageBoxRequest& Request) {
+  const TNestedLoop Loop;
   TCustomForm* Owner = MessageBoxOwner();
   QWidget* Parent = Owner != nullptr ? WidgetOf(Owner) : nullptr;
   const std::unique_ptr<QMessageBox> Box = CreateMessageBox(Request, Parent);

@@ -342,6 +342,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessages() {
+  const TNestedLoop Loop;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -355,6 +356,7 @@ void TApplication::ProcessPaintMessages() {
 }
 
 void TApplication::HandleMessage() {
+  const TNestedLoop Loop;
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

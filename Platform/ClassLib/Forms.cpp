@@ -659,6 +659,7 @@ TCustomForm* Existing(TCustomForm* Form) {
 int TCustomForm::ShowModal() {
   if (GetVisible() || !GetEnabled() || MFormState.Contains(fsModal))
     CLASSLIB_RAISE(EInvalidOperation, "Cannot make a visible window modal");
+  const TNestedLoop Loop;
   QWidget* Widget = GetWidget();
   MFormState.Include(fsModal);
   // The window that was active gets the keyboard back when this one ends;

@@ -300,13 +300,12 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut ShortCut) const {
 void TMenuItem::Click() {
   // A handler may rebuild the menu that holds this item (the list of files
   // to reopen): the item then goes after the click.
-  const TDispatchScope Dispatching(this);
-  if (TBasicAction* Action = MLink->GetAction()) {
+  TDispatchScope Dispatching(this);
+  if (TBasicAction* Action = MLink->GetAction())
     Action->Execute();
-    return;
-  }
-  if (MEnabled)
+  else if (MEnabled)
     RaiseEvent(this, OnClick, this);
+  Dispatching.End();
 }
 
 QMenu* MenuOf(const TMenuItem* Item) {

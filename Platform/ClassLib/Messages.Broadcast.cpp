@@ -76,7 +76,7 @@ void DeliverToForms(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam) {
 void BroadcastMessage(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam) {
   const std::string Name = GetRegisteredMessageName(Msg);
   // Another instance reads what the message announces: it leaves once the
-  // registry's changes made before it are in the file (TEventBatch).
+  // registry's changes made before it are in the file.
   if (!Name.empty())
     Platform::AfterRegistryBatch([Payload = EncodeMessage(Name, WParam, LParam)] {
       Platform::BroadcastOnInstanceChannel(ChannelName, Payload);

@@ -72,8 +72,9 @@ std::string GetRegisteredMessageName(unsigned Msg);
 // registered message reaches other instances (by its name, over the instance
 // channel of the runtime folder); another one stays in this process. Sent
 // within an event, it leaves for the other instances once the event's
-// changes of the registry are written (TEventBatch), so that what it
-// announces is there for them to read.
+// changes of the registry are written (as the event ends, or before a
+// nested message loop: TDispatchScope), so that what it announces is there
+// for them to read.
 void BroadcastMessage(unsigned Msg, std::uintptr_t WParam, std::intptr_t LParam);
 
 // The application listens for the broadcasts of other instances while it

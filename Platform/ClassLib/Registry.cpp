@@ -13,6 +13,32 @@ TRegistryFailureHandler& FailureHandler() {
   return Handler;
 }
 
+void TellFailure() {
+  const ERegistryException Failure("Failed to store the changes", errno);
+  if (FailureHandler())
+    FailureHandler()(Failure);
+}
+
+// The registry's changes of an event are the dispatch's unit of work: one
+// batch, written as the outermost event ends and before a nested message
+// loop starts.
+const TDispatchWork RegistryWork{
+    .Begin = [] { return Platform::OpenRegistryBatch(); },
+    .Drop = [](std::size_t Mark) { Platform::DropRegistryChanges(Mark); },
+    .End =
+        [] {
+          if (!Platform::CloseRegistryBatch())
+            TellFailure();
+        },
+    .LoopStarts =
+        [] {
+          if (!Platform::SuspendRegistryBatch())
+            TellFailure();
+        },
+    .LoopEnds = [] { Platform::ResumeRegistryBatch(); },
+};
+[[maybe_unused]] const bool Registered = (SetDispatchWork(&RegistryWork), true);
+
 } // namespace
 
 void SetRegistryFailureHandler(TRegistryFailureHandler Handler) {
@@ -22,14 +48,6 @@ void SetRegistryFailureHandler(TRegistryFailureHandler Handler) {
 void TRegistryBatch::Commit() {
   if (!MBatch.End())
     CLASSLIB_RAISE_WITH(ERegistryException, "Failed to store the changes", errno);
-}
-
-void TEventBatch::End() {
-  if (MBatch.End())
-    return;
-  const ERegistryException Failure("Failed to store the changes", errno);
-  if (FailureHandler())
-    FailureHandler()(Failure);
 }
 
 TRegistry::TRegistry() = default;
@@ -57,6 +75,11 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
 
 bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
   return OpenKey(Key, false);
+}
+
+void TRegistry::OpenKeyForWriting(const std::string& Key) {
+  if (!OpenKey(Key, true))
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to open key '" + Key + "'", MLastError);
 }
 
 void TRegistry::CloseKey() {
@@ -114,20 +137,37 @@ int TRegistry::ReadInteger(const std::string& Name) const {
   return *Value;
 }
 
+void TRegistry::RequireChanged(bool Done, const std::string& Name) {
+  if (!Note(Done))
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", MLastError);
+}
+
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   RequireKey(Name);
-  if (!Note(MRegistry.WriteString(Name, Value)))
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", MLastError);
+  RequireChanged(MRegistry.WriteString(Name, Value), Name);
 }
 
 void TRegistry::WriteInteger(const std::string& Name, int Value) {
   RequireKey(Name);
-  if (!Note(MRegistry.WriteInteger(Name, Value)))
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", MLastError);
+  RequireChanged(MRegistry.WriteInteger(Name, Value), Name);
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
   return MOpen && Note(MRegistry.DeleteValue(Name));
+}
+
+std::vector<std::string> TRegistry::ReadList(const std::string& Prefix, int Limit) const {
+  return MOpen ? MRegistry.ReadList(Prefix, Limit) : std::vector<std::string>();
+}
+
+void TRegistry::PutFirstInList(const std::string& Prefix, int Limit, const std::string& Item) {
+  RequireKey(Prefix);
+  RequireChanged(MRegistry.PutFirstInList(Prefix, Limit, Item), Prefix);
+}
+
+void TRegistry::TakeOutOfList(const std::string& Prefix, int Limit, const std::string& Item) {
+  RequireKey(Prefix);
+  RequireChanged(MRegistry.TakeOutOfList(Prefix, Limit, Item), Prefix);
 }
 
 } // namespace ClassLib

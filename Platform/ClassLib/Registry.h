@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Platform/ClassLib/Classes.h"
 #include "Platform/ClassLib/SysUtils.h"
@@ -31,8 +32,10 @@ enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 // The registry's changes of one piece of work, written together: a batch of
 // the user's registry (Platform::TUserRegistryBatch) that tells a failure as
 // the registry object does. Opened within another batch (that of the event
-// being raised, Classes.h), it is part of it, and its changes are written,
-// or their failure told, when that one ends.
+// being dispatched: the registry's changes of an event are the dispatch's
+// unit of work, Classes.h), it is part of it, and its changes are written,
+// or their failure told, when that one ends or a nested message loop
+// starts.
 class TRegistryBatch {
 public:
   TRegistryBatch() = default;
@@ -51,8 +54,9 @@ private:
 };
 
 // Hears a failure that no caller hears: that of the changes of an event,
-// written as the event ends (TEventBatch). The program that tells its user
-// of such failures sets it; without one they are dropped.
+// written as the outermost event ends or before a nested message loop
+// starts. The program that tells its user of such failures sets it; without
+// one they are dropped.
 using TRegistryFailureHandler = std::function<void(const ERegistryException& E)>;
 void SetRegistryFailureHandler(TRegistryFailureHandler Handler);
 
@@ -67,7 +71,8 @@ void SetRegistryFailureHandler(TRegistryFailureHandler Handler);
 // that fails raises ERegistryException with the system's reason and changes
 // nothing; so does a write while no key is open, with the reason the last
 // open failed. Every open reads the registry again, so values that another
-// running instance wrote are seen.
+// running instance wrote are seen. Within a batch, changes are kept until
+// it is written, and reads see them.
 class TRegistry : public TObject {
 public:
   TRegistry();
@@ -78,16 +83,15 @@ public:
   // (and not to be made) or the registry cannot be read or written.
   bool OpenKey(const std::string& Key, bool CanCreate);
   bool OpenKeyReadOnly(const std::string& Key);
+  // Makes Key current, made when missing, for the writes that follow;
+  // raises ERegistryException with the system's reason when it cannot.
+  void OpenKeyForWriting(const std::string& Key);
   // Leaves the current key: none is current afterwards.
   void CloseKey();
   // The current key's path below the root, without backslashes at its ends;
   // empty while no key is open.
   std::string GetCurrentPath() const;
   bool HasCurrentKey() const { return MOpen; }
-
-  // The system's error number of this object's last open, write or deletion:
-  // 0 when it succeeded.
-  int GetLastError() const { return MLastError; }
 
   bool KeyExists(const std::string& Key);
   bool DeleteKey(const std::string& Key);
@@ -105,6 +109,21 @@ public:
   void WriteBool(const std::string& Name, bool Value) { WriteInteger(Name, Value ? 1 : 0); }
   bool DeleteValue(const std::string& Name);
 
+  // The list of names that the current key keeps in its string values
+  // <Prefix>0, <Prefix>1, ..., the newest first: read in the order of their
+  // numbers up to the first number missing and Limit values at most, a value
+  // of another type passed over, a name stored twice in the place of its
+  // higher-numbered copy. Empty while no key is open.
+  std::vector<std::string> ReadList(const std::string& Prefix, int Limit) const;
+  // Changes of that list, made to it as the settings file holds it when the
+  // change is written (within a batch, at its end), so that what another
+  // running instance changed in it meanwhile stays: Item put first, out of
+  // its old place, with Limit names kept at most; or every copy of Item
+  // taken out. The values numbered after the list, up to Limit, go. Raise
+  // ERegistryException as the writes do.
+  void PutFirstInList(const std::string& Prefix, int Limit, const std::string& Item);
+  void TakeOutOfList(const std::string& Prefix, int Limit, const std::string& Item);
+
 private:
   void RequireKey(const std::string& Name) const;
   // Key made absolute against the current key.
@@ -112,9 +131,13 @@ private:
 
   // Keeps errno as the last error when Done is false; Done.
   bool Note(bool Done);
+  // Raises the failure of a change that Done says has failed.
+  void RequireChanged(bool Done, const std::string& Name);
 
   Platform::TUserRegistry MRegistry;
   bool MOpen = false;
+  // The system's reason of this object's last failed call, 0 after one that
+  // succeeded: a write while no key is open tells why the open failed.
   int MLastError = 0;
 };
 

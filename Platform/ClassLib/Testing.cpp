@@ -75,6 +75,8 @@ TMessageBoxScript& TMessageBoxScript::Expect(const std::string& Caption, const s
 }
 
 int TMessageBoxScript::MessageBox(const Utils::TMessageBoxRequest& Request) {
+  // It stands for the box's loop.
+  const TNestedLoop Loop;
   MShown.push_back(Request);
   const int Enter = DefaultMessageBoxAnswer(Request.Flags);
   if (MNext >= MExpected.size()) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -262,29 +263,81 @@ bool UpdateRegistry(const std::function<bool(TRegistryData&)>& Change, TRegistry
   return true;
 }
 
-using TChange = std::function<bool(TRegistryData&)>;
+// One change of the registry, kept as data until it is written: a key made
+// or removed, a value stored or removed, or a list's change.
+struct TChange {
+  enum class TKind { CreateKey, DeleteKey, SetValue, DeleteValue, PutFirstInList, TakeOutOfList };
+  TKind Kind = TKind::SetValue;
+  std::string Path = {};
+  // The value stored; of a value removed, its name.
+  TRegistryValue Value = {};
+  // A list's change: its values' prefix, how many it keeps, the name moved.
+  std::string Prefix = {};
+  int Limit = 0;
+  std::string Item = {};
+};
+
+// A change of the list that the key Path keeps in its values <Prefix>0, ...
+TChange ListChange(TChange::TKind Kind, const std::string& Path, const std::string& Prefix,
+                   int Limit, const std::string& Item) {
+  return {.Kind = Kind, .Path = Path, .Prefix = Prefix, .Limit = Limit, .Item = Item};
+}
+
+// Makes Change on Registry; whether it changed anything.
+bool Apply(const TChange& Change, TRegistryData& Registry) {
+  switch (Change.Kind) {
+  case TChange::TKind::CreateKey:
+    if (Registry.HasKey(Change.Path))
+      return false;
+    Registry.CreateKey(Change.Path);
+    return true;
+  case TChange::TKind::DeleteKey:
+    return Registry.DeleteKey(Change.Path);
+  case TChange::TKind::SetValue: {
+    const TRegistryValue* Old = Registry.FindValue(Change.Path, Change.Value.Name);
+    if (Old != nullptr && Old->Type == Change.Value.Type && Old->Text == Change.Value.Text &&
+        Old->Number == Change.Value.Number)
+      return false;
+    Registry.SetValue(Change.Path, Change.Value);
+    return true;
+  }
+  case TChange::TKind::DeleteValue:
+    return Registry.DeleteValue(Change.Path, Change.Value.Name);
+  case TChange::TKind::PutFirstInList:
+  case TChange::TKind::TakeOutOfList: {
+    std::vector<std::string> Items = Registry.ReadList(Change.Path, Change.Prefix, Change.Limit);
+    Items.erase(std::remove(Items.begin(), Items.end(), Change.Item), Items.end());
+    if (Change.Kind == TChange::TKind::PutFirstInList) {
+      Items.insert(Items.begin(), Change.Item);
+      if (Items.size() > static_cast<std::size_t>(Change.Limit))
+        Items.resize(static_cast<std::size_t>(Change.Limit));
+    }
+    return Registry.WriteList(Change.Path, Change.Prefix, Change.Limit, Items);
+  }
+  }
+  return false;
+}
 
 // The batch open in this process: the changes made in it, in their order,
 // and what waits for its end.
 struct TBatch {
-  // The process that opened it: a child made by fork has none open.
-  pid_t Owner = 0;
+  // How many batches are open in the unit of work that runs now.
   int Depth = 0;
+  // The depths of the units of work that wait for a nested message loop.
+  std::vector<int> Suspended;
+  // How many changes were written or dropped before the first one held now:
+  // a mark below it names a change that is gone.
+  std::size_t Base = 0;
   std::vector<TChange> Changes;
   std::vector<std::function<void()>> Waiting;
 };
 TBatch Batch;
 
-// The batch open in this process, or null.
-TBatch* OpenBatch() {
-  if (Batch.Depth == 0)
-    return nullptr;
-  if (Batch.Owner != getpid()) {
-    Batch = TBatch();
-    return nullptr;
-  }
-  return &Batch;
+// A batch belongs to its process: a child made by fork starts with none.
+void ForgetBatchInChild() {
+  Batch = TBatch();
 }
+[[maybe_unused]] const int ForkHandler = pthread_atfork(nullptr, nullptr, &ForgetBatchInChild);
 
 // The registry as this process sees it: the file, and the changes of the
 // batch that are not in it yet.
@@ -293,51 +346,50 @@ bool ReadRegistry(TRegistryData& Data) {
   if (!ReadSnapshot(GetUserRegistryPath(), Snapshot))
     return false;
   Data = std::move(Snapshot.Data);
-  if (const TBatch* Open = OpenBatch())
-    for (const TChange& Change : Open->Changes)
-      Change(Data);
+  for (const TChange& Change : Batch.Changes)
+    Apply(Change, Data);
   return true;
 }
 
-// Makes Change, which tells whether it changed anything (Changed): at once,
-// as UpdateRegistry does, or within a batch to the registry as this process
-// sees it, kept to be written when the batch ends. Data is the registry as it
-// stands afterwards. False when the registry cannot be read (or, outside a
-// batch, locked or written); then nothing changed.
-bool MakeChange(const TChange& Change, TRegistryData& Data, bool& Changed) {
+// Makes Change, and tells whether it changed anything (Changed): within a
+// batch on Data, the registry as the caller sees it, and kept to be written
+// when the batch ends; else at once, as UpdateRegistry does. Data is the
+// registry as it stands afterwards. False when the registry cannot be read,
+// locked or written outside a batch; then nothing changed.
+bool MakeChange(TChange Change, TRegistryData& Data, bool& Changed) {
   Changed = false;
-  TBatch* Open = OpenBatch();
-  if (Open == nullptr)
-    return UpdateRegistry(Change, Data, Changed);
-  TRegistryData View;
-  if (!ReadRegistry(View))
-    return false;
-  Changed = Change(View);
-  if (Changed)
-    Open->Changes.push_back(Change);
-  Data = std::move(View);
+  if (Batch.Depth == 0)
+    return UpdateRegistry([&Change](TRegistryData& Registry) { return Apply(Change, Registry); },
+                          Data, Changed);
+  Changed = Apply(Change, Data);
+  Batch.Changes.push_back(std::move(Change));
   return true;
 }
 
-// Writes the changes of the batch that ends to the registry as it is now, in
-// one replacement of its file, then runs what waited for the batch.
-bool CommitBatch() {
+// Writes the batch's changes to the registry as it is now, in one
+// replacement of its file, then runs what waited for them.
+bool WriteBatch() {
+  // Most events change nothing.
+  if (Batch.Changes.empty() && Batch.Waiting.empty())
+    return true;
   const std::vector<TChange> Changes = std::move(Batch.Changes);
   const std::vector<std::function<void()>> Waiting = std::move(Batch.Waiting);
-  Batch = TBatch();
+  Batch.Changes.clear();
+  Batch.Waiting.clear();
+  Batch.Base += Changes.size();
   bool Done = true;
   if (!Changes.empty()) {
-    // Each change again, on what other instances wrote meanwhile: they keep
-    // every value that this one did not change.
-    const auto Replay = [&Changes](TRegistryData& Registry) {
+    // Each change made once more, on what other instances wrote meanwhile:
+    // they keep every value that this one did not change.
+    const auto Merge = [&Changes](TRegistryData& Registry) {
       bool Any = false;
       for (const TChange& Change : Changes)
-        Any = Change(Registry) || Any;
+        Any = Apply(Change, Registry) || Any;
       return Any;
     };
     TRegistryData Data;
     bool Changed = false;
-    Done = UpdateRegistry(Replay, Data, Changed);
+    Done = UpdateRegistry(Merge, Data, Changed);
   }
   const int Error = errno;
   for (const auto& Call : Waiting)
@@ -348,22 +400,47 @@ bool CommitBatch() {
 
 } // namespace
 
-TUserRegistryBatch::TUserRegistryBatch() {
-  if (OpenBatch() == nullptr) {
-    Batch.Owner = getpid();
-    Batch.Depth = 0;
-  }
+std::size_t OpenRegistryBatch() {
   ++Batch.Depth;
-  MMark = Batch.Changes.size();
+  return Batch.Base + Batch.Changes.size();
 }
+
+void DropRegistryChanges(std::size_t Mark) {
+  const std::size_t Kept = Mark > Batch.Base ? Mark - Batch.Base : 0;
+  if (Kept < Batch.Changes.size())
+    Batch.Changes.resize(Kept);
+}
+
+bool CloseRegistryBatch() {
+  // None open: the batch was a parent process's.
+  if (Batch.Depth == 0)
+    return true;
+  if (--Batch.Depth > 0)
+    return true;
+  return WriteBatch();
+}
+
+bool SuspendRegistryBatch() {
+  Batch.Suspended.push_back(Batch.Depth);
+  Batch.Depth = 0;
+  return WriteBatch();
+}
+
+void ResumeRegistryBatch() {
+  if (Batch.Suspended.empty())
+    return;
+  Batch.Depth = Batch.Suspended.back();
+  Batch.Suspended.pop_back();
+}
+
+TUserRegistryBatch::TUserRegistryBatch() : MMark(OpenRegistryBatch()) {}
 
 TUserRegistryBatch::~TUserRegistryBatch() {
   if (MEnded)
     return;
   // Left without End: the changes made within it go.
-  if (OpenBatch() != nullptr && Batch.Changes.size() > MMark)
-    Batch.Changes.resize(MMark);
   const int Error = errno;
+  DropRegistryChanges(MMark);
   End();
   errno = Error;
 }
@@ -372,17 +449,12 @@ bool TUserRegistryBatch::End() {
   if (MEnded)
     return true;
   MEnded = true;
-  // Gone with a fork: the batch was the parent's.
-  if (OpenBatch() == nullptr)
-    return true;
-  if (--Batch.Depth > 0)
-    return true;
-  return CommitBatch();
+  return CloseRegistryBatch();
 }
 
 void AfterRegistryBatch(std::function<void()> Call) {
-  if (TBatch* Open = OpenBatch())
-    Open->Waiting.push_back(std::move(Call));
+  if (Batch.Depth > 0)
+    Batch.Waiting.push_back(std::move(Call));
   else
     Call();
 }
@@ -404,13 +476,7 @@ bool TUserRegistry::OpenKey(const std::string& Key, bool CanCreate) {
       return false;
     }
     bool Changed = false;
-    const auto Create = [Path](TRegistryData& Registry) {
-      if (Registry.HasKey(Path))
-        return false;
-      Registry.CreateKey(Path);
-      return true;
-    };
-    if (!MakeChange(Create, Data, Changed))
+    if (!MakeChange({.Kind = TChange::TKind::CreateKey, .Path = Path}, Data, Changed))
       return false;
   }
   MData = std::move(Data);
@@ -431,10 +497,9 @@ bool TUserRegistry::KeyExists(const std::string& Key) {
 }
 
 bool TUserRegistry::DeleteKey(const std::string& Key) {
-  const std::string Path = JoinRegistryPath(MPath, Key);
   bool Changed = false;
-  const auto Delete = [Path](TRegistryData& Registry) { return Registry.DeleteKey(Path); };
-  if (!MakeChange(Delete, MData, Changed))
+  if (!MakeChange({.Kind = TChange::TKind::DeleteKey, .Path = JoinRegistryPath(MPath, Key)}, MData,
+                  Changed))
     return false;
   if (!Changed)
     errno = ENOENT;
@@ -459,41 +524,48 @@ std::optional<std::int32_t> TUserRegistry::ReadInteger(const std::string& Name) 
   return Value->Number;
 }
 
-namespace {
-
-bool StoreValue(const std::string& Path, const TRegistryValue& Value, TRegistryData& Data) {
-  bool Changed = false;
-  const auto Store = [Path, Value](TRegistryData& Registry) {
-    const TRegistryValue* Old = Registry.FindValue(Path, Value.Name);
-    if (Old != nullptr && Old->Type == Value.Type && Old->Text == Value.Text &&
-        Old->Number == Value.Number)
-      return false;
-    Registry.SetValue(Path, Value);
-    return true;
-  };
-  return MakeChange(Store, Data, Changed);
+std::vector<std::string> TUserRegistry::ReadList(const std::string& Prefix, int Limit) const {
+  return MData.ReadList(MPath, Prefix, Limit);
 }
 
-} // namespace
-
 bool TUserRegistry::WriteString(const std::string& Name, const std::string& Value) {
-  return StoreValue(MPath, TRegistryValue{Name, TRegistryValueType::String, Value, 0}, MData);
+  bool Changed = false;
+  return MakeChange({.Kind = TChange::TKind::SetValue,
+                     .Path = MPath,
+                     .Value = {Name, TRegistryValueType::String, Value, 0}},
+                    MData, Changed);
 }
 
 bool TUserRegistry::WriteInteger(const std::string& Name, std::int32_t Value) {
-  return StoreValue(MPath, TRegistryValue{Name, TRegistryValueType::Integer, "", Value}, MData);
+  bool Changed = false;
+  return MakeChange({.Kind = TChange::TKind::SetValue,
+                     .Path = MPath,
+                     .Value = {Name, TRegistryValueType::Integer, "", Value}},
+                    MData, Changed);
 }
 
 bool TUserRegistry::DeleteValue(const std::string& Name) {
   bool Changed = false;
-  const auto Delete = [Path = MPath, Name](TRegistryData& Registry) {
-    return Registry.DeleteValue(Path, Name);
-  };
-  if (!MakeChange(Delete, MData, Changed))
+  if (!MakeChange({.Kind = TChange::TKind::DeleteValue,
+                   .Path = MPath,
+                   .Value = {Name, TRegistryValueType::String, "", 0}},
+                  MData, Changed))
     return false;
   if (!Changed)
     errno = ENOENT;
   return Changed;
+}
+
+bool TUserRegistry::PutFirstInList(const std::string& Prefix, int Limit, const std::string& Item) {
+  bool Changed = false;
+  return MakeChange(ListChange(TChange::TKind::PutFirstInList, MPath, Prefix, Limit, Item), MData,
+                    Changed);
+}
+
+bool TUserRegistry::TakeOutOfList(const std::string& Prefix, int Limit, const std::string& Item) {
+  bool Changed = false;
+  return MakeChange(ListChange(TChange::TKind::TakeOutOfList, MPath, Prefix, Limit, Item), MData,
+                    Changed);
 }
 
 namespace Testing {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/System/RegistryData.h"
 
@@ -17,8 +18,9 @@
 // file's folder, to the file as it is at that moment, and the file is then
 // replaced as a whole (written beside, synced, renamed), so instances never
 // lose each other's values and a reader never sees half a file. Changes made
-// while a batch is open (TUserRegistryBatch) are made so together, once, as
-// the batch ends.
+// while a batch is open (TUserRegistryBatch) are kept as data (a value stored
+// or removed, a key made or removed, a list's change) and made so together,
+// once, as the batch ends: each one again, on the file as it is then.
 //
 // The file is untrusted. Lines that do not parse read as missing values and
 // everything else in the file still reads. Before the first change rewrites a
@@ -39,8 +41,7 @@ std::string GetUserRegistryPath();
 // are separated by backslashes and empty names are ignored.
 //
 // A change that "cannot be written" fails at once outside a batch; within
-// one it fails only where the registry cannot be read, and what else stops
-// it is told by the batch's end.
+// one it is kept, and what stops it is told by the batch's end.
 class TUserRegistry {
 public:
   TUserRegistry() = default;
@@ -77,6 +78,17 @@ public:
   // False when there is no such value or the registry cannot be written.
   bool DeleteValue(const std::string& Name);
 
+  // The list that the current key keeps in its values <Prefix>0, <Prefix>1,
+  // ... (TRegistryData::ReadList), as the registry was last read here.
+  std::vector<std::string> ReadList(const std::string& Prefix, int Limit) const;
+  // Changes of that list, made to it as the file holds it when the change is
+  // written, so that what another instance changed in it meanwhile stays:
+  // Item put first, out of its old place, with Limit names kept at most; or
+  // every copy of Item taken out. The values numbered after the list, up to
+  // Limit, go. False when the registry cannot be written.
+  bool PutFirstInList(const std::string& Prefix, int Limit, const std::string& Item);
+  bool TakeOutOfList(const std::string& Prefix, int Limit, const std::string& Item);
+
 private:
   std::string MPath;
   TRegistryData MData;
@@ -88,7 +100,10 @@ private:
 // registry as it is then, so that another instance's values that the batch
 // did not change stay. Until then they are this process's alone: its reads
 // see them, other instances do not. A batch opened while another is open is
-// part of it, and the outermost one's end writes them all.
+// part of it, and the outermost one's end writes them all. A value stored
+// is kept whether or not it differs from the one read, so that values
+// stored together (a window's place) land together, as this process stored
+// them.
 //
 // A batch belongs to its process: a child made by fork starts with none.
 // Main thread only, as the registry is.
@@ -109,14 +124,30 @@ public:
   bool End();
 
 private:
-  // How many changes the open batch held when this one began.
+  // Where this batch's changes begin (OpenRegistryBatch).
   std::size_t MMark = 0;
   bool MEnded = false;
 };
 
-// Runs Call once the batch open now has ended, whether its changes were
-// written or not (at once when none is open): for what another instance is
-// to read only once the changes made before it are in the file.
+// The same batch, opened and ended by a caller that keeps it by other means
+// than an object's life (the class library's dispatch of events). Open
+// gives the mark from which the changes made since can be dropped; Close
+// ends the batch opened last as TUserRegistryBatch::End does.
+std::size_t OpenRegistryBatch();
+void DropRegistryChanges(std::size_t Mark);
+bool CloseRegistryBatch();
+// Around a nested message loop, which waits on the user: Suspend writes the
+// open batch's changes at once (false, with errno, where it cannot: they are
+// dropped then) and runs what waited for them; until Resume, each batch
+// opened is an outermost one. The changes made after Resume are a batch of
+// their own, ended where the suspended one ends.
+bool SuspendRegistryBatch();
+void ResumeRegistryBatch();
+
+// Runs Call once the batch open now has ended, or has been written before a
+// nested message loop, whether its changes were written or not (at once when
+// none is open): for what another instance is to read only once the changes
+// made before it are in the file.
 void AfterRegistryBatch(std::function<void()> Call);
 
 // Test hooks. Not for use outside tests.

@@ -1,5 +1,6 @@
 #include "Platform/System/RegistryData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -337,6 +338,39 @@ void TRegistryData::SetValue(const std::string& Path, const TRegistryValue& Valu
 bool TRegistryData::DeleteValue(const std::string& Path, const std::string& Name) {
   TKey* Key = FindKey(Path);
   return Key != nullptr && Key->Values.erase(Folded(Name)) > 0;
+}
+
+std::vector<std::string> TRegistryData::ReadList(const std::string& Path, const std::string& Prefix,
+                                                 int Limit) const {
+  std::vector<std::string> Items;
+  for (int Number = 0; Number < Limit; ++Number) {
+    const TRegistryValue* Value = FindValue(Path, Prefix + std::to_string(Number));
+    if (Value == nullptr)
+      break;
+    if (Value->Type != TRegistryValueType::String)
+      continue;
+    Items.erase(std::remove(Items.begin(), Items.end(), Value->Text), Items.end());
+    Items.push_back(Value->Text);
+  }
+  return Items;
+}
+
+bool TRegistryData::WriteList(const std::string& Path, const std::string& Prefix, int Limit,
+                              const std::vector<std::string>& Items) {
+  bool Changed = false;
+  int Number = 0;
+  for (; Number < Limit && Number < static_cast<int>(Items.size()); ++Number) {
+    const TRegistryValue Value{Prefix + std::to_string(Number), TRegistryValueType::String,
+                               Items[static_cast<std::size_t>(Number)], 0};
+    const TRegistryValue* Old = FindValue(Path, Value.Name);
+    if (Old != nullptr && Old->Type == Value.Type && Old->Text == Value.Text)
+      continue;
+    SetValue(Path, Value);
+    Changed = true;
+  }
+  for (; Number < Limit; ++Number)
+    Changed = DeleteValue(Path, Prefix + std::to_string(Number)) || Changed;
+  return Changed;
 }
 
 } // namespace Platform

@@ -69,6 +69,19 @@ public:
   // False when there was no such value.
   bool DeleteValue(const std::string& Path, const std::string& Name);
 
+  // A list of names that the key Path keeps in its string values <Prefix>0,
+  // <Prefix>1, ..., the first one the newest. Read in the order of their
+  // numbers up to the first number missing, Limit values at most; a value of
+  // another type is passed over, and a name stored twice keeps the place of
+  // its higher-numbered copy.
+  std::vector<std::string> ReadList(const std::string& Path, const std::string& Prefix,
+                                    int Limit) const;
+  // Stores Items (Limit at most) as such a list: each at its number, and the
+  // values numbered after the last, up to Limit, removed. Whether anything
+  // changed.
+  bool WriteList(const std::string& Path, const std::string& Prefix, int Limit,
+                 const std::vector<std::string>& Items);
+
   friend bool operator==(const TRegistryData&, const TRegistryData&) = default;
 
 private:

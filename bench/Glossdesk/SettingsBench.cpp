@@ -4,8 +4,10 @@
 // often the settings file was replaced ("replacements") and how many syncs
 // of files and folders were made ("syncs"). The argument is a delay in
 // microseconds that every sync waits first, as on a laptop's disk or a
-// network home. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says
-// otherwise; everything it writes stays in folders of its own.
+// network home. Then a batch of many values stored at once (100, 1,000 and
+// 10,000), whose cost grows with their number alone. Runs on Qt's offscreen
+// platform unless QT_QPA_PLATFORM says otherwise; everything it writes stays
+// in folders of its own.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "Include/Cpp/Translation/TranslationProject.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
@@ -91,6 +94,47 @@ BENCHMARK(BM_FileOpenWithAFullReopenList)
     ->ArgName("sync_delay_us")
     ->Arg(0)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+// One batch that stores Values new values under one key, as a command does
+// with what it stores: one open of the key, the writes, one replacement of
+// the settings file. The file holds those values, so it grows with them too.
+void BM_ValuesInOneBatch(benchmark::State& State) {
+  static const fs::path Folder = [] {
+    const fs::path Made =
+        fs::temp_directory_path() / ("settingsbench-values-" + std::to_string(getpid()));
+    fs::create_directories(Made);
+    std::atexit([] { fs::remove_all(Folder); });
+    return Made;
+  }();
+  Platform::Testing::SetRegistryFolder(Folder.string());
+  const int Values = static_cast<int>(State.range(0));
+  const long Replacements = Platform::Testing::RegistryReplacementCount();
+  int Round = 0;
+  for (auto _ : State) {
+    ClassLib::TRegistryBatch Batch;
+    ClassLib::TRegistry Registry;
+    if (!Registry.OpenKey("Software\\Calmora\\Bench\\Values", true))
+      State.SkipWithError("the key did not open");
+    const std::string Text = "round " + std::to_string(Round++) + ", value ";
+    for (int Value = 0; Value < Values; ++Value)
+      Registry.WriteString("Value" + std::to_string(Value), Text + std::to_string(Value));
+    Batch.Commit();
+  }
+  State.SetComplexityN(Values);
+  State.counters["replacements"] = benchmark::Counter(
+      static_cast<double>(Platform::Testing::RegistryReplacementCount() - Replacements),
+      benchmark::Counter::kAvgIterations);
+  State.counters["per_value"] = benchmark::Counter(static_cast<double>(Values),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ValuesInOneBatch)
+    ->ArgName("values")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -304,6 +304,45 @@ TEST_F(ReopenList, TwoInstancesShareTheStore) {
   EXPECT_EQ(Entries(*Open()), (TNames{"/mine"}));
 }
 
+// Another instance adds "/x" while this one's batch is open (as an event's
+// is) with a change of this one's; then this one reloads (as the other's
+// broadcast tells it to) and ends its batch. The list keeps both changes, in
+// the order in which they reached the file, each name once and no gap.
+struct TMergeCase {
+  const char* Name;
+  std::function<void(TReopenList&)> Change;
+  TNames After;
+};
+
+class ReopenListMerge : public ReopenList, public ::testing::WithParamInterface<TMergeCase> {};
+
+TEST_P(ReopenListMerge, KeepsAnotherInstancesChangeMadeWhileABatchWasOpen) {
+  Store({"/a", "/b", "/c"});
+  auto Mine = Open();
+  TRegistryBatch Batch;
+  GetParam().Change(*Mine);
+  TestSupport::TOtherProcess Other([] {
+    TReopenList Theirs(HistoryKey, "H");
+    Theirs.Add("/x");
+    return true;
+  });
+  ASSERT_TRUE(Other.BodySucceeded());
+  Mine->Load();
+  EXPECT_EQ(Entries(*Mine), GetParam().After);
+  Batch.Commit();
+  EXPECT_EQ(Stored(), StoredAs(GetParam().After));
+  EXPECT_EQ(Entries(*Open()), GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopenListMerge,
+    ::testing::Values(
+        TMergeCase{"ReopenB", [](TReopenList& List) { List.Add("/b"); }, {"/b", "/x", "/a", "/c"}},
+        TMergeCase{"RemoveB", [](TReopenList& List) { List.Remove("/b"); }, {"/x", "/a", "/c"}},
+        TMergeCase{
+            "AddY", [](TReopenList& List) { List.Add("/y"); }, {"/y", "/x", "/a", "/b", "/c"}}),
+    [](const ::testing::TestParamInfo<TMergeCase>& Info) { return std::string(Info.param.Name); });
+
 class ReopenMenu : public TestSupport::TGuiTest {
 protected:
   void SetUp() override {

@@ -17,7 +17,8 @@ class TSettingsImpl;
 // A setter whose value cannot be stored raises ClassLib::ERegistryException
 // with the system's reason; within a command (an event of the class
 // library), the value is stored with the command's other changes as the
-// command ends, which tells a failure (ClassLib::TEventBatch).
+// command ends, or before a dialog that it shows, which tells a failure
+// (ClassLib::TDispatchScope).
 class TSettings : public TCopyProtected {
 public:
   // RegistryKey is not owned and must outlive the settings.

@@ -1,7 +1,6 @@
 #include "Include/Cpp/Menues/ReopenList.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
@@ -46,7 +45,9 @@ void TReopenList::Add(const std::string& FileName) {
   RemoveFirst(FileName);
   MItems.insert(MItems.begin(), FileName);
   Trim();
-  SaveAndSignal();
+  StoreAndSignal([&](ClassLib::TRegistry& Registry) {
+    Registry.PutFirstInList(MPrefix, MMaxCount, FileName);
+  });
 }
 
 void TReopenList::Remove(int Index) {
@@ -57,7 +58,9 @@ void TReopenList::Remove(int Index) {
 
 void TReopenList::Remove(const std::string& FileName) {
   MItems.erase(std::remove(MItems.begin(), MItems.end(), FileName), MItems.end());
-  SaveAndSignal();
+  StoreAndSignal([&](ClassLib::TRegistry& Registry) {
+    Registry.TakeOutOfList(MPrefix, MLoadCount, FileName);
+  });
 }
 
 const std::string& TReopenList::Item(int Index) const {
@@ -69,30 +72,21 @@ const std::string& TReopenList::Item(int Index) const {
   return MItems[static_cast<std::size_t>(Index)];
 }
 
-void TReopenList::Save() {
-  // The whole list or none of it: a list half written names one file twice
-  // and loses another.
+void TReopenList::Store(const std::function<void(ClassLib::TRegistry& Registry)>& Change) {
+  // The key made and the list changed, in one change of the registry: the
+  // values that a longer list wrote go with it, so that a removed entry does
+  // not come back at the next load.
   ClassLib::TRegistryBatch Batch;
   ClassLib::TRegistry Registry;
-  Registry.OpenKey(MKey, true);
-  for (int I = 0; I < Count(); ++I)
-    Registry.WriteString(ValueName(I), MItems[static_cast<std::size_t>(I)]);
-  // The values a longer list wrote go, so that a removed entry does not come
-  // back at the next load.
-  for (int I = Count(); I < MLoadCount; ++I)
-    // One that another instance took out meanwhile is gone as well.
-    if (Registry.ValueExists(ValueName(I)) && !Registry.DeleteValue(ValueName(I)) &&
-        Registry.GetLastError() != ENOENT)
-      CLASSLIB_RAISE_WITH(ClassLib::ERegistryException,
-                          "Failed to delete data for '" + ValueName(I) + "'",
-                          Registry.GetLastError());
+  Registry.OpenKeyForWriting(MKey);
+  Change(Registry);
   Batch.Commit();
 }
 
-void TReopenList::SaveAndSignal() {
+void TReopenList::StoreAndSignal(const std::function<void(ClassLib::TRegistry& Registry)>& Change) {
   std::exception_ptr Failure;
   try {
-    Save();
+    Store(Change);
   } catch (const ClassLib::ERegistryException&) {
     Failure = std::current_exception();
   }
@@ -102,21 +96,10 @@ void TReopenList::SaveAndSignal() {
 }
 
 void TReopenList::Load() {
-  MItems.clear();
   ClassLib::TRegistry Registry;
   Registry.OpenKey(MKey, true);
-  for (int I = 0; I < MLoadCount; ++I) {
-    const std::string Name = ValueName(I);
-    if (!Registry.ValueExists(Name))
-      break;
-    if (Registry.GetDataType(Name) != ClassLib::rdString)
-      continue;
-    const std::string FileName = Registry.ReadString(Name);
-    RemoveFirst(FileName);
-    MItems.insert(MItems.begin(), FileName);
-    Trim();
-  }
-  std::reverse(MItems.begin(), MItems.end());
+  MItems = Registry.ReadList(MPrefix, MLoadCount);
+  Trim();
 }
 
 void TReopenList::BuildMenu(const ClassLib::TNotifyEvent& OnClick, ClassLib::TMenuItem* Parent,

@@ -8,7 +8,8 @@
 
 namespace ClassLib {
 class TMenuItem;
-}
+class TRegistry;
+} // namespace ClassLib
 
 class TReopenList;
 
@@ -18,16 +19,18 @@ using TReopenListEvent = std::function<void(TReopenList* Sender)>;
 // compared byte for byte), kept in the registry as the string values
 // <prefix>0 (the newest) to <prefix>9 under a key below HKEY_CURRENT_USER,
 // and shown as the numbered items of a submenu. Add and the Remove operations
-// write the whole list at once, in one change of the registry that is made
-// whole or not at all, and then signal OnChange; nothing else writes.
-// Every running instance holds its own copy and reloads it when told to.
+// store their change of the list ("this name first", "this name out"), made
+// to the list as the registry holds it when the change is written, whole or
+// not at all, so that what another running instance stored meanwhile stays;
+// then they signal OnChange. Nothing else writes. Every running instance
+// holds its own copy and reloads it when told to.
 //
 // The list is a convenience: when it cannot be stored, a change still holds
 // in memory (the menu goes on showing it) and is signalled, and then the
 // store's ClassLib::ERegistryException is raised for the caller to tell.
 // Within a command (an event of the class library) the change is stored
-// with the command's other changes as the command ends, which tells a
-// failure (ClassLib::TEventBatch).
+// with the command's other changes as the command ends, or before a dialog
+// that it shows, which tells a failure (ClassLib::TDispatchScope).
 class TReopenList {
 public:
   // Loads the list stored under Key (made when missing).
@@ -63,13 +66,13 @@ public:
 
 private:
   void Trim();
-  void Save();
+  // Stores the change that Change makes on the list's key.
+  void Store(const std::function<void(ClassLib::TRegistry& Registry)>& Change);
   void Changed();
-  // Save, then Changed whether the save went through or not.
-  void SaveAndSignal();
+  // Store, then Changed whether the store went through or not.
+  void StoreAndSignal(const std::function<void(ClassLib::TRegistry& Registry)>& Change);
   // Takes out the first entry equal to FileName; true when there was one.
   bool RemoveFirst(const std::string& FileName);
-  std::string ValueName(int Index) const { return MPrefix + std::to_string(Index); }
 
   std::vector<std::string> MItems;
   int MMaxCount = 10;

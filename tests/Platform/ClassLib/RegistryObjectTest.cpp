@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/ClassLib/ActnList.h"
+#include "Platform/ClassLib/Controls.h"
 #include "Platform/ClassLib/Messages.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Instances.h"
@@ -114,7 +115,13 @@ TEST_F(RegistryObject, ARegistryThatCannotBeReadOpensNothingAndTakesNoWrite) {
   EXPECT_FALSE(Registry.OpenKey("Software", true));
   EXPECT_FALSE(Registry.HasCurrentKey());
   EXPECT_FALSE(Registry.KeyExists("Software"));
-  EXPECT_EQ(Registry.GetLastError(), EISDIR);
+  try {
+    Registry.OpenKeyForWriting("Software");
+    ADD_FAILURE() << "no exception";
+  } catch (const ERegistryException& E) {
+    EXPECT_EQ(E.GetMessage(), "Failed to open key 'Software'");
+    EXPECT_EQ(E.GetSystemError(), EISDIR);
+  }
   // No key is open because the open failed: the write says why.
   try {
     Registry.WriteString("Page", "x");
@@ -146,6 +153,8 @@ TEST_F(RegistryObject, AChangeThatTheSystemRefusesFailsWithItsReasonAndChangesNo
       {"value deleted", [](TRegistry& R) { EXPECT_FALSE(R.DeleteValue("Text")); }, nullptr},
       {"key deleted", [](TRegistry& R) { EXPECT_FALSE(R.DeleteKey("\\K")); }, nullptr},
       {"key made", [](TRegistry& R) { EXPECT_FALSE(R.OpenKey("New", true)); }, nullptr},
+      {"key made to write", [](TRegistry& R) { R.OpenKeyForWriting("New"); },
+       "Failed to open key 'New'"},
       {"write after a failed open",
        [](TRegistry& R) {
          R.CloseKey();
@@ -168,14 +177,9 @@ TEST_F(RegistryObject, AChangeThatTheSystemRefusesFailsWithItsReasonAndChangesNo
         EXPECT_EQ(E.GetMessage(), Case.Message);
         EXPECT_EQ(E.GetSystemError(), EACCES);
       }
-      EXPECT_EQ(Registry.GetLastError(), EACCES);
       EXPECT_EQ(TestSupport::ReadWholeFile(Folder / "Registry.txt"), Before);
     }
   }
-  // The next change that goes through clears the error.
-  ASSERT_TRUE(Registry.OpenKey("\\K", false));
-  Registry.WriteString("Text", "new");
-  EXPECT_EQ(Registry.GetLastError(), 0);
 }
 
 TEST_F(RegistryObject, EveryOpenSeesWhatAnotherObjectWroteMeanwhile) {
@@ -223,6 +227,38 @@ protected:
   TestSupport::TScratchFolder Folder;
   std::vector<int> Failures;
   TestSupport::TOwned<TAction> Action;
+};
+
+// Another running instance, as far as it hears this one's messages: its
+// channel in a runtime folder of the test's.
+class TOtherInstance {
+public:
+  TOtherInstance() {
+    Platform::SetRuntimeFolder(MRuntime.Path());
+    Platform::SetCurrentProcessId(Id);
+    MChannel = Platform::OpenInstanceChannel("messages");
+    Platform::SetCurrentProcessId(0);
+  }
+  ~TOtherInstance() {
+    Platform::SetCurrentProcessId(Id);
+    Platform::CloseInstanceChannel("messages", MChannel);
+    Platform::SetCurrentProcessId(0);
+    Platform::SetRuntimeFolder("");
+  }
+  TOtherInstance(const TOtherInstance&) = delete;
+  TOtherInstance& operator=(const TOtherInstance&) = delete;
+
+  bool Listens() const { return MChannel != -1; }
+  // Whether a message has reached it since it last heard one.
+  bool Heard() const {
+    std::string Payload;
+    return Platform::ReceiveFromInstanceChannel(MChannel, Payload);
+  }
+
+private:
+  const int Id = Platform::GetCurrentProcessId() + 1;
+  TestSupport::TScratchFolder MRuntime;
+  int MChannel = -1;
 };
 
 } // namespace
@@ -306,25 +342,90 @@ TEST_F(RegistryInEvents, ACommandLeftByAnExceptionDropsItsChanges) {
 // Another instance hears a message sent within a command only once the
 // command's changes are in the file, where it reads them.
 TEST_F(RegistryInEvents, AMessageToOtherInstancesLeavesOnceTheCommandsChangesAreWritten) {
-  TestSupport::TScratchFolder Runtime;
-  Platform::SetRuntimeFolder(Runtime.Path());
-  const int OtherId = Platform::GetCurrentProcessId() + 1;
-  Platform::SetCurrentProcessId(OtherId);
-  const int Other = Platform::OpenInstanceChannel("messages");
-  Platform::SetCurrentProcessId(0);
-  ASSERT_NE(Other, -1);
+  const TOtherInstance Other;
+  ASSERT_TRUE(Other.Listens());
   const unsigned Msg = RegisterWindowMessage("Test_Registry_Changed");
-  std::string Payload;
   Action->OnExecute = [&](TObject*) {
     Write("A", 1);
     BroadcastMessage(Msg, 5, 0);
-    EXPECT_FALSE(Platform::ReceiveFromInstanceChannel(Other, Payload)) << "sent too early";
+    EXPECT_FALSE(Other.Heard()) << "sent too early";
   };
   Action->Execute();
-  EXPECT_TRUE(Platform::ReceiveFromInstanceChannel(Other, Payload));
+  EXPECT_TRUE(Other.Heard());
   EXPECT_NE(File().find("A=int:1"), std::string::npos);
-  Platform::SetCurrentProcessId(OtherId);
-  Platform::CloseInstanceChannel("messages", Other);
-  Platform::SetCurrentProcessId(0);
-  Platform::SetRuntimeFolder("");
+}
+
+// Every way into a handler is one unit of work: what a handler stores, in
+// the events that it raises too, replaces the file once, as its way in ends.
+TEST_F(RegistryInEvents, EveryWayIntoAHandlerStoresItsChangesInOneReplacement) {
+  TestSupport::TOwned<TAction> Nested(new TAction(nullptr));
+  Nested->OnExecute = [](TObject*) { Write("B", 2); };
+  const auto StoreTwice = [&] {
+    Write("A", 1);
+    Nested->Execute();
+  };
+  const struct {
+    const char* Way;
+    std::function<void()> Run;
+  } Ways[] = {
+      {"an event raised",
+       [&] {
+         Action->OnExecute = [&](TObject*) { StoreTwice(); };
+         Action->Execute();
+       }},
+      {"code run as an event", [&] { RunAsEvent(Action.get(), StoreTwice); }},
+  };
+  for (const auto& Way : Ways) {
+    SCOPED_TRACE(Way.Way);
+    Write("A", 0);
+    Write("B", 0);
+    const long Replaced = Platform::Testing::RegistryReplacementCount();
+    Way.Run();
+    EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 1);
+    EXPECT_NE(File().find("A=int:1"), std::string::npos);
+    EXPECT_NE(File().find("B=int:2"), std::string::npos);
+  }
+  EXPECT_TRUE(Failures.empty());
+}
+
+// A dialog within a command: what the command stored before it is in the
+// file while it is up, and another instance has heard of it; an event of
+// the dialog's loop is written as it ends; the rest of the command is a
+// batch of its own.
+TEST_F(RegistryInEvents, WhatACommandStoredIsWrittenBeforeADialogAndTheRestAfter) {
+  const TOtherInstance Other;
+  ASSERT_TRUE(Other.Listens());
+  const unsigned Msg = RegisterWindowMessage("Test_Registry_Changed");
+  TestSupport::TOwned<TForm> Dialog(new TForm(nullptr));
+  Dialog->SetName("Dialog");
+  TestSupport::TOwned<TAction> InDialog(new TAction(nullptr));
+  InDialog->OnExecute = [](TObject*) { Write("B", 2); };
+  std::string AtDialog;
+  bool Heard = false;
+  long ReplacedAtDialog = 0;
+  Modals->Expect("Dialog", [&](TCustomForm& Form) {
+    AtDialog = File();
+    ReplacedAtDialog = Platform::Testing::RegistryReplacementCount();
+    Heard = Other.Heard();
+    InDialog->Execute();
+    Form.SetModalResult(mrOk);
+  });
+  std::string AfterDialog;
+  Action->OnExecute = [&](TObject*) {
+    Write("A", 1);
+    BroadcastMessage(Msg, 5, 0);
+    Dialog->ShowModal();
+    AfterDialog = File();
+    Write("C", 3);
+  };
+  const long Replaced = Platform::Testing::RegistryReplacementCount();
+  Action->Execute();
+  EXPECT_EQ(ReplacedAtDialog - Replaced, 1);
+  EXPECT_NE(AtDialog.find("A=int:1"), std::string::npos);
+  EXPECT_TRUE(Heard);
+  EXPECT_NE(AfterDialog.find("B=int:2"), std::string::npos);
+  EXPECT_EQ(AfterDialog.find("C="), std::string::npos);
+  EXPECT_NE(File().find("C=int:3"), std::string::npos);
+  EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 3);
+  EXPECT_TRUE(Failures.empty());
 }

@@ -179,3 +179,71 @@ TEST_F(Registry, WhatWaitsForABatchRunsAfterItsEnd) {
     EXPECT_EQ(Seen, std::vector<std::string>{Fails ? "not written" : "written"});
   }
 }
+
+// Values stored together land together: a batch keeps every value it
+// stores, also one equal to what it read, so that another instance's
+// change of one of them meanwhile does not mix with the rest.
+TEST_F(Registry, ValuesStoredTogetherLandTogether) {
+  TUserRegistry Setup;
+  ASSERT_TRUE(Setup.OpenKey(SettingsKey, true));
+  ASSERT_TRUE(Setup.WriteInteger("Left", 100));
+  ASSERT_TRUE(Setup.WriteInteger("Height", 800));
+  Platform::TUserRegistryBatch Batch;
+  TUserRegistry Mine;
+  ASSERT_TRUE(Mine.OpenKey(SettingsKey, false));
+  ASSERT_TRUE(Mine.WriteInteger("Left", 107));
+  ASSERT_TRUE(Mine.WriteInteger("Height", 800));
+  const pid_t Child = fork();
+  ASSERT_NE(Child, -1);
+  if (Child == 0) {
+    TUserRegistry Theirs;
+    _exit(Theirs.OpenKey(SettingsKey, false) && Theirs.WriteInteger("Left", 100) &&
+                  Theirs.WriteInteger("Height", 795)
+              ? 0
+              : 1);
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  ASSERT_TRUE(Batch.End());
+  TUserRegistry Reader;
+  ASSERT_TRUE(Reader.OpenKey(SettingsKey, false));
+  EXPECT_EQ(Reader.ReadInteger("Left"), 107);
+  EXPECT_EQ(Reader.ReadInteger("Height"), 800);
+}
+
+// A nested message loop within a batch: the batch's changes are written,
+// and what waited for them runs, before the loop; a batch opened in the
+// loop is an outermost one; the changes after the loop are a batch of
+// their own, which the batch's end writes or, left without it, drops.
+TEST_F(Registry, ANestedLoopWritesTheOpenBatchFirstAndTheRestIsABatchOfItsOwn) {
+  TUserRegistry Registry;
+  ASSERT_TRUE(Registry.OpenKey(SettingsKey, true));
+  std::vector<std::string> Seen;
+  const auto Look = [&] { Seen.push_back(ReadWholeFile(File())); };
+  {
+    Platform::TUserRegistryBatch Command;
+    ASSERT_TRUE(Registry.WriteInteger("Before", 1));
+    Platform::AfterRegistryBatch(Look);
+    ASSERT_TRUE(Platform::SuspendRegistryBatch());
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_NE(Seen[0].find("Before=int:1"), std::string::npos);
+    {
+      Platform::TUserRegistryBatch InTheLoop;
+      ASSERT_TRUE(Registry.WriteInteger("Within", 1));
+      EXPECT_TRUE(InTheLoop.End());
+    }
+    EXPECT_NE(ReadWholeFile(File()).find("Within=int:1"), std::string::npos);
+    Platform::ResumeRegistryBatch();
+    ASSERT_TRUE(Registry.WriteInteger("After", 1));
+    EXPECT_EQ(ReadWholeFile(File()).find("After="), std::string::npos);
+    // Left without its end: what came after the loop goes, what was
+    // written stays.
+  }
+  const std::string Text = ReadWholeFile(File());
+  EXPECT_NE(Text.find("Before=int:1"), std::string::npos);
+  EXPECT_NE(Text.find("Within=int:1"), std::string::npos);
+  EXPECT_EQ(Text.find("After="), std::string::npos);
+  ASSERT_TRUE(Registry.OpenKey(RootSettingsKey, false));
+  EXPECT_FALSE(Registry.ValueExists("After"));
+}
