@@ -294,6 +294,11 @@ public:
   // own cursor back.
   TCursor GetCursor() const { return MCursor; }
   void SetCursor(TCursor Value);
+  // Has the window system show the cursor set before this returns, for work
+  // that holds the message loop up long enough for the hourglass to matter:
+  // a round trip to the X server, which takes a network's time where the
+  // display is another machine's, so never before short work.
+  void ShowCursorNow();
 
   // Test hooks: the size and work area that the screen reports instead of
   // the real ones (ResetOverrides returns to those).
