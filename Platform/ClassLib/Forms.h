@@ -247,6 +247,9 @@ private:
   int MHeldHeight = 0;
   std::vector<std::pair<int, int>> MAppliedClientSizes;
   std::pair<int, int> MMaximisedClientSize{-1, -1};
+  // The last place that the window manager gave outside the work area and the
+  // form was fitted again from.
+  TRect MRefittedFrom;
   // The frame (outer size less client size) that the outer size was last
   // taken with.
   int MFrameExtraWidth = 0;
