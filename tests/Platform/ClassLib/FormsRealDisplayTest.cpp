@@ -582,6 +582,34 @@ protected:
     }
   }
 
+  // A form designed like the main window, shown.
+  static TOwned<TResourceForm> StartLikeTheMainWindow() {
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    DesignLikeTheMainWindow(*Form);
+    Form->Show();
+    return Form;
+  }
+  // Whether the window manager frames the window of Form.
+  bool BecomesFramed(const TCustomForm* Form) {
+    const QWindow* Window = WidgetOf(Form)->windowHandle();
+    return WaitFor([&] { return Window->isExposed() && !Window->frameMargins().isNull(); });
+  }
+  // Whether the window of Form, framed, stands inside the work area once it
+  // does or moves no more, and the form knows where it is.
+  ::testing::AssertionResult InsideTheWorkArea(const TCustomForm* Form) {
+    const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QWidget* Window = WidgetOf(Form);
+    WaitFor([&] { return Work.contains(Framed(Window)); });
+    Settle(std::chrono::milliseconds(300));
+    const QRect Frame = Framed(Window);
+    if (!Work.contains(Frame))
+      return ::testing::AssertionFailure()
+             << Describe(Frame) << " is not inside the work area " << Describe(Work);
+    if (!(Form->GetBoundsRect() == Bounds(Frame.x(), Frame.y(), Frame.width(), Frame.height())))
+      return ::testing::AssertionFailure() << "the form does not know where its window is";
+    return ::testing::AssertionSuccess();
+  }
+
   TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam().Scale};
 };
 
@@ -594,25 +622,14 @@ TEST_P(FormsStartingOnSmallScreens, AWindowLargerThanTheScreenStartsWhollyOnItEv
   const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
   for (int Start = 1; Start <= 8; ++Start) {
     SCOPED_TRACE("start " + std::to_string(Start));
-    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
-    DesignLikeTheMainWindow(*Form);
-    Form->Show();
-    QWidget* Window = WidgetOf(Form.get());
-    ASSERT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() &&
-             !Window->windowHandle()->frameMargins().isNull();
-    })) << "the window was not framed";
-    WaitFor([&] { return Work.contains(Framed(Window)); });
-    Settle(std::chrono::milliseconds(300));
-    const QRect Frame = Framed(Window);
-    EXPECT_TRUE(Work.contains(Frame))
-        << Describe(Frame) << " is not inside the work area " << Describe(Work);
+    const TOwned<TResourceForm> Form = StartLikeTheMainWindow();
+    ASSERT_TRUE(BecomesFramed(Form.get())) << "the window was not framed";
+    EXPECT_TRUE(InsideTheWorkArea(Form.get()));
+    const QWidget* Window = WidgetOf(Form.get());
     const QMargins Margins = Window->windowHandle()->frameMargins();
     EXPECT_LE(Window->minimumWidth() + Margins.left() + Margins.right(), Work.width());
     EXPECT_LE(Window->minimumHeight() + Margins.top() + Margins.bottom(), Work.height())
         << "the smallest size does not fit the work area";
-    EXPECT_EQ(Form->GetBoundsRect(), Bounds(Frame.x(), Frame.y(), Frame.width(), Frame.height()))
-        << "the form does not know where its window is";
   }
 }
 
@@ -666,25 +683,14 @@ TEST_P(FormsStartingOnSmallScreens, APlaceOutsideTheWorkAreaThatTheWindowSystemG
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
-    DesignLikeTheMainWindow(*Form);
-    Form->Show();
+    const TOwned<TResourceForm> Form = StartLikeTheMainWindow();
+    ASSERT_TRUE(BecomesFramed(Form.get())) << "the window was not framed";
+    ASSERT_TRUE(InsideTheWorkArea(Form.get())) << "at the start";
     QWidget* Window = WidgetOf(Form.get());
-    ASSERT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() &&
-             !Window->windowHandle()->frameMargins().isNull() && Work.contains(Framed(Window));
-    })) << "the window did not start inside the work area";
-    Settle(std::chrono::milliseconds(300));
     TPlacesTold Told(Window);
     ASSERT_EQ(TestSupport::RunProgram(MXdotool, Case.Ask(Window, Window->devicePixelRatioF())), 0);
     ASSERT_TRUE(WaitFor([&] { return Case.Taken(Told); })) << "the window did not take the place";
-    WaitFor([&] { return Work.contains(Framed(Window)); });
-    Settle(std::chrono::milliseconds(300));
-    const QRect Frame = Framed(Window);
-    EXPECT_TRUE(Work.contains(Frame))
-        << Describe(Frame) << " is not inside the work area " << Describe(Work);
-    EXPECT_EQ(Form->GetBoundsRect(), Bounds(Frame.x(), Frame.y(), Frame.width(), Frame.height()))
-        << "the form does not know where its window is";
+    EXPECT_TRUE(InsideTheWorkArea(Form.get()));
   }
 }
 
