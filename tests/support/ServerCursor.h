@@ -147,13 +147,15 @@ struct TCursorShapes {
   // hourglass may not have been read then), or the blank 1 x 1 shape that
   // the server tells for a turning cursor until its first step.
   bool IsHourglass(const TCursorShape& Shape) const {
-    const auto Alike = [&](const TCursorShape& Step) {
-      return Shape.Width == Step.Width && Shape.Height == Step.Height && Shape.HotX == Step.HotX &&
-             Shape.HotY == Step.HotY;
+    const auto Alike = [&](int Width, int Height, int HotX, int HotY) {
+      return Shape.Width == Width && Shape.Height == Height && Shape.HotX == HotX &&
+             Shape.HotY == HotY;
     };
     return Shape != Arrow && !Hourglass.empty() &&
-           (std::any_of(Hourglass.begin(), Hourglass.end(), Alike) ||
-            Alike(TCursorShape{.Width = 1, .Height = 1}));
+           (Alike(1, 1, 0, 0) ||
+            std::any_of(Hourglass.begin(), Hourglass.end(), [&](const TCursorShape& Step) {
+              return Alike(Step.Width, Step.Height, Step.HotX, Step.HotY);
+            }));
   }
 };
 inline TCursorShapes SettledShapes(TServerCursor& Server,

@@ -261,14 +261,11 @@ TEST_F(ScreenshotsOnARealDisplay, AMoveInTheTreeWaitsForTheServerOnlyBeforeLongW
     Type({"Down"});
     ASSERT_TRUE(WaitFor([&] { return Tree()->GetSelected() != Last; }));
     Last = Tree()->GetSelected();
-    if (Last == Long)
+    if (Last == Long) {
       ASSERT_TRUE(WaitFor([&] { return Testing::DecodedJpegBytes() > 0; }))
           << "the screenshot was not shown";
-    const long Made = RoundTrips();
-    if (Last == Long)
-      EXPECT_EQ(Made, 1) << "at the move to the screenshot's form";
-    else
-      EXPECT_EQ(Made, 0) << "at the move to " << Last->GetText();
+    }
+    EXPECT_EQ(RoundTrips(), Last == Long ? 1 : 0) << "at the move to " << Last->GetText();
   }
   EXPECT_EQ(Tree()->GetSelected(), Long) << "the walk did not reach the screenshot's form";
 }

@@ -263,8 +263,9 @@ TEST_F(ActionsOnARealDisplay, PastesFromAClipboardThatOffersNothingInsertNothing
         const auto Later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         while (std::chrono::steady_clock::now() < Later)
           App->ProcessMessages();
-        if (Ran)
+        if (Ran) {
           EXPECT_EQ(*Ran, Clipboard.PasteEnabled) << "whether the paste action ran";
+        }
         EXPECT_EQ(Field->GetText(), "kept");
         EXPECT_EQ(Field->GetSelText(), "kept") << "the selection went";
       }
