@@ -33,7 +33,7 @@ int TMainForm::TBusyCommand::MessageBox(const Utils::TMessageBoxRequest& Request
 void TMainForm::TBusyCommand::Begin() {
   if (MCursor)
     return;
-  MCursor.emplace();
+  MCursor.emplace(TBusyWork::Long);
   MForm.MProgressForm->Show();
   // Drawn now: the work that follows holds the message loop up.
   MForm.MProgressForm->Update();

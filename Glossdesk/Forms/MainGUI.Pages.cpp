@@ -182,7 +182,9 @@ std::string TMainForm::GetSelectedComponentGroupCount() {
 }
 
 void TMainForm::UpdatePages() {
-  TBusyCursor Busy;
+  // Short work at every move in the tree; a long picture read for the page
+  // puts the hourglass on the screen itself.
+  TBusyCursor Busy(TBusyWork::Short);
   const bool PageHadKeys = EditPages->ContainsControl(GetActiveControl());
   TTreeNode* Node = ProjectView->GetSelected();
   if (Node != nullptr && Node->GetData() != nullptr && !MTranslationProject.IsNull()) {

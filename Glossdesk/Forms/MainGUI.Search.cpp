@@ -125,7 +125,7 @@ void TMainForm::SearchActionExecute(TObject* /*Sender*/) {
   const std::string Typed = SearchForm->GetSearchText();
   if (Typed.empty())
     return;
-  std::optional<TBusyCursor> Busy(std::in_place);
+  std::optional<TBusyCursor> Busy(std::in_place, TBusyWork::Long);
   MSearchResultNodes.clear();
   MSearchResults.clear();
   MHitIndexRange.reset();

@@ -337,7 +337,7 @@ void TMainForm::UpdateNodeLabel(TTreeNode* Node) {
 
 void TMainForm::UpdateNodeLabels() {
   TRACK("TMainForm::UpdateNodeLabels");
-  TBusyCursor Busy;
+  TBusyCursor Busy(TBusyWork::Long);
   TTreeNodes* Items = ProjectView->GetItems();
   Items->BeginUpdate();
   if (TTreeNode* First = Items->GetFirstNode())

@@ -26,18 +26,6 @@ std::vector<AScreenHook*>& ScreenHooks() {
   return Hooks;
 }
 
-// The requests made so far are carried out by the X server before this
-// returns (a round trip): a cursor set before work that keeps the message
-// loop from running stands on the screen all through that work, however
-// the server orders its clients. Nothing to do on other platforms.
-void ReachTheDisplay() {
-  const auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* Connection = X11 != nullptr ? X11->connection() : nullptr;
-  if (Connection == nullptr)
-    return;
-  std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
-}
-
 } // namespace
 
 void AddScreenHook(AScreenHook* Hook) {
@@ -239,7 +227,20 @@ void TScreen::SetCursor(TCursor Value) {
     QGuiApplication::setOverrideCursor(QCursor(QtCursorOf(Value)));
     MOverrideCursorSet = true;
   }
-  ReachTheDisplay();
+}
+
+// The requests made so far are carried out by the X server before this
+// returns (a round trip): the cursor set stands on the screen all through
+// the work that follows, however the server orders its clients. Nothing to
+// do on other platforms.
+void TScreen::ShowCursorNow() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return;
+  const auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* Connection = X11 != nullptr ? X11->connection() : nullptr;
+  if (Connection == nullptr)
+    return;
+  std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
 }
 
 } // namespace ClassLib

@@ -57,6 +57,16 @@ QRect OuterGeometry(const QWidget* Widget) {
   return Widget->geometry().marginsAdded(FrameMarginsOf(Widget));
 }
 
+// The area that a window at Around is kept in: the work area of its
+// monitor, less the room that Qt's rounding of the frame may take.
+TRect KeepingArea(const TRect& Around) {
+  TRect Work = WorkAreaAround(Around);
+  const int Room = FrameRoundingRoom(MonitorAround(Around));
+  Work.Right -= Room;
+  Work.Bottom -= Room;
+  return Work;
+}
+
 } // namespace
 
 void UndoRefusedState(QWidget* Window, Qt::WindowStates Refused, std::function<void()> Activate) {
@@ -367,6 +377,20 @@ void TCustomForm::SyncFromWidget() {
         PlaceOnShow();
       else
         KeepInWorkArea(GetLeft(), GetTop());
+    } else if (Widget->isVisible() && !(MFrameMargins == TRect())) {
+      // A place that the window manager gave of its own, larger than the
+      // work area or with the title bar above it: openbox, fitting to the
+      // screen what the program asked for before the frame was known, at
+      // times gives it after the framed window was fitted, and keeps it. The
+      // window is fitted again, once for each such place, so that a manager
+      // that insists is not fought.
+      const TRect Outer = GetBoundsRect();
+      const TRect Work = KeepingArea(Outer);
+      if (!(Outer == MRefittedFrom) && (Outer.Width() > Work.Width() ||
+                                        Outer.Height() > Work.Height() || Outer.Top < Work.Top)) {
+        MRefittedFrom = Outer;
+        KeepInWorkArea(Outer.Left, Outer.Top);
+      }
     }
   }
   MLastClientWidth = Widget->width();
@@ -559,11 +583,7 @@ void TCustomForm::KeepInWorkArea(int X, int Y) {
   // A window never starts larger than the work area or outside it: a screen
   // smaller than the design (or scaled) would leave its title bar or its
   // buttons where nobody reaches them. Its smallest size gives way too.
-  const TRect Around = Bounds(X, Y, GetWidth(), GetHeight());
-  TRect Work = WorkAreaAround(Around);
-  const int Room = FrameRoundingRoom(MonitorAround(Around));
-  Work.Right -= Room;
-  Work.Bottom -= Room;
+  const TRect Work = KeepingArea(Bounds(X, Y, GetWidth(), GetHeight()));
   if (Work.Width() <= 0 || Work.Height() <= 0) {
     SetBounds(std::max(0, X), std::max(0, Y), GetWidth(), GetHeight());
     return;

@@ -247,6 +247,9 @@ private:
   int MHeldHeight = 0;
   std::vector<std::pair<int, int>> MAppliedClientSizes;
   std::pair<int, int> MMaximisedClientSize{-1, -1};
+  // The last place that the window manager gave outside the work area and the
+  // form was fitted again from.
+  TRect MRefittedFrom;
   // The frame (outer size less client size) that the outer size was last
   // taken with.
   int MFrameExtraWidth = 0;
@@ -294,6 +297,11 @@ public:
   // own cursor back.
   TCursor GetCursor() const { return MCursor; }
   void SetCursor(TCursor Value);
+  // Has the window system show the cursor set before this returns, for work
+  // that holds the message loop up long enough for the hourglass to matter:
+  // a round trip to the X server, which takes a network's time where the
+  // display is another machine's, so never before short work.
+  void ShowCursorNow();
 
   // Test hooks: the size and work area that the screen reports instead of
   // the real ones (ResetOverrides returns to those).

@@ -112,8 +112,10 @@ public:
   explicit TWholeRead(std::uint64_t Pixels)
       : MLong(Pixels >= LongReadPixels && Screen != nullptr),
         MFound(MLong ? Screen->GetCursor() : crDefault) {
-    if (MLong)
-      Screen->SetCursor(crHourGlass);
+    if (!MLong)
+      return;
+    Screen->SetCursor(crHourGlass);
+    Screen->ShowCursorNow();
   }
   ~TWholeRead() {
     if (!MLong)

@@ -5,7 +5,7 @@
 // text, and the list of what it offers, to whoever asks, on a thread of its
 // own, until it gives the clipboard up or goes; or, told to, it refuses
 // every request while it holds the clipboard, as a program does whose data
-// went. Link with xcb.
+// went, from the moment it takes the clipboard or later. Link with xcb.
 
 #include <xcb/xcb.h>
 
@@ -97,6 +97,12 @@ public:
     }
     xcb_set_selection_owner(MConnection, MWindow, MClipboard, XCB_CURRENT_TIME);
     xcb_flush(MConnection);
+  }
+  // Goes on holding the clipboard, and refuses every request from now on, as
+  // a program does whose data went: nobody is told.
+  void Refuse() {
+    const std::lock_guard<std::mutex> Lock(MMutex);
+    MRefusing = true;
   }
   // Gives the clipboard up: nobody holds it then.
   void GiveUp() {

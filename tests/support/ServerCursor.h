@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -84,11 +85,16 @@ struct TCursorSample {
 };
 
 // Reads the cursor of Display over and over on a thread of its own, from its
-// making to Stop, noting of each reading whether During held.
+// making to Stop, noting of each reading whether During held. Made, it has
+// taken its first reading (or ten seconds have passed): work begun then is
+// watched from its start, however slowly the thread reaches the server.
 class TCursorWatch {
 public:
   TCursorWatch(const std::string& Display, std::function<bool()> During)
-      : MDuring(std::move(During)), MThread([this, Display] { Watch(Display); }) {}
+      : MDuring(std::move(During)), MThread([this, Display] { Watch(Display); }) {
+    std::unique_lock Lock(MMutex);
+    MFirstTaken.wait_for(Lock, std::chrono::seconds(10), [this] { return !MSamples.empty(); });
+  }
   ~TCursorWatch() { Stop(); }
   TCursorWatch(const TCursorWatch&) = delete;
   TCursorWatch& operator=(const TCursorWatch&) = delete;
@@ -111,29 +117,45 @@ private:
       if (!Shape)
         continue;
       const bool During = Before && MDuring();
-      std::lock_guard Lock(MMutex);
-      MSamples.push_back({std::move(*Shape), During});
+      {
+        std::lock_guard Lock(MMutex);
+        MSamples.push_back({std::move(*Shape), During});
+      }
+      MFirstTaken.notify_all();
     }
   }
 
   std::function<bool()> MDuring;
   std::atomic<bool> MStopping{false};
   std::mutex MMutex;
+  std::condition_variable MFirstTaken;
   std::vector<TCursorSample> MSamples;
   std::thread MThread;
 };
 
 // What Server shows for the default cursor and for the hourglass set on the
 // screen, the pointer over a window of the application: the arrow's shape,
-// and the hourglass's shapes over half a second (a theme's hourglass may turn,
-// a shape to each step). Wait runs the message loop until its test holds.
-// Empty where nothing was read.
+// and the hourglass's shapes, read until a second has passed without a new
+// one (a theme's hourglass may turn, a shape to each step: the default turns
+// through some sixty in a second, each of one size and hot spot). Wait runs
+// the message loop until its test holds. Empty where nothing was read.
 struct TCursorShapes {
   std::optional<TCursorShape> Arrow;
   std::vector<TCursorShape> Hourglass;
-  // Whether Shape is one of the hourglass's.
+  // Whether Shape is one of the hourglass's: other than the arrow, of the
+  // size and hot spot of one read while settling (a step of the turning
+  // hourglass may not have been read then), or the blank 1 x 1 shape that
+  // the server tells for a turning cursor until its first step.
   bool IsHourglass(const TCursorShape& Shape) const {
-    return std::find(Hourglass.begin(), Hourglass.end(), Shape) != Hourglass.end();
+    const auto Alike = [&](int Width, int Height, int HotX, int HotY) {
+      return Shape.Width == Width && Shape.Height == Height && Shape.HotX == HotX &&
+             Shape.HotY == HotY;
+    };
+    return Shape != Arrow && !Hourglass.empty() &&
+           (Alike(1, 1, 0, 0) ||
+            std::any_of(Hourglass.begin(), Hourglass.end(), [&](const TCursorShape& Step) {
+              return Alike(Step.Width, Step.Height, Step.HotX, Step.HotY);
+            }));
   }
 };
 inline TCursorShapes SettledShapes(TServerCursor& Server,
@@ -149,12 +171,15 @@ inline TCursorShapes SettledShapes(TServerCursor& Server,
   });
   Shapes.Arrow = Last;
   ClassLib::Screen->SetCursor(ClassLib::crHourGlass);
-  const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  auto LastNew = std::chrono::steady_clock::now();
   Wait([&] {
     const std::optional<TCursorShape> Now = Server.Read();
-    if (Now && Now != Shapes.Arrow && !Shapes.IsHourglass(*Now))
+    if (Now && Now != Shapes.Arrow && !Shapes.IsHourglass(*Now)) {
       Shapes.Hourglass.push_back(*Now);
-    return std::chrono::steady_clock::now() > Until;
+      LastNew = std::chrono::steady_clock::now();
+    }
+    return !Shapes.Hourglass.empty() &&
+           std::chrono::steady_clock::now() - LastNew > std::chrono::seconds(1);
   });
   ClassLib::Screen->SetCursor(ClassLib::crDefault);
   Wait([&] { return Server.Read() == Shapes.Arrow; });

@@ -28,6 +28,7 @@
 #include "tests/support/Programs.h"
 #include "tests/support/RealDisplay.h"
 #include "tests/support/Results.h"
+#include "tests/support/ServerRecord.h"
 // Last: Xlib's names are macros.
 #include "tests/support/ServerCursor.h"
 
@@ -216,6 +217,57 @@ TEST_F(ScreenshotsOnARealDisplay, TheServerShowsTheHourglassWhileAKeyShowsAProgr
   const std::vector<TestSupport::TCursorSample> Seen = Watch.Stop();
   EXPECT_TRUE(TestSupport::HourglassThroughout(Shapes, Seen));
   EXPECT_TRUE(WaitFor([&] { return Server.Read() == Shapes.Arrow; })) << "the hourglass stays";
+}
+
+// Keys that walk the tree make the program wait for the X server (a round
+// trip: a request that the server answers, which costs a network's way there
+// and back where the display is another machine's) only where a page's work
+// is long enough for the hourglass to be put on the screen first: at no move
+// between nodes, and before a large progressive screenshot is read. Qt's own
+// looks at where the pointer is, as it paints the tree and shows or hides
+// controls under the pointer, are not the program's.
+TEST_F(ScreenshotsOnARealDisplay, AMoveInTheTreeWaitsForTheServerOnlyBeforeLongWork) {
+  const std::string Path = Files + "/progressive.jpg";
+  TestSupport::WriteWholeFile(Path, TestSupport::EncodeJpeg(4096, 2048, {.Progressive = true}));
+  Translation::TFormPointer Form = Project()->GetForm(1);
+  Form->SetImage(TestSupport::ValueOr(Form->GetImageList()->Add(FileUtils::TFileName(Path)), 0));
+  Tree()->FullExpand();
+  Select(Root());
+  Window->ProjectView->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return Window->ProjectView->Focused(); }));
+  // The first key typed at the server has Qt ask about the keyboard that
+  // types it.
+  Type({"Down"});
+  ASSERT_TRUE(WaitFor([&] { return Tree()->GetSelected() != Root(); }));
+  const auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(X11, nullptr);
+  TestSupport::TServerRecord Record(MServer.GetDisplay(),
+                                    static_cast<std::uint32_t>(WidgetOf(Window)->winId()));
+  ASSERT_TRUE(Record.IsRecording()) << "the X server does not record its clients (RECORD)";
+  const auto RoundTrips = [&] {
+    const auto Requests = Record.Take(X11->connection());
+    EXPECT_TRUE(Requests) << "the record did not come through";
+    return Requests ? std::ranges::count_if(*Requests,
+                                            [](const TestSupport::TRecordedRequest& Request) {
+                                              return Request.Answered &&
+                                                     Request.Major != XCB_QUERY_POINTER;
+                                            })
+                    : -1;
+  };
+  RoundTrips();
+  TTreeNode* const Long = At({0, 1});
+  int Moves = 0;
+  for (TTreeNode* Last = Tree()->GetSelected(); Last != Long && Moves < 30; ++Moves) {
+    Type({"Down"});
+    ASSERT_TRUE(WaitFor([&] { return Tree()->GetSelected() != Last; }));
+    Last = Tree()->GetSelected();
+    if (Last == Long) {
+      ASSERT_TRUE(WaitFor([&] { return Testing::DecodedJpegBytes() > 0; }))
+          << "the screenshot was not shown";
+    }
+    EXPECT_EQ(RoundTrips(), Last == Long ? 1 : 0) << "at the move to " << Last->GetText();
+  }
+  EXPECT_EQ(Tree()->GetSelected(), Long) << "the walk did not reach the screenshot's form";
 }
 
 // At the screen's scale (Qt's factor), on a screen large enough for the

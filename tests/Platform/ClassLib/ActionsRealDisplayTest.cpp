@@ -7,11 +7,14 @@
 // is not installed.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <span>
 #include <string>
@@ -142,46 +145,130 @@ TEST_F(ActionsOnARealDisplay, TheEditActionsFollowKeysTheClipboardAndTheFocus) {
   })) << "the keyboard moved to a read-only field";
 }
 
-// A clipboard that offers nothing, whoever asks: nobody holds it, or another
+// A clipboard that offers nothing, whoever asks: nobody holds it, another
 // program holds it and refuses every request (as a program does whose data
-// went). Every way to paste here, the keys typed at the server, the keys the
-// program sends, and the edit action, inserts nothing into either field, and
-// the program goes on. Qt's own paste of a multi-line field read the first
-// of an empty list of offered formats, and ended the program.
+// went), or comes to refuse while the paste is still enabled, over a
+// selection: the program that holds it refuses from a moment on without a
+// word, or another one takes the clipboard, refusing, before this program
+// has heard of it. Every way to paste here, the keys typed at the server, the
+// keys the program sends, and the edit action, inserts nothing into either
+// field, keeps the selection, and the program goes on. Qt's own paste of a
+// multi-line field read the first of an empty list of offered formats, and
+// ended the program; Qt's paste of an empty text replaces the selection by it.
 TEST_F(ActionsOnARealDisplay, PastesFromAClipboardThatOffersNothingInsertNothing) {
   TestSupport::TClipboardOwner Other(MServer.GetDisplay());
   ASSERT_TRUE(Other.IsConnected());
   TEditForm& F = *Form;
-  const std::pair<const char*, std::function<void()>> Ways[] = {
-      {"Ctrl+V typed", [&] { Type({"ctrl+v"}); }},
-      {"Shift+Insert typed", [&] { Type({"shift+Insert"}); }},
-      {"Ctrl+V sent", [&] { Testing::PressKey(&F, 'V', {ssCtrl}); }},
-      {"the paste action", [&] { F.PasteAction->Execute(); }},
+  // Each way to paste; of the edit action, whether it ran (it does nothing
+  // while it is disabled).
+  const std::pair<const char*, std::function<std::optional<bool>()>> Ways[] = {
+      {"Ctrl+V typed",
+       [&] {
+         Type({"ctrl+v"});
+         return std::nullopt;
+       }},
+      {"Shift+Insert typed",
+       [&] {
+         Type({"shift+Insert"});
+         return std::nullopt;
+       }},
+      {"Ctrl+V sent",
+       [&] {
+         Testing::PressKey(&F, 'V', {ssCtrl});
+         return std::nullopt;
+       }},
+      {"the paste action", [&] { return std::optional(F.PasteAction->Execute()); }},
   };
-  for (const bool Held : {false, true}) {
-    if (Held)
-      Other.Take("never handed out", true);
-    else
-      Other.GiveUp();
+  // The other program's changes of the clipboard, each of which the program
+  // hears of once (an event of the server's), and the idle pass at the last
+  // one: the test waits, where the program must have heard and looked again
+  // at what the clipboard offers, for an idle pass after it.
+  int Made = 0;
+  int Heard = 0;
+  long PassHeard = 0;
+  const Testing::TLoopActivity Loop;
+  QObject Listener;
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &Listener, [&] {
+    ++Heard;
+    PassHeard = Loop.GetIdlePasses();
+  });
+  const auto Take = [&](const char* Text, bool Refusing) {
+    Other.Take(Text, Refusing);
+    ++Made;
+  };
+  const auto GiveUp = [&] {
+    Other.GiveUp();
+    ++Made;
+  };
+  const auto HeardWithPaste = [&](bool PasteEnabled) {
+    return Settles([&] {
+      return Heard >= Made && Loop.GetIdlePasses() > PassHeard &&
+             Enabled(F.PasteAction) == PasteEnabled;
+    });
+  };
+  // A text offered, of which the program has heard and asked: the paste,
+  // disabled before, is enabled by it.
+  const auto Offered = [&] {
+    GiveUp();
+    EXPECT_TRUE(HeardWithPaste(false));
+    Take("offered", false);
+    EXPECT_TRUE(HeardWithPaste(true)) << "the text offered";
+  };
+  // Each clipboard that offers nothing, made so, and whether the paste is
+  // enabled then.
+  struct TClipboard {
+    const char* Name;
+    std::function<void()> Make;
+    bool PasteEnabled;
+  };
+  const TClipboard Clipboards[] = {
+      {"nobody's",
+       [&] {
+         GiveUp();
+         EXPECT_TRUE(HeardWithPaste(false));
+       },
+       false},
+      {"held and refused",
+       [&] {
+         Take("never handed out", true);
+         EXPECT_TRUE(HeardWithPaste(false));
+       },
+       false},
+      {"refused by its holder since it offered a text",
+       [&] {
+         Offered();
+         Other.Refuse();
+       },
+       true},
+      {"taken by another program that refuses, not heard of yet",
+       [&] {
+         Offered();
+         Take("never handed out", true);
+       },
+       true},
+  };
+  for (const TClipboard& Clipboard : Clipboards)
     for (TCustomEdit* Field :
-         {static_cast<TCustomEdit*>(F.Notes), static_cast<TCustomEdit*>(F.Field)}) {
-      Field->SetFocus();
-      Field->SetText("kept");
-      Field->SelectAll();
-      // Once the program has heard that its own copy is gone.
-      ASSERT_TRUE(Settles([&] { return Field->Focused() && !Enabled(F.PasteAction); }));
+         {static_cast<TCustomEdit*>(F.Notes), static_cast<TCustomEdit*>(F.Field)})
       for (const auto& [Name, Paste] : Ways) {
-        SCOPED_TRACE(std::string(Held ? "held and refused, " : "nobody's, ") + Field->GetName() +
-                     ", " + Name);
-        Paste();
+        SCOPED_TRACE(std::string(Clipboard.Name) + ", " + Field->GetName() + ", " + Name);
+        Field->SetFocus();
+        Field->SetText("kept");
+        Field->SelectAll();
+        ASSERT_TRUE(Settles([&] { return Field->Focused() && Heard >= Made; }));
+        Clipboard.Make();
+        ASSERT_EQ(Enabled(F.PasteAction), Clipboard.PasteEnabled);
+        const std::optional<bool> Ran = Paste();
         // Keys typed at the server arrive through the message loop.
         const auto Later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         while (std::chrono::steady_clock::now() < Later)
           App->ProcessMessages();
+        if (Ran) {
+          EXPECT_EQ(*Ran, Clipboard.PasteEnabled) << "whether the paste action ran";
+        }
         EXPECT_EQ(Field->GetText(), "kept");
+        EXPECT_EQ(Field->GetSelText(), "kept") << "the selection went";
       }
-    }
-  }
 }
 
 // Another program fights over the clipboard, as a second editor whose user

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -581,6 +582,34 @@ protected:
     }
   }
 
+  // A form designed like the main window, shown.
+  static TOwned<TResourceForm> StartLikeTheMainWindow() {
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    DesignLikeTheMainWindow(*Form);
+    Form->Show();
+    return Form;
+  }
+  // Whether the window manager frames the window of Form.
+  bool BecomesFramed(const TCustomForm* Form) {
+    const QWindow* Window = WidgetOf(Form)->windowHandle();
+    return WaitFor([&] { return Window->isExposed() && !Window->frameMargins().isNull(); });
+  }
+  // Whether the window of Form, framed, stands inside the work area once it
+  // does or moves no more, and the form knows where it is.
+  ::testing::AssertionResult InsideTheWorkArea(const TCustomForm* Form) {
+    const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QWidget* Window = WidgetOf(Form);
+    WaitFor([&] { return Work.contains(Framed(Window)); });
+    Settle(std::chrono::milliseconds(300));
+    const QRect Frame = Framed(Window);
+    if (!Work.contains(Frame))
+      return ::testing::AssertionFailure()
+             << Describe(Frame) << " is not inside the work area " << Describe(Work);
+    if (!(Form->GetBoundsRect() == Bounds(Frame.x(), Frame.y(), Frame.width(), Frame.height())))
+      return ::testing::AssertionFailure() << "the form does not know where its window is";
+    return ::testing::AssertionSuccess();
+  }
+
   TestSupport::TEnvironmentVariable MScale{"QT_SCALE_FACTOR", GetParam().Scale};
 };
 
@@ -593,25 +622,75 @@ TEST_P(FormsStartingOnSmallScreens, AWindowLargerThanTheScreenStartsWhollyOnItEv
   const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
   for (int Start = 1; Start <= 8; ++Start) {
     SCOPED_TRACE("start " + std::to_string(Start));
-    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
-    DesignLikeTheMainWindow(*Form);
-    Form->Show();
-    QWidget* Window = WidgetOf(Form.get());
-    ASSERT_TRUE(WaitFor([&] {
-      return Window->windowHandle()->isExposed() &&
-             !Window->windowHandle()->frameMargins().isNull();
-    })) << "the window was not framed";
-    WaitFor([&] { return Work.contains(Framed(Window)); });
-    Settle(std::chrono::milliseconds(300));
-    const QRect Frame = Framed(Window);
-    EXPECT_TRUE(Work.contains(Frame))
-        << Describe(Frame) << " is not inside the work area " << Describe(Work);
+    const TOwned<TResourceForm> Form = StartLikeTheMainWindow();
+    ASSERT_TRUE(BecomesFramed(Form.get())) << "the window was not framed";
+    EXPECT_TRUE(InsideTheWorkArea(Form.get()));
+    const QWidget* Window = WidgetOf(Form.get());
     const QMargins Margins = Window->windowHandle()->frameMargins();
     EXPECT_LE(Window->minimumWidth() + Margins.left() + Margins.right(), Work.width());
     EXPECT_LE(Window->minimumHeight() + Margins.top() + Margins.bottom(), Work.height())
         << "the smallest size does not fit the work area";
-    EXPECT_EQ(Form->GetBoundsRect(), Bounds(Frame.x(), Frame.y(), Frame.width(), Frame.height()))
-        << "the form does not know where its window is";
+  }
+}
+
+// The places that a window's moves and resizes told, from the making of
+// this on: the tallest client area, and the highest top of the frame.
+class TPlacesTold : public QObject {
+public:
+  explicit TPlacesTold(QWidget* Widget) { Widget->installEventFilter(this); }
+  int Tallest = 0;
+  int Highest = 0;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize || Event->type() == QEvent::Move) {
+      const QWidget* Window = static_cast<QWidget*>(Watched);
+      Tallest = std::max(Tallest, Window->height());
+      Highest = std::min(Highest, Framed(Window).top());
+    }
+    return false;
+  }
+};
+
+// A place that the window system gives of its own, the window with its frame
+// then larger than the work area or its title bar above it, is fitted to the
+// work area again: openbox, fitting to the screen a size that the program
+// asked for before the frame was known, at times gives it after the program
+// has fitted the framed window, and leaves it standing. Here another program
+// asks for the place (xdotool, in the server's pixels).
+TEST_P(FormsStartingOnSmallScreens, APlaceOutsideTheWorkAreaThatTheWindowSystemGivesIsFittedAgain) {
+  const QRect Work = QGuiApplication::primaryScreen()->availableGeometry();
+  struct TCase {
+    const char* Name;
+    std::function<std::vector<std::string>(const QWidget* Window, double Scale)> Ask;
+    std::function<bool(const TPlacesTold& Told)> Taken;
+  };
+  const TCase Cases[] = {
+      {"the client area alone as tall as the work area",
+       [&](const QWidget* Window, double Scale) {
+         return std::vector<std::string>{"windowsize", std::to_string(Window->winId()),
+                                         std::to_string(std::lround(Window->width() * Scale)),
+                                         std::to_string(std::lround(Work.height() * Scale))};
+       },
+       [&](const TPlacesTold& Told) { return Told.Tallest >= Work.height() - 1; }},
+      {"the title bar above the work area",
+       [&](const QWidget* Window, double Scale) {
+         return std::vector<std::string>{"windowmove", std::to_string(Window->winId()),
+                                         std::to_string(std::lround(Window->x() * Scale)),
+                                         std::to_string(std::lround(-20 * Scale))};
+       },
+       [&](const TPlacesTold& Told) { return Told.Highest < Work.top(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TOwned<TResourceForm> Form = StartLikeTheMainWindow();
+    ASSERT_TRUE(BecomesFramed(Form.get())) << "the window was not framed";
+    ASSERT_TRUE(InsideTheWorkArea(Form.get())) << "at the start";
+    QWidget* Window = WidgetOf(Form.get());
+    TPlacesTold Told(Window);
+    ASSERT_EQ(TestSupport::RunProgram(MXdotool, Case.Ask(Window, Window->devicePixelRatioF())), 0);
+    ASSERT_TRUE(WaitFor([&] { return Case.Taken(Told); })) << "the window did not take the place";
+    EXPECT_TRUE(InsideTheWorkArea(Form.get()));
   }
 }
 
