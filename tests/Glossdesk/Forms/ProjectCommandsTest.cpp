@@ -29,6 +29,7 @@
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/LanguageDatabase.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/NameTaker.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
 
@@ -674,6 +675,29 @@ TEST_F(ProjectCommands, TheWorkCopyOfAnImportIsNoLeftover) {
   Platform::Testing::SetBeforeSharingCheck(nullptr);
   EXPECT_TRUE(Imported);
   EXPECT_TRUE(FilesStartingWith(Temp, "").empty()) << "the work copy is gone";
+}
+
+// Another editor that makes a work copy at the same moment may take the name
+// this import found free: the import's copy takes the next number, and the
+// other editor's file stays as it is.
+TEST_F(ProjectCommands, AnImportsWorkCopyPassesOverANameTakenMeanwhile) {
+  const std::string Path = Files + "/Sales_German.ctrf";
+  ASSERT_TRUE(ExportGerman(Path));
+  {
+    TTranslationProject File(Path);
+    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
+    File.Close();
+  }
+  {
+    TestSupport::TNameTaker Other(1);
+    EXPECT_TRUE(Glossdesk::ImportTranslatorsFileFrom(*Project, Path, Progress));
+    EXPECT_EQ(Other.Names(), std::vector<std::string>{Temp + "/Temp#1.~TRPRJ"});
+  }
+  EXPECT_TRUE(Boxes->GetShown().empty());
+  EXPECT_EQ(Project->GetTextList(0)->Get(0)->GetText("DE").Get(), "Hallo");
+  EXPECT_EQ(FilesStartingWith(Temp, ""), std::vector<std::string>{"Temp#1.~TRPRJ"})
+      << "the import's own work copy is gone";
+  EXPECT_EQ(ReadWholeFile(Temp + "/Temp#1.~TRPRJ"), TestSupport::TNameTaker::CONTENTS);
 }
 
 // What refuses a file before the project is touched: the project is then as
