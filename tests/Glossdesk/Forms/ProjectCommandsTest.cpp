@@ -162,6 +162,17 @@ protected:
            TExportResult::WRITTEN;
   }
 
+  // The translator's file for German at Path as the translator returns it:
+  // its first text says "Hallo". True when written.
+  bool ExportReturnedGerman(const std::string& Path) {
+    if (!ExportGerman(Path))
+      return false;
+    TTranslationProject File(Path);
+    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
+    File.Close();
+    return true;
+  }
+
   std::unique_ptr<TTranslationProject> Project;
   TFormPointer Form;
   Glossdesk::TSharedProgress Progress{new Progress::TProgress};
@@ -682,12 +693,7 @@ TEST_F(ProjectCommands, TheWorkCopyOfAnImportIsNoLeftover) {
 // other editor's file stays as it is.
 TEST_F(ProjectCommands, AnImportsWorkCopyPassesOverANameTakenMeanwhile) {
   const std::string Path = Files + "/Sales_German.ctrf";
-  ASSERT_TRUE(ExportGerman(Path));
-  {
-    TTranslationProject File(Path);
-    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
-    File.Close();
-  }
+  ASSERT_TRUE(ExportReturnedGerman(Path));
   {
     TestSupport::TNameTaker Other(1);
     EXPECT_TRUE(Glossdesk::ImportTranslatorsFileFrom(*Project, Path, Progress));
@@ -704,12 +710,7 @@ TEST_F(ProjectCommands, AnImportsWorkCopyPassesOverANameTakenMeanwhile) {
 // it was, and no work copy stays.
 TEST_F(ProjectCommands, ARefusedTranslatorsFileChangesNothing) {
   const std::string Path = Files + "/Sales_German.ctrf";
-  ASSERT_TRUE(ExportGerman(Path));
-  {
-    TTranslationProject File(Path);
-    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
-    File.Close();
-  }
+  ASSERT_TRUE(ExportReturnedGerman(Path));
   Project->Close();
   Project->ClearModified();
 
@@ -771,12 +772,7 @@ TEST_F(ProjectCommands, ARefusedTranslatorsFileChangesNothing) {
 
 TEST_F(ProjectCommands, AnOlderTranslatorsFileIsImportedWhenTheUserSaysSo) {
   const std::string Path = Files + "/Sales_German.ctrf";
-  ASSERT_TRUE(ExportGerman(Path));
-  {
-    TTranslationProject File(Path);
-    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
-    File.Close();
-  }
+  ASSERT_TRUE(ExportReturnedGerman(Path));
   Project->GetTextList(0)->Get(0)->SetVersion("DE", 5);
   Boxes->Expect("Import Translator's File", Utils::IDYES);
   EXPECT_TRUE(Glossdesk::ImportTranslatorsFileFrom(*Project, Path, Progress));
