@@ -4,6 +4,7 @@
 #include "Glossdesk/Forms/ProjectCommands.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "Glossdesk/Forms/ProjectFiles.h"
@@ -87,26 +88,26 @@ private:
 // removed when the import ends.
 class TWorkCopy {
 public:
-  explicit TWorkCopy(FileUtils::TFileName FileName) : MFileName(std::move(FileName)) {}
+  TWorkCopy() = default;
   ~TWorkCopy() {
     MHold.Release();
-    if (MMade)
-      FileUtils::DeleteFile(MFileName);
+    if (MFileName)
+      FileUtils::DeleteFile(*MFileName);
   }
   TWorkCopy(const TWorkCopy&) = delete;
   TWorkCopy& operator=(const TWorkCopy&) = delete;
 
-  // Copies Source there; false after a box.
+  // Copies Source to a new work copy; false after a box.
   bool Make(const FileUtils::TFileName& Source, TSharedProgress Progress) {
-    MMade = MakeWorkCopy(Source, MFileName, Progress, MHold, ImportTranslatorsFileCaption);
-    return MMade;
+    MFileName = MakeWorkCopy(Source, Progress, MHold, ImportTranslatorsFileCaption);
+    return MFileName.has_value();
   }
-  const FileUtils::TFileName& GetFileName() const { return MFileName; }
+  // The work copy's name, once made.
+  const FileUtils::TFileName& GetFileName() const { return *MFileName; }
 
 private:
-  FileUtils::TFileName MFileName;
+  std::optional<FileUtils::TFileName> MFileName;
   FileUtils::TDeletionHold MHold;
-  bool MMade = false;
 };
 
 // The one box of an export that failed: the disk-space warning for a full
@@ -229,7 +230,7 @@ bool ImportTranslatorsFileFrom(Translation::TTranslationProject& Project,
   TProgressLevel Level(*Progress, 3, "Importing the translator's file", 50);
   // The user's file is never opened by the model, so one of an older format
   // is never written over.
-  TWorkCopy Copy(NewWorkCopyName());
+  TWorkCopy Copy;
   if (!Copy.Make(FileName, Progress))
     return false;
   const std::unique_ptr<Translation::TTranslationProject> File =

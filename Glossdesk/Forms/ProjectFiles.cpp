@@ -71,10 +71,6 @@ void SaveInitialDirDialog(const std::string& Name) {
   });
 }
 
-FileUtils::TFileName NewWorkCopyName() {
-  return FileUtils::GetFreeWorkFileName(GetTempFolder());
-}
-
 void RemoveLeftoverWorkCopies() {
   TRACK("RemoveLeftoverWorkCopies");
   // Only what is certainly a work copy goes: its name, and a project file's
@@ -143,29 +139,31 @@ bool CanOpenTranslationProject(const FileUtils::TFileName& FileName) {
   return true;
 }
 
-bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
-                                const FileUtils::TFileName& WorkFileName,
-                                FileUtils::TDeletionHold& Hold) {
+std::optional<FileUtils::TFileName> MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
+                                                               FileUtils::TDeletionHold& Hold) {
   TRACK("MakeWorkTranslationProject", FileName.GetFileName());
-  return CanOpenTranslationProject(FileName) &&
-         MakeWorkCopy(FileName, WorkFileName, {}, Hold, OpenCaption);
+  if (!CanOpenTranslationProject(FileName))
+    return std::nullopt;
+  return MakeWorkCopy(FileName, {}, Hold, OpenCaption);
 }
 
-bool MakeWorkCopy(const FileUtils::TFileName& FileName, const FileUtils::TFileName& WorkFileName,
-                  Memory::TShared<Progress::TProgress> Progress, FileUtils::TDeletionHold& Hold,
-                  const std::string& Caption) {
-  const FileUtils::TResult<void> Copied =
-      FileUtils::CopyToWorkFile(FileName, WorkFileName, Progress, Hold);
+std::optional<FileUtils::TFileName> MakeWorkCopy(const FileUtils::TFileName& FileName,
+                                                 Memory::TShared<Progress::TProgress> Progress,
+                                                 FileUtils::TDeletionHold& Hold,
+                                                 const std::string& Caption) {
+  const FileUtils::TFileName Folder = GetTempFolder();
+  const FileUtils::TResult<FileUtils::TFileName> Copied =
+      FileUtils::CopyToWorkFile(FileName, Folder, Progress, Hold);
   if (Copied)
-    return true;
+    return *Copied;
   const FileUtils::TFileError& Reason = Copied.Reason();
   if (Reason.IsDiskFull())
     ShowDiskFullError();
   else
     ShowErrorMessage("Could not make a work copy of '" + FileName.GetFileName() + "' in '" +
-                         WorkFileName.GetFolder() + "'.\n" + Reason.Text(),
+                         Folder.GetFolder() + "'.\n" + Reason.Text(),
                      Caption);
-  return false;
+  return std::nullopt;
 }
 
 std::unique_ptr<Translation::TTranslationProject>
@@ -188,39 +186,53 @@ ReadWorkCopy(const FileUtils::TFileName& WorkFileName, const FileUtils::TFileNam
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName) {
   TRACK("OpenTranslationProject", FileName.GetFileName());
-  const FileUtils::TFileName Work = NewWorkCopyName();
   // Held until the project holds it.
   FileUtils::TDeletionHold Hold;
-  if (!MakeWorkTranslationProject(FileName, Work, Hold))
+  const std::optional<FileUtils::TFileName> Work = MakeWorkTranslationProject(FileName, Hold);
+  if (!Work)
     return nullptr;
-  auto Project = ReadWorkCopy(Work, FileName, OpenCaption);
+  auto Project = ReadWorkCopy(*Work, FileName, OpenCaption);
   if (Project) {
     Project->SetFileName(FileName);
     return Project;
   }
   Hold.Release();
-  FileUtils::DeleteFile(Work);
+  FileUtils::DeleteFile(*Work);
   return nullptr;
 }
 
 std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage) {
   TRACK("NewTranslationProject");
-  const FileUtils::TFileName Work = NewWorkCopyName();
+  const FileUtils::TFileName Folder = GetTempFolder();
+  const char* const Caption = "New Translation Project";
+  // The work file is made here, under a name that no other editor can take
+  // meanwhile, and handed to the project open: so it is removed only when
+  // it is this editor's own.
+  const FileUtils::TResult<FileUtils::TFileName> Work = FileUtils::CreateWorkFile(Folder);
+  if (!Work) {
+    ShowErrorMessage("Could not create the translation project in '" + Folder.GetFolder() + "'.\n" +
+                         Work.Reason().Text(),
+                     Caption);
+    return nullptr;
+  }
   try {
-    return std::make_unique<Translation::TTranslationProject>(Work, DefaultLanguage);
+    return std::make_unique<Translation::TTranslationProject>(
+        std::make_unique<FileUtils::TFile>(*Work, FileUtils::TFile::OPEN_READ_WRITE,
+                                           FileUtils::TFile::SHARE_NONE),
+        DefaultLanguage);
   } catch (const Translation::EOutOfDiskSpace&) {
-    FileUtils::DeleteFile(Work);
+    FileUtils::DeleteFile(*Work);
     // There are no drives: the folder stands where the drive was named.
     ShowErrorMessage("Could not create translation project because there was not enough free disk "
                      "space on drive \"" +
-                         Work.GetFolder() + "\".",
-                     "New Translation Project");
+                         Folder.GetFolder() + "\".",
+                     Caption);
   } catch (const std::exception& E) {
-    FileUtils::DeleteFile(Work);
-    ShowErrorMessage("Could not create the translation project in '" + Work.GetFolder() + "'.\n" +
+    FileUtils::DeleteFile(*Work);
+    ShowErrorMessage("Could not create the translation project in '" + Folder.GetFolder() + "'.\n" +
                          E.what(),
-                     "New Translation Project");
+                     Caption);
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 // folders of the file dialogs.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileName.h"
@@ -40,15 +41,14 @@ FileUtils::TFileName GetTempFolder();
 void LoadInitialDirDialog(ClassLib::TOpenDialog* Dialog, const std::string& Name);
 // Remembers the current folder (the chosen file's) under Name.
 void SaveInitialDirDialog(const std::string& Name);
-// The name of a new work copy: the first free work file name (the file
-// library's one namer) in the temporary folder.
-FileUtils::TFileName NewWorkCopyName();
-// Copies FileName to WorkFileName, a new private file held by Hold from its
-// making; false after a box under Caption (the disk-space warning for a full
-// disk) when it cannot.
-bool MakeWorkCopy(const FileUtils::TFileName& FileName, const FileUtils::TFileName& WorkFileName,
-                  Memory::TShared<Progress::TProgress> Progress, FileUtils::TDeletionHold& Hold,
-                  const std::string& Caption);
+// Copies FileName to a new work copy in the temporary folder, a private
+// file named by the file library's one namer and held by Hold from its
+// making; its name, or none after a box under Caption (the disk-space
+// warning for a full disk) when it cannot.
+std::optional<FileUtils::TFileName> MakeWorkCopy(const FileUtils::TFileName& FileName,
+                                                 Memory::TShared<Progress::TProgress> Progress,
+                                                 FileUtils::TDeletionHold& Hold,
+                                                 const std::string& Caption);
 // The project read from WorkFileName, the work copy of the user's FileName;
 // null after a box under Caption when the reading fails. The box names
 // FileName where the reading named the work copy, which the user never chose.
@@ -65,10 +65,9 @@ void RemoveLeftoverWorkCopies();
 // shows its box and gives false.
 bool CanOpenTranslationProject(const FileUtils::TFileName& FileName);
 // The checks, then the work copy made as a new private file, held by Hold
-// from its making; false (with a box) when either fails.
-bool MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
-                                const FileUtils::TFileName& WorkFileName,
-                                FileUtils::TDeletionHold& Hold);
+// from its making: its name, or none (with a box) when either fails.
+std::optional<FileUtils::TFileName> MakeWorkTranslationProject(const FileUtils::TFileName& FileName,
+                                                               FileUtils::TDeletionHold& Hold);
 // A project on a new work copy of FileName, or null after a box.
 std::unique_ptr<Translation::TTranslationProject>
 OpenTranslationProject(const FileUtils::TFileName& FileName);

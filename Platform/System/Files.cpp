@@ -42,6 +42,7 @@ bool NoReplaceRefused = false;
 bool NoReplaceRenameRefused = false;
 void (*BeforeSharingCheck)(const std::string& Path) = nullptr;
 void (*BeforeUnlink)(const std::string& Path) = nullptr;
+void (*BeforeCreate)(const std::string& Path) = nullptr;
 void (*BeforeClaimedRename)(const std::string& From, const std::string& To) = nullptr;
 void (*FileCallObserver)(Testing::TFileService Service, int Fd, std::int64_t Position) = nullptr;
 std::chrono::microseconds SyncDelay{0};
@@ -800,6 +801,8 @@ namespace {
 int OpenNewFile(const std::string& Path, TPrivacy Privacy, int Access) {
   if (Injected(Testing::TFileService::Create))
     return -1;
+  if (BeforeCreate)
+    BeforeCreate(Path);
   const bool Private = Privacy == TPrivacy::PRIVATE;
   const int Flags = Access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | (Private ? O_NOFOLLOW : 0);
   int Fd;
@@ -1038,6 +1041,10 @@ void SetBeforeUnlink(void (*Hook)(const std::string& Path)) {
   BeforeUnlink = Hook;
 }
 
+void SetBeforeCreate(void (*Hook)(const std::string& Path)) {
+  BeforeCreate = Hook;
+}
+
 void SetNoReplaceRenameRefused(bool Refused) {
   NoReplaceRenameRefused = Refused;
 }
@@ -1061,6 +1068,7 @@ void ClearFileFailures() {
   FailingCall = -1;
   BeforeSharingCheck = nullptr;
   BeforeUnlink = nullptr;
+  BeforeCreate = nullptr;
   BeforeClaimedRename = nullptr;
   FileCallObserver = nullptr;
   SyncDelay = std::chrono::microseconds(0);

@@ -272,6 +272,10 @@ void SetBeforeSharingCheck(void (*Hook)(const std::string& Path));
 // Called by a deletion between finding no holder that refuses it and
 // removing the name, so a test can open the file there as another holder.
 void SetBeforeUnlink(void (*Hook)(const std::string& Path));
+// Called by every exclusive creation of a file (CreateNewFile,
+// CreateHeldFile) with its path just before it is made, so that a test can
+// take the name there as another program would.
+void SetBeforeCreate(void (*Hook)(const std::string& Path));
 // Every sync of a file or a folder (those of SyncFolderQuietly too) waits
 // Delay first, as on a slow disk or a network home; 0 restores the normal
 // pace (and so does ClearFileFailures).

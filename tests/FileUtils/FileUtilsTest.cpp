@@ -58,6 +58,13 @@ public:
   std::vector<int> Values;
 };
 
+// The outcome of a call that makes a file, without the file's name.
+TResult<void> WithoutValue(const TResult<TFileName>& Result) {
+  if (Result)
+    return TResult<void>::Done();
+  return Result.Reason();
+}
+
 } // namespace
 
 TEST_F(FileUtilsTest, ExistenceOfFilesAndFolders) {
@@ -491,21 +498,21 @@ TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
       {"work copy",
        [&] {
          TDeletionHold Hold;
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#1.~TRPRJ", {}, Hold);
+         return WithoutValue(CopyToWorkFile(MFolder / "list.txt", Held, {}, Hold));
        },
        0},
       {"work copy on a read-only file system",
        [&] {
          Platform::Testing::InjectFileFailure(TFileService::Create, EROFS);
          TDeletionHold Hold;
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold);
+         return WithoutValue(CopyToWorkFile(MFolder / "list.txt", Held, {}, Hold));
        },
        EROFS},
       {"work copy on a full disk",
        [&] {
          Platform::Testing::InjectFileFailure(TFileService::Grow, ENOSPC);
          TDeletionHold Hold;
-         return CopyToWorkFile(MFolder / "list.txt", MFolder / "Temp#2.~TRPRJ", {}, Hold);
+         return WithoutValue(CopyToWorkFile(MFolder / "list.txt", Held, {}, Hold));
        },
        ENOSPC},
   };
@@ -521,9 +528,10 @@ TEST_F(FileUtilsTest, ProbesAndChangesGiveTheirReason) {
   EXPECT_TRUE(TFileError(EDQUOT).IsDiskFull());
   EXPECT_FALSE(TFileError(EIO).IsDiskFull());
   EXPECT_EQ(TFileError().Text(), "Unknown error.");
-  // The failed work copies left nothing; the probe left nothing either.
+  // Only the work copy that was made stays: the probe and the failed work
+  // copies left nothing.
+  EXPECT_TRUE(Platform::NameExists(MFolder / "Temp#1.~TRPRJ"));
   EXPECT_FALSE(Platform::NameExists(MFolder / "Temp#2.~TRPRJ"));
-  EXPECT_EQ(GetFreeWorkFileName(Held).GetFileName(), MFolder / "Temp#2.~TRPRJ");
 }
 
 TEST(Int64ToString, WritesDecimalDigitsWithASignForNegativeValues) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Include/Cpp/FileUtils/File.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Translation/Impl/CheckSum.h"
 #include "Include/Cpp/Translation/Impl/ItemBlocks.h"
 #include "Include/Cpp/Translation/Impl/TranslationProjectImpl.h"
@@ -59,18 +60,33 @@ TEST(ProjectFileTest, NewProjectFileIsPinnedByteForByte) {
   EXPECT_EQ(Bytes.substr(256 + Info.size()), TableBlock);
 }
 
+// A new private empty file at Path, open alone for reading and writing, as
+// the editor makes a work file for a new project.
+std::unique_ptr<FileUtils::TFile> NewOpenFile(const std::string& Path) {
+  EXPECT_TRUE(FileUtils::CreateNewFile(Path));
+  return std::make_unique<FileUtils::TFile>(Path, FileUtils::TFile::OPEN_READ_WRITE,
+                                            FileUtils::TFile::SHARE_NONE);
+}
+
 TEST(ProjectFileTest, NewFilesPassEveryCheck) {
   TestSupport::TScratchFolder Folder;
   struct TCase {
     bool Translators;
     bool AutoInc;
     int Languages;
+    // Made in a new empty file open for the project, else under its name.
+    bool InOpenFile;
   };
-  for (const TCase& Case : {TCase{false, true, 0}, TCase{true, false, 1}}) {
-    const std::string Path = Folder / (Case.Translators ? "t.ctrf" : "p.ctrprj");
+  for (const TCase& Case :
+       {TCase{false, true, 0, false}, TCase{true, false, 1, false}, TCase{false, true, 0, true}}) {
+    const std::string Path = Folder / (Case.Translators  ? "t.ctrf"
+                                       : Case.InOpenFile ? "o.ctrprj"
+                                                         : "p.ctrprj");
     {
       auto Project = Case.Translators ? std::make_unique<TTranslationProject>(Path, "en", "de")
-                                      : std::make_unique<TTranslationProject>(Path, "en");
+                     : Case.InOpenFile
+                         ? std::make_unique<TTranslationProject>(NewOpenFile(Path), "en")
+                         : std::make_unique<TTranslationProject>(Path, "en");
       EXPECT_EQ(Project->GetVersion(), 1);
       EXPECT_EQ(Project->GetBackVersion(), 1);
       EXPECT_EQ(Project->GetAutoIncVersion(), Case.AutoInc);

@@ -24,6 +24,7 @@
 #include "tests/Translation/ProjectFiles.h"
 #include "tests/support/FatalStandIn.h"
 #include "tests/support/LongNames.h"
+#include "tests/support/NameTaker.h"
 #include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
@@ -510,6 +511,63 @@ TEST_F(SaveTest, ACommitThatFailsIsFollowedByAFreshWorkFile) {
   TTranslationProject Reopened(Fresh);
   EXPECT_EQ(Reopened.GetTextList(0)->Get(0)->GetText("").Get(), "after");
   EXPECT_EQ(Reopened.GetForm(0)->GetComponent(0)->GetCaption("").Get(), "moved");
+}
+
+// Another program may take the names that the making of a fresh work file
+// finds free: a damaged work file goes aside under the next free work file
+// name, and the fresh one, where the old name was taken (the file was
+// removed), under the next free one as well. The other program's files stay
+// as they are.
+TEST(FreshWorkFileTest, NamesTakenMeanwhileArePassedOver) {
+  const struct {
+    bool Removed; // else damaged by a commit that failed
+    std::vector<std::string> Taken;
+    std::string Fresh;
+  } Cases[] = {
+      {false, {"Temp#1.~TRPRJ", "Temp#2.~TRPRJ"}, "work.ctrprj"},
+      {true, {"work.ctrprj", "Temp#1.~TRPRJ"}, "Temp#2.~TRPRJ"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Fresh);
+    TestSupport::TScratchFolder Folder;
+    const std::string Work = Folder / "work.ctrprj";
+    TTranslationProject Project(Work, "en");
+    Project.AddTextList()->Add();
+    Project.Close();
+    Project.GetTextList(0)->Get(0)->SetText("", std::string(5000, 'y'));
+    if (Case.Removed) {
+      std::filesystem::remove(Work);
+    } else {
+      Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO, 1);
+      EXPECT_FALSE(Project.GetImpl()->Save());
+      Platform::Testing::ClearFileFailures();
+      ASSERT_EQ(State(Work), Translation::INVALID);
+    }
+    std::vector<std::string> Taken;
+    {
+      TestSupport::TNameTaker Other(static_cast<int>(Case.Taken.size()));
+      const Translation::TSaveResult Saved = Project.GetImpl()->Save();
+      ASSERT_TRUE(Saved) << TestSupport::FailureOf(Saved).Reason;
+      Taken = Other.Names();
+    }
+    std::vector<std::string> Expected;
+    for (const std::string& Name : Case.Taken)
+      Expected.push_back(Folder / Name);
+    EXPECT_EQ(Taken, Expected);
+    for (const std::string& Name : Taken)
+      EXPECT_EQ(TestSupport::ReadWholeFile(Name), TestSupport::TNameTaker::CONTENTS) << Name;
+    const std::string Fresh = Project.GetWorkingFileName().GetFileName();
+    EXPECT_EQ(Fresh, Folder / Case.Fresh);
+    Expected.push_back(Fresh);
+    std::sort(Expected.begin(), Expected.end());
+    std::vector<std::string> Files;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+      Files.push_back(Entry.path().string());
+    std::sort(Files.begin(), Files.end());
+    EXPECT_EQ(Files, Expected) << "the damaged file is gone, and nothing else";
+    Project.Close();
+    EXPECT_EQ(State(Fresh), Translation::MODIFIED);
+  }
 }
 
 TEST_F(SaveTest, DestroyingWritesNothing) {

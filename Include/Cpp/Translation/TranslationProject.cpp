@@ -21,6 +21,10 @@ TTranslationProject::TTranslationProject(const FileUtils::TFileName& FileName,
                                          const std::string& DefaultLang)
     : MImpl(new TranslationImpl::TTranslationProjectImpl(this, FileName, DefaultLang)) {}
 
+TTranslationProject::TTranslationProject(std::unique_ptr<FileUtils::TFile> NewFile,
+                                         const std::string& DefaultLang)
+    : MImpl(new TranslationImpl::TTranslationProjectImpl(this, std::move(NewFile), DefaultLang)) {}
+
 TTranslationProject::TTranslationProject(const FileUtils::TFileName& FileName,
                                          const std::string& DefaultLang,
                                          const std::string& SecondLang)

@@ -86,6 +86,12 @@ public:
   // Creates a new project file. Preconditions (fatal): DefaultLang is a
   // language code; the file does not exist (FileUtils::FileExists).
   TTranslationProject(const FileUtils::TFileName& FileName, const std::string& DefaultLang);
+  // Creates a new project file in NewFile, an empty file open alone for
+  // reading and writing (a work file made under a name of its own), which the
+  // project owns from here; a project that cannot be made there leaves the
+  // file for its maker to remove. Preconditions (fatal): DefaultLang is a
+  // language code; the file is empty.
+  TTranslationProject(std::unique_ptr<FileUtils::TFile> NewFile, const std::string& DefaultLang);
   // Creates a new translator's file. Preconditions (fatal): both languages
   // are language codes and differ (case ignored); the file does not exist.
   TTranslationProject(const FileUtils::TFileName& FileName, const std::string& DefaultLang,

@@ -29,6 +29,7 @@
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/LanguageDatabase.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/NameTaker.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
 
@@ -159,6 +160,17 @@ protected:
   bool ExportGerman(const std::string& Path) {
     return Glossdesk::ExportTranslatorsFileTo("DE", *Project, Path, Progress) ==
            TExportResult::WRITTEN;
+  }
+
+  // The translator's file for German at Path as the translator returns it:
+  // its first text says "Hallo". True when written.
+  bool ExportReturnedGerman(const std::string& Path) {
+    if (!ExportGerman(Path))
+      return false;
+    TTranslationProject File(Path);
+    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
+    File.Close();
+    return true;
   }
 
   std::unique_ptr<TTranslationProject> Project;
@@ -676,16 +688,29 @@ TEST_F(ProjectCommands, TheWorkCopyOfAnImportIsNoLeftover) {
   EXPECT_TRUE(FilesStartingWith(Temp, "").empty()) << "the work copy is gone";
 }
 
+// Another editor that makes a work copy at the same moment may take the name
+// this import found free: the import's copy takes the next number, and the
+// other editor's file stays as it is.
+TEST_F(ProjectCommands, AnImportsWorkCopyPassesOverANameTakenMeanwhile) {
+  const std::string Path = Files + "/Sales_German.ctrf";
+  ASSERT_TRUE(ExportReturnedGerman(Path));
+  {
+    TestSupport::TNameTaker Other(1);
+    EXPECT_TRUE(Glossdesk::ImportTranslatorsFileFrom(*Project, Path, Progress));
+    EXPECT_EQ(Other.Names(), std::vector<std::string>{Temp + "/Temp#1.~TRPRJ"});
+  }
+  EXPECT_TRUE(Boxes->GetShown().empty());
+  EXPECT_EQ(Project->GetTextList(0)->Get(0)->GetText("DE").Get(), "Hallo");
+  EXPECT_EQ(FilesStartingWith(Temp, ""), std::vector<std::string>{"Temp#1.~TRPRJ"})
+      << "the import's own work copy is gone";
+  EXPECT_EQ(ReadWholeFile(Temp + "/Temp#1.~TRPRJ"), TestSupport::TNameTaker::CONTENTS);
+}
+
 // What refuses a file before the project is touched: the project is then as
 // it was, and no work copy stays.
 TEST_F(ProjectCommands, ARefusedTranslatorsFileChangesNothing) {
   const std::string Path = Files + "/Sales_German.ctrf";
-  ASSERT_TRUE(ExportGerman(Path));
-  {
-    TTranslationProject File(Path);
-    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
-    File.Close();
-  }
+  ASSERT_TRUE(ExportReturnedGerman(Path));
   Project->Close();
   Project->ClearModified();
 
@@ -747,12 +772,7 @@ TEST_F(ProjectCommands, ARefusedTranslatorsFileChangesNothing) {
 
 TEST_F(ProjectCommands, AnOlderTranslatorsFileIsImportedWhenTheUserSaysSo) {
   const std::string Path = Files + "/Sales_German.ctrf";
-  ASSERT_TRUE(ExportGerman(Path));
-  {
-    TTranslationProject File(Path);
-    File.GetTextList(0)->Get(0)->SetText("DE", "Hallo");
-    File.Close();
-  }
+  ASSERT_TRUE(ExportReturnedGerman(Path));
   Project->GetTextList(0)->Get(0)->SetVersion("DE", 5);
   Boxes->Expect("Import Translator's File", Utils::IDYES);
   EXPECT_TRUE(Glossdesk::ImportTranslatorsFileFrom(*Project, Path, Progress));

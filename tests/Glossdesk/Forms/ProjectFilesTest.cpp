@@ -30,6 +30,7 @@
 #include "tests/support/FuseMount.h"
 #include "tests/support/LongNames.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/NameTaker.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/SmallDisk.h"
 
@@ -161,12 +162,98 @@ TEST_F(ProjectFiles, AFileTheUserMayNotChangeIsRefusedAsSuchNotAsInUse) {
 TEST_F(ProjectFiles, WorkCopiesTakeTheFirstFreeNumberAndOnlyTheirUserMayReadThem) {
   WriteWholeFile(Temp + "/Temp#1.~TRPRJ", "");
   WriteWholeFile(Temp + "/Temp#2.~TRPRJ", "");
-  EXPECT_EQ(Glossdesk::NewWorkCopyName().GetFileName(), Temp + "/Temp#3.~TRPRJ");
   auto Project = Glossdesk::OpenTranslationProject(WriteProject(Files + "/Work.ctrprj"));
   ASSERT_NE(Project, nullptr);
   EXPECT_EQ(Project->GetWorkingFileName().GetFileName(), Temp + "/Temp#3.~TRPRJ");
   EXPECT_EQ(Project->GetFileName().GetFileName(), Files + "/Work.ctrprj");
   EXPECT_EQ(ModeOf(Temp + "/Temp#3.~TRPRJ"), 0600u);
+}
+
+// Another editor that makes a work copy at the same moment may take the name
+// this one found free, even several in a row: opening a project and a new
+// project go on under the next free number, and the other editor's files
+// stay as they are.
+TEST_F(ProjectFiles, AWorkCopyNameTakenMeanwhileGivesTheNextNumber) {
+  const std::string User = WriteProject(Files + "/User.ctrprj");
+  const struct {
+    const char* Name;
+    std::function<std::unique_ptr<Translation::TTranslationProject>()> Make;
+  } Cases[] = {
+      {"open", [&] { return Glossdesk::OpenTranslationProject(User); }},
+      {"new", [] { return Glossdesk::NewTranslationProject("EN"); }},
+  };
+  const std::vector<std::string> Taken = {Temp + "/Temp#1.~TRPRJ", Temp + "/Temp#2.~TRPRJ"};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    for (const std::string& Name : FilesStartingWith(Temp, "Temp#"))
+      fs::remove(Temp + "/" + Name);
+    const std::size_t Shown = Boxes->GetShown().size();
+    std::unique_ptr<Translation::TTranslationProject> Project;
+    {
+      TestSupport::TNameTaker Other(2);
+      Project = Case.Make();
+      EXPECT_EQ(Other.Names(), Taken);
+    }
+    EXPECT_EQ(Boxes->GetShown().size(), Shown);
+    if (Project == nullptr) {
+      ADD_FAILURE() << "no project";
+      continue;
+    }
+    const std::string Work = Project->GetWorkingFileName().GetFileName();
+    EXPECT_EQ(Work, Temp + "/Temp#3.~TRPRJ");
+    EXPECT_EQ(ModeOf(Work), 0600u);
+    for (const std::string& Name : Taken)
+      EXPECT_EQ(ReadWholeFile(Name), TestSupport::TNameTaker::CONTENTS) << Name;
+    Project->SetComment("mine");
+    ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Files + "/Saved.ctrprj",
+                                                  Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+    Project.reset();
+    EXPECT_EQ(std::string(Translation::TTranslationProject(Files + "/Saved.ctrprj").GetComment()),
+              "mine");
+  }
+}
+
+// Two editors that open projects and make new ones at the same moments, round
+// after round, in one temporary folder: every work copy is made, each under a
+// name of its own.
+TEST_F(ProjectFiles, TwoEditorsMakingWorkCopiesAtOnceEachGetTheirOwn) {
+  constexpr int ROUNDS = 200;
+  int Start[2];
+  ASSERT_EQ(pipe(Start), 0);
+  std::vector<pid_t> Editors;
+  for (int Editor = 0; Editor < 2; ++Editor) {
+    const std::string User = WriteProject(Files + "/User" + std::to_string(Editor) + ".ctrprj");
+    const pid_t Child = fork();
+    if (Child == 0) {
+      close(Start[1]);
+      char Byte;
+      (void)!read(Start[0], &Byte, 1);
+      int Failed = 0;
+      for (int Round = 0; Round < ROUNDS; ++Round) {
+        std::unique_ptr<Translation::TTranslationProject> Project =
+            Round % 2 == 0 ? Glossdesk::OpenTranslationProject(User)
+                           : Glossdesk::NewTranslationProject("EN");
+        if (Project == nullptr) {
+          ++Failed;
+          continue;
+        }
+        const FileUtils::TFileName Work = Project->GetWorkingFileName();
+        Project.reset();
+        if (!FileUtils::DeleteFile(Work))
+          ++Failed;
+      }
+      _exit(Failed == 0 && Boxes->GetShown().empty() ? 0 : 1);
+    }
+    Editors.push_back(Child);
+  }
+  close(Start[0]);
+  close(Start[1]);
+  for (const pid_t Child : Editors) {
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "editor " << Child;
+  }
+  EXPECT_TRUE(FilesStartingWith(Temp, "Temp#").empty());
 }
 
 TEST_F(ProjectFiles, ACorruptFileIsToldAndLeavesNoWorkCopy) {
@@ -297,8 +384,8 @@ TEST_F(ProjectFiles, AWorkCopyKilledBeforeItsFirstByteIsRemovedAtTheNextStart) {
         });
     FileUtils::TDeletionHold Hold;
     // A copy that comes back, done or failed, missed its first write.
-    _exit(FileUtils::CopyToWorkFile(User, Work, Glossdesk::TSharedProgress{new Progress::TProgress},
-                                    Hold)
+    _exit(FileUtils::CopyToWorkFile(User, Glossdesk::GetTempFolder(),
+                                    Glossdesk::TSharedProgress{new Progress::TProgress}, Hold)
               ? 1
               : 2);
   }

@@ -336,6 +336,44 @@ TEST_F(PlatformFiles, WorkFilesAreCreatedExclusivelyAndPrivately) {
   EXPECT_FALSE(Exists(Target));
 }
 
+namespace {
+
+// Another program that takes the name an exclusive creation is about to make.
+std::string TakenName;
+void TakeTheName(const std::string& Path) {
+  TakenName = Path;
+  WriteWholeFile(Path, "another's");
+}
+
+} // namespace
+
+// The hook before an exclusive creation is told the name to be made; a name
+// taken there fails the creation as taken, and the taker's file stays.
+TEST_F(PlatformFiles, ANameTakenJustBeforeAnExclusiveCreationFailsItAsTaken) {
+  const struct {
+    const char* Name;
+    bool (*Create)(const std::string& Path);
+  } Cases[] = {
+      {"new file", [](const std::string& Path) { return CreateNewFile(Path, TPrivacy::PRIVATE); }},
+      {"held file",
+       [](const std::string& Path) {
+         const int Fd = CreateHeldFile(Path);
+         return Fd != -1 && CloseFile(Fd);
+       }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Work = MFolder / (std::string(Case.Name) + ".~TRPRJ");
+    TakenName.clear();
+    Testing::SetBeforeCreate(TakeTheName);
+    EXPECT_FALSE(Case.Create(Work));
+    EXPECT_EQ(errno, EEXIST);
+    Testing::SetBeforeCreate(nullptr);
+    EXPECT_EQ(TakenName, Work);
+    EXPECT_EQ(ReadWholeFile(Work), "another's");
+  }
+}
+
 TEST_F(PlatformFiles, FoldersAreCreatedOneAtATime) {
   EXPECT_TRUE(CreateFolder(MFolder / "a", TPrivacy::PRIVATE));
   struct stat Status {};

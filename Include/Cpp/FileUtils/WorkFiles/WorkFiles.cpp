@@ -12,15 +12,28 @@
 
 namespace FileUtils {
 
-TFileName GetFreeWorkFileName(const TFileName& FileName) {
-  TRACK("GetFreeWorkFileName", FileName.GetFileName());
+TResult<TFileName> CreateWorkFile(const TFileName& FileName) {
+  TRACK("CreateWorkFile", FileName.GetFileName());
   // Made from the folder alone: no name in between carries a part of the
   // user's name, which may leave no room for the work file's extension.
   const std::string Folder = FileName.GetFolder();
   for (int Number = 1;; ++Number) {
-    const TFileName Result(Folder + "Temp#" + std::to_string(Number) + ".~TRPRJ");
-    if (!NameExists(Result))
-      return Result;
+    TFileName Name;
+    try {
+      Name = TFileName(Folder + "Temp#" + std::to_string(Number) + ".~TRPRJ");
+    } catch (const EInvalidFileName&) {
+      // A folder so long that no work file's name fits in it takes none.
+      return TFileError(ENAMETOOLONG);
+    }
+    // A name that is taken, if only by a link, is passed over; so is one
+    // that another program takes between this look and the creation.
+    if (NameExists(Name))
+      continue;
+    const TResult<void> Created = CreateNewFile(Name);
+    if (Created)
+      return Name;
+    if (!Created.Reason().AlreadyExists())
+      return Created.Reason();
   }
 }
 
@@ -38,44 +51,34 @@ bool IsWorkFileName(const std::string& Name) {
 
 TResult<void> CanCreateFileIn(const TFileName& FileName) {
   TRACK("CanCreateFileIn");
-  // Another program may take the free name meanwhile: then the next one.
-  for (;;) {
-    TFileName Probe;
-    try {
-      Probe = GetFreeWorkFileName(FileName);
-    } catch (const EInvalidFileName&) {
-      // A folder so long that no work file's name fits in it takes none.
-      return TFileError(ENAMETOOLONG);
-    }
-    TResult<void> Created = CreateNewFile(Probe);
-    if (Created) {
-      DeleteFile(Probe);
-      return Created;
-    }
-    if (!Created.Reason().AlreadyExists())
-      return Created;
-  }
+  const TResult<TFileName> Probe = CreateWorkFile(FileName);
+  if (!Probe)
+    return Probe.Reason();
+  DeleteFile(*Probe);
+  return TResult<void>::Done();
 }
 
-TResult<void> CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                             Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold) {
+TResult<TFileName> CopyToWorkFile(const TFileName& Source, const TFileName& Folder,
+                                  Memory::TShared<Progress::TProgress> Progress,
+                                  TDeletionHold& Hold) {
   TRACK("FileUtils::CopyToWorkFile");
   std::unique_ptr<TFile> DestinationFile;
-  bool Created = false;
+  // The work file, once made: made here, so a failed copy removes only a
+  // file of its own.
+  std::optional<TFileName> Destination;
   // Why the copy failed, none when it did not: the failing call's own
   // reason, or what an exception carries.
   const std::optional<TFileError> Reason = [&]() -> std::optional<TFileError> {
     try {
       TFile SourceFile(Source, TFile::OPEN_READ, TFile::SHARE_READ);
-      // Claiming the name exclusively makes sure that a failed copy removes
-      // only a file of its own.
-      if (const TResult<void> Made = CreateNewFile(Destination); !Made)
+      TResult<TFileName> Made = CreateWorkFile(Folder);
+      if (!Made)
         return Made.Reason();
-      Created = true;
-      if (const TResult<void> Held = Hold.Hold(Destination); !Held)
+      Destination = *Made;
+      if (const TResult<void> Held = Hold.Hold(*Destination); !Held)
         return Held.Reason();
       DestinationFile =
-          std::make_unique<TFile>(Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
+          std::make_unique<TFile>(*Destination, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
       const TResult<void> Copied = CopyWholeFile(SourceFile, *DestinationFile, Progress);
       if (!Copied)
         return Copied.Reason();
@@ -85,11 +88,11 @@ TResult<void> CopyToWorkFile(const TFileName& Source, const TFileName& Destinati
     }
   }();
   if (!Reason)
-    return TResult<void>::Done();
+    return *Destination;
   DestinationFile.reset();
   Hold.Release();
-  if (Created)
-    DeleteFile(Destination);
+  if (Destination)
+    DeleteFile(*Destination);
   return Reason->Code() != 0 ? *Reason : TFileError(EIO);
 }
 

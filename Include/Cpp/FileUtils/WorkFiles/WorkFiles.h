@@ -13,13 +13,18 @@
 // files, and the removal of what a killed program left.
 namespace FileUtils {
 
-// The one namer of work files: "Temp#<number>.~TRPRJ" with the first number
-// whose name is free (nothing there, not even a link) in the folder of
-// FileName; FileName's own name plays no part, however long it is. Whatever
-// it names, IsWorkFileName knows. EInvalidFileName where the folder leaves
-// no room for such a name in a path.
-TFileName GetFreeWorkFileName(const TFileName& FileName);
-// Whether Name (without a folder) is one that GetFreeWorkFileName gives.
+// The one namer of work files: makes a new empty work file, as
+// CreateNewFile makes one (private, exclusive, never through a link), in the
+// folder of FileName, named "Temp#<number>.~TRPRJ" with the first number
+// whose name is free (nothing there, not even a link). The name is taken by
+// that creation alone: one that another program takes between the look and
+// the creation gives the next number, so two programs that look at once never
+// share a name. FileName's own name plays no part, however long it is.
+// Whatever it names, IsWorkFileName knows. The new file's name, or the
+// system's reason (ENAMETOOLONG for a folder that no work file's name fits
+// in).
+TResult<TFileName> CreateWorkFile(const TFileName& FileName);
+// Whether Name (without a folder) is one that CreateWorkFile gives.
 bool IsWorkFileName(const std::string& Name);
 
 // Whether a new file can be made in the folder of FileName right now (a
@@ -27,14 +32,16 @@ bool IsWorkFileName(const std::string& Name);
 // (ENAMETOOLONG for a folder that no work file's name fits in).
 TResult<void> CanCreateFileIn(const TFileName& FileName);
 
-// The one maker of work copies: Source copied to the new file Destination,
-// made private (mode 0600), exclusively and never through a symbolic link,
-// since the temporary folder may be open to other users. Hold holds the
-// destination from its creation on. Every failure of the system gives its
-// reason (EIO where the system gave no number), and leaves no destination
-// and no hold behind.
-TResult<void> CopyToWorkFile(const TFileName& Source, const TFileName& Destination,
-                             Memory::TShared<Progress::TProgress> Progress, TDeletionHold& Hold);
+// The one maker of work copies: Source copied to a new work file that
+// CreateWorkFile makes in Folder (of which only the folder counts): private,
+// exclusive and never through a link, since the temporary folder may be open
+// to other users.
+// Hold holds it from its creation on. The work copy's name; every failure of
+// the system gives its reason (EIO where the system gave no number), and
+// leaves no work file and no hold behind.
+TResult<TFileName> CopyToWorkFile(const TFileName& Source, const TFileName& Folder,
+                                  Memory::TShared<Progress::TProgress> Progress,
+                                  TDeletionHold& Hold);
 
 // Whether the file holds bytes and every one of them is zero: all that a
 // copy that reserved its size and was killed before its first byte arrived

@@ -562,12 +562,18 @@ Translation::TSaveFailure TTranslationProjectImpl::CannotSave() {
       FileUtils::TFileError()};
 }
 
-// The old name while it is free (the file was removed under us), else the
-// first free work file name beside it: a name that the start-up removal of
-// a killed editor's work files knows.
-FileUtils::TFileName TTranslationProjectImpl::OldOrFreeWorkFileName() const {
+// The fresh work file, made under the old name while that is free (the file
+// was removed under us), else as a new work file beside it: a name that the
+// start-up removal of a killed editor's work files knows. A name that
+// another program takes meanwhile is passed over.
+FileUtils::TResult<FileUtils::TFileName> TTranslationProjectImpl::CreateFreshWorkFile() const {
   const FileUtils::TFileName Old = MFile->GetFileName();
-  return FileUtils::NameExists(Old) ? FileUtils::GetFreeWorkFileName(Old) : Old;
+  const FileUtils::TResult<void> Created = FileUtils::CreateNewFile(Old);
+  if (Created)
+    return Old;
+  if (!Created.Reason().AlreadyExists())
+    return Created.Reason();
+  return FileUtils::CreateWorkFile(Old);
 }
 
 // Everything but the images' bytes is in memory: a new file gets the header
@@ -586,14 +592,15 @@ Translation::TSaveResult TTranslationProjectImpl::RebuildWorkFile() {
   FileUtils::TFileName Aside;
   if (Translation::TSaveResult PutAside = PutAsideWorkFile(Aside); !PutAside)
     return PutAside;
-  const FileUtils::TFileName Name = OldOrFreeWorkFileName();
-  if (const FileUtils::TResult<void> Created = FileUtils::CreateNewFile(Name); !Created) {
+  const FileUtils::TResult<FileUtils::TFileName> Created = CreateFreshWorkFile();
+  if (!Created) {
     PutBackWorkFile(Aside, OldName);
     // The folder refused, not the user's file: it is named, and the file
     // that was not made is not, as the user knows no such file.
     return FileFailure(Created.Reason(),
-                       "Could not create a file in the folder \"" + Name.GetFolder() + "\".");
+                       "Could not create a file in the folder \"" + OldName.GetFolder() + "\".");
   }
+  const FileUtils::TFileName Name = *Created;
   TFreshFile Fresh;
   try {
     LayOutFreshFile(Name, ImageBlocks, Fresh);
@@ -625,16 +632,16 @@ Translation::TSaveResult TTranslationProjectImpl::PutAsideWorkFile(FileUtils::TF
   const FileUtils::TFileName OldName = MFile->GetFileName();
   if (!MFile->IsNamedBy(OldName))
     return Translation::TSaveResult::Done();
-  const FileUtils::TFileName Free = FileUtils::GetFreeWorkFileName(OldName);
   const std::string Refused =
       "Could not create a file in the folder \"" + OldName.GetFolder() + "\".";
-  if (const FileUtils::TResult<void> Made = FileUtils::CreateNewFile(Free); !Made)
-    return FileFailure(Made.Reason(), Refused);
-  if (const FileUtils::TResult<void> Renamed = FileUtils::RenameFile(OldName, Free); !Renamed) {
-    FileUtils::DeleteFile(Free);
+  const FileUtils::TResult<FileUtils::TFileName> Free = FileUtils::CreateWorkFile(OldName);
+  if (!Free)
+    return FileFailure(Free.Reason(), Refused);
+  if (const FileUtils::TResult<void> Renamed = FileUtils::RenameFile(OldName, *Free); !Renamed) {
+    FileUtils::DeleteFile(*Free);
     return FileFailure(Renamed.Reason(), Refused);
   }
-  Aside = Free;
+  Aside = *Free;
   return Translation::TSaveResult::Done();
 }
 

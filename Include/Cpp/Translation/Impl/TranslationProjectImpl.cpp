@@ -64,15 +64,19 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
                                                  const std::string& DefaultLang)
     : MOwner(Owner) {
   TRACK(CONSTRUCTOR);
-  REQUIRE(Owner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  REQUIRE(DefaultLang.length() == 2, "DefaultLang.length()==2", InvalidLanguageCode(DefaultLang),
-          CONSTRUCTOR);
+  SetProjectLanguage(DefaultLang);
   REQUIRE(!FileUtils::FileExists(FileName), "!FileExists(FileName)",
           "The file " + Quoted(FileName) + " already exist.", CONSTRUCTOR);
-  MLastIDRef = 0;
-  MDefaultLanguage = DefaultLang;
-  MHasIDRefs = true;
   CreateFile(FileName, Translation::TTranslationProject::TRANSLATION_PROJECT);
+}
+
+TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                                                 std::unique_ptr<FileUtils::TFile> NewFile,
+                                                 const std::string& DefaultLang)
+    : MOwner(Owner) {
+  TRACK(CONSTRUCTOR);
+  SetProjectLanguage(DefaultLang);
+  StartNewFile(std::move(NewFile), Translation::TTranslationProject::TRANSLATION_PROJECT);
 }
 
 TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProject* Owner,
@@ -91,12 +95,43 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
                                                  const std::string& SecondLang)
     : MOwner(Owner) {
   TRACK(CONSTRUCTOR);
+  SetTranslatorsFileLanguages(DefaultLang, SecondLang);
+  StartNewFile(std::move(NewFile), Translation::TTranslationProject::TRANSLATORS_FILE);
+}
+
+// The checks of a new project's default language, which becomes the
+// project's.
+void TTranslationProjectImpl::SetProjectLanguage(const std::string& DefaultLang) {
+  REQUIRE(MOwner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
+  REQUIRE(DefaultLang.length() == 2, "DefaultLang.length()==2", InvalidLanguageCode(DefaultLang),
+          CONSTRUCTOR);
+  MLastIDRef = 0;
+  MDefaultLanguage = DefaultLang;
+  MHasIDRefs = true;
+}
+
+// The checks of a new translator's file's languages, which become the
+// project's.
+void TTranslationProjectImpl::SetTranslatorsFileLanguages(const std::string& DefaultLang,
+                                                          const std::string& SecondLang) {
+  SetProjectLanguage(DefaultLang);
+  REQUIRE(SecondLang.length() == 2, "SecondLang.length()==2", InvalidLanguageCode(SecondLang),
+          CONSTRUCTOR);
+  REQUIRE(StringUtils::UpperCase(SecondLang) != StringUtils::UpperCase(DefaultLang),
+          "UpperCase(SecondLang)!=UpperCase(DefaultLang)",
+          "DefaultLang and SecondLang has to be different.", CONSTRUCTOR);
+  MLanguages.push_back(SecondLang);
+}
+
+// A new project of Type laid out in NewFile, an empty file open alone for
+// reading and writing, which the project owns from here.
+void TTranslationProjectImpl::StartNewFile(std::unique_ptr<FileUtils::TFile> NewFile,
+                                           Translation::TTranslationProject::TType Type) {
   REQUIRE(NewFile != nullptr && NewFile->GetSize() == 0, "NewFile->GetSize()==0",
           "The new file is not empty.", CONSTRUCTOR);
-  SetTranslatorsFileLanguages(DefaultLang, SecondLang);
   MFile = std::move(NewFile);
   try {
-    StartFile(Translation::TTranslationProject::TRANSLATORS_FILE);
+    StartFile(Type);
   } catch (...) {
     // The file is its maker's to remove.
     MAddressTable.reset();
@@ -104,24 +139,6 @@ TTranslationProjectImpl::TTranslationProjectImpl(Translation::TTranslationProjec
     MFile.reset();
     throw;
   }
-}
-
-// The checks of a new translator's file's languages, which become the
-// project's.
-void TTranslationProjectImpl::SetTranslatorsFileLanguages(const std::string& DefaultLang,
-                                                          const std::string& SecondLang) {
-  REQUIRE(MOwner != nullptr, "Owner!=NULL", "Invalid parameter.", CONSTRUCTOR);
-  REQUIRE(DefaultLang.length() == 2, "DefaultLang.length()==2", InvalidLanguageCode(DefaultLang),
-          CONSTRUCTOR);
-  REQUIRE(SecondLang.length() == 2, "SecondLang.length()==2", InvalidLanguageCode(SecondLang),
-          CONSTRUCTOR);
-  REQUIRE(StringUtils::UpperCase(SecondLang) != StringUtils::UpperCase(DefaultLang),
-          "UpperCase(SecondLang)!=UpperCase(DefaultLang)",
-          "DefaultLang and SecondLang has to be different.", CONSTRUCTOR);
-  MLastIDRef = 0;
-  MDefaultLanguage = DefaultLang;
-  MLanguages.push_back(SecondLang);
-  MHasIDRefs = true;
 }
 
 // Frees only: saving is the owner's explicit Close on its success path, so a

@@ -168,6 +168,10 @@ public:
   TTranslationProjectImpl(Translation::TTranslationProject* Owner,
                           const FileUtils::TFileName& FileName, const std::string& DefaultLang,
                           const std::string& SecondLang);
+  // Creates a new project file in the empty file NewFile.
+  TTranslationProjectImpl(Translation::TTranslationProject* Owner,
+                          std::unique_ptr<FileUtils::TFile> NewFile,
+                          const std::string& DefaultLang);
   // Creates a new translator's file in the empty file NewFile.
   TTranslationProjectImpl(Translation::TTranslationProject* Owner,
                           std::unique_ptr<FileUtils::TFile> NewFile, const std::string& DefaultLang,
@@ -349,7 +353,10 @@ public:
 
 private:
   void Open(const FileUtils::TFileName& FileName);
+  void SetProjectLanguage(const std::string& DefaultLang);
   void SetTranslatorsFileLanguages(const std::string& DefaultLang, const std::string& SecondLang);
+  void StartNewFile(std::unique_ptr<FileUtils::TFile> NewFile,
+                    Translation::TTranslationProject::TType Type);
   void CreateFile(const FileUtils::TFileName& FileName,
                   Translation::TTranslationProject::TType Type);
   void StartFile(Translation::TTranslationProject::TType Type);
@@ -427,7 +434,7 @@ private:
   Translation::TSaveResult PutAsideWorkFile(FileUtils::TFileName& Aside);
   static void PutBackWorkFile(const FileUtils::TFileName& Aside,
                               const FileUtils::TFileName& OldName);
-  FileUtils::TFileName OldOrFreeWorkFileName() const;
+  FileUtils::TResult<FileUtils::TFileName> CreateFreshWorkFile() const;
   // Makes Name a new work file of the header and the images alone; raises
   // on a failure, leaving what it made in Fresh.
   void LayOutFreshFile(const FileUtils::TFileName& Name, const std::vector<int>& ImageBlocks,
