@@ -291,13 +291,28 @@ private:
 };
 
 // The return addresses along the chain of frame pointers from Frame up the
-// stack, as far as it holds together and leads into code.
-void WalkFrames(std::uintptr_t StackPointer, std::uintptr_t Frame, TFatalSignal& Signal) {
+// stack, as far as it holds together and leads into code. Where the
+// instruction lies in no code (a call through a null or stale pointer),
+// the function called made no frame: Link, the return address of that
+// call, names the function that called, whose frame Frame still is.
+void WalkFrames(std::uintptr_t StackPointer, std::uintptr_t Frame, std::uintptr_t Link,
+                TFatalSignal& Signal) {
   TMemoryReader Stack;
   std::size_t& Count = Signal.ReturnAddressCount;
   std::uint64_t& LeftOut = Signal.ReturnAddressesLeftOut;
   std::uintptr_t Previous = 0;
   std::size_t Steps = 0;
+#if defined(__x86_64__)
+  // A call leaves its return address on the top of the stack.
+  if (!Stack.Read(StackPointer, Link))
+    Link = 0;
+#endif
+  if (FindCode(Signal.Instruction) == nullptr && FindCode(Link) != nullptr) {
+    Signal.ReturnAddresses[Count] = Link;
+    Signal.ReturnAddressTimes[Count++] = 1;
+    Previous = Link;
+    ++Steps;
+  }
   while (Frame >= StackPointer && Frame % sizeof(std::uintptr_t) == 0) {
     std::uintptr_t Next = 0;
     std::uintptr_t Return = 0;
@@ -323,9 +338,12 @@ void WalkFrames(std::uintptr_t StackPointer, std::uintptr_t Frame, TFatalSignal&
   }
 }
 
+// Link is the link register where the machine has one (the return address
+// of the last call that has not saved it yet), else 0.
 void ReadRegisters(const void* Context, std::uintptr_t& Instruction, std::uintptr_t& Stack,
-                   std::uintptr_t& Frame) {
+                   std::uintptr_t& Frame, std::uintptr_t& Link) {
   const auto* Machine = &static_cast<const ucontext_t*>(Context)->uc_mcontext;
+  Link = 0;
 #if defined(__x86_64__)
   Instruction = static_cast<std::uintptr_t>(Machine->gregs[REG_RIP]);
   Stack = static_cast<std::uintptr_t>(Machine->gregs[REG_RSP]);
@@ -334,6 +352,7 @@ void ReadRegisters(const void* Context, std::uintptr_t& Instruction, std::uintpt
   Instruction = static_cast<std::uintptr_t>(Machine->pc);
   Stack = static_cast<std::uintptr_t>(Machine->sp);
   Frame = static_cast<std::uintptr_t>(Machine->regs[29]);
+  Link = static_cast<std::uintptr_t>(Machine->regs[30]);
 #else
   (void)Machine;
   Instruction = Stack = Frame = 0;
@@ -341,8 +360,8 @@ void ReadRegisters(const void* Context, std::uintptr_t& Instruction, std::uintpt
 }
 
 void Describe(int Number, const siginfo_t* Info, const void* Context, TFatalSignal& Signal) {
-  std::uintptr_t Stack = 0, Frame = 0;
-  ReadRegisters(Context, Signal.Instruction, Stack, Frame);
+  std::uintptr_t Stack = 0, Frame = 0, Link = 0;
+  ReadRegisters(Context, Signal.Instruction, Stack, Frame, Link);
   const std::uintptr_t Address = reinterpret_cast<std::uintptr_t>(Info->si_addr);
   const int Sender = Info->si_code <= 0 ? static_cast<int>(Info->si_pid) : 0;
   Signal.Number = Number;
@@ -352,7 +371,7 @@ void Describe(int Number, const siginfo_t* Info, const void* Context, TFatalSign
   Signal.Address = Signal.HasAddress ? Address : 0;
   Signal.SenderId = Sender;
   ReadCodeParts();
-  WalkFrames(Stack, Frame, Signal);
+  WalkFrames(Stack, Frame, Link, Signal);
 }
 
 void OnWatchdog(int) {

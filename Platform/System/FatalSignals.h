@@ -58,10 +58,11 @@ struct TFatalSignal {
   // its chain of frame pointers can be followed and leads into code: the
   // walk ends at the first word that points into no executable part of the
   // process (a frame without a frame pointer leaves the chain to whatever
-  // its registers held). An address that stands several times in a row (a
-  // recursion) is taken once, with the times, and is one step of the walk's
-  // limit however deep the recursion went, so that the walk reaches where
-  // it began. Those that the walk found beyond the first
+  // its registers held). A stop in no code (a call through a null pointer)
+  // lists the function that called first. An address that stands several
+  // times in a row (a recursion) is taken once, with the times, and is one
+  // step of the walk's limit however deep the recursion went, so that the
+  // walk reaches where it began. Those that the walk found beyond the first
   // MaxReturnAddresses are counted, not listed.
   std::uintptr_t ReturnAddresses[MaxReturnAddresses] = {};
   std::uint32_t ReturnAddressTimes[MaxReturnAddresses] = {};

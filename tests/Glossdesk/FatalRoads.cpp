@@ -296,14 +296,16 @@ void TripBySignal(const std::string& Road) {
     SayReady();
     WriteThroughNull();
   }
-  if (Road == "late-module-segv") {
+  if (Road == "late-module-segv" || Road == "late-module-null-call") {
     // A module loaded once the program stands, as a platform plugin is.
     const std::string Folder = Platform::GetOwnExecutablePath();
     void* Module = dlopen((Folder.substr(0, Folder.rfind('/') + 1) + LATE_MODULE).c_str(),
                           RTLD_NOW | RTLD_LOCAL);
     if (Module == nullptr)
       std::exit(12);
-    reinterpret_cast<void (*)()>(dlsym(Module, "FaultInLateModule"))();
+    const char* Function =
+        Road == "late-module-segv" ? "FaultInLateModule" : "CallNothingInLateModule";
+    reinterpret_cast<void (*)()>(dlsym(Module, Function))();
   }
 #if defined(__x86_64__)
   if (Road == "frames-into-no-code") {

@@ -811,6 +811,23 @@ TEST(FatalRoads, ACrashInAModuleLoadedLateNamesTheModuleAndItsFunctions) {
   EXPECT_LT(Offsets[1], Caller->End) << Message;
 }
 
+// A call through a null pointer faults at address 0 before the function
+// called has a frame: the function that called stays the first of the
+// return addresses, as its return address is the top of the stack.
+TEST(FatalRoads, ACrashByACallThroughANullPointerKeepsTheCaller) {
+  const std::string Module = EscapeRegex(LATE_MODULE) + "\\+0x[0-9a-f]+";
+  const std::string Message = CrashReportMessage(
+      "late-module-null-call", NullAccess + "0x0000000000000000\nReturn addresses:\n  " + Module +
+                                   "\n  " + InRoads + "\n(  [^\n]+\n)*\n");
+  const std::vector<std::uintptr_t> Offsets = OffsetsIn(Message, LATE_MODULE);
+  ASSERT_EQ(Offsets.size(), 1u) << Message;
+  const std::optional<TFunctionPlace> Caller =
+      FindFunction(ProgramFolder + "/" + LATE_MODULE, "CallNothingInLateModule");
+  ASSERT_TRUE(Caller) << LATE_MODULE;
+  EXPECT_GT(Offsets[0], Caller->Start) << Message;
+  EXPECT_LT(Offsets[0], Caller->End) << Message;
+}
+
 // The walk up the stack ends where a frame leads into no code: a word of a
 // text, a stack canary, are no return addresses.
 TEST(FatalRoads, ACrashReportListsNoReturnAddressThatLeadsIntoNoCode) {

@@ -1,12 +1,14 @@
 // A module that FatalRoads loads once it stands, as the application loads
 // its platform plugin, and that faults in its own code: in one function
-// called by another, both of which FatalRoadsTest finds in it by name.
+// called by another, both of which FatalRoadsTest finds in it by name; or
+// by a call through a null pointer, which faults before any frame is made.
 #define UNWATCHED                                                                                  \
   __attribute__((visibility("default"), no_sanitize("address", "undefined"), noinline))
 
 namespace {
 
 int* volatile Null = nullptr;
+void (*volatile NoFunction)() = nullptr;
 void (*volatile Nothing)() = [] {};
 
 } // namespace
@@ -21,5 +23,10 @@ extern "C" UNWATCHED void FaultDeeperInLateModule() {
 extern "C" UNWATCHED void FaultInLateModule() {
   FaultDeeperInLateModule();
   // Something after the call, so that it stays a call and returns here.
+  asm volatile("" ::: "memory");
+}
+
+extern "C" UNWATCHED void CallNothingInLateModule() {
+  NoFunction();
   asm volatile("" ::: "memory");
 }
