@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@ constexpr std::size_t MaxFileSize = REGISTRY_TEXT_LIMIT;
 std::string FolderOverride;
 int LockWaitMilliseconds = 10000;
 long Replacements = 0;
+long FileReads = 0;
 
 std::string WithSlash(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/')
@@ -125,6 +127,7 @@ bool ReadSnapshot(const std::string& Path, TSnapshot& Snapshot) {
     errno = ENOENT;
     return false;
   }
+  ++FileReads;
   if (!ReadRegistryFile(Path, Snapshot.Text, Snapshot.TooLarge))
     return false;
   Snapshot.Data = TRegistryData::Parse(Snapshot.Text, Snapshot.Damaged);
@@ -330,6 +333,10 @@ struct TBatch {
   std::size_t Base = 0;
   std::vector<TChange> Changes;
   std::vector<std::function<void()>> Waiting;
+  // The registry as the batch sees it, once read: the file when first read,
+  // with the changes since. No batch spans a message loop, so nothing of
+  // another instance's is missed that the end's merge would not keep.
+  std::optional<TRegistryData> View;
 };
 TBatch Batch;
 
@@ -342,12 +349,18 @@ void ForgetBatchInChild() {
 // The registry as this process sees it: the file, and the changes of the
 // batch that are not in it yet.
 bool ReadRegistry(TRegistryData& Data) {
+  if (Batch.Depth > 0 && Batch.View) {
+    Data = *Batch.View;
+    return true;
+  }
   TSnapshot Snapshot;
   if (!ReadSnapshot(GetUserRegistryPath(), Snapshot))
     return false;
   Data = std::move(Snapshot.Data);
   for (const TChange& Change : Batch.Changes)
     Apply(Change, Data);
+  if (Batch.Depth > 0)
+    Batch.View = Data;
   return true;
 }
 
@@ -362,6 +375,8 @@ bool MakeChange(TChange Change, TRegistryData& Data, bool& Changed) {
     return UpdateRegistry([&Change](TRegistryData& Registry) { return Apply(Change, Registry); },
                           Data, Changed);
   Changed = Apply(Change, Data);
+  if (Batch.View)
+    Apply(Change, *Batch.View);
   Batch.Changes.push_back(std::move(Change));
   return true;
 }
@@ -369,6 +384,7 @@ bool MakeChange(TChange Change, TRegistryData& Data, bool& Changed) {
 // Writes the batch's changes to the registry as it is now, in one
 // replacement of its file, then runs what waited for them.
 bool WriteBatch() {
+  Batch.View.reset();
   // Most events change nothing.
   if (Batch.Changes.empty() && Batch.Waiting.empty())
     return true;
@@ -407,8 +423,10 @@ std::size_t OpenRegistryBatch() {
 
 void DropRegistryChanges(std::size_t Mark) {
   const std::size_t Kept = Mark > Batch.Base ? Mark - Batch.Base : 0;
-  if (Kept < Batch.Changes.size())
+  if (Kept < Batch.Changes.size()) {
     Batch.Changes.resize(Kept);
+    Batch.View.reset();
+  }
 }
 
 bool CloseRegistryBatch() {
@@ -580,6 +598,10 @@ void SetRegistryLockWait(int Milliseconds) {
 
 long RegistryReplacementCount() {
   return Replacements;
+}
+
+long RegistryFileReadCount() {
+  return FileReads;
 }
 
 } // namespace Testing

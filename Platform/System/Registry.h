@@ -160,6 +160,8 @@ void SetRegistryFolder(const std::string& Folder);
 void SetRegistryLockWait(int Milliseconds);
 // The number of times this process has replaced the registry's file so far.
 long RegistryReplacementCount();
+// The number of times this process has read the registry's file so far.
+long RegistryFileReadCount();
 } // namespace Testing
 
 } // namespace Platform

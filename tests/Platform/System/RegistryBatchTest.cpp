@@ -79,6 +79,35 @@ TEST_F(Registry, ABatchReplacesTheFileOnceAtItsEndAndItsOwnReadsSeeItsChanges) {
   EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 1);
 }
 
+// Within a batch the registry is read from its file once: the keys that
+// each component's settings open look up what the batch holds, and still see
+// its changes.
+TEST_F(Registry, ABatchReadsTheFileOnce) {
+  TUserRegistry Setup;
+  ASSERT_TRUE(Setup.OpenKey(SettingsKey, true));
+  ASSERT_TRUE(Setup.WriteString("Kept", "file"));
+  const long Read = Platform::Testing::RegistryFileReadCount();
+  {
+    Platform::TUserRegistryBatch Batch;
+    for (int Index = 0; Index < 20; ++Index) {
+      TUserRegistry Component;
+      const std::string Key = RootSettingsKey + std::string("\\C") + std::to_string(Index);
+      ASSERT_TRUE(Component.OpenKey(Key, true));
+      ASSERT_TRUE(Component.WriteInteger("Width", Index));
+      TUserRegistry Again;
+      ASSERT_TRUE(Again.OpenKey(Key, false));
+      EXPECT_EQ(Again.ReadInteger("Width"), Index);
+      ASSERT_TRUE(Again.OpenKey(RootSettingsKey, false));
+      EXPECT_EQ(Again.ReadString("Kept"), "file");
+    }
+    EXPECT_EQ(Platform::Testing::RegistryFileReadCount() - Read, 1);
+    EXPECT_TRUE(Batch.End());
+  }
+  TUserRegistry Reader;
+  ASSERT_TRUE(Reader.OpenKey(RootSettingsKey + std::string("\\C19"), false));
+  EXPECT_EQ(Reader.ReadInteger("Width"), 19);
+}
+
 // Another instance writes while the batch is open (a process of its own,
 // made by fork: a batch is its parent's alone). The batch's end keeps that
 // instance's values and puts its own over what both changed.
