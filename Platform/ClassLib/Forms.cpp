@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -55,6 +56,26 @@ QMargins FrameMarginsOf(const QWidget* Widget) {
 // Widget's window with its frame.
 QRect OuterGeometry(const QWidget* Widget) {
   return Widget->geometry().marginsAdded(FrameMarginsOf(Widget));
+}
+
+// Qt gives a widget the size of its window that the window system reports
+// only when it differs from the one reported before; a size that the widget
+// asked for in between stays the widget's. At a fractional scale two sizes
+// in the server's pixels can be one in the program's: openbox, answering a
+// size that the program asked for with its own fit of the size asked before
+// it, left the widget with the size asked for and the window with another,
+// and the program fitting a window that had not changed. At a report of the
+// window's place the widget takes the window's size as Qt gives it a size
+// that differs, without asking the window system for it again. Returns
+// whether it did, the widget then told of its new size.
+bool TakeReportedSize(QWidget* Widget) {
+  QWindow* Window = Widget->windowHandle();
+  if (Window == nullptr || !Widget->isWindow() || !Widget->isVisible() ||
+      Window->size() == Widget->size())
+    return false;
+  QResizeEvent Reported(Window->size(), Widget->size());
+  QCoreApplication::sendEvent(Window, &Reported);
+  return true;
 }
 
 // The area that a window at Around is kept in: the work area of its
@@ -929,7 +950,7 @@ bool TCustomForm::WndProc(QEvent* Event) {
     const bool Result = DefaultHandler(Event);
     if (Event->type() == QEvent::Resize)
       PlaceMenuBar();
-    if (!MApplyingBounds)
+    if (!MApplyingBounds && !(Event->spontaneous() && TakeReportedSize(GetWidget())))
       SyncFromWidget();
     return Result;
   }

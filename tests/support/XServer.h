@@ -75,8 +75,11 @@ private:
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> Arguments = {Program, "-displayfd", "3", "-nolisten",
-                                          "tcp",   "-screen",    "0", Screen};
+    // Left by its last client, the server keeps going as it is: starting
+    // anew, it drops what it was given (the monitors) and the connection of
+    // a window manager that comes in meanwhile, which then ends.
+    std::vector<std::string> Arguments = {Program,    "-displayfd", "3", "-nolisten", "tcp",
+                                          "-noreset", "-screen",    "0", Screen};
     if (!Display.empty())
       Arguments.insert(Arguments.begin() + 1, Display);
     std::vector<char*> Argv;

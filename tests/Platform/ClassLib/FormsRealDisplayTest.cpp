@@ -757,8 +757,8 @@ protected:
     MManager = std::make_unique<TestSupport::TWindowManager>(MServer.GetDisplay(), "openbox");
     if (!MManager->IsRunning())
       GTEST_SKIP() << MManager->GetReason();
-    // The server starts anew, forgetting the monitors, when its last client
-    // leaves: they are set once the manager is connected and stays.
+    // The monitors are set once the manager is connected: it follows them
+    // as they change.
     ASSERT_TRUE(ManagerConnected()) << "the window manager did not connect";
     ASSERT_EQ(TestSupport::RunProgram(Xrandr, {"--setmonitor", "Side", MMonitors.Side, "none"}), 0);
     ASSERT_EQ(TestSupport::RunProgram(Xrandr, {"--setmonitor", "*Main", MMonitors.Main, "screen"}),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <optional>
@@ -240,4 +241,27 @@ TEST(TestXServers, AFirstDisplayThatIsNoNumberStartsNoServer) {
   TestSupport::TXServer Server;
   EXPECT_EQ(Server.GetDisplay(), "");
   EXPECT_FALSE(Server.GetReason().empty());
+}
+
+// A test's server keeps what a client gave it once that client, the last
+// one, has left: starting anew, it would drop the monitors set before the
+// program starts, and end a window manager connecting meanwhile.
+TEST(TestXServers, KeepWhatTheLastClientGaveThem) {
+  if (TestSupport::FindProgram("xprop").empty())
+    GTEST_SKIP() << "no program that reads windows (xprop) is installed";
+  TestSupport::TXServer Server;
+  ASSERT_FALSE(Server.GetDisplay().empty()) << Server.GetReason();
+  TEnvironmentVariable Display("DISPLAY", Server.GetDisplay().c_str());
+  ASSERT_EQ(TestSupport::RunProgram(
+                TestSupport::FindProgram("xprop"),
+                {"-root", "-f", "GLOSSDESK_TEST", "8s", "-set", "GLOSSDESK_TEST", "kept"}),
+            0);
+  std::string Read;
+  if (FILE* Output = popen("xprop -root GLOSSDESK_TEST 2>/dev/null", "r")) {
+    char Line[128];
+    while (std::fgets(Line, sizeof Line, Output) != nullptr)
+      Read += Line;
+    pclose(Output);
+  }
+  EXPECT_EQ(Read, "GLOSSDESK_TEST(STRING) = \"kept\"\n");
 }
