@@ -168,7 +168,8 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   ASSERT_GT(Pid, 0);
   const std::string Title = "Glossdesk v1.04 - [Notepad]";
   bool Shown = false;
-  for (int Round = 0; Round < 200 && !Shown; ++Round) {
+  // Up to a minute: the sanitized program starts slowly on a loaded machine.
+  for (int Round = 0; Round < 600 && !Shown; ++Round) {
     Shown = TestSupport::RunProgram(Xdotool, {"search", "--onlyvisible", "--name",
                                               "^Glossdesk v1\\.04 - \\[Notepad\\]$"}) == 0;
     if (!Shown)
