@@ -115,6 +115,29 @@ bool ReadRegistryFile(const std::string& Path, std::string& Text, bool& TooLarge
   return true;
 }
 
+// What tells one settings file from another at its path: every write
+// replaces the file, so a new one has another inode; a file changed in place
+// by hand shows another size or time.
+struct TFileIdentity {
+  bool Exists = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  timespec Modified{};
+  bool operator==(const TFileIdentity& Other) const {
+    return Exists == Other.Exists && Device == Other.Device && Inode == Other.Inode &&
+           Size == Other.Size && Modified.tv_sec == Other.Modified.tv_sec &&
+           Modified.tv_nsec == Other.Modified.tv_nsec;
+  }
+};
+
+TFileIdentity IdentityOf(const std::string& Path) {
+  struct stat Status {};
+  if (Path.empty() || stat(Path.c_str(), &Status) != 0)
+    return {};
+  return {true, Status.st_dev, Status.st_ino, Status.st_size, Status.st_mtim};
+}
+
 struct TSnapshot {
   TRegistryData Data;
   std::string Text; // the bytes it was read from, unless TooLarge
@@ -333,10 +356,11 @@ struct TBatch {
   std::size_t Base = 0;
   std::vector<TChange> Changes;
   std::vector<std::function<void()>> Waiting;
-  // The registry as the batch sees it, once read: the file when first read,
-  // with the changes since. No batch spans a message loop, so nothing of
-  // another instance's is missed that the end's merge would not keep.
+  // The registry as the batch sees it, once read: the file as it was read,
+  // with the changes since; it serves while the file is the one read
+  // (ViewOf), and another instance's replacement of it makes it read again.
   std::optional<TRegistryData> View;
+  TFileIdentity ViewOf;
 };
 TBatch Batch;
 
@@ -349,18 +373,23 @@ void ForgetBatchInChild() {
 // The registry as this process sees it: the file, and the changes of the
 // batch that are not in it yet.
 bool ReadRegistry(TRegistryData& Data) {
-  if (Batch.Depth > 0 && Batch.View) {
+  const std::string Path = GetUserRegistryPath();
+  // Taken before the reading: a file replaced in between is read again.
+  const TFileIdentity Identity = IdentityOf(Path);
+  if (Batch.Depth > 0 && Batch.View && Identity == Batch.ViewOf) {
     Data = *Batch.View;
     return true;
   }
   TSnapshot Snapshot;
-  if (!ReadSnapshot(GetUserRegistryPath(), Snapshot))
+  if (!ReadSnapshot(Path, Snapshot))
     return false;
   Data = std::move(Snapshot.Data);
   for (const TChange& Change : Batch.Changes)
     Apply(Change, Data);
-  if (Batch.Depth > 0)
+  if (Batch.Depth > 0) {
     Batch.View = Data;
+    Batch.ViewOf = Identity;
+  }
   return true;
 }
 
