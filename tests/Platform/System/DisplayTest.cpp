@@ -76,10 +76,13 @@ private:
 // A display number nobody serves locally or over the loopback network, with
 // our own server on it when Serve is set.
 int FreeDisplayNumber() {
-  for (int Number = 473; Number < 999; ++Number)
+  for (int Number = 473; Number < 999; ++Number) {
+    std::string Socket = "/tmp/.X11-unix/X";
+    Socket += std::to_string(Number);
     if (TServer::X11(Number) && TServer::X11OverNetwork(Number) &&
-        access(("/tmp/.X11-unix/X" + std::to_string(Number)).c_str(), F_OK) != 0)
+        access(Socket.c_str(), F_OK) != 0)
       return Number;
+  }
   return -1;
 }
 
