@@ -59,8 +59,7 @@ struct TPrepared {
   std::string Unprepared;
   // The whole lines of a report that the handler ends: by a crash inside
   // it, or at its time limit.
-  std::string Crashed;
-  std::string TimedOut;
+  Faultpost::TReportEndLines EndLines;
 };
 
 std::atomic<const TPrepared*> Prepared{nullptr};
@@ -470,11 +469,8 @@ bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo) {
     Report->FileName.clear();
     Report->Unprepared = Faultpost::NoReportLine(ProgramInfo, "Unknown error.");
   }
-  Report->Crashed = Faultpost::NoReportLine(ProgramInfo, "The report itself crashed.");
-  Report->TimedOut = Faultpost::NoReportLine(
-      ProgramInfo, "The report did not end within " + std::to_string(Platform::FatalReportSeconds) +
-                       " seconds.");
-  Platform::SetFatalReportEndLines(Report->Crashed.c_str(), Report->TimedOut.c_str());
+  Report->EndLines = Faultpost::ReportEndLines(ProgramInfo, Report->Reporter, Report->FileName);
+  Faultpost::SetReportEndLines(Report->EndLines);
   delete Prepared.exchange(Report);
   return Platform::InstallFatalSignalHandler(ReportFatalSignal, FatalExitCode);
 }
