@@ -973,21 +973,29 @@ std::uint64_t NumberIn(const std::string& Message, const std::string& Pattern) {
 
 } // namespace
 
-// A recursion of the smallest frames fills a stack of 8 MiB with more frames
-// than a recursion of large ones (the stack-overflow road): its run is one
-// line however long, and the frames below it stay in the list, down to main
-// and where the C library called it.
+// A recursion of the smallest frames fills a stack with more frames than a
+// recursion of large ones (the stack-overflow road): its run is one line
+// however long, and the frames below it stay in the list, down to main and
+// where the C library called it; on the usual stack of 8 MiB, and on one of
+// 64 MiB that the program gave itself.
 TEST(FatalRoads, ACrashReportOfARecursionOfSmallFramesKeepsWhereItBegan) {
-  // The run, then the frames of the program below it (OverflowTheStack, up
-  // to main), then the C library's that called main.
-  const std::string Message =
-      CrashReportMessage("stack-overflow-small-frames",
-                         "Error: Stack overflow at address " + Address +
-                             "\nException name: SIGSEGV\nInstruction address: " + InRoads +
-                             "\nReturn addresses:\n  " + InRoads + ", [0-9]+ times\n(  " + InRoads +
-                             "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
-  // Frames of 64 bytes at most: more than 131,072 of them.
-  EXPECT_GT(NumberIn(Message, ", ([0-9]+) times\n"), 131072u) << Message;
+  const struct {
+    const char* Road;
+    std::uint64_t LeastTimes; // frames of 64 bytes at most fill the stack
+  } Cases[] = {{"stack-overflow-small-frames", (8u << 20) / 64},
+               {"stack-overflow-small-frames-64-mib", (64u << 20) / 64}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Road);
+    // The run, then the frames of the program below it (OverflowTheStack, up
+    // to main), then the C library's that called main.
+    const std::string Message =
+        CrashReportMessage(Case.Road, "Error: Stack overflow at address " + Address +
+                                          "\nException name: SIGSEGV\nInstruction address: " +
+                                          InRoads + "\nReturn addresses:\n  " + InRoads +
+                                          ", [0-9]+ times\n(  " + InRoads +
+                                          "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
+    EXPECT_GT(NumberIn(Message, ", ([0-9]+) times\n"), Case.LeastTimes) << Message;
+  }
 }
 
 // A recursion that faults 5,000 calls deep, through two functions in turn:
