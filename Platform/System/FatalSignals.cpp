@@ -101,8 +101,9 @@ enum class TEnd {
   const bool Ended = ReportRunning.exchange(false);
   if (End != TEnd::Own && Ended) {
     const bool Crashed = End == TEnd::Crashed;
-    const std::atomic<const char*>& Line = FilePlaced ? (Crashed ? StartCrashedLine : StartTimedOutLine)
-                                                      : (Crashed ? CrashedLine : TimedOutLine);
+    const std::atomic<const char*>& Line = FilePlaced
+                                               ? (Crashed ? StartCrashedLine : StartTimedOutLine)
+                                               : (Crashed ? CrashedLine : TimedOutLine);
     if (const char* Text = Line.load())
       WriteFileAtFatalSignal(2, Text, std::strlen(Text));
   }

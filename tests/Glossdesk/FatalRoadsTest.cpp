@@ -988,12 +988,11 @@ TEST(FatalRoads, ACrashReportOfARecursionOfSmallFramesKeepsWhereItBegan) {
     SCOPED_TRACE(Case.Road);
     // The run, then the frames of the program below it (OverflowTheStack, up
     // to main), then the C library's that called main.
-    const std::string Message =
-        CrashReportMessage(Case.Road, "Error: Stack overflow at address " + Address +
-                                          "\nException name: SIGSEGV\nInstruction address: " +
-                                          InRoads + "\nReturn addresses:\n  " + InRoads +
-                                          ", [0-9]+ times\n(  " + InRoads +
-                                          "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
+    const std::string Message = CrashReportMessage(
+        Case.Road, "Error: Stack overflow at address " + Address +
+                       "\nException name: SIGSEGV\nInstruction address: " + InRoads +
+                       "\nReturn addresses:\n  " + InRoads + ", [0-9]+ times\n(  " + InRoads +
+                       "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
     EXPECT_GT(NumberIn(Message, ", ([0-9]+) times\n"), Case.LeastTimes) << Message;
   }
 }

@@ -62,8 +62,8 @@ __attribute__((constructor)) void ReadSettings() {
 
 // Strikes: tells the test, then faults or waits for ever.
 void Strike(bool Fault) {
-  const int Made = static_cast<int>(
-      syscall(SYS_openat, AT_FDCWD, Marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  const int Made =
+      static_cast<int>(syscall(SYS_openat, AT_FDCWD, Marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   if (Made >= 0)
     syscall(SYS_close, Made);
   if (Fault)
@@ -132,10 +132,11 @@ __attribute__((visibility("default"))) pid_t _Fork() {
   return RealFork();
 }
 
-__attribute__((visibility("default"))) int
-posix_spawn(pid_t* Pid, const char* Path, const posix_spawn_file_actions_t* Actions,
-            const posix_spawnattr_t* Attributes, char* const Arguments[],
-            char* const Environment[]) {
+__attribute__((visibility("default"))) int posix_spawn(pid_t* Pid, const char* Path,
+                                                       const posix_spawn_file_actions_t* Actions,
+                                                       const posix_spawnattr_t* Attributes,
+                                                       char* const Arguments[],
+                                                       char* const Environment[]) {
   BeforeStart();
   if (RealSpawn == nullptr)
     return ENOSYS;

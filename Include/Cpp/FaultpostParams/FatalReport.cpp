@@ -35,8 +35,8 @@ void WatchReport(const Faultpost::TProgramInfo& ProgramInfo, const std::string& 
   // Never freed: the watch may read them up to the process's end.
   static const Faultpost::TReportEndLines* Lines = nullptr;
   const Faultpost::TReportEndLines* Old = Lines;
-  Lines = new Faultpost::TReportEndLines(
-      Faultpost::ReportEndLines(ProgramInfo, Reporter, ParamsFile));
+  Lines =
+      new Faultpost::TReportEndLines(Faultpost::ReportEndLines(ProgramInfo, Reporter, ParamsFile));
   Faultpost::SetReportEndLines(*Lines);
   delete Old;
 }
