@@ -1,4 +1,5 @@
 #include "Platform/System/FatalSignals.h"
+#include "Platform/System/FatalSignals_p.h"
 
 #include <atomic>
 #include <cerrno>
@@ -68,8 +69,12 @@ std::atomic<bool> WatchdogArmed{false};
 std::atomic<bool> ReportRunning{false};
 // The report's file stands in its place: the report was made.
 std::atomic<bool> FilePlaced{false};
+// The lines that tell how a report was ended: before its file was in
+// place, and after (the reporter's start broke off).
 std::atomic<const char*> CrashedLine{nullptr};
 std::atomic<const char*> TimedOutLine{nullptr};
+std::atomic<const char*> StartCrashedLine{nullptr};
+std::atomic<const char*> StartTimedOutLine{nullptr};
 
 // The new file of the report while it is made, to be removed should the
 // report end before it is in place.
@@ -82,15 +87,32 @@ void RemoveUnfinishedFile() {
     unlink(NewFile);
 }
 
-// The end of a report that did not come to its own: what it left goes, and
-// where it ran without putting its file in place, Line tells so.
-[[noreturn]] void EndUnfinished(const std::atomic<const char*>* Line = nullptr) {
+// How a report came to its end.
+enum class TEnd {
+  Own,      // it returned, or it had ended before
+  Crashed,  // a fatal signal inside it
+  TimedOut, // its time ran out
+};
+
+// The end of the process after a report: what the report left unfinished
+// goes, and where the report was ended while it ran, its line tells so.
+[[noreturn]] void EndUnfinished(TEnd End = TEnd::Own) {
   RemoveUnfinishedFile();
   const bool Ended = ReportRunning.exchange(false);
-  if (Line != nullptr && Ended && !FilePlaced)
-    if (const char* Text = Line->load())
+  if (End != TEnd::Own && Ended) {
+    const bool Crashed = End == TEnd::Crashed;
+    const std::atomic<const char*>& Line = FilePlaced
+                                               ? (Crashed ? StartCrashedLine : StartTimedOutLine)
+                                               : (Crashed ? CrashedLine : TimedOutLine);
+    if (const char* Text = Line.load())
       WriteFileAtFatalSignal(2, Text, std::strlen(Text));
+  }
   _exit(ExitCode.load());
+}
+
+// Whether the calling thread makes a report now.
+bool ReportsHere() {
+  return ReportRunning && Reporter.load() == gettid();
 }
 
 void CopyName(char (&Target)[64], std::string_view Path) {
@@ -375,7 +397,7 @@ void Describe(int Number, const siginfo_t* Info, const void* Context, TFatalSign
 }
 
 void OnWatchdog(int) {
-  EndUnfinished(&TimedOutLine);
+  EndUnfinished(TEnd::TimedOut);
 }
 
 // Ends the process FatalReportSeconds after the first fatal signal, whatever
@@ -401,7 +423,7 @@ void Handle(int Number, siginfo_t* Info, void* Context) {
   if (!Reporter.compare_exchange_strong(Before, Self)) {
     // A fault inside the report, or on another road's way out: the end at once.
     if (Before == Self)
-      EndUnfinished(&CrashedLine);
+      EndUnfinished(TEnd::Crashed);
     // Another thread reports; its end ends this one too.
     ArmWatchdog();
     for (;;)
@@ -441,14 +463,40 @@ bool InstallFatalSignalHandler(TFatalSignalReport NewReport, int NewExitCode) {
   return Installed;
 }
 
-void SetFatalReportEndLines(const char* Crashed, const char* TimedOut) {
+void SetFatalReportEndLines(const char* Crashed, const char* TimedOut, const char* StartCrashed,
+                            const char* StartTimedOut) {
   CrashedLine = Crashed;
   TimedOutLine = TimedOut;
+  StartCrashedLine = StartCrashed;
+  StartTimedOutLine = StartTimedOut;
 }
 
 void SetFatalRoadTaken() {
   pid_t Before = 0;
-  Reporter.compare_exchange_strong(Before, gettid());
+  if (!Reporter.compare_exchange_strong(Before, gettid()))
+    return;
+  ReportRunning = true;
+  ArmWatchdog();
+}
+
+void SetFatalRoadReportEnded() {
+  if (ReportsHere())
+    ReportRunning = false;
+}
+
+void WatchReplacementFile(const char* Path) {
+  if (!ReportsHere() || std::strlen(Path) >= sizeof NewFile)
+    return;
+  std::strcpy(NewFile, Path);
+  MakingFile = true;
+}
+
+void EndReplacementFileWatch(bool Placed) {
+  if (!ReportsHere())
+    return;
+  MakingFile = false;
+  if (Placed)
+    FilePlaced = true;
 }
 
 TFatalSignalKind ClassifyFatalSignal(int Number, int Code, std::uintptr_t Address,

@@ -83,24 +83,38 @@ using TFatalSignalReport = void (*)(const TFatalSignal& Signal);
 // that has not ended FatalReportSeconds after the first fatal signal is
 // ended then, with ExitCode too. Either way a report file not yet complete
 // (CreateFileAtFatalSignal) is removed first, and the line of that end
-// (SetFatalReportEndLines) is told unless the report had put its file in
-// place. Installing again replaces
+// (SetFatalReportEndLines) is told. Installing again replaces
 // Report. Builds with the sanitizers install nothing and return false: their
 // own reports show where a fault is. There the environment variable
 // GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS set to 1 installs the handler
 // (the tests of the report use it).
 bool InstallFatalSignalHandler(TFatalSignalReport Report, int ExitCode);
 
-// The lines told on standard error where the handler ends a report that
-// has put no file in place: Crashed where a fatal signal came inside the
-// report, TimedOut where its time ran out. Each a whole line, prepared
-// while the program is sound and kept as long as it runs; null tells
-// nothing. The handler writes them as they are.
-void SetFatalReportEndLines(const char* Crashed, const char* TimedOut);
+// The lines told on standard error where the handler ends a report: Crashed
+// where a fatal signal came inside the report, TimedOut where its time ran
+// out, while it had put no file in place; StartCrashed and StartTimedOut
+// likewise once its file was in place (the reporter's start broke off).
+// Each a whole line, prepared while the program is sound and kept as long
+// as it runs; null tells nothing. The handler writes them as they are.
+void SetFatalReportEndLines(const char* Crashed, const char* TimedOut, const char* StartCrashed,
+                            const char* StartTimedOut);
 
-// Another fatal road has begun: from now on a fatal signal ends the process
-// at once with the exit code, leaving what that road reported as it is.
+// Another fatal road begins its report on the calling thread: from now on a
+// fatal signal of another thread waits for that road's end, and one of this
+// thread ends the process at once with the exit code, leaving what that
+// road reported as it is. Until SetFatalRoadReportEnded the report is
+// watched as the handler's own: the watchdog ends it FatalReportSeconds
+// from here, a fatal signal inside it ends it at once, each with its line
+// of SetFatalReportEndLines, and the new file that a replacement
+// (Replacement.h) makes on this thread meanwhile is its file: removed when
+// the report is ended so, and in place once the replacement placed it. The
+// watchdog stays armed until the process ends, as the road ends it. Only
+// the first road is taken; a later call does nothing.
 void SetFatalRoadTaken();
+// The report of the road taken on the calling thread has ended (it placed
+// its file and started the reporter, or told why not): a fatal signal on the
+// way out tells nothing.
+void SetFatalRoadReportEnded();
 
 // Classifies a signal from what the system tells of it: its number, its code
 // (si_code), the faulting address, the stopped thread's stack pointer, the

@@ -113,11 +113,14 @@ UNWATCHED int RecurseSmall(int Depth) {
   return Kept(RecurseSmall(Depth + 1));
 }
 
-UNWATCHED void OverflowTheStack(int (*Recursion)(int)) {
+// Overflows a stack of Size bytes, as far as the hard limit lets it grow.
+UNWATCHED void OverflowTheStack(int (*Recursion)(int), rlim_t Size = rlim_t(8) << 20) {
   // However large the stack may grow here, the recursion outgrows it.
   rlimit Limit{};
   getrlimit(RLIMIT_STACK, &Limit);
-  Limit.rlim_cur = std::min<rlim_t>(Limit.rlim_max, 8 << 20);
+  if (Limit.rlim_max != RLIM_INFINITY && Limit.rlim_max < Size)
+    std::exit(14);
+  Limit.rlim_cur = Size;
   setrlimit(RLIMIT_STACK, &Limit);
   Quotient = Recursion(0);
 }
@@ -270,6 +273,9 @@ void TripBySignal(const std::string& Road) {
     OverflowTheStack(Recurse);
   if (Road == "stack-overflow-small-frames")
     OverflowTheStack(RecurseSmall);
+  // A program may give its stack more room than the usual 8 MiB.
+  if (Road == "stack-overflow-small-frames-64-mib")
+    OverflowTheStack(RecurseSmall, rlim_t(64) << 20);
   if (Road == "deep-segv")
     Quotient = Ping(5000);
   if (Road == "abort")

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -730,6 +731,119 @@ TEST(FatalRoads, AReportThatFaultsOrBlocksEndsInTimeWithCode3LeavesNoFileAndSays
 
 namespace {
 
+// Every fatal road, with the message and the last trace line of its report:
+// the exception that ends the application, a failed assertion, a failed
+// invariant, terminate, and the crashes.
+std::vector<TRoad> EveryFatalRoad() {
+  return {{"application-exception",
+           EscapeRegex("Error: \nException name: Roads::EAccessViolation\n\n"), TripLine},
+          {"assert", EscapeRegex("Assertion failed: file FatalRoads, line 500, p != 0\n"),
+           HookLine("_assert")},
+          {"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
+          {"terminate-direct",
+           EscapeRegex("Error: \nException name: \nThrown from function: \nThrown from file: \n"
+                       "Thrown from line: 0\nFile complied at:  \n\n"),
+           HookLine("ExceptionViolation")},
+          {"segv-null",
+           CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",
+                        "SIGSEGV"),
+           TripLine},
+          {"abort", CrashMessage("Abnormal program termination \\(abort\\)", "SIGABRT", false),
+           TripLine}};
+}
+
+// The names in Folder, its hidden ones too.
+std::vector<std::string> NamesIn(const std::string& Folder) {
+  std::vector<std::string> Names;
+  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
+    Names.push_back(Entry.path().filename().string());
+  return Names;
+}
+
+// A road is named by its name in the test's output.
+void PrintTo(const TRoad& Road, std::ostream* Out) {
+  *Out << Road.Road;
+}
+
+class FatalRoadWatch : public testing::TestWithParam<TRoad> {};
+
+} // namespace
+
+// A report that faults or blocks, in the write of its file or, once the file
+// is in place, in the start of the reporter, is ended on every fatal road as
+// on a crash: with code 3, at once or when its time runs out, with the line
+// of that end on standard error, and without a part of its file.
+TEST_P(FatalRoadWatch, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndItsLine) {
+  const TRoad& Road = GetParam();
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const std::string Reporter = fs::canonical(ProgramFolder).string() + "/Faultpost";
+  const struct {
+    const char* Mode; // the shim's break
+    bool Blocks;
+    // The report's file was in place when the report broke off.
+    bool Placed;
+    const char* Told; // the end's line, or the reason why no reporter started
+  } Breaks[] = {
+      {"write-fault", false, false, "No error report could be made: The report itself crashed."},
+      {"write-block", true, false,
+       "No error report could be made: The report did not end within 10 seconds."},
+      {"start-fault", false, true, "The start itself crashed"},
+      {"start-block", true, true, "The start did not end within 10 seconds"},
+  };
+  for (const auto& Break : Breaks) {
+    SCOPED_TRACE(std::string(Road.Road) + ", " + Break.Mode);
+    TScratchFolder Scratch;
+    const std::string Folder = Scratch / "data/Calmora/Faultpost";
+    fs::create_directories(Folder);
+    const std::string Struck = Scratch / "struck";
+    const std::string Errors = Scratch / "errors";
+    TEnvironmentVariable Mode("REPORT_SHIM_MODE", Break.Mode);
+    TEnvironmentVariable Where("REPORT_SHIM_FOLDER", Folder);
+    TEnvironmentVariable Marker("REPORT_SHIM_MARKER", Struck);
+    TEnvironmentVariable Preload("LD_PRELOAD", REPORT_FAULT_SHIM);
+    std::chrono::steady_clock::time_point StruckAt;
+    bool EndedInTime = false;
+    const TRun Run =
+        RunRoad(Scratch, Program, Road.Road, Scratch / "data", Errors, [&](int Pid, const TRun&) {
+          if (!WaitForFile(Struck, std::chrono::seconds(30))) {
+            ADD_FAILURE() << "the shim did not strike";
+            kill(Pid, SIGKILL);
+            return;
+          }
+          StruckAt = std::chrono::steady_clock::now();
+          while (!(EndedInTime = HasEnded(Pid)) &&
+                 std::chrono::steady_clock::now() - StruckAt < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          if (!EndedInTime)
+            kill(Pid, SIGKILL);
+        });
+    EXPECT_TRUE(EndedInTime);
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_LT(Run.Ended - StruckAt, std::chrono::seconds(Break.Blocks ? 12 : 2));
+    if (Break.Placed) {
+      ExpectParamsFileMatching(Run.ParamsPath, Road.Message, Road.LastTraceLine);
+      EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{"Faultpost.msg"});
+      EXPECT_EQ(ReadWholeFile(Errors),
+                ToldLine("The error reporter '" + Reporter + "' could not be started: " +
+                         Break.Told + ". The error report is in '" + Run.ParamsPath + "'."));
+      ExpectReporterNotStarted(Run);
+    } else {
+      EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{});
+      EXPECT_EQ(ReadWholeFile(Errors), ToldLine(Break.Told));
+      ExpectNoReportLeft(Run);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FatalRoadWatch, testing::ValuesIn(EveryFatalRoad()),
+                         [](const testing::TestParamInfo<TRoad>& Info) {
+                           std::string Name = Info.param.Road;
+                           std::replace(Name.begin(), Name.end(), '-', '_');
+                           return Name;
+                         });
+
+namespace {
+
 // Where a function of a module stands: its offsets from where the module is
 // loaded, its first byte and the byte after its last.
 struct TFunctionPlace {
@@ -859,21 +973,28 @@ std::uint64_t NumberIn(const std::string& Message, const std::string& Pattern) {
 
 } // namespace
 
-// A recursion of the smallest frames fills a stack of 8 MiB with more frames
-// than a recursion of large ones (the stack-overflow road): its run is one
-// line however long, and the frames below it stay in the list, down to main
-// and where the C library called it.
+// A recursion of the smallest frames fills a stack with more frames than a
+// recursion of large ones (the stack-overflow road): its run is one line
+// however long, and the frames below it stay in the list, down to main and
+// where the C library called it; on the usual stack of 8 MiB, and on one of
+// 64 MiB that the program gave itself.
 TEST(FatalRoads, ACrashReportOfARecursionOfSmallFramesKeepsWhereItBegan) {
-  // The run, then the frames of the program below it (OverflowTheStack, up
-  // to main), then the C library's that called main.
-  const std::string Message =
-      CrashReportMessage("stack-overflow-small-frames",
-                         "Error: Stack overflow at address " + Address +
-                             "\nException name: SIGSEGV\nInstruction address: " + InRoads +
-                             "\nReturn addresses:\n  " + InRoads + ", [0-9]+ times\n(  " + InRoads +
-                             "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
-  // Frames of 64 bytes at most: more than 131,072 of them.
-  EXPECT_GT(NumberIn(Message, ", ([0-9]+) times\n"), 131072u) << Message;
+  const struct {
+    const char* Road;
+    std::uint64_t LeastTimes; // frames of 64 bytes at most fill the stack
+  } Cases[] = {{"stack-overflow-small-frames", (8u << 20) / 64},
+               {"stack-overflow-small-frames-64-mib", (64u << 20) / 64}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Road);
+    // The run, then the frames of the program below it (OverflowTheStack, up
+    // to main), then the C library's that called main.
+    const std::string Message = CrashReportMessage(
+        Case.Road, "Error: Stack overflow at address " + Address +
+                       "\nException name: SIGSEGV\nInstruction address: " + InRoads +
+                       "\nReturn addresses:\n  " + InRoads + ", [0-9]+ times\n(  " + InRoads +
+                       "\n)+  libc\\.so\\.6\\+0x[0-9a-f]+\n(  [^\n]+\n)*\n");
+    EXPECT_GT(NumberIn(Message, ", ([0-9]+) times\n"), Case.LeastTimes) << Message;
+  }
 }
 
 // A recursion that faults 5,000 calls deep, through two functions in turn:

@@ -29,6 +29,18 @@ void Tell(const std::string& Line) {
   std::fflush(stderr);
 }
 
+// The watch of this road's report tells its end with the file it makes.
+void WatchReport(const Faultpost::TProgramInfo& ProgramInfo, const std::string& Reporter,
+                 const std::string& ParamsFile) {
+  // Never freed: the watch may read them up to the process's end.
+  static const Faultpost::TReportEndLines* Lines = nullptr;
+  const Faultpost::TReportEndLines* Old = Lines;
+  Lines =
+      new Faultpost::TReportEndLines(Faultpost::ReportEndLines(ProgramInfo, Reporter, ParamsFile));
+  Faultpost::SetReportEndLines(*Lines);
+  delete Old;
+}
+
 TProcessMessagesHandler ProcessMessagesHandler = nullptr;
 
 void ProcessMessages() {
@@ -40,8 +52,12 @@ void ProcessMessages() {
 
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo) {
   // A crash on the way out (a static destructor, say) must not replace this
-  // report with its own.
+  // report with its own; one inside it, or a report that blocks, is ended
+  // as a crash's report is.
   Platform::SetFatalRoadTaken();
+  struct TReportEnd {
+    ~TReportEnd() { Platform::SetFatalRoadReportEnded(); }
+  } ReportEnd;
   std::string Text = Message + "\n";
   const Exceptions::TThrowRecord& Throw = Exceptions::GetLastThrowRecord();
   if (!Throw.TypeName.empty()) {
@@ -53,10 +69,12 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
   Faultpost::TParams Params = Faultpost::MakeReportParams(ProgramInfo);
   Params.SetTrace(ToCheckedUTF8(Tracker::GetTrace()));
   Params.SetMessage(ToCheckedUTF8(Text));
+  const std::string Reporter = Faultpost::GetReporterPath();
   std::string ParamsFile;
   try {
     const FileUtils::TFileName FileName = Faultpost::GetParamsFileName();
     ParamsFile = FileName.GetFileName();
+    WatchReport(ProgramInfo, Reporter, ParamsFile);
     Faultpost::WriteParamsFile(FileName, Params);
   } catch (const std::exception& E) {
     Tell(Faultpost::NoReportLine(ProgramInfo, E.what()));
@@ -66,7 +84,6 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
     throw;
   }
 
-  const std::string Reporter = Faultpost::GetReporterPath();
   if (Reporter.empty())
     Tell(Faultpost::ReporterNotStartedLine(ProgramInfo, "", Faultpost::UnknownOwnPath, ParamsFile));
   else if (ExecuteProcess(Reporter, false, false) == -1)
@@ -135,6 +152,21 @@ std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::s
   return (Program.empty() ? std::string() : Program + ": ") + "The error reporter '" +
          (Reporter.empty() ? std::string("Faultpost") : Reporter) +
          "' could not be started: " + Reason + ". The error report is in '" + ParamsFile + "'.\n";
+}
+
+TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter,
+                               const std::string& ParamsFile) {
+  const std::string Limit =
+      " did not end within " + std::to_string(Platform::FatalReportSeconds) + " seconds";
+  return {NoReportLine(ProgramInfo, "The report itself crashed."),
+          NoReportLine(ProgramInfo, "The report" + Limit + "."),
+          ReporterNotStartedLine(ProgramInfo, Reporter, "The start itself crashed", ParamsFile),
+          ReporterNotStartedLine(ProgramInfo, Reporter, "The start" + Limit, ParamsFile)};
+}
+
+void SetReportEndLines(const TReportEndLines& Lines) {
+  Platform::SetFatalReportEndLines(Lines.Crashed.c_str(), Lines.TimedOut.c_str(),
+                                   Lines.StartCrashed.c_str(), Lines.StartTimedOut.c_str());
 }
 
 std::string GetReporterPath() {

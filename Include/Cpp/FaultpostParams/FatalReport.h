@@ -18,6 +18,10 @@
 // reporter is then not started; a line on standard error says that no report
 // could be made, and why (NoReportLine). A reporter that cannot be started
 // is told there too, with where the report is (ReporterNotStartedLine).
+// The report is watched as the report of a crash is
+// (Platform::SetFatalRoadTaken): one that crashes or does not end within
+// Platform::FatalReportSeconds leaves nothing of its file, is told by its
+// line (ReportEndLines) and ends the process with exit code 3.
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo);
 
 // The report of an exception that reached the application object: "Error: "
@@ -58,6 +62,23 @@ std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Rea
 std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
                                    const std::string& Reason, const std::string& ParamsFile);
 extern const std::string UnknownOwnPath;
+
+// The lines by which the watch of a report tells that it ended the report
+// (Platform::SetFatalReportEndLines), with Reporter and the report's file
+// ParamsFile as ReporterNotStartedLine takes them. Before the file is in
+// place: NoReportLine with "The report itself crashed." or "The report did
+// not end within 10 seconds."; after: ReporterNotStartedLine with "The start
+// itself crashed" or "The start did not end within 10 seconds".
+struct TReportEndLines {
+  std::string Crashed;
+  std::string TimedOut;
+  std::string StartCrashed;
+  std::string StartTimedOut;
+};
+TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter,
+                               const std::string& ParamsFile);
+// Hands Lines to the watch; they must stay as long as the program runs.
+void SetReportEndLines(const TReportEndLines& Lines);
 
 // The reporter program: "Faultpost" in the folder of the program's own
 // executable; empty when that folder is not known.

@@ -13,6 +13,7 @@
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
+#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
@@ -59,8 +60,7 @@ struct TPrepared {
   std::string Unprepared;
   // The whole lines of a report that the handler ends: by a crash inside
   // it, or at its time limit.
-  std::string Crashed;
-  std::string TimedOut;
+  Faultpost::TReportEndLines EndLines;
 };
 
 std::atomic<const TPrepared*> Prepared{nullptr};
@@ -227,12 +227,13 @@ public:
     MAfterCR = false;
   }
 
-  // Writes what the buffer holds; whether everything was written, else the
-  // system's reason in errno.
-  bool Finish() {
+  // Writes what the buffer holds: done when everything was written, else
+  // the system's reason.
+  FileUtils::TResult<void> Finish() {
     Flush();
-    errno = MError;
-    return MGood;
+    if (!MGood)
+      return FileUtils::TFileError(MError);
+    return FileUtils::TResult<void>::Done();
   }
 
 private:
@@ -341,10 +342,9 @@ void ReportFatalSignal(const Platform::TFatalSignal& Signal) {
   TReportFile Out(File);
   WriteReport(Out, *Report, MessageSize, std::string_view(Memory, MemorySize));
   // A file written only in part is not left for the reporter to show.
-  if (!Out.Finish()) {
-    const int Error = errno;
+  if (const FileUtils::TResult<void> Finished = Out.Finish(); !Finished) {
     Platform::CloseFileAtFatalSignal(File, false);
-    return Tell(Report->CannotWrite, Error);
+    return Tell(Report->CannotWrite, Finished.Reason().Code());
   }
   if (!Platform::CloseFileAtFatalSignal(File, true))
     return Tell(Report->CannotWrite, errno);
@@ -470,11 +470,8 @@ bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo) {
     Report->FileName.clear();
     Report->Unprepared = Faultpost::NoReportLine(ProgramInfo, "Unknown error.");
   }
-  Report->Crashed = Faultpost::NoReportLine(ProgramInfo, "The report itself crashed.");
-  Report->TimedOut = Faultpost::NoReportLine(
-      ProgramInfo, "The report did not end within " + std::to_string(Platform::FatalReportSeconds) +
-                       " seconds.");
-  Platform::SetFatalReportEndLines(Report->Crashed.c_str(), Report->TimedOut.c_str());
+  Report->EndLines = Faultpost::ReportEndLines(ProgramInfo, Report->Reporter, Report->FileName);
+  Faultpost::SetReportEndLines(Report->EndLines);
   delete Prepared.exchange(Report);
   return Platform::InstallFatalSignalHandler(ReportFatalSignal, FatalExitCode);
 }
