@@ -7,7 +7,7 @@
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
-#include "Include/Cpp/FileUtils/PlatformOpens.h"
+#include "Include/Cpp/FileUtils/PlatformOpens_p.h"
 #include "Platform/System/Files.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -303,7 +303,10 @@ Cycles(const std::map<std::string, std::map<std::string, TEdge>>& Graph) {
 struct TToken {
   std::string Text;
   int Line = 0;
+  bool Directive = false; // of a preprocessor line other than an include
 };
+
+const std::string NoText;
 
 bool IsNameChar(char C) {
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
@@ -353,17 +356,37 @@ std::size_t SkipLiteral(const std::string& Source, std::size_t At, bool Raw, int
   return End;
 }
 
-// The tokens of Source's code, without its comments; a literal is one token,
-// its opening quote.
+// The tokens of Source's code, without its comments and its includes, which
+// are read as such; a literal is one token, its opening quote.
 std::vector<TToken> CodeTokens(const std::string& Source) {
   std::vector<TToken> Tokens;
   int Line = 1;
   std::size_t NameEnd = std::string::npos; // where the last name or number ended
+  bool LineStart = true;                   // nothing but blanks since the line began
+  bool Directive = false;
   std::size_t At = 0;
+  const auto Push = [&](std::string Text) {
+    Tokens.push_back({std::move(Text), Line, Directive});
+    LineStart = false;
+  };
   while (At < Source.size()) {
     const char C = Source[At];
     if (C == '\n') {
+      // A directive goes on past a line that ends with a backslash.
+      const std::size_t Last = Source.find_last_not_of(" \t\r", At == 0 ? 0 : At - 1);
+      if (Last == std::string::npos || Source[Last] != '\\')
+        Directive = false;
+      LineStart = true;
       ++Line;
+      ++At;
+    } else if (C == '#' && LineStart) {
+      std::size_t Word = Source.find_first_not_of(" \t", At + 1);
+      if (Word != std::string::npos && Source.compare(Word, 7, "include") == 0) {
+        At = EndOfLine(Source, At);
+        continue;
+      }
+      Directive = true;
+      Push("#");
       ++At;
     } else if (Source.compare(At, 2, "//") == 0) {
       At = EndOfLine(Source, At);
@@ -378,7 +401,7 @@ std::vector<TToken> CodeTokens(const std::string& Source) {
       const bool Raw = C == '"' && (Prefix == "R" || Prefix == "u8R" || Prefix == "uR" ||
                                     Prefix == "UR" || Prefix == "LR");
       // The literal stands as its quote: an argument, whatever it holds.
-      Tokens.push_back({std::string(1, C), Line});
+      Push(std::string(1, C));
       At = SkipLiteral(Source, At, Raw, Line);
     } else if (IsNameChar(C)) {
       // A number holds its digit separators (1'000) and points.
@@ -389,14 +412,14 @@ std::vector<TToken> CodeTokens(const std::string& Source) {
               (Number && (Source[At] == '.' || (Source[At] == '\'' && At + 1 < Source.size() &&
                                                 IsNameChar(Source[At + 1]))))))
         ++At;
-      Tokens.push_back({Source.substr(Start, At - Start), Line});
+      Push(Source.substr(Start, At - Start));
       NameEnd = At;
     } else if (C == ' ' || C == '\t' || C == '\r' || C == '\f' || C == '\v' || C == '\\') {
       ++At;
     } else {
       const std::size_t Size =
           Source.compare(At, 2, "::") == 0 || Source.compare(At, 2, "->") == 0 ? 2 : 1;
-      Tokens.push_back({Source.substr(At, Size), Line});
+      Push(Source.substr(At, Size));
       At += Size;
     }
   }
@@ -566,39 +589,330 @@ bool IsPosixHeader(const std::string& Name) {
 }
 
 bool IsFileCall(const std::string& Name) {
-  // The C library's operations on files and its openers of file streams,
-  // the standard's and POSIX's, with the C library's 64-bit twins.
-  // Besides, the makers of temporary files and folders, and the runner of a
-  // command.
+  // What works on files or processes past the platform, by the C library's
+  // and POSIX's names (with the C library's 64-bit twins):
+  // - opening files and file streams: fopen, freopen, fdopen, open, openat,
+  //   creat; popen, which runs a command too;
+  // - making files, folders and other nodes: temporary files and folders
+  //   (tmpfile, mkstemp and its kin, mkdtemp), folders, pipes and devices
+  //   (mkdir, mkfifo, mknod), links (link, symlink);
+  // - renaming and deleting: rename, renameat, renameat2, remove, unlink,
+  //   unlinkat, rmdir;
+  // - changing a file's size, mode or owner: truncate, ftruncate, chmod,
+  //   chown and their forms on a descriptor or beside a folder;
+  // - making and running processes: fork, vfork, clone, the exec family,
+  //   posix_spawn, system.
+  // Calls that only read (stat, access, readlink) or work on what is open
+  // (read, write, close) are left out: they make nothing past the platform.
   static const std::set<std::string> Calls = {
-      "fopen",   "freopen",  "fdopen",   "popen",     "tmpfile",   "tmpnam",    "tempnam",
-      "remove",  "rename",   "renameat", "fopen64",   "freopen64", "tmpfile64", "mktemp",
-      "mkstemp", "mkstemps", "mkostemp", "mkostemps", "mkstemp64", "mkdtemp",   "system"};
+      // Streams and descriptors.
+      "fopen", "freopen", "fdopen", "fopen64", "freopen64", "open", "open64", "openat", "openat64",
+      "creat", "creat64", "popen",
+      // Temporary files and folders.
+      "tmpfile", "tmpfile64", "tmpnam", "tmpnam_r", "tempnam", "mktemp", "mkstemp", "mkstemps",
+      "mkostemp", "mkostemps", "mkstemp64", "mkstemps64", "mkostemp64", "mkostemps64", "mkdtemp",
+      // Folders, pipes, devices and links.
+      "mkdir", "mkdirat", "mkfifo", "mkfifoat", "mknod", "mknodat", "link", "linkat", "symlink",
+      "symlinkat",
+      // Renaming and deleting.
+      "rename", "renameat", "renameat2", "remove", "unlink", "unlinkat", "rmdir",
+      // Size, mode and owner.
+      "truncate", "truncate64", "ftruncate", "ftruncate64", "chmod", "fchmod", "fchmodat", "lchmod",
+      "chown", "fchown", "lchown", "fchownat",
+      // Processes.
+      "fork", "vfork", "clone", "clone3", "execl", "execlp", "execle", "execv", "execvp", "execvpe",
+      "execve", "execveat", "fexecve", "posix_spawn", "posix_spawnp", "system"};
   return Calls.count(Name) != 0;
 }
 
-std::vector<TFileCall> ReadFileCalls(const std::string& Source) {
-  const std::vector<TToken> Tokens = CodeTokens(Source);
-  std::vector<TFileCall> Calls;
-  for (std::size_t Index = 0; Index + 1 < Tokens.size(); ++Index) {
+namespace {
+
+// Words after which a name stands in an expression, not in a declaration.
+bool IsExpressionKeyword(const std::string& Word) {
+  static const std::set<std::string> Words = {
+      "return", "co_return", "co_yield", "co_await", "throw",  "else",   "do",
+      "case",   "and",       "or",       "not",      "xor",    "bitand", "bitor",
+      "compl",  "not_eq",    "and_eq",   "or_eq",    "xor_eq", "sizeof", "alignof",
+      "typeid", "decltype",  "noexcept", "delete"};
+  return Words.count(Word) != 0;
+}
+
+// Whether the name at Tokens[Index] is declared there: it follows a type
+// ("bool link(", "int fork = 0", "const char* open", "std::vector<T> remove(").
+bool IsDeclared(const std::vector<TToken>& Tokens, std::size_t Index) {
+  std::size_t Before = Index;
+  while (Before > 0 && (Tokens[Before - 1].Text == "*" || Tokens[Before - 1].Text == "&"))
+    --Before;
+  if (Before == 0)
+    return false;
+  const std::string& Type = Tokens[Before - 1].Text;
+  return (IsNameToken(Type) && !IsExpressionKeyword(Type)) || Type == ">";
+}
+
+// Where a qualified name stands: the scope before its "::" ("std", "" for
+// the global one), or "-" where no "::" comes before it.
+std::string ScopeOf(const std::vector<TToken>& Tokens, std::size_t Index) {
+  if (Index == 0 || Tokens[Index - 1].Text != "::")
+    return "-";
+  if (Index < 2)
+    return std::string();
+  const std::string& Scope = Tokens[Index - 2].Text;
+  return IsNameToken(Scope) || Scope == ">" ? Scope : std::string();
+}
+
+// The "(" that calls the name at Index, where a call follows: "name(" or
+// "(name)(", its qualification inside the brackets. 0 where none does.
+std::size_t CallOpening(const std::vector<TToken>& Tokens, std::size_t Index, std::size_t First) {
+  if (Index + 1 < Tokens.size() && Tokens[Index + 1].Text == "(")
+    return Index + 1;
+  if (First > 0 && Tokens[First - 1].Text == "(" && Index + 2 < Tokens.size() &&
+      Tokens[Index + 1].Text == ")" && Tokens[Index + 2].Text == "(")
+    return Index + 2;
+  return 0;
+}
+
+std::set<std::string> OwnNamesOf(const std::vector<TToken>& Tokens) {
+  std::set<std::string> Names;
+  for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
     const std::string& Name = Tokens[Index].Text;
-    if (!IsFileCall(Name) || Tokens[Index + 1].Text != "(")
+    if (!IsFileCall(Name) || Tokens[Index].Directive)
       continue;
-    const std::string Before = Index > 0 ? Tokens[Index - 1].Text : std::string();
-    if (Before == "." || Before == "->")
+    const std::string Scope = ScopeOf(Tokens, Index);
+    // A member defined outside its class ("bool TLinks::link(") is the
+    // class's own too.
+    if (Scope == "-" ? IsDeclared(Tokens, Index)
+                     : Scope != "std" && !Scope.empty() && IsDeclared(Tokens, Index - 2))
+      Names.insert(Name);
+  }
+  return Names;
+}
+
+// Own: the names that the code declares as its own.
+std::vector<TFileCall> FileCallsOf(const std::vector<TToken>& Tokens,
+                                   const std::set<std::string>& Own) {
+  std::vector<TFileCall> Calls;
+  for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
+    const std::string& Name = Tokens[Index].Text;
+    if (!IsFileCall(Name))
       continue;
-    if (Before == "::" && Index > 1) {
-      // std's, or the global scope's ("::fopen"), not a class's nor another
-      // namespace's ("fs::remove", "TList<T>::remove").
-      const std::string& Scope = Tokens[Index - 2].Text;
-      if (Scope != "std" && (IsNameToken(Scope) || Scope == ">"))
+    const std::string& Before = Index > 0 ? Tokens[Index - 1].Text : NoText;
+    const std::string& After = Index + 1 < Tokens.size() ? Tokens[Index + 1].Text : NoText;
+    // A member's ("File.remove()"), or a scope of that name ("link::X").
+    if (Before == "." || Before == "->" || After == "::")
+      continue;
+    const std::string Scope = ScopeOf(Tokens, Index);
+    const bool Qualified = Scope != "-";
+    // std's, or the global scope's ("::fopen"), not a class's nor another
+    // namespace's ("fs::remove", "TList<T>::remove").
+    if (Qualified && Scope != "std" && !Scope.empty())
+      continue;
+    // Unqualified, it may be a name of the code's own: one it declares here
+    // or in its module's other files (a member, a variable, a function).
+    // A macro's body declares nothing ("#define OPEN fopen").
+    if (!Qualified && ((!Tokens[Index].Directive && IsDeclared(Tokens, Index)) || Own.count(Name)))
+      continue;
+    // remove with other than one argument is the algorithm of that name, and
+    // so is a remove given template arguments.
+    if (Name == "remove") {
+      if (After == "<")
+        continue;
+      const std::size_t First = Qualified ? Index - (Scope.empty() ? 1 : 2) : Index;
+      const std::size_t Open = CallOpening(Tokens, Index, First);
+      if (Open != 0 && ArgumentCount(Tokens, Open) != 1)
         continue;
     }
-    if (Name == "remove" && ArgumentCount(Tokens, Index + 1) != 1)
-      continue;
     Calls.push_back({Tokens[Index].Line, Name});
   }
   return Calls;
+}
+
+// Words that stand before "(" without naming a function.
+bool IsOperatorWord(const std::string& Word) {
+  static const std::set<std::string> Words = {
+      "alignas", "alignof",  "decltype",      "noexcept", "static_assert",
+      "sizeof",  "operator", "__attribute__", "requires", "namespace"};
+  return Words.count(Word) != 0;
+}
+
+std::vector<std::string> NamesIn(const std::vector<TToken>& Tokens, const std::string& Namespace) {
+  std::vector<std::string> Names;
+  // The blocks open: a namespace's name, or "" for any other block.
+  std::vector<std::string> Scopes;
+  std::string PendingNamespace;
+  // The declaration being read at namespace scope.
+  bool Named = false;
+  bool ClassKey = false;
+  // An enumeration's: Unscoped when its names stand in the namespace too.
+  enum { None, Scoped, Unscoped } Enum = None;
+  std::string ClassName;
+  int Brackets = 0; // ( and <, which hold no name of the declaration
+  const auto Reset = [&] {
+    Named = ClassKey = false;
+    Enum = None;
+    ClassName.clear();
+    Brackets = 0;
+  };
+  // The body of an unscoped enumeration, whose names are the namespace's.
+  const std::string EnumBody = "enum";
+  // Directly in Namespace, or in a namespace within it.
+  const auto InNamespace = [&](std::size_t Depth) {
+    return Depth > 0 && Scopes.front() == Namespace &&
+           std::find(Scopes.begin(), Scopes.begin() + static_cast<std::ptrdiff_t>(Depth),
+                     std::string()) == Scopes.begin() + static_cast<std::ptrdiff_t>(Depth);
+  };
+  const auto Add = [&](std::size_t Depth, const std::string& Name) {
+    if (!IsNameToken(Name) || IsOperatorWord(Name))
+      return;
+    std::string Scoped;
+    for (std::size_t Level = 1; Level < Depth; ++Level)
+      Scoped += Scopes[Level] + "::";
+    Scoped += Name;
+    if (std::find(Names.begin(), Names.end(), Scoped) == Names.end())
+      Names.push_back(std::move(Scoped));
+  };
+  for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
+    const TToken& Token = Tokens[Index];
+    if (Token.Directive)
+      continue;
+    const std::string& Text = Token.Text;
+    const std::string& Before = Index > 0 ? Tokens[Index - 1].Text : NoText;
+    if (Before == "namespace" && IsNameToken(Text)) {
+      PendingNamespace = Text;
+      continue;
+    }
+    if (!Scopes.empty() && Scopes.back() == EnumBody && InNamespace(Scopes.size() - 1)) {
+      if (Text == "}")
+        Scopes.pop_back();
+      else if (Before == "{" || Before == ",")
+        Add(Scopes.size() - 1, Text);
+      continue;
+    }
+    if (!InNamespace(Scopes.size()) || (Text == "{" && !PendingNamespace.empty())) {
+      if (Text == "{") {
+        Scopes.push_back(PendingNamespace);
+        PendingNamespace.clear();
+      } else if (Text == "}" && !Scopes.empty()) {
+        Scopes.pop_back();
+      }
+      Reset();
+      continue;
+    }
+    const auto Declare = [&](const std::string& Name) {
+      Named = true;
+      Add(Scopes.size(), Name);
+    };
+    if (Text == "{" || Text == "}" || Text == ";") {
+      // A class defined, not declared ahead ("class TReplacement;").
+      if (Text == "{" && !Named && !ClassName.empty())
+        Declare(ClassName);
+      else if (!Named && ClassName.empty() && Enum == None && Brackets == 0 && Text != "}")
+        Declare(Before); // "extern int X;", "constexpr T X{1};"
+      if (Text == "{")
+        Scopes.push_back(Enum == Unscoped ? EnumBody : std::string());
+      else if (Text == "}")
+        Scopes.pop_back();
+      Reset();
+    } else if (Text == "(" || (Text == "<" && IsNameToken(Before))) {
+      if (Text == "(" && Brackets == 0 && !Named)
+        Declare(Before);
+      ++Brackets;
+    } else if ((Text == ")" || Text == ">") && Brackets > 0) {
+      --Brackets;
+    } else if (Brackets == 0 && !Named) {
+      // "ACCESS_READ = 1", "Separator[]"; not an attribute's "[[".
+      if ((Text == "=" || (Text == "[" && IsNameToken(Before))) && ClassName.empty())
+        Declare(Before);
+      else if (Text == "enum") {
+        ClassKey = true;
+        Enum = Unscoped;
+      } else if (Text == "class" || Text == "struct" || Text == "union") {
+        ClassKey = true;
+        Enum = Enum == Unscoped ? Scoped : None;
+      } else if (Text == ":") {
+        ClassKey = false; // the base of a class or an enumeration
+      } else if (ClassKey && IsNameToken(Text) && Text != "final") {
+        ClassName = Text;
+        ClassKey = false;
+      }
+    }
+  }
+  return Names;
+}
+
+std::vector<TNameUse> UsesIn(const std::vector<TToken>& Tokens, const std::string& Namespace) {
+  std::vector<TNameUse> Uses;
+  std::size_t Depth = 0;
+  bool PendingNamespace = false;
+  // The depths of the blocks in which Namespace's names stand alone: its own
+  // blocks, and those that take it in ("using namespace Platform;").
+  std::vector<std::size_t> Open;
+  for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
+    const std::string& Text = Tokens[Index].Text;
+    const std::string& Before = Index > 0 ? Tokens[Index - 1].Text : NoText;
+    if (Text == "{") {
+      ++Depth;
+      if (PendingNamespace)
+        Open.push_back(Depth);
+      PendingNamespace = false;
+      continue;
+    }
+    if (Text == "}") {
+      while (!Open.empty() && Open.back() >= Depth)
+        Open.pop_back();
+      Depth = Depth == 0 ? 0 : Depth - 1;
+      continue;
+    }
+    if (Text == Namespace && Before == "namespace") {
+      const bool Using = Index > 1 && Tokens[Index - 2].Text == "using";
+      if (Using)
+        Open.push_back(Depth);
+      else
+        PendingNamespace = true;
+      continue;
+    }
+    if (!IsNameToken(Text) || Before == "." || Before == "->")
+      continue;
+    const bool Qualifier = Text == Namespace && Index + 1 < Tokens.size() &&
+                           Tokens[Index + 1].Text == "::" &&
+                           (Before != "::" || Index < 2 || !IsNameToken(Tokens[Index - 2].Text));
+    if (!Qualifier && (Open.empty() || Before == "::"))
+      continue;
+    // The name with the scopes it stands in: "TPlacement::REPLACE".
+    std::size_t Next = Qualifier ? Index + 2 : Index;
+    std::string Name;
+    while (Next < Tokens.size() && IsNameToken(Tokens[Next].Text)) {
+      Name += (Name.empty() ? "" : "::") + Tokens[Next].Text;
+      if (Next + 2 >= Tokens.size() || Tokens[Next + 1].Text != "::")
+        break;
+      Next += 2;
+    }
+    if (!Name.empty())
+      Uses.push_back({Tokens[Index].Line, Name});
+    Index = std::max(Index, Next);
+  }
+  return Uses;
+}
+
+} // namespace
+
+std::set<std::string> OwnFileCallNames(const std::string& Source) {
+  return OwnNamesOf(CodeTokens(Source));
+}
+
+std::vector<TFileCall> ReadFileCalls(const std::string& Source,
+                                     const std::set<std::string>& OwnNames) {
+  const std::vector<TToken> Tokens = CodeTokens(Source);
+  std::set<std::string> Own = OwnNamesOf(Tokens);
+  Own.insert(OwnNames.begin(), OwnNames.end());
+  return FileCallsOf(Tokens, Own);
+}
+
+std::vector<std::string> NamespaceNames(const std::string& Source, const std::string& Namespace) {
+  return NamesIn(CodeTokens(Source), Namespace);
+}
+
+std::vector<TNameUse> ReadNamespaceUses(const std::string& Source, const std::string& Namespace) {
+  return UsesIn(CodeTokens(Source), Namespace);
 }
 
 bool IsSourceFile(const fs::path& Path) {
@@ -637,7 +951,9 @@ std::string Described(const TFolder& Folder) {
 // beyond them.
 class TTreeCheck {
 public:
-  TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root), MTable(Table) {}
+  // Sources: every file's text, by its path below the root.
+  TTreeCheck(const fs::path& Root, const TTable& Table,
+             const std::map<std::string, std::string>& Sources);
 
   void CheckFile(const std::string& File);
   // Every violation found, with the table's own and the cycles, sorted.
@@ -648,6 +964,10 @@ private:
   // here; else it is a file of the tree.
   bool CheckSystemHeader(const std::string& Where, const TFolder& From, const std::string& Name);
   void CheckTreeHeader(const std::string& Where, const TFolder& From, const std::string& Path);
+  // A use of the platform's name Name, which the headers Paths declare: as
+  // an include of one of them.
+  void CheckPlatformName(const std::string& Where, const TFolder& From, const std::string& Name,
+                         const std::vector<std::string>& Paths);
   // A use of the system's interface that the POSIX column rules: a header or
   // a file call (What), allowed by the row's Entry, empty where none allows it.
   void UseSystem(const std::string& Where, const TFolder& From, const std::string& Entry,
@@ -657,6 +977,13 @@ private:
 
   const fs::path& MRoot;
   const TTable& MTable;
+  const std::map<std::string, std::string>& MSources;
+  std::map<std::string, std::vector<TToken>> MTokens;
+  // The names of IsFileCall that each module declares as its own.
+  std::map<std::string, std::set<std::string>> MOwnNames;
+  // The platform's names ("TUserRegistryBatch", "Testing::SetRegistryFolder")
+  // and the headers that declare them.
+  std::map<std::string, std::vector<std::string>> MPlatformNames;
   std::vector<std::string> MViolations;
   std::map<std::string, std::map<std::string, TEdge>> MLibraries;
   // The entries of the table's "uses" and "POSIX" cells that an include or a
@@ -665,13 +992,34 @@ private:
   std::set<std::string> MRowsUsingPosix;
 };
 
+// The namespace of the platform's names.
+const char* const PlatformNamespace = "Platform";
+
+TTreeCheck::TTreeCheck(const fs::path& Root, const TTable& Table,
+                       const std::map<std::string, std::string>& Sources)
+    : MRoot(Root), MTable(Table), MSources(Sources) {
+  for (const auto& [File, Source] : Sources) {
+    const std::vector<TToken>& Tokens = MTokens[File] = CodeTokens(Source);
+    const std::set<std::string> Own = OwnNamesOf(Tokens);
+    MOwnNames[ModuleOf(File)].insert(Own.begin(), Own.end());
+    // The headers of the libraries: what only a test declares in the
+    // namespace is none of the platform's.
+    const TFolder* Folder = Table.FolderOf(File);
+    const std::string Extension = fs::path(File).extension().string();
+    if (Folder != nullptr && !Folder->Library.empty() &&
+        (Extension == ".h" || Extension == ".hh" || Extension == ".hpp"))
+      for (const std::string& Name : NamesIn(Tokens, PlatformNamespace))
+        MPlatformNames[Name].push_back(File);
+  }
+}
+
 void TTreeCheck::CheckFile(const std::string& File) {
   const TFolder* From = MTable.FolderOf(File);
   if (From == nullptr) {
     MViolations.push_back(File + ":0: is in no folder of the layer table");
     return;
   }
-  const std::string Source = ReadFile(MRoot / File);
+  const std::string& Source = MSources.at(File);
   for (const TInclude& Include : ReadIncludes(Source)) {
     const std::string Where = File + ":" + std::to_string(Include.Line);
     const TTarget Target = ResolveInclude(MRoot, File, Include);
@@ -680,7 +1028,8 @@ void TTreeCheck::CheckFile(const std::string& File) {
     if (!(System && CheckSystemHeader(Where, *From, Include.Name)) && !Target.Path.empty())
       CheckTreeHeader(Where, *From, Target.Path);
   }
-  for (const TFileCall& Call : ReadFileCalls(Source)) {
+  const std::vector<TToken>& Tokens = MTokens.at(File);
+  for (const TFileCall& Call : FileCallsOf(Tokens, MOwnNames.at(ModuleOf(File)))) {
     const auto Given = std::find_if(
         From->PosixCalls.begin(), From->PosixCalls.end(), [&](const TPosixCall& Entry) {
           return Entry.Name == Call.Name &&
@@ -688,7 +1037,20 @@ void TTreeCheck::CheckFile(const std::string& File) {
         });
     UseSystem(File + ":" + std::to_string(Call.Line), *From,
               Given != From->PosixCalls.end() ? Given->Entry() : std::string(),
-              "calls the C library's file function " + Call.Name);
+              "uses the C library's file function " + Call.Name);
+  }
+  std::set<std::pair<int, std::string>> Seen;
+  for (const TNameUse& Use : UsesIn(Tokens, PlatformNamespace)) {
+    // The longest of its scopes that the platform declares: "TPlacement" of
+    // "TPlacement::REPLACE".
+    std::string Name = Use.Name;
+    auto Declared = MPlatformNames.find(Name);
+    while (Declared == MPlatformNames.end() && Name.rfind("::") != std::string::npos) {
+      Name.erase(Name.rfind("::"));
+      Declared = MPlatformNames.find(Name);
+    }
+    if (Declared != MPlatformNames.end() && Seen.emplace(Use.Line, Name).second)
+      CheckPlatformName(File + ":" + std::to_string(Use.Line), *From, Name, Declared->second);
   }
 }
 
@@ -740,10 +1102,52 @@ void TTreeCheck::CheckTreeHeader(const std::string& Where, const TFolder& From,
       MViolations.push_back(Where + ": includes " + Path + " of " + To->Path + " from " +
                             Described(From) + ", which the table does not allow");
   }
-  if (EndsWith(Path, "_p.h") && To != &From && From.Layer != MTable.GetTopLayer())
+  // A private header serves the rooms of its library (the file library's
+  // work files too), and the top layer, whose tests look behind it.
+  if (EndsWith(Path, "_p.h") && To != &From && !OneLibrary && From.Layer != MTable.GetTopLayer())
     MViolations.push_back(Where + ": includes " + Path + ", which is private to " + To->Path);
   if (!From.Library.empty() && !To->Library.empty() && From.Library != To->Library)
     MLibraries[From.Library].emplace(To->Library, TEdge{Where});
+}
+
+void TTreeCheck::CheckPlatformName(const std::string& Where, const TFolder& From,
+                                   const std::string& Name, const std::vector<std::string>& Paths) {
+  const TFolder* Refusing = nullptr;
+  std::string RefusingPath;
+  const auto Refuse = [&](const TFolder* To, const std::string& Path) {
+    if (Refusing == nullptr) {
+      Refusing = To;
+      RefusingPath = Path;
+    }
+  };
+  for (const std::string& Path : Paths) {
+    const TFolder* To = MTable.FolderOf(Path);
+    if (To == &From || From.Library == To->Library)
+      return;
+    if (To->Layer > From.Layer) {
+      Refuse(To, Path);
+      continue;
+    }
+    if (!MTable.RulesUses())
+      return;
+    const auto Entry =
+        std::find_if(From.Uses.begin(), From.Uses.end(),
+                     [&](const std::string& Use) { return Use == Path || Use == To->Path; });
+    if (Entry != From.Uses.end()) {
+      MUsedEntries.emplace(From.Path, *Entry);
+      return;
+    }
+    if (From.UsesAllBelow && To->Layer < From.Layer)
+      return;
+    Refuse(To, Path);
+  }
+  const std::string What =
+      Where + ": uses " + PlatformNamespace + "::" + Name + " of " + RefusingPath + " ";
+  if (Refusing->Layer > From.Layer)
+    MViolations.push_back(What + "of layer " + std::to_string(Refusing->Layer) + " (" +
+                          Refusing->Path + ") from " + Described(From));
+  else
+    MViolations.push_back(What + "from " + Described(From) + ", which the table does not allow");
 }
 
 // A leave that no include or call takes promises what the code does not do.
@@ -799,8 +1203,12 @@ std::vector<std::string> TTreeCheck::Finish() {
 } // namespace
 
 std::vector<std::string> CheckTree(const fs::path& Root, const TTable& Table) {
-  TTreeCheck Check(Root, Table);
-  for (const std::string& File : SourceFiles(Root))
+  const std::vector<std::string> Files = SourceFiles(Root);
+  std::map<std::string, std::string> Sources;
+  for (const std::string& File : Files)
+    Sources.emplace(File, ReadFile(Root / File));
+  TTreeCheck Check(Root, Table, Sources);
+  for (const std::string& File : Files)
     Check.CheckFile(File);
   return Check.Finish();
 }

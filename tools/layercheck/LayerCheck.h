@@ -4,6 +4,7 @@
 // includes of a tree that go against it.
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -98,23 +99,54 @@ bool IsQtHeader(const std::string& Name);
 // which reach files past the platform as well.
 bool IsPosixHeader(const std::string& Name);
 
-// Whether Name is one of the C library's calls that open, make, rename or
-// delete files ("fopen", "tmpfile", "mkstemp", "rename") or run a command
-// that may ("popen", "system"): file work past the platform, as a POSIX
-// header's. Their header, <cstdio> or <cstdlib>, is also the one of snprintf
-// and stderr, so the calls are counted, not the header.
+// Whether Name is one of the C library's or POSIX's calls that open, make,
+// rename, delete or change files ("fopen", "mkstemp", "unlink", "truncate")
+// or make or run a process ("fork", "execlp", "system"): file work past the
+// platform, as a POSIX header's. Their headers come along with others
+// (<cstdio> for snprintf, <unistd.h> through the C++ library's <memory>), so
+// the calls are counted by name, not by their header.
 bool IsFileCall(const std::string& Name);
 
-// A call of one of IsFileCall's functions in a source file.
+// A use of one of IsFileCall's names in a source file.
 struct TFileCall {
   int Line = 0;
   std::string Name;
 };
-// The calls of Source by their plain name, "::" or "std::", outside comments
-// and literals; not a member's ("File.remove()") nor another scope's
-// ("fs::remove(P)"), and remove only with one argument: the algorithm of
-// that name takes more. A literal is an argument ("remove(\"x\")").
-std::vector<TFileCall> ReadFileCalls(const std::string& Source);
+// The names of IsFileCall that Source declares as its own: a member, a
+// variable, a parameter or a function of that name ("bool link(",
+// "int fork = 0", "bool TLinks::link(").
+std::set<std::string> OwnFileCallNames(const std::string& Source);
+// The uses of IsFileCall's names in Source's code, wherever they stand: called
+// ("fork()", "(std::remove)(\"x\")"), their address taken or kept
+// ("&std::remove", "auto F = std::fopen;"), in a macro's body; by their plain
+// name, "::" or "std::". Not a member's ("File.remove()"), another scope's
+// ("fs::remove(P)"), a declaration's, nor, unqualified, a name that Source or
+// OwnNames (those of its module's other files) declare as the code's own;
+// not remove with other than one argument or with template arguments: the
+// algorithm of that name. A literal is an argument ("remove(\"x\")");
+// comments, literals and includes are no code.
+std::vector<TFileCall> ReadFileCalls(const std::string& Source,
+                                     const std::set<std::string>& OwnNames = {});
+
+// The names that Source declares in the namespace Namespace ("Platform"):
+// its classes, enumerations, aliases, functions and variables, and those of
+// a namespace within it with their scope ("Testing::SetRegistryFolder"); not
+// what it only declares ahead ("class TReplacement;"), nor what stands in a
+// class or a function.
+std::vector<std::string> NamespaceNames(const std::string& Source, const std::string& Namespace);
+
+// A use of a name of a namespace, with the scopes it is written in below
+// the namespace ("TPlacement::REPLACE" of "Platform::TPlacement::REPLACE").
+struct TNameUse {
+  int Line = 0;
+  std::string Name;
+};
+// The names of Namespace that Source's code uses: qualified by it
+// ("Platform::TUserRegistryBatch", "::Platform::X", not "Other::Platform::X"),
+// and every name alone within its own blocks ("namespace Platform {") and
+// after "using namespace Platform;" to the end of the block that holds it. Not
+// a member's ("Batch.End").
+std::vector<TNameUse> ReadNamespaceUses(const std::string& Source, const std::string& Namespace);
 
 // Whether Path is a source file that the check reads.
 bool IsSourceFile(const std::filesystem::path& Path);
@@ -124,10 +156,12 @@ bool IsSourceFile(const std::filesystem::path& Path);
 // A quoted include that names no file of the tree finds the system's header
 // of that name, and is checked as one; a file call is checked as a POSIX
 // header, allowed to the files of a row's folder or to the module its entry
-// names. What a row's "uses" or "POSIX" column names but no include or call
-// of the row's folder reaches is a violation of the table itself, at the
-// row's line of the table's file. Hidden folders and build folders at the
-// root are not read.
+// names; a name of the platform ("Platform::TUserRegistryBatch") is checked
+// as an include of the library's header that declares it, wherever that
+// header comes from. A name of IsFileCall that a module declares as its own
+// is its own in every file of the module. What a row's "uses" or "POSIX" column names but no
+// include or call of the row's folder reaches is a violation of the table itself, at the row's line
+// of the table's file. Hidden folders and build folders at the root are not read.
 std::vector<std::string> CheckTree(const std::filesystem::path& Root, const TTable& Table);
 
 } // namespace LayerCheck

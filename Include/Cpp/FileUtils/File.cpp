@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Include/Cpp/Errors/FailureHooks.h"
-#include "Include/Cpp/FileUtils/PlatformOpens.h"
+#include "Include/Cpp/FileUtils/PlatformOpens_p.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Platform/System/Files.h"
 

@@ -12,7 +12,7 @@
 
 #include "Include/Cpp/Errors/Require.h"
 #include "Include/Cpp/FileUtils/File.h"
-#include "Include/Cpp/FileUtils/PlatformOpens.h"
+#include "Include/Cpp/FileUtils/PlatformOpens_p.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Folders.h"

@@ -183,7 +183,7 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "(Include/Cpp/FileUtils), where the table does not allow it",
       "Include/Cpp/Translation/Impl/Planted.cpp:3: includes the POSIX header <fstream> in layer 5 "
       "(Include/Cpp/Translation/Impl), where the table does not allow it",
-      "Include/Cpp/Translation/Impl/Planted.cpp:8: calls the C library's file function fopen in "
+      "Include/Cpp/Translation/Impl/Planted.cpp:8: uses the C library's file function fopen in "
       "layer 5 (Include/Cpp/Translation/Impl), where the table does not allow it",
       "Include/Cpp/Utils/Planted.cpp:4: includes the POSIX header <unistd.h> in layer 2 "
       "(Include/Cpp/Utils), where the table does not allow it",
@@ -272,6 +272,8 @@ TEST(LayerCheckTree, AFolderReachesItsLibraryAndWhatItsRowUses) {
 // checked alone, in a tree of its own.
 TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
   const TTable Table = RealTable();
+  const std::filesystem::path RegistryHeader =
+      std::filesystem::path(LAYER_TABLE).parent_path() / "Platform/System/Registry.h";
   struct TCase {
     const char* File;
     const char* Source;
@@ -294,6 +296,82 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
        "which the table does not allow"},
       {"Glossdesk/Forms/X.cpp", "#include \"Platform/ClassLib/Registry.h\"", nullptr},
       {"Platform/ClassLib/X.cpp", "#include \"Platform/System/Registry.h\"", nullptr},
+      {"Controls/X.cpp", "#include \"Platform/System/Registry.h\"",
+       "includes Platform/System/Registry.h of Platform/System from layer 6 (Controls), which "
+       "the table does not allow"},
+      {"Include/Cpp/Menues/X.cpp", "#include \"Platform/System/Registry.h\"",
+       "includes Platform/System/Registry.h of Platform/System from layer 6 "
+       "(Include/Cpp/Menues), which the table does not allow"},
+      {"Faultpost/X.cpp", "#include \"Platform/System/Registry.h\"",
+       "includes Platform/System/Registry.h of Platform/System from layer 7 (Faultpost), which "
+       "the table does not allow"},
+      // Nor by its names, which come along with the class library's registry.
+      {"Glossdesk/Forms/MainGUI.cpp", "Platform::TUserRegistryBatch Batch;",
+       "uses Platform::TUserRegistryBatch of Platform/System/Registry.h from layer 7 "
+       "(Glossdesk/Forms), which the table does not allow"},
+      {"Glossdesk/Forms/MainGUI.cpp", "if (!::Platform::SuspendRegistryBatch()) return;",
+       "uses Platform::SuspendRegistryBatch of Platform/System/Registry.h from layer 7 "
+       "(Glossdesk/Forms), which the table does not allow"},
+      {"Controls/X.cpp", "using namespace Platform; void F() { TUserRegistry Registry; }",
+       "uses Platform::TUserRegistry of Platform/System/Registry.h from layer 6 (Controls), "
+       "which the table does not allow"},
+      {"Include/Cpp/Menues/X.cpp", "Platform::AfterRegistryBatch([] {});",
+       "uses Platform::AfterRegistryBatch of Platform/System/Registry.h from layer 6 "
+       "(Include/Cpp/Menues), which the table does not allow"},
+      {"Glossdesk/Start.cpp", "Platform::Testing::SetRegistryFolder(Folder);",
+       "uses Platform::Testing::SetRegistryFolder of Platform/System/Registry.h from layer 7 "
+       "(Glossdesk), which the table does not allow"},
+      {"Glossdesk/Include/Cpp/X.cpp", "const std::string P = Platform::GetUserRegistryPath();",
+       "uses Platform::GetUserRegistryPath of Platform/System/Registry.h from layer 7 "
+       "(Glossdesk/Include/Cpp), which the table does not allow"},
+      {"Glossdesk/Forms/X.cpp", "ClassLib::TRegistryBatch Batch; Batch.End(); Platform::Other();",
+       nullptr},
+      {"Platform/ClassLib/X.cpp", "Platform::TUserRegistryBatch Batch;", nullptr},
+      {"tests/Platform/X.cpp", "Platform::Testing::SetRegistryFolder(Folder);", nullptr},
+      // The window's file calls by name, however they come (one of the C++
+      // library's headers brings <unistd.h>), and wherever they stand.
+      {"Glossdesk/Forms/MainGUI.cpp", "::unlink(\"x\");",
+       "uses the C library's file function unlink in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "::rmdir(\"x\");",
+       "uses the C library's file function rmdir in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "::link(\"a\", \"b\");",
+       "uses the C library's file function link in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "::symlink(\"a\", \"b\");",
+       "uses the C library's file function symlink in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "::truncate(\"x\", 0);",
+       "uses the C library's file function truncate in layer 7 (Glossdesk/Forms), where the "
+       "table does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "::renameat2(AT_FDCWD, \"a\", AT_FDCWD, \"b\", 0);",
+       "uses the C library's file function renameat2 in layer 7 (Glossdesk/Forms), where the "
+       "table does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "::mkostemp(Name, O_CLOEXEC);",
+       "uses the C library's file function mkostemp in layer 7 (Glossdesk/Forms), where the "
+       "table does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "if (::fork() == 0) return;",
+       "uses the C library's file function fork in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "::execlp(\"sh\", \"sh\", nullptr);",
+       "uses the C library's file function execlp in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "(std::remove)(\"x\");",
+       "uses the C library's file function remove in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "int (*R)(const char*) = &std::remove;",
+       "uses the C library's file function remove in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      {"Glossdesk/Forms/MainGUI.cpp", "auto F = std::fopen;",
+       "uses the C library's file function fopen in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it"},
+      // The file library's private header serves its work files, not its callers.
+      {"Include/Cpp/FileUtils/WorkFiles/X.cpp",
+       "#include \"Include/Cpp/FileUtils/PlatformOpens_p.h\"", nullptr},
+      {"Include/Cpp/Translation/X.cpp", "#include \"Include/Cpp/FileUtils/PlatformOpens_p.h\"",
+       "includes Include/Cpp/FileUtils/PlatformOpens_p.h, which is private to "
+       "Include/Cpp/FileUtils"},
       // The reporter's parameters do their file work through the file library.
       {"Include/Cpp/FaultpostParams/X.cpp", "#include \"Platform/System/Files.h\"",
        "includes Platform/System/Files.h of Platform/System from layer 5 "
@@ -327,23 +405,23 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
        "includes the POSIX header <fstream> in layer 5 (Include/Cpp/Translation/Impl), where the "
        "table does not allow it"},
       {"Include/Cpp/Translation/X.cpp", "std::FILE* File = std::fopen(Name, \"wb\");",
-       "calls the C library's file function fopen in layer 5 (Include/Cpp/Translation), where "
+       "uses the C library's file function fopen in layer 5 (Include/Cpp/Translation), where "
        "the table does not allow it"},
       {"Glossdesk/X.cpp", "std::rename(From, To);",
-       "calls the C library's file function rename in layer 7 (Glossdesk), where the table does "
+       "uses the C library's file function rename in layer 7 (Glossdesk), where the table does "
        "not allow it"},
       // A literal is an argument; temporary files and commands are file work.
       {"Glossdesk/Forms/X.cpp", "std::remove(\"x\");",
-       "calls the C library's file function remove in layer 7 (Glossdesk/Forms), where the "
+       "uses the C library's file function remove in layer 7 (Glossdesk/Forms), where the "
        "table does not allow it"},
       {"Glossdesk/Forms/X.cpp", "const int Fd = mkstemp(Name);",
-       "calls the C library's file function mkstemp in layer 7 (Glossdesk/Forms), where the "
+       "uses the C library's file function mkstemp in layer 7 (Glossdesk/Forms), where the "
        "table does not allow it"},
       {"Glossdesk/Forms/X.cpp", "char* Made = ::mkdtemp(Name);",
-       "calls the C library's file function mkdtemp in layer 7 (Glossdesk/Forms), where the "
+       "uses the C library's file function mkdtemp in layer 7 (Glossdesk/Forms), where the "
        "table does not allow it"},
       {"Glossdesk/Forms/X.cpp", "std::system(\"rm -r x\");",
-       "calls the C library's file function system in layer 7 (Glossdesk/Forms), where the "
+       "uses the C library's file function system in layer 7 (Glossdesk/Forms), where the "
        "table does not allow it"},
       {"Include/Cpp/Utils/X.cpp", "#include <cstdio>\nstd::fprintf(stderr, \"%s\", Text);",
        nullptr},
@@ -352,10 +430,10 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
       {"Faultpost/PFile.cpp", "std::FILE* File = std::fopen(Name, \"rb\");", nullptr},
       {"Faultpost/PFile.h", "inline FILE* Open() { return fopen(Name, \"rb\"); }", nullptr},
       {"Faultpost/Main.cpp", "std::FILE* File = std::fopen(Name, \"rb\");",
-       "calls the C library's file function fopen in layer 7 (Faultpost), where the table does "
+       "uses the C library's file function fopen in layer 7 (Faultpost), where the table does "
        "not allow it"},
       {"Faultpost/PFile.cpp", "std::FILE* Pipe = popen(Command, \"r\");",
-       "calls the C library's file function popen in layer 7 (Faultpost), where the table does "
+       "uses the C library's file function popen in layer 7 (Faultpost), where the table does "
        "not allow it"},
       // Of the model's implementation the window reaches the exceptions alone.
       {"Glossdesk/Forms/X.cpp", "#include \"Include/Cpp/Translation/Impl/ExceptionUtils.h\"",
@@ -377,6 +455,9 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
     const std::filesystem::path File = Root / Case.File;
     std::filesystem::create_directories(File.parent_path());
     TestSupport::WriteWholeFile(File, std::string(Case.Source) + "\n");
+    // The platform's registry, whose names the check learns from it.
+    std::filesystem::create_directories(Root / "Platform/System");
+    std::filesystem::copy_file(RegistryHeader, Root / "Platform/System/Registry.h");
     std::vector<std::string> Violations = LayerCheck::CheckTree(Root.Path(), Table);
     // What the rows may use but this little tree does not is the table's.
     std::erase_if(Violations, [](const std::string& Violation) {
@@ -481,11 +562,36 @@ TEST(LayerCheckIncludes, FileCallsAreFoundInTheCodeAlone) {
       // Another scope's system, and a name that only begins so.
       {"Log::system(Text); throw std::system_error(Code);", {}},
       {"std::remove(\n    First,\n    Last, Pair(A, B));", {}},
-      // A member's, another scope's, an address taken: no call of the C
-      // library.
+      // A member's, another scope's: none of the C library's.
       {"File.remove(); File->rename(A, B); fs::remove(P); std::filesystem::rename(A, B);\n"
-       "TList<T>::remove(X); auto* Open = &fopen;",
+       "TList<T>::remove(X); Links->link(A); Node.truncate(3); Sys::fork();",
        {}},
+      // POSIX's calls, whatever header brought them.
+      {"::unlink(\"x\"); ::rmdir(\"x\");\n::link(\"a\", \"b\"); symlink(A, B); ::truncate(\"x\", "
+       "0);",
+       {"1: unlink", "1: rmdir", "2: link", "2: symlink", "2: truncate"}},
+      {"::renameat2(0, A, 0, B, 0); ::mkostemp(Name, 0);\nconst pid_t Child = ::fork(); "
+       "::execlp(\"a\", \"a\", nullptr);",
+       {"1: renameat2", "1: mkostemp", "2: fork", "2: execlp"}},
+      {"open(Name, O_RDONLY); posix_spawnp(&Pid, F, 0, 0, Argv, Env); ::chmod(A, 0);",
+       {"1: open", "1: posix_spawnp", "1: chmod"}},
+      // A name not followed by its call, and in a macro's body.
+      {"(std::remove)(\"x\");\nint (*R)(const char*) = &std::remove;\nauto F = std::fopen;\n"
+       "auto* Open = &fopen; Run(::unlink);",
+       {"1: remove", "2: remove", "3: fopen", "4: fopen", "4: unlink"}},
+      {"#define OPEN(Name) fopen(Name, \"rb\")\n#define GONE(Name) \\\n  ::unlink(Name)\n#include "
+       "<link.h>\n",
+       {"1: fopen", "3: unlink"}},
+      // The algorithm remove, bracketed or given its types.
+      {"(std::remove)(First, Last, X); auto G = &std::remove<It, int>;", {}},
+      // The code's own names: declared, a member defined, a variable.
+      {"bool link(const TNode& To);\nstd::vector<int>* truncate(int Size) const;", {}},
+      {"bool TLinks::link(int To) { return To > 0 && link(To - 1); }", {}},
+      {"int fork = 2;\nreturn fork + 1;", {}},
+      {"struct TNode {\n  TNode() : open(false) {}\n  bool open;\n};", {}},
+      // Names that only look alike.
+      {"TFile::Truncate(3); File.Truncate(3); Remove(X); Unlink(); linkage(); forked = true;", {}},
+      {"Log(\"unlink the fork, then truncate\"); // system(\"rm\")", {}},
       {"#include <cstdio>\nstd::snprintf(Buffer, sizeof Buffer, \"%d\", N); std::fputs(T, stderr);",
        {}},
       // Comments and literals are no code; the lines run on through them.
@@ -532,7 +638,7 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
   const std::vector<std::string> Expected = {
       "Conv/c.cpp:2: includes the POSIX header <unistd.h> in layer 2 (Conv), where the table does "
       "not allow it",
-      "Conv/c.cpp:3: calls the C library's file function fopen in layer 2 (Conv), where the table "
+      "Conv/c.cpp:3: uses the C library's file function fopen in layer 2 (Conv), where the table "
       "does not allow it",
       "Model/m.cpp:3: includes the POSIX header <unistd.h> in layer 2 (Model), where the table "
       "does not allow it",
@@ -622,11 +728,11 @@ TEST(LayerCheckTree, ACallGivenToOneModuleIsAllowedInItsFilesAlone) {
   TestSupport::WriteWholeFile(Root / "App/Main.cpp",
                               "FILE* F = std::fopen(A, B);\nstd::remove(\"x\");\n");
   const std::vector<std::string> Expected = {
-      "App/IoMore.cpp:1: calls the C library's file function fopen in layer 2 (App), where the "
+      "App/IoMore.cpp:1: uses the C library's file function fopen in layer 2 (App), where the "
       "table does not allow it",
-      "App/Main.cpp:1: calls the C library's file function fopen in layer 2 (App), where the "
+      "App/Main.cpp:1: uses the C library's file function fopen in layer 2 (App), where the "
       "table does not allow it",
-      "App/Main.cpp:2: calls the C library's file function remove in layer 2 (App), where the "
+      "App/Main.cpp:2: uses the C library's file function remove in layer 2 (App), where the "
       "table does not allow it",
       "Map.md:4: App may call remove in App/Gone.h, which none of its files does",
   };
@@ -669,6 +775,103 @@ TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
       "Map.md:5: A may include C, which none of its includes does",
       "Map.md:5: A may include Sys/Memory.h, which none of its includes does",
       "Map.md:5: A may include the POSIX header <dirent.h>, which none of its includes does",
+  };
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
+}
+
+// The platform's names are learnt from its headers: what a header declares
+// in the namespace, not what it declares ahead or holds in a class.
+TEST(LayerCheckNames, AHeaderDeclaresTheNamesAtItsNamespacesScope) {
+  const std::string Header =
+      "#pragma once\n"
+      "#include <string>\n"
+      "#define PLATFORM_LIMIT 3\n"
+      "namespace Other { void Elsewhere(); }\n"
+      "namespace Platform {\n"
+      "class TReplacement;\n"
+      "enum : unsigned { ACCESS_READ = 1, ACCESS_WRITE = 2, };\n"
+      "enum class TPlacement : int { REPLACE, ONLY_NEW };\n"
+      "constexpr unsigned SHARE_NONE = 0;\n"
+      "using THandle = int;\n"
+      "std::string GetUserRegistryPath();\n"
+      "template <typename T> std::vector<T> Listed(std::function<T()> Make);\n"
+      "class TUserRegistryBatch : public TBase {\n"
+      "public:\n"
+      "  bool End();\n"
+      "  int MMark = 0;\n"
+      "};\n"
+      "inline int Twice(int N) { int Local = N; return Local * 2; }\n"
+      "[[nodiscard]] bool Checked();\n"
+      "extern const char Separator[];\n"
+      "namespace {\n"
+      "int Hidden();\n"
+      "}\n"
+      "namespace Testing {\n"
+      "void SetRegistryFolder(const std::string& Folder);\n"
+      "}\n"
+      "} // namespace Platform\n"
+      "void Outside();\n";
+  const std::vector<std::string> Expected = {"ACCESS_READ", "ACCESS_WRITE",
+                                             "TPlacement",  "SHARE_NONE",
+                                             "THandle",     "GetUserRegistryPath",
+                                             "Listed",      "TUserRegistryBatch",
+                                             "Twice",       "Checked",
+                                             "Separator",   "Testing::SetRegistryFolder"};
+  EXPECT_EQ(LayerCheck::NamespaceNames(Header, "Platform"), Expected);
+  EXPECT_EQ(LayerCheck::NamespaceNames(Header, "Other"), std::vector<std::string>{"Elsewhere"});
+}
+
+TEST(LayerCheckNames, UsesAreQualifiedOrStandWhereTheNamespaceIsTakenIn) {
+  struct TCase {
+    const char* Source;
+    std::vector<std::string> Uses; // "line: name"
+  };
+  const TCase Cases[] = {
+      {"Platform::TUserRegistryBatch Batch;\n::Platform::TPlacement::REPLACE;",
+       {"1: TUserRegistryBatch", "2: TPlacement::REPLACE"}},
+      {"Platform::Testing::SetRegistryFolder(F); using Platform::TUserRegistry;",
+       {"1: Testing::SetRegistryFolder", "1: TUserRegistry"}},
+      // Another namespace's Platform, a member, comments and literals.
+      {"Other::Platform::TUserRegistry R; Batch.End(); Batch->End();\n"
+       "// Platform::TUserRegistryBatch\nLog(\"Platform::Open\");",
+       {}},
+      // Taken in for the rest of its block.
+      {"void F() {\n  using namespace Platform;\n  TUserRegistryBatch B;\n}\nvoid G() { End(); }",
+       {"3: TUserRegistryBatch", "3: B"}},
+      {"namespace Platform {\nclass TReplacement;\n}\nTReplacement R;",
+       {"2: class", "2: TReplacement"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Source);
+    std::vector<std::string> Uses;
+    for (const LayerCheck::TNameUse& Use : LayerCheck::ReadNamespaceUses(Case.Source, "Platform"))
+      Uses.push_back(std::to_string(Use.Line) + ": " + Use.Name);
+    EXPECT_EQ(Uses, Case.Uses);
+  }
+}
+
+// A name that a module declares as its own (a member, a variable) is its own
+// in every file of the module; the same call elsewhere is the system's.
+TEST(LayerCheckTree, AModulesOwnNamesAreNoFileCalls) {
+  TestSupport::TScratchFolder Root;
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
+                    "| 1 | `Sys` | `Sys` | no | yes |\n"
+                    "| 2 | `App` | `App` | no | no |\n");
+  for (const char* Folder : {"Sys", "App"})
+    std::filesystem::create_directories(Root / Folder);
+  TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "void F() { ::unlink(\"x\"); }\n");
+  TestSupport::WriteWholeFile(Root / "App/Links.h",
+                              "class TLinks {\n  bool link(int To);\n  bool open = false;\n};\n");
+  TestSupport::WriteWholeFile(Root / "App/Links.Walk.cpp",
+                              "bool TLinks::Walk() { return open && link(3); }\n");
+  TestSupport::WriteWholeFile(Root / "App/Main.cpp",
+                              "void F() { link(\"a\", \"b\"); auto O = open; }\n");
+  const std::vector<std::string> Expected = {
+      "App/Main.cpp:1: uses the C library's file function link in layer 2 (App), where the table "
+      "does not allow it",
+      "App/Main.cpp:1: uses the C library's file function open in layer 2 (App), where the table "
+      "does not allow it",
   };
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
 }

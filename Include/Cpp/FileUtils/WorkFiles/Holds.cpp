@@ -1,6 +1,6 @@
 #include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 
-#include "Include/Cpp/FileUtils/PlatformOpens.h"
+#include "Include/Cpp/FileUtils/PlatformOpens_p.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/Files.h"
 
