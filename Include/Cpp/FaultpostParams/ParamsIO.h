@@ -85,7 +85,7 @@ extern const char* const ParamsFileVariable;
 // that fail at the same moment each leave their own report, and the
 // reporter that each starts inherits the name and shows that one. Called at
 // the program's start, before other threads run; false, with errno, when
-// the variable cannot be set (the report then keeps DefaultParamsFileName).
+// the variable cannot be set (the name then stays as the environment has it).
 bool UseOwnParamsFile();
 
 // Where the parameters file goes: its folders, outermost first
@@ -102,8 +102,8 @@ TParamsPlace FindParamsPlace();
 
 // <local application data>/Calmora/Faultpost/ and the file's name as
 // FindParamsPlace gives it; its folders are created (private to the user)
-// when missing. EParamsIOError where one
-// cannot be, or the local application-data folder cannot be had.
+// when missing. EParamsIOError where one cannot be, or the local
+// application-data folder cannot be had.
 FileUtils::TFileName GetParamsFileName();
 
 // Writes Params to the file of GetParamsFileName.
