@@ -28,6 +28,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   ReadResource([this] { Design(); });
 
   MParams = ReadParams();
+  MReportPage = GetReportPageFileName().GetFileName();
   const std::string MemoryStatus = GetMemoryStatusText();
   if (Unicode::TUTF8Validator::FindInvalidPosition(MemoryStatus) != -1)
     throw Unicode::EUnicodeError(Unicode::TUTF8Validator::GetErrorInfo(MemoryStatus));
@@ -75,7 +76,7 @@ void TMainForm::ReportButtonClick(TObject* Sender) {
   // The browser is being started for the page already.
   if (MBrowser)
     return;
-  const std::string Page = GetReportPageFileName().GetFileName();
+  const std::string Page = MReportPage;
   try {
     WriteReportPage();
   } catch (const FileUtils::EFileUtilsError& E) {

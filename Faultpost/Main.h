@@ -16,8 +16,9 @@ namespace Faultpost {
 
 // The reporter's window: the error from the parameters file, an explanation,
 // and the buttons Report (Enter) and Close (Esc). Constructing it reads the
-// parameters file and loads the language-text file; the exceptions of both
-// leave the constructor.
+// parameters file, names the report page and loads the language-text file;
+// the exceptions of these leave the constructor. Once it shows, it asks
+// for no name that can fail outside the handler that tells of it.
 class TMainForm : public ClassLib::TForm {
 public:
   explicit TMainForm(ClassLib::TComponent* AOwner);
@@ -60,6 +61,8 @@ private:
   void StopWatchingBrowser();
 
   TParams MParams;
+  // The page of this report, named while the report's place is known.
+  std::string MReportPage;
   // The browser's start for the page, while Report waits for it.
   std::unique_ptr<Platform::TFileOpening> MBrowser;
   std::string MBrowserPage;

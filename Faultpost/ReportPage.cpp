@@ -158,9 +158,9 @@ std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Str
 
 namespace {
 
-// The page beside the parameters file of Report.
+// The page beside the parameters file of Report, named as it is: each
+// report has a page of its own.
 FileUtils::TFileName PageBeside(FileUtils::TFileName Report) {
-  Report.SetName("Faultpost");
   Report.SetExtension("html");
   return Report;
 }

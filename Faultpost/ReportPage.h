@@ -32,9 +32,10 @@ using TLanguageStrings = std::function<std::string(int Index)>;
 // value's own leading line feed is shown.
 std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Strings);
 
-// "Faultpost.html" in the folder of the parameters file (FindParamsPlace,
-// which raises EParamsIOError where that cannot be had). Creates no folder
-// of the report's.
+// The parameters file's name with the extension "html", in its folder
+// (FindParamsPlace, which raises EParamsIOError where that cannot be had):
+// "Faultpost.html" beside "Faultpost.msg", "Faultpost-1234.html" beside
+// "Faultpost-1234.msg". Creates no folder of the report's.
 FileUtils::TFileName GetReportPageFileName();
 
 // Writes the page for Params with the loaded language strings and returns its

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +21,14 @@ std::string GetOwnExecutablePath() {
     return std::string();
   Buffer.resize(static_cast<std::size_t>(Length));
   return Buffer;
+}
+
+int GetOwnProcessId() {
+  return static_cast<int>(getpid());
+}
+
+bool SetEnvironmentVariable(const std::string& Name, const std::string& Value) {
+  return setenv(Name.c_str(), Value.c_str(), 1) == 0;
 }
 
 std::vector<std::string> GetCommandLineArguments() {

@@ -10,6 +10,15 @@ namespace Platform {
 // resolves it (/proc/self/exe); empty when the system cannot tell.
 std::string GetOwnExecutablePath();
 
+// This process's id.
+int GetOwnProcessId();
+
+// Sets the environment variable Name to Value in this process's
+// environment, which the programs it starts from then on inherit. Not to be
+// called while other threads may read the environment. False, with errno,
+// when it cannot be set.
+bool SetEnvironmentVariable(const std::string& Name, const std::string& Value);
+
 // The arguments this process was started with, argv[0] first
 // (/proc/self/cmdline); empty when the system cannot tell.
 std::vector<std::string> GetCommandLineArguments();

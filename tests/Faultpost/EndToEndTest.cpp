@@ -52,7 +52,15 @@ protected:
     TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", Platform);
     const int Pid = Platform::StartProcess(Program, Arguments);
     EXPECT_GT(Pid, 0);
+    if (Program == REPORTER_ROAD_PROGRAM)
+      MReport = "Faultpost-" + std::to_string(Pid);
     return Platform::WaitForProcess(Pid);
+  }
+
+  // The reporter started by hand on the report of the last editor that
+  // failed, as that editor hands it on.
+  TEnvironmentVariable HandOnTheReport() const {
+    return TEnvironmentVariable("FAULTPOST_PARAMS_FILE", MReport + ".msg");
   }
 
   // The stand-in runs after the programs have ended: wait for its record.
@@ -61,11 +69,14 @@ protected:
   }
 
   std::string RecordPath() const { return MFolder / "opened"; }
-  std::string ParamsPath() const { return MData + "/Calmora/Faultpost/Faultpost.msg"; }
-  std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
+  // The report and its page: the last failed editor's, else the one the
+  // reporter takes by default.
+  std::string ParamsPath() const { return MData + "/Calmora/Faultpost/" + MReport + ".msg"; }
+  std::string PagePath() const { return MData + "/Calmora/Faultpost/" + MReport + ".html"; }
 
   TScratchFolder MFolder;
   std::string MData = MFolder / "data";
+  std::string MReport = "Faultpost";
 };
 
 TEST_F(EndToEnd, ABrokenInvariantEndsInTheReportersPageOpenedInTheBrowser) {
@@ -91,6 +102,7 @@ TEST_F(EndToEnd, TheReporterEndsWithCode0AfterReportAndAfterClose) {
   EXPECT_EQ(Run(REPORTER_ROAD_PROGRAM, {}, "Esc"), 3);
   ASSERT_TRUE(fs::exists(ParamsPath()));
   // Run again, as this test's own child, so its exit code can be seen.
+  const TEnvironmentVariable Report = HandOnTheReport();
   EXPECT_EQ(Run(BinFolder + "/Faultpost", {}, "Esc"), 0);
   EXPECT_FALSE(fs::exists(PagePath()));
   EXPECT_EQ(Run(BinFolder + "/Faultpost", {}, "Enter"), 0);
@@ -225,6 +237,7 @@ TEST_F(EndToEnd, OnARealDisplayTheReporterRunsCleanUnderTheSanitizers) {
     GTEST_SKIP() << "no X server for tests (" << Server << ") is installed";
   EXPECT_EQ(Run(REPORTER_ROAD_PROGRAM, {}, "Esc"), 3);
   ASSERT_TRUE(fs::exists(ParamsPath()));
+  const TEnvironmentVariable Report = HandOnTheReport();
 
   // A display number that nobody serves yet.
   std::string Display;

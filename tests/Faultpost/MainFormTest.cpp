@@ -286,33 +286,80 @@ TEST_F(MainWindow, CloseButtonClosesTheWindowWithoutAPage) {
   EXPECT_FALSE(std::filesystem::exists(PagePath()));
 }
 
-TEST_F(MainWindow, APageThatCannotBeWrittenIsReportedAndTheWindowStays) {
+// The reporter shows and reports the report that its editor handed on, not
+// another editor's beside it; the page stands beside that report.
+TEST_F(MainWindow, ShowsAndReportsTheReportItsEditorHandedOn) {
+  Faultpost::TParams Other = Report();
+  Other.SetMessage("Another editor's error\n");
+  WriteReport(Other);
+  TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, "Faultpost-4242.msg");
   Faultpost::TMainForm& Form = Open();
-  std::filesystem::create_directories(PagePath());
-  Boxes->Expect(Form.GetCaption());
-  ClassLib::Testing::ClickWithMouse(Form.ReportButton);
-  ASSERT_EQ(Boxes->GetShown().size(), 1u);
-  EXPECT_EQ(Boxes->GetShown()[0].Icon, Utils::TMessageBoxIcon::Error);
-  EXPECT_EQ(Boxes->GetShown()[0].Text, "The report page \"" + PagePath() +
-                                           "\" could not be written.\nWas not able to "
-                                           "write the file '" +
-                                           PagePath() + "': Is a directory");
-  EXPECT_TRUE(MShell.GetOpened().empty());
-  EXPECT_FALSE(App->GetTerminated());
+  EXPECT_EQ(Form.GetParams().GetMessage(), Report().GetMessage());
+  EXPECT_EQ(Form.ErrorMessageEdit->GetText().find("Another"), std::string::npos);
+  ClassLib::Testing::PressKey(&Form, VK_RETURN);
+  const std::string Page = MData + "/Calmora/Faultpost/Faultpost-4242.html";
+  ASSERT_EQ(MShell.GetOpened().size(), 1u);
+  EXPECT_EQ(MShell.GetOpened()[0], "file://" + Page);
+  EXPECT_NE(ReadWholeFile(Page).find("Index out of range."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(PagePath()));
 }
 
-TEST_F(MainWindow, APageFolderThatCannotBeMadeIsReportedWithTheSystemsReason) {
-  Faultpost::TMainForm& Form = Open();
-  std::filesystem::remove_all(MData + "/Calmora");
-  WriteWholeFile(MData + "/Calmora", "a file where the folder should be");
-  Boxes->Expect(Form.GetCaption());
-  ClassLib::Testing::ClickWithMouse(Form.ReportButton);
-  ASSERT_EQ(Boxes->GetShown().size(), 1u);
-  EXPECT_EQ(Boxes->GetShown()[0].Text, "The report page \"" + PagePath() +
-                                           "\" could not be written.\nWas not able to create "
-                                           "the directory '" +
-                                           MData + "/Calmora/'. " + std::strerror(ENOTDIR));
-  EXPECT_TRUE(MShell.GetOpened().empty());
+// A page that cannot be written, or whose folders cannot be had once the
+// window shows, is told in a box with the system's reason, and the window
+// stays for another try.
+TEST_F(MainWindow, APageThatCannotBeWrittenIsReportedAndTheWindowStays) {
+  const struct {
+    const char* Name;
+    // Spoils the place once the window shows.
+    std::function<void(const std::string& Data, const std::string& Page)> Spoil;
+    std::function<std::string(const std::string& Data, const std::string& Page)> Reason;
+  } Cases[] = {
+      {"a folder in the page's place",
+       [](const std::string&, const std::string& Page) {
+         std::filesystem::create_directories(Page);
+       },
+       [](const std::string&, const std::string& Page) {
+         return "Was not able to write the file '" + Page + "': Is a directory";
+       }},
+      {"a file in the place of the report's folder",
+       [](const std::string& Data, const std::string&) {
+         std::filesystem::remove_all(Data + "/Calmora");
+         WriteWholeFile(Data + "/Calmora", "a file where the folder should be");
+       },
+       [](const std::string& Data, const std::string&) {
+         return "Was not able to create the directory '" + Data + "/Calmora/'. " +
+                std::strerror(ENOTDIR);
+       }},
+      // A data folder on a disk that went away, and a file at its name.
+      {"a file in the place of the data folder",
+       [](const std::string& Data, const std::string&) {
+         std::filesystem::rename(Data, Data + ".gone");
+         WriteWholeFile(Data, "a file where the data folder should be");
+       },
+       [](const std::string& Data, const std::string&) {
+         return "Was not able to create the directory '" + Data + "/'. " + std::strerror(ENOTDIR);
+       }},
+  };
+  std::size_t Shown = 0;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MData = MFolder / ("data " + std::to_string(Shown));
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
+    Faultpost::TMainForm& Form = Open();
+    Case.Spoil(MData, PagePath());
+    Boxes->Expect(Form.GetCaption());
+    ClassLib::Testing::ClickWithMouse(Form.ReportButton);
+    ASSERT_EQ(Boxes->GetShown().size(), ++Shown);
+    EXPECT_EQ(Boxes->GetShown().back().Icon, Utils::TMessageBoxIcon::Error);
+    EXPECT_EQ(Boxes->GetShown().back().Text, "The report page \"" + PagePath() +
+                                                 "\" could not be written.\n" +
+                                                 Case.Reason(MData, PagePath()));
+    EXPECT_TRUE(MShell.GetOpened().empty());
+    EXPECT_FALSE(App->GetTerminated());
+    EXPECT_TRUE(Form.GetVisible());
+    Form.Free();
+    MForm = nullptr;
+  }
 }
 
 TEST_F(MainWindow, APageThatTheBrowserCannotOpenIsReportedAndTheWindowStays) {

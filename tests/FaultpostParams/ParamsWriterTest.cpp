@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -251,6 +252,44 @@ TEST(ParamsFileName, LivesInAPrivateFolderOfTheLocalApplicationData) {
 
   Faultpost::WriteParams(MakeFullRecord());
   EXPECT_EQ(Faultpost::ReadParams().GetProgramName(), "Glossdesk v1.04");
+}
+
+// The report's name is the one its program was given, in the report's
+// folder; the default one where it was given none that names a file there.
+TEST(ParamsFileName, IsTheNameGivenInTheEnvironmentElseTheDefault) {
+  TScratchFolder Folder;
+  TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
+  const struct {
+    const char* Given;
+    const char* Name;
+  } Cases[] = {
+      {nullptr, "Faultpost.msg"}, {"Faultpost-4242.msg", "Faultpost-4242.msg"},
+      {"", "Faultpost.msg"},      {"../elsewhere.msg", "Faultpost.msg"},
+      {"..", "Faultpost.msg"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Given != nullptr ? Case.Given : "(none)");
+    TEnvironmentVariable Given(Faultpost::ParamsFileVariable, Case.Given);
+    const std::string Expected = Folder.Path() + "/Calmora/Faultpost/" + Case.Name;
+    EXPECT_EQ(Faultpost::GetParamsFileName().GetFileName(), Expected);
+    EXPECT_EQ(Faultpost::FindParamsPlace().FileName.GetFileName(), Expected);
+  }
+}
+
+// A program that reports its own failures names its report by its process,
+// and what it starts inherits that name.
+TEST(ParamsFileName, AProgramsOwnReportIsNamedByItsProcess) {
+  TScratchFolder Folder;
+  TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
+  TEnvironmentVariable Given(Faultpost::ParamsFileVariable, nullptr);
+  ASSERT_TRUE(Faultpost::UseOwnParamsFile());
+  const std::string Own = "Faultpost-" + std::to_string(getpid()) + ".msg";
+  EXPECT_EQ(std::getenv(Faultpost::ParamsFileVariable), Own);
+  EXPECT_EQ(Faultpost::GetParamsFileName().GetFileName(),
+            Folder.Path() + "/Calmora/Faultpost/" + Own);
+  Faultpost::WriteParams(MakeFullRecord());
+  EXPECT_TRUE(std::filesystem::is_regular_file(Folder / ("Calmora/Faultpost/" + Own)));
+  EXPECT_FALSE(std::filesystem::exists(Folder / "Calmora/Faultpost/Faultpost.msg"));
 }
 
 TEST(ParamsFileName, AFolderThatCannotBeCreatedIsAnError) {

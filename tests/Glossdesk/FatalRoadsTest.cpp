@@ -52,19 +52,27 @@ struct TRun {
   std::chrono::steady_clock::time_point Ended;
 };
 
+// The report of the editor of process Pid with the data folder DataHome.
+std::string ReportPath(const std::string& DataHome, int Pid) {
+  return DataHome + "/Calmora/Faultpost/Faultpost-" + std::to_string(Pid) + ".msg";
+}
+
 // Runs Program with Road in an environment of its own: the data folder, the
 // stand-in's record and the markers below Scratch, the locale en_US; its
-// standard error goes to the file Errors where one is named. While it runs,
+// standard error goes to the file Errors where one is named. BeforeRoad,
+// where given, is given the run once its process is known and before the
+// program runs (its report's name holds the process's id). While it runs,
 // WhileRunning is given its process and the run.
 TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
              const std::string& DataHome, const std::string& Errors = std::string(),
-             const std::function<void(int, const TRun&)>& WhileRunning = nullptr) {
+             const std::function<void(int, const TRun&)>& WhileRunning = nullptr,
+             const std::function<void(const TRun&)>& BeforeRoad = nullptr) {
   TRun Run;
   Run.DataHome = DataHome;
-  Run.ParamsPath = DataHome + "/Calmora/Faultpost/Faultpost.msg";
   Run.Record = Scratch / "standin-record";
   Run.ExitMarker = Scratch / "exit-marker";
   Run.ReadyMarker = Scratch / "ready-marker";
+  const std::string Gate = Scratch / "gate";
   int Pid;
   {
     TEnvironmentVariable Data("XDG_DATA_HOME", DataHome);
@@ -72,11 +80,23 @@ TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const st
     TEnvironmentVariable ExitMarker("ROADS_EXIT_MARKER", Run.ExitMarker);
     TEnvironmentVariable ReadyMarker("ROADS_READY_MARKER", Run.ReadyMarker);
     TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
-    Pid = Errors.empty() ? Platform::StartProcess(Program, {Road})
-                         : Platform::StartProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"",
-                                                              Program, Road, Errors});
+    if (BeforeRoad)
+      // The shell's process becomes the program's: it waits for the gate.
+      Pid = Platform::StartProcess(
+          "/bin/sh",
+          {"-c", "while [ ! -e \"$2\" ]; do sleep 0.01; done; exec \"$0\" \"$1\" 2>\"$3\"", Program,
+           Road, Gate, Errors.empty() ? "/dev/stderr" : Errors});
+    else
+      Pid = Errors.empty() ? Platform::StartProcess(Program, {Road})
+                           : Platform::StartProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"",
+                                                                Program, Road, Errors});
   }
   EXPECT_GT(Pid, 0);
+  Run.ParamsPath = ReportPath(DataHome, Pid);
+  if (BeforeRoad) {
+    BeforeRoad(Run);
+    std::ofstream(Gate).flush();
+  }
   if (WhileRunning)
     WhileRunning(Pid, Run);
   Run.ExitCode = Platform::WaitForProcess(Pid);
@@ -254,13 +274,15 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
   }
 }
 
+// One left by an earlier editor of the same process id.
 TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
   TScratchFolder Scratch;
   fs::create_directories(Scratch / "data/Calmora/Faultpost");
-  const std::string Old = Scratch / "data/Calmora/Faultpost/Faultpost.msg";
-  std::ofstream(Old) << "stale report";
-  fs::permissions(Old, fs::perms::owner_read);
-  const TRun Run = RunRoad(Scratch, Program, "invariant", Scratch / "data");
+  const TRun Run = RunRoad(Scratch, Program, "invariant", Scratch / "data", std::string(), nullptr,
+                           [](const TRun& Run) {
+                             std::ofstream(Run.ParamsPath) << "stale report";
+                             fs::permissions(Run.ParamsPath, fs::perms::owner_read);
+                           });
   EXPECT_EQ(Run.ExitCode, 3);
   ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
   ExpectReporterStarted(Run, ProgramFolder);
@@ -269,23 +291,21 @@ TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
 TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
   struct TCase {
     const char* Name;
-    void (*Prepare)(const TScratchFolder&);
+    void (*Prepare)(const TRun&);
   } Cases[] = {
       {"folder blocked by a file",
-       [](const TScratchFolder& Scratch) {
-         fs::create_directories(Scratch / "data");
-         std::ofstream(Scratch / "data/Calmora") << "not a folder";
+       [](const TRun& Run) {
+         fs::create_directories(Run.DataHome);
+         std::ofstream(Run.DataHome + "/Calmora") << "not a folder";
        }},
       {"old report cannot be deleted",
-       [](const TScratchFolder& Scratch) {
-         fs::create_directories(Scratch / "data/Calmora/Faultpost/Faultpost.msg");
-       }},
+       [](const TRun& Run) { fs::create_directories(Run.ParamsPath); }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TScratchFolder Scratch;
-    Case.Prepare(Scratch);
-    const TRun Run = RunRoad(Scratch, Program, "report-fails", Scratch / "data");
+    const TRun Run = RunRoad(Scratch, Program, "report-fails", Scratch / "data", std::string(),
+                             nullptr, Case.Prepare);
     EXPECT_EQ(Run.ExitCode, 3);
     EXPECT_TRUE(fs::exists(Run.ExitMarker));
     EXPECT_FALSE(fs::is_regular_file(Run.ParamsPath));
@@ -415,6 +435,64 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
   }
 }
 
+// Two editors with one data folder that crash at the same moment, each by a
+// signal that a process of its own sends: each leaves its own report, and
+// the reporter that each starts, reading only once both editors have ended,
+// shows its own editor's.
+TEST(FatalRoads, TwoEditorsThatCrashTogetherEachHandTheirOwnReportToTheirReporter) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  const std::string Data = Scratch / "data";
+  const std::string ReportersGate = Scratch / "reporters-gate";
+  const std::string SendersGate = Scratch / "senders-gate";
+  struct TEditor {
+    int Pid = -1;
+    int Sender = -1;
+    std::string Record;
+    std::string Ready;
+  } Editors[2];
+  {
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
+    TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
+    TEnvironmentVariable Gate("FAULTPOST_STANDIN_GATE", ReportersGate);
+    for (std::size_t Index = 0; Index < 2; ++Index) {
+      TEditor& Editor = Editors[Index];
+      Editor.Record = Scratch / ("record-" + std::to_string(Index));
+      Editor.Ready = Scratch / ("ready-" + std::to_string(Index));
+      TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Editor.Record);
+      TEnvironmentVariable Ready("ROADS_READY_MARKER", Editor.Ready);
+      Editor.Pid = Platform::StartProcess(Program, {"wait"});
+      ASSERT_GT(Editor.Pid, 0);
+    }
+  }
+  for (TEditor& Editor : Editors) {
+    ASSERT_TRUE(WaitForFile(Editor.Ready, std::chrono::seconds(30)));
+    Editor.Sender = Platform::StartProcess(
+        "/bin/sh", {"-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; kill -SEGV \"$1\"",
+                    SendersGate, std::to_string(Editor.Pid)});
+    ASSERT_GT(Editor.Sender, 0);
+  }
+  std::ofstream(SendersGate).flush();
+  for (const TEditor& Editor : Editors) {
+    EXPECT_EQ(Platform::WaitForProcess(Editor.Sender), 0);
+    EXPECT_EQ(Platform::WaitForProcess(Editor.Pid), 3);
+  }
+  std::ofstream(ReportersGate).flush();
+  for (const TEditor& Editor : Editors) {
+    SCOPED_TRACE("editor " + std::to_string(Editor.Pid));
+    const std::string Report = ReportPath(Data, Editor.Pid);
+    const std::string Sent = "Error: The signal SIGSEGV was sent to the program by process " +
+                             std::to_string(Editor.Sender) + "\n";
+    ASSERT_TRUE(fs::is_regular_file(Report));
+    EXPECT_EQ(Faultpost::ReadParamsFile(Report).GetMessage().rfind(Sent, 0), 0u);
+    ASSERT_TRUE(WaitForFile(Editor.Record, std::chrono::seconds(20)));
+    EXPECT_NE(ReadWholeFile(Editor.Record).find("params=found\n"), std::string::npos);
+    const std::string Shown = ReadWholeFile(Editor.Record + ".msg");
+    EXPECT_NE(Shown.find(Sent.substr(0, Sent.size() - 1) + "\r\n"), std::string::npos) << Shown;
+    EXPECT_EQ(Shown, ReadWholeFile(Report));
+  }
+}
+
 // A report kept elsewhere behind a link (a relative one here) stays there,
 // on every road: the link stays and the file it names gets the report.
 TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
@@ -426,9 +504,10 @@ TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
     fs::create_directories(Scratch / "dotfiles");
     const std::string Real = Scratch / "dotfiles/Faultpost.msg";
     std::ofstream(Real) << "stale report";
-    fs::create_symlink("../../../dotfiles/Faultpost.msg",
-                       Scratch / "data/Calmora/Faultpost/Faultpost.msg");
-    const TRun Run = RunRoad(Scratch, Program, Case.Road, Scratch / "data");
+    const TRun Run = RunRoad(
+        Scratch, Program, Case.Road, Scratch / "data", std::string(), nullptr, [](const TRun& Run) {
+          fs::create_symlink("../../../dotfiles/Faultpost.msg", Run.ParamsPath);
+        });
     EXPECT_EQ(Run.ExitCode, 3);
     EXPECT_TRUE(fs::is_symlink(Run.ParamsPath));
     ExpectParamsFileMatching(Real, Case.Message, Case.LastTraceLine);
@@ -563,8 +642,10 @@ TEST(FatalRoads, AReportThatCannotBeMadeIsToldOnStandardErrorOnEveryRoad) {
     const char* Name;
     // Prepares Scratch; returns the data folder.
     std::string (*Prepare)(const TScratchFolder& Scratch);
-    // What is told, given the data folder.
-    std::string (*Told)(const std::string& Data);
+    // Puts something in the report's place, where given.
+    void (*Place)(const TRun& Run);
+    // What is told, given the data folder and the report's place.
+    std::string (*Told)(const std::string& Data, const std::string& Report);
     // Held while the road runs: a folder that refuses changes.
     bool ReadOnlyReportFolder = false;
   } Cases[] = {
@@ -573,26 +654,24 @@ TEST(FatalRoads, AReportThatCannotBeMadeIsToldOnStandardErrorOnEveryRoad) {
          std::ofstream(Scratch / "file") << "x";
          return Scratch / "file/data";
        },
-       [](const std::string& Data) {
+       nullptr,
+       [](const std::string& Data, const std::string&) {
          return "Was not able to create the directory '" + Data + "/'. Not a directory";
        }},
       {"a folder in the report's place",
-       [](const TScratchFolder& Scratch) {
-         fs::create_directories(Scratch / "data/Calmora/Faultpost/Faultpost.msg");
-         return Scratch / "data";
-       },
-       [](const std::string& Data) {
-         return "Can't delete file '" + Data + "/Calmora/Faultpost/Faultpost.msg': Is a directory";
+       [](const TScratchFolder& Scratch) { return Scratch / "data"; },
+       [](const TRun& Run) { fs::create_directories(Run.ParamsPath); },
+       [](const std::string&, const std::string& Report) {
+         return "Can't delete file '" + Report + "': Is a directory";
        }},
       {"an old report in a folder that refuses changes",
        [](const TScratchFolder& Scratch) {
          fs::create_directories(Scratch / "data/Calmora/Faultpost");
-         std::ofstream(Scratch / "data/Calmora/Faultpost/Faultpost.msg") << "stale report";
          return Scratch / "data";
        },
-       [](const std::string& Data) {
-         return "Can't delete file '" + Data +
-                "/Calmora/Faultpost/Faultpost.msg': Permission denied";
+       [](const TRun& Run) { std::ofstream(Run.ParamsPath) << "stale report"; },
+       [](const std::string&, const std::string& Report) {
+         return "Can't delete file '" + Report + "': Permission denied";
        },
        true},
   };
@@ -604,15 +683,18 @@ TEST(FatalRoads, AReportThatCannotBeMadeIsToldOnStandardErrorOnEveryRoad) {
       const std::string Errors = Scratch / "errors";
       std::optional<TestSupport::TReadOnlyFolder> ReadOnly;
       std::optional<TEnvironmentVariable> AsAUser;
-      if (Case.ReadOnlyReportFolder) {
-        ReadOnly.emplace(Data + "/Calmora/Faultpost");
+      if (Case.ReadOnlyReportFolder)
         AsAUser.emplace("ROADS_AS_A_USER", "1");
-      }
-      const TRun Run = RunRoad(Scratch, Program, Road, Data, Errors);
+      const TRun Run = RunRoad(Scratch, Program, Road, Data, Errors, nullptr, [&](const TRun& Run) {
+        if (Case.Place)
+          Case.Place(Run);
+        if (Case.ReadOnlyReportFolder)
+          ReadOnly.emplace(Data + "/Calmora/Faultpost");
+      });
       ReadOnly.reset();
       EXPECT_EQ(Run.ExitCode, 3);
       EXPECT_EQ(ReadWholeFile(Errors),
-                ToldLine("No error report could be made: " + Case.Told(Data)));
+                ToldLine("No error report could be made: " + Case.Told(Data, Run.ParamsPath)));
       EXPECT_FALSE(fs::is_regular_file(Run.ParamsPath) &&
                    ReadWholeFile(Run.ParamsPath).find("<Faultpost") != std::string::npos);
       ExpectReporterNotStarted(Run);
@@ -664,15 +746,18 @@ TEST(FatalRoads, EveryReportIsReadableByTheUserAlone) {
       SCOPED_TRACE(Road + (Linked ? ", behind a link" : ""));
       TScratchFolder Scratch;
       fs::create_directories(Scratch / "data/Calmora/Faultpost");
-      std::string Report = Scratch / "data/Calmora/Faultpost/Faultpost.msg";
-      if (Linked) {
-        Report = Scratch / "elsewhere.msg";
-        std::ofstream(Report) << "stale report";
-        fs::permissions(Report, fs::perms::owner_read | fs::perms::owner_write |
-                                    fs::perms::group_read | fs::perms::others_read);
-        fs::create_symlink(Report, Scratch / "data/Calmora/Faultpost/Faultpost.msg");
-      }
-      const TRun Run = RunRoad(Scratch, Program, Road, Scratch / "data");
+      std::string Report;
+      const TRun Run = RunRoad(
+          Scratch, Program, Road, Scratch / "data", std::string(), nullptr, [&](const TRun& Run) {
+            Report = Run.ParamsPath;
+            if (!Linked)
+              return;
+            Report = Scratch / "elsewhere.msg";
+            std::ofstream(Report) << "stale report";
+            fs::permissions(Report, fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read | fs::perms::others_read);
+            fs::create_symlink(Report, Run.ParamsPath);
+          });
       EXPECT_EQ(Run.ExitCode, 3);
       ExpectReporterStarted(Run, ProgramFolder);
       EXPECT_EQ(fs::status(Report).permissions(), fs::perms::owner_read | fs::perms::owner_write);

@@ -33,7 +33,14 @@ int main(int argc, char** argv) {
   std::string Text = "argc=" + std::to_string(argc) + "\n";
   Text += "argv0=" + std::string(argv[0]) + "\n";
   Text += "exe=" + std::string(Exe, Length > 0 ? static_cast<std::size_t>(Length) : 0) + "\n";
-  std::ifstream Params(std::string(DataHome) + "/Calmora/Faultpost/Faultpost.msg",
+  // A reporter slow to start: it reads once the gate stands.
+  if (const char* Gate = std::getenv("FAULTPOST_STANDIN_GATE"))
+    for (int Round = 0; Round < 3000 && access(Gate, F_OK) != 0; ++Round)
+      usleep(10000);
+  // The report the editor handed on, as the reporter takes it.
+  const char* Name = std::getenv("FAULTPOST_PARAMS_FILE");
+  std::ifstream Params(std::string(DataHome) + "/Calmora/Faultpost/" +
+                           (Name != nullptr ? Name : "Faultpost.msg"),
                        std::ios::binary);
   const bool Found = Params.is_open();
   const std::string Content((std::istreambuf_iterator<char>(Params)),

@@ -8,6 +8,7 @@
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
@@ -45,6 +46,8 @@ std::string ComposeExceptionText(const Exceptions::TExceptionInfo& Info) {
 }
 
 void InstallFailureHooks() {
+  // Before the signal report prepares its file's place, which takes the name.
+  Faultpost::UseOwnParamsFile();
   std::set_terminate(ExceptionViolation);
   InstallFatalSignalReport(GetProgramInfo());
 }

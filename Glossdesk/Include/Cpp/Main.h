@@ -19,8 +19,9 @@ void ReportFatalException(const Exceptions::TExceptionInfo& Info,
 
 namespace Glossdesk {
 
-// Installs the terminate handler and the report of fatal signals (a crash);
-// the first thing main does.
+// Gives the program's reports a parameters file of their own
+// (Faultpost::UseOwnParamsFile), installs the terminate handler and the
+// report of fatal signals (a crash); the first thing main does.
 void InstallFailureHooks();
 
 // The texts the hooks report.

@@ -1,6 +1,7 @@
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -12,12 +13,14 @@
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
 #include "Platform/System/Folders.h"
+#include "Platform/System/Process.h"
 
 namespace Faultpost {
 
 const std::string ParamsVersion = "1.03";
 const FileUtils::TFileName DefaultParamsFileName("Faultpost.msg");
 const std::string ParamsFolder = "Calmora/Faultpost";
+const char* const ParamsFileVariable = "FAULTPOST_PARAMS_FILE";
 // A report holds at most a thousand trace lines and one message: a few
 // hundred kilobytes even for deep traces. The writer cuts a larger one.
 const std::int64_t MaxParamsFileSize = std::int64_t(8) << 20;
@@ -167,6 +170,27 @@ std::string TParams::GetMemStatusAfter() const {
   return MImpl->MemStatusAfter;
 }
 
+bool UseOwnParamsFile() {
+  const std::string Name = DefaultParamsFileName.GetName() + "-" +
+                           std::to_string(Platform::GetOwnProcessId()) + "." +
+                           DefaultParamsFileName.GetExtension();
+  return Platform::SetEnvironmentVariable(ParamsFileVariable, Name);
+}
+
+namespace {
+
+// The file's name in its folder: the one this process's report was given,
+// else the default one.
+FileUtils::TFileName ParamsFileNameInFolder(const std::string& Folder) {
+  const char* Given = std::getenv(ParamsFileVariable);
+  const std::string Own = Given != nullptr ? Given : "";
+  if (Own.empty() || Own.find('/') != std::string::npos || Own == "." || Own == "..")
+    return FileUtils::TFileName(Folder + DefaultParamsFileName.GetNameWithExtension());
+  return FileUtils::TFileName(Folder + Own);
+}
+
+} // namespace
+
 TParamsPlace FindParamsPlace() {
   std::string Folder;
   if (!Platform::GetLocalAppDataFolder(Folder)) {
@@ -184,9 +208,7 @@ TParamsPlace FindParamsPlace() {
     Place.Folders.push_back(Folder);
     Start = End + 1;
   }
-  Place.FileName.SetFolder(Folder);
-  Place.FileName.SetName(DefaultParamsFileName.GetName());
-  Place.FileName.SetExtension(DefaultParamsFileName.GetExtension());
+  Place.FileName = ParamsFileNameInFolder(Folder);
   return Place;
 }
 

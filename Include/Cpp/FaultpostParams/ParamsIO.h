@@ -76,20 +76,34 @@ private:
   Memory::TImplPointer<TParamsImpl> MImpl;
 };
 
+// The environment variable that names the parameters file of a report in
+// its folder: "FAULTPOST_PARAMS_FILE".
+extern const char* const ParamsFileVariable;
+
+// Gives the report of this process a parameters file of its own,
+// "Faultpost-<process id>.msg", named in ParamsFileVariable: two programs
+// that fail at the same moment each leave their own report, and the
+// reporter that each starts inherits the name and shows that one. Called at
+// the program's start, before other threads run; false, with errno, when
+// the variable cannot be set (the name then stays as the environment has it).
+bool UseOwnParamsFile();
+
 // Where the parameters file goes: its folders, outermost first
 // ("<local application data>/Calmora/", then ".../Calmora/Faultpost/"), and
-// the file in the last. Creates nothing but the local application-data
-// folder itself where it is missing; raises EParamsIOError where that
-// folder cannot be had.
+// the file in the last: the name that ParamsFileVariable holds, else
+// DefaultParamsFileName (a value that is empty or holds a folder counts as
+// none). Creates nothing but the local application-data folder itself where
+// it is missing; raises EParamsIOError where that folder cannot be had.
 struct TParamsPlace {
   std::vector<std::string> Folders;
   FileUtils::TFileName FileName;
 };
 TParamsPlace FindParamsPlace();
 
-// <local application data>/Calmora/Faultpost/Faultpost.msg; its folders are
-// created (private to the user) when missing. EParamsIOError where one
-// cannot be, or the local application-data folder cannot be had.
+// <local application data>/Calmora/Faultpost/ and the file's name as
+// FindParamsPlace gives it; its folders are created (private to the user)
+// when missing. EParamsIOError where one cannot be, or the local
+// application-data folder cannot be had.
 FileUtils::TFileName GetParamsFileName();
 
 // Writes Params to the file of GetParamsFileName.

@@ -295,7 +295,9 @@ TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
     Platform::WaitForProcess(Pid);
   }
   EXPECT_EQ(ExitCode, 0);
-  EXPECT_FALSE(fs::exists(Scratch / "data/Calmora/Faultpost/Faultpost.msg"));
+  // No report of any process.
+  const fs::path Reports = Scratch / "data/Calmora/Faultpost";
+  EXPECT_TRUE(!fs::exists(Reports) || fs::is_empty(Reports));
 }
 
 } // namespace
