@@ -191,12 +191,11 @@ TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Proje
                                    const FileUtils::TFileName& FileName, TSharedProgress Progress,
                                    std::optional<FileUtils::TFileIdentity> Agreed) {
   TRACK("ExportLanguageDBFile", FileName.GetFileName());
-  return ExportThroughTarget(FileName, Agreed, std::move(Progress),
-                             "Exporting the language database",
-                             ExportLanguageDBCaption, [&](const FileUtils::TOverwriteHold* Held) {
-                               return Translation::LanguageDBExport::ExportLanguageDB(
-                                   Project, FileName, Held);
-                             });
+  return ExportThroughTarget(
+      FileName, Agreed, std::move(Progress), "Exporting the language database",
+      ExportLanguageDBCaption, [&](const FileUtils::TOverwriteHold* Held) {
+        return Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Held);
+      });
 }
 
 bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project) {
@@ -215,8 +214,7 @@ TExportResult ExportTranslatorsFileTo(const std::string& Language,
                                       std::optional<FileUtils::TFileIdentity> Agreed) {
   TRACK("ExportTranslatorsFileTo", FileName.GetFileName());
   return ExportThroughTarget(FileName, Agreed, std::move(Progress),
-                             "Exporting the translator's file",
-                             ExportTranslatorsFileCaption,
+                             "Exporting the translator's file", ExportTranslatorsFileCaption,
                              [&](const FileUtils::TOverwriteHold* Held) {
                                return Translation::TranslatorsFile::ExportTranslatorsFile(
                                    Language, Project, FileName, Held);

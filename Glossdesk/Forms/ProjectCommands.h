@@ -27,11 +27,11 @@ using TSharedProgress = Memory::TShared<Progress::TProgress>;
 
 // How an export ended.
 enum class TExportResult {
-  WRITTEN,      // the file is complete
+  WRITTEN, // the file is complete
   // Another program holds the file that was to be replaced (told), or the
   // user would not replace the file found in the agreed one's place.
   NOT_REPLACED,
-  FAILED,       // told; nothing new stays, an earlier file is as it was
+  FAILED, // told; nothing new stays, an earlier file is as it was
 };
 
 // ---- Language database and translator's files.
@@ -55,11 +55,11 @@ bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project);
 // of the project) to FileName, replacing an existing file only by a complete
 // new one. A full disk gets the disk-space warning, any other failure the
 // system's reason. Agreed as for ExportLanguageDBFile.
-TExportResult ExportTranslatorsFileTo(const std::string& Language,
-                                      const Translation::TTranslationProject& Project,
-                                      const FileUtils::TFileName& FileName,
-                                      TSharedProgress Progress,
-                                      std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
+TExportResult
+ExportTranslatorsFileTo(const std::string& Language,
+                        const Translation::TTranslationProject& Project,
+                        const FileUtils::TFileName& FileName, TSharedProgress Progress,
+                        std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
 
 // The checks of a translator's file before it is read, in order; the first
 // that fails shows its error box and gives false.

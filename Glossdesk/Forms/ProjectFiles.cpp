@@ -274,8 +274,7 @@ void ShowSaveFailure(const FileUtils::TFileName& FileName, TSaveFailedAt At,
   else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
     ShowErrorMessage(Failure.Reason, SaveCaption);
   else
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason,
-                     SaveCaption);
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason, SaveCaption);
 }
 
 // One attempt of SaveTranslationProject, after the check of the folder.
@@ -370,11 +369,9 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
   Agreed = FileUtils::GetFileIdentity(FileName);
   if (!Agreed)
     return TReplaceAnswer::GONE;
-  if (Utils::ApplicationMessageBox(FileName.GetFileName() +
-                                       " already exists.\nDo you want to replace it?",
-                                   Caption,
-                                   Utils::MB_YESNO | Utils::MB_ICONWARNING |
-                                       Utils::MB_DEFBUTTON2) == Utils::IDYES)
+  if (Utils::ApplicationMessageBox(
+          FileName.GetFileName() + " already exists.\nDo you want to replace it?", Caption,
+          Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) == Utils::IDYES)
     return TReplaceAnswer::REPLACE;
   Agreed.reset();
   return TReplaceAnswer::KEEP;

@@ -237,8 +237,8 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
   // locks.)
   TFileIdentity Now;
   if (How == TPlacement::REPLACE && MReplaceOnly != -1 &&
-      !(NamesOpenFile(MTarget, MReplaceOnly, TAtLink::ITSELF) &&
-        GetNameIdentity(MTarget, Now) && Now == MAgreed)) {
+      !(NamesOpenFile(MTarget, MReplaceOnly, TAtLink::ITSELF) && GetNameIdentity(MTarget, Now) &&
+        Now == MAgreed)) {
     if (NameExists(MTarget)) {
       errno = EEXIST;
       return false;

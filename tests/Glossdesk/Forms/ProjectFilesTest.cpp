@@ -1380,9 +1380,9 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
       std::string TheirFile;
       TAnsweringWhileAsked Answers({Utils::IDYES, Case.Again}, [&] {
         if (Case.Meanwhile == REPLACED) {
-          EXPECT_TRUE(Glossdesk::SaveTranslationProject(
-              Theirs, Target, Glossdesk::TSaveTarget::AGREED_REPLACEMENT, &TheirLock,
-              AskedOfOther));
+          EXPECT_TRUE(Glossdesk::SaveTranslationProject(Theirs, Target,
+                                                        Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
+                                                        &TheirLock, AskedOfOther));
           TheirFile = ReadWholeFile(Target);
         } else if (Case.Meanwhile == GONE) {
           fs::remove(Target);
