@@ -74,7 +74,8 @@ void TMainForm::ExportLanguageDBActionExecute(TObject* /*Sender*/) {
     if (!ChosenFileName(ExportLanguageDBDialog->GetFileName(), "Export Language DB", FileName))
       continue;
     TBusyCommand Busy(*this);
-    if (ExportLanguageDBFile(*MTranslationProject, FileName, Busy.Progress()) !=
+    if (ExportLanguageDBFile(*MTranslationProject, FileName, Busy.Progress(),
+                             ExportLanguageDBDialog->GetChosenFileIdentity()) !=
         TExportResult::NOT_REPLACED)
       return;
   }
@@ -103,7 +104,8 @@ void TMainForm::ExportTranslatorsFileActionExecute(TObject* /*Sender*/) {
                         FileName))
       continue;
     TBusyCommand Busy(*this);
-    if (ExportTranslatorsFileTo(Language, *MTranslationProject, FileName, Busy.Progress()) ==
+    if (ExportTranslatorsFileTo(Language, *MTranslationProject, FileName, Busy.Progress(),
+                                ExportTranslatorsFileDialog->GetChosenFileIdentity()) ==
         TExportResult::WRITTEN)
       return;
   }
@@ -223,7 +225,8 @@ void TMainForm::ExportExcludeListActionExecute(TObject* /*Sender*/) {
     FileUtils::TFileName FileName;
     if (!ChosenFileName(ExportExcludeListDialog->GetFileName(), "Export Exclude List", FileName))
       continue;
-    if (WriteExcludeList(FileName, Form) == TExportResult::WRITTEN)
+    if (WriteExcludeList(FileName, Form, ExportExcludeListDialog->GetChosenFileIdentity()) ==
+        TExportResult::WRITTEN)
       return;
   }
 }

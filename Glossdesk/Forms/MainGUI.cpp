@@ -418,12 +418,12 @@ bool TMainForm::SaveProjectAs() {
     std::optional<TBusyCommand> Busy(std::in_place, *this);
     // The old file stays locked until the new one, locked before it took its
     // name, is the project's. A file is replaced only where the dialog found
-    // one and the user agreed.
+    // one and the user agreed, and only that one, as it was at the question.
     std::unique_ptr<FileUtils::TFile> NewLock;
-    const TSaveTarget Target = SaveProjectDialog->GetChosenFileExisted()
-                                   ? TSaveTarget::AGREED_REPLACEMENT
-                                   : TSaveTarget::FREE_NAME;
-    if (SaveTranslationProject(*MTranslationProject, FileName, Target, &NewLock)) {
+    const std::optional<FileUtils::TFileIdentity>& Agreed =
+        SaveProjectDialog->GetChosenFileIdentity();
+    const TSaveTarget Target = Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME;
+    if (SaveTranslationProject(*MTranslationProject, FileName, Target, &NewLock, Agreed)) {
       TakeLock(std::move(NewLock));
       Busy.reset();
       UpdateCaption();

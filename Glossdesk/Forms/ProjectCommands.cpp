@@ -50,10 +50,18 @@ public:
   TExportTarget(const TExportTarget&) = delete;
   TExportTarget& operator=(const TExportTarget&) = delete;
 
-  // False after the warning when another program holds the file.
-  bool Prepare() {
+  // What Prepare found.
+  enum class TFound {
+    READY,
+    // Another program holds the file: told.
+    REFUSED,
+    // Not the file that the user agreed to replace, as it was then.
+    OTHER_FILE,
+  };
+  // Agreed, where given, is the file that the user agreed to replace.
+  TFound Prepare(const std::optional<FileUtils::TFileIdentity>& Agreed) {
     if (!FileUtils::FileExists(MFileName))
-      return true;
+      return TFound::READY;
     bool ReadOnly = false;
     try {
       ReadOnly = FileUtils::IsFileReadOnly(MFileName);
@@ -62,14 +70,17 @@ public:
     }
     if (ReadOnly && FileUtils::SetFileReadOnly(MFileName, false))
       MWasReadOnly = true;
-    // Gone since the look: nothing to hold. An export replaces whatever
-    // file is there, held or not.
-    if (MHold.Hold(MFileName) != FileUtils::TOverwriteHeld::NOT ||
-        !FileUtils::FileExists(MFileName))
-      return true;
+    // Gone since the look: nothing to hold. Without a question, an export
+    // replaces whatever file is there, held or not.
+    const bool Held = MHold.Hold(MFileName) != FileUtils::TOverwriteHeld::NOT;
+    const bool Exists = FileUtils::FileExists(MFileName);
+    if (Agreed && Exists && !IsAgreedFile(MFileName, *Agreed, MHold))
+      return TFound::OTHER_FILE;
+    if (Held || !Exists)
+      return TFound::READY;
     ShowWarningMessage("Was unable to overwrite the file '" + MFileName.GetFileName() + "'.",
                        FailedCaption);
-    return false;
+    return TFound::REFUSED;
   }
   void Commit() { MCommitted = true; }
   // The hold on the file to be replaced, or null where there was none.
@@ -124,15 +135,43 @@ void ShowExportFailure(const Translation::TSaveFailure& Failure,
         Failure.Kind == Translation::TSaveFailure::REFUSED ? Caption : FailedCaption);
 }
 
+// Prepares Target for an export to the file that the user agreed to replace
+// (Agreed, where given); where another file stands there, the user is asked
+// again under Caption, and Agreed becomes that file. False where the file
+// is not to be replaced (told, or the user's No).
+bool PrepareAgreed(std::optional<TExportTarget>& Target, const FileUtils::TFileName& FileName,
+                   std::optional<FileUtils::TFileIdentity>& Agreed, const char* Caption) {
+  for (;;) {
+    Target.emplace(FileName);
+    switch (Target->Prepare(Agreed)) {
+    case TExportTarget::TFound::READY:
+      return true;
+    case TExportTarget::TFound::REFUSED:
+      return false;
+    case TExportTarget::TFound::OTHER_FILE:
+      // A file made read-only again by the target's end, as it was.
+      Target.reset();
+      // Gone meanwhile: nothing is to be replaced, and Agreed is none.
+      if (AskAgainToReplace(FileName, Caption, Agreed) == TReplaceAnswer::KEEP)
+        return false;
+      break;
+    }
+  }
+}
+
 // An export through its target, which holds the file to be replaced until
 // the new one stands: Export writes it, the progress form shows Step, and a
-// failure gets the one box under Caption.
+// failure gets the one box under Caption. Agreed, where given, is the file
+// that the user agreed to replace.
 template <class TExport>
-TExportResult ExportThroughTarget(const FileUtils::TFileName& FileName, TSharedProgress Progress,
-                                  const char* Step, const char* Caption, TExport Export) {
-  TExportTarget Target(FileName);
-  if (!Target.Prepare())
+TExportResult ExportThroughTarget(const FileUtils::TFileName& FileName,
+                                  std::optional<FileUtils::TFileIdentity> Agreed,
+                                  TSharedProgress Progress, const char* Step, const char* Caption,
+                                  TExport Export) {
+  std::optional<TExportTarget> Prepared;
+  if (!PrepareAgreed(Prepared, FileName, Agreed, Caption))
     return TExportResult::NOT_REPLACED;
+  TExportTarget& Target = *Prepared;
   TProgressLevel Level(*Progress, 1, Step);
   if (const Translation::TSaveResult Exported = Export(Target.Held()); !Exported) {
     ShowExportFailure(Exported.Reason(), FileName, Caption);
@@ -149,13 +188,14 @@ TExportResult ExportThroughTarget(const FileUtils::TFileName& FileName, TSharedP
 // Language database and translator's files
 
 TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Project,
-                                   const FileUtils::TFileName& FileName, TSharedProgress Progress) {
+                                   const FileUtils::TFileName& FileName, TSharedProgress Progress,
+                                   std::optional<FileUtils::TFileIdentity> Agreed) {
   TRACK("ExportLanguageDBFile", FileName.GetFileName());
-  return ExportThroughTarget(FileName, std::move(Progress), "Exporting the language database",
-                             ExportLanguageDBCaption, [&](const FileUtils::TOverwriteHold* Held) {
-                               return Translation::LanguageDBExport::ExportLanguageDB(
-                                   Project, FileName, Held);
-                             });
+  return ExportThroughTarget(
+      FileName, Agreed, std::move(Progress), "Exporting the language database",
+      ExportLanguageDBCaption, [&](const FileUtils::TOverwriteHold* Held) {
+        return Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Held);
+      });
 }
 
 bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project) {
@@ -170,10 +210,11 @@ bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project) {
 TExportResult ExportTranslatorsFileTo(const std::string& Language,
                                       const Translation::TTranslationProject& Project,
                                       const FileUtils::TFileName& FileName,
-                                      TSharedProgress Progress) {
+                                      TSharedProgress Progress,
+                                      std::optional<FileUtils::TFileIdentity> Agreed) {
   TRACK("ExportTranslatorsFileTo", FileName.GetFileName());
-  return ExportThroughTarget(FileName, std::move(Progress), "Exporting the translator's file",
-                             ExportTranslatorsFileCaption,
+  return ExportThroughTarget(FileName, Agreed, std::move(Progress),
+                             "Exporting the translator's file", ExportTranslatorsFileCaption,
                              [&](const FileUtils::TOverwriteHold* Held) {
                                return Translation::TranslatorsFile::ExportTranslatorsFile(
                                    Language, Project, FileName, Held);
@@ -333,11 +374,13 @@ std::string MakeExcludeList(Translation::TConstFormPointer Form) {
 }
 
 TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
-                               Translation::TConstFormPointer Form) {
+                               Translation::TConstFormPointer Form,
+                               std::optional<FileUtils::TFileIdentity> Agreed) {
   TRACK("WriteExcludeList", FileName.GetFileName());
-  TExportTarget Target(FileName);
-  if (!Target.Prepare())
+  std::optional<TExportTarget> Prepared;
+  if (!PrepareAgreed(Prepared, FileName, Agreed, "Export Exclude List"))
     return TExportResult::NOT_REPLACED;
+  TExportTarget& Target = *Prepared;
   if (const FileUtils::TResult<void> Written =
           FileUtils::ReplaceFileContents(FileName, MakeExcludeList(Form));
       !Written) {

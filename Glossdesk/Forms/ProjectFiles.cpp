@@ -240,13 +240,48 @@ NewTranslationProject(const std::string& DefaultLanguage) {
 namespace {
 
 // How one attempt of a save ended.
-enum class TSaveAttempt { SAVED, FAILED, TARGET_APPEARED };
+enum class TSaveAttempt {
+  SAVED,
+  FAILED,
+  // The file at the name is none that the user agreed to replace: one came
+  // where the name was free, or another (or the agreed one written since)
+  // stands where the user agreed to replace a file.
+  OTHER_FILE,
+};
+
+// Where an attempt of a save failed.
+enum class TSaveFailedAt {
+  // The file at the name could not be held for overwriting.
+  OVERWRITE,
+  // The new file could not be written or put in its place (Failure).
+  WRITE,
+};
+
+// The one box of an attempt of a save at the user's FileName that failed At
+// a step; a Failure of the writing with its reason named as the user knows
+// the files: the disk-space warning for a full disk, an unconfirmed
+// replacement's own text, else the file's failure with the reason.
+void ShowSaveFailure(const FileUtils::TFileName& FileName, TSaveFailedAt At,
+                     const Translation::TSaveFailure& Failure = {}) {
+  const std::string T = FileName.GetFileName();
+  if (At == TSaveFailedAt::OVERWRITE)
+    ShowErrorMessage("Was not able to overwrite the file '" + T +
+                         "'.\nCheck that it is not in use by another program, or that it is not "
+                         "located in a network folder you don't have write access to.",
+                     SaveCaption);
+  else if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
+    ShowDiskFullError();
+  else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
+    ShowErrorMessage(Failure.Reason, SaveCaption);
+  else
+    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason, SaveCaption);
+}
 
 // One attempt of SaveTranslationProject, after the check of the folder.
 TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
                       const FileUtils::TFileName& FileName, TSaveTarget Target,
+                      const std::optional<FileUtils::TFileIdentity>& Agreed,
                       std::unique_ptr<FileUtils::TFile>* NewLock) {
-  const std::string T = FileName.GetFileName();
   // The new file replaces the old one by a rename, which asks only the
   // folder: the old file's own permission is asked here. The window's own
   // lock is no reason against saving over its file. Any other file is held
@@ -267,18 +302,19 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
     Held = TargetHold.Hold(FileName);
     Refused = Held == FileUtils::TOverwriteHeld::NOT;
   }
+  // The user's Yes was about the file there at the question, as it was then.
+  if (Exists && Target == TSaveTarget::AGREED_REPLACEMENT && Agreed &&
+      !IsAgreedFile(FileName, *Agreed, TargetHold))
+    return TSaveAttempt::OTHER_FILE;
   if (Refused) {
-    ShowErrorMessage("Was not able to overwrite the file '" + T +
-                         "'.\nCheck that it is not in use by another program, or that it is not "
-                         "located in a network folder you don't have write access to.",
-                     SaveCaption);
+    ShowSaveFailure(FileName, TSaveFailedAt::OVERWRITE);
     return TSaveAttempt::FAILED;
   }
   // The new file is written beside the target: a folder that takes no new
   // file is told with the system's reason, not as a full disk.
   if (const FileUtils::TResult<void> Creatable = FileUtils::CanCreateFileIn(FileName); !Creatable) {
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Creatable.Reason().Text(),
-                     SaveCaption);
+    ShowSaveFailure(FileName, TSaveFailedAt::WRITE,
+                    {Translation::TSaveFailure::FILE_ERROR, Creatable.Reason().Text(), {}});
     return TSaveAttempt::FAILED;
   }
   // The user knows the project by the file chosen, not by its work copy,
@@ -299,24 +335,19 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
     if (NewLock != nullptr && Placed)
       *NewLock = std::move(Placed);
     if (!Copied) {
-      // The disk-space text only where the disk is full; else the reason.
-      const Translation::TSaveFailure& Failure = Copied.Reason();
+      Translation::TSaveFailure Failure = Copied.Reason();
       if (Failure.Kind == Translation::TSaveFailure::TARGET_APPEARED)
-        return TSaveAttempt::TARGET_APPEARED;
-      if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
-        ShowDiskFullError();
-      else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
-        ShowErrorMessage(Failure.Reason, SaveCaption);
-      else
-        ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(Failure.Reason),
-                         SaveCaption);
+        return TSaveAttempt::OTHER_FILE;
+      if (Failure.Kind != Translation::TSaveFailure::NOT_CONFIRMED)
+        Failure.Reason = Named(Failure.Reason);
+      ShowSaveFailure(FileName, TSaveFailedAt::WRITE, Failure);
       return TSaveAttempt::FAILED;
     }
     Project.SetFileName(FileName);
     Project.ClearModified();
   } catch (const std::exception& E) {
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Named(E.what()),
-                     SaveCaption);
+    ShowSaveFailure(FileName, TSaveFailedAt::WRITE,
+                    {Translation::TSaveFailure::FILE_ERROR, Named(E.what()), {}});
     return TSaveAttempt::FAILED;
   }
   return TSaveAttempt::SAVED;
@@ -324,28 +355,58 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
 
 } // namespace
 
+bool IsAgreedFile(const FileUtils::TFileName& FileName, const FileUtils::TFileIdentity& Agreed,
+                  const FileUtils::TOverwriteHold& Hold) {
+  // The held file as it was when taken: what came after that is the
+  // replacement's to find.
+  if (Hold.Holds(FileName))
+    return Hold.HeldAs() == Agreed;
+  return FileUtils::GetFileIdentity(FileName) == Agreed;
+}
+
+TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std::string& Caption,
+                                 std::optional<FileUtils::TFileIdentity>& Agreed) {
+  Agreed = FileUtils::GetFileIdentity(FileName);
+  if (!Agreed)
+    return TReplaceAnswer::GONE;
+  if (Utils::ApplicationMessageBox(
+          FileName.GetFileName() + " already exists.\nDo you want to replace it?", Caption,
+          Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) == Utils::IDYES)
+    return TReplaceAnswer::REPLACE;
+  Agreed.reset();
+  return TReplaceAnswer::KEEP;
+}
+
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TSaveTarget Target,
-                            std::unique_ptr<FileUtils::TFile>* NewLock) {
+                            std::unique_ptr<FileUtils::TFile>* NewLock,
+                            std::optional<FileUtils::TFileIdentity> Agreed) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
   if (!FileUtils::PathExists(FileName)) {
     ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
     return false;
   }
   for (;;) {
-    switch (SaveOnce(Project, FileName, Target, NewLock)) {
+    switch (SaveOnce(Project, FileName, Target, Agreed, NewLock)) {
     case TSaveAttempt::SAVED:
       return true;
     case TSaveAttempt::FAILED:
       return false;
-    case TSaveAttempt::TARGET_APPEARED:
-      // Another program put a file there while the project was written: the
-      // user is asked again, as the file dialog asks of a file it finds.
-      if (Utils::ApplicationMessageBox(
-              FileName.GetFileName() + " already exists.\nDo you want to replace it?", SaveCaption,
-              Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) != Utils::IDYES)
+    case TSaveAttempt::OTHER_FILE:
+      // Another program put a file there, or in the agreed one's place, while
+      // the project was written: the user is asked again about that file, as
+      // the file dialog asks of a file it finds. Where it went meanwhile, the
+      // name is free.
+      switch (AskAgainToReplace(FileName, SaveCaption, Agreed)) {
+      case TReplaceAnswer::REPLACE:
+        Target = TSaveTarget::AGREED_REPLACEMENT;
+        break;
+      case TReplaceAnswer::KEEP:
         return false;
-      Target = TSaveTarget::AGREED_REPLACEMENT;
+      case TReplaceAnswer::GONE:
+        Target = TSaveTarget::FREE_NAME;
+        break;
+      }
       break;
     }
   }

@@ -15,6 +15,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "Platform/System/FileIdentity.h"
 #include "Platform/System/Memory.h"
 
 namespace ClassLib {
@@ -152,8 +153,9 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
   return Files;
 }
 
-std::optional<std::vector<std::string>> TOpenDialog::Accept(const std::vector<std::string>& Chosen,
-                                                            bool& FirstExisted) {
+std::optional<std::vector<std::string>>
+TOpenDialog::Accept(const std::vector<std::string>& Chosen, bool& FirstExisted,
+                    std::optional<Platform::TFileIdentity>& First) {
   namespace fs = std::filesystem;
   const std::vector<TFilter> Filters = ParseFilter(MRequest.Filter);
   std::string Extension = ExtensionOf(MRequest.DefaultExt);
@@ -176,6 +178,9 @@ std::optional<std::vector<std::string>> TOpenDialog::Accept(const std::vector<st
     const std::string Full = File.string();
     std::error_code Error;
     const bool Exists = fs::exists(File, Error);
+    // Taken before the question: the user's answer is about this file.
+    Platform::TFileIdentity Identity;
+    const bool Identified = Exists && Platform::GetFileIdentity(Full, Identity);
     if (MRequest.Options.Contains(ofPathMustExist) && !fs::is_directory(Folder(File), Error))
       return Refuse(MRequest.Title, Full + "\nPath does not exist.\nCheck the path and try again."),
              std::nullopt;
@@ -195,8 +200,10 @@ std::optional<std::vector<std::string>> TOpenDialog::Accept(const std::vector<st
                                      Utils::MB_YESNO | Utils::MB_ICONWARNING |
                                          Utils::MB_DEFBUTTON2) != Utils::IDYES)
       return std::nullopt;
-    if (Files.empty())
+    if (Files.empty()) {
       FirstExisted = Exists;
+      First = Identified ? std::optional(Identity) : std::nullopt;
+    }
     Files.push_back(Full);
     if (!MRequest.Options.Contains(ofAllowMultiSelect))
       break;
@@ -216,11 +223,13 @@ bool TOpenDialog::Execute() {
     if (!Chosen)
       return false;
     bool FirstExisted = false;
-    const std::optional<std::vector<std::string>> Files = Accept(*Chosen, FirstExisted);
+    std::optional<Platform::TFileIdentity> First;
+    const std::optional<std::vector<std::string>> Files = Accept(*Chosen, FirstExisted, First);
     if (!Files)
       continue;
     MFiles = *Files;
     MChosenFileExisted = FirstExisted;
+    MChosenFileIdentity = First;
     MRequest.FileName = MFiles.front();
     if (!MRequest.Options.Contains(ofNoChangeDir)) {
       const std::string Where = Folder(std::filesystem::path(MRequest.FileName)).string();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/ClassLib/Classes.h"
+#include "Platform/System/FileIdentity.h"
 
 namespace ClassLib {
 
@@ -84,6 +85,12 @@ public:
   // a save dialog with ofOverwritePrompt, the user agreed to replace it; else
   // the name was free then, and a file found there later is another one.
   bool GetChosenFileExisted() const { return MChosenFileExisted; }
+  // Which file stood at the first chosen name when the dialog took it, taken
+  // before the question whether to replace it: the one file the user agreed
+  // to replace. None where none stood there (or it went before the look).
+  const std::optional<Platform::TFileIdentity>& GetChosenFileIdentity() const {
+    return MChosenFileIdentity;
+  }
 
   // Shows the dialog; true when the user chose.
   virtual bool Execute();
@@ -94,13 +101,15 @@ protected:
 
 private:
   // Full names with the default extension, or none when a name is refused;
-  // FirstExisted tells whether a file stood at the first.
+  // FirstExisted tells whether a file stood at the first, First which.
   std::optional<std::vector<std::string>> Accept(const std::vector<std::string>& Chosen,
-                                                 bool& FirstExisted);
+                                                 bool& FirstExisted,
+                                                 std::optional<Platform::TFileIdentity>& First);
   std::optional<std::vector<std::string>> AskUser();
   TFileDialogRequest MRequest;
   std::vector<std::string> MFiles;
   bool MChosenFileExisted = false;
+  std::optional<Platform::TFileIdentity> MChosenFileIdentity;
 };
 
 // The save dialog: with ofOverwritePrompt an existing file is replaced only

@@ -235,12 +235,15 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
   // The new file was made private.
   if (MPrivacy == TPrivacy::BY_UMASK && !TakeOverPermissions(MNewFile, MPermissionsFrom))
     return false;
-  // Another file put in the agreed one's place meanwhile is not the caller's
-  // to replace; where the agreed one is gone, the new file goes only where
-  // nothing is. (What comes between this look and the rename, no call can
-  // keep out on a file system without locks.)
+  // Another file put in the agreed one's place meanwhile, or the agreed one
+  // written since, is not the caller's to replace; where the agreed one is
+  // gone, the new file goes only where nothing is. (What comes between this
+  // look and the rename, no call can keep out on a file system without
+  // locks.)
+  TFileIdentity Now;
   if (How == TPlacement::REPLACE && MReplaceOnly != -1 &&
-      !NamesOpenFile(MTarget, MReplaceOnly, TAtLink::ITSELF)) {
+      !(NamesOpenFile(MTarget, MReplaceOnly, TAtLink::ITSELF) && GetNameIdentity(MTarget, Now) &&
+        Now == MAgreed)) {
     if (NameExists(MTarget)) {
       errno = EEXIST;
       return false;

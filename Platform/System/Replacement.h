@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/System/FileIdentity.h"
 #include "Platform/System/Files.h"
 
 // The one composition of replacing a file as a whole by a new one: every
@@ -86,13 +87,17 @@ public:
   // or Place does not again. Data written through another descriptor of
   // the file counts as well.
   bool Sync();
-  // For a caller that agreed to replace the file open as Fd and could not
-  // keep others from it (a file system without locks): a placement that
-  // replaces takes the target's place only while the target is that file;
-  // where another file stands there, it fails with EEXIST and that file
-  // stays, and where none does, it places the new file as ONLY_NEW. Fd stays
-  // the caller's, and open until Place.
-  void ReplaceOnly(int Fd) { MReplaceOnly = Fd; }
+  // For a caller that agreed to replace the file open as Fd, as it was then
+  // (Agreed), and could not keep others from it (a file system without
+  // locks): a placement that replaces takes the target's place only while
+  // the target is that file, unchanged; where another file stands there, or
+  // that one was written meanwhile, it fails with EEXIST and that file stays,
+  // and where none does, it places the new file as ONLY_NEW. Fd stays the
+  // caller's, and open until Place.
+  void ReplaceOnly(int Fd, const TFileIdentity& Agreed) {
+    MReplaceOnly = Fd;
+    MAgreed = Agreed;
+  }
 
   // Puts the new file in the target's place as the header says, writing it
   // through first. False with errno when that fails: the new file is then
@@ -114,6 +119,7 @@ private:
   bool MSynced = false;
   bool MPlaced = false;
   int MReplaceOnly = -1;
+  TFileIdentity MAgreed;
 };
 
 // The name of the new file of a replacement of the file named TargetName

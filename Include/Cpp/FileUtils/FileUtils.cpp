@@ -152,6 +152,13 @@ bool MayWriteFile(const TFileName& FileName) {
   return Platform::MayWriteFile(FileName.GetFileName());
 }
 
+std::optional<TFileIdentity> GetFileIdentity(const TFileName& FileName) {
+  TFileIdentity Identity;
+  if (!Platform::GetFileIdentity(FileName.GetFileName(), Identity))
+    return std::nullopt;
+  return Identity;
+}
+
 std::int64_t FileSize(const TFileName& FileName) {
   TRACK("FileSize");
   TFile File(FileName, TFile::OPEN_READ, TFile::SHARE_READ);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -11,6 +12,7 @@
 #include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/Progress.h"
 #include "Include/Cpp/Utils/Shared.h"
+#include "Platform/System/FileIdentity.h"
 
 // Questions to the file system about files and folders, and changes to them.
 // Open and sharing modes are those of TFile. Work files, holds and the
@@ -42,6 +44,10 @@ std::int64_t FileSize(const TFileName& FileName);
 // Whether this process may change the file: it is not read-only and the
 // system would let it be opened for writing. Holders are not asked.
 bool MayWriteFile(const TFileName& FileName);
+// Which file stands at the name (a symbolic link followed) now, as a question
+// about it is put to the user; none where nothing is there.
+using TFileIdentity = Platform::TFileIdentity;
+std::optional<TFileIdentity> GetFileIdentity(const TFileName& FileName);
 
 // Read-only is a file without write permission; clearing gives its owner
 // write permission. A missing file raises EFileUtilsError.

@@ -16,6 +16,7 @@
 
 #include "Glossdesk/Forms/ProjectCommands.h"
 #include "Glossdesk/Forms/ProjectFiles.h"
+#include "Glossdesk/Forms/SelectExportLangGUI.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/WorkFiles.h"
@@ -1284,6 +1285,133 @@ TEST_F(LocklessFileCommands, SaveAsOverAFileThatCannotBeLockedReplacesOnlyTheFil
   EXPECT_EQ(FilesStartingWith(Lockless, "."), std::vector<std::string>{});
   delete EditorA;
   EditorA = nullptr;
+}
+
+// Answers the boxes in turn from Answers (OK past their end), recording them,
+// and runs Meanwhile once while the first is up: what another program does
+// while the user reads the question.
+class TAnsweringWhileAsked : public Utils::AMessageBoxHandler {
+public:
+  TAnsweringWhileAsked(std::vector<int> Answers, std::function<void()> Meanwhile)
+      : MAnswers(std::move(Answers)), MMeanwhile(std::move(Meanwhile)),
+        MPrevious(Utils::SetMessageBoxHandler(this)) {}
+  ~TAnsweringWhileAsked() override { Utils::SetMessageBoxHandler(MPrevious); }
+  TAnsweringWhileAsked(const TAnsweringWhileAsked&) = delete;
+  TAnsweringWhileAsked& operator=(const TAnsweringWhileAsked&) = delete;
+
+  int MessageBox(const Utils::TMessageBoxRequest& Request) override {
+    Shown.emplace_back(Request.Caption, Request.Text);
+    if (Shown.size() == 1 && MMeanwhile)
+      MMeanwhile();
+    return Shown.size() <= MAnswers.size() ? MAnswers[Shown.size() - 1] : Utils::IDOK;
+  }
+
+  // Each box's caption and text.
+  std::vector<std::pair<std::string, std::string>> Shown;
+
+private:
+  std::vector<int> MAnswers;
+  std::function<void()> MMeanwhile;
+  Utils::AMessageBoxHandler* MPrevious;
+};
+
+// Every command that asks whether to replace a file (Save As and the exports
+// of a language database and a translator's file), on a mount without locks
+// and on a disk: the user's Yes is about the file there at the question. Two
+// editors asked at once, both users saying Yes: the other editor, first,
+// saves its project over the file, and keeps it open; this one then asks
+// again about that file, where No keeps it and Yes replaces it (where the
+// other's hold cannot be seen). A file that went meanwhile, or that stayed
+// as it was, is written without a second question.
+TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatFile) {
+  OpenForWriting("Mine");
+  Testing::RunIdle();
+  struct TRoad {
+    const char* Name;
+    const char* Caption;
+    const char* Extension;
+    std::function<void()> Run;
+  };
+  const TRoad Roads[] = {
+      {"Save As", "Save Translation Project", ".ctrprj",
+       [this] {
+         Modify();
+         Window->SaveProjectAs();
+       }},
+      {"language database", "Export Language DB", ".cldb",
+       [this] { Window->ExportLanguageDBAction->Execute(); }},
+      {"translator's file", "Export Translator's File", ".ctrf",
+       [this] {
+         Modals->Expect("SelectExportLangForm", [](TCustomForm& Form) {
+           dynamic_cast<Glossdesk::TSelectExportLangForm&>(Form).OKBtn->Click();
+         });
+         Window->ExportTranslatorsFileAction->Execute();
+       }},
+  };
+  enum TMeanwhile { REPLACED, GONE, UNTOUCHED };
+  struct TCase {
+    const char* Name;
+    bool NoLocks;
+    TMeanwhile Meanwhile;
+    int Again; // the answer to a second question
+  };
+  const TCase Cases[] = {
+      {"no locks, replaced, No", true, REPLACED, Utils::IDNO},
+      {"a disk, replaced, No", false, REPLACED, Utils::IDNO},
+      {"no locks, replaced, Yes", true, REPLACED, Utils::IDYES},
+      {"no locks, gone", true, GONE, Utils::IDNO},
+      {"a disk, gone", false, GONE, Utils::IDNO},
+      {"no locks, untouched", true, UNTOUCHED, Utils::IDNO},
+      {"a disk, untouched", false, UNTOUCHED, Utils::IDNO},
+  };
+  int Round = 0;
+  for (const TRoad& Road : Roads) {
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Road.Name) + ": " + Case.Name);
+      const std::string Target =
+          (Case.NoLocks ? Lockless : Files) + "/E" + std::to_string(++Round) + Road.Extension;
+      const std::string Earlier = ReadWholeFile(WriteProject(Target, "earlier"));
+      const std::optional<FileUtils::TFileIdentity> AskedOfOther =
+          FileUtils::GetFileIdentity(Target);
+      Translation::TTranslationProject Theirs(Temp + "/Theirs" + std::to_string(Round) + ".work",
+                                              "EN");
+      Theirs.SetLabel("theirs");
+      std::unique_ptr<FileUtils::TFile> TheirLock;
+      std::string TheirFile;
+      TAnsweringWhileAsked Answers({Utils::IDYES, Case.Again}, [&] {
+        if (Case.Meanwhile == REPLACED) {
+          EXPECT_TRUE(Glossdesk::SaveTranslationProject(Theirs, Target,
+                                                        Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
+                                                        &TheirLock, AskedOfOther));
+          TheirFile = ReadWholeFile(Target);
+        } else if (Case.Meanwhile == GONE) {
+          fs::remove(Target);
+        }
+      });
+      const bool AskedAgain = Case.Meanwhile == REPLACED;
+      const bool Written = !AskedAgain || Case.Again == Utils::IDYES;
+      Dialogs().Expect(Road.Caption, {Target});
+      if (!Written)
+        Dialogs().ExpectCancel(Road.Caption);
+      const std::string Question = Target + " already exists.\nDo you want to replace it?";
+      std::vector<std::pair<std::string, std::string>> Expected = {{Road.Caption, Question}};
+      if (AskedAgain)
+        Expected.emplace_back(Road.Caption, Question);
+      if (Written && Case.NoLocks && Road.Caption == std::string(Glossdesk::SaveCaption))
+        Expected.emplace_back(Road.Caption,
+                              "The file '" + Target +
+                                  "' cannot be locked on its file system, so other editors may "
+                                  "open and change it while it is open here.");
+      Road.Run();
+      EXPECT_EQ(Answers.Shown, Expected);
+      EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+      const std::string Now = ReadWholeFile(Target);
+      EXPECT_EQ(Now == TheirFile, !Written) << "the other editor's file is there";
+      EXPECT_EQ(Now == Earlier, false) << "the earlier file is there";
+      EXPECT_EQ(FilesStartingWith(Case.NoLocks ? Lockless : Files, "."),
+                std::vector<std::string>{});
+    }
+  }
 }
 
 // A process of its own that runs its part once told to Go, so that it runs

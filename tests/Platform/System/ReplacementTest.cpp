@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/System/FileIdentity.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Replacement.h"
 #include "tests/support/FuseMount.h"
@@ -298,9 +299,9 @@ TEST_F(PlatformReplacement, AFileThatReplacedTheClaimMeanwhileStays) {
 }
 
 // A caller that agreed to replace a file it could not keep others from
-// replaces that file only: another file put in its place meanwhile stays
-// (EEXIST), and where the agreed file is gone the new one goes where nothing
-// is.
+// replaces that file only, as it was when agreed: another file put in its
+// place meanwhile stays (EEXIST), and so does the agreed one written since;
+// where the agreed file is gone the new one goes where nothing is.
 TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
   struct TCase {
     const char* Name;
@@ -319,6 +320,14 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
          ASSERT_EQ(rename(Other.c_str(), Target.c_str()), 0);
        },
        EEXIST, "another program's"},
+      {"written in place",
+       [&] {
+         const int Fd = open(Target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         ASSERT_NE(Fd, -1);
+         ASSERT_EQ(write(Fd, " and more", 9), 9);
+         close(Fd);
+       },
+       EEXIST, "agreed and more"},
       {"gone", [&] { ASSERT_EQ(unlink(Target.c_str()), 0); }, 0, "new"},
   };
   for (const TCase& Case : Cases) {
@@ -327,8 +336,10 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
     const int Agreed = open(Target.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_NE(Agreed, -1);
     {
+      TFileIdentity AsAgreed;
+      ASSERT_TRUE(GetOpenFileIdentity(Agreed, AsAgreed));
       TReplacement Replacement(Target);
-      Replacement.ReplaceOnly(Agreed);
+      Replacement.ReplaceOnly(Agreed, AsAgreed);
       std::int64_t Done = 0;
       ASSERT_TRUE(Replacement.Make());
       ASSERT_TRUE(WriteFileAt(Replacement.Descriptor(), 0, "new", 3, Done));

@@ -81,7 +81,7 @@ void TFileReplacement::Sync() {
 }
 
 void TFileReplacement::ReplaceOnly(const TOverwriteHold& Held) {
-  MReplacement->ReplaceOnly(Held.MFd);
+  MReplacement->ReplaceOnly(Held.MFd, Held.HeldAs());
 }
 
 TResult<void> TFileReplacement::Commit(TReplace How, TUnconfirmed Unconfirmed) {

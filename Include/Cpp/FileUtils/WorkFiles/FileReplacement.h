@@ -91,10 +91,11 @@ public:
   // TFile::Sync does; Commit then does not again.
   void Sync();
   // Where Held holds Target without keeping others from it
-  // (TOverwriteHeld::UNENFORCED): Commit with ALWAYS replaces only that file.
-  // Another file found in its place fails Commit with a reason that
-  // AlreadyExists, and stays; where none is, the new file goes there as with
-  // ONLY_NEW. Held must hold its file until Commit.
+  // (TOverwriteHeld::UNENFORCED): Commit with ALWAYS replaces only that file,
+  // as it was when held. Another file found in its place, or that one
+  // written since, fails Commit with a reason that AlreadyExists, and stays;
+  // where none is, the new file goes there as with ONLY_NEW. Held must hold
+  // its file until Commit.
   void ReplaceOnly(const TOverwriteHold& Held);
   // Puts the new file in Target's place as the class says. The reason when
   // that fails: the new file is then removed, or, where it took Target's

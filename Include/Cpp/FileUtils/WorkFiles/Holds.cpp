@@ -2,6 +2,7 @@
 
 #include "Include/Cpp/FileUtils/PlatformOpens_p.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/FileIdentity.h"
 #include "Platform/System/Files.h"
 
 namespace FileUtils {
@@ -33,6 +34,8 @@ TOverwriteHeld TOverwriteHold::Hold(const TFileName& FileName) {
   const TResult<int> Fd = OpenExisting(FileName, TOpenMode::READ_WRITE, TShareMode::NONE);
   if (!Fd || !Keep(*Fd))
     return TOverwriteHeld::NOT;
+  MHeldAs = {};
+  Platform::GetOpenFileIdentity(*Fd, MHeldAs);
   return Platform::SharingEnforced(*Fd) ? TOverwriteHeld::ALONE : TOverwriteHeld::UNENFORCED;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/Result.h"
 
 // Files kept open, without reading or writing them, so that other programs
@@ -49,6 +50,12 @@ class TOverwriteHold : public TFileHold {
 public:
   // Holds FileName, letting go of what was held before.
   TOverwriteHeld Hold(const TFileName& FileName);
+  // The file held as it was when it was taken: a replacement that
+  // ReplaceOnly it replaces it only as it was then.
+  const TFileIdentity& HeldAs() const { return MHeldAs; }
+
+private:
+  TFileIdentity MHeldAs;
 };
 
 // Keeps a file from being deleted while it lives, without reading or

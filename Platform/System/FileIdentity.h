@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Which file a name stands for at a moment, as far as a look can tell: the
+// file itself (its device and inode) and the state of its contents (size and
+// last change). A question put to the user about "the file there" is about
+// that file; another one at the name, or the same one written meanwhile, is
+// no longer it.
+namespace Platform {
+
+struct TFileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::int64_t Size = 0;
+  std::int64_t ModifiedSeconds = 0;
+  std::int64_t ModifiedNanoseconds = 0;
+
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file at Path, symbolic links followed; false with
+// errno when there is none.
+bool GetFileIdentity(const std::string& Path, TFileIdentity& Identity);
+// The identity of the file at Path itself, a symbolic link taken as itself.
+bool GetNameIdentity(const std::string& Path, TFileIdentity& Identity);
+// The identity of the open file Fd.
+bool GetOpenFileIdentity(int Fd, TFileIdentity& Identity);
+
+} // namespace Platform
