@@ -106,7 +106,8 @@ struct TDispatchWork {
   void (*LoopStarts)();
   void (*LoopEnds)();
 };
-// Registers Work (static; null for none).
+// Registers Work (static), once: the one service whose work the events are.
+// A second registration ends the program (REQUIRE).
 void SetDispatchWork(const TDispatchWork* Work);
 
 // The scope of one dispatched event, as RaiseEvent and RunAsEvent open it:
