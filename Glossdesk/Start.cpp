@@ -111,6 +111,9 @@ int RunEditor(int& argc, char** argv) {
   std::optional<ClassLib::TApplication> Application;
   Application.emplace(argc, argv);
   const TApplicationMessagesHook Messages;
+  // What the settings file could not take, or held damaged, is told in a
+  // box, from the start's first setting on.
+  InstallSettingsNotices();
   Application->SetTitle(GetProgramTitle());
   // The primary screen's work area decides.
   const std::vector<ClassLib::TRect> WorkAreas = ClassLib::Screen->GetMonitorWorkAreas();
