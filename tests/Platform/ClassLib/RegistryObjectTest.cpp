@@ -18,6 +18,7 @@
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/FatalStandIn.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScratchFolder.h"
@@ -627,4 +628,25 @@ TEST_F(RegistryInEvents, AFailureForSomethingThatIsNoFileNamesIt) {
   };
   Action->Execute();
   EXPECT_EQ(NotAFile, std::vector<std::string>{Folder / "Registry.txt"});
+}
+
+// The registry is the dispatch's work; a second registrant is refused, so
+// that no service takes the events away from it unseen, and the registry's
+// work goes on.
+TEST_F(RegistryInEvents, ASecondWorkOfTheDispatchIsRefused) {
+  static int Begun = 0;
+  static const TDispatchWork Other{
+      .Begin = [] { return static_cast<std::size_t>(++Begun); },
+      .Drop = [](std::size_t) {},
+      .End = [] {},
+      .LoopStarts = [] {},
+      .LoopEnds = [] {},
+  };
+  EXPECT_INVARIANT(SetDispatchWork(&Other), "DispatchWork == nullptr",
+                   "the dispatch's work is registered once");
+  Action->OnExecute = [](TObject*) { Write("A", 1); };
+  const long Replaced = Platform::Testing::RegistryReplacementCount();
+  Action->Execute();
+  EXPECT_EQ(Begun, 0);
+  EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 1);
 }
