@@ -2,13 +2,22 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/SearchGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Start.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Instances.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -75,6 +84,113 @@ TEST_F(DesktopArea, AWaitWithMessagesLetsTheEditorsEventsRunWhileTheHookLives) {
   }
   // The handler it replaced, none, is back.
   EXPECT_EQ(SetProcessMessagesHandler(nullptr), nullptr);
+}
+
+// The editor's start in process, its windows made as RunEditor makes them,
+// with its settings notices, in a world of its own below a scratch folder.
+class EditorStart : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    fs::create_directories(Registry);
+    Platform::Testing::SetRegistryFolder(Registry);
+    Platform::SetRuntimeFolder(Scratch.Path());
+    const char* const Arguments[] = {"Glossdesk", "/NS"};
+    Glossdesk::SetCommandLine(2, Arguments);
+    TGuiTest::SetUp();
+    Glossdesk::InstallSettingsNotices();
+  }
+  void TearDown() override {
+    Stop();
+    TGuiTest::TearDown();
+    ClassLib::SetRegistryFailureHandler(nullptr);
+    ClassLib::SetRegistryDamageHandler(nullptr);
+    Platform::SetRuntimeFolder("");
+    Platform::Testing::SetRegistryFolder("");
+  }
+  void Start() {
+    std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree> Splash;
+    Glossdesk::CreateEditorForms(*App, Splash);
+  }
+  // Ends the run as RunEditor does; the next start is a new run.
+  void Stop() {
+    if (Glossdesk::MainForm != nullptr)
+      Glossdesk::MainForm->Free();
+    Glossdesk::MainForm = nullptr;
+    if (Glossdesk::GlobalsModule != nullptr)
+      Glossdesk::GlobalsModule->Free();
+    Glossdesk::GlobalsModule = nullptr;
+    // The application's, which RunEditor leaves to it.
+    if (Glossdesk::SearchForm != nullptr)
+      Glossdesk::SearchForm->Free();
+    Glossdesk::SearchForm = nullptr;
+    Glossdesk::Testing::ForgetSettingsNotice();
+  }
+
+  TScratchFolder Scratch;
+  const std::string Registry = Scratch / "registry";
+  const std::string File = Registry + "/Registry.txt";
+  TEnvironmentVariable Tmp{"TMP", Scratch.Path()};
+  TEnvironmentVariable Documents{"XDG_DOCUMENTS_DIR", Scratch.Path()};
+};
+
+// 4 KiB of random bytes, the same each run.
+std::string RandomBytes() {
+  std::mt19937 Generator(4096);
+  std::string Bytes(4096, '\0');
+  for (char& Byte : Bytes)
+    Byte = static_cast<char>(Generator() & 0xFF);
+  return Bytes;
+}
+
+// A settings file that cannot be read is told at the start, once, in the
+// box of the settings: damaged bytes were kept beside and the settings
+// started anew; something that is no file at all is named as such.
+TEST_F(EditorStart, ASettingsFileThatCannotBeReadIsToldOnceAtTheStart) {
+  const std::string Damaged = RandomBytes();
+  const struct {
+    const char* What;
+    std::function<void()> Make;
+    std::string Text;
+    // The copy of the damaged bytes that is kept, if any.
+    std::string Kept;
+  } Cases[] = {
+      {"random bytes", [&] { TestSupport::WriteWholeFile(File, Damaged); },
+       "Your settings could not be read and were started anew. The damaged settings file was "
+       "kept as " +
+           Registry + "/Registry.damaged-1.txt.",
+       Registry + "/Registry.damaged-1.txt"},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(File.c_str(), 0600), 0); },
+       "Your settings could not be saved: " + File + " is not a regular file", ""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    fs::remove_all(Registry);
+    fs::create_directories(Registry);
+    Case.Make();
+    Boxes->Expect("Glossdesk", Case.Text, Utils::IDOK);
+    const std::size_t Shown = Boxes->GetShown().size();
+    Start();
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u) << "one box at the start";
+    // A command that stores a setting tells nothing more.
+    Glossdesk::MainForm->UseUpperCaseUnderscoreIDsMItem->Click();
+    EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u);
+    Stop();
+    if (Case.Kept.empty()) {
+      EXPECT_FALSE(fs::is_regular_file(File)) << "never written over";
+      continue;
+    }
+    EXPECT_EQ(TestSupport::ReadWholeFile(Case.Kept), Damaged);
+    // The settings started anew are stored and read at the next start,
+    // which tells nothing.
+    ClassLib::TRegistry Settings;
+    ASSERT_TRUE(Settings.OpenKey("\\Software\\Calmora\\Glossdesk\\Settings", false));
+    EXPECT_EQ(Settings.ReadInteger("UppercaseIDs"), 0);
+    Start();
+    EXPECT_FALSE(Glossdesk::MainForm->UseUpperCaseUnderscoreIDsMItem->GetChecked());
+    Stop();
+    EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u);
+  }
 }
 
 // The program in an environment of its own below Scratch.
