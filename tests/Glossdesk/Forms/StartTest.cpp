@@ -320,36 +320,13 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   EXPECT_FALSE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
 }
 
-// The editor's settings on a small file system that is full (the editor ran
-// once before: B was opened last, A before it), started on A, second in the
-// reopen list, on a private X server. The editor opens A, says once that
-// its settings could not be saved, and goes on until File > Exit ends it
-// normally: no fault report. Skipped where a file system cannot be mounted,
-// or Xvfb or xdotool is missing.
-TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
-  TScratchFolder Scratch;
-  const std::string Config = Scratch / "config";
-  fs::create_directories(Config);
-  TestSupport::TSmallDisk Disk(Config, 256 * 1024);
-  if (!Disk.Mounted())
-    GTEST_SKIP() << Disk.Reason();
-  const TKeysOnADisplay Keys;
-  if (!Keys.Missing().empty())
-    GTEST_SKIP() << Keys.Missing();
+// Starts the editor on A, with its settings in Config, on the private X
+// server of Keys: the window names the project, one box of the settings
+// comes and is answered by Enter, and File > Exit by keys ends the editor
+// normally: no fault report.
+void ExpectOneSettingsBoxAndANormalEnd(const TKeysOnADisplay& Keys, const TScratchFolder& Scratch,
+                                       const std::string& Config, const std::string& A) {
   const std::string& Xdotool = Keys.Xdotool;
-  const std::string A = Scratch / "A.ctrprj";
-  const std::string B = Scratch / "B.ctrprj";
-  fs::copy_file(EXAMPLE_PROJECT, A);
-  fs::copy_file(EXAMPLE_PROJECT, B);
-  Platform::Testing::SetRegistryFolder(Config + "/Calmora");
-  {
-    ClassLib::TRegistry Registry;
-    ASSERT_TRUE(Registry.OpenKey("Software\\Calmora\\Glossdesk\\File History", true));
-    Registry.WriteString("H0", B);
-    Registry.WriteString("H1", A);
-  }
-  Platform::Testing::SetRegistryFolder("");
-  TestSupport::FillDiskUp(Config);
   const TProgramOnADisplay Environment(Keys, Scratch, Config);
   const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", A});
   ASSERT_GT(Pid, 0);
@@ -412,6 +389,54 @@ TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
   }
   EXPECT_EQ(ExitCode, 0);
   EXPECT_FALSE(fs::exists(Scratch / "data/Calmora/Faultpost/Faultpost.msg"));
+}
+
+// The editor's settings on a small file system that is full (the editor ran
+// once before: B was opened last, A before it), started on A, second in the
+// reopen list, on a private X server. The editor opens A, says once that
+// its settings could not be saved, and goes on until File > Exit ends it
+// normally: no fault report. Skipped where a file system cannot be mounted,
+// or Xvfb or xdotool is missing.
+TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
+  TScratchFolder Scratch;
+  const std::string Config = Scratch / "config";
+  fs::create_directories(Config);
+  TestSupport::TSmallDisk Disk(Config, 256 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string A = Scratch / "A.ctrprj";
+  const std::string B = Scratch / "B.ctrprj";
+  fs::copy_file(EXAMPLE_PROJECT, A);
+  fs::copy_file(EXAMPLE_PROJECT, B);
+  Platform::Testing::SetRegistryFolder(Config + "/Calmora");
+  {
+    ClassLib::TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("Software\\Calmora\\Glossdesk\\File History", true));
+    Registry.WriteString("H0", B);
+    Registry.WriteString("H1", A);
+  }
+  Platform::Testing::SetRegistryFolder("");
+  TestSupport::FillDiskUp(Config);
+  ExpectOneSettingsBoxAndANormalEnd(Keys, Scratch, Config, A);
+}
+
+// A settings file of random bytes: the editor, started on A, says once that
+// its settings could not be read and goes on; the bytes are kept beside.
+TEST(EditorProgram, ADamagedSettingsFileIsToldOnceAndTheEditorGoesOn) {
+  TScratchFolder Scratch;
+  const std::string Config = Scratch / "config";
+  fs::create_directories(Config + "/Calmora");
+  TestSupport::WriteWholeFile(Config + "/Calmora/Registry.txt", RandomBytes());
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string A = Scratch / "A.ctrprj";
+  fs::copy_file(EXAMPLE_PROJECT, A);
+  ExpectOneSettingsBoxAndANormalEnd(Keys, Scratch, Config, A);
+  EXPECT_EQ(TestSupport::ReadWholeFile(Config + "/Calmora/Registry.damaged-1.txt"), RandomBytes());
 }
 
 } // namespace
