@@ -51,7 +51,7 @@ public:
 
   // Ends the batch; the outermost writes the changes, and raises
   // ERegistryException with the system's reason when they cannot be stored
-  // (none of them is then).
+  // (none of those made since the last nested message loop is then).
   void Commit();
 
 private:
