@@ -92,8 +92,13 @@ void CreateEditorForms(ClassLib::TApplication& Application,
   }
   MainForm->Initialize();
   // Written before the run, whose commands write theirs on their own; a
-  // failure is told, now that the main window is there.
+  // failure is told, now that the main window is there. The program's key,
+  // made at the first start, is opened to write: a settings file that can
+  // be neither read nor written is told now, not at the first setting that
+  // a command stores.
   try {
+    ClassLib::TRegistry Registry;
+    Registry.OpenKeyForWriting(GlobalsModule->RegistryKey->GetKey());
     Settings.Commit();
   } catch (const ClassLib::ERegistryException& E) {
     TellSettingsNotSaved(E);
@@ -111,6 +116,9 @@ int RunEditor(int& argc, char** argv) {
   std::optional<ClassLib::TApplication> Application;
   Application.emplace(argc, argv);
   const TApplicationMessagesHook Messages;
+  // What the settings file could not take, or held damaged, is told in a
+  // box, from the start's first setting on.
+  InstallSettingsNotices();
   Application->SetTitle(GetProgramTitle());
   // The primary screen's work area decides.
   const std::vector<ClassLib::TRect> WorkAreas = ClassLib::Screen->GetMonitorWorkAreas();

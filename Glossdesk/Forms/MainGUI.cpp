@@ -24,7 +24,6 @@
 #include "Include/Cpp/Menues/ReopenList.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
-#include "Platform/ClassLib/Registry.h"
 #include "Platform/ClassLib/ShellAPI.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Memory.h"
@@ -57,9 +56,6 @@ const unsigned ReopenListChangedAtLoad = GetReopenListChangedMessage();
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   ReadResource([this] { Design(); });
   TRACK("TMainForm::TMainForm");
-  // The settings that a command stores go to the registry as the command
-  // ends; the user hears of a failure there as of every other.
-  SetRegistryFailureHandler(&TellSettingsNotSaved);
   DragAcceptFiles(this, true);
   MFillingPage = false;
   MUpperCaseIDs = false;

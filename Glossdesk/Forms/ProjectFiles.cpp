@@ -65,8 +65,7 @@ void SaveInitialDirDialog(const std::string& Name) {
     Folder.pop_back();
   RunTellingSettingsFailure([&] {
     ClassLib::TRegistry Registry;
-    Registry.OpenKey(LastDirKey(), true);
-    // With no key open, the write fails for the reason the open did.
+    Registry.OpenKeyForWriting(LastDirKey());
     Registry.WriteString(Name, Folder);
   });
 }

@@ -12,15 +12,32 @@ namespace Glossdesk {
 namespace {
 
 bool Told = false;
+bool ToldDamaged = false;
 
 } // namespace
+
+void InstallSettingsNotices() {
+  ClassLib::SetRegistryFailureHandler(&TellSettingsNotSaved);
+  ClassLib::SetRegistryDamageHandler(&TellSettingsDamaged);
+}
 
 void TellSettingsNotSaved(const ClassLib::ERegistryException& E) {
   if (Told)
     return;
   Told = true;
-  ShowWarningMessage("Your settings could not be saved: " +
-                         FileUtils::TFileError(E.GetSystemError()).Text(),
+  const std::string Reason = E.GetNotAFile().empty()
+                                 ? FileUtils::TFileError(E.GetSystemError()).Text()
+                                 : E.GetNotAFile() + " is not a regular file";
+  ShowWarningMessage("Your settings could not be saved: " + Reason, GetProgramName());
+}
+
+void TellSettingsDamaged(const std::string& KeptCopy) {
+  if (ToldDamaged)
+    return;
+  ToldDamaged = true;
+  ShowWarningMessage("Your settings could not be read and were started anew. The damaged "
+                     "settings file was kept as " +
+                         KeptCopy + ".",
                      GetProgramName());
 }
 
@@ -40,6 +57,7 @@ void RunTellingSettingsFailure(const std::function<void()>& Store) {
 
 void Testing::ForgetSettingsNotice() {
   Told = false;
+  ToldDamaged = false;
 }
 
 } // namespace Glossdesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace ClassLib {
 class ERegistryException;
@@ -12,8 +13,17 @@ namespace Glossdesk {
 // The editor's settings (the reopen list, the dialogs' remembered folders,
 // the windows' placement, the view switches) are conveniences: one that
 // cannot be stored is dropped, and the command that stored it goes on. The
-// user hears of it once a run, in a warning box with the system's reason;
-// more boxes would only say again that the disk is full.
+// user hears of it once a run, in a warning box with the system's reason,
+// or, where the settings file is no file at all (a pipe), with that; more
+// boxes would only say again that the disk is full. A settings file that
+// could not be read, and was written anew, is told once a run as well,
+// naming the copy of it that was kept.
+
+// Sets the layer's handlers of the failures and damaged files that no
+// caller hears (ClassLib::SetRegistryFailureHandler,
+// ClassLib::SetRegistryDamageHandler) to the boxes below; the editor's
+// start does so before it makes its windows.
+void InstallSettingsNotices();
 
 // Runs Store, which stores settings, as one change of the registry
 // (ClassLib::TRegistryBatch): whole, or, where that fails, not at all, and
@@ -24,6 +34,10 @@ void RunTellingSettingsFailure(const std::function<void()>& Store);
 // Tells that settings could not be stored: the handler of the layer's
 // failures of a command's changes (ClassLib::SetRegistryFailureHandler).
 void TellSettingsNotSaved(const ClassLib::ERegistryException& E);
+
+// Tells that the settings file could not be read, that the settings were
+// started anew, and that the old file was kept as KeptCopy.
+void TellSettingsDamaged(const std::string& KeptCopy);
 
 // The handler of the form-state savers' OnSaveError: tells the failure.
 void FormStateNotSaved(ClassLib::TObject* Sender, const ClassLib::ERegistryException& E);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "Include/Cpp/Errors/Require.h"
 #include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/SysUtils.h"
 
@@ -166,6 +167,9 @@ void AfterEvent(QObject* Context, std::function<void()> Call) {
 }
 
 void SetDispatchWork(const TDispatchWork* Work) {
+  // A second registrant would silently take the first one's events away.
+  REQUIRE(DispatchWork == nullptr, "DispatchWork == nullptr",
+          "the dispatch's work is registered once", "SetDispatchWork");
   DispatchWork = Work;
 }
 

@@ -106,12 +106,15 @@ struct TDispatchWork {
   void (*LoopStarts)();
   void (*LoopEnds)();
 };
-// Registers Work (static; null for none).
+// Registers Work (static), once: the one service whose work the events are.
+// A second registration ends the program (REQUIRE).
 void SetDispatchWork(const TDispatchWork* Work);
 
-// The scope of one dispatched event, as RaiseEvent and RunAsEvent open it:
-// a unit of the dispatch's work (TDispatchWork), ended by End; left by an
-// exception, what was changed within it goes.
+// The scope of one dispatched event, as RaiseEvent, RunAsEvent, a control's
+// MainWndProc and a menu item's Click open it: a unit of the dispatch's work
+// (TDispatchWork), ended by End; left by an exception, what was changed
+// within it since its last nested loop goes (what came before the loop is
+// finished already).
 //
 // It marks Sender, when it is a component, as dispatching one of its own
 // events (a click, a change) for the scope's life. A handler may free it, or

@@ -2,7 +2,11 @@
 #include "Platform/ClassLib/Registry.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <utility>
+
+#include "Platform/System/Registry.h"
 
 namespace ClassLib {
 
@@ -13,10 +17,32 @@ TRegistryFailureHandler& FailureHandler() {
   return Handler;
 }
 
+TRegistryDamageHandler& DamageHandler() {
+  static TRegistryDamageHandler Handler;
+  return Handler;
+}
+
+// The settings file's path where it is not a file at all, for a failure of
+// the system's Error: the user is told of that, not of the system's reason
+// (an invalid argument for a pipe).
+std::string NotAFile(int Error) {
+  return Error != 0 && Platform::IsUserRegistryPathNotAFile() ? Platform::GetUserRegistryPath()
+                                                              : std::string();
+}
+
 void TellFailure() {
-  const ERegistryException Failure("Failed to store the changes", errno);
+  const int Error = errno;
+  const ERegistryException Failure("Failed to store the changes", Error, NotAFile(Error));
   if (FailureHandler())
     FailureHandler()(Failure);
+}
+
+// Tells of the damaged files that the changes written so far have kept
+// aside. Asked after every write, so each is told as its change ends.
+void TellKeptCopies() {
+  for (const std::string& Copy : Platform::TakeKeptDamagedRegistryFiles())
+    if (DamageHandler())
+      DamageHandler()(Copy);
 }
 
 // The registry's changes of an event are the dispatch's unit of work: one
@@ -29,11 +55,13 @@ const TDispatchWork RegistryWork{
         [] {
           if (!Platform::CloseRegistryBatch())
             TellFailure();
+          TellKeptCopies();
         },
     .LoopStarts =
         [] {
           if (!Platform::SuspendRegistryBatch())
             TellFailure();
+          TellKeptCopies();
         },
     .LoopEnds = [] { Platform::ResumeRegistryBatch(); },
 };
@@ -45,31 +73,59 @@ void SetRegistryFailureHandler(TRegistryFailureHandler Handler) {
   FailureHandler() = std::move(Handler);
 }
 
-void TRegistryBatch::Commit() {
-  if (!MBatch.End())
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to store the changes", errno);
+void SetRegistryDamageHandler(TRegistryDamageHandler Handler) {
+  DamageHandler() = std::move(Handler);
 }
 
-TRegistry::TRegistry() = default;
+class TRegistryBatch::TImpl {
+public:
+  Platform::TUserRegistryBatch Batch;
+};
+
+TRegistryBatch::TRegistryBatch() : MImpl(std::make_unique<TImpl>()) {}
+
+TRegistryBatch::~TRegistryBatch() = default;
+
+void TRegistryBatch::Commit() {
+  const bool Done = MImpl->Batch.End();
+  const int Error = errno;
+  TellKeptCopies();
+  if (!Done)
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to store the changes", Error, NotAFile(Error));
+}
+
+class TRegistry::TImpl {
+public:
+  Platform::TUserRegistry Registry;
+  bool Open = false;
+};
+
+TRegistry::TRegistry() : MImpl(std::make_unique<TImpl>()) {}
 TRegistry::~TRegistry() = default;
+
+bool TRegistry::HasCurrentKey() const {
+  return MImpl->Open;
+}
 
 std::string TRegistry::Absolute(const std::string& Key) const {
   if (!Key.empty() && Key.front() == '\\')
     return Key;
-  if (!MOpen || MRegistry.CurrentPath().empty())
+  if (!MImpl->Open || MImpl->Registry.CurrentPath().empty())
     return "\\" + Key;
-  return "\\" + MRegistry.CurrentPath() + "\\" + Key;
-}
-
-bool TRegistry::Note(bool Done) {
-  MLastError = Done ? 0 : errno;
-  return Done;
+  return "\\" + MImpl->Registry.CurrentPath() + "\\" + Key;
 }
 
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
-  if (!Note(MRegistry.OpenKey(Absolute(Key), CanCreate)))
+  const bool Done = MImpl->Registry.OpenKey(Absolute(Key), CanCreate);
+  if (CanCreate) {
+    // The reason of a failure stays for OpenKeyForWriting.
+    const int Error = errno;
+    TellKeptCopies();
+    errno = Error;
+  }
+  if (!Done)
     return false;
-  MOpen = true;
+  MImpl->Open = true;
   return true;
 }
 
@@ -78,50 +134,55 @@ bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
 }
 
 void TRegistry::OpenKeyForWriting(const std::string& Key) {
-  if (!OpenKey(Key, true))
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to open key '" + Key + "'", MLastError);
+  if (OpenKey(Key, true))
+    return;
+  const int Error = errno;
+  CLASSLIB_RAISE_WITH(ERegistryException, "Failed to open key '" + Key + "'", Error,
+                      NotAFile(Error));
 }
 
 void TRegistry::CloseKey() {
-  MRegistry.CloseKey();
-  MOpen = false;
+  MImpl->Registry.CloseKey();
+  MImpl->Open = false;
 }
 
 std::string TRegistry::GetCurrentPath() const {
-  return MOpen ? MRegistry.CurrentPath() : std::string();
+  return MImpl->Open ? MImpl->Registry.CurrentPath() : std::string();
 }
 
 bool TRegistry::KeyExists(const std::string& Key) {
-  return MRegistry.KeyExists(Absolute(Key));
+  return MImpl->Registry.KeyExists(Absolute(Key));
 }
 
 bool TRegistry::DeleteKey(const std::string& Key) {
-  return Note(MRegistry.DeleteKey(Absolute(Key)));
+  const bool Done = MImpl->Registry.DeleteKey(Absolute(Key));
+  TellKeptCopies();
+  return Done;
 }
 
 bool TRegistry::ValueExists(const std::string& Name) const {
-  return MOpen && MRegistry.ValueExists(Name);
+  return MImpl->Open && MImpl->Registry.ValueExists(Name);
 }
 
 TRegDataType TRegistry::GetDataType(const std::string& Name) const {
-  if (!MOpen)
+  if (!MImpl->Open)
     return rdUnknown;
-  if (MRegistry.ReadString(Name))
+  if (MImpl->Registry.ReadString(Name))
     return rdString;
-  if (MRegistry.ReadInteger(Name))
+  if (MImpl->Registry.ReadInteger(Name))
     return rdInteger;
   return rdUnknown;
 }
 
 void TRegistry::RequireKey(const std::string& Name) const {
-  if (!MOpen)
-    CLASSLIB_RAISE_WITH(ERegistryException, "No key is open for '" + Name + "'", MLastError);
+  if (!MImpl->Open)
+    CLASSLIB_RAISE(ERegistryException, "No key is open for '" + Name + "'");
 }
 
 std::string TRegistry::ReadString(const std::string& Name) const {
   if (!ValueExists(Name))
     return std::string();
-  const std::optional<std::string> Value = MRegistry.ReadString(Name);
+  const std::optional<std::string> Value = MImpl->Registry.ReadString(Name);
   if (!Value)
     CLASSLIB_RAISE(ERegistryException, "Invalid data type for '" + Name + "'");
   return *Value;
@@ -129,45 +190,52 @@ std::string TRegistry::ReadString(const std::string& Name) const {
 
 int TRegistry::ReadInteger(const std::string& Name) const {
   RequireKey(Name);
-  if (!MRegistry.ValueExists(Name))
+  if (!MImpl->Registry.ValueExists(Name))
     CLASSLIB_RAISE(ERegistryException, "Failed to get data for '" + Name + "'");
-  const std::optional<std::int32_t> Value = MRegistry.ReadInteger(Name);
+  const std::optional<std::int32_t> Value = MImpl->Registry.ReadInteger(Name);
   if (!Value)
     CLASSLIB_RAISE(ERegistryException, "Invalid data type for '" + Name + "'");
   return *Value;
 }
 
 void TRegistry::RequireChanged(bool Done, const std::string& Name) {
-  if (!Note(Done))
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", MLastError);
+  const int Error = errno;
+  TellKeptCopies();
+  if (!Done)
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", Error,
+                        NotAFile(Error));
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   RequireKey(Name);
-  RequireChanged(MRegistry.WriteString(Name, Value), Name);
+  RequireChanged(MImpl->Registry.WriteString(Name, Value), Name);
 }
 
 void TRegistry::WriteInteger(const std::string& Name, int Value) {
   RequireKey(Name);
-  RequireChanged(MRegistry.WriteInteger(Name, Value), Name);
+  RequireChanged(MImpl->Registry.WriteInteger(Name, Value), Name);
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
-  return MOpen && Note(MRegistry.DeleteValue(Name));
+  if (!MImpl->Open)
+    return false;
+  const bool Done = MImpl->Registry.DeleteValue(Name);
+  TellKeptCopies();
+  return Done;
 }
 
 std::vector<std::string> TRegistry::ReadList(const std::string& Prefix, int Limit) const {
-  return MOpen ? MRegistry.ReadList(Prefix, Limit) : std::vector<std::string>();
+  return MImpl->Open ? MImpl->Registry.ReadList(Prefix, Limit) : std::vector<std::string>();
 }
 
 void TRegistry::PutFirstInList(const std::string& Prefix, int Limit, const std::string& Item) {
   RequireKey(Prefix);
-  RequireChanged(MRegistry.PutFirstInList(Prefix, Limit, Item), Prefix);
+  RequireChanged(MImpl->Registry.PutFirstInList(Prefix, Limit, Item), Prefix);
 }
 
 void TRegistry::TakeOutOfList(const std::string& Prefix, int Limit, const std::string& Item) {
   RequireKey(Prefix);
-  RequireChanged(MRegistry.TakeOutOfList(Prefix, Limit, Item), Prefix);
+  RequireChanged(MImpl->Registry.TakeOutOfList(Prefix, Limit, Item), Prefix);
 }
 
 } // namespace ClassLib

@@ -1,56 +1,62 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Platform/ClassLib/Classes.h"
 #include "Platform/ClassLib/SysUtils.h"
-#include "Platform/System/Registry.h"
 
 namespace ClassLib {
 
 // A registry operation that failed. Where the system refused it (a full disk,
 // no permission, a file that cannot be read), GetSystemError is the system's
 // error number; 0 where the fault is the caller's (a missing value, a value of
-// another type).
+// another type). Where the settings file's path holds something that is not
+// a file at all (a pipe, a folder), GetNotAFile is that path: the system's
+// reason then says nothing that the user can act on.
 class ERegistryException : public Exception {
 public:
-  explicit ERegistryException(std::string Message, int SystemError = 0)
-      : Exception(std::move(Message)), MSystemError(SystemError) {}
+  explicit ERegistryException(std::string Message, int SystemError = 0,
+                              std::string NotAFile = std::string())
+      : Exception(std::move(Message)), MSystemError(SystemError), MNotAFile(std::move(NotAFile)) {}
   const char* ClassName() const override { return "ERegistryException"; }
   int GetSystemError() const { return MSystemError; }
+  const std::string& GetNotAFile() const { return MNotAFile; }
 
 private:
   int MSystemError;
+  std::string MNotAFile;
 };
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
-// The registry's changes of one piece of work, written together: a batch of
-// the user's registry (Platform::TUserRegistryBatch) that tells a failure as
-// the registry object does. Opened within another batch (that of the event
-// being dispatched: the registry's changes of an event are the dispatch's
-// unit of work, Classes.h), it is part of it, and its changes are written,
-// or their failure told, when that one ends or a nested message loop
-// starts.
+// The registry's changes of one piece of work, written together, that tells
+// a failure as the registry object does. Opened within another batch (that
+// of the event being dispatched: the registry's changes of an event are the
+// dispatch's unit of work, Classes.h), it is part of it, and its changes are
+// written, or their failure told, when that one ends or a nested message
+// loop starts.
 class TRegistryBatch {
 public:
-  TRegistryBatch() = default;
-  // Left without Commit (an exception), it drops the changes made within it.
-  ~TRegistryBatch() = default;
+  TRegistryBatch();
+  // Left without Commit (an exception), it drops the changes made within it
+  // that are still to be written: a nested message loop within it has
+  // written those made before the loop already.
+  ~TRegistryBatch();
   TRegistryBatch(const TRegistryBatch&) = delete;
   TRegistryBatch& operator=(const TRegistryBatch&) = delete;
 
   // Ends the batch; the outermost writes the changes, and raises
   // ERegistryException with the system's reason when they cannot be stored
-  // (none of them is then).
+  // (none of those made since the last nested message loop is then).
   void Commit();
 
 private:
-  Platform::TUserRegistryBatch MBatch;
+  class TImpl;
+  std::unique_ptr<TImpl> MImpl;
 };
 
 // Hears a failure that no caller hears: that of the changes of an event,
@@ -59,6 +65,14 @@ private:
 // one they are dropped.
 using TRegistryFailureHandler = std::function<void(const ERegistryException& E)>;
 void SetRegistryFailureHandler(TRegistryFailureHandler Handler);
+
+// Hears that the settings file could not be read (damaged, or not ours) and
+// was written anew, its old bytes kept as KeptCopy: told as the change that
+// wrote it ends (a batch, an event, or a change outside both), once for each
+// such file. The program that tells its user sets it; without one it is not
+// told.
+using TRegistryDamageHandler = std::function<void(const std::string& KeptCopy)>;
+void SetRegistryDamageHandler(TRegistryDamageHandler Handler);
 
 // The registry object of the class library over the current user's registry
 // (HKEY_CURRENT_USER, the only root there is). It stands at a current key:
@@ -69,10 +83,9 @@ void SetRegistryFailureHandler(TRegistryFailureHandler Handler);
 // Reading a missing integer, or a value of another type than the read asks
 // for, raises ERegistryException; a missing string reads as empty. A write
 // that fails raises ERegistryException with the system's reason and changes
-// nothing; so does a write while no key is open, with the reason the last
-// open failed. Every open reads the registry again, so values that another
-// running instance wrote are seen. Within a batch, changes are kept until
-// it is written, and reads see them.
+// nothing; so does a write while no key is open. Every open reads the registry again, so values
+// that another running instance wrote are seen. Within a batch, changes are kept until it is
+// written, and reads see them.
 class TRegistry : public TObject {
 public:
   TRegistry();
@@ -80,7 +93,8 @@ public:
 
   // Makes Key current; with CanCreate a missing key is made with its missing
   // parents. False, with the current key unchanged, when the key is missing
-  // (and not to be made) or the registry cannot be read or written.
+  // (and not to be made) or the registry cannot be read or written: a key
+  // opened for writes is opened with OpenKeyForWriting, which tells why.
   bool OpenKey(const std::string& Key, bool CanCreate);
   bool OpenKeyReadOnly(const std::string& Key);
   // Makes Key current, made when missing, for the writes that follow;
@@ -91,7 +105,7 @@ public:
   // The current key's path below the root, without backslashes at its ends;
   // empty while no key is open.
   std::string GetCurrentPath() const;
-  bool HasCurrentKey() const { return MOpen; }
+  bool HasCurrentKey() const;
 
   bool KeyExists(const std::string& Key);
   bool DeleteKey(const std::string& Key);
@@ -129,16 +143,11 @@ private:
   // Key made absolute against the current key.
   std::string Absolute(const std::string& Key) const;
 
-  // Keeps errno as the last error when Done is false; Done.
-  bool Note(bool Done);
   // Raises the failure of a change that Done says has failed.
   void RequireChanged(bool Done, const std::string& Name);
 
-  Platform::TUserRegistry MRegistry;
-  bool MOpen = false;
-  // The system's reason of this object's last failed call, 0 after one that
-  // succeeded: a write while no key is open tells why the open failed.
-  int MLastError = 0;
+  class TImpl;
+  std::unique_ptr<TImpl> MImpl;
 };
 
 } // namespace ClassLib

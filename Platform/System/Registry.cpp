@@ -37,6 +37,9 @@ int LockWaitMilliseconds = 10000;
 long Replacements = 0;
 long FileReads = 0;
 
+// The copies of damaged files kept since the class library last asked.
+std::vector<std::string> KeptDamaged;
+
 std::string WithSlash(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/')
     Folder += '/';
@@ -199,11 +202,11 @@ private:
 
 // Keeps the damaged file's bytes under the first free Registry.damaged-<n>.txt
 // of its folder: a second name for the same file where the file system allows
-// it, else a copy of the bytes that were read.
-bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot) {
+// it, else a copy of the bytes that were read. Copy is the name taken.
+bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot, std::string& Copy) {
   const std::string Path = Folder + FileName;
   for (int Number = 1; Number <= 1000; ++Number) {
-    const std::string Copy = Folder + DamagedPrefix + std::to_string(Number) + DamagedSuffix;
+    Copy = Folder + DamagedPrefix + std::to_string(Number) + DamagedSuffix;
     // A settings file behind a link: the file it names is the damaged one.
     if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Copy.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return true;
@@ -280,10 +283,15 @@ bool UpdateRegistry(const std::function<bool(TRegistryData&)>& Change, TRegistry
     errno = EFBIG;
     return false;
   }
-  if (Snapshot.Damaged && !KeepDamagedFile(Folder, Snapshot))
+  std::string Copy;
+  if (Snapshot.Damaged && !KeepDamagedFile(Folder, Snapshot, Copy))
     return false;
   if (!ReplaceRegistryFile(Folder + FileName, Text))
     return false;
+  // Told only once the file was written anew: until then the damaged one
+  // still stands in its place.
+  if (Snapshot.Damaged)
+    KeptDamaged.push_back(Copy);
   Data = std::move(Updated);
   Changed = true;
   return true;
@@ -509,6 +517,18 @@ void AfterRegistryBatch(std::function<void()> Call) {
 std::string GetUserRegistryPath() {
   const std::string Folder = RegistryFolder();
   return Folder.empty() ? std::string() : Folder + FileName;
+}
+
+bool IsUserRegistryPathNotAFile() {
+  const std::string Path = GetUserRegistryPath();
+  struct stat Status {};
+  return !Path.empty() && stat(Path.c_str(), &Status) == 0 && !S_ISREG(Status.st_mode);
+}
+
+std::vector<std::string> TakeKeptDamagedRegistryFiles() {
+  std::vector<std::string> Kept;
+  Kept.swap(KeptDamaged);
+  return Kept;
 }
 
 bool TUserRegistry::OpenKey(const std::string& Key, bool CanCreate) {

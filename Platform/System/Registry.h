@@ -35,6 +35,15 @@ namespace Platform {
 // one is set). Empty when there is no home folder to put it in.
 std::string GetUserRegistryPath();
 
+// Whether that path holds something other than a regular file (a folder, a
+// pipe, a device), which the registry never reads nor writes over.
+bool IsUserRegistryPathNotAFile();
+
+// The copies of damaged registry files (Registry.damaged-<n>.txt, full
+// paths) that this process kept since it last asked, in the order kept: each
+// one once the file it keeps was written anew in its place.
+std::vector<std::string> TakeKeptDamagedRegistryFiles();
+
 // One view of the registry, positioned at a current key: the root until a key
 // is opened. Key arguments follow the registry's rule: a path that starts with
 // a backslash starts at the root, any other is below the current key; names

@@ -23,7 +23,7 @@ public:
   // value another instance wrote meanwhile is read.
   void Write(const char* Name, bool Value) const {
     ClassLib::TRegistry Registry;
-    Registry.OpenKey(SettingsKey(), true);
+    Registry.OpenKeyForWriting(SettingsKey());
     Registry.WriteBool(Name, Value);
   }
 

@@ -15,8 +15,10 @@
 #include "Glossdesk/Forms/MainGUI.h"
 #include "Glossdesk/Forms/ProjectFiles.h"
 #include "Glossdesk/Forms/SelectDefaultLangGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -75,10 +77,14 @@ protected:
     const char* const Arguments[] = {"Glossdesk"};
     Glossdesk::SetCommandLine(1, Arguments);
     TGuiTest::SetUp();
+    // As the editor's start installs them.
+    Glossdesk::InstallSettingsNotices();
     App->CreateForm(Glossdesk::GlobalsModule);
   }
   void TearDown() override {
     TGuiTest::TearDown();
+    ClassLib::SetRegistryFailureHandler(nullptr);
+    ClassLib::SetRegistryDamageHandler(nullptr);
     Glossdesk::GlobalsModule = nullptr;
     Platform::SetRuntimeFolder("");
     Platform::Testing::SetRegistryFolder("");

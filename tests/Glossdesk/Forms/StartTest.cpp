@@ -2,13 +2,22 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "Glossdesk/Forms/GlobalsGUI.h"
+#include "Glossdesk/Forms/MainGUI.h"
+#include "Glossdesk/Forms/SearchGUI.h"
+#include "Glossdesk/Forms/SettingsNotice.h"
+#include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Glossdesk/Start.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/Instances.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Registry.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -75,6 +84,113 @@ TEST_F(DesktopArea, AWaitWithMessagesLetsTheEditorsEventsRunWhileTheHookLives) {
   }
   // The handler it replaced, none, is back.
   EXPECT_EQ(SetProcessMessagesHandler(nullptr), nullptr);
+}
+
+// The editor's start in process, its windows made as RunEditor makes them,
+// with its settings notices, in a world of its own below a scratch folder.
+class EditorStart : public TestSupport::TGuiTest {
+protected:
+  void SetUp() override {
+    fs::create_directories(Registry);
+    Platform::Testing::SetRegistryFolder(Registry);
+    Platform::SetRuntimeFolder(Scratch.Path());
+    const char* const Arguments[] = {"Glossdesk", "/NS"};
+    Glossdesk::SetCommandLine(2, Arguments);
+    TGuiTest::SetUp();
+    Glossdesk::InstallSettingsNotices();
+  }
+  void TearDown() override {
+    Stop();
+    TGuiTest::TearDown();
+    ClassLib::SetRegistryFailureHandler(nullptr);
+    ClassLib::SetRegistryDamageHandler(nullptr);
+    Platform::SetRuntimeFolder("");
+    Platform::Testing::SetRegistryFolder("");
+  }
+  void Start() {
+    std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree> Splash;
+    Glossdesk::CreateEditorForms(*App, Splash);
+  }
+  // Ends the run as RunEditor does; the next start is a new run.
+  void Stop() {
+    if (Glossdesk::MainForm != nullptr)
+      Glossdesk::MainForm->Free();
+    Glossdesk::MainForm = nullptr;
+    if (Glossdesk::GlobalsModule != nullptr)
+      Glossdesk::GlobalsModule->Free();
+    Glossdesk::GlobalsModule = nullptr;
+    // The application's, which RunEditor leaves to it.
+    if (Glossdesk::SearchForm != nullptr)
+      Glossdesk::SearchForm->Free();
+    Glossdesk::SearchForm = nullptr;
+    Glossdesk::Testing::ForgetSettingsNotice();
+  }
+
+  TScratchFolder Scratch;
+  const std::string Registry = Scratch / "registry";
+  const std::string File = Registry + "/Registry.txt";
+  TEnvironmentVariable Tmp{"TMP", Scratch.Path()};
+  TEnvironmentVariable Documents{"XDG_DOCUMENTS_DIR", Scratch.Path()};
+};
+
+// 4 KiB of random bytes, the same each run.
+std::string RandomBytes() {
+  std::mt19937 Generator(4096);
+  std::string Bytes(4096, '\0');
+  for (char& Byte : Bytes)
+    Byte = static_cast<char>(Generator() & 0xFF);
+  return Bytes;
+}
+
+// A settings file that cannot be read is told at the start, once, in the
+// box of the settings: damaged bytes were kept beside and the settings
+// started anew; something that is no file at all is named as such.
+TEST_F(EditorStart, ASettingsFileThatCannotBeReadIsToldOnceAtTheStart) {
+  const std::string Damaged = RandomBytes();
+  const struct {
+    const char* What;
+    std::function<void()> Make;
+    std::string Text;
+    // The copy of the damaged bytes that is kept, if any.
+    std::string Kept;
+  } Cases[] = {
+      {"random bytes", [&] { TestSupport::WriteWholeFile(File, Damaged); },
+       "Your settings could not be read and were started anew. The damaged settings file was "
+       "kept as " +
+           Registry + "/Registry.damaged-1.txt.",
+       Registry + "/Registry.damaged-1.txt"},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(File.c_str(), 0600), 0); },
+       "Your settings could not be saved: " + File + " is not a regular file", ""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    fs::remove_all(Registry);
+    fs::create_directories(Registry);
+    Case.Make();
+    Boxes->Expect("Glossdesk", Case.Text, Utils::IDOK);
+    const std::size_t Shown = Boxes->GetShown().size();
+    Start();
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u) << "one box at the start";
+    // A command that stores a setting tells nothing more.
+    Glossdesk::MainForm->UseUpperCaseUnderscoreIDsMItem->Click();
+    EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u);
+    Stop();
+    if (Case.Kept.empty()) {
+      EXPECT_FALSE(fs::is_regular_file(File)) << "never written over";
+      continue;
+    }
+    EXPECT_EQ(TestSupport::ReadWholeFile(Case.Kept), Damaged);
+    // The settings started anew are stored and read at the next start,
+    // which tells nothing.
+    ClassLib::TRegistry Settings;
+    ASSERT_TRUE(Settings.OpenKey("\\Software\\Calmora\\Glossdesk\\Settings", false));
+    EXPECT_EQ(Settings.ReadInteger("UppercaseIDs"), 0);
+    Start();
+    EXPECT_FALSE(Glossdesk::MainForm->UseUpperCaseUnderscoreIDsMItem->GetChecked());
+    Stop();
+    EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u);
+  }
 }
 
 // The program in an environment of its own below Scratch.
@@ -204,36 +320,13 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   EXPECT_FALSE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
 }
 
-// The editor's settings on a small file system that is full (the editor ran
-// once before: B was opened last, A before it), started on A, second in the
-// reopen list, on a private X server. The editor opens A, says once that
-// its settings could not be saved, and goes on until File > Exit ends it
-// normally: no fault report. Skipped where a file system cannot be mounted,
-// or Xvfb or xdotool is missing.
-TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
-  TScratchFolder Scratch;
-  const std::string Config = Scratch / "config";
-  fs::create_directories(Config);
-  TestSupport::TSmallDisk Disk(Config, 256 * 1024);
-  if (!Disk.Mounted())
-    GTEST_SKIP() << Disk.Reason();
-  const TKeysOnADisplay Keys;
-  if (!Keys.Missing().empty())
-    GTEST_SKIP() << Keys.Missing();
+// Starts the editor on A, with its settings in Config, on the private X
+// server of Keys: the window names the project, one box of the settings
+// comes and is answered by Enter, and File > Exit by keys ends the editor
+// normally: no fault report.
+void ExpectOneSettingsBoxAndANormalEnd(const TKeysOnADisplay& Keys, const TScratchFolder& Scratch,
+                                       const std::string& Config, const std::string& A) {
   const std::string& Xdotool = Keys.Xdotool;
-  const std::string A = Scratch / "A.ctrprj";
-  const std::string B = Scratch / "B.ctrprj";
-  fs::copy_file(EXAMPLE_PROJECT, A);
-  fs::copy_file(EXAMPLE_PROJECT, B);
-  Platform::Testing::SetRegistryFolder(Config + "/Calmora");
-  {
-    ClassLib::TRegistry Registry;
-    ASSERT_TRUE(Registry.OpenKey("Software\\Calmora\\Glossdesk\\File History", true));
-    Registry.WriteString("H0", B);
-    Registry.WriteString("H1", A);
-  }
-  Platform::Testing::SetRegistryFolder("");
-  TestSupport::FillDiskUp(Config);
   const TProgramOnADisplay Environment(Keys, Scratch, Config);
   const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", A});
   ASSERT_GT(Pid, 0);
@@ -298,6 +391,54 @@ TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
   // No report of any process.
   const fs::path Reports = Scratch / "data/Calmora/Faultpost";
   EXPECT_TRUE(!fs::exists(Reports) || fs::is_empty(Reports));
+}
+
+// The editor's settings on a small file system that is full (the editor ran
+// once before: B was opened last, A before it), started on A, second in the
+// reopen list, on a private X server. The editor opens A, says once that
+// its settings could not be saved, and goes on until File > Exit ends it
+// normally: no fault report. Skipped where a file system cannot be mounted,
+// or Xvfb or xdotool is missing.
+TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
+  TScratchFolder Scratch;
+  const std::string Config = Scratch / "config";
+  fs::create_directories(Config);
+  TestSupport::TSmallDisk Disk(Config, 256 * 1024);
+  if (!Disk.Mounted())
+    GTEST_SKIP() << Disk.Reason();
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string A = Scratch / "A.ctrprj";
+  const std::string B = Scratch / "B.ctrprj";
+  fs::copy_file(EXAMPLE_PROJECT, A);
+  fs::copy_file(EXAMPLE_PROJECT, B);
+  Platform::Testing::SetRegistryFolder(Config + "/Calmora");
+  {
+    ClassLib::TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("Software\\Calmora\\Glossdesk\\File History", true));
+    Registry.WriteString("H0", B);
+    Registry.WriteString("H1", A);
+  }
+  Platform::Testing::SetRegistryFolder("");
+  TestSupport::FillDiskUp(Config);
+  ExpectOneSettingsBoxAndANormalEnd(Keys, Scratch, Config, A);
+}
+
+// A settings file of random bytes: the editor, started on A, says once that
+// its settings could not be read and goes on; the bytes are kept beside.
+TEST(EditorProgram, ADamagedSettingsFileIsToldOnceAndTheEditorGoesOn) {
+  TScratchFolder Scratch;
+  const std::string Config = Scratch / "config";
+  fs::create_directories(Config + "/Calmora");
+  TestSupport::WriteWholeFile(Config + "/Calmora/Registry.txt", RandomBytes());
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  const std::string A = Scratch / "A.ctrprj";
+  fs::copy_file(EXAMPLE_PROJECT, A);
+  ExpectOneSettingsBoxAndANormalEnd(Keys, Scratch, Config, A);
+  EXPECT_EQ(TestSupport::ReadWholeFile(Config + "/Calmora/Registry.damaged-1.txt"), RandomBytes());
 }
 
 } // namespace

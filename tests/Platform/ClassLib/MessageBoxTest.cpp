@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"
+#include "Platform/ClassLib/Registry.h"
+#include "Platform/System/Registry.h"
 #include "tests/support/GuiTest.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace ClassLib;
 
@@ -68,7 +72,12 @@ TEST_F(QtMessageBoxes, TheBoxHasIconCaptionTextButtonsAndDefault) {
   EXPECT_EQ(Error->escapeButton(), Error->button(QMessageBox::Ok));
 }
 
+// The real box answers with the button pressed. Shown by a command, it is a
+// nested loop that waits on the user: what the command stored before it is
+// in the settings file while it is up.
 TEST_F(QtMessageBoxes, TheRealBoxReturnsTheButtonPressed) {
+  const TestSupport::TScratchFolder Registry;
+  Platform::Testing::SetRegistryFolder(Registry.Path());
   // The scripted handler steps aside for the real one.
   TQtMessageBoxes Real;
   Utils::AMessageBoxHandler* Script = Utils::SetMessageBoxHandler(&Real);
@@ -76,27 +85,49 @@ TEST_F(QtMessageBoxes, TheRealBoxReturnsTheButtonPressed) {
     unsigned Flags;
     QMessageBox::StandardButton Press; // NoButton: Esc
     int Expected;
+    // Shown by a command that stored a value just before.
+    bool FromACommand = false;
   };
   const TCase Cases[] = {
       {Utils::MB_YESNO | Utils::MB_DEFBUTTON2, QMessageBox::Yes, Utils::IDYES},
       {MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL},
       {Utils::MB_OK | Utils::MB_ICONWARNING, QMessageBox::NoButton, Utils::IDOK},
+      {MB_OKCANCEL, QMessageBox::Ok, Utils::IDOK, true},
   };
+  int Stored = 0;
   for (const TCase& Case : Cases) {
     QString Title;
+    std::string FileAtBox;
     QTimer::singleShot(0, [&] {
       auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(Box, nullptr);
       Title = Box->windowTitle();
+      FileAtBox = TestSupport::ReadWholeFile(Registry / "Registry.txt");
       if (Case.Press == QMessageBox::NoButton)
         Box->reject(); // as Esc does
       else
         Box->button(Case.Press)->click();
     });
-    EXPECT_EQ(Utils::ApplicationMessageBox("Text", "Caption", Case.Flags), Case.Expected);
+    const auto Show = [&] { return Utils::ApplicationMessageBox("Text", "Caption", Case.Flags); };
+    if (Case.FromACommand) {
+      int Answer = 0;
+      TestSupport::TOwned<TAction> Command(new TAction(nullptr));
+      Command->OnExecute = [&](TObject*) {
+        TRegistry Settings;
+        Settings.OpenKeyForWriting("\\K");
+        Settings.WriteInteger("Stored", ++Stored);
+        Answer = Show();
+      };
+      Command->Execute();
+      EXPECT_EQ(Answer, Case.Expected);
+      EXPECT_NE(FileAtBox.find("Stored=int:" + std::to_string(Stored)), std::string::npos)
+          << FileAtBox;
+    } else
+      EXPECT_EQ(Show(), Case.Expected);
     EXPECT_EQ(Title, "Caption");
   }
   Utils::SetMessageBoxHandler(Script);
+  Platform::Testing::SetRegistryFolder("");
 }
 
 } // namespace

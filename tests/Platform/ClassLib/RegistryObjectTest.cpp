@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -11,10 +12,13 @@
 
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/Controls.h"
+#include "Platform/ClassLib/Forms.h"
+#include "Platform/ClassLib/Menus.h"
 #include "Platform/ClassLib/Messages.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/FatalStandIn.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScratchFolder.h"
@@ -109,26 +113,43 @@ TEST_F(RegistryObject, ReadsThatCannotBeMetRaise) {
   EXPECT_FALSE(Registry.ValueExists("Text"));
 }
 
+// Something in the settings file's place that is no file: nothing opens,
+// nothing is written, and the failure names that path besides the system's
+// reason, which says nothing that the user can act on.
 TEST_F(RegistryObject, ARegistryThatCannotBeReadOpensNothingAndTakesNoWrite) {
-  ASSERT_EQ(mkdir((Folder / "Registry.txt").c_str(), 0700), 0);
-  TRegistry Registry;
-  EXPECT_FALSE(Registry.OpenKey("Software", true));
-  EXPECT_FALSE(Registry.HasCurrentKey());
-  EXPECT_FALSE(Registry.KeyExists("Software"));
-  try {
-    Registry.OpenKeyForWriting("Software");
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& E) {
-    EXPECT_EQ(E.GetMessage(), "Failed to open key 'Software'");
-    EXPECT_EQ(E.GetSystemError(), EISDIR);
-  }
-  // No key is open because the open failed: the write says why.
-  try {
-    Registry.WriteString("Page", "x");
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& E) {
-    EXPECT_EQ(E.GetMessage(), "No key is open for 'Page'");
-    EXPECT_EQ(E.GetSystemError(), EISDIR);
+  const std::string File = Folder / "Registry.txt";
+  const struct {
+    const char* What;
+    int (*Make)(const char*);
+    int Error;
+  } Cases[] = {
+      {"folder", [](const char* Path) { return mkdir(Path, 0700); }, EISDIR},
+      {"pipe", [](const char* Path) { return mkfifo(Path, 0600); }, EINVAL},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    std::filesystem::remove_all(File);
+    ASSERT_EQ(Case.Make(File.c_str()), 0);
+    TRegistry Registry;
+    EXPECT_FALSE(Registry.OpenKey("Software", true));
+    EXPECT_FALSE(Registry.HasCurrentKey());
+    EXPECT_FALSE(Registry.KeyExists("Software"));
+    try {
+      Registry.OpenKeyForWriting("Software");
+      ADD_FAILURE() << "no exception";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.GetMessage(), "Failed to open key 'Software'");
+      EXPECT_EQ(E.GetSystemError(), Case.Error);
+      EXPECT_EQ(E.GetNotAFile(), File);
+    }
+    // A write with no key open is the caller's fault.
+    try {
+      Registry.WriteString("Page", "x");
+      ADD_FAILURE() << "no exception";
+    } catch (const ERegistryException& E) {
+      EXPECT_EQ(E.GetMessage(), "No key is open for 'Page'");
+      EXPECT_EQ(E.GetSystemError(), 0);
+    }
   }
 }
 
@@ -144,6 +165,8 @@ TEST_F(RegistryObject, AChangeThatTheSystemRefusesFailsWithItsReasonAndChangesNo
     const char* What;
     std::function<void(TRegistry&)> Change;
     const char* Message;
+    // The system's reason; 0 where the fault is the caller's.
+    int Error = EACCES;
   } Cases[] = {
       {"string", [](TRegistry& R) { R.WriteString("Text", "new"); },
        "Failed to set data for 'Text'"},
@@ -161,7 +184,7 @@ TEST_F(RegistryObject, AChangeThatTheSystemRefusesFailsWithItsReasonAndChangesNo
          EXPECT_FALSE(R.OpenKey("New", true));
          R.WriteString("Text", "new");
        },
-       "No key is open for 'Text'"},
+       "No key is open for 'Text'", 0},
   };
   TRegistry Registry;
   {
@@ -175,7 +198,8 @@ TEST_F(RegistryObject, AChangeThatTheSystemRefusesFailsWithItsReasonAndChangesNo
       } catch (const ERegistryException& E) {
         ASSERT_NE(Case.Message, nullptr) << E.GetMessage();
         EXPECT_EQ(E.GetMessage(), Case.Message);
-        EXPECT_EQ(E.GetSystemError(), EACCES);
+        EXPECT_EQ(E.GetSystemError(), Case.Error);
+        EXPECT_EQ(E.GetNotAFile(), "") << "a folder that takes no write is no such case";
       }
       EXPECT_EQ(TestSupport::ReadWholeFile(Folder / "Registry.txt"), Before);
     }
@@ -205,11 +229,19 @@ protected:
     Platform::Testing::SetRegistryFolder(Folder.Path());
     SetRegistryFailureHandler(
         [this](const ERegistryException& E) { Failures.push_back(E.GetSystemError()); });
+    SetRegistryDamageHandler([this](const std::string& Copy) { Kept.push_back(Copy); });
     Action.reset(new TAction(nullptr));
+    Window.reset(new TForm(nullptr));
+    Window->SetClientWidth(200);
+    Window->SetClientHeight(100);
+    Window->Show();
+    Item = new TMenuItem(Window.get());
   }
   void TearDown() override {
+    Window.reset();
     Action.reset();
     SetRegistryFailureHandler(nullptr);
+    SetRegistryDamageHandler(nullptr);
     Platform::Testing::SetRegistryFolder("");
     TGuiTest::TearDown();
   }
@@ -224,9 +256,48 @@ protected:
     return Registry.OpenKey("\\K", false) && Registry.ValueExists(Name);
   }
 
+  // The ways into a handler that open the dispatch's scope: each runs
+  // Handler through its way, and lets the EAbort that leaves it go.
+  struct TDoor {
+    const char* Name;
+    std::function<void(const std::function<void()>& Handler)> Run;
+  };
+  std::vector<TDoor> Doors() {
+    return {
+        {"an event raised",
+         [this](const std::function<void()>& Handler) {
+           Action->OnExecute = [Handler](TObject*) { Handler(); };
+           try {
+             Action->Execute();
+           } catch (const EAbort&) {
+           }
+         }},
+        {"code run as an event",
+         [this](const std::function<void()>& Handler) { RunAsEvent(Action.get(), Handler); }},
+        {"a key press",
+         [this](const std::function<void()>& Handler) {
+           Window->OnKeyDown = [Handler](TObject*, WORD&, TShiftState) { Handler(); };
+           Testing::PressKey(Window.get(), 'K');
+           Window->OnKeyDown = nullptr;
+         }},
+        {"a menu click",
+         [this](const std::function<void()>& Handler) {
+           Item->OnClick = [Handler](TObject*) { Handler(); };
+           try {
+             Item->Click();
+           } catch (const EAbort&) {
+           }
+         }},
+    };
+  }
+
   TestSupport::TScratchFolder Folder;
   std::vector<int> Failures;
+  std::vector<std::string> Kept;
   TestSupport::TOwned<TAction> Action;
+  // A shown window for the keys, and a menu item of it.
+  TestSupport::TOwned<TForm> Window;
+  TMenuItem* Item = nullptr;
 };
 
 // Another running instance, as far as it hears this one's messages: its
@@ -323,19 +394,83 @@ TEST_F(RegistryInEvents, AFailureIsHeardOnceWithItsReasonAndChangesNothing) {
   EXPECT_FALSE(Stored("A") || Stored("B") || Stored("C"));
 }
 
-// A command left by an exception drops the changes it made; the changes of
-// a batch of its own go with them, though the batch committed.
-TEST_F(RegistryInEvents, ACommandLeftByAnExceptionDropsItsChanges) {
-  const long Replaced = Platform::Testing::RegistryReplacementCount();
-  Action->OnExecute = [](TObject*) {
-    TRegistryBatch Batch;
-    Write("A", 1);
-    Batch.Commit();
-    throw std::runtime_error("a failed command");
+// An event left by an exception, through every way into a handler, drops
+// the changes made within it: its own, those of the events it raised and of
+// a batch of its own that committed with them. What it stored before a
+// dialog is written already and stays; an inner event opened before the
+// dialog drops only what it stored after it, and the handler that catches
+// its exception keeps its own changes.
+TEST_F(RegistryInEvents, AnEventLeftByAnExceptionDropsItsChanges) {
+  TestSupport::TOwned<TAction> Nested(new TAction(nullptr));
+  TestSupport::TOwned<TForm> Dialog(new TForm(nullptr));
+  Dialog->SetName("Dialog");
+  const auto Failing = [&](const std::function<void()>& Handler) {
+    Nested->OnExecute = [Handler](TObject*) {
+      Handler();
+      throw EAbort("a failed command");
+    };
   };
-  EXPECT_THROW(Action->Execute(), std::runtime_error);
-  EXPECT_FALSE(Stored("A"));
-  EXPECT_EQ(Platform::Testing::RegistryReplacementCount(), Replaced);
+  const auto Dialogue = [&] {
+    Modals->Expect("Dialog", [](TCustomForm& Form) { Form.SetModalResult(mrOk); });
+    Dialog->ShowModal();
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Handler;
+    // Of A, B and C, those in the file afterwards.
+    std::vector<std::string> Stored;
+  } Handlers[] = {
+      {"a handler's own changes, an inner event's and a batch's",
+       [&] {
+         Write("A", 1);
+         Nested->OnExecute = [](TObject*) { Write("B", 1); };
+         Nested->Execute();
+         TRegistryBatch Batch;
+         Write("C", 1);
+         Batch.Commit();
+         throw EAbort("a failed command");
+       },
+       {}},
+      {"an inner event whose exception the handler catches",
+       [&] {
+         Write("A", 1);
+         Failing([] { Write("B", 1); });
+         EXPECT_THROW(Nested->Execute(), EAbort);
+         Write("C", 1);
+       },
+       {"A", "C"}},
+      {"an inner event opened before a dialog and left after it",
+       [&] {
+         Write("A", 1);
+         Failing([&] {
+           Write("B", 1);
+           Dialogue();
+           Write("C", 1);
+         });
+         EXPECT_THROW(Nested->Execute(), EAbort);
+       },
+       {"A", "B"}},
+      {"a handler left after a dialog",
+       [&] {
+         Write("A", 1);
+         Dialogue();
+         Write("B", 1);
+         throw EAbort("a failed command");
+       },
+       {"A"}},
+  };
+  for (const TDoor& Door : Doors())
+    for (const auto& Handler : Handlers) {
+      SCOPED_TRACE(std::string(Door.Name) + ", " + Handler.What);
+      TRegistry Registry;
+      Registry.DeleteKey("\\K");
+      Door.Run(Handler.Handler);
+      std::vector<std::string> Stored;
+      for (const char* Name : {"A", "B", "C"})
+        if (RegistryInEvents::Stored(Name))
+          Stored.push_back(Name);
+      EXPECT_EQ(Stored, Handler.Stored);
+    }
   EXPECT_TRUE(Failures.empty());
 }
 
@@ -364,23 +499,12 @@ TEST_F(RegistryInEvents, EveryWayIntoAHandlerStoresItsChangesInOneReplacement) {
     Write("A", 1);
     Nested->Execute();
   };
-  const struct {
-    const char* Way;
-    std::function<void()> Run;
-  } Ways[] = {
-      {"an event raised",
-       [&] {
-         Action->OnExecute = [&](TObject*) { StoreTwice(); };
-         Action->Execute();
-       }},
-      {"code run as an event", [&] { RunAsEvent(Action.get(), StoreTwice); }},
-  };
-  for (const auto& Way : Ways) {
-    SCOPED_TRACE(Way.Way);
+  for (const TDoor& Door : Doors()) {
+    SCOPED_TRACE(Door.Name);
     Write("A", 0);
     Write("B", 0);
     const long Replaced = Platform::Testing::RegistryReplacementCount();
-    Way.Run();
+    Door.Run(StoreTwice);
     EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 1);
     EXPECT_NE(File().find("A=int:1"), std::string::npos);
     EXPECT_NE(File().find("B=int:2"), std::string::npos);
@@ -428,4 +552,101 @@ TEST_F(RegistryInEvents, WhatACommandStoredIsWrittenBeforeADialogAndTheRestAfter
   EXPECT_NE(File().find("C=int:3"), std::string::npos);
   EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 3);
   EXPECT_TRUE(Failures.empty());
+}
+
+// A settings file that could not be read is written anew by the first
+// change, its bytes kept beside it: the damage handler hears of the copy
+// once, as that change ends, however it was made. Reading alone keeps no
+// copy and tells nothing.
+TEST_F(RegistryInEvents, ADamagedFileWrittenAnewIsToldWithItsKeptCopyOnce) {
+  const std::string Copy = Folder / "Registry.damaged-1.txt";
+  const struct {
+    const char* Way;
+    std::function<void()> Change;
+  } Ways[] = {
+      {"a write outside any batch", [] { Write("A", 1); }},
+      {"a batch of its own",
+       [&] {
+         TRegistryBatch Batch;
+         Write("A", 1);
+         EXPECT_TRUE(Kept.empty()) << "heard before the batch's end";
+         Batch.Commit();
+       }},
+      {"an event",
+       [&] {
+         Action->OnExecute = [&](TObject*) {
+           Write("A", 1);
+           EXPECT_TRUE(Kept.empty()) << "heard before the event's end";
+         };
+         Action->Execute();
+       }},
+      {"a dialog within an event",
+       [&] {
+         Modals->Expect("Dialog", [&](TCustomForm& Form) {
+           EXPECT_EQ(Kept, std::vector<std::string>{Copy}) << "heard before the dialog";
+           Form.SetModalResult(mrOk);
+         });
+         TestSupport::TOwned<TForm> Dialog(new TForm(nullptr));
+         Dialog->SetName("Dialog");
+         Action->OnExecute = [&](TObject*) {
+           Write("A", 1);
+           Dialog->ShowModal();
+         };
+         Action->Execute();
+       }},
+  };
+  for (const auto& Way : Ways) {
+    SCOPED_TRACE(Way.Way);
+    std::filesystem::remove(Copy);
+    TestSupport::WriteWholeFile(Folder / "Registry.txt", std::string("\x01\x02 not settings\n"));
+    Kept.clear();
+    EXPECT_FALSE(Stored("A"));
+    EXPECT_TRUE(Kept.empty()) << "a read keeps nothing";
+    Way.Change();
+    EXPECT_EQ(Kept, std::vector<std::string>{Copy});
+    EXPECT_EQ(TestSupport::ReadWholeFile(Copy), "\x01\x02 not settings\n");
+    EXPECT_TRUE(Stored("A"));
+    Write("B", 1);
+    EXPECT_EQ(Kept.size(), 1u) << "the file written anew is sound";
+  }
+  EXPECT_TRUE(Failures.empty());
+}
+
+// The failure of an event's changes where the settings file is no file (a
+// pipe): the handler hears the system's reason with the file's path.
+TEST_F(RegistryInEvents, AFailureForSomethingThatIsNoFileNamesIt) {
+  Write("Old", 1);
+  std::vector<std::string> NotAFile;
+  SetRegistryFailureHandler(
+      [&](const ERegistryException& E) { NotAFile.push_back(E.GetNotAFile()); });
+  TRegistry Registry;
+  ASSERT_TRUE(Registry.OpenKey("\\K", false));
+  Action->OnExecute = [&](TObject*) {
+    Registry.WriteInteger("A", 1);
+    std::filesystem::remove(Folder / "Registry.txt");
+    ASSERT_EQ(mkfifo((Folder / "Registry.txt").c_str(), 0600), 0);
+  };
+  Action->Execute();
+  EXPECT_EQ(NotAFile, std::vector<std::string>{Folder / "Registry.txt"});
+}
+
+// The registry is the dispatch's work; a second registrant is refused, so
+// that no service takes the events away from it unseen, and the registry's
+// work goes on.
+TEST_F(RegistryInEvents, ASecondWorkOfTheDispatchIsRefused) {
+  static int Begun = 0;
+  static const TDispatchWork Other{
+      .Begin = [] { return static_cast<std::size_t>(++Begun); },
+      .Drop = [](std::size_t) {},
+      .End = [] {},
+      .LoopStarts = [] {},
+      .LoopEnds = [] {},
+  };
+  EXPECT_INVARIANT(SetDispatchWork(&Other), "DispatchWork == nullptr",
+                   "the dispatch's work is registered once");
+  Action->OnExecute = [](TObject*) { Write("A", 1); };
+  const long Replaced = Platform::Testing::RegistryReplacementCount();
+  Action->Execute();
+  EXPECT_EQ(Begun, 0);
+  EXPECT_EQ(Platform::Testing::RegistryReplacementCount() - Replaced, 1);
 }

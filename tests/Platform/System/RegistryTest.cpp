@@ -308,9 +308,13 @@ TEST_F(Registry, ADamagedFileKeepsItsOtherValuesAndIsKeptBesideBeforeItIsRewritt
   EXPECT_EQ(Registry.ReadInteger("ViewIDs"), 0);
   EXPECT_FALSE(Registry.ValueExists("UppercaseIDs"));
   EXPECT_EQ(ReadWholeFile(File()), Damaged) << "reading changes nothing";
+  EXPECT_TRUE(Platform::TakeKeptDamagedRegistryFiles().empty()) << "nor keeps a copy";
 
   ASSERT_TRUE(Registry.WriteInteger("UppercaseIDs", 1));
   EXPECT_EQ(ReadWholeFile(Folder / "Registry.damaged-1.txt"), Damaged);
+  EXPECT_EQ(Platform::TakeKeptDamagedRegistryFiles(),
+            std::vector<std::string>{Folder / "Registry.damaged-1.txt"});
+  EXPECT_TRUE(Platform::TakeKeptDamagedRegistryFiles().empty()) << "each copy is told once";
   TUserRegistry Later;
   ASSERT_TRUE(Later.OpenKey("Software\\Calmora\\Glossdesk\\File History", false));
   EXPECT_EQ(Later.ReadString("H0"), "/home/u/a.ctrprj");
@@ -327,6 +331,8 @@ TEST_F(Registry, ADamagedFileKeepsItsOtherValuesAndIsKeptBesideBeforeItIsRewritt
   ASSERT_TRUE(Later.WriteInteger("ViewIDs", 0));
   EXPECT_EQ(ReadWholeFile(Folder / "Registry.damaged-1.txt"), Damaged);
   EXPECT_EQ(ReadWholeFile(Folder / "Registry.damaged-2.txt"), "garbage\n");
+  EXPECT_EQ(Platform::TakeKeptDamagedRegistryFiles(),
+            std::vector<std::string>{Folder / "Registry.damaged-2.txt"});
 }
 
 TEST_F(Registry, AFileFarTooLargeIsNotReadAndIsKeptBeside) {
