@@ -907,7 +907,8 @@ TEST_P(FatalRoadWatch, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndItsLine) {
     EXPECT_LT(Run.Ended - StruckAt, std::chrono::seconds(Break.Blocks ? 12 : 2));
     if (Break.Placed) {
       ExpectParamsFileMatching(Run.ParamsPath, Road.Message, Road.LastTraceLine);
-      EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{"Faultpost.msg"});
+      EXPECT_EQ(NamesIn(Folder),
+                std::vector<std::string>{fs::path(Run.ParamsPath).filename().string()});
       EXPECT_EQ(ReadWholeFile(Errors),
                 ToldLine("The error reporter '" + Reporter + "' could not be started: " +
                          Break.Told + ". The error report is in '" + Run.ParamsPath + "'."));
