@@ -322,6 +322,28 @@ TEST_F(ScreenReaderOnTheBus, HearsTheChosenLanguageOfTheNewProjectAsItMoves) {
   Keys({"Escape"});
 }
 
+// Ctrl+E: the list of the languages to export is labelled by its label, as
+// a dialog made while the reader is on makes it.
+TEST_F(ScreenReaderOnTheBus, HearsTheExportDialogsListLabelledByItsLabel) {
+  const TestSupport::TAtSpiReader Reader = Bus->Reader();
+  ASSERT_FALSE(StartEditor().Path.isEmpty());
+  Keys({"ctrl+e"});
+  const TAccessibleObject Dialog =
+      WaitFor([&] { return Windows("dialog", "Export Translator's File"); });
+  ASSERT_FALSE(Dialog.Path.isEmpty()) << "no dialog \"Export Translator's File\" on the bus";
+  const TAccessibleObject List = Find(Dialog, "list", "Select language to export:");
+  ASSERT_FALSE(List.Path.isEmpty()) << Reader.Outline(Dialog);
+  const std::vector<TAccessibleObject> Labels =
+      Reader.Related(List, TestSupport::AtSpiRelationLabelledBy);
+  ASSERT_EQ(Labels.size(), 1u) << "the list has no label";
+  EXPECT_EQ(Reader.RoleName(Labels[0]), "label");
+  EXPECT_EQ(Reader.Name(Labels[0]), "Select language to export:");
+  const std::vector<TAccessibleObject> Labelled =
+      Reader.Related(Labels[0], TestSupport::AtSpiRelationLabelFor);
+  EXPECT_EQ(Labelled, std::vector<TAccessibleObject>{List});
+  Keys({"Escape"});
+}
+
 // Up and Down in the project tree fill the pages of the nodes they reach
 // (the languages, the images), whose lists do not take the keyboard: the
 // reader hears a focus only of the tree's rows.
