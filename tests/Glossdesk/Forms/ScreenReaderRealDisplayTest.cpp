@@ -395,7 +395,12 @@ TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
   const TAccessibleObject Main = StartEditor();
   ASSERT_FALSE(Main.Path.isEmpty());
   // The first form's page: the tree's third row; Tab six times from the tree
-  // to the screenshot.
+  // to the screenshot. The keys go to the tree once it has the keyboard: the
+  // window gets it first, and hands it on after it is shown.
+  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
+  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
+  ASSERT_TRUE(WaitUntil([&] { return Reader.HasState(Tree, TestSupport::AtSpiStateFocused); }))
+      << "the tree does not have the keyboard";
   Keys({"Home", "Down", "Down"});
   const TAccessibleObject Screenshot = Find(Main, "graphic", "Screenshot");
   ASSERT_FALSE(Screenshot.Path.isEmpty()) << Reader.Outline(Main);
