@@ -196,7 +196,8 @@ QAccessibleInterface* InnerOf(QObject* Object) {
 
 // A combo box is named by its label, as every field is, not by the item it
 // shows (Qt's names it by that item on this desktop): the item is its value
-// and its text, which the reader reads, and the selected item of its list.
+// and its text, which the reader reads, and the selected item of its list;
+// an empty item is told by its name for the reader.
 // Its children are the drop-down list and, where the user types, the field.
 class TComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -311,7 +312,15 @@ public:
 
 private:
   QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
-  QString Shown() const { return isValid() ? Box()->currentText() : QString(); }
+  // An empty item chosen is told by its name for the reader.
+  QString Shown() const {
+    if (!isValid())
+      return {};
+    const QString Text = Box()->currentText();
+    return Text.isEmpty() && Box()->currentIndex() >= 0
+               ? Box()->currentData(Qt::AccessibleTextRole).toString()
+               : Text;
+  }
 };
 
 // The interface of a widget of the layer where Qt's own tells less than its

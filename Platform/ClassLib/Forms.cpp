@@ -342,13 +342,23 @@ void TCustomForm::SyncFromWidget() {
   // known: what it was decides whether the controls align.
   const int LastClientWidth = MLastClientWidth;
   const int LastClientHeight = MLastClientHeight;
-  const QRect Frame = OuterGeometry(Widget);
+  const QRect Outer = OuterGeometry(Widget);
+  const TRect Frame = Bounds(Outer.x(), Outer.y(), Outer.width(), Outer.height());
   // The outer size is taken from the window below, frame and all.
-  MFrameExtraWidth = Frame.width() - Widget->width();
-  MFrameExtraHeight = Frame.height() - Widget->height();
+  MFrameExtraWidth = Frame.Width() - Widget->width();
+  MFrameExtraHeight = Frame.Height() - Widget->height();
   const Qt::WindowStates States = Widget->windowState();
   const bool Normal =
       !(States & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  FollowHeldSize(Frame, Normal);
+  TakeOuterBounds(Frame, Normal);
+  if (Normal)
+    FollowFrame();
+  AlignToClientSize(LastClientWidth, LastClientHeight);
+}
+
+void TCustomForm::FollowHeldSize(const TRect& Frame, bool Normal) {
+  const QWidget* Widget = GetWidget();
   const std::pair<int, int> ClientSize{Widget->width(), Widget->height()};
   // Back from maximised, the window keeps the maximised size until the
   // manager restores it: that is not the user's size.
@@ -356,24 +366,27 @@ void TCustomForm::SyncFromWidget() {
                          !IsAppliedClientSize(ClientSize.first, ClientSize.second);
   if (!Normal)
     MMaximisedClientSize = ClientSize;
-  if (Normal && !Maximised && (MHoldWidth || MHoldHeight)) {
-    if (!IsAppliedClientSize(Widget->width(), Widget->height())) {
-      // Sized by the user (or the manager): the outer size is the window's.
-      MHoldWidth = false;
-      MHoldHeight = false;
-    } else if ((MHoldWidth && Frame.width() != MHeldWidth) ||
-               (MHoldHeight && Frame.height() != MHeldHeight)) {
-      // The manager framed a size of ours (at the first show, or coming
-      // back from maximised): the frame comes out of the client area, and
-      // the outer size stays what the program gave.
-      SetBoundsFromWidget(Frame.x(), Frame.y(), MHoldWidth ? MHeldWidth : Frame.width(),
-                          MHoldHeight ? MHeldHeight : Frame.height());
-      ApplyBounds();
-    }
+  if (!Normal || Maximised || !(MHoldWidth || MHoldHeight))
+    return;
+  if (!IsAppliedClientSize(ClientSize.first, ClientSize.second)) {
+    // Sized by the user (or the manager): the outer size is the window's.
+    MHoldWidth = false;
+    MHoldHeight = false;
+  } else if ((MHoldWidth && Frame.Width() != MHeldWidth) ||
+             (MHoldHeight && Frame.Height() != MHeldHeight)) {
+    // The manager framed a size of ours (at the first show, or coming back
+    // from maximised): the frame comes out of the client area, and the outer
+    // size stays what the program gave.
+    SetBoundsFromWidget(Frame.Left, Frame.Top, MHoldWidth ? MHeldWidth : Frame.Width(),
+                        MHoldHeight ? MHeldHeight : Frame.Height());
+    ApplyBounds();
   }
-  int Width = Normal && MHoldWidth ? MHeldWidth : Frame.width();
-  int Height = Normal && MHoldHeight ? MHeldHeight : Frame.height();
-  SetBoundsFromWidget(Frame.x(), Frame.y(), Width, Height);
+}
+
+void TCustomForm::TakeOuterBounds(const TRect& Frame, bool Normal) {
+  int Width = Normal && MHoldWidth ? MHeldWidth : Frame.Width();
+  int Height = Normal && MHoldHeight ? MHeldHeight : Frame.Height();
+  SetBoundsFromWidget(Frame.Left, Frame.Top, Width, Height);
   // A size that the window system forced past the form's constraints (the
   // window's limits are only hints to it): the constraints hold.
   GetConstraints()->Apply(Width, Height);
@@ -381,39 +394,52 @@ void TCustomForm::SyncFromWidget() {
     SetBoundsFromWidget(GetLeft(), GetTop(), Width, Height);
     ApplyBounds();
   }
+}
+
+void TCustomForm::FollowFrame() {
+  const QWidget* Widget = GetWidget();
+  const QWindow* Handle = Widget->windowHandle();
+  if (Handle == nullptr || !Widget->isVisible())
+    return;
   // The window manager framed the window (or framed it anew): its title
   // bar, which was not known when the form was placed, keeps to the work
   // area too.
-  if (const QWindow* Handle = Widget->windowHandle(); Handle != nullptr && Normal) {
-    const QMargins Margins = KnownFrameMargins(Handle);
-    const TRect Known = Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom());
-    if (!(Known == MFrameMargins) && Widget->isVisible()) {
-      // Framed for the first time, a form centred on something is centred
-      // anew with its real frame: the one it was placed by is only a guess.
-      const bool FirstFrame = MFrameMargins == TRect();
-      MFrameMargins = Known;
-      const bool Centred = MPosition == poScreenCenter || MPosition == poDesktopCenter ||
-                           MPosition == poMainFormCenter || MPosition == poOwnerFormCenter;
-      if (FirstFrame && Centred)
-        PlaceOnShow();
-      else
-        KeepInWorkArea(GetLeft(), GetTop());
-    } else if (Widget->isVisible() && !(MFrameMargins == TRect())) {
-      // A place that the window manager gave of its own, larger than the
-      // work area or with the title bar above it: openbox, fitting to the
-      // screen what the program asked for before the frame was known, at
-      // times gives it after the framed window was fitted, and keeps it. The
-      // window is fitted again, once for each such place, so that a manager
-      // that insists is not fought.
-      const TRect Outer = GetBoundsRect();
-      const TRect Work = KeepingArea(Outer);
-      if (!(Outer == MRefittedFrom) && (Outer.Width() > Work.Width() ||
-                                        Outer.Height() > Work.Height() || Outer.Top < Work.Top)) {
-        MRefittedFrom = Outer;
-        KeepInWorkArea(Outer.Left, Outer.Top);
-      }
-    }
+  const QMargins Margins = KnownFrameMargins(Handle);
+  const TRect Known = Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom());
+  if (!(Known == MFrameMargins)) {
+    // Framed for the first time, a form centred on something is centred
+    // anew with its real frame: the one it was placed by is only a guess.
+    const bool FirstFrame = MFrameMargins == TRect();
+    MFrameMargins = Known;
+    const bool Centred = MPosition == poScreenCenter || MPosition == poDesktopCenter ||
+                         MPosition == poMainFormCenter || MPosition == poOwnerFormCenter;
+    if (FirstFrame && Centred)
+      PlaceOnShow();
+    else
+      KeepInWorkArea(GetLeft(), GetTop());
+  } else if (!(MFrameMargins == TRect())) {
+    RefitManagersPlace();
   }
+}
+
+void TCustomForm::RefitManagersPlace() {
+  // A place that the window manager gave of its own, larger than the work
+  // area or with the title bar above it: openbox, fitting to the screen what
+  // the program asked for before the frame was known, at times gives it
+  // after the framed window was fitted, and keeps it. The window is fitted
+  // again, once for each such place, so that a manager that insists is not
+  // fought.
+  const TRect Outer = GetBoundsRect();
+  const TRect Work = KeepingArea(Outer);
+  if (!(Outer == MRefittedFrom) &&
+      (Outer.Width() > Work.Width() || Outer.Height() > Work.Height() || Outer.Top < Work.Top)) {
+    MRefittedFrom = Outer;
+    KeepInWorkArea(Outer.Left, Outer.Top);
+  }
+}
+
+void TCustomForm::AlignToClientSize(int LastClientWidth, int LastClientHeight) {
+  const QWidget* Widget = GetWidget();
   MLastClientWidth = Widget->width();
   MLastClientHeight = Widget->height();
   if (Widget->width() == LastClientWidth && Widget->height() == LastClientHeight)

@@ -210,7 +210,24 @@ private:
   // Makes the form's window, where it is placed to show.
   void CreateWindowWherePlaced();
   void ApplyWindowFlags();
+  // Takes the place, size and frame that the window has, as the window
+  // system or the user gave them, in the steps below.
   void SyncFromWidget();
+  // An outer size that the program holds: let go once the window takes a
+  // size of its own, given again when the window manager framed one of ours.
+  void FollowHeldSize(const TRect& Frame, bool Normal);
+  // The window's place and outer size (the held one while normal), within
+  // the constraints.
+  void TakeOuterBounds(const TRect& Frame, bool Normal);
+  // Keeps a window that the window manager framed, or framed anew, in the
+  // work area.
+  void FollowFrame();
+  // Fits the window again into the work area from a place that the window
+  // manager gave of its own outside it, once for each such place.
+  void RefitManagersPlace();
+  // The controls realign, and the form tells of its resize, when the client
+  // size changed.
+  void AlignToClientSize(int LastClientWidth, int LastClientHeight);
   // Whether a size that the window took is one that the form applied.
   bool IsAppliedClientSize(int Width, int Height) const;
   bool IsSizeable() const;

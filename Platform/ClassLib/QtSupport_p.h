@@ -113,7 +113,8 @@ bool IsPasteKey(const QKeyEvent* Event, QClipboard::Mode& Mode);
 // the controls know; run once the Qt application exists.
 void InstallAccessibleInterfaces();
 // Drops the accessible interface that Widget has, so that the next question
-// makes it anew (its control became another kind of thing).
+// makes it anew (its control became another kind of thing, or Qt made it
+// before the widget was its control's).
 void ForgetAccessibleInterface(QWidget* Widget);
 // The name of a button that its caption does not name: its action's caption,
 // else its short hint without the key that it ends with; in both without

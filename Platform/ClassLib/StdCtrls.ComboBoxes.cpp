@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QVariant>
 
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -20,6 +21,14 @@ namespace {
 
 QComboBox* Combo(const TCustomComboBox* Control) {
   return static_cast<QComboBox*>(WidgetOf(Control));
+}
+
+// An empty item is heard by a name of its own, of which a reader says
+// something; its text, which the box shows and gives, stays empty.
+void NameForReader(QComboBox* Box, int Index) {
+  Box->setItemData(Index,
+                   Box->itemText(Index).isEmpty() ? QVariant(QStringLiteral("(none)")) : QVariant(),
+                   Qt::AccessibleTextRole);
 }
 
 // A list to choose from (no typing) shows that it has the keyboard from the
@@ -74,14 +83,21 @@ public:
   }
   void Put(int Index, const std::string& S) override {
     CheckIndex(Index);
-    Change([&] { Combo(MOwner)->setItemText(Index, ToQString(S)); });
+    Change([&] {
+      Combo(MOwner)->setItemText(Index, ToQString(S));
+      NameForReader(Combo(MOwner), Index);
+    });
   }
   void Insert(int Index, const std::string& S) override {
     CheckIndex(Index, true);
     // A new item is not chosen by being added (Qt chooses the first item of
     // an empty box).
-    Change([&] { Combo(MOwner)->insertItem(Index, ToQString(S)); },
-           Combo(MOwner)->currentIndex() < 0);
+    Change(
+        [&] {
+          Combo(MOwner)->insertItem(Index, ToQString(S));
+          NameForReader(Combo(MOwner), Index);
+        },
+        Combo(MOwner)->currentIndex() < 0);
   }
   void Delete(int Index) override {
     CheckIndex(Index);

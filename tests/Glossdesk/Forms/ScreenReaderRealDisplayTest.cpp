@@ -5,7 +5,8 @@
 // reader does, and whose events it listens to: the names of the tool bar's
 // buttons and of the project page's fields, the role of the search dialog
 // that Ctrl+F opens, the language that the new project's dialog offers as it
-// moves, the focus as the keys walk the project tree across pages, and the
+// moves, the labels of the export dialog's list and of the link dialog's
+// tree, the focus as the keys walk the project tree across pages, and the
 // place of the screenshot's cross as the arrows move it. Skipped where Xvfb,
 // xdotool, openbox, dbus-daemon or the accessibility bus's launcher
 // (at-spi2-core) is missing.
@@ -182,6 +183,22 @@ protected:
     });
   }
 
+  // The name of the one label that Object is labelled by, a label that is
+  // the label for Object alone; else what a screen reader finds instead.
+  std::string LabelOf(const TAccessibleObject& Object) {
+    const TestSupport::TAtSpiReader Reader = Bus->Reader();
+    const std::vector<TAccessibleObject> Labels =
+        Reader.Related(Object, TestSupport::AtSpiRelationLabelledBy);
+    if (Labels.size() != 1)
+      return std::to_string(Labels.size()) + " labels";
+    if (Reader.RoleName(Labels[0]) != "label")
+      return "a " + Reader.RoleName(Labels[0]) + " as the label";
+    if (Reader.Related(Labels[0], TestSupport::AtSpiRelationLabelFor) !=
+        std::vector<TAccessibleObject>{Object})
+      return "a label for other objects";
+    return Reader.Name(Labels[0]);
+  }
+
   // The program's top-level windows of role Role whose name starts with
   // Name, as the desktop lists them.
   std::vector<TAccessibleObject> Windows(const std::string& Role, const std::string& Name) {
@@ -322,6 +339,63 @@ TEST_F(ScreenReaderOnTheBus, HearsTheChosenLanguageOfTheNewProjectAsItMoves) {
   Keys({"Escape"});
 }
 
+// Ctrl+E: the list of the languages to export is labelled by its label, as
+// a dialog made while the reader is on makes it.
+TEST_F(ScreenReaderOnTheBus, HearsTheExportDialogsListLabelledByItsLabel) {
+  const TestSupport::TAtSpiReader Reader = Bus->Reader();
+  ASSERT_FALSE(StartEditor().Path.isEmpty());
+  Keys({"ctrl+e"});
+  const TAccessibleObject Dialog =
+      WaitFor([&] { return Windows("dialog", "Export Translator's File"); });
+  ASSERT_FALSE(Dialog.Path.isEmpty()) << "no dialog \"Export Translator's File\" on the bus";
+  const TAccessibleObject List = Find(Dialog, "list", "Select language to export:");
+  ASSERT_FALSE(List.Path.isEmpty()) << Reader.Outline(Dialog);
+  EXPECT_EQ(LabelOf(List), "Select language to export:");
+  Keys({"Escape"});
+}
+
+// In a message's link field F4 opens the dialog of the messages to link to,
+// whose tree is labelled by its label, as a dialog made while the reader is
+// on makes it.
+TEST_F(ScreenReaderOnTheBus, HearsTheLinkDialogsTreeLabelledByItsLabel) {
+  const TestSupport::TAtSpiReader Reader = Bus->Reader();
+  const TAccessibleObject Main = StartEditor();
+  ASSERT_FALSE(Main.Path.isEmpty());
+  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
+  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
+  const auto TreeHasTheKeyboard = [&] {
+    return Reader.HasState(Tree, TestSupport::AtSpiStateFocused);
+  };
+  ASSERT_TRUE(WaitUntil(TreeHasTheKeyboard)) << "the tree does not have the keyboard";
+  // The sample has no message: Ctrl+I on the tree's last row, the group of
+  // the message lists, adds a list, and again, on the list, a message, each
+  // giving its first field the keyboard. The message's identifier is the
+  // first field of Tab's round, its message link the last, the tree between.
+  Keys({"End", "ctrl+i"});
+  ASSERT_TRUE(WaitUntil([&] { return !TreeHasTheKeyboard(); })) << "no list was added";
+  Keys({"ctrl+i"});
+  const TAccessibleObject Field = Find(Main, "text", "Message Link:");
+  ASSERT_FALSE(Field.Path.isEmpty()) << Reader.Outline(Main);
+  const TAccessibleObject Identifier = Find(Main, "text", "Identifier:");
+  ASSERT_FALSE(Identifier.Path.isEmpty()) << Reader.Outline(Main);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Reader.HasState(Identifier, TestSupport::AtSpiStateFocused);
+  })) << "the new message's identifier does not get the keyboard";
+  Keys({"shift+Tab"});
+  ASSERT_TRUE(WaitUntil(TreeHasTheKeyboard)) << "the tree did not take the keyboard back";
+  Keys({"shift+Tab"});
+  ASSERT_TRUE(WaitUntil([&] { return Reader.HasState(Field, TestSupport::AtSpiStateFocused); }))
+      << "the message link field does not get the keyboard";
+  Keys({"F4"});
+  const TAccessibleObject Dialog =
+      WaitFor([&] { return Windows("dialog", "Message Link Selection"); });
+  ASSERT_FALSE(Dialog.Path.isEmpty()) << "no dialog \"Message Link Selection\" on the bus";
+  const TAccessibleObject Targets = Find(Dialog, "tree", "Select message to link to:");
+  ASSERT_FALSE(Targets.Path.isEmpty()) << Reader.Outline(Dialog);
+  EXPECT_EQ(LabelOf(Targets), "Select message to link to:");
+  Keys({"Escape"});
+}
+
 // Up and Down in the project tree fill the pages of the nodes they reach
 // (the languages, the images), whose lists do not take the keyboard: the
 // reader hears a focus only of the tree's rows.
@@ -373,7 +447,12 @@ TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
   const TAccessibleObject Main = StartEditor();
   ASSERT_FALSE(Main.Path.isEmpty());
   // The first form's page: the tree's third row; Tab six times from the tree
-  // to the screenshot.
+  // to the screenshot. The keys go to the tree once it has the keyboard: the
+  // window gets it first, and hands it on after it is shown.
+  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
+  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
+  ASSERT_TRUE(WaitUntil([&] { return Reader.HasState(Tree, TestSupport::AtSpiStateFocused); }))
+      << "the tree does not have the keyboard";
   Keys({"Home", "Down", "Down"});
   const TAccessibleObject Screenshot = Find(Main, "graphic", "Screenshot");
   ASSERT_FALSE(Screenshot.Path.isEmpty()) << Reader.Outline(Main);

@@ -448,6 +448,55 @@ TEST_F(Accessibility, AComboBoxGivesItsChosenItemAsItsTextAndAsTheSelectedItemOf
   }
 }
 
+// An empty item, as the pages' image boxes offer for no image, is heard by
+// a name of its own, as the box's text and as the list's item; what the box
+// holds and gives stays empty.
+TEST_F(Accessibility, AnEmptyChoiceIsHeardByANameAndStaysEmpty) {
+  auto* List = Add<TComboBox>();
+  List->SetStyle(csDropDownList);
+  for (const char* Image : {"", "Main.jpg", "Dialog.jpg"})
+    List->GetItems()->Add(Image);
+  Form->Show();
+  const auto Heard = [&] {
+    QAccessibleInterface* Interface = Told(List);
+    QAccessibleTextInterface* Text = Interface->textInterface();
+    std::string Said = Text->text(0, Text->characterCount()).toStdString();
+    Said += " / " + Interface->text(QAccessible::Value).toStdString();
+    QAccessibleInterface* Items = Interface->child(0);
+    for (int Index = 0; Items != nullptr && Index < Items->childCount(); ++Index)
+      if (Items->child(Index)->state().selected)
+        Said += " [" + Items->child(Index)->text(QAccessible::Name).toStdString() + "]";
+    return Said;
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Heard;
+    const char* Text;
+  };
+  const TStep Steps[] = {
+      {"none chosen", [] {}, " / ", ""},
+      {"the empty item chosen", [&] { List->SetItemIndex(0); }, "(none) / (none) [(none)]", ""},
+      {"an image chosen", [&] { List->SetItemIndex(2); }, "Dialog.jpg / Dialog.jpg [Dialog.jpg]",
+       "Dialog.jpg"},
+      {"its text taken away", [&] { List->GetItems()->Put(2, ""); }, "(none) / (none) [(none)]",
+       ""},
+      {"the empty item given a text",
+       [&] {
+         List->GetItems()->Put(0, "Back.jpg");
+         List->SetItemIndex(0);
+       },
+       "Back.jpg / Back.jpg [Back.jpg]", "Back.jpg"},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    EXPECT_EQ(Heard(), Step.Heard);
+    EXPECT_EQ(List->GetText(), Step.Text);
+  }
+  EXPECT_EQ(List->GetItems()->Get(2), "") << "the item holds no text of the name";
+}
+
 // A tab control that Tab passes by takes the keyboard by no click on a tab
 // either, and tells the reader that it cannot have it; one that Tab stops
 // at can.
