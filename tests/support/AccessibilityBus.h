@@ -73,16 +73,7 @@ public:
   }
 
   std::vector<TAccessibleObject> Children(const TAccessibleObject& Object) const {
-    std::vector<TAccessibleObject> Result;
-    const QVariant Answered = Answer(Object, "GetChildren");
-    if (!Answered.isValid())
-      return Result;
-    const auto Array = Answered.value<QDBusArgument>();
-    Array.beginArray();
-    while (!Array.atEnd())
-      Result.push_back(ReadObject(Array));
-    Array.endArray();
-    return Result;
+    return ReadObjects(Answer(Object, "GetChildren"));
   }
 
   std::string Name(const TAccessibleObject& Object) const { return Property(Object, "Name"); }
@@ -120,24 +111,7 @@ public:
 
   bool HasState(const TAccessibleObject& Object, int State) const {
     const QVariant Value = Answer(Object, "GetState");
-    if (!Value.isValid())
-      return false;
-    std::vector<std::uint32_t> Words;
-    if (Value.canConvert<QDBusArgument>()) {
-      const auto Array = Value.value<QDBusArgument>();
-      Array.beginArray();
-      while (!Array.atEnd()) {
-        uint Word = 0;
-        Array >> Word;
-        Words.push_back(Word);
-      }
-      Array.endArray();
-    } else {
-      for (const QVariant& Word : Value.toList())
-        Words.push_back(Word.toUInt());
-    }
-    const std::size_t Index = static_cast<std::size_t>(State) / 32;
-    return Index < Words.size() && (Words[Index] >> (State % 32) & 1u) != 0;
+    return Value.isValid() && StateOf(Value, State);
   }
 
   // The objects that Object has the relation Kind to.
@@ -182,19 +156,63 @@ public:
   }
 
   // What shows below Root, one object a line ("role \"name\""), indented
-  // by depth, for a failure's message.
+  // by depth, for a failure's message. An object that did not answer within
+  // the time of a question is marked so: a program too busy to answer is
+  // told apart from one that shows nothing there.
   std::string Outline(const TAccessibleObject& Root, int Depth = 0) const {
     std::string Lines;
-    for (const TAccessibleObject& Child : Children(Root)) {
-      if (!HasState(Child, AtSpiStateShowing))
+    const std::string Indent(2 * Depth, ' ');
+    const QVariant Answered = Answer(Root, "GetChildren");
+    if (!Answered.isValid())
+      return Indent + "(no answer for its children)\n";
+    for (const TAccessibleObject& Child : ReadObjects(Answered)) {
+      const QVariant State = Answer(Child, "GetState");
+      if (!State.isValid()) {
+        Lines += Indent + "(no answer) " + Child.Path.toStdString() + "\n";
         continue;
-      Lines += std::string(2 * Depth, ' ') + RoleName(Child) + " \"" + Name(Child) + "\"\n";
+      }
+      if (!StateOf(State, AtSpiStateShowing))
+        continue;
+      Lines += Indent + RoleName(Child) + " \"" + Name(Child) + "\"\n";
       Lines += Outline(Child, Depth + 1);
     }
     return Lines;
   }
 
 private:
+  // Whether the answer Value to "GetState" holds State.
+  static bool StateOf(const QVariant& Value, int State) {
+    std::vector<std::uint32_t> Words;
+    if (Value.canConvert<QDBusArgument>()) {
+      const auto Array = Value.value<QDBusArgument>();
+      Array.beginArray();
+      while (!Array.atEnd()) {
+        uint Word = 0;
+        Array >> Word;
+        Words.push_back(Word);
+      }
+      Array.endArray();
+    } else {
+      for (const QVariant& Word : Value.toList())
+        Words.push_back(Word.toUInt());
+    }
+    const std::size_t Index = static_cast<std::size_t>(State) / 32;
+    return Index < Words.size() && (Words[Index] >> (State % 32) & 1u) != 0;
+  }
+
+  // The objects of an answer to "GetChildren"; none for no answer.
+  static std::vector<TAccessibleObject> ReadObjects(const QVariant& Answered) {
+    std::vector<TAccessibleObject> Result;
+    if (!Answered.isValid())
+      return Result;
+    const auto Array = Answered.value<QDBusArgument>();
+    Array.beginArray();
+    while (!Array.atEnd())
+      Result.push_back(ReadObject(Array));
+    Array.endArray();
+    return Result;
+  }
+
   static TAccessibleObject ReadObject(const QDBusArgument& Argument) {
     TAccessibleObject Object;
     QDBusObjectPath Path;
