@@ -2,13 +2,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace TestSupport {
+
+// The highest number of a descriptor open in this process; 2 at least.
+inline int HighestOpenDescriptor() {
+  int Highest = 2;
+  if (DIR* Folder = opendir("/proc/self/fd")) {
+    while (const dirent* Entry = readdir(Folder))
+      Highest = std::max(Highest, std::atoi(Entry->d_name));
+    closedir(Folder);
+  }
+  return Highest;
+}
 
 // Runs Body in a child process and waits until it reports, over a pipe, that
 // it has done its part; the child then waits for Release() and ends.
@@ -30,11 +44,18 @@ public:
       close(Ready[0]);
       close(Go[1]);
       if (Inherited == CLOSE_INHERITED) {
+        const int Highest = HighestOpenDescriptor();
         const unsigned Keep[] = {unsigned(std::min(Ready[1], Go[0])),
                                  unsigned(std::max(Ready[1], Go[0]))};
         close_range(3, Keep[0] - 1, 0);
         close_range(Keep[0] + 1, Keep[1] - 1, 0);
         close_range(Keep[1] + 1, ~0U, 0);
+        // The closed numbers stay taken, by the null device: the copy of
+        // this process's event loop still wakes itself through its old
+        // descriptors, and would write into a file that the body opened
+        // under one of their numbers.
+        for (int Fd = 0; Fd != -1 && Fd < Highest;)
+          Fd = open("/dev/null", O_RDWR | O_CLOEXEC);
       }
       const char Result = Body() ? 'y' : 'n';
       (void)!write(Ready[1], &Result, 1);
