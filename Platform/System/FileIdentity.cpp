@@ -16,30 +16,27 @@ TFileIdentity IdentityOf(const struct stat& Status) {
   return Identity;
 }
 
+// Identity as Stat, a call of the stat family, tells it.
+template <class TStat> bool ReadIdentity(TStat Stat, TFileIdentity& Identity) {
+  struct stat Status {};
+  if (Stat(Status) == -1)
+    return false;
+  Identity = IdentityOf(Status);
+  return true;
+}
+
 } // namespace
 
 bool GetFileIdentity(const std::string& Path, TFileIdentity& Identity) {
-  struct stat Status {};
-  if (stat(Path.c_str(), &Status) == -1)
-    return false;
-  Identity = IdentityOf(Status);
-  return true;
+  return ReadIdentity([&](struct stat& Status) { return stat(Path.c_str(), &Status); }, Identity);
 }
 
 bool GetNameIdentity(const std::string& Path, TFileIdentity& Identity) {
-  struct stat Status {};
-  if (lstat(Path.c_str(), &Status) == -1)
-    return false;
-  Identity = IdentityOf(Status);
-  return true;
+  return ReadIdentity([&](struct stat& Status) { return lstat(Path.c_str(), &Status); }, Identity);
 }
 
 bool GetOpenFileIdentity(int Fd, TFileIdentity& Identity) {
-  struct stat Status {};
-  if (fstat(Fd, &Status) == -1)
-    return false;
-  Identity = IdentityOf(Status);
-  return true;
+  return ReadIdentity([&](struct stat& Status) { return fstat(Fd, &Status); }, Identity);
 }
 
 } // namespace Platform

@@ -396,6 +396,17 @@ TEST_F(Accessibility, AComboBoxHoldsItsListAndItsFieldAndOpensByItsAction) {
   EXPECT_EQ(Interface->child(1)->text(QAccessible::Name).toStdString(), "");
 }
 
+// The names of a combo box's selected items, as a reader hears them after
+// the box's text: " [name]" each.
+std::string SelectedItems(QAccessibleInterface* Box) {
+  std::string Said;
+  QAccessibleInterface* Items = Box->child(0);
+  for (int Index = 0; Items != nullptr && Index < Items->childCount(); ++Index)
+    if (Items->child(Index)->state().selected)
+      Said += " [" + Items->child(Index)->text(QAccessible::Name).toStdString() + "]";
+  return Said;
+}
+
 // What a combo box shows: the text that the reader reads, and the item
 // selected in its list while the list is closed, as the choice moves and
 // when there is none.
@@ -414,10 +425,7 @@ TEST_F(Accessibility, AComboBoxGivesItsChosenItemAsItsTextAndAsTheSelectedItemOf
       Said = Text->text(0, Text->characterCount()).toStdString();
     else
       Said = "(no text)";
-    QAccessibleInterface* Items = Interface->child(0);
-    for (int Index = 0; Items != nullptr && Index < Items->childCount(); ++Index)
-      if (Items->child(Index)->state().selected)
-        Said += " [" + Items->child(Index)->text(QAccessible::Name).toStdString() + "]";
+    Said += SelectedItems(Interface);
     return Said;
   };
   struct TStep {
@@ -462,10 +470,7 @@ TEST_F(Accessibility, AnEmptyChoiceIsHeardByANameAndStaysEmpty) {
     QAccessibleTextInterface* Text = Interface->textInterface();
     std::string Said = Text->text(0, Text->characterCount()).toStdString();
     Said += " / " + Interface->text(QAccessible::Value).toStdString();
-    QAccessibleInterface* Items = Interface->child(0);
-    for (int Index = 0; Items != nullptr && Index < Items->childCount(); ++Index)
-      if (Items->child(Index)->state().selected)
-        Said += " [" + Items->child(Index)->text(QAccessible::Name).toStdString() + "]";
+    Said += SelectedItems(Interface);
     return Said;
   };
   struct TStep {
