@@ -263,9 +263,18 @@ TEST(ParamsFileName, IsTheNameGivenInTheEnvironmentElseTheDefault) {
     const char* Given;
     const char* Name;
   } Cases[] = {
-      {nullptr, "Faultpost.msg"}, {"Faultpost-4242.msg", "Faultpost-4242.msg"},
-      {"", "Faultpost.msg"},      {"../elsewhere.msg", "Faultpost.msg"},
+      {nullptr, "Faultpost.msg"},
+      {"Faultpost-4242.msg", "Faultpost-4242.msg"},
+      {"", "Faultpost.msg"},
+      {"../elsewhere.msg", "Faultpost.msg"},
       {"..", "Faultpost.msg"},
+      // The page beside a report takes the report's name with ".html": a
+      // report of that name would be overwritten by its own page.
+      {"Faultpost-4242.html", "Faultpost.msg"},
+      {"x.msg", "Faultpost.msg"},
+      {"Faultpost-.msg", "Faultpost.msg"},
+      {"Faultpost-42\n.msg", "Faultpost.msg"},
+      {"Faultpost-123456789012345678901234567890.msg", "Faultpost.msg"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Given != nullptr ? Case.Given : "(none)");

@@ -179,14 +179,27 @@ bool UseOwnParamsFile() {
 
 namespace {
 
+// Whether Name is one that UseOwnParamsFile gives: "Faultpost-<number>.msg".
+// No other is taken: a name of another form could be the report page's
+// own, or no file name at all.
+bool IsOwnParamsFileName(const std::string& Name) {
+  const std::string Stem = DefaultParamsFileName.GetName() + "-";
+  const std::string Extension = "." + DefaultParamsFileName.GetExtension();
+  if (Name.size() <= Stem.size() + Extension.size() || Name.size() > Stem.size() + 20 ||
+      Name.compare(0, Stem.size(), Stem) != 0 ||
+      Name.compare(Name.size() - Extension.size(), Extension.size(), Extension) != 0)
+    return false;
+  const std::string Number = Name.substr(Stem.size(), Name.size() - Stem.size() - Extension.size());
+  return std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
 // The file's name in its folder: the one this process's report was given,
 // else the default one.
 FileUtils::TFileName ParamsFileNameInFolder(const std::string& Folder) {
   const char* Given = std::getenv(ParamsFileVariable);
-  const std::string Own = Given != nullptr ? Given : "";
-  if (Own.empty() || Own.find('/') != std::string::npos || Own == "." || Own == "..")
+  if (Given == nullptr || !IsOwnParamsFileName(Given))
     return FileUtils::TFileName(Folder + DefaultParamsFileName.GetNameWithExtension());
-  return FileUtils::TFileName(Folder + Own);
+  return FileUtils::TFileName(Folder + Given);
 }
 
 } // namespace

@@ -91,9 +91,10 @@ bool UseOwnParamsFile();
 // Where the parameters file goes: its folders, outermost first
 // ("<local application data>/Calmora/", then ".../Calmora/Faultpost/"), and
 // the file in the last: the name that ParamsFileVariable holds, else
-// DefaultParamsFileName (a value that is empty or holds a folder counts as
-// none). Creates nothing but the local application-data folder itself where
-// it is missing; raises EParamsIOError where that folder cannot be had.
+// DefaultParamsFileName (a value of another form than UseOwnParamsFile
+// gives counts as none). Creates nothing but the local application-data
+// folder itself where it is missing; raises EParamsIOError where that
+// folder cannot be had.
 struct TParamsPlace {
   std::vector<std::string> Folders;
   FileUtils::TFileName FileName;
