@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -182,14 +183,18 @@ namespace {
 // Whether Name is one that UseOwnParamsFile gives: "Faultpost-<number>.msg".
 // No other is taken: a name of another form could be the report page's
 // own, or no file name at all.
-bool IsOwnParamsFileName(const std::string& Name) {
-  const std::string Stem = DefaultParamsFileName.GetName() + "-";
-  const std::string Extension = "." + DefaultParamsFileName.GetExtension();
-  if (Name.size() <= Stem.size() + Extension.size() || Name.size() > Stem.size() + 20 ||
-      Name.compare(0, Stem.size(), Stem) != 0 ||
-      Name.compare(Name.size() - Extension.size(), Extension.size(), Extension) != 0)
+bool IsOwnParamsFileName(std::string_view Name) {
+  std::string Stem = DefaultParamsFileName.GetName();
+  Stem += '-';
+  std::string Extension(1, '.');
+  Extension += DefaultParamsFileName.GetExtension();
+  // At most 20 digits: a process's number, and no longer name.
+  if (Name.size() <= Stem.size() + Extension.size() ||
+      Name.size() > Stem.size() + Extension.size() + 20 || !Name.starts_with(Stem) ||
+      !Name.ends_with(Extension))
     return false;
-  const std::string Number = Name.substr(Stem.size(), Name.size() - Stem.size() - Extension.size());
+  const std::string_view Number =
+      Name.substr(Stem.size(), Name.size() - Stem.size() - Extension.size());
   return std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; });
 }
 
