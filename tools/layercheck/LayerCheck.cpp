@@ -731,16 +731,17 @@ void TDeclarationReader::ReadDeclaration(const std::string& Text, const std::str
 }
 
 std::vector<std::string> TDeclarationReader::Read() {
-  for (std::size_t Index = 0; Index < MTokens.size(); ++Index) {
-    const TToken& Token = MTokens[Index];
+  // The code's tokens alone: a directive's stand apart ("#pragma once").
+  const std::string* Before = &NoText;
+  for (const TToken& Token : MTokens) {
     if (Token.Directive)
       continue;
     const std::string& Text = Token.Text;
-    const std::string& Before = Index > 0 ? MTokens[Index - 1].Text : NoText;
-    if (Before == "namespace" && IsNameToken(Text))
+    if (*Before == "namespace" && IsNameToken(Text))
       MPendingNamespace = Text;
-    else if (!ReadEnumBody(Text, Before) && !ReadOutside(Text))
-      ReadDeclaration(Text, Before);
+    else if (!ReadEnumBody(Text, *Before) && !ReadOutside(Text))
+      ReadDeclaration(Text, *Before);
+    Before = &Text;
   }
   return std::move(MNames);
 }

@@ -63,104 +63,27 @@ private:
   std::vector<Elf64_Shdr> MSections;
 };
 
-// A minimal reader of the JSON of compile commands: objects, arrays and
-// strings, with numbers and the literals skipped.
-class TJsonReader {
-public:
-  explicit TJsonReader(const std::string& Text, const std::string& Name)
-      : MText(Text), MName(Name) {}
-
-  // The entries of the top array, each its string members by name (an array
-  // of strings joined as a command line).
-  std::vector<std::vector<std::pair<std::string, std::string>>> Entries() {
-    std::vector<std::vector<std::pair<std::string, std::string>>> Result;
-    Expect('[');
-    while (!Take(']')) {
-      if (!Result.empty())
-        Expect(',');
-      Expect('{');
-      std::vector<std::pair<std::string, std::string>> Members;
-      while (!Take('}')) {
-        if (!Members.empty())
-          Expect(',');
-        std::string Key = String();
-        Expect(':');
-        Members.emplace_back(std::move(Key), Value());
+// The JSON string whose opening quote is at At, its escapes read; At moves
+// past its closing quote. Compile commands escape only quotes, backslashes
+// and control characters.
+std::string JsonString(const std::string& Json, std::size_t& At) {
+  std::string Result;
+  for (++At; At < Json.size() && Json[At] != '"'; ++At) {
+    if (Json[At] == '\\' && At + 1 < Json.size()) {
+      const char Escaped = Json[++At];
+      if (Escaped == 'u' && At + 4 < Json.size()) {
+        Result += static_cast<char>(std::strtol(Json.substr(At + 1, 4).c_str(), nullptr, 16));
+        At += 4;
+      } else {
+        Result += Escaped == 'n' ? '\n' : Escaped == 't' ? '\t' : Escaped;
       }
-      Result.push_back(std::move(Members));
+    } else {
+      Result += Json[At];
     }
-    return Result;
   }
-
-private:
-  void Blanks() {
-    while (MAt < MText.size() && std::strchr(" \t\r\n", MText[MAt]) != nullptr)
-      ++MAt;
-  }
-  bool Take(char C) {
-    Blanks();
-    if (MAt < MText.size() && MText[MAt] == C) {
-      ++MAt;
-      return true;
-    }
-    return false;
-  }
-  void Expect(char C) {
-    if (!Take(C))
-      throw EBuildError(MName + ": expected '" + std::string(1, C) + "' at byte " +
-                        std::to_string(MAt));
-  }
-  std::string String() {
-    Expect('"');
-    std::string Result;
-    while (MAt < MText.size() && MText[MAt] != '"') {
-      char C = MText[MAt++];
-      if (C == '\\' && MAt < MText.size()) {
-        C = MText[MAt++];
-        if (C == 'n')
-          C = '\n';
-        else if (C == 't')
-          C = '\t';
-        else if (C == 'u') {
-          // Only ASCII is escaped so in compile commands.
-          C = static_cast<char>(std::strtol(MText.substr(MAt, 4).c_str(), nullptr, 16));
-          MAt += 4;
-        }
-      }
-      Result += C;
-    }
-    Expect('"');
-    return Result;
-  }
-  std::string Value() {
-    Blanks();
-    if (MAt < MText.size() && MText[MAt] == '"')
-      return String();
-    if (Take('[')) {
-      std::string Joined;
-      while (!Take(']')) {
-        if (!Joined.empty())
-          Expect(',');
-        Joined += (Joined.empty() ? "'" : " '") + Quoted(String()) + "'";
-      }
-      return Joined;
-    }
-    while (MAt < MText.size() && std::strchr(",}] \t\r\n", MText[MAt]) == nullptr)
-      ++MAt;
-    return std::string();
-  }
-  // A word for single quotes of a shell.
-  static std::string Quoted(const std::string& Word) {
-    std::string Result;
-    for (const char C : Word)
-      Result += C == '\'' ? std::string("'\\''") : std::string(1, C);
-    return Result;
-  }
-
-  const std::string& MText;
-  std::string MName;
-  std::size_t MAt = 0;
-};
+  ++At;
+  return Result;
+}
 
 } // namespace
 
@@ -297,30 +220,50 @@ std::vector<std::string> SplitCommand(const std::string& Command) {
   return Words;
 }
 
+// The object of a compile command: what follows -o, in its directory.
+fs::path ObjectOf(const std::string& Directory, const std::vector<std::string>& Words) {
+  for (std::size_t Index = 0; Index + 1 < Words.size(); ++Index)
+    if (Words[Index] == "-o")
+      return fs::path(Directory) / Words[Index + 1];
+  return fs::path();
+}
+
 std::vector<TCompiledSource> ReadCompileCommands(const fs::path& BuildFolder) {
   const fs::path File = BuildFolder / "compile_commands.json";
   const std::string Text = ReadBytes(File);
+  // An array of objects, each of the members directory, command and file,
+  // as CMake writes them.
   std::vector<TCompiledSource> Sources;
-  for (const auto& Members : TJsonReader(Text, File.string()).Entries()) {
-    std::string Directory, Source, Command;
-    for (const auto& [Key, Value] : Members) {
-      if (Key == "directory")
-        Directory = Value;
-      else if (Key == "file")
-        Source = Value;
-      else if (Key == "command" || Key == "arguments")
-        Command = Value;
+  std::string Directory, Source, Command;
+  for (std::size_t At = 0; At < Text.size();) {
+    if (Text[At] == '}') {
+      const std::vector<std::string> Words = SplitCommand(Command);
+      const fs::path Object = ObjectOf(Directory, Words);
+      if (Source.empty() || Object.empty())
+        throw EBuildError(File.string() + ": an entry names no source or no object");
+      Sources.push_back({fs::path(Directory) / Source, Object, Words});
+      Directory.clear();
+      Source.clear();
+      Command.clear();
     }
-    const std::vector<std::string> Words = SplitCommand(Command);
-    std::string Output;
-    for (std::size_t Index = 0; Index < Words.size(); ++Index)
-      if (Words[Index] == "-o" && Index + 1 < Words.size())
-        Output = Words[Index + 1];
-      else if (Words[Index].rfind("-o", 0) == 0 && Words[Index].size() > 2)
-        Output = Words[Index].substr(2);
-    if (Source.empty() || Output.empty())
-      throw EBuildError(File.string() + ": an entry names no source or no object");
-    Sources.push_back({fs::path(Directory) / Source, fs::path(Directory) / Output, Words});
+    if (Text[At] != '"') {
+      ++At;
+      continue;
+    }
+    const std::string Key = JsonString(Text, At);
+    At = Text.find_first_not_of(" \t\r\n", At);
+    if (At == std::string::npos || Text[At] != ':')
+      continue;
+    At = Text.find_first_not_of(" \t\r\n", At + 1);
+    if (At == std::string::npos || Text[At] != '"')
+      continue;
+    const std::string Value = JsonString(Text, At);
+    if (Key == "directory")
+      Directory = Value;
+    else if (Key == "file")
+      Source = Value;
+    else if (Key == "command")
+      Command = Value;
   }
   if (Sources.empty())
     throw EBuildError(File.string() + ": compiles nothing");

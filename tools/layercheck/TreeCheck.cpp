@@ -366,7 +366,10 @@ void TTreeCheck::CheckFile(const std::string& File) {
   for (const TInclude& Include : MIncludes.at(File)) {
     const std::string Where = File + ":" + std::to_string(Include.Line);
     if (Include.Computed) {
-      if (From->Path != PlatformFolder && From->Path.rfind(PlatformFolder + "/", 0) != 0)
+      // Nothing is hidden where the row may include everything (the tests).
+      const bool Platform =
+          From->Path == PlatformFolder || From->Path.rfind(PlatformFolder + "/", 0) == 0;
+      if (!Platform && !(From->AnyPosix && From->Qt && From->UsesAllBelow))
         MViolations.push_back(Where + ": includes by the macro " + Include.Name + " in " +
                               Described(*From) +
                               ", where only the platform may; name the header, so that its "

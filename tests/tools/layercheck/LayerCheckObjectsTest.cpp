@@ -155,21 +155,22 @@ TEST(LayerCheckObjects, ACommandLineIsSplitAsAShellSplitsIt) {
 
 TEST(LayerCheckObjects, TheCompileCommandsNameEachSourcesObject) {
   TestSupport::TScratchFolder Folder;
+  // As CMake writes them: a command line quoted for a shell, in JSON.
   TestSupport::WriteWholeFile(
       Folder / "compile_commands.json",
-      "[\n{\"directory\": \"/b\", \"command\": \"/usr/bin/c++ -I/r -o A/a.cpp.o -c /r/A/a.cpp\",\n"
-      " \"file\": \"/r/A/a.cpp\"},\n"
-      "{\"directory\": \"/b\", \"arguments\": [\"c++\", \"-c\", \"B/b c.cpp\", \"-oB/b.o\"], "
-      "\"file\": \"B/b c.cpp\", \"output\": \"B/b.o\", \"size\": 3, \"flag\": true}\n]\n");
+      "[\n{\n  \"directory\": \"/b\",\n  \"command\": \"/usr/bin/c++ -DNAME=\\\\\\\"x\\\\\\\" -I/r "
+      "-o A/a.cpp.o -c /r/A/a.cpp\",\n  \"file\": \"/r/A/a.cpp\"\n},\n"
+      "{\n  \"directory\": \"/b\",\n  \"command\": \"c++ -o \\\"B/b c.o\\\" -c \\\"B/b c.cpp\\\"\","
+      "\n  \"file\": \"B/b c.cpp\",\n  \"output\": \"B/b c.o\"\n}\n]\n");
   const std::vector<LayerCheck::TCompiledSource> Sources =
       LayerCheck::ReadCompileCommands(Folder.Path());
   ASSERT_EQ(Sources.size(), 2u);
   EXPECT_EQ(Sources[0].Source, "/r/A/a.cpp");
   EXPECT_EQ(Sources[0].Object, "/b/A/a.cpp.o");
-  EXPECT_EQ(Sources[0].Command, (std::vector<std::string>{"/usr/bin/c++", "-I/r", "-o", "A/a.cpp.o",
-                                                          "-c", "/r/A/a.cpp"}));
+  EXPECT_EQ(Sources[0].Command, (std::vector<std::string>{"/usr/bin/c++", "-DNAME=\"x\"", "-I/r",
+                                                          "-o", "A/a.cpp.o", "-c", "/r/A/a.cpp"}));
   EXPECT_EQ(Sources[1].Source, "/b/B/b c.cpp");
-  EXPECT_EQ(Sources[1].Object, "/b/B/b.o");
+  EXPECT_EQ(Sources[1].Object, "/b/B/b c.o");
 
   struct TCase {
     std::string Json;
@@ -180,8 +181,8 @@ TEST(LayerCheckObjects, TheCompileCommandsNameEachSourcesObject) {
       {"[]", File + ": compiles nothing"},
       {"[{\"directory\": \"/b\", \"command\": \"c++ -c a.cpp\", \"file\": \"a.cpp\"}]",
        File + ": an entry names no source or no object"},
-      {"[{\"directory\": \"/b\" \"file\": \"a.cpp\"}]", File + ": expected ',' at byte 20"},
-      {"{}", File + ": expected '[' at byte 0"},
+      {"[{\"directory\": \"/b\", \"command\": \"c++ -o a.o -c a.cpp\"}]",
+       File + ": an entry names no source or no object"},
   };
   for (const TCase& Case : Cases) {
     TestSupport::WriteWholeFile(File, Case.Json);
@@ -193,7 +194,12 @@ TEST(LayerCheckObjects, TheCompileCommandsNameEachSourcesObject) {
     }
   }
   std::filesystem::remove(File);
-  EXPECT_THROW(LayerCheck::ReadCompileCommands(Folder.Path()), LayerCheck::EBuildError);
+  try {
+    LayerCheck::ReadCompileCommands(Folder.Path());
+    ADD_FAILURE() << "read";
+  } catch (const LayerCheck::EBuildError& Error) {
+    EXPECT_EQ(std::string(Error.what()), File + ": cannot be read");
+  }
 }
 
 // Each service of the system by what an object uses of it, told with the
