@@ -683,4 +683,7 @@ TEST(LayerCheckNames, AHeaderDeclaresTheNamesAtItsNamespacesScope) {
                                              "Platform::Testing::SetRegistryFolder",
                                              "Fail"};
   EXPECT_EQ(LayerCheck::DeclaredNames(Header), Expected);
+  // A directive's words are none of the code's: the failure hooks' header.
+  EXPECT_EQ(LayerCheck::DeclaredNames("#pragma once\n[[noreturn]] void InvariantTest(int Line);\n"),
+            std::vector<std::string>{"InvariantTest"});
 }

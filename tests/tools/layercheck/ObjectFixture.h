@@ -19,10 +19,10 @@ namespace LayerCheckTest {
 
 // The symbols of an object to write, by their mangled names.
 struct TSymbols {
-  std::vector<std::string> Undefined;
-  std::vector<std::string> Defined;
-  std::vector<std::string> Weak;  // defined weakly, as an inline function's copy
-  std::vector<std::string> Local; // of the object alone
+  std::vector<std::string> Undefined = {};
+  std::vector<std::string> Defined = {};
+  std::vector<std::string> Weak = {};  // defined weakly, as an inline function's copy
+  std::vector<std::string> Local = {}; // of the object alone
 };
 
 template <typename T> void Append(std::string& Bytes, const T& Value) {
