@@ -114,13 +114,17 @@ inline void WriteCompileCommands(const std::string& BuildFolder, const std::stri
   std::string Json = "[\n";
   for (const TEntry& Entry : Entries) {
     std::string Command;
-    for (const std::string& Word : Entry.Command)
-      Command += (Command.empty() ? "" : " ") + ShellWord(Word);
-    if (Command.empty())
-      Command = "c++ -o " + ShellWord(Entry.Object) + " -c " + ShellWord(Tree + "/" + Entry.Source);
+    std::vector<std::string> Words = Entry.Command;
+    if (Words.empty())
+      Words = {"c++", "-o", Entry.Object, "-c", Tree + "/" + Entry.Source};
+    for (const std::string& Word : Words)
+      Command.append(Command.empty() ? "" : " ").append(ShellWord(Word));
     std::string Escaped;
-    for (const char C : Command)
-      Escaped += C == '"' || C == '\\' ? std::string("\\") + C : std::string(1, C);
+    for (const char C : Command) {
+      if (C == '"' || C == '\\')
+        Escaped += '\\';
+      Escaped += C;
+    }
     Json += std::string(Json.size() > 2 ? ",\n" : "") + "{\"directory\": \"" + BuildFolder +
             "\", \"command\": \"" + Escaped + "\", \"file\": \"" + Tree + "/" + Entry.Source +
             "\"}";
