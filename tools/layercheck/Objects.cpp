@@ -5,7 +5,6 @@
 #include <cxxabi.h>
 #include <elf.h>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "tools/layercheck/LayerCheck.h"
@@ -17,10 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ReadBytes(const fs::path& Path) {
-  std::ifstream Stream(Path, std::ios::binary);
+  std::ifstream Stream(Path, std::ios::binary | std::ios::ate);
   if (!Stream)
     throw EBuildError(Path.string() + ": cannot be read");
-  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+  std::string Bytes(static_cast<std::size_t>(Stream.tellg()), '\0');
+  Stream.seekg(0);
+  Stream.read(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  return Bytes;
 }
 
 // An ELF object's bytes, read only within their bounds.

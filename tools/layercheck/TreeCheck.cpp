@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "tools/layercheck/LayerCheck.h"
 
@@ -322,6 +323,8 @@ private:
   std::map<std::string, std::vector<std::string>> MDeclared;
   // The sources whose objects define a symbol (not weakly), by its mangled name.
   std::map<std::string, std::vector<std::string>> MDefiners;
+  // Each symbol read so far: its demangled text and its scopes.
+  std::unordered_map<std::string, std::pair<std::string, std::vector<std::string>>> MSymbols;
   std::vector<std::string> MViolations;
   std::vector<std::string> MUnchecked;
   std::map<std::string, std::map<std::string, TEdge>> MLibraries;
@@ -606,8 +609,16 @@ void TTreeCheck::CheckObject(const std::string& File, const std::vector<std::str
     return;
   std::map<std::string, TFinding> Findings;
   for (const std::string& Symbol : Undefined) {
-    const std::string Text = Demangled(Symbol);
-    const std::vector<std::string> Scopes = SymbolScopes(Text);
+    // The libraries' symbols stand in many objects: each is read once.
+    auto Known = MSymbols.find(Symbol);
+    if (Known == MSymbols.end()) {
+      std::string Demangling = Demangled(Symbol);
+      std::vector<std::string> Parts = SymbolScopes(Demangling);
+      Known =
+          MSymbols.emplace(Symbol, std::make_pair(std::move(Demangling), std::move(Parts))).first;
+    }
+    const std::string& Text = Known->second.first;
+    const std::vector<std::string>& Scopes = Known->second.second;
     std::optional<std::pair<std::string, TFinding>> Found;
     std::string Shown = Readable(Text);
     const std::vector<std::string> Headers = HeadersOf(Symbol, Scopes);
