@@ -35,7 +35,15 @@ public:
     if (Header.e_ident[EI_CLASS] != ELFCLASS64 || Header.e_ident[EI_DATA] != ELFDATA2LSB ||
         Header.e_type != ET_REL || Header.e_shentsize != sizeof(Elf64_Shdr))
       Fail("is no relocatable 64-bit ELF object of this machine's byte order");
-    for (std::size_t Index = 0; Index < Header.e_shnum; ++Index)
+    // An object of more sections than the header can count (a C++ object
+    // of many inline functions) counts them in its first section's size.
+    std::size_t Count = Header.e_shnum;
+    if (Count == 0 && Header.e_shoff != 0)
+      Count = At<Elf64_Shdr>(Header.e_shoff).sh_size;
+    if (Header.e_shoff > MBytes.size() ||
+        Count > (MBytes.size() - Header.e_shoff) / sizeof(Elf64_Shdr))
+      Fail("ends inside its own tables");
+    for (std::size_t Index = 0; Index < Count; ++Index)
       MSections.push_back(At<Elf64_Shdr>(Header.e_shoff + Index * sizeof(Elf64_Shdr)));
   }
 

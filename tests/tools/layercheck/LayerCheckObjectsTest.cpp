@@ -68,6 +68,12 @@ TEST(LayerCheckObjects, TheSymbolsAreReadAsTheLinkerSeesThem) {
   EXPECT_EQ(Symbols.Undefined,
             (std::vector<std::string>{"unlink", "_ZN8Platform20SuspendRegistryBatchEv"}));
   EXPECT_EQ(Symbols.Defined, std::vector<std::string>{"_ZN3App4MainEv"});
+  // An object of more sections than its header can count.
+  TestSupport::WriteWholeFile(
+      Folder / "many.o",
+      LayerCheckTest::ObjectBytes({.Undefined = {"unlink"}, .ManySections = true}));
+  EXPECT_EQ(LayerCheck::ReadObjectSymbols(Folder / "many.o").Undefined,
+            std::vector<std::string>{"unlink"});
 }
 
 // A damaged or foreign file is told with its name; nothing is read past its

@@ -23,6 +23,8 @@ struct TSymbols {
   std::vector<std::string> Defined = {};
   std::vector<std::string> Weak = {};  // defined weakly, as an inline function's copy
   std::vector<std::string> Local = {}; // of the object alone
+  // Its sections counted as in an object of too many for the header.
+  bool ManySections = false;
 };
 
 template <typename T> void Append(std::string& Bytes, const T& Value) {
@@ -67,7 +69,7 @@ inline std::string ObjectBytes(const TSymbols& Symbols) {
   Header.e_shoff = HeadersAt;
   Header.e_ehsize = sizeof(Elf64_Ehdr);
   Header.e_shentsize = sizeof(Elf64_Shdr);
-  Header.e_shnum = 5;
+  Header.e_shnum = Symbols.ManySections ? 0 : 5;
   Header.e_shstrndx = 4;
   std::string Bytes;
   Append(Bytes, Header);
@@ -82,7 +84,10 @@ inline std::string ObjectBytes(const TSymbols& Symbols) {
     Result.sh_size = Size;
     return Result;
   };
-  Append(Bytes, Elf64_Shdr{});
+  Elf64_Shdr First{};
+  if (Symbols.ManySections)
+    First.sh_size = 5;
+  Append(Bytes, First);
   Append(Bytes, Section(1, SHT_PROGBITS, SymbolsAt, 0));
   Elf64_Shdr SymbolTable = Section(7, SHT_SYMTAB, SymbolsAt, Table.size() * sizeof(Elf64_Sym));
   SymbolTable.sh_link = 3;
