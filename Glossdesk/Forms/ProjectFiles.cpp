@@ -262,9 +262,9 @@ enum class TSaveFailedAt {
 // replacement's own text, else the file's failure with the reason.
 void ShowSaveFailure(const FileUtils::TFileName& FileName, TSaveFailedAt At,
                      const Translation::TSaveFailure& Failure = {}) {
-  const std::string T = FileName.GetFileName();
+  const std::string Name = FileName.GetFileName();
   if (At == TSaveFailedAt::OVERWRITE)
-    ShowErrorMessage("Was not able to overwrite the file '" + T +
+    ShowErrorMessage("Was not able to overwrite the file '" + Name +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
                      SaveCaption);
@@ -273,7 +273,8 @@ void ShowSaveFailure(const FileUtils::TFileName& FileName, TSaveFailedAt At,
   else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
     ShowErrorMessage(Failure.Reason, SaveCaption);
   else
-    ShowErrorMessage("Was not able to write the file '" + T + "'.\n" + Failure.Reason, SaveCaption);
+    ShowErrorMessage("Was not able to write the file '" + Name + "'.\n" + Failure.Reason,
+                     SaveCaption);
 }
 
 // One attempt of SaveTranslationProject, after the check of the folder.

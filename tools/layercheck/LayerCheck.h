@@ -1,20 +1,23 @@
 #pragma once
 
-// The layer check: reads the layer table of ARCHITECTURE.md and finds the
-// includes of a tree that go against it.
+// The layer check: reads the layer table of ARCHITECTURE.md, and finds the
+// includes of a tree and the symbols that its compiled objects use which go
+// against it.
 
 #include <filesystem>
-#include <set>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace LayerCheck {
 
-// A file call that a row's column "POSIX" allows: to every file of the
-// folder ("`fopen`"), or to the module of one header alone ("`fopen` in
-// `Faultpost/PFile.h`"): the files of the header's folder whose names start
-// as the header's does, up to its first dot (PFile.h, PFile.cpp).
+// A service of the system that a row's column "POSIX" gives by name: one of
+// the C library's functions of IsSystemCall ("fopen") or one of Qt's classes
+// of IsQtSystemClass ("QProcess"); to every file of the folder, or to the
+// module of one header alone ("`fopen` in `Faultpost/PFile.h`"): the files of
+// the header's folder whose names start as the header's does, up to its
+// first dot (PFile.h, PFile.cpp).
 struct TPosixCall {
   std::string Name;
   std::string Header; // empty: every file of the folder
@@ -25,14 +28,13 @@ struct TPosixCall {
 
 // One row of the table: a folder below the root, its layer (1 is the bottom),
 // the library its sources belong to (empty for tests and tools), whether it
-// may include Qt headers, which of the system's headers and file calls it
-// may use (the column "POSIX", where the table has it: "yes" for all, "no"
-// for none, or the headers it may include and the calls it may make), and
-// what of other libraries it may include (the
-// column "uses", where the table has it: folders of the table, single
-// headers of a folder, and "below" for every folder of a lower layer; folders
-// of one library include each other freely). Line is the row's line in the
-// table's text.
+// may include Qt headers, which of the system's headers and services it may
+// use (the column "POSIX", where the table has it: "yes" for all, "no" for
+// none, or the headers it may include and the functions and classes it may
+// use), and what of other libraries it may include and use (the column
+// "uses", where the table has it: folders of the table, single headers of a
+// folder, and "below" for every folder of a lower layer; folders of one
+// library use each other freely). Line is the row's line in the table's text.
 struct TFolder {
   int Layer = 0;
   std::string Path;
@@ -47,6 +49,12 @@ struct TFolder {
 };
 
 class ETableError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// A build that cannot be read: its compile commands, or an object file.
+class EBuildError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
@@ -68,7 +76,7 @@ public:
   // another library need the table's leave.
   bool RulesUses() const { return MRulesUses; }
   // Whether the table has the column "POSIX": only then are POSIX headers
-  // limited to the folders it lets include them.
+  // and the system's services limited to the folders it lets use them.
   bool RulesPosix() const { return MRulesPosix; }
   const std::string& GetName() const { return MName; }
 
@@ -80,11 +88,13 @@ private:
   bool MRulesPosix = false;
 };
 
-// An #include directive of a source file.
+// An #include directive of a source file, as the preprocessor reads it:
+// after lines spliced by a backslash, with comments as blanks, "%:" as "#".
 struct TInclude {
-  int Line = 0;
+  int Line = 0; // where the directive starts
   std::string Name;
-  bool Angled = false; // <Name> rather than "Name"
+  bool Angled = false;   // <Name> rather than "Name"
+  bool Computed = false; // a macro's (#include H): Name is what follows include
 };
 std::vector<TInclude> ReadIncludes(const std::string& Source);
 
@@ -99,69 +109,91 @@ bool IsQtHeader(const std::string& Name);
 // which reach files past the platform as well.
 bool IsPosixHeader(const std::string& Name);
 
-// Whether Name is one of the C library's or POSIX's calls that open, make,
-// rename, delete or change files ("fopen", "mkstemp", "unlink", "truncate")
-// or make or run a process ("fork", "execlp", "system"): file work past the
-// platform, as a POSIX header's. Their headers come along with others
-// (<cstdio> for snprintf, <unistd.h> through the C++ library's <memory>), so
-// the calls are counted by name, not by their header.
-bool IsFileCall(const std::string& Name);
+// Whether Name is one of the C library's or POSIX's functions that open,
+// make, rename, delete or change files ("fopen", "mkstemp", "unlink"), make
+// or run a process ("fork", "execlp", "system", "_Fork", "daemon") or reach
+// the system past its interface ("syscall", "dlsym"): what the platform does
+// for the rest of the tree. The fortified forms count as theirs ("__open_2").
+bool IsSystemCall(const std::string& Name);
 
-// A use of one of IsFileCall's names in a source file.
-struct TFileCall {
-  int Line = 0;
-  std::string Name;
-};
-// The names of IsFileCall that Source declares as its own: a member, a
-// variable, a parameter or a function of that name ("bool link(",
-// "int fork = 0", "bool TLinks::link(").
-std::set<std::string> OwnFileCallNames(const std::string& Source);
-// The uses of IsFileCall's names in Source's code, wherever they stand: called
-// ("fork()", "(std::remove)(\"x\")"), their address taken or kept
-// ("&std::remove", "auto F = std::fopen;"), in a macro's body; by their plain
-// name, "::" or "std::". Not a member's ("File.remove()"), another scope's
-// ("fs::remove(P)"), a declaration's, nor, unqualified, a name that Source or
-// OwnNames (those of its module's other files) declare as the code's own;
-// not remove with other than one argument or with template arguments: the
-// algorithm of that name. A literal is an argument ("remove(\"x\")");
-// comments, literals and includes are no code.
-std::vector<TFileCall> ReadFileCalls(const std::string& Source,
-                                     const std::set<std::string>& OwnNames = {});
+// Whether Name is one of Qt's classes of files, folders, processes, settings
+// and locks ("QFile", "QDir", "QProcess", "QSettings", "QLockFile").
+bool IsQtSystemClass(const std::string& Name);
 
-// The names that Source declares in the namespace Namespace ("Platform"):
-// its classes, enumerations, aliases, functions and variables, and those of
-// a namespace within it with their scope ("Testing::SetRegistryFolder"); not
-// what it only declares ahead ("class TReplacement;"), nor what stands in a
-// class or a function.
-std::vector<std::string> NamespaceNames(const std::string& Source, const std::string& Namespace);
+// The names that Source declares at the scope of a named namespace or the
+// global one, with their namespaces: its classes, enumerations and their
+// values, aliases, functions and variables ("Platform::TUserRegistryBatch",
+// "Platform::Testing::SetRegistryFolder", "InvariantTest"); not what it only
+// declares ahead ("class TReplacement;"), what stands in a class, a function
+// or an anonymous namespace, nor what it adds to std.
+std::vector<std::string> DeclaredNames(const std::string& Source);
 
-// A use of a name of a namespace, with the scopes it is written in below
-// the namespace ("TPlacement::REPLACE" of "Platform::TPlacement::REPLACE").
-struct TNameUse {
-  int Line = 0;
-  std::string Name;
-};
-// The names of Namespace that Source's code uses: qualified by it
-// ("Platform::TUserRegistryBatch", "::Platform::X", not "Other::Platform::X"),
-// and every name alone within its own blocks ("namespace Platform {") and
-// after "using namespace Platform;" to the end of the block that holds it. Not
-// a member's ("Batch.End").
-std::vector<TNameUse> ReadNamespaceUses(const std::string& Source, const std::string& Namespace);
-
-// Whether Path is a source file that the check reads.
+// Whether Path is a source file that the check reads from the start; a file
+// that one of them includes is read whatever its name.
 bool IsSourceFile(const std::filesystem::path& Path);
 
-// Every violation of the table in the tree below Root, as
-// "<file>:<line>: <what>" (line 0 for a file or a pair of libraries), sorted.
-// A quoted include that names no file of the tree finds the system's header
-// of that name, and is checked as one; a file call is checked as a POSIX
-// header, allowed to the files of a row's folder or to the module its entry
-// names; a name of the platform ("Platform::TUserRegistryBatch") is checked
-// as an include of the library's header that declares it, wherever that
-// header comes from. A name of IsFileCall that a module declares as its own
-// is its own in every file of the module. What a row's "uses" or "POSIX" column names but no
-// include or call of the row's folder reaches is a violation of the table itself, at the row's line
-// of the table's file. Hidden folders and build folders at the root are not read.
-std::vector<std::string> CheckTree(const std::filesystem::path& Root, const TTable& Table);
+// The symbols of a relocatable ELF object as the linker sees them, in their
+// mangled form: those it needs from elsewhere, and those it defines for
+// everyone (not weakly, as an inline function's copy is). Throws EBuildError
+// for a file that is no such object.
+struct TObjectSymbols {
+  std::vector<std::string> Undefined;
+  std::vector<std::string> Defined;
+};
+TObjectSymbols ReadObjectSymbols(const std::filesystem::path& Object);
+
+// A symbol as the C++ library's demangler writes it; a C name as it is.
+std::string Demangled(const std::string& Symbol);
+
+// The scopes of a demangled symbol and its name, without template
+// arguments, parameters and return type: {"Platform", "TUserRegistryBatch",
+// "End"} of "Platform::TUserRegistryBatch::End()", {"std", "basic_filebuf",
+// "open"} of "std::basic_filebuf<char, std::char_traits<char> >::open(char
+// const*, std::_Ios_Openmode)"; a vtable's or type information's the class's.
+std::vector<std::string> SymbolScopes(const std::string& Demangled);
+
+// A source file that a build compiles, and its object file.
+struct TCompiledSource {
+  std::filesystem::path Source;
+  std::filesystem::path Object;
+  std::vector<std::string> Command; // its words
+};
+// The sources of a build and their objects, from the compile commands that
+// CMake writes into the build folder (compile_commands.json). Throws
+// EBuildError where there are none or they cannot be read.
+std::vector<TCompiledSource> ReadCompileCommands(const std::filesystem::path& BuildFolder);
+
+// The words of a command line as a POSIX shell splits them.
+std::vector<std::string> SplitCommand(const std::string& Command);
+
+// What a check found: its violations, each "<file>:<line>: <what>" (without
+// the line for an object's symbol or a whole file), sorted; and what it could
+// not check, each a sentence.
+struct TReport {
+  std::vector<std::string> Violations;
+  std::vector<std::string> Unchecked;
+};
+
+// Every violation of the table in the tree below Root, and, where Build
+// names a build folder, in what the objects of that build use.
+//
+// Includes: a quoted include that names no file of the tree finds the
+// system's header of that name, and is checked as one; a computed include is
+// refused outside the platform; every file of the tree that a read file
+// includes is read. What a row's "uses" or "POSIX" column names but no
+// include or use of the row's folder reaches is a violation of the table
+// itself, at the row's line of the table's file. Hidden folders and build
+// folders at the root are not read.
+//
+// Objects: each symbol an object needs from elsewhere is checked against the
+// row of its source: a symbol that a library of the tree declares in a
+// header (or, declared nowhere, defines in a source) as an include of that
+// header (of that source's module header); a service of the system
+// (IsSystemCall, IsQtSystemClass, the C++ library's file system and file
+// streams) as the POSIX column gives it; Qt's as the Qt column. A source of
+// the build whose object is missing is a violation: the check reads a whole
+// build.
+TReport CheckTree(const std::filesystem::path& Root, const TTable& Table,
+                  const std::optional<std::filesystem::path>& Build = std::nullopt);
 
 } // namespace LayerCheck

@@ -113,25 +113,46 @@ TEST(LayerTable, TheTableEndsAtItsFirstLineThatIsNoRow) {
   EXPECT_EQ(Table.GetTopLayer(), 3);
 }
 
-TEST(LayerCheckIncludes, DirectivesAreReadWithTheirLines) {
-  const std::vector<LayerCheck::TInclude> Includes =
-      LayerCheck::ReadIncludes("#include \"A/B.h\"\n"
-                               "  #  include <vector>\r\n"
-                               "// #include <QWidget>\n"
-                               "#define X \"#include <QTimer>\"\n"
-                               "#include_next <C.h>\n"
-                               "#include <>\n"
-                               "#\tinclude\t\"Tabbed.h\" // trailing\n"
-                               "#include \"Unclosed.h\n");
-  ASSERT_EQ(Includes.size(), 3u);
-  EXPECT_EQ(Includes[0].Line, 1);
-  EXPECT_EQ(Includes[0].Name, "A/B.h");
-  EXPECT_FALSE(Includes[0].Angled);
-  EXPECT_EQ(Includes[1].Line, 2);
-  EXPECT_EQ(Includes[1].Name, "vector");
-  EXPECT_TRUE(Includes[1].Angled);
-  EXPECT_EQ(Includes[2].Line, 7);
-  EXPECT_EQ(Includes[2].Name, "Tabbed.h");
+// Includes as the preprocessor reads them: lines spliced, comments as
+// blanks, "%:" as "#", and a macro's include told as one.
+TEST(LayerCheckIncludes, DirectivesAreReadAsThePreprocessorReadsThem) {
+  struct TCase {
+    const char* Source;
+    std::vector<std::string> Includes; // "line: <name>", "line: \"name\"", "line: macro NAME"
+  };
+  const TCase Cases[] = {
+      {"#include \"A/B.h\"\n  #  include <vector>\r\n#\tinclude\t\"Tabbed.h\" // trailing\n",
+       {"1: \"A/B.h\"", "2: <vector>", "3: \"Tabbed.h\""}},
+      // Comments, literals and what is no include.
+      {"// #include <QWidget>\n#define X \"#include <QTimer>\"\nLog(\"\\\n#include <QFile>\");\n"
+       "#include <>\n#include \"Unclosed.h\n#pragma once\n",
+       {}},
+      {"R\"x(\n#include <QFile>\n)x\";\nchar C = '\"';\n#include <a.h>\n", {"5: <a.h>"}},
+      {"const int N = 1'000;\n#include <b.h>\n", {"2: <b.h>"}},
+      // A comment before the "#", and between its words, one over lines.
+      {"/* before */ #include <fstream>\n/* a\n   comment */ # /* inner */ include <QProcess>\n",
+       {"1: <fstream>", "3: <QProcess>"}},
+      {"int X; /* a\n */ #include <fstream>\n", {}},
+      // Lines spliced by a backslash, anywhere in the directive.
+      {"#inc\\\nlude <dirent.h>\n#include \\\r\n  <spawn.h>\n\\\n#include <c.h>\n",
+       {"1: <dirent.h>", "3: <spawn.h>", "6: <c.h>"}},
+      // The digraph of "#".
+      {"%:include <QProcess>\n  %: include \"x.h\"\n", {"1: <QProcess>", "2: \"x.h\""}},
+      // A macro's include, and the next of a name.
+      {"#define H <filesystem>\n#include H\n#include MAKE(Registry) // which\n"
+       "#include_next <stdio.h>\n",
+       {"2: macro H", "3: macro MAKE(Registry)", "4: <stdio.h>"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Source);
+    std::vector<std::string> Includes;
+    for (const LayerCheck::TInclude& Include : LayerCheck::ReadIncludes(Case.Source))
+      Includes.push_back(std::to_string(Include.Line) + ": " +
+                         (Include.Computed ? "macro " + Include.Name
+                          : Include.Angled ? "<" + Include.Name + ">"
+                                           : "\"" + Include.Name + "\""));
+    EXPECT_EQ(Includes, Case.Includes);
+  }
 }
 
 TEST(LayerCheckIncludes, QtHeadersAreKnownByTheirNames) {
@@ -151,16 +172,30 @@ TEST(LayerCheckIncludes, QtHeadersAreKnownByTheirNames) {
 // A tree laid out like ours with an include against each rule, checked with
 // the tree's own table.
 TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
+  const std::string Window = "Glossdesk/Forms/MainGUI.Preprocessor.cpp:";
+  const std::string Forms = " in layer 7 (Glossdesk/Forms)";
+  const std::string NotAllowed = ", where the table does not allow it";
+  const std::string System = "; the platform (Platform/System) offers the system";
+  const std::string NoQt = ", where Qt is not used; the class library (Platform/ClassLib) offers "
+                           "what Qt does";
   const std::vector<std::string> Expected = {
       "Controls/Planted.cpp:2: includes Platform/ClassLib/QtSupport_p.h, which is private to "
-      "Platform/ClassLib",
-      "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost), where Qt "
-      "is not used",
-      "Glossdesk/Forms/MainGUI.Tree.cpp:5: includes the POSIX header <dirent.h> in layer 7 "
-      "(Glossdesk/Forms), where the table does not allow it",
+      "Platform/ClassLib; its public headers are for other libraries",
+      "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost)" + NoQt,
+      // Each include as the preprocessor reads it, and the file of another
+      // name that one of them reads.
+      Window + "4: includes by the macro STREAMS" + Forms +
+          ", where only the platform may; name the header, so that its layer can be checked",
+      Window + "5: includes the Qt header <QProcess>" + Forms + NoQt,
+      Window + "6: includes the POSIX header <dirent.h>" + Forms + NotAllowed + System,
+      Window + "8: includes the POSIX header <spawn.h>" + Forms + NotAllowed + System,
+      "Glossdesk/Forms/MainGUI.Tree.cpp:5: includes the POSIX header <dirent.h>" + Forms +
+          NotAllowed + System,
       "Glossdesk/Forms/MainGUI.Tree.cpp:7: includes Include/Cpp/Translation/Impl/FormImpl.h of "
       "Include/Cpp/Translation/Impl from layer 7 (Glossdesk/Forms), which the table does not "
-      "allow",
+      "allow; of what Glossdesk/Forms uses, Include/Cpp/Translation may use it",
+      "Glossdesk/Forms/Streams.inc:3: includes the POSIX header <sys/wait.h>" + Forms + NotAllowed +
+          System,
       "Include/Cpp/Compression/Huffman.h:3: includes Include/Cpp/FileUtils/File.h of "
       "Include/Cpp/FileUtils from layer 3 (Include/Cpp/Compression), which the table does not "
       "allow",
@@ -178,18 +213,21 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "Include/Cpp/FileUtils/Planted.cpp:4: includes Platform/ClassLib/Forms.h of layer 6 "
       "(Platform/ClassLib) from layer 3 (Include/Cpp/FileUtils)",
       "Include/Cpp/FileUtils/Planted.cpp:5: includes the Qt header <QWidget> in layer 3 "
-      "(Include/Cpp/FileUtils), where Qt is not used",
+      "(Include/Cpp/FileUtils)" +
+          NoQt,
       "Include/Cpp/FileUtils/Planted.cpp:7: includes the POSIX header <sys/stat.h> in layer 3 "
-      "(Include/Cpp/FileUtils), where the table does not allow it",
+      "(Include/Cpp/FileUtils)" +
+          NotAllowed + System,
       "Include/Cpp/Translation/Impl/Planted.cpp:3: includes the POSIX header <fstream> in layer 5 "
-      "(Include/Cpp/Translation/Impl), where the table does not allow it",
-      "Include/Cpp/Translation/Impl/Planted.cpp:8: uses the C library's file function fopen in "
-      "layer 5 (Include/Cpp/Translation/Impl), where the table does not allow it",
+      "(Include/Cpp/Translation/Impl)" +
+          NotAllowed + "; the file library (Include/Cpp/FileUtils) offers files and folders",
       "Include/Cpp/Utils/Planted.cpp:4: includes the POSIX header <unistd.h> in layer 2 "
-      "(Include/Cpp/Utils), where the table does not allow it",
-      "Stray/Planted.cpp:0: is in no folder of the layer table",
+      "(Include/Cpp/Utils)" +
+          NotAllowed + System,
+      "Stray/Planted.cpp: is in no folder of the layer table",
   };
-  std::vector<std::string> Violations = LayerCheck::CheckTree(PLANTED_TREE, RealTable());
+
+  std::vector<std::string> Violations = LayerCheck::CheckTree(PLANTED_TREE, RealTable()).Violations;
   // The table's arrows that the planted tree does not use are the table's
   // own violations against this tree, not the planted includes'.
   std::erase_if(Violations, [](const std::string& Violation) {
@@ -217,7 +255,7 @@ TEST(LayerCheckTree, ACycleThroughSeveralLibrariesIsOneViolation) {
   // One library over two folders of different layers includes itself freely.
   TestSupport::WriteWholeFile(Root / "E/e.h", "#include \"A/a.h\"\n");
   TestSupport::WriteWholeFile(Root / "A/a2.h", "#include \"E/e.h\"\n");
-  const std::vector<std::string> Violations = LayerCheck::CheckTree(Root.Path(), Table);
+  const std::vector<std::string> Violations = LayerCheck::CheckTree(Root.Path(), Table).Violations;
   const std::vector<std::string> Expected = {
       "A/a.h:1: the libraries A, B and C include each other: A -> B at A/a.h:1, B -> C at "
       "B/b.h:1, C -> A at C/c.h:1",
@@ -265,12 +303,12 @@ TEST(LayerCheckTree, AFolderReachesItsLibraryAndWhatItsRowUses) {
       "C/c.h:1: includes D/d.h of D from layer 2 (C), which the table does not allow",
       "E/e.h:1: includes Top/t.h of Top from layer 3 (E), which the table does not allow",
   };
-  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table).Violations, Expected);
 }
 
 // The tree's own table against the rules it was made to keep: each file is
 // checked alone, in a tree of its own.
-TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
+TEST(LayerCheckTree, TheTablesRowsIncludeOnlyWhatTheyAreGiven) {
   const TTable Table = RealTable();
   const std::filesystem::path RegistryHeader =
       std::filesystem::path(LAYER_TABLE).parent_path() / "Platform/System/Registry.h";
@@ -283,164 +321,85 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
       // The model reaches the system only through the file library.
       {"Include/Cpp/Translation/Impl/X.cpp", "#include \"Platform/System/Files.h\"",
        "includes Platform/System/Files.h of Platform/System from layer 5 "
-       "(Include/Cpp/Translation/Impl), which the table does not allow"},
+       "(Include/Cpp/Translation/Impl), which the table does not allow; of what "
+       "Include/Cpp/Translation/Impl uses, Include/Cpp/FileUtils, Include/Cpp/FileUtils/WorkFiles "
+       "may use it"},
       {"Include/Cpp/Translation/X.cpp", "#include \"Platform/System/Files.h\"",
        "includes Platform/System/Files.h of Platform/System from layer 5 "
-       "(Include/Cpp/Translation), which the table does not allow"},
+       "(Include/Cpp/Translation), which the table does not allow; of what "
+       "Include/Cpp/Translation uses, Include/Cpp/FileUtils, Include/Cpp/FileUtils/WorkFiles may "
+       "use it"},
       {"Include/Cpp/Translation/Impl/X.cpp", "#include \"Platform/System/Memory.h\"", nullptr},
       {"Include/Cpp/Translation/Impl/X.cpp", "#include \"Include/Cpp/FileUtils/FileUtils.h\"",
        nullptr},
       // The window reads the registry through the class library's TRegistry.
       {"Glossdesk/Forms/X.cpp", "#include \"Platform/System/Registry.h\"",
        "includes Platform/System/Registry.h of Platform/System from layer 7 (Glossdesk/Forms), "
-       "which the table does not allow"},
+       "which the table does not allow; of what Glossdesk/Forms uses, Platform/ClassLib may use "
+       "it"},
       {"Glossdesk/Forms/X.cpp", "#include \"Platform/ClassLib/Registry.h\"", nullptr},
       {"Platform/ClassLib/X.cpp", "#include \"Platform/System/Registry.h\"", nullptr},
       {"Controls/X.cpp", "#include \"Platform/System/Registry.h\"",
        "includes Platform/System/Registry.h of Platform/System from layer 6 (Controls), which "
-       "the table does not allow"},
+       "the table does not allow; of what Controls uses, Platform/ClassLib may use it"},
       {"Include/Cpp/Menues/X.cpp", "#include \"Platform/System/Registry.h\"",
        "includes Platform/System/Registry.h of Platform/System from layer 6 "
-       "(Include/Cpp/Menues), which the table does not allow"},
+       "(Include/Cpp/Menues), which the table does not allow; of what Include/Cpp/Menues uses, "
+       "Platform/ClassLib may use it"},
       {"Faultpost/X.cpp", "#include \"Platform/System/Registry.h\"",
        "includes Platform/System/Registry.h of Platform/System from layer 7 (Faultpost), which "
-       "the table does not allow"},
-      // Nor by its names, which come along with the class library's registry.
-      {"Glossdesk/Forms/MainGUI.cpp", "Platform::TUserRegistryBatch Batch;",
-       "uses Platform::TUserRegistryBatch of Platform/System/Registry.h from layer 7 "
-       "(Glossdesk/Forms), which the table does not allow"},
-      {"Glossdesk/Forms/MainGUI.cpp", "if (!::Platform::SuspendRegistryBatch()) return;",
-       "uses Platform::SuspendRegistryBatch of Platform/System/Registry.h from layer 7 "
-       "(Glossdesk/Forms), which the table does not allow"},
-      {"Controls/X.cpp", "using namespace Platform; void F() { TUserRegistry Registry; }",
-       "uses Platform::TUserRegistry of Platform/System/Registry.h from layer 6 (Controls), "
-       "which the table does not allow"},
-      {"Include/Cpp/Menues/X.cpp", "Platform::AfterRegistryBatch([] {});",
-       "uses Platform::AfterRegistryBatch of Platform/System/Registry.h from layer 6 "
-       "(Include/Cpp/Menues), which the table does not allow"},
-      {"Glossdesk/Start.cpp", "Platform::Testing::SetRegistryFolder(Folder);",
-       "uses Platform::Testing::SetRegistryFolder of Platform/System/Registry.h from layer 7 "
-       "(Glossdesk), which the table does not allow"},
-      {"Glossdesk/Include/Cpp/X.cpp", "const std::string P = Platform::GetUserRegistryPath();",
-       "uses Platform::GetUserRegistryPath of Platform/System/Registry.h from layer 7 "
-       "(Glossdesk/Include/Cpp), which the table does not allow"},
-      {"Glossdesk/Forms/X.cpp", "ClassLib::TRegistryBatch Batch; Batch.End(); Platform::Other();",
-       nullptr},
-      {"Platform/ClassLib/X.cpp", "Platform::TUserRegistryBatch Batch;", nullptr},
-      {"tests/Platform/X.cpp", "Platform::Testing::SetRegistryFolder(Folder);", nullptr},
-      // The window's file calls by name, however they come (one of the C++
-      // library's headers brings <unistd.h>), and wherever they stand.
-      {"Glossdesk/Forms/MainGUI.cpp", "::unlink(\"x\");",
-       "uses the C library's file function unlink in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "::rmdir(\"x\");",
-       "uses the C library's file function rmdir in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "::link(\"a\", \"b\");",
-       "uses the C library's file function link in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "::symlink(\"a\", \"b\");",
-       "uses the C library's file function symlink in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "::truncate(\"x\", 0);",
-       "uses the C library's file function truncate in layer 7 (Glossdesk/Forms), where the "
-       "table does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "::renameat2(AT_FDCWD, \"a\", AT_FDCWD, \"b\", 0);",
-       "uses the C library's file function renameat2 in layer 7 (Glossdesk/Forms), where the "
-       "table does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "::mkostemp(Name, O_CLOEXEC);",
-       "uses the C library's file function mkostemp in layer 7 (Glossdesk/Forms), where the "
-       "table does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "if (::fork() == 0) return;",
-       "uses the C library's file function fork in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "::execlp(\"sh\", \"sh\", nullptr);",
-       "uses the C library's file function execlp in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "(std::remove)(\"x\");",
-       "uses the C library's file function remove in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "int (*R)(const char*) = &std::remove;",
-       "uses the C library's file function remove in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
-      {"Glossdesk/Forms/MainGUI.cpp", "auto F = std::fopen;",
-       "uses the C library's file function fopen in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
+       "the table does not allow; of what Faultpost uses, Platform/ClassLib may use it"},
       // The file library's private header serves its work files, not its callers.
       {"Include/Cpp/FileUtils/WorkFiles/X.cpp",
        "#include \"Include/Cpp/FileUtils/PlatformOpens_p.h\"", nullptr},
       {"Include/Cpp/Translation/X.cpp", "#include \"Include/Cpp/FileUtils/PlatformOpens_p.h\"",
        "includes Include/Cpp/FileUtils/PlatformOpens_p.h, which is private to "
-       "Include/Cpp/FileUtils"},
+       "Include/Cpp/FileUtils; its public headers are for other libraries"},
       // The reporter's parameters do their file work through the file library.
       {"Include/Cpp/FaultpostParams/X.cpp", "#include \"Platform/System/Files.h\"",
        "includes Platform/System/Files.h of Platform/System from layer 5 "
-       "(Include/Cpp/FaultpostParams), which the table does not allow"},
+       "(Include/Cpp/FaultpostParams), which the table does not allow; of what "
+       "Include/Cpp/FaultpostParams uses, Include/Cpp/FileUtils, Include/Cpp/FileUtils/WorkFiles "
+       "may use it"},
       {"Include/Cpp/FaultpostParams/X.cpp", "#include \"Include/Cpp/FileUtils/FileUtils.h\"",
        nullptr},
       // The system's headers, however written.
       {"Include/Cpp/Translation/X.cpp", "#include \"fcntl.h\"",
        "includes the POSIX header <fcntl.h> in layer 5 (Include/Cpp/Translation), where the "
-       "table does not allow it"},
+       "table does not allow it; the platform (Platform/System) offers the system"},
       {"Include/Cpp/Utils/X.cpp", "#include <signal.h>",
        "includes the POSIX header <signal.h> in layer 2 (Include/Cpp/Utils), where the table "
-       "does not allow it"},
+       "does not allow it; the platform (Platform/System) offers the system"},
       {"Include/Cpp/FaultpostParams/X.cpp", "#include <ucontext.h>",
        "includes the POSIX header <ucontext.h> in layer 5 (Include/Cpp/FaultpostParams), where "
-       "the table does not allow it"},
+       "the table does not allow it; the platform (Platform/System) offers the system"},
       {"Include/Cpp/Errors/X.cpp", "#include <link.h>",
        "includes the POSIX header <link.h> in layer 2 (Include/Cpp/Errors), where the table does "
-       "not allow it"},
+       "not allow it; the platform (Platform/System) offers the system"},
       {"Glossdesk/X.cpp", "#include <getopt.h>",
        "includes the POSIX header <getopt.h> in layer 7 (Glossdesk), where the table does not "
-       "allow it"},
+       "allow it; the platform (Platform/System) offers the system"},
       {"Include/Cpp/FileUtils/X.cpp", "#include <filesystem>",
        "includes the POSIX header <filesystem> in layer 3 (Include/Cpp/FileUtils), where the "
-       "table does not allow it"},
+       "table does not allow it; the file library (Include/Cpp/FileUtils) offers files and "
+       "folders"},
       {"Glossdesk/Forms/X.cpp", "#include <filesystem>",
        "includes the POSIX header <filesystem> in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it"},
+       "does not allow it; the file library (Include/Cpp/FileUtils) offers files and folders"},
       // File streams, of the C++ library and of the C library.
       {"Include/Cpp/Translation/Impl/X.cpp", "#include <fstream>",
        "includes the POSIX header <fstream> in layer 5 (Include/Cpp/Translation/Impl), where the "
-       "table does not allow it"},
-      {"Include/Cpp/Translation/X.cpp", "std::FILE* File = std::fopen(Name, \"wb\");",
-       "uses the C library's file function fopen in layer 5 (Include/Cpp/Translation), where "
-       "the table does not allow it"},
-      {"Glossdesk/X.cpp", "std::rename(From, To);",
-       "uses the C library's file function rename in layer 7 (Glossdesk), where the table does "
-       "not allow it"},
-      // A literal is an argument; temporary files and commands are file work.
-      {"Glossdesk/Forms/X.cpp", "std::remove(\"x\");",
-       "uses the C library's file function remove in layer 7 (Glossdesk/Forms), where the "
-       "table does not allow it"},
-      {"Glossdesk/Forms/X.cpp", "const int Fd = mkstemp(Name);",
-       "uses the C library's file function mkstemp in layer 7 (Glossdesk/Forms), where the "
-       "table does not allow it"},
-      {"Glossdesk/Forms/X.cpp", "char* Made = ::mkdtemp(Name);",
-       "uses the C library's file function mkdtemp in layer 7 (Glossdesk/Forms), where the "
-       "table does not allow it"},
-      {"Glossdesk/Forms/X.cpp", "std::system(\"rm -r x\");",
-       "uses the C library's file function system in layer 7 (Glossdesk/Forms), where the "
-       "table does not allow it"},
+       "table does not allow it; the file library (Include/Cpp/FileUtils) offers files and "
+       "folders"},
       {"Include/Cpp/Utils/X.cpp", "#include <cstdio>\nstd::fprintf(stderr, \"%s\", Text);",
        nullptr},
-      // The reporter's file of the C library's streams opens with fopen
-      // alone, and the rest of the reporter does not.
-      {"Faultpost/PFile.cpp", "std::FILE* File = std::fopen(Name, \"rb\");", nullptr},
-      {"Faultpost/PFile.h", "inline FILE* Open() { return fopen(Name, \"rb\"); }", nullptr},
-      {"Faultpost/Main.cpp", "std::FILE* File = std::fopen(Name, \"rb\");",
-       "uses the C library's file function fopen in layer 7 (Faultpost), where the table does "
-       "not allow it"},
-      {"Faultpost/PFile.cpp", "std::FILE* Pipe = popen(Command, \"r\");",
-       "uses the C library's file function popen in layer 7 (Faultpost), where the table does "
-       "not allow it"},
       // Of the model's implementation the window reaches the exceptions alone.
       {"Glossdesk/Forms/X.cpp", "#include \"Include/Cpp/Translation/Impl/ExceptionUtils.h\"",
        nullptr},
       {"Glossdesk/Forms/X.cpp", "#include \"Include/Cpp/Translation/Impl/FormImpl.h\"",
        "includes Include/Cpp/Translation/Impl/FormImpl.h of Include/Cpp/Translation/Impl from "
-       "layer 7 (Glossdesk/Forms), which the table does not allow"},
+       "layer 7 (Glossdesk/Forms), which the table does not allow; of what Glossdesk/Forms uses, "
+       "Include/Cpp/Translation may use it"},
       {"Glossdesk/Forms/X.cpp", "#include \"Include/Cpp/Translation/Form.h\"", nullptr},
       // The platform's rooms: a handler of fatal signals, its file work.
       {"Platform/System/X.cpp", "#include <signal.h>\n#include <ucontext.h>\n#include <link.h>",
@@ -458,7 +417,7 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
     // The platform's registry, whose names the check learns from it.
     std::filesystem::create_directories(Root / "Platform/System");
     std::filesystem::copy_file(RegistryHeader, Root / "Platform/System/Registry.h");
-    std::vector<std::string> Violations = LayerCheck::CheckTree(Root.Path(), Table);
+    std::vector<std::string> Violations = LayerCheck::CheckTree(Root.Path(), Table).Violations;
     // What the rows may use but this little tree does not is the table's.
     std::erase_if(Violations, [](const std::string& Violation) {
       return Violation.rfind("ARCHITECTURE.md:", 0) == 0;
@@ -539,77 +498,6 @@ TEST(LayerCheckIncludes, PosixHeadersAreKnownByTheirNames) {
     EXPECT_EQ(LayerCheck::IsPosixHeader(Case.Name), Case.Posix) << Case.Name;
 }
 
-// The C library's file calls are counted where the code makes them, by its
-// plain name or std's: its header is also the one of snprintf.
-TEST(LayerCheckIncludes, FileCallsAreFoundInTheCodeAlone) {
-  struct TCase {
-    const char* Source;
-    std::vector<std::string> Calls; // "line: name"
-  };
-  const TCase Cases[] = {
-      {"std::FILE* File = std::fopen(Name, \"rb\");", {"1: fopen"}},
-      {"::popen(Command, \"r\");\nfdopen (Fd, \"r\"); tmpfile();",
-       {"1: popen", "2: fdopen", "2: tmpfile"}},
-      {"std::rename(From, To);\nstd::remove(Name.c_str());", {"1: rename", "2: remove"}},
-      // A literal is an argument, whatever it holds.
-      {"std::remove(\"x\"); remove(u8\"a, b\"); std::remove(R\"(c, d)\");",
-       {"1: remove", "1: remove", "1: remove"}},
-      {"const int Fd = mkstemp(Name);\n::mkdtemp(Folder); std::system(Command);",
-       {"1: mkstemp", "2: mkdtemp", "2: system"}},
-      // The algorithm of that name, however its arguments are laid out.
-      {"Items.erase(std::remove(Items.begin(), Items.end(), X), Items.end());", {}},
-      {"Names.erase(std::remove(Names.begin(), Names.end(), \"x\"), Names.end());", {}},
-      // Another scope's system, and a name that only begins so.
-      {"Log::system(Text); throw std::system_error(Code);", {}},
-      {"std::remove(\n    First,\n    Last, Pair(A, B));", {}},
-      // A member's, another scope's: none of the C library's.
-      {"File.remove(); File->rename(A, B); fs::remove(P); std::filesystem::rename(A, B);\n"
-       "TList<T>::remove(X); Links->link(A); Node.truncate(3); Sys::fork();",
-       {}},
-      // POSIX's calls, whatever header brought them.
-      {"::unlink(\"x\"); ::rmdir(\"x\");\n::link(\"a\", \"b\"); symlink(A, B); ::truncate(\"x\", "
-       "0);",
-       {"1: unlink", "1: rmdir", "2: link", "2: symlink", "2: truncate"}},
-      {"::renameat2(0, A, 0, B, 0); ::mkostemp(Name, 0);\nconst pid_t Child = ::fork(); "
-       "::execlp(\"a\", \"a\", nullptr);",
-       {"1: renameat2", "1: mkostemp", "2: fork", "2: execlp"}},
-      {"open(Name, O_RDONLY); posix_spawnp(&Pid, F, 0, 0, Argv, Env); ::chmod(A, 0);",
-       {"1: open", "1: posix_spawnp", "1: chmod"}},
-      // A name not followed by its call, and in a macro's body.
-      {"(std::remove)(\"x\");\nint (*R)(const char*) = &std::remove;\nauto F = std::fopen;\n"
-       "auto* Open = &fopen; Run(::unlink);",
-       {"1: remove", "2: remove", "3: fopen", "4: fopen", "4: unlink"}},
-      {"#define OPEN(Name) fopen(Name, \"rb\")\n#define GONE(Name) \\\n  ::unlink(Name)\n#include "
-       "<link.h>\n",
-       {"1: fopen", "3: unlink"}},
-      // The algorithm remove, bracketed or given its types.
-      {"(std::remove)(First, Last, X); auto G = &std::remove<It, int>;", {}},
-      // The code's own names: declared, a member defined, a variable.
-      {"bool link(const TNode& To);\nstd::vector<int>* truncate(int Size) const;", {}},
-      {"bool TLinks::link(int To) { return To > 0 && link(To - 1); }", {}},
-      {"int fork = 2;\nreturn fork + 1;", {}},
-      {"struct TNode {\n  TNode() : open(false) {}\n  bool open;\n};", {}},
-      // Names that only look alike.
-      {"TFile::Truncate(3); File.Truncate(3); Remove(X); Unlink(); linkage(); forked = true;", {}},
-      {"Log(\"unlink the fork, then truncate\"); // system(\"rm\")", {}},
-      {"#include <cstdio>\nstd::snprintf(Buffer, sizeof Buffer, \"%d\", N); std::fputs(T, stderr);",
-       {}},
-      // Comments and literals are no code; the lines run on through them.
-      {"// fopen(Name)\n/* popen(\"x\")\n */ tmpfile();", {"3: tmpfile"}},
-      {"Log(\"fopen(x) \\\" popen(y)\"); Quote('\"'); fopen(A, B);", {"1: fopen"}},
-      {"R\"x(fopen(\"a\") )\" \n)x\" tmpfile();", {"2: tmpfile"}},
-      {"const int N = 1'000; fopen(A, B); const char C = 'x';", {"1: fopen"}},
-      {"\"left open\nfopen64(A, B);", {"2: fopen64"}},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Source);
-    std::vector<std::string> Calls;
-    for (const LayerCheck::TFileCall& Call : LayerCheck::ReadFileCalls(Case.Source))
-      Calls.push_back(std::to_string(Call.Line) + ": " + Call.Name);
-    EXPECT_EQ(Calls, Case.Calls);
-  }
-}
-
 // The column "POSIX": yes, no, or the single headers and file calls a folder
 // may use.
 TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
@@ -622,11 +510,8 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
   for (const char* Folder : {"Sys/Deep", "Conv", "Model"})
     std::filesystem::create_directories(Root / Folder);
   TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "#include <unistd.h>\n#include <sys/stat.h>\n");
-  TestSupport::WriteWholeFile(
-      Root / "Sys/Deep/d.cpp",
-      "#include <dirent.h>\n#include <fstream>\nvoid F() { fopen(A, B); }\n");
-  TestSupport::WriteWholeFile(Root / "Conv/c.cpp", "#include <iconv.h>\n#include <unistd.h>\n"
-                                                   "void F() { std::fopen(A, B); }\n");
+  TestSupport::WriteWholeFile(Root / "Sys/Deep/d.cpp", "#include <dirent.h>\n#include <fstream>\n");
+  TestSupport::WriteWholeFile(Root / "Conv/c.cpp", "#include <iconv.h>\n#include <unistd.h>\n");
   // A quoted name finds a file of the tree first, beside the file or from
   // the root; the system's header only when the tree has none.
   TestSupport::WriteWholeFile(Root / "Model/poll.h", "#include <string>\n");
@@ -637,26 +522,24 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
                               "#include <fstream>\n");
   const std::vector<std::string> Expected = {
       "Conv/c.cpp:2: includes the POSIX header <unistd.h> in layer 2 (Conv), where the table does "
-      "not allow it",
-      "Conv/c.cpp:3: uses the C library's file function fopen in layer 2 (Conv), where the table "
-      "does not allow it",
+      "not allow it; the platform (Platform/System) offers the system",
       "Model/m.cpp:3: includes the POSIX header <unistd.h> in layer 2 (Model), where the table "
-      "does not allow it",
+      "does not allow it; the platform (Platform/System) offers the system",
       "Model/m.cpp:5: includes the POSIX header <sys/stat.h> in layer 2 (Model), where the table "
-      "does not allow it",
+      "does not allow it; the platform (Platform/System) offers the system",
       "Model/m.cpp:8: includes the POSIX header <sys/wait.h> in layer 2 (Model), where the table "
-      "does not allow it",
+      "does not allow it; the platform (Platform/System) offers the system",
       "Model/m.cpp:9: includes the POSIX header <fstream> in layer 2 (Model), where the table "
-      "does not allow it",
+      "does not allow it; the file library (Include/Cpp/FileUtils) offers files and folders",
   };
-  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table).Violations, Expected);
 
   // A table without the column leaves POSIX headers alone.
   const TTable Unruled = TTable::Parse("| layer | folder | library | Qt |\n|---|---|---|---|\n"
                                        "| 1 | `Sys` | `Sys` | no |\n"
                                        "| 2 | `Conv` | `Conv` | no |\n"
                                        "| 2 | `Model` | `Model` | no |\n");
-  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Unruled), std::vector<std::string>{});
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Unruled).Violations, std::vector<std::string>{});
 }
 
 TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
@@ -687,17 +570,17 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
       {"| 1 | `A` | `A` | no | | maybe |\n",
        "line 3: the POSIX header \"maybe\" of A is not written as `name`"},
       {"| 1 | `A` | `A` | no | | `vector` |\n",
-       "line 3: the POSIX column of A names vector, which is neither a POSIX header nor a file "
-       "call of the C library"},
+       "line 3: the POSIX column of A names vector, which is neither a POSIX header, a function "
+       "of the C library nor a class of Qt that reaches the system"},
       {"| 1 | `A` | `A` | no | | `fclose` |\n",
-       "line 3: the POSIX column of A names fclose, which is neither a POSIX header nor a file "
-       "call of the C library"},
+       "line 3: the POSIX column of A names fclose, which is neither a POSIX header, a function "
+       "of the C library nor a class of Qt that reaches the system"},
       // A call given to one module of the folder alone.
       {"| 1 | `A` | `A` | no | | `fopen` in A/Io.h |\n",
        "line 3: the POSIX header \"A/Io.h\" of A is not written as `name`"},
       {"| 1 | `A` | `A` | no | | `iconv.h` in `A/Io.h` |\n",
-       "line 3: the POSIX column of A gives the header iconv.h to A/Io.h alone, as only a file "
-       "call can be given"},
+       "line 3: the POSIX column of A gives the header iconv.h to A/Io.h alone, as only a "
+       "function or a class can be given"},
       {"| 1 | `A` | `A` | no | | `fopen` in `B/Io.h` |\n",
        "line 3: A gives fopen to B/Io.h, which is not in its folder"},
       {"| 1 | `A` | `A` | no | | `fopen` in `A/Deep/Io.h` |\n| 1 | `A/Deep` | `A` | no | | |\n",
@@ -705,38 +588,6 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
   };
   for (const TCase& Case : Cases)
     ExpectRefused(Header + Case.Row, Case.Error);
-}
-
-// A call given to one header's module: its files may make it, the folder's
-// others may not, and a module that makes none is told at the row.
-TEST(LayerCheckTree, ACallGivenToOneModuleIsAllowedInItsFilesAlone) {
-  TestSupport::TScratchFolder Root;
-  const TTable Table = TTable::Parse(
-      "| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
-      "| 1 | `Sys` | `Sys` | no | yes |\n"
-      "| 2 | `App` | `App` | no | `fopen` in `App/Io.h`, `remove` in `App/Gone.h` |\n",
-      "Map.md");
-  EXPECT_EQ(Table.FolderOf("App/x.h")->PosixCalls,
-            (std::vector<LayerCheck::TPosixCall>{{"fopen", "App/Io.h"}, {"remove", "App/Gone.h"}}));
-  for (const char* Folder : {"Sys", "App"})
-    std::filesystem::create_directories(Root / Folder);
-  TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "#include <unistd.h>\n");
-  TestSupport::WriteWholeFile(Root / "App/Io.h", "inline FILE* Open() { return fopen(A, B); }\n");
-  TestSupport::WriteWholeFile(Root / "App/Io.cpp", "FILE* F = std::fopen(A, B);\n");
-  TestSupport::WriteWholeFile(Root / "App/Io.Streams.cpp", "FILE* F = std::fopen(A, B);\n");
-  TestSupport::WriteWholeFile(Root / "App/IoMore.cpp", "FILE* F = std::fopen(A, B);\n");
-  TestSupport::WriteWholeFile(Root / "App/Main.cpp",
-                              "FILE* F = std::fopen(A, B);\nstd::remove(\"x\");\n");
-  const std::vector<std::string> Expected = {
-      "App/IoMore.cpp:1: uses the C library's file function fopen in layer 2 (App), where the "
-      "table does not allow it",
-      "App/Main.cpp:1: uses the C library's file function fopen in layer 2 (App), where the "
-      "table does not allow it",
-      "App/Main.cpp:2: uses the C library's file function remove in layer 2 (App), where the "
-      "table does not allow it",
-      "Map.md:4: App may call remove in App/Gone.h, which none of its files does",
-  };
-  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
 }
 
 // An entry counts as used only through an include of its own row's folder.
@@ -770,17 +621,17 @@ TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
   const std::vector<std::string> Expected = {
       "A/Impl/i.h:2: includes Sys/Memory.h of Sys from layer 2 (A/Impl), which the table does "
       "not allow",
-      "Map.md:4: Idle may include POSIX headers, which none of its includes does",
-      "Map.md:5: A may call popen, which none of its files does",
+      "Map.md:4: Idle may use the system, which none of its includes and objects does",
       "Map.md:5: A may include C, which none of its includes does",
       "Map.md:5: A may include Sys/Memory.h, which none of its includes does",
       "Map.md:5: A may include the POSIX header <dirent.h>, which none of its includes does",
   };
-  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table).Violations, Expected);
 }
 
-// The platform's names are learnt from its headers: what a header declares
-// in the namespace, not what it declares ahead or holds in a class.
+// The libraries' symbols are named by their headers: what a header declares
+// in a namespace or the global one, not what it declares ahead, what stands
+// in a class or a function, nor what it adds to std.
 TEST(LayerCheckNames, AHeaderDeclaresTheNamesAtItsNamespacesScope) {
   const std::string Header =
       "#pragma once\n"
@@ -810,68 +661,29 @@ TEST(LayerCheckNames, AHeaderDeclaresTheNamesAtItsNamespacesScope) {
       "void SetRegistryFolder(const std::string& Folder);\n"
       "}\n"
       "} // namespace Platform\n"
-      "void Outside();\n";
-  const std::vector<std::string> Expected = {"ACCESS_READ", "ACCESS_WRITE",
-                                             "TPlacement",  "SHARE_NONE",
-                                             "THandle",     "GetUserRegistryPath",
-                                             "Listed",      "TUserRegistryBatch",
-                                             "Twice",       "Checked",
-                                             "Separator",   "Testing::SetRegistryFolder"};
-  EXPECT_EQ(LayerCheck::NamespaceNames(Header, "Platform"), Expected);
-  EXPECT_EQ(LayerCheck::NamespaceNames(Header, "Other"), std::vector<std::string>{"Elsewhere"});
-}
-
-TEST(LayerCheckNames, UsesAreQualifiedOrStandWhereTheNamespaceIsTakenIn) {
-  struct TCase {
-    const char* Source;
-    std::vector<std::string> Uses; // "line: name"
-  };
-  const TCase Cases[] = {
-      {"Platform::TUserRegistryBatch Batch;\n::Platform::TPlacement::REPLACE;",
-       {"1: TUserRegistryBatch", "2: TPlacement::REPLACE"}},
-      {"Platform::Testing::SetRegistryFolder(F); using Platform::TUserRegistry;",
-       {"1: Testing::SetRegistryFolder", "1: TUserRegistry"}},
-      // Another namespace's Platform, a member, comments and literals.
-      {"Other::Platform::TUserRegistry R; Batch.End(); Batch->End();\n"
-       "// Platform::TUserRegistryBatch\nLog(\"Platform::Open\");",
-       {}},
-      // Taken in for the rest of its block.
-      {"void F() {\n  using namespace Platform;\n  TUserRegistryBatch B;\n}\nvoid G() { End(); }",
-       {"3: TUserRegistryBatch", "3: B"}},
-      {"namespace Platform {\nclass TReplacement;\n}\nTReplacement R;",
-       {"2: class", "2: TReplacement"}},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Source);
-    std::vector<std::string> Uses;
-    for (const LayerCheck::TNameUse& Use : LayerCheck::ReadNamespaceUses(Case.Source, "Platform"))
-      Uses.push_back(std::to_string(Use.Line) + ": " + Use.Name);
-    EXPECT_EQ(Uses, Case.Uses);
-  }
-}
-
-// A name that a module declares as its own (a member, a variable) is its own
-// in every file of the module; the same call elsewhere is the system's.
-TEST(LayerCheckTree, AModulesOwnNamesAreNoFileCalls) {
-  TestSupport::TScratchFolder Root;
-  const TTable Table =
-      TTable::Parse("| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
-                    "| 1 | `Sys` | `Sys` | no | yes |\n"
-                    "| 2 | `App` | `App` | no | no |\n");
-  for (const char* Folder : {"Sys", "App"})
-    std::filesystem::create_directories(Root / Folder);
-  TestSupport::WriteWholeFile(Root / "Sys/s.cpp", "void F() { ::unlink(\"x\"); }\n");
-  TestSupport::WriteWholeFile(Root / "App/Links.h",
-                              "class TLinks {\n  bool link(int To);\n  bool open = false;\n};\n");
-  TestSupport::WriteWholeFile(Root / "App/Links.Walk.cpp",
-                              "bool TLinks::Walk() { return open && link(3); }\n");
-  TestSupport::WriteWholeFile(Root / "App/Main.cpp",
-                              "void F() { link(\"a\", \"b\"); auto O = open; }\n");
-  const std::vector<std::string> Expected = {
-      "App/Main.cpp:1: uses the C library's file function link in layer 2 (App), where the table "
-      "does not allow it",
-      "App/Main.cpp:1: uses the C library's file function open in layer 2 (App), where the table "
-      "does not allow it",
-  };
-  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table), Expected);
+      "namespace std {\n"
+      "template <> struct hash<Platform::THandle>;\n"
+      "template <> struct hash<Other::TKey> {\n"
+      "  std::size_t operator()(const Other::TKey& Key) const;\n"
+      "};\n"
+      "}\n"
+      "[[noreturn]] void Fail(const std::string& Why);\n";
+  const std::vector<std::string> Expected = {"Other::Elsewhere",
+                                             "Platform::ACCESS_READ",
+                                             "Platform::ACCESS_WRITE",
+                                             "Platform::TPlacement",
+                                             "Platform::SHARE_NONE",
+                                             "Platform::THandle",
+                                             "Platform::GetUserRegistryPath",
+                                             "Platform::Listed",
+                                             "Platform::TUserRegistryBatch",
+                                             "Platform::Twice",
+                                             "Platform::Checked",
+                                             "Platform::Separator",
+                                             "Platform::Testing::SetRegistryFolder",
+                                             "Fail"};
+  EXPECT_EQ(LayerCheck::DeclaredNames(Header), Expected);
+  // A directive's words are none of the code's: the failure hooks' header.
+  EXPECT_EQ(LayerCheck::DeclaredNames("#pragma once\n[[noreturn]] void InvariantTest(int Line);\n"),
+            std::vector<std::string>{"InvariantTest"});
 }

@@ -1,0 +1,673 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/Programs.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/tools/layercheck/ObjectFixture.h"
+#include "tools/layercheck/LayerCheck.h"
+
+namespace {
+
+using LayerCheck::TTable;
+using LayerCheckTest::TSymbols;
+
+namespace fs = std::filesystem;
+
+TTable RealTable() {
+  return TTable::Parse(TestSupport::ReadWholeFile(LAYER_TABLE));
+}
+
+// What the check finds in a tree of Sources (file: text) whose build makes
+// an object of each of Objects (file: its symbols): below Folder, the tree in
+// "tree", the build in "build".
+LayerCheck::TReport CheckBuilt(const TestSupport::TScratchFolder& Folder, const TTable& Table,
+                               const std::map<std::string, std::string>& Sources,
+                               const std::map<std::string, TSymbols>& Objects) {
+  const std::string Tree = Folder / "tree";
+  const std::string Build = Folder / "build";
+  fs::create_directories(Build);
+  for (const auto& [File, Text] : Sources) {
+    fs::create_directories(fs::path(Tree + "/" + File).parent_path());
+    TestSupport::WriteWholeFile(Tree + "/" + File, Text);
+  }
+  std::vector<LayerCheckTest::TEntry> Entries;
+  for (const auto& [File, Symbols] : Objects) {
+    const std::string Object = Build + "/" + File + ".o";
+    fs::create_directories(fs::path(Object).parent_path());
+    TestSupport::WriteWholeFile(Object, LayerCheckTest::ObjectBytes(Symbols));
+    Entries.push_back({File, Object, {}});
+  }
+  LayerCheckTest::WriteCompileCommands(Build, Tree, Entries);
+  return LayerCheck::CheckTree(Tree, Table, fs::path(Build));
+}
+
+// The violations without those of the table itself (what a row may use but
+// a little tree does not).
+std::vector<std::string> OfTheTree(std::vector<std::string> Violations) {
+  std::erase_if(Violations, [](const std::string& Violation) {
+    return Violation.find(".md:") != std::string::npos;
+  });
+  return Violations;
+}
+
+} // namespace
+
+TEST(LayerCheckObjects, TheSymbolsAreReadAsTheLinkerSeesThem) {
+  TestSupport::TScratchFolder Folder;
+  TestSupport::WriteWholeFile(
+      Folder / "a.o",
+      LayerCheckTest::ObjectBytes({.Undefined = {"unlink", "_ZN8Platform20SuspendRegistryBatchEv"},
+                                   .Defined = {"_ZN3App4MainEv"},
+                                   .Weak = {"_ZN3App6InlineEv"},
+                                   .Local = {"Helper"}}));
+  const LayerCheck::TObjectSymbols Symbols = LayerCheck::ReadObjectSymbols(Folder / "a.o");
+  EXPECT_EQ(Symbols.Undefined,
+            (std::vector<std::string>{"unlink", "_ZN8Platform20SuspendRegistryBatchEv"}));
+  EXPECT_EQ(Symbols.Defined, std::vector<std::string>{"_ZN3App4MainEv"});
+  // An object of more sections than its header can count.
+  TestSupport::WriteWholeFile(
+      Folder / "many.o",
+      LayerCheckTest::ObjectBytes({.Undefined = {"unlink"}, .ManySections = true}));
+  EXPECT_EQ(LayerCheck::ReadObjectSymbols(Folder / "many.o").Undefined,
+            std::vector<std::string>{"unlink"});
+}
+
+// A damaged or foreign file is told with its name; nothing is read past its
+// end.
+TEST(LayerCheckObjects, AFileThatIsNoObjectOfThisMachineIsRefused) {
+  TestSupport::TScratchFolder Folder;
+  const std::string Object = LayerCheckTest::ObjectBytes({.Undefined = {"unlink"}});
+  std::string ThirtyTwoBits = Object;
+  ThirtyTwoBits[EI_CLASS] = ELFCLASS32;
+  std::string FarTable = Object;
+  // The section headers said to stand far past the end.
+  FarTable[offsetof(Elf64_Ehdr, e_shoff) + 3] = 0x40;
+  struct TCase {
+    std::string Bytes;
+    std::string Error;
+  };
+  const TCase Cases[] = {
+      {"int main() {}\n", "is no relocatable 64-bit ELF object of this machine's byte order"},
+      {"", "is no relocatable 64-bit ELF object of this machine's byte order"},
+      {ThirtyTwoBits, "is no relocatable 64-bit ELF object of this machine's byte order"},
+      {Object.substr(0, Object.size() - 30), "ends inside its own tables"},
+      {FarTable, "ends inside its own tables"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Error);
+    TestSupport::WriteWholeFile(Folder / "x.o", Case.Bytes);
+    try {
+      LayerCheck::ReadObjectSymbols(Folder / "x.o");
+      ADD_FAILURE() << "read";
+    } catch (const LayerCheck::EBuildError& Error) {
+      EXPECT_EQ(std::string(Error.what()), Folder / "x.o" + ": " + Case.Error);
+    }
+  }
+  EXPECT_THROW(LayerCheck::ReadObjectSymbols(Folder / "missing.o"), LayerCheck::EBuildError);
+}
+
+TEST(LayerCheckObjects, ASymbolsScopesAreItsNamespacesClassesAndName) {
+  struct TCase {
+    const char* Demangled;
+    std::vector<std::string> Scopes;
+  };
+  const TCase Cases[] = {
+      {"unlink", {"unlink"}},
+      {"Platform::SuspendRegistryBatch()", {"Platform", "SuspendRegistryBatch"}},
+      {"vtable for Platform::TUserRegistryBatch", {"Platform", "TUserRegistryBatch"}},
+      {"typeinfo name for Translation::EOutOfDiskSpace", {"Translation", "EOutOfDiskSpace"}},
+      {"non-virtual thunk to ClassLib::TForm::~TForm()", {"ClassLib", "TForm", "~TForm"}},
+      {"Utils::TResult<FileUtils::TFileError>::Value()", {"Utils", "TResult", "Value"}},
+      {"std::basic_filebuf<char, std::char_traits<char> >::open(char const*, std::_Ios_Openmode)",
+       {"std", "basic_filebuf", "open"}},
+      {"std::filesystem::__cxx11::path::_M_split_cmpts()",
+       {"std", "filesystem", "__cxx11", "path", "_M_split_cmpts"}},
+      // A template function's return type, an operator, an ABI tag.
+      {"void Platform::Lists<int>(std::function<int ()>)", {"Platform", "Lists"}},
+      {"FileUtils::TFileName::operator==(FileUtils::TFileName const&) const",
+       {"FileUtils", "TFileName", "operator=="}},
+      {"Utils::operator<<(std::ostream&, Utils::TPoint const&)", {"Utils", "operator<<"}},
+      {"Utils::TCall::operator()(int)", {"Utils", "TCall", "operator()"}},
+      {"Utils::Name[abi:cxx11]()", {"Utils", "Name"}},
+      {"guard variable for Utils::Registry()::Instance", {"Utils", "Registry"}},
+      {"Fail(int)", {"Fail"}},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(LayerCheck::SymbolScopes(Case.Demangled), Case.Scopes) << Case.Demangled;
+  EXPECT_EQ(LayerCheck::Demangled("_ZN8Platform20SuspendRegistryBatchEv"),
+            "Platform::SuspendRegistryBatch()");
+  EXPECT_EQ(LayerCheck::Demangled("unlink"), "unlink");
+}
+
+TEST(LayerCheckObjects, ACommandLineIsSplitAsAShellSplitsIt) {
+  struct TCase {
+    const char* Command;
+    std::vector<std::string> Words;
+  };
+  const TCase Cases[] = {
+      {"c++  -c a.cpp\t-o a.o", {"c++", "-c", "a.cpp", "-o", "a.o"}},
+      {"c++ -DNAME=\\\"x\\\" \"-I/a b\" '-I/c \"d\"' e\\ f",
+       {"c++", "-DNAME=\"x\"", "-I/a b", "-I/c \"d\"", "e f"}},
+      {"c++ \"a\\\\b\" \"\"", {"c++", "a\\b", ""}},
+      {"", {}},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(LayerCheck::SplitCommand(Case.Command), Case.Words) << Case.Command;
+}
+
+TEST(LayerCheckObjects, TheCompileCommandsNameEachSourcesObject) {
+  TestSupport::TScratchFolder Folder;
+  // As CMake writes them: a command line quoted for a shell, in JSON.
+  TestSupport::WriteWholeFile(
+      Folder / "compile_commands.json",
+      "[\n{\n  \"directory\": \"/b\",\n  \"command\": \"/usr/bin/c++ -DNAME=\\\\\\\"x\\\\\\\" -I/r "
+      "-o A/a.cpp.o -c /r/A/a.cpp\",\n  \"file\": \"/r/A/a.cpp\"\n},\n"
+      "{\n  \"directory\": \"/b\",\n  \"command\": \"c++ -o \\\"B/b c.o\\\" -c \\\"B/b c.cpp\\\"\","
+      "\n  \"file\": \"B/b c.cpp\",\n  \"output\": \"B/b c.o\"\n}\n]\n");
+  const std::vector<LayerCheck::TCompiledSource> Sources =
+      LayerCheck::ReadCompileCommands(Folder.Path());
+  ASSERT_EQ(Sources.size(), 2u);
+  EXPECT_EQ(Sources[0].Source, "/r/A/a.cpp");
+  EXPECT_EQ(Sources[0].Object, "/b/A/a.cpp.o");
+  EXPECT_EQ(Sources[0].Command, (std::vector<std::string>{"/usr/bin/c++", "-DNAME=\"x\"", "-I/r",
+                                                          "-o", "A/a.cpp.o", "-c", "/r/A/a.cpp"}));
+  EXPECT_EQ(Sources[1].Source, "/b/B/b c.cpp");
+  EXPECT_EQ(Sources[1].Object, "/b/B/b c.o");
+
+  struct TCase {
+    std::string Json;
+    std::string Error;
+  };
+  const std::string File = Folder / "compile_commands.json";
+  const TCase Cases[] = {
+      {"[]", File + ": compiles nothing"},
+      {"[{\"directory\": \"/b\", \"command\": \"c++ -c a.cpp\", \"file\": \"a.cpp\"}]",
+       File + ": an entry names no source or no object"},
+      {"[{\"directory\": \"/b\", \"command\": \"c++ -o a.o -c a.cpp\"}]",
+       File + ": an entry names no source or no object"},
+  };
+  for (const TCase& Case : Cases) {
+    TestSupport::WriteWholeFile(File, Case.Json);
+    try {
+      LayerCheck::ReadCompileCommands(Folder.Path());
+      ADD_FAILURE() << Case.Json;
+    } catch (const LayerCheck::EBuildError& Error) {
+      EXPECT_EQ(std::string(Error.what()), Case.Error) << Case.Json;
+    }
+  }
+  std::filesystem::remove(File);
+  try {
+    LayerCheck::ReadCompileCommands(Folder.Path());
+    ADD_FAILURE() << "read";
+  } catch (const LayerCheck::EBuildError& Error) {
+    EXPECT_EQ(std::string(Error.what()), File + ": cannot be read");
+  }
+}
+
+// Each service of the system by what an object uses of it, told with the
+// library that offers it to a window.
+TEST(LayerCheckTree, EachServiceOfTheSystemIsToldWithWhatOffersIt) {
+  struct TCase {
+    const char* Symbol;
+    const char* Told; // null: nothing of the system the table rules
+  };
+  const std::string Row = " in layer 7 (Glossdesk/Forms), where the table does not allow it; ";
+  const std::string Files = "the file library (Include/Cpp/FileUtils) offers files and folders";
+  const std::string Processes = "the platform (Platform/System/Process.h) offers processes";
+  const std::string System = "the platform (Platform/System) offers the system";
+  const TCase Cases[] = {
+      {"unlink", "the C library's unlink"},
+      {"renameat2", "the C library's renameat2"},
+      {"mkostemp", "the C library's mkostemp"},
+      {"fopen64", "the C library's fopen64"},
+      {"__open_2", "the C library's open"},
+      {"fork", "the C library's fork"},
+      {"_Fork", "the C library's _Fork"},
+      {"execlp", "the C library's execlp"},
+      {"posix_spawnp", "the C library's posix_spawnp"},
+      {"system", "the C library's system"},
+      {"daemon", "the C library's daemon"},
+      {"syscall", "the C library's syscall"},
+      {"dlsym", "the C library's dlsym"},
+      {"_ZNSt10filesystem6removeERKNS_7__cxx114pathE",
+       "the C++ library's std::filesystem::remove(std::filesystem::path const&)"},
+      {"_ZNSt13basic_filebufIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode",
+       "the C++ library's std::basic_filebuf<char>::open(char const*, std::_Ios_Openmode)"},
+      {"_ZN8QProcess13startDetachedERK7QString", "Qt's QProcess::startDetached(QString const&)"},
+      {"_ZN5QFile6removeEv", "Qt's QFile::remove()"},
+      {"_ZN9QSettingsC1EP7QObject", "Qt's QSettings::QSettings(QObject*)"},
+      {"_ZN9QLockFile4lockEv", "Qt's QLockFile::lock()"},
+      // What only reads, or works on what is open, and the rest of the libraries.
+      {"stat", nullptr},
+      {"read", nullptr},
+      {"snprintf", nullptr},
+      {"_ZNSt6vectorIiSaIiEE9push_backERKi", nullptr},
+      {"_ZNKSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE4sizeEv", nullptr},
+  };
+  const std::map<std::string, std::string> Instead = {
+      {"unlink", Files},
+      {"renameat2", Files},
+      {"mkostemp", Files},
+      {"fopen64", Files},
+      {"__open_2", Files},
+      {"fork", Processes},
+      {"_Fork", Processes},
+      {"execlp", Processes},
+      {"posix_spawnp", Processes},
+      {"system", Processes},
+      {"daemon", Processes},
+      {"syscall", System},
+      {"dlsym", System},
+      {"_ZNSt10filesystem6removeERKNS_7__cxx114pathE", Files},
+      {"_ZNSt13basic_filebufIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode", Files},
+      {"_ZN8QProcess13startDetachedERK7QString", Processes},
+      {"_ZN5QFile6removeEv", Files},
+      {"_ZN9QSettingsC1EP7QObject",
+       "the class library's registry (Platform/ClassLib/Registry.h) offers settings"},
+      {"_ZN9QLockFile4lockEv",
+       "the platform's sharing of files (Platform/System/Files.h) offers locks"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Symbol);
+    TestSupport::TScratchFolder Folder;
+    const LayerCheck::TReport Report =
+        CheckBuilt(Folder, RealTable(), {{"Glossdesk/Forms/MainGUI.cpp", "int Main();\n"}},
+                   {{"Glossdesk/Forms/MainGUI.cpp", {.Undefined = {Case.Symbol}}}});
+    std::vector<std::string> Expected;
+    if (Case.Told != nullptr)
+      Expected.push_back("Glossdesk/Forms/MainGUI.cpp: uses " + std::string(Case.Told) + Row +
+                         Instead.at(Case.Symbol));
+    EXPECT_EQ(OfTheTree(Report.Violations), Expected);
+  }
+}
+
+// The rest of Qt is the column Qt's: a window's object that uses it.
+TEST(LayerCheckTree, QtIsUsedWhereTheColumnQtSaysSo) {
+  TestSupport::TScratchFolder Folder;
+  const LayerCheck::TReport Report = CheckBuilt(
+      Folder, RealTable(),
+      {{"Controls/Gradient.cpp", "int F();\n"}, {"Platform/ClassLib/Forms.cpp", "int G();\n"}},
+      {{"Controls/Gradient.cpp", {.Undefined = {"_ZN7QWidget4showEv", "_ZN7QWidget4hideEv"}}},
+       {"Platform/ClassLib/Forms.cpp", {.Undefined = {"_ZN7QWidget4showEv"}}}});
+  EXPECT_EQ(
+      OfTheTree(Report.Violations),
+      std::vector<std::string>{
+          "Controls/Gradient.cpp: uses Qt's QWidget::hide() and 1 more symbol of it in layer 6 "
+          "(Controls), where Qt is not used; the class library (Platform/ClassLib) offers "
+          "what Qt does"});
+}
+
+// A function or class given to one header's module: its files may use it,
+// the folder's others may not, and a module that uses none is told at the
+// row.
+TEST(LayerCheckTree, ACallGivenToOneModuleIsAllowedInItsFilesAlone) {
+  TestSupport::TScratchFolder Folder;
+  const TTable Table = TTable::Parse(
+      "| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
+      "| 1 | `Sys` | `Sys` | no | yes |\n"
+      "| 2 | `App` | `App` | yes | `fopen` in `App/Io.h`, `remove` in `App/Gone.h`, `QProcess` |\n",
+      "Map.md");
+  EXPECT_EQ(Table.FolderOf("App/x.h")->PosixCalls,
+            (std::vector<LayerCheck::TPosixCall>{
+                {"fopen", "App/Io.h"}, {"remove", "App/Gone.h"}, {"QProcess", ""}}));
+  const TSymbols Opens = {.Undefined = {"fopen"}};
+  const LayerCheck::TReport Report =
+      CheckBuilt(Folder, Table,
+                 {{"Sys/s.cpp", ""},
+                  {"App/Io.h", ""},
+                  {"App/Io.cpp", ""},
+                  {"App/Io.Streams.cpp", ""},
+                  {"App/IoMore.cpp", ""},
+                  {"App/Main.cpp", ""}},
+                 {{"Sys/s.cpp", {.Undefined = {"unlink"}}},
+                  {"App/Io.cpp", Opens},
+                  {"App/Io.Streams.cpp", Opens},
+                  {"App/IoMore.cpp", Opens},
+                  {"App/Main.cpp",
+                   {.Undefined = {"fopen", "remove", "_ZN8QProcess13startDetachedERK7QString"}}}});
+  const std::string Row = " in layer 2 (App), where the table does not allow it; the file "
+                          "library (Include/Cpp/FileUtils) offers files and folders";
+  const std::vector<std::string> Expected = {
+      "App/IoMore.cpp: uses the C library's fopen" + Row,
+      "App/Main.cpp: uses the C library's fopen" + Row,
+      "App/Main.cpp: uses the C library's remove" + Row,
+      "Map.md:4: App may use remove in App/Gone.h, which none of its objects does",
+  };
+  EXPECT_EQ(Report.Violations, Expected);
+}
+
+// A symbol of a library of the tree is checked as an include of the header
+// that declares it; one that no header declares, as the module header (or
+// the source) of the object that defines it.
+TEST(LayerCheckTree, ALibrarysSymbolIsUsedAsItsHeaderIsIncluded) {
+  TestSupport::TScratchFolder Folder;
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | uses |\n|---|---|---|---|---|\n"
+                    "| 1 | `Sys` | `Sys` | no | |\n"
+                    "| 1 | `Base` | `Base` | no | |\n"
+                    "| 2 | `Lib` | `Lib` | no | `Sys/Files.h` |\n"
+                    "| 3 | `App` | `App` | no | `Sys/Files.h`, `Lib`, `Base` |\n",
+                    "Map.md");
+  const std::map<std::string, std::string> Sources = {
+      {"Sys/Files.h",
+       "namespace Sys {\nbool Open();\nclass TFile {\npublic:\n  void Close();\n};\n}\n"},
+      {"Sys/Memory.h", "namespace Sys {\nvoid Pages();\n}\n"},
+      {"Sys/Gone.h", "namespace Sys {\nvoid Other();\n}\n"},
+      {"Sys/Files.cpp", ""},
+      {"Sys/Hidden.cpp", ""},
+      {"Sys/Gone.cpp", ""},
+      // A failure hook: declared below, defined by the program above.
+      {"Base/Hooks.h", "[[noreturn]] void Fail(int Code);\n"},
+      {"Base/Base.cpp", ""},
+      {"Lib/Lib.cpp", ""},
+      {"App/Main.cpp", ""},
+      // A local name of the same spelling as one of the platform's is the
+      // file's own.
+      {"App/Local.cpp", "using namespace Sys;\nstatic bool Open() { return true; }\n"},
+  };
+  const std::map<std::string, TSymbols> Objects = {
+      {"Sys/Files.cpp",
+       {.Defined = {"_ZN3Sys4OpenEv", "_ZN3Sys5TFile5CloseEv", "_ZN3Sys5PagesEv"}}},
+      {"Sys/Hidden.cpp", {.Defined = {"_ZN3Sys6HiddenEv"}}},
+      {"Sys/Gone.cpp", {.Undefined = {"_ZN3App3RunEv"}, .Defined = {"_ZN3Sys4GoneEv"}}},
+      {"Base/Base.cpp", {.Undefined = {"_Z4Faili"}}},
+      {"Lib/Lib.cpp",
+       {.Undefined = {"_ZN3Sys4OpenEv", "_ZTVN3Sys5TFileE", "_ZN3Sys5PagesEv", "_ZN3Sys6HiddenEv",
+                      "_ZN3Sys4GoneEv"}}},
+      {"App/Main.cpp",
+       {.Undefined = {"_ZN3Sys5TFile5CloseEv"}, .Defined = {"_Z4Faili", "_ZN3App3RunEv"}}},
+      {"App/Local.cpp", {.Undefined = {"_ZN3Sys5TFile5CloseEv"}}},
+  };
+  const LayerCheck::TReport Report = CheckBuilt(Folder, Table, Sources, Objects);
+  const std::vector<std::string> Expected = {
+      "Lib/Lib.cpp: uses Sys::Gone() of Sys/Gone.h from layer 2 (Lib), which the table does not "
+      "allow",
+      "Lib/Lib.cpp: uses Sys::Hidden() of Sys/Hidden.cpp from layer 2 (Lib), which the table "
+      "does not allow",
+      "Lib/Lib.cpp: uses Sys::Pages() of Sys/Memory.h from layer 2 (Lib), which the table does "
+      "not allow",
+      // No header declares it: the object that defines it is above.
+      "Sys/Gone.cpp: uses App::Run() of App/Main.cpp of layer 3 (App) from layer 1 (Sys)",
+  };
+  EXPECT_EQ(OfTheTree(Report.Violations), Expected);
+}
+
+// The check reads a whole build: a source that it compiles but whose object
+// is missing fails the check; what it does not compile is told as not
+// checked, and so is everything of the objects without a build.
+TEST(LayerCheckTree, WhatABuildDoesNotHoldIsTold) {
+  TestSupport::TScratchFolder Folder;
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
+                    "| 1 | `Sys` | `Sys` | no | yes |\n"
+                    "| 2 | `App` | `App` | no | no |\n"
+                    "| 3 | `bench` | | no | yes |\n");
+  const std::string Tree = Folder / "tree";
+  const std::string Build = Folder / "build";
+  for (const char* File : {"Sys/s.cpp", "App/a.cpp", "App/b.cpp", "bench/x.cpp", "bench/y.cc"}) {
+    fs::create_directories(fs::path(Tree + "/" + File).parent_path());
+    TestSupport::WriteWholeFile(Tree + "/" + File, "int X;\n");
+  }
+  fs::create_directories(Build + "/App");
+  TestSupport::WriteWholeFile(Build + "/s.o", LayerCheckTest::ObjectBytes({.Undefined = {"open"}}));
+  TestSupport::WriteWholeFile(Build + "/a.o", LayerCheckTest::ObjectBytes({}));
+  // A source that the build makes itself is no file of the tree.
+  TestSupport::WriteWholeFile(Build + "/App/moc.cpp", "int Y;\n");
+  LayerCheckTest::WriteCompileCommands(Build, Tree,
+                                       {{"Sys/s.cpp", Build + "/s.o", {}},
+                                        {"App/a.cpp", Build + "/a.o", {}},
+                                        {"App/b.cpp", Build + "/b.o", {}},
+                                        {"../build/App/moc.cpp", Build + "/moc.o", {}}});
+  const LayerCheck::TReport Built = LayerCheck::CheckTree(Tree, Table, fs::path(Build));
+  EXPECT_EQ(Built.Violations,
+            (std::vector<std::string>{
+                "ARCHITECTURE.md:5: bench may use the system, which none of its includes and "
+                "objects does",
+                "App/b.cpp: its object " + Build +
+                    "/b.o is not built; the check reads the objects of a whole build"}));
+  EXPECT_EQ(Built.Unchecked,
+            std::vector<std::string>{"2 sources that the build does not compile, so that what "
+                                     "they use was not checked: bench (2)"});
+
+  const LayerCheck::TReport Unbuilt = LayerCheck::CheckTree(Tree, Table);
+  EXPECT_EQ(Unbuilt.Violations,
+            (std::vector<std::string>{
+                "ARCHITECTURE.md:3: Sys may use the system, which none of its includes and "
+                "objects does",
+                "ARCHITECTURE.md:5: bench may use the system, which none of its includes and "
+                "objects does"}));
+  EXPECT_EQ(Unbuilt.Unchecked,
+            std::vector<std::string>{"No build was given, so that what the objects use was not "
+                                     "checked, nor the functions and classes that the column "
+                                     "POSIX gives."});
+}
+
+namespace {
+
+// A source planted in a file of the tree, compiled with that file's flags.
+struct TPlant {
+  const char* File;                    // below the root: whose flags, and where it stands
+  const char* Source;                  // its text
+  const char* Included;                // a file it includes beside it, "name\ntext", or null
+  std::vector<std::string> Violations; // sorted; "…" for any text
+};
+
+// Whether Actual are the violations Expected names, in that order; a "…"
+// in one stands for any text (what a library's version makes of a symbol).
+bool Matches(const std::vector<std::string>& Actual, const std::vector<std::string>& Expected) {
+  if (Actual.size() != Expected.size())
+    return false;
+  const std::string Any = "…";
+  for (std::size_t Index = 0; Index < Actual.size(); ++Index) {
+    const std::string& Wanted = Expected[Index];
+    const std::size_t At = Wanted.find(Any);
+    if (At == std::string::npos ? Actual[Index] != Wanted
+                                : !Actual[Index].starts_with(Wanted.substr(0, At)) ||
+                                      !Actual[Index].ends_with(Wanted.substr(At + Any.size())) ||
+                                      Actual[Index].size() < Wanted.size() - Any.size())
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+// The tree's own table against what compiled code uses, however it is
+// written: each plant is compiled with the flags of the file it stands for,
+// in a tree of its own with the platform's headers beside it. The plants are
+// compiled at once; each takes a compiler's second or so.
+TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
+  const fs::path RealRoot = fs::path(LAYER_TABLE).parent_path();
+  const std::string Files = " in layer 7 (Glossdesk/Forms), where the table does not allow it; "
+                            "the file library (Include/Cpp/FileUtils) offers files and folders";
+  const std::string Processes = " in layer 7 (Glossdesk/Forms), where the table does not allow "
+                                "it; the platform (Platform/System/Process.h) offers processes";
+  const std::string System = " in layer 7 (Glossdesk/Forms), where the table does not allow it; "
+                             "the platform (Platform/System) offers the system";
+  const std::string Window = "Glossdesk/Forms/MainGUI.cpp";
+  const std::string Macro = " in layer 7 (Glossdesk/Forms), where only the platform may; name the "
+                            "header, so that its layer can be checked";
+  const std::string Header = " in layer 7 (Glossdesk/Forms), where the table does not allow it; ";
+  const std::vector<TPlant> Plants = {
+      // A keyword before "::".
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <memory>\nint Gone(bool Folder) {\n  if (!Folder)\n    return ::unlink(\"x\");\n"
+       "  else\n    return ::rmdir(\"d\");\n}\n",
+       nullptr,
+       {Window + ": uses the C library's rmdir" + Files,
+        Window + ": uses the C library's unlink" + Files}},
+      // An alias of std, its function's address.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <cstdio>\nint Gone() {\n  namespace S = std;\n  return S::remove(\"x\");\n}\n"
+       "auto Mover = &std::rename;\n",
+       nullptr,
+       {Window + ": uses the C library's remove" + Files,
+        Window + ": uses the C library's rename" + Files}},
+      // What no list had, through the C++ library's headers.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <memory>\nlong Run() { return ::syscall(SYS_unlink, \"x\") + ::_Fork() + "
+       "::daemon(0, 0); }\n",
+       nullptr,
+       {Window + ": uses the C library's _Fork" + Processes,
+        Window + ": uses the C library's daemon" + Processes,
+        Window + ": uses the C library's syscall" + System}},
+      {"Controls/Gradient.cpp",
+       "extern \"C\" void* dlsym(void*, const char*);\nvoid* Find() { return dlsym(nullptr, "
+       "\"unlink\"); }\n",
+       nullptr,
+       {"Controls/Gradient.cpp: uses the C library's dlsym in layer 6 (Controls), where the table "
+        "does not allow it; the platform (Platform/System) offers the system"}},
+      // A computed include.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#define H <filesystem>\n#include H\nbool Gone() { return std::filesystem::remove(\"x\"); "
+       "}\n",
+       nullptr,
+       {Window + ": uses the C++ library's std::filesystem::remove(std::filesystem::path const&)…" +
+            Files,
+        Window + ":2: includes by the macro H" + Macro}},
+      // The digraph of "#".
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "%:include <QProcess>\nbool Start() { return "
+       "QProcess::startDetached(QStringLiteral(\"x\")); "
+       "}\n",
+       nullptr,
+       {Window + ": uses Qt's …, where Qt is not used; the class library (Platform/ClassLib) "
+                 "offers what Qt does",
+        Window + ": uses Qt's QProcess::startDetached(…" + Processes,
+        Window + ":1: includes the Qt header <QProcess> in layer 7 (Glossdesk/Forms), where Qt is "
+                 "not used; the class library (Platform/ClassLib) offers what Qt does"}},
+      // A spliced line.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#inc\\\nlude <fstream>\nbool Open() {\n  std::ofstream File(\"x\");\n  return "
+       "File.is_open();\n}\n",
+       nullptr,
+       {Window + ": uses the C++ library's …" + Files,
+        Window + ":1: includes the POSIX header <fstream>" + Header +
+            "the file library (Include/Cpp/FileUtils) offers files and folders"}},
+      // A comment before "#".
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "/* the mode */ #include <fcntl.h>\nint Make() { return ::creat(\"x\", 0600); }\n",
+       nullptr,
+       {Window + ": uses the C library's creat" + Files,
+        Window + ":1: includes the POSIX header <fcntl.h>" + Header +
+            "the platform (Platform/System) offers the system"}},
+      // A file of another name that a window includes.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include \"Streams.inc\"\nbool Written() { return Write(); }\n",
+       "Streams.inc\n#include <fstream>\ninline bool Write() {\n  std::filebuf Buffer;\n  return "
+       "Buffer.open(\"x\", std::ios::out) != nullptr;\n}\n",
+       {Window +
+            ": uses the C++ library's std::basic_filebuf<char>::open(char const*, "
+            "std::_Ios_Openmode)…" +
+            Files,
+        "Glossdesk/Forms/Streams.inc:1: includes the POSIX header <fstream>" + Header +
+            "the file library (Include/Cpp/FileUtils) offers files and folders"}},
+      // The registry rule gone around: a computed include of the platform's
+      // registry, its namespace's alias.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#define REGISTRY \"Platform/System/Registry.h\"\n#include REGISTRY\nbool Suspend() {\n"
+       "  namespace P = Platform;\n  return P::SuspendRegistryBatch();\n}\n",
+       nullptr,
+       {Window + ": uses Platform::SuspendRegistryBatch() of Platform/System/Registry.h from layer "
+                 "7 (Glossdesk/Forms), which the table does not allow; of what Glossdesk/Forms "
+                 "uses, Platform/ClassLib may use it",
+        Window + ":2: includes by the macro REGISTRY" + Macro}},
+      // A declaration of the name elsewhere in the file.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <cstdio>\nstruct S {\n  int rename = 0;\n};\nint Move() { return rename(\"a\", "
+       "\"b\"); }\n",
+       nullptr,
+       {Window + ": uses the C library's rename" + Files}},
+      // A platform function found by its argument's namespace.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <string>\n#include \"Include/Cpp/FileUtils/FileUtils.h\"\nbool Known() {\n"
+       "  FileUtils::TFileIdentity Identity;\n  return GetFileIdentity(std::string(\"x\"), "
+       "Identity);\n}\n",
+       nullptr,
+       {Window + ": uses Platform::GetFileIdentity(std::string const&, Platform::TFileIdentity&) "
+                 "of Platform/System/FileIdentity.h from layer 7 (Glossdesk/Forms), which the "
+                 "table does not allow; of what Glossdesk/Forms uses, Include/Cpp/FileUtils, "
+                 "Include/Cpp/FileUtils/WorkFiles, Platform/ClassLib may use it"}},
+      // What the rows are given: the platform's own names, a name of the
+      // file's own beside a namespace taken in, the reporter's file of the
+      // C library's streams.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include \"Platform/System/Instances.h\"\nusing namespace Platform;\nstatic bool "
+       "Exists(int Id) { return Id == GetCurrentProcessId(); }\nbool Mine(int Id) { return "
+       "Exists(Id); }\n",
+       nullptr,
+       {}},
+      {"Platform/ClassLib/Registry.cpp",
+       "#include \"Platform/System/Registry.h\"\nbool Suspend() { return "
+       "Platform::SuspendRegistryBatch(); }\n",
+       nullptr,
+       {}},
+      {"Faultpost/PFile.cpp",
+       "#include <cstdio>\nstd::FILE* Open(const char* Name) { return std::fopen(Name, \"rb\"); "
+       "}\n",
+       nullptr,
+       {}},
+      {"Faultpost/Main.cpp",
+       "#include <cstdio>\nstd::FILE* Open(const char* Name) { return std::fopen(Name, \"rb\"); "
+       "}\n",
+       nullptr,
+       {"Faultpost/Main.cpp: uses the C library's fopen in layer 7 (Faultpost), where the table "
+        "does not allow it; the file library (Include/Cpp/FileUtils) offers files and folders"}},
+  };
+  struct TCompile {
+    TestSupport::TScratchFolder Folder;
+    pid_t Compiler = -1;
+    std::vector<std::string> Command;
+  };
+  for (const TPlant& Plant : Plants)
+    if (LayerCheckTest::CommandOf(LAYER_BUILD, RealRoot / Plant.File).empty())
+      GTEST_SKIP() << "this build compiles no " << Plant.File;
+  std::vector<std::unique_ptr<TCompile>> Compiles;
+  for (const TPlant& Plant : Plants) {
+    auto& Compile = *Compiles.emplace_back(std::make_unique<TCompile>());
+    const std::vector<std::string> Flags =
+        LayerCheckTest::CommandOf(LAYER_BUILD, RealRoot / Plant.File);
+    const std::string Tree = Compile.Folder / "tree";
+    const std::string Build = Compile.Folder / "build";
+    const std::string Source = Tree + "/" + Plant.File;
+    fs::create_directories(fs::path(Source).parent_path());
+    fs::create_directories(Build);
+    TestSupport::WriteWholeFile(Source, Plant.Source);
+    if (Plant.Included != nullptr) {
+      const std::string Included = Plant.Included;
+      const std::size_t Break = Included.find('\n');
+      TestSupport::WriteWholeFile(fs::path(Source).parent_path() / Included.substr(0, Break),
+                                  Included.substr(Break + 1));
+    }
+    // The platform's headers, whose declarations name its symbols.
+    fs::create_directories(Tree + "/Platform/System");
+    for (const auto& Entry : fs::directory_iterator(RealRoot / "Platform/System"))
+      if (Entry.path().extension() == ".h")
+        fs::copy_file(Entry.path(), Tree + "/Platform/System/" + Entry.path().filename().string());
+    Compile.Command = LayerCheckTest::CommandFor(Flags, (RealRoot / Plant.File).string(), Source,
+                                                 Build + "/plant.o");
+    LayerCheckTest::WriteCompileCommands(Build, Tree,
+                                         {{Plant.File, Build + "/plant.o", Compile.Command}});
+    Compile.Compiler = TestSupport::StartProgram(
+        Compile.Command[0],
+        std::vector<std::string>(Compile.Command.begin() + 1, Compile.Command.end()));
+  }
+  const TTable Table = RealTable();
+  for (std::size_t Index = 0; Index < Plants.size(); ++Index) {
+    TCompile& Compile = *Compiles[Index];
+    SCOPED_TRACE(std::string(Plants[Index].File) + ":\n" + Plants[Index].Source);
+    std::string Command;
+    for (const std::string& Word : Compile.Command)
+      Command += LayerCheckTest::ShellWord(Word) + " ";
+    ASSERT_EQ(TestSupport::WaitForProgram(Compile.Compiler), 0) << Command;
+    const LayerCheck::TReport Report =
+        LayerCheck::CheckTree(Compile.Folder / "tree", Table, fs::path(Compile.Folder / "build"));
+    const std::vector<std::string> Violations = OfTheTree(Report.Violations);
+    EXPECT_TRUE(Matches(Violations, Plants[Index].Violations))
+        << ::testing::PrintToString(Violations);
+  }
+}

@@ -1,0 +1,283 @@
+// What the check reads of a build: its compile commands and the symbol
+// tables of its objects.
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+#include <elf.h>
+#include <fstream>
+#include <memory>
+
+#include "tools/layercheck/LayerCheck.h"
+
+namespace LayerCheck {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& Path) {
+  std::ifstream Stream(Path, std::ios::binary | std::ios::ate);
+  if (!Stream)
+    throw EBuildError(Path.string() + ": cannot be read");
+  std::string Bytes(static_cast<std::size_t>(Stream.tellg()), '\0');
+  Stream.seekg(0);
+  Stream.read(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  return Bytes;
+}
+
+// An ELF object's bytes, read only within their bounds.
+class TElfFile {
+public:
+  TElfFile(const fs::path& Path) : MPath(Path), MBytes(ReadBytes(Path)) {
+    if (MBytes.size() < SELFMAG || MBytes.compare(0, SELFMAG, ELFMAG) != 0)
+      Fail("is no relocatable 64-bit ELF object of this machine's byte order");
+    const auto Header = At<Elf64_Ehdr>(0);
+    if (Header.e_ident[EI_CLASS] != ELFCLASS64 || Header.e_ident[EI_DATA] != ELFDATA2LSB ||
+        Header.e_type != ET_REL || Header.e_shentsize != sizeof(Elf64_Shdr))
+      Fail("is no relocatable 64-bit ELF object of this machine's byte order");
+    // An object of more sections than the header can count (a C++ object
+    // of many inline functions) counts them in its first section's size.
+    std::size_t Count = Header.e_shnum;
+    if (Count == 0 && Header.e_shoff != 0)
+      Count = At<Elf64_Shdr>(Header.e_shoff).sh_size;
+    if (Header.e_shoff > MBytes.size() ||
+        Count > (MBytes.size() - Header.e_shoff) / sizeof(Elf64_Shdr))
+      Fail("ends inside its own tables");
+    for (std::size_t Index = 0; Index < Count; ++Index)
+      MSections.push_back(At<Elf64_Shdr>(Header.e_shoff + Index * sizeof(Elf64_Shdr)));
+  }
+
+  template <typename T> T At(std::size_t Offset) const {
+    if (Offset > MBytes.size() || MBytes.size() - Offset < sizeof(T))
+      Fail("ends inside its own tables");
+    T Value;
+    std::memcpy(&Value, MBytes.data() + Offset, sizeof(T));
+    return Value;
+  }
+  // The string at Offset of the string table Table.
+  std::string StringAt(const Elf64_Shdr& Table, std::size_t Offset) const {
+    if (Offset >= Table.sh_size || Table.sh_offset > MBytes.size() ||
+        MBytes.size() - Table.sh_offset < Table.sh_size)
+      Fail("names a symbol outside its string table");
+    const char* Start = MBytes.data() + Table.sh_offset + Offset;
+    return std::string(Start, strnlen(Start, Table.sh_size - Offset));
+  }
+  const std::vector<Elf64_Shdr>& Sections() const { return MSections; }
+  [[noreturn]] void Fail(const std::string& What) const {
+    throw EBuildError(MPath.string() + ": " + What);
+  }
+
+private:
+  fs::path MPath;
+  std::string MBytes;
+  std::vector<Elf64_Shdr> MSections;
+};
+
+// The JSON string whose opening quote is at At, its escapes read; At moves
+// past its closing quote. Compile commands escape only quotes, backslashes
+// and control characters.
+std::string JsonString(const std::string& Json, std::size_t& At) {
+  std::string Result;
+  for (++At; At < Json.size() && Json[At] != '"'; ++At) {
+    if (Json[At] == '\\' && At + 1 < Json.size()) {
+      const char Escaped = Json[++At];
+      if (Escaped == 'u' && At + 4 < Json.size()) {
+        Result += static_cast<char>(std::strtol(Json.substr(At + 1, 4).c_str(), nullptr, 16));
+        At += 4;
+      } else {
+        Result += Escaped == 'n' ? '\n' : Escaped == 't' ? '\t' : Escaped;
+      }
+    } else {
+      Result += Json[At];
+    }
+  }
+  ++At;
+  return Result;
+}
+
+} // namespace
+
+TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
+  const TElfFile File(Object);
+  TObjectSymbols Symbols;
+  const std::vector<Elf64_Shdr>& Sections = File.Sections();
+  for (const Elf64_Shdr& Table : Sections) {
+    if (Table.sh_type != SHT_SYMTAB)
+      continue;
+    if (Table.sh_link >= Sections.size() || Table.sh_entsize != sizeof(Elf64_Sym))
+      File.Fail("has a symbol table it cannot read");
+    const Elf64_Shdr& Strings = Sections[Table.sh_link];
+    for (std::size_t Offset = sizeof(Elf64_Sym); Offset < Table.sh_size;
+         Offset += sizeof(Elf64_Sym)) {
+      const auto Symbol = File.At<Elf64_Sym>(Table.sh_offset + Offset);
+      const unsigned char Binding = ELF64_ST_BIND(Symbol.st_info);
+      const unsigned char Type = ELF64_ST_TYPE(Symbol.st_info);
+      if (Symbol.st_name == 0 || Binding == STB_LOCAL || Type == STT_SECTION || Type == STT_FILE)
+        continue;
+      std::string Name = File.StringAt(Strings, Symbol.st_name);
+      if (Symbol.st_shndx == SHN_UNDEF)
+        Symbols.Undefined.push_back(std::move(Name));
+      else if (Binding == STB_GLOBAL)
+        Symbols.Defined.push_back(std::move(Name));
+    }
+  }
+  return Symbols;
+}
+
+std::string Demangled(const std::string& Symbol) {
+  int Status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> Text(
+      abi::__cxa_demangle(Symbol.c_str(), nullptr, nullptr, &Status), &std::free);
+  return Status == 0 && Text != nullptr ? std::string(Text.get()) : Symbol;
+}
+
+std::vector<std::string> SymbolScopes(const std::string& Demangled) {
+  std::string Text = Demangled;
+  static const char* const Prefixes[] = {"vtable for ",
+                                         "VTT for ",
+                                         "typeinfo for ",
+                                         "typeinfo name for ",
+                                         "guard variable for ",
+                                         "non-virtual thunk to ",
+                                         "virtual thunk to ",
+                                         "covariant return thunk to ",
+                                         "TLS wrapper function for ",
+                                         "TLS init function for ",
+                                         "construction vtable for "};
+  for (bool Stripped = true; Stripped;) {
+    Stripped = false;
+    for (const char* Prefix : Prefixes)
+      if (Text.rfind(Prefix, 0) == 0) {
+        Text.erase(0, std::strlen(Prefix));
+        Stripped = true;
+      }
+  }
+  std::vector<std::string> Scopes;
+  std::string Current;
+  int Depth = 0; // within <>, {} (a lambda's name) or [] (an ABI tag)
+  for (std::size_t At = 0; At < Text.size(); ++At) {
+    const char C = Text[At];
+    if (Depth == 0 && Current.empty() && Text.compare(At, 8, "operator") == 0 &&
+        (At + 8 == Text.size() || std::strchr("()<>=!+-*/%&|^~[],", Text[At + 8]) != nullptr ||
+         Text[At + 8] == ' ')) {
+      // "operator()", "operator<<": the name runs to its parameters.
+      const std::size_t Open =
+          Text.find('(', Text.compare(At + 8, 2, "()") == 0 ? At + 10 : At + 9);
+      Current += Text.substr(At, (Open == std::string::npos ? Text.size() : Open) - At);
+      break;
+    }
+    if (C == '<' || C == '{' || C == '[')
+      ++Depth;
+    else if ((C == '>' || C == '}' || C == ']') && Depth > 0)
+      --Depth;
+    else if (Depth > 0)
+      continue;
+    else if (C == '(')
+      break;
+    else if (C == ':' && Text.compare(At, 2, "::") == 0) {
+      Scopes.push_back(std::move(Current));
+      Current.clear();
+      ++At;
+    } else if (C == ' ') {
+      // What came before was the return type of a template's function.
+      Scopes.clear();
+      Current.clear();
+    } else
+      Current += C;
+  }
+  if (!Current.empty())
+    Scopes.push_back(std::move(Current));
+  // "construction vtable for X-in-Y" stands for X.
+  if (!Scopes.empty() && Scopes.back().find("-in-") != std::string::npos)
+    Scopes.back().erase(Scopes.back().find("-in-"));
+  return Scopes;
+}
+
+std::vector<std::string> SplitCommand(const std::string& Command) {
+  std::vector<std::string> Words;
+  std::string Word;
+  bool InWord = false;
+  for (std::size_t At = 0; At < Command.size(); ++At) {
+    const char C = Command[At];
+    if (C == ' ' || C == '\t' || C == '\n') {
+      if (InWord)
+        Words.push_back(std::move(Word));
+      Word.clear();
+      InWord = false;
+      continue;
+    }
+    InWord = true;
+    if (C == '\'') {
+      const std::size_t Close = Command.find('\'', At + 1);
+      const std::size_t End = Close == std::string::npos ? Command.size() : Close;
+      Word += Command.substr(At + 1, End - At - 1);
+      At = End;
+    } else if (C == '"') {
+      for (++At; At < Command.size() && Command[At] != '"'; ++At) {
+        if (Command[At] == '\\' && At + 1 < Command.size() &&
+            std::strchr("\"\\$`", Command[At + 1]) != nullptr)
+          ++At;
+        Word += Command[At];
+      }
+    } else if (C == '\\' && At + 1 < Command.size()) {
+      Word += Command[++At];
+    } else {
+      Word += C;
+    }
+  }
+  if (InWord)
+    Words.push_back(std::move(Word));
+  return Words;
+}
+
+// The object of a compile command: what follows -o, in its directory.
+fs::path ObjectOf(const std::string& Directory, const std::vector<std::string>& Words) {
+  for (std::size_t Index = 0; Index + 1 < Words.size(); ++Index)
+    if (Words[Index] == "-o")
+      return fs::path(Directory) / Words[Index + 1];
+  return fs::path();
+}
+
+std::vector<TCompiledSource> ReadCompileCommands(const fs::path& BuildFolder) {
+  const fs::path File = BuildFolder / "compile_commands.json";
+  const std::string Text = ReadBytes(File);
+  // An array of objects, each of the members directory, command and file,
+  // as CMake writes them.
+  std::vector<TCompiledSource> Sources;
+  std::string Directory, Source, Command;
+  for (std::size_t At = 0; At < Text.size();) {
+    if (Text[At] == '}') {
+      const std::vector<std::string> Words = SplitCommand(Command);
+      const fs::path Object = ObjectOf(Directory, Words);
+      if (Source.empty() || Object.empty())
+        throw EBuildError(File.string() + ": an entry names no source or no object");
+      Sources.push_back({fs::path(Directory) / Source, Object, Words});
+      Directory.clear();
+      Source.clear();
+      Command.clear();
+    }
+    if (Text[At] != '"') {
+      ++At;
+      continue;
+    }
+    const std::string Key = JsonString(Text, At);
+    At = Text.find_first_not_of(" \t\r\n", At);
+    if (At == std::string::npos || Text[At] != ':')
+      continue;
+    At = Text.find_first_not_of(" \t\r\n", At + 1);
+    if (At == std::string::npos || Text[At] != '"')
+      continue;
+    const std::string Value = JsonString(Text, At);
+    if (Key == "directory")
+      Directory = Value;
+    else if (Key == "file")
+      Source = Value;
+    else if (Key == "command")
+      Command = Value;
+  }
+  if (Sources.empty())
+    throw EBuildError(File.string() + ": compiles nothing");
+  return Sources;
+}
+
+} // namespace LayerCheck

@@ -1,0 +1,710 @@
+// The check of a tree against the layer table: its includes, and what the
+// objects of its build use.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+#include "tools/layercheck/LayerCheck.h"
+
+namespace LayerCheck {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+// The module of a file: its path up to the first dot of its name
+// ("Faultpost/PFile" of "Faultpost/PFile.h" and "Faultpost/PFile.cpp").
+std::string ModuleOf(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Path.substr(0, Path.find('.', Slash == std::string::npos ? 0 : Slash + 1));
+}
+
+// What Include names: a file below the root, or empty when it names no file of
+// the tree. A quoted name is looked for beside the including file, then from
+// the root; an angled one from the root only. Found: the file is there.
+struct TTarget {
+  std::string Path;
+  bool Found = false;
+};
+
+TTarget ResolveInclude(const fs::path& Root, const std::string& File, const TInclude& Include) {
+  const fs::path Name(Include.Name);
+  std::vector<fs::path> Candidates;
+  if (!Include.Angled)
+    Candidates.push_back(fs::path(File).parent_path() / Name);
+  Candidates.push_back(Name);
+  for (const fs::path& Candidate : Candidates) {
+    const fs::path Normal = Candidate.lexically_normal();
+    const std::string Text = Normal.generic_string();
+    if (Text.empty() || Normal.is_absolute() || Text.rfind("..", 0) == 0)
+      continue;
+    std::error_code Error;
+    if (fs::is_regular_file(Root / Normal, Error))
+      return {Text, true};
+  }
+  // A quoted name from the root stands for that path even when the file is
+  // missing: the compiler reports the missing file, the check its layer.
+  if (!Include.Angled && !Name.is_absolute())
+    return {Name.lexically_normal().generic_string(), false};
+  return {};
+}
+
+struct TEdge {
+  std::string Where; // "file:line" of the first include that makes it
+};
+
+// The groups of libraries that include each other (strongly connected
+// components of more than one library), each sorted.
+std::vector<std::vector<std::string>>
+Cycles(const std::map<std::string, std::map<std::string, TEdge>>& Graph) {
+  std::map<std::string, int> Index, Low;
+  std::set<std::string> OnStack;
+  std::vector<std::string> Stack;
+  std::vector<std::vector<std::string>> Result;
+  int Next = 0;
+  std::function<void(const std::string&)> Visit = [&](const std::string& Node) {
+    Index[Node] = Low[Node] = Next++;
+    Stack.push_back(Node);
+    OnStack.insert(Node);
+    const auto Out = Graph.find(Node);
+    if (Out != Graph.end())
+      for (const auto& [Target, Edge] : Out->second) {
+        if (!Index.count(Target)) {
+          Visit(Target);
+          Low[Node] = std::min(Low[Node], Low[Target]);
+        } else if (OnStack.count(Target)) {
+          Low[Node] = std::min(Low[Node], Index[Target]);
+        }
+      }
+    if (Low[Node] == Index[Node]) {
+      std::vector<std::string> Component;
+      std::string Member;
+      do {
+        Member = Stack.back();
+        Stack.pop_back();
+        OnStack.erase(Member);
+        Component.push_back(Member);
+      } while (Member != Node);
+      if (Component.size() > 1) {
+        std::sort(Component.begin(), Component.end());
+        Result.push_back(Component);
+      }
+    }
+  };
+  for (const auto& [Node, Edges] : Graph)
+    if (!Index.count(Node))
+      Visit(Node);
+  return Result;
+}
+
+// Whether the check reads a file at Path below the root: not in a hidden
+// folder, nor in a build folder at the root.
+bool IsReadPath(const std::string& Path) {
+  if (Path.rfind("build", 0) == 0 && Path.find('/') != std::string::npos)
+    return false;
+  return Path.rfind(".", 0) != 0 && Path.find("/.") == std::string::npos;
+}
+
+// The source files below Root that the check reads from the start, sorted.
+std::vector<std::string> SourceFiles(const fs::path& Root) {
+  std::vector<std::string> Files;
+  for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator();
+       ++It) {
+    const std::string Path = It->path().lexically_relative(Root).generic_string();
+    if (It->is_directory()) {
+      if (!IsReadPath(Path + "/"))
+        It.disable_recursion_pending();
+      continue;
+    }
+    if (It->is_regular_file() && IsSourceFile(It->path()))
+      Files.push_back(Path);
+  }
+  std::sort(Files.begin(), Files.end());
+  return Files;
+}
+
+// "layer 7 (Glossdesk/Forms)".
+std::string Described(const TFolder& Folder) {
+  return "layer " + std::to_string(Folder.Layer) + " (" + Folder.Path + ")";
+}
+
+bool OneLibrary(const TFolder& From, const TFolder& To) {
+  return !From.Library.empty() && From.Library == To.Library;
+}
+
+// The folder of the platform: the one place where an include may be computed.
+const std::string PlatformFolder = "Platform";
+
+// A service of the system, by which library offers it to the rest of the tree.
+enum class TService { FILES, PROCESSES, SYSTEM, SETTINGS, LOCKS, QT };
+
+std::string Instead(TService Service) {
+  switch (Service) {
+  case TService::FILES:
+    return "the file library (Include/Cpp/FileUtils) offers files and folders";
+  case TService::PROCESSES:
+    return "the platform (Platform/System/Process.h) offers processes";
+  case TService::SYSTEM:
+    return "the platform (Platform/System) offers the system";
+  case TService::SETTINGS:
+    return "the class library's registry (Platform/ClassLib/Registry.h) offers settings";
+  case TService::LOCKS:
+    return "the platform's sharing of files (Platform/System/Files.h) offers locks";
+  case TService::QT:
+    break;
+  }
+  return "the class library (Platform/ClassLib) offers what Qt does";
+}
+
+// A symbol of the system that an object uses: the service, the name by which
+// the column "POSIX" gives it ("unlink", "QProcess", "fstream"), and whose
+// it is.
+struct TSystemUse {
+  TService Service;
+  std::string Entry;
+  std::string Owner;
+};
+
+std::optional<TSystemUse> CFunctionUse(const std::string& Symbol) {
+  // A fortified form counts as the function's own: __open_2 as open.
+  std::string Name = Symbol;
+  if (Name.size() > 4 && Name.rfind("__", 0) == 0 && Name.ends_with("_2"))
+    Name = Name.substr(2, Name.size() - 4);
+  if (!IsSystemCall(Symbol) && !IsSystemCall(Name))
+    return std::nullopt;
+  static const std::set<std::string> Processes = {
+      "fork",    "_Fork",       "vfork",        "clone",  "clone3",  "daemon", "execl",
+      "execlp",  "execle",      "execv",        "execvp", "execvpe", "execve", "execveat",
+      "fexecve", "posix_spawn", "posix_spawnp", "system", "popen"};
+  static const std::set<std::string> System = {"syscall", "dlopen", "dlmopen", "dlsym", "dlvsym"};
+  const TService Service = Processes.count(Name)
+                               ? TService::PROCESSES
+                               : (System.count(Name) ? TService::SYSTEM : TService::FILES);
+  return TSystemUse{Service, Name, "the C library's"};
+}
+
+// What of the system a symbol is, if it is: the C library's functions
+// (Symbol unmangled), the C++ library's file system and file streams, Qt's
+// classes of IsQtSystemClass, and Qt itself (Scopes: of its demangled form).
+std::optional<TSystemUse> SystemUseOf(const std::string& Symbol,
+                                      const std::vector<std::string>& Scopes) {
+  if (Symbol.rfind("_Z", 0) != 0)
+    return CFunctionUse(Symbol);
+  if (Scopes.size() > 1 && Scopes[0] == "std") {
+    static const std::set<std::string> Streams = {
+        "basic_filebuf", "basic_ifstream", "basic_ofstream", "basic_fstream", "__basic_file"};
+    if (Scopes[1] == "filesystem")
+      return TSystemUse{TService::FILES, "filesystem", "the C++ library's"};
+    if (Streams.count(Scopes[1]))
+      return TSystemUse{TService::FILES, "fstream", "the C++ library's"};
+    return std::nullopt;
+  }
+  if (Scopes.empty() || Scopes[0].size() < 2 || Scopes[0][0] != 'Q')
+    return std::nullopt;
+  const std::string& Class = Scopes[0];
+  if (Class == "QProcess")
+    return TSystemUse{TService::PROCESSES, Class, "Qt's"};
+  if (Class == "QSettings")
+    return TSystemUse{TService::SETTINGS, Class, "Qt's"};
+  if (Class == "QLockFile")
+    return TSystemUse{TService::LOCKS, Class, "Qt's"};
+  if (IsQtSystemClass(Class))
+    return TSystemUse{TService::FILES, Class, "Qt's"};
+  // Qt's other classes and namespaces ("QWidget", "QtPrivate"), which the
+  // column "Qt" rules.
+  if ((Class[1] >= 'A' && Class[1] <= 'Z') || Class[1] == 't')
+    return TSystemUse{TService::QT, std::string(), "Qt's"};
+  return std::nullopt;
+}
+
+// The symbols that an object uses of one header or one service, to be told
+// in one line.
+struct TFinding {
+  std::string Where; // the text up to the symbols
+  std::string After; // the text after them
+  // Ranked, so that the first is the one the code most likely wrote: a
+  // function before a constructor, a destructor, an inner name ("_M_open")
+  // or a vtable; a shallower name before a deeper.
+  std::set<std::tuple<int, std::size_t, std::string>> Symbols;
+};
+
+// A demangled symbol as it is written: "std::string" for the C++ library's
+// long form, its defaults of template arguments left out.
+std::string Readable(std::string Text) {
+  static const std::pair<std::string, std::string> Forms[] = {
+      {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >",
+       "std::string"},
+      {"__cxx11::", ""},
+      {", std::char_traits<char> >", ">"}};
+  for (const auto& [Long, Short] : Forms)
+    for (std::size_t At = Text.find(Long); At != std::string::npos;
+         At = Text.find(Long, At + Short.size()))
+      Text.replace(At, Long.size(), Short);
+  return Text;
+}
+
+// How far a symbol is from what code writes: 0 for a function or variable,
+// 1 for a constructor, a destructor or an inner name, 2 for a vtable, type
+// information, a thunk or the like.
+int Rank(const std::string& Text, const std::vector<std::string>& Scopes) {
+  if (Text.find(" for ") != std::string::npos || Text.find("thunk to ") != std::string::npos)
+    return 2;
+  const std::string& Name = Scopes.empty() ? Text : Scopes.back();
+  const bool Constructor = Scopes.size() > 1 && Name == Scopes[Scopes.size() - 2];
+  return Constructor || Name.starts_with("_") || Name.starts_with("~") ? 1 : 0;
+}
+
+std::string ToldSymbols(const TFinding& Finding) {
+  const std::size_t More = Finding.Symbols.size() - 1;
+  return std::get<2>(*Finding.Symbols.begin()) +
+         (More == 0
+              ? std::string()
+              : " and " + std::to_string(More) + " more symbol" + (More > 1 ? "s" : "") + " of it");
+}
+
+// One check of a tree: its files one by one, the objects of its build, then
+// what the table promises beyond them.
+class TTreeCheck {
+public:
+  TTreeCheck(const fs::path& Root, const TTable& Table);
+
+  void CheckFile(const std::string& File);
+  void CheckBuild(const fs::path& Build);
+  TReport Finish(bool Built);
+
+  const std::map<std::string, std::vector<TInclude>>& Files() const { return MIncludes; }
+
+private:
+  // What From may use of Path, a file of the row To.
+  struct TReach {
+    bool Above = false;
+    bool Allowed = false;
+    const std::string* Entry = nullptr; // the entry of From's "uses" that gives it
+  };
+  TReach Reach(const TFolder& From, const std::string& Path, const TFolder& To) const;
+  // Reach, with the entry that gives it marked as taken.
+  TReach Take(const TFolder& From, const std::string& Path, const TFolder& To);
+  // What to use instead of Path of To from From: the libraries that From
+  // may use and that may use Path.
+  std::string Through(const TFolder& From, const std::string& Path, const TFolder& To) const;
+  // Whether the include names Qt's or the system's header, which is checked
+  // here; else it is a file of the tree.
+  bool CheckSystemHeader(const std::string& Where, const TFolder& From, const std::string& Name);
+  void CheckTreeHeader(const std::string& Where, const TFolder& From, const std::string& Path);
+  void CheckObject(const std::string& File, const std::vector<std::string>& Undefined);
+  // The headers of the tree that declare a symbol, else the module headers
+  // (or the sources) of the objects that define it.
+  std::vector<std::string> HeadersOf(const std::string& Symbol,
+                                     const std::vector<std::string>& Scopes) const;
+  // A use of the tree's Headers by an object of File: the finding where
+  // none is allowed, else null.
+  std::optional<std::pair<std::string, TFinding>>
+  TreeUse(const std::string& File, const TFolder& From, const std::vector<std::string>& Headers);
+  std::optional<std::pair<std::string, TFinding>>
+  SystemUse(const std::string& File, const TFolder& From, const TSystemUse& Use);
+  void AddUnusedLeaves(bool Built);
+  void AddCycles();
+
+  const fs::path& MRoot;
+  const TTable& MTable;
+  std::map<std::string, std::vector<TInclude>> MIncludes; // every read file's
+  // The names that the libraries' headers declare in their namespaces
+  // ("Platform::TUserRegistryBatch"), and the headers that declare them.
+  std::map<std::string, std::vector<std::string>> MDeclared;
+  // The sources whose objects define a symbol (not weakly), by its mangled name.
+  std::map<std::string, std::vector<std::string>> MDefiners;
+  // Each symbol read so far: its demangled text and its scopes.
+  std::unordered_map<std::string, std::pair<std::string, std::vector<std::string>>> MSymbols;
+  std::vector<std::string> MViolations;
+  std::vector<std::string> MUnchecked;
+  std::map<std::string, std::map<std::string, TEdge>> MLibraries;
+  // The entries of the table's "uses" and "POSIX" cells that an include or a
+  // use of their row's folder reaches: row, entry.
+  std::set<std::pair<std::string, std::string>> MUsedEntries;
+  std::set<std::string> MRowsUsingPosix;
+};
+
+TTreeCheck::TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root), MTable(Table) {
+  // The source files, and every file of the tree that a read file includes,
+  // whatever its name.
+  std::vector<std::string> Pending = SourceFiles(Root);
+  while (!Pending.empty()) {
+    const std::string File = Pending.back();
+    Pending.pop_back();
+    if (MIncludes.count(File))
+      continue;
+    const std::string Source = ReadFile(Root / File);
+    std::vector<TInclude>& Includes = MIncludes[File] = ReadIncludes(Source);
+    for (const TInclude& Include : Includes) {
+      const TTarget Target = Include.Computed ? TTarget() : ResolveInclude(Root, File, Include);
+      if (Target.Found && IsReadPath(Target.Path) && !MIncludes.count(Target.Path))
+        Pending.push_back(Target.Path);
+    }
+    // The headers of the libraries: what only a test declares is none of theirs.
+    const TFolder* Folder = Table.FolderOf(File);
+    const std::string Extension = fs::path(File).extension().string();
+    if (Folder != nullptr && !Folder->Library.empty() &&
+        (Extension == ".h" || Extension == ".hh" || Extension == ".hpp"))
+      for (const std::string& Name : DeclaredNames(Source))
+        MDeclared[Name].push_back(File);
+  }
+}
+
+void TTreeCheck::CheckFile(const std::string& File) {
+  const TFolder* From = MTable.FolderOf(File);
+  if (From == nullptr) {
+    MViolations.push_back(File + ": is in no folder of the layer table");
+    return;
+  }
+  for (const TInclude& Include : MIncludes.at(File)) {
+    const std::string Where = File + ":" + std::to_string(Include.Line);
+    if (Include.Computed) {
+      // Nothing is hidden where the row may include everything (the tests).
+      const bool Platform =
+          From->Path == PlatformFolder || From->Path.rfind(PlatformFolder + "/", 0) == 0;
+      if (!Platform && !(From->AnyPosix && From->Qt && From->UsesAllBelow))
+        MViolations.push_back(Where + ": includes by the macro " + Include.Name + " in " +
+                              Described(*From) +
+                              ", where only the platform may; name the header, so that its "
+                              "layer can be checked");
+      continue;
+    }
+    const TTarget Target = ResolveInclude(MRoot, File, Include);
+    // A quoted name that no file of the tree answers finds the system's.
+    const bool System = Include.Angled || !Target.Found;
+    if (!(System && CheckSystemHeader(Where, *From, Include.Name)) && !Target.Path.empty())
+      CheckTreeHeader(Where, *From, Target.Path);
+  }
+}
+
+bool TTreeCheck::CheckSystemHeader(const std::string& Where, const TFolder& From,
+                                   const std::string& Name) {
+  if (IsQtHeader(Name)) {
+    if (!From.Qt)
+      MViolations.push_back(Where + ": includes the Qt header <" + Name + "> in " +
+                            Described(From) + ", where Qt is not used; " + Instead(TService::QT));
+    return true;
+  }
+  if (!IsPosixHeader(Name))
+    return false;
+  const bool Given = std::find(From.PosixHeaders.begin(), From.PosixHeaders.end(), Name) !=
+                     From.PosixHeaders.end();
+  if (Given)
+    MUsedEntries.emplace(From.Path, Name);
+  MRowsUsingPosix.insert(From.Path);
+  if (MTable.RulesPosix() && !From.AnyPosix && !Given)
+    MViolations.push_back(
+        Where + ": includes the POSIX header <" + Name + "> in " + Described(From) +
+        ", where the table does not allow it; " +
+        Instead(Name == "filesystem" || Name == "fstream" ? TService::FILES : TService::SYSTEM));
+  return true;
+}
+
+TTreeCheck::TReach TTreeCheck::Reach(const TFolder& From, const std::string& Path,
+                                     const TFolder& To) const {
+  if (To.Layer > From.Layer)
+    return {true, false, nullptr};
+  if (&To == &From || OneLibrary(From, To) || !MTable.RulesUses())
+    return {false, true, nullptr};
+  // The header by name, else its folder.
+  const auto Entry = std::find_if(From.Uses.begin(), From.Uses.end(), [&](const std::string& Name) {
+    return Name == Path || Name == To.Path;
+  });
+  if (Entry != From.Uses.end())
+    return {false, true, &*Entry};
+  return {false, From.UsesAllBelow && To.Layer < From.Layer, nullptr};
+}
+
+TTreeCheck::TReach TTreeCheck::Take(const TFolder& From, const std::string& Path,
+                                    const TFolder& To) {
+  const TReach Result = Reach(From, Path, To);
+  if (Result.Entry != nullptr)
+    MUsedEntries.emplace(From.Path, *Result.Entry);
+  return Result;
+}
+
+std::string TTreeCheck::Through(const TFolder& From, const std::string& Path,
+                                const TFolder& To) const {
+  std::string Libraries;
+  for (const TFolder& Other : MTable.GetFolders())
+    if (&Other != &From && !Other.Library.empty() && !OneLibrary(From, Other) &&
+        Reach(From, Other.Path, Other).Allowed && Reach(Other, Path, To).Allowed)
+      Libraries += (Libraries.empty() ? "" : ", ") + Other.Path;
+  return Libraries.empty() ? std::string()
+                           : "; of what " + From.Path + " uses, " + Libraries + " may use it";
+}
+
+void TTreeCheck::CheckTreeHeader(const std::string& Where, const TFolder& From,
+                                 const std::string& Path) {
+  const TFolder* To = MTable.FolderOf(Path);
+  if (To == nullptr)
+    return;
+  const TReach Reached = Take(From, Path, *To);
+  if (Reached.Above)
+    MViolations.push_back(Where + ": includes " + Path + " of " + Described(*To) + " from " +
+                          Described(From));
+  else if (!Reached.Allowed)
+    MViolations.push_back(Where + ": includes " + Path + " of " + To->Path + " from " +
+                          Described(From) + ", which the table does not allow" +
+                          Through(From, Path, *To));
+  // A private header serves the rooms of its library (the file library's
+  // work files too), and the top layer, whose tests look behind it.
+  if (Path.ends_with("_p.h") && To != &From && !OneLibrary(From, *To) &&
+      From.Layer != MTable.GetTopLayer())
+    MViolations.push_back(Where + ": includes " + Path + ", which is private to " + To->Path +
+                          "; its public headers are for other libraries");
+  if (!From.Library.empty() && !To->Library.empty() && From.Library != To->Library)
+    MLibraries[From.Library].emplace(To->Library, TEdge{Where});
+}
+
+void TTreeCheck::CheckBuild(const fs::path& Build) {
+  const fs::path Root = fs::weakly_canonical(MRoot);
+  std::vector<std::pair<std::string, TObjectSymbols>> Objects;
+  std::set<std::string> Compiled;
+  for (const TCompiledSource& Source : ReadCompileCommands(Build)) {
+    const std::string File =
+        fs::weakly_canonical(Source.Source).lexically_relative(Root).generic_string();
+    // A source that the build makes (Qt's meta-objects) or finds elsewhere.
+    if (!MIncludes.count(File))
+      continue;
+    Compiled.insert(File);
+    std::error_code Error;
+    if (!fs::is_regular_file(Source.Object, Error)) {
+      MViolations.push_back(File + ": its object " + Source.Object.string() +
+                            " is not built; the check reads the objects of a whole build");
+      continue;
+    }
+    Objects.emplace_back(File, ReadObjectSymbols(Source.Object));
+  }
+  for (const auto& [File, Symbols] : Objects)
+    for (const std::string& Symbol : Symbols.Defined)
+      if (Symbol.rfind("_Z", 0) == 0)
+        MDefiners[Symbol].push_back(File);
+  for (const auto& [File, Symbols] : Objects)
+    CheckObject(File, Symbols.Undefined);
+  // The sources that this build does not compile (the benchmarks', say),
+  // by the folders of the table.
+  std::map<std::string, int> Uncompiled;
+  for (const auto& [File, Includes] : MIncludes) {
+    const std::string Extension = fs::path(File).extension().string();
+    const TFolder* Folder = MTable.FolderOf(File);
+    if ((Extension == ".cpp" || Extension == ".cc" || Extension == ".cxx") &&
+        !Compiled.count(File) && Folder != nullptr)
+      ++Uncompiled[Folder->Path];
+  }
+  std::string Folders;
+  int Count = 0;
+  for (const auto& [Folder, Sources] : Uncompiled) {
+    Folders += (Folders.empty() ? "" : ", ") + Folder + " (" + std::to_string(Sources) + ")";
+    Count += Sources;
+  }
+  if (Count > 0)
+    MUnchecked.push_back(std::to_string(Count) + " source" + (Count > 1 ? "s" : "") +
+                         " that the build does not compile, so that what they use was not "
+                         "checked: " +
+                         Folders);
+}
+
+std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
+                                               const std::vector<std::string>& Scopes) const {
+  // The C library's names are the system's, or what a program puts in their
+  // place (an assertion's handler).
+  if (Symbol.rfind("_Z", 0) != 0)
+    return {};
+  // The longest of its scopes that a header declares: "Platform::TPlacement"
+  // of "Platform::TPlacement::REPLACE".
+  for (std::size_t Count = Scopes.size(); Count >= 1; --Count) {
+    std::string Name;
+    for (std::size_t Index = 0; Index < Count; ++Index)
+      Name += (Index == 0 ? "" : "::") + Scopes[Index];
+    const auto Declared = MDeclared.find(Name);
+    if (Declared != MDeclared.end())
+      return Declared->second;
+  }
+  std::vector<std::string> Headers;
+  const auto Defined = MDefiners.find(Symbol);
+  if (Defined != MDefiners.end())
+    for (const std::string& Source : Defined->second) {
+      const std::string Header = ModuleOf(Source) + ".h";
+      Headers.push_back(MIncludes.count(Header) ? Header : Source);
+    }
+  return Headers;
+}
+
+std::optional<std::pair<std::string, TFinding>>
+TTreeCheck::TreeUse(const std::string& File, const TFolder& From,
+                    const std::vector<std::string>& Headers) {
+  const std::string* Refused = nullptr;
+  const TFolder* RefusedTo = nullptr;
+  bool Above = false;
+  for (const std::string& Header : Headers) {
+    const TFolder* To = MTable.FolderOf(Header);
+    if (To == nullptr)
+      return std::nullopt;
+    const TReach Reached = Take(From, Header, *To);
+    if (Reached.Allowed)
+      return std::nullopt;
+    if (Refused == nullptr) {
+      Refused = &Header;
+      RefusedTo = To;
+      Above = Reached.Above;
+    }
+  }
+  if (Refused == nullptr)
+    return std::nullopt;
+  TFinding Finding;
+  Finding.Where = File + ": uses ";
+  Finding.After = " of " + *Refused + " " +
+                  (Above ? "of " + Described(*RefusedTo) + " from " + Described(From)
+                         : "from " + Described(From) + ", which the table does not allow" +
+                               Through(From, *Refused, *RefusedTo));
+  return std::make_pair("header " + *Refused, Finding);
+}
+
+std::optional<std::pair<std::string, TFinding>>
+TTreeCheck::SystemUse(const std::string& File, const TFolder& From, const TSystemUse& Use) {
+  TFinding Finding;
+  Finding.Where = File + ": uses " + Use.Owner + " ";
+  if (Use.Service == TService::QT) {
+    if (From.Qt)
+      return std::nullopt;
+    Finding.After = " in " + Described(From) + ", where Qt is not used; " + Instead(Use.Service);
+    return std::make_pair(std::string("Qt"), Finding);
+  }
+  MRowsUsingPosix.insert(From.Path);
+  // A function or class given by name, to the folder or to one module of
+  // it; the C++ library's file work given by its header.
+  const auto Given =
+      std::find_if(From.PosixCalls.begin(), From.PosixCalls.end(), [&](const TPosixCall& Entry) {
+        return Entry.Name == Use.Entry &&
+               (Entry.Header.empty() || ModuleOf(Entry.Header) == ModuleOf(File));
+      });
+  if (Given != From.PosixCalls.end()) {
+    MUsedEntries.emplace(From.Path, Given->Entry());
+    return std::nullopt;
+  }
+  if (std::find(From.PosixHeaders.begin(), From.PosixHeaders.end(), Use.Entry) !=
+      From.PosixHeaders.end())
+    return std::nullopt;
+  if (!MTable.RulesPosix() || From.AnyPosix)
+    return std::nullopt;
+  Finding.After =
+      " in " + Described(From) + ", where the table does not allow it; " + Instead(Use.Service);
+  return std::make_pair("system " + Use.Entry, Finding);
+}
+
+void TTreeCheck::CheckObject(const std::string& File, const std::vector<std::string>& Undefined) {
+  const TFolder* From = MTable.FolderOf(File);
+  if (From == nullptr)
+    return;
+  std::map<std::string, TFinding> Findings;
+  for (const std::string& Symbol : Undefined) {
+    // The libraries' symbols stand in many objects: each is read once.
+    auto Known = MSymbols.find(Symbol);
+    if (Known == MSymbols.end()) {
+      std::string Demangling = Demangled(Symbol);
+      std::vector<std::string> Parts = SymbolScopes(Demangling);
+      Known =
+          MSymbols.emplace(Symbol, std::make_pair(std::move(Demangling), std::move(Parts))).first;
+    }
+    const std::string& Text = Known->second.first;
+    const std::vector<std::string>& Scopes = Known->second.second;
+    std::optional<std::pair<std::string, TFinding>> Found;
+    std::string Shown = Readable(Text);
+    const std::vector<std::string> Headers = HeadersOf(Symbol, Scopes);
+    if (!Headers.empty()) {
+      Found = TreeUse(File, *From, Headers);
+    } else if (const std::optional<TSystemUse> Use = SystemUseOf(Symbol, Scopes)) {
+      Found = SystemUse(File, *From, *Use);
+      // A C function by its own name: open for its fortified __open_2.
+      if (Symbol.rfind("_Z", 0) != 0)
+        Shown = Use->Entry;
+    }
+    if (!Found)
+      continue;
+    TFinding& Finding = Findings.emplace(Found->first, Found->second).first->second;
+    Finding.Symbols.emplace(Rank(Text, Scopes), Scopes.size(), Shown);
+  }
+  for (const auto& [Key, Finding] : Findings)
+    MViolations.push_back(Finding.Where + ToldSymbols(Finding) + Finding.After);
+}
+
+// A leave that no include or use takes promises what the code does not do.
+void TTreeCheck::AddUnusedLeaves(bool Built) {
+  for (const TFolder& Folder : MTable.GetFolders()) {
+    const std::string Row = MTable.GetName() + ":" + std::to_string(Folder.Line) + ": ";
+    const auto Unused = [&](const std::string& Name) {
+      return !MUsedEntries.count({Folder.Path, Name});
+    };
+    for (const std::string& Name : Folder.Uses)
+      if (Unused(Name))
+        MViolations.push_back(Row + Folder.Path + " may include " + Name +
+                              ", which none of its includes does");
+    for (const std::string& Name : Folder.PosixHeaders)
+      if (Unused(Name))
+        MViolations.push_back(Row + Folder.Path + " may include the POSIX header <" + Name +
+                              ">, which none of its includes does");
+    // Only the objects tell what is called.
+    for (const TPosixCall& Call : Folder.PosixCalls)
+      if (Built && Unused(Call.Entry()))
+        MViolations.push_back(Row + Folder.Path + " may use " + Call.Entry() +
+                              ", which none of its objects does");
+    if (Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
+      MViolations.push_back(Row + Folder.Path +
+                            " may use the system, which none of its includes and objects does");
+  }
+}
+
+void TTreeCheck::AddCycles() {
+  for (const std::vector<std::string>& Cycle : Cycles(MLibraries)) {
+    std::string Text;
+    std::string First;
+    for (const std::string& Library : Cycle)
+      for (const auto& [Target, Edge] : MLibraries[Library])
+        if (std::find(Cycle.begin(), Cycle.end(), Target) != Cycle.end()) {
+          if (First.empty())
+            First = Edge.Where;
+          Text += (Text.empty() ? "" : ", ") + Library + " -> " + Target + " at " + Edge.Where;
+        }
+    std::string Names;
+    for (std::size_t Index = 0; Index < Cycle.size(); ++Index)
+      Names += (Index == 0 ? "" : Index + 1 == Cycle.size() ? " and " : ", ") + Cycle[Index];
+    MViolations.push_back(First + ": the libraries " + Names + " include each other: " + Text);
+  }
+}
+
+TReport TTreeCheck::Finish(bool Built) {
+  AddUnusedLeaves(Built);
+  AddCycles();
+  if (!Built)
+    MUnchecked.push_back("No build was given, so that what the objects use was not checked, nor "
+                         "the functions and classes that the column POSIX gives.");
+  std::sort(MViolations.begin(), MViolations.end());
+  return {std::move(MViolations), std::move(MUnchecked)};
+}
+
+} // namespace
+
+TReport CheckTree(const fs::path& Root, const TTable& Table, const std::optional<fs::path>& Build) {
+  TTreeCheck Check(Root, Table);
+  std::vector<std::string> Files;
+  for (const auto& [File, Includes] : Check.Files())
+    Files.push_back(File);
+  for (const std::string& File : Files)
+    Check.CheckFile(File);
+  if (Build)
+    Check.CheckBuild(*Build);
+  return Check.Finish(Build.has_value());
+}
+
+} // namespace LayerCheck
