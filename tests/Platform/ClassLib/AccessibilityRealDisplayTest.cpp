@@ -1,7 +1,8 @@
-// What a screen reader is told of controls made while a reader is on: the
-// process's windows go to a private accessibility bus (AT-SPI) on a private
-// X server (Xvfb), which makes Qt build a widget's interface as soon as the
-// widget is made. Skipped where Xvfb, xdotool,
+// What a screen reader is told of controls made while a reader is on, and
+// of their values as they move: the process's windows go to a private
+// accessibility bus (AT-SPI) on a private X server (Xvfb), which makes Qt
+// build a widget's interface as soon as the widget is made, and tell the
+// reader the news of the interfaces. Skipped where Xvfb, xdotool,
 // dbus-daemon or the accessibility bus's launcher (at-spi2-core) is missing.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/AccessibleControls.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -155,6 +157,136 @@ TEST_F(AccessibilityWithAReaderOn, EveryControlMadeWithTheReaderOnIsHeardAsItsKi
     EXPECT_EQ(TestSupport::ToldName(Control), std::string("Select ") + Kinds[Index].Name + ":");
     EXPECT_TRUE(TestSupport::ToldRelated(Control, QAccessible::Label, Label));
     EXPECT_TRUE(TestSupport::ToldRelated(Label, QAccessible::Labelled, Control));
+  }
+}
+
+// The news that a reader gets of the text that it hears as a value: the
+// new text put in at the start, then the old one taken from behind it.
+class TTextNews {
+public:
+  TTextNews() : MOld(QAccessible::installUpdateHandler(&Take)) { Heard().clear(); }
+  ~TTextNews() { QAccessible::installUpdateHandler(MOld); }
+  TTextNews(const TTextNews&) = delete;
+  TTextNews& operator=(const TTextNews&) = delete;
+
+  // The news of Object's text since the last call, "+0 German" for a text
+  // put in at 0, "-6 English" for one taken away at 6; the news is
+  // forgotten.
+  static std::vector<std::string> Of(const QObject* Object) {
+    std::vector<std::string> Found;
+    for (const auto& [Source, Line] : Heard())
+      if (Source == Object)
+        Found.push_back(Line);
+    Heard().clear();
+    return Found;
+  }
+
+private:
+  static std::vector<std::pair<const QObject*, std::string>>& Heard() {
+    static std::vector<std::pair<const QObject*, std::string>> News;
+    return News;
+  }
+  static void Take(QAccessibleEvent* Event) {
+    if (Event->type() == QAccessible::TextInserted) {
+      const auto* Put = static_cast<QAccessibleTextInsertEvent*>(Event);
+      Heard().emplace_back(Event->object(), "+" + std::to_string(Put->changePosition()) + " " +
+                                                Put->textInserted().toStdString());
+    } else if (Event->type() == QAccessible::TextRemoved) {
+      const auto* Taken = static_cast<QAccessibleTextRemoveEvent*>(Event);
+      Heard().emplace_back(Event->object(), "-" + std::to_string(Taken->changePosition()) + " " +
+                                                Taken->textRemoved().toStdString());
+    }
+  }
+
+  QAccessible::UpdateHandler MOld;
+};
+
+// A list to choose from tells its choice anew as it moves, an empty item
+// by its name for the reader; a picture tells its description anew (the
+// screenshot's cross as it moves). A box to type in leaves the news of its
+// text to its field, and a field's description given is no text of it.
+TEST_F(AccessibilityWithAReaderOn, AMovedChoiceOrCrossIsToldAsItsNewText) {
+  Dialog.reset(new TForm(nullptr));
+  Dialog->SetBounds(40, 40, 400, 300);
+  auto* List = new TComboBox(Dialog.get());
+  List->SetParent(Dialog.get());
+  List->SetStyle(csDropDownList);
+  for (const char* Item : {"English", "", "German"})
+    List->GetItems()->Add(Item);
+  List->SetItemIndex(0);
+  auto* Typed = new TComboBox(Dialog.get());
+  Typed->SetParent(Dialog.get());
+  Typed->GetItems()->Add("earlier");
+  auto* Picture = new TScrollBox(Dialog.get());
+  Picture->SetParent(Dialog.get());
+  (new TImage(Dialog.get()))->SetParent(Picture);
+  Picture->SetAccessibleDescription("Cross at 0, 0; no rectangle");
+  auto* Edit = new TEdit(Dialog.get());
+  Edit->SetParent(Dialog.get());
+  Dialog->Show();
+  App->ProcessMessages();
+  for (TControl* Control : std::initializer_list<TControl*>{List, Typed, Picture, Edit})
+    ASSERT_NE(TestSupport::Told(Control), nullptr);
+  TTextNews News;
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    TControl* Control;
+    std::vector<std::string> Heard;
+  };
+  const TStep Steps[] = {
+      {"moved on", [&] { List->SetItemIndex(2); }, List, {"+0 German", "-6 English"}},
+      {"the empty item chosen", [&] { List->SetItemIndex(1); }, List, {"+0 (none)", "-6 German"}},
+      {"none chosen", [&] { List->SetItemIndex(-1); }, List, {"-0 (none)"}},
+      {"chosen again", [&] { List->SetItemIndex(0); }, List, {"+0 English"}},
+      {"the same again", [&] { List->SetItemIndex(0); }, List, {}},
+      {"its item's text put",
+       [&] { List->GetItems()->Put(0, "British"); },
+       List,
+       {"+0 British", "-7 English"}},
+      {"the cross moved",
+       [&] { Picture->SetAccessibleDescription("Cross at 1, 0; no rectangle"); },
+       Picture,
+       {"+0 Cross at 1, 0; no rectangle", "-27 Cross at 0, 0; no rectangle"}},
+      {"a box to type in chose", [&] { Typed->SetItemIndex(0); }, Typed, {}},
+      {"a field described", [&] { Edit->SetAccessibleDescription("Cross at 2, 0"); }, Edit, {}},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    EXPECT_EQ(TTextNews::Of(WidgetOf(Step.Control)), Step.Heard);
+  }
+}
+
+// A drop-down list filled anew with the same choice, as the pages' image
+// boxes are for every item shown, has its chosen item selected in its list
+// as the reader reads it: with a reader on, Qt drops the items' interfaces
+// of the list as its items go.
+TEST_F(AccessibilityWithAReaderOn, AChoiceFilledAnewIsTheSelectedItemOfItsList) {
+  Dialog.reset(new TForm(nullptr));
+  Dialog->SetBounds(40, 40, 300, 200);
+  auto* List = new TComboBox(Dialog.get());
+  List->SetParent(Dialog.get());
+  List->SetStyle(csDropDownList);
+  Dialog->Show();
+  App->ProcessMessages();
+  for (const char* Round : {"filled", "filled anew", "and again"}) {
+    SCOPED_TRACE(Round);
+    TStrings* Items = List->GetItems();
+    Items->BeginUpdate();
+    Items->Clear();
+    for (const char* Item : {"", "Main.jpg"})
+      Items->Add(Item);
+    Items->EndUpdate();
+    List->SetItemIndex(0);
+    App->ProcessMessages();
+    QAccessibleInterface* Rows = TestSupport::Told(List)->child(0);
+    ASSERT_NE(Rows, nullptr);
+    std::vector<std::string> Selected;
+    for (int Index = 0; Index < Rows->childCount(); ++Index)
+      if (Rows->child(Index)->state().selected)
+        Selected.push_back(Rows->child(Index)->text(QAccessible::Name).toStdString());
+    EXPECT_EQ(Selected, std::vector<std::string>{"(none)"});
   }
 }
 
