@@ -14,6 +14,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/ComCtrls.h"

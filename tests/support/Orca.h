@@ -59,13 +59,13 @@ public:
     // user gives it.
     if (geteuid() != 0)
       Arguments.insert(Arguments.begin() + 1, {"--user", "--map-current-user"});
-    Arguments.insert(Arguments.end(),
-                     {Orca, "--user-prefs", Settings, "--disable", "braille", "--debug-file", MLog});
-    MProcess = Bus.StartProgram(
-        Arguments,
-        {"SPEECHD_ADDRESS=unix_socket:" + Folder + "/no-speech-dispatcher.sock",
-         "SPEECHD_CMD=" + Folder + "/no-speech-dispatcher"},
-        MOutput);
+    Arguments.insert(Arguments.end(), {Orca, "--user-prefs", Settings, "--disable", "braille",
+                                       "--debug-file", MLog});
+    MProcess =
+        Bus.StartProgram(Arguments,
+                         {"SPEECHD_ADDRESS=unix_socket:" + Folder + "/no-speech-dispatcher.sock",
+                          "SPEECHD_CMD=" + Folder + "/no-speech-dispatcher"},
+                         MOutput);
     if (MProcess <= 0) {
       MReason = "Orca could not be started";
       return;

@@ -213,6 +213,24 @@ protected:
         << "the main window never got the keyboard; " << WhereTheKeyboardIs();
     return Main;
   }
+  // Starts the editor as StartEditor does, Main its main window, and waits
+  // until its project tree has the keyboard, which the window hands on after
+  // it is shown; the tree, or nothing after a failure.
+  TAccessibleObject StartInTheTree(TAccessibleObject& Main) {
+    Main = StartEditor();
+    if (Main.Path.isEmpty())
+      return {};
+    const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
+    if (Tree.Path.isEmpty()) {
+      ADD_FAILURE() << "no tree \"Project Content:\" in\n" << Bus->Reader().Outline(Main);
+      return {};
+    }
+    if (const ::testing::AssertionResult Held = HoldsTheKeyboard(Tree, "the tree"); !Held) {
+      ADD_FAILURE() << Held.message();
+      return {};
+    }
+    return Tree;
+  }
 
   // The first object below Root that shows, of role Role, named Name where
   // one is given.
@@ -402,11 +420,9 @@ TEST_F(ScreenReaderOnTheBus, HearsTheExportDialogsListLabelledByItsLabel) {
 // on makes it.
 TEST_F(ScreenReaderOnTheBus, HearsTheLinkDialogsTreeLabelledByItsLabel) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
-  const TAccessibleObject Main = StartEditor();
-  ASSERT_FALSE(Main.Path.isEmpty());
-  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
-  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
-  ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree"));
+  TAccessibleObject Main;
+  const TAccessibleObject Tree = StartInTheTree(Main);
+  ASSERT_FALSE(Tree.Path.isEmpty());
   // The sample has no message: Ctrl+I on the tree's last row, the group of
   // the message lists, adds a list, and again, on the list, a message, each
   // giving its first field the keyboard. The message's identifier is the
@@ -441,12 +457,10 @@ TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlon
   ASSERT_TRUE(Bus->ListenTo("focus:"));
   ASSERT_TRUE(Bus->ListenTo("object:state-changed:"));
   TBusEvents Heard(Bus->Connection());
-  const TAccessibleObject Main = StartEditor();
-  ASSERT_FALSE(Main.Path.isEmpty());
-  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
-  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
   // The keyboard in the tree, at its first row.
-  ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree"));
+  TAccessibleObject Main;
+  const TAccessibleObject Tree = StartInTheTree(Main);
+  ASSERT_FALSE(Tree.Path.isEmpty());
   Keys({"Home"});
   Settle();
   Heard.Events.clear();
@@ -480,14 +494,10 @@ TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
   ASSERT_TRUE(Bus->ListenTo("object:property-change:"));
   TBusEvents Heard(Bus->Connection());
-  const TAccessibleObject Main = StartEditor();
-  ASSERT_FALSE(Main.Path.isEmpty());
   // The first form's page: the tree's third row; Tab six times from the tree
-  // to the screenshot. The keys go to the tree once it has the keyboard: the
-  // window gets it first, and hands it on after it is shown.
-  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
-  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
-  ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree"));
+  // to the screenshot. The keys go to the tree once it has the keyboard.
+  TAccessibleObject Main;
+  ASSERT_FALSE(StartInTheTree(Main).Path.isEmpty());
   Keys({"Home", "Down", "Down"});
   const TAccessibleObject Screenshot = Find(Main, "graphic", "Screenshot");
   ASSERT_FALSE(Screenshot.Path.isEmpty()) << Reader.Outline(Main);
@@ -583,11 +593,9 @@ protected:
 // the reader and the editor takes long.
 TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
-  const TAccessibleObject Main = StartEditor();
-  ASSERT_FALSE(Main.Path.isEmpty());
-  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
-  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
-  ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree"));
+  TAccessibleObject Main;
+  const TAccessibleObject Tree = StartInTheTree(Main);
+  ASSERT_FALSE(Tree.Path.isEmpty());
 
   // The dialogs' languages: Down says the next one, Up the first again.
   struct TDialog {
