@@ -18,9 +18,12 @@ if [[ "${1:-}" == "--tests" ]]; then
   # programs faster than the default linker; Xlib with XFixes reads the
   # cursor that the server shows; dbus-daemon runs the private session bus
   # on which at-spi2-core's launcher starts the accessibility bus that the
-  # screen-reader test reads the editor's windows from.
+  # screen-reader test reads the editor's windows from; orca is the screen
+  # reader itself, whose speech that test reads back (it runs on Xvfb and
+  # that bus without a speech server; its Python and GTK libraries come
+  # with the package).
   packages+=(clang libclang-rt-14-dev lld xvfb xdotool twm openbox x11-utils x11-xserver-utils e2fsprogs btrfs-progs
-            clang-format libx11-dev libxfixes-dev dbus-daemon at-spi2-core)
+            clang-format libx11-dev libxfixes-dev dbus-daemon at-spi2-core orca)
 elif [[ "${1:-}" == "--bench" ]]; then
   # lconvert and lrelease read the same strings as Qt's .ts files.
   packages+=(qt6-l10n-tools)

@@ -487,8 +487,10 @@ void TMainForm::FillImageCB(TComboBox* ComboBox, Translation::TConstImageListPoi
   for (int Index = 0; Index < ImageList->Count(); ++Index)
     Items->Add(Shown(ImageList->GetLabel(Index)));
   Items->EndUpdate();
-  // An image that the offered list does not hold is shown as no choice.
-  int Entry = -1;
+  // No image is the empty first entry, chosen as the user chooses it, so
+  // that it is shown and heard as such ("(none)" to a screen reader); an
+  // image that the offered list does not hold is shown as no choice.
+  int Entry = ImageID < 1 ? 0 : -1;
   for (int Index = 0; ImageID >= 1 && Index < ImageList->Count(); ++Index)
     if (ImageList->GetID(Index) == ImageID)
       Entry = Index + 1;

@@ -1083,10 +1083,6 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     : TWinControl(AOwner, new TTreeWidget), MItems(new TTreeNodes(this)),
       MImageLink(std::make_unique<TChangeLink>([this] { ImagesChanged(); })) {
   TTreeWidget* Tree = WidgetOfTree(this);
-  // With a screen reader on, Qt makes the widget's interface inside the
-  // widget's constructor, before the widget is this control's: Qt's own,
-  // which tells no label. Forgotten, the next question makes the layer's.
-  ForgetAccessibleInterface(Tree);
   Tree->MView = this;
   Tree->setFocusPolicy(Qt::StrongFocus);
   SetTabStop(true);

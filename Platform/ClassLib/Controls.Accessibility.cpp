@@ -2,7 +2,8 @@
 // the controls hand on to their widgets, and the accessible interfaces of the
 // widgets whose Qt interface tells less than the control knows (a form's role
 // and modal state, a combo box's name and chosen item, the label of a list or
-// a tree, a picture, a named group, a tool bar and its separators).
+// a tree, a picture, a named group, a tool bar and its separators), and the
+// news of a value that moves.
 #include "Platform/ClassLib/Controls.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/ClassLib/ActnList.h"
 #include "Platform/ClassLib/ComCtrls.h"
@@ -46,6 +48,92 @@ std::string WithoutKey(const std::string& Hint) {
   return TextToShortCut(Key) != 0 ? Hint.substr(0, Open) : Hint;
 }
 
+// --- The text that a reader hears as a control's value ------------------------------
+
+// The text of a control that a reader hears as its value as it moves by the
+// keys (a drop-down list's choice, the place of a picture's cross), read
+// only. A change is told as the new text put in at the start, then the old
+// one taken from behind it; while the control shows the text chosen as a
+// whole, it is selected. Orca 43 over Qt 6.4's bridge speaks a text so put
+// into the object that has the keyboard, where it hears no other news of
+// such a value: it reads a combo box's choice through an interface that the
+// bridge does not offer and ignores the box's name change, and the
+// bridge's description change carries the object, not the text.
+class THeardText : public QAccessibleTextInterface {
+public:
+  // Tells a reader of the text that replaced the one last told, as news of
+  // Object's interface.
+  void Retell(QObject* Object) {
+    const QString Now = Heard();
+    if (Now == MTold)
+      return;
+    const QString Before = std::exchange(MTold, Now);
+    if (!TellsChanges())
+      return;
+    if (!Now.isEmpty()) {
+      QAccessibleTextInsertEvent Inserted(Object, 0, Now);
+      QAccessible::updateAccessibility(&Inserted);
+    }
+    if (!Before.isEmpty()) {
+      QAccessibleTextRemoveEvent Removed(Object, static_cast<int>(Now.size()), Before);
+      QAccessible::updateAccessibility(&Removed);
+    }
+  }
+
+  QString text(int Start, int End) const override { return Heard().mid(Start, End - Start); }
+  int characterCount() const override { return static_cast<int>(Heard().size()); }
+  int selectionCount() const override { return IsChosen() && !Heard().isEmpty() ? 1 : 0; }
+  void selection(int Index, int* Start, int* End) const override {
+    const bool Whole = Index == 0 && selectionCount() == 1;
+    *Start = 0;
+    *End = Whole ? characterCount() : 0;
+  }
+  void addSelection(int Start, int End) override {
+    Q_UNUSED(Start);
+    Q_UNUSED(End);
+  }
+  void removeSelection(int Index) override { Q_UNUSED(Index); }
+  void setSelection(int Index, int Start, int End) override {
+    Q_UNUSED(Index);
+    Q_UNUSED(Start);
+    Q_UNUSED(End);
+  }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int Position) override { Q_UNUSED(Position); }
+  QRect characterRect(int Offset) const override {
+    Q_UNUSED(Offset);
+    return {};
+  }
+  int offsetAtPoint(const QPoint& Point) const override {
+    Q_UNUSED(Point);
+    return -1;
+  }
+  void scrollToSubstring(int Start, int End) override {
+    Q_UNUSED(Start);
+    Q_UNUSED(End);
+  }
+  QString attributes(int Offset, int* Start, int* End) const override {
+    Q_UNUSED(Offset);
+    *Start = 0;
+    *End = characterCount();
+    return {};
+  }
+
+protected:
+  // The text now; the derived interface's constructor takes it as the one
+  // told (Remember), the reader having heard nothing else of it.
+  virtual QString Heard() const = 0;
+  // Whether the control shows the text chosen as a whole now.
+  virtual bool IsChosen() const = 0;
+  // Whether a change is news of this object's (not where a part of it
+  // tells its own).
+  virtual bool TellsChanges() const { return true; }
+  void Remember() { MTold = Heard(); }
+
+private:
+  QString MTold;
+};
+
 // --- The interfaces of the layer's widgets ------------------------------------------
 
 TControl* LiveControl(const QAccessibleWidget& Interface) {
@@ -75,10 +163,15 @@ public:
 };
 
 // A scroll box whose contents are pictures (images and paint boxes) is a
-// picture itself, whose parts are not heard apart; any other is a pane.
-class TScrollBoxAccessible : public QAccessibleWidget {
+// picture itself, whose parts are not heard apart; any other is a pane. The
+// picture's text is its description, what it shows where its cross stands,
+// selected while it has the keyboard, by which the arrows move the cross:
+// each move is told as that text anew.
+class TScrollBoxAccessible : public QAccessibleWidget, public THeardText {
 public:
-  explicit TScrollBoxAccessible(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Client) {}
+  explicit TScrollBoxAccessible(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Client) {
+    Remember();
+  }
 
   QAccessible::Role role() const override {
     const auto* Box = dynamic_cast<TScrollBox*>(LiveControl(*this));
@@ -104,6 +197,18 @@ public:
   QAccessibleInterface* childAt(int X, int Y) const override {
     return role() == QAccessible::Graphic ? nullptr : QAccessibleWidget::childAt(X, Y);
   }
+  void* interface_cast(QAccessible::InterfaceType Type) override {
+    if (Type == QAccessible::TextInterface)
+      return role() == QAccessible::Graphic ? static_cast<QAccessibleTextInterface*>(this)
+                                            : nullptr;
+    return QAccessibleWidget::interface_cast(Type);
+  }
+
+protected:
+  QString Heard() const override {
+    return role() == QAccessible::Graphic ? widget()->accessibleDescription() : QString();
+  }
+  bool IsChosen() const override { return isValid() && widget()->hasFocus(); }
 };
 
 // A panel is a pane; given a name, it is the named group of what it holds
@@ -197,16 +302,22 @@ QAccessibleInterface* InnerOf(QObject* Object) {
 // A combo box is named by its label, as every field is, not by the item it
 // shows (Qt's names it by that item on this desktop): the item is its value
 // and its text, which the reader reads, and the selected item of its list;
-// an empty item is told by its name for the reader.
+// an empty item is told by its name for the reader. A list to choose from
+// shows its item chosen as a whole while it has the keyboard and its list
+// is closed (StdCtrls.ComboBoxes.cpp), so the text is selected then, and a
+// move of the choice is told as the text anew.
 // Its children are the drop-down list and, where the user types, the field.
-class TComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TComboBoxAccessible : public QAccessibleWidget, public THeardText {
 public:
-  explicit TComboBoxAccessible(QWidget* Widget)
-      : QAccessibleWidget(Widget, QAccessible::ComboBox) {}
+  explicit TComboBoxAccessible(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::ComboBox) {
+    Remember();
+  }
+
+  using THeardText::text;
 
   QString text(QAccessible::Text Kind) const override {
     if (Kind == QAccessible::Value && isValid())
-      return Shown();
+      return Heard();
     return QAccessibleWidget::text(Kind);
   }
   void* interface_cast(QAccessible::InterfaceType Type) override {
@@ -269,51 +380,11 @@ public:
     QAccessibleWidget::doAction(Action);
   }
 
+protected:
   // The text: what the box shows, read only (the field that the user types
-  // in is a child of its own).
-  QString text(int Start, int End) const override { return Shown().mid(Start, End - Start); }
-  int characterCount() const override { return static_cast<int>(Shown().size()); }
-  void selection(int Index, int* Start, int* End) const override {
-    Q_UNUSED(Index);
-    *Start = 0;
-    *End = 0;
-  }
-  int selectionCount() const override { return 0; }
-  void addSelection(int Start, int End) override {
-    Q_UNUSED(Start);
-    Q_UNUSED(End);
-  }
-  void removeSelection(int Index) override { Q_UNUSED(Index); }
-  void setSelection(int Index, int Start, int End) override {
-    Q_UNUSED(Index);
-    Q_UNUSED(Start);
-    Q_UNUSED(End);
-  }
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int Position) override { Q_UNUSED(Position); }
-  QRect characterRect(int Offset) const override {
-    Q_UNUSED(Offset);
-    return {};
-  }
-  int offsetAtPoint(const QPoint& Point) const override {
-    Q_UNUSED(Point);
-    return -1;
-  }
-  void scrollToSubstring(int Start, int End) override {
-    Q_UNUSED(Start);
-    Q_UNUSED(End);
-  }
-  QString attributes(int Offset, int* Start, int* End) const override {
-    Q_UNUSED(Offset);
-    *Start = 0;
-    *End = characterCount();
-    return {};
-  }
-
-private:
-  QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
-  // An empty item chosen is told by its name for the reader.
-  QString Shown() const {
+  // in is a child of its own); an empty item chosen is told by its name for
+  // the reader.
+  QString Heard() const override {
     if (!isValid())
       return {};
     const QString Text = Box()->currentText();
@@ -321,6 +392,14 @@ private:
                ? Box()->currentData(Qt::AccessibleTextRole).toString()
                : Text;
   }
+  bool IsChosen() const override {
+    return isValid() && !Box()->isEditable() && Box()->hasFocus() && !Box()->view()->isVisible();
+  }
+  // The field of a box that takes typing tells its own text.
+  bool TellsChanges() const override { return isValid() && !Box()->isEditable(); }
+
+private:
+  QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
 };
 
 // The interface of a widget of the layer where Qt's own tells less than its
@@ -371,6 +450,14 @@ void ForgetAccessibleInterface(QWidget* Widget) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Interface));
 }
 
+void RetellHeardText(QWidget* Widget) {
+  // Without a reader no interface is made for the news.
+  if (Widget == nullptr || !QAccessible::isActive())
+    return;
+  if (auto* Heard = dynamic_cast<THeardText*>(QAccessible::queryAccessibleInterface(Widget)))
+    Heard->Retell(Widget);
+}
+
 std::string CommandName(const TBasicAction* Action, const std::string& Hint) {
   if (const auto* Command = dynamic_cast<const TCustomAction*>(Action))
     if (std::string Name = PlainName(Command->GetCaption()); !Name.empty())
@@ -396,7 +483,8 @@ void TControl::SetAccessibleDescription(const std::string& Value) {
 }
 
 // The field of a combo box that takes typing is named nothing of its own: a
-// screen reader hears it within the box, by the box's name.
+// screen reader hears it within the box, by the box's name. A picture's
+// description is its text too, told anew as it changes.
 void TControl::AccessibilityChanged() {
   if (MWidget == nullptr || IsDestroying())
     return;
@@ -410,8 +498,10 @@ void TControl::AccessibilityChanged() {
     MWidget->setAccessibleName(NameText);
   const QString Description =
       ToQString(!MAccessibleDescription.empty() ? MAccessibleDescription : GetLongHint(MHint));
-  if (MWidget->accessibleDescription() != Description)
+  if (MWidget->accessibleDescription() != Description) {
     MWidget->setAccessibleDescription(Description);
+    RetellHeardText(MWidget);
+  }
 }
 
 } // namespace ClassLib

@@ -128,6 +128,11 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget) : TComponent(AOwner), MW
   // Every move over a control is its OnMouseMove, buttons held or not.
   Widget->setMouseTracking(true);
   Widget->setFont(ToQFont(MFont));
+  // With a screen reader on, Qt may make the widget's interface inside the
+  // widget's constructor (a list's, a tree's do), before the widget is this
+  // control's: Qt's own, which tells less than the layer's. Forgotten, the
+  // next question makes the one of the control's kind.
+  ForgetAccessibleInterface(Widget);
 }
 
 TControl::~TControl() {

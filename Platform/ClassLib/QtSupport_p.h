@@ -116,6 +116,10 @@ void InstallAccessibleInterfaces();
 // makes it anew (its control became another kind of thing, or Qt made it
 // before the widget was its control's).
 void ForgetAccessibleInterface(QWidget* Widget);
+// Tells a screen reader that is on the value text of Widget anew, where it
+// moved: a combo box's chosen item, what a picture shows at its cross.
+// Nothing for a widget whose interface has no such text.
+void RetellHeardText(QWidget* Widget);
 // The name of a button that its caption does not name: its action's caption,
 // else its short hint without the key that it ends with; in both without
 // accelerator marks and the dots that promise a dialog.

@@ -128,6 +128,8 @@ private:
         Widget->setEditText(Text);
     }
     MOwner->Remember();
+    // The chosen item's text or its name for the reader may have changed.
+    RetellHeardText(Widget);
   }
   TCustomComboBox* MOwner;
 };
@@ -147,7 +149,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner, new T
   // A screen reader finds the chosen item selected in the list also while
   // the list is closed: Qt selects it only as the list opens. Selected, not
   // made the list's current item, which would tell the reader that the
-  // closed list has the keyboard.
+  // closed list has the keyboard. And it hears the new choice.
   QObject::connect(Widget, &QComboBox::currentIndexChanged, Widget, [Widget](int Index) {
     QItemSelectionModel* Selection = Widget->view()->selectionModel();
     if (Index < 0)
@@ -156,6 +158,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner, new T
       Selection->select(
           Widget->model()->index(Index, Widget->modelColumn(), Widget->rootModelIndex()),
           QItemSelectionModel::ClearAndSelect);
+    RetellHeardText(Widget);
   });
   SetTabStop(true);
   ConfigureEditField();

@@ -128,10 +128,6 @@ TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListBox(AOwner, fals
 
 TCustomListBox::TCustomListBox(TComponent* AOwner, bool Checkable)
     : TWinControl(AOwner, new TListBoxWidget) {
-  // With a screen reader on, Qt makes the widget's interface inside the
-  // widget's constructor, before the widget is this control's: Qt's own,
-  // which tells no label. Forgotten, the next question makes the layer's.
-  ForgetAccessibleInterface(GetWidget());
   MControlStyle = {csSetCaption, csDoubleClicks, csOpaque};
   MItems = std::make_unique<TListBoxStrings>(this, Checkable);
   QListWidget* Widget = List(this);

@@ -325,6 +325,13 @@ public:
   TAtSpiReader Reader() const { return TAtSpiReader(MBus); }
   // The accessibility bus itself, whose signals carry the programs' events.
   QDBusConnection Connection() const { return MBus; }
+  // Starts Arguments[0] as a program of the bus's, which ends with it: with
+  // the bus's environment and Extra ("NAME=value") besides, its output and
+  // errors going to the file Output. Its process, or -1.
+  pid_t StartProgram(const std::vector<std::string>& Arguments,
+                     const std::vector<std::string>& Extra, const std::string& Output) {
+    return Spawn(Arguments, -1, Extra, Output);
+  }
   // Asks the programs on the bus to send the events of Kind ("focus:",
   // "object:state-changed:"), as a screen reader does; whether the bus's
   // registry took the wish.
@@ -346,27 +353,31 @@ private:
   }
 
   // The environment of the bus's programs: this process's, with the session
-  // bus's address.
-  std::vector<std::string> Environment() const {
+  // bus's address, and Extra ("NAME=value") besides.
+  std::vector<std::string> Environment(const std::vector<std::string>& Extra = {}) const {
     std::vector<std::string> Variables;
     for (char** Each = environ; *Each != nullptr; ++Each)
       if (std::string(*Each).rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 &&
           std::string(*Each).rfind("AT_SPI_BUS_ADDRESS=", 0) != 0)
         Variables.emplace_back(*Each);
     Variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + MSessionAddress);
+    Variables.insert(Variables.end(), Extra.begin(), Extra.end());
     return Variables;
   }
 
   // Starts Arguments[0] in the bus's process group (a new one for the
-  // first), with its output discarded but what goes to file 3, which the
+  // first), with the bus's environment and Extra besides; its output goes to
+  // the file Output, else is discarded, but what goes to file 3, which the
   // pipe's Write end takes when given.
-  pid_t Spawn(std::vector<std::string> Arguments, int Write = -1) {
+  pid_t Spawn(std::vector<std::string> Arguments, int Write = -1,
+              const std::vector<std::string>& Extra = {}, const std::string& Output = {}) {
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     if (Write >= 0)
       posix_spawn_file_actions_adddup2(&Actions, Write, 3);
-    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* Sink = Output.empty() ? "/dev/null" : Output.c_str();
+    posix_spawn_file_actions_addopen(&Actions, 1, Sink, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&Actions, 1, 2);
     posix_spawnattr_t Attributes;
     posix_spawnattr_init(&Attributes);
     posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP);
@@ -375,7 +386,7 @@ private:
     for (std::string& Argument : Arguments)
       Argv.push_back(Argument.data());
     Argv.push_back(nullptr);
-    std::vector<std::string> Variables = Environment();
+    std::vector<std::string> Variables = Environment(Extra);
     std::vector<char*> Envp;
     for (std::string& Variable : Variables)
       Envp.push_back(Variable.data());

@@ -483,6 +483,63 @@ TEST_F(Screenshots, ChoosingAnImageStoresItAndAnotherOneResetsTheRectangle) {
   EXPECT_EQ(Window->FormPB->GetWidth(), 40);
 }
 
+// An item without an image, whether it never had one or was given none and
+// saved, has the empty first entry chosen on every page: a screen reader
+// hears "(none)" as the box's text and as its list's selected item, as when
+// the user chooses it.
+TEST_F(Screenshots, AnItemWithoutImageShowsTheEmptyEntryChosenAndIsHeardAsNone) {
+  struct TPage {
+    const char* Name;
+    std::vector<int> Node;
+    TComboBox* Glossdesk::TMainForm::*Box;
+    std::function<Translation::TImageListPointer()> Images;
+  };
+  const TPage Pages[] = {
+      {"form", {0, 0}, &Glossdesk::TMainForm::FormImageCB, [this] { return MainImages(); }},
+      {"component",
+       {0, 0, 3, 0},
+       &Glossdesk::TMainForm::ComponentImageCB,
+       [this] { return MainImages(); }},
+      {"text",
+       {1, 0, 1},
+       &Glossdesk::TMainForm::TextImageCB,
+       [this] { return Project()->GetTextList(0)->GetImageList(); }},
+  };
+  // What the box shows and a reader hears: its entry, the text of its
+  // interface, its value and its list's selected items.
+  const auto Heard = [this](const TPage& Page) {
+    TComboBox* Box = Window->*Page.Box;
+    QAccessibleInterface* Interface = TestSupport::Told(Box);
+    QAccessibleTextInterface* Text = Interface->textInterface();
+    std::string Said = std::to_string(Box->GetItemIndex()) + " " +
+                       Text->text(0, Text->characterCount()).toStdString() + " / " +
+                       Interface->text(QAccessible::Value).toStdString();
+    for (const std::string& Item : TestSupport::ToldSelectedItems(Box))
+      Said += " [" + Item + "]";
+    return Said;
+  };
+  OpenTreeProject();
+  const std::string Path = Files + "/Tree.ctrprj";
+  for (const TPage& Page : Pages) {
+    SCOPED_TRACE(Page.Name);
+    Select(At(Page.Node));
+    EXPECT_EQ(Heard(Page), "0 (none) / (none) [(none)]") << "never had an image";
+    EXPECT_EQ((Window->*Page.Box)->GetText(), "") << "the entry holds no text of the name";
+    // An image chosen, then none again by the box, saved and opened anew.
+    AddToModel(Page.Images(), Jpeg(std::string(Page.Name) + "-shot", 10, 10));
+    Select(At(Page.Node));
+    for (const int Entry : {1, 0}) {
+      (Window->*Page.Box)->SetItemIndex(Entry);
+      (Window->*Page.Box)->Click();
+    }
+    MarkSaved();
+    Window->CloseProject();
+    Open(Path);
+    Select(At(Page.Node));
+    EXPECT_EQ(Heard(Page), "0 (none) / (none) [(none)]") << "none chosen, saved and reopened";
+  }
+}
+
 TEST_F(Screenshots, AnImageThatTheOfferedListLacksSelectsNoEntryAndShowsNothing) {
   OpenTreeProject();
   AddToModel(MainImages(), Jpeg("mine", 10, 10));

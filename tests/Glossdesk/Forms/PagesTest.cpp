@@ -286,9 +286,9 @@ TEST_F(Pages, FormAndListPagesShowTheirItems) {
   EXPECT_EQ(Window->FormIDEdit->GetText(), "MainForm");
   EXPECT_EQ(Window->FormLabelEdit->GetText(), "Main Window");
   EXPECT_EQ(Window->FormCaptionEdit->GetText(), "Main caption");
-  // No image: the empty first entry exists, but nothing is chosen.
+  // No image: the empty first entry, chosen.
   EXPECT_EQ(Window->FormImageCB->GetItems()->GetCount(), 1);
-  EXPECT_EQ(Window->FormImageCB->GetItemIndex(), -1);
+  EXPECT_EQ(Window->FormImageCB->GetItemIndex(), 0);
   EXPECT_EQ(Window->FormImage->GetWidth(), 20);
   EXPECT_EQ(Window->FormPB->GetHeight(), 20);
   Select(At({1, 0}));
@@ -434,7 +434,7 @@ TEST_F(Pages, AComponentShowsItsValuesOrItsLinksLockedInThreeStates) {
   EXPECT_TRUE(Window->ComponentShowHintChk->GetChecked());
   EXPECT_EQ(Window->ComponentTypeCB->GetText(), "TEdit");
   EXPECT_EQ(Window->ComponentTypeCB->GetItems()->GetCount(), 6);
-  EXPECT_EQ(Window->ComponentImageCB->GetItemIndex(), -1);
+  EXPECT_EQ(Window->ComponentImageCB->GetItemIndex(), 0);
   EXPECT_EQ(Window->ComponentImage->GetWidth(), 20);
   for (int Index = 0; Index < 3; ++Index)
     EXPECT_EQ(Main->GetComponent(Index)->GetVersion(""), Versions[Index])

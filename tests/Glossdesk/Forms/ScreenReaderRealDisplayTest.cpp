@@ -29,6 +29,7 @@
 #include "Platform/System/Process.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/Orca.h"
 #include "tests/support/ProgramWorld.h"
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
@@ -150,6 +151,47 @@ protected:
     return true;
   }
 
+  // Where the keyboard is, for a failure's message: the objects that the
+  // bus tells focused, and the window to which the X server gives the keys.
+  std::string WhereTheKeyboardIs() {
+    const TestSupport::TAtSpiReader Reader = Bus->Reader();
+    std::string Said = "the bus tells focused:";
+    bool Any = false;
+    for (const TAccessibleObject& Program : Reader.Children(Reader.Desktop()))
+      for (const TAccessibleObject& Window : Reader.Children(Program)) {
+        std::vector<TAccessibleObject> Focused =
+            Reader.FindShowing(Window, [&](const TAccessibleObject& Object) {
+              return Reader.HasState(Object, TestSupport::AtSpiStateFocused);
+            });
+        if (Reader.HasState(Window, TestSupport::AtSpiStateFocused))
+          Focused.insert(Focused.begin(), Window);
+        for (const TAccessibleObject& Object : Focused) {
+          Any = true;
+          Said += " " + Reader.RoleName(Object) + " \"" + Reader.Name(Object) + "\" (" +
+                  Object.Path.toStdString() + ") in " + Reader.RoleName(Window) + " \"" +
+                  Reader.Name(Window) + "\";";
+        }
+      }
+    if (!Any)
+      Said += " nothing;";
+    const auto [Window, Title] = Focus();
+    return Said + " the X server gives the keys to " +
+           (Window.empty() ? std::string("no window") : "window " + Window + " \"" + Title + "\"");
+  }
+
+  // Whether Object (What, for the message) has the keyboard, or has it no
+  // more where Has is false, within the limit; told with where the keyboard
+  // is when not.
+  ::testing::AssertionResult HoldsTheKeyboard(const TAccessibleObject& Object,
+                                              const std::string& What, bool Has = true) {
+    const TestSupport::TAtSpiReader Reader = Bus->Reader();
+    if (WaitUntil([&] { return Reader.HasState(Object, TestSupport::AtSpiStateFocused) == Has; }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << What << (Has ? " did not get the keyboard" : " kept the keyboard") << " within "
+           << Limit.count() << " s; " << WhereTheKeyboardIs();
+  }
+
   // Takes in the events that the bus has for a while: those that the
   // program sent while it handled the last keys.
   void Settle() {
@@ -167,8 +209,27 @@ protected:
     EXPECT_GT(Pid, 0);
     const TAccessibleObject Main = WaitFor([&] { return Windows("frame", Title); });
     EXPECT_FALSE(Main.Path.isEmpty()) << "no frame \"" << Title << "\" on the bus";
-    EXPECT_NE(WaitForFocus(Title), "") << "the main window never got the keyboard";
+    EXPECT_NE(WaitForFocus(Title), "")
+        << "the main window never got the keyboard; " << WhereTheKeyboardIs();
     return Main;
+  }
+  // Starts the editor as StartEditor does, Main its main window, and waits
+  // until its project tree has the keyboard, which the window hands on after
+  // it is shown; the tree, or nothing after a failure.
+  TAccessibleObject StartInTheTree(TAccessibleObject& Main) {
+    Main = StartEditor();
+    if (Main.Path.isEmpty())
+      return {};
+    const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
+    if (Tree.Path.isEmpty()) {
+      ADD_FAILURE() << "no tree \"Project Content:\" in\n" << Bus->Reader().Outline(Main);
+      return {};
+    }
+    if (const ::testing::AssertionResult Held = HoldsTheKeyboard(Tree, "the tree"); !Held) {
+      ADD_FAILURE() << Held.message();
+      return {};
+    }
+    return Tree;
   }
 
   // The first object below Root that shows, of role Role, named Name where
@@ -359,33 +420,25 @@ TEST_F(ScreenReaderOnTheBus, HearsTheExportDialogsListLabelledByItsLabel) {
 // on makes it.
 TEST_F(ScreenReaderOnTheBus, HearsTheLinkDialogsTreeLabelledByItsLabel) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
-  const TAccessibleObject Main = StartEditor();
-  ASSERT_FALSE(Main.Path.isEmpty());
-  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
-  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
-  const auto TreeHasTheKeyboard = [&] {
-    return Reader.HasState(Tree, TestSupport::AtSpiStateFocused);
-  };
-  ASSERT_TRUE(WaitUntil(TreeHasTheKeyboard)) << "the tree does not have the keyboard";
+  TAccessibleObject Main;
+  const TAccessibleObject Tree = StartInTheTree(Main);
+  ASSERT_FALSE(Tree.Path.isEmpty());
   // The sample has no message: Ctrl+I on the tree's last row, the group of
   // the message lists, adds a list, and again, on the list, a message, each
   // giving its first field the keyboard. The message's identifier is the
   // first field of Tab's round, its message link the last, the tree between.
   Keys({"End", "ctrl+i"});
-  ASSERT_TRUE(WaitUntil([&] { return !TreeHasTheKeyboard(); })) << "no list was added";
+  ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree, as a list was added,", false));
   Keys({"ctrl+i"});
   const TAccessibleObject Field = Find(Main, "text", "Message Link:");
   ASSERT_FALSE(Field.Path.isEmpty()) << Reader.Outline(Main);
   const TAccessibleObject Identifier = Find(Main, "text", "Identifier:");
   ASSERT_FALSE(Identifier.Path.isEmpty()) << Reader.Outline(Main);
-  ASSERT_TRUE(WaitUntil([&] {
-    return Reader.HasState(Identifier, TestSupport::AtSpiStateFocused);
-  })) << "the new message's identifier does not get the keyboard";
+  ASSERT_TRUE(HoldsTheKeyboard(Identifier, "the new message's identifier"));
   Keys({"shift+Tab"});
-  ASSERT_TRUE(WaitUntil(TreeHasTheKeyboard)) << "the tree did not take the keyboard back";
+  ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree, back,"));
   Keys({"shift+Tab"});
-  ASSERT_TRUE(WaitUntil([&] { return Reader.HasState(Field, TestSupport::AtSpiStateFocused); }))
-      << "the message link field does not get the keyboard";
+  ASSERT_TRUE(HoldsTheKeyboard(Field, "the message link field"));
   Keys({"F4"});
   const TAccessibleObject Dialog =
       WaitFor([&] { return Windows("dialog", "Message Link Selection"); });
@@ -404,13 +457,10 @@ TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlon
   ASSERT_TRUE(Bus->ListenTo("focus:"));
   ASSERT_TRUE(Bus->ListenTo("object:state-changed:"));
   TBusEvents Heard(Bus->Connection());
-  const TAccessibleObject Main = StartEditor();
-  ASSERT_FALSE(Main.Path.isEmpty());
-  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
-  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
   // The keyboard in the tree, at its first row.
-  ASSERT_TRUE(WaitUntil([&] { return Reader.HasState(Tree, TestSupport::AtSpiStateFocused); }))
-      << "the tree does not have the keyboard";
+  TAccessibleObject Main;
+  const TAccessibleObject Tree = StartInTheTree(Main);
+  ASSERT_FALSE(Tree.Path.isEmpty());
   Keys({"Home"});
   Settle();
   Heard.Events.clear();
@@ -444,22 +494,15 @@ TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
   ASSERT_TRUE(Bus->ListenTo("object:property-change:"));
   TBusEvents Heard(Bus->Connection());
-  const TAccessibleObject Main = StartEditor();
-  ASSERT_FALSE(Main.Path.isEmpty());
   // The first form's page: the tree's third row; Tab six times from the tree
-  // to the screenshot. The keys go to the tree once it has the keyboard: the
-  // window gets it first, and hands it on after it is shown.
-  const TAccessibleObject Tree = Find(Main, "tree", "Project Content:");
-  ASSERT_FALSE(Tree.Path.isEmpty()) << Reader.Outline(Main);
-  ASSERT_TRUE(WaitUntil([&] { return Reader.HasState(Tree, TestSupport::AtSpiStateFocused); }))
-      << "the tree does not have the keyboard";
+  // to the screenshot. The keys go to the tree once it has the keyboard.
+  TAccessibleObject Main;
+  ASSERT_FALSE(StartInTheTree(Main).Path.isEmpty());
   Keys({"Home", "Down", "Down"});
   const TAccessibleObject Screenshot = Find(Main, "graphic", "Screenshot");
   ASSERT_FALSE(Screenshot.Path.isEmpty()) << Reader.Outline(Main);
   Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
-  ASSERT_TRUE(WaitUntil([&] {
-    return Reader.HasState(Screenshot, TestSupport::AtSpiStateFocused);
-  })) << "the screenshot does not get the keyboard";
+  ASSERT_TRUE(HoldsTheKeyboard(Screenshot, "the screenshot"));
   const std::string Before = Reader.Description(Screenshot);
   EXPECT_EQ(Before.rfind("Cross at 0, 0; ", 0), 0u) << Before;
   Settle();
@@ -476,6 +519,147 @@ TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
   EXPECT_EQ(After.rfind("Cross at 1, 0; ", 0), 0u) << After;
   EXPECT_EQ(After.substr(After.find(';')), Before.substr(Before.find(';')))
       << "the rectangle stays";
+}
+
+// The same desktop with Orca on it, the screen reader of Debian's desktops,
+// whose speech is read back from its log. Skipped where Orca or unshare is
+// missing besides.
+class ScreenReaderSpeaking : public ScreenReaderOnTheBus {
+protected:
+  void SetUp() override {
+    ScreenReaderOnTheBus::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    Orca = std::make_unique<TestSupport::TOrca>(*Bus, Scratch.Path(), Limit);
+    if (!Orca->IsInstalled())
+      GTEST_SKIP() << Orca->GetReason();
+    ASSERT_TRUE(Orca->IsRunning()) << Orca->GetReason();
+  }
+
+  // The program, then the reader, before the bus.
+  void TearDown() override {
+    KillProgram();
+    Orca.reset();
+    ScreenReaderOnTheBus::TearDown();
+  }
+
+  // Waits until Orca says each of Said, in their order, after what it was
+  // last heard to say; whether it did, else what it said instead.
+  ::testing::AssertionResult Says(const std::vector<std::string>& Said) {
+    const std::size_t From = Heard;
+    for (const std::string& Text : Said) {
+      const std::size_t Next = Orca->WaitUntilSaid(Text, Heard, Limit);
+      if (Next == 0)
+        return ::testing::AssertionFailure()
+               << "Orca did not say \"" << Text << "\" within " << Limit.count() << " s; it said:\n"
+               << Orca->SaidSince(From) << WhereTheKeyboardIs();
+      Heard = Next;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Types Names, then waits until Orca says each of Said after them.
+  ::testing::AssertionResult SaysAfter(const std::vector<std::string>& Names,
+                                       const std::vector<std::string>& Said) {
+    Heard = Orca->Said().size();
+    Keys(Names);
+    return Says(Said);
+  }
+
+  // Types Names, which move a value that Read reads on the bus from Value;
+  // waits until it moved and Orca says the new Value.
+  ::testing::AssertionResult SaysTheMove(const std::vector<std::string>& Names,
+                                         const std::function<std::string()>& Read,
+                                         std::string& Value) {
+    Heard = Orca->Said().size();
+    Keys(Names);
+    const std::string Old = Value;
+    if (!WaitUntil([&] { return (Value = Read()) != Old; }))
+      return ::testing::AssertionFailure() << "the value stayed \"" << Old << "\"";
+    return Says({Value});
+  }
+
+  std::unique_ptr<TestSupport::TOrca> Orca;
+  // The number of Orca's utterances up to the last one that a test waited
+  // for.
+  std::size_t Heard = 0;
+};
+
+// What Orca speaks as the keys move a closed drop-down list (the language of
+// the new project and of Add Language, the image of an item) and the
+// screenshot's cross: the new choice, "(none)" for no image, and the cross's
+// new place, each as the program shows it on the bus. One editor walks all
+// of them (about a minute under the sanitizers): each start of the desktop,
+// the reader and the editor takes long.
+TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
+  const TestSupport::TAtSpiReader Reader = Bus->Reader();
+  TAccessibleObject Main;
+  const TAccessibleObject Tree = StartInTheTree(Main);
+  ASSERT_FALSE(Tree.Path.isEmpty());
+
+  // The dialogs' languages: Down says the next one, Up the first again.
+  struct TDialog {
+    std::vector<std::string> Keys;
+    const char* Title;
+    const char* Question;
+  };
+  const TDialog Dialogs[] = {
+      {{"ctrl+n"}, "Select Default Language", "Select default language for the new project:"},
+      {{"Home", "ctrl+i"}, "Add Language", "Select language to add:"},
+  };
+  for (const TDialog& Dialog : Dialogs) {
+    SCOPED_TRACE(Dialog.Title);
+    ASSERT_TRUE(SaysAfter(Dialog.Keys, {std::string(Dialog.Question) + " combo box"}));
+    const TAccessibleObject Window = WaitFor([&] { return Windows("dialog", Dialog.Title); });
+    ASSERT_FALSE(Window.Path.isEmpty()) << "no dialog \"" << Dialog.Title << "\" on the bus";
+    const TAccessibleObject Box = Find(Window, "combo box", Dialog.Question);
+    ASSERT_FALSE(Box.Path.isEmpty()) << Reader.Outline(Window);
+    const std::string First = Reader.Text(Box);
+    ASSERT_TRUE(Says({First})) << "the choice as the box is entered";
+    std::string Chosen = First;
+    ASSERT_TRUE(SaysTheMove(
+        {"Down"}, [&] { return Reader.Text(Box); }, Chosen));
+    ASSERT_TRUE(SaysTheMove(
+        {"Up"}, [&] { return Reader.Text(Box); }, Chosen));
+    EXPECT_EQ(Chosen, First);
+    ASSERT_TRUE(SaysAfter({"Escape"}, {"Project Content: tree"}));
+    ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree, back,"));
+  }
+
+  // The second form never had an image: its box says "(none)" as it is
+  // entered (the fifth Tab from the tree). The first form's image, moved
+  // away and back.
+  ASSERT_TRUE(SaysAfter({"Home", "Down", "Down", "Down"}, {"FindForm collapsed"}));
+  ASSERT_TRUE(SaysAfter({"Tab", "Tab", "Tab", "Tab", "Tab"}, {"Image: combo box", "(none)"}));
+  ASSERT_TRUE(SaysAfter({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "Up"},
+                        {"NoteForm collapsed"}));
+  ASSERT_TRUE(SaysAfter({"Tab", "Tab", "Tab", "Tab", "Tab"}, {"Image: combo box"}));
+  const TAccessibleObject ImageBox = Find(Main, "combo box", "Image:");
+  ASSERT_FALSE(ImageBox.Path.isEmpty()) << Reader.Outline(Main);
+  const std::string Image = Reader.Text(ImageBox);
+  ASSERT_TRUE(Says({Image})) << "the image as the box is entered";
+  std::string Chosen = Image;
+  ASSERT_TRUE(SaysTheMove(
+      {"Up"}, [&] { return Reader.Text(ImageBox); }, Chosen));
+  EXPECT_EQ(Chosen, "(none)");
+  ASSERT_TRUE(SaysTheMove(
+      {"Down"}, [&] { return Reader.Text(ImageBox); }, Chosen));
+  EXPECT_EQ(Chosen, Image);
+
+  // The screenshot, the next Tab: its place as it is entered, then the
+  // cross's new place after each arrow.
+  ASSERT_TRUE(SaysAfter({"Tab"}, {"Screenshot image"}));
+  const TAccessibleObject Screenshot = Find(Main, "graphic", "Screenshot");
+  ASSERT_FALSE(Screenshot.Path.isEmpty()) << Reader.Outline(Main);
+  std::string Place = Reader.Description(Screenshot);
+  EXPECT_EQ(Place.rfind("Cross at 0, 0; ", 0), 0u) << Place;
+  ASSERT_TRUE(Says({Place})) << "the place as it is entered";
+  for (const char* Arrow : {"Right", "Down"}) {
+    SCOPED_TRACE(Arrow);
+    ASSERT_TRUE(SaysTheMove(
+        {Arrow}, [&] { return Reader.Description(Screenshot); }, Place));
+  }
+  EXPECT_EQ(Place.rfind("Cross at 1, 1; ", 0), 0u) << Place;
 }
 
 } // namespace

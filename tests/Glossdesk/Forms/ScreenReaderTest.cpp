@@ -94,19 +94,16 @@ std::set<QAccessibleInterface*> Reachable(QAccessibleInterface* Root) {
 }
 
 // A combo box gives the item it shows as its text, and as the one selected
-// item of its list where it is one of them.
+// item of its list where it is one of them; an empty item chosen (an image
+// box's for no image) is heard as "(none)", never as nothing.
 void ExpectChoiceHeard(const TCustomComboBox* Box, QAccessibleInterface* Interface) {
   QAccessibleTextInterface* Text = Interface->textInterface();
   ASSERT_NE(Text, nullptr) << "the combo box gives no text";
-  EXPECT_EQ(Text->text(0, Text->characterCount()).toStdString(), Box->GetText());
-  std::vector<std::string> Selected;
-  QAccessibleInterface* List = Interface->child(0);
-  ASSERT_NE(List, nullptr);
-  for (int Index = 0; Index < List->childCount(); ++Index)
-    if (List->child(Index)->state().selected)
-      Selected.push_back(List->child(Index)->text(QAccessible::Name).toStdString());
-  EXPECT_EQ(Selected, Box->GetItemIndex() >= 0 ? std::vector<std::string>{Box->GetText()}
-                                               : std::vector<std::string>{});
+  const bool Chosen = Box->GetItemIndex() >= 0;
+  const std::string Heard = Chosen && Box->GetText().empty() ? "(none)" : Box->GetText();
+  EXPECT_EQ(Text->text(0, Text->characterCount()).toStdString(), Heard);
+  const std::vector<std::string> Selected = TestSupport::ToldSelectedItems(Box);
+  EXPECT_EQ(Selected, Chosen ? std::vector<std::string>{Heard} : std::vector<std::string>{});
 }
 
 // Whether Node's row shows: every branch above it is expanded.

@@ -1,8 +1,9 @@
-// What a screen reader is told of lists and trees made while a reader is on:
-// the process's windows go to a private accessibility bus (AT-SPI) on a
-// private X server (Xvfb), which makes Qt build a widget's interface as soon
-// as the widget is made. Skipped where Xvfb, xdotool, dbus-daemon or the
-// accessibility bus's launcher (at-spi2-core) is missing.
+// What a screen reader is told of controls made while a reader is on, and
+// of their values as they move: the process's windows go to a private
+// accessibility bus (AT-SPI) on a private X server (Xvfb), which makes Qt
+// build a widget's interface as soon as the widget is made, and tell the
+// reader the news of the interfaces. Skipped where Xvfb, xdotool,
+// dbus-daemon or the accessibility bus's launcher (at-spi2-core) is missing.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -14,8 +15,10 @@
 
 #include "Platform/ClassLib/CheckLst.h"
 #include "Platform/ClassLib/ComCtrls.h"
+#include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/AccessibleControls.h"
 #include "tests/support/EnvironmentVariable.h"
@@ -62,16 +65,20 @@ protected:
   TOwned<TForm> Dialog;
 };
 
-// A dialog made with the reader on, as Export Translator's File and the
-// link dialogs are: each list and tree is named by its label and labelled
-// by it, from both ends.
-TEST_F(AccessibilityWithAReaderOn, ADialogsListsAndTreesAreLabelledByTheirLabels) {
+// Every kind of control that the layer tells more of than Qt does, made
+// with the reader on, as a dialog made while a reader is on makes them (Qt
+// makes some of their interfaces inside the widgets' constructors): each is
+// heard as its kind, each list and tree named by its label and labelled by
+// it, from both ends.
+TEST_F(AccessibilityWithAReaderOn, EveryControlMadeWithTheReaderOnIsHeardAsItsKind) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBorderStyle(bsDialog);
-  Dialog->SetBounds(40, 40, 400, 400);
+  Dialog->SetBounds(40, 40, 700, 700);
   struct TKind {
     const char* Name;
     std::function<TWinControl*()> Make;
+    QAccessible::Role Role;
+    bool Labelled; // named by a label of its own, and labelled by it
   };
   const TKind Kinds[] = {
       {"list",
@@ -79,42 +86,207 @@ TEST_F(AccessibilityWithAReaderOn, ADialogsListsAndTreesAreLabelledByTheirLabels
          auto* List = new TListBox(Dialog.get());
          List->GetItems()->Add("German");
          return List;
-       }},
+       },
+       QAccessible::List, true},
       {"check list",
        [&] {
          auto* List = new TCheckListBox(Dialog.get());
          List->GetItems()->Add("French");
          return List;
-       }},
+       },
+       QAccessible::List, true},
       {"tree",
        [&] {
          auto* Tree = new TTreeView(Dialog.get());
          Tree->SetSelected(Tree->GetItems()->Add(nullptr, "Project"));
          return Tree;
-       }},
+       },
+       QAccessible::Tree, true},
+      {"drop-down list",
+       [&] {
+         auto* Box = new TComboBox(Dialog.get());
+         Box->SetStyle(csDropDownList);
+         Box->GetItems()->Add("English");
+         Box->SetItemIndex(0);
+         return Box;
+       },
+       QAccessible::ComboBox, true},
+      {"scroll box of pictures",
+       [&] {
+         auto* Box = new TScrollBox(Dialog.get());
+         Box->SetParent(Dialog.get());
+         (new TImage(Dialog.get()))->SetParent(Box);
+         return Box;
+       },
+       QAccessible::Graphic, false},
+      {"named panel",
+       [&] {
+         auto* Panel = new TPanel(Dialog.get());
+         Panel->SetAccessibleName("Search in");
+         return Panel;
+       },
+       QAccessible::Grouping, false},
+      {"tool bar", [&] { return new TToolBar(Dialog.get()); }, QAccessible::ToolBar, false},
   };
   std::vector<std::pair<TLabel*, TWinControl*>> Made;
   int Top = 8;
   for (const TKind& Kind : Kinds) {
     TWinControl* Control = Kind.Make();
     Control->SetParent(Dialog.get());
-    Control->SetBounds(8, Top + 20, 200, 80);
-    auto* Label = new TLabel(Dialog.get());
-    Label->SetParent(Dialog.get());
-    Label->SetBounds(8, Top, 200, 16);
-    Label->SetCaption(std::string("&Select ") + Kind.Name + ":");
-    Label->SetFocusControl(Control);
+    Control->SetBounds(8, Top + 20, 300, 60);
+    TLabel* Label = nullptr;
+    if (Kind.Labelled) {
+      Label = new TLabel(Dialog.get());
+      Label->SetParent(Dialog.get());
+      Label->SetBounds(8, Top, 300, 16);
+      Label->SetCaption(std::string("&Select ") + Kind.Name + ":");
+      Label->SetFocusControl(Control);
+    }
     Made.emplace_back(Label, Control);
-    Top += 120;
+    Top += 90;
   }
   Dialog->Show();
   App->ProcessMessages();
+  EXPECT_EQ(TestSupport::Told(Dialog.get())->role(), QAccessible::Dialog);
   for (std::size_t Index = 0; Index < Made.size(); ++Index) {
     SCOPED_TRACE(Kinds[Index].Name);
     const auto [Label, Control] = Made[Index];
+    EXPECT_EQ(TestSupport::Told(Control)->role(), Kinds[Index].Role);
+    if (Label == nullptr)
+      continue;
     EXPECT_EQ(TestSupport::ToldName(Control), std::string("Select ") + Kinds[Index].Name + ":");
     EXPECT_TRUE(TestSupport::ToldRelated(Control, QAccessible::Label, Label));
     EXPECT_TRUE(TestSupport::ToldRelated(Label, QAccessible::Labelled, Control));
+  }
+}
+
+// The news that a reader gets of the text that it hears as a value: the
+// new text put in at the start, then the old one taken from behind it.
+class TTextNews {
+public:
+  TTextNews() : MOld(QAccessible::installUpdateHandler(&Take)) { Heard().clear(); }
+  ~TTextNews() { QAccessible::installUpdateHandler(MOld); }
+  TTextNews(const TTextNews&) = delete;
+  TTextNews& operator=(const TTextNews&) = delete;
+
+  // The news of Object's text since the last call, "+0 German" for a text
+  // put in at 0, "-6 English" for one taken away at 6; the news is
+  // forgotten.
+  static std::vector<std::string> Of(const QObject* Object) {
+    std::vector<std::string> Found;
+    for (const auto& [Source, Line] : Heard())
+      if (Source == Object)
+        Found.push_back(Line);
+    Heard().clear();
+    return Found;
+  }
+
+private:
+  static std::vector<std::pair<const QObject*, std::string>>& Heard() {
+    static std::vector<std::pair<const QObject*, std::string>> News;
+    return News;
+  }
+  static void Take(QAccessibleEvent* Event) {
+    if (Event->type() == QAccessible::TextInserted) {
+      const auto* Put = static_cast<QAccessibleTextInsertEvent*>(Event);
+      Heard().emplace_back(Event->object(), "+" + std::to_string(Put->changePosition()) + " " +
+                                                Put->textInserted().toStdString());
+    } else if (Event->type() == QAccessible::TextRemoved) {
+      const auto* Taken = static_cast<QAccessibleTextRemoveEvent*>(Event);
+      Heard().emplace_back(Event->object(), "-" + std::to_string(Taken->changePosition()) + " " +
+                                                Taken->textRemoved().toStdString());
+    }
+  }
+
+  QAccessible::UpdateHandler MOld;
+};
+
+// A list to choose from tells its choice anew as it moves, an empty item
+// by its name for the reader; a picture tells its description anew (the
+// screenshot's cross as it moves). A box to type in leaves the news of its
+// text to its field, and a field's description given is no text of it.
+TEST_F(AccessibilityWithAReaderOn, AMovedChoiceOrCrossIsToldAsItsNewText) {
+  Dialog.reset(new TForm(nullptr));
+  Dialog->SetBounds(40, 40, 400, 300);
+  auto* List = new TComboBox(Dialog.get());
+  List->SetParent(Dialog.get());
+  List->SetStyle(csDropDownList);
+  for (const char* Item : {"English", "", "German"})
+    List->GetItems()->Add(Item);
+  List->SetItemIndex(0);
+  auto* Typed = new TComboBox(Dialog.get());
+  Typed->SetParent(Dialog.get());
+  Typed->GetItems()->Add("earlier");
+  auto* Picture = new TScrollBox(Dialog.get());
+  Picture->SetParent(Dialog.get());
+  (new TImage(Dialog.get()))->SetParent(Picture);
+  Picture->SetAccessibleDescription("Cross at 0, 0; no rectangle");
+  auto* Edit = new TEdit(Dialog.get());
+  Edit->SetParent(Dialog.get());
+  Dialog->Show();
+  App->ProcessMessages();
+  for (TControl* Control : std::initializer_list<TControl*>{List, Typed, Picture, Edit})
+    ASSERT_NE(TestSupport::Told(Control), nullptr);
+  TTextNews News;
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    TControl* Control;
+    std::vector<std::string> Heard;
+  };
+  const TStep Steps[] = {
+      {"moved on", [&] { List->SetItemIndex(2); }, List, {"+0 German", "-6 English"}},
+      {"the empty item chosen", [&] { List->SetItemIndex(1); }, List, {"+0 (none)", "-6 German"}},
+      {"none chosen", [&] { List->SetItemIndex(-1); }, List, {"-0 (none)"}},
+      {"chosen again", [&] { List->SetItemIndex(0); }, List, {"+0 English"}},
+      {"the same again", [&] { List->SetItemIndex(0); }, List, {}},
+      {"its item's text put",
+       [&] { List->GetItems()->Put(0, "British"); },
+       List,
+       {"+0 British", "-7 English"}},
+      {"the cross moved",
+       [&] { Picture->SetAccessibleDescription("Cross at 1, 0; no rectangle"); },
+       Picture,
+       {"+0 Cross at 1, 0; no rectangle", "-27 Cross at 0, 0; no rectangle"}},
+      {"a box to type in chose", [&] { Typed->SetItemIndex(0); }, Typed, {}},
+      {"a field described", [&] { Edit->SetAccessibleDescription("Cross at 2, 0"); }, Edit, {}},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    EXPECT_EQ(TTextNews::Of(WidgetOf(Step.Control)), Step.Heard);
+  }
+}
+
+// A drop-down list filled anew with the same choice, as the pages' image
+// boxes are for every item shown, has its chosen item selected in its list
+// as the reader reads it: with a reader on, Qt drops the items' interfaces
+// of the list as its items go.
+TEST_F(AccessibilityWithAReaderOn, AChoiceFilledAnewIsTheSelectedItemOfItsList) {
+  Dialog.reset(new TForm(nullptr));
+  Dialog->SetBounds(40, 40, 300, 200);
+  auto* List = new TComboBox(Dialog.get());
+  List->SetParent(Dialog.get());
+  List->SetStyle(csDropDownList);
+  Dialog->Show();
+  App->ProcessMessages();
+  for (const char* Round : {"filled", "filled anew", "and again"}) {
+    SCOPED_TRACE(Round);
+    TStrings* Items = List->GetItems();
+    Items->BeginUpdate();
+    Items->Clear();
+    for (const char* Item : {"", "Main.jpg"})
+      Items->Add(Item);
+    Items->EndUpdate();
+    List->SetItemIndex(0);
+    App->ProcessMessages();
+    QAccessibleInterface* Rows = TestSupport::Told(List)->child(0);
+    ASSERT_NE(Rows, nullptr);
+    std::vector<std::string> Selected;
+    for (int Index = 0; Index < Rows->childCount(); ++Index)
+      if (Rows->child(Index)->state().selected)
+        Selected.push_back(Rows->child(Index)->text(QAccessible::Name).toStdString());
+    EXPECT_EQ(Selected, std::vector<std::string>{"(none)"});
   }
 }
 

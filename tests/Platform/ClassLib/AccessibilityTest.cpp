@@ -398,12 +398,10 @@ TEST_F(Accessibility, AComboBoxHoldsItsListAndItsFieldAndOpensByItsAction) {
 
 // The names of a combo box's selected items, as a reader hears them after
 // the box's text: " [name]" each.
-std::string SelectedItems(QAccessibleInterface* Box) {
+std::string SelectedItems(const TControl* Box) {
   std::string Said;
-  QAccessibleInterface* Items = Box->child(0);
-  for (int Index = 0; Items != nullptr && Index < Items->childCount(); ++Index)
-    if (Items->child(Index)->state().selected)
-      Said += " [" + Items->child(Index)->text(QAccessible::Name).toStdString() + "]";
+  for (const std::string& Item : TestSupport::ToldSelectedItems(Box))
+    Said += " [" + Item + "]";
   return Said;
 }
 
@@ -425,7 +423,7 @@ TEST_F(Accessibility, AComboBoxGivesItsChosenItemAsItsTextAndAsTheSelectedItemOf
       Said = Text->text(0, Text->characterCount()).toStdString();
     else
       Said = "(no text)";
-    Said += SelectedItems(Interface);
+    Said += SelectedItems(List);
     return Said;
   };
   struct TStep {
@@ -470,7 +468,7 @@ TEST_F(Accessibility, AnEmptyChoiceIsHeardByANameAndStaysEmpty) {
     QAccessibleTextInterface* Text = Interface->textInterface();
     std::string Said = Text->text(0, Text->characterCount()).toStdString();
     Said += " / " + Interface->text(QAccessible::Value).toStdString();
-    Said += SelectedItems(Interface);
+    Said += SelectedItems(List);
     return Said;
   };
   struct TStep {
@@ -500,6 +498,83 @@ TEST_F(Accessibility, AnEmptyChoiceIsHeardByANameAndStaysEmpty) {
     EXPECT_EQ(List->GetText(), Step.Text);
   }
   EXPECT_EQ(List->GetItems()->Get(2), "") << "the item holds no text of the name";
+}
+
+// The text that a reader takes for a value as the keys move it: a list to
+// choose from has its text selected as a whole while it shows it chosen
+// (with the keyboard, its list closed), a picture its description while it
+// has the keyboard (its arrows move the cross); a box to type in selects
+// nothing of its own (its field does), a pane has no text.
+TEST_F(Accessibility, AChoiceOrAPicturesPlaceIsSelectedWhileItHasTheKeyboard) {
+  auto* List = Add<TComboBox>();
+  List->SetStyle(csDropDownList);
+  for (const char* Item : {"English", "", "German"})
+    List->GetItems()->Add(Item);
+  List->SetItemIndex(0);
+  auto* Typed = Add<TComboBox>();
+  Typed->SetText("word");
+  auto* Picture = Add<TScrollBox>();
+  Add<TImage>(Picture);
+  Picture->SetAccessibleDescription("Cross at 0, 0; no rectangle");
+  auto* Pane = Add<TScrollBox>();
+  Add<TEdit>(Pane);
+  auto* Edit = Add<TEdit>();
+  Form->Show();
+  App->ProcessMessages();
+  auto* Box = static_cast<QComboBox*>(WidgetOf(List));
+  // The text of Control's interface, its selected part in brackets.
+  const auto Heard = [](const TControl* Control) -> std::string {
+    QAccessibleTextInterface* Text = Told(Control)->textInterface();
+    if (Text == nullptr)
+      return "(no text)";
+    const QString Whole = Text->text(0, Text->characterCount());
+    if (Text->selectionCount() == 0)
+      return Whole.toStdString();
+    int Start = 0;
+    int End = 0;
+    Text->selection(0, &Start, &End);
+    return (Whole.left(Start) + "[" + Whole.mid(Start, End - Start) + "]" + Whole.mid(End))
+        .toStdString();
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    const char* List;
+    const char* Picture;
+    const char* Typed;
+  };
+  const TStep Steps[] = {
+      {"an edit has the keyboard", [&] { Edit->SetFocus(); }, "English",
+       "Cross at 0, 0; no rectangle", "word"},
+      {"the list has it", [&] { List->SetFocus(); }, "[English]", "Cross at 0, 0; no rectangle",
+       "word"},
+      {"the empty item chosen", [&] { List->SetItemIndex(1); }, "[(none)]",
+       "Cross at 0, 0; no rectangle", "word"},
+      {"none chosen", [&] { List->SetItemIndex(-1); }, "", "Cross at 0, 0; no rectangle", "word"},
+      {"its list open",
+       [&] {
+         List->SetItemIndex(2);
+         Box->showPopup();
+       },
+       "German", "Cross at 0, 0; no rectangle", "word"},
+      {"its list closed", [&] { Box->hidePopup(); }, "[German]", "Cross at 0, 0; no rectangle",
+       "word"},
+      {"the picture has it", [&] { Picture->SetFocus(); }, "German",
+       "[Cross at 0, 0; no rectangle]", "word"},
+      {"the cross moved", [&] { Picture->SetAccessibleDescription("Cross at 1, 0; no rectangle"); },
+       "German", "[Cross at 1, 0; no rectangle]", "word"},
+      {"the box to type in has it", [&] { Typed->SetFocus(); }, "German",
+       "Cross at 1, 0; no rectangle", "word"},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    App->ProcessMessages();
+    EXPECT_EQ(Heard(List), Step.List);
+    EXPECT_EQ(Heard(Picture), Step.Picture);
+    EXPECT_EQ(Heard(Typed), Step.Typed);
+  }
+  EXPECT_EQ(Heard(Pane), "(no text)") << "a pane of fields";
 }
 
 // A tab control that Tab passes by takes the keyboard by no click on a tab
