@@ -1339,9 +1339,11 @@ private:
 //   not save, and the command writes without a second question;
 // - a file gone meanwhile is written as at a free name, and one left alone
 //   replaced, without a second question;
+// - where the name was free at the dialog, a file that another program puts
+//   there meanwhile is asked about;
 // - chosen through a symbolic link, the file is asked about once and
 //   replaced where the link leads, the link staying.
-// (Four commands by sixteen cases, the other editor a process of its own:
+// (Four commands by eighteen cases, the other editor a process of its own:
 // some thirty seconds under the sanitizers.)
 TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatFile) {
   // Opened again, so that the tree shows the form imported.
@@ -1387,7 +1389,8 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
          Window->ExportExcludeListAction->Execute();
        }},
   };
-  enum TMeanwhile { EDITOR_SAVES, WRITTEN_IN_PLACE, DELETED, UNTOUCHED };
+  // APPEARS: at a name free at the dialog.
+  enum TMeanwhile { EDITOR_SAVES, WRITTEN_IN_PLACE, DELETED, UNTOUCHED, APPEARS };
   enum TWhen { AT_THE_QUESTION, WHILE_WRITTEN };
   struct TCase {
     const char* Name;
@@ -1424,6 +1427,10 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
       {"a disk, left alone", false, UNTOUCHED, AT_THE_QUESTION, Utils::IDNO, false},
       {"a disk, left alone, chosen through a link", false, UNTOUCHED, AT_THE_QUESTION, Utils::IDNO,
        true},
+      {"no locks, a file appears while written, No", true, APPEARS, WHILE_WRITTEN, Utils::IDNO,
+       false},
+      {"a disk, a file appears while written, Yes", false, APPEARS, WHILE_WRITTEN, Utils::IDYES,
+       false},
   };
   int Round = 0;
   for (const TRoad& Road : Roads) {
@@ -1435,7 +1442,8 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
           Case.ThroughALink ? Folder + "/L" + std::to_string(Round) + Road.Extension : Target;
       if (Case.ThroughALink)
         fs::create_symlink(fs::path(Target).filename(), Chosen);
-      const std::string Earlier = ReadWholeFile(WriteProject(Target, "earlier"));
+      const bool FreeName = Case.Meanwhile == APPEARS;
+      const std::string Earlier = FreeName ? "" : ReadWholeFile(WriteProject(Target, "earlier"));
       const std::optional<FileUtils::TFileIdentity> AskedOfOther =
           FileUtils::GetFileIdentity(Target);
       const std::string TheirWork = Temp + "/Theirs" + std::to_string(Round) + ".work";
@@ -1472,9 +1480,14 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
           break;
         case UNTOUCHED:
           break;
+        case APPEARS:
+          Theirs = "another program's";
+          WriteWholeFile(Target, Theirs);
+          break;
         }
       };
-      TAnsweringWhileAsked Answers({Utils::IDYES, Case.Again},
+      TAnsweringWhileAsked Answers(FreeName ? std::vector<int>{Case.Again}
+                                            : std::vector<int>{Utils::IDYES, Case.Again},
                                    Case.When == AT_THE_QUESTION ? Meanwhile : nullptr);
       if (Case.When == WHILE_WRITTEN) {
         WrittenTarget = Target;
@@ -1484,14 +1497,16 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
       // The other editor's Save As is refused where the command holds the
       // file; elsewhere it takes the agreed file's place.
       const bool AskedAgain =
-          Case.Meanwhile == WRITTEN_IN_PLACE ||
+          Case.Meanwhile == WRITTEN_IN_PLACE || FreeName ||
           (Case.Meanwhile == EDITOR_SAVES && (Case.NoLocks || Case.When == AT_THE_QUESTION));
       const bool Written = !AskedAgain || Case.Again == Utils::IDYES;
       Dialogs().Expect(Road.Caption, {Chosen});
       if (!Written)
         Dialogs().ExpectCancel(Road.Caption);
       const std::string First = Chosen + " already exists.\nDo you want to replace it?";
-      std::vector<std::pair<std::string, std::string>> Expected = {{Road.Caption, First}};
+      std::vector<std::pair<std::string, std::string>> Expected;
+      if (!FreeName)
+        Expected.emplace_back(Road.Caption, First);
       if (AskedAgain)
         Expected.emplace_back(Road.Caption,
                               Target + " already exists.\nDo you want to replace it?");
