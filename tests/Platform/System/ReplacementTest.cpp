@@ -17,6 +17,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Replacement.h"
 #include "tests/support/FuseMount.h"
+#include "tests/support/InPlaceWrite.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace Platform;
@@ -298,28 +299,6 @@ TEST_F(PlatformReplacement, AFileThatReplacedTheClaimMeanwhileStays) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
 }
 
-// Writes Text over the start of Path in place, as another program that
-// takes no locks would, once the system's clock has passed the file's last
-// change (Since), so that the write can move the file's times on whatever
-// their tick: it is still within the same second, mostly.
-void WriteInPlace(const std::string& Path, const std::string& Text, const TFileIdentity& Since) {
-  const auto Passed = [&] {
-    struct timespec Now {};
-    clock_gettime(CLOCK_REALTIME_COARSE, &Now);
-    return Now.tv_sec > Since.ChangedSeconds ||
-           (Now.tv_sec == Since.ChangedSeconds && Now.tv_nsec > Since.ChangedNanoseconds);
-  };
-  // A tick of the clock is a few milliseconds; the limit is for a stopped
-  // machine.
-  for (int Wait = 0; Wait < 100000 && !Passed(); ++Wait)
-    usleep(100);
-  ASSERT_TRUE(Passed());
-  const int Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_NE(Fd, -1);
-  ASSERT_EQ(pwrite(Fd, Text.data(), Text.size(), 0), static_cast<ssize_t>(Text.size()));
-  close(Fd);
-}
-
 // A caller that agreed to replace a file it could not keep others from
 // replaces that file only, as it was when agreed: another file put in its
 // place meanwhile stays (EEXIST), and so does the agreed one written since,
@@ -335,7 +314,6 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
     const char* Contents;
   };
   const std::string& Target = MTarget;
-  TFileIdentity AsAgreed;
   const TCase Cases[] = {
       {"still there", [] {}, 0, "new"},
       {"replaced by another file",
@@ -353,16 +331,10 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
          close(Fd);
        },
        EEXIST, "agreed and more"},
-      {"written in place, same size", [&] { WriteInPlace(Target, "AGREED", AsAgreed); }, EEXIST,
+      {"written in place, same size", [&] { TestSupport::WriteInPlace(Target, "AGREED"); }, EEXIST,
        "AGREED"},
       {"written in place, same size, its time put back",
-       [&] {
-         WriteInPlace(Target, "AGREED", AsAgreed);
-         const struct timespec Times[2] = {
-             {0, UTIME_OMIT}, {AsAgreed.ModifiedSeconds, AsAgreed.ModifiedNanoseconds}};
-         ASSERT_EQ(utimensat(AT_FDCWD, Target.c_str(), Times, 0), 0);
-       },
-       EEXIST, "AGREED"},
+       [&] { TestSupport::WriteInPlace(Target, "AGREED", true); }, EEXIST, "AGREED"},
       {"gone", [&] { ASSERT_EQ(unlink(Target.c_str()), 0); }, 0, "new"},
   };
   for (const TCase& Case : Cases) {
@@ -371,6 +343,7 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
     const int Agreed = open(Target.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_NE(Agreed, -1);
     {
+      TFileIdentity AsAgreed;
       ASSERT_TRUE(GetOpenFileIdentity(Agreed, AsAgreed));
       TReplacement Replacement(Target);
       Replacement.ReplaceOnly(Agreed, AsAgreed);
