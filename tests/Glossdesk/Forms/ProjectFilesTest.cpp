@@ -1533,8 +1533,9 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
       } else {
         EXPECT_EQ(Now, Theirs) << "the other's file was replaced";
       }
-      if (Case.ThroughALink)
+      if (Case.ThroughALink) {
         EXPECT_TRUE(fs::is_symlink(Chosen));
+      }
       EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
     }
   }
