@@ -75,8 +75,7 @@ void TMainForm::ExportLanguageDBActionExecute(TObject* /*Sender*/) {
       continue;
     TBusyCommand Busy(*this);
     if (ExportLanguageDBFile(*MTranslationProject, FileName, Busy.Progress(),
-                             ExportLanguageDBDialog->GetChosenFileIdentity()) !=
-        TExportResult::NOT_REPLACED)
+                             ChosenTarget(*ExportLanguageDBDialog)) != TExportResult::NOT_REPLACED)
       return;
   }
 }
@@ -105,7 +104,7 @@ void TMainForm::ExportTranslatorsFileActionExecute(TObject* /*Sender*/) {
       continue;
     TBusyCommand Busy(*this);
     if (ExportTranslatorsFileTo(Language, *MTranslationProject, FileName, Busy.Progress(),
-                                ExportTranslatorsFileDialog->GetChosenFileIdentity()) ==
+                                ChosenTarget(*ExportTranslatorsFileDialog)) ==
         TExportResult::WRITTEN)
       return;
   }
@@ -225,7 +224,7 @@ void TMainForm::ExportExcludeListActionExecute(TObject* /*Sender*/) {
     FileUtils::TFileName FileName;
     if (!ChosenFileName(ExportExcludeListDialog->GetFileName(), "Export Exclude List", FileName))
       continue;
-    if (WriteExcludeList(FileName, Form, ExportExcludeListDialog->GetChosenFileIdentity()) ==
+    if (WriteExcludeList(FileName, Form, ChosenTarget(*ExportExcludeListDialog)) ==
         TExportResult::WRITTEN)
       return;
   }

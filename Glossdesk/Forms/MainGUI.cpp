@@ -416,10 +416,9 @@ bool TMainForm::SaveProjectAs() {
     // name, is the project's. A file is replaced only where the dialog found
     // one and the user agreed, and only that one, as it was at the question.
     std::unique_ptr<FileUtils::TFile> NewLock;
-    const std::optional<FileUtils::TFileIdentity>& Agreed =
-        SaveProjectDialog->GetChosenFileIdentity();
-    const TSaveTarget Target = Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME;
-    if (SaveTranslationProject(*MTranslationProject, FileName, Target, &NewLock, Agreed)) {
+    const TChosenTarget Chosen = ChosenTarget(*SaveProjectDialog);
+    if (SaveTranslationProject(*MTranslationProject, FileName, Chosen.Target, &NewLock,
+                               Chosen.Agreed)) {
       TakeLock(std::move(NewLock));
       Busy.reset();
       UpdateCaption();

@@ -31,69 +31,9 @@ const char* const FailedCaption = "Operation failed";
 const char* const ExportLanguageDBCaption = "Export Language DB";
 const char* const ExportTranslatorsFileCaption = "Export Translator's File";
 const char* const ImportTranslatorsFileCaption = "Import Translator's File";
+const char* const ExportExcludeListCaption = "Export Exclude List";
 
 using Progress::TProgressLevel;
-
-// The file that an export is to replace. The export writes its new file
-// beside it and puts it in its place only once complete, so the user's
-// earlier file stays until then, held alone for reading and writing: no
-// other editor opens it meanwhile, to save over the export later. A
-// read-only file is made writable first, as deleting it would have done, and
-// read-only again when the export fails.
-class TExportTarget {
-public:
-  explicit TExportTarget(const FileUtils::TFileName& FileName) : MFileName(FileName) {}
-  ~TExportTarget() {
-    if (MWasReadOnly && !MCommitted)
-      FileUtils::SetFileReadOnly(MFileName, true);
-  }
-  TExportTarget(const TExportTarget&) = delete;
-  TExportTarget& operator=(const TExportTarget&) = delete;
-
-  // What Prepare found.
-  enum class TFound {
-    READY,
-    // Another program holds the file: told.
-    REFUSED,
-    // Not the file that the user agreed to replace, as it was then.
-    OTHER_FILE,
-  };
-  // Agreed, where given, is the file that the user agreed to replace.
-  TFound Prepare(const std::optional<FileUtils::TFileIdentity>& Agreed) {
-    if (!FileUtils::FileExists(MFileName))
-      return TFound::READY;
-    bool ReadOnly = false;
-    try {
-      ReadOnly = FileUtils::IsFileReadOnly(MFileName);
-    } catch (const std::exception&) {
-      // Gone since the look: nothing to make writable.
-    }
-    if (ReadOnly && FileUtils::SetFileReadOnly(MFileName, false))
-      MWasReadOnly = true;
-    // Gone since the look: nothing to hold. Without a question, an export
-    // replaces whatever file is there, held or not.
-    const bool Held = MHold.Hold(MFileName) != FileUtils::TOverwriteHeld::NOT;
-    const bool Exists = FileUtils::FileExists(MFileName);
-    if (Agreed && Exists && !IsAgreedFile(MFileName, *Agreed, MHold))
-      return TFound::OTHER_FILE;
-    if (Held || !Exists)
-      return TFound::READY;
-    ShowWarningMessage("Was unable to overwrite the file '" + MFileName.GetFileName() + "'.",
-                       FailedCaption);
-    return TFound::REFUSED;
-  }
-  void Commit() { MCommitted = true; }
-  // The hold on the file to be replaced, or null where there was none.
-  const FileUtils::TOverwriteHold* Held() const {
-    return MHold.Holds(MFileName) ? &MHold : nullptr;
-  }
-
-private:
-  FileUtils::TFileName MFileName;
-  FileUtils::TOverwriteHold MHold;
-  bool MWasReadOnly = false;
-  bool MCommitted = false;
-};
 
 // The work copy of a returned translator's file, held from its making and
 // removed when the import ends.
@@ -135,51 +75,31 @@ void ShowExportFailure(const Translation::TSaveFailure& Failure,
         Failure.Kind == Translation::TSaveFailure::REFUSED ? Caption : FailedCaption);
 }
 
-// Prepares Target for an export to the file that the user agreed to replace
-// (Agreed, where given); where another file stands there, the user is asked
-// again under Caption, and Agreed becomes that file. False where the file
-// is not to be replaced (told, or the user's No).
-bool PrepareAgreed(std::optional<TExportTarget>& Target, const FileUtils::TFileName& FileName,
-                   std::optional<FileUtils::TFileIdentity>& Agreed, const char* Caption) {
-  for (;;) {
-    Target.emplace(FileName);
-    switch (Target->Prepare(Agreed)) {
-    case TExportTarget::TFound::READY:
-      return true;
-    case TExportTarget::TFound::REFUSED:
-      return false;
-    case TExportTarget::TFound::OTHER_FILE:
-      // A file made read-only again by the target's end, as it was.
-      Target.reset();
-      // Gone meanwhile: nothing is to be replaced, and Agreed is none.
-      if (AskAgainToReplace(FileName, Caption, Agreed) == TReplaceAnswer::KEEP)
-        return false;
-      break;
-    }
-  }
-}
-
-// An export through its target, which holds the file to be replaced until
-// the new one stands: Export writes it, the progress form shows Step, and a
-// failure gets the one box under Caption. Agreed, where given, is the file
-// that the user agreed to replace.
+// An export to FileName as the user chose it (Chosen), through the one
+// replacement of a user's file: Export writes the new file on the terms it
+// is given, and a failure gets the one box under Caption. The file there is
+// held from the first look until the new one stands in its place, so that
+// no other editor opens it meanwhile, to save over the export later; a
+// read-only file is made writable first, as deleting it would have done.
 template <class TExport>
-TExportResult ExportThroughTarget(const FileUtils::TFileName& FileName,
-                                  std::optional<FileUtils::TFileIdentity> Agreed,
-                                  TSharedProgress Progress, const char* Step, const char* Caption,
-                                  TExport Export) {
-  std::optional<TExportTarget> Prepared;
-  if (!PrepareAgreed(Prepared, FileName, Agreed, Caption))
-    return TExportResult::NOT_REPLACED;
-  TExportTarget& Target = *Prepared;
-  TProgressLevel Level(*Progress, 1, Step);
-  if (const Translation::TSaveResult Exported = Export(Target.Held()); !Exported) {
-    ShowExportFailure(Exported.Reason(), FileName, Caption);
-    return TExportResult::FAILED;
-  }
-  Progress->Step(1);
-  Target.Commit();
-  return TExportResult::WRITTEN;
+TExportResult ExportAgreed(const FileUtils::TFileName& FileName, const TChosenTarget& Chosen,
+                           const char* Caption, TExport Export) {
+  const TReplacingCommand Command{
+      Caption, true,
+      [&] {
+        ShowWarningMessage("Was unable to overwrite the file '" + FileName.GetFileName() + "'.",
+                           FailedCaption);
+      },
+      [&](const FileUtils::TAgreedTarget& Terms) {
+        const Translation::TSaveResult Exported = Export(Terms);
+        if (Exported)
+          return TWriteAttempt::WRITTEN;
+        if (Exported.Reason().Kind == Translation::TSaveFailure::TARGET_APPEARED)
+          return TWriteAttempt::OTHER_FILE;
+        ShowExportFailure(Exported.Reason(), FileName, Caption);
+        return TWriteAttempt::FAILED;
+      }};
+  return ReplaceAgreedFile(FileName, Chosen, Command);
 }
 
 } // namespace
@@ -189,12 +109,16 @@ TExportResult ExportThroughTarget(const FileUtils::TFileName& FileName,
 
 TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Project,
                                    const FileUtils::TFileName& FileName, TSharedProgress Progress,
-                                   std::optional<FileUtils::TFileIdentity> Agreed) {
+                                   const TChosenTarget& Chosen) {
   TRACK("ExportLanguageDBFile", FileName.GetFileName());
-  return ExportThroughTarget(
-      FileName, Agreed, std::move(Progress), "Exporting the language database",
-      ExportLanguageDBCaption, [&](const FileUtils::TOverwriteHold* Held) {
-        return Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Held);
+  return ExportAgreed(
+      FileName, Chosen, ExportLanguageDBCaption, [&](const FileUtils::TAgreedTarget& Terms) {
+        TProgressLevel Level(*Progress, 1, "Exporting the language database");
+        Translation::TSaveResult Exported =
+            Translation::LanguageDBExport::ExportLanguageDB(Project, FileName, Terms);
+        if (Exported)
+          Progress->Step(1);
+        return Exported;
       });
 }
 
@@ -210,15 +134,17 @@ bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project) {
 TExportResult ExportTranslatorsFileTo(const std::string& Language,
                                       const Translation::TTranslationProject& Project,
                                       const FileUtils::TFileName& FileName,
-                                      TSharedProgress Progress,
-                                      std::optional<FileUtils::TFileIdentity> Agreed) {
+                                      TSharedProgress Progress, const TChosenTarget& Chosen) {
   TRACK("ExportTranslatorsFileTo", FileName.GetFileName());
-  return ExportThroughTarget(FileName, Agreed, std::move(Progress),
-                             "Exporting the translator's file", ExportTranslatorsFileCaption,
-                             [&](const FileUtils::TOverwriteHold* Held) {
-                               return Translation::TranslatorsFile::ExportTranslatorsFile(
-                                   Language, Project, FileName, Held);
-                             });
+  return ExportAgreed(
+      FileName, Chosen, ExportTranslatorsFileCaption, [&](const FileUtils::TAgreedTarget& Terms) {
+        TProgressLevel Level(*Progress, 1, "Exporting the translator's file");
+        Translation::TSaveResult Exported =
+            Translation::TranslatorsFile::ExportTranslatorsFile(Language, Project, FileName, Terms);
+        if (Exported)
+          Progress->Step(1);
+        return Exported;
+      });
 }
 
 bool CanOpenTranslatorsFile(const FileUtils::TFileName& FileName) {
@@ -374,27 +300,26 @@ std::string MakeExcludeList(Translation::TConstFormPointer Form) {
 }
 
 TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
-                               Translation::TConstFormPointer Form,
-                               std::optional<FileUtils::TFileIdentity> Agreed) {
+                               Translation::TConstFormPointer Form, const TChosenTarget& Chosen) {
   TRACK("WriteExcludeList", FileName.GetFileName());
-  std::optional<TExportTarget> Prepared;
-  if (!PrepareAgreed(Prepared, FileName, Agreed, "Export Exclude List"))
-    return TExportResult::NOT_REPLACED;
-  TExportTarget& Target = *Prepared;
-  if (const FileUtils::TResult<void> Written =
-          FileUtils::ReplaceFileContents(FileName, MakeExcludeList(Form));
-      !Written) {
-    const FileUtils::TFileError& Reason = Written.Reason();
-    if (Reason.IsDiskFull())
-      ShowDiskFullError();
-    else
-      ShowWarningMessage("Was unable to write the file '" + FileName.GetFileName() + "'.\n" +
-                             Reason.Text(),
-                         FailedCaption);
-    return TExportResult::FAILED;
-  }
-  Target.Commit();
-  return TExportResult::WRITTEN;
+  return ExportAgreed(
+      FileName, Chosen, ExportExcludeListCaption,
+      [&](const FileUtils::TAgreedTarget& Terms) -> Translation::TSaveResult {
+        const FileUtils::TResult<void> Written = FileUtils::ReplaceFileContents(
+            FileName, MakeExcludeList(Form), FileUtils::TLinkAtTarget::FOLLOW,
+            FileUtils::TNewFileAccess::AS_TARGET, Terms);
+        if (Written)
+          return Translation::TSaveResult::Done();
+        const FileUtils::TFileError& Reason = Written.Reason();
+        if (Terms.Refuses(Reason))
+          return Translation::TSaveFailure{Translation::TSaveFailure::TARGET_APPEARED, {}, Reason};
+        if (Reason.IsDiskFull())
+          return Translation::TSaveFailure{Translation::TSaveFailure::DISK_FULL, {}, Reason};
+        return Translation::TSaveFailure{Translation::TSaveFailure::FILE_ERROR,
+                                         "Was unable to write the file '" + FileName.GetFileName() +
+                                             "'.\n" + Reason.Text(),
+                                         Reason};
+      });
 }
 
 bool ImportExcludeList(const FileUtils::TFileName& FileName, Translation::TFormPointer Form,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Glossdesk/Forms/AgreedReplacement.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Translation/Pointers.h"
@@ -25,27 +26,23 @@ namespace Glossdesk {
 
 using TSharedProgress = Memory::TShared<Progress::TProgress>;
 
-// How an export ended.
-enum class TExportResult {
-  WRITTEN, // the file is complete
-  // Another program holds the file that was to be replaced (told), or the
-  // user would not replace the file found in the agreed one's place.
-  NOT_REPLACED,
-  FAILED, // told; nothing new stays, an earlier file is as it was
-};
+// How an export ended: every export replaces the user's file through
+// ReplaceAgreedFile.
+using TExportResult = TReplaceResult;
 
 // ---- Language database and translator's files.
 
 // Writes the language database of Project to FileName. An existing file is
 // replaced only by a complete new one. FAILED covers what the database
 // export refuses (told with the command's caption) or cannot write (told as
-// a translator's file's failure is). Agreed, where given, is the file that
-// the user agreed to replace, taken before the question
-// (ClassLib::TOpenDialog::GetChosenFileIdentity): another file found at the
-// name instead, or that one written since, is asked about anew.
+// a translator's file's failure is). Chosen is what the save dialog found
+// at the name (ChosenTarget): another file found there instead of the one
+// the user agreed to, up to the last look before the rename, or that one
+// written since, or a file where the name was free, is asked about anew.
+// A read-only file is made writable for the export.
 TExportResult ExportLanguageDBFile(const Translation::TTranslationProject& Project,
                                    const FileUtils::TFileName& FileName, TSharedProgress Progress,
-                                   std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
+                                   const TChosenTarget& Chosen = {});
 
 // Whether the project has the identifier that a translator's file carries
 // back; the warning of the command when not.
@@ -54,12 +51,11 @@ bool CanExportTranslatorsFile(const Translation::TTranslationProject& Project);
 // Writes the translator's file of Project for Language (a further language
 // of the project) to FileName, replacing an existing file only by a complete
 // new one. A full disk gets the disk-space warning, any other failure the
-// system's reason. Agreed as for ExportLanguageDBFile.
-TExportResult
-ExportTranslatorsFileTo(const std::string& Language,
-                        const Translation::TTranslationProject& Project,
-                        const FileUtils::TFileName& FileName, TSharedProgress Progress,
-                        std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
+// system's reason. Chosen as for ExportLanguageDBFile.
+TExportResult ExportTranslatorsFileTo(const std::string& Language,
+                                      const Translation::TTranslationProject& Project,
+                                      const FileUtils::TFileName& FileName,
+                                      TSharedProgress Progress, const TChosenTarget& Chosen = {});
 
 // The checks of a translator's file before it is read, in order; the first
 // that fails shows its error box and gives false.
@@ -100,10 +96,10 @@ std::string ImportCommonFormFiles(Translation::TTranslationProject& Project,
 std::string MakeExcludeList(Translation::TConstFormPointer Form);
 
 // Writes the exclude list of Form to FileName, replacing an existing file
-// only by a complete new one. Agreed as for ExportLanguageDBFile.
+// only by a complete new one. Chosen as for ExportLanguageDBFile.
 TExportResult WriteExcludeList(const FileUtils::TFileName& FileName,
                                Translation::TConstFormPointer Form,
-                               std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
+                               const TChosenTarget& Chosen = {});
 
 // Erases from Form each component whose identifier a line of FileName holds
 // (trimmed, without regard to case); lines that match none are passed over.

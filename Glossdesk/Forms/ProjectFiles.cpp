@@ -238,16 +238,6 @@ NewTranslationProject(const std::string& DefaultLanguage) {
 
 namespace {
 
-// How one attempt of a save ended.
-enum class TSaveAttempt {
-  SAVED,
-  FAILED,
-  // The file at the name is none that the user agreed to replace: one came
-  // where the name was free, or another (or the agreed one written since)
-  // stands where the user agreed to replace a file.
-  OTHER_FILE,
-};
-
 // Where an attempt of a save failed.
 enum class TSaveFailedAt {
   // The file at the name could not be held for overwriting.
@@ -277,45 +267,18 @@ void ShowSaveFailure(const FileUtils::TFileName& FileName, TSaveFailedAt At,
                      SaveCaption);
 }
 
-// One attempt of SaveTranslationProject, after the check of the folder.
-TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
-                      const FileUtils::TFileName& FileName, TSaveTarget Target,
-                      const std::optional<FileUtils::TFileIdentity>& Agreed,
-                      std::unique_ptr<FileUtils::TFile>* NewLock) {
-  // The new file replaces the old one by a rename, which asks only the
-  // folder: the old file's own permission is asked here. The window's own
-  // lock is no reason against saving over its file. Any other file is held
-  // from this question on, until the new file, held from before its rename,
-  // stands in its place: else another editor could open it meanwhile and
-  // later save its own project over this one. A name where no file is now is
-  // taken only while it stays free; one that the dialog found free is not
-  // looked at again, as a file there now is not the one the user chose.
-  FileUtils::TOverwriteHold TargetHold;
-  const bool Exists = Target != TSaveTarget::FREE_NAME && FileUtils::FileExists(FileName);
-  // Where the file system takes no locks, the hold keeps nobody out: the
-  // copy then replaces only the file held, the one the user agreed to.
-  FileUtils::TOverwriteHeld Held = FileUtils::TOverwriteHeld::NOT;
-  bool Refused = false;
-  if (Exists && Target == TSaveTarget::LOCKED_OWN_FILE) {
-    Refused = !FileUtils::MayWriteFile(FileName);
-  } else if (Exists) {
-    Held = TargetHold.Hold(FileName);
-    Refused = Held == FileUtils::TOverwriteHeld::NOT;
-  }
-  // The user's Yes was about the file there at the question, as it was then.
-  if (Exists && Target == TSaveTarget::AGREED_REPLACEMENT && Agreed &&
-      !IsAgreedFile(FileName, *Agreed, TargetHold))
-    return TSaveAttempt::OTHER_FILE;
-  if (Refused) {
-    ShowSaveFailure(FileName, TSaveFailedAt::OVERWRITE);
-    return TSaveAttempt::FAILED;
-  }
+// Writes the project's copy over FileName on Terms, the save's part of
+// ReplaceAgreedFile. NewLock as for SaveTranslationProject.
+TWriteAttempt WriteProjectCopy(Translation::TTranslationProject& Project,
+                               const FileUtils::TFileName& FileName,
+                               const FileUtils::TAgreedTarget& Terms,
+                               std::unique_ptr<FileUtils::TFile>* NewLock) {
   // The new file is written beside the target: a folder that takes no new
   // file is told with the system's reason, not as a full disk.
   if (const FileUtils::TResult<void> Creatable = FileUtils::CanCreateFileIn(FileName); !Creatable) {
     ShowSaveFailure(FileName, TSaveFailedAt::WRITE,
                     {Translation::TSaveFailure::FILE_ERROR, Creatable.Reason().Text(), {}});
-    return TSaveAttempt::FAILED;
+    return TWriteAttempt::FAILED;
   }
   // The user knows the project by the file chosen, not by its work copy,
   // which a failed save may have replaced by a fresh one.
@@ -328,54 +291,29 @@ TSaveAttempt SaveOnce(Translation::TTranslationProject& Project,
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
     std::unique_ptr<FileUtils::TFile> Placed;
-    const Translation::TSaveResult Copied =
-        Project.Copy(FileName, Placed,
-                     Exists ? Translation::TCopyTarget::REPLACE : Translation::TCopyTarget::NEW,
-                     Held == FileUtils::TOverwriteHeld::UNENFORCED ? &TargetHold : nullptr);
+    const Translation::TSaveResult Copied = Project.Copy(FileName, Placed, Terms);
     if (NewLock != nullptr && Placed)
       *NewLock = std::move(Placed);
     if (!Copied) {
       Translation::TSaveFailure Failure = Copied.Reason();
       if (Failure.Kind == Translation::TSaveFailure::TARGET_APPEARED)
-        return TSaveAttempt::OTHER_FILE;
+        return TWriteAttempt::OTHER_FILE;
       if (Failure.Kind != Translation::TSaveFailure::NOT_CONFIRMED)
         Failure.Reason = Named(Failure.Reason);
       ShowSaveFailure(FileName, TSaveFailedAt::WRITE, Failure);
-      return TSaveAttempt::FAILED;
+      return TWriteAttempt::FAILED;
     }
     Project.SetFileName(FileName);
     Project.ClearModified();
   } catch (const std::exception& E) {
     ShowSaveFailure(FileName, TSaveFailedAt::WRITE,
                     {Translation::TSaveFailure::FILE_ERROR, Named(E.what()), {}});
-    return TSaveAttempt::FAILED;
+    return TWriteAttempt::FAILED;
   }
-  return TSaveAttempt::SAVED;
+  return TWriteAttempt::WRITTEN;
 }
 
 } // namespace
-
-bool IsAgreedFile(const FileUtils::TFileName& FileName, const FileUtils::TFileIdentity& Agreed,
-                  const FileUtils::TOverwriteHold& Hold) {
-  // The held file as it was when taken: what came after that is the
-  // replacement's to find.
-  if (Hold.Holds(FileName))
-    return Hold.HeldAs() == Agreed;
-  return FileUtils::GetFileIdentity(FileName) == Agreed;
-}
-
-TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std::string& Caption,
-                                 std::optional<FileUtils::TFileIdentity>& Agreed) {
-  Agreed = FileUtils::GetFileIdentity(FileName);
-  if (!Agreed)
-    return TReplaceAnswer::GONE;
-  if (Utils::ApplicationMessageBox(
-          FileName.GetFileName() + " already exists.\nDo you want to replace it?", Caption,
-          Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) == Utils::IDYES)
-    return TReplaceAnswer::REPLACE;
-  Agreed.reset();
-  return TReplaceAnswer::KEEP;
-}
 
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TSaveTarget Target,
@@ -386,30 +324,13 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
     ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
     return false;
   }
-  for (;;) {
-    switch (SaveOnce(Project, FileName, Target, Agreed, NewLock)) {
-    case TSaveAttempt::SAVED:
-      return true;
-    case TSaveAttempt::FAILED:
-      return false;
-    case TSaveAttempt::OTHER_FILE:
-      // Another program put a file there, or in the agreed one's place, while
-      // the project was written: the user is asked again about that file, as
-      // the file dialog asks of a file it finds. Where it went meanwhile, the
-      // name is free.
-      switch (AskAgainToReplace(FileName, SaveCaption, Agreed)) {
-      case TReplaceAnswer::REPLACE:
-        Target = TSaveTarget::AGREED_REPLACEMENT;
-        break;
-      case TReplaceAnswer::KEEP:
-        return false;
-      case TReplaceAnswer::GONE:
-        Target = TSaveTarget::FREE_NAME;
-        break;
-      }
-      break;
-    }
-  }
+  const TReplacingCommand Save{SaveCaption,
+                               // A read-only project file stays as it is.
+                               false, [&] { ShowSaveFailure(FileName, TSaveFailedAt::OVERWRITE); },
+                               [&](const FileUtils::TAgreedTarget& Terms) {
+                                 return WriteProjectCopy(Project, FileName, Terms, NewLock);
+                               }};
+  return ReplaceAgreedFile(FileName, {Target, std::move(Agreed)}, Save) == TReplaceResult::WRITTEN;
 }
 
 bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName) {

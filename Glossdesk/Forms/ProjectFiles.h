@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "Glossdesk/Forms/AgreedReplacement.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
@@ -74,56 +75,16 @@ OpenTranslationProject(const FileUtils::TFileName& FileName);
 // A new empty project on a new work copy, or null after a box.
 std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage);
-// What a save may do with a file at its target's name, as the user chose it.
-enum class TSaveTarget {
-  // The project's own file, which this window's lock holds (no other program
-  // does): replaced where it is, made anew where it is gone.
-  LOCKED_OWN_FILE,
-  // A file that the user agreed to replace: the project's own, which the
-  // window holds no lock on, or one that the save dialog found there. It is
-  // held from the save's look at it until the new file stands in its place;
-  // where it is gone, the new file is made as at a FREE_NAME. Where the save
-  // is given the file as it was at the question, only that one, unchanged,
-  // is replaced: another file at the name, or that one written since, brings
-  // the question anew.
-  AGREED_REPLACEMENT,
-  // A name where the save dialog found no file: the new file is placed there
-  // only as a new file, and one that appeared there meanwhile brings the
-  // question whether to replace it.
-  FREE_NAME,
-};
-
 // Writes the project over FileName (created or replaced at once) as Target
-// allows; false after a box when it cannot. NewLock, when given, receives
-// the new file, held without sharing from before it took FileName's place,
-// whenever it did (also when the save is told as failed after that). Agreed,
-// with AGREED_REPLACEMENT, is the file that the user agreed to replace, taken
-// before the question (ClassLib::TOpenDialog::GetChosenFileIdentity).
+// allows, through ReplaceAgreedFile; false after a box when it cannot, or
+// when the user would not replace a file found there. NewLock, when given,
+// receives the new file, held without sharing from before it took
+// FileName's place, whenever it did (also when the save is told as failed
+// after that). Agreed, with AGREED_REPLACEMENT, is the file that the user
+// agreed to replace, taken before the question (TChosenTarget).
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TSaveTarget Target,
                             std::unique_ptr<FileUtils::TFile>* NewLock = nullptr,
                             std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
-
-// Whether the file at FileName is the one that the user agreed to replace,
-// as it was at the question (Agreed); where Hold holds the file at the name,
-// as it was when held.
-bool IsAgreedFile(const FileUtils::TFileName& FileName, const FileUtils::TFileIdentity& Agreed,
-                  const FileUtils::TOverwriteHold& Hold);
-
-// What the user said of a file found at a name after another question.
-enum class TReplaceAnswer {
-  // Replace it: Agreed is that file.
-  REPLACE,
-  // Keep it.
-  KEEP,
-  // No file is there any more: nothing was asked.
-  GONE,
-};
-// Asks under Caption, as the save dialogs ask of a file they find, whether
-// to replace the file now at FileName, where the one that an earlier answer
-// was about is no longer: Agreed receives the file asked about, taken before
-// the question.
-TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std::string& Caption,
-                                 std::optional<FileUtils::TFileIdentity>& Agreed);
 
 } // namespace Glossdesk

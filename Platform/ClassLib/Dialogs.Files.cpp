@@ -177,10 +177,11 @@ TOpenDialog::Accept(const std::vector<std::string>& Chosen, bool& FirstExisted,
       File += "." + Extension;
     const std::string Full = File.string();
     std::error_code Error;
-    const bool Exists = fs::exists(File, Error);
-    // Taken before the question: the user's answer is about this file.
+    // One look, before the question: the user's answer is about this file;
+    // at a symbolic link, about the file that it leads to, which is what a
+    // save over the name replaces (the link stays).
     Platform::TFileIdentity Identity;
-    const bool Identified = Exists && Platform::GetFileIdentity(Full, Identity);
+    const bool Exists = Platform::GetFileIdentity(Full, Identity);
     if (MRequest.Options.Contains(ofPathMustExist) && !fs::is_directory(Folder(File), Error))
       return Refuse(MRequest.Title, Full + "\nPath does not exist.\nCheck the path and try again."),
              std::nullopt;
@@ -202,7 +203,7 @@ TOpenDialog::Accept(const std::vector<std::string>& Chosen, bool& FirstExisted,
       return std::nullopt;
     if (Files.empty()) {
       FirstExisted = Exists;
-      First = Identified ? std::optional(Identity) : std::nullopt;
+      First = Exists ? std::optional(Identity) : std::nullopt;
     }
     Files.push_back(Full);
     if (!MRequest.Options.Contains(ofAllowMultiSelect))

@@ -87,7 +87,8 @@ public:
   bool GetChosenFileExisted() const { return MChosenFileExisted; }
   // Which file stood at the first chosen name when the dialog took it, taken
   // before the question whether to replace it: the one file the user agreed
-  // to replace. None where none stood there (or it went before the look).
+  // to replace (where the name is a symbolic link, the file it leads to).
+  // None where none stood there.
   const std::optional<Platform::TFileIdentity>& GetChosenFileIdentity() const {
     return MChosenFileIdentity;
   }

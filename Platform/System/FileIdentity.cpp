@@ -13,6 +13,8 @@ TFileIdentity IdentityOf(const struct stat& Status) {
   Identity.Size = static_cast<std::int64_t>(Status.st_size);
   Identity.ModifiedSeconds = static_cast<std::int64_t>(Status.st_mtim.tv_sec);
   Identity.ModifiedNanoseconds = static_cast<std::int64_t>(Status.st_mtim.tv_nsec);
+  Identity.ChangedSeconds = static_cast<std::int64_t>(Status.st_ctim.tv_sec);
+  Identity.ChangedNanoseconds = static_cast<std::int64_t>(Status.st_ctim.tv_nsec);
   return Identity;
 }
 

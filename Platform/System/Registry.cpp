@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/System/FileIdentity.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Folders.h"
 #include "Platform/System/Replacement.h"
@@ -118,27 +119,15 @@ bool ReadRegistryFile(const std::string& Path, std::string& Text, bool& TooLarge
   return true;
 }
 
-// What tells one settings file from another at its path: every write
-// replaces the file, so a new one has another inode; a file changed in place
-// by hand shows another size or time.
-struct TFileIdentity {
-  bool Exists = false;
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  off_t Size = 0;
-  timespec Modified{};
-  bool operator==(const TFileIdentity& Other) const {
-    return Exists == Other.Exists && Device == Other.Device && Inode == Other.Inode &&
-           Size == Other.Size && Modified.tv_sec == Other.Modified.tv_sec &&
-           Modified.tv_nsec == Other.Modified.tv_nsec;
-  }
-};
-
-TFileIdentity IdentityOf(const std::string& Path) {
-  struct stat Status {};
-  if (Path.empty() || stat(Path.c_str(), &Status) != 0)
-    return {};
-  return {true, Status.st_dev, Status.st_ino, Status.st_size, Status.st_mtim};
+// What tells one settings file from another at its path (none where no
+// file is): every write replaces the file, so a new one has another inode; a
+// file changed in place by hand shows another size or time, the change time
+// at least.
+std::optional<TFileIdentity> IdentityOf(const std::string& Path) {
+  TFileIdentity Identity;
+  if (Path.empty() || !GetFileIdentity(Path, Identity))
+    return std::nullopt;
+  return Identity;
 }
 
 struct TSnapshot {
@@ -368,7 +357,7 @@ struct TBatch {
   // with the changes since; it serves while the file is the one read
   // (ViewOf), and another instance's replacement of it makes it read again.
   std::optional<TRegistryData> View;
-  TFileIdentity ViewOf;
+  std::optional<TFileIdentity> ViewOf;
 };
 TBatch Batch;
 
@@ -383,7 +372,7 @@ void ForgetBatchInChild() {
 bool ReadRegistry(TRegistryData& Data) {
   const std::string Path = GetUserRegistryPath();
   // Taken before the reading: a file replaced in between is read again.
-  const TFileIdentity Identity = IdentityOf(Path);
+  const std::optional<TFileIdentity> Identity = IdentityOf(Path);
   if (Batch.Depth > 0 && Batch.View && Identity == Batch.ViewOf) {
     Data = *Batch.View;
     return true;

@@ -235,20 +235,25 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
   // The new file was made private.
   if (MPrivacy == TPrivacy::BY_UMASK && !TakeOverPermissions(MNewFile, MPermissionsFrom))
     return false;
-  // Another file put in the agreed one's place meanwhile, or the agreed one
-  // written since, is not the caller's to replace; where the agreed one is
-  // gone, the new file goes only where nothing is. (What comes between this
-  // look and the rename, no call can keep out on a file system without
-  // locks.)
-  TFileIdentity Now;
-  if (How == TPlacement::REPLACE && MReplaceOnly != -1 &&
-      !(NamesOpenFile(MTarget, MReplaceOnly, TAtLink::ITSELF) && GetNameIdentity(MTarget, Now) &&
-        Now == MAgreed)) {
-    if (NameExists(MTarget)) {
-      errno = EEXIST;
+  // The last look, one call right before the rename: another file put in
+  // the agreed one's place meanwhile, or the agreed one written since, is
+  // not the caller's to replace; where nothing is at the name, the new file
+  // goes only where nothing is. (What comes between this look and the
+  // rename, no call can keep out on a file system without locks. The
+  // caller's descriptor keeps the agreed file's inode from passing to
+  // another file meanwhile.)
+  if (How == TPlacement::REPLACE && MReplaceOnly != -1) {
+    TFileIdentity Now;
+    if (GetNameIdentity(MTarget, Now)) {
+      if (!(Now == MAgreed)) {
+        errno = EEXIST;
+        return false;
+      }
+    } else if (errno == ENOENT) {
+      How = TPlacement::ONLY_NEW;
+    } else {
       return false;
     }
-    How = TPlacement::ONLY_NEW;
   }
   MPlaced = How == TPlacement::ONLY_NEW ? RenameFileNoReplace(MNewFile, MTarget)
                                         : RenameFile(MNewFile, MTarget);

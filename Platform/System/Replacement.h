@@ -88,12 +88,14 @@ public:
   // the file counts as well.
   bool Sync();
   // For a caller that agreed to replace the file open as Fd, as it was then
-  // (Agreed), and could not keep others from it (a file system without
-  // locks): a placement that replaces takes the target's place only while
-  // the target is that file, unchanged; where another file stands there, or
-  // that one was written meanwhile, it fails with EEXIST and that file stays,
-  // and where none does, it places the new file as ONLY_NEW. Fd stays the
-  // caller's, and open until Place.
+  // (Agreed), which its locks cannot keep every other program from (one that
+  // takes no locks writes or renames as it likes; on a file system without
+  // locks, so does every program): a placement that replaces takes the
+  // target's place only while the target is that file, unchanged, as one
+  // look right before the rename finds it (TFileIdentity); where another
+  // file stands there, or that one was written meanwhile, it fails with
+  // EEXIST and that file stays, and where none does, it places the new file
+  // as ONLY_NEW. Fd stays the caller's, and open until Place.
   void ReplaceOnly(int Fd, const TFileIdentity& Agreed) {
     MReplaceOnly = Fd;
     MAgreed = Agreed;

@@ -336,9 +336,9 @@ TEST_F(SaveTest, SaveAsTakesTheLongestNames) {
   for (const std::string& Name : Names) {
     SCOPED_TRACE(Name.size());
     const std::string Target = Folder / Name;
-    for (const auto How : {Translation::TCopyTarget::NEW, Translation::TCopyTarget::REPLACE}) {
+    for (const auto How : {FileUtils::TReplace::ONLY_NEW, FileUtils::TReplace::ALWAYS}) {
       std::unique_ptr<FileUtils::TFile> Holder;
-      const Translation::TSaveResult Saved = Project->Copy(Target, Holder, How);
+      const Translation::TSaveResult Saved = Project->Copy(Target, Holder, {.How = How});
       ASSERT_TRUE(Saved) << TestSupport::FailureOf(Saved).Reason;
       Holder.reset();
       EXPECT_TRUE(TTranslationProject::VerifyCheckSum(Target));

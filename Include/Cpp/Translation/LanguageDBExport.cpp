@@ -322,13 +322,16 @@ Utils::TResult<TCollector, TSaveFailure> RefuseOrCollect(const TTranslationProje
 } // namespace
 
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest) {
-  return static_cast<bool>(ExportLanguageDB(Project, Dest, nullptr));
+  return static_cast<bool>(ExportLanguageDB(Project, Dest, {}));
 }
 
 TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
-                             const FileUtils::TOverwriteHold* Held) {
+                             const FileUtils::TAgreedTarget& Agreed) {
   TRACK("ExportLanguageDB");
-  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
+  // Terms that say what may be replaced leave it to the last look before
+  // the rename: what stands at Dest may change until then.
+  REQUIRE(Agreed.Held != nullptr || Agreed.How == FileUtils::TReplace::ONLY_NEW ||
+              FileUtils::CanOverwriteFile(Dest),
           "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
           "ExportLanguageDB");
   const std::vector<std::string> Codes = ExportedLanguages(Project);
@@ -353,15 +356,9 @@ TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils
   try {
     // The replacement is committed once the database is written: the
     // failure is the first call's that failed.
-    const FileUtils::TResult<void> Written = Writer.Commit(Replacement.File());
-    const FileUtils::TResult<void> Committed =
-        Written ? Replacement.Commit() : FileUtils::TResult<void>(Written.Reason());
-    if (Committed)
-      return TSaveResult::Done();
-    const FileUtils::TFileError& Reason = Committed.Reason();
-    if (Replacement.Replaced())
-      return TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Reason);
-    return TranslationImpl::FileFailure(Reason, Failed);
+    if (const FileUtils::TResult<void> Written = Writer.Commit(Replacement.File()); !Written)
+      return TranslationImpl::FileFailure(Written.Reason(), Failed);
+    return TranslationImpl::CommitReplacement(Replacement, Dest, Agreed);
   } catch (const FileUtils::EFileError& Error) {
     // A full disk may refuse a write as well as the file's growth: the same
     // failure for each.

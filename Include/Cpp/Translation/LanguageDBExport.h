@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Include/Cpp/FileUtils/FileName.h"
-#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace Translation::LanguageDBExport {
@@ -20,13 +20,16 @@ namespace Translation::LanguageDBExport {
 // fails (never an exception). The new file is written beside Dest and
 // replaces it only when it is complete, so a failed export leaves an old
 // file at Dest as it was. Precondition (fatal): Dest can be overwritten
-// (FileUtils::CanOverwriteFile), or Held holds it.
+// (FileUtils::CanOverwriteFile).
 bool ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest);
 // The same, telling why it failed: TSaveFailure::REFUSED with the reason for
 // a project that cannot make a database; else as a save tells a file's
-// failure. Held, where not null, is the caller's hold on the file at Dest,
-// which keeps other programs out of it until the new file stands in its place.
+// failure. Agreed says what the new file may replace at Dest (the caller's
+// hold on the file there, which keeps other editors out of it until the new
+// file stands in its place): a file that it does not let the export take
+// stays (TSaveFailure::TARGET_APPEARED). Terms that name a hold, or a new
+// file only, drop the precondition above.
 TSaveResult ExportLanguageDB(const TTranslationProject& Project, const FileUtils::TFileName& Dest,
-                             const FileUtils::TOverwriteHold* Held);
+                             const FileUtils::TAgreedTarget& Agreed);
 
 } // namespace Translation::LanguageDBExport

@@ -304,9 +304,9 @@ TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
 }
 
 TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName,
-                                      std::unique_ptr<FileUtils::TFile>& Holder, TCopyTarget Target,
-                                      const FileUtils::TOverwriteHold* Replacing) {
-  return MImpl->Copy(FileName, &Holder, Target, Replacing);
+                                      std::unique_ptr<FileUtils::TFile>& Holder,
+                                      const FileUtils::TAgreedTarget& Agreed) {
+  return MImpl->Copy(FileName, &Holder, Agreed);
 }
 
 bool TTranslationProject::IsModified() const {

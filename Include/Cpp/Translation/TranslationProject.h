@@ -5,17 +5,13 @@
 
 #include "Include/Cpp/FileUtils/FileError.h"
 #include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Translation/Impl/ExceptionUtils.h"
 #include "Include/Cpp/Translation/Pointers.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
 #include "Include/Cpp/Utils/Result.h"
-
-namespace FileUtils {
-class TFile;
-class TOverwriteHold;
-} // namespace FileUtils
 
 namespace TranslationImpl {
 class TTranslationProjectImpl;
@@ -39,8 +35,10 @@ struct TSaveFailure {
     // The user's file was replaced, but the system did not confirm that the
     // change reached the disk; Reason says so.
     NOT_CONFIRMED,
-    // A copy to a new name found a file there that appeared meanwhile, and
-    // left it as it is.
+    // A copy or an export found at its name a file that the user did not
+    // agree to replace (one that appeared where none was, another one in
+    // the agreed one's place, or that one written since), and left it as
+    // it is (FileUtils::TAgreedTarget).
     TARGET_APPEARED,
   };
   TKind Kind = NONE;
@@ -56,15 +54,6 @@ struct TSaveFailure {
 
 // Done, or why the save, the copy or the export failed.
 using TSaveResult = Utils::TResult<void, TSaveFailure>;
-
-// Where Copy puts its file.
-enum class TCopyTarget {
-  // Over the file at the name, whether there is one or not.
-  REPLACE,
-  // At a name where no file is: one that appears there meanwhile stays, and
-  // the copy fails (TSaveFailure::TARGET_APPEARED).
-  NEW,
-};
 
 // A translation project over its open working file. The working file is a
 // work copy of the user's file: the project keeps it open alone for reading
@@ -209,15 +198,11 @@ public:
   // open without sharing before it takes FileName's place, and Holder
   // receives it once it has (also when the save is reported failed after
   // that, as when the folder could not be written through). Until Holder is
-  // taken over, the caller's own hold on the old file stays on. Target says
-  // whether a file at FileName may be replaced. Replacing, where given, holds
-  // the one file at FileName that REPLACE may replace, without keeping others
-  // from it (FileUtils::TOverwriteHeld::UNENFORCED): another file found in
-  // its place meanwhile stays, and the copy fails (TSaveFailure::
-  // TARGET_APPEARED).
+  // taken over, the caller's own hold on the old file stays on. Agreed says
+  // what the copy may replace at FileName: a file that it does not let the
+  // copy take stays, and the copy fails (TSaveFailure::TARGET_APPEARED).
   TSaveResult Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder,
-                   TCopyTarget Target = TCopyTarget::REPLACE,
-                   const FileUtils::TOverwriteHold* Replacing = nullptr);
+                   const FileUtils::TAgreedTarget& Agreed = {});
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;
   FileUtils::TFileName GetFileName() const;

@@ -115,28 +115,23 @@ TSaveResult WriteTranslatorsFile(const std::string& Language, const TTranslation
 // behind and the user's old file at Dest stays as it was.
 TSaveResult ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                                   const FileUtils::TFileName& Dest,
-                                  const FileUtils::TOverwriteHold* Held) {
+                                  const FileUtils::TAgreedTarget& Agreed) {
   TRACK("ExportTranslatorsFile");
-  REQUIRE(Held != nullptr ? Held->Holds(Dest) : FileUtils::CanOverwriteFile(Dest),
+  // Terms that say what may be replaced leave it to the last look before
+  // the rename: what stands at Dest may change until then.
+  REQUIRE(Agreed.Held != nullptr || Agreed.How == FileUtils::TReplace::ONLY_NEW ||
+              FileUtils::CanOverwriteFile(Dest),
           "CanOverwriteFile(Dest)", "Cannot overwrite the file '" + Dest.GetFileName() + "'.",
           "ExportTranslatorsFile");
   FileUtils::TFileReplacement Replacement(Dest);
   if (TSaveResult Written = WriteTranslatorsFile(Language, Project, Dest, Replacement); !Written)
     return Written;
-  const FileUtils::TResult<void> Committed = Replacement.Commit();
-  if (Committed)
-    return TSaveResult::Done();
-  if (Replacement.Replaced())
-    return TranslationImpl::UnconfirmedReplacement(Dest.GetFileName(), Committed.Reason());
-  TSaveFailure Failure = TranslationImpl::FileFailure(
-      Committed.Reason(), "Could not replace the file \"" + Dest.GetFileName() + "\".");
-  Failure.Reason = Replacement.Named(Failure.Reason);
-  return Failure;
+  return TranslationImpl::CommitReplacement(Replacement, Dest, Agreed);
 }
 
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest) {
-  return static_cast<bool>(ExportTranslatorsFile(Language, Project, Dest, nullptr));
+  return static_cast<bool>(ExportTranslatorsFile(Language, Project, Dest, {}));
 }
 
 FileUtils::TResult<void> CopyForm(TTranslationProject& NewFile, TConstFormPointer Form,

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileName.h"
-#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
 
 namespace Translation {
@@ -28,16 +28,16 @@ namespace Translation::TranslatorsFile {
 // a file call fails (never an exception); nothing new is then left at Dest,
 // and a file that was there stays as it was: the new file is written beside
 // it and replaces it only when complete. Preconditions (fatal): Dest can be
-// overwritten, or Held holds it; Language is a code of two characters other
-// than the project's default language.
+// overwritten; Language is a code of two characters other than the project's
+// default language.
 bool ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                            const FileUtils::TFileName& Dest);
 // The same, telling why it failed (the disk-space text only for a full disk).
-// Held, where not null, is the caller's hold on the file at Dest, which keeps
-// other programs out of it until the new file stands in its place.
+// Agreed says what the new file may replace at Dest, as for
+// LanguageDBExport::ExportLanguageDB.
 TSaveResult ExportTranslatorsFile(const std::string& Language, const TTranslationProject& Project,
                                   const FileUtils::TFileName& Dest,
-                                  const FileUtils::TOverwriteHold* Held);
+                                  const FileUtils::TAgreedTarget& Agreed);
 
 // False when an item of the returned file holds a lower version of its
 // second language than the same item of the project: the file is older than

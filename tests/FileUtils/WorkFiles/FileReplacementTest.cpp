@@ -107,7 +107,7 @@ TEST_F(FileReplacementTest, ANewNameIsTakenOnlyWhileItIsFree) {
   ASSERT_TRUE(Replacement.Create());
   ASSERT_TRUE(Replacement.File().Write(0, std::string("mine")));
   WriteWholeFile(MTarget, "another program's");
-  EXPECT_TRUE(FailureOf(Replacement.Commit(TReplace::ONLY_NEW)).AlreadyExists());
+  EXPECT_TRUE(FailureOf(Replacement.Commit({.How = TReplace::ONLY_NEW})).AlreadyExists());
   EXPECT_FALSE(Replacement.Replaced());
   EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
 }

@@ -316,8 +316,26 @@ TEST_F(ProjectCommands, AFileHeldByAnotherProgramIsNotReplaced) {
   EXPECT_EQ(ReadWholeFile(Path), "earlier\r\n");
 }
 
+// The file that an export writes, and what another program does to it when
+// the export first syncs its new file.
+std::string ExportedList;
+void (*WhileExported)() = nullptr;
+
+void ActWhileExported(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  std::error_code Error;
+  const std::string Name =
+      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
+  if (Service == Platform::Testing::TFileService::Sync && !Error &&
+      Name.rfind("." + fs::path(ExportedList).filename().string() + ".", 0) == 0) {
+    Platform::Testing::SetFileCallObserver(nullptr);
+    WhileExported();
+  }
+}
+
 // A read-only file is replaced as deleting it first would have done, and
-// stays read-only when the export fails.
+// stays read-only when the export fails. The export's own change of its
+// mode is no change that the user did not agree to; another program's file
+// put in its place meanwhile is asked about, and kept as it is, writable.
 TEST_F(ProjectCommands, AReadOnlyFileIsReplacedAndStaysReadOnlyWhenTheExportFails) {
   const std::string Path = Files + "/Main.excllst";
   WriteWholeFile(Path, "earlier\r\n");
@@ -331,6 +349,30 @@ TEST_F(ProjectCommands, AReadOnlyFileIsReplacedAndStaysReadOnlyWhenTheExportFail
 
   EXPECT_EQ(Glossdesk::WriteExcludeList(Path, Form), TExportResult::WRITTEN);
   EXPECT_EQ(ReadWholeFile(Path), "A\r\nB\r\nC\r\n");
+
+  // As the save dialog found it, the user agreeing to replace it.
+  const auto Agreed = [&] {
+    WriteWholeFile(Path, "earlier\r\n");
+    fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read);
+    return Glossdesk::TChosenTarget{Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
+                                    FileUtils::GetFileIdentity(Path)};
+  };
+  EXPECT_EQ(Glossdesk::WriteExcludeList(Path, Form, Agreed()), TExportResult::WRITTEN);
+  EXPECT_EQ(ReadWholeFile(Path), "A\r\nB\r\nC\r\n");
+
+  ExportedList = Path;
+  WhileExported = [] {
+    const std::string Other = fs::path(ExportedList).parent_path() / "other";
+    WriteWholeFile(Other, "another program's");
+    fs::rename(Other, ExportedList);
+  };
+  Platform::Testing::SetFileCallObserver(ActWhileExported);
+  Boxes->Expect("Export Exclude List", Path + " already exists.\nDo you want to replace it?",
+                Utils::IDNO);
+  EXPECT_EQ(Glossdesk::WriteExcludeList(Path, Form, Agreed()), TExportResult::NOT_REPLACED);
+  Platform::Testing::SetFileCallObserver(nullptr);
+  EXPECT_EQ(ReadWholeFile(Path), "another program's");
+  EXPECT_NE(fs::status(Path).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 // ---------------------------------------------------------------------------

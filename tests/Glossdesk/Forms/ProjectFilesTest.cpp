@@ -1244,22 +1244,29 @@ TEST_F(LocklessFileCommands, SaveAsToANameFreeAtTheDialogAsksWhenAnotherEditorSa
   }
 }
 
+// What happens to the file that a command replaces while the command writes
+// its new file: run once, at the command's first sync of that file, after
+// every look at the name but the last one before the rename.
+std::string WrittenTarget;
+std::function<void()> WhileWriting;
+
+void ActWhileWriting(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  std::error_code Error;
+  const std::string Name =
+      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
+  if (Service != Platform::Testing::TFileService::Sync || Error ||
+      Name.rfind("." + fs::path(WrittenTarget).filename().string() + ".", 0) != 0)
+    return;
+  Platform::Testing::SetFileCallObserver(nullptr);
+  const std::function<void()> Act = std::move(WhileWriting);
+  Act();
+}
+
 // Save As onto a file on a mount without locks, whose replacement the user
 // agreed to: the file is held, but that keeps nobody out. Another editor
 // saves its project over it while this one writes its new file; this save
 // then finds another file in the agreed one's place and asks again, where
 // it would have replaced the other editor's file unasked.
-void EditorAReplacesBeforeThePlacement(Platform::Testing::TFileService Service, int Fd,
-                                       std::int64_t) {
-  std::error_code Error;
-  const std::string Name =
-      fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error).filename().string();
-  if (Service != Platform::Testing::TFileService::Sync || Error ||
-      Name.rfind("." + fs::path(EditorATarget).filename().string() + ".", 0) != 0)
-    return;
-  EditorASaves(Glossdesk::TSaveTarget::AGREED_REPLACEMENT);
-}
-
 TEST_F(LocklessFileCommands, SaveAsOverAFileThatCannotBeLockedReplacesOnlyTheFileTheUserAgreedTo) {
   const std::string Target = WriteProject(Lockless + "/Z.ctrprj");
   ASSERT_TRUE(Window->OpenProject(WriteProject(Files + "/Mine.ctrprj")));
@@ -1270,7 +1277,9 @@ TEST_F(LocklessFileCommands, SaveAsOverAFileThatCannotBeLockedReplacesOnlyTheFil
       .Expect("Save Translation Project", Question, Utils::IDNO);
   EditorATarget = Target;
   EditorAWork = Temp + "/Theirs.work";
-  Platform::Testing::SetFileCallObserver(EditorAReplacesBeforeThePlacement);
+  WrittenTarget = Target;
+  WhileWriting = [] { EditorASaves(Glossdesk::TSaveTarget::AGREED_REPLACEMENT); };
+  Platform::Testing::SetFileCallObserver(ActWhileWriting);
   const bool Saved = Window->SaveProjectAs();
   Platform::Testing::SetFileCallObserver(nullptr);
   ASSERT_NE(EditorA, nullptr);
@@ -1316,15 +1325,32 @@ private:
 };
 
 // Every command that asks whether to replace a file (Save As and the exports
-// of a language database and a translator's file), on a mount without locks
-// and on a disk: the user's Yes is about the file there at the question. Two
-// editors asked at once, both users saying Yes: the other editor, first,
-// saves its project over the file, and keeps it open; this one then asks
-// again about that file, where No keeps it and Yes replaces it (where the
-// other's hold cannot be seen). A file that went meanwhile, or that stayed
-// as it was, is written without a second question.
+// of a language database, a translator's file and an exclude list), on a
+// mount without locks and on a disk: the user's Yes is about the file there
+// at the question, as it is up to the last look before the rename. Another
+// editor, asked at the same time and also answering Yes, saves its project
+// over the file and keeps it open (while the user reads the question, or
+// while the command writes its new file); or another program writes the
+// file in place at its own size, or deletes it, or leaves it alone:
+// - a file that is no longer the one agreed to is asked about again: No
+//   keeps it, Yes replaces it (where the other editor's hold cannot be
+//   seen);
+// - on a disk, the other editor finds the file held by the command and does
+//   not save, and the command writes without a second question;
+// - a file gone meanwhile is written as at a free name, and one left alone
+//   replaced, without a second question;
+// - where the name was free at the dialog, a file that another program puts
+//   there meanwhile is asked about;
+// - chosen through a symbolic link, the file is asked about once and
+//   replaced where the link leads, the link staying.
+// (Four commands by eighteen cases, the other editor a process of its own:
+// some thirty seconds under the sanitizers.)
 TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatFile) {
-  OpenForWriting("Mine");
+  // Opened again, so that the tree shows the form imported.
+  const std::string Mine = OpenForWriting("Mine").front().Target;
+  ASSERT_TRUE(Window->SaveProject());
+  Window->CloseProject();
+  ASSERT_TRUE(Window->OpenProject(Mine));
   Testing::RunIdle();
   struct TRoad {
     const char* Name;
@@ -1347,69 +1373,170 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
          });
          Window->ExportTranslatorsFileAction->Execute();
        }},
+      {"exclude list", "Export Exclude List", ".excllst",
+       [this] {
+         for (TTreeNode* Node = Window->ProjectView->GetItems()->GetFirstNode(); Node != nullptr;
+              Node = Node->GetNext())
+           if (Node->GetData() != nullptr &&
+               Window->GetNodeMap()
+                       .GetMappedNode(
+                           static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())))
+                       .GetType() == Glossdesk::FORM_NODE) {
+             Window->ProjectView->SetSelected(Node);
+             break;
+           }
+         Testing::RunIdle();
+         Window->ExportExcludeListAction->Execute();
+       }},
   };
-  enum TMeanwhile { REPLACED, GONE, UNTOUCHED };
+  // APPEARS: at a name free at the dialog.
+  enum TMeanwhile { EDITOR_SAVES, WRITTEN_IN_PLACE, DELETED, UNTOUCHED, APPEARS };
+  enum TWhen { AT_THE_QUESTION, WHILE_WRITTEN };
   struct TCase {
     const char* Name;
     bool NoLocks;
     TMeanwhile Meanwhile;
+    TWhen When;
     int Again; // the answer to a second question
+    bool ThroughALink;
   };
   const TCase Cases[] = {
-      {"no locks, replaced, No", true, REPLACED, Utils::IDNO},
-      {"a disk, replaced, No", false, REPLACED, Utils::IDNO},
-      {"no locks, replaced, Yes", true, REPLACED, Utils::IDYES},
-      {"no locks, gone", true, GONE, Utils::IDNO},
-      {"a disk, gone", false, GONE, Utils::IDNO},
-      {"no locks, untouched", true, UNTOUCHED, Utils::IDNO},
-      {"a disk, untouched", false, UNTOUCHED, Utils::IDNO},
+      {"no locks, another editor at the question, No", true, EDITOR_SAVES, AT_THE_QUESTION,
+       Utils::IDNO, false},
+      {"a disk, another editor at the question, No", false, EDITOR_SAVES, AT_THE_QUESTION,
+       Utils::IDNO, false},
+      {"no locks, another editor at the question, Yes", true, EDITOR_SAVES, AT_THE_QUESTION,
+       Utils::IDYES, false},
+      {"no locks, another editor while written, No", true, EDITOR_SAVES, WHILE_WRITTEN, Utils::IDNO,
+       false},
+      {"no locks, another editor while written, Yes", true, EDITOR_SAVES, WHILE_WRITTEN,
+       Utils::IDYES, false},
+      {"a disk, another editor while written", false, EDITOR_SAVES, WHILE_WRITTEN, Utils::IDNO,
+       false},
+      {"no locks, written in place while written, No", true, WRITTEN_IN_PLACE, WHILE_WRITTEN,
+       Utils::IDNO, false},
+      {"a disk, written in place while written, No", false, WRITTEN_IN_PLACE, WHILE_WRITTEN,
+       Utils::IDNO, false},
+      {"a disk, written in place while written, Yes", false, WRITTEN_IN_PLACE, WHILE_WRITTEN,
+       Utils::IDYES, false},
+      {"no locks, deleted at the question", true, DELETED, AT_THE_QUESTION, Utils::IDNO, false},
+      {"a disk, deleted at the question", false, DELETED, AT_THE_QUESTION, Utils::IDNO, false},
+      {"no locks, deleted while written", true, DELETED, WHILE_WRITTEN, Utils::IDNO, false},
+      {"a disk, deleted while written", false, DELETED, WHILE_WRITTEN, Utils::IDNO, false},
+      {"no locks, left alone", true, UNTOUCHED, AT_THE_QUESTION, Utils::IDNO, false},
+      {"a disk, left alone", false, UNTOUCHED, AT_THE_QUESTION, Utils::IDNO, false},
+      {"a disk, left alone, chosen through a link", false, UNTOUCHED, AT_THE_QUESTION, Utils::IDNO,
+       true},
+      {"no locks, a file appears while written, No", true, APPEARS, WHILE_WRITTEN, Utils::IDNO,
+       false},
+      {"a disk, a file appears while written, Yes", false, APPEARS, WHILE_WRITTEN, Utils::IDYES,
+       false},
   };
   int Round = 0;
   for (const TRoad& Road : Roads) {
     for (const TCase& Case : Cases) {
       SCOPED_TRACE(std::string(Road.Name) + ": " + Case.Name);
-      const std::string Target =
-          (Case.NoLocks ? Lockless : Files) + "/E" + std::to_string(++Round) + Road.Extension;
-      const std::string Earlier = ReadWholeFile(WriteProject(Target, "earlier"));
+      const std::string Folder = Case.NoLocks ? Lockless : Files;
+      const std::string Target = Folder + "/E" + std::to_string(++Round) + Road.Extension;
+      const std::string Chosen =
+          Case.ThroughALink ? Folder + "/L" + std::to_string(Round) + Road.Extension : Target;
+      if (Case.ThroughALink)
+        fs::create_symlink(fs::path(Target).filename(), Chosen);
+      const bool FreeName = Case.Meanwhile == APPEARS;
+      const std::string Earlier = FreeName ? "" : ReadWholeFile(WriteProject(Target, "earlier"));
       const std::optional<FileUtils::TFileIdentity> AskedOfOther =
           FileUtils::GetFileIdentity(Target);
-      Translation::TTranslationProject Theirs(Temp + "/Theirs" + std::to_string(Round) + ".work",
-                                              "EN");
-      Theirs.SetLabel("theirs");
-      std::unique_ptr<FileUtils::TFile> TheirLock;
-      std::string TheirFile;
-      TAnsweringWhileAsked Answers({Utils::IDYES, Case.Again}, [&] {
-        if (Case.Meanwhile == REPLACED) {
-          EXPECT_TRUE(Glossdesk::SaveTranslationProject(Theirs, Target,
-                                                        Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
-                                                        &TheirLock, AskedOfOther));
-          TheirFile = ReadWholeFile(Target);
-        } else if (Case.Meanwhile == GONE) {
-          fs::remove(Target);
+      const std::string TheirWork = Temp + "/Theirs" + std::to_string(Round) + ".work";
+      std::unique_ptr<TestSupport::TOtherProcess> OtherEditor;
+      // What the other editor or program left at the name.
+      std::string Theirs;
+      const std::function<void()> Meanwhile = [&] {
+        switch (Case.Meanwhile) {
+        case EDITOR_SAVES:
+          Platform::Testing::SetFileCallObserver(nullptr);
+          OtherEditor = std::make_unique<TestSupport::TOtherProcess>(
+              [&] {
+                auto* Project = new Translation::TTranslationProject(TheirWork, "EN");
+                Project->SetLabel("theirs");
+                return Glossdesk::SaveTranslationProject(
+                    *Project, Target, Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
+                    new std::unique_ptr<FileUtils::TFile>, AskedOfOther);
+              },
+              TestSupport::TOtherProcess::CLOSE_INHERITED);
+          if (OtherEditor->BodySucceeded())
+            Theirs = ReadWholeFile(Target);
+          break;
+        case WRITTEN_IN_PLACE: {
+          Theirs = std::string(ReadWholeFile(Target).size(), 'x');
+          const int Fd = open(Target.c_str(), O_WRONLY | O_CLOEXEC);
+          ASSERT_NE(Fd, -1);
+          ASSERT_EQ(pwrite(Fd, Theirs.data(), Theirs.size(), 0),
+                    static_cast<ssize_t>(Theirs.size()));
+          close(Fd);
+          break;
         }
-      });
-      const bool AskedAgain = Case.Meanwhile == REPLACED;
+        case DELETED:
+          ASSERT_EQ(unlink(Target.c_str()), 0);
+          break;
+        case UNTOUCHED:
+          break;
+        case APPEARS:
+          Theirs = "another program's";
+          WriteWholeFile(Target, Theirs);
+          break;
+        }
+      };
+      TAnsweringWhileAsked Answers(FreeName ? std::vector<int>{Case.Again}
+                                            : std::vector<int>{Utils::IDYES, Case.Again},
+                                   Case.When == AT_THE_QUESTION ? Meanwhile : nullptr);
+      if (Case.When == WHILE_WRITTEN) {
+        WrittenTarget = Target;
+        WhileWriting = Meanwhile;
+        Platform::Testing::SetFileCallObserver(ActWhileWriting);
+      }
+      // The other editor's Save As is refused where the command holds the
+      // file; elsewhere it takes the agreed file's place.
+      const bool AskedAgain =
+          Case.Meanwhile == WRITTEN_IN_PLACE || FreeName ||
+          (Case.Meanwhile == EDITOR_SAVES && (Case.NoLocks || Case.When == AT_THE_QUESTION));
       const bool Written = !AskedAgain || Case.Again == Utils::IDYES;
-      Dialogs().Expect(Road.Caption, {Target});
+      Dialogs().Expect(Road.Caption, {Chosen});
       if (!Written)
         Dialogs().ExpectCancel(Road.Caption);
-      const std::string Question = Target + " already exists.\nDo you want to replace it?";
-      std::vector<std::pair<std::string, std::string>> Expected = {{Road.Caption, Question}};
+      const std::string First = Chosen + " already exists.\nDo you want to replace it?";
+      std::vector<std::pair<std::string, std::string>> Expected;
+      if (!FreeName)
+        Expected.emplace_back(Road.Caption, First);
       if (AskedAgain)
-        Expected.emplace_back(Road.Caption, Question);
+        Expected.emplace_back(Road.Caption,
+                              Target + " already exists.\nDo you want to replace it?");
       if (Written && Case.NoLocks && Road.Caption == std::string(Glossdesk::SaveCaption))
         Expected.emplace_back(Road.Caption,
-                              "The file '" + Target +
+                              "The file '" + Chosen +
                                   "' cannot be locked on its file system, so other editors may "
                                   "open and change it while it is open here.");
       Road.Run();
+      Platform::Testing::SetFileCallObserver(nullptr);
+      EXPECT_TRUE(WhileWriting == nullptr) << "the command wrote no new file";
+      WhileWriting = nullptr;
       EXPECT_EQ(Answers.Shown, Expected);
       EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+      if (Case.Meanwhile == EDITOR_SAVES) {
+        ASSERT_NE(OtherEditor, nullptr);
+        EXPECT_EQ(OtherEditor->BodySucceeded(), AskedAgain) << "the other editor saved";
+      }
+      ASSERT_TRUE(fs::exists(Target));
       const std::string Now = ReadWholeFile(Target);
-      EXPECT_EQ(Now == TheirFile, !Written) << "the other editor's file is there";
-      EXPECT_EQ(Now == Earlier, false) << "the earlier file is there";
-      EXPECT_EQ(FilesStartingWith(Case.NoLocks ? Lockless : Files, "."),
-                std::vector<std::string>{});
+      if (Written) {
+        EXPECT_NE(Now, Earlier) << "the earlier file is there";
+        EXPECT_TRUE(Theirs.empty() || Now != Theirs) << "the other's file is there";
+      } else {
+        EXPECT_EQ(Now, Theirs) << "the other's file was replaced";
+      }
+      if (Case.ThroughALink) {
+        EXPECT_TRUE(fs::is_symlink(Chosen));
+      }
+      EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "Platform/ClassLib/Dialogs.h"
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
+#include "Platform/System/FileIdentity.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/ScratchFolder.h"
@@ -121,19 +122,47 @@ TEST_F(FileDialogs, OverwritingAsksAndNoKeepsTheDialogOpen) {
   EXPECT_EQ(Save->GetFileName(), Folder / "a.ctrprj") << "a cancelled dialog keeps its name";
 }
 
-// The dialog tells whether it found a file at the name chosen: the one the
-// user agreed to replace, or a name that was free when the user chose it, a
-// file that appears there afterwards notwithstanding.
+// The dialog tells whether it found a file at the name chosen, and which:
+// the one the user agreed to replace, as it was at the question (at a
+// symbolic link, the file that it leads to, which a save replaces), or a name
+// that was free when the user chose it, a file that appears there afterwards
+// notwithstanding.
 TEST_F(FileDialogs, TheDialogTellsWhetherTheChosenNameHeldAFile) {
-  const std::string Appearing = Folder / "new.ctrprj";
-  Files->Expect("Save Translation Project", {"a"}).Expect("Save Translation Project", {"new"});
-  Boxes->Expect("Save Translation Project", Utils::IDYES);
-  ASSERT_TRUE(Save->Execute());
-  EXPECT_TRUE(Save->GetChosenFileExisted());
-  ASSERT_TRUE(Save->Execute());
-  TestSupport::WriteWholeFile(Appearing, "another program's");
-  EXPECT_FALSE(Save->GetChosenFileExisted());
-  EXPECT_EQ(Save->GetFileName(), Appearing);
+  std::filesystem::create_symlink("a.ctrprj", Folder / "link.ctrprj");
+  std::filesystem::create_symlink("missing.ctrprj", Folder / "nowhere.ctrprj");
+  struct TCase {
+    const char* Typed;
+    // The file that the user agrees to replace, none for a free name.
+    const char* Agreed;
+  };
+  const TCase Cases[] = {
+      {"a", "a.ctrprj"},
+      {"new", nullptr},
+      {"link", "a.ctrprj"},
+      {"nowhere", nullptr}, // a link that leads to no file: the name is free
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Typed);
+    const std::string Chosen = Folder / (std::string(Case.Typed) + ".ctrprj");
+    Files->Expect("Save Translation Project", {Case.Typed});
+    if (Case.Agreed != nullptr)
+      Boxes->Expect("Save Translation Project",
+                    Chosen + " already exists.\nDo you want to replace it?", Utils::IDYES);
+    ASSERT_TRUE(Save->Execute());
+    EXPECT_EQ(Boxes->GetPendingCount(), 0);
+    EXPECT_EQ(Save->GetFileName(), Chosen);
+    // A file that appears at a free name afterwards is none the user chose.
+    if (Case.Agreed == nullptr)
+      TestSupport::WriteWholeFile(Folder / "new.ctrprj", "another program's");
+    EXPECT_EQ(Save->GetChosenFileExisted(), Case.Agreed != nullptr);
+    if (Case.Agreed == nullptr) {
+      EXPECT_FALSE(Save->GetChosenFileIdentity());
+      continue;
+    }
+    Platform::TFileIdentity Agreed;
+    ASSERT_TRUE(Platform::GetFileIdentity(Folder / Case.Agreed, Agreed));
+    EXPECT_EQ(Save->GetChosenFileIdentity(), Agreed);
+  }
 }
 
 TEST_F(FileDialogs, SeveralFilesAreChosenInTheDialogsOrder) {

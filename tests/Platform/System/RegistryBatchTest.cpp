@@ -10,6 +10,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
 #include "tests/Platform/System/RegistryFolder.h"
+#include "tests/support/InPlaceWrite.h"
 
 using Platform::TUserRegistry;
 using TestSupport::ReadWholeFile;
@@ -106,6 +107,31 @@ TEST_F(Registry, ABatchReadsTheFileOnce) {
   TUserRegistry Reader;
   ASSERT_TRUE(Reader.OpenKey(RootSettingsKey + std::string("\\C19"), false));
   EXPECT_EQ(Reader.ReadInteger("Width"), 19);
+}
+
+// Within a batch the file is read again once it is no longer the one read:
+// written in place by hand, at its own size, its modification time put
+// back or not, it is told by its change time.
+TEST_F(Registry, ABatchReadsTheFileAgainWhenItWasWrittenInPlace) {
+  for (const bool PutTimeBack : {false, true}) {
+    SCOPED_TRACE(PutTimeBack ? "its time put back" : "its time as the write left it");
+    TUserRegistry Setup;
+    ASSERT_TRUE(Setup.OpenKey(SettingsKey, true));
+    ASSERT_TRUE(Setup.WriteString("Kept", "aaaa"));
+    Platform::TUserRegistryBatch Batch;
+    TUserRegistry Reader;
+    ASSERT_TRUE(Reader.OpenKey(SettingsKey, false));
+    EXPECT_EQ(Reader.ReadString("Kept"), "aaaa");
+    std::string Text = ReadWholeFile(File());
+    const std::size_t At = Text.find("Kept=str:aaaa");
+    ASSERT_NE(At, std::string::npos) << Text;
+    Text.replace(At, 13, "Kept=str:bbbb");
+    TestSupport::WriteInPlace(File(), Text, PutTimeBack);
+    TUserRegistry Again;
+    ASSERT_TRUE(Again.OpenKey(SettingsKey, false));
+    EXPECT_EQ(Again.ReadString("Kept"), "bbbb");
+    EXPECT_TRUE(Batch.End());
+  }
 }
 
 // Another instance writes while the batch is open (a process of its own,

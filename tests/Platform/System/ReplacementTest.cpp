@@ -17,6 +17,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Replacement.h"
 #include "tests/support/FuseMount.h"
+#include "tests/support/InPlaceWrite.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace Platform;
@@ -300,8 +301,10 @@ TEST_F(PlatformReplacement, AFileThatReplacedTheClaimMeanwhileStays) {
 
 // A caller that agreed to replace a file it could not keep others from
 // replaces that file only, as it was when agreed: another file put in its
-// place meanwhile stays (EEXIST), and so does the agreed one written since;
-// where the agreed file is gone the new one goes where nothing is.
+// place meanwhile stays (EEXIST), and so does the agreed one written since,
+// at its own size too, and whether or not the writer put its modification
+// time back; where the agreed file is gone the new one goes where nothing
+// is.
 TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
   struct TCase {
     const char* Name;
@@ -328,6 +331,10 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
          close(Fd);
        },
        EEXIST, "agreed and more"},
+      {"written in place, same size", [&] { TestSupport::WriteInPlace(Target, "AGREED"); }, EEXIST,
+       "AGREED"},
+      {"written in place, same size, its time put back",
+       [&] { TestSupport::WriteInPlace(Target, "AGREED", true); }, EEXIST, "AGREED"},
       {"gone", [&] { ASSERT_EQ(unlink(Target.c_str()), 0); }, 0, "new"},
   };
   for (const TCase& Case : Cases) {

@@ -58,7 +58,7 @@ public:
 
   // Exports to Path, keeping the failure.
   bool ExportTo(const std::string& Path) {
-    const TSaveResult Exported = ExportLanguageDB(*Project, Path, nullptr);
+    const TSaveResult Exported = ExportLanguageDB(*Project, Path, {});
     Failure = TestSupport::FailureOf(Exported);
     return static_cast<bool>(Exported);
   }

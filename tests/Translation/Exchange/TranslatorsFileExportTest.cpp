@@ -448,7 +448,7 @@ TEST_F(TranslatorsFileExportFailure, FileThatCannotBeMadeLeavesNoFile) {
 TEST_F(TranslatorsFileExportFailure, FileErrorsAreToldAndLeaveNoFile) {
   const std::string Missing = Folder / "missing/t.ctrf";
   const Translation::TSaveFailure Failure =
-      TestSupport::FailureOf(ExportTranslatorsFile("de", *Sample.Project, Missing, nullptr));
+      TestSupport::FailureOf(ExportTranslatorsFile("de", *Sample.Project, Missing, {}));
   EXPECT_FALSE(std::filesystem::exists(Missing));
   EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::FILE_ERROR);
   EXPECT_EQ(Failure.Reason.rfind("Error occured using the file \"" + Missing + "\". ", 0), 0u)
@@ -469,7 +469,7 @@ TEST_F(TranslatorsFileExportFailure, ANewFileDeletedWhileItIsWrittenIsToldWithTh
         unlink(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(Fd)).c_str());
       });
   const Translation::TSaveFailure Failure =
-      TestSupport::FailureOf(ExportTranslatorsFile("de", *Sample.Project, Dest(), nullptr));
+      TestSupport::FailureOf(ExportTranslatorsFile("de", *Sample.Project, Dest(), {}));
   Platform::Testing::SetFileCallObserver(nullptr);
   ASSERT_GT(FdDeletedAtFirstSync, 0) << "nothing was synced";
   EXPECT_EQ(Failure.Kind, Translation::TSaveFailure::FILE_ERROR);
@@ -496,7 +496,7 @@ TEST_F(TranslatorsFileExportFailure, AFailureAtEveryFileCallKeepsTheOldFile) {
       bool Written = false;
       try {
         const Translation::TSaveResult Exported =
-            ExportTranslatorsFile("de", *Sample.Project, Dest(), nullptr);
+            ExportTranslatorsFile("de", *Sample.Project, Dest(), {});
         Written = static_cast<bool>(Exported);
         Failure = TestSupport::FailureOf(Exported);
       } catch (const std::exception& Raised) {

@@ -80,11 +80,11 @@ void TFileReplacement::Sync() {
   }
 }
 
-void TFileReplacement::ReplaceOnly(const TOverwriteHold& Held) {
-  MReplacement->ReplaceOnly(Held.MFd, Held.HeldAs());
+bool TAgreedTarget::Refuses(const TFileError& Reason) const {
+  return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr);
 }
 
-TResult<void> TFileReplacement::Commit(TReplace How, TUnconfirmed Unconfirmed) {
+TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed Unconfirmed) {
   TRACK("TFileReplacement::Commit");
   REQUIRE(!MPath.IsEmpty(), "!MPath.IsEmpty()", "There is no new file.",
           "TFileReplacement::Commit");
@@ -94,8 +94,10 @@ TResult<void> TFileReplacement::Commit(TReplace How, TUnconfirmed Unconfirmed) {
   } catch (const Exceptions::EException& Error) {
     return ReasonOf(Error);
   }
-  if (MReplacement->Place(How == TReplace::ONLY_NEW ? Platform::TPlacement::ONLY_NEW
-                                                    : Platform::TPlacement::REPLACE,
+  if (Agreed.Held != nullptr)
+    MReplacement->ReplaceOnly(Agreed.Held->MFd, Agreed.Held->HeldAs());
+  if (MReplacement->Place(Agreed.How == TReplace::ONLY_NEW ? Platform::TPlacement::ONLY_NEW
+                                                           : Platform::TPlacement::REPLACE,
                           Unconfirmed == TUnconfirmed::ACCEPTED ? Platform::TFolderSync::QUIET
                                                                 : Platform::TFolderSync::REPORTED))
     return TResult<void>::Done();
@@ -119,7 +121,8 @@ TFileName ReplacedFileName(const TFileName& FileName) {
 }
 
 TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
-                                  TLinkAtTarget Link, TNewFileAccess Access) {
+                                  TLinkAtTarget Link, TNewFileAccess Access,
+                                  const TAgreedTarget& Agreed) {
   TRACK("ReplaceFileContents");
   TFileReplacement Replacement(FileName, Link, Access);
   if (TResult<void> Created = Replacement.Create(); !Created)
@@ -132,7 +135,7 @@ TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& 
   } catch (const Exceptions::EException& Error) {
     return ReasonOf(Error);
   }
-  return Replacement.Commit(TReplace::ALWAYS, TUnconfirmed::ACCEPTED);
+  return Replacement.Commit(Agreed, TUnconfirmed::ACCEPTED);
 }
 
 } // namespace FileUtils

@@ -52,6 +52,28 @@ enum class TNewFileAccess {
   OWNER_ONLY,
 };
 
+// What a replacement may take the place of at its target's name, as the user
+// agreed to it: the editor's one operation of replacing a file that the user
+// chose (Glossdesk/Forms/AgreedReplacement.h) looks at the name, holds what
+// it finds there and gives these to the writer of the new file.
+struct TAgreedTarget {
+  // ONLY_NEW where no file stood at the name: one that appears there
+  // meanwhile stays.
+  TReplace How = TReplace::ALWAYS;
+  // Where not null, the hold on the one file that ALWAYS may replace, and
+  // only as it was when the hold took it (TOverwriteHold::HeldAs), as one
+  // look right before the rename finds it: another file found in its place,
+  // or that one written since (its size or times changed), stays; where
+  // nothing is at the name any more, the new file goes there as with
+  // ONLY_NEW. The hold holds its file until Commit.
+  const TOverwriteHold* Held = nullptr;
+
+  // Whether Reason, of a Commit on these terms that failed, is a file at the
+  // target's name that they do not let the replacement take: one for the
+  // user to be asked about.
+  bool Refuses(const TFileError& Reason) const;
+};
+
 // The one replacement of a file, over the platform's one composition of its
 // steps (Platform/System/Replacement.h): a new file that takes the place of
 // Target only once it is complete. It is written under a name of its own
@@ -90,18 +112,12 @@ public:
   // Writes the new file through to the device now, raising EFileError as
   // TFile::Sync does; Commit then does not again.
   void Sync();
-  // Where Held holds Target without keeping others from it
-  // (TOverwriteHeld::UNENFORCED): Commit with ALWAYS replaces only that file,
-  // as it was when held. Another file found in its place, or that one
-  // written since, fails Commit with a reason that AlreadyExists, and stays;
-  // where none is, the new file goes there as with ONLY_NEW. Held must hold
-  // its file until Commit.
-  void ReplaceOnly(const TOverwriteHold& Held);
-  // Puts the new file in Target's place as the class says. The reason when
-  // that fails: the new file is then removed, or, where it took Target's
-  // place (Replaced) and only the folder could not be written through, stays
-  // there and may not survive a power cut.
-  TResult<void> Commit(TReplace How = TReplace::ALWAYS,
+  // Puts the new file in Target's place as the class says, on the terms of
+  // Agreed. The reason when that fails (a file that Agreed does not let it
+  // take: Agreed.Refuses it): the new file is then removed, or, where it
+  // took Target's place (Replaced) and only the folder could not be written
+  // through, stays there and may not survive a power cut.
+  TResult<void> Commit(const TAgreedTarget& Agreed = {},
                        TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
   // Whether the new file took Target's place (also when Commit then failed).
   bool Replaced() const;
@@ -126,11 +142,12 @@ private:
 TFileName ReplacedFileName(const TFileName& FileName);
 
 // Replaces the contents of FileName as a whole with Contents, through a
-// TFileReplacement. The reason when that fails; a replacement that the
-// system did not confirm on the disk counts as written
-// (TUnconfirmed::ACCEPTED).
+// TFileReplacement committed on the terms of Agreed. The reason when that
+// fails; a replacement that the system did not confirm on the disk counts as
+// written (TUnconfirmed::ACCEPTED).
 TResult<void> ReplaceFileContents(const TFileName& FileName, const std::string& Contents,
                                   TLinkAtTarget Link = TLinkAtTarget::FOLLOW,
-                                  TNewFileAccess Access = TNewFileAccess::AS_TARGET);
+                                  TNewFileAccess Access = TNewFileAccess::AS_TARGET,
+                                  const TAgreedTarget& Agreed = {});
 
 } // namespace FileUtils

@@ -37,8 +37,9 @@ enum class TOverwriteHeld {
   // Alone: no other holder gets in until Release.
   ALONE,
   // Open, but its file system takes no locks, so that nobody is kept out
-  // and another holder's lock cannot be seen: a replacement of the file
-  // replaces only this one (TFileReplacement::ReplaceOnly).
+  // and another holder's lock cannot be seen. (Either way a replacement
+  // given the hold replaces only the file held, as it was when held:
+  // TAgreedTarget.)
   UNENFORCED,
 };
 
@@ -50,8 +51,8 @@ class TOverwriteHold : public TFileHold {
 public:
   // Holds FileName, letting go of what was held before.
   TOverwriteHeld Hold(const TFileName& FileName);
-  // The file held as it was when it was taken: a replacement that
-  // ReplaceOnly it replaces it only as it was then.
+  // The file held as it was when it was taken: a replacement given the hold
+  // (TAgreedTarget::Held) replaces it only as it was then.
   const TFileIdentity& HeldAs() const { return MHeldAs; }
 
 private:

@@ -28,4 +28,27 @@ Translation::TSaveFailure UnconfirmedReplacement(const std::string& FileName,
   return Failure;
 }
 
+Translation::TSaveResult CommitReplacement(FileUtils::TFileReplacement& Replacement,
+                                           const FileUtils::TFileName& Dest,
+                                           const FileUtils::TAgreedTarget& Agreed) {
+  const FileUtils::TResult<void> Committed = Replacement.Commit(Agreed);
+  if (Committed)
+    return Translation::TSaveResult::Done();
+  const FileUtils::TFileError& Reason = Committed.Reason();
+  // Not a failure like the others, a full disk included: the file there is
+  // the new one, which the user is to know.
+  if (Replacement.Replaced())
+    return UnconfirmedReplacement(Dest.GetFileName(), Reason);
+  // Another program's file took the name, or the agreed file's place, or
+  // the agreed one was written meanwhile: it is not ours to replace unasked.
+  if (Agreed.Refuses(Reason))
+    return Translation::TSaveFailure{Translation::TSaveFailure::TARGET_APPEARED,
+                                     "The file \"" + Dest.GetFileName() + "\" already exists.",
+                                     Reason};
+  Translation::TSaveFailure Failure =
+      FileFailure(Reason, "Could not replace the file \"" + Dest.GetFileName() + "\".");
+  Failure.Reason = Replacement.Named(Failure.Reason);
+  return Failure;
+}
+
 } // namespace TranslationImpl

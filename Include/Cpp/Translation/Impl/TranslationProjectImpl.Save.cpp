@@ -378,8 +378,7 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // the header from memory, so it never carries the mark.
 Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
                                                        std::unique_ptr<FileUtils::TFile>* Holder,
-                                                       Translation::TCopyTarget Target,
-                                                       const FileUtils::TOverwriteHold* Replacing) {
+                                                       const FileUtils::TAgreedTarget& Agreed) {
   static constexpr char Function[] = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
@@ -399,7 +398,7 @@ Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileNam
   // succeeded has settled the header itself.
   SettleHeader().Ignore();
   if (Copied)
-    Copied = CommitCopy(Replacement, FileName, Target, Replacing);
+    Copied = CommitReplacement(Replacement, FileName, Agreed);
   // Held from before the rename, the new file goes to the caller's hold, so
   // that nobody finds the user's file free at any moment.
   if (Holder != nullptr && Replacement.Replaced())
@@ -507,31 +506,6 @@ FileUtils::TResult<void> TTranslationProjectImpl::CopyWithCheckSum(FileUtils::TF
     throw;
   }
   return Copy.Write(0, Header, ProjectHeader::SIZE);
-}
-
-Translation::TSaveResult TTranslationProjectImpl::CommitCopy(
-    FileUtils::TFileReplacement& Replacement, const FileUtils::TFileName& FileName,
-    Translation::TCopyTarget Target, const FileUtils::TOverwriteHold* Replacing) {
-  const bool New = Target == Translation::TCopyTarget::NEW;
-  if (Replacing != nullptr)
-    Replacement.ReplaceOnly(*Replacing);
-  const FileUtils::TResult<void> Committed =
-      Replacement.Commit(New ? FileUtils::TReplace::ONLY_NEW : FileUtils::TReplace::ALWAYS);
-  if (Committed)
-    return Translation::TSaveResult::Done();
-  const FileUtils::TFileError& Reason = Committed.Reason();
-  // Not a failure like the others, a full disk included: the file there is
-  // the new one, which the user is to know.
-  if (Replacement.Replaced())
-    return UnconfirmedReplacement(FileName.GetFileName(), Reason);
-  if ((New || Replacing != nullptr) && Reason.AlreadyExists()) {
-    // Another program's file took the name, or the agreed file's place,
-    // meanwhile: it is not ours to replace unasked.
-    return Translation::TSaveFailure{Translation::TSaveFailure::TARGET_APPEARED,
-                                     "The file \"" + FileName.GetFileName() + "\" already exists.",
-                                     Reason};
-  }
-  return FileFailure(Reason, "Could not replace the file \"" + FileName.GetFileName() + "\".");
 }
 
 // ---------------------------------------------------------------------------

@@ -338,11 +338,10 @@ public:
   void ClearModified();
   void CreateCheckSum();
   // Holder, when given, receives the new file, held without sharing, once it
-  // has taken FileName's place. Replacing: as the facade's Copy says.
+  // has taken FileName's place. Agreed: as the facade's Copy says.
   Translation::TSaveResult Copy(const FileUtils::TFileName& FileName,
                                 std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
-                                Translation::TCopyTarget Target = Translation::TCopyTarget::REPLACE,
-                                const FileUtils::TOverwriteHold* Replacing = nullptr);
+                                const FileUtils::TAgreedTarget& Agreed = {});
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
@@ -408,15 +407,12 @@ private:
   // The pieces of Copy: the save with its INVALID mark held (the header
   // settled when it fails); the copy with its checksum into the new file,
   // synced, whose CopyWithCheckSum gives a failed write and raises on an
-  // exception; and the new file put in FileName's place.
+  // exception. (The new file is put in FileName's place by
+  // CommitReplacement, SaveFailures.h.)
   Translation::TSaveResult SaveForCopy();
   Translation::TSaveResult WriteCopy(FileUtils::TFileReplacement& Replacement,
                                      const FileUtils::TFileName& FileName);
   FileUtils::TResult<void> CopyWithCheckSum(FileUtils::TFile& Copy);
-  Translation::TSaveResult CommitCopy(FileUtils::TFileReplacement& Replacement,
-                                      const FileUtils::TFileName& FileName,
-                                      Translation::TCopyTarget Target,
-                                      const FileUtils::TOverwriteHold* Replacing);
   // A file found damaged keeps its INVALID mark, in memory as in the file.
   void MarkDamaged();
   // Whatever else happens, the work file's header is left as memory says it.

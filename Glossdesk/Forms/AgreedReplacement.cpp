@@ -1,0 +1,209 @@
+// The one operation of replacing a file that the user chose: the look at the
+// name, the hold, the terms given to the writer and the question asked anew.
+#include "Glossdesk/Forms/AgreedReplacement.h"
+
+#include <exception>
+
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
+#include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/ClassLib/Dialogs.h"
+
+namespace Glossdesk {
+
+namespace {
+
+// How one attempt ended.
+enum class TAttempt {
+  WRITTEN,
+  FAILED,
+  // The file at the name cannot be held: told.
+  REFUSED,
+  // Not the file that the user agreed to replace, as it was then.
+  OTHER_FILE,
+};
+
+bool SameFile(const std::optional<FileUtils::TFileIdentity>& Found,
+              const FileUtils::TFileIdentity& File) {
+  return Found && Found->Device == File.Device && Found->Inode == File.Inode;
+}
+
+// A read-only file at the name made writable for a command, and read-only
+// again where the command does not replace it, as long as it is that file
+// (another program's file found there instead stays as it is).
+class TWritableForNow {
+public:
+  explicit TWritableForNow(const FileUtils::TFileName& FileName) : MFileName(FileName) {}
+  ~TWritableForNow() {
+    if (MMade && !MKept && SameFile(FileUtils::GetFileIdentity(MFileName), *MMade))
+      FileUtils::SetFileReadOnly(MFileName, true);
+  }
+  TWritableForNow(const TWritableForNow&) = delete;
+  TWritableForNow& operator=(const TWritableForNow&) = delete;
+
+  // Whether the file at the name is read-only (false where none is).
+  bool IsReadOnly() const {
+    try {
+      return FileUtils::IsFileReadOnly(MFileName);
+    } catch (const std::exception&) {
+      // Gone since the look: nothing to make writable.
+      return false;
+    }
+  }
+  // Makes the file writable; the file as that left it, or none where it
+  // could not.
+  std::optional<FileUtils::TFileIdentity> Make() {
+    if (!FileUtils::SetFileReadOnly(MFileName, false))
+      return std::nullopt;
+    MMade = FileUtils::GetFileIdentity(MFileName);
+    return MMade;
+  }
+  // The command replaced the file: nothing to put back.
+  void Keep() { MKept = true; }
+
+private:
+  FileUtils::TFileName MFileName;
+  std::optional<FileUtils::TFileIdentity> MMade;
+  bool MKept = false;
+};
+
+// Whether the file at FileName is the one that the user agreed to replace,
+// as it was at the question (Agreed); where Hold holds the file at the name,
+// as it was when held: what came after that is the last look's to find.
+bool IsAgreedFile(const FileUtils::TFileName& FileName, const FileUtils::TFileIdentity& Agreed,
+                  const FileUtils::TOverwriteHold& Hold) {
+  if (Hold.Holds(FileName))
+    return Hold.HeldAs() == Agreed;
+  return FileUtils::GetFileIdentity(FileName) == Agreed;
+}
+
+// One attempt of ReplaceAgreedFile: the look at the name, the hold, the
+// terms, the writing.
+TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& Chosen,
+                     const TReplacingCommand& Command) {
+  // From this look on, until the new file, held from before its rename,
+  // stands in its place, the file at the name is held: else another editor
+  // could open it meanwhile and later save its own project over this one.
+  // The new file replaces the old one by a rename, which asks only the
+  // folder: the old file's own permission is asked by the hold.
+  FileUtils::TOverwriteHold Hold;
+  TWritableForNow Writable(FileName);
+  FileUtils::TAgreedTarget Terms;
+  // A name that the dialog found free is taken only while it stays free: a
+  // file there now is not the one the user chose.
+  if (Chosen.Target == TSaveTarget::FREE_NAME || !FileUtils::FileExists(FileName)) {
+    Terms.How = FileUtils::TReplace::ONLY_NEW;
+  } else if (Chosen.Target == TSaveTarget::LOCKED_OWN_FILE) {
+    // The window's own lock is no reason against saving over its file.
+    if (!FileUtils::MayWriteFile(FileName)) {
+      Command.TellRefused();
+      return TAttempt::REFUSED;
+    }
+  } else {
+    std::optional<FileUtils::TFileIdentity> Agreed = Chosen.Agreed;
+    if (Command.MakesReadOnlyWritable && Writable.IsReadOnly()) {
+      // The command's own change of the file's mode is none that the user
+      // did not agree to: the agreement goes over to the file as the change
+      // leaves it, once that was the agreed one.
+      if (Agreed && FileUtils::GetFileIdentity(FileName) != Agreed)
+        return TAttempt::OTHER_FILE;
+      if (const std::optional<FileUtils::TFileIdentity> Made = Writable.Make(); Made && Agreed)
+        Agreed = Made;
+    }
+    const bool Held = Hold.Hold(FileName) != FileUtils::TOverwriteHeld::NOT;
+    const bool Exists = FileUtils::FileExists(FileName);
+    // The user's Yes was about the file there at the question, as it was
+    // then.
+    if (Agreed && Exists && !IsAgreedFile(FileName, *Agreed, Hold))
+      return TAttempt::OTHER_FILE;
+    if (Held) {
+      // Replaced only as it is now, whether the hold keeps others out or
+      // not: a program that takes no locks may write it or put another file
+      // in its place at any moment.
+      Terms.Held = &Hold;
+    } else if (!Exists) {
+      // Gone since the look: the name is free.
+      Terms.How = FileUtils::TReplace::ONLY_NEW;
+    } else {
+      Command.TellRefused();
+      return TAttempt::REFUSED;
+    }
+  }
+  switch (Command.Write(Terms)) {
+  case TWriteAttempt::WRITTEN:
+    Writable.Keep();
+    return TAttempt::WRITTEN;
+  case TWriteAttempt::FAILED:
+    return TAttempt::FAILED;
+  case TWriteAttempt::OTHER_FILE:
+    break;
+  }
+  return TAttempt::OTHER_FILE;
+}
+
+// What the user said of a file found at a name after another question.
+enum class TReplaceAnswer {
+  // Replace it: Agreed is that file.
+  REPLACE,
+  // Keep it.
+  KEEP,
+  // No file is there any more: nothing was asked.
+  GONE,
+};
+
+// Asks under Caption, as the save dialogs ask of a file they find, whether
+// to replace the file now at FileName, where the one that an earlier answer
+// was about is no longer: Agreed receives the file asked about, taken before
+// the question.
+TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std::string& Caption,
+                                 std::optional<FileUtils::TFileIdentity>& Agreed) {
+  Agreed = FileUtils::GetFileIdentity(FileName);
+  if (!Agreed)
+    return TReplaceAnswer::GONE;
+  if (Utils::ApplicationMessageBox(
+          FileName.GetFileName() + " already exists.\nDo you want to replace it?", Caption,
+          Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) == Utils::IDYES)
+    return TReplaceAnswer::REPLACE;
+  Agreed.reset();
+  return TReplaceAnswer::KEEP;
+}
+
+} // namespace
+
+TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog) {
+  const std::optional<FileUtils::TFileIdentity>& Agreed = Dialog.GetChosenFileIdentity();
+  return {Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME, Agreed};
+}
+
+TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
+                                 const TReplacingCommand& Command) {
+  TRACK("ReplaceAgreedFile", FileName.GetFileName());
+  for (;;) {
+    switch (ReplaceOnce(FileName, Chosen, Command)) {
+    case TAttempt::WRITTEN:
+      return TReplaceResult::WRITTEN;
+    case TAttempt::FAILED:
+      return TReplaceResult::FAILED;
+    case TAttempt::REFUSED:
+      return TReplaceResult::NOT_REPLACED;
+    case TAttempt::OTHER_FILE:
+      // Another program put a file there, or in the agreed one's place, or
+      // wrote the agreed one, while the command looked or wrote: the user is
+      // asked again about the file there now, as the file dialog asks of a
+      // file it finds. Where it went meanwhile, the name is free.
+      switch (AskAgainToReplace(FileName, Command.Caption, Chosen.Agreed)) {
+      case TReplaceAnswer::REPLACE:
+        Chosen.Target = TSaveTarget::AGREED_REPLACEMENT;
+        break;
+      case TReplaceAnswer::KEEP:
+        return TReplaceResult::NOT_REPLACED;
+      case TReplaceAnswer::GONE:
+        Chosen.Target = TSaveTarget::FREE_NAME;
+        break;
+      }
+      break;
+    }
+  }
+}
+
+} // namespace Glossdesk

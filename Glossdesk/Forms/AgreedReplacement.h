@@ -1,0 +1,105 @@
+#pragma once
+
+// The one way a command replaces a file that the user chose in a save dialog
+// (Save As, Save, every export): what the user agreed to at the name is
+// held from the command's first look until the new file stands in its
+// place, the new file takes the name only on those terms at one last look
+// right before the rename, and a file found there that the user did not
+// agree to replace is asked about anew under the command's caption.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
+
+namespace ClassLib {
+class TOpenDialog;
+}
+
+namespace Glossdesk {
+
+// What a command may do with a file at the name it writes, as the user chose
+// it.
+enum class TSaveTarget {
+  // The project's own file, which this window's lock holds (no other program
+  // does): replaced where it is, made anew where it is gone.
+  LOCKED_OWN_FILE,
+  // A file that the user agreed to replace: the project's own, which the
+  // window holds no lock on, or one that the save dialog found there. It is
+  // held from the command's look at it until the new file stands in its
+  // place; where it is gone, the new file is made as at a FREE_NAME. Where
+  // the command is given the file as it was at the question, only that one,
+  // unchanged, is replaced: another file at the name, or that one written
+  // since, brings the question anew. Without it, the file held is replaced
+  // only as it was when held.
+  AGREED_REPLACEMENT,
+  // A name where the save dialog found no file: the new file is placed there
+  // only as a new file, and one that appeared there meanwhile brings the
+  // question whether to replace it.
+  FREE_NAME,
+};
+
+// The name a command writes as the user chose it.
+struct TChosenTarget {
+  TSaveTarget Target = TSaveTarget::AGREED_REPLACEMENT;
+  // With AGREED_REPLACEMENT, the file that the user agreed to replace, taken
+  // before the question (ClassLib::TOpenDialog::GetChosenFileIdentity).
+  std::optional<FileUtils::TFileIdentity> Agreed;
+};
+
+// What Dialog found at the name it gave: the file the user agreed to
+// replace, or a free name.
+TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog);
+
+// How a command's writing of its new file ended.
+enum class TWriteAttempt {
+  WRITTEN,
+  // Told by the command.
+  FAILED,
+  // The new file did not take the name: the file there is none that the
+  // terms let it replace (TAgreedTarget::Refuses).
+  OTHER_FILE,
+};
+
+// How a command replaces a user's file.
+struct TReplacingCommand {
+  // The caption of the question asked anew.
+  std::string Caption;
+  // A read-only file is made writable first, as deleting it would have
+  // done, and read-only again where the command does not replace it;
+  // otherwise it is refused as one that cannot be held.
+  bool MakesReadOnlyWritable = false;
+  // Tells the user that the file at the name cannot be held (another
+  // program holds it, or it may not be written).
+  std::function<void()> TellRefused;
+  // Writes the new file and commits it on the terms given; tells its own
+  // failures.
+  std::function<TWriteAttempt(const FileUtils::TAgreedTarget& Terms)> Write;
+};
+
+// How the replacement of a user's file ended.
+enum class TReplaceResult {
+  WRITTEN,
+  // The file at the name is held by another program (told), or the user
+  // would not replace the file found there when asked anew.
+  NOT_REPLACED,
+  // Told; nothing new stays, an earlier file is as it was.
+  FAILED,
+};
+
+// Writes FileName through Command as Chosen allows: the one operation of
+// every command that replaces a file the user chose. Each attempt looks at
+// the name, holds the file found there and writes the new file on terms
+// that let it replace only that file, as it was when held (only a new file
+// where none was). Where the file there is not the one the user agreed to,
+// at the first look or at the last one before the rename, the user is asked
+// under Command.Caption whether to replace the file there now: Yes writes
+// again over that one, No keeps it; where no file is there any more, the new
+// file goes there as at a free name.
+TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
+                                 const TReplacingCommand& Command);
+
+} // namespace Glossdesk
