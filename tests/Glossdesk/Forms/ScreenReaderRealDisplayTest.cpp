@@ -167,16 +167,21 @@ protected:
           Focused.insert(Focused.begin(), Window);
         for (const TAccessibleObject& Object : Focused) {
           Any = true;
-          Said += " " + Reader.RoleName(Object) + " \"" + Reader.Name(Object) + "\" (" +
-                  Object.Path.toStdString() + ") in " + Reader.RoleName(Window) + " \"" +
-                  Reader.Name(Window) + "\";";
+          // Appended piece by piece: GCC's Release build takes a chain of
+          // + on strings for an overflow.
+          Said.append(" ").append(Reader.RoleName(Object)).append(" \"");
+          Said.append(Reader.Name(Object)).append("\" (").append(Object.Path.toStdString());
+          Said.append(") in ").append(Reader.RoleName(Window)).append(" \"");
+          Said.append(Reader.Name(Window)).append("\";");
         }
       }
     if (!Any)
       Said += " nothing;";
     const auto [Window, Title] = Focus();
-    return Said + " the X server gives the keys to " +
-           (Window.empty() ? std::string("no window") : "window " + Window + " \"" + Title + "\"");
+    Said.append(" the X server gives the keys to ");
+    if (Window.empty())
+      return Said.append("no window");
+    return Said.append("window ").append(Window).append(" \"").append(Title).append("\"");
   }
 
   // Whether Object (What, for the message) has the keyboard, or has it no
