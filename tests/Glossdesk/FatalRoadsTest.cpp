@@ -40,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using TestSupport::CheckedCRLFToLF;
+using TestSupport::NamesIn;
 using TestSupport::ReadWholeFile;
 using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
@@ -112,15 +113,6 @@ TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const st
   if (Run.ParamsPath.empty())
     Run.ParamsPath = ReportFolder(DataHome) + "/" + ToldName(NameMarker);
   return Run;
-}
-
-// The names in Folder, its hidden ones too, in order.
-std::vector<std::string> NamesIn(const std::string& Folder) {
-  std::vector<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
-    Names.push_back(Entry.path().filename().string());
-  std::sort(Names.begin(), Names.end());
-  return Names;
 }
 
 // The reports in Folder: its files named as a program names its own report.

@@ -166,50 +166,36 @@ __attribute__((visibility("default"))) pid_t _Fork() {
   return Child;
 }
 
+// The permissions that an open which makes a file takes after its flags.
+#define TAKE_PERMISSIONS(Flags, Permissions)                                                       \
+  mode_t Permissions = 0;                                                                          \
+  if (((Flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                    \
+    va_list Arguments;                                                                             \
+    va_start(Arguments, Flags);                                                                    \
+    Permissions = static_cast<mode_t>(va_arg(Arguments, int));                                     \
+    va_end(Arguments);                                                                             \
+  }
+
 // The calls that make a file: the real call, then the strike.
 __attribute__((visibility("default"))) int openat(int Base, const char* Path, int Flags, ...) {
-  mode_t Permissions = 0;
-  if ((Flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list Arguments;
-    va_start(Arguments, Flags);
-    Permissions = static_cast<mode_t>(va_arg(Arguments, int));
-    va_end(Arguments);
-  }
+  TAKE_PERMISSIONS(Flags, Permissions);
   const int File = static_cast<int>(syscall(SYS_openat, Base, Path, Flags, Permissions));
   AfterCreate(File, Flags);
   return File;
 }
 
 __attribute__((visibility("default"))) int openat64(int Base, const char* Path, int Flags, ...) {
-  mode_t Permissions = 0;
-  if ((Flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list Arguments;
-    va_start(Arguments, Flags);
-    Permissions = static_cast<mode_t>(va_arg(Arguments, int));
-    va_end(Arguments);
-  }
+  TAKE_PERMISSIONS(Flags, Permissions);
   return openat(Base, Path, Flags, Permissions);
 }
 
 __attribute__((visibility("default"))) int open(const char* Path, int Flags, ...) {
-  mode_t Permissions = 0;
-  if ((Flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list Arguments;
-    va_start(Arguments, Flags);
-    Permissions = static_cast<mode_t>(va_arg(Arguments, int));
-    va_end(Arguments);
-  }
+  TAKE_PERMISSIONS(Flags, Permissions);
   return openat(AT_FDCWD, Path, Flags, Permissions);
 }
 
 __attribute__((visibility("default"))) int open64(const char* Path, int Flags, ...) {
-  mode_t Permissions = 0;
-  if ((Flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list Arguments;
-    va_start(Arguments, Flags);
-    Permissions = static_cast<mode_t>(va_arg(Arguments, int));
-    va_end(Arguments);
-  }
+  TAKE_PERMISSIONS(Flags, Permissions);
   return openat(AT_FDCWD, Path, Flags, Permissions);
 }
 

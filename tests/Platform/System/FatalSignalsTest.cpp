@@ -72,16 +72,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using TestSupport::NamesIn;
 using TestSupport::ReadWholeFile;
-
-// The names in Folder, its hidden ones too, in order.
-std::vector<std::string> NamesIn(const std::string& Folder) {
-  std::vector<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
-    Names.push_back(Entry.path().filename().string());
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
 
 } // namespace
 
