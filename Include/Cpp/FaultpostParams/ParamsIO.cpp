@@ -335,8 +335,12 @@ std::string CutNote(std::size_t LeftOut) {
 TMiddleCut FindMiddleCut(std::string_view Text, std::size_t Limit) {
   if (Text.size() <= Limit)
     return {Text.size(), Text.size()};
-  // The line is never longer than with the whole text left out.
-  const std::size_t Line = 1 + CutNote(Text.size()).size();
+  // The line is never longer than with the whole text left out. Counted,
+  // not made: the report of a crash cuts so too.
+  std::size_t Digits = 1;
+  for (std::size_t Size = Text.size(); Size >= 10; Size /= 10)
+    ++Digits;
+  const std::size_t Line = 1 + std::string_view("[...  bytes left out ...]\n").size() + Digits;
   const std::size_t Keep = Limit > Line ? Limit - Line : 0;
   const auto Continues = [&](std::size_t At) {
     return At < Text.size() && (static_cast<unsigned char>(Text[At]) & 0xC0) == 0x80;

@@ -156,7 +156,7 @@ std::string CannotWriteText(const std::string& File);
 std::string CutInTheMiddle(std::string_view Text, std::size_t Limit);
 // Where CutInTheMiddle cuts Text to Limit: Text[0, Head) stays, and
 // Text[Tail, end); Head == Tail where Text is within Limit (both are then
-// its size).
+// its size). Allocates nothing.
 struct TMiddleCut {
   std::size_t Head = 0;
   std::size_t Tail = 0;

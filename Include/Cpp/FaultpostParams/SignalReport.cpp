@@ -102,6 +102,8 @@ struct TPrepared {
   // so are those of Variable, which hands the name to the reporter.
   std::string FileName;
   std::string Variable;
+  // Where the random digits begin, counted from the end of either.
+  std::size_t RandomFromEnd = 0;
   // The file's text before the trace, before the message, before the memory
   // status and after it.
   std::string Pieces[4];
@@ -450,10 +452,7 @@ bool DrawNameAnew(TPrepared& Report) {
   std::uint64_t Random = 0;
   if (!Platform::DrawRandomAtFatalSignal(Random))
     return false;
-  const std::size_t Tail =
-      Faultpost::DefaultParamsFileName.GetExtension().size() + 1 + Faultpost::OwnNameRandomDigits;
-  if (Report.FileName.size() < Tail || Report.Variable.size() < Tail)
-    return false;
+  const std::size_t Tail = Report.RandomFromEnd;
   Faultpost::PutOwnNameRandomDigits(Random, Report.FileName.data() + Report.FileName.size() - Tail);
   Faultpost::PutOwnNameRandomDigits(Random, Report.Variable.data() + Report.Variable.size() - Tail);
   return true;
@@ -590,6 +589,7 @@ void Prepare(const Faultpost::TProgramInfo& ProgramInfo, TPrepared& Report) {
   Report.FileName = Place.FileName.GetFileName();
   Report.Variable =
       std::string(Faultpost::ParamsFileVariable) + "=" + Place.FileName.GetNameWithExtension();
+  Report.RandomFromEnd = Place.FileName.GetExtension().size() + 1 + Faultpost::OwnNameRandomDigits;
 }
 
 } // namespace
