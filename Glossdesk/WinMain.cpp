@@ -1,8 +1,7 @@
 // The translation editor. Exit codes: 0 after a normal run, 1 when the
 // desktop is too small, 2 when no display is available, 3 after a fatal
 // error (reported through the reporter program).
-#include <cstdlib>
-#include <exception>
+#include <typeinfo>
 
 #include "Glossdesk/Include/Cpp/Main.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
@@ -21,16 +20,11 @@ int main(int argc, char** argv) {
     return Glossdesk::RunEditor(argc, argv);
   } catch (const ClassLib::Exception& E) {
     TRACK("WinMain");
-    ReportFatalVCLException(E, Glossdesk::GetProgramInfo());
-  } catch (const Exceptions::EException&) {
-    TRACK("WinMain");
-    ReportFatalException(Exceptions::GetLastExceptionInfo(), Glossdesk::GetProgramInfo());
-  } catch (const std::exception& E) {
-    TRACK("WinMain");
-    ReportFatalError(E.what(), Glossdesk::GetProgramInfo());
+    EndWithFatalReport(
+        [&] { return ComposeVCLExceptionText(E.what(), Faultpost::GetTypeName(typeid(E))); },
+        &Glossdesk::GetProgramInfo);
   } catch (...) {
     TRACK("WinMain");
-    ReportFatalError("Unknown error.", Glossdesk::GetProgramInfo());
+    EndWithCaughtException();
   }
-  std::exit(Glossdesk::ExitFatalError);
 }

@@ -196,12 +196,9 @@ void TMainForm::AboutActionExecute(TObject* /*Sender*/) {
 
 void TMainForm::ApplicationEventsException(TObject* /*Sender*/, Exception& E) {
   TRACK("TMainForm::ApplicationEventsException");
-  try {
-    ReportFatalVCLException(E, GetProgramInfo());
-  } catch (...) {
-    // A report that cannot be written still ends the program the same way.
-  }
-  std::exit(3);
+  EndWithFatalReport(
+      [&] { return ComposeVCLExceptionText(E.what(), Faultpost::GetTypeName(typeid(E))); },
+      &GetProgramInfo);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,18 +1,20 @@
 #include "Platform/System/FatalSignals.h"
-#include "Platform/System/FatalSignals_p.h"
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -62,52 +64,177 @@ std::size_t CodePartCount = 0;
 std::atomic<TFatalSignalReport> Report{nullptr};
 std::atomic<int> ExitCode{3};
 // The thread that reports a fatal signal, or that took another fatal road;
-// 0 while none has.
+// 0 while none has. The process it belongs to.
 std::atomic<pid_t> Reporter{0};
-std::atomic<bool> WatchdogArmed{false};
+std::atomic<pid_t> ReportProcess{0};
 // While the report runs; its end is told by the one that takes it away.
 std::atomic<bool> ReportRunning{false};
+// The thread that ends the report and the process; 0 until one does.
+// Nothing else of the report is done meanwhile.
+std::atomic<pid_t> Ender{0};
 // The report's file stands in its place: the report was made.
 std::atomic<bool> FilePlaced{false};
-// The lines that tell how a report was ended: before its file was in
-// place, and after (the reporter's start broke off).
-std::atomic<const char*> CrashedLine{nullptr};
-std::atomic<const char*> TimedOutLine{nullptr};
-std::atomic<const char*> StartCrashedLine{nullptr};
-std::atomic<const char*> StartTimedOutLine{nullptr};
+// The step of the report after its file is in place, which the watch names
+// where it does not end.
+enum class TStep { Making, SyncingFolder, Starting };
+std::atomic<TStep> Step{TStep::Making};
+// The lines that tell how a report was ended.
+std::atomic<const TFatalReportEndLines*> EndLines{nullptr};
 
 // The new file of the report while it is made, to be removed should the
-// report end before it is in place.
+// report end before it is in place; where it was put.
 char NewFile[PATH_MAX + 1];
-char NewFileTarget[PATH_MAX + 1];
+char PlacedFile[PATH_MAX + 1];
 std::atomic<bool> MakingFile{false};
+// The child of the reporter's start until it runs the reporter or ends.
+std::atomic<pid_t> StartingChild{0};
 
 void RemoveUnfinishedFile() {
   if (MakingFile.exchange(false))
     unlink(NewFile);
 }
 
+// ---- The watch --------------------------------------------------------------
+
+// Nanoseconds of the monotonic clock.
+std::int64_t Now() {
+  timespec Time{};
+  clock_gettime(CLOCK_MONOTONIC, &Time);
+  return std::int64_t(Time.tv_sec) * 1000000000 + Time.tv_nsec;
+}
+
+constexpr std::int64_t Seconds(unsigned Count) {
+  return std::int64_t(Count) * 1000000000;
+}
+
+// The process whose thread watches (a child made by fork has none), and the
+// pipe by which a report wakes it.
+std::atomic<pid_t> WatchProcess{0};
+int WatchPipe[2] = {-1, -1};
+std::atomic<bool> WatchArmed{false};
+// When the report began, and when a step of it (or of the way out after
+// it) last ended.
+std::atomic<std::int64_t> ReportBegan{0};
+std::atomic<std::int64_t> LastProgress{0};
+
+// Where another thread ends the report, the calling thread does nothing
+// more of it: that thread ends the process.
+void HoldWhileEnding() {
+  const pid_t Ending = Ender.load();
+  if (Ending != 0 && Ending != gettid())
+    for (;;)
+      pause();
+}
+
+void MarkProgress() {
+  LastProgress = Now();
+  HoldWhileEnding();
+}
+
 // How a report came to its end.
 enum class TEnd {
   Own,      // it returned, or it had ended before
   Crashed,  // a fatal signal inside it
-  TimedOut, // its time ran out
+  Stalled,  // a step of it did not end in time
+  Overtime, // the whole of it did not end in time
 };
 
-// The end of the process after a report: what the report left unfinished
-// goes, and where the report was ended while it ran, its line tells so.
-[[noreturn]] void EndUnfinished(TEnd End = TEnd::Own) {
-  RemoveUnfinishedFile();
-  const bool Ended = ReportRunning.exchange(false);
-  if (End != TEnd::Own && Ended) {
-    const bool Crashed = End == TEnd::Crashed;
-    const std::atomic<const char*>& Line = FilePlaced
-                                               ? (Crashed ? StartCrashedLine : StartTimedOutLine)
-                                               : (Crashed ? CrashedLine : TimedOutLine);
-    if (const char* Text = Line.load())
-      WriteFileAtFatalSignal(2, Text, std::strlen(Text));
+void Tell(const char* Line) {
+  if (Line != nullptr)
+    WriteFileAtFatalSignal(2, Line, std::strlen(Line));
+}
+
+void Tell(const TLineAroundFile& Line) {
+  if (Line.Before == nullptr)
+    return;
+  Tell(Line.Before);
+  Tell(PlacedFile);
+  Tell(Line.After);
+}
+
+// The line of a report that End ended while it ran.
+void TellEnd(TEnd End) {
+  const TFatalReportEndLines* Lines = EndLines.load();
+  if (Lines == nullptr || End == TEnd::Own)
+    return;
+  if (!FilePlaced) {
+    Tell(End == TEnd::Crashed   ? Lines->Crashed
+         : End == TEnd::Stalled ? Lines->Stalled
+                                : Lines->Overtime);
+    return;
   }
+  if (End == TEnd::Crashed)
+    Tell(Lines->StartCrashed);
+  else
+    Tell(Step == TStep::SyncingFolder ? Lines->SyncStalled : Lines->StartStalled);
+}
+
+// The end of the process after a report. Where the report was ended while
+// it ran, its line comes first: what it left unfinished is removed after,
+// in a folder that may block the removal too.
+[[noreturn]] void EndUnfinished(TEnd End = TEnd::Own) {
+  pid_t Before = 0;
+  if (!Ender.compare_exchange_strong(Before, gettid()))
+    HoldWhileEnding();
+  if (ReportRunning.exchange(false))
+    TellEnd(End);
+  RemoveUnfinishedFile();
+  // A child that did not get to run the reporter would hold standard error.
+  if (const pid_t Child = StartingChild.exchange(0); Child > 0)
+    kill(Child, SIGKILL);
   _exit(ExitCode.load());
+}
+
+// The watch's thread: waits for a report, then looks at it ten times a
+// second.
+void* Watch(void*) {
+  char Armed = 0;
+  while (read(WatchPipe[0], &Armed, 1) != 1)
+    if (errno != EINTR)
+      return nullptr;
+  for (;;) {
+    timespec Tick{0, 100000000};
+    nanosleep(&Tick, nullptr);
+    const std::int64_t At = Now();
+    const bool Stalled = At - LastProgress.load() > Seconds(FatalReportSeconds);
+    if (!ReportRunning) {
+      // The way out after the report.
+      if (Stalled)
+        EndUnfinished();
+      continue;
+    }
+    if (Stalled)
+      EndUnfinished(TEnd::Stalled);
+    if (!FilePlaced && At - ReportBegan.load() > Seconds(FatalReportCeilingSeconds))
+      EndUnfinished(TEnd::Overtime);
+  }
+}
+
+// The report begins: the watch looks at it from now on; a later report does
+// not put that off.
+void ArmWatch() {
+  if (WatchArmed.exchange(true))
+    return;
+  ReportBegan = Now();
+  MarkProgress();
+  if (WatchProcess.load() == getpid()) {
+    const char Armed = 1;
+    (void)!write(WatchPipe[1], &Armed, 1);
+  }
+}
+
+// Ends the process by the default action of the fatal signal Number.
+[[noreturn]] void EndByDefault(int Number) {
+  struct sigaction Default {};
+  Default.sa_handler = SIG_DFL;
+  sigemptyset(&Default.sa_mask);
+  sigaction(Number, &Default, nullptr);
+  sigset_t Only;
+  sigemptyset(&Only);
+  sigaddset(&Only, Number);
+  pthread_sigmask(SIG_UNBLOCK, &Only, nullptr);
+  raise(Number);
+  _exit(128 + Number);
 }
 
 // Whether the calling thread makes a report now.
@@ -396,41 +523,25 @@ void Describe(int Number, const siginfo_t* Info, const void* Context, TFatalSign
   WalkFrames(Stack, Frame, Link, Signal);
 }
 
-void OnWatchdog(int) {
-  EndUnfinished(TEnd::TimedOut);
-}
-
-// Ends the process FatalReportSeconds after the first fatal signal, whatever
-// its threads are doing then; a later one does not put that off.
-void ArmWatchdog() {
-  if (WatchdogArmed.exchange(true))
-    return;
-  struct sigaction Alarm {};
-  Alarm.sa_handler = OnWatchdog;
-  Alarm.sa_flags = SA_ONSTACK;
-  sigfillset(&Alarm.sa_mask);
-  sigaction(SIGALRM, &Alarm, nullptr);
-  sigset_t Unblocked;
-  sigemptyset(&Unblocked);
-  sigaddset(&Unblocked, SIGALRM);
-  pthread_sigmask(SIG_UNBLOCK, &Unblocked, nullptr);
-  alarm(FatalReportSeconds);
-}
-
 void Handle(int Number, siginfo_t* Info, void* Context) {
   const pid_t Self = gettid();
   pid_t Before = 0;
   if (!Reporter.compare_exchange_strong(Before, Self)) {
+    // The child that a report made to start the reporter, before it let go
+    // of the handler: it ends by the signal, and the report tells so.
+    if (getpid() != ReportProcess.load())
+      EndByDefault(Number);
     // A fault inside the report, or on another road's way out: the end at once.
     if (Before == Self)
       EndUnfinished(TEnd::Crashed);
     // Another thread reports; its end ends this one too.
-    ArmWatchdog();
+    ArmWatch();
     for (;;)
       pause();
   }
+  ReportProcess = getpid();
   ReportRunning = true;
-  ArmWatchdog();
+  ArmWatch();
   TFatalSignal Signal;
   Describe(Number, Info, Context, Signal);
   if (const TFatalSignalReport Run = Report.load())
@@ -441,13 +552,14 @@ void Handle(int Number, siginfo_t* Info, void* Context) {
 } // namespace
 
 bool InstallFatalSignalHandler(TFatalSignalReport NewReport, int NewExitCode) {
+  ExitCode = NewExitCode;
+  StartFatalReportWatch();
   if (SanitizedBuild) {
     const char* Switch = std::getenv(SanitizedSwitch);
     if (Switch == nullptr || std::strcmp(Switch, "1") != 0)
       return false;
   }
   Report = NewReport;
-  ExitCode = NewExitCode;
   if (!PrepareAlternateStack())
     return false;
   struct sigaction Action {};
@@ -463,40 +575,52 @@ bool InstallFatalSignalHandler(TFatalSignalReport NewReport, int NewExitCode) {
   return Installed;
 }
 
-void SetFatalReportEndLines(const char* Crashed, const char* TimedOut, const char* StartCrashed,
-                            const char* StartTimedOut) {
-  CrashedLine = Crashed;
-  TimedOutLine = TimedOut;
-  StartCrashedLine = StartCrashed;
-  StartTimedOutLine = StartTimedOut;
+bool StartFatalReportWatch() {
+  if (WatchProcess.load() == getpid())
+    return true;
+  int Pipe[2];
+  if (pipe2(Pipe, O_CLOEXEC) != 0)
+    return false;
+  WatchPipe[0] = Pipe[0];
+  WatchPipe[1] = Pipe[1];
+  // The watch takes no signal: each goes to a thread of the program's own.
+  sigset_t All, Old;
+  sigfillset(&All);
+  pthread_sigmask(SIG_SETMASK, &All, &Old);
+  pthread_t Thread;
+  const int Error = pthread_create(&Thread, nullptr, Watch, nullptr);
+  pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+  if (Error != 0) {
+    close(Pipe[0]);
+    close(Pipe[1]);
+    errno = Error;
+    return false;
+  }
+  pthread_detach(Thread);
+  WatchProcess = getpid();
+  return true;
+}
+
+void SetFatalReportEndLines(const TFatalReportEndLines* Lines) {
+  EndLines = Lines;
 }
 
 void SetFatalRoadTaken() {
+  StartFatalReportWatch();
   pid_t Before = 0;
   if (!Reporter.compare_exchange_strong(Before, gettid()))
     return;
+  ReportProcess = getpid();
   ReportRunning = true;
-  ArmWatchdog();
+  ArmWatch();
 }
 
 void SetFatalRoadReportEnded() {
-  if (ReportsHere())
-    ReportRunning = false;
-}
-
-void WatchReplacementFile(const char* Path) {
-  if (!ReportsHere() || std::strlen(Path) >= sizeof NewFile)
-    return;
-  std::strcpy(NewFile, Path);
-  MakingFile = true;
-}
-
-void EndReplacementFileWatch(bool Placed) {
   if (!ReportsHere())
     return;
-  MakingFile = false;
-  if (Placed)
-    FilePlaced = true;
+  // The way out has its time from here.
+  MarkProgress();
+  ReportRunning = false;
 }
 
 TFatalSignalKind ClassifyFatalSignal(int Number, int Code, std::uintptr_t Address,
@@ -558,61 +682,36 @@ bool FindModuleAtFatalSignal(std::uintptr_t Address, const char*& Name, std::uin
 }
 
 bool CreateFolderAtFatalSignal(const char* Path) {
-  if (mkdir(Path, 0700) == 0)
+  HoldWhileEnding();
+  if (mkdir(Path, 0700) == 0) {
+    MarkProgress();
     return true;
+  }
   const int Error = errno;
   struct stat Status {};
-  if (stat(Path, &Status) == 0 && S_ISDIR(Status.st_mode))
+  const bool Folder = stat(Path, &Status) == 0 && S_ISDIR(Status.st_mode);
+  MarkProgress();
+  if (Folder)
     return true;
   errno = Error == EEXIST ? ENOTDIR : Error;
   return false;
 }
 
-namespace {
-
-// ResolveLinks without the heap: the name Path stands for once every
-// symbolic link is followed, in a buffer of its own; Path itself where the
-// links do not end or the name does not fit.
-const char* ResolveLinksAtFatalSignal(const char* Path) {
-  constexpr int MostLinks = 40;
-  static char Names[2][PATH_MAX + 1];
-  static char Named[PATH_MAX + 1];
-  const char* Name = Path;
-  for (int Link = 0; Link < MostLinks; ++Link) {
-    struct stat Status {};
-    if (lstat(Name, &Status) == -1 || !S_ISLNK(Status.st_mode))
-      return Name;
-    const ssize_t Length = readlink(Name, Named, PATH_MAX);
-    if (Length <= 0)
-      return Name;
-    // A relative link is read from the link's own folder.
-    std::size_t Folder = 0;
-    if (Named[0] != '/')
-      if (const char* Slash = std::strrchr(Name, '/'))
-        Folder = static_cast<std::size_t>(Slash - Name) + 1;
-    if (Folder + static_cast<std::size_t>(Length) > PATH_MAX)
-      return Path;
-    char* Next = Names[Link % 2];
-    std::memmove(Next, Name, Folder);
-    std::memcpy(Next + Folder, Named, static_cast<std::size_t>(Length));
-    Next[Folder + static_cast<std::size_t>(Length)] = '\0';
-    Name = Next;
-  }
-  return Path;
-}
-
-// The name of a new file beside Target, as a replacement of it names its own.
-bool NameNewFile(const char* Target) {
-  const char* Slash = std::strrchr(Target, '/');
-  const std::size_t Folder = Slash != nullptr ? static_cast<std::size_t>(Slash - Target) + 1 : 0;
-  std::memcpy(NewFile, Target, Folder);
-  if (!PutSiblingName(Target + Folder, static_cast<std::uint32_t>(getpid()), NewFile + Folder,
-                      sizeof NewFile - Folder)) {
-    errno = ENAMETOOLONG;
-    return false;
+bool DrawRandomAtFatalSignal(std::uint64_t& Value) {
+  char* At = reinterpret_cast<char*>(&Value);
+  for (std::size_t Left = sizeof Value; Left > 0;) {
+    const ssize_t Drawn = getrandom(At, Left, 0);
+    if (Drawn < 0 && errno == EINTR)
+      continue;
+    if (Drawn <= 0)
+      return false;
+    At += Drawn;
+    Left -= static_cast<std::size_t>(Drawn);
   }
   return true;
 }
+
+namespace {
 
 // Writes the folder of Path through to the device, where it can: the
 // rename of the report's file is then kept.
@@ -630,34 +729,75 @@ void SyncFolderOf(const char* Path) {
   }
 }
 
-} // namespace
-
-bool RemoveFileAtFatalSignal(const char* Path) {
-  // A file left from an earlier report must never pass for this one. A link
-  // in its place stays: the file it names goes.
-  return unlink(ResolveLinksAtFatalSignal(Path)) == 0 || errno == ENOENT;
+// Puts the file From at To where nothing is at To, else EEXIST. Where the
+// file system renames only over what is there, To becomes a second name of
+// From, whose own name then goes; where it takes no second names either, To
+// is claimed first by an empty file made exclusively, which From replaces.
+bool PlaceWithoutReplacing(const char* From, const char* To) {
+  if (renameat2(AT_FDCWD, From, AT_FDCWD, To, RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    return false;
+  if (link(From, To) == 0) {
+    unlink(From);
+    return true;
+  }
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
+    return false;
+  const int Claim = open(To, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (Claim < 0)
+    return false;
+  close(Claim);
+  if (rename(From, To) == 0)
+    return true;
+  const int Error = errno;
+  unlink(To);
+  errno = Error;
+  return false;
 }
 
+} // namespace
+
 int CreateFileAtFatalSignal(const char* Path) {
-  const char* Target = ResolveLinksAtFatalSignal(Path);
-  if (std::strlen(Target) >= sizeof NewFileTarget) {
+  HoldWhileEnding();
+  const char* Slash = std::strrchr(Path, '/');
+  const std::size_t Folder = Slash != nullptr ? static_cast<std::size_t>(Slash - Path) + 1 : 0;
+  if (Folder >= sizeof NewFile) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  std::strcpy(NewFileTarget, Target);
-  if (!NameNewFile(NewFileTarget))
-    return -1;
+  std::memcpy(NewFile, Path, Folder);
   const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int File = open(NewFile, Flags, 0600);
-  // One left by an earlier crash of a process of this number.
-  if (File < 0 && errno == EEXIST && unlink(NewFile) == 0)
-    File = open(NewFile, Flags, 0600);
-  if (File >= 0)
+  // A name that another file has: another number.
+  for (int Attempt = 0; Attempt < 16; ++Attempt) {
+    std::uint64_t Number = 0;
+    if (!DrawRandomAtFatalSignal(Number))
+      return -1;
+    if (!PutSiblingName(Path + Folder, static_cast<std::uint32_t>(Number), NewFile + Folder,
+                        sizeof NewFile - Folder)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
     MakingFile = true;
-  return File;
+    const int File = open(NewFile, Flags, 0600);
+    if (File >= 0) {
+      MarkProgress();
+      return File;
+    }
+    const int Error = errno;
+    MakingFile = false;
+    MarkProgress();
+    if (Error != EEXIST) {
+      errno = Error;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size) {
+  HoldWhileEnding();
   while (Size > 0) {
     const ssize_t Written = write(File, Data, Size);
     if (Written < 0 && errno == EINTR)
@@ -670,74 +810,162 @@ bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size) {
     Data += Written;
     Size -= static_cast<std::size_t>(Written);
   }
+  MarkProgress();
   return true;
 }
 
-bool CloseFileAtFatalSignal(int File, bool Keep) {
+bool FinishFileAtFatalSignal(int File) {
+  HoldWhileEnding();
   // Written through to the device before it takes the report's place.
-  bool Written = !Keep || fdatasync(File) == 0;
+  bool Written = fdatasync(File) == 0;
   int Error = errno;
+  MarkProgress();
   if (close(File) != 0 && Written) {
     Written = false;
     Error = errno;
   }
-  if (Keep && Written) {
-    if (rename(NewFile, NewFileTarget) == 0) {
-      MakingFile = false;
-      FilePlaced = true;
-      SyncFolderOf(NewFileTarget);
-      return true;
-    }
-    Error = errno;
-  }
+  if (Written)
+    return true;
   RemoveUnfinishedFile();
   errno = Error;
   return false;
 }
 
-bool StartProcessAtFatalSignal(const char* Path) {
-  // The child tells through the pipe why it could not run the program; the
-  // pipe closes without a word once it runs it.
+bool PlaceFileAtFatalSignal(const char* Path) {
+  HoldWhileEnding();
+  if (!MakingFile) {
+    errno = ENOENT;
+    return false;
+  }
+  if (std::strlen(Path) >= sizeof PlacedFile) {
+    DiscardFileAtFatalSignal(-1);
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::strcpy(PlacedFile, Path);
+  if (!PlaceWithoutReplacing(NewFile, Path)) {
+    const int Error = errno;
+    if (Error != EEXIST)
+      DiscardFileAtFatalSignal(-1);
+    MarkProgress();
+    errno = Error;
+    return false;
+  }
+  FilePlaced = true;
+  MakingFile = false;
+  MarkProgress();
+  Step = TStep::SyncingFolder;
+  SyncFolderOf(Path);
+  Step = TStep::Making;
+  MarkProgress();
+  return true;
+}
+
+void DiscardFileAtFatalSignal(int File) {
+  if (File >= 0)
+    close(File);
+  RemoveUnfinishedFile();
+}
+
+namespace {
+
+// The most variables of the environment that a program started here gets.
+constexpr std::size_t MaxEnvironment = 4096;
+
+// This process's environment with Variable in place of any of its name, in
+// a buffer of the child's own.
+char** EnvironmentWith(const char* Variable) {
+  if (Variable == nullptr)
+    return environ;
+  static char* Environment[MaxEnvironment + 1];
+  const char* Equals = std::strchr(Variable, '=');
+  const std::size_t Name = Equals != nullptr ? static_cast<std::size_t>(Equals - Variable) + 1 : 0;
+  std::size_t Count = 0;
+  Environment[Count++] = const_cast<char*>(Variable);
+  for (char** Entry = environ; Entry != nullptr && *Entry != nullptr && Count < MaxEnvironment;
+       ++Entry)
+    if (Name == 0 || std::strncmp(*Entry, Variable, Name) != 0)
+      Environment[Count++] = *Entry;
+  Environment[Count] = nullptr;
+  return Environment;
+}
+
+// The child of a start, up to the program: it tells through descriptor 3
+// that it reached the program's run (a byte) and, where that failed, why.
+[[noreturn]] void RunInChild(const char* Path, const char* Variable, const int (&Pipe)[2]) {
+  // The program's handlers are not the child's: a fatal signal here ends it,
+  // and its parent tells so, instead of waiting for a report of its own.
+  struct sigaction Default {};
+  Default.sa_handler = SIG_DFL;
+  sigemptyset(&Default.sa_mask);
+  for (const int Number : HandledSignals)
+    sigaction(Number, &Default, nullptr);
+  sigset_t None;
+  sigemptyset(&None);
+  sigprocmask(SIG_SETMASK, &None, nullptr);
+  close(Pipe[0]);
+  // The pipe stays open until the program runs; nothing else does.
+  dup2(Pipe[1], 3);
+  close_range(4, ~0U, 0);
+  fcntl(3, F_SETFD, FD_CLOEXEC);
+  char* const Arguments[] = {const_cast<char*>(Path), nullptr};
+  char** const Environment = EnvironmentWith(Variable);
+  const char Reached = 1;
+  (void)!write(3, &Reached, 1);
+  execve(Path, Arguments, Environment);
+  const int Error = errno;
+  (void)!write(3, &Error, sizeof Error);
+  _exit(127);
+}
+
+} // namespace
+
+TFatalStart StartProcessAtFatalSignal(const char* Path, const char* Variable) {
+  HoldWhileEnding();
+  Step = TStep::Starting;
+  MarkProgress();
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0)
-    return false;
+    return TFatalStart::Failed;
   // _Fork, unlike fork, takes none of the C library's locks (the heap's
   // among them), which the thread that failed may hold.
   const pid_t Child = _Fork();
-  if (Child == 0) {
-    sigset_t None;
-    sigemptyset(&None);
-    sigprocmask(SIG_SETMASK, &None, nullptr);
-    close(Pipe[0]);
-    // The pipe stays open until the program runs; nothing else does.
-    dup2(Pipe[1], 3);
-    close_range(4, ~0U, 0);
-    fcntl(3, F_SETFD, FD_CLOEXEC);
-    char* const Arguments[] = {const_cast<char*>(Path), nullptr};
-    execve(Path, Arguments, environ);
-    const int Error = errno;
-    (void)!write(3, &Error, sizeof Error);
-    _exit(127);
-  }
+  if (Child == 0)
+    RunInChild(Path, Variable, Pipe);
   const int Error = errno;
   close(Pipe[1]);
   if (Child < 0) {
     close(Pipe[0]);
     errno = Error;
-    return false;
+    return TFatalStart::Failed;
   }
-  int Failure = 0;
-  ssize_t Read;
-  do {
-    Read = read(Pipe[0], &Failure, sizeof Failure);
-  } while (Read < 0 && errno == EINTR);
+  StartingChild = Child;
+  char Told[1 + sizeof(int)];
+  std::size_t Got = 0;
+  while (Got < sizeof Told) {
+    const ssize_t Read = read(Pipe[0], Told + Got, sizeof Told - Got);
+    if (Read < 0 && errno == EINTR)
+      continue;
+    if (Read <= 0)
+      break;
+    Got += static_cast<std::size_t>(Read);
+  }
   close(Pipe[0]);
-  if (Read == static_cast<ssize_t>(sizeof Failure)) {
+  StartingChild = 0;
+  MarkProgress();
+  // Nothing told: the child ended before it got to the program.
+  if (Got == 0) {
     waitpid(Child, nullptr, 0);
-    errno = Failure;
-    return false;
+    return TFatalStart::Crashed;
   }
-  return true;
+  if (Got == sizeof Told) {
+    waitpid(Child, nullptr, 0);
+    int Failure = 0;
+    std::memcpy(&Failure, Told + 1, sizeof Failure);
+    errno = Failure;
+    return TFatalStart::Failed;
+  }
+  return TFatalStart::Started;
 }
 
 const char* ErrorTextAtFatalSignal(int Error) {

@@ -42,9 +42,13 @@ enum class TFatalSignalKind {
 // The most return addresses a report lists.
 constexpr std::size_t MaxReturnAddresses = 48;
 
-// The time a report has from the first fatal signal; one that has not ended
-// then is ended.
+// The watch of a report (below): a step of it that does not end within
+// FatalReportSeconds ends it, and so does the whole of it where its file is
+// not in place FatalReportCeilingSeconds after it began. A report that is
+// slow but goes on is kept: its work is bounded (the report's file is), so
+// each step ends or stalls.
 constexpr unsigned FatalReportSeconds = 10;
+constexpr unsigned FatalReportCeilingSeconds = 60;
 
 struct TFatalSignal {
   int Number = 0;
@@ -79,37 +83,62 @@ using TFatalSignalReport = void (*)(const TFatalSignal& Signal);
 // a stack overflow of any other thread ends the process by the system,
 // unreported. The handler runs Report once and ends the process with
 // ExitCode; a second fatal signal while it runs ends the process at once
-// with ExitCode, and one in another thread waits for that end. A report
-// that has not ended FatalReportSeconds after the first fatal signal is
-// ended then, with ExitCode too. Either way a report file not yet complete
-// (CreateFileAtFatalSignal) is removed first, and the line of that end
-// (SetFatalReportEndLines) is told. Installing again replaces
+// with ExitCode, and one in another thread waits for that end. The report is
+// watched (StartFatalReportWatch, which this starts first): a report that
+// stalls or overruns is ended by the watch with ExitCode, its line
+// (SetFatalReportEndLines) told first, then the report's file not yet in
+// place (CreateFileAtFatalSignal) removed. Installing again replaces
 // Report. Builds with the sanitizers install nothing and return false: their
 // own reports show where a fault is. There the environment variable
 // GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS set to 1 installs the handler
 // (the tests of the report use it).
 bool InstallFatalSignalHandler(TFatalSignalReport Report, int ExitCode);
 
-// The lines told on standard error where the handler ends a report: Crashed
-// where a fatal signal came inside the report, TimedOut where its time ran
-// out, while it had put no file in place; StartCrashed and StartTimedOut
-// likewise once its file was in place (the reporter's start broke off).
-// Each a whole line, prepared while the program is sound and kept as long
-// as it runs; null tells nothing. The handler writes them as they are.
-void SetFatalReportEndLines(const char* Crashed, const char* TimedOut, const char* StartCrashed,
-                            const char* StartTimedOut);
+// Starts the watch of a report: a thread of its own, which takes no signal
+// and sleeps until a report begins. It does not rely on the reporting
+// thread: one blocked in the kernel (a hung file system), where a signal
+// would stay pending, is ended all the same. A process made by fork has
+// none until it starts its own; a crash there is then not watched. False,
+// with errno, where the thread cannot be started.
+bool StartFatalReportWatch();
+
+// A line of the watch's end that names where the report's file is: Before,
+// the file's path, then After.
+struct TLineAroundFile {
+  const char* Before = nullptr;
+  const char* After = nullptr;
+};
+
+// The lines told on standard error where a report is ended, each a whole
+// line (or one around the file's path), prepared while the program is sound
+// and kept as long as it runs; a null line tells nothing. Before the report's
+// file is in place: Crashed where a fatal signal came inside it, Stalled
+// where a step of it did not end within FatalReportSeconds, Overtime where it
+// did not end within FatalReportCeilingSeconds. Once it is in place: a
+// crash (StartCrashed), the write of its folder to the disk that did not end
+// (SyncStalled), the reporter's start that did not end (StartStalled).
+struct TFatalReportEndLines {
+  const char* Crashed = nullptr;
+  const char* Stalled = nullptr;
+  const char* Overtime = nullptr;
+  TLineAroundFile StartCrashed;
+  TLineAroundFile SyncStalled;
+  TLineAroundFile StartStalled;
+};
+// Lines must stay as long as the program runs.
+void SetFatalReportEndLines(const TFatalReportEndLines* Lines);
 
 // Another fatal road begins its report on the calling thread: from now on a
 // fatal signal of another thread waits for that road's end, and one of this
 // thread ends the process at once with the exit code, leaving what that
 // road reported as it is. Until SetFatalRoadReportEnded the report is
-// watched as the handler's own: the watchdog ends it FatalReportSeconds
-// from here, a fatal signal inside it ends it at once, each with its line
-// of SetFatalReportEndLines, and the new file that a replacement
-// (Replacement.h) makes on this thread meanwhile is its file: removed when
-// the report is ended so, and in place once the replacement placed it. The
-// watchdog stays armed until the process ends, as the road ends it. Only
-// the first road is taken; a later call does nothing.
+// watched as the handler's own: the watch ends it where it stalls or
+// overruns, a fatal signal inside it ends it at once, each with its line
+// of SetFatalReportEndLines, and its file made by CreateFileAtFatalSignal
+// is removed unless it was placed. Once the report has ended, the way out
+// of the process (its exit handlers) has FatalReportSeconds; the watch
+// then ends the process without a line. Only the first road is taken; a
+// later call does nothing.
 void SetFatalRoadTaken();
 // The report of the road taken on the calling thread has ended (it placed
 // its file and started the reporter, or told why not): a fatal signal on the
@@ -135,27 +164,43 @@ bool FindModuleAtFatalSignal(std::uintptr_t Address, const char*& Name, std::uin
 // exists afterwards.
 bool CreateFolderAtFatalSignal(const char* Path);
 
-// Removes the file at Path, or where Path's symbolic links lead (the links
-// stay); true when nothing stands there afterwards.
-bool RemoveFileAtFatalSignal(const char* Path);
+// Fills Value from the system's source of random numbers.
+bool DrawRandomAtFatalSignal(std::uint64_t& Value);
 
 // The one way the report's file is made: a new file, private to the user,
-// beside the file Path names (where its symbolic links lead), under the name
-// of a replacement's new file (Replacement.h), which a later replacement
-// removes should it stay. -1 when it cannot be made. One at a time.
+// in the folder of Path, under the name of a replacement's new file of
+// Path's (Replacement.h) with a random number, drawn anew where a file of
+// that name is there. Known to the watch from before the call that makes it:
+// a report ended inside that call leaves nothing of it. -1 when it cannot be
+// made. One at a time.
 int CreateFileAtFatalSignal(const char* Path);
 // Writes all of Data; false when the file took less.
 bool WriteFileAtFatalSignal(int File, const char* Data, std::size_t Size);
-// Closes the new file of CreateFileAtFatalSignal; where Keep, writes it
-// through to the device and puts it in the place of the file it was made
-// beside, else removes it. False when it was not put there (it is removed
-// then).
-bool CloseFileAtFatalSignal(int File, bool Keep);
+// Writes the new file of CreateFileAtFatalSignal through to the device and
+// closes it; false (the file removed) where that fails.
+bool FinishFileAtFatalSignal(int File);
+// Puts the finished new file at Path where nothing is there: EEXIST where
+// something is (that stays, and so does the new file, for another name);
+// any other failure removes the new file. Once it is there, writes Path's
+// folder through to the device, where it can, so that the file stays.
+bool PlaceFileAtFatalSignal(const char* Path);
+// Closes File where it is one (-1 for none) and removes the new file where
+// it was not placed.
+void DiscardFileAtFatalSignal(int File);
 
-// Starts the program at Path without arguments, without waiting for it, with
-// this process's environment and no open files beyond the standard three.
-// False when it could not be started, the program not run included.
-bool StartProcessAtFatalSignal(const char* Path);
+// How a start of StartProcessAtFatalSignal ended.
+enum class TFatalStart {
+  Started, // the program runs
+  Failed,  // it could not be started (errno tells why), the program not run included
+  Crashed, // the child made for it ended by a signal before it ran the program
+};
+// Starts the program at Path without arguments, without waiting for it,
+// with this process's environment and, where Variable ("NAME=value") is not
+// null, that variable in place of any of its name; with no open files beyond
+// the standard three. The child made for it takes the default action of
+// every fatal signal until it runs the program: one that crashes there ends,
+// and is told at once (Crashed), instead of waiting for a report of its own.
+TFatalStart StartProcessAtFatalSignal(const char* Path, const char* Variable);
 
 // The system's text of an error number, as strerror gives it in English.
 const char* ErrorTextAtFatalSignal(int Error);

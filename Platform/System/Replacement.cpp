@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/System/FatalSignals_p.h"
 #include "Platform/System/Files.h"
 
 namespace Platform {
@@ -172,7 +171,6 @@ TReplacement::~TReplacement() {
     if (Ours)
       unlink(MNewFile.c_str());
   }
-  EndReplacementFileWatch(false);
   errno = Error;
 }
 
@@ -198,9 +196,6 @@ bool TReplacement::Make() {
     if (Fd != -1) {
       MNewFile = Candidate;
       MFd = Fd;
-      // The report of a fatal road is made so: ended unfinished, it leaves
-      // no part of its file.
-      WatchReplacementFile(MNewFile.c_str());
       return true;
     }
     if (errno != EEXIST)
@@ -259,7 +254,6 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
                                         : RenameFile(MNewFile, MTarget);
   if (!MPlaced)
     return false;
-  EndReplacementFileWatch(true);
   if (Folder == TFolderSync::QUIET) {
     SyncFolderQuietly(FolderOf(MTarget));
     return true;

@@ -52,9 +52,22 @@ protected:
     TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", Platform);
     const int Pid = Platform::StartProcess(Program, Arguments);
     EXPECT_GT(Pid, 0);
+    const int ExitCode = Platform::WaitForProcess(Pid);
     if (Program == REPORTER_ROAD_PROGRAM)
-      MReport = "Faultpost-" + std::to_string(Pid);
-    return Platform::WaitForProcess(Pid);
+      MReport = OwnReportOf(Pid);
+    return ExitCode;
+  }
+
+  // The name, without ".msg", of the report that the editor of process Pid
+  // gave its own: "Faultpost-<Pid>-" and its random digits.
+  std::string OwnReportOf(int Pid) const {
+    const std::string Start = "Faultpost-" + std::to_string(Pid) + "-";
+    for (const fs::directory_entry& Entry : fs::directory_iterator(MData + "/Calmora/Faultpost")) {
+      const std::string Name = Entry.path().filename().string();
+      if (Name.rfind(Start, 0) == 0 && Name.ends_with(".msg"))
+        return Name.substr(0, Name.size() - 4);
+    }
+    return "Faultpost-" + std::to_string(Pid);
   }
 
   // The reporter started by hand on the report of the last editor that

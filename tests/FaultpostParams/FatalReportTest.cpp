@@ -18,7 +18,9 @@ namespace {
 TEST(FatalReport, AReportThatCannotBeWrittenIsToldOnStandardError) {
   TestSupport::TScratchFolder Folder;
   TestSupport::TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
-  const std::string Path = Faultpost::GetParamsFileName().GetFileName();
+  // The folders made; the report goes under the program's own name.
+  Faultpost::GetParamsFileName();
+  const std::string Path = Faultpost::FindOwnParamsPlace().FileName.GetFileName();
   ASSERT_EQ(chmod((Folder / "Calmora/Faultpost").c_str(), 0500), 0);
   TestSupport::TWithoutFilePermissionPrivileges AsAUser;
   // Where the report could be written, the reporter beside this test would

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,16 +257,25 @@ TEST(ParamsFileName, LivesInAPrivateFolderOfTheLocalApplicationData) {
 }
 
 // The report's name is the one its program was given, in the report's
-// folder; the default one where it was given none that names a file there.
+// folder; the default one where it was given none of the form that a
+// program gives its own report.
 TEST(ParamsFileName, IsTheNameGivenInTheEnvironmentElseTheDefault) {
   TScratchFolder Folder;
   TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
+  const std::string Longest = "Faultpost-" + std::string(64, '7') + ".msg";
+  const std::string TooLong = "Faultpost-" + std::string(65, '7') + ".msg";
   const struct {
     const char* Given;
     const char* Name;
   } Cases[] = {
       {nullptr, "Faultpost.msg"},
       {"Faultpost-4242.msg", "Faultpost-4242.msg"},
+      {"Faultpost-2-0123456789abcdef.msg", "Faultpost-2-0123456789abcdef.msg"},
+      {"Faultpost-123456789012345678901234567890.msg",
+       "Faultpost-123456789012345678901234567890.msg"},
+      {"Faultpost--.msg", "Faultpost--.msg"},
+      {Longest.c_str(), Longest.c_str()},
+      {TooLong.c_str(), "Faultpost.msg"},
       {"", "Faultpost.msg"},
       {"../elsewhere.msg", "Faultpost.msg"},
       {"..", "Faultpost.msg"},
@@ -274,7 +285,10 @@ TEST(ParamsFileName, IsTheNameGivenInTheEnvironmentElseTheDefault) {
       {"x.msg", "Faultpost.msg"},
       {"Faultpost-.msg", "Faultpost.msg"},
       {"Faultpost-42\n.msg", "Faultpost.msg"},
-      {"Faultpost-123456789012345678901234567890.msg", "Faultpost.msg"},
+      {"Faultpost-2-0123456789ABCDEF.msg", "Faultpost.msg"},
+      {"Faultpost-2_0.msg", "Faultpost.msg"},
+      {"Faultpost-2/0.msg", "Faultpost.msg"},
+      {"Faultpost-2.0.msg", "Faultpost.msg"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Given != nullptr ? Case.Given : "(none)");
@@ -285,20 +299,33 @@ TEST(ParamsFileName, IsTheNameGivenInTheEnvironmentElseTheDefault) {
   }
 }
 
-// A program that reports its own failures names its report by its process,
-// and what it starts inherits that name.
-TEST(ParamsFileName, AProgramsOwnReportIsNamedByItsProcess) {
+// A program that reports its own failures gives its report a name that no
+// other program on the machine has: its process id and random digits, drawn
+// anew each time; an inherited name (another program's report, which would
+// be replaced) never stays. What it starts inherits its own.
+TEST(ParamsFileName, AProgramsOwnReportHasANameOfItsOwnWhateverItInherited) {
   TScratchFolder Folder;
   TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
-  TEnvironmentVariable Given(Faultpost::ParamsFileVariable, nullptr);
-  ASSERT_TRUE(Faultpost::UseOwnParamsFile());
-  const std::string Own = "Faultpost-" + std::to_string(getpid()) + ".msg";
-  EXPECT_EQ(std::getenv(Faultpost::ParamsFileVariable), Own);
-  EXPECT_EQ(Faultpost::GetParamsFileName().GetFileName(),
+  TEnvironmentVariable Inherited(Faultpost::ParamsFileVariable, "Faultpost-4242.msg");
+  const std::regex OwnForm("Faultpost-" + std::to_string(getpid()) + "-[0-9a-f]{16}\\.msg");
+  std::set<std::string> Names;
+  for (int Round = 0; Round < 3; ++Round) {
+    ASSERT_TRUE(Faultpost::UseOwnParamsFile());
+    const std::string Own = std::getenv(Faultpost::ParamsFileVariable);
+    EXPECT_TRUE(std::regex_match(Own, OwnForm)) << Own;
+    EXPECT_EQ(Faultpost::OwnParamsFileName(), Own);
+    const std::string Path = Folder.Path() + "/Calmora/Faultpost/" + Own;
+    EXPECT_EQ(Faultpost::GetParamsFileName().GetFileName(), Path);
+    EXPECT_EQ(Faultpost::FindOwnParamsPlace().FileName.GetFileName(), Path);
+    Names.insert(Own);
+  }
+  EXPECT_EQ(Names.size(), 3u);
+  // Whatever the environment names later, the program's own report keeps its
+  // name.
+  const std::string Own = Faultpost::OwnParamsFileName();
+  TEnvironmentVariable Changed(Faultpost::ParamsFileVariable, "Faultpost-4242.msg");
+  EXPECT_EQ(Faultpost::FindOwnParamsPlace().FileName.GetFileName(),
             Folder.Path() + "/Calmora/Faultpost/" + Own);
-  Faultpost::WriteParams(MakeFullRecord());
-  EXPECT_TRUE(std::filesystem::is_regular_file(Folder / ("Calmora/Faultpost/" + Own)));
-  EXPECT_FALSE(std::filesystem::exists(Folder / "Calmora/Faultpost/Faultpost.msg"));
 }
 
 TEST(ParamsFileName, AFolderThatCannotBeCreatedIsAnError) {

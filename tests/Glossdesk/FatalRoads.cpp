@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
+#include <typeinfo>
 #include <unistd.h>
+#include <vector>
 
 #include "Glossdesk/Include/Cpp/Main.h"
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
@@ -253,10 +256,64 @@ void TripByError(const std::string& Road) {
     std::atexit(WriteThroughNull); // a crash on the way out
     InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
   }
-  if (Road == "application-exception") {
-    ReportFatalVCLException(EAccessViolation(), Glossdesk::GetProgramInfo());
-    std::exit(3);
-  }
+  if (Road == "application-exception")
+    // As the main window's handler of an exception that reached the
+    // application object ends.
+    EndWithFatalReport(
+        [] {
+          const EAccessViolation E;
+          return ComposeVCLExceptionText(E.what(), Faultpost::GetTypeName(typeid(E)));
+        },
+        &Glossdesk::GetProgramInfo);
+}
+
+// What a road of a report of any size is offered: an 80 MB trace (40,000
+// entries deep, of 2,000 bytes each) or a 60 MB message (61,440 lines of
+// 1,024 bytes). Kept alive to the end, as the program's own would be.
+std::vector<std::unique_ptr<Tracker::TTracker>> DeepEntries;
+
+void OfferAHugeTrace() {
+  const std::string Details(2000, 'd');
+  for (int Entry = 0; Entry < 40000; ++Entry)
+    DeepEntries.emplace_back(new Tracker::TTracker("Deep", SOURCE_MODULE_NAME, __LINE__, Details));
+}
+
+std::string HugeMessage() {
+  constexpr std::size_t Lines = 61440;
+  std::string Message(Lines * 1024, 'm');
+  for (std::size_t Line = 1; Line <= Lines; ++Line)
+    Message[Line * 1024 - 1] = '\n';
+  Message.replace(0, 2, "1:");
+  Message.replace((Lines - 1) * 1024, 6, "61440:");
+  return Message;
+}
+
+// The roads of a report of any size: "<road>-huge-trace" and
+// "<road>-huge-message" for the exception that reaches the application
+// object, an assertion, an invariant, terminate and a crash (which takes the
+// huge text as its trace's newest entry: the one text of the program that a
+// crash's report takes).
+void TripHuge(const std::string& Road) {
+  const bool Trace = Road.ends_with("-huge-trace");
+  if (!Trace && !Road.ends_with("-huge-message"))
+    return;
+  const std::string Kind = Road.substr(0, Road.rfind("-huge-"));
+  const std::string Message = Trace ? std::string("huge trace") : HugeMessage();
+  if (Trace)
+    OfferAHugeTrace();
+  // The newest entry of the trace, but a hook's.
+  TRACK("Huge", Kind == "segv" ? Message : std::string());
+  if (Kind == "exception")
+    EndWithFatalReport([&] { return ComposeVCLExceptionText(Message, "Roads::EHuge"); },
+                       &Glossdesk::GetProgramInfo);
+  if (Kind == "assert")
+    _assert(Message.c_str(), SOURCE_MODULE_NAME, __LINE__);
+  if (Kind == "invariant")
+    InvariantTest("false", Message, "F", "Module", 12);
+  if (Kind == "terminate")
+    throw std::runtime_error(Message);
+  if (Kind == "segv")
+    WriteThroughNull();
 }
 
 // The roads that end by a signal, and the reports that fail or block.
@@ -348,6 +405,7 @@ void Trip(const std::string& Road) {
   TRACK("Trip");
   TripByError(Road);
   TripBySignal(Road);
+  TripHuge(Road);
 }
 
 } // namespace Roads
@@ -360,6 +418,24 @@ void WriteExitMarker() {
       std::fclose(File);
 }
 
+// Tells the test the name the program gave its own report, whole or not at
+// all, and waits for the test's gate where it sets one.
+void TellOwnNameAndWait() {
+  const char* Marker = std::getenv("ROADS_NAME_MARKER");
+  const char* Name = std::getenv(Faultpost::ParamsFileVariable);
+  if (Marker != nullptr && Name != nullptr) {
+    const std::string Part = std::string(Marker) + ".part";
+    if (FILE* File = std::fopen(Part.c_str(), "w")) {
+      std::fputs(Name, File);
+      std::fclose(File);
+      std::rename(Part.c_str(), Marker);
+    }
+  }
+  if (const char* Gate = std::getenv("ROADS_GATE"))
+    for (int Round = 0; Round < 6000 && access(Gate, F_OK) != 0; ++Round)
+      usleep(10000);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -368,8 +444,20 @@ int main(int argc, char** argv) {
     return 13;
   Glossdesk::InstallFailureHooks();
   Glossdesk::SetCommandLine(argc, argv);
+  TellOwnNameAndWait();
   std::atexit(WriteExitMarker);
   TRACK("main");
-  Roads::Trip(argc > 1 ? argv[1] : "");
+  const std::string Road = argc > 1 ? argv[1] : "";
+  // A library exception that reaches the program's top-level catch, as the
+  // editor's main has it.
+  if (Road == "caught-library") {
+    try {
+      Roads::Trip("terminate-library");
+    } catch (...) {
+      TRACK("WinMain");
+      EndWithCaughtException();
+    }
+  }
+  Roads::Trip(Road);
   return 0;
 }

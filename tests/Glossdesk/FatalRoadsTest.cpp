@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -26,7 +27,9 @@
 #include "Platform/System/SystemInfo.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/FuseMount.h"
 #include "tests/support/LineEnds.h"
+#include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellScript.h"
 #include "tests/support/SmallDisk.h"
@@ -37,14 +40,17 @@ namespace {
 namespace fs = std::filesystem;
 
 using TestSupport::CheckedCRLFToLF;
+using TestSupport::NamesIn;
 using TestSupport::ReadWholeFile;
 using TestSupport::TEnvironmentVariable;
 using TestSupport::TScratchFolder;
 using TestSupport::WaitForFile;
 
 struct TRun {
+  int Pid = -1;
   int ExitCode = -1;
   std::string DataHome;
+  // The report under the name the program gave its own.
   std::string ParamsPath;
   std::string Record;
   std::string ExitMarker;
@@ -52,17 +58,23 @@ struct TRun {
   std::chrono::steady_clock::time_point Ended;
 };
 
-// The report of the editor of process Pid with the data folder DataHome.
-std::string ReportPath(const std::string& DataHome, int Pid) {
-  return DataHome + "/Calmora/Faultpost/Faultpost-" + std::to_string(Pid) + ".msg";
+// The folder of the reports of the data folder DataHome.
+std::string ReportFolder(const std::string& DataHome) {
+  return DataHome + "/Calmora/Faultpost";
+}
+
+// The name that the road's program gave its own report, as it told it in
+// Marker; empty where it told none.
+std::string ToldName(const std::string& Marker) {
+  return fs::exists(Marker) ? ReadWholeFile(Marker) : std::string();
 }
 
 // Runs Program with Road in an environment of its own: the data folder, the
 // stand-in's record and the markers below Scratch, the locale en_US; its
 // standard error goes to the file Errors where one is named. BeforeRoad,
-// where given, is given the run once its process is known and before the
-// program runs (its report's name holds the process's id). While it runs,
-// WhileRunning is given its process and the run.
+// where given, is given the run once the program has named its report and
+// before the road is taken. While it runs, WhileRunning is given its process
+// and the run.
 TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
              const std::string& DataHome, const std::string& Errors = std::string(),
              const std::function<void(int, const TRun&)>& WhileRunning = nullptr,
@@ -72,36 +84,45 @@ TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const st
   Run.Record = Scratch / "standin-record";
   Run.ExitMarker = Scratch / "exit-marker";
   Run.ReadyMarker = Scratch / "ready-marker";
+  const std::string NameMarker = Scratch / "name-marker";
   const std::string Gate = Scratch / "gate";
-  int Pid;
   {
     TEnvironmentVariable Data("XDG_DATA_HOME", DataHome);
     TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Run.Record);
     TEnvironmentVariable ExitMarker("ROADS_EXIT_MARKER", Run.ExitMarker);
     TEnvironmentVariable ReadyMarker("ROADS_READY_MARKER", Run.ReadyMarker);
+    TEnvironmentVariable Name("ROADS_NAME_MARKER", NameMarker);
+    TEnvironmentVariable Gated("ROADS_GATE", BeforeRoad ? Gate.c_str() : nullptr);
     TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
-    if (BeforeRoad)
-      // The shell's process becomes the program's: it waits for the gate.
-      Pid = Platform::StartProcess(
-          "/bin/sh",
-          {"-c", "while [ ! -e \"$2\" ]; do sleep 0.01; done; exec \"$0\" \"$1\" 2>\"$3\"", Program,
-           Road, Gate, Errors.empty() ? "/dev/stderr" : Errors});
-    else
-      Pid = Errors.empty() ? Platform::StartProcess(Program, {Road})
-                           : Platform::StartProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"",
-                                                                Program, Road, Errors});
+    Run.Pid = Errors.empty()
+                  ? Platform::StartProcess(Program, {Road})
+                  : Platform::StartProcess(
+                        "/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"", Program, Road, Errors});
   }
-  EXPECT_GT(Pid, 0);
-  Run.ParamsPath = ReportPath(DataHome, Pid);
+  EXPECT_GT(Run.Pid, 0);
   if (BeforeRoad) {
+    EXPECT_TRUE(WaitForFile(NameMarker, std::chrono::seconds(30)));
+    Run.ParamsPath = ReportFolder(DataHome) + "/" + ToldName(NameMarker);
     BeforeRoad(Run);
     std::ofstream(Gate).flush();
   }
   if (WhileRunning)
-    WhileRunning(Pid, Run);
-  Run.ExitCode = Platform::WaitForProcess(Pid);
+    WhileRunning(Run.Pid, Run);
+  Run.ExitCode = Platform::WaitForProcess(Run.Pid);
   Run.Ended = std::chrono::steady_clock::now();
+  if (Run.ParamsPath.empty())
+    Run.ParamsPath = ReportFolder(DataHome) + "/" + ToldName(NameMarker);
   return Run;
+}
+
+// The reports in Folder: its files named as a program names its own report.
+std::vector<std::string> ReportsIn(const std::string& Folder) {
+  static const std::regex OwnName("Faultpost-[0-9]+-[0-9a-f]{16}\\.msg");
+  std::vector<std::string> Reports;
+  for (const std::string& Name : NamesIn(Folder))
+    if (std::regex_match(Name, OwnName))
+      Reports.push_back(Folder + "/" + Name);
+  return Reports;
 }
 
 std::string EscapeRegex(const std::string& Text) {
@@ -164,14 +185,15 @@ void ExpectParamsFile(const std::string& Path, const std::string& Message,
   ExpectParamsFileMatching(Path, MessagePattern, LastTraceLine);
 }
 
-// The stand-in was started as "<folder of the program>/Faultpost" alone and
-// found the parameters file in place.
+// The stand-in was started as "<folder of the program>/Faultpost" alone,
+// handed the name of the report, and found the report under it.
 void ExpectReporterStarted(const TRun& Run, const std::string& ProgramFolder) {
   // The stand-in runs on after the program has ended: wait for its record.
   ASSERT_TRUE(WaitForFile(Run.Record, std::chrono::seconds(20)));
   const std::string Reporter = fs::canonical(ProgramFolder).string() + "/Faultpost";
   EXPECT_EQ(ReadWholeFile(Run.Record),
-            "argc=1\nargv0=" + Reporter + "\nexe=" + Reporter + "\nparams=found\n");
+            "argc=1\nargv0=" + Reporter + "\nexe=" + Reporter +
+                "\nname=" + fs::path(Run.ParamsPath).filename().string() + "\nparams=found\n");
   EXPECT_EQ(ReadWholeFile(Run.Record + ".msg"), ReadWholeFile(Run.ParamsPath));
 }
 
@@ -183,7 +205,7 @@ void ExpectReporterNotStarted(const TRun& Run) {
 // and started no reporter.
 void ExpectNoReportLeft(const TRun& Run) {
   EXPECT_FALSE(fs::exists(Run.ParamsPath));
-  EXPECT_TRUE(fs::is_empty(Run.DataHome + "/Calmora/Faultpost"));
+  EXPECT_TRUE(fs::is_empty(ReportFolder(Run.DataHome)));
   ExpectReporterNotStarted(Run);
 }
 
@@ -274,21 +296,9 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
   }
 }
 
-// One left by an earlier editor of the same process id.
-TEST(FatalRoads, AnOlderReportIsReplacedEvenWhenReadOnly) {
-  TScratchFolder Scratch;
-  fs::create_directories(Scratch / "data/Calmora/Faultpost");
-  const TRun Run = RunRoad(Scratch, Program, "invariant", Scratch / "data", std::string(), nullptr,
-                           [](const TRun& Run) {
-                             std::ofstream(Run.ParamsPath) << "stale report";
-                             fs::permissions(Run.ParamsPath, fs::perms::owner_read);
-                           });
-  EXPECT_EQ(Run.ExitCode, 3);
-  ExpectParamsFile(Run.ParamsPath, InvariantMessage, HookLine("InvariantTest"));
-  ExpectReporterStarted(Run, ProgramFolder);
-}
-
 TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
+  // Without root's privileges over file permissions, as a user runs it.
+  TEnvironmentVariable AsAUser("ROADS_AS_A_USER", "1");
   struct TCase {
     const char* Name;
     void (*Prepare)(const TRun&);
@@ -298,8 +308,11 @@ TEST(FatalRoads, AReportThatFailsStillEndsWithCode3AndStartsNoReporter) {
          fs::create_directories(Run.DataHome);
          std::ofstream(Run.DataHome + "/Calmora") << "not a folder";
        }},
-      {"old report cannot be deleted",
-       [](const TRun& Run) { fs::create_directories(Run.ParamsPath); }},
+      {"a report folder that takes no new file",
+       [](const TRun& Run) {
+         fs::create_directories(ReportFolder(Run.DataHome));
+         fs::permissions(ReportFolder(Run.DataHome), fs::perms::owner_read | fs::perms::owner_exec);
+       }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -450,6 +463,7 @@ TEST(FatalRoads, TwoEditorsThatCrashTogetherEachHandTheirOwnReportToTheirReporte
     int Sender = -1;
     std::string Record;
     std::string Ready;
+    std::string NameMarker;
   } Editors[2];
   {
     TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
@@ -459,8 +473,10 @@ TEST(FatalRoads, TwoEditorsThatCrashTogetherEachHandTheirOwnReportToTheirReporte
       TEditor& Editor = Editors[Index];
       Editor.Record = Scratch / ("record-" + std::to_string(Index));
       Editor.Ready = Scratch / ("ready-" + std::to_string(Index));
+      Editor.NameMarker = Scratch / ("name-" + std::to_string(Index));
       TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Editor.Record);
       TEnvironmentVariable Ready("ROADS_READY_MARKER", Editor.Ready);
+      TEnvironmentVariable Name("ROADS_NAME_MARKER", Editor.NameMarker);
       Editor.Pid = Platform::StartProcess(Program, {"wait"});
       ASSERT_GT(Editor.Pid, 0);
     }
@@ -480,7 +496,7 @@ TEST(FatalRoads, TwoEditorsThatCrashTogetherEachHandTheirOwnReportToTheirReporte
   std::ofstream(ReportersGate).flush();
   for (const TEditor& Editor : Editors) {
     SCOPED_TRACE("editor " + std::to_string(Editor.Pid));
-    const std::string Report = ReportPath(Data, Editor.Pid);
+    const std::string Report = ReportFolder(Data) + "/" + ToldName(Editor.NameMarker);
     const std::string Sent = "Error: The signal SIGSEGV was sent to the program by process " +
                              std::to_string(Editor.Sender) + "\n";
     ASSERT_TRUE(fs::is_regular_file(Report));
@@ -493,26 +509,152 @@ TEST(FatalRoads, TwoEditorsThatCrashTogetherEachHandTheirOwnReportToTheirReporte
   }
 }
 
-// A report kept elsewhere behind a link (a relative one here) stays there,
-// on every road: the link stays and the file it names gets the report.
-TEST(FatalRoads, AReportBehindALinkGoesToTheFileTheLinkNames) {
+// Two editors in pid namespaces of their own, as a sandbox starts each
+// instance (both are process 2 there), on one data folder, failing at the
+// same moment: each leaves a report of its own, and each reporter, reading
+// once both are in place, shows its own editor's. The name they inherit
+// (another editor's report, which stands in the folder) decides neither's,
+// and that report stays as it is. On the fatal road and on a crash.
+TEST(FatalRoads, TwoEditorsOfOneProcessIdFailingTogetherEachKeepTheirOwnReport) {
+  const std::string Unshare = TestSupport::FindProgram("unshare");
+  if (Unshare.empty() || TestSupport::RunProgram(Unshare, {"--pid", "--fork", "/bin/true"}) != 0)
+    GTEST_SKIP() << "no pid namespace can be made here (unshare --pid --fork)";
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
-  for (const TRoad& Case : FatalRoadAndCrash()) {
-    SCOPED_TRACE(Case.Road);
+  const struct {
+    const char* Road;
+    std::string MessageStart;
+  } Pairs[][2] = {
+      {{"invariant", InvariantMessage},
+       {"assert", "Assertion failed: file FatalRoads, line 500, p != 0\n"}},
+      {{"segv-null", "Error: Access violation at address 0x0000000000000000"},
+       {"abort", "Error: Abnormal program termination (abort)\n"}},
+  };
+  for (const auto& Pair : Pairs) {
+    SCOPED_TRACE(std::string(Pair[0].Road) + " and " + Pair[1].Road);
     TScratchFolder Scratch;
-    fs::create_directories(Scratch / "data/Calmora/Faultpost");
-    fs::create_directories(Scratch / "dotfiles");
-    const std::string Real = Scratch / "dotfiles/Faultpost.msg";
-    std::ofstream(Real) << "stale report";
-    const TRun Run = RunRoad(
-        Scratch, Program, Case.Road, Scratch / "data", std::string(), nullptr, [](const TRun& Run) {
-          fs::create_symlink("../../../dotfiles/Faultpost.msg", Run.ParamsPath);
-        });
-    EXPECT_EQ(Run.ExitCode, 3);
-    EXPECT_TRUE(fs::is_symlink(Run.ParamsPath));
-    ExpectParamsFileMatching(Real, Case.Message, Case.LastTraceLine);
-    ExpectReporterStarted(Run, ProgramFolder);
+    const std::string Data = Scratch / "data";
+    const std::string Folder = ReportFolder(Data);
+    fs::create_directories(Folder);
+    const std::string Other = Folder + "/Faultpost-2.msg";
+    std::ofstream(Other) << "another editor's report";
+    const std::string FailGate = Scratch / "fail-gate";
+    const std::string ReportersGate = Scratch / "reporters-gate";
+    struct TEditor {
+      int Namespace = -1;
+      std::string Record;
+      std::string NameMarker;
+      std::string Name;
+    } Editors[2];
+    {
+      TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
+      TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
+      TEnvironmentVariable Inherited(Faultpost::ParamsFileVariable, "Faultpost-2.msg");
+      TEnvironmentVariable Gate("ROADS_GATE", FailGate);
+      TEnvironmentVariable StandInGate("FAULTPOST_STANDIN_GATE", ReportersGate);
+      for (std::size_t Index = 0; Index < 2; ++Index) {
+        TEditor& Editor = Editors[Index];
+        Editor.Record = Scratch / ("record-" + std::to_string(Index));
+        Editor.NameMarker = Scratch / ("name-" + std::to_string(Index));
+        TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Editor.Record);
+        TEnvironmentVariable Name("ROADS_NAME_MARKER", Editor.NameMarker);
+        // The shell is the namespace's first process and the editor its
+        // second; the namespace ends with the shell, so it waits for the
+        // reporter's record.
+        Editor.Namespace = Platform::StartProcess(
+            Unshare, {"--pid", "--fork", "/bin/sh", "-c",
+                      "\"$0\" \"$1\"; Code=$?; Round=0; while [ ! -e \"$2\" ] && "
+                      "[ $Round -lt 1200 ]; do sleep 0.05; Round=$((Round + 1)); done; exit $Code",
+                      Program, Pair[Index].Road, Editor.Record});
+        ASSERT_GT(Editor.Namespace, 0);
+      }
+    }
+    for (TEditor& Editor : Editors) {
+      ASSERT_TRUE(WaitForFile(Editor.NameMarker, std::chrono::seconds(30)));
+      Editor.Name = ToldName(Editor.NameMarker);
+      EXPECT_EQ(Editor.Name.rfind("Faultpost-2-", 0), 0u) << Editor.Name;
+    }
+    EXPECT_NE(Editors[0].Name, Editors[1].Name);
+    std::ofstream(FailGate).flush();
+    for (int Round = 0; Round < 3000 && ReportsIn(Folder).size() < 2; ++Round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ofstream(ReportersGate).flush();
+    for (const TEditor& Editor : Editors)
+      EXPECT_EQ(Platform::WaitForProcess(Editor.Namespace), 3);
+    EXPECT_EQ(ReadWholeFile(Other), "another editor's report");
+    EXPECT_EQ(ReportsIn(Folder), (std::vector<std::string>{
+                                     Folder + "/" + std::min(Editors[0].Name, Editors[1].Name),
+                                     Folder + "/" + std::max(Editors[0].Name, Editors[1].Name)}));
+    for (std::size_t Index = 0; Index < 2; ++Index) {
+      const TEditor& Editor = Editors[Index];
+      SCOPED_TRACE(Pair[Index].Road);
+      const std::string Report = Folder + "/" + Editor.Name;
+      ASSERT_TRUE(fs::is_regular_file(Report));
+      EXPECT_EQ(Faultpost::ReadParamsFile(Report).GetMessage().rfind(Pair[Index].MessageStart, 0),
+                0u);
+      ASSERT_TRUE(WaitForFile(Editor.Record, std::chrono::seconds(20)));
+      EXPECT_NE(ReadWholeFile(Editor.Record).find("name=" + Editor.Name + "\nparams=found\n"),
+                std::string::npos);
+      EXPECT_EQ(ReadWholeFile(Editor.Record + ".msg"), ReadWholeFile(Report));
+    }
   }
+}
+
+// A report never replaces what stands at its name: a file (another editor's
+// report), a link (a relative one here), a folder. It goes under its name
+// with other random digits, the reporter is handed that name, and what was
+// there stays as it was; on every road.
+TEST(FatalRoads, AReportWhoseNameIsTakenGoesUnderAnotherAndLeavesWhatIsThere) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const struct {
+    const char* Name;
+    void (*Take)(const std::string& Path);
+    // Whether what stands at Path is as Take left it.
+    bool (*Kept)(const std::string& Path);
+  } Takers[] = {
+      {"a file",
+       [](const std::string& Path) {
+         std::ofstream(Path) << "another editor's report";
+         fs::permissions(Path, fs::perms::owner_read);
+       },
+       [](const std::string& Path) {
+         return fs::is_regular_file(fs::symlink_status(Path)) &&
+                ReadWholeFile(Path) == "another editor's report" &&
+                fs::status(Path).permissions() == fs::perms::owner_read;
+       }},
+      {"a link",
+       [](const std::string& Path) {
+         std::ofstream(fs::path(Path).parent_path() / "../../elsewhere.msg") << "stale report";
+         fs::create_symlink("../../elsewhere.msg", Path);
+       },
+       [](const std::string& Path) {
+         return fs::is_symlink(Path) && fs::read_symlink(Path) == "../../elsewhere.msg" &&
+                ReadWholeFile(Path) == "stale report";
+       }},
+      {"a folder", [](const std::string& Path) { fs::create_directories(Path + "/inside"); },
+       [](const std::string& Path) { return fs::is_directory(Path + "/inside"); }},
+  };
+  for (const TRoad& Road : FatalRoadAndCrash())
+    for (const auto& Taker : Takers) {
+      SCOPED_TRACE(std::string(Road.Road) + ", " + Taker.Name);
+      TScratchFolder Scratch;
+      fs::create_directories(Scratch / "data/Calmora/Faultpost");
+      std::string Taken;
+      TRun Run = RunRoad(Scratch, Program, Road.Road, Scratch / "data", std::string(), nullptr,
+                         [&](const TRun& Run) {
+                           Taken = Run.ParamsPath;
+                           Taker.Take(Taken);
+                         });
+      EXPECT_EQ(Run.ExitCode, 3);
+      EXPECT_TRUE(Taker.Kept(Taken));
+      std::vector<std::string> Reports = ReportsIn(ReportFolder(Run.DataHome));
+      std::erase(Reports, Taken);
+      ASSERT_EQ(Reports.size(), 1u);
+      // The same name but its random digits.
+      EXPECT_EQ(Reports[0].substr(0, Reports[0].size() - 20), Taken.substr(0, Taken.size() - 20));
+      Run.ParamsPath = Reports[0];
+      ExpectParamsFileMatching(Run.ParamsPath, Road.Message, Road.LastTraceLine);
+      ExpectReporterStarted(Run, ProgramFolder);
+    }
 }
 
 TEST(FatalRoads, ACrashAfterTheReportOfAnotherRoadLeavesThatReport) {
@@ -634,8 +776,9 @@ TEST(FatalRoads, AReporterThatCannotBeStartedIsToldWithWhereTheReportIs) {
     }
 }
 
-// Every way a report cannot be made is told on standard error, naming the
-// file and the system's reason, on the fatal road and on a crash alike.
+// Every way a report cannot be made is told on standard error, once, naming
+// the file and the system's reason, on the fatal road, on a crash and in the
+// program's top-level catch alike.
 TEST(FatalRoads, AReportThatCannotBeMadeIsToldOnStandardErrorOnEveryRoad) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   struct TCase {
@@ -658,24 +801,19 @@ TEST(FatalRoads, AReportThatCannotBeMadeIsToldOnStandardErrorOnEveryRoad) {
        [](const std::string& Data, const std::string&) {
          return "Was not able to create the directory '" + Data + "/'. Not a directory";
        }},
-      {"a folder in the report's place",
-       [](const TScratchFolder& Scratch) { return Scratch / "data"; },
-       [](const TRun& Run) { fs::create_directories(Run.ParamsPath); },
-       [](const std::string&, const std::string& Report) {
-         return "Can't delete file '" + Report + "': Is a directory";
-       }},
-      {"an old report in a folder that refuses changes",
+      {"a folder that refuses new files",
        [](const TScratchFolder& Scratch) {
          fs::create_directories(Scratch / "data/Calmora/Faultpost");
          return Scratch / "data";
        },
-       [](const TRun& Run) { std::ofstream(Run.ParamsPath) << "stale report"; },
+       nullptr,
        [](const std::string&, const std::string& Report) {
-         return "Can't delete file '" + Report + "': Permission denied";
+         return "Can't write file '" + Report + "': Permission denied";
        },
        true},
   };
-  for (const std::string Road : {"invariant", "segv-null"})
+  // The top-level catch of the program among them: it tells once, too.
+  for (const std::string Road : {"invariant", "segv-null", "caught-library"})
     for (const TCase& Case : Cases) {
       SCOPED_TRACE(Road + ", " + Case.Name);
       TScratchFolder Scratch;
@@ -738,29 +876,90 @@ TEST(FatalRoads, AReportThatCannotBeWrittenIsToldOnStandardError) {
 }
 
 // A report holds the user's texts and paths: on every road it is the user's
-// alone, behind a link too.
+// alone, whatever the umask.
 TEST(FatalRoads, EveryReportIsReadableByTheUserAlone) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   for (const std::string Road : {"invariant", "segv-null"})
-    for (const bool Linked : {false, true}) {
-      SCOPED_TRACE(Road + (Linked ? ", behind a link" : ""));
+    for (const mode_t Mask : {022, 0}) {
+      SCOPED_TRACE(Road + ", umask " + std::to_string(Mask));
       TScratchFolder Scratch;
       fs::create_directories(Scratch / "data/Calmora/Faultpost");
-      std::string Report;
-      const TRun Run = RunRoad(
-          Scratch, Program, Road, Scratch / "data", std::string(), nullptr, [&](const TRun& Run) {
-            Report = Run.ParamsPath;
-            if (!Linked)
-              return;
-            Report = Scratch / "elsewhere.msg";
-            std::ofstream(Report) << "stale report";
-            fs::permissions(Report, fs::perms::owner_read | fs::perms::owner_write |
-                                        fs::perms::group_read | fs::perms::others_read);
-            fs::create_symlink(Report, Run.ParamsPath);
-          });
+      const mode_t Before = umask(Mask);
+      const TRun Run = RunRoad(Scratch, Program, Road, Scratch / "data");
+      umask(Before);
       EXPECT_EQ(Run.ExitCode, 3);
       ExpectReporterStarted(Run, ProgramFolder);
-      EXPECT_EQ(fs::status(Report).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(fs::status(Run.ParamsPath).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// Every road makes a report of any size within the reader's limit, and in
+// time: it keeps the trace's newest part and cuts the message in its middle
+// while it takes them, whatever they are offered (here an 80 MB trace, of
+// 40,000 entries nested ever deeper, or a 60 MB message; a crash takes the
+// message as its trace's newest entry). Ten children that each write a report
+// of up to 8 MiB: some seconds in all.
+TEST(FatalRoads, AReportOfAnySizeIsMadeWithinTheReadersLimit) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const struct {
+    const char* Road;
+    // The message's start, before what the road was offered.
+    const char* Start;
+    // The newest entry of the trace, as its line begins after its indentation.
+    const char* LastEntry;
+  } Roads[] = {
+      {"exception", "Error: ", "Huge(tests/Glossdesk/FatalRoads@"},
+      {"assert", "Assertion failed: file FatalRoads, line ", "_assert(Glossdesk/Include/Cpp/Main@"},
+      {"invariant", "Invariant test failed: false\n", "InvariantTest(Glossdesk/Include/Cpp/Main@"},
+      {"terminate", "Error: ", "ExceptionViolation(Glossdesk/Include/Cpp/Main@"},
+      {"segv", "Error: Access violation", "Huge(tests/Glossdesk/FatalRoads@"}};
+  // Where Text tells, at At, that bytes were left out.
+  const auto TellsLeftOut = [](const std::string& Text, std::size_t At) {
+    if (Text.compare(At, 5, "[... ") != 0)
+      return false;
+    const std::size_t Digits = Text.find_first_not_of("0123456789", At + 5);
+    return Digits > At + 5 && Text.compare(Digits, 21, " bytes left out ...]\n") == 0;
+  };
+  for (const auto& Road : Roads)
+    for (const std::string Offered : {"trace", "message"}) {
+      const std::string Name = std::string(Road.Road) + "-huge-" + Offered;
+      SCOPED_TRACE(Name);
+      TScratchFolder Scratch;
+      const std::string Errors = Scratch / "errors";
+      const TRun Run = RunRoad(Scratch, Program, Name, Scratch / "data", Errors);
+      EXPECT_EQ(Run.ExitCode, 3);
+      // Neither cut short by the watch nor failed.
+      EXPECT_EQ(ReadWholeFile(Errors), "");
+      ASSERT_TRUE(fs::is_regular_file(Run.ParamsPath));
+      EXPECT_LE(fs::file_size(Run.ParamsPath), std::uintmax_t(Faultpost::MaxParamsFileSize));
+      const Faultpost::TParams Params = Faultpost::ReadParamsFile(Run.ParamsPath);
+      const std::string Trace = Params.GetTrace();
+      const std::string Message = Params.GetMessage();
+      EXPECT_EQ(Message.rfind(Road.Start, 0), 0u) << Message.substr(0, 200);
+      const std::string TraceEnd =
+          Trace.substr(Trace.size() - std::min<std::size_t>(Trace.size(), 300));
+      if (Offered == "trace") {
+        // Its oldest part left out, as the line in its place tells, and its
+        // newest entry kept, after every one the road offered.
+        EXPECT_TRUE(TellsLeftOut(Trace, 0)) << Trace.substr(0, 200);
+        const std::size_t Entry = Trace.rfind(Road.LastEntry);
+        EXPECT_TRUE(Entry != std::string::npos && Entry > Trace.rfind("Deep(")) << TraceEnd;
+      } else if (std::string(Road.Road) == "segv") {
+        // The newest entry alone is longer than the trace keeps: its end.
+        EXPECT_TRUE(TellsLeftOut(Trace, 0)) << Trace.substr(0, 200);
+        EXPECT_TRUE(Trace.ends_with("m\n[... 58720256 bytes left out ...]\n")) << TraceEnd;
+      } else {
+        EXPECT_NE(Trace.rfind(Road.LastEntry), std::string::npos) << TraceEnd;
+        // Its head and its tail, and between them what was left out.
+        const std::size_t Head = Message.find("1:mmm");
+        const std::size_t Tail = Message.find("\n61440:" + std::string(1017, 'm') + "\n");
+        EXPECT_NE(Head, std::string::npos);
+        EXPECT_NE(Tail, std::string::npos);
+        const std::size_t Mark = Message.find("[... ", Head);
+        EXPECT_TRUE(Mark < Tail && TellsLeftOut(Message, Mark));
+      }
+      ExpectReporterStarted(Run, ProgramFolder);
     }
 }
 
@@ -778,8 +977,8 @@ bool HasEnded(int Pid) {
 // A report that breaks off ends the process with exit code 3 in time,
 // leaves nothing of the file it began and says so on standard error, as
 // every other failure of the road does: one that faults at once (a second
-// fault inside the handler), one that blocks ten seconds after the crash,
-// though another thread crashes meanwhile (the watchdog).
+// fault inside the handler), one that blocks ten seconds after its last
+// step, though another thread crashes meanwhile (the watch).
 TEST(FatalRoads, AReportThatFaultsOrBlocksEndsInTimeWithCode3LeavesNoFileAndSaysSo) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   const struct {
@@ -788,7 +987,7 @@ TEST(FatalRoads, AReportThatFaultsOrBlocksEndsInTimeWithCode3LeavesNoFileAndSays
     const char* Told;
   } Cases[] = {
       {"fault-in-handler", std::chrono::seconds(1), "The report itself crashed."},
-      {"report-blocks", std::chrono::seconds(12), "The report did not end within 10 seconds."}};
+      {"report-blocks", std::chrono::seconds(12), "The report made no progress for 10 seconds."}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Road);
     TScratchFolder Scratch;
@@ -834,15 +1033,15 @@ std::vector<TRoad> EveryFatalRoad() {
                         "SIGSEGV"),
            TripLine},
           {"abort", CrashMessage("Abnormal program termination \\(abort\\)", "SIGABRT", false),
-           TripLine}};
-}
-
-// The names in Folder, its hidden ones too.
-std::vector<std::string> NamesIn(const std::string& Folder) {
-  std::vector<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
-    Names.push_back(Entry.path().filename().string());
-  return Names;
+           TripLine},
+          {"caught-library",
+           EscapeRegex("Error: road blocked\nException name: Roads::ERoadError\n"
+                       "Thrown from function: TRoadImpl::InvalidOp\nThrown from file: " +
+                       RoadsFile + "\nThrown from line: 700\nFile complied at: ") +
+               "[^\n]+\n\n" +
+               EscapeRegex("Exception name: Roads::ERoadError\nThrown from file: " + RoadsFile +
+                           "\nThrown from line: 700\n"),
+           "  WinMain\\(tests/Glossdesk/FatalRoads@[0-9]+\\)"}};
 }
 
 // A road is named by its name in the test's output.
@@ -854,10 +1053,11 @@ class FatalRoadWatch : public testing::TestWithParam<TRoad> {};
 
 } // namespace
 
-// A report that faults or blocks, in the write of its file or, once the file
-// is in place, in the start of the reporter, is ended on every fatal road as
-// on a crash: with code 3, at once or when its time runs out, with the line
-// of that end on standard error, and without a part of its file.
+// A report that faults or blocks, in the making or the write of its file or,
+// once the file is in place, in the write of its folder or the start of the
+// reporter, is ended on every fatal road as on a crash: with code 3, at once
+// or when its time runs out, with the line of that end, which names the
+// step, on standard error, and without a part of its file.
 TEST_P(FatalRoadWatch, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndItsLine) {
   const TRoad& Road = GetParam();
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
@@ -871,9 +1071,17 @@ TEST_P(FatalRoadWatch, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndItsLine) {
   } Breaks[] = {
       {"write-fault", false, false, "No error report could be made: The report itself crashed."},
       {"write-block", true, false,
-       "No error report could be made: The report did not end within 10 seconds."},
+       "No error report could be made: The report made no progress for 10 seconds."},
+      // Inside the call that makes the report's file, once the file is there.
+      {"create-fault", false, false, "No error report could be made: The report itself crashed."},
+      {"create-block", true, false,
+       "No error report could be made: The report made no progress for 10 seconds."},
+      // The write of the report's folder to the disk, once the report is in place.
+      {"sync-block", true, true, "The sync of the report's folder did not end within 10 seconds"},
       {"start-fault", false, true, "The start itself crashed"},
       {"start-block", true, true, "The start did not end within 10 seconds"},
+      // The child made to start the reporter, before it runs it: told at once.
+      {"child-fault", false, true, "The start itself crashed"},
   };
   for (const auto& Break : Breaks) {
     SCOPED_TRACE(std::string(Road.Road) + ", " + Break.Mode);
@@ -918,6 +1126,54 @@ TEST_P(FatalRoadWatch, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndItsLine) {
       EXPECT_EQ(ReadWholeFile(Errors), ToldLine(Break.Told));
       ExpectNoReportLeft(Run);
     }
+  }
+}
+
+// A report folder that hangs in the kernel (a network mount that no longer
+// answers, here the tests' own mount holding the first write into the
+// report's file): the thread that reports waits where no signal reaches it,
+// and the watch tells the line at its limit all the same, before anything
+// else of the folder is touched. Once the folder answers again, the process
+// ends with code 3 and leaves nothing of the report. Ten seconds a road: the
+// watch's limit.
+TEST(FatalRoads, AReportFolderThatHangsInTheKernelIsToldAtTheLimit) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  for (const TRoad& Road : FatalRoadAndCrash()) {
+    SCOPED_TRACE(Road.Road);
+    TScratchFolder Scratch;
+    fs::create_directories(Scratch / "data");
+    fs::create_directories(Scratch / "store");
+    TestSupport::TFuseMount Mount(Scratch / "data", Scratch / "store",
+                                  TestSupport::TFuseLocks::LOCAL);
+    if (!Mount.Mounted())
+      GTEST_SKIP() << Mount.Reason();
+    const std::string Struck = Scratch / "struck";
+    const std::string Errors = Scratch / "errors";
+    ASSERT_TRUE(Mount.HoldNextWrite(Struck));
+    const std::string Told = ToldLine("No error report could be made: The report made no progress "
+                                      "for 10 seconds.");
+    std::chrono::steady_clock::time_point StruckAt, ToldAt;
+    bool ToldWhileHeld = false;
+    const TRun Run =
+        RunRoad(Scratch, Program, Road.Road, Scratch / "data", Errors, [&](int Pid, const TRun&) {
+          if (!WaitForFile(Struck, std::chrono::seconds(30))) {
+            ADD_FAILURE() << "no write was held";
+            kill(Pid, SIGKILL);
+            Mount.Thaw();
+            return;
+          }
+          StruckAt = std::chrono::steady_clock::now();
+          while (!(ToldWhileHeld = ReadWholeFile(Errors) == Told) &&
+                 std::chrono::steady_clock::now() - StruckAt < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          ToldAt = std::chrono::steady_clock::now();
+          Mount.Thaw();
+        });
+    EXPECT_TRUE(ToldWhileHeld) << ReadWholeFile(Errors);
+    EXPECT_GE(ToldAt - StruckAt, std::chrono::seconds(9));
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_EQ(ReadWholeFile(Errors), Told);
+    ExpectNoReportLeft(Run);
   }
 }
 

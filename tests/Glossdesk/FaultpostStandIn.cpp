@@ -1,5 +1,6 @@
 // Stands in for the reporter program beside FatalRoads: records how it was
-// started and the parameters file it found, for FatalRoadsTest to check.
+// started, the name of the report it was handed and the parameters file it
+// found, for FatalRoadsTest to check.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   const bool Found = Params.is_open();
   const std::string Content((std::istreambuf_iterator<char>(Params)),
                             std::istreambuf_iterator<char>());
+  Text += "name=" + std::string(Name != nullptr ? Name : "") + "\n";
   Text += "params=" + std::string(Found ? "found" : "missing") + "\n";
   // The parameters file first, so the record appears only when both are there.
   return WriteFile(std::string(Record) + ".msg", Content) && WriteFile(Record, Text) ? 0 : 1;

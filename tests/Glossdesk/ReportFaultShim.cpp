@@ -2,25 +2,43 @@
 // the program itself writes and starts, as a broken system call would.
 // REPORT_SHIM_MODE names the break: "write-fault" and "write-block" strike
 // the first write into a file below the folder REPORT_SHIM_FOLDER (the
-// report's file, while it is made), "start-fault" and "start-block" the
-// start of a process (the reporter's, once the report is in place). A fault
-// stores through a null pointer; a block waits for ever. The file
-// REPORT_SHIM_MARKER is made when it strikes. Built without the sanitizers:
-// the shell that starts the program loads it too.
+// report's file, while it is made); "create-fault" and "create-block" the
+// open that made a file there, once the file exists; "sync-block" the write
+// of that folder to the disk (once the report is in place); "start-fault"
+// and "start-block" the start of a process (the reporter's, once the report
+// is in place); "child-fault" the child that such a start made, before it
+// runs anything. A fault stores through a null pointer; a block waits for
+// ever. The file REPORT_SHIM_MARKER is made when it strikes. Built without
+// the sanitizers: the shell that starts the program loads it too.
+// The shim defines open itself: the C library's checked wrapper of it must
+// not be declared here.
+#undef _FORTIFY_SOURCE
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 
-enum class TMode { None, WriteFault, WriteBlock, StartFault, StartBlock };
+enum class TMode {
+  None,
+  WriteFault,
+  WriteBlock,
+  CreateFault,
+  CreateBlock,
+  SyncBlock,
+  StartFault,
+  StartBlock,
+  ChildFault
+};
 
 TMode Mode = TMode::None;
 char Folder[PATH_MAX + 2];
@@ -51,10 +69,10 @@ __attribute__((constructor)) void ReadSettings() {
   const struct {
     const char* Name;
     TMode Mode;
-  } Modes[] = {{"write-fault", TMode::WriteFault},
-               {"write-block", TMode::WriteBlock},
-               {"start-fault", TMode::StartFault},
-               {"start-block", TMode::StartBlock}};
+  } Modes[] = {{"write-fault", TMode::WriteFault},   {"write-block", TMode::WriteBlock},
+               {"create-fault", TMode::CreateFault}, {"create-block", TMode::CreateBlock},
+               {"sync-block", TMode::SyncBlock},     {"start-fault", TMode::StartFault},
+               {"start-block", TMode::StartBlock},   {"child-fault", TMode::ChildFault}};
   for (const auto& Known : Modes)
     if (std::strcmp(Name, Known.Name) == 0)
       Mode = Known.Mode;
@@ -72,10 +90,8 @@ void Strike(bool Fault) {
     pause();
 }
 
-// A write into File strikes where it goes below the folder.
-void BeforeWrite(int File) {
-  if (Mode != TMode::WriteFault && Mode != TMode::WriteBlock)
-    return;
+// Whether the open file File is the folder or lies below it.
+bool InFolder(int File) {
   char Link[32] = "/proc/self/fd/";
   char* At = Link + std::strlen(Link);
   char Digits[12];
@@ -85,11 +101,26 @@ void BeforeWrite(int File) {
   while (Count > 0)
     *At++ = Digits[--Count];
   *At = '\0';
-  char Path[PATH_MAX + 1];
+  char Path[PATH_MAX + 2];
   const ssize_t Size = readlink(Link, Path, PATH_MAX);
-  if (Size > 0 && static_cast<std::size_t>(Size) > FolderSize &&
-      std::strncmp(Path, Folder, FolderSize) == 0)
+  if (Size <= 0)
+    return false;
+  Path[Size] = '/';
+  return static_cast<std::size_t>(Size) + 1 >= FolderSize &&
+         std::strncmp(Path, Folder, FolderSize) == 0;
+}
+
+// A write into File strikes where it goes below the folder.
+void BeforeWrite(int File) {
+  if ((Mode == TMode::WriteFault || Mode == TMode::WriteBlock) && InFolder(File))
     Strike(Mode == TMode::WriteFault);
+}
+
+// An open that made File strikes where File lies below the folder.
+void AfterCreate(int File, int Flags) {
+  if ((Mode == TMode::CreateFault || Mode == TMode::CreateBlock) && File >= 0 &&
+      (Flags & O_CREAT) != 0 && InFolder(File))
+    Strike(Mode == TMode::CreateFault);
 }
 
 void BeforeStart() {
@@ -129,7 +160,52 @@ __attribute__((visibility("default"))) pid_t _Fork() {
     errno = ENOSYS;
     return -1;
   }
-  return RealFork();
+  const pid_t Child = RealFork();
+  if (Child == 0 && Mode == TMode::ChildFault)
+    Strike(true);
+  return Child;
+}
+
+// The permissions that an open which makes a file takes after its flags.
+#define TAKE_PERMISSIONS(Flags, Permissions)                                                       \
+  mode_t Permissions = 0;                                                                          \
+  if (((Flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                    \
+    va_list Arguments;                                                                             \
+    va_start(Arguments, Flags);                                                                    \
+    Permissions = static_cast<mode_t>(va_arg(Arguments, int));                                     \
+    va_end(Arguments);                                                                             \
+  }
+
+// The calls that make a file: the real call, then the strike.
+__attribute__((visibility("default"))) int openat(int Base, const char* Path, int Flags, ...) {
+  TAKE_PERMISSIONS(Flags, Permissions);
+  const int File = static_cast<int>(syscall(SYS_openat, Base, Path, Flags, Permissions));
+  AfterCreate(File, Flags);
+  return File;
+}
+
+__attribute__((visibility("default"))) int openat64(int Base, const char* Path, int Flags, ...) {
+  TAKE_PERMISSIONS(Flags, Permissions);
+  return openat(Base, Path, Flags, Permissions);
+}
+
+__attribute__((visibility("default"))) int open(const char* Path, int Flags, ...) {
+  TAKE_PERMISSIONS(Flags, Permissions);
+  return openat(AT_FDCWD, Path, Flags, Permissions);
+}
+
+__attribute__((visibility("default"))) int open64(const char* Path, int Flags, ...) {
+  TAKE_PERMISSIONS(Flags, Permissions);
+  return openat(AT_FDCWD, Path, Flags, Permissions);
+}
+
+// The write of the folder to the disk.
+__attribute__((visibility("default"))) int fsync(int File) {
+  struct stat Status {};
+  if (Mode == TMode::SyncBlock && fstat(File, &Status) == 0 && S_ISDIR(Status.st_mode) &&
+      InFolder(File))
+    Strike(false);
+  return static_cast<int>(syscall(SYS_fsync, File));
 }
 
 __attribute__((visibility("default"))) int posix_spawn(pid_t* Pid, const char* Path,

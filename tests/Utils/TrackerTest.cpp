@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -252,4 +253,72 @@ TEST(Tracker, DetailsThatNoLongerFitAreToldAsLeftOut) {
   const std::string Large = Tracker::GetTrace();
   EXPECT_TRUE(Large.ends_with("\nLarge(F@3) " + std::string(Room, 'l') +
                               "\n[... 10 bytes left out ...]\nExit Large\n"));
+}
+
+namespace {
+
+// The text of WriteTraceEnd with Limit.
+std::string TraceEnd(std::size_t Limit) {
+  std::string Text;
+  Tracker::WriteTraceEnd(
+      [](void* Context, const char* Piece, std::size_t Length) {
+        static_cast<std::string*>(Context)->append(Piece, Length);
+      },
+      &Text, Limit);
+  return Text;
+}
+
+std::string LeftOutLine(std::size_t Bytes) {
+  return "[... " + std::to_string(Bytes) + " bytes left out ...]\n";
+}
+
+} // namespace
+
+// The trace's end, cut while it is taken: the newest whole lines within the
+// limit, after a line that tells how much went before them; the whole trace
+// where it is within the limit; never more than the limit where lines have
+// details, some of which may be left out as it is read.
+TEST(Tracker, TheTracesEndIsTakenWithinALimitAndTellsWhatItLeftOut) {
+  for (int Step = 0; Step < 600; ++Step) {
+    Tracker::TTracker T("Step", "F", Step);
+  }
+  const std::string Whole = Tracker::GetTrace();
+  EXPECT_EQ(TraceEnd(Whole.size()), Whole);
+  EXPECT_EQ(TraceEnd(Whole.size() + 100), Whole);
+  for (const std::size_t Limit : {std::size_t(100), std::size_t(1000), Whole.size() - 1}) {
+    SCOPED_TRACE(Limit);
+    // The first line that starts so that it and all after it fit.
+    std::size_t Start = Whole.size();
+    for (std::size_t Line = Whole.rfind('\n', Whole.size() - 2);;
+         Line = Whole.rfind('\n', Line - 1)) {
+      const std::size_t LineStart = Line == std::string::npos ? 0 : Line + 1;
+      if (Whole.size() - LineStart > Limit)
+        break;
+      Start = LineStart;
+      if (LineStart == 0)
+        break;
+    }
+    EXPECT_EQ(TraceEnd(Limit), LeftOutLine(Start) + Whole.substr(Start));
+  }
+  { Tracker::TTracker T("Detailed", "F", 1, std::string(5000, 'd')); }
+  for (const std::size_t Limit : {std::size_t(3000), std::size_t(7000)}) {
+    const std::string End = TraceEnd(Limit);
+    const std::size_t Mark = End.find("left out ...]\n") + 14;
+    EXPECT_LE(End.size() - Mark, Limit);
+    EXPECT_TRUE(End.ends_with("Exit Detailed\n"));
+  }
+}
+
+// A line indented more deeply than the limit takes is kept by its end, the
+// indentation that is left out never written: the work is bounded by the
+// limit however deep the trace.
+TEST(Tracker, ALineLongerThanTheLimitKeepsItsEnd) {
+  std::vector<std::unique_ptr<Tracker::TTracker>> Deep;
+  for (int Level = 0; Level < 5000; ++Level)
+    Deep.emplace_back(new Tracker::TTracker("D", "F", 1));
+  const std::string Whole = Tracker::GetTrace();
+  ASSERT_TRUE(Whole.ends_with(std::string(9998, ' ') + "D(F@1)\n"));
+  EXPECT_EQ(TraceEnd(50), LeftOutLine(Whole.size() - 50) + std::string(43, ' ') + "D(F@1)\n");
+  while (!Deep.empty())
+    Deep.pop_back();
 }

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <linux/fuse.h>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -45,6 +47,11 @@ struct TState {
   // The entries of each open folder, read at its opening.
   std::map<std::uint64_t, std::vector<std::pair<std::string, struct stat>>> Folders;
   std::uint64_t NextFolder = 1;
+  // The test's messages (HoldNextWrite, Thaw), and what they left to do:
+  // the file to make once the next write is held.
+  int Control = -1;
+  std::string Received;
+  std::string HoldStruck;
 };
 
 std::string ProcName(int Fd) {
@@ -507,10 +514,47 @@ void Serve(TState& State, const char* In, std::size_t Size) {
   Reply(State, Header.unique, ENOSYS);
 }
 
+// The next whole message of the test, waiting for one where Wait; empty at
+// the end of the messages (the test let go of the mount) or where none came.
+std::string NextMessage(TState& State, bool Wait) {
+  for (;;) {
+    if (const std::size_t End = State.Received.find('\n'); End != std::string::npos) {
+      const std::string Message = State.Received.substr(0, End);
+      State.Received.erase(0, End + 1);
+      return Message;
+    }
+    pollfd Ready{State.Control, POLLIN, 0};
+    if (poll(&Ready, 1, Wait ? -1 : 0) <= 0)
+      return std::string();
+    char Buffer[512];
+    const ssize_t Got = read(State.Control, Buffer, sizeof Buffer);
+    if (Got <= 0)
+      return std::string();
+    State.Received.append(Buffer, static_cast<std::size_t>(Got));
+  }
+}
+
+// Takes the test's messages; a write held waits here for the thaw, or for
+// the test's end.
+void BeforeRequest(TState& State, std::uint32_t Opcode) {
+  for (std::string Message; !(Message = NextMessage(State, false)).empty();)
+    if (Message[0] == 'H')
+      State.HoldStruck = Message.substr(1);
+  if (Opcode != FUSE_WRITE || State.HoldStruck.empty())
+    return;
+  const int Struck = open(State.HoldStruck.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (Struck != -1)
+    close(Struck);
+  State.HoldStruck.clear();
+  for (std::string Message; !(Message = NextMessage(State, true)).empty() && Message != "T";) {
+  }
+}
+
 // Serves the kernel's requests on Device until the file system is unmounted.
-[[noreturn]] void Run(int Device, int Store, TFuseLocks Locks) {
+[[noreturn]] void Run(int Device, int Store, int Control, TFuseLocks Locks) {
   TState State;
   State.Device = Device;
+  State.Control = Control;
   State.Locks = Locks;
   State.Nodes[FUSE_ROOT_ID] = TNode{Store, 1};
   // The kernel applies the caller's umask before it asks.
@@ -522,6 +566,7 @@ void Serve(TState& State, const char* In, std::size_t Size) {
       continue;
     if (Got < static_cast<ssize_t>(sizeof(fuse_in_header)))
       _exit(0);
+    BeforeRequest(State, reinterpret_cast<const fuse_in_header*>(Buffer.data())->opcode);
     Serve(State, Buffer.data(), static_cast<std::size_t>(Got));
   }
 }
@@ -551,6 +596,9 @@ TFuseMount::TFuseMount(const std::string& Folder, const std::string& Store, TFus
     return;
   }
   MMounted = true;
+  int Control[2] = {-1, -1};
+  if (pipe2(Control, O_CLOEXEC) != 0)
+    Control[0] = Control[1] = -1;
   const pid_t Parent = getpid();
   MServer = fork();
   if (MServer == 0) {
@@ -559,15 +607,25 @@ TFuseMount::TFuseMount(const std::string& Folder, const std::string& Store, TFus
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != Parent)
       _exit(0);
-    const unsigned Low = static_cast<unsigned>(std::min(Device, StoreFd));
-    const unsigned High = static_cast<unsigned>(std::max(Device, StoreFd));
-    close_range(3, Low - 1, 0);
-    close_range(Low + 1, High - 1, 0);
-    close_range(High + 1, ~0U, 0);
-    Run(Device, StoreFd, Locks);
+    if (Control[1] != -1)
+      close(Control[1]);
+    int Kept[] = {Device, StoreFd, Control[0]};
+    std::sort(std::begin(Kept), std::end(Kept));
+    unsigned From = 3;
+    for (const int Fd : Kept)
+      if (Fd >= 3) {
+        if (static_cast<unsigned>(Fd) > From)
+          close_range(From, static_cast<unsigned>(Fd) - 1, 0);
+        From = static_cast<unsigned>(Fd) + 1;
+      }
+    close_range(From, ~0U, 0);
+    Run(Device, StoreFd, Control[0], Locks);
   }
   close(Device);
   close(StoreFd);
+  if (Control[0] != -1)
+    close(Control[0]);
+  MControl = Control[1];
   if (MServer == -1) {
     MReason = std::string("cannot start the FUSE server: ") + std::strerror(errno);
     umount2(MFolder.c_str(), MNT_DETACH);
@@ -575,7 +633,21 @@ TFuseMount::TFuseMount(const std::string& Folder, const std::string& Store, TFus
   }
 }
 
+bool TFuseMount::HoldNextWrite(const std::string& Struck) {
+  const std::string Message = "H" + Struck + "\n";
+  return MControl != -1 &&
+         write(MControl, Message.data(), Message.size()) == static_cast<ssize_t>(Message.size());
+}
+
+void TFuseMount::Thaw() {
+  if (MControl != -1)
+    (void)!write(MControl, "T\n", 2);
+}
+
 TFuseMount::~TFuseMount() {
+  // A write still held is answered.
+  if (MControl != -1)
+    close(MControl);
   if (!MMounted)
     return;
   if (umount2(MFolder.c_str(), 0) != 0)

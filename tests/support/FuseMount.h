@@ -37,10 +37,20 @@ public:
   bool Mounted() const { return MMounted; }
   const std::string& Reason() const { return MReason; }
 
+  // From now on the first write into a file (a FUSE write) is held without
+  // an answer, as a hung network mount holds it: the writer waits in the
+  // kernel, where no signal reaches it, and whatever else comes to the mount
+  // waits behind it. The file Struck (outside the mount) is made once the
+  // write is held. Thaw, or the mount's end, answers it and serves on.
+  bool HoldNextWrite(const std::string& Struck);
+  void Thaw();
+
 private:
   std::string MFolder;
   bool MMounted = false;
   pid_t MServer = -1;
+  // The end of the pipe by which the test tells the server.
+  int MControl = -1;
   std::string MReason;
 };
 

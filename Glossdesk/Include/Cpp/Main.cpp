@@ -1,6 +1,5 @@
 #include "Glossdesk/Include/Cpp/Main.h"
 
-#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -11,6 +10,8 @@
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/Utils/Tracker.h"
+
+using Faultpost::KeptText;
 
 namespace Glossdesk {
 
@@ -40,9 +41,16 @@ std::string ComposeExceptionText(const std::string& Message, const std::string& 
 }
 
 std::string ComposeExceptionText(const Exceptions::TExceptionInfo& Info) {
-  return ComposeExceptionText(Info.GetMessage(), Info.GetExceptionName(), Info.GetFunction(),
-                              Info.GetFile(), Info.GetLine(), Info.GetCompileDate(),
-                              Info.GetCompileTime());
+  return ComposeExceptionText(KeptText(Info.GetMessage()), Info.GetExceptionName(),
+                              Info.GetFunction(), Info.GetFile(), Info.GetLine(),
+                              Info.GetCompileDate(), Info.GetCompileTime());
+}
+
+std::string ComposeLastExceptionText() {
+  const Exceptions::TExceptionInfo& Info = Exceptions::GetLastExceptionInfo();
+  return ComposeExceptionText(KeptText(Exceptions::GetLastExceptionMessage()),
+                              Info.GetExceptionName(), Info.GetFunction(), Info.GetFile(),
+                              Info.GetLine(), Info.GetCompileDate(), Info.GetCompileTime());
 }
 
 void InstallFailureHooks() {
@@ -55,20 +63,6 @@ void InstallFailureHooks() {
 } // namespace Glossdesk
 
 namespace {
-
-std::atomic<bool> HookEntered{false};
-
-// A hook that is entered while another one reports (the report itself failed
-// fatally) ends the process at once.
-void GuardAgainstReentry() {
-  if (HookEntered.exchange(true))
-    std::_Exit(3);
-}
-
-// Ends the process after a report, through the normal exit.
-[[noreturn]] void EndProcess() {
-  std::exit(3);
-}
 
 // The escaping exception's type and message, when it is another one than the
 // last exception of the libraries' record; false when it is that one, or when
@@ -84,11 +78,12 @@ bool DescribeEscapingException(std::string& TypeName, std::string& Message) {
     // The libraries name their exceptions by the class's own constant, which
     // need not be the C++ spelling (a class in an anonymous namespace).
     TypeName = E.GetClassName();
-    Message = E.what();
-    return TypeName != Record.GetExceptionName() || Message != Record.GetMessage();
+    if (TypeName == Record.GetExceptionName() && E.what() == Exceptions::GetLastExceptionMessage())
+      return false;
+    Message = KeptText(E.what());
   } catch (const std::exception& E) {
     TypeName = Faultpost::GetTypeName(typeid(E));
-    Message = E.what();
+    Message = KeptText(E.what());
   } catch (...) {
     const std::type_info* Type = abi::__cxa_current_exception_type();
     TypeName = Type != nullptr ? Faultpost::GetTypeName(*Type) : std::string();
@@ -101,30 +96,24 @@ bool DescribeEscapingException(std::string& TypeName, std::string& Message) {
 
 void InvariantTest(const std::string& Condition, const std::string& Message,
                    const std::string& Function, const std::string& File, int Line) {
-  GuardAgainstReentry();
   // Never closed: the report's trace ends with this entry.
   TRACK("InvariantTest");
-  try {
-    const Faultpost::TProgramInfo ProgramInfo = Glossdesk::GetProgramInfo();
-    ReportFatalError(Glossdesk::ComposeInvariantText(Condition, Message, Function, File, Line),
-                     ProgramInfo);
-  } catch (...) {
-    // A report that fails still ends the process the same way.
-  }
-  EndProcess();
+  EndWithFatalReport(
+      [&] {
+        return Glossdesk::ComposeInvariantText(KeptText(Condition), KeptText(Message),
+                                               KeptText(Function), KeptText(File), Line);
+      },
+      &Glossdesk::GetProgramInfo);
 }
 
 extern "C" void _assert(const char* Expression, const char* File, int Line) {
-  GuardAgainstReentry();
   TRACK("_assert");
-  try {
-    const Faultpost::TProgramInfo ProgramInfo = Glossdesk::GetProgramInfo();
-    ReportFatalError(Glossdesk::ComposeAssertionText(Expression != nullptr ? Expression : "",
-                                                     File != nullptr ? File : "", Line),
-                     ProgramInfo);
-  } catch (...) {
-  }
-  EndProcess();
+  EndWithFatalReport(
+      [&] {
+        return Glossdesk::ComposeAssertionText(KeptText(Expression != nullptr ? Expression : ""),
+                                               KeptText(File != nullptr ? File : ""), Line);
+      },
+      &Glossdesk::GetProgramInfo);
 }
 
 // The C library's assert ends here too, so every failed assertion is reported.
@@ -138,22 +127,35 @@ void ReportFatalException(const Exceptions::TExceptionInfo& Info,
   ReportFatalError(Glossdesk::ComposeExceptionText(Info), ProgramInfo);
 }
 
+void EndWithCaughtException() {
+  EndWithFatalReport(
+      [] {
+        try {
+          throw;
+        } catch (const Exceptions::EException&) {
+          return Glossdesk::ComposeLastExceptionText();
+        } catch (const std::exception& E) {
+          return KeptText(E.what());
+        } catch (...) {
+          return std::string("Unknown error.");
+        }
+      },
+      &Glossdesk::GetProgramInfo);
+}
+
 void ExceptionViolation() {
-  GuardAgainstReentry();
   TRACK("ExceptionViolation");
-  try {
-    const Faultpost::TProgramInfo ProgramInfo = Glossdesk::GetProgramInfo();
-    std::string TypeName;
-    std::string Message;
-    if (DescribeEscapingException(TypeName, Message)) {
-      // The libraries' record of their last throw belongs to another exception
-      // than this one: the report must not name its place as this one's.
-      Exceptions::RecordThrow("", "", 0);
-      ReportFatalError(Glossdesk::ComposeExceptionText(Message, TypeName, "", "", 0, "", ""),
-                       ProgramInfo);
-    } else
-      ReportFatalException(Exceptions::GetLastExceptionInfo(), ProgramInfo);
-  } catch (...) {
-  }
-  EndProcess();
+  EndWithFatalReport(
+      [] {
+        std::string TypeName;
+        std::string Message;
+        if (!DescribeEscapingException(TypeName, Message))
+          return Glossdesk::ComposeLastExceptionText();
+        // The libraries' record of their last throw belongs to another
+        // exception than this one: the report must not name its place as
+        // this one's.
+        Exceptions::RecordThrow("", "", 0);
+        return Glossdesk::ComposeExceptionText(Message, TypeName, "", "", 0, "", "");
+      },
+      &Glossdesk::GetProgramInfo);
 }

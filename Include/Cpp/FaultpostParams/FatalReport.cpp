@@ -1,44 +1,30 @@
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Include/Cpp/FileUtils/FileName.h"
-#include "Include/Cpp/StringUtils/Unicode.h"
-#include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/System/FatalSignals.h"
 #include "Platform/System/Process.h"
 
-// The report of every fatal road but a crash by signal (SignalReport.cpp),
-// the start of the reporter, and the lines on standard error that tell what
-// the user is shown nowhere else.
+// The report of every fatal road but a crash by signal, which the writer of
+// both makes (SignalReport.cpp): its message, the one way a program ends
+// with it, and the lines on standard error that tell what the user is shown
+// nowhere else. The start of other programs (ExecuteProcess) too.
 
 namespace {
-
-// The text as the report keeps it (below).
-std::string ToCheckedUTF8(const std::string& Text);
 
 // The editor shows nothing after a fatal error: the reporter does. What the
 // user is not shown that way, standard error is the one place left to say.
 void Tell(const std::string& Line) {
   std::fputs(Line.c_str(), stderr);
   std::fflush(stderr);
-}
-
-// The watch of this road's report tells its end with the file it makes.
-void WatchReport(const Faultpost::TProgramInfo& ProgramInfo, const std::string& Reporter,
-                 const std::string& ParamsFile) {
-  // Never freed: the watch may read them up to the process's end.
-  static const Faultpost::TReportEndLines* Lines = nullptr;
-  const Faultpost::TReportEndLines* Old = Lines;
-  Lines =
-      new Faultpost::TReportEndLines(Faultpost::ReportEndLines(ProgramInfo, Reporter, ParamsFile));
-  Faultpost::SetReportEndLines(*Lines);
-  delete Old;
 }
 
 TProcessMessagesHandler ProcessMessagesHandler = nullptr;
@@ -52,30 +38,21 @@ void ProcessMessages() {
 
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo) {
   // A crash on the way out (a static destructor, say) must not replace this
-  // report with its own; one inside it, or a report that blocks, is ended
+  // report with its own; one inside it, or a report that stalls, is ended
   // as a crash's report is.
   Platform::SetFatalRoadTaken();
   struct TReportEnd {
     ~TReportEnd() { Platform::SetFatalRoadReportEnded(); }
   } ReportEnd;
-  std::string Text = Message + "\n";
-  const Exceptions::TThrowRecord& Throw = Exceptions::GetLastThrowRecord();
-  if (!Throw.TypeName.empty()) {
-    Text += "Exception name: " + Throw.TypeName + "\n";
-    Text += "Thrown from file: " + Throw.File + "\n";
-    Text += "Thrown from line: " + std::to_string(static_cast<unsigned>(Throw.Line)) + "\n";
-  }
-
-  Faultpost::TParams Params = Faultpost::MakeReportParams(ProgramInfo);
-  Params.SetTrace(ToCheckedUTF8(Tracker::GetTrace()));
-  Params.SetMessage(ToCheckedUTF8(Text));
-  const std::string Reporter = Faultpost::GetReporterPath();
-  std::string ParamsFile;
   try {
-    const FileUtils::TFileName FileName = Faultpost::GetParamsFileName();
-    ParamsFile = FileName.GetFileName();
-    WatchReport(ProgramInfo, Reporter, ParamsFile);
-    Faultpost::WriteParamsFile(FileName, Params);
+    std::string Text = Faultpost::KeptText(Message) + "\n";
+    const Exceptions::TThrowRecord& Throw = Exceptions::GetLastThrowRecord();
+    if (!Throw.TypeName.empty()) {
+      Text += "Exception name: " + Throw.TypeName + "\n";
+      Text += "Thrown from file: " + Throw.File + "\n";
+      Text += "Thrown from line: " + std::to_string(static_cast<unsigned>(Throw.Line)) + "\n";
+    }
+    Faultpost::MakeFatalReport(Text, ProgramInfo);
   } catch (const std::exception& E) {
     Tell(Faultpost::NoReportLine(ProgramInfo, E.what()));
     throw;
@@ -83,23 +60,43 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
     Tell(Faultpost::NoReportLine(ProgramInfo, "Unknown error."));
     throw;
   }
+}
 
-  if (Reporter.empty())
-    Tell(Faultpost::ReporterNotStartedLine(ProgramInfo, "", Faultpost::UnknownOwnPath, ParamsFile));
-  else if (ExecuteProcess(Reporter, false, false) == -1)
-    // The system's reason of the failed start stands right after it.
-    Tell(Faultpost::ReporterNotStartedLine(ProgramInfo, Reporter, Exceptions::GetLastErrorText(),
-                                           ParamsFile));
+void EndWithFatalReport(const std::function<std::string()>& ComposeMessage,
+                        Faultpost::TProgramInfo (*GetProgramInfo)()) {
+  // Entered again while one ends: its report failed fatally, or a hook of
+  // the way out failed. The first report stays as it is.
+  static std::atomic<bool> Entered{false};
+  if (Entered.exchange(true))
+    std::_Exit(3);
+  std::string Message;
+  try {
+    Message = ComposeMessage();
+  } catch (...) {
+    Message = "Unknown error.";
+  }
+  try {
+    ReportFatalError(Message, GetProgramInfo());
+  } catch (...) {
+    // Told already; the process ends the same way.
+  }
+  std::exit(3);
 }
 
 void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
                              const Faultpost::TProgramInfo& ProgramInfo) {
-  ReportFatalError("Error: " + ExceptionMessage + "\nException name: " + ClassName + "\n",
-                   ProgramInfo);
+  ReportFatalError(ComposeVCLExceptionText(ExceptionMessage, ClassName), ProgramInfo);
 }
 
 void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramInfo& ProgramInfo) {
-  ReportFatalVCLException(E.what(), Faultpost::GetTypeName(typeid(E)), ProgramInfo);
+  ReportFatalError(ComposeVCLExceptionText(E.what(), Faultpost::GetTypeName(typeid(E))),
+                   ProgramInfo);
+}
+
+std::string ComposeVCLExceptionText(std::string_view ExceptionMessage,
+                                    const std::string& ClassName) {
+  return "Error: " + Faultpost::KeptText(ExceptionMessage) + "\nException name: " + ClassName +
+         "\n";
 }
 
 int ExecuteProcess(const std::string& CommandLine, bool Wait, bool ProcessMessagesToo) {
@@ -154,19 +151,52 @@ std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::s
          "' could not be started: " + Reason + ". The error report is in '" + ParamsFile + "'.\n";
 }
 
-TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter,
-                               const std::string& ParamsFile) {
-  const std::string Limit =
-      " did not end within " + std::to_string(Platform::FatalReportSeconds) + " seconds";
-  return {NoReportLine(ProgramInfo, "The report itself crashed."),
-          NoReportLine(ProgramInfo, "The report" + Limit + "."),
-          ReporterNotStartedLine(ProgramInfo, Reporter, "The start itself crashed", ParamsFile),
-          ReporterNotStartedLine(ProgramInfo, Reporter, "The start" + Limit, ParamsFile)};
+const char* const StartCrashedReason = "The start itself crashed";
+
+namespace {
+
+// The mark where the report's file goes in a line around it.
+const std::string FileMark = "{report-file}";
+
+TLineAroundFile AroundFile(const std::string& Line) {
+  const std::size_t At = Line.find(FileMark);
+  return {Line.substr(0, At), Line.substr(At + FileMark.size())};
 }
 
-void SetReportEndLines(const TReportEndLines& Lines) {
-  Platform::SetFatalReportEndLines(Lines.Crashed.c_str(), Lines.TimedOut.c_str(),
-                                   Lines.StartCrashed.c_str(), Lines.StartTimedOut.c_str());
+} // namespace
+
+TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter) {
+  const std::string Step =
+      " did not end within " + std::to_string(Platform::FatalReportSeconds) + " seconds";
+  const auto NotStarted = [&](const std::string& Reason) {
+    return AroundFile(ReporterNotStartedLine(ProgramInfo, Reporter, Reason, FileMark));
+  };
+  TReportEndLines Lines;
+  Lines.Crashed = NoReportLine(ProgramInfo, "The report itself crashed.");
+  Lines.Stalled =
+      NoReportLine(ProgramInfo, "The report made no progress for " +
+                                    std::to_string(Platform::FatalReportSeconds) + " seconds.");
+  Lines.Overtime = NoReportLine(
+      ProgramInfo, "The report did not end within " +
+                       std::to_string(Platform::FatalReportCeilingSeconds) + " seconds.");
+  Lines.StartCrashed = NotStarted(StartCrashedReason);
+  Lines.SyncStalled = NotStarted("The sync of the report's folder" + Step);
+  Lines.StartStalled = NotStarted("The start" + Step);
+  return Lines;
+}
+
+void SetReportEndLines(TReportEndLines& Lines) {
+  const auto Around = [](const TLineAroundFile& Line) {
+    return Platform::TLineAroundFile{Line.Before.c_str(), Line.After.c_str()};
+  };
+  Lines.Watched = {Lines.Crashed.c_str(),     Lines.Stalled.c_str(),
+                   Lines.Overtime.c_str(),    Around(Lines.StartCrashed),
+                   Around(Lines.SyncStalled), Around(Lines.StartStalled)};
+  Platform::SetFatalReportEndLines(&Lines.Watched);
+}
+
+std::string KeptText(std::string_view Text) {
+  return CutInTheMiddle(Text, static_cast<std::size_t>(MaxParamsFileSize));
 }
 
 std::string GetReporterPath() {
@@ -190,35 +220,3 @@ std::string GetTypeName(const std::type_info& Type) {
 }
 
 } // namespace Faultpost
-
-namespace {
-
-// The text as the report keeps it: each byte that starts no well-formed
-// UTF-8 character becomes "?", each character that XML does not take is
-// left out, and every other one stays (those beyond U+FFFF too). So one bad
-// byte costs neither its line nor a line end.
-std::string ToCheckedUTF8(const std::string& Text) {
-  std::string Kept;
-  Kept.reserve(Text.size());
-  // The start of the run of characters kept as they are: a message can hold
-  // megabytes.
-  std::size_t Run = 0;
-  for (std::size_t Position = 0; Position < Text.size();) {
-    char32_t Code = 0;
-    const std::size_t Length =
-        Unicode::WellFormedUTF8Length(Text.data() + Position, Text.size() - Position, Code);
-    if (Length > 0 && Unicode::IsXMLCodePoint(Code)) {
-      Position += Length;
-      continue;
-    }
-    Kept.append(Text, Run, Position - Run);
-    if (Length == 0)
-      Kept += '?';
-    Position += Length > 0 ? Length : 1;
-    Run = Position;
-  }
-  Kept.append(Text, Run, std::string::npos);
-  return TUnicode(Kept);
-}
-
-} // namespace

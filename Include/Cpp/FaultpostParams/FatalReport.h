@@ -1,34 +1,52 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
+#include "Platform/System/FatalSignals.h"
 
 // The end of every fatal path: the report is composed, written to the
 // parameters file, and the reporter program Faultpost beside the program's own
 // executable is started without waiting for it. The caller then ends the
-// process with exit code 3.
+// process with exit code 3 (EndWithFatalReport does all of it).
 
 // Message: the error text. Adds the record of the most recent throw when there
 // is one, the call trace, the program identity, the system and the memory
-// status. Exceptions from writing the file pass to the caller, and the
-// reporter is then not started; a line on standard error says that no report
-// could be made, and why (NoReportLine). A reporter that cannot be started
-// is told there too, with where the report is (ReporterNotStartedLine).
+// status, and writes them as a crash's report is written
+// (Faultpost::MakeFatalReport): its work bounded by what the file keeps.
+// Exceptions from writing the file pass to the caller, and the reporter is
+// then not started; a line on standard error says that no report could be
+// made, and why (NoReportLine). A reporter that cannot be started is told
+// there too, with where the report is (ReporterNotStartedLine).
 // The report is watched as the report of a crash is
-// (Platform::SetFatalRoadTaken): one that crashes or does not end within
-// Platform::FatalReportSeconds leaves nothing of its file, is told by its
-// line (ReportEndLines) and ends the process with exit code 3.
+// (Platform::SetFatalRoadTaken): one that crashes, stalls or overruns leaves
+// nothing of its file, is told by its line (ReportEndLines) and ends the
+// process with exit code 3.
 void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo);
+
+// The one way a program ends after a fatal error, on every road but a crash
+// by signal (whose handler makes the same report): the report of the text
+// that ComposeMessage gives (ReportFatalError), with the identity that
+// GetProgramInfo gives, told once on standard error where it cannot be
+// made, then the end with exit code 3 through the normal exit. A fatal
+// error while one ends (in its composing, its report or the way out) ends
+// the process at once with exit code 3.
+[[noreturn]] void EndWithFatalReport(const std::function<std::string()>& ComposeMessage,
+                                     Faultpost::TProgramInfo (*GetProgramInfo)());
 
 // The report of an exception that reached the application object: "Error: "
 // and its message, "Exception name: " and its qualified class name.
 void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
                              const Faultpost::TProgramInfo& ProgramInfo);
 void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramInfo& ProgramInfo);
+// Its text: the message kept within the reader's limit.
+std::string ComposeVCLExceptionText(std::string_view ExceptionMessage,
+                                    const std::string& ClassName);
 
 // Starts the program named by CommandLine (a path; no shell, no search along
 // PATH, no arguments). With Wait, returns its exit code once it has ended;
@@ -63,22 +81,40 @@ std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::s
                                    const std::string& Reason, const std::string& ParamsFile);
 extern const std::string UnknownOwnPath;
 
+// The reason of a start of the reporter that crashed: "The start itself
+// crashed".
+extern const char* const StartCrashedReason;
+
 // The lines by which the watch of a report tells that it ended the report
-// (Platform::SetFatalReportEndLines), with Reporter and the report's file
-// ParamsFile as ReporterNotStartedLine takes them. Before the file is in
-// place: NoReportLine with "The report itself crashed." or "The report did
-// not end within 10 seconds."; after: ReporterNotStartedLine with "The start
-// itself crashed" or "The start did not end within 10 seconds".
+// (Platform::SetFatalReportEndLines), with Reporter as
+// ReporterNotStartedLine takes it. Before the file is in place:
+// NoReportLine with "The report itself crashed.", "The report made no
+// progress for 10 seconds." or "The report did not end within 60
+// seconds."; after: ReporterNotStartedLine, around the report's file, with
+// StartCrashedReason, "The sync of the report's folder did not end within 10
+// seconds" or "The start did not end within 10 seconds".
+struct TLineAroundFile {
+  std::string Before;
+  std::string After;
+};
 struct TReportEndLines {
   std::string Crashed;
-  std::string TimedOut;
-  std::string StartCrashed;
-  std::string StartTimedOut;
+  std::string Stalled;
+  std::string Overtime;
+  TLineAroundFile StartCrashed;
+  TLineAroundFile SyncStalled;
+  TLineAroundFile StartStalled;
+  // What SetReportEndLines hands to the watch.
+  Platform::TFatalReportEndLines Watched;
 };
-TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter,
-                               const std::string& ParamsFile);
+TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter);
 // Hands Lines to the watch; they must stay as long as the program runs.
-void SetReportEndLines(const TReportEndLines& Lines);
+void SetReportEndLines(TReportEndLines& Lines);
+
+// A text taken for a report, kept within the reader's limit
+// (MaxParamsFileSize) by a cut in its middle (CutInTheMiddle): a road that
+// offers a text of any size keeps no more of it than the report would.
+std::string KeptText(std::string_view Text);
 
 // The reporter program: "Faultpost" in the folder of the program's own
 // executable; empty when that folder is not known.

@@ -13,6 +13,7 @@
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Xml/XMLDocument.h"
 #include "Include/Cpp/Xml/XMLParser.h"
+#include "Platform/System/FatalSignals.h"
 #include "Platform/System/Folders.h"
 #include "Platform/System/Process.h"
 
@@ -171,31 +172,67 @@ std::string TParams::GetMemStatusAfter() const {
   return MImpl->MemStatusAfter;
 }
 
+namespace {
+
+// The name of this process's own report, once drawn.
+std::string& OwnName() {
+  static std::string Name;
+  return Name;
+}
+
+// A new name of the process's own report; empty, with errno, where no
+// random number can be drawn.
+std::string DrawOwnName() {
+  std::uint64_t Random = 0;
+  if (!Platform::DrawRandomAtFatalSignal(Random))
+    return std::string();
+  std::string Digits(OwnNameRandomDigits, '0');
+  PutOwnNameRandomDigits(Random, Digits.data());
+  return DefaultParamsFileName.GetName() + "-" + std::to_string(Platform::GetOwnProcessId()) + "-" +
+         Digits + "." + DefaultParamsFileName.GetExtension();
+}
+
+} // namespace
+
+void PutOwnNameRandomDigits(std::uint64_t Random, char* At) {
+  for (std::size_t Index = OwnNameRandomDigits; Index > 0; --Index, Random >>= 4)
+    At[Index - 1] = "0123456789abcdef"[Random & 0xF];
+}
+
 bool UseOwnParamsFile() {
-  const std::string Name = DefaultParamsFileName.GetName() + "-" +
-                           std::to_string(Platform::GetOwnProcessId()) + "." +
-                           DefaultParamsFileName.GetExtension();
-  return Platform::SetEnvironmentVariable(ParamsFileVariable, Name);
+  const std::string Name = DrawOwnName();
+  if (Name.empty() || !Platform::SetEnvironmentVariable(ParamsFileVariable, Name))
+    return false;
+  OwnName() = Name;
+  return true;
+}
+
+std::string OwnParamsFileName() {
+  if (OwnName().empty())
+    OwnName() = DrawOwnName();
+  return OwnName();
 }
 
 namespace {
 
-// Whether Name is one that UseOwnParamsFile gives: "Faultpost-<number>.msg".
-// No other is taken: a name of another form could be the report page's
-// own, or no file name at all.
+// Whether Name is of the form that UseOwnParamsFile gives:
+// "Faultpost-<token>.msg", token 1 to 64 characters of [0-9a-z-]. No other
+// is taken: a name of another form could be the report page's own, or no
+// file name at all.
 bool IsOwnParamsFileName(std::string_view Name) {
   std::string Stem = DefaultParamsFileName.GetName();
   Stem += '-';
   std::string Extension(1, '.');
   Extension += DefaultParamsFileName.GetExtension();
-  // At most 20 digits: a process's number, and no longer name.
   if (Name.size() <= Stem.size() + Extension.size() ||
-      Name.size() > Stem.size() + Extension.size() + 20 || !Name.starts_with(Stem) ||
+      Name.size() > Stem.size() + Extension.size() + 64 || !Name.starts_with(Stem) ||
       !Name.ends_with(Extension))
     return false;
-  const std::string_view Number =
+  const std::string_view Token =
       Name.substr(Stem.size(), Name.size() - Stem.size() - Extension.size());
-  return std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; });
+  return std::all_of(Token.begin(), Token.end(), [](char C) {
+    return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || C == '-';
+  });
 }
 
 // The file's name in its folder: the one this process's report was given,
@@ -227,6 +264,12 @@ TParamsPlace FindParamsPlace() {
     Start = End + 1;
   }
   Place.FileName = ParamsFileNameInFolder(Folder);
+  return Place;
+}
+
+TParamsPlace FindOwnParamsPlace() {
+  TParamsPlace Place = FindParamsPlace();
+  Place.FileName = FileUtils::TFileName(Place.Folders.back() + OwnParamsFileName());
   return Place;
 }
 
@@ -281,14 +324,23 @@ void AddSysInfo(XML::TElement& Parent, const TParams& Params) {
   SysInfo->AddAttribute("MemStatusAfter", Params.GetMemStatusAfter());
 }
 
-std::string CutInTheMiddle(const std::string& Text, std::size_t Limit) {
+namespace {
+
+std::string CutNote(std::size_t LeftOut) {
+  return "[... " + std::to_string(LeftOut) + " bytes left out ...]\n";
+}
+
+} // namespace
+
+TMiddleCut FindMiddleCut(std::string_view Text, std::size_t Limit) {
   if (Text.size() <= Limit)
-    return Text;
-  const auto Note = [](std::size_t LeftOut) {
-    return "[... " + std::to_string(LeftOut) + " bytes left out ...]\n";
-  };
-  // The line is never longer than with the whole text left out.
-  const std::size_t Line = 1 + Note(Text.size()).size();
+    return {Text.size(), Text.size()};
+  // The line is never longer than with the whole text left out. Counted,
+  // not made: the report of a crash cuts so too.
+  std::size_t Digits = 1;
+  for (std::size_t Size = Text.size(); Size >= 10; Size /= 10)
+    ++Digits;
+  const std::size_t Line = 1 + std::string_view("[...  bytes left out ...]\n").size() + Digits;
   const std::size_t Keep = Limit > Line ? Limit - Line : 0;
   const auto Continues = [&](std::size_t At) {
     return At < Text.size() && (static_cast<unsigned char>(Text[At]) & 0xC0) == 0x80;
@@ -299,10 +351,17 @@ std::string CutInTheMiddle(const std::string& Text, std::size_t Limit) {
   std::size_t Tail = Text.size() - (Keep - Keep / 2);
   while (Continues(Tail))
     ++Tail;
-  std::string Result = Text.substr(0, Head);
+  return {Head, Tail};
+}
+
+std::string CutInTheMiddle(std::string_view Text, std::size_t Limit) {
+  const TMiddleCut Cut = FindMiddleCut(Text, Limit);
+  std::string Result(Text.substr(0, Cut.Head));
+  if (Cut.Head == Cut.Tail)
+    return Result;
   if (!Result.empty() && Result.back() != '\n')
     Result += '\n';
-  return Result + Note(Tail - Head) + Text.substr(Tail);
+  return Result + CutNote(Cut.Tail - Cut.Head) + std::string(Text.substr(Cut.Tail));
 }
 
 std::string ComposeParamsFileText(const TParams& Params) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -81,25 +82,44 @@ private:
 extern const char* const ParamsFileVariable;
 
 // Gives the report of this process a parameters file of its own,
-// "Faultpost-<process id>.msg", named in ParamsFileVariable: two programs
-// that fail at the same moment each leave their own report, and the
-// reporter that each starts inherits the name and shows that one. Called at
-// the program's start, before other threads run; false, with errno, when
-// the variable cannot be set (the name then stays as the environment has it).
+// "Faultpost-<token>.msg", and names it in ParamsFileVariable, whatever the
+// variable held (one inherited names another program's report): the token
+// is the process id, "-" and OwnNameRandomDigits hexadecimal digits drawn
+// from the system's source of random numbers, so that no two programs on
+// one machine share it, not even two of one process id in pid namespaces of
+// their own. The report's file is made exclusively under it (a name that a
+// file has already gets its digits drawn anew), and the reporter that the
+// program starts is handed it in ParamsFileVariable. Called at the
+// program's start, before other threads run; false, with errno, when the
+// variable cannot be set or no random number can be drawn (the name then
+// stays as it was).
 bool UseOwnParamsFile();
+// The name of this process's own report, as UseOwnParamsFile gave it, drawn
+// now where it gave none (without naming it in the environment).
+std::string OwnParamsFileName();
+// The hexadecimal digits that end the token of an own report's name; an own
+// name ends with them and ".msg".
+constexpr std::size_t OwnNameRandomDigits = 16;
+// Writes Random as OwnNameRandomDigits lowercase hexadecimal digits at At,
+// allocating nothing (the report of a crash draws them anew so).
+void PutOwnNameRandomDigits(std::uint64_t Random, char* At);
 
 // Where the parameters file goes: its folders, outermost first
 // ("<local application data>/Calmora/", then ".../Calmora/Faultpost/"), and
 // the file in the last: the name that ParamsFileVariable holds, else
-// DefaultParamsFileName (a value of another form than UseOwnParamsFile
-// gives counts as none). Creates nothing but the local application-data
-// folder itself where it is missing; raises EParamsIOError where that
-// folder cannot be had.
+// DefaultParamsFileName. Only a name of the form that UseOwnParamsFile
+// gives is taken: "Faultpost-<token>.msg", token 1 to 64 characters of
+// digits, lowercase letters and "-"; any other value counts as none. Creates nothing but the local
+// application-data folder itself where it is missing; raises EParamsIOError where that folder
+// cannot be had.
 struct TParamsPlace {
   std::vector<std::string> Folders;
   FileUtils::TFileName FileName;
 };
 TParamsPlace FindParamsPlace();
+// FindParamsPlace with the program's own report's name (OwnParamsFileName),
+// whatever ParamsFileVariable holds: where the program's own report goes.
+TParamsPlace FindOwnParamsPlace();
 
 // <local application data>/Calmora/Faultpost/ and the file's name as
 // FindParamsPlace gives it; its folders are created (private to the user)
@@ -132,7 +152,16 @@ std::string CannotWriteText(const std::string& File);
 // its own how much was left out ("[... 1234 bytes left out ...]"), then its
 // tail. Cuts fall between the characters of UTF-8. Text within Limit is
 // returned as it is; a Limit too small for more gives the line alone.
-std::string CutInTheMiddle(const std::string& Text, std::size_t Limit);
+// Reads only what it keeps of a text of any size.
+std::string CutInTheMiddle(std::string_view Text, std::size_t Limit);
+// Where CutInTheMiddle cuts Text to Limit: Text[0, Head) stays, and
+// Text[Tail, end); Head == Tail where Text is within Limit (both are then
+// its size). Allocates nothing.
+struct TMiddleCut {
+  std::size_t Head = 0;
+  std::size_t Tail = 0;
+};
+TMiddleCut FindMiddleCut(std::string_view Text, std::size_t Limit);
 
 // The parameters file's text for Params, CR LF line ends included, uncut:
 // WriteParamsFile keeps it within MaxParamsFileSize.

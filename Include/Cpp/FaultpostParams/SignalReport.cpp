@@ -1,69 +1,128 @@
 #include "Include/Cpp/FaultpostParams/SignalReport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
-#include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"
+
+// The report of every fatal road: prepared while the program is sound (at
+// start for a crash, at the report for another road), written through one
+// buffer without allocating, so that the handler of a fatal signal makes it
+// as every other road does.
 
 namespace {
 
 constexpr int FatalExitCode = 3;
 
-// The trace's newest part is kept up to this size, so the file stays far
-// below what the reporter reads.
+// The trace's newest part is taken up to this size, as the tracker gives it.
 constexpr std::size_t MaxTraceSize = std::size_t(4) << 20;
+// A byte of a text becomes five in the file at most: "]]>" is written as
+// "]]]]><![CDATA[>".
+constexpr std::size_t MostWrittenPerByte = 5;
+// Room for the lines that tell what a cut left out.
+constexpr std::size_t CutLinesRoom = 256;
 
-// Where the texts of a crash go in the file prepared at start; the XML
+// Where the texts of a report go in the file prepared for it; the XML
 // library writes none of them escaped.
 const std::string TraceMark = "{fatal-signal-trace}";
 const std::string MessageMark = "{fatal-signal-message}";
 const std::string MemoryMark = "{fatal-signal-memory}";
-// Where the system's reason goes in a line on standard error.
+// Where the report's file and the system's reason go in a line.
+const std::string NameMark = "{fatal-signal-name}";
 const std::string ReasonMark = "{fatal-signal-reason}";
 
-// A line on standard error around the system's reason of a failure.
-struct TErrorLine {
-  std::string BeforeReason;
-  std::string AfterReason;
+// A text prepared with places for the report's file and a reason: Texts[0],
+// then what Slots[0] stands for, then Texts[1], and so on.
+enum class TSlot { Name, Reason };
+struct TSlottedText {
+  std::vector<std::string> Texts;
+  std::vector<TSlot> Slots;
 };
 
-// What the report needs, made while the program is sound and never freed,
-// so that the handler can read it at any moment.
+// Text split at its marks.
+TSlottedText Slotted(const std::string& Text) {
+  TSlottedText Result;
+  std::size_t Start = 0;
+  for (;;) {
+    const std::size_t Name = Text.find(NameMark, Start);
+    const std::size_t Reason = Text.find(ReasonMark, Start);
+    const std::size_t At = std::min(Name, Reason);
+    Result.Texts.push_back(Text.substr(Start, At - Start));
+    if (At == std::string::npos)
+      return Result;
+    Result.Slots.push_back(At == Name ? TSlot::Name : TSlot::Reason);
+    Start = At + (At == Name ? NameMark : ReasonMark).size();
+  }
+}
+
+// Where a text goes: standard error, or a string.
+struct TOut {
+  void (*Put)(void* Context, const char* Text, std::size_t Size);
+  void* Context;
+};
+
+void PutToStandardError(void*, const char* Text, std::size_t Size) {
+  Platform::WriteFileAtFatalSignal(2, Text, Size);
+}
+
+const TOut StandardError{&PutToStandardError, nullptr};
+
+void Put(const TOut& Out, std::string_view Text) {
+  Out.Put(Out.Context, Text.data(), Text.size());
+}
+
+void Put(const TOut& Out, const TSlottedText& Text, const char* Name, const char* Reason) {
+  for (std::size_t Index = 0; Index < Text.Texts.size(); ++Index) {
+    Put(Out, Text.Texts[Index]);
+    if (Index < Text.Slots.size())
+      Put(Out, Text.Slots[Index] == TSlot::Name ? Name : Reason);
+  }
+}
+
+// What the report needs, made while the program is sound; the one of a
+// crash is never freed, so that the handler can read it at any moment.
 struct TPrepared {
   // The file's folders, outermost first; no file when FileName is empty.
   std::vector<std::string> Folders;
+  // Its random digits are drawn anew in place where its name is taken, and
+  // so are those of Variable, which hands the name to the reporter.
   std::string FileName;
+  std::string Variable;
+  // Where the random digits begin, counted from the end of either.
+  std::size_t RandomFromEnd = 0;
   // The file's text before the trace, before the message, before the memory
   // status and after it.
   std::string Pieces[4];
   std::string Reporter;
-  // What is told on standard error where the report cannot be made: the
-  // folder of the same place cannot be made, the old file cannot be
-  // deleted, the new one cannot be written, the reporter cannot be started.
-  std::vector<TErrorLine> CannotCreateFolder;
-  TErrorLine CannotDelete;
-  TErrorLine CannotWrite;
-  TErrorLine ReporterNotStarted;
+  // Why no report could be made: the folder of the same place cannot be
+  // made, the file cannot be written. What is told around such a reason
+  // ("No error report could be made: "), and where the reporter cannot be
+  // started.
+  std::vector<TSlottedText> CannotCreateFolder;
+  TSlottedText CannotWrite;
+  TSlottedText NoReport;
+  TSlottedText ReporterNotStarted;
   // Where no file could be prepared: why, the whole line.
   std::string Unprepared;
-  // The whole lines of a report that the handler ends: by a crash inside
-  // it, or at its time limit.
+  // The lines of a report that the watch ends.
   Faultpost::TReportEndLines EndLines;
 };
 
-std::atomic<const TPrepared*> Prepared{nullptr};
+std::atomic<TPrepared*> Prepared{nullptr};
 
 // The handler's buffers, taken at start: its stack is small.
 char MessageText[16 * 1024];
@@ -165,28 +224,45 @@ TWhat WhatHappened(Platform::TFatalSignalKind Kind) {
   return {""};
 }
 
-// The report's file as it is written, through a buffer. The trace and the
-// message are written as the parameters file keeps the text of a CDATA
-// section: line ends as CR LF, XML's characters only, a byte that starts no
-// character as "?", and "]]>" split between two sections.
+// The plain bytes of a text, written as they are: printable ASCII but "]",
+// which may begin a section's end, and the tab.
+bool IsPlain(char C) {
+  return (C >= 0x20 && C <= 0x7E && C != ']') || C == '\t';
+}
+
+// The report's file as it is written, through a buffer; without a file it
+// only counts what it would write. The trace and the message are written
+// as the parameters file keeps the text of a CDATA section: line ends as CR
+// LF, XML's characters only, a byte that starts no character as "?", and
+// "]]>" split between two sections.
 class TReportFile {
 public:
-  explicit TReportFile(int File) : MFile(File) {}
+  explicit TReportFile(int File = -1) : MFile(File) {}
 
   void Raw(std::string_view Text) {
-    for (const char C : Text)
-      Put(C);
+    while (!Text.empty()) {
+      if (MUsed == sizeof FileBuffer)
+        Flush();
+      const std::size_t Part = std::min(Text.size(), sizeof FileBuffer - MUsed);
+      if (MFile >= 0)
+        std::memcpy(FileBuffer + MUsed, Text.data(), Part);
+      MUsed += Part;
+      Text.remove_prefix(Part);
+    }
   }
 
   void Text(const char* Data, std::size_t Size) {
     for (std::size_t Position = 0; Position < Size;) {
-      if (MSkip > 0 || MSkipLine) {
-        const char C = Data[Position++];
-        ++MSkipped;
-        if (MSkip > 0)
-          --MSkip;
-        else if (C == '\n')
-          EndSkip();
+      // A run of plain bytes goes as it is; a ">" only where no "]]" stands
+      // before it.
+      if (IsPlain(Data[Position]) && (Data[Position] != '>' || MBrackets < 2)) {
+        std::size_t End = Position + 1;
+        while (End < Size && IsPlain(Data[End]))
+          ++End;
+        Raw(std::string_view(Data + Position, End - Position));
+        MBrackets = 0;
+        MAfterCR = false;
+        Position = End;
         continue;
       }
       char32_t Code = 0;
@@ -212,28 +288,39 @@ public:
     }
   }
 
-  // Leaves out the first Size bytes of the texts that follow, up to the end
-  // of the line they stop in, and tells in their place, on a line of its
-  // own, how many bytes it left out, as a text cut in its middle does.
-  void Skip(std::size_t Size) {
-    MSkip = Size;
-    MSkipLine = Size > 0;
-    MSkipped = 0;
+  void Text(std::string_view Data) { Text(Data.data(), Data.size()); }
+
+  // Text cut in its middle to at most Limit bytes, as CutInTheMiddle cuts
+  // it (ParamsIO.h), without a copy.
+  void TextCut(std::string_view Data, std::size_t Limit) {
+    const Faultpost::TMiddleCut Cut = Faultpost::FindMiddleCut(Data, Limit);
+    Text(Data.substr(0, Cut.Head));
+    if (Cut.Head == Cut.Tail)
+      return;
+    if (Cut.Head > 0 && Data[Cut.Head - 1] != '\n')
+      Text("\n");
+    char Digits[24];
+    const char* End = std::to_chars(Digits, Digits + sizeof Digits, Cut.Tail - Cut.Head).ptr;
+    Text("[... ");
+    Text(std::string_view(Digits, static_cast<std::size_t>(End - Digits)));
+    Text(" bytes left out ...]\n");
+    Text(Data.substr(Cut.Tail));
   }
 
   void EndText() {
-    EndSkip();
     MBrackets = 0;
     MAfterCR = false;
   }
 
+  // What it wrote, or would have.
+  std::size_t Written() const { return MWritten + MUsed; }
+
   // Writes what the buffer holds: done when everything was written, else
   // the system's reason.
-  FileUtils::TResult<void> Finish() {
+  bool Finish(int& Error) {
     Flush();
-    if (!MGood)
-      return FileUtils::TFileError(MError);
-    return FileUtils::TResult<void>::Done();
+    Error = MError;
+    return MGood;
   }
 
 private:
@@ -244,31 +331,13 @@ private:
     MBrackets = Code == ']' ? MBrackets + 1 : 0;
   }
 
-  void EndSkip() {
-    MSkip = 0;
-    MSkipLine = false;
-    if (MSkipped == 0)
-      return;
-    char Digits[24];
-    const char* End = std::to_chars(Digits, Digits + sizeof Digits, MSkipped).ptr;
-    Raw("[... ");
-    Raw(std::string_view(Digits, static_cast<std::size_t>(End - Digits)));
-    Raw(" bytes left out ...]\r\n");
-    MSkipped = 0;
-    MBrackets = 0;
-  }
-
-  void Put(char C) {
-    if (MUsed == sizeof FileBuffer)
-      Flush();
-    FileBuffer[MUsed++] = C;
-  }
-
   void Flush() {
-    if (MUsed > 0 && MGood && !Platform::WriteFileAtFatalSignal(MFile, FileBuffer, MUsed)) {
+    if (MUsed > 0 && MGood && MFile >= 0 &&
+        !Platform::WriteFileAtFatalSignal(MFile, FileBuffer, MUsed)) {
       MGood = false;
       MError = errno;
     }
+    MWritten += MUsed;
     MUsed = 0;
   }
 
@@ -276,90 +345,207 @@ private:
   bool MGood = true;
   int MError = 0;
   std::size_t MUsed = 0;
+  std::size_t MWritten = 0;
   int MBrackets = 0;
   bool MAfterCR = false;
-  std::size_t MSkip = 0;
-  bool MSkipLine = false;
-  std::size_t MSkipped = 0;
 };
 
-// Tells Line on standard error with Reason.
-void Tell(const TErrorLine& Line, const char* Reason) {
-  Platform::WriteFileAtFatalSignal(2, Line.BeforeReason.data(), Line.BeforeReason.size());
-  Platform::WriteFileAtFatalSignal(2, Reason, std::strlen(Reason));
-  Platform::WriteFileAtFatalSignal(2, Line.AfterReason.data(), Line.AfterReason.size());
-}
-
-// Tells Line on standard error with the system's text of Error.
-void Tell(const TErrorLine& Line, int Error) {
-  Tell(Line, Platform::ErrorTextAtFatalSignal(Error));
-}
-
-void WriteReport(TReportFile& Out, const TPrepared& Report, std::size_t MessageSize,
-                 std::string_view Memory) {
-  Out.Raw(Report.Pieces[0]);
-  std::size_t TraceSize = 0;
-  Tracker::WriteTrace([](void* Size, const char*,
-                         std::size_t Length) { *static_cast<std::size_t*>(Size) += Length; },
-                      &TraceSize);
-  Out.Skip(TraceSize > MaxTraceSize ? TraceSize - MaxTraceSize : 0);
-  Tracker::WriteTrace(
+// Hands the trace's newest Keep bytes to Out.
+void WriteTrace(TReportFile& Out, std::size_t Keep) {
+  Tracker::WriteTraceEnd(
       [](void* Output, const char* Text, std::size_t Length) {
         static_cast<TReportFile*>(Output)->Text(Text, Length);
       },
-      &Out);
+      &Out, Keep);
   Out.EndText();
+}
+
+// The most of a text of Whole bytes that Write (given how much to keep)
+// writes within Budget bytes: less at each round by the share that the last
+// one overran; after a few rounds as little as even the text that grows most
+// in the file fits.
+template <class TWrite>
+std::size_t KeepWithin(std::size_t Whole, std::size_t Budget, TWrite Write) {
+  std::size_t Keep = Whole;
+  for (int Round = 0; Keep > 0; ++Round) {
+    TReportFile Counter;
+    Write(Counter, Keep);
+    const std::size_t Written = Counter.Written();
+    if (Written <= Budget)
+      return Keep;
+    const std::size_t Fits =
+        Budget > CutLinesRoom ? (Budget - CutLinesRoom) / MostWrittenPerByte : 0;
+    Keep = Round < 4
+               ? std::min(Keep - 1, static_cast<std::size_t>(static_cast<unsigned long long>(Keep) *
+                                                             Budget / Written))
+               : std::min(Keep - 1, Fits);
+  }
+  return 0;
+}
+
+// How much of the trace and of the message the file keeps: all of both
+// where they fit within the reader's limit, else each up to half the room
+// that the rest of the file leaves them (one that needs less leaves the
+// rest to the other).
+struct TKept {
+  std::size_t Trace = MaxTraceSize;
+  std::size_t Message = 0;
+};
+
+TKept Fit(const TPrepared& Report, std::string_view Message, std::size_t Memory) {
+  std::size_t Rest = Memory + CutLinesRoom;
+  for (const std::string& Piece : Report.Pieces)
+    Rest += Piece.size();
+  const auto Limit = static_cast<std::size_t>(Faultpost::MaxParamsFileSize);
+  const std::size_t Room = Limit > Rest ? Limit - Rest : 0;
+  const auto WriteTrace = [](TReportFile& Out, std::size_t Keep) { ::WriteTrace(Out, Keep); };
+  const auto WriteMessage = [Message](TReportFile& Out, std::size_t Keep) {
+    Out.TextCut(Message, Keep);
+  };
+  // Of a message of any size no more is read than the file could hold.
+  TKept Kept{MaxTraceSize, std::min(Message.size(), Limit)};
+  TReportFile Trace, Text;
+  WriteTrace(Trace, Kept.Trace);
+  WriteMessage(Text, Kept.Message);
+  if (Trace.Written() + Text.Written() <= Room)
+    return Kept;
+  const std::size_t Half = Room / 2;
+  std::size_t TraceRoom = Half;
+  if (Text.Written() < Half)
+    TraceRoom = Room - Text.Written();
+  else if (Trace.Written() < Half)
+    TraceRoom = Trace.Written();
+  Kept.Trace = KeepWithin(Kept.Trace, TraceRoom, WriteTrace);
+  TReportFile KeptTrace;
+  WriteTrace(KeptTrace, Kept.Trace);
+  Kept.Message = KeepWithin(Kept.Message, Room - std::min(Room, KeptTrace.Written()), WriteMessage);
+  return Kept;
+}
+
+void WriteReport(TReportFile& Out, const TPrepared& Report, std::string_view Message,
+                 const TKept& Kept, std::string_view Memory) {
+  Out.Raw(Report.Pieces[0]);
+  WriteTrace(Out, Kept.Trace);
   Out.Raw(Report.Pieces[1]);
-  Out.Text(MessageText, MessageSize);
+  Out.TextCut(Message, Kept.Message);
   Out.EndText();
   Out.Raw(Report.Pieces[2]);
   Out.Raw(Memory);
   Out.Raw(Report.Pieces[3]);
 }
 
+// Why no report was made: the reason's text with its slots, and what stands
+// in them.
+struct TFailure {
+  const TSlottedText* Reason = nullptr;
+  const char* Name = "";
+  const char* SystemReason = "";
+};
+
+TFailure Failed(const TSlottedText& Reason, const TPrepared& Report, int Error) {
+  return {&Reason, Report.FileName.c_str(), Platform::ErrorTextAtFatalSignal(Error)};
+}
+
+// Draws the random digits of the report's name anew, in the name and in the
+// variable that hands it on.
+bool DrawNameAnew(TPrepared& Report) {
+  std::uint64_t Random = 0;
+  if (!Platform::DrawRandomAtFatalSignal(Random))
+    return false;
+  const std::size_t Tail = Report.RandomFromEnd;
+  Faultpost::PutOwnNameRandomDigits(Random, Report.FileName.data() + Report.FileName.size() - Tail);
+  Faultpost::PutOwnNameRandomDigits(Random, Report.Variable.data() + Report.Variable.size() - Tail);
+  return true;
+}
+
+// Puts the finished file under the report's name, under another where a
+// file has that name.
+bool Place(TPrepared& Report) {
+  for (int Attempt = 0; Attempt < 16; ++Attempt) {
+    if (Platform::PlaceFileAtFatalSignal(Report.FileName.c_str()))
+      return true;
+    if (errno != EEXIST)
+      return false;
+    if (!DrawNameAnew(Report)) {
+      const int Error = errno;
+      Platform::DiscardFileAtFatalSignal(-1);
+      errno = Error;
+      return false;
+    }
+  }
+  Platform::DiscardFileAtFatalSignal(-1);
+  errno = EEXIST;
+  return false;
+}
+
+// The report of Report with Message: its file put in place and the reporter
+// started, allocating nothing. A reporter that cannot be started is told
+// on standard error; where no file could be placed, Failure says why.
+bool MakeReport(TPrepared& Report, std::string_view Message, TFailure& Failure) {
+  char Memory[MemoryStatusTextSize];
+  const std::size_t MemorySize =
+      FormatMemoryStatus(Platform::GetMemoryStatusAtFatalSignal(), Memory, sizeof Memory);
+  for (std::size_t Index = 0; Index < Report.Folders.size(); ++Index)
+    if (!Platform::CreateFolderAtFatalSignal(Report.Folders[Index].c_str())) {
+      Failure = Failed(Report.CannotCreateFolder[Index], Report, errno);
+      return false;
+    }
+  const TKept Kept = Fit(Report, Message, MemorySize);
+  const int File = Platform::CreateFileAtFatalSignal(Report.FileName.c_str());
+  if (File < 0) {
+    Failure = Failed(Report.CannotWrite, Report, errno);
+    return false;
+  }
+  TReportFile Out(File);
+  WriteReport(Out, Report, Message, Kept, std::string_view(Memory, MemorySize));
+  // A file written only in part is not left for the reporter to show.
+  if (int Error = 0; !Out.Finish(Error)) {
+    Platform::DiscardFileAtFatalSignal(File);
+    Failure = Failed(Report.CannotWrite, Report, Error);
+    return false;
+  }
+  if (!Platform::FinishFileAtFatalSignal(File) || !Place(Report)) {
+    Failure = Failed(Report.CannotWrite, Report, errno);
+    return false;
+  }
+  const char* Name = Report.FileName.c_str();
+  if (Report.Reporter.empty()) {
+    Put(StandardError, Report.ReporterNotStarted, Name, Faultpost::UnknownOwnPath.c_str());
+    return true;
+  }
+  switch (Platform::StartProcessAtFatalSignal(Report.Reporter.c_str(), Report.Variable.c_str())) {
+  case Platform::TFatalStart::Started:
+    break;
+  case Platform::TFatalStart::Failed:
+    Put(StandardError, Report.ReporterNotStarted, Name, Platform::ErrorTextAtFatalSignal(errno));
+    break;
+  case Platform::TFatalStart::Crashed:
+    Put(StandardError, Report.ReporterNotStarted, Name, Faultpost::StartCrashedReason);
+    break;
+  }
+  return true;
+}
+
 void ReportFatalSignal(const Platform::TFatalSignal& Signal) {
-  const TPrepared* Report = Prepared.load();
+  TPrepared* Report = Prepared.load();
   if (Report == nullptr)
     return;
   if (Report->FileName.empty()) {
-    Platform::WriteFileAtFatalSignal(2, Report->Unprepared.data(), Report->Unprepared.size());
+    Put(StandardError, Report->Unprepared);
     return;
   }
   const std::size_t MessageSize =
       ComposeFatalSignalMessage(Signal, MessageText, sizeof MessageText);
-  char Memory[MemoryStatusTextSize];
-  const std::size_t MemorySize =
-      FormatMemoryStatus(Platform::GetMemoryStatusAtFatalSignal(), Memory, sizeof Memory);
-
-  for (std::size_t Index = 0; Index < Report->Folders.size(); ++Index)
-    if (!Platform::CreateFolderAtFatalSignal(Report->Folders[Index].c_str()))
-      return Tell(Report->CannotCreateFolder[Index], errno);
-  if (!Platform::RemoveFileAtFatalSignal(Report->FileName.c_str()))
-    return Tell(Report->CannotDelete, errno);
-  const int File = Platform::CreateFileAtFatalSignal(Report->FileName.c_str());
-  if (File < 0)
-    return Tell(Report->CannotWrite, errno);
-  TReportFile Out(File);
-  WriteReport(Out, *Report, MessageSize, std::string_view(Memory, MemorySize));
-  // A file written only in part is not left for the reporter to show.
-  if (const FileUtils::TResult<void> Finished = Out.Finish(); !Finished) {
-    Platform::CloseFileAtFatalSignal(File, false);
-    return Tell(Report->CannotWrite, Finished.Reason().Code());
+  TFailure Failure;
+  if (MakeReport(*Report, std::string_view(MessageText, MessageSize), Failure))
+    return;
+  // "No error report could be made: " around the reason.
+  const TSlottedText& NoReport = Report->NoReport;
+  for (std::size_t Index = 0; Index < NoReport.Texts.size(); ++Index) {
+    Put(StandardError, NoReport.Texts[Index]);
+    if (Index < NoReport.Slots.size())
+      Put(StandardError, *Failure.Reason, Failure.Name, Failure.SystemReason);
   }
-  if (!Platform::CloseFileAtFatalSignal(File, true))
-    return Tell(Report->CannotWrite, errno);
-  if (Report->Reporter.empty())
-    Tell(Report->ReporterNotStarted, Faultpost::UnknownOwnPath.c_str());
-  else if (!Platform::StartProcessAtFatalSignal(Report->Reporter.c_str()))
-    Tell(Report->ReporterNotStarted, errno);
-}
-
-// Line split at ReasonMark.
-TErrorLine SplitAtReason(const std::string& Line) {
-  const std::size_t At = Line.find(ReasonMark);
-  if (At == std::string::npos)
-    return {Line, std::string()};
-  return {Line.substr(0, At), Line.substr(At + ReasonMark.size())};
 }
 
 // Splits Text at each of the marks, in their order, into the pieces around
@@ -379,29 +565,31 @@ bool SplitAtMarks(const std::string& Text, TPrepared& Report) {
   return true;
 }
 
-// The parameters file as the fatal road writes it, with marks where the
-// crash's texts go, its place and what is told where it cannot be written;
-// raises where the place cannot be had.
-void PrepareFile(const Faultpost::TProgramInfo& ProgramInfo, TPrepared& Report) {
-  const Faultpost::TParamsPlace Place = Faultpost::FindParamsPlace();
+// The report as every road writes it, with marks where its texts go, its
+// place and what is told where it cannot be made; raises where the place
+// cannot be had.
+void Prepare(const Faultpost::TProgramInfo& ProgramInfo, TPrepared& Report) {
+  Report.Reporter = Faultpost::GetReporterPath();
+  Report.EndLines = Faultpost::ReportEndLines(ProgramInfo, Report.Reporter);
+  const Faultpost::TParamsPlace Place = Faultpost::FindOwnParamsPlace();
   Faultpost::TParams Params = Faultpost::MakeReportParams(ProgramInfo);
   Params.SetTrace(TraceMark + "\n");
   Params.SetMessage(MessageMark + "\n");
   Params.SetMemStatusBefore(MemoryMark);
   if (!SplitAtMarks(Faultpost::ComposeParamsFileText(Params), Report))
     throw std::runtime_error("The report's file could not be prepared.");
-  const std::string FileName = Place.FileName.GetFileName();
-  const auto Failure = [&](const std::string& Reason) {
-    return SplitAtReason(Faultpost::NoReportLine(ProgramInfo, Reason + ReasonMark));
-  };
   for (const std::string& Folder : Place.Folders)
-    Report.CannotCreateFolder.push_back(Failure(Faultpost::CannotCreateFolderText(Folder)));
-  Report.CannotDelete = Failure(Faultpost::CannotDeleteText(FileName));
-  Report.CannotWrite = Failure(Faultpost::CannotWriteText(FileName));
-  Report.ReporterNotStarted = SplitAtReason(
-      Faultpost::ReporterNotStartedLine(ProgramInfo, Report.Reporter, ReasonMark, FileName));
+    Report.CannotCreateFolder.push_back(
+        Slotted(Faultpost::CannotCreateFolderText(Folder) + ReasonMark));
+  Report.CannotWrite = Slotted(Faultpost::CannotWriteText(NameMark) + ReasonMark);
+  Report.NoReport = Slotted(Faultpost::NoReportLine(ProgramInfo, ReasonMark));
+  Report.ReporterNotStarted = Slotted(
+      Faultpost::ReporterNotStartedLine(ProgramInfo, Report.Reporter, ReasonMark, NameMark));
   Report.Folders = Place.Folders;
-  Report.FileName = FileName;
+  Report.FileName = Place.FileName.GetFileName();
+  Report.Variable =
+      std::string(Faultpost::ParamsFileVariable) + "=" + Place.FileName.GetNameWithExtension();
+  Report.RandomFromEnd = Place.FileName.GetExtension().size() + 1 + Faultpost::OwnNameRandomDigits;
 }
 
 } // namespace
@@ -459,8 +647,7 @@ std::size_t ComposeFatalSignalMessage(const Platform::TFatalSignal& Signal, char
 bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo) {
   auto* Report = new TPrepared;
   try {
-    Report->Reporter = Faultpost::GetReporterPath();
-    PrepareFile(ProgramInfo, *Report);
+    Prepare(ProgramInfo, *Report);
   } catch (const std::exception& E) {
     // The program starts all the same; a crash then tells why it has no
     // report.
@@ -470,8 +657,30 @@ bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo) {
     Report->FileName.clear();
     Report->Unprepared = Faultpost::NoReportLine(ProgramInfo, "Unknown error.");
   }
-  Report->EndLines = Faultpost::ReportEndLines(ProgramInfo, Report->Reporter, Report->FileName);
   Faultpost::SetReportEndLines(Report->EndLines);
   delete Prepared.exchange(Report);
   return Platform::InstallFatalSignalHandler(ReportFatalSignal, FatalExitCode);
 }
+
+namespace Faultpost {
+
+void MakeFatalReport(std::string_view Message, const TProgramInfo& ProgramInfo) {
+  // Never freed: the watch may read its lines up to the process's end.
+  static TPrepared* Report = nullptr;
+  auto Fresh = std::make_unique<TPrepared>();
+  Prepare(ProgramInfo, *Fresh);
+  SetReportEndLines(Fresh->EndLines);
+  delete std::exchange(Report, Fresh.release());
+  TFailure Failure;
+  if (MakeReport(*Report, Message, Failure))
+    return;
+  std::string Reason;
+  const TOut ToReason{[](void* Context, const char* Text, std::size_t Size) {
+                        static_cast<std::string*>(Context)->append(Text, Size);
+                      },
+                      &Reason};
+  Put(ToReason, *Failure.Reason, Failure.Name, Failure.SystemReason);
+  THROW_EXCEPTION(EParamsIOError, Reason, "MakeFatalReport");
+}
+
+} // namespace Faultpost

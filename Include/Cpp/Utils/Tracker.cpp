@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -126,6 +127,11 @@ bool CopyLine(const TSlot& Slot, std::uint64_t Number, TLine& Line) {
   return Slot.Holds.load(std::memory_order_relaxed) == Number;
 }
 
+// The texts of what the trace tells in place of what it left out.
+const char* const LeftOutStart = "[... ";
+const char* const LeftOutEnd = " bytes left out ...]";
+const char* const UncaughtText = "*** Uncaught exception ***";
+
 // Hands Text to Sink, allocating nothing.
 void Put(TTraceSink Sink, void* Context, const char* Text) {
   if (Text != nullptr)
@@ -163,17 +169,43 @@ void PutDetails(const TTrace& T, const TLine& Line, TTraceSink Sink, void* Conte
     return;
   if (Done > 0 && Last != '\n')
     Put(Sink, Context, "\n");
-  Put(Sink, Context, "[... ");
+  Put(Sink, Context, LeftOutStart);
   PutNumber(Sink, Context, LeftOut);
-  Put(Sink, Context, " bytes left out ...]");
+  Put(Sink, Context, LeftOutEnd);
 }
 
-void PutLine(const TTrace& T, TTraceSink Sink, void* Context, const TLine& Line) {
+// A sink that leaves out the first Skip bytes handed to it.
+struct TSkipping {
+  TTraceSink Sink;
+  void* Context;
+  std::size_t Skip;
+
+  static void Put(void* Self, const char* Text, std::size_t Length) {
+    auto& Skipping = *static_cast<TSkipping*>(Self);
+    const std::size_t Skipped = std::min(Skipping.Skip, Length);
+    Skipping.Skip -= Skipped;
+    if (Length > Skipped)
+      Skipping.Sink(Skipping.Context, Text + Skipped, Length - Skipped);
+  }
+};
+
+// Line, its first Skip bytes left out: an indentation left out is not
+// written at all, however deep.
+void PutLine(const TTrace& T, TTraceSink Sink, void* Context, const TLine& Line,
+             std::size_t Skip = 0) {
   static const char Blanks[] = "                                ";
-  for (std::size_t Left = 2 * static_cast<std::size_t>(Line.Depth); Left > 0;) {
+  const std::size_t Indent = 2 * static_cast<std::size_t>(Line.Depth);
+  const std::size_t SkippedIndent = std::min(Skip, Indent);
+  Skip -= SkippedIndent;
+  for (std::size_t Left = Indent - SkippedIndent; Left > 0;) {
     const std::size_t Part = Left < sizeof Blanks - 1 ? Left : sizeof Blanks - 1;
     Sink(Context, Blanks, Part);
     Left -= Part;
+  }
+  TSkipping Skipping{Sink, Context, Skip};
+  if (Skip > 0) {
+    Sink = &TSkipping::Put;
+    Context = &Skipping;
   }
   switch (Line.Kind) {
   case TKind::Entry:
@@ -193,10 +225,39 @@ void PutLine(const TTrace& T, TTraceSink Sink, void* Context, const TLine& Line)
     Put(Sink, Context, Line.Function);
     break;
   case TKind::Uncaught:
-    Put(Sink, Context, "*** Uncaught exception ***");
+    Put(Sink, Context, UncaughtText);
     break;
   }
   Put(Sink, Context, "\n");
+}
+
+std::size_t DigitCount(std::uint64_t Value) {
+  std::size_t Count = 1;
+  for (; Value >= 10; Value /= 10)
+    ++Count;
+  return Count;
+}
+
+// What PutLine writes of Line at most, counted without writing it.
+std::size_t LineSize(const TLine& Line) {
+  std::size_t Size = 2 * static_cast<std::size_t>(Line.Depth) + 1;
+  const auto Length = [](const char* Text) { return Text != nullptr ? std::strlen(Text) : 0; };
+  switch (Line.Kind) {
+  case TKind::Entry:
+    Size += Length(Line.Function) + Length(Line.File) + 3 +
+            DigitCount(static_cast<std::uint64_t>(std::abs(Line.Number))) + (Line.Number < 0);
+    if (Line.HasDetails)
+      // The details and, where some may be left out, the line that tells so.
+      Size += 1 + Line.DetailsSize + 1 + std::strlen(LeftOutStart) + 20 + std::strlen(LeftOutEnd);
+    break;
+  case TKind::Exit:
+    Size += 5 + Length(Line.Function);
+    break;
+  case TKind::Uncaught:
+    Size += std::strlen(UncaughtText);
+    break;
+  }
+  return Size;
 }
 
 [[maybe_unused]] const bool Initialised = (Trace(), true);
@@ -240,6 +301,51 @@ void WriteTrace(TTraceSink Sink, void* Context) {
     TLine Line;
     if (CopyLine(T->Slots[(Number - 1) % MaxLines], Number, Line))
       PutLine(*T, Sink, Context, Line);
+  }
+}
+
+void WriteTraceEnd(TTraceSink Sink, void* Context, std::size_t Limit) {
+  const TTrace* T = TraceSlot();
+  if (T == nullptr)
+    return;
+  const std::uint64_t Lines = T->Lines.load(std::memory_order_acquire);
+  const std::uint64_t Oldest = Lines > MaxLines ? Lines - MaxLines + 1 : 1;
+  // From the newest line back: the first line kept, what is left out of it,
+  // and what is left out before it.
+  std::uint64_t First = Lines + 1;
+  std::size_t Kept = 0;
+  std::size_t FirstSkip = 0;
+  std::uint64_t LeftOut = 0;
+  for (std::uint64_t Number = Lines; Number >= Oldest && Number > 0; --Number) {
+    TLine Line;
+    if (!CopyLine(T->Slots[(Number - 1) % MaxLines], Number, Line))
+      continue;
+    const std::size_t Size = LineSize(Line);
+    if (LeftOut == 0 && Kept + Size <= Limit) {
+      Kept += Size;
+      First = Number;
+      continue;
+    }
+    if (Kept == 0) {
+      // The newest line alone: its end.
+      First = Number;
+      FirstSkip = Size - Limit;
+      Kept = Limit;
+      LeftOut += FirstSkip;
+      continue;
+    }
+    LeftOut += Size;
+  }
+  if (LeftOut > 0) {
+    Put(Sink, Context, LeftOutStart);
+    PutNumber(Sink, Context, LeftOut);
+    Put(Sink, Context, LeftOutEnd);
+    Put(Sink, Context, "\n");
+  }
+  for (std::uint64_t Number = First; Number <= Lines; ++Number) {
+    TLine Line;
+    if (CopyLine(T->Slots[(Number - 1) % MaxLines], Number, Line))
+      PutLine(*T, Sink, Context, Line, Number == First ? FirstSkip : 0);
   }
 }
 

@@ -59,6 +59,14 @@ using TTraceSink = void (*)(void* Context, const char* Text, std::size_t Length)
 // the details of old lines once newer ones have filled the room they share.
 void WriteTrace(TTraceSink Sink, void* Context);
 
+// WriteTrace's text cut while it is taken: its newest lines up to Limit
+// bytes in all, so that the work is bounded by what is kept however long the
+// trace is (lines indented thousands of levels deep, say). Where older lines
+// are left out, a line that tells how many bytes stands first ("[... 1234
+// bytes left out ...]"); where the newest line alone is longer than Limit,
+// its end is kept, after that line. Allocates nothing.
+void WriteTraceEnd(TTraceSink Sink, void* Context, std::size_t Limit);
+
 } // namespace Tracker
 
 #define TRACK_CONCAT2(a, b) a##b
