@@ -259,6 +259,9 @@ TEST(ParamsFileName, LivesInAPrivateFolderOfTheLocalApplicationData) {
 TEST(ParamsFileName, IsTheNameGivenInTheEnvironmentElseTheDefault) {
   TScratchFolder Folder;
   TEnvironmentVariable DataHome("XDG_DATA_HOME", Folder.Path());
+  // The token of an editor's report name is at most 64 characters long.
+  const std::string Token64 = "Faultpost-" + std::string(64, 'a') + ".msg";
+  const std::string Token65 = "Faultpost-" + std::string(65, 'a') + ".msg";
   const struct {
     const char* Given;
     const char* Name;
@@ -274,7 +277,11 @@ TEST(ParamsFileName, IsTheNameGivenInTheEnvironmentElseTheDefault) {
       {"x.msg", "Faultpost.msg"},
       {"Faultpost-.msg", "Faultpost.msg"},
       {"Faultpost-42\n.msg", "Faultpost.msg"},
-      {"Faultpost-123456789012345678901234567890.msg", "Faultpost.msg"},
+      {"Faultpost-1234-9f0c2a7d5e3b1a44.msg", "Faultpost-1234-9f0c2a7d5e3b1a44.msg"},
+      {Token64.c_str(), Token64.c_str()},
+      {Token65.c_str(), "Faultpost.msg"},
+      {"Faultpost-9F0C.msg", "Faultpost.msg"},
+      {"Faultpost-9f0c_1.msg", "Faultpost.msg"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Given != nullptr ? Case.Given : "(none)");

@@ -180,22 +180,23 @@ bool UseOwnParamsFile() {
 
 namespace {
 
-// Whether Name is one that UseOwnParamsFile gives: "Faultpost-<number>.msg".
-// No other is taken: a name of another form could be the report page's
-// own, or no file name at all.
+// Whether Name is one that an editor gives its report: "Faultpost-<token>.msg",
+// the token 1 to 64 of [0-9a-z-]. No other is taken: a name of another form
+// could be the report page's own, or no file name at all.
 bool IsOwnParamsFileName(std::string_view Name) {
   std::string Stem = DefaultParamsFileName.GetName();
   Stem += '-';
   std::string Extension(1, '.');
   Extension += DefaultParamsFileName.GetExtension();
-  // At most 20 digits: a process's number, and no longer name.
   if (Name.size() <= Stem.size() + Extension.size() ||
-      Name.size() > Stem.size() + Extension.size() + 20 || !Name.starts_with(Stem) ||
+      Name.size() > Stem.size() + Extension.size() + 64 || !Name.starts_with(Stem) ||
       !Name.ends_with(Extension))
     return false;
-  const std::string_view Number =
+  const std::string_view Token =
       Name.substr(Stem.size(), Name.size() - Stem.size() - Extension.size());
-  return std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; });
+  return std::all_of(Token.begin(), Token.end(), [](char C) {
+    return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || C == '-';
+  });
 }
 
 // The file's name in its folder: the one this process's report was given,
