@@ -139,31 +139,30 @@ TEST(ReportFolder, ReportsBeyondTheBoundGoWithTheirPages) {
   // The rest after them: a report's writer removes what looks like a part
   // of its own that a killed writer left.
   Entries.insert(Entries.end(), {
-      {"Faultpost.msg", TKind::Report, 1000},
-      {"Faultpost.html", TKind::Page, 1000},
-      {"Faultpost-99-gone.html", TKind::Page, 5},
-      {"Faultpost-50-link.msg", TKind::Link, 900},
-      {"Faultpost-51-link.msg", TKind::Link, 1},
-      {"notes.txt", TKind::Other, 900},
-      {"Faultpost-1-0001.msg.bak", TKind::Other, 900},
-      {".Faultpost-1-0001.msg.3~", TKind::Other, 900},
-      {"Faultpost-ABC.msg", TKind::Other, 900},
-      {"Faultpost-52-pipe.msg", TKind::Pipe, 900},
-  });
+                                    {"Faultpost.msg", TKind::Report, 1000},
+                                    {"Faultpost.html", TKind::Page, 1000},
+                                    {"Faultpost-99-gone.html", TKind::Page, 5},
+                                    {"Faultpost-50-link.msg", TKind::Link, 900},
+                                    {"Faultpost-51-link.msg", TKind::Link, 1},
+                                    {"notes.txt", TKind::Other, 900},
+                                    {"Faultpost-1-0001.msg.bak", TKind::Other, 900},
+                                    {".Faultpost-1-0001.msg.3~", TKind::Other, 900},
+                                    {"Faultpost-ABC.msg", TKind::Other, 900},
+                                    {"Faultpost-52-pipe.msg", TKind::Pipe, 900},
+                                });
   Make(Folder, Entries, Outside);
   fs::create_symlink(Scratch / "outside.html", Folder + "Faultpost-1-0001.html");
 
   const std::string Shown = Folder + "Faultpost-2-0001.msg";
   Faultpost::RemoveOldReports(Shown);
 
-  std::set<std::string> Expected = {
-      "Faultpost-50-link.msg", "Faultpost-51-link.msg", "notes.txt",
-      "Faultpost-1-0001.msg.bak", ".Faultpost-1-0001.msg.3~", "Faultpost-ABC.msg",
-      "Faultpost-52-pipe.msg",
-      // A link at a page's name is no page either.
-      "Faultpost-1-0001.html",
-      // The shown one and its page, then the nine newest.
-      "Faultpost-2-0001.msg", "Faultpost-2-0001.html"};
+  std::set<std::string> Expected = {"Faultpost-50-link.msg", "Faultpost-51-link.msg", "notes.txt",
+                                    "Faultpost-1-0001.msg.bak", ".Faultpost-1-0001.msg.3~",
+                                    "Faultpost-ABC.msg", "Faultpost-52-pipe.msg",
+                                    // A link at a page's name is no page either.
+                                    "Faultpost-1-0001.html",
+                                    // The shown one and its page, then the nine newest.
+                                    "Faultpost-2-0001.msg", "Faultpost-2-0001.html"};
   for (int Number = 6; Number <= 14; ++Number) {
     const std::string Name = "Faultpost-" + std::to_string(Number) + "-0001";
     Expected.insert(Name + ".msg");

@@ -565,13 +565,15 @@ FileUtils::TFileName ReportPageName(const FileUtils::TFileName& Report) {
   return Page;
 }
 
-bool IsReportFileName(std::string_view Name) {
-  return Name == DefaultParamsFileName.GetNameWithExtension() || IsOwnParamsFileName(Name);
-}
-
 const std::size_t KeptReports = 10;
 
 namespace {
+
+// Whether Name, without a folder, is a report's: DefaultParamsFileName,
+// which earlier versions wrote, or one that an editor gives its report.
+bool IsReportFileName(std::string_view Name) {
+  return Name == DefaultParamsFileName.GetNameWithExtension() || IsOwnParamsFileName(Name);
+}
 
 // A report of the folder and when it was last written.
 struct TFoundReport {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -164,19 +163,15 @@ TParams ReadParamsFile(const FileUtils::TFileName& FileName);
 // "Faultpost.html" beside "Faultpost.msg"). Every page's name is made here.
 FileUtils::TFileName ReportPageName(const FileUtils::TFileName& Report);
 
-// Whether Name, without a folder, is a report's: DefaultParamsFileName,
-// which earlier versions wrote, or one that an editor gives its report
-// ("Faultpost-<token>.msg").
-bool IsReportFileName(std::string_view Name);
-
 // The reports that the report's folder keeps, with their pages: the newest
 // ten (by their modification time), the one shown among them.
 extern const std::size_t KeptReports;
 
 // The report that the reporter shows, in the report's folder, whose folders
 // are made as GetParamsFileName makes them: the one that ParamsFileVariable
-// names, else the newest report there (IsReportFileName; a regular file,
-// not a link; by modification time, DefaultParamsFileName like any other).
+// names, else the newest report there: a regular file, not a link, named
+// as an editor names its report or DefaultParamsFileName, which earlier
+// versions wrote; by modification time, the default name like any other.
 // Raises EParamsIOError, with what the user is told, where there is none to
 // show: the folders cannot be had or the folder cannot be read, the
 // variable holds no report's name (a path, an empty value, any other form:
