@@ -2,6 +2,8 @@
 // event handlers. Its design stands in Main.Design.cpp.
 #include "Faultpost/Main.h"
 
+#include <optional>
+
 #include "Faultpost/InternalErrors.h"
 #include "Faultpost/Language.h"
 #include "Faultpost/ReportPage.h"
@@ -21,14 +23,35 @@ namespace {
 // How often Report looks at the browser's start while it waits for it.
 constexpr unsigned BrowserWatchMilliseconds = 100;
 
+std::optional<FileUtils::TFileName> ReportToShow;
+
+// The report that this window shows; the choice is used once.
+FileUtils::TFileName TakeReportToShow() {
+  if (!ReportToShow)
+    return GetParamsFileName();
+  const FileUtils::TFileName Report = *ReportToShow;
+  ReportToShow.reset();
+  return Report;
+}
+
+// The line that tells which file the window shows.
+std::string ReportFileLine(const FileUtils::TFileName& Report) {
+  return "Report file: " + Report.GetFileName();
+}
+
 } // namespace
+
+void SetReportToShow(const FileUtils::TFileName& Report) {
+  ReportToShow = Report;
+}
 
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   TRACK("TMainForm::TMainForm");
   ReadResource([this] { Design(); });
 
-  MParams = ReadParams();
-  MReportPage = GetReportPageFileName().GetFileName();
+  MReportFile = TakeReportToShow();
+  MParams = ReadParamsFile(MReportFile);
+  MReportPage = ReportPageName(MReportFile).GetFileName();
   const std::string MemoryStatus = GetMemoryStatusText();
   if (Unicode::TUTF8Validator::FindInvalidPosition(MemoryStatus) != -1)
     throw Unicode::EUnicodeError(Unicode::TUTF8Validator::GetErrorInfo(MemoryStatus));
@@ -38,7 +61,10 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 
 void TMainForm::FormShow(TObject* Sender) {
   SetTexts();
-  ErrorMessageEdit->SetText(CutForWindow(MParams.GetMessage(), MaxShownMessageLength));
+  // The report's file first, so that one shown again can be told from
+  // another.
+  ErrorMessageEdit->SetText(ReportFileLine(MReportFile) + "\r\n\r\n" +
+                            CutForWindow(MParams.GetMessage(), MaxShownMessageLength));
 }
 
 namespace {
@@ -68,7 +94,7 @@ void TMainForm::SetTexts() {
 }
 
 FileUtils::TFileName TMainForm::WriteReportPage() {
-  return Faultpost::WriteReportPage(MParams);
+  return Faultpost::WriteReportPage(MParams, MReportFile);
 }
 
 void TMainForm::ReportButtonClick(TObject* Sender) {

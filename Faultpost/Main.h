@@ -14,7 +14,12 @@
 
 namespace Faultpost {
 
-// The reporter's window: the error from the parameters file, an explanation,
+// The report that the next window made shows: the start's choice. Without
+// one, a window shows the parameters file at its place (GetParamsFileName),
+// as the editor hands it on.
+void SetReportToShow(const FileUtils::TFileName& Report);
+
+// The reporter's window: the report's file and its error, an explanation,
 // and the buttons Report (Enter) and Close (Esc). Constructing it reads the
 // parameters file, names the report page and loads the language-text file;
 // the exceptions of these leave the constructor. Once it shows, it asks
@@ -47,6 +52,7 @@ public:
   FileUtils::TFileName WriteReportPage();
 
   const TParams& GetParams() const { return MParams; }
+  const FileUtils::TFileName& GetReportFile() const { return MReportFile; }
 
 protected:
   ~TMainForm() override = default;
@@ -61,7 +67,8 @@ private:
   void StopWatchingBrowser();
 
   TParams MParams;
-  // The page of this report, named while the report's place is known.
+  // The report's file, and its page.
+  FileUtils::TFileName MReportFile;
   std::string MReportPage;
   // The browser's start for the page, while Report waits for it.
   std::unique_ptr<Platform::TFileOpening> MBrowser;

@@ -156,30 +156,15 @@ std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Str
   return Page;
 }
 
-namespace {
-
-// The page beside the parameters file of Report, named as it is: each
-// report has a page of its own.
-FileUtils::TFileName PageBeside(FileUtils::TFileName Report) {
-  Report.SetExtension("html");
-  return Report;
-}
-
-} // namespace
-
-FileUtils::TFileName GetReportPageFileName() {
-  return PageBeside(FindParamsPlace().FileName);
-}
-
-FileUtils::TFileName WriteReportPage(const TParams& Params) {
+FileUtils::TFileName WriteReportPage(const TParams& Params, const FileUtils::TFileName& Report) {
   TRACK("WriteReportPage");
-  FileUtils::TFileName Page;
   try {
     // The report's folders, made as the report makes them: the user's alone.
-    Page = PageBeside(GetParamsFileName());
+    GetParamsFileName();
   } catch (const EParamsIOError& E) {
     InvalidOp(E.what());
   }
+  const FileUtils::TFileName Page = ReportPageName(Report);
   const std::string Text = ComposeReportPage(Params, GetLanguageString);
   // The old page is replaced as a whole, so no page that looks complete is
   // ever a part; a link in its place is replaced too, and the file it named

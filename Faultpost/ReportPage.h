@@ -32,19 +32,14 @@ using TLanguageStrings = std::function<std::string(int Index)>;
 // value's own leading line feed is shown.
 std::string ComposeReportPage(const TParams& Params, const TLanguageStrings& Strings);
 
-// The parameters file's name with the extension "html", in its folder
-// (FindParamsPlace, which raises EParamsIOError where that cannot be had):
-// "Faultpost.html" beside "Faultpost.msg", "Faultpost-1234.html" beside
-// "Faultpost-1234.msg". Creates no folder of the report's.
-FileUtils::TFileName GetReportPageFileName();
-
-// Writes the page for Params with the loaded language strings and returns its
-// name. The folders are made as the parameters file's are (GetParamsFileName:
-// the user's alone), and an old page, or a link in its place, is replaced as
-// a whole (FileUtils::TFileReplacement) by a page that the user alone may
+// Writes the page for Params, the report Report, with the loaded language
+// strings, and returns its name: ReportPageName of Report. The report's
+// folders are made as the parameters file's are (GetParamsFileName: the
+// user's alone), and an old page, or a link in its place, is replaced as a
+// whole (FileUtils::TFileReplacement) by a page that the user alone may
 // read, as the report it holds. A folder that cannot be made, or a page that
 // cannot be written completely, raises EReportPageError with the system's
 // reason, and leaves the old page as it was.
-FileUtils::TFileName WriteReportPage(const TParams& Params);
+FileUtils::TFileName WriteReportPage(const TParams& Params, const FileUtils::TFileName& Report);
 
 } // namespace Faultpost

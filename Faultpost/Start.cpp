@@ -10,7 +10,8 @@
 #include "Faultpost/Main.h"
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
-#include "Include/Cpp/FileUtils/FileUtils.h"
+#include "Include/Cpp/FileUtils/FileName.h"
+#include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Display.h"
@@ -51,7 +52,31 @@ void ScheduleAutomationKeys(TMainForm* Form) {
 
 const char* const NoDisplayText = "Faultpost: No display is available to show the error report";
 
+// Whether Qt can start on a display; Reason tells why not.
+bool HasDisplay(std::string& Reason) {
+  std::vector<std::string> Arguments;
+  if (Running.Argv != nullptr)
+    for (int Index = 1; Index < *Running.Argc && Running.Argv[Index] != nullptr; ++Index)
+      Arguments.push_back(Running.Argv[Index]);
+  return Platform::IsDisplayAvailable(Arguments, Reason);
+}
+
+// Says on standard error why no report is shown, and in a box where there is
+// a display; the exit code for it.
+int TellNoReport(const std::string& Text) {
+  std::fprintf(stderr, "Faultpost: %s\n", Text.c_str());
+  std::string Reason;
+  if (!HasDisplay(Reason))
+    return ExitNoParamsFile;
+  ClassLib::SetDisplayFailure(NoDisplayText, ExitNoParamsFile);
+  if (EnsureApplication())
+    ShowErrorMessage(Text, NoReportCaption);
+  return ExitNoParamsFile;
+}
+
 } // namespace
+
+const char* const NoReportCaption = "Faultpost";
 
 bool EnsureApplication() {
   static bool Making = false;
@@ -62,12 +87,8 @@ bool EnsureApplication() {
     return false;
   // Qt ends the process inside its start when it finds no display: it is
   // asked first.
-  std::vector<std::string> Arguments;
-  if (Running.Argv != nullptr)
-    for (int Index = 1; Index < *Running.Argc && Running.Argv[Index] != nullptr; ++Index)
-      Arguments.push_back(Running.Argv[Index]);
   std::string Reason;
-  if (!Platform::IsDisplayAvailable(Arguments, Reason)) {
+  if (!HasDisplay(Reason)) {
     std::fprintf(stderr, "%s (%s).\n", NoDisplayText, Reason.c_str());
     return false;
   }
@@ -95,9 +116,14 @@ int RunReporter(int& argc, char** argv) {
   } Forget;
   try {
     TRACK("WinMain");
-    const FileUtils::TFileName ParamsFile = GetParamsFileName();
-    if (!FileUtils::FileExists(ParamsFile))
-      return ExitNoParamsFile;
+    FileUtils::TFileName Report;
+    try {
+      Report = FindReportToShow();
+    } catch (const EParamsIOError& E) {
+      return TellNoReport(E.what());
+    }
+    RemoveOldReports(Report);
+    SetReportToShow(Report);
     // The display can go between the look for it and Qt's start.
     ClassLib::SetDisplayFailure(NoDisplayText, ExitNoDisplay);
     const bool HasApplication = EnsureApplication();

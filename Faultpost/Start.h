@@ -6,15 +6,22 @@ namespace Faultpost {
 // The exit codes of the reporter.
 enum : int {
   ExitNormal = 0,        // the window was shown and closed
-  ExitNoParamsFile = 1,  // no report to show: nothing was shown
+  ExitNoParamsFile = 1,  // no report to show: said why, no report shown
   ExitNoDisplay = 2,     // no display to show the window on
   ExitInternalError = 3, // after the internal-error box
 };
 
-// Shows the report of the parameters file in the reporter's window and
-// returns the exit code when the window has closed. Without a parameters file
-// it shows nothing; without a display it says so on standard error. Every
-// internal error ends the process after its box (ExitInternalError).
+// The caption of the box that tells why no report is shown: "Faultpost".
+extern const char* const NoReportCaption;
+
+// Shows a report in the reporter's window and returns the exit code when the
+// window has closed: the report that FAULTPOST_PARAMS_FILE names, else the
+// newest in the report's folder (FindReportToShow), and removes the reports
+// beyond those the folder keeps (RemoveOldReports). Where there is none to
+// show, or the folder cannot be had, it says why on standard error, and in a
+// box when there is a display (ExitNoParamsFile); without a display for the
+// window it says so on standard error. Every internal error ends the process
+// after its box (ExitInternalError).
 int RunReporter(int& argc, char** argv);
 
 // Makes the application object when there is none yet, so that an internal

@@ -311,9 +311,10 @@ mode_t CurrentUmask() {
 
 // One open of Path with the sharing locks taken; Status describes the file.
 int OpenOnce(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing,
-             struct stat& Status) {
+             TAtLink Link, struct stat& Status) {
   // O_NONBLOCK keeps a FIFO from blocking the open; only regular files pass.
-  int Flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (CreateIfMissing ? O_CREAT : 0);
+  int Flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (CreateIfMissing ? O_CREAT : 0) |
+              (Link == TAtLink::ITSELF ? O_NOFOLLOW : 0);
   bool Readable = true;
   int Fd;
   if (Access & ACCESS_WRITE) {
@@ -356,23 +357,25 @@ int OpenOnce(const std::string& Path, unsigned Access, unsigned Share, bool Crea
   return Fd;
 }
 
-// Whether Path still names the file that Status describes.
-bool StillNamed(const std::string& Path, const struct stat& Status) {
+// Whether Path, a link there taken as Link says, still names the file that
+// Status describes.
+bool StillNamed(const std::string& Path, TAtLink Link, const struct stat& Status) {
   struct stat Now {};
-  return stat(Path.c_str(), &Now) == 0 && Now.st_dev == Status.st_dev &&
-         Now.st_ino == Status.st_ino;
+  return (Link == TAtLink::FOLLOW ? stat(Path.c_str(), &Now) : lstat(Path.c_str(), &Now)) == 0 &&
+         Now.st_dev == Status.st_dev && Now.st_ino == Status.st_ino;
 }
 
 // Opens Path as a holder of Access (none at all when 0) sharing Share.
-int OpenHolder(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing) {
+int OpenHolder(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing,
+               TAtLink Link = TAtLink::FOLLOW) {
   // A holder that deletes or replaces the file between the open and the
   // sharing check leaves a descriptor of a file that the name no longer
   // stands for, and what is written there would be lost: open again.
   constexpr int ATTEMPTS = 100;
   for (int Attempt = 1;; ++Attempt) {
     struct stat Status {};
-    const int Fd = OpenOnce(Path, Access, Share, CreateIfMissing, Status);
-    if (Fd == -1 || StillNamed(Path, Status))
+    const int Fd = OpenOnce(Path, Access, Share, CreateIfMissing, Link, Status);
+    if (Fd == -1 || StillNamed(Path, Link, Status))
       return Fd;
     close(Fd);
     if (Attempt == ATTEMPTS) {
@@ -384,11 +387,12 @@ int OpenHolder(const std::string& Path, unsigned Access, unsigned Share, bool Cr
 
 } // namespace
 
-int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIfMissing IfMissing) {
+int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIfMissing IfMissing,
+                   TAtLink Link) {
   Observe(Testing::TFileService::Open, -1, 0);
   if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
     Access = ACCESS_READ;
-  return OpenHolder(Path, Access, Share, IfMissing == TIfMissing::CREATE);
+  return OpenHolder(Path, Access, Share, IfMissing == TIfMissing::CREATE, Link);
 }
 
 bool SharingEnforced(int Fd) {
@@ -702,6 +706,27 @@ bool SetReadOnly(const std::string& Path, bool ReadOnly) {
 bool IsSymbolicLink(const std::string& Path) {
   struct stat Status {};
   return lstat(Path.c_str(), &Status) == 0 && S_ISLNK(Status.st_mode);
+}
+
+bool GetNameKind(const std::string& Path, TNameKind& Kind) {
+  struct stat Status {};
+  if (lstat(Path.c_str(), &Status) == -1) {
+    Kind = TNameKind::NOTHING;
+    return errno == ENOENT;
+  }
+  if (S_ISREG(Status.st_mode))
+    Kind = TNameKind::REGULAR_FILE;
+  else if (S_ISDIR(Status.st_mode))
+    Kind = TNameKind::FOLDER;
+  else if (S_ISLNK(Status.st_mode))
+    Kind = TNameKind::SYMBOLIC_LINK;
+  else if (S_ISFIFO(Status.st_mode))
+    Kind = TNameKind::PIPE;
+  else if (S_ISSOCK(Status.st_mode))
+    Kind = TNameKind::SOCKET;
+  else
+    Kind = TNameKind::DEVICE;
+  return true;
 }
 
 bool IsRegularFile(const std::string& Path) {

@@ -40,14 +40,26 @@ enum class TPrivacy { PRIVATE, BY_UMASK };
 // or this open would forbid what a present holder does.
 constexpr int SHARING_VIOLATION = EBUSY;
 
+// A symbolic link at a path that is looked at.
+enum class TAtLink {
+  // Is followed: the path names the file that the link leads to.
+  FOLLOW,
+  // Is what the path names.
+  ITSELF,
+};
+
 // Opens the regular file at Path for Access, allowing others what Share names.
 // Sharing is checked against every other holder, in this process or another,
 // through locks that belong to the open file description, so they live exactly
 // as long as the returned descriptor. Another program's exclusive flock counts
 // as a holder that shares nothing. No open waits for a lock: a conflict is
 // reported at once. With TIfMissing::CREATE a missing file is created empty
-// (mode 0666 less the umask). Returns the descriptor, or -1.
-int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIfMissing IfMissing);
+// (mode 0666 less the umask). A symbolic link at Path is followed, or with
+// TAtLink::ITSELF refused (ELOOP). Anything but a regular file is refused:
+// a folder with EISDIR, a pipe, a device or a socket with EINVAL. Returns the
+// descriptor, or -1.
+int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIfMissing IfMissing,
+                   TAtLink Link = TAtLink::FOLLOW);
 
 // Whether the sharing of the descriptor Fd of OpenSharedFile holds against
 // other holders: false where the file system takes no locks (a network or a
@@ -120,14 +132,6 @@ bool Exists(const std::string& Path);
 // whether its target exists or not.
 bool NameExists(const std::string& Path);
 
-// A symbolic link at a path that is looked at.
-enum class TAtLink {
-  // Is followed: the path names the file that the link leads to.
-  FOLLOW,
-  // Is what the path names.
-  ITSELF,
-};
-
 // Whether Path names the open file Fd, a link at Path taken as Link says.
 bool NamesOpenFile(const std::string& Path, int Fd, TAtLink Link);
 
@@ -148,6 +152,13 @@ bool SetReadOnly(const std::string& Path, bool ReadOnly);
 
 // Whether Path itself is a symbolic link (false when it cannot be examined).
 bool IsSymbolicLink(const std::string& Path);
+
+// What stands at a path itself, a symbolic link not followed.
+enum class TNameKind { NOTHING, REGULAR_FILE, FOLDER, SYMBOLIC_LINK, PIPE, DEVICE, SOCKET };
+// Kind is what stands at Path; NOTHING where no entry has that name. False,
+// with errno, when the name cannot be examined (a folder on the way that
+// may not be searched, or is no folder).
+bool GetNameKind(const std::string& Path, TNameKind& Kind);
 
 // Whether Path (a symbolic link followed) is a regular file: not a folder, a
 // device or a pipe. False when it cannot be examined.

@@ -123,22 +123,6 @@ TEST_F(EndToEnd, TheReporterEndsWithCode0AfterReportAndAfterClose) {
   EXPECT_EQ(ReadWholeFile(RecordPath()), "file://" + PagePath() + "\n");
 }
 
-TEST_F(EndToEnd, WithoutAParametersFileTheReporterEndsWithCode1AndShowsNothing) {
-  // Without a display the window could not even be made: no platform at all.
-  TEnvironmentVariable NoDisplay("DISPLAY", nullptr);
-  const char* Path = std::getenv("PATH");
-  TEnvironmentVariable DataHome("XDG_DATA_HOME", MData);
-  TEnvironmentVariable SearchPath("PATH", (MFolder / "stubs") + ":" + (Path ? Path : ""));
-  TEnvironmentVariable Automation("FAULTPOST_AUTOMATION_KEYS", "Enter");
-  TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "xcb");
-  const int Pid = Platform::StartProcess(BinFolder + "/Faultpost");
-  ASSERT_GT(Pid, 0);
-  EXPECT_EQ(Platform::WaitForProcess(Pid), 1);
-  EXPECT_FALSE(fs::exists(PagePath()));
-  EXPECT_FALSE(fs::exists(RecordPath()));
-  EXPECT_TRUE(fs::is_directory(MData + "/Calmora/Faultpost")) << "the folder is made at start";
-}
-
 } // namespace
 
 namespace {
@@ -151,6 +135,19 @@ std::string ReporterWithErrorsIn(const TScratchFolder& Folder, const std::string
 }
 
 } // namespace
+
+TEST_F(EndToEnd, WithoutAReportTheReporterSaysSoAndEndsWithCode1) {
+  // Without a display the window could not even be made: no platform at all.
+  TEnvironmentVariable NoDisplay("DISPLAY", nullptr);
+  TEnvironmentVariable Wayland("WAYLAND_DISPLAY", nullptr);
+  const std::string Errors = MFolder / "errors";
+  EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, Errors), {}, "Enter", "xcb"), 1);
+  EXPECT_EQ(ReadWholeFile(Errors), "Faultpost: Can't find an error report in the directory '" +
+                                       MData + "/Calmora/Faultpost/'.\n");
+  EXPECT_FALSE(fs::exists(PagePath()));
+  EXPECT_FALSE(fs::exists(RecordPath()));
+  EXPECT_TRUE(fs::is_directory(MData + "/Calmora/Faultpost")) << "the folder is made at start";
+}
 
 TEST_F(EndToEnd, WithoutADisplayTheReporterSaysSoAndEndsWithADefinedCode) {
   const std::string NoDisplay =
@@ -169,17 +166,12 @@ TEST_F(EndToEnd, WithoutADisplayTheReporterSaysSoAndEndsWithADefinedCode) {
   EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, Errors), {}, nullptr, "xcb"), 2);
   EXPECT_EQ(ReadWholeFile(Errors), NoDisplay);
 
-  // An internal error before the window (the data folder is a file): its
-  // box goes to standard error.
+  // A folder that cannot be had is told all the same.
   TestSupport::WriteWholeFile(MFolder / "not a folder", "x");
   MData = MFolder / "not a folder";
-  EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, MFolder / "errors-2"), {}, nullptr, "xcb"), 3);
-  const std::string Text = ReadWholeFile(MFolder / "errors-2");
-  EXPECT_EQ(Text.rfind(NoDisplay + "Internal program error in Faultpost.exe!: There was an "
-                                   "internal error in the program",
-                       0),
-            0u)
-      << Text;
+  EXPECT_EQ(Run(ReporterWithErrorsIn(MFolder, MFolder / "errors-2"), {}, nullptr, "xcb"), 1);
+  EXPECT_EQ(ReadWholeFile(MFolder / "errors-2"),
+            "Faultpost: Was not able to create the directory '" + MData + "/'. Not a directory\n");
 }
 
 // A listener on an X display's TCP port that takes each connection and drops

@@ -77,6 +77,10 @@ protected:
   }
 
   std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
+  // What the error box shows of a message: the report's file above it.
+  std::string Shown(const std::string& Message) const {
+    return "Report file: " + MData + "/Calmora/Faultpost/Faultpost.msg\r\n\r\n" + Message;
+  }
   static std::string FileUrl(const std::string& Path) {
     return QUrl::fromLocalFile(QString::fromStdString(Path)).toEncoded().toStdString();
   }
@@ -98,9 +102,10 @@ TEST_F(MainWindow, ShowsTheLanguageStringsAndTheErrorMessage) {
   EXPECT_NE(Form.InfoEdit->GetText().find("error in Glossdesk v1.04. "), std::string::npos);
   EXPECT_NE(Form.InfoEdit->GetText().find("report this error to Calmora, "), std::string::npos);
   EXPECT_EQ(Form.ErrorMessageLabel->GetCaption(), English(4));
-  EXPECT_EQ(Form.ErrorMessageEdit->GetText(),
-            "Invariant test failed: Index>=0\r\nIndex out of range.\r\nFunction=TList::Get in "
-            "file List at line 42\r\n");
+  EXPECT_EQ(
+      Form.ErrorMessageEdit->GetText(),
+      Shown("Invariant test failed: Index>=0\r\nIndex out of range.\r\nFunction=TList::Get in "
+            "file List at line 42\r\n"));
 }
 
 TEST_F(MainWindow, IsTheDesignedDialog) {
@@ -212,7 +217,7 @@ TEST_F(MainWindow, LongValuesAreShownCutAndReportedWhole) {
   EXPECT_EQ(Form.InfoEdit->GetText(),
             Faultpost::FillPlaceholders(English(3), {ShownName, ShownName}));
   EXPECT_EQ(Form.ErrorMessageEdit->GetText(),
-            Params.GetMessage().substr(0, Faultpost::MaxShownMessageLength) + "...");
+            Shown(Params.GetMessage().substr(0, Faultpost::MaxShownMessageLength) + "..."));
 
   ClassLib::Testing::PressKey(&Form, VK_RETURN);
   const std::string Page = ReadWholeFile(PagePath());
@@ -236,7 +241,8 @@ TEST_F(MainWindow, CharactersBeyondTheBasicPlaneAreShownAndSentAsTheyAre) {
   EXPECT_EQ(
       Form.InfoEdit->GetText(),
       Faultpost::FillPlaceholders(English(3), {Params.GetProgramName(), Params.GetCompanyName()}));
-  EXPECT_EQ(Form.ErrorMessageEdit->GetText(), "Error: cannot read /home/u/" + Project + "\r\n");
+  EXPECT_EQ(Form.ErrorMessageEdit->GetText(),
+            Shown("Error: cannot read /home/u/" + Project + "\r\n"));
 
   ClassLib::Testing::PressKey(&Form, VK_RETURN);
   const std::string Page = ReadWholeFile(PagePath());
@@ -298,6 +304,26 @@ TEST_F(MainWindow, ShowsAndReportsTheReportItsEditorHandedOn) {
   EXPECT_EQ(Form.ErrorMessageEdit->GetText().find("Another"), std::string::npos);
   ClassLib::Testing::PressKey(&Form, VK_RETURN);
   const std::string Page = MData + "/Calmora/Faultpost/Faultpost-4242.html";
+  ASSERT_EQ(MShell.GetOpened().size(), 1u);
+  EXPECT_EQ(MShell.GetOpened()[0], "file://" + Page);
+  EXPECT_NE(ReadWholeFile(Page).find("Index out of range."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(PagePath()));
+}
+
+// The report that the start chose is shown, says which file it is, and
+// has its page beside it; the report at the default place is not read.
+TEST_F(MainWindow, ShowsAndReportsTheReportTheStartChose) {
+  WriteWholeFile(Faultpost::GetParamsFileName().GetFileName(), "not the chosen one");
+  const std::string Chosen = MData + "/Calmora/Faultpost/Faultpost-2-a4e1.msg";
+  Faultpost::WriteParamsFile(Chosen, Report());
+  Faultpost::SetReportToShow(Chosen);
+  App->CreateForm(MForm);
+  MForm->Show();
+  EXPECT_EQ(MForm->GetReportFile().GetFileName(), Chosen);
+  EXPECT_EQ(MForm->ErrorMessageEdit->GetText().rfind("Report file: " + Chosen + "\r\n\r\n", 0), 0u)
+      << MForm->ErrorMessageEdit->GetText();
+  ClassLib::Testing::PressKey(MForm, VK_RETURN);
+  const std::string Page = MData + "/Calmora/Faultpost/Faultpost-2-a4e1.html";
   ASSERT_EQ(MShell.GetOpened().size(), 1u);
   EXPECT_EQ(MShell.GetOpened()[0], "file://" + Page);
   EXPECT_NE(ReadWholeFile(Page).find("Index out of range."), std::string::npos);
@@ -551,9 +577,9 @@ TEST_F(MainWindow, TheErrorMessageKeepsItsLinesUnwrappedWithAVerticalScrollBarOn
   const std::string Long(2000, 'x');
   Params.SetMessage("first\n" + Long + "\n\nlast");
   Faultpost::TMainForm& Form = Open(Params);
-  EXPECT_EQ(Form.ErrorMessageEdit->GetText(), "first\r\n" + Long + "\r\n\r\nlast");
-  EXPECT_EQ(Form.ErrorMessageEdit->GetLineCount(), 4);
-  EXPECT_EQ(Form.ErrorMessageEdit->GetLine(1), Long);
+  EXPECT_EQ(Form.ErrorMessageEdit->GetText(), Shown("first\r\n" + Long + "\r\n\r\nlast"));
+  EXPECT_EQ(Form.ErrorMessageEdit->GetLineCount(), 6);
+  EXPECT_EQ(Form.ErrorMessageEdit->GetLine(3), Long);
   EXPECT_FALSE(Form.ErrorMessageEdit->GetWordWrap());
   EXPECT_EQ(Form.ErrorMessageEdit->GetScrollBars(), ClassLib::ssVertical);
 }
@@ -579,7 +605,9 @@ TEST_F(MainWindow, AnUnreadableReportLeavesTheConstructorWithItsException) {
     App->CreateForm(MForm);
     ADD_FAILURE() << "no exception";
   } catch (const Faultpost::EParseError& E) {
-    EXPECT_EQ(std::string(E.what()), "Wrong version (2.00), \"1.03\" expected.");
+    EXPECT_EQ(std::string(E.what()), "Can't read file '" + MData +
+                                         "/Calmora/Faultpost/Faultpost.msg': Wrong version "
+                                         "(2.00), \"1.03\" expected.");
   }
   EXPECT_EQ(MForm, nullptr);
   EXPECT_EQ(App->GetComponentCount(), 0);

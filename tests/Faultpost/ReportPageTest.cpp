@@ -402,6 +402,8 @@ protected:
   }
   void TearDown() override { Faultpost::LanguageTexts.Close(); }
   std::string PagePath() const { return MData + "/Calmora/Faultpost/Faultpost.html"; }
+  // The report whose page is written.
+  std::string ReportPath() const { return MData + "/Calmora/Faultpost/Faultpost.msg"; }
 
   TScratchFolder MFolder;
   std::string MData = MFolder / "data";
@@ -415,9 +417,8 @@ TEST_F(ReportPageFile, ThePageReplacesAnOldOneBesideTheParametersFileForTheUserA
   WriteWholeFile(PagePath(), std::string(100000, 'o'));
   fs::permissions(PagePath(), fs::perms::owner_read | fs::perms::owner_write |
                                   fs::perms::group_read | fs::perms::others_read);
-  const FileUtils::TFileName Page = Faultpost::WriteReportPage(KnownParams());
+  const FileUtils::TFileName Page = Faultpost::WriteReportPage(KnownParams(), ReportPath());
   EXPECT_EQ(Page.GetFileName(), PagePath());
-  EXPECT_EQ(Page.GetFileName(), Faultpost::GetReportPageFileName().GetFileName());
   EXPECT_EQ(ReadWholeFile(PagePath()),
             Faultpost::ComposeReportPage(KnownParams(), Faultpost::GetLanguageString));
   EXPECT_NE(ReadWholeFile(PagePath()).find("<br /><br />After<br />this\n"), std::string::npos);
@@ -428,7 +429,7 @@ TEST_F(ReportPageFile, ThePageReplacesAnOldOneBesideTheParametersFileForTheUserA
 TEST_F(ReportPageFile, AMissingFolderIsMadeAsTheReportsFolderIs) {
   namespace fs = std::filesystem;
   ASSERT_FALSE(fs::exists(MData + "/Calmora"));
-  Faultpost::WriteReportPage(KnownParams());
+  Faultpost::WriteReportPage(KnownParams(), ReportPath());
   EXPECT_TRUE(fs::is_regular_file(PagePath()));
   for (const std::string& Folder : {MData + "/Calmora", MData + "/Calmora/Faultpost"})
     EXPECT_EQ(fs::status(Folder).permissions(), fs::perms::owner_all) << Folder;
@@ -447,7 +448,7 @@ TEST_F(ReportPageFile, AFolderWithoutWritePermissionIsReportedWithTheSystemsReas
       return false;
     std::string Result = "no error";
     try {
-      Faultpost::WriteReportPage(KnownParams());
+      Faultpost::WriteReportPage(KnownParams(), ReportPath());
     } catch (const Exceptions::EException& E) {
       Result = std::string(E.GetClassName()) + ": " + E.what();
     }
@@ -479,7 +480,7 @@ TEST_F(ReportPageFile, ALinkInThePagesPlaceIsReplacedAndTheOtherFileKept) {
     const std::string Other = MFolder / (std::string("other ") + Case.Name);
     WriteWholeFile(Other, "another program's file");
     Case.Link(Other, PagePath());
-    Faultpost::WriteReportPage(KnownParams());
+    Faultpost::WriteReportPage(KnownParams(), ReportPath());
     EXPECT_EQ(ReadWholeFile(Other), "another program's file");
     EXPECT_FALSE(fs::is_symlink(PagePath()));
     EXPECT_TRUE(fs::is_regular_file(PagePath()));
@@ -495,7 +496,7 @@ TEST_F(ReportPageFile, ABrokenLinkInThePagesPlaceGivesWayToThePage) {
   // A link to a file that does not exist: the page is not written there.
   const std::string Elsewhere = MFolder / "elsewhere.html";
   std::filesystem::create_symlink(Elsewhere, PagePath());
-  Faultpost::WriteReportPage(KnownParams());
+  Faultpost::WriteReportPage(KnownParams(), ReportPath());
   EXPECT_FALSE(std::filesystem::is_symlink(PagePath()));
   EXPECT_TRUE(std::filesystem::is_regular_file(PagePath()));
   EXPECT_FALSE(std::filesystem::exists(Elsewhere));
@@ -504,7 +505,7 @@ TEST_F(ReportPageFile, ABrokenLinkInThePagesPlaceGivesWayToThePage) {
 TEST_F(ReportPageFile, AFolderInThePagesPlaceIsAnError) {
   std::filesystem::create_directories(PagePath());
   try {
-    Faultpost::WriteReportPage(KnownParams());
+    Faultpost::WriteReportPage(KnownParams(), ReportPath());
     ADD_FAILURE() << "no error";
   } catch (const Faultpost::EReportPageError& E) {
     EXPECT_EQ(std::string(E.what()),
@@ -517,7 +518,7 @@ TEST_F(ReportPageFile, AFolderThatCannotBeCreatedIsAnError) {
   std::filesystem::create_directories(MData);
   WriteWholeFile(MData + "/Calmora", "a file where the reporter's folder should be");
   try {
-    Faultpost::WriteReportPage(KnownParams());
+    Faultpost::WriteReportPage(KnownParams(), ReportPath());
     ADD_FAILURE() << "no error";
   } catch (const Faultpost::EReportPageError& E) {
     EXPECT_EQ(std::string(E.what()), "Was not able to create the directory '" + MData +
@@ -537,7 +538,7 @@ TEST_F(ReportPageFile, AnIncompletePageIsRemovedAndReported) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
   std::string Message;
   try {
-    Faultpost::WriteReportPage(KnownParams());
+    Faultpost::WriteReportPage(KnownParams(), ReportPath());
   } catch (const Faultpost::EReportPageError& E) {
     Message = E.what();
   }

@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Faultpost/Main.h"
 #include "Faultpost/Start.h"
+#include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/ScratchFolder.h"
 
 using TestSupport::ReadWholeFile;
@@ -23,39 +27,57 @@ using TestSupport::WriteWholeFile;
 // ends the process itself. This test program never makes one.
 namespace {
 
-// Where the child records the message boxes it answers.
-std::string BoxRecord;
+namespace fs = std::filesystem;
+
+// Where the child records the message boxes it answers and the window it
+// shows.
+std::string Record;
 
 // Once the application exists, every message box that shows is recorded
-// (caption, a line feed, text) and answered with its default button.
+// (caption, a line feed, text) and answered with its default button; the
+// reporter's window is recorded ("window", a line feed, the text of its
+// error box) and closed.
 void AnswerBoxes() {
   auto* Timer = new QTimer(QCoreApplication::instance());
   QObject::connect(Timer, &QTimer::timeout, [] {
-    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (Box == nullptr)
+    const auto Add = [](const std::string& Caption, const std::string& Text) {
+      WriteWholeFile(Record, ReadWholeFile(Record) + Caption + "\n" + Text + "\n--\n");
+    };
+    if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Add(Box->windowTitle().toStdString(), Box->text().toStdString());
+      Box->accept();
       return;
-    const std::string Shown = ReadWholeFile(BoxRecord);
-    WriteWholeFile(BoxRecord, Shown + Box->windowTitle().toStdString() + "\n" +
-                                  Box->text().toStdString() + "\n--\n");
-    Box->accept();
+    }
+    auto* Form = ClassLib::Application != nullptr
+                     ? dynamic_cast<Faultpost::TMainForm*>(ClassLib::Application->GetMainForm())
+                     : nullptr;
+    if (Form != nullptr && Form->GetVisible()) {
+      Add("window", Form->ErrorMessageEdit->GetText());
+      Form->Close();
+    }
   });
   Timer->start(10);
 }
 
 struct TRun {
   int ExitCode = -1;
-  std::string Boxes;
+  // The boxes and the window, as AnswerBoxes records them.
+  std::string Shown;
   std::string Errors;
 };
 
-// Runs the reporter's start in a child with standard error in a file.
-TRun RunStart(const TScratchFolder& Folder) {
-  BoxRecord = Folder / "boxes";
+// Runs the reporter's start in a child with standard error in a file; with
+// AsAnyUser, without root's privilege over permissions.
+TRun RunStart(const TScratchFolder& Folder, bool AsAnyUser = false) {
+  Record = Folder / "shown";
+  WriteWholeFile(Record, "");
   const std::string ErrorFile = Folder / "stderr";
   const pid_t Child = fork();
   if (Child == 0) {
     const int Fd = open(ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(Fd, 2);
+    if (AsAnyUser && !TestSupport::DropFilePermissionPrivileges())
+      _exit(100);
     qAddPreRoutine(AnswerBoxes);
     int Argc = 1;
     char Name[] = "Faultpost";
@@ -66,7 +88,7 @@ TRun RunStart(const TScratchFolder& Folder) {
   int Status = 0;
   EXPECT_EQ(waitpid(Child, &Status, 0), Child);
   Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-  Run.Boxes = ReadWholeFile(BoxRecord);
+  Run.Shown = ReadWholeFile(Record);
   Run.Errors = ReadWholeFile(ErrorFile);
   return Run;
 }
@@ -75,39 +97,241 @@ const std::string Preamble =
     "There was an internal error in the program and the program has to be shut down.\n"
     "Please report this error to the software vendor.\n\n";
 
+// A report whose message is its own name.
+void WriteReport(const std::string& Path) {
+  Faultpost::TParams Params;
+  Params.SetMessage(fs::path(Path).filename().string());
+  Faultpost::WriteParamsFile(Path, Params);
+}
+
+// The report's folder below Data, with the old default report and a newer
+// one of an editor's name.
+std::string MakeReports(const std::string& Data) {
+  const std::string Folder = Data + "/Calmora/Faultpost/";
+  fs::create_directories(Folder);
+  WriteReport(Folder + "Faultpost.msg");
+  fs::last_write_time(Folder + "Faultpost.msg",
+                      fs::last_write_time(Folder + "Faultpost.msg") - std::chrono::hours(1));
+  WriteReport(Folder + "Faultpost-1-9f0c.msg");
+  return Folder;
+}
+
+// What the reporter's window shows of a report.
+std::string WindowOf(const std::string& Report) {
+  return "window\nReport file: " + Report + "\r\n\r\n" + fs::path(Report).filename().string() +
+         "\n--\n";
+}
+
+// What the reporter itself says on standard error (Qt may add its own
+// lines).
+std::string OwnLines(const std::string& Errors) {
+  std::string Own;
+  for (std::size_t Start = 0; Start < Errors.size();) {
+    std::size_t End = Errors.find('\n', Start);
+    End = End == std::string::npos ? Errors.size() : End + 1;
+    if (Errors.compare(Start, 11, "Faultpost: ") == 0)
+      Own += Errors.substr(Start, End - Start);
+    Start = End;
+  }
+  return Own;
+}
+
+// What the start tells when it shows no report: Text on standard error and
+// in one box.
+void ExpectToldNoReport(const TRun& Run, const std::string& Text) {
+  EXPECT_EQ(Run.ExitCode, Faultpost::ExitNoParamsFile);
+  EXPECT_EQ(OwnLines(Run.Errors), "Faultpost: " + Text + "\n");
+  EXPECT_EQ(Run.Shown, "Faultpost\n" + Text + "\n--\n");
+}
+
 } // namespace
 
-TEST(ReporterStart, AnInternalErrorBeforeTheWindowShowsTheBoxAndEndsWithCode3) {
-  struct TCase {
-    const char* Name;
-    // Prepares the data folder below Folder and returns XDG_DATA_HOME.
-    std::string (*Prepare)(const TScratchFolder& Folder);
-    const char* Error;
-  } Cases[] = {
-      {"the data folder is a file",
-       [](const TScratchFolder& Folder) {
-         WriteWholeFile(Folder / "file", "not a folder");
-         return Folder / "file";
-       },
-       "Error: Was not able to create the directory '"},
-      {"a damaged parameters file",
-       [](const TScratchFolder& Folder) {
-         std::filesystem::create_directories(Folder / "data/Calmora/Faultpost");
-         WriteWholeFile(Folder / "data/Calmora/Faultpost/Faultpost.msg", "<Faultpost>");
-         return Folder / "data";
-       },
-       "Error: Parsing failed at line 1 column 11 : no element found\n"},
+// What the variable that names the report holds: a name of the editor's
+// form is shown, or told as missing; any other value is told, and no
+// other report is shown in its place. Without the variable the newest
+// report is shown.
+TEST(ReporterStart, TheVariableThatNamesTheReportIsToldWhenItNamesNone) {
+  TScratchFolder Scratch;
+  const std::string Data = Scratch / "data";
+  const std::string Folder = MakeReports(Data);
+  TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
+  TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
+  const auto Refused = [](const std::string& Value) {
+    return "FAULTPOST_PARAMS_FILE holds '" + Value +
+           "', which is not the name of an error report (Faultpost-<token>.msg, without a "
+           "folder). No other report is shown in its place.";
   };
-  for (const TCase& Case : Cases) {
+  const struct {
+    const char* Value;
+    std::string Told;
+    std::string Window;
+  } Cases[] = {
+      {nullptr, "", WindowOf(Folder + "Faultpost-1-9f0c.msg")},
+      {"Faultpost.msg", Refused("Faultpost.msg"), ""},
+      {"Faultpost-1-9f0c.msg", "", WindowOf(Folder + "Faultpost-1-9f0c.msg")},
+      {"", Refused(""), ""},
+      {"/tmp/Faultpost-1-9f0c.msg", Refused("/tmp/Faultpost-1-9f0c.msg"), ""},
+      {"../Faultpost/Faultpost-1-9f0c.msg", Refused("../Faultpost/Faultpost-1-9f0c.msg"), ""},
+      {"Faultpost-1-9f0c.html", Refused("Faultpost-1-9f0c.html"), ""},
+      {"Faultpost-7-0000.msg", "Can't find file '" + Folder + "Faultpost-7-0000.msg'", ""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Value != nullptr ? Case.Value : "(none)");
+    TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, Case.Value);
+    const TRun Run = RunStart(Scratch);
+    if (Case.Told.empty()) {
+      EXPECT_EQ(Run.ExitCode, Faultpost::ExitNormal);
+      EXPECT_EQ(Run.Shown, Case.Window);
+      EXPECT_EQ(OwnLines(Run.Errors), "");
+    } else {
+      ExpectToldNoReport(Run, Case.Told);
+    }
+  }
+}
+
+// A report folder that cannot be had or read, or holds no report, is told
+// with the folder and the reason: never the internal-error box, never a
+// silent end.
+TEST(ReporterStart, AFolderWithoutAReportToShowIsTold) {
+  const struct {
+    const char* Name;
+    // Prepares the data folder Data.
+    std::function<void(const std::string& Data)> Prepare;
+    // The report named in the variable, if any.
+    const char* Handed;
+    std::function<std::string(const std::string& Data)> Told;
+    bool AsAnyUser = false;
+  } Cases[] = {
+      {"a file in the data folder's place",
+       [](const std::string& Data) { WriteWholeFile(Data, "not a folder"); }, nullptr,
+       [](const std::string& Data) {
+         return "Was not able to create the directory '" + Data + "/'. Not a directory";
+       }},
+      {"a file in the place of Calmora",
+       [](const std::string& Data) {
+         fs::create_directories(Data);
+         WriteWholeFile(Data + "/Calmora", "not a folder");
+       },
+       nullptr,
+       [](const std::string& Data) {
+         return "Was not able to create the directory '" + Data + "/Calmora/'. Not a directory";
+       }},
+      {"a file in the place of the report's folder",
+       [](const std::string& Data) {
+         fs::create_directories(Data + "/Calmora");
+         WriteWholeFile(Data + "/Calmora/Faultpost", "not a folder");
+       },
+       "Faultpost-1-9f0c.msg",
+       [](const std::string& Data) {
+         return "Was not able to create the directory '" + Data +
+                "/Calmora/Faultpost/'. Not a directory";
+       }},
+      {"the report's folder removed after its editor handed the report on",
+       [](const std::string&) {}, "Faultpost-1-9f0c.msg",
+       [](const std::string& Data) {
+         return "Can't find file '" + Data + "/Calmora/Faultpost/Faultpost-1-9f0c.msg'";
+       }},
+      {"an empty report folder", [](const std::string&) {}, nullptr,
+       [](const std::string& Data) {
+         return "Can't find an error report in the directory '" + Data + "/Calmora/Faultpost/'.";
+       }},
+      {"a report folder that may not be read",
+       [](const std::string& Data) {
+         MakeReports(Data);
+         fs::permissions(Data + "/Calmora/Faultpost",
+                         fs::perms::owner_write | fs::perms::owner_exec);
+       },
+       nullptr,
+       [](const std::string& Data) {
+         return "Was not able to read the directory '" + Data +
+                "/Calmora/Faultpost/'. Permission denied";
+       },
+       true},
+      {"a report folder that may not be searched",
+       [](const std::string& Data) {
+         MakeReports(Data);
+         fs::permissions(Data + "/Calmora/Faultpost",
+                         fs::perms::owner_read | fs::perms::owner_write);
+       },
+       "Faultpost-1-9f0c.msg",
+       [](const std::string& Data) {
+         return "Can't read file '" + Data +
+                "/Calmora/Faultpost/Faultpost-1-9f0c.msg': Permission denied";
+       },
+       true},
+  };
+  for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TScratchFolder Folder;
-    TEnvironmentVariable DataHome("XDG_DATA_HOME", Case.Prepare(Folder));
+    TScratchFolder Scratch;
+    const std::string Data = Scratch / "data";
+    Case.Prepare(Data);
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
+    TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, Case.Handed);
     TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
-    const TRun Run = RunStart(Folder);
-    EXPECT_EQ(Run.ExitCode, 3);
-    const std::string Caption = "Internal program error in Faultpost.exe!\n";
-    EXPECT_EQ(Run.Boxes.rfind(Caption + Preamble + Case.Error, 0), 0u) << Run.Boxes;
-    EXPECT_EQ(Run.Boxes.find("--\n"), Run.Boxes.size() - 3) << "one box: " << Run.Boxes;
+    ExpectToldNoReport(RunStart(Scratch, Case.AsAnyUser), Case.Told(Data));
+  }
+}
+
+// What stands at a report's name and cannot be read as a report is told in
+// the internal-error box with the file and the reason: a link is not
+// followed, and nothing but a regular file is opened.
+TEST(ReporterStart, AReportThatCannotBeReadIsToldWithTheFileAndTheReason) {
+  const std::string Name = "Faultpost-1-9f0c.msg";
+  const struct {
+    const char* Name;
+    // Puts it at Path; Outside is a good report outside the folder.
+    std::function<void(const std::string& Path, const std::string& Outside)> Make;
+    const char* Class;
+    const char* Reason;
+    bool AsAnyUser = false;
+  } Cases[] = {
+      {"a link to a good report",
+       [](const std::string& Path, const std::string& Outside) {
+         fs::create_symlink(Outside, Path);
+       },
+       "Faultpost::EParamsIOError", "It is a symbolic link, which is not followed."},
+      {"a named pipe",
+       [](const std::string& Path, const std::string&) { mkfifo(Path.c_str(), 0600); },
+       "Faultpost::EParamsIOError", "It is a named pipe (FIFO), not a regular file."},
+      {"a folder", [](const std::string& Path, const std::string&) { fs::create_directory(Path); },
+       "Faultpost::EParamsIOError", "It is a folder, not a regular file."},
+      {"an empty file",
+       [](const std::string& Path, const std::string&) { WriteWholeFile(Path, ""); },
+       "Faultpost::EParseError", "It is empty."},
+      {"a file of 50 MB",
+       [](const std::string& Path, const std::string&) {
+         WriteWholeFile(Path, "");
+         fs::resize_file(Path, 50 << 20);
+       },
+       "Faultpost::EParseError", "It is larger than 8388608 bytes."},
+      {"a file that is not XML",
+       [](const std::string& Path, const std::string&) { WriteWholeFile(Path, "root:x:0:0\n"); },
+       "Faultpost::EParseError", "Parsing failed at line 1 column 0 : syntax error"},
+      {"a file that may not be read",
+       [](const std::string& Path, const std::string& Outside) {
+         fs::copy_file(Outside, Path);
+         fs::permissions(Path, fs::perms::none);
+       },
+       "Faultpost::EParamsIOError", "Permission denied", true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TScratchFolder Scratch;
+    const std::string Data = Scratch / "data";
+    const std::string Path = Data + "/Calmora/Faultpost/" + Name;
+    fs::create_directories(Data + "/Calmora/Faultpost");
+    WriteReport(Scratch / "outside.msg");
+    Case.Make(Path, Scratch / "outside.msg");
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
+    TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, Name);
+    TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
+    const TRun Run = RunStart(Scratch, Case.AsAnyUser);
+    EXPECT_EQ(Run.ExitCode, Faultpost::ExitInternalError);
+    const std::string Told = "Internal program error in Faultpost.exe!\n" + Preamble +
+                             "Error: Can't read file '" + Path + "': " + Case.Reason + "\n" +
+                             "Exception name: " + Case.Class + "\n";
+    EXPECT_EQ(Run.Shown.rfind(Told, 0), 0u) << Run.Shown;
+    EXPECT_EQ(Run.Shown.find("--\n"), Run.Shown.size() - 3) << "one box: " << Run.Shown;
     EXPECT_EQ(Run.Errors.find(Preamble), std::string::npos) << Run.Errors;
   }
 }

@@ -130,7 +130,7 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
   } Cases[] = {
       {"not well-formed", File(" Version=\"1.03\"", "<ErrInfo>"),
        "Parsing failed at line 2 column 37 : mismatched tag"},
-      {"empty", "", "Parsing failed at line 1 column 0 : no element found"},
+      {"empty", "", "It is empty."},
       {"not XML", "Faultpost.msg", "Parsing failed at line 1 column 0 : syntax error"},
       {"other root",
        std::string(Declaration) + "<Report Version=\"1.03\">" + FullErrInfo + "</Report>",
@@ -177,7 +177,9 @@ TEST(ParamsReader, BadFilesRaiseTheirErrors) {
       Faultpost::ReadParamsFile(Folder / "Faultpost.msg");
       ADD_FAILURE() << Case.Name << ": no exception";
     } catch (const Faultpost::EParseError& E) {
-      EXPECT_EQ(std::string(E.what()), Case.Message) << Case.Name;
+      // Every text names the file it is about.
+      const std::string Told = "Can't read file '" + (Folder / "Faultpost.msg") + "': ";
+      EXPECT_EQ(std::string(E.what()), Told + Case.Message) << Case.Name;
       const Exceptions::TExceptionInfo& Info = Exceptions::GetLastExceptionInfo();
       EXPECT_EQ(Info.GetExceptionName(), "Faultpost::EParseError") << Case.Name;
       EXPECT_EQ(Info.GetFunction(), "ParseError") << Case.Name;
@@ -204,7 +206,9 @@ TEST(ParamsReader, AFileBeyondTheSizeBoundIsRefusedUnread) {
       Faultpost::ReadParamsFile(Path);
       ADD_FAILURE() << Size << ": no exception";
     } catch (const Faultpost::EParseError& E) {
-      EXPECT_EQ(std::string(E.what()), "File is larger than 8388608 bytes.") << Size;
+      EXPECT_EQ(std::string(E.what()),
+                "Can't read file '" + Path + "': It is larger than 8388608 bytes.")
+          << Size;
     }
   }
 }

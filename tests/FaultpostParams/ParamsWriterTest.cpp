@@ -174,7 +174,8 @@ TEST(ParamsWriter, AFileThatIsALinkStaysALinkAndTheFileItNamesGetsTheReport) {
   Faultpost::WriteParamsFile(Path, MakeFullRecord());
   EXPECT_TRUE(std::filesystem::is_symlink(Path));
   EXPECT_EQ(Faultpost::ReadParamsFile(Real).GetBuildDate(), "2026-01-02");
-  EXPECT_EQ(Faultpost::ReadParamsFile(Path).GetBuildDate(), "2026-01-02");
+  // The reader follows no link at a report's name.
+  EXPECT_THROW(Faultpost::ReadParamsFile(Path), Faultpost::EParamsIOError);
 }
 
 TEST(ParamsWriter, AFileThatCannotBeDeletedIsNeverPassedOffAsTheReport) {

@@ -106,6 +106,33 @@ TEST_F(FileTest, ReadingNeverCreatesWhileWritingCreatesAnEmptyFile) {
                   MFolder.FolderName(), std::strerror(EISDIR));
 }
 
+// A link at the name is followed unless the open refuses it; a refused one
+// opens nothing, a write mode creates nothing through it either.
+TEST_F(FileTest, ALinkAtTheNameIsFollowedOrRefusedAsAsked) {
+  const std::string Target = Make(10);
+  const std::string Link = MFolder / "link.bin";
+  ASSERT_EQ(symlink(Target.c_str(), Link.c_str()), 0);
+  {
+    TFile File(Link, TFile::OPEN_READ, TFile::SHARE_READ);
+    EXPECT_EQ(File.GetSize(), 10);
+  }
+  for (const FileUtils::TOpenMode Mode : {TFile::OPEN_READ, TFile::OPEN_READ_WRITE}) {
+    SCOPED_TRACE(static_cast<int>(Mode));
+    ExpectFileError(
+        [&] { TFile File(Link, Mode, TFile::SHARE_READ, FileUtils::TLinkAtName::REFUSE); }, Link,
+        std::strerror(ELOOP));
+  }
+  const std::string Dangling = MFolder / "dangling.bin";
+  ASSERT_EQ(symlink((MFolder / "nowhere.bin").c_str(), Dangling.c_str()), 0);
+  ExpectFileError(
+      [&] {
+        TFile File(Dangling, TFile::OPEN_WRITE, TFile::SHARE_NONE, FileUtils::TLinkAtName::REFUSE);
+      },
+      Dangling, std::strerror(ELOOP));
+  EXPECT_FALSE(Platform::Exists(MFolder / "nowhere.bin"));
+  EXPECT_EQ(ReadWholeFile(Target), MContents);
+}
+
 TEST_F(FileTest, WriteModeStartsAtTheEndAndTheOthersAtTheStart) {
   const std::string Path = Make(10);
   {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -299,6 +302,10 @@ std::string CannotWriteText(const std::string& File) {
   return "Can't write file '" + File + "': ";
 }
 
+std::string CannotReadText(const std::string& File) {
+  return "Can't read file '" + File + "': ";
+}
+
 void WriteParams(const TParams& Params) {
   WriteParamsFile(GetParamsFileName(), Params);
 }
@@ -512,27 +519,64 @@ TParams ReadParamsFromElement(const XML::TElement& Root) {
   return Params;
 }
 
-} // namespace
-
-TParams ReadParams() {
-  return ReadParamsFile(GetParamsFileName());
+// Why what stands at a report's name is not read: anything but a regular
+// file. A link could lead anywhere, a pipe or a device could block the
+// reader or answer with anything.
+std::string NotARegularFileText(FileUtils::TNameKind Kind) {
+  switch (Kind) {
+  case FileUtils::TNameKind::SYMBOLIC_LINK:
+    return "It is a symbolic link, which is not followed.";
+  case FileUtils::TNameKind::FOLDER:
+    return "It is a folder, not a regular file.";
+  case FileUtils::TNameKind::PIPE:
+    return "It is a named pipe (FIFO), not a regular file.";
+  case FileUtils::TNameKind::DEVICE:
+    return "It is a device, not a regular file.";
+  case FileUtils::TNameKind::SOCKET:
+    return "It is a socket, not a regular file.";
+  case FileUtils::TNameKind::NOTHING:
+  case FileUtils::TNameKind::REGULAR_FILE:
+    break;
+  }
+  return std::string();
 }
 
-TParams ReadParamsFile(const FileUtils::TFileName& FileName) {
-  if (!FileUtils::FileExists(FileName))
-    InvalidOp("Can't find file '" + FileName.GetFileName() + "'");
-  // The size is judged on the open file, before anything is read: a huge
-  // file in the report's place must not take the reporter's memory.
-  std::string Content;
-  {
-    FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ,
-                          FileUtils::TFile::SHARE_READ_WRITE);
+// Raises where nothing, or anything but a regular file, stands at the name.
+void RequireRegularFile(const FileUtils::TFileName& FileName) {
+  const std::string Path = FileName.GetFileName();
+  const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(FileName);
+  if (!Kind)
+    InvalidOp(CannotReadText(Path) + Kind.Reason().Text());
+  if (*Kind == FileUtils::TNameKind::NOTHING)
+    InvalidOp("Can't find file '" + Path + "'");
+  if (*Kind != FileUtils::TNameKind::REGULAR_FILE)
+    InvalidOp(CannotReadText(Path) + NotARegularFileText(*Kind));
+}
+
+// The bytes of the report FileName, opened without following a link at its
+// name. The size is judged on the open file, before anything is read: a
+// huge file in the report's place must not take the reporter's memory.
+std::string ReadReportText(const FileUtils::TFileName& FileName) {
+  const std::string Path = FileName.GetFileName();
+  RequireRegularFile(FileName);
+  try {
+    FileUtils::TFile File(FileName, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_READ_WRITE,
+                          FileUtils::TLinkAtName::REFUSE);
     const std::int64_t Size = File.GetSize();
     if (Size > MaxParamsFileSize)
-      ParseError("File is larger than " + std::to_string(MaxParamsFileSize) + " bytes.");
-    if (Size > 0)
-      Content = File.ReadString(0, Size);
+      ParseError(CannotReadText(Path) + "It is larger than " + std::to_string(MaxParamsFileSize) +
+                 " bytes.");
+    if (Size == 0)
+      ParseError(CannotReadText(Path) + "It is empty.");
+    return File.ReadString(0, Size);
+  } catch (const FileUtils::EFileError& E) {
+    // Something else may have come to the name since the look.
+    RequireRegularFile(FileName);
+    InvalidOp(CannotReadText(Path) + FileUtils::TFileError(E.GetSystemError()).Text());
   }
+}
+
+TParams ParseReportText(const std::string& Content) {
   // The file is the program's own; a document type declaration could only
   // make it load or expand what the writer never put there.
   XML::TParser Parser(XML::TDoctypePolicy::RefuseAny);
@@ -547,6 +591,167 @@ TParams ReadParamsFile(const FileUtils::TFileName& FileName) {
     ParseError("Root element!=\"Faultpost\".");
   CheckVersion(*Root);
   return ReadParamsFromElement(*Root);
+}
+
+} // namespace
+
+TParams ReadParams() {
+  return ReadParamsFile(GetParamsFileName());
+}
+
+TParams ReadParamsFile(const FileUtils::TFileName& FileName) {
+  const std::string Content = ReadReportText(FileName);
+  // The parser's and the checks' texts are told with the file they are
+  // about.
+  try {
+    return ParseReportText(Content);
+  } catch (const EParseError& E) {
+    ParseError(CannotReadText(FileName.GetFileName()) + E.what());
+  }
+}
+
+namespace {
+
+// The extension of a report's page in place of the report's.
+const char* const PageExtension = "html";
+
+} // namespace
+
+FileUtils::TFileName ReportPageName(const FileUtils::TFileName& Report) {
+  FileUtils::TFileName Page = Report;
+  Page.SetExtension(PageExtension);
+  return Page;
+}
+
+const std::size_t KeptReports = 10;
+
+namespace {
+
+// Whether Name, without a folder, is a report's: DefaultParamsFileName,
+// which earlier versions wrote, or one that an editor gives its report.
+bool IsReportFileName(std::string_view Name) {
+  return Name == DefaultParamsFileName.GetNameWithExtension() || IsOwnParamsFileName(Name);
+}
+
+// A report of the folder and when it was last written.
+struct TFoundReport {
+  FileUtils::TFileName File;
+  FileUtils::TFileIdentity Identity;
+};
+
+// What of the report's folder is the reports': the reports, newest first, and
+// the pages. Regular files alone: a link at a report's name is none.
+struct TReportFolder {
+  std::vector<TFoundReport> Reports;
+  std::vector<FileUtils::TFileName> Pages;
+};
+
+bool IsRegularFileItself(const FileUtils::TFileName& File) {
+  const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(File);
+  return Kind && *Kind == FileUtils::TNameKind::REGULAR_FILE;
+}
+
+// The report whose page Name would be, if any: empty for a name of another
+// form.
+std::string ReportOfPage(const std::string& Name) {
+  const std::string Extension = std::string(".") + PageExtension;
+  if (!Name.ends_with(Extension))
+    return std::string();
+  const std::string Report =
+      Name.substr(0, Name.size() - Extension.size()) + "." + DefaultParamsFileName.GetExtension();
+  if (!IsReportFileName(Report) ||
+      ReportPageName(FileUtils::TFileName(Report)).GetNameWithExtension() != Name)
+    return std::string();
+  return Report;
+}
+
+// The reports and pages of Folder (ending in "/"). False, with errno, when
+// the folder cannot be read.
+bool ListReportFolder(const std::string& Folder, TReportFolder& Found) {
+  std::vector<std::string> Paths;
+  if (!Platform::ListFolder(Folder, Paths))
+    return false;
+  for (const std::string& Path : Paths) {
+    const std::string Name = Path.substr(Folder.size());
+    const bool Report = IsReportFileName(Name);
+    if (!Report && ReportOfPage(Name).empty())
+      continue;
+    const FileUtils::TFileName File(Path);
+    if (!IsRegularFileItself(File))
+      continue;
+    if (!Report) {
+      Found.Pages.push_back(File);
+      continue;
+    }
+    if (const std::optional<FileUtils::TFileIdentity> Identity = FileUtils::GetNameIdentity(File))
+      Found.Reports.push_back({File, *Identity});
+  }
+  // Newest first; of two written at the same moment, the greater name.
+  std::sort(Found.Reports.begin(), Found.Reports.end(),
+            [](const TFoundReport& Left, const TFoundReport& Right) {
+              const auto Time = [](const TFoundReport& Found) {
+                return std::make_pair(Found.Identity.ModifiedSeconds,
+                                      Found.Identity.ModifiedNanoseconds);
+              };
+              if (Time(Left) != Time(Right))
+                return Time(Left) > Time(Right);
+              return Left.File.GetFileName() > Right.File.GetFileName();
+            });
+  return true;
+}
+
+std::string RefusedVariableText(const std::string& Value) {
+  return std::string(ParamsFileVariable) + " holds '" + CutInTheMiddle(Value, 256) +
+         "', which is not the name of an error report (" + DefaultParamsFileName.GetName() +
+         "-<token>." + DefaultParamsFileName.GetExtension() +
+         ", without a folder). No other report is shown in its place.";
+}
+
+} // namespace
+
+FileUtils::TFileName FindReportToShow() {
+  const std::string Folder = GetParamsFileName().GetFolder();
+  if (const char* Given = std::getenv(ParamsFileVariable)) {
+    if (!IsOwnParamsFileName(Given))
+      InvalidOp(RefusedVariableText(Given));
+    const FileUtils::TFileName Named(Folder + Given);
+    const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(Named);
+    if (!Kind)
+      InvalidOp(CannotReadText(Named.GetFileName()) + Kind.Reason().Text());
+    if (*Kind == FileUtils::TNameKind::NOTHING)
+      InvalidOp("Can't find file '" + Named.GetFileName() + "'");
+    // What else stands there is told as the report is read.
+    return Named;
+  }
+  TReportFolder Found;
+  if (!ListReportFolder(Folder, Found))
+    InvalidOp("Was not able to read the directory '" + Folder + "'. " +
+              Exceptions::GetLastErrorText());
+  if (Found.Reports.empty())
+    InvalidOp("Can't find an error report in the directory '" + Folder + "'.");
+  return Found.Reports.front().File;
+}
+
+void RemoveOldReports(const FileUtils::TFileName& Shown) {
+  TReportFolder Found;
+  if (!ListReportFolder(Shown.GetFolder(), Found))
+    return;
+  // The names of the reports that stay; the shown one is one of them.
+  std::set<std::string> Kept = {Shown.GetNameWithExtension()};
+  for (const TFoundReport& Report : Found.Reports) {
+    const std::string Name = Report.File.GetNameWithExtension();
+    if (Kept.contains(Name))
+      continue;
+    if (Kept.size() < KeptReports) {
+      Kept.insert(Name);
+      continue;
+    }
+    // A link that came to the name meanwhile goes itself, never its target.
+    FileUtils::DeleteFile(Report.File);
+  }
+  for (const FileUtils::TFileName& Page : Found.Pages)
+    if (!Kept.contains(ReportOfPage(Page.GetNameWithExtension())))
+      FileUtils::DeleteFile(Page);
 }
 
 } // namespace Faultpost

@@ -143,10 +143,12 @@ void WriteParamsFile(const FileUtils::TFileName& FileName, const TParams& Params
 // The beginnings of the texts that tell why a parameters file was not
 // written, which the system's reason follows: "Was not able to create the
 // directory '<Folder>'. ", "Can't delete file '<File>': " and "Can't write
-// file '<File>': ". The report of a crash tells the same.
+// file '<File>': ". The report of a crash tells the same. The reader's
+// begins "Can't read file '<File>': ".
 std::string CannotCreateFolderText(const std::string& Folder);
 std::string CannotDeleteText(const std::string& File);
 std::string CannotWriteText(const std::string& File);
+std::string CannotReadText(const std::string& File);
 
 // Text cut in its middle to at most Limit bytes: its head, then on a line of
 // its own how much was left out ("[... 1234 bytes left out ...]"), then its
@@ -174,10 +176,43 @@ void AddSysInfo(XML::TElement& Parent, const TParams& Params);
 // Reads the parameters file at the path of GetParamsFileName.
 TParams ReadParams();
 
-// Reads a parameters file of a known version. A missing file raises
-// EParamsIOError; a file that is not a parameters file raises EParseError,
-// and so does one larger than MaxParamsFileSize or one whose report address
+// Reads a parameters file of a known version. Every error names the file:
+// a missing one raises EParamsIOError "Can't find file '<File>'"; one that
+// cannot be read raises EParamsIOError, CannotReadText and the reason: the
+// system's, or that a symbolic link stands at the name (it is not followed)
+// or something that is not a regular file (a folder, a named pipe, a device,
+// a socket), which is not opened. A file that is not a parameters file
+// raises EParseError, CannotReadText and why: an empty one, one larger than
+// MaxParamsFileSize, one that is not such XML, and one whose report address
 // is neither empty nor an http or https address.
 TParams ReadParamsFile(const FileUtils::TFileName& FileName);
+
+// Where the page of a report goes: beside it, the report's name with the
+// extension "html" ("Faultpost-<token>.html" beside "Faultpost-<token>.msg",
+// "Faultpost.html" beside "Faultpost.msg"). Every page's name is made here.
+FileUtils::TFileName ReportPageName(const FileUtils::TFileName& Report);
+
+// The reports that the report's folder keeps, with their pages: the newest
+// ten (by their modification time), the one shown among them.
+extern const std::size_t KeptReports;
+
+// The report that the reporter shows, in the report's folder, whose folders
+// are made as GetParamsFileName makes them: the one that ParamsFileVariable
+// names, else the newest report there: a regular file, not a link, named
+// as an editor names its report or DefaultParamsFileName, which earlier
+// versions wrote; by modification time, the default name like any other.
+// Raises EParamsIOError, with what the user is told, where there is none to
+// show: the folders cannot be had or the folder cannot be read, the
+// variable holds no report's name (a path, an empty value, any other form:
+// then no other report is shown in its place), nothing is at the name it
+// gives, or the folder holds no report.
+FileUtils::TFileName FindReportToShow();
+
+// Removes from Shown's folder the reports beyond the newest KeptReports,
+// each with its page, and the pages whose reports are gone. Shown is kept
+// and counts as one of them. Only regular files of a report's or a page's
+// name go, none through a symbolic link, and nothing else of the folder.
+// What cannot be removed stays; nothing is raised.
+void RemoveOldReports(const FileUtils::TFileName& Shown);
 
 } // namespace Faultpost

@@ -57,15 +57,16 @@ std::int64_t EndOf(std::int64_t Position, std::int64_t n) {
 
 class TFileImpl : public TCopyProtected {
 public:
-  TFileImpl(const TFileName& Name, TOpenMode OpenMode, TShareMode Share)
+  TFileImpl(const TFileName& Name, TOpenMode OpenMode, TShareMode Share, TLinkAtName Link)
       : FileName(Name), ReadOnly(IsReadOnlyFile(Name)), Mode(OpenMode), Cache(new char[CACHE_SIZE]),
         WriteBuffer(new char[BUFFER_SIZE]) {
     if (ReadOnly && Mode != TOpenMode::READ)
       ReadOnlyError();
     // Reading never creates a file; the write modes create a missing one.
-    Fd = Platform::OpenSharedFile(FileName.GetFileName(), AccessOfMode(Mode), SharingOfShare(Share),
-                                  Mode != TOpenMode::READ ? Platform::TIfMissing::CREATE
-                                                          : Platform::TIfMissing::FAIL);
+    Fd = Platform::OpenSharedFile(
+        FileName.GetFileName(), AccessOfMode(Mode), SharingOfShare(Share),
+        Mode != TOpenMode::READ ? Platform::TIfMissing::CREATE : Platform::TIfMissing::FAIL,
+        Link == TLinkAtName::FOLLOW ? Platform::TAtLink::FOLLOW : Platform::TAtLink::ITSELF);
     if (Fd == -1)
       SystemError();
     if (!Platform::GetFileEnd(Fd, Size)) {
@@ -260,8 +261,8 @@ public:
   std::int32_t MUsedWriteBuffer = 0;
 };
 
-TFile::TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share)
-    : MImpl(new TFileImpl(FileName, Mode, Share)) {}
+TFile::TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TLinkAtName Link)
+    : MImpl(new TFileImpl(FileName, Mode, Share, Link)) {}
 
 TFile::~TFile() = default;
 

@@ -22,6 +22,9 @@ class TFileImpl;
 enum class TOpenMode { READ, WRITE, READ_WRITE };
 // What a holder lets other holders do with the file while it holds it.
 enum class TShareMode { NONE, READ, WRITE, READ_WRITE };
+// A symbolic link at the name of a file that is opened: followed to the file
+// it leads to, or refused (the open fails with the system's ELOOP).
+enum class TLinkAtName { FOLLOW, REFUSE };
 
 // One open file with 64-bit sizes and positions. Short reads go through a
 // 1024-byte cache and short writes are collected in a 16384-byte buffer;
@@ -48,7 +51,8 @@ public:
   static constexpr TShareMode SHARE_WRITE = TShareMode::WRITE;
   static constexpr TShareMode SHARE_READ_WRITE = TShareMode::READ_WRITE;
 
-  TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share);
+  TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share,
+        TLinkAtName Link = TLinkAtName::FOLLOW);
   // Writes the pending buffer (quietly: call Flush to learn of a failure)
   // and closes the file.
   ~TFile() override;

@@ -159,6 +159,36 @@ std::optional<TFileIdentity> GetFileIdentity(const TFileName& FileName) {
   return Identity;
 }
 
+std::optional<TFileIdentity> GetNameIdentity(const TFileName& FileName) {
+  TFileIdentity Identity;
+  if (!Platform::GetNameIdentity(FileName.GetFileName(), Identity))
+    return std::nullopt;
+  return Identity;
+}
+
+TResult<TNameKind> GetNameKind(const TFileName& FileName) {
+  Platform::TNameKind Kind = Platform::TNameKind::NOTHING;
+  if (!Platform::GetNameKind(FileName.GetFileName(), Kind))
+    return TFileError::Last();
+  switch (Kind) {
+  case Platform::TNameKind::NOTHING:
+    return TNameKind::NOTHING;
+  case Platform::TNameKind::REGULAR_FILE:
+    return TNameKind::REGULAR_FILE;
+  case Platform::TNameKind::FOLDER:
+    return TNameKind::FOLDER;
+  case Platform::TNameKind::SYMBOLIC_LINK:
+    return TNameKind::SYMBOLIC_LINK;
+  case Platform::TNameKind::PIPE:
+    return TNameKind::PIPE;
+  case Platform::TNameKind::DEVICE:
+    return TNameKind::DEVICE;
+  case Platform::TNameKind::SOCKET:
+    break;
+  }
+  return TNameKind::SOCKET;
+}
+
 std::int64_t FileSize(const TFileName& FileName) {
   TRACK("FileSize");
   TFile File(FileName, TFile::OPEN_READ, TFile::SHARE_READ);

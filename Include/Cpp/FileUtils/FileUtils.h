@@ -48,6 +48,15 @@ bool MayWriteFile(const TFileName& FileName);
 // about it is put to the user; none where nothing is there.
 using TFileIdentity = Platform::TFileIdentity;
 std::optional<TFileIdentity> GetFileIdentity(const TFileName& FileName);
+// The same for what stands at the name itself, a symbolic link taken as
+// itself.
+std::optional<TFileIdentity> GetNameIdentity(const TFileName& FileName);
+
+// What stands at a name itself, a symbolic link not followed.
+enum class TNameKind { NOTHING, REGULAR_FILE, FOLDER, SYMBOLIC_LINK, PIPE, DEVICE, SOCKET };
+// NOTHING where no entry has the name; the reason where the name cannot be
+// examined (a folder on the way that may not be searched, or is no folder).
+TResult<TNameKind> GetNameKind(const TFileName& FileName);
 
 // Read-only is a file without write permission; clearing gives its owner
 // write permission. A missing file raises EFileUtilsError.

@@ -172,6 +172,50 @@ TEST_F(PlatformFiles, OnlyRegularFilesOpenAndAFifoDoesNotBlock) {
   CloseFile(Created);
 }
 
+// What stands at a name is told without following a link there, and
+// without opening it; a name that cannot be looked at is an error.
+TEST_F(PlatformFiles, TheKindOfANameIsWhatStandsThereItself) {
+  WriteWholeFile(MFile, "x");
+  ASSERT_EQ(symlink(MFile.c_str(), (MFolder / "link").c_str()), 0);
+  ASSERT_EQ(symlink((MFolder / "nowhere").c_str(), (MFolder / "dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((MFolder / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string Path;
+    TNameKind Kind;
+  } Cases[] = {
+      {MFile, TNameKind::REGULAR_FILE},
+      {MFolder.Path(), TNameKind::FOLDER},
+      {MFolder / "link", TNameKind::SYMBOLIC_LINK},
+      {MFolder / "dangling", TNameKind::SYMBOLIC_LINK},
+      {MFolder / "fifo", TNameKind::PIPE},
+      {"/dev/null", TNameKind::DEVICE},
+      {MFolder / "missing", TNameKind::NOTHING},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Path);
+    TNameKind Kind = TNameKind::SOCKET;
+    EXPECT_TRUE(GetNameKind(Case.Path, Kind));
+    EXPECT_EQ(Kind, Case.Kind);
+  }
+  TNameKind Kind = TNameKind::SOCKET;
+  EXPECT_FALSE(GetNameKind(MFile + "/below", Kind));
+  EXPECT_EQ(errno, ENOTDIR);
+}
+
+TEST_F(PlatformFiles, ALinkAtTheNameIsFollowedOrRefusedAsAsked) {
+  WriteWholeFile(MFile, "x");
+  const std::string Link = MFolder / "link";
+  ASSERT_EQ(symlink(MFile.c_str(), Link.c_str()), 0);
+  const int Followed = OpenSharedFile(Link, R, SRW, TIfMissing::FAIL, TAtLink::FOLLOW);
+  EXPECT_NE(Followed, -1);
+  CloseFile(Followed);
+  EXPECT_EQ(OpenSharedFile(Link, R, SRW, TIfMissing::FAIL, TAtLink::ITSELF), -1);
+  EXPECT_EQ(errno, ELOOP);
+  const int Itself = OpenSharedFile(MFile, R, SRW, TIfMissing::FAIL, TAtLink::ITSELF);
+  EXPECT_NE(Itself, -1);
+  CloseFile(Itself);
+}
+
 TEST_F(PlatformFiles, PositionedTransfersReportTheEndAndWriteWhatTheyWereGiven) {
   const int Fd = OpenSharedFile(MFile, RW, SHARE_NONE, TIfMissing::CREATE);
   ASSERT_NE(Fd, -1);
