@@ -407,10 +407,12 @@ TEST_F(Registry, ADamagedFileIsKeptOnceAndKeptCopiesNeverStopAChange) {
     EXPECT_TRUE(Registry.OpenKey("K", true) && Registry.WriteInteger("V", 1));
     const std::vector<std::string> Told = Platform::TakeKeptDamagedRegistryFiles();
     EXPECT_EQ(Told.size(), 1u) << "told once";
-    if (!Told.empty())
+    if (!Told.empty()) {
       EXPECT_EQ(ReadWholeFile(Told.front()), Damaged);
-    if (Case.Told != 0 && !Told.empty())
-      EXPECT_EQ(Told.front(), Copy(Case.Told));
+      if (Case.Told != 0) {
+        EXPECT_EQ(Told.front(), Copy(Case.Told));
+      }
+    }
     EXPECT_EQ(FolderEntries().size(), Case.Copies + 2) << "the copies, the lock and the file";
     TUserRegistry Reader;
     EXPECT_TRUE(Reader.OpenKey("K", false));
