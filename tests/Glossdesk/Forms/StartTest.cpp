@@ -503,8 +503,11 @@ public:
         for (const TestSupport::TAccessibleObject& Label :
              Reader.FindShowing(Window, [&](const TestSupport::TAccessibleObject& Object) {
                return Reader.RoleName(Object) == "label" && !Reader.Name(Object).empty();
-             }))
-          Text += (Text.empty() ? "" : "\n") + Reader.Name(Label);
+             })) {
+          if (!Text.empty())
+            Text += '\n';
+          Text += Reader.Name(Label);
+        }
         Texts.push_back(Text);
       }
     return Texts;
