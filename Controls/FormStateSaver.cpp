@@ -90,8 +90,8 @@ void TFormStateSaver::LoadComponent(TRegistry* Registry, TComponent* Component) 
   TComponentSaver* Saver = FindComponentSaver(Component);
   if (Saver == nullptr)
     return;
-  // A form key that cannot be opened holds nothing to apply.
-  if (!Registry->OpenKey('\\' + GetFormKey(), true))
+  // A form key that is missing or cannot be opened holds nothing to apply.
+  if (!Registry->OpenKeyReadOnly('\\' + GetFormKey()))
     return;
   Saver->LoadComponent(Registry, Component);
   Registry->CloseKey();
@@ -119,7 +119,7 @@ void TFormStateSaver::LoadState() {
   LoadComponent(&Registry, Owner);
   for (int I = 0; I < Owner->GetComponentCount(); ++I)
     LoadComponent(&Registry, Owner->GetComponent(I));
-  if (OnLoad && MKey != nullptr && Registry.OpenKey('\\' + GetFormKey(), true))
+  if (OnLoad && MKey != nullptr && Registry.OpenKeyReadOnly('\\' + GetFormKey()))
     RaiseEvent(this, OnLoad, this, &Registry);
 }
 
@@ -147,7 +147,8 @@ void TFormStateSaver::SaveState() {
     RaiseEvent(this, OnSaveError, this, E);
     return;
   }
-  if (OnSave && MKey != nullptr && Registry.OpenKey('\\' + GetFormKey(), true))
+  // The state just written stands at the form key.
+  if (OnSave && MKey != nullptr && Registry.OpenKeyReadOnly('\\' + GetFormKey()))
     RaiseEvent(this, OnSave, this, &Registry);
 }
 

@@ -78,7 +78,8 @@ public:
   void SetMaximized(bool Value) { MMaximized = Value; }
 
   // Raised after the stored state has been applied, and after the state has
-  // been written, with the registry open at the form key.
+  // been written, with the registry open at the form key for reading; OnLoad
+  // only where a state is stored.
   TRegistryEvent OnLoad;
   TRegistryEvent OnSave;
   // May veto saving one component.

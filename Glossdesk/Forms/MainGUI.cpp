@@ -4,6 +4,7 @@
 
 #include "Glossdesk/Forms/ProjectFiles.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -39,6 +40,13 @@ namespace {
 const char* const HistoryPrefix = "H";
 const char* const FirstReopenShortCut = "Ctrl+L";
 const char* const OpenSaveDialogName = "Open/Save Project";
+
+// What marks this instance's own messages to the others: its identity among
+// them, which no other instance on the machine shares.
+static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t));
+std::uintptr_t OwnSender() {
+  return static_cast<std::uintptr_t>(Platform::GetInstanceIdentity());
+}
 
 } // namespace
 
@@ -109,7 +117,7 @@ void TMainForm::WndMessage(TMessage& Message) {
   if (Message.Msg == WM_DROPFILES)
     OpenDroppedFiles(Message);
   else if (Message.Msg == GetReopenListChangedMessage()) {
-    if (Message.WParam != static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()))
+    if (Message.WParam != OwnSender())
       MReopenList->Load();
     RebuildReopenMenu();
   }
@@ -118,8 +126,7 @@ void TMainForm::WndMessage(TMessage& Message) {
 
 void TMainForm::ReopenListChanged(TReopenList* /*Sender*/) {
   TRACK("TMainForm::ReopenListChanged");
-  BroadcastMessage(GetReopenListChangedMessage(),
-                   static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()), 0);
+  BroadcastMessage(GetReopenListChangedMessage(), OwnSender(), 0);
 }
 
 void TMainForm::HistoryItemClick(TObject* Sender) {

@@ -48,7 +48,7 @@ void LoadInitialDirDialog(ClassLib::TOpenDialog* Dialog, const std::string& Name
   TRACK("LoadInitialDirDialog");
   ClassLib::TRegistry Registry;
   std::string Folder;
-  if (Registry.OpenKey(LastDirKey(), true) && Registry.ValueExists(Name))
+  if (Registry.OpenKeyReadOnly(LastDirKey()) && Registry.ValueExists(Name))
     Folder = Registry.ReadString(Name);
   if (!FileUtils::FolderExists(Folder))
     Folder = FileUtils::GetMyDocumentsFolder().GetFolder();

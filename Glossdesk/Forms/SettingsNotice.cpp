@@ -25,10 +25,16 @@ void TellSettingsNotSaved(const ClassLib::ERegistryException& E) {
   if (Told)
     return;
   Told = true;
-  const std::string Reason = E.GetNotAFile().empty()
-                                 ? FileUtils::TFileError(E.GetSystemError()).Text()
-                                 : E.GetNotAFile() + " is not a regular file";
-  ShowWarningMessage("Your settings could not be saved: " + Reason, GetProgramName());
+  const std::string Reason = FileUtils::TFileError(E.GetSystemError()).Text();
+  if (!E.GetNotAFile().empty())
+    ShowWarningMessage("Your settings could not be saved: " + E.GetNotAFile() +
+                           " is not a regular file",
+                       GetProgramName());
+  else if (!E.GetUnreadable().empty())
+    ShowWarningMessage("Your settings could not be read from " + E.GetUnreadable() + ": " + Reason,
+                       GetProgramName());
+  else
+    ShowWarningMessage("Your settings could not be saved: " + Reason, GetProgramName());
 }
 
 void TellSettingsDamaged(const std::string& KeptCopy) {

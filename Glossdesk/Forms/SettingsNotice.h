@@ -14,10 +14,11 @@ namespace Glossdesk {
 // the windows' placement, the view switches) are conveniences: one that
 // cannot be stored is dropped, and the command that stored it goes on. The
 // user hears of it once a run, in a warning box with the system's reason,
-// or, where the settings file is no file at all (a pipe), with that; more
-// boxes would only say again that the disk is full. A settings file that
-// could not be read, and was written anew, is told once a run as well,
-// naming the copy of it that was kept.
+// or, where the settings file is no file at all (a pipe), with that, or,
+// where its permissions refuse it to be read, as settings that could not be
+// read, naming it; more boxes would only say again that the disk is full. A
+// settings file that was damaged, and was written anew, is told once a run
+// as well, naming the copy of it that was kept.
 
 // Sets the layer's handlers of the failures and damaged files that no
 // caller hears (ClassLib::SetRegistryFailureHandler,
@@ -27,12 +28,16 @@ void InstallSettingsNotices();
 
 // Runs Store, which stores settings, as one change of the registry
 // (ClassLib::TRegistryBatch): whole, or, where that fails, not at all, and
-// told. Within a command, the change is the command's, written, or told, as
-// the command ends or before a dialog that it shows.
+// told. Every store of a window's settings goes through it, within a command
+// as well: the key's open raises when the settings file cannot be opened,
+// and that, left to the command, would end the editor with a fault report.
+// Within a command, the change is the command's, written, or told, as the
+// command ends or before a dialog that it shows.
 void RunTellingSettingsFailure(const std::function<void()>& Store);
 
-// Tells that settings could not be stored: the handler of the layer's
-// failures of a command's changes (ClassLib::SetRegistryFailureHandler).
+// Tells that settings could not be stored, or could not be read: the
+// handler of the layer's failures of a command's changes
+// (ClassLib::SetRegistryFailureHandler).
 void TellSettingsNotSaved(const ClassLib::ERegistryException& E);
 
 // Tells that the settings file could not be read, that the settings were

@@ -30,11 +30,22 @@ std::string NotAFile(int Error) {
                                                               : std::string();
 }
 
-void TellFailure() {
-  const int Error = errno;
-  const ERegistryException Failure("Failed to store the changes", Error, NotAFile(Error));
+// The settings file's path where a failure of the system's Error was a
+// refusal to read it: told as settings that could not be read, not as ones
+// that could not be saved.
+std::string Unreadable(int Error) {
+  return (Error == EACCES || Error == EPERM) && Platform::IsUserRegistryFileUnreadable()
+             ? Platform::GetUserRegistryPath()
+             : std::string();
+}
+
+// Tells the failure handler that the changes could not be stored, for the
+// system's reason Error (read from errno by the caller right after the
+// call that failed: telling may change it).
+void TellFailure(int Error) {
   if (FailureHandler())
-    FailureHandler()(Failure);
+    FailureHandler()(ERegistryException("Failed to store the changes", Error, NotAFile(Error),
+                                        Unreadable(Error)));
 }
 
 // Tells of the damaged files that the changes written so far have kept
@@ -54,13 +65,13 @@ const TDispatchWork RegistryWork{
     .End =
         [] {
           if (!Platform::CloseRegistryBatch())
-            TellFailure();
+            TellFailure(errno);
           TellKeptCopies();
         },
     .LoopStarts =
         [] {
           if (!Platform::SuspendRegistryBatch())
-            TellFailure();
+            TellFailure(errno);
           TellKeptCopies();
         },
     .LoopEnds = [] { Platform::ResumeRegistryBatch(); },
@@ -91,7 +102,8 @@ void TRegistryBatch::Commit() {
   const int Error = errno;
   TellKeptCopies();
   if (!Done)
-    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to store the changes", Error, NotAFile(Error));
+    CLASSLIB_RAISE_WITH(ERegistryException, "Failed to store the changes", Error, NotAFile(Error),
+                        Unreadable(Error));
 }
 
 class TRegistry::TImpl {
@@ -138,7 +150,7 @@ void TRegistry::OpenKeyForWriting(const std::string& Key) {
     return;
   const int Error = errno;
   CLASSLIB_RAISE_WITH(ERegistryException, "Failed to open key '" + Key + "'", Error,
-                      NotAFile(Error));
+                      NotAFile(Error), Unreadable(Error));
 }
 
 void TRegistry::CloseKey() {
@@ -203,7 +215,7 @@ void TRegistry::RequireChanged(bool Done, const std::string& Name) {
   TellKeptCopies();
   if (!Done)
     CLASSLIB_RAISE_WITH(ERegistryException, "Failed to set data for '" + Name + "'", Error,
-                        NotAFile(Error));
+                        NotAFile(Error), Unreadable(Error));
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {

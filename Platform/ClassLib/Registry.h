@@ -16,19 +16,25 @@ namespace ClassLib {
 // error number; 0 where the fault is the caller's (a missing value, a value of
 // another type). Where the settings file's path holds something that is not
 // a file at all (a pipe, a folder), GetNotAFile is that path: the system's
-// reason then says nothing that the user can act on.
+// reason then says nothing that the user can act on. Where it holds a file
+// that may not be read (its permissions), GetUnreadable is that path: the
+// settings could not be read, and so nothing is stored over them.
 class ERegistryException : public Exception {
 public:
   explicit ERegistryException(std::string Message, int SystemError = 0,
-                              std::string NotAFile = std::string())
-      : Exception(std::move(Message)), MSystemError(SystemError), MNotAFile(std::move(NotAFile)) {}
+                              std::string NotAFile = std::string(),
+                              std::string Unreadable = std::string())
+      : Exception(std::move(Message)), MSystemError(SystemError), MNotAFile(std::move(NotAFile)),
+        MUnreadable(std::move(Unreadable)) {}
   const char* ClassName() const override { return "ERegistryException"; }
   int GetSystemError() const { return MSystemError; }
   const std::string& GetNotAFile() const { return MNotAFile; }
+  const std::string& GetUnreadable() const { return MUnreadable; }
 
 private:
   int MSystemError;
   std::string MNotAFile;
+  std::string MUnreadable;
 };
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
@@ -92,9 +98,12 @@ public:
   ~TRegistry() override;
 
   // Makes Key current; with CanCreate a missing key is made with its missing
-  // parents. False, with the current key unchanged, when the key is missing
-  // (and not to be made) or the registry cannot be read or written: a key
-  // opened for writes is opened with OpenKeyForWriting, which tells why.
+  // parents, which is a change of the registry (written at once outside a
+  // batch). False, with the current key unchanged, when the key is missing
+  // (and not to be made) or the registry cannot be read or written. A read
+  // opens its key with OpenKeyReadOnly (OpenKey without CanCreate), which
+  // changes nothing; a key opened for writes is opened with
+  // OpenKeyForWriting, which tells why it could not be.
   bool OpenKey(const std::string& Key, bool CanCreate);
   bool OpenKeyReadOnly(const std::string& Key);
   // Makes Key current, made when missing, for the writes that follow;
@@ -125,8 +134,8 @@ public:
 
   // The list of names that the current key keeps in its string values
   // <Prefix>0, <Prefix>1, ..., the newest first: read in the order of their
-  // numbers up to the first number missing and Limit values at most, a value
-  // of another type passed over, a name stored twice in the place of its
+  // numbers below Limit, a number missing (a damaged line) or a value of
+  // another type passed over, a name stored twice in the place of its
   // higher-numbered copy. Empty while no key is open.
   std::vector<std::string> ReadList(const std::string& Prefix, int Limit) const;
   // Changes of that list, made to it as the settings file holds it when the

@@ -1,10 +1,13 @@
 #include "Platform/System/Instances.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <random>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,7 +19,33 @@ namespace Platform {
 namespace {
 
 std::string RuntimeOverride;
-int ProcessIdOverride = 0;
+std::uint64_t IdentityOverride = 0;
+// Made at the first use, 0 until then.
+std::uint64_t Identity = 0;
+// How many channels this process listens on under its identity.
+int OpenChannels = 0;
+
+// A child made by fork is another instance.
+void ForgetIdentityInChild() {
+  Identity = 0;
+  OpenChannels = 0;
+}
+[[maybe_unused]] const int ForkHandler = pthread_atfork(nullptr, nullptr, &ForgetIdentityInChild);
+
+std::uint64_t NewIdentity() {
+  std::random_device Random;
+  std::uint64_t Made = 0;
+  while (Made == 0)
+    Made = (static_cast<std::uint64_t>(Random()) << 32) ^ Random();
+  return Made;
+}
+
+// The name of the identity's sockets.
+std::string SocketName(std::uint64_t Of) {
+  char Name[17];
+  std::snprintf(Name, sizeof Name, "%016llx", static_cast<unsigned long long>(Of));
+  return Name;
+}
 
 bool IsPrivateFolder(const std::string& Path) {
   struct stat Status {};
@@ -80,12 +109,16 @@ void SetRuntimeFolder(const std::string& Folder) {
     RuntimeOverride += '/';
 }
 
-int GetCurrentProcessId() {
-  return ProcessIdOverride != 0 ? ProcessIdOverride : static_cast<int>(getpid());
+std::uint64_t GetInstanceIdentity() {
+  if (IdentityOverride != 0)
+    return IdentityOverride;
+  if (Identity == 0)
+    Identity = NewIdentity();
+  return Identity;
 }
 
-void SetCurrentProcessId(int ProcessId) {
-  ProcessIdOverride = ProcessId;
+void SetInstanceIdentity(std::uint64_t Value) {
+  IdentityOverride = Value;
 }
 
 bool CreateRunningFlag(const std::string& Name) {
@@ -106,29 +139,39 @@ int OpenInstanceChannel(const std::string& ChannelName) {
   const std::string Folder = ChannelFolder(ChannelName);
   if (Folder.empty())
     return -1;
-  const std::string Path = Folder + std::to_string(GetCurrentProcessId());
-  sockaddr_un Address;
-  if (!MakeSocketAddress(Path, Address))
-    return -1;
   const int Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (Socket == -1)
     return -1;
-  unlink(Path.c_str());
-  if (bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == -1) {
-    close(Socket);
-    return -1;
+  // The bind makes the socket's name, and only where nothing has it: what
+  // stands there is another process's, never replaced.
+  for (int Attempt = 0; Attempt < 4; ++Attempt) {
+    const std::string Path = Folder + SocketName(GetInstanceIdentity());
+    sockaddr_un Address;
+    if (!MakeSocketAddress(Path, Address))
+      break;
+    if (bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0) {
+      chmod(Path.c_str(), 0600);
+      ++OpenChannels;
+      return Socket;
+    }
+    // Another identity only while no other channel knows this one.
+    if (errno != EADDRINUSE || IdentityOverride != 0 || OpenChannels > 0)
+      break;
+    Identity = NewIdentity();
   }
-  chmod(Path.c_str(), 0600);
-  return Socket;
+  close(Socket);
+  return -1;
 }
 
 void CloseInstanceChannel(const std::string& ChannelName, int Socket) {
   if (Socket == -1)
     return;
   close(Socket);
+  if (OpenChannels > 0)
+    --OpenChannels;
   const std::string Folder = ChannelFolder(ChannelName);
   if (!Folder.empty())
-    unlink((Folder + std::to_string(GetCurrentProcessId())).c_str());
+    unlink((Folder + SocketName(GetInstanceIdentity())).c_str());
 }
 
 int BroadcastOnInstanceChannel(const std::string& ChannelName, const std::string& Payload) {
@@ -142,7 +185,7 @@ int BroadcastOnInstanceChannel(const std::string& ChannelName, const std::string
         Names.emplace_back(Entry->d_name);
     closedir(Directory);
   }
-  const std::string Own = std::to_string(GetCurrentProcessId());
+  const std::string Own = SocketName(GetInstanceIdentity());
   const int Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (Socket == -1)
     return 0;

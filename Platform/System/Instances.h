@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What running instances of the programs share: the per-user runtime folder,
@@ -15,9 +16,14 @@ std::string GetRuntimeFolder();
 // Test hook: the runtime folder to use instead (empty: the real one again).
 void SetRuntimeFolder(const std::string& Folder);
 
-// This process's identifier (a test may give another).
-int GetCurrentProcessId();
-void SetCurrentProcessId(int ProcessId);
+// This process's identity among the running instances: a random number,
+// never 0, made at its first use (a child made by fork makes its own). It
+// names the process's sockets of the channels below, and its messages carry
+// it to tell them from another instance's. Not the process id: processes in
+// pid namespaces of their own share those.
+std::uint64_t GetInstanceIdentity();
+// Test hook: the identity to use instead (0: this process's own again).
+void SetInstanceIdentity(std::uint64_t Identity);
 
 // Creates the flag file of that name in the runtime folder (mode 0600, a
 // backslash in the name turned into "-") and keeps it open for the life of
@@ -26,11 +32,12 @@ void SetCurrentProcessId(int ProcessId);
 bool CreateRunningFlag(const std::string& Name);
 
 // The channel of one name: each instance that listens owns a datagram socket
-// <runtime>/calmora-channels/<name>/<process id>, reachable by the same user
-// alone.
+// <runtime>/calmora-channels/<name>/<identity in 16 hex digits>, reachable
+// by the same user alone.
 //
 // Starts listening; returns the socket to wait on, -1 when it cannot be made.
-// A socket left by a process of the same identifier that is gone is replaced.
+// The socket is made where no file is: a name taken (by chance) gives the
+// process another identity while it listens on no channel, else no socket.
 int OpenInstanceChannel(const std::string& ChannelName);
 // Stops listening and removes the socket.
 void CloseInstanceChannel(const std::string& ChannelName, int Socket);

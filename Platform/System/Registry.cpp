@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <pthread.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -27,6 +30,7 @@ const char FileName[] = "Registry.txt";
 const char LockName[] = "Registry.lock";
 const char DamagedPrefix[] = "Registry.damaged-";
 const char DamagedSuffix[] = ".txt";
+constexpr unsigned long long MaxCopyNumber = 1000000000;
 
 // Far above anything the programs store; a larger file is not ours and is
 // not read into memory.
@@ -189,16 +193,94 @@ private:
   bool MHeld = false;
 };
 
-// Keeps the damaged file's bytes under the first free Registry.damaged-<n>.txt
-// of its folder: a second name for the same file where the file system allows
-// it, else a copy of the bytes that were read. Copy is the name taken.
-bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot, std::string& Copy) {
+// The number n of a kept copy's name, Registry.damaged-<n>.txt; 0 for any
+// other name.
+unsigned long long DamagedCopyNumber(std::string_view Name) {
+  const std::string_view Prefix = DamagedPrefix, Suffix = DamagedSuffix;
+  if (Name.size() <= Prefix.size() + Suffix.size() || !Name.starts_with(Prefix) ||
+      !Name.ends_with(Suffix))
+    return 0;
+  const std::string_view Digits =
+      Name.substr(Prefix.size(), Name.size() - Prefix.size() - Suffix.size());
+  unsigned long long Number = 0;
+  const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Number);
+  // A number far beyond what copies ever take is not one of ours.
+  return Error == std::errc() && End == Digits.data() + Digits.size() && Number <= MaxCopyNumber
+             ? Number
+             : 0;
+}
+
+// What the folder holds of kept copies: the name of one that is a second
+// name of the file Damaged (empty for none), and the highest number taken.
+struct TKeptCopies {
+  std::string SameFile;
+  unsigned long long Highest = 0;
+};
+
+TKeptCopies FindKeptCopies(const std::string& Folder, const struct stat& Damaged) {
+  TKeptCopies Found;
+  DIR* Directory = opendir(Folder.c_str());
+  if (Directory == nullptr)
+    return Found;
+  while (const dirent* Entry = readdir(Directory)) {
+    const unsigned long long Number = DamagedCopyNumber(Entry->d_name);
+    if (Number == 0)
+      continue;
+    Found.Highest = std::max(Found.Highest, Number);
+    struct stat Status {};
+    if (Found.SameFile.empty() &&
+        fstatat(dirfd(Directory), Entry->d_name, &Status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(Status.st_mode) && Status.st_dev == Damaged.st_dev &&
+        Status.st_ino == Damaged.st_ino)
+      Found.SameFile = Folder + Entry->d_name;
+  }
+  closedir(Directory);
+  return Found;
+}
+
+// Writes the bytes that were read into the new file Copy; false, with
+// nothing left there, where they cannot be written.
+bool WriteDamagedCopy(int Fd, const std::string& Copy, const std::string& Text) {
+  std::int64_t Done = 0;
+  const bool Written =
+      WriteFileAt(Fd, 0, Text.data(), static_cast<std::int64_t>(Text.size()), Done) && SyncFile(Fd);
+  const int Error = errno;
+  close(Fd);
+  if (!Written)
+    unlink(Copy.c_str());
+  errno = Error;
+  return Written;
+}
+
+// Keeps the damaged file beside it as Registry.damaged-<n>.txt (Copy), so
+// that nothing is dropped without a trace, and once: a name that holds this
+// very file already (a change that could not write the file anew kept it
+// before) is taken again. Else the next number above every copy there is:
+// copies kept by hand or over the years never run out of names. A second
+// name for the same file where the file system allows it, else a copy of
+// the bytes that were read. Made tells whether the name is new, so that a
+// change that then fails takes it back.
+bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot, std::string& Copy,
+                     bool& Made) {
+  Made = false;
   const std::string Path = Folder + FileName;
-  for (int Number = 1; Number <= 1000; ++Number) {
+  // A settings file behind a link: the file it names is the damaged one.
+  struct stat Damaged {};
+  if (stat(Path.c_str(), &Damaged) == -1)
+    return false;
+  const TKeptCopies Kept = FindKeptCopies(Folder, Damaged);
+  if (!Kept.SameFile.empty()) {
+    Copy = Kept.SameFile;
+    return true;
+  }
+  // A name taken between the look and the making (by hand: instances keep
+  // copies under the lock) is passed over; a few tries do.
+  for (unsigned long long Number = Kept.Highest + 1; Number <= Kept.Highest + 100; ++Number) {
     Copy = Folder + DamagedPrefix + std::to_string(Number) + DamagedSuffix;
-    // A settings file behind a link: the file it names is the damaged one.
-    if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Copy.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Copy.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      Made = true;
       return true;
+    }
     if (errno == EEXIST)
       continue;
     if (Snapshot.TooLarge)
@@ -209,16 +291,8 @@ bool KeepDamagedFile(const std::string& Folder, const TSnapshot& Snapshot, std::
         continue;
       return false;
     }
-    std::int64_t Done = 0;
-    const bool Written = WriteFileAt(Fd, 0, Snapshot.Text.data(),
-                                     static_cast<std::int64_t>(Snapshot.Text.size()), Done) &&
-                         SyncFile(Fd);
-    const int Error = errno;
-    close(Fd);
-    if (!Written)
-      unlink(Copy.c_str());
-    errno = Error;
-    return Written;
+    Made = WriteDamagedCopy(Fd, Copy, Snapshot.Text);
+    return Made;
   }
   errno = EEXIST;
   return false;
@@ -273,10 +347,20 @@ bool UpdateRegistry(const std::function<bool(TRegistryData&)>& Change, TRegistry
     return false;
   }
   std::string Copy;
-  if (Snapshot.Damaged && !KeepDamagedFile(Folder, Snapshot, Copy))
+  bool CopyMade = false;
+  if (Snapshot.Damaged && !KeepDamagedFile(Folder, Snapshot, Copy, CopyMade))
     return false;
-  if (!ReplaceRegistryFile(Folder + FileName, Text))
+  if (!ReplaceRegistryFile(Folder + FileName, Text)) {
+    // The damaged file still stands in its place: the change that writes it
+    // anew keeps it then. A copy per failed change would pile up on a full
+    // disk, start after start.
+    if (CopyMade) {
+      const int Error = errno;
+      unlink(Copy.c_str());
+      errno = Error;
+    }
     return false;
+  }
   // Told only once the file was written anew: until then the damaged one
   // still stands in its place.
   if (Snapshot.Damaged)
@@ -512,6 +596,20 @@ bool IsUserRegistryPathNotAFile() {
   const std::string Path = GetUserRegistryPath();
   struct stat Status {};
   return !Path.empty() && stat(Path.c_str(), &Status) == 0 && !S_ISREG(Status.st_mode);
+}
+
+bool IsUserRegistryFileUnreadable() {
+  const std::string Path = GetUserRegistryPath();
+  if (Path.empty())
+    return false;
+  const int Error = errno;
+  // As the registry opens it: something other than a file must not block.
+  const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const bool Refused = Fd == -1 && (errno == EACCES || errno == EPERM);
+  if (Fd != -1)
+    close(Fd);
+  errno = Error;
+  return Refused;
 }
 
 std::vector<std::string> TakeKeptDamagedRegistryFiles() {

@@ -25,8 +25,11 @@
 // The file is untrusted. Lines that do not parse read as missing values and
 // everything else in the file still reads. Before the first change rewrites a
 // damaged file, its bytes are kept beside it as Registry.damaged-<n>.txt, so
-// nothing is dropped without a trace. A file that cannot be read at all (not
-// a regular file, no permission) is never written over: changes fail.
+// nothing is dropped without a trace, once: a change that fails takes its
+// copy back, a copy that holds the same file already is taken again, and the
+// number is the next above every copy there, so kept copies never stop a
+// change. A file that cannot be read at all (not a regular file, no
+// permission) is never written over: changes fail.
 //
 // Operations report failure by their result and leave the reason in errno.
 namespace Platform {
@@ -38,6 +41,10 @@ std::string GetUserRegistryPath();
 // Whether that path holds something other than a regular file (a folder, a
 // pipe, a device), which the registry never reads nor writes over.
 bool IsUserRegistryPathNotAFile();
+// Whether that path holds a file that this process may not read (its
+// permissions, or those of a folder above it): the registry never writes
+// over it, so no change can be made until it can be read.
+bool IsUserRegistryFileUnreadable();
 
 // The copies of damaged registry files (Registry.damaged-<n>.txt, full
 // paths) that this process kept since it last asked, in the order kept: each

@@ -344,10 +344,9 @@ std::vector<std::string> TRegistryData::ReadList(const std::string& Path, const 
                                                  int Limit) const {
   std::vector<std::string> Items;
   for (int Number = 0; Number < Limit; ++Number) {
+    // A gap is a line that did not parse: the names after it still count.
     const TRegistryValue* Value = FindValue(Path, Prefix + std::to_string(Number));
-    if (Value == nullptr)
-      break;
-    if (Value->Type != TRegistryValueType::String)
+    if (Value == nullptr || Value->Type != TRegistryValueType::String)
       continue;
     Items.erase(std::remove(Items.begin(), Items.end(), Value->Text), Items.end());
     Items.push_back(Value->Text);

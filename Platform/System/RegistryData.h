@@ -71,9 +71,10 @@ public:
 
   // A list of names that the key Path keeps in its string values <Prefix>0,
   // <Prefix>1, ..., the first one the newest. Read in the order of their
-  // numbers up to the first number missing, Limit values at most; a value of
-  // another type is passed over, and a name stored twice keeps the place of
-  // its higher-numbered copy.
+  // numbers below Limit; a number missing (a line of a damaged file that was
+  // left out) or a value of another type is passed over, and a name stored
+  // twice keeps the place of its higher-numbered copy. WriteList leaves no
+  // value after the list, so nothing removed comes back.
   std::vector<std::string> ReadList(const std::string& Path, const std::string& Prefix,
                                     int Limit) const;
   // Stores Items (Limit at most) as such a list: each at its number, and the

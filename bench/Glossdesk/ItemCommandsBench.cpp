@@ -4,7 +4,6 @@
 // 500 texts, and the Import Forms command with 50 form files of 200 objects
 // chosen. Each should take under 1 s. Runs on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "Platform/ClassLib/Testing.h"
 #include "bench/Glossdesk/LargeProjectWindow.h"
 #include "bench/Translation/LargeProject.h"
+#include "tests/support/RunFolder.h"
 
 namespace {
 
@@ -34,14 +34,7 @@ const char* const Languages[] = {"", "de", "fr", "it", "es", "nl"};
 
 // The form files' folder.
 const fs::path& Folder() {
-  static const fs::path Made = [] {
-    const fs::path Path =
-        fs::temp_directory_path() / ("itembench-forms-" + std::to_string(getpid()));
-    fs::create_directories(Path);
-    static const std::string Remove = Path.string();
-    std::atexit([] { fs::remove_all(Remove); });
-    return Path;
-  }();
+  static const fs::path Made = TestSupport::MakeRunFolder("itembench-forms");
   return Made;
 }
 

@@ -4,8 +4,6 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise, in a world of its
 // own (registry, runtime and temporary folder below a folder removed at exit).
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +17,7 @@
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/RunFolder.h"
 
 namespace LargeProjectWindow {
 
@@ -26,15 +25,13 @@ namespace LargeProjectWindow {
 // World names the run's folder.
 inline Glossdesk::TMainForm& Open(const std::string& World, const std::string& Project) {
   namespace fs = std::filesystem;
-  const fs::path Folder = fs::temp_directory_path() / (World + "-" + std::to_string(getpid()));
+  const fs::path Folder = TestSupport::MakeRunFolder(World);
   fs::create_directories(Folder / "tmp");
   fs::create_directories(Folder / "registry");
   setenv("TMP", (Folder / "tmp").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Platform::Testing::SetRegistryFolder((Folder / "registry").string());
   Platform::SetRuntimeFolder(Folder.string());
-  static const std::string Remove = Folder.string();
-  std::atexit([] { std::filesystem::remove_all(Remove); });
   const char* const Arguments[] = {"Glossdesk"};
   Glossdesk::SetCommandLine(1, Arguments);
   auto* Application = new ClassLib::TApplication();

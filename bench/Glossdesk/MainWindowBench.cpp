@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +24,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/System/Instances.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/RunFolder.h"
 
 namespace {
 
@@ -39,15 +39,13 @@ std::string Value(const char* Lang, int Number) {
 // The benchmark's own world: registry, runtime and temporary folder.
 const fs::path& World() {
   static const fs::path Folder = [] {
-    const fs::path Path =
-        fs::temp_directory_path() / ("mainwindowbench-" + std::to_string(getpid()));
+    const fs::path Path = TestSupport::MakeRunFolder("mainwindowbench");
     fs::create_directories(Path / "tmp");
     fs::create_directories(Path / "registry");
     fs::permissions(Path, fs::perms::owner_all);
     setenv("TMP", (Path / "tmp").c_str(), 1);
     Platform::Testing::SetRegistryFolder((Path / "registry").string());
     Platform::SetRuntimeFolder(Path.string());
-    std::atexit([] { fs::remove_all(World()); });
     return Path;
   }();
   return Folder;

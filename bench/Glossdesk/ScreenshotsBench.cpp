@@ -26,7 +26,6 @@
 #include <malloc.h>
 #include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -59,6 +58,7 @@
 #include "bench/Glossdesk/ProcessMemory.h"
 #include "bench/Translation/LargeProject.h"
 #include "tests/support/Programs.h"
+#include "tests/support/RunFolder.h"
 #include "tests/support/XServer.h"
 
 namespace {
@@ -162,7 +162,7 @@ struct TWorld {
   std::string XReason;
 
   TWorld() {
-    Folder = fs::temp_directory_path() / ("screenshotsbench-" + std::to_string(getpid()));
+    Folder = TestSupport::MakeRunFolder("screenshotsbench");
     fs::create_directories(Folder / "tmp");
     fs::create_directories(Folder / "registry");
     if (Server.GetDisplay().empty())

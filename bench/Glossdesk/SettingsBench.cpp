@@ -9,10 +9,8 @@
 // platform unless QT_QPA_PLATFORM says otherwise; everything it writes stays
 // in folders of its own.
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +22,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/System/Registry.h"
 #include "bench/Glossdesk/LargeProjectWindow.h"
+#include "tests/support/RunFolder.h"
 
 namespace {
 
@@ -36,10 +35,7 @@ constexpr int ProjectCount = 12;
 // Small projects, in a folder of their own removed at exit.
 const std::vector<std::string>& Projects() {
   static const std::vector<std::string> Files = [] {
-    static const fs::path Folder =
-        fs::temp_directory_path() / ("settingsbench-projects-" + std::to_string(getpid()));
-    fs::create_directories(Folder);
-    std::atexit([] { fs::remove_all(Folder); });
+    const fs::path Folder = TestSupport::MakeRunFolder("settingsbench-projects");
     std::vector<std::string> Made;
     for (int Number = 0; Number < ProjectCount; ++Number) {
       const std::string Path = (Folder / ("Project" + std::to_string(Number) + ".ctrprj")).string();
@@ -100,13 +96,7 @@ BENCHMARK(BM_FileOpenWithAFullReopenList)
 // with what it stores: one open of the key, the writes, one replacement of
 // the settings file. The file holds those values, so it grows with them too.
 void BM_ValuesInOneBatch(benchmark::State& State) {
-  static const fs::path Folder = [] {
-    const fs::path Made =
-        fs::temp_directory_path() / ("settingsbench-values-" + std::to_string(getpid()));
-    fs::create_directories(Made);
-    std::atexit([] { fs::remove_all(Folder); });
-    return Made;
-  }();
+  static const fs::path Folder = TestSupport::MakeRunFolder("settingsbench-values");
   Platform::Testing::SetRegistryFolder(Folder.string());
   const int Values = static_cast<int>(State.range(0));
   const long Replacements = Platform::Testing::RegistryReplacementCount();

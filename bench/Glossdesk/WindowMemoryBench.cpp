@@ -19,7 +19,6 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -47,6 +46,7 @@
 #include "Platform/System/Registry.h"
 #include "bench/Glossdesk/ProcessMemory.h"
 #include "tests/support/Programs.h"
+#include "tests/support/RunFolder.h"
 #include "tests/support/SampleProject.h"
 #include "tests/support/XServer.h"
 
@@ -70,7 +70,7 @@ struct TWorld {
   bool Made = false;
 
   TWorld() {
-    Folder = fs::temp_directory_path() / ("windowmemorybench-" + std::to_string(getpid()));
+    Folder = TestSupport::MakeRunFolder("windowmemorybench");
     fs::create_directories(Folder / "tmp");
     fs::create_directories(Folder / "registry");
     setenv("TMP", (Folder / "tmp").c_str(), 1);

@@ -5,7 +5,6 @@
 // row of the comparison with the peer tools (scripts/bench-peers.sh) has its
 // benchmark here.
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -13,7 +12,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +24,7 @@
 #include "Include/Cpp/Translation/Text.h"
 #include "Include/Cpp/Translation/TextList.h"
 #include "Include/Cpp/Translation/TranslationProject.h"
+#include "tests/support/RunFolder.h"
 #include "tests/support/SampleProject.h"
 
 extern char** environ;
@@ -37,16 +36,12 @@ namespace {
 // Made once per run in the temporary folder, closed.
 const std::string& ProjectFile() {
   static const std::string Path = [] {
-    const std::filesystem::path Folder =
-        std::filesystem::temp_directory_path() / ("projectbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(Folder);
+    const std::filesystem::path Folder = TestSupport::MakeRunFolder("projectbench");
     const std::string File = (Folder / "large.ctrprj").string();
     TTranslationProject Project(File, "en");
     TestSupport::SampleProject::Fill(Project);
     Project.Close();
     Project.ClearModified();
-    std::atexit(
-        [] { std::filesystem::remove_all(std::filesystem::path(ProjectFile()).parent_path()); });
     return File;
   }();
   return Path;

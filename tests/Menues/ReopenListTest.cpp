@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,12 +91,14 @@ protected:
   TReopenList* LastSender = nullptr;
 };
 
-TEST_F(ReopenList, ANewListIsEmptyAndMakesItsKey) {
+// Loading reads: no settings file is made for it.
+TEST_F(ReopenList, ANewListIsEmptyAndWritesNothing) {
   auto List = Open();
   EXPECT_EQ(List->Count(), 0);
   EXPECT_EQ(Signals, 0);
   TRegistry Registry;
-  EXPECT_TRUE(Registry.KeyExists(HistoryKey));
+  EXPECT_FALSE(Registry.KeyExists(HistoryKey));
+  EXPECT_FALSE(std::filesystem::exists(Folder / "Registry.txt"));
 }
 
 struct TAddCase {
@@ -149,7 +152,7 @@ struct TLoadCase {
 
 class ReopenListLoad : public ReopenList, public ::testing::WithParamInterface<TLoadCase> {};
 
-TEST_P(ReopenListLoad, ReadsTheValuesInTheirOrderUpToAGap) {
+TEST_P(ReopenListLoad, ReadsTheValuesInTheirOrderPassingOverGaps) {
   Store(GetParam().Stored);
   auto List = Open();
   EXPECT_EQ(Entries(*List), GetParam().Loaded);
@@ -161,8 +164,8 @@ TEST_P(ReopenListLoad, ReadsTheValuesInTheirOrderUpToAGap) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReopenListLoad,
     ::testing::Values(TLoadCase{"InOrder", {"/a", "/b", "/c"}, {"/a", "/b", "/c"}},
-                      TLoadCase{"StopsAtAGap", {"/a", "/b", "-", "/d"}, {"/a", "/b"}},
-                      TLoadCase{"WithoutH0", {"-", "/b"}, {}},
+                      TLoadCase{"PassesOverAGap", {"/a", "/b", "-", "/d"}, {"/a", "/b", "/d"}},
+                      TLoadCase{"WithoutH0", {"-", "/b"}, {"/b"}},
                       TLoadCase{
                           "ATwiceStoredNameKeepsItsLaterPlace", {"/a", "/b", "/a"}, {"/b", "/a"}},
                       TLoadCase{"PassesOverANumber", {"/a", "#7", "/c"}, {"/a", "/c"}},
@@ -185,7 +188,31 @@ TEST_F(ReopenList, SavingClearsValuesUpToNineButNoFurther) {
   Store({"/a", "/b", "-", "#3", "-", "-", "-", "-", "-", "/j", "-", "/l"});
   auto List = Open();
   List->Remove("/b");
-  EXPECT_EQ(Stored(), StoredAs({"/a", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-", "/l"}));
+  EXPECT_EQ(Stored(), StoredAs({"/a", "/j", "-", "-", "-", "-", "-", "-", "-", "-", "-", "/l"}));
+}
+
+// One damaged entry of the settings file (a NUL byte in the third) drops
+// that entry alone: the readable ones after it are listed, and stay when the
+// list is next stored, the damaged file kept beside.
+TEST_F(ReopenList, ADamagedEntryIsLeftOutAndTheEntriesAfterItStay) {
+  std::string Text = "CALMORA-REGISTRY 1\n\n[Software\\Calmora\\Glossdesk\\File History]\n";
+  TNames Readable;
+  for (int I = 0; I < 10; ++I) {
+    const std::string Name = "/p/" + std::to_string(I);
+    Text += "H" + std::to_string(I) + "=str:" + (I == 2 ? std::string("/p/\0two", 7) : Name) + "\n";
+    if (I != 2)
+      Readable.push_back(Name);
+  }
+  TestSupport::WriteWholeFile(Folder / "Registry.txt", Text);
+  auto List = Open();
+  EXPECT_EQ(Entries(*List), Readable);
+  List->Add("/new");
+  TNames After = Readable;
+  After.insert(After.begin(), "/new");
+  EXPECT_EQ(Entries(*List), After);
+  EXPECT_EQ(Stored(), StoredAs(After));
+  EXPECT_EQ(Entries(*Open()), After);
+  EXPECT_EQ(TestSupport::ReadWholeFile(Folder / "Registry.damaged-1.txt"), Text);
 }
 
 TEST_F(ReopenList, RemoveByNameTakesEveryEqualEntryAndAlwaysSavesAndSignals) {

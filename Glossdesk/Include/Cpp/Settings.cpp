@@ -29,7 +29,8 @@ public:
 
   bool Read(const char* Name) const {
     ClassLib::TRegistry Registry;
-    Registry.OpenKey(SettingsKey(), true);
+    // A key never stored holds no value: the default.
+    Registry.OpenKeyReadOnly(SettingsKey());
     // A value of another type is the user's or another program's doing; it
     // counts as missing rather than ending the program.
     if (Registry.GetDataType(Name) != ClassLib::rdInteger)

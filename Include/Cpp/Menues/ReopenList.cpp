@@ -97,7 +97,9 @@ void TReopenList::StoreAndSignal(const std::function<void(ClassLib::TRegistry& R
 
 void TReopenList::Load() {
   ClassLib::TRegistry Registry;
-  Registry.OpenKey(MKey, true);
+  // A key that cannot be opened (missing, or the file unreadable) lists
+  // nothing.
+  Registry.OpenKeyReadOnly(MKey);
   MItems = Registry.ReadList(MPrefix, MLoadCount);
   Trim();
 }

@@ -33,7 +33,7 @@ using TReopenListEvent = std::function<void(TReopenList* Sender)>;
 // that it shows, which tells a failure (ClassLib::TDispatchScope).
 class TReopenList {
 public:
-  // Loads the list stored under Key (made when missing).
+  // Loads the list stored under Key.
   TReopenList(const std::string& Key, const std::string& Prefix);
 
   // Puts the file at the front (taking it out of its old place), drops the
@@ -49,9 +49,10 @@ public:
   // broken precondition.
   const std::string& Item(int Index) const;
   int Count() const { return static_cast<int>(MItems.size()); }
-  // Replaces the entries by the stored ones, in the order of their numbers,
-  // up to the first number that is missing; a value that is not a string is
-  // passed over. Neither saves nor signals.
+  // Replaces the entries by the stored ones, in the order of their numbers;
+  // a number that is missing (a damaged line of the settings file) or a
+  // value that is not a string is passed over. Reads only: a list never
+  // stored is empty. Neither saves nor signals.
   void Load();
   // Replaces the items below Parent by one item per entry, captioned "&",
   // its number, a blank and the file name (an "&" of the name doubled, so it

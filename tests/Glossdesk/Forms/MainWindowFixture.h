@@ -88,7 +88,7 @@ protected:
     Glossdesk::GlobalsModule = nullptr;
     Platform::SetRuntimeFolder("");
     Platform::Testing::SetRegistryFolder("");
-    Platform::SetCurrentProcessId(0);
+    Platform::SetInstanceIdentity(0);
   }
 
   // The scripted file dialogs (the fixture's Files is the folder below).

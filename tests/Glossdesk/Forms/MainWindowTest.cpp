@@ -362,7 +362,7 @@ TEST_F(MainWindow, AReopenEntryThatIsNoFileNameGetsItsBoxAndStays) {
       Stored.Add(Case.Name);
     }
     Window->Perform(Glossdesk::GetReopenListChangedMessage(),
-                    static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()) + 1, 0);
+                    static_cast<std::uintptr_t>(Platform::GetInstanceIdentity()) + 1, 0);
     ASSERT_EQ(Window->GetReopenList()->Count(), 3);
     ASSERT_EQ(Window->GetReopenList()->Item(0), Case.Name);
     Boxes->Expect("Open Translation Project", "'" + Case.Name + "' is not a valid file name.",
@@ -426,9 +426,9 @@ TEST_F(MainWindow, TheReopenMessageReloadsTheListOnlyWhenAnotherInstanceSentIt) 
   TReopenList Stored(Glossdesk::GlobalsModule->RegistryKey->GetKey() + "File History", "H");
   Stored.Add("/elsewhere/Other.ctrprj");
   const unsigned Message = Glossdesk::GetReopenListChangedMessage();
-  Window->Perform(Message, static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()), 0);
+  Window->Perform(Message, static_cast<std::uintptr_t>(Platform::GetInstanceIdentity()), 0);
   EXPECT_EQ(Window->ReopenMItem->GetCount(), 0);
-  Window->Perform(Message, static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()) + 1, 0);
+  Window->Perform(Message, static_cast<std::uintptr_t>(Platform::GetInstanceIdentity()) + 1, 0);
   ASSERT_EQ(Window->ReopenMItem->GetCount(), 1);
   EXPECT_EQ(Window->ReopenMItem->GetItem(0)->GetCaption(), "&0 /elsewhere/Other.ctrprj");
 }
@@ -440,7 +440,7 @@ TEST_F(MainWindow, AnotherRunningInstancesChangeReachesTheReopenMenu) {
     TReopenList List(Key, "H");
     List.Add("/elsewhere/FromTheOther.ctrprj");
     BroadcastMessage(Glossdesk::GetReopenListChangedMessage(),
-                     static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()), 0);
+                     static_cast<std::uintptr_t>(Platform::GetInstanceIdentity()), 0);
     return true;
   });
   ASSERT_TRUE(Other.BodySucceeded());
@@ -462,7 +462,7 @@ TEST_F(MainWindow, AGoneReopenEntryGoesByItsNameWhateverAnotherEditorDidWhileThe
   fs::remove(A);
   const std::string Key = Glossdesk::GlobalsModule->RegistryKey->GetKey() + "File History";
   const unsigned Message = Glossdesk::GetReopenListChangedMessage();
-  const auto OtherId = static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()) + 1;
+  const auto OtherId = static_cast<std::uintptr_t>(Platform::GetInstanceIdentity()) + 1;
   struct TChange {
     const char* Name;
     std::function<void(TReopenList&)> Make;
@@ -490,7 +490,7 @@ TEST_F(MainWindow, AGoneReopenEntryGoesByItsNameWhateverAnotherEditorDidWhileThe
          TestSupport::TOtherProcess Other([&] {
            TReopenList List(Key, "H");
            Change.Make(List);
-           BroadcastMessage(Message, static_cast<std::uintptr_t>(Platform::GetCurrentProcessId()),
+           BroadcastMessage(Message, static_cast<std::uintptr_t>(Platform::GetInstanceIdentity()),
                             0);
            return true;
          });

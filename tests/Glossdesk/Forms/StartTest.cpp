@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -20,7 +23,9 @@
 #include "Platform/System/Instances.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Registry.h"
+#include "tests/support/AccessibilityBus.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/FilePrivileges.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/Programs.h"
@@ -144,7 +149,9 @@ std::string RandomBytes() {
 
 // A settings file that cannot be read is told at the start, once, in the
 // box of the settings: damaged bytes were kept beside and the settings
-// started anew; something that is no file at all is named as such.
+// started anew; something that is no file at all is named as such, and so
+// is a file that its permissions keep from being read, which is never
+// written over.
 TEST_F(EditorStart, ASettingsFileThatCannotBeReadIsToldOnceAtTheStart) {
   const std::string Damaged = RandomBytes();
   const struct {
@@ -153,6 +160,8 @@ TEST_F(EditorStart, ASettingsFileThatCannotBeReadIsToldOnceAtTheStart) {
     std::string Text;
     // The copy of the damaged bytes that is kept, if any.
     std::string Kept;
+    // Whether the test runs as a user without root's privileges over files.
+    bool AsAUser = false;
   } Cases[] = {
       {"random bytes", [&] { TestSupport::WriteWholeFile(File, Damaged); },
        "Your settings could not be read and were started anew. The damaged settings file was "
@@ -161,12 +170,25 @@ TEST_F(EditorStart, ASettingsFileThatCannotBeReadIsToldOnceAtTheStart) {
        Registry + "/Registry.damaged-1.txt"},
       {"a pipe", [&] { ASSERT_EQ(mkfifo(File.c_str(), 0600), 0); },
        "Your settings could not be saved: " + File + " is not a regular file", ""},
+      {"no permission to read it",
+       [&] {
+         TestSupport::WriteWholeFile(File, "CALMORA-REGISTRY 1\n");
+         ASSERT_EQ(chmod(File.c_str(), 0200), 0);
+       },
+       "Your settings could not be read from " + File + ": Permission denied", "", true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.What);
     fs::remove_all(Registry);
     fs::create_directories(Registry);
     Case.Make();
+    struct stat Before {};
+    ASSERT_EQ(stat(File.c_str(), &Before), 0);
+    std::optional<TestSupport::TWithoutFilePermissionPrivileges> AsAUser;
+    if (Case.AsAUser) {
+      AsAUser.emplace();
+      ASSERT_TRUE(TestSupport::CannotRead(File.c_str()));
+    }
     Boxes->Expect("Glossdesk", Case.Text, Utils::IDOK);
     const std::size_t Shown = Boxes->GetShown().size();
     Start();
@@ -176,8 +198,13 @@ TEST_F(EditorStart, ASettingsFileThatCannotBeReadIsToldOnceAtTheStart) {
     Glossdesk::MainForm->UseUpperCaseUnderscoreIDsMItem->Click();
     EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u);
     Stop();
+    AsAUser.reset();
     if (Case.Kept.empty()) {
-      EXPECT_FALSE(fs::is_regular_file(File)) << "never written over";
+      struct stat After {};
+      ASSERT_EQ(stat(File.c_str(), &After), 0);
+      EXPECT_TRUE(After.st_ino == Before.st_ino && After.st_mtim.tv_sec == Before.st_mtim.tv_sec &&
+                  After.st_mtim.tv_nsec == Before.st_mtim.tv_nsec)
+          << "never written over";
       continue;
     }
     EXPECT_EQ(TestSupport::ReadWholeFile(Case.Kept), Damaged);
@@ -191,6 +218,111 @@ TEST_F(EditorStart, ASettingsFileThatCannotBeReadIsToldOnceAtTheStart) {
     Stop();
     EXPECT_EQ(Boxes->GetShown().size() - Shown, 1u);
   }
+}
+
+// A damaged settings file is kept once, however many starts could not write
+// the settings anew: each of those tells that the settings could not be
+// saved and leaves no copy, the first start that can write keeps one copy
+// and names it, and the next start tells nothing. Copies already there never
+// stop the settings from being saved. Thirteen starts of the editor's
+// windows: some twenty seconds under the sanitizers.
+TEST_F(EditorStart, ADamagedSettingsFileIsKeptAndToldOnceOverRepeatedStarts) {
+  const std::string Damaged = RandomBytes();
+  const auto Copy = [this](int Number) {
+    return Registry + "/Registry.damaged-" + std::to_string(Number) + ".txt";
+  };
+  const auto DamagedNotice = [&](int Number) {
+    return "Your settings could not be read and were started anew. The damaged settings file "
+           "was kept as " +
+           Copy(Number) + ".";
+  };
+  std::unique_ptr<TestSupport::TSmallDisk> Disk;
+  std::string NoDisk;
+  const struct {
+    const char* What;
+    // Makes the next starts fail to write the settings; false where it
+    // cannot (the row is left out, and the test says so).
+    std::function<bool()> Fail;
+    std::function<void()> Mend;
+    // The box of a start that could not write.
+    std::string Failure;
+    // The copy kept, and how many copies stand there in the end.
+    int Kept;
+    std::size_t Copies;
+  } Cases[] = {
+      {"a full disk",
+       [&] {
+         Disk = std::make_unique<TestSupport::TSmallDisk>(Registry, 256 * 1024);
+         if (!Disk->Mounted()) {
+           NoDisk = Disk->Reason();
+           Disk.reset();
+           return false;
+         }
+         TestSupport::WriteWholeFile(File, Damaged);
+         TestSupport::FillDiskUp(Registry);
+         return true;
+       },
+       [&] {
+         fs::remove(Registry + "/filler");
+         fs::remove(Registry + "/filler-end");
+       },
+       "Your settings could not be saved: No space left on device", 1, 1},
+      {"the settings file's rename failing",
+       [&] {
+         Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Rename, EIO);
+         return true;
+       },
+       [] { Platform::Testing::ClearFileFailures(); },
+       "Your settings could not be saved: Input/output error", 1, 1},
+      {"a thousand copies of other files there",
+       [&] {
+         for (int Number = 1; Number <= 1000; ++Number)
+           TestSupport::WriteWholeFile(Copy(Number), "another\n");
+         return true;
+       },
+       [] {}, "", 1001, 1001},
+  };
+  // Starts and ends the editor, as a run does; the texts of its boxes.
+  const auto Run = [&](const std::vector<std::string>& Expected) {
+    for (const std::string& Text : Expected)
+      Boxes->Expect("Glossdesk", Text, Utils::IDOK);
+    const std::size_t Shown = Boxes->GetShown().size();
+    Start();
+    Stop();
+    std::vector<std::string> Told;
+    for (std::size_t Box = Shown; Box < Boxes->GetShown().size(); ++Box)
+      Told.push_back(Boxes->GetShown()[Box].Text);
+    return Told;
+  };
+  const auto CopiesThere = [&] {
+    std::size_t Count = 0;
+    for (const auto& Entry : fs::directory_iterator(Registry))
+      Count += Entry.path().filename().string().starts_with("Registry.damaged-") ? 1 : 0;
+    return Count;
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    fs::remove_all(Registry);
+    fs::create_directories(Registry);
+    TestSupport::WriteWholeFile(File, Damaged);
+    if (!Case.Fail())
+      continue;
+    const std::size_t Before = CopiesThere();
+    if (!Case.Failure.empty())
+      for (int Attempt = 0; Attempt < 3; ++Attempt) {
+        EXPECT_EQ(Run({Case.Failure}), std::vector<std::string>{Case.Failure});
+        EXPECT_EQ(CopiesThere(), Before) << "a start that could not write keeps no copy";
+      }
+    Case.Mend();
+    EXPECT_EQ(Run({DamagedNotice(Case.Kept)}), std::vector<std::string>{DamagedNotice(Case.Kept)});
+    EXPECT_TRUE(TestSupport::ReadWholeFile(Copy(Case.Kept)) == Damaged)
+        << "the copy holds the damaged bytes";
+    EXPECT_EQ(CopiesThere(), Case.Copies);
+    EXPECT_EQ(Run({}), std::vector<std::string>{}) << "told once";
+    Disk.reset();
+  }
+  if (!NoDisk.empty())
+    GTEST_SKIP() << "the row of a full disk was left out: " << NoDisk;
 }
 
 // The program in an environment of its own below Scratch.
@@ -320,12 +452,97 @@ TEST(EditorProgram, StartsWithTheSampleOnARealDisplayAndEndsByKeys) {
   EXPECT_FALSE(fs::exists(Scratch / "Temp#1.~TRPRJ"));
 }
 
+// What xdotool prints for Arguments, a line each.
+std::vector<std::string> XdotoolLines(const std::string& Xdotool,
+                                      const std::vector<std::string>& Arguments) {
+  std::string Command = Xdotool;
+  for (const std::string& Argument : Arguments)
+    Command += " '" + Argument + "'";
+  std::vector<std::string> Lines;
+  FILE* Output = popen((Command + " 2>/dev/null").c_str(), "r");
+  if (Output == nullptr)
+    return Lines;
+  char Buffer[256];
+  while (std::fgets(Buffer, sizeof Buffer, Output) != nullptr) {
+    std::string Line = Buffer;
+    if (!Line.empty() && Line.back() == '\n')
+      Line.pop_back();
+    Lines.push_back(Line);
+  }
+  pclose(Output);
+  return Lines;
+}
+
+// The boxes of programs started while it lives, as a screen reader reads
+// them over the desktop's accessibility bus (a private one). Missing() says
+// why it cannot be, or is empty.
+class TBoxesOnTheBus {
+public:
+  explicit TBoxesOnTheBus(const std::string& Folder)
+      : MRuntime("XDG_RUNTIME_DIR", Folder.c_str()), MBus(Folder) {
+    if (MBus.IsRunning())
+      MSessionBus.emplace("DBUS_SESSION_BUS_ADDRESS", MBus.GetSessionAddress());
+  }
+  // Where the bus's programs are installed, a bus that does not run is a
+  // failure, not a reason to skip.
+  std::string Missing() const { return MBus.IsInstalled() ? "" : MBus.GetReason(); }
+  std::string Failure() const { return MBus.IsRunning() ? "" : MBus.GetReason(); }
+
+  // The texts of the boxes titled Title that show now: a box's labels that
+  // say something, joined by a line break.
+  std::vector<std::string> Texts(const std::string& Title) const {
+    const TestSupport::TAtSpiReader Reader = MBus.Reader();
+    std::vector<std::string> Texts;
+    for (const TestSupport::TAccessibleObject& Program : Reader.Children(Reader.Desktop()))
+      for (const TestSupport::TAccessibleObject& Window : Reader.Children(Program)) {
+        const std::string Role = Reader.RoleName(Window);
+        if ((Role != "alert message" && Role != "dialog") || Reader.Name(Window) != Title ||
+            !Reader.HasState(Window, TestSupport::AtSpiStateShowing))
+          continue;
+        std::string Text;
+        for (const TestSupport::TAccessibleObject& Label :
+             Reader.FindShowing(Window, [&](const TestSupport::TAccessibleObject& Object) {
+               return Reader.RoleName(Object) == "label" && !Reader.Name(Object).empty();
+             })) {
+          if (!Text.empty())
+            Text += '\n';
+          Text += Reader.Name(Label);
+        }
+        Texts.push_back(Text);
+      }
+    return Texts;
+  }
+
+  // What the bus shows, for a failure's message.
+  std::string Outline() const {
+    const TestSupport::TAtSpiReader Reader = MBus.Reader();
+    return Reader.Outline(Reader.Desktop());
+  }
+
+private:
+  // The accessibility bus's own socket goes there: tests that run at once
+  // each keep theirs.
+  TEnvironmentVariable MRuntime;
+  int MArgc = 1;
+  char MName[17] = "EditorStartTests";
+  char* MArgv[2] = {MName, nullptr};
+  // Qt's D-Bus, by which the bus is read, needs it.
+  QCoreApplication MApp{MArgc, MArgv};
+  TestSupport::TAccessibilityBus MBus;
+  std::optional<TEnvironmentVariable> MSessionBus;
+  // The programs tell the bus whether or not a screen reader asked them to.
+  TEnvironmentVariable MAccessible{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"};
+  TEnvironmentVariable MNoBusAddress{"AT_SPI_BUS_ADDRESS", nullptr};
+};
+
 // Starts the editor on A, with its settings in Config, on the private X
 // server of Keys: the window names the project, one box of the settings
-// comes and is answered by Enter, and File > Exit by keys ends the editor
-// normally: no fault report.
-void ExpectOneSettingsBoxAndANormalEnd(const TKeysOnADisplay& Keys, const TScratchFolder& Scratch,
-                                       const std::string& Config, const std::string& A) {
+// comes, saying Text as a screen reader reads it on the bus of Boxes, and
+// is answered by Enter, and File > Exit by keys ends the editor normally:
+// no fault report.
+void ExpectOneSettingsBoxAndANormalEnd(const TKeysOnADisplay& Keys, const TBoxesOnTheBus& Boxes,
+                                       const TScratchFolder& Scratch, const std::string& Config,
+                                       const std::string& A, const std::string& Text) {
   const std::string& Xdotool = Keys.Xdotool;
   const TProgramOnADisplay Environment(Keys, Scratch, Config);
   const int Pid = Platform::StartProcess(GLOSSDESK_PROGRAM, {"/NS", A});
@@ -374,10 +591,32 @@ void ExpectOneSettingsBoxAndANormalEnd(const TKeysOnADisplay& Keys, const TScrat
   // program's name as well), then the box comes.
   EXPECT_TRUE(WaitFor(Window)) << "no project; the editor ended with " << ExitCode;
   EXPECT_TRUE(WaitFor(Box)) << "no box; the editor ended with " << ExitCode;
-  // Enter answers it, and File > Exit by keys ends the program.
-  for (const auto End = Within();
-       std::chrono::steady_clock::now() < End && Running() && Shows(Box);)
+  // Each box that comes is read, by its window, once its text is on the bus,
+  // and Enter answers it; then File > Exit by keys ends the program.
+  std::map<std::string, std::string> Told;
+  std::vector<std::string> FindBoxes = Search;
+  FindBoxes.push_back(Box);
+  for (const auto End = Within(); std::chrono::steady_clock::now() < End && Running();) {
+    const std::vector<std::string> Shown = XdotoolLines(Xdotool, FindBoxes);
+    if (Shown.empty())
+      break;
+    for (const std::string& Id : Shown) {
+      if (Told.contains(Id))
+        continue;
+      std::vector<std::string> Texts;
+      for (const auto Read = Within(); std::chrono::steady_clock::now() < Read && Texts.empty();)
+        if ((Texts = Boxes.Texts("Glossdesk")).empty())
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Told[Id] = Texts.size() == 1
+                     ? Texts.front()
+                     : std::to_string(Texts.size()) + " boxes on the bus:\n" + Boxes.Outline();
+    }
     Type(Box, {"Return"});
+  }
+  std::vector<std::string> Texts;
+  for (const auto& [Id, Said] : Told)
+    Texts.push_back(Said);
+  EXPECT_EQ(Texts, std::vector<std::string>{Text}) << "one box, of the settings";
   for (const auto End = Within(); std::chrono::steady_clock::now() < End && Running();) {
     Type(Window, {"alt+f", "Up", "Return"});
     for (int Round = 0; Round < 10 && Running(); ++Round)
@@ -422,11 +661,17 @@ TEST(EditorProgram, AFullSettingsDiskIsToldOnceAndTheEditorGoesOn) {
   }
   Platform::Testing::SetRegistryFolder("");
   TestSupport::FillDiskUp(Config);
-  ExpectOneSettingsBoxAndANormalEnd(Keys, Scratch, Config, A);
+  const TBoxesOnTheBus Boxes(Scratch.Path());
+  if (!Boxes.Missing().empty())
+    GTEST_SKIP() << Boxes.Missing();
+  ASSERT_EQ(Boxes.Failure(), "");
+  ExpectOneSettingsBoxAndANormalEnd(Keys, Boxes, Scratch, Config, A,
+                                    "Your settings could not be saved: No space left on device");
 }
 
 // A settings file of random bytes: the editor, started on A, says once that
-// its settings could not be read and goes on; the bytes are kept beside.
+// its settings could not be read, naming the copy kept, and goes on; the
+// bytes are kept beside, once.
 TEST(EditorProgram, ADamagedSettingsFileIsToldOnceAndTheEditorGoesOn) {
   TScratchFolder Scratch;
   const std::string Config = Scratch / "config";
@@ -435,10 +680,142 @@ TEST(EditorProgram, ADamagedSettingsFileIsToldOnceAndTheEditorGoesOn) {
   const TKeysOnADisplay Keys;
   if (!Keys.Missing().empty())
     GTEST_SKIP() << Keys.Missing();
+  const TBoxesOnTheBus Boxes(Scratch.Path());
+  if (!Boxes.Missing().empty())
+    GTEST_SKIP() << Boxes.Missing();
+  ASSERT_EQ(Boxes.Failure(), "");
   const std::string A = Scratch / "A.ctrprj";
   fs::copy_file(EXAMPLE_PROJECT, A);
-  ExpectOneSettingsBoxAndANormalEnd(Keys, Scratch, Config, A);
-  EXPECT_EQ(TestSupport::ReadWholeFile(Config + "/Calmora/Registry.damaged-1.txt"), RandomBytes());
+  const std::string Copy = Config + "/Calmora/Registry.damaged-1.txt";
+  ExpectOneSettingsBoxAndANormalEnd(Keys, Boxes, Scratch, Config, A,
+                                    "Your settings could not be read and were started anew. The "
+                                    "damaged settings file was kept as " +
+                                        Copy + ".");
+  EXPECT_TRUE(TestSupport::ReadWholeFile(Copy) == RandomBytes())
+      << "the copy holds the damaged bytes";
+  EXPECT_FALSE(fs::exists(Config + "/Calmora/Registry.damaged-2.txt"));
+}
+
+// The program and options that start a program in a pid namespace of its
+// own, as a sandbox starts each instance (the program to start and its
+// arguments follow); empty where this machine refuses it, with the reason
+// in Reason. As root, or else as a user in a user namespace of its own; the
+// program ends with the one that started it.
+std::vector<std::string> InAPidNamespaceOfItsOwn(std::string& Reason) {
+  const std::string Unshare = TestSupport::FindProgram("unshare");
+  if (Unshare.empty()) {
+    Reason = "no program that makes namespaces (unshare) is installed";
+    return {};
+  }
+  for (std::vector<std::string> Options :
+       {std::vector<std::string>{"--pid", "--fork", "--kill-child"},
+        std::vector<std::string>{"--user", "--map-root-user", "--pid", "--fork", "--kill-child"}}) {
+    std::vector<std::string> Probe = Options;
+    Probe.push_back("true");
+    if (TestSupport::RunProgram(Unshare, Probe) == 0) {
+      Options.insert(Options.begin(), Unshare);
+      return Options;
+    }
+  }
+  Reason = "this machine refuses a pid namespace (unshare --pid), as root and as a user";
+  return {};
+}
+
+// Two editors, each in a pid namespace of its own (as a sandbox starts each
+// instance: both have the same process id), on one HOME: the change of the
+// reopen list that the second makes as it opens A reaches the first, which,
+// once the second has ended, opens A as the newest of its list by Ctrl+L.
+// Skipped where Xvfb or xdotool is missing or pid namespaces cannot be made
+// here.
+TEST(EditorProgram, TwoEditorsInPidNamespacesOfTheirOwnHearEachOther) {
+  const TKeysOnADisplay Keys;
+  if (!Keys.Missing().empty())
+    GTEST_SKIP() << Keys.Missing();
+  std::string Reason;
+  const std::vector<std::string> Launch = InAPidNamespaceOfItsOwn(Reason);
+  if (Launch.empty())
+    GTEST_SKIP() << Reason;
+  TScratchFolder Scratch;
+  const TProgramOnADisplay Environment(Keys, Scratch, Scratch / "config");
+  const std::string A = Scratch / "A.ctrprj";
+  fs::copy_file(EXAMPLE_PROJECT, A);
+  const std::string& Xdotool = Keys.Xdotool;
+  const auto Start = [&](const std::vector<std::string>& Arguments) {
+    std::vector<std::string> All(Launch.begin() + 1, Launch.end());
+    All.push_back(GLOSSDESK_PROGRAM);
+    All.insert(All.end(), Arguments.begin(), Arguments.end());
+    return Platform::StartProcess(Launch.front(), All);
+  };
+  // A minute for each step: the sanitized program starts slowly on a loaded
+  // machine.
+  const auto Within = [] { return std::chrono::steady_clock::now() + std::chrono::minutes(1); };
+  // The window titled Title (a pattern) other than Not, once one shows.
+  const auto WaitForWindow = [&](const std::string& Title, const std::string& Not) {
+    for (const auto End = Within(); std::chrono::steady_clock::now() < End;) {
+      for (const std::string& Id :
+           XdotoolLines(Xdotool, {"search", "--onlyvisible", "--name", Title}))
+        if (Id != Not)
+          return Id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::string();
+  };
+  const auto TitleOf = [&](const std::string& Window) {
+    const std::vector<std::string> Lines = XdotoolLines(Xdotool, {"getwindowname", Window});
+    return Lines.empty() ? std::string() : Lines.front();
+  };
+  // Keys typed at Window until Done holds (a minute at most): the first
+  // keys may reach a window that is still starting.
+  const auto TypeUntil = [&](const std::string& Window, const std::vector<std::string>& Names,
+                             const std::function<bool()>& Done) {
+    for (const auto End = Within(); std::chrono::steady_clock::now() < End;) {
+      TestSupport::RunProgram(Xdotool, {"windowfocus", "--sync", Window});
+      std::vector<std::string> Arguments = {"key", "--delay", "100"};
+      Arguments.insert(Arguments.end(), Names.begin(), Names.end());
+      TestSupport::RunProgram(Xdotool, Arguments);
+      for (int Round = 0; Round < 20; ++Round) {
+        if (Done())
+          return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+    return false;
+  };
+  // The exit codes, once the editors have ended (the look reaps them).
+  std::map<int, int> ExitCodes;
+  const auto Ended = [&](int Pid) {
+    return [&ExitCodes, Pid] {
+      if (!ExitCodes.contains(Pid)) {
+        const int Code = Platform::PeekProcessExitCode(Pid);
+        if (Code != Platform::StillActiveExitCode)
+          ExitCodes[Pid] = Code;
+      }
+      return ExitCodes.contains(Pid);
+    };
+  };
+  const int First = Start({"/NS"});
+  ASSERT_GT(First, 0);
+  const std::string FirstWindow = WaitForWindow("^Glossdesk v1\\.04$", "");
+  const int Second = Start({"/NS", A});
+  ASSERT_GT(Second, 0);
+  const std::string SecondWindow = WaitForWindow("^Glossdesk v1\\.04 - \\[A\\]$", FirstWindow);
+  EXPECT_FALSE(FirstWindow.empty()) << "the first editor shows no window";
+  EXPECT_FALSE(SecondWindow.empty()) << "the second editor did not open A";
+  if (!FirstWindow.empty() && !SecondWindow.empty()) {
+    // File > Exit ends the second, which frees A.
+    EXPECT_TRUE(TypeUntil(SecondWindow, {"alt+f", "Up", "Return"}, Ended(Second)));
+    EXPECT_TRUE(TypeUntil(FirstWindow, {"ctrl+l"},
+                          [&] { return TitleOf(FirstWindow) == "Glossdesk v1.04 - [A]"; }))
+        << "the first editor did not hear of A: its title is " << TitleOf(FirstWindow);
+    EXPECT_TRUE(TypeUntil(FirstWindow, {"alt+f", "Up", "Return"}, Ended(First)));
+  }
+  for (const int Pid : {First, Second})
+    if (!Ended(Pid)()) {
+      kill(Pid, SIGKILL);
+      ExitCodes[Pid] = Platform::WaitForProcess(Pid);
+    }
+  EXPECT_EQ(ExitCodes[Second], 0);
+  EXPECT_EQ(ExitCodes[First], 0);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/Controls.h"
 #include "Platform/ClassLib/Dialogs.h"
+#include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
@@ -704,6 +705,84 @@ INSTANTIATE_TEST_SUITE_P(ScreensAndScales, FormsStartingOnSmallScreens,
                                               Info.param.Screen + "_at_" + Info.param.Scale;
                            std::replace(Name.begin(), Name.end(), '.', '_');
                            return Name;
+                         });
+
+class FormsMaximisedUnderAWindowManager
+    : public TestSupport::TRealDisplayTest<TestSupport::TGuiTest>,
+      public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override { SetUpUnderAWindowManager(GetParam()); }
+
+  // Whether the window of Form stands at Outer, frame and all (a maximised
+  // one where Outer is empty; of Outer's size where the window manager
+  // placed it, Placed), the form knows it, and the panel that fills the form
+  // fills the client area; waits for it, and tells what differs.
+  ::testing::AssertionResult StandsAt(const TCustomForm& Form, const TControl& Filling,
+                                      const QRect& Outer, bool Placed = false) {
+    const QWidget* Window = WidgetOf(&Form);
+    const bool Maximised = Outer.isNull();
+    const auto Holds = [&] {
+      const QRect Frame = Framed(Window);
+      return Window->windowHandle()->isExposed() &&
+             !Window->windowHandle()->frameMargins().isNull() &&
+             Window->isMaximized() == Maximised &&
+             (Maximised || (Placed ? Frame.size() == Outer.size() : Frame == Outer)) &&
+             Form.GetBoundsRect() == Bounds(Frame.x(), Frame.y(), Frame.width(), Frame.height()) &&
+             Form.GetWindowState() == (Maximised ? wsMaximized : wsNormal) &&
+             Filling.GetWidth() == Window->width() && Filling.GetHeight() == Window->height();
+    };
+    if (WaitFor(Holds))
+      return ::testing::AssertionSuccess();
+    const QRect Frame = Framed(Window);
+    return ::testing::AssertionFailure()
+           << "the window is " << (Window->isMaximized() ? "maximised at " : "at ")
+           << Describe(Frame) << ", the form says " << Form.GetLeft() << ", " << Form.GetTop()
+           << ", " << Form.GetWidth() << " x " << Form.GetHeight() << " in state "
+           << Form.GetWindowState() << ", the panel is " << Filling.GetWidth() << " x "
+           << Filling.GetHeight() << " in a client area of " << Window->width() << " x "
+           << Window->height();
+  }
+};
+
+// A form's maximised round trip, as a saver of its state makes it: a form
+// placed and sized (its outer size, frame and all) is maximised, and what a
+// saver stores of it (its state, its bounds as its window has them) is
+// read; restored, it stands at its normal place again. A form started
+// maximised over a stored place comes back to that size (where, the window
+// manager decides: openbox puts it in a corner of its choice). A panel that
+// fills the form follows the client area all the while.
+TEST_P(FormsMaximisedUnderAWindowManager, TheNormalPlaceIsKeptThroughAMaximisedRoundTrip) {
+  const QRect Place(40, 30, 600, 450);
+  for (const bool StartMaximised : {false, true}) {
+    SCOPED_TRACE(StartMaximised ? "started maximised" : "started at its place");
+    TOwned<TResourceForm> Form(new TResourceForm(nullptr));
+    Form->SetName("Stored");
+    Form->SetBounds(Place.x(), Place.y(), Place.width(), Place.height());
+    auto* Filling = Create<TPanel>(Form.get(), "Filling", Form.get());
+    Filling->SetAlign(alClient);
+    if (StartMaximised)
+      Form->SetWindowState(wsMaximized);
+    Form->Show();
+    if (!StartMaximised) {
+      ASSERT_TRUE(StandsAt(*Form, *Filling, Place)) << "at the start";
+      Form->SetWindowState(wsMaximized);
+    }
+    ASSERT_TRUE(StandsAt(*Form, *Filling, QRect())) << "maximised";
+    Form->SetWindowState(wsNormal);
+    EXPECT_TRUE(StandsAt(*Form, *Filling, Place, StartMaximised)) << "restored";
+    // Maximised and restored once more: the place holds.
+    const QRect Restored = Framed(WidgetOf(Form.get()));
+    Form->SetWindowState(wsMaximized);
+    ASSERT_TRUE(StandsAt(*Form, *Filling, QRect())) << "maximised again";
+    Form->SetWindowState(wsNormal);
+    EXPECT_TRUE(StandsAt(*Form, *Filling, Restored)) << "restored again";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, FormsMaximisedUnderAWindowManager,
+                         ::testing::Values("twm", "openbox"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                           return std::string(Info.param);
                          });
 
 // Two monitors side by side on one screen: Side at the left, the primary

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include <filesystem>
 #include <functional>
@@ -306,14 +307,14 @@ class TOtherInstance {
 public:
   TOtherInstance() {
     Platform::SetRuntimeFolder(MRuntime.Path());
-    Platform::SetCurrentProcessId(Id);
+    Platform::SetInstanceIdentity(Id);
     MChannel = Platform::OpenInstanceChannel("messages");
-    Platform::SetCurrentProcessId(0);
+    Platform::SetInstanceIdentity(0);
   }
   ~TOtherInstance() {
-    Platform::SetCurrentProcessId(Id);
+    Platform::SetInstanceIdentity(Id);
     Platform::CloseInstanceChannel("messages", MChannel);
-    Platform::SetCurrentProcessId(0);
+    Platform::SetInstanceIdentity(0);
     Platform::SetRuntimeFolder("");
   }
   TOtherInstance(const TOtherInstance&) = delete;
@@ -327,7 +328,7 @@ public:
   }
 
 private:
-  const int Id = Platform::GetCurrentProcessId() + 1;
+  const std::uint64_t Id = Platform::GetInstanceIdentity() + 1;
   TestSupport::TScratchFolder MRuntime;
   int MChannel = -1;
 };

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -333,6 +335,89 @@ TEST_F(Registry, ADamagedFileKeepsItsOtherValuesAndIsKeptBesideBeforeItIsRewritt
   EXPECT_EQ(ReadWholeFile(Folder / "Registry.damaged-2.txt"), "garbage\n");
   EXPECT_EQ(Platform::TakeKeptDamagedRegistryFiles(),
             std::vector<std::string>{Folder / "Registry.damaged-2.txt"});
+}
+
+// A damaged file is kept once, whatever stops the changes that would write
+// it anew and whatever copies stand beside it: a change that fails takes its
+// copy back, the change that writes the file keeps one (or takes again one
+// that holds this very file, as an earlier version left them) and tells it
+// once, and copies never stop a change.
+TEST_F(Registry, ADamagedFileIsKeptOnceAndKeptCopiesNeverStopAChange) {
+  using Platform::Testing::TFileService;
+  const std::string Damaged = "CALMORA-REGISTRY 1\n[Other]\nV=int:oops\n";
+  const auto Copy = [this](int Number) {
+    return Folder / ("Registry.damaged-" + std::to_string(Number) + ".txt");
+  };
+  const auto Link = [this, &Copy](int Number) {
+    ASSERT_EQ(link(File().c_str(), Copy(Number).c_str()), 0);
+  };
+  const struct {
+    const char* What;
+    // What stands beside the damaged file before.
+    std::function<void()> Before;
+    // What fails for the first three changes, if anything.
+    std::optional<TFileService> Failing;
+    int Error;
+    // How many copies stand there in the end, and the number of the one
+    // told (0: any of them).
+    std::size_t Copies;
+    int Told;
+  } Cases[] = {
+      {"the new file cannot be written (a full disk)", [] {}, TFileService::Write, ENOSPC, 1, 1},
+      {"the new file cannot be synced", [] {}, TFileService::Sync, EIO, 1, 1},
+      {"the new file cannot be renamed", [] {}, TFileService::Rename, EIO, 1, 1},
+      {"a thousand copies of other files",
+       [&] {
+         for (int Number = 1; Number <= 1000; ++Number)
+           WriteWholeFile(Copy(Number), "another\n");
+       },
+       std::nullopt, 0, 1001, 1001},
+      {"a copy made by hand, numbered apart", [&] { WriteWholeFile(Copy(7), "mine\n"); },
+       std::nullopt, 0, 2, 8},
+      {"second names of the file that an earlier version kept",
+       [&] {
+         Link(1);
+         Link(2);
+         Link(3);
+       },
+       TFileService::Write, ENOSPC, 3, 0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    std::filesystem::remove_all(Folder.Path());
+    std::filesystem::create_directories(Folder.Path());
+    WriteWholeFile(File(), Damaged);
+    Case.Before();
+    const std::vector<std::string> Beside = FolderEntries();
+    TUserRegistry Registry;
+    if (Case.Failing) {
+      Platform::Testing::InjectFileFailure(*Case.Failing, Case.Error);
+      for (int Attempt = 0; Attempt < 3; ++Attempt) {
+        errno = 0;
+        EXPECT_FALSE(Registry.OpenKey("K", true));
+        EXPECT_EQ(errno, Case.Error);
+      }
+      Platform::Testing::ClearFileFailures();
+      std::vector<std::string> Expected = Beside;
+      Expected.push_back("Registry.lock");
+      std::sort(Expected.begin(), Expected.end());
+      EXPECT_EQ(FolderEntries(), Expected) << "no copy of a change that failed";
+      EXPECT_TRUE(Platform::TakeKeptDamagedRegistryFiles().empty());
+    }
+    EXPECT_TRUE(Registry.OpenKey("K", true) && Registry.WriteInteger("V", 1));
+    const std::vector<std::string> Told = Platform::TakeKeptDamagedRegistryFiles();
+    EXPECT_EQ(Told.size(), 1u) << "told once";
+    if (!Told.empty()) {
+      EXPECT_EQ(ReadWholeFile(Told.front()), Damaged);
+      if (Case.Told != 0) {
+        EXPECT_EQ(Told.front(), Copy(Case.Told));
+      }
+    }
+    EXPECT_EQ(FolderEntries().size(), Case.Copies + 2) << "the copies, the lock and the file";
+    TUserRegistry Reader;
+    EXPECT_TRUE(Reader.OpenKey("K", false));
+    EXPECT_EQ(Reader.ReadInteger("V"), 1);
+  }
 }
 
 TEST_F(Registry, AFileFarTooLargeIsNotReadAndIsKeptBeside) {
