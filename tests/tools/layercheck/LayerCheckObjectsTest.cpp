@@ -597,8 +597,8 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
       // C library's streams.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#include \"Platform/System/Instances.h\"\nusing namespace Platform;\nstatic bool "
-       "Exists(int Id) { return Id == GetCurrentProcessId(); }\nbool Mine(int Id) { return "
-       "Exists(Id); }\n",
+       "Exists(unsigned long long Id) { return Id == GetInstanceIdentity(); }\nbool "
+       "Mine(unsigned long long Id) { return Exists(Id); }\n",
        nullptr,
        {}},
       {"Platform/ClassLib/Registry.cpp",
