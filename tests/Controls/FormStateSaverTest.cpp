@@ -518,6 +518,8 @@ TEST_F(FormStateSaver, ASaverRegisteredTwiceIsThereTwiceAndTheFirstServes) {
   TFormStateSaver::UnRegisterComponentSavers();
   TFormStateSaver::RegisterComponentSaver(&SaverClass<TRecordingSaver>);
   TFormStateSaver::RegisterComponentSaver(&SaverClass<TRecordingSaver>);
+  // A form's state is loaded only where its key is there.
+  Write(FormSubKey, "Left", 40);
   LoadingSavers.clear();
   {
     TFormPtr Form = Open();

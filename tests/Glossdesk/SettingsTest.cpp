@@ -53,14 +53,14 @@ const std::vector<TSwitch> Switches = {
     {"ViewIDs", &TSettings::GetViewIDs, &TSettings::SetViewIDs},
 };
 
-TEST_F(Settings, WithoutTheKeyBothAreTrueAndTheKeyIsMadeEmpty) {
+// Reading makes nothing: a look at the switches leaves the settings as they
+// were.
+TEST_F(Settings, WithoutTheKeyBothAreTrueAndNoKeyIsMade) {
   TSettings Object(Key.get());
   EXPECT_TRUE(Object.GetUppercaseIDs());
   EXPECT_TRUE(Object.GetViewIDs());
   TRegistry Registry;
-  ASSERT_TRUE(Registry.OpenKey(SettingsKey, false));
-  EXPECT_FALSE(Registry.ValueExists("UppercaseIDs"));
-  EXPECT_FALSE(Registry.ValueExists("ViewIDs"));
+  EXPECT_FALSE(Registry.OpenKey(SettingsKey, false));
 }
 
 TEST_F(Settings, EachSwitchIsStoredAsANumberOnItsOwn) {

@@ -496,8 +496,12 @@ TEST_F(EditorSession, SegvFromOutsideEndsWithCode3AndTheReporterShowsTheSignal) 
   const std::string Start = "Error: The signal SIGSEGV was sent to the program by process " +
                             std::to_string(getpid()) +
                             "\nException name: SIGSEGV\nInstruction address: ";
-  const std::string Shown = Copy([&](const std::string& Text) { return Text.starts_with(Start); });
-  EXPECT_TRUE(Shown.starts_with(Start)) << Shown;
+  // The report's file comes first, the error after a blank line.
+  const auto ShowsTheSignal = [&](const std::string& Text) {
+    return Text.starts_with("Report file: ") && Text.find("\n" + Start) != std::string::npos;
+  };
+  const std::string Shown = Copy(ShowsTheSignal);
+  EXPECT_TRUE(ShowsTheSignal(Shown)) << Shown;
   Keys({"Escape"});
 }
 

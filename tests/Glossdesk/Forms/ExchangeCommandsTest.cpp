@@ -210,14 +210,14 @@ TEST_F(ExchangeCommands, AFailedTranslatorsFileExportGoesBackToTheDialog) {
   Platform::Testing::InjectFileFailure(Platform::Testing::TFileService::Write, EIO);
   Window->ExportTranslatorsFileAction->Execute();
   Platform::Testing::ClearFileFailures();
-  // The failure meets the remembered folder's write too, which is told as
-  // it is written, before the box of the export's failure shows, as a
-  // setting that could not be saved.
+  // The failure meets the remembered folder's write too, which the command
+  // stores after the dialog: told once, after the box of the export's
+  // failure, as a setting that could not be saved.
   ASSERT_EQ(Boxes.Boxes.size(), 2u);
-  EXPECT_EQ(Boxes.Boxes[0].Text,
+  EXPECT_EQ(Boxes.Boxes[0].Caption, "Operation failed");
+  EXPECT_NE(Boxes.Boxes[0].Text.find(std::strerror(EIO)), std::string::npos) << Boxes.Boxes[0].Text;
+  EXPECT_EQ(Boxes.Boxes[1].Text,
             "Your settings could not be saved: " + std::string(std::strerror(EIO)));
-  EXPECT_EQ(Boxes.Boxes[1].Caption, "Operation failed");
-  EXPECT_NE(Boxes.Boxes[1].Text.find(std::strerror(EIO)), std::string::npos) << Boxes.Boxes[1].Text;
   EXPECT_EQ(Boxes.Hourglass, (std::vector<bool>{false, false}));
   ASSERT_EQ(Dialogs().GetShown().size(), 2u);
   EXPECT_EQ(Dialogs().GetShown()[1].FileName, Path);
