@@ -646,10 +646,13 @@ void TTreeCheck::AddUnusedLeaves(bool Built) {
     const auto Unused = [&](const std::string& Name) {
       return !MUsedEntries.count({Folder.Path, Name});
     };
+    // A library's templates and inline functions may reach another's
+    // through the headers they include: only the objects tell that a row
+    // uses a library that none of its own includes names.
     for (const std::string& Name : Folder.Uses)
-      if (Unused(Name))
+      if (Built && Unused(Name))
         MViolations.push_back(Row + Folder.Path + " may include " + Name +
-                              ", which none of its includes does");
+                              ", which none of its includes and objects does");
     for (const std::string& Name : Folder.PosixHeaders)
       if (Unused(Name))
         MViolations.push_back(Row + Folder.Path + " may include the POSIX header <" + Name +
@@ -659,7 +662,7 @@ void TTreeCheck::AddUnusedLeaves(bool Built) {
       if (Built && Unused(Call.Entry()))
         MViolations.push_back(Row + Folder.Path + " may use " + Call.Entry() +
                               ", which none of its objects does");
-    if (Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
+    if (Built && Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
       MViolations.push_back(Row + Folder.Path +
                             " may use the system, which none of its includes and objects does");
   }
@@ -688,7 +691,8 @@ TReport TTreeCheck::Finish(bool Built) {
   AddCycles();
   if (!Built)
     MUnchecked.push_back("No build was given, so that what the objects use was not checked, nor "
-                         "the functions and classes that the column POSIX gives.");
+                         "the functions and classes that the column POSIX gives, nor whether a "
+                         "row uses each library and the system that the table gives it.");
   std::sort(MViolations.begin(), MViolations.end());
   return {std::move(MViolations), std::move(MUnchecked)};
 }

@@ -433,17 +433,15 @@ TEST(LayerCheckTree, WhatABuildDoesNotHoldIsTold) {
             std::vector<std::string>{"2 sources that the build does not compile, so that what "
                                      "they use was not checked: bench (2)"});
 
+  // Without the objects, a row that uses the system by its calls alone is
+  // no row that does not use it.
   const LayerCheck::TReport Unbuilt = LayerCheck::CheckTree(Tree, Table);
-  EXPECT_EQ(Unbuilt.Violations,
-            (std::vector<std::string>{
-                "ARCHITECTURE.md:3: Sys may use the system, which none of its includes and "
-                "objects does",
-                "ARCHITECTURE.md:5: bench may use the system, which none of its includes and "
-                "objects does"}));
+  EXPECT_EQ(Unbuilt.Violations, std::vector<std::string>{});
   EXPECT_EQ(Unbuilt.Unchecked,
             std::vector<std::string>{"No build was given, so that what the objects use was not "
                                      "checked, nor the functions and classes that the column "
-                                     "POSIX gives."});
+                                     "POSIX gives, nor whether a row uses each library and the "
+                                     "system that the table gives it."});
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/tools/layercheck/ObjectFixture.h"
 #include "tools/layercheck/LayerCheck.h"
 
 namespace {
@@ -590,7 +591,8 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
     ExpectRefused(Header + Case.Row, Case.Error);
 }
 
-// An entry counts as used only through an include of its own row's folder.
+// An entry counts as used only through an include of its own row's folder or
+// a use by its objects; without a build, only what includes alone show.
 TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
   TestSupport::TScratchFolder Root;
   const TTable Table = TTable::Parse(
@@ -622,11 +624,27 @@ TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
       "A/Impl/i.h:2: includes Sys/Memory.h of Sys from layer 2 (A/Impl), which the table does "
       "not allow",
       "Map.md:4: Idle may use the system, which none of its includes and objects does",
-      "Map.md:5: A may include C, which none of its includes does",
-      "Map.md:5: A may include Sys/Memory.h, which none of its includes does",
+      "Map.md:5: A may include C, which none of its includes and objects does",
+      "Map.md:5: A may include Sys/Memory.h, which none of its includes and objects does",
       "Map.md:5: A may include the POSIX header <dirent.h>, which none of its includes does",
+      // Only the objects tell what is called: a header's inline call is no
+      // use until an object makes it.
+      "Map.md:5: A may use fopen, which none of its objects does",
+      "Map.md:5: A may use popen, which none of its objects does",
   };
-  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table).Violations, Expected);
+  // A build whose one object uses nothing: what the rows use is read of the
+  // includes alone.
+  const std::string Build = Root / "build";
+  std::filesystem::create_directories(Build);
+  TestSupport::WriteWholeFile(Root / "A/a.cpp", "int X;\n");
+  TestSupport::WriteWholeFile(Build + "/a.o", LayerCheckTest::ObjectBytes({}));
+  LayerCheckTest::WriteCompileCommands(Build, Root.Path(), {{"A/a.cpp", Build + "/a.o", {}}});
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table, std::filesystem::path(Build)).Violations,
+            Expected);
+  // Without a build only an unused POSIX header is told: a row may use a
+  // library or the system through its objects alone.
+  EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table).Violations,
+            (std::vector<std::string>{Expected[0], Expected[4]}));
 }
 
 // The libraries' symbols are named by their headers: what a header declares
