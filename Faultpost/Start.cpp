@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Faultpost/Main.h"
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -122,6 +124,9 @@ int RunReporter(int& argc, char** argv) {
     } catch (const EParamsIOError& E) {
       return TellNoReport(E.what());
     }
+    // Held while this process lives, so that another reporter's clean-up
+    // leaves it alone.
+    const std::unique_ptr<FileUtils::TFile> Held = HoldReport(Report);
     RemoveOldReports(Report);
     SetReportToShow(Report);
     // The display can go between the look for it and Qt's start.

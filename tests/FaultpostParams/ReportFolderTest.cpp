@@ -128,19 +128,21 @@ TEST(ReportFolder, ReportsBeyondTheBoundGoWithTheirPages) {
   const std::string Folder = Scratch / "Calmora/Faultpost/";
   const std::string Outside = Scratch / "outside.msg";
   WriteWholeFile(Scratch / "outside.html", "the page a link leads to");
-  // Fourteen reports, Faultpost-1 the oldest; every other one has a page.
+  // Fourteen reports past the grace, Faultpost-1 the oldest; every other one
+  // has a page.
+  const int Old = static_cast<int>(Faultpost::ReportGraceSeconds) + 100;
   std::vector<TEntry> Entries;
   for (int Number = 1; Number <= 14; ++Number) {
     const std::string Name = "Faultpost-" + std::to_string(Number) + "-0001";
-    Entries.push_back({Name + ".msg", TKind::Report, 100 - Number});
+    Entries.push_back({Name + ".msg", TKind::Report, Old - Number});
     if (Number % 2 == 0)
-      Entries.push_back({Name + ".html", TKind::Page, 100 - Number});
+      Entries.push_back({Name + ".html", TKind::Page, Old - Number});
   }
   // The rest after them: a report's writer removes what looks like a part
   // of its own that a killed writer left.
   Entries.insert(Entries.end(), {
-                                    {"Faultpost.msg", TKind::Report, 1000},
-                                    {"Faultpost.html", TKind::Page, 1000},
+                                    {"Faultpost.msg", TKind::Report, Old + 1000},
+                                    {"Faultpost.html", TKind::Page, Old + 1000},
                                     {"Faultpost-99-gone.html", TKind::Page, 5},
                                     {"Faultpost-50-link.msg", TKind::Link, 900},
                                     {"Faultpost-51-link.msg", TKind::Link, 1},
@@ -177,4 +179,39 @@ TEST(ReportFolder, ReportsBeyondTheBoundGoWithTheirPages) {
   // Within the bound nothing goes.
   Faultpost::RemoveOldReports(Shown);
   EXPECT_EQ(NamesIn(Folder), Expected);
+}
+
+// Beyond the bound a report stays while another reporter may be on its way
+// to it (one written within the grace) or shows it (held), with its page:
+// twelve reporters started at once each show their own.
+TEST(ReportFolder, AReportThatAReporterMayShowStaysBeyondTheBound) {
+  TScratchFolder Scratch;
+  const std::string Folder = Scratch / "Calmora/Faultpost/";
+  const int Old = static_cast<int>(Faultpost::ReportGraceSeconds) + 100;
+  std::vector<TEntry> Entries;
+  std::set<std::string> Expected;
+  // Twelve young ones, whose reporters are starting.
+  for (int Number = 1; Number <= 12; ++Number) {
+    const std::string Name = "Faultpost-" + std::to_string(Number) + "-0001.msg";
+    Entries.push_back({Name, TKind::Report, Number});
+    Expected.insert(Name);
+  }
+  // Three old ones, the newest of them held by its reporter, with pages.
+  for (int Number = 20; Number <= 22; ++Number) {
+    const std::string Name = "Faultpost-" + std::to_string(Number) + "-0001";
+    Entries.push_back({Name + ".msg", TKind::Report, Old + Number});
+    Entries.push_back({Name + ".html", TKind::Page, Old + Number});
+  }
+  Make(Folder, Entries, Scratch / "outside.msg");
+  const std::unique_ptr<FileUtils::TFile> Held =
+      Faultpost::HoldReport(Folder + "Faultpost-20-0001.msg");
+  ASSERT_NE(Held, nullptr);
+  Expected.insert({"Faultpost-20-0001.msg", "Faultpost-20-0001.html"});
+
+  Faultpost::RemoveOldReports(Folder + "Faultpost-1-0001.msg");
+  EXPECT_EQ(NamesIn(Folder), Expected);
+
+  // A link at a report's name is not held, and nothing is read through it.
+  fs::create_symlink(Scratch / "outside.msg", Folder + "Faultpost-30-0001.msg");
+  EXPECT_EQ(Faultpost::HoldReport(Folder + "Faultpost-30-0001.msg"), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <set>
@@ -624,6 +625,7 @@ FileUtils::TFileName ReportPageName(const FileUtils::TFileName& Report) {
 }
 
 const std::size_t KeptReports = 10;
+const std::int64_t ReportGraceSeconds = 600;
 
 namespace {
 
@@ -732,22 +734,36 @@ FileUtils::TFileName FindReportToShow() {
   return Found.Reports.front().File;
 }
 
+std::unique_ptr<FileUtils::TFile> HoldReport(const FileUtils::TFileName& Report) {
+  try {
+    // Deletion is never shared: the open itself is the hold.
+    return std::make_unique<FileUtils::TFile>(Report, FileUtils::TFile::OPEN_READ,
+                                              FileUtils::TFile::SHARE_READ_WRITE,
+                                              FileUtils::TLinkAtName::REFUSE);
+  } catch (const FileUtils::EFileError&) {
+    return nullptr;
+  }
+}
+
 void RemoveOldReports(const FileUtils::TFileName& Shown) {
   TReportFolder Found;
   if (!ListReportFolder(Shown.GetFolder(), Found))
     return;
+  const std::int64_t Young = static_cast<std::int64_t>(std::time(nullptr)) - ReportGraceSeconds;
   // The names of the reports that stay; the shown one is one of them.
   std::set<std::string> Kept = {Shown.GetNameWithExtension()};
   for (const TFoundReport& Report : Found.Reports) {
     const std::string Name = Report.File.GetNameWithExtension();
     if (Kept.contains(Name))
       continue;
-    if (Kept.size() < KeptReports) {
+    if (Kept.size() < KeptReports || Report.Identity.ModifiedSeconds > Young) {
       Kept.insert(Name);
       continue;
     }
-    // A link that came to the name meanwhile goes itself, never its target.
-    FileUtils::DeleteFile(Report.File);
+    // A link that came to the name meanwhile goes itself, never its target;
+    // a report that another reporter holds stays, with its page.
+    if (!FileUtils::DeleteFile(Report.File))
+      Kept.insert(Name);
   }
   for (const FileUtils::TFileName& Page : Found.Pages)
     if (!Kept.contains(ReportOfPage(Page.GetNameWithExtension())))

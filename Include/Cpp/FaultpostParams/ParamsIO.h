@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
+#include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
 
@@ -195,6 +197,9 @@ FileUtils::TFileName ReportPageName(const FileUtils::TFileName& Report);
 // The reports that the report's folder keeps, with their pages: the newest
 // ten (by their modification time), the one shown among them.
 extern const std::size_t KeptReports;
+// How long a report stays whatever the bound, in seconds (ten minutes): its
+// reporter may be on its way to it and not hold it yet.
+extern const std::int64_t ReportGraceSeconds;
 
 // The report that the reporter shows, in the report's folder, whose folders
 // are made as GetParamsFileName makes them: the one that ParamsFileVariable
@@ -208,11 +213,19 @@ extern const std::size_t KeptReports;
 // gives, or the folder holds no report.
 FileUtils::TFileName FindReportToShow();
 
+// Holds the report while a reporter shows it: another reporter's
+// RemoveOldReports leaves it and its page alone while the hold lives. Empty
+// where it cannot be opened (a link at its name is not followed): what
+// stands there is told as it is read.
+std::unique_ptr<FileUtils::TFile> HoldReport(const FileUtils::TFileName& Report);
+
 // Removes from Shown's folder the reports beyond the newest KeptReports,
 // each with its page, and the pages whose reports are gone. Shown is kept
-// and counts as one of them. Only regular files of a report's or a page's
-// name go, none through a symbolic link, and nothing else of the folder.
-// What cannot be removed stays; nothing is raised.
+// and counts as one of them; so are a report written within
+// ReportGraceSeconds and one that another reporter holds (HoldReport),
+// beyond the bound too. Only regular files of a report's or a page's name
+// go, none through a symbolic link, and nothing else of the folder. What
+// cannot be removed stays; nothing is raised.
 void RemoveOldReports(const FileUtils::TFileName& Shown);
 
 } // namespace Faultpost
