@@ -72,11 +72,10 @@ void Make(const std::string& Folder, const std::vector<TEntry>& Entries,
   }
 }
 
-std::set<std::string> NamesIn(const std::string& Folder) {
-  std::set<std::string> Names;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
-    Names.insert(Entry.path().filename().string());
-  return Names;
+// The names in Folder, as a set to compare with.
+std::set<std::string> NameSetOf(const std::string& Folder) {
+  const std::vector<std::string> Names = TestSupport::NamesIn(Folder);
+  return std::set<std::string>(Names.begin(), Names.end());
 }
 
 } // namespace
@@ -171,14 +170,14 @@ TEST(ReportFolder, ReportsBeyondTheBoundGoWithTheirPages) {
     if (Number % 2 == 0)
       Expected.insert(Name + ".html");
   }
-  EXPECT_EQ(NamesIn(Folder), Expected);
+  EXPECT_EQ(NameSetOf(Folder), Expected);
   // What the links lead to is untouched.
   EXPECT_EQ(Faultpost::ReadParamsFile(Outside).GetMessage(), "outside");
   EXPECT_EQ(ReadWholeFile(Scratch / "outside.html"), "the page a link leads to");
 
   // Within the bound nothing goes.
   Faultpost::RemoveOldReports(Shown);
-  EXPECT_EQ(NamesIn(Folder), Expected);
+  EXPECT_EQ(NameSetOf(Folder), Expected);
 }
 
 // Beyond the bound a report stays while another reporter may be on its way
@@ -209,7 +208,7 @@ TEST(ReportFolder, AReportThatAReporterMayShowStaysBeyondTheBound) {
   Expected.insert({"Faultpost-20-0001.msg", "Faultpost-20-0001.html"});
 
   Faultpost::RemoveOldReports(Folder + "Faultpost-1-0001.msg");
-  EXPECT_EQ(NamesIn(Folder), Expected);
+  EXPECT_EQ(NameSetOf(Folder), Expected);
 
   // A link at a report's name is not held, and nothing is read through it.
   fs::create_symlink(Scratch / "outside.msg", Folder + "Faultpost-30-0001.msg");
