@@ -1,6 +1,7 @@
 #include "tools/layercheck/LayerCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -153,6 +154,9 @@ void ReadPosixCell(const std::string& Cell, TFolder& Folder,
     else if (IsPosixHeader(Name))
       Fail("the POSIX column of " + Folder.Path + " gives the header " + Name + " to " + Header +
            " alone, as only a function or a class can be given");
+    else if (IsComputing(Name))
+      Fail("the POSIX column of " + Folder.Path + " names " + Name +
+           ", which every row may use as it only computes");
     else
       Fail("the POSIX column of " + Folder.Path + " names " + Name +
            ", which is neither a POSIX header, a function of the C library nor a class of Qt "
@@ -266,7 +270,7 @@ std::optional<TInclude> IncludeOf(const std::string& Text, int Line) {
     ++End;
   const std::string Word = Text.substr(At, End - At);
   const std::string Rest = Trim(Text.substr(End));
-  if ((Word != "include" && Word != "include_next") || Rest.empty())
+  if ((Word != "include" && Word != "include_next" && Word != "import") || Rest.empty())
     return std::nullopt;
   TInclude Include;
   Include.Line = Line;
@@ -507,6 +511,37 @@ std::vector<TInclude> ReadIncludes(const std::string& Source) {
   return TScanner(Source).Run().Includes;
 }
 
+std::vector<int> AssemblyLines(const std::string& Source) {
+  std::vector<int> Lines;
+  for (const TToken& Token : TScanner(Source).Run().Tokens)
+    if ((Token.Text == "asm" || Token.Text == "__asm__" || Token.Text == "__asm") &&
+        (Lines.empty() || Lines.back() != Token.Line))
+      Lines.push_back(Token.Line);
+  return Lines;
+}
+
+std::string SystemHeaderName(const std::string& Name) {
+  std::string Path = fs::path(Name).lexically_normal().generic_string();
+  // An absolute path or one that climbs: what follows the last folder of
+  // headers ("/usr/include/fcntl.h", "../include/spawn.h").
+  if (Path.starts_with("/") || Path.starts_with("..")) {
+    const std::size_t Include = Path.rfind("include/");
+    if (Include != std::string::npos)
+      Path.erase(0, Include + 8);
+    while (Path.starts_with("../"))
+      Path.erase(0, 3);
+    if (Path.starts_with("/"))
+      Path = fs::path(Path).filename().string();
+  }
+  // A machine's folder of headers ("x86_64-linux-gnu/sys/stat.h"), and the
+  // C++ library's older forms ("experimental/filesystem").
+  const std::size_t Slash = Path.find('/');
+  if (Slash != std::string::npos && (Path.compare(0, Slash, "experimental") == 0 ||
+                                     Path.substr(0, Slash).find("-linux") != std::string::npos))
+    Path.erase(0, Slash + 1);
+  return Path;
+}
+
 bool IsQtHeader(const std::string& Name) {
   const std::size_t Slash = Name.find('/');
   if (Slash != std::string::npos)
@@ -543,56 +578,209 @@ bool IsPosixHeader(const std::string& Name) {
   return Headers.count(Name) != 0;
 }
 
+namespace {
+
+// A C library's name as the interface writes it: its fortified form
+// (__memcpy_chk, __open_2) and its form of a standard's version
+// (__isoc99_sscanf, __isoc23_strtol) are the function's own.
+std::string PlainName(const std::string& Name) {
+  for (const char* Prefix : {"__isoc99_", "__isoc23_"})
+    if (Name.rfind(Prefix, 0) == 0)
+      return Name.substr(std::strlen(Prefix));
+  if (Name.size() > 6 && Name.rfind("__", 0) == 0 && Name.ends_with("_chk"))
+    return Name.substr(2, Name.size() - 6);
+  if (Name.size() > 4 && Name.rfind("__", 0) == 0 && Name.ends_with("_2"))
+    return Name.substr(2, Name.size() - 4);
+  return Name;
+}
+
+bool IsComputingCName(const std::string& Name) {
+  static const std::set<std::string> Names = {
+      // Memory and strings, and numbers read from them or written to them.
+      "memcpy", "memmove", "memset", "memcmp", "memchr", "memrchr", "rawmemchr", "memmem",
+      "mempcpy", "explicit_bzero", "bzero", "strlen", "strnlen", "strcmp", "strncmp", "strcasecmp",
+      "strncasecmp", "strcpy", "strncpy", "stpcpy", "stpncpy", "strcat", "strncat", "strchr",
+      "strrchr", "strchrnul", "strstr", "strcasestr", "strspn", "strcspn", "strpbrk", "strtok_r",
+      "strdup", "strndup", "strcoll", "strxfrm", "strerror", "strerror_r", "__xpg_strerror_r",
+      "strtol", "strtoul", "strtoll", "strtoull", "strtod", "strtof", "strtold", "atoi", "atol",
+      "atoll", "atof", "wcslen", "wcsnlen", "wcscmp", "wcsncmp", "wcscpy", "wcsncpy", "wcschr",
+      "wcsrchr", "wcsstr", "wmemcpy", "wmemmove", "wmemset", "wmemcmp", "wmemchr", "mbrtowc",
+      "wcrtomb", "mbrlen", "mbsrtowcs", "wcsrtombs", "mbstowcs", "wcstombs", "btowc", "wctob",
+      "mblen", "mbtowc", "wctomb", "qsort", "bsearch", "abs", "labs", "llabs", "div", "ldiv",
+      "lldiv",
+      // Character classes.
+      "isalnum", "isalpha", "isblank", "iscntrl", "isdigit", "isgraph", "islower", "isprint",
+      "ispunct", "isspace", "isupper", "isxdigit", "tolower", "toupper", "iswalnum", "iswalpha",
+      "iswblank", "iswcntrl", "iswdigit", "iswgraph", "iswlower", "iswprint", "iswpunct",
+      "iswspace", "iswupper", "iswxdigit", "towlower", "towupper", "__ctype_b_loc",
+      "__ctype_tolower_loc", "__ctype_toupper_loc", "__ctype_get_mb_cur_max",
+      // Math that the C library holds itself (the math library's is all math).
+      "frexp", "frexpf", "frexpl", "ldexp", "ldexpf", "ldexpl", "modf", "modff", "modfl", "scalbn",
+      "scalbnf", "scalbnl", "copysign", "copysignf", "copysignl", "isinf", "isnan", "finite",
+      "__isinf", "__isnan", "__finite", "__isinff", "__isnanf", "__finitef",
+      // Allocation.
+      "malloc", "calloc", "realloc", "reallocarray", "free", "aligned_alloc", "posix_memalign",
+      "memalign", "malloc_usable_size",
+      // Formatting, and the C library's streams once open: the standard ones
+      // the process was given, and what a module given fopen opened.
+      "snprintf", "sprintf", "vsnprintf", "vsprintf", "asprintf", "vasprintf", "sscanf", "vsscanf",
+      "printf", "vprintf", "fprintf", "vfprintf", "dprintf", "puts", "putchar", "fputs", "fputc",
+      "putc", "fwrite", "fflush", "fread", "fgetc", "getc", "getchar", "fgets", "ungetc", "fseek",
+      "fseeko", "fseeko64", "ftell", "ftello", "ftello64", "rewind", "feof", "ferror", "clearerr",
+      "fclose", "stdin", "stdout", "stderr", "perror", "setvbuf", "setbuf",
+      // The language's support: the error number, static objects' ends, the
+      // thread-local storage, the stack's guard, assertions, and ending the
+      // process.
+      "__errno_location", "__cxa_atexit", "__cxa_finalize", "__cxa_thread_atexit_impl",
+      "__libc_single_threaded", "__tls_get_addr", "_dl_find_object", "__stack_chk_fail",
+      "__assert_fail", "__assert_perror_fail", "abort", "exit", "_Exit", "quick_exit", "atexit",
+      "at_quick_exit",
+      // The locks and keys that the C++ library's threads, mutexes and
+      // once-flags use.
+      "pthread_mutex_lock", "pthread_mutex_trylock", "pthread_mutex_timedlock",
+      "pthread_mutex_clocklock", "pthread_mutex_unlock", "pthread_mutex_init",
+      "pthread_mutex_destroy", "pthread_mutexattr_init", "pthread_mutexattr_settype",
+      "pthread_mutexattr_destroy", "pthread_cond_wait", "pthread_cond_timedwait",
+      "pthread_cond_clockwait", "pthread_cond_signal", "pthread_cond_broadcast",
+      "pthread_cond_init", "pthread_cond_destroy", "pthread_rwlock_rdlock", "pthread_rwlock_wrlock",
+      "pthread_rwlock_unlock", "pthread_rwlock_init", "pthread_rwlock_destroy", "pthread_once",
+      "pthread_key_create", "pthread_key_delete", "pthread_getspecific", "pthread_setspecific",
+      "pthread_self", "pthread_equal", "sched_yield",
+      // Time, and waiting for it.
+      "time", "clock", "clock_gettime", "gettimeofday", "nanosleep", "difftime", "gmtime",
+      "gmtime_r", "localtime", "localtime_r", "mktime", "timegm", "strftime",
+      // Numbers that only look random.
+      "rand", "srand", "rand_r", "random", "srandom"};
+  return Names.count(Name) != 0;
+}
+
+// The C++ library's classes, functions and objects that only compute, by
+// their first name below std (past its inline namespaces: __cxx11, _V2).
+bool IsComputingStd(const std::string& Name) {
+  static const std::set<std::string> Names = {
+      // Strings, their characters and numbers.
+      "basic_string", "string", "wstring", "char_traits", "to_string", "stoi", "stol", "stoll",
+      "stoul", "stoull", "stof", "stod", "to_chars", "from_chars", "__to_chars_i", "allocator",
+      // Streams in memory and the standard streams the process was given,
+      // and their locales.
+      "ios_base", "basic_ios", "basic_ostream", "basic_istream", "basic_iostream", "ios", "ostream",
+      "istream", "iostream", "basic_streambuf", "basic_stringbuf", "basic_ostringstream",
+      "basic_istringstream", "basic_stringstream", "__ostream_insert", "operator<<", "operator>>",
+      "getline", "ws", "endl", "flush", "cout", "cerr", "clog", "cin", "wcout", "wcerr", "locale",
+      "ctype", "numpunct", "num_put", "num_get", "codecvt", "collate", "__num_base",
+      "__basic_file_base",
+      // The containers' and hashes' shared parts.
+      "__detail", "_Rb_tree_increment", "_Rb_tree_decrement", "_Rb_tree_insert_and_rebalance",
+      "_Rb_tree_rebalance_for_erase", "_Hash_bytes", "_Fnv_hash_bytes", "hash",
+      "_Sp_make_shared_tag", "__once_callable", "__once_call", "__once_functor", "align",
+      // Exceptions and their support.
+      "exception", "bad_exception", "bad_alloc", "bad_array_new_length", "bad_cast", "bad_typeid",
+      "bad_function_call", "bad_variant_access", "bad_optional_access", "bad_any_cast",
+      "logic_error", "domain_error", "invalid_argument", "length_error", "out_of_range",
+      "runtime_error", "range_error", "overflow_error", "underflow_error", "system_error",
+      "error_category", "error_code", "generic_category", "system_category", "format_error",
+      "nested_exception", "__exception_ptr", "current_exception", "rethrow_exception",
+      "uncaught_exception", "uncaught_exceptions", "terminate", "set_terminate", "get_terminate",
+      "set_new_handler", "get_new_handler", "nothrow", "type_info", "__glibcxx_assert_fail",
+      // Threads, their locks and time.
+      "thread", "this_thread", "mutex", "recursive_mutex", "timed_mutex", "shared_mutex",
+      "condition_variable", "condition_variable_any", "__condvar", "chrono", "random_device"};
+  // Its operators: of strings and of streams in memory ("operator<<").
+  return Names.count(Name) != 0 || Name.rfind("__throw_", 0) == 0 || Name.rfind("operator", 0) == 0;
+}
+
+} // namespace
+
+bool IsComputing(const std::string& Symbol) {
+  if (Symbol.rfind("_Z", 0) != 0) {
+    // The C++ runtime's support of exceptions, casts and static guards.
+    static const std::set<std::string> Support = {"__cxa_allocate_exception",
+                                                  "__cxa_free_exception",
+                                                  "__cxa_throw",
+                                                  "__cxa_rethrow",
+                                                  "__cxa_begin_catch",
+                                                  "__cxa_end_catch",
+                                                  "__cxa_get_exception_ptr",
+                                                  "__cxa_current_exception_type",
+                                                  "__cxa_bad_cast",
+                                                  "__cxa_bad_typeid",
+                                                  "__cxa_pure_virtual",
+                                                  "__cxa_deleted_virtual",
+                                                  "__cxa_guard_acquire",
+                                                  "__cxa_guard_release",
+                                                  "__cxa_guard_abort",
+                                                  "__cxa_demangle",
+                                                  "__cxa_call_unexpected",
+                                                  "__cxa_throw_bad_array_new_length",
+                                                  "__gxx_personality_v0",
+                                                  "__dynamic_cast"};
+    return Support.count(Symbol) != 0 || IsComputingCName(Symbol) ||
+           IsComputingCName(PlainName(Symbol));
+  }
+  const std::vector<std::string> Scopes = SymbolScopes(Demangled(Symbol));
+  if (Scopes.empty())
+    return false;
+  // Allocation, and the type information of the language's runtime.
+  if (Scopes[0].rfind("operator new", 0) == 0 || Scopes[0].rfind("operator delete", 0) == 0 ||
+      Scopes[0] == "__cxxabiv1")
+    return true;
+  // The C++ library's helpers of its own ("__gnu_cxx::__verbose_terminate_handler"),
+  // not its classes of C streams (stdio_filebuf).
+  if (Scopes[0] == "__gnu_cxx")
+    return Scopes.size() > 1 && Scopes[1].rfind("__", 0) == 0;
+  if (Scopes[0] != "std")
+    return false;
+  std::size_t Name = 1;
+  while (Name < Scopes.size() &&
+         (Scopes[Name] == "__cxx11" || Scopes[Name] == "_V2" || Scopes[Name] == "__1"))
+    ++Name;
+  return Name < Scopes.size() && IsComputingStd(Scopes[Name]);
+}
+
 bool IsSystemCall(const std::string& Name) {
-  // What works on files or processes past the platform, by the C library's
-  // and POSIX's names (with the C library's 64-bit twins):
-  // - opening files and file streams: fopen, freopen, fdopen, open, openat,
-  //   creat; popen, which runs a command too;
-  // - making files, folders and other nodes: temporary files and folders
-  //   (tmpfile, mkstemp and its kin, mkdtemp), folders, pipes and devices
-  //   (mkdir, mkfifo, mknod), links (link, symlink), shared memory's files;
-  // - renaming and deleting: rename, renameat, renameat2, remove, unlink,
-  //   unlinkat, rmdir;
-  // - changing a file's size, mode, owner or times: truncate, ftruncate,
-  //   chmod, chown, utime and their forms on a descriptor or beside a folder;
-  // - making and running processes: fork, _Fork, vfork, clone, daemon, the
-  //   exec family, posix_spawn, system;
-  // - the system past its interface: syscall, and the dynamic linker's
-  //   look-ups (dlopen, dlsym), by which any of the above is reached by name.
-  // Calls that only read (stat, access, readlink) or work on what is open
-  // (read, write, close) are left out: they make nothing past the platform.
-  static const std::set<std::string> Calls = {
-      // Streams and descriptors.
-      "fopen", "freopen", "fdopen", "fopen64", "freopen64", "open", "open64", "openat", "openat64",
-      "creat", "creat64", "popen", "__open_2", "__open64_2", "__openat_2", "__openat64_2",
-      // Temporary files and folders.
-      "tmpfile", "tmpfile64", "tmpnam", "tmpnam_r", "tempnam", "mktemp", "mkstemp", "mkstemps",
-      "mkostemp", "mkostemps", "mkstemp64", "mkstemps64", "mkostemp64", "mkostemps64", "mkdtemp",
-      // Folders, pipes, devices, links and shared memory.
-      "mkdir", "mkdirat", "mkfifo", "mkfifoat", "mknod", "mknodat", "link", "linkat", "symlink",
-      "symlinkat", "shm_open", "shm_unlink", "memfd_create",
-      // Renaming and deleting.
-      "rename", "renameat", "renameat2", "remove", "unlink", "unlinkat", "rmdir",
-      // Size, mode, owner and times.
-      "truncate", "truncate64", "ftruncate", "ftruncate64", "chmod", "fchmod", "fchmodat", "lchmod",
-      "chown", "fchown", "lchown", "fchownat", "utime", "utimes", "lutimes", "futimes", "utimensat",
-      "futimens",
-      // Processes.
-      "fork", "_Fork", "vfork", "clone", "clone3", "daemon", "execl", "execlp", "execle", "execv",
-      "execvp", "execvpe", "execve", "execveat", "fexecve", "posix_spawn", "posix_spawnp", "system",
-      // The system past its interface.
-      "syscall", "dlopen", "dlmopen", "dlsym", "dlvsym"};
-  return Calls.count(Name) != 0;
+  // What the column "POSIX" may give by name: a function of the C library
+  // (which only the build's C library tells), not what every row may use.
+  return !Name.empty() && std::all_of(Name.begin(), Name.end(), IsNameChar) &&
+         !(Name[0] >= '0' && Name[0] <= '9') && !IsComputing(Name) && !IsQtSystemClass(Name);
 }
 
 bool IsQtSystemClass(const std::string& Name) {
-  static const std::set<std::string> Classes = {// Files and folders.
-                                                "QFile", "QFileDevice", "QSaveFile",
-                                                "QTemporaryFile", "QDir", "QDirIterator",
-                                                "QTemporaryDir", "QFileSystemWatcher",
-                                                // Processes, settings and locks.
-                                                "QProcess", "QSettings", "QLockFile"};
-  return Classes.count(Name) != 0;
+  return QtKindOf(Name).has_value();
+}
+
+std::optional<TQtKind> QtKindOf(const std::string& Name) {
+  // Qt's classes and functions that reach past the platform, by what they
+  // reach: every class that opens a file or a process through QIODevice
+  // (QFile and its kin, QProcess) and those of folders, images read from or
+  // written to a file, libraries, the environment, settings and locks.
+  static const std::map<std::string, TQtKind> Names = {
+      {"QFile", TQtKind::FILES},
+      {"QFileDevice", TQtKind::FILES},
+      {"QSaveFile", TQtKind::FILES},
+      {"QTemporaryFile", TQtKind::FILES},
+      {"QDir", TQtKind::FILES},
+      {"QDirIterator", TQtKind::FILES},
+      {"QTemporaryDir", TQtKind::FILES},
+      {"QFileSystemWatcher", TQtKind::FILES},
+      {"QImageReader", TQtKind::FILES},
+      {"QImageWriter", TQtKind::FILES},
+      {"QProcess", TQtKind::PROCESSES},
+      {"QProcessEnvironment", TQtKind::ENVIRONMENT},
+      {"qputenv", TQtKind::ENVIRONMENT},
+      {"qgetenv", TQtKind::ENVIRONMENT},
+      {"qunsetenv", TQtKind::ENVIRONMENT},
+      {"qEnvironmentVariable", TQtKind::ENVIRONMENT},
+      {"qEnvironmentVariableIsSet", TQtKind::ENVIRONMENT},
+      {"qEnvironmentVariableIsEmpty", TQtKind::ENVIRONMENT},
+      {"qEnvironmentVariableIntValue", TQtKind::ENVIRONMENT},
+      {"QLibrary", TQtKind::LIBRARIES},
+      {"QPluginLoader", TQtKind::LIBRARIES},
+      {"QSettings", TQtKind::SETTINGS},
+      {"QLockFile", TQtKind::LOCKS}};
+  const auto Found = Names.find(Name);
+  if (Found == Names.end())
+    return std::nullopt;
+  return Found->second;
 }
 
 namespace {

@@ -4,10 +4,14 @@
 // includes of a tree and the symbols that its compiled objects use which go
 // against it.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace LayerCheck {
@@ -88,7 +92,7 @@ private:
   bool MRulesPosix = false;
 };
 
-// An #include directive of a source file, as the preprocessor reads it:
+// An #include (or #import) directive of a source file, as the preprocessor reads it:
 // after lines spliced by a backslash, with comments as blanks, "%:" as "#".
 struct TInclude {
   int Line = 0; // where the directive starts
@@ -97,6 +101,16 @@ struct TInclude {
   bool Computed = false; // a macro's (#include H): Name is what follows include
 };
 std::vector<TInclude> ReadIncludes(const std::string& Source);
+
+// The lines of Source where it writes assembly (asm, __asm__), whose calls
+// no symbol tells.
+std::vector<int> AssemblyLines(const std::string& Source);
+
+// The system's header that an include names however it writes it:
+// "fcntl.h" of "./fcntl.h", "/usr/include/fcntl.h" and "../include/fcntl.h",
+// "sys/stat.h" of "x86_64-linux-gnu/sys/stat.h", "filesystem" of
+// "experimental/filesystem".
+std::string SystemHeaderName(const std::string& Name);
 
 // Whether an angled include names a header of Qt ("QWidget", "QtCore/QTimer",
 // "qglobal.h").
@@ -109,15 +123,17 @@ bool IsQtHeader(const std::string& Name);
 // which reach files past the platform as well.
 bool IsPosixHeader(const std::string& Name);
 
-// Whether Name is one of the C library's or POSIX's functions that open,
-// make, rename, delete or change files ("fopen", "mkstemp", "unlink"), make
-// or run a process ("fork", "execlp", "system", "_Fork", "daemon") or reach
-// the system past its interface ("syscall", "dlsym"): what the platform does
-// for the rest of the tree. The fortified forms count as theirs ("__open_2").
+// Whether the column "POSIX" may give Name as a function of the C library:
+// a C name that not every row is given (IsComputing). Which names the C
+// library has only the build's C library tells.
 bool IsSystemCall(const std::string& Name);
 
-// Whether Name is one of Qt's classes of files, folders, processes, settings
-// and locks ("QFile", "QDir", "QProcess", "QSettings", "QLockFile").
+// What Qt's classes and functions that reach past the platform reach.
+enum class TQtKind { FILES, PROCESSES, ENVIRONMENT, LIBRARIES, SETTINGS, LOCKS };
+// Of a Qt class or function by its name ("QFile", "QProcess", "qgetenv",
+// "QLibrary"); none for the rest of Qt.
+std::optional<TQtKind> QtKindOf(const std::string& Name);
+// Whether QtKindOf knows Name.
 bool IsQtSystemClass(const std::string& Name);
 
 // The names that Source declares at the scope of a named namespace or the
@@ -136,11 +152,28 @@ bool IsSourceFile(const std::filesystem::path& Path);
 // mangled form: those it needs from elsewhere, and those it defines for
 // everyone (not weakly, as an inline function's copy is). Throws EBuildError
 // for a file that is no such object.
+// An object compiled for link-time optimisation (clang's bitcode, GCC's
+// intermediate code) holds none of them: it is refused as well.
 struct TObjectSymbols {
   std::vector<std::string> Undefined;
   std::vector<std::string> Defined;
+  std::vector<std::string> Weak; // defined weakly: an inline function's or a template's copy
 };
 TObjectSymbols ReadObjectSymbols(const std::filesystem::path& Object);
+
+// A symbol that a library defines for programs, with its address (0 where
+// the library is an archive): names of one address are one function's.
+struct TLibrarySymbol {
+  std::string Name;
+  std::uint64_t Address = 0;
+};
+// What a shared library's dynamic symbol table defines, or what an
+// archive's index names. Throws EBuildError for a file that is neither.
+std::vector<TLibrarySymbol> ReadLibrarySymbols(const std::filesystem::path& Library);
+
+// A symbol without the version that the C library's names carry
+// ("unlink@GLIBC_2.2.5" is "unlink").
+std::string WithoutVersion(const std::string& Symbol);
 
 // A symbol as the C++ library's demangler writes it; a C name as it is.
 std::string Demangled(const std::string& Symbol);
@@ -165,6 +198,41 @@ std::vector<TCompiledSource> ReadCompileCommands(const std::filesystem::path& Bu
 
 // The words of a command line as a POSIX shell splits them.
 std::vector<std::string> SplitCommand(const std::string& Command);
+
+// Where the build defines a symbol outside the tree: the C library (with
+// its dynamic linker), its math library, the C++ library and the language's
+// runtime, Qt, or what the compiler adds of its own (helpers, the
+// sanitizers', coverage's and fuzzing's runtimes).
+enum class TOrigin { C_LIBRARY, MATH, CXX_RUNTIME, QT, COMPILER_RUNTIME };
+struct TDefinition {
+  TOrigin Origin;
+  std::string Name;    // the interface's name of its address: "open" of "__open"
+  std::string Library; // "libc.so.6"
+};
+
+// The libraries that a build's compilers link to every program, and Qt's
+// of the modules whose headers its commands include, as each compiler finds
+// them; each read from its own symbol table.
+class TRuntime {
+public:
+  explicit TRuntime(const std::vector<std::pair<std::filesystem::path, TOrigin>>& Libraries);
+  // Read once for each set of compilers and Qt modules.
+  static std::shared_ptr<const TRuntime> Of(const std::vector<TCompiledSource>& Sources);
+  // Of an unversioned name; null where none of the libraries defines it.
+  const TDefinition* Find(const std::string& Symbol) const;
+  // Whether the C library was found: without it nothing could be told.
+  bool HasCLibrary() const { return MHasCLibrary; }
+
+private:
+  std::unordered_map<std::string, TDefinition> MSymbols;
+  std::vector<std::filesystem::path> MLibraries;
+  bool MHasCLibrary = false;
+};
+
+// Whether a symbol of the C or C++ runtimes (unversioned, mangled or not)
+// only computes, and may be used where the column "POSIX" gives nothing:
+// the one list of what every row is given of the runtimes.
+bool IsComputing(const std::string& Symbol);
 
 // What a check found: its violations, each "<file>:<line>: <what>" (without
 // the line for an object's symbol or a whole file), sorted; and what it could

@@ -1,5 +1,6 @@
 // What the check reads of a build: its compile commands and the symbol
 // tables of its objects.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
@@ -25,16 +26,26 @@ std::string ReadBytes(const fs::path& Path) {
   return Bytes;
 }
 
+const std::string LinkTimeObject =
+    "is compiled for link-time optimisation, whose objects name none of the symbols that the "
+    "linker resolves; the check reads a build without -flto";
+
 // An ELF object's bytes, read only within their bounds.
 class TElfFile {
 public:
-  TElfFile(const fs::path& Path) : MPath(Path), MBytes(ReadBytes(Path)) {
+  // Type: ET_REL for a compiled object, ET_DYN for a shared library.
+  TElfFile(const fs::path& Path, Elf64_Half Type) : MPath(Path), MBytes(ReadBytes(Path)) {
+    const std::string Kind = Type == ET_REL ? "relocatable" : "shared";
+    // Clang's objects for link-time optimisation are its bitcode, bare or
+    // in a wrapper.
+    if (MBytes.compare(0, 4, "BC\xC0\xDE") == 0 || MBytes.compare(0, 4, "\xDE\xC0\x17\x0B") == 0)
+      Fail(LinkTimeObject);
     if (MBytes.size() < SELFMAG || MBytes.compare(0, SELFMAG, ELFMAG) != 0)
-      Fail("is no relocatable 64-bit ELF object of this machine's byte order");
+      Fail("is no " + Kind + " 64-bit ELF object of this machine's byte order");
     const auto Header = At<Elf64_Ehdr>(0);
     if (Header.e_ident[EI_CLASS] != ELFCLASS64 || Header.e_ident[EI_DATA] != ELFDATA2LSB ||
-        Header.e_type != ET_REL || Header.e_shentsize != sizeof(Elf64_Shdr))
-      Fail("is no relocatable 64-bit ELF object of this machine's byte order");
+        Header.e_type != Type || Header.e_shentsize != sizeof(Elf64_Shdr))
+      Fail("is no " + Kind + " 64-bit ELF object of this machine's byte order");
     // An object of more sections than the header can count (a C++ object
     // of many inline functions) counts them in its first section's size.
     std::size_t Count = Header.e_shnum;
@@ -63,6 +74,24 @@ public:
     return std::string(Start, strnlen(Start, Table.sh_size - Offset));
   }
   const std::vector<Elf64_Shdr>& Sections() const { return MSections; }
+  // Each defined or undefined symbol of the first table of SectionType
+  // (SHT_SYMTAB, SHT_DYNSYM) but the null one, with its name.
+  template <typename F> void ForEachSymbol(Elf64_Word SectionType, F&& Visit) const {
+    for (const Elf64_Shdr& Table : MSections) {
+      if (Table.sh_type != SectionType)
+        continue;
+      if (Table.sh_link >= MSections.size() || Table.sh_entsize != sizeof(Elf64_Sym))
+        Fail("has a symbol table it cannot read");
+      const Elf64_Shdr& Strings = MSections[Table.sh_link];
+      for (std::size_t Offset = sizeof(Elf64_Sym); Offset < Table.sh_size;
+           Offset += sizeof(Elf64_Sym)) {
+        const auto Symbol = At<Elf64_Sym>(Table.sh_offset + Offset);
+        if (Symbol.st_name != 0)
+          Visit(Symbol, StringAt(Strings, Symbol.st_name));
+      }
+      return;
+    }
+  }
   [[noreturn]] void Fail(const std::string& What) const {
     throw EBuildError(MPath.string() + ": " + What);
   }
@@ -98,30 +127,66 @@ std::string JsonString(const std::string& Json, std::size_t& At) {
 } // namespace
 
 TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
-  const TElfFile File(Object);
+  const TElfFile File(Object, ET_REL);
   TObjectSymbols Symbols;
-  const std::vector<Elf64_Shdr>& Sections = File.Sections();
-  for (const Elf64_Shdr& Table : Sections) {
-    if (Table.sh_type != SHT_SYMTAB)
-      continue;
-    if (Table.sh_link >= Sections.size() || Table.sh_entsize != sizeof(Elf64_Sym))
-      File.Fail("has a symbol table it cannot read");
-    const Elf64_Shdr& Strings = Sections[Table.sh_link];
-    for (std::size_t Offset = sizeof(Elf64_Sym); Offset < Table.sh_size;
-         Offset += sizeof(Elf64_Sym)) {
-      const auto Symbol = File.At<Elf64_Sym>(Table.sh_offset + Offset);
-      const unsigned char Binding = ELF64_ST_BIND(Symbol.st_info);
-      const unsigned char Type = ELF64_ST_TYPE(Symbol.st_info);
-      if (Symbol.st_name == 0 || Binding == STB_LOCAL || Type == STT_SECTION || Type == STT_FILE)
-        continue;
-      std::string Name = File.StringAt(Strings, Symbol.st_name);
-      if (Symbol.st_shndx == SHN_UNDEF)
-        Symbols.Undefined.push_back(std::move(Name));
-      else if (Binding == STB_GLOBAL)
-        Symbols.Defined.push_back(std::move(Name));
-    }
-  }
+  File.ForEachSymbol(SHT_SYMTAB, [&](const Elf64_Sym& Symbol, std::string Name) {
+    const unsigned char Binding = ELF64_ST_BIND(Symbol.st_info);
+    const unsigned char Type = ELF64_ST_TYPE(Symbol.st_info);
+    // GCC's objects for link-time optimisation hold its intermediate code
+    // and this marker alone.
+    if (Name == "__gnu_lto_slim")
+      File.Fail(LinkTimeObject);
+    if (Binding == STB_LOCAL || Type == STT_SECTION || Type == STT_FILE)
+      return;
+    if (Symbol.st_shndx == SHN_UNDEF)
+      Symbols.Undefined.push_back(std::move(Name));
+    else if (Binding == STB_GLOBAL)
+      Symbols.Defined.push_back(std::move(Name));
+    else
+      Symbols.Weak.push_back(std::move(Name));
+  });
   return Symbols;
+}
+
+std::vector<TLibrarySymbol> ReadLibrarySymbols(const fs::path& Library) {
+  std::vector<TLibrarySymbol> Symbols;
+  if (Library.extension() == ".a") {
+    // An archive's index: "!<arch>\n", then its first member "/", a count
+    // and as many offsets as 32-bit big-endian numbers, then the names.
+    std::ifstream Stream(Library, std::ios::binary);
+    char Header[8 + 60] = {};
+    if (!Stream.read(Header, sizeof(Header)) || std::memcmp(Header, "!<arch>\n", 8) != 0)
+      throw EBuildError(Library.string() + ": is no archive");
+    if (Header[8] != '/' || Header[9] != ' ')
+      return Symbols; // an archive without an index defines nothing a linker finds
+    const std::size_t Size = std::strtoul(std::string(Header + 8 + 48, 10).c_str(), nullptr, 10);
+    std::string Index(Size, '\0');
+    Stream.read(Index.data(), static_cast<std::streamsize>(Size));
+    if (Size < 4 || static_cast<std::size_t>(Stream.gcount()) != Size)
+      throw EBuildError(Library.string() + ": ends inside its index");
+    const auto Byte = [&](std::size_t At) { return static_cast<unsigned char>(Index[At]); };
+    const std::size_t Count = (std::size_t{Byte(0)} << 24) | (std::size_t{Byte(1)} << 16) |
+                              (std::size_t{Byte(2)} << 8) | Byte(3);
+    if (Count > (Size - 4) / 4)
+      throw EBuildError(Library.string() + ": ends inside its index");
+    for (std::size_t At = 4 + Count * 4, Read = 0; At < Size && Read < Count; ++Read) {
+      const std::size_t End = std::min(Index.find('\0', At), Size);
+      Symbols.push_back({Index.substr(At, End - At), 0});
+      At = End + 1;
+    }
+    return Symbols;
+  }
+  const TElfFile File(Library, ET_DYN);
+  File.ForEachSymbol(SHT_DYNSYM, [&](const Elf64_Sym& Symbol, std::string Name) {
+    if (Symbol.st_shndx != SHN_UNDEF && ELF64_ST_BIND(Symbol.st_info) != STB_LOCAL)
+      Symbols.push_back({std::move(Name), Symbol.st_value});
+  });
+  return Symbols;
+}
+
+std::string WithoutVersion(const std::string& Symbol) {
+  // "unlink@GLIBC_2.2.5", "open@@GLIBC_2.2.5".
+  return Symbol.substr(0, Symbol.find('@'));
 }
 
 std::string Demangled(const std::string& Symbol) {

@@ -145,25 +145,177 @@ bool OneLibrary(const TFolder& From, const TFolder& To) {
 // The folder of the platform: the one place where an include may be computed.
 const std::string PlatformFolder = "Platform";
 
-// A service of the system, by which library offers it to the rest of the tree.
-enum class TService { FILES, PROCESSES, SYSTEM, SETTINGS, LOCKS, QT };
+// A service of the system, by what of the tree offers it.
+enum class TService {
+  FILES,
+  PROCESSES,
+  ENVIRONMENT,
+  LIBRARIES,
+  MEMORY,
+  SETTINGS,
+  LOCKS,
+  SYSTEM,
+  QT
+};
 
-std::string Instead(TService Service) {
-  switch (Service) {
-  case TService::FILES:
-    return "the file library (Include/Cpp/FileUtils) offers files and folders";
-  case TService::PROCESSES:
-    return "the platform (Platform/System/Process.h) offers processes";
-  case TService::SYSTEM:
-    return "the platform (Platform/System) offers the system";
-  case TService::SETTINGS:
-    return "the class library's registry (Platform/ClassLib/Registry.h) offers settings";
-  case TService::LOCKS:
-    return "the platform's sharing of files (Platform/System/Files.h) offers locks";
-  case TService::QT:
+// What a service is called, and the folders and headers of the tree that
+// offer it to the rest.
+struct TOffer {
+  const char* What;
+  std::vector<std::string> Offerers;
+};
+
+const TOffer& OfferOf(TService Service) {
+  static const std::map<TService, TOffer> Offers = {
+      {TService::FILES,
+       {"files and folders",
+        {"Include/Cpp/FileUtils", "Include/Cpp/FileUtils/WorkFiles", "Platform/System/Files.h",
+         "Platform/System/Folders.h", "Platform/System/FileIdentity.h",
+         "Platform/System/Replacement.h"}}},
+      {TService::PROCESSES, {"processes", {"Platform/System/Process.h"}}},
+      {TService::ENVIRONMENT, {"the environment", {"Platform/System/Process.h"}}},
+      {TService::LIBRARIES, {"the system's libraries", {"Platform/System"}}},
+      {TService::MEMORY, {"memory pages", {"Platform/System/Memory.h"}}},
+      {TService::SETTINGS, {"settings", {"Platform/ClassLib", "Platform/System/Registry.h"}}},
+      {TService::LOCKS, {"locks", {"Platform/System/Files.h"}}},
+      {TService::SYSTEM, {"the system", {"Platform/System"}}},
+      {TService::QT, {"what Qt does", {"Platform/ClassLib"}}}};
+  return Offers.at(Service);
+}
+
+// The service of a function of the C library that is not every row's, by
+// its name as the interface writes it.
+TService ServiceOfFunction(const std::string& Name) {
+  static const std::set<std::string> Processes = {
+      "fork",    "_Fork",   "vfork", "clone",   "clone3",      "daemon",       "execl",
+      "execlp",  "execle",  "execv", "execvp",  "execvpe",     "execve",       "execveat",
+      "fexecve", "system",  "popen", "forkpty", "posix_spawn", "posix_spawnp", "kill",
+      "ptrace",  "waitpid", "wait",  "wait4",   "waitid",      "killpg",       "tgkill"};
+  static const std::set<std::string> Environment = {"getenv",   "secure_getenv", "setenv",
+                                                    "unsetenv", "putenv",        "clearenv",
+                                                    "environ",  "__environ"};
+  static const std::set<std::string> Libraries = {"dlopen",  "dlmopen", "dlsym",
+                                                  "dlvsym",  "dladdr",  "dl_iterate_phdr",
+                                                  "dlclose", "dlerror", "dlinfo"};
+  static const std::set<std::string> Memory = {"mmap",    "mmap64", "munmap", "mprotect",
+                                               "madvise", "mremap", "msync",  "mlock"};
+  static const std::set<std::string> Locks = {"flock", "lockf", "fcntl", "fcntl64"};
+  if (Processes.count(Name))
+    return TService::PROCESSES;
+  if (Environment.count(Name))
+    return TService::ENVIRONMENT;
+  if (Libraries.count(Name))
+    return TService::LIBRARIES;
+  if (Memory.count(Name))
+    return TService::MEMORY;
+  if (Locks.count(Name))
+    return TService::LOCKS;
+  // What opens, makes, renames, deletes, changes or watches files.
+  static const std::set<std::string> Files = {"fopen",
+                                              "freopen",
+                                              "fdopen",
+                                              "fopen64",
+                                              "freopen64",
+                                              "open",
+                                              "open64",
+                                              "openat",
+                                              "openat64",
+                                              "creat",
+                                              "creat64",
+                                              "open_by_handle_at",
+                                              "name_to_handle_at",
+                                              "tmpfile",
+                                              "tmpfile64",
+                                              "tmpnam",
+                                              "tmpnam_r",
+                                              "tempnam",
+                                              "mktemp",
+                                              "mkstemp",
+                                              "mkstemps",
+                                              "mkostemp",
+                                              "mkostemps",
+                                              "mkstemp64",
+                                              "mkdtemp",
+                                              "mkdir",
+                                              "mkdirat",
+                                              "mkfifo",
+                                              "mkfifoat",
+                                              "mknod",
+                                              "mknodat",
+                                              "__xmknod",
+                                              "__xmknodat",
+                                              "link",
+                                              "linkat",
+                                              "symlink",
+                                              "symlinkat",
+                                              "shm_open",
+                                              "shm_unlink",
+                                              "memfd_create",
+                                              "rename",
+                                              "renameat",
+                                              "renameat2",
+                                              "remove",
+                                              "unlink",
+                                              "unlinkat",
+                                              "rmdir",
+                                              "truncate",
+                                              "truncate64",
+                                              "ftruncate",
+                                              "ftruncate64",
+                                              "fallocate",
+                                              "fallocate64",
+                                              "posix_fallocate",
+                                              "chmod",
+                                              "fchmod",
+                                              "fchmodat",
+                                              "lchmod",
+                                              "chown",
+                                              "fchown",
+                                              "lchown",
+                                              "fchownat",
+                                              "utime",
+                                              "utimes",
+                                              "lutimes",
+                                              "futimes",
+                                              "futimesat",
+                                              "utimensat",
+                                              "futimens",
+                                              "setxattr",
+                                              "lsetxattr",
+                                              "fsetxattr",
+                                              "removexattr",
+                                              "inotify_init",
+                                              "inotify_init1",
+                                              "inotify_add_watch",
+                                              "fanotify_mark",
+                                              "opendir",
+                                              "fdopendir",
+                                              "chdir",
+                                              "fchdir",
+                                              "chroot",
+                                              "mount",
+                                              "umount"};
+  if (Files.count(Name))
+    return TService::FILES;
+  return TService::SYSTEM;
+}
+
+TService ServiceOfQt(TQtKind Kind) {
+  switch (Kind) {
+  case TQtKind::FILES:
+    return TService::FILES;
+  case TQtKind::PROCESSES:
+    return TService::PROCESSES;
+  case TQtKind::ENVIRONMENT:
+    return TService::ENVIRONMENT;
+  case TQtKind::LIBRARIES:
+    return TService::LIBRARIES;
+  case TQtKind::SETTINGS:
+    return TService::SETTINGS;
+  case TQtKind::LOCKS:
     break;
   }
-  return "the class library (Platform/ClassLib) offers what Qt does";
+  return TService::LOCKS;
 }
 
 // A symbol of the system that an object uses: the service, the name by which
@@ -175,55 +327,25 @@ struct TSystemUse {
   std::string Owner;
 };
 
-std::optional<TSystemUse> CFunctionUse(const std::string& Symbol) {
-  // A fortified form counts as the function's own: __open_2 as open.
-  std::string Name = Symbol;
-  if (Name.size() > 4 && Name.rfind("__", 0) == 0 && Name.ends_with("_2"))
-    Name = Name.substr(2, Name.size() - 4);
-  if (!IsSystemCall(Symbol) && !IsSystemCall(Name))
+// What of Qt a symbol of Qt reaches past the platform, if anything: its
+// class's or function's kind, and the images of a file named
+// ("QImage::save(QString const&, char const*, int) const").
+std::optional<TSystemUse> QtUseOf(const std::string& Text, const std::vector<std::string>& Scopes) {
+  if (Scopes.empty())
     return std::nullopt;
-  static const std::set<std::string> Processes = {
-      "fork",    "_Fork",       "vfork",        "clone",  "clone3",  "daemon", "execl",
-      "execlp",  "execle",      "execv",        "execvp", "execvpe", "execve", "execveat",
-      "fexecve", "posix_spawn", "posix_spawnp", "system", "popen"};
-  static const std::set<std::string> System = {"syscall", "dlopen", "dlmopen", "dlsym", "dlvsym"};
-  const TService Service = Processes.count(Name)
-                               ? TService::PROCESSES
-                               : (System.count(Name) ? TService::SYSTEM : TService::FILES);
-  return TSystemUse{Service, Name, "the C library's"};
-}
-
-// What of the system a symbol is, if it is: the C library's functions
-// (Symbol unmangled), the C++ library's file system and file streams, Qt's
-// classes of IsQtSystemClass, and Qt itself (Scopes: of its demangled form).
-std::optional<TSystemUse> SystemUseOf(const std::string& Symbol,
-                                      const std::vector<std::string>& Scopes) {
-  if (Symbol.rfind("_Z", 0) != 0)
-    return CFunctionUse(Symbol);
-  if (Scopes.size() > 1 && Scopes[0] == "std") {
-    static const std::set<std::string> Streams = {
-        "basic_filebuf", "basic_ifstream", "basic_ofstream", "basic_fstream", "__basic_file"};
-    if (Scopes[1] == "filesystem")
-      return TSystemUse{TService::FILES, "filesystem", "the C++ library's"};
-    if (Streams.count(Scopes[1]))
-      return TSystemUse{TService::FILES, "fstream", "the C++ library's"};
-    return std::nullopt;
+  if (const std::optional<TQtKind> Kind = QtKindOf(Scopes[0]))
+    return TSystemUse{ServiceOfQt(*Kind), Scopes[0], "Qt's"};
+  static const std::set<std::string> Images = {"QImage",   "QPixmap", "QBitmap",
+                                               "QPicture", "QIcon",   "QMovie"};
+  if (Scopes.size() == 2 && Images.count(Scopes[0]) &&
+      (Scopes[1] == "save" || Scopes[1] == "load" || Scopes[1] == Scopes[0])) {
+    const std::size_t Open = Text.find(Scopes[0] + "::" + Scopes[1] + "(");
+    const std::string Parameters =
+        Open == std::string::npos ? std::string()
+                                  : Text.substr(Open + Scopes[0].size() + Scopes[1].size() + 3);
+    if (Parameters.starts_with("QString const&") || Parameters.starts_with("char const*"))
+      return TSystemUse{TService::FILES, Scopes[0], "Qt's"};
   }
-  if (Scopes.empty() || Scopes[0].size() < 2 || Scopes[0][0] != 'Q')
-    return std::nullopt;
-  const std::string& Class = Scopes[0];
-  if (Class == "QProcess")
-    return TSystemUse{TService::PROCESSES, Class, "Qt's"};
-  if (Class == "QSettings")
-    return TSystemUse{TService::SETTINGS, Class, "Qt's"};
-  if (Class == "QLockFile")
-    return TSystemUse{TService::LOCKS, Class, "Qt's"};
-  if (IsQtSystemClass(Class))
-    return TSystemUse{TService::FILES, Class, "Qt's"};
-  // Qt's other classes and namespaces ("QWidget", "QtPrivate"), which the
-  // column "Qt" rules.
-  if ((Class[1] >= 'A' && Class[1] <= 'Z') || Class[1] == 't')
-    return TSystemUse{TService::QT, std::string(), "Qt's"};
   return std::nullopt;
 }
 
@@ -297,15 +419,24 @@ private:
   // What to use instead of Path of To from From: the libraries that From
   // may use and that may use Path.
   std::string Through(const TFolder& From, const std::string& Path, const TFolder& To) const;
+  // What From may use instead of the system's Service: those of its offerers
+  // that From may use, else those that the table could give it.
+  std::string Instead(const TFolder& From, TService Service) const;
   // Whether the include names Qt's or the system's header, which is checked
   // here; else it is a file of the tree.
   bool CheckSystemHeader(const std::string& Where, const TFolder& From, const std::string& Name);
   void CheckTreeHeader(const std::string& Where, const TFolder& From, const std::string& Path);
   void CheckObject(const std::string& File, const std::vector<std::string>& Undefined);
-  // The headers of the tree that declare a symbol, else the module headers
-  // (or the sources) of the objects that define it.
+  // Where the tree defines a symbol (not weakly, else weakly): the headers
+  // of the defining sources' folders that declare it, else their module
+  // headers (or the sources). None where no object of the tree defines it.
   std::vector<std::string> HeadersOf(const std::string& Symbol,
                                      const std::vector<std::string>& Scopes) const;
+  // What of the system a symbol that Runtime defines is, where it is not
+  // what every row may use.
+  std::optional<TSystemUse> RuntimeUse(const std::string& Symbol, const std::string& Text,
+                                       const std::vector<std::string>& Scopes,
+                                       const TDefinition& Definition, const TFolder& From) const;
   // A use of the tree's Headers by an object of File: the finding where
   // none is allowed, else null.
   std::optional<std::pair<std::string, TFinding>>
@@ -321,8 +452,14 @@ private:
   // The names that the libraries' headers declare in their namespaces
   // ("Platform::TUserRegistryBatch"), and the headers that declare them.
   std::map<std::string, std::vector<std::string>> MDeclared;
-  // The sources whose objects define a symbol (not weakly), by its mangled name.
+  // The sources whose objects define a symbol, not weakly and weakly, by its
+  // mangled name.
   std::map<std::string, std::vector<std::string>> MDefiners;
+  std::map<std::string, std::vector<std::string>> MWeakDefiners;
+  // The libraries that the build links besides the tree.
+  std::shared_ptr<const TRuntime> MRuntime;
+  // The lines of each read file where it writes assembly.
+  std::map<std::string, std::vector<int>> MAssembly;
   // Each symbol read so far: its demangled text and its scopes.
   std::unordered_map<std::string, std::pair<std::string, std::vector<std::string>>> MSymbols;
   std::vector<std::string> MViolations;
@@ -345,6 +482,8 @@ TTreeCheck::TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root),
       continue;
     const std::string Source = ReadFile(Root / File);
     std::vector<TInclude>& Includes = MIncludes[File] = ReadIncludes(Source);
+    if (std::vector<int> Lines = AssemblyLines(Source); !Lines.empty())
+      MAssembly[File] = std::move(Lines);
     for (const TInclude& Include : Includes) {
       const TTarget Target = Include.Computed ? TTarget() : ResolveInclude(Root, File, Include);
       if (Target.Found && IsReadPath(Target.Path) && !MIncludes.count(Target.Path))
@@ -366,13 +505,21 @@ void TTreeCheck::CheckFile(const std::string& File) {
     MViolations.push_back(File + ": is in no folder of the layer table");
     return;
   }
+  // Nothing is hidden where the row may include everything (the tests).
+  const bool Platform = From->Path == PlatformFolder ||
+                        From->Path.rfind(PlatformFolder + "/", 0) == 0 ||
+                        (From->AnyPosix && From->Qt && From->UsesAllBelow);
+  const auto Assembly = MAssembly.find(File);
+  if (Assembly != MAssembly.end() && !Platform)
+    for (const int Line : Assembly->second)
+      MViolations.push_back(File + ":" + std::to_string(Line) + ": writes assembly in " +
+                            Described(*From) +
+                            ", where only the platform may, as no symbol tells what it does; " +
+                            Instead(*From, TService::SYSTEM));
   for (const TInclude& Include : MIncludes.at(File)) {
     const std::string Where = File + ":" + std::to_string(Include.Line);
     if (Include.Computed) {
-      // Nothing is hidden where the row may include everything (the tests).
-      const bool Platform =
-          From->Path == PlatformFolder || From->Path.rfind(PlatformFolder + "/", 0) == 0;
-      if (!Platform && !(From->AnyPosix && From->Qt && From->UsesAllBelow))
+      if (!Platform)
         MViolations.push_back(Where + ": includes by the macro " + Include.Name + " in " +
                               Described(*From) +
                               ", where only the platform may; name the header, so that its "
@@ -382,7 +529,8 @@ void TTreeCheck::CheckFile(const std::string& File) {
     const TTarget Target = ResolveInclude(MRoot, File, Include);
     // A quoted name that no file of the tree answers finds the system's.
     const bool System = Include.Angled || !Target.Found;
-    if (!(System && CheckSystemHeader(Where, *From, Include.Name)) && !Target.Path.empty())
+    if (!(System && CheckSystemHeader(Where, *From, SystemHeaderName(Include.Name))) &&
+        !Target.Path.empty())
       CheckTreeHeader(Where, *From, Target.Path);
   }
 }
@@ -392,7 +540,8 @@ bool TTreeCheck::CheckSystemHeader(const std::string& Where, const TFolder& From
   if (IsQtHeader(Name)) {
     if (!From.Qt)
       MViolations.push_back(Where + ": includes the Qt header <" + Name + "> in " +
-                            Described(From) + ", where Qt is not used; " + Instead(TService::QT));
+                            Described(From) + ", where Qt is not used; " +
+                            Instead(From, TService::QT));
     return true;
   }
   if (!IsPosixHeader(Name))
@@ -403,10 +552,11 @@ bool TTreeCheck::CheckSystemHeader(const std::string& Where, const TFolder& From
     MUsedEntries.emplace(From.Path, Name);
   MRowsUsingPosix.insert(From.Path);
   if (MTable.RulesPosix() && !From.AnyPosix && !Given)
-    MViolations.push_back(
-        Where + ": includes the POSIX header <" + Name + "> in " + Described(From) +
-        ", where the table does not allow it; " +
-        Instead(Name == "filesystem" || Name == "fstream" ? TService::FILES : TService::SYSTEM));
+    MViolations.push_back(Where + ": includes the POSIX header <" + Name + "> in " +
+                          Described(From) + ", where the table does not allow it; " +
+                          Instead(From, Name == "filesystem" || Name == "fstream"
+                                            ? TService::FILES
+                                            : TService::SYSTEM));
   return true;
 }
 
@@ -440,8 +590,41 @@ std::string TTreeCheck::Through(const TFolder& From, const std::string& Path,
     if (&Other != &From && !Other.Library.empty() && !OneLibrary(From, Other) &&
         Reach(From, Other.Path, Other).Allowed && Reach(Other, Path, To).Allowed)
       Libraries += (Libraries.empty() ? "" : ", ") + Other.Path;
-  return Libraries.empty() ? std::string()
-                           : "; of what " + From.Path + " uses, " + Libraries + " may use it";
+  if (!Libraries.empty())
+    return "; of what " + From.Path + " uses, " + Libraries + " may use it";
+  return "; nothing that " + From.Path + " may use may use it: the table would have to give it " +
+         Path;
+}
+
+std::string TTreeCheck::Instead(const TFolder& From, TService Service) const {
+  const TOffer& Offer = OfferOf(Service);
+  std::vector<std::string> Usable, Givable;
+  for (const std::string& Offerer : Offer.Offerers) {
+    const auto Named = std::find_if(MTable.GetFolders().begin(), MTable.GetFolders().end(),
+                                    [&](const TFolder& Folder) { return Folder.Path == Offerer; });
+    const TFolder* To = Named != MTable.GetFolders().end() ? &*Named : MTable.FolderOf(Offerer);
+    if (To == nullptr || To == &From || OneLibrary(From, *To))
+      continue;
+    const TReach Reached = Reach(From, Offerer, *To);
+    if (Reached.Allowed)
+      Usable.push_back(Offerer);
+    else if (!Reached.Above)
+      Givable.push_back(Offerer);
+  }
+  const auto Listed = [](const std::vector<std::string>& Names, const char* Last) {
+    std::string Text;
+    for (std::size_t Index = 0; Index < Names.size(); ++Index)
+      Text += (Index == 0 ? "" : Index + 1 == Names.size() ? Last : ", ") + Names[Index];
+    return Text;
+  };
+  if (!Usable.empty())
+    return "of what " + From.Path + " may use, " + Listed(Usable, " and ") +
+           (Usable.size() > 1 ? " offer " : " offers ") + Offer.What;
+  if (!Givable.empty())
+    return "nothing that " + From.Path + " may use offers " + Offer.What +
+           "; the table would have to give it " + Listed(Givable, " or ");
+  return "nothing that " + From.Path + " may use offers " + Offer.What +
+         ", and what does stands above it: its callers do that work";
 }
 
 void TTreeCheck::CheckTreeHeader(const std::string& Where, const TFolder& From,
@@ -471,11 +654,24 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
   const fs::path Root = fs::weakly_canonical(MRoot);
   std::vector<std::pair<std::string, TObjectSymbols>> Objects;
   std::set<std::string> Compiled;
-  for (const TCompiledSource& Source : ReadCompileCommands(Build)) {
+  const std::vector<TCompiledSource> Sources = ReadCompileCommands(Build);
+  // A source that a test compiles again with a header of its own put before
+  // it (a precompiled one) holds what that header uses: where the build
+  // compiles it without, that object is the source's.
+  const auto Forced = [](const TCompiledSource& Source) {
+    return std::find_if(Source.Command.begin(), Source.Command.end(), [](const std::string& Word) {
+             return Word == "-include" || Word == "-include-pch" || Word.starts_with("-include=");
+           }) != Source.Command.end();
+  };
+  std::set<fs::path> CompiledPlainly;
+  for (const TCompiledSource& Source : Sources)
+    if (!Forced(Source))
+      CompiledPlainly.insert(Source.Source);
+  for (const TCompiledSource& Source : Sources) {
     const std::string File =
         fs::weakly_canonical(Source.Source).lexically_relative(Root).generic_string();
     // A source that the build makes (Qt's meta-objects) or finds elsewhere.
-    if (!MIncludes.count(File))
+    if (!MIncludes.count(File) || (Forced(Source) && CompiledPlainly.count(Source.Source)))
       continue;
     Compiled.insert(File);
     std::error_code Error;
@@ -486,10 +682,16 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
     }
     Objects.emplace_back(File, ReadObjectSymbols(Source.Object));
   }
-  for (const auto& [File, Symbols] : Objects)
+  for (const auto& [File, Symbols] : Objects) {
     for (const std::string& Symbol : Symbols.Defined)
-      if (Symbol.rfind("_Z", 0) == 0)
-        MDefiners[Symbol].push_back(File);
+      MDefiners[WithoutVersion(Symbol)].push_back(File);
+    for (const std::string& Symbol : Symbols.Weak)
+      MWeakDefiners[WithoutVersion(Symbol)].push_back(File);
+  }
+  MRuntime = TRuntime::Of(Sources);
+  if (!MRuntime->HasCLibrary())
+    throw EBuildError(Build.string() + ": the C library that the build's compilers link cannot "
+                                       "be found, so that no symbol of the system could be told");
   for (const auto& [File, Symbols] : Objects)
     CheckObject(File, Symbols.Undefined);
   // The sources that this build does not compile (the benchmarks', say),
@@ -517,28 +719,85 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
 
 std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
                                                const std::vector<std::string>& Scopes) const {
-  // The C library's names are the system's, or what a program puts in their
-  // place (an assertion's handler).
-  if (Symbol.rfind("_Z", 0) != 0)
+  auto Defined = MDefiners.find(Symbol);
+  if (Defined == MDefiners.end())
+    Defined = MWeakDefiners.find(Symbol);
+  if (Defined == MWeakDefiners.end())
     return {};
-  // The longest of its scopes that a header declares: "Platform::TPlacement"
-  // of "Platform::TPlacement::REPLACE".
+  std::set<const TFolder*> Folders;
+  int Lowest = MTable.GetTopLayer() + 1;
+  for (const std::string& Source : Defined->second) {
+    const TFolder* Folder = MTable.FolderOf(Source);
+    Folders.insert(Folder);
+    if (Folder != nullptr)
+      Lowest = std::min(Lowest, Folder->Layer);
+  }
+  // The longest of its scopes that a header of those folders declares
+  // ("Platform::TPlacement" of "Platform::TPlacement::REPLACE"), or one
+  // below them, as a failure hook is declared below the programs that
+  // define it. A header that declares it again beside or above the
+  // definition names nothing of its own.
   for (std::size_t Count = Scopes.size(); Count >= 1; --Count) {
     std::string Name;
     for (std::size_t Index = 0; Index < Count; ++Index)
       Name += (Index == 0 ? "" : "::") + Scopes[Index];
     const auto Declared = MDeclared.find(Name);
-    if (Declared != MDeclared.end())
-      return Declared->second;
+    if (Declared == MDeclared.end())
+      continue;
+    std::vector<std::string> Headers;
+    for (const std::string& Header : Declared->second)
+      if (const TFolder* Folder = MTable.FolderOf(Header);
+          Folders.count(Folder) || (Folder != nullptr && Folder->Layer < Lowest))
+        Headers.push_back(Header);
+    if (!Headers.empty())
+      return Headers;
   }
   std::vector<std::string> Headers;
-  const auto Defined = MDefiners.find(Symbol);
-  if (Defined != MDefiners.end())
-    for (const std::string& Source : Defined->second) {
-      const std::string Header = ModuleOf(Source) + ".h";
-      Headers.push_back(MIncludes.count(Header) ? Header : Source);
-    }
+  for (const std::string& Source : Defined->second) {
+    const std::string Header = ModuleOf(Source) + ".h";
+    Headers.push_back(MIncludes.count(Header) ? Header : Source);
+  }
   return Headers;
+}
+
+std::optional<TSystemUse> TTreeCheck::RuntimeUse(const std::string& Symbol, const std::string& Text,
+                                                 const std::vector<std::string>& Scopes,
+                                                 const TDefinition& Definition,
+                                                 const TFolder& From) const {
+  switch (Definition.Origin) {
+  case TOrigin::MATH:
+  case TOrigin::COMPILER_RUNTIME:
+    return std::nullopt;
+  case TOrigin::QT:
+    if (!From.Qt)
+      return TSystemUse{TService::QT, std::string(), "Qt's"};
+    return QtUseOf(Text, Scopes);
+  case TOrigin::C_LIBRARY:
+  case TOrigin::CXX_RUNTIME:
+    break;
+  }
+  if (IsComputing(Symbol) || IsComputing(Definition.Name))
+    return std::nullopt;
+  if (Symbol.rfind("_Z", 0) != 0) {
+    // By the interface's name: open of __open and of the fortified __open_2.
+    std::string Name = Definition.Name;
+    if (Name.rfind("__", 0) == 0 && (Name.ends_with("_2") || Name.ends_with("_chk"))) {
+      const std::string Plain = Name.substr(2, Name.size() - (Name.ends_with("_2") ? 4 : 6));
+      if (const TDefinition* Own = MRuntime->Find(Plain))
+        Name = Own->Name;
+    }
+    return TSystemUse{ServiceOfFunction(Name), Name,
+                      Definition.Origin == TOrigin::C_LIBRARY ? "the C library's"
+                                                              : "the C++ library's"};
+  }
+  // The C++ library's file system and file streams, by their headers.
+  static const std::set<std::string> Streams = {"basic_filebuf", "basic_ifstream", "basic_ofstream",
+                                                "basic_fstream", "__basic_file"};
+  if (Scopes.size() > 1 && Scopes[0] == "std" && Scopes[1] == "filesystem")
+    return TSystemUse{TService::FILES, "filesystem", "the C++ library's"};
+  if (Scopes.size() > 1 && Scopes[0] == "std" && Streams.count(Scopes[1]))
+    return TSystemUse{TService::FILES, "fstream", "the C++ library's"};
+  return TSystemUse{TService::SYSTEM, Readable(Text), "the C++ library's"};
 }
 
 std::optional<std::pair<std::string, TFinding>>
@@ -578,7 +837,8 @@ TTreeCheck::SystemUse(const std::string& File, const TFolder& From, const TSyste
   if (Use.Service == TService::QT) {
     if (From.Qt)
       return std::nullopt;
-    Finding.After = " in " + Described(From) + ", where Qt is not used; " + Instead(Use.Service);
+    Finding.After =
+        " in " + Described(From) + ", where Qt is not used; " + Instead(From, Use.Service);
     return std::make_pair(std::string("Qt"), Finding);
   }
   MRowsUsingPosix.insert(From.Path);
@@ -598,8 +858,8 @@ TTreeCheck::SystemUse(const std::string& File, const TFolder& From, const TSyste
     return std::nullopt;
   if (!MTable.RulesPosix() || From.AnyPosix)
     return std::nullopt;
-  Finding.After =
-      " in " + Described(From) + ", where the table does not allow it; " + Instead(Use.Service);
+  Finding.After = " in " + Described(From) + ", where the table does not allow it; " +
+                  Instead(From, Use.Service);
   return std::make_pair("system " + Use.Entry, Finding);
 }
 
@@ -608,7 +868,8 @@ void TTreeCheck::CheckObject(const std::string& File, const std::vector<std::str
   if (From == nullptr)
     return;
   std::map<std::string, TFinding> Findings;
-  for (const std::string& Symbol : Undefined) {
+  for (const std::string& Versioned : Undefined) {
+    const std::string Symbol = WithoutVersion(Versioned);
     // The libraries' symbols stand in many objects: each is read once.
     auto Known = MSymbols.find(Symbol);
     if (Known == MSymbols.end()) {
@@ -621,14 +882,26 @@ void TTreeCheck::CheckObject(const std::string& File, const std::vector<std::str
     const std::vector<std::string>& Scopes = Known->second.second;
     std::optional<std::pair<std::string, TFinding>> Found;
     std::string Shown = Readable(Text);
-    const std::vector<std::string> Headers = HeadersOf(Symbol, Scopes);
+    // Named by where the build defines it: the tree's objects, else the
+    // libraries it links; what neither defines is no library's the table
+    // rules (another program's, as expat's).
+    // A C name of the C library's stays its own where a test's shim stands
+    // in for it.
+    const TDefinition* Definition = MRuntime->Find(Symbol);
+    const bool CLibrary = Definition != nullptr && Symbol.rfind("_Z", 0) != 0 &&
+                          Definition->Origin != TOrigin::QT &&
+                          Definition->Origin != TOrigin::COMPILER_RUNTIME;
+    const std::vector<std::string> Headers =
+        CLibrary ? std::vector<std::string>() : HeadersOf(Symbol, Scopes);
     if (!Headers.empty()) {
       Found = TreeUse(File, *From, Headers);
-    } else if (const std::optional<TSystemUse> Use = SystemUseOf(Symbol, Scopes)) {
-      Found = SystemUse(File, *From, *Use);
-      // A C function by its own name: open for its fortified __open_2.
-      if (Symbol.rfind("_Z", 0) != 0)
-        Shown = Use->Entry;
+    } else if (Definition != nullptr) {
+      if (const std::optional<TSystemUse> Use =
+              RuntimeUse(Symbol, Text, Scopes, *Definition, *From)) {
+        Found = SystemUse(File, *From, *Use);
+        if (Symbol.rfind("_Z", 0) != 0 && !Use->Entry.empty())
+          Shown = Use->Entry;
+      }
     }
     if (!Found)
       continue;
