@@ -300,6 +300,19 @@ TService ServiceOfFunction(const std::string& Name) {
   return TService::SYSTEM;
 }
 
+// The service of a system's header, for the advice.
+TService ServiceOfHeader(const std::string& Name) {
+  static const std::map<std::string, TService> Headers = {
+      {"filesystem", TService::FILES},  {"fstream", TService::FILES},
+      {"dirent.h", TService::FILES},    {"fcntl.h", TService::FILES},
+      {"sys/stat.h", TService::FILES},  {"ftw.h", TService::FILES},
+      {"spawn.h", TService::PROCESSES}, {"sys/wait.h", TService::PROCESSES},
+      {"dlfcn.h", TService::LIBRARIES}, {"link.h", TService::LIBRARIES},
+      {"sys/mman.h", TService::MEMORY}};
+  const auto Found = Headers.find(Name);
+  return Found == Headers.end() ? TService::SYSTEM : Found->second;
+}
+
 TService ServiceOfQt(TQtKind Kind) {
   switch (Kind) {
   case TQtKind::FILES:
@@ -554,9 +567,7 @@ bool TTreeCheck::CheckSystemHeader(const std::string& Where, const TFolder& From
   if (MTable.RulesPosix() && !From.AnyPosix && !Given)
     MViolations.push_back(Where + ": includes the POSIX header <" + Name + "> in " +
                           Described(From) + ", where the table does not allow it; " +
-                          Instead(From, Name == "filesystem" || Name == "fstream"
-                                            ? TService::FILES
-                                            : TService::SYSTEM));
+                          Instead(From, ServiceOfHeader(Name)));
   return true;
 }
 
@@ -592,17 +603,18 @@ std::string TTreeCheck::Through(const TFolder& From, const std::string& Path,
       Libraries += (Libraries.empty() ? "" : ", ") + Other.Path;
   if (!Libraries.empty())
     return "; of what " + From.Path + " uses, " + Libraries + " may use it";
-  return "; nothing that " + From.Path + " may use may use it: the table would have to give it " +
-         Path;
+  return "; no library that " + From.Path + " uses may use it either";
 }
 
 std::string TTreeCheck::Instead(const TFolder& From, TService Service) const {
   const TOffer& Offer = OfferOf(Service);
   std::vector<std::string> Usable, Givable;
+  bool InTable = false;
   for (const std::string& Offerer : Offer.Offerers) {
     const auto Named = std::find_if(MTable.GetFolders().begin(), MTable.GetFolders().end(),
                                     [&](const TFolder& Folder) { return Folder.Path == Offerer; });
     const TFolder* To = Named != MTable.GetFolders().end() ? &*Named : MTable.FolderOf(Offerer);
+    InTable = InTable || To != nullptr;
     if (To == nullptr || To == &From || OneLibrary(From, *To))
       continue;
     const TReach Reached = Reach(From, Offerer, *To);
@@ -623,6 +635,8 @@ std::string TTreeCheck::Instead(const TFolder& From, TService Service) const {
   if (!Givable.empty())
     return "nothing that " + From.Path + " may use offers " + Offer.What +
            "; the table would have to give it " + Listed(Givable, " or ");
+  if (!InTable)
+    return "no folder of the table offers " + std::string(Offer.What);
   return "nothing that " + From.Path + " may use offers " + Offer.What +
          ", and what does stands above it: its callers do that work";
 }

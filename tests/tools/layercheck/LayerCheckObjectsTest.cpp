@@ -39,7 +39,16 @@ LayerCheck::TReport CheckBuilt(const TestSupport::TScratchFolder& Folder, const 
     const std::string Object = Build + "/" + File + ".o";
     fs::create_directories(fs::path(Object).parent_path());
     TestSupport::WriteWholeFile(Object, LayerCheckTest::ObjectBytes(Symbols));
-    Entries.push_back({File, Object, {}});
+    // Compiled as the build compiles a file of Qt's, so that its libraries
+    // are Qt's.
+    std::vector<std::string> Command = {"c++"};
+    static const std::vector<std::string> QtFlags = LayerCheckTest::QtIncludeFlags(LAYER_BUILD);
+    for (const std::string& Flag : QtFlags)
+      Command.push_back(Flag);
+    for (const std::string& Word :
+         {std::string("-o"), Object, std::string("-c"), Tree + "/" + File})
+      Command.push_back(Word);
+    Entries.push_back({File, Object, Command});
   }
   LayerCheckTest::WriteCompileCommands(Build, Tree, Entries);
   return LayerCheck::CheckTree(Tree, Table, fs::path(Build));
@@ -208,68 +217,101 @@ TEST(LayerCheckObjects, TheCompileCommandsNameEachSourcesObject) {
   }
 }
 
-// Each service of the system by what an object uses of it, told with the
-// library that offers it to a window.
+// Each symbol of the C and C++ runtimes by where they define it, whatever
+// name, alias or version an object gives it: what only computes passes,
+// the rest is the system, told with what the row may use instead.
 TEST(LayerCheckTree, EachServiceOfTheSystemIsToldWithWhatOffersIt) {
   struct TCase {
     const char* Symbol;
-    const char* Told; // null: nothing of the system the table rules
+    const char* Told;    // null: what every row may use
+    const char* Instead; // the advice's service
   };
   const std::string Row = " in layer 7 (Glossdesk/Forms), where the table does not allow it; ";
-  const std::string Files = "the file library (Include/Cpp/FileUtils) offers files and folders";
-  const std::string Processes = "the platform (Platform/System/Process.h) offers processes";
-  const std::string System = "the platform (Platform/System) offers the system";
-  const TCase Cases[] = {
-      {"unlink", "the C library's unlink"},
-      {"renameat2", "the C library's renameat2"},
-      {"mkostemp", "the C library's mkostemp"},
-      {"fopen64", "the C library's fopen64"},
-      {"__open_2", "the C library's open"},
-      {"fork", "the C library's fork"},
-      {"_Fork", "the C library's _Fork"},
-      {"execlp", "the C library's execlp"},
-      {"posix_spawnp", "the C library's posix_spawnp"},
-      {"system", "the C library's system"},
-      {"daemon", "the C library's daemon"},
-      {"syscall", "the C library's syscall"},
-      {"dlsym", "the C library's dlsym"},
-      {"_ZNSt10filesystem6removeERKNS_7__cxx114pathE",
-       "the C++ library's std::filesystem::remove(std::filesystem::path const&)"},
-      {"_ZNSt13basic_filebufIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode",
-       "the C++ library's std::basic_filebuf<char>::open(char const*, std::_Ios_Openmode)"},
-      {"_ZN8QProcess13startDetachedERK7QString", "Qt's QProcess::startDetached(QString const&)"},
-      {"_ZN5QFile6removeEv", "Qt's QFile::remove()"},
-      {"_ZN9QSettingsC1EP7QObject", "Qt's QSettings::QSettings(QObject*)"},
-      {"_ZN9QLockFile4lockEv", "Qt's QLockFile::lock()"},
-      // What only reads, or works on what is open, and the rest of the libraries.
-      {"stat", nullptr},
-      {"read", nullptr},
-      {"snprintf", nullptr},
-      {"_ZNSt6vectorIiSaIiEE9push_backERKi", nullptr},
-      {"_ZNKSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE4sizeEv", nullptr},
+  const std::map<std::string, std::string> Advice = {
+      {"files", "of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+                "Include/Cpp/FileUtils/WorkFiles offer files and folders"},
+      {"processes", "nothing that Glossdesk/Forms may use offers processes; the table would have "
+                    "to give it Platform/System/Process.h"},
+      {"environment", "nothing that Glossdesk/Forms may use offers the environment; the table "
+                      "would have to give it Platform/System/Process.h"},
+      {"libraries", "nothing that Glossdesk/Forms may use offers the system's libraries; the "
+                    "table would have to give it Platform/System"},
+      {"memory", "of what Glossdesk/Forms may use, Platform/System/Memory.h offers memory pages"},
+      {"system", "nothing that Glossdesk/Forms may use offers the system; the table would have to "
+                 "give it Platform/System"},
+      {"locks",
+       "nothing that Glossdesk/Forms may use offers locks; the table would have to give it "
+       "Platform/System/Files.h"},
   };
-  const std::map<std::string, std::string> Instead = {
-      {"unlink", Files},
-      {"renameat2", Files},
-      {"mkostemp", Files},
-      {"fopen64", Files},
-      {"__open_2", Files},
-      {"fork", Processes},
-      {"_Fork", Processes},
-      {"execlp", Processes},
-      {"posix_spawnp", Processes},
-      {"system", Processes},
-      {"daemon", Processes},
-      {"syscall", System},
-      {"dlsym", System},
-      {"_ZNSt10filesystem6removeERKNS_7__cxx114pathE", Files},
-      {"_ZNSt13basic_filebufIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode", Files},
-      {"_ZN8QProcess13startDetachedERK7QString", Processes},
-      {"_ZN5QFile6removeEv", Files},
-      {"_ZN9QSettingsC1EP7QObject",
-       "the class library's registry (Platform/ClassLib/Registry.h) offers settings"},
-      {"_ZN9QLockFile4lockEv",
-       "the platform's sharing of files (Platform/System/Files.h) offers locks"},
+  const TCase Cases[] = {
+      {"unlink", "the C library's unlink", "files"},
+      {"renameat2", "the C library's renameat2", "files"},
+      {"mkostemp", "the C library's mkostemp", "files"},
+      // The C library's other names of one function, its fortified and its
+      // versioned forms.
+      {"fopen64", "the C library's fopen", "files"},
+      {"_IO_fopen", "the C library's fopen", "files"},
+      {"__open", "the C library's open", "files"},
+      {"__open_2", "the C library's open", "files"},
+      {"unlink@GLIBC_2.2.5", "the C library's unlink", "files"},
+      {"__xmknod", "the C library's __xmknod", "files"},
+      {"futimesat", "the C library's futimesat", "files"},
+      {"setxattr", "the C library's setxattr", "files"},
+      {"open_by_handle_at", "the C library's open_by_handle_at", "files"},
+      {"inotify_add_watch", "the C library's inotify_add_watch", "files"},
+      {"fork", "the C library's fork", "processes"},
+      {"__fork", "the C library's fork", "processes"},
+      {"__clone", "the C library's clone", "processes"},
+      {"_IO_popen", "the C library's popen", "processes"},
+      {"_Fork", "the C library's _Fork", "processes"},
+      {"execlp", "the C library's execlp", "processes"},
+      {"posix_spawnp", "the C library's posix_spawnp", "processes"},
+      {"system", "the C library's system", "processes"},
+      {"daemon", "the C library's daemon", "processes"},
+      {"kill", "the C library's kill", "processes"},
+      {"forkpty", "the C library's forkpty", "processes"},
+      {"ptrace", "the C library's ptrace", "processes"},
+      {"setenv", "the C library's setenv", "environment"},
+      {"getenv", "the C library's getenv", "environment"},
+      {"dlsym", "the C library's dlsym", "libraries"},
+      {"dl_iterate_phdr", "the C library's dl_iterate_phdr", "libraries"},
+      {"mmap", "the C library's mmap", "memory"},
+      {"syscall", "the C library's syscall", "system"},
+      {"ioctl", "the C library's ioctl", "system"},
+      {"wordexp", "the C library's wordexp", "system"},
+      {"socket", "the C library's socket", "system"},
+      {"flock", "the C library's flock", "locks"},
+      {"fallocate", "the C library's fallocate", "files"},
+      {"_ZNSt10filesystem6removeERKNS_7__cxx114pathE",
+       "the C++ library's std::filesystem::remove(std::filesystem::path const&)", "files"},
+      {"_ZNSt13basic_filebufIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode",
+       "the C++ library's std::basic_filebuf<char>::open(char const*, std::_Ios_Openmode)",
+       "files"},
+      // What computes: memory and strings, their fortified forms, character
+      // classes, math, allocation, the language's support and the locks of
+      // the C++ library's threads; and what the compiler adds (the
+      // sanitizers' runtime).
+      {"memcpy", nullptr, nullptr},
+      {"__memcpy_chk", nullptr, nullptr},
+      {"strlen@GLIBC_2.2.5", nullptr, nullptr},
+      {"snprintf", nullptr, nullptr},
+      {"__isoc99_sscanf", nullptr, nullptr},
+      {"__ctype_b_loc", nullptr, nullptr},
+      {"sin", nullptr, nullptr},
+      {"malloc", nullptr, nullptr},
+      {"__cxa_guard_acquire", nullptr, nullptr},
+      {"__cxa_throw", nullptr, nullptr},
+      {"__errno_location", nullptr, nullptr},
+      {"pthread_mutex_lock", nullptr, nullptr},
+      {"_Unwind_Resume", nullptr, nullptr},
+      {"__asan_report_load8", nullptr, nullptr},
+      {"_Znwm", nullptr, nullptr},
+      {"_ZNSt6vectorIiSaIiEE9push_backERKi", nullptr, nullptr},
+      {"_ZNKSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE4sizeEv", nullptr, nullptr},
+      {"_ZNSo9_M_insertIlEERSoT_", nullptr, nullptr},
+      {"_ZSt20__throw_length_errorPKc", nullptr, nullptr},
+      // What no library of the build defines is none of the system's.
+      {"XML_ParserCreate", nullptr, nullptr},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Symbol);
@@ -280,25 +322,98 @@ TEST(LayerCheckTree, EachServiceOfTheSystemIsToldWithWhatOffersIt) {
     std::vector<std::string> Expected;
     if (Case.Told != nullptr)
       Expected.push_back("Glossdesk/Forms/MainGUI.cpp: uses " + std::string(Case.Told) + Row +
-                         Instead.at(Case.Symbol));
+                         Advice.at(Case.Instead));
     EXPECT_EQ(OfTheTree(Report.Violations), Expected);
   }
 }
 
-// The rest of Qt is the column Qt's: a window's object that uses it.
+// Qt is the column Qt's: a row without it refuses all of Qt, its free
+// functions too.
 TEST(LayerCheckTree, QtIsUsedWhereTheColumnQtSaysSo) {
   TestSupport::TScratchFolder Folder;
   const LayerCheck::TReport Report = CheckBuilt(
       Folder, RealTable(),
-      {{"Controls/Gradient.cpp", "int F();\n"}, {"Platform/ClassLib/Forms.cpp", "int G();\n"}},
+      {{"Controls/Gradient.cpp", "int F();\n"},
+       {"Glossdesk/Forms/MainGUI.cpp", "int M();\n"},
+       {"Platform/ClassLib/Forms.cpp", "int G();\n"}},
       {{"Controls/Gradient.cpp", {.Undefined = {"_ZN7QWidget4showEv", "_ZN7QWidget4hideEv"}}},
-       {"Platform/ClassLib/Forms.cpp", {.Undefined = {"_ZN7QWidget4showEv"}}}});
-  EXPECT_EQ(
-      OfTheTree(Report.Violations),
-      std::vector<std::string>{
-          "Controls/Gradient.cpp: uses Qt's QWidget::hide() and 1 more symbol of it in layer 6 "
-          "(Controls), where Qt is not used; the class library (Platform/ClassLib) offers "
-          "what Qt does"});
+       {"Glossdesk/Forms/MainGUI.cpp", {.Undefined = {"_Z9qunsetenvPKc"}}},
+       {"Platform/ClassLib/Forms.cpp",
+        {.Undefined = {"_ZN7QWidget4showEv", "_Z7qgetenvPKc", "_ZN5QFile6removeEv"}}}});
+  EXPECT_EQ(OfTheTree(Report.Violations),
+            (std::vector<std::string>{
+                "Controls/Gradient.cpp: uses Qt's QWidget::hide() and 1 more symbol of it in "
+                "layer 6 (Controls), where Qt is not used; of what Controls may use, "
+                "Platform/ClassLib offers what Qt does",
+                "Glossdesk/Forms/MainGUI.cpp: uses Qt's qunsetenv(char const*) in layer 7 "
+                "(Glossdesk/Forms), where Qt is not used; of what Glossdesk/Forms may use, "
+                "Platform/ClassLib offers what Qt does"}));
+}
+
+// Of Qt, a row that has it is refused what reaches files, processes,
+// libraries, the environment, settings and locks, by kind; the rest passes.
+TEST(LayerCheckTree, QtsWayPastThePlatformIsRefusedByKind) {
+  struct TCase {
+    const char* Symbol;
+    const char* Told; // null: allowed
+    const char* Instead;
+  };
+  const std::string Shell = "Platform/System/Shell";
+  const std::string Files = "nothing that " + Shell +
+                            " may use offers files and folders; the table would have to give it "
+                            "Include/Cpp/FileUtils, Include/Cpp/FileUtils/WorkFiles, "
+                            "Platform/System/Files.h, Platform/System/Folders.h, "
+                            "Platform/System/FileIdentity.h or Platform/System/Replacement.h";
+  const std::string Environment =
+      "of what " + Shell + " may use, Platform/System/Process.h offers the environment";
+  const TCase Cases[] = {
+      {"_ZN5QFile6removeEv", "QFile::remove()", "files"},
+      {"_ZNK6QImage4saveERK7QStringPKci", "QImage::save(QString const&, char const*, int) const",
+       "files"},
+      {"_ZN6QImageC1ERK7QStringPKc", "QImage::QImage(QString const&, char const*)", "files"},
+      {"_ZNK7QPixmap4saveERK7QStringPKci", "QPixmap::save(QString const&, char const*, int) const",
+       "files"},
+      {"_ZN12QImageWriterC1ERK7QStringRK10QByteArray",
+       "QImageWriter::QImageWriter(QString const&, QByteArray const&)", "files"},
+      {"_Z7qgetenvPKc", "qgetenv(char const*)", "environment"},
+      {"_Z7qputenvPKcRK10QByteArray", "qputenv(char const*, QByteArray const&)", "environment"},
+      {"_Z20qEnvironmentVariablePKc", "qEnvironmentVariable(char const*)", "environment"},
+      {"_ZN8QLibrary4loadEv", "QLibrary::load()", "libraries"},
+      {"_ZN13QPluginLoader4loadEv", "QPluginLoader::load()", "libraries"},
+      {"_ZN9QSettingsC1EP7QObject", "QSettings::QSettings(QObject*)", "settings"},
+      {"_ZN9QLockFile4lockEv", "QLockFile::lock()", "locks"},
+      // What the row is given, and Qt that reaches nothing past the platform.
+      {"_ZN8QProcess13startDetachedEPx", nullptr, nullptr},
+      {"_ZNK6QImage4saveEP9QIODevicePKci", nullptr, nullptr},
+      {"_ZN7QWidget4showEv", nullptr, nullptr},
+  };
+  const std::map<std::string, std::string> Advice = {
+      {"files", Files},
+      {"environment", Environment},
+      {"libraries", "nothing that " + Shell +
+                        " may use offers the system's libraries; the table would have to give it "
+                        "Platform/System"},
+      {"settings", "nothing that " + Shell +
+                       " may use offers settings; the table would have to give it "
+                       "Platform/ClassLib or Platform/System/Registry.h"},
+      {"locks", "nothing that " + Shell +
+                    " may use offers locks; the table would have to give it "
+                    "Platform/System/Files.h"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Symbol);
+    TestSupport::TScratchFolder Folder;
+    const LayerCheck::TReport Report =
+        CheckBuilt(Folder, RealTable(), {{"Platform/System/Shell/Open.cpp", "int Open();\n"}},
+                   {{"Platform/System/Shell/Open.cpp", {.Undefined = {Case.Symbol}}}});
+    std::vector<std::string> Expected;
+    if (Case.Told != nullptr)
+      Expected.push_back("Platform/System/Shell/Open.cpp: uses Qt's " + std::string(Case.Told) +
+                         " in layer 6 (Platform/System/Shell), where the table does not allow "
+                         "it; " +
+                         Advice.at(Case.Instead));
+    EXPECT_EQ(OfTheTree(Report.Violations), Expected);
+  }
 }
 
 // A function or class given to one header's module: its files may use it,
@@ -315,22 +430,21 @@ TEST(LayerCheckTree, ACallGivenToOneModuleIsAllowedInItsFilesAlone) {
             (std::vector<LayerCheck::TPosixCall>{
                 {"fopen", "App/Io.h"}, {"remove", "App/Gone.h"}, {"QProcess", ""}}));
   const TSymbols Opens = {.Undefined = {"fopen"}};
-  const LayerCheck::TReport Report =
-      CheckBuilt(Folder, Table,
-                 {{"Sys/s.cpp", ""},
-                  {"App/Io.h", ""},
-                  {"App/Io.cpp", ""},
-                  {"App/Io.Streams.cpp", ""},
-                  {"App/IoMore.cpp", ""},
-                  {"App/Main.cpp", ""}},
-                 {{"Sys/s.cpp", {.Undefined = {"unlink"}}},
-                  {"App/Io.cpp", Opens},
-                  {"App/Io.Streams.cpp", Opens},
-                  {"App/IoMore.cpp", Opens},
-                  {"App/Main.cpp",
-                   {.Undefined = {"fopen", "remove", "_ZN8QProcess13startDetachedERK7QString"}}}});
-  const std::string Row = " in layer 2 (App), where the table does not allow it; the file "
-                          "library (Include/Cpp/FileUtils) offers files and folders";
+  const LayerCheck::TReport Report = CheckBuilt(
+      Folder, Table,
+      {{"Sys/s.cpp", ""},
+       {"App/Io.h", ""},
+       {"App/Io.cpp", ""},
+       {"App/Io.Streams.cpp", ""},
+       {"App/IoMore.cpp", ""},
+       {"App/Main.cpp", ""}},
+      {{"Sys/s.cpp", {.Undefined = {"unlink"}}},
+       {"App/Io.cpp", Opens},
+       {"App/Io.Streams.cpp", Opens},
+       {"App/IoMore.cpp", Opens},
+       {"App/Main.cpp", {.Undefined = {"fopen", "remove", "_ZN8QProcess13startDetachedEPx"}}}});
+  const std::string Row = " in layer 2 (App), where the table does not allow it; no folder of the "
+                          "table offers files and folders";
   const std::vector<std::string> Expected = {
       "App/IoMore.cpp: uses the C library's fopen" + Row,
       "App/Main.cpp: uses the C library's fopen" + Row,
@@ -368,6 +482,10 @@ TEST(LayerCheckTree, ALibrarysSymbolIsUsedAsItsHeaderIsIncluded) {
       // A local name of the same spelling as one of the platform's is the
       // file's own.
       {"App/Local.cpp", "using namespace Sys;\nstatic bool Open() { return true; }\n"},
+      // A header that declares the platform's name again, beside or above
+      // where it is defined, names nothing of its own.
+      {"App/Sneak.h", "namespace Sys {\nvoid Pages();\n}\n"},
+      {"App/Sneak.cpp", "#include \"App/Sneak.h\"\n"},
   };
   const std::map<std::string, TSymbols> Objects = {
       {"Sys/Files.cpp",
@@ -381,15 +499,22 @@ TEST(LayerCheckTree, ALibrarysSymbolIsUsedAsItsHeaderIsIncluded) {
       {"App/Main.cpp",
        {.Undefined = {"_ZN3Sys5TFile5CloseEv"}, .Defined = {"_Z4Faili", "_ZN3App3RunEv"}}},
       {"App/Local.cpp", {.Undefined = {"_ZN3Sys5TFile5CloseEv"}}},
+      {"App/Sneak.cpp", {.Undefined = {"_ZN3Sys5PagesEv"}}},
   };
   const LayerCheck::TReport Report = CheckBuilt(Folder, Table, Sources, Objects);
+  const std::string Around = "; no library that Lib uses may use it either";
   const std::vector<std::string> Expected = {
+      "App/Sneak.cpp: uses Sys::Pages() of Sys/Memory.h from layer 3 (App), which the table does "
+      "not allow; no library that App uses may use it either",
       "Lib/Lib.cpp: uses Sys::Gone() of Sys/Gone.h from layer 2 (Lib), which the table does not "
-      "allow",
+      "allow" +
+          Around,
       "Lib/Lib.cpp: uses Sys::Hidden() of Sys/Hidden.cpp from layer 2 (Lib), which the table "
-      "does not allow",
+      "does not allow" +
+          Around,
       "Lib/Lib.cpp: uses Sys::Pages() of Sys/Memory.h from layer 2 (Lib), which the table does "
-      "not allow",
+      "not allow" +
+          Around,
       // No header declares it: the object that defines it is above.
       "Sys/Gone.cpp: uses App::Run() of App/Main.cpp of layer 3 (App) from layer 1 (Sys)",
   };

@@ -176,30 +176,38 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
   const std::string Window = "Glossdesk/Forms/MainGUI.Preprocessor.cpp:";
   const std::string Forms = " in layer 7 (Glossdesk/Forms)";
   const std::string NotAllowed = ", where the table does not allow it";
-  const std::string System = "; the platform (Platform/System) offers the system";
-  const std::string NoQt = ", where Qt is not used; the class library (Platform/ClassLib) offers "
-                           "what Qt does";
+  // The advice names what the row may use, or what the table would have to
+  // give it.
+  const std::string FormsFiles = "; of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+                                 "Include/Cpp/FileUtils/WorkFiles offer files and folders";
+  const std::string FormsProcesses = "; nothing that Glossdesk/Forms may use offers processes; "
+                                     "the table would have to give it Platform/System/Process.h";
+  const auto NoQt = [](const std::string& Row) {
+    return ", where Qt is not used; of what " + Row +
+           " may use, Platform/ClassLib offers what Qt does";
+  };
   const std::vector<std::string> Expected = {
       "Controls/Planted.cpp:2: includes Platform/ClassLib/QtSupport_p.h, which is private to "
       "Platform/ClassLib; its public headers are for other libraries",
-      "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost)" + NoQt,
+      "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost)" +
+          NoQt("Faultpost"),
       // Each include as the preprocessor reads it, and the file of another
       // name that one of them reads.
       Window + "4: includes by the macro STREAMS" + Forms +
           ", where only the platform may; name the header, so that its layer can be checked",
-      Window + "5: includes the Qt header <QProcess>" + Forms + NoQt,
-      Window + "6: includes the POSIX header <dirent.h>" + Forms + NotAllowed + System,
-      Window + "8: includes the POSIX header <spawn.h>" + Forms + NotAllowed + System,
+      Window + "5: includes the Qt header <QProcess>" + Forms + NoQt("Glossdesk/Forms"),
+      Window + "6: includes the POSIX header <dirent.h>" + Forms + NotAllowed + FormsFiles,
+      Window + "8: includes the POSIX header <spawn.h>" + Forms + NotAllowed + FormsProcesses,
       "Glossdesk/Forms/MainGUI.Tree.cpp:5: includes the POSIX header <dirent.h>" + Forms +
-          NotAllowed + System,
+          NotAllowed + FormsFiles,
       "Glossdesk/Forms/MainGUI.Tree.cpp:7: includes Include/Cpp/Translation/Impl/FormImpl.h of "
       "Include/Cpp/Translation/Impl from layer 7 (Glossdesk/Forms), which the table does not "
       "allow; of what Glossdesk/Forms uses, Include/Cpp/Translation may use it",
       "Glossdesk/Forms/Streams.inc:3: includes the POSIX header <sys/wait.h>" + Forms + NotAllowed +
-          System,
+          FormsProcesses,
       "Include/Cpp/Compression/Huffman.h:3: includes Include/Cpp/FileUtils/File.h of "
       "Include/Cpp/FileUtils from layer 3 (Include/Cpp/Compression), which the table does not "
-      "allow",
+      "allow; no library that Include/Cpp/Compression uses may use it either",
       "Include/Cpp/Compression/Huffman.h:3: the libraries Compression and FileUtils include each "
       "other: Compression -> FileUtils at Include/Cpp/Compression/Huffman.h:3, FileUtils -> "
       "Compression at Include/Cpp/FileUtils/Cycle.h:3",
@@ -207,24 +215,33 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "(Include/Cpp/Xml) from layer 2 (Include/Cpp/Errors)",
       "Include/Cpp/FaultpostParams/Planted.cpp:3: includes Include/Cpp/Translation/Form.h of "
       "Include/Cpp/Translation from layer 5 (Include/Cpp/FaultpostParams), which the table does "
-      "not allow",
+      "not allow; no library that Include/Cpp/FaultpostParams uses may use it either",
       "Include/Cpp/FileUtils/Cycle.h:3: includes Include/Cpp/Compression/Huffman.h of "
       "Include/Cpp/Compression from layer 3 (Include/Cpp/FileUtils), which the table does not "
-      "allow",
+      "allow; no library that Include/Cpp/FileUtils uses may use it either",
       "Include/Cpp/FileUtils/Planted.cpp:4: includes Platform/ClassLib/Forms.h of layer 6 "
       "(Platform/ClassLib) from layer 3 (Include/Cpp/FileUtils)",
+      // What offers it stands above the row.
       "Include/Cpp/FileUtils/Planted.cpp:5: includes the Qt header <QWidget> in layer 3 "
-      "(Include/Cpp/FileUtils)" +
-          NoQt,
+      "(Include/Cpp/FileUtils), where Qt is not used; nothing that Include/Cpp/FileUtils may use "
+      "offers what Qt does, and what does stands above it: its callers do that work",
+      // The file library is told the platform's headers it may use, not
+      // itself.
       "Include/Cpp/FileUtils/Planted.cpp:7: includes the POSIX header <sys/stat.h> in layer 3 "
       "(Include/Cpp/FileUtils)" +
-          NotAllowed + System,
+          NotAllowed +
+          "; of what Include/Cpp/FileUtils may use, Platform/System/Files.h, "
+          "Platform/System/Folders.h and Platform/System/FileIdentity.h offer files and folders",
       "Include/Cpp/Translation/Impl/Planted.cpp:3: includes the POSIX header <fstream> in layer 5 "
       "(Include/Cpp/Translation/Impl)" +
-          NotAllowed + "; the file library (Include/Cpp/FileUtils) offers files and folders",
+          NotAllowed +
+          "; of what Include/Cpp/Translation/Impl may use, Include/Cpp/FileUtils and "
+          "Include/Cpp/FileUtils/WorkFiles offer files and folders",
       "Include/Cpp/Utils/Planted.cpp:4: includes the POSIX header <unistd.h> in layer 2 "
       "(Include/Cpp/Utils)" +
-          NotAllowed + System,
+          NotAllowed +
+          "; nothing that Include/Cpp/Utils may use offers the system; the table would have to "
+          "give it Platform/System",
       "Stray/Planted.cpp: is in no folder of the layer table",
   };
 
@@ -299,10 +316,14 @@ TEST(LayerCheckTree, AFolderReachesItsLibraryAndWhatItsRowUses) {
                                                 "#include \"E/e.h\"\n");
   TestSupport::WriteWholeFile(Root / "E/e.h", "#include \"Top/t.h\"\n");
   const std::vector<std::string> Expected = {
-      "A/Impl/i.h:2: includes B/b.h of B from layer 2 (A/Impl), which the table does not allow",
-      "A/a.h:4: includes Sys/Files.h of Sys from layer 2 (A), which the table does not allow",
-      "C/c.h:1: includes D/d.h of D from layer 2 (C), which the table does not allow",
-      "E/e.h:1: includes Top/t.h of Top from layer 3 (E), which the table does not allow",
+      "A/Impl/i.h:2: includes B/b.h of B from layer 2 (A/Impl), which the table does not allow; "
+      "no library that A/Impl uses may use it either",
+      "A/a.h:4: includes Sys/Files.h of Sys from layer 2 (A), which the table does not allow; no "
+      "library that A uses may use it either",
+      "C/c.h:1: includes D/d.h of D from layer 2 (C), which the table does not allow; no library "
+      "that C uses may use it either",
+      "E/e.h:1: includes Top/t.h of Top from layer 3 (E), which the table does not allow; no "
+      "library that E uses may use it either",
   };
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table).Violations, Expected);
 }
@@ -364,34 +385,68 @@ TEST(LayerCheckTree, TheTablesRowsIncludeOnlyWhatTheyAreGiven) {
        "may use it"},
       {"Include/Cpp/FaultpostParams/X.cpp", "#include \"Include/Cpp/FileUtils/FileUtils.h\"",
        nullptr},
-      // The system's headers, however written.
+      // The system's headers, however written: by another path, or imported.
+      {"Include/Cpp/Utils/X.cpp", "#import <unistd.h>",
+       "includes the POSIX header <unistd.h> in layer 2 (Include/Cpp/Utils), where the table "
+       "does not allow it; nothing that Include/Cpp/Utils may use offers the system; the table "
+       "would have to give it Platform/System"},
+      {"Glossdesk/Forms/X.cpp", "#include <./fcntl.h>",
+       "includes the POSIX header <fcntl.h> in layer 7 (Glossdesk/Forms), where the table does "
+       "not allow it; of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+       "Include/Cpp/FileUtils/WorkFiles offer files and folders"},
+      {"Glossdesk/Forms/X.cpp", "#include </usr/include/fcntl.h>",
+       "includes the POSIX header <fcntl.h> in layer 7 (Glossdesk/Forms), where the table does "
+       "not allow it; of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+       "Include/Cpp/FileUtils/WorkFiles offer files and folders"},
+      {"Glossdesk/Forms/X.cpp", "#include <x86_64-linux-gnu/sys/stat.h>",
+       "includes the POSIX header <sys/stat.h> in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it; of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+       "Include/Cpp/FileUtils/WorkFiles offer files and folders"},
+      {"Glossdesk/Forms/X.cpp", "#include <../include/spawn.h>",
+       "includes the POSIX header <spawn.h> in layer 7 (Glossdesk/Forms), where the table does "
+       "not allow it; nothing that Glossdesk/Forms may use offers processes; the table would "
+       "have to give it Platform/System/Process.h"},
+      {"Glossdesk/Forms/X.cpp", "#include <experimental/filesystem>",
+       "includes the POSIX header <filesystem> in layer 7 (Glossdesk/Forms), where the table "
+       "does not allow it; of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+       "Include/Cpp/FileUtils/WorkFiles offer files and folders"},
+      {"Glossdesk/Forms/X.cpp", "#import \"QtCore/QProcess\"",
+       "includes the Qt header <QtCore/QProcess> in layer 7 (Glossdesk/Forms), where Qt is not "
+       "used; of what Glossdesk/Forms may use, Platform/ClassLib offers what Qt does"},
       {"Include/Cpp/Translation/X.cpp", "#include \"fcntl.h\"",
        "includes the POSIX header <fcntl.h> in layer 5 (Include/Cpp/Translation), where the "
-       "table does not allow it; the platform (Platform/System) offers the system"},
+       "table does not allow it; of what Include/Cpp/Translation may use, Include/Cpp/FileUtils "
+       "and Include/Cpp/FileUtils/WorkFiles offer files and folders"},
       {"Include/Cpp/Utils/X.cpp", "#include <signal.h>",
        "includes the POSIX header <signal.h> in layer 2 (Include/Cpp/Utils), where the table "
-       "does not allow it; the platform (Platform/System) offers the system"},
+       "does not allow it; nothing that Include/Cpp/Utils may use offers the system; the table "
+       "would have to give it Platform/System"},
       {"Include/Cpp/FaultpostParams/X.cpp", "#include <ucontext.h>",
        "includes the POSIX header <ucontext.h> in layer 5 (Include/Cpp/FaultpostParams), where "
-       "the table does not allow it; the platform (Platform/System) offers the system"},
+       "the table does not allow it; nothing that Include/Cpp/FaultpostParams may use offers the "
+       "system; the table would have to give it Platform/System"},
       {"Include/Cpp/Errors/X.cpp", "#include <link.h>",
        "includes the POSIX header <link.h> in layer 2 (Include/Cpp/Errors), where the table does "
-       "not allow it; the platform (Platform/System) offers the system"},
+       "not allow it; nothing that Include/Cpp/Errors may use offers the system's libraries; the "
+       "table would have to give it Platform/System"},
       {"Glossdesk/X.cpp", "#include <getopt.h>",
        "includes the POSIX header <getopt.h> in layer 7 (Glossdesk), where the table does not "
-       "allow it; the platform (Platform/System) offers the system"},
+       "allow it; nothing that Glossdesk may use offers the system; the table would have to give "
+       "it Platform/System"},
+      // The file library is told the platform's headers, not itself.
       {"Include/Cpp/FileUtils/X.cpp", "#include <filesystem>",
        "includes the POSIX header <filesystem> in layer 3 (Include/Cpp/FileUtils), where the "
-       "table does not allow it; the file library (Include/Cpp/FileUtils) offers files and "
-       "folders"},
+       "table does not allow it; of what Include/Cpp/FileUtils may use, Platform/System/Files.h, "
+       "Platform/System/Folders.h and Platform/System/FileIdentity.h offer files and folders"},
       {"Glossdesk/Forms/X.cpp", "#include <filesystem>",
        "includes the POSIX header <filesystem> in layer 7 (Glossdesk/Forms), where the table "
-       "does not allow it; the file library (Include/Cpp/FileUtils) offers files and folders"},
+       "does not allow it; of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+       "Include/Cpp/FileUtils/WorkFiles offer files and folders"},
       // File streams, of the C++ library and of the C library.
       {"Include/Cpp/Translation/Impl/X.cpp", "#include <fstream>",
        "includes the POSIX header <fstream> in layer 5 (Include/Cpp/Translation/Impl), where the "
-       "table does not allow it; the file library (Include/Cpp/FileUtils) offers files and "
-       "folders"},
+       "table does not allow it; of what Include/Cpp/Translation/Impl may use, "
+       "Include/Cpp/FileUtils and Include/Cpp/FileUtils/WorkFiles offer files and folders"},
       {"Include/Cpp/Utils/X.cpp", "#include <cstdio>\nstd::fprintf(stderr, \"%s\", Text);",
        nullptr},
       // Of the model's implementation the window reaches the exceptions alone.
@@ -522,16 +577,17 @@ TEST(LayerCheckTree, PosixHeadersAppearOnlyWhereTheirColumnAllowsThem) {
                               "#include \"Model/poll.h\"\n#include \"sys/wait.h\"\n"
                               "#include <fstream>\n");
   const std::vector<std::string> Expected = {
+      // A table without the platform's folders tells no folder that offers it.
       "Conv/c.cpp:2: includes the POSIX header <unistd.h> in layer 2 (Conv), where the table does "
-      "not allow it; the platform (Platform/System) offers the system",
+      "not allow it; no folder of the table offers the system",
       "Model/m.cpp:3: includes the POSIX header <unistd.h> in layer 2 (Model), where the table "
-      "does not allow it; the platform (Platform/System) offers the system",
+      "does not allow it; no folder of the table offers the system",
       "Model/m.cpp:5: includes the POSIX header <sys/stat.h> in layer 2 (Model), where the table "
-      "does not allow it; the platform (Platform/System) offers the system",
+      "does not allow it; no folder of the table offers files and folders",
       "Model/m.cpp:8: includes the POSIX header <sys/wait.h> in layer 2 (Model), where the table "
-      "does not allow it; the platform (Platform/System) offers the system",
+      "does not allow it; no folder of the table offers processes",
       "Model/m.cpp:9: includes the POSIX header <fstream> in layer 2 (Model), where the table "
-      "does not allow it; the file library (Include/Cpp/FileUtils) offers files and folders",
+      "does not allow it; no folder of the table offers files and folders",
   };
   EXPECT_EQ(LayerCheck::CheckTree(Root.Path(), Table).Violations, Expected);
 
@@ -570,12 +626,14 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
   const TCase Cases[] = {
       {"| 1 | `A` | `A` | no | | maybe |\n",
        "line 3: the POSIX header \"maybe\" of A is not written as `name`"},
-      {"| 1 | `A` | `A` | no | | `vector` |\n",
-       "line 3: the POSIX column of A names vector, which is neither a POSIX header, a function "
-       "of the C library nor a class of Qt that reaches the system"},
+      {"| 1 | `A` | `A` | no | | `std::vector` |\n",
+       "line 3: the POSIX column of A names std::vector, which is neither a POSIX header, a "
+       "function of the C library nor a class of Qt that reaches the system"},
+      // What every row is given needs no entry.
       {"| 1 | `A` | `A` | no | | `fclose` |\n",
-       "line 3: the POSIX column of A names fclose, which is neither a POSIX header, a function "
-       "of the C library nor a class of Qt that reaches the system"},
+       "line 3: the POSIX column of A names fclose, which every row may use as it only computes"},
+      {"| 1 | `A` | `A` | no | | `memcpy` |\n",
+       "line 3: the POSIX column of A names memcpy, which every row may use as it only computes"},
       // A call given to one module of the folder alone.
       {"| 1 | `A` | `A` | no | | `fopen` in A/Io.h |\n",
        "line 3: the POSIX header \"A/Io.h\" of A is not written as `name`"},
@@ -622,7 +680,7 @@ TEST(LayerCheckTree, WhatARowMayUseButNoIncludeTakesIsReportedAtItsRow) {
   TestSupport::WriteWholeFile(Root / "Top/t.h", "#include <string>\n");
   const std::vector<std::string> Expected = {
       "A/Impl/i.h:2: includes Sys/Memory.h of Sys from layer 2 (A/Impl), which the table does "
-      "not allow",
+      "not allow; no library that A/Impl uses may use it either",
       "Map.md:4: Idle may use the system, which none of its includes and objects does",
       "Map.md:5: A may include C, which none of its includes and objects does",
       "Map.md:5: A may include Sys/Memory.h, which none of its includes and objects does",

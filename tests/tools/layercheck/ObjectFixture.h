@@ -6,6 +6,7 @@
 #include <cstring>
 #include <elf.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,23 @@ inline std::vector<std::string> CommandOf(const std::string& BuildFolder,
     if (Compiled.Source == Source)
       return Compiled.Command;
   return {};
+}
+
+// The flags by which the build in BuildFolder finds Qt's headers (each
+// "-isystem" with its folder), from its compile commands.
+inline std::vector<std::string> QtIncludeFlags(const std::string& BuildFolder) {
+  std::set<std::string> Folders;
+  for (const LayerCheck::TCompiledSource& Compiled : LayerCheck::ReadCompileCommands(BuildFolder))
+    for (std::size_t Index = 0; Index + 1 < Compiled.Command.size(); ++Index)
+      if ((Compiled.Command[Index] == "-isystem" || Compiled.Command[Index] == "-I") &&
+          Compiled.Command[Index + 1].find("/Qt") != std::string::npos)
+        Folders.insert(Compiled.Command[Index + 1]);
+  std::vector<std::string> Flags;
+  for (const std::string& Folder : Folders) {
+    Flags.push_back("-isystem");
+    Flags.push_back(Folder);
+  }
+  return Flags;
 }
 
 // Command with the source and the object replaced: the same flags for
