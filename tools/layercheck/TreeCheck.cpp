@@ -445,6 +445,10 @@ private:
   // headers (or the sources). None where no object of the tree defines it.
   std::vector<std::string> HeadersOf(const std::string& Symbol,
                                      const std::vector<std::string>& Scopes) const;
+  // Where no object of the build defines a symbol: the headers of the tree
+  // that declare it; those of other libraries than From's where there are.
+  std::vector<std::string> DeclaringHeaders(const std::vector<std::string>& Scopes,
+                                            const TFolder& From) const;
   // What of the system a symbol that Runtime defines is, where it is not
   // what every row may use.
   std::optional<TSystemUse> RuntimeUse(const std::string& Symbol, const std::string& Text,
@@ -774,6 +778,25 @@ std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
   return Headers;
 }
 
+std::vector<std::string> TTreeCheck::DeclaringHeaders(const std::vector<std::string>& Scopes,
+                                                      const TFolder& From) const {
+  for (std::size_t Count = Scopes.size(); Count >= 1; --Count) {
+    std::string Name;
+    for (std::size_t Index = 0; Index < Count; ++Index)
+      Name += (Index == 0 ? "" : "::") + Scopes[Index];
+    const auto Declared = MDeclared.find(Name);
+    if (Declared == MDeclared.end())
+      continue;
+    std::vector<std::string> Others;
+    for (const std::string& Header : Declared->second)
+      if (const TFolder* Folder = MTable.FolderOf(Header);
+          Folder != nullptr && Folder != &From && !OneLibrary(From, *Folder))
+        Others.push_back(Header);
+    return Others.empty() ? Declared->second : Others;
+  }
+  return {};
+}
+
 std::optional<TSystemUse> TTreeCheck::RuntimeUse(const std::string& Symbol, const std::string& Text,
                                                  const std::vector<std::string>& Scopes,
                                                  const TDefinition& Definition,
@@ -916,6 +939,11 @@ void TTreeCheck::CheckObject(const std::string& File, const std::vector<std::str
         if (Symbol.rfind("_Z", 0) != 0 && !Use->Entry.empty())
           Shown = Use->Entry;
       }
+    } else if (const std::vector<std::string> Declaring = DeclaringHeaders(Scopes, *From);
+               !Declaring.empty()) {
+      // A build that holds no definition of it (a part of a build): the
+      // headers that declare it.
+      Found = TreeUse(File, *From, Declaring);
     }
     if (!Found)
       continue;

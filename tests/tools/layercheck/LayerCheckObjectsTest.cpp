@@ -605,16 +605,35 @@ bool Matches(const std::vector<std::string>& Actual, const std::vector<std::stri
 // compiled at once; each takes a compiler's second or so.
 TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
   const fs::path RealRoot = fs::path(LAYER_TABLE).parent_path();
-  const std::string Files = " in layer 7 (Glossdesk/Forms), where the table does not allow it; "
-                            "the file library (Include/Cpp/FileUtils) offers files and folders";
-  const std::string Processes = " in layer 7 (Glossdesk/Forms), where the table does not allow "
-                                "it; the platform (Platform/System/Process.h) offers processes";
-  const std::string System = " in layer 7 (Glossdesk/Forms), where the table does not allow it; "
-                             "the platform (Platform/System) offers the system";
+  // What a window may use instead, by service.
+  const std::string NotAllowed =
+      " in layer 7 (Glossdesk/Forms), where the table does not allow it; ";
+  const std::string FilesAdvice = "of what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+                                  "Include/Cpp/FileUtils/WorkFiles offer files and folders";
+  const std::string Files = NotAllowed + FilesAdvice;
+  const std::string Processes = NotAllowed + "nothing that Glossdesk/Forms may use offers "
+                                             "processes; the table would have to give it "
+                                             "Platform/System/Process.h";
+  const std::string System = NotAllowed + "nothing that Glossdesk/Forms may use offers the "
+                                          "system; the table would have to give it Platform/System";
+  const std::string Libraries = NotAllowed + "nothing that Glossdesk/Forms may use offers the "
+                                             "system's libraries; the table would have to give it "
+                                             "Platform/System";
+  const std::string NoQt = " in layer 7 (Glossdesk/Forms), where Qt is not used; of what "
+                           "Glossdesk/Forms may use, Platform/ClassLib offers what Qt does";
   const std::string Window = "Glossdesk/Forms/MainGUI.cpp";
   const std::string Macro = " in layer 7 (Glossdesk/Forms), where only the platform may; name the "
                             "header, so that its layer can be checked";
-  const std::string Header = " in layer 7 (Glossdesk/Forms), where the table does not allow it; ";
+  const std::string Assembly = " in layer 7 (Glossdesk/Forms), where only the platform may, as no "
+                               "symbol tells what it does; nothing that Glossdesk/Forms may use "
+                               "offers the system; the table would have to give it "
+                               "Platform/System";
+  const std::string Shell = "Platform/System/Shell/ShellOpen.cpp";
+  const std::string InShell =
+      " in layer 6 (Platform/System/Shell), where the table does not allow it; ";
+  const std::string Registry = " of Platform/System/Registry.h from layer 7 (Glossdesk/Forms), "
+                               "which the table does not allow; of what Glossdesk/Forms uses, "
+                               "Platform/ClassLib may use it";
   const std::vector<TPlant> Plants = {
       // A keyword before "::".
       {"Glossdesk/Forms/MainGUI.cpp",
@@ -643,14 +662,136 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
        "\"unlink\"); }\n",
        nullptr,
        {"Controls/Gradient.cpp: uses the C library's dlsym in layer 6 (Controls), where the table "
-        "does not allow it; the platform (Platform/System) offers the system"}},
+        "does not allow it; nothing that Controls may use offers the system's libraries; the "
+        "table would have to give it Platform/System"}},
+      // The C library's other names of its functions, declared by the plant.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int __open(const char*, int, ...);\nint Open() { return __open(\"x\", 0); }\n",
+       nullptr,
+       {Window + ": uses the C library's open" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int __fork();\nint Run() { return __fork(); }\n",
+       nullptr,
+       {Window + ": uses the C library's fork" + Processes}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int __clone(int (*)(void*), void*, int, void*, ...);\nint Run() { return "
+       "__clone(nullptr, nullptr, 0, nullptr); }\n",
+       nullptr,
+       {Window + ": uses the C library's clone" + Processes}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" void* _IO_popen(const char*, const char*);\nvoid* Run() { return "
+       "_IO_popen(\"x\", \"r\"); }\n",
+       nullptr,
+       {Window + ": uses the C library's popen" + Processes}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" void* _IO_fopen(const char*, const char*);\nvoid* Open() { return "
+       "_IO_fopen(\"x\", \"w\"); }\n",
+       nullptr,
+       {Window + ": uses the C library's fopen" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int __xmknod(int, const char*, unsigned, void*);\nint Make() { return "
+       "__xmknod(0, \"x\", 0, nullptr); }\n",
+       nullptr,
+       {Window + ": uses the C library's __xmknod" + Files}},
+      // A versioned name, which takes assembly to write.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int Gone(const char*);\n__asm__(\".symver Gone, unlink@GLIBC_2.2.5\");\nint "
+       "Remove() { return Gone(\"x\"); }\n",
+       nullptr,
+       {Window + ": uses the C library's unlink" + Files,
+        Window + ":2: writes assembly" + Assembly}},
+      // What a list of forbidden names leaves out.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int kill(int, int);\nint Stop() { return kill(1, 9); }\n",
+       nullptr,
+       {Window + ": uses the C library's kill" + Processes}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int ioctl(int, unsigned long, ...);\nint Ask() { return ioctl(0, 0x5401); }\n",
+       nullptr,
+       {Window + ": uses the C library's ioctl" + System}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int wordexp(const char*, void*, int);\nint Expand(void* Words) { return "
+       "wordexp(\"$(touch x)\", Words, 0); }\n",
+       nullptr,
+       {Window + ": uses the C library's wordexp" + System}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int fallocate(int, int, long, long);\nint Grow() { return fallocate(3, 0, 0, "
+       "1 << 20); }\n",
+       nullptr,
+       {Window + ": uses the C library's fallocate" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int forkpty(int*, char*, void*, void*);\nint Run(int* Master) { return "
+       "forkpty(Master, nullptr, nullptr, nullptr); }\n",
+       nullptr,
+       {Window + ": uses the C library's forkpty" + Processes}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int socket(int, int, int);\nextern \"C\" int bind(int, const void*, "
+       "unsigned);\nint Serve(const void* Address) { return bind(socket(1, 1, 0), Address, 110); "
+       "}\n",
+       nullptr,
+       {Window + ": uses the C library's bind" + System,
+        Window + ": uses the C library's socket" + System}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int futimesat(int, const char*, const void*);\nint Touch() { return "
+       "futimesat(-100, \"x\", nullptr); }\n",
+       nullptr,
+       {Window + ": uses the C library's futimesat" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int setxattr(const char*, const char*, const void*, unsigned long, int);\nint "
+       "Mark() { return setxattr(\"x\", \"user.a\", \"b\", 1, 0); }\n",
+       nullptr,
+       {Window + ": uses the C library's setxattr" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int flock(int, int);\nint Lock() { return flock(3, 2); }\n",
+       nullptr,
+       {Window + ": uses the C library's flock" + NotAllowed +
+        "nothing that Glossdesk/Forms may use offers locks; the table would have to give it "
+        "Platform/System/Files.h"}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int inotify_add_watch(int, const char*, unsigned);\nint Watch() { return "
+       "inotify_add_watch(3, \"x\", 2); }\n",
+       nullptr,
+       {Window + ": uses the C library's inotify_add_watch" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" long ptrace(int, int, void*, void*);\nlong Trace() { return ptrace(16, 1, "
+       "nullptr, nullptr); }\n",
+       nullptr,
+       {Window + ": uses the C library's ptrace" + Processes}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int open_by_handle_at(int, void*, int);\nint Open(void* Handle) { return "
+       "open_by_handle_at(3, Handle, 2); }\n",
+       nullptr,
+       {Window + ": uses the C library's open_by_handle_at" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" void* mmap(void*, unsigned long, int, int, int, long);\nvoid* Map(int File) { "
+       "return mmap(nullptr, 4096, 3, 1, File, 0); }\n",
+       nullptr,
+       {Window + ": uses the C library's mmap" + NotAllowed +
+        "of what Glossdesk/Forms may use, Platform/System/Memory.h offers memory pages"}},
+      {"Glossdesk/Start.cpp",
+       "#include <cstdlib>\nint Prepare() { return setenv(\"QT_QPA_PLATFORM\", \"xcb\", 1); }\n",
+       nullptr,
+       {"Glossdesk/Start.cpp: uses the C library's setenv in layer 7 (Glossdesk), where the table "
+        "does not allow it; nothing that Glossdesk may use offers the environment; the table "
+        "would have to give it Platform/System/Process.h"}},
+      // A symbol found at run time by walking the C library's table, and a
+      // call that no symbol tells.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int dl_iterate_phdr(int (*)(void*, unsigned long, void*), void*);\nint "
+       "Walk() { return dl_iterate_phdr(nullptr, nullptr); }\n",
+       nullptr,
+       {Window + ": uses the C library's dl_iterate_phdr" + Libraries}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "long Gone(const char* Name) {\n  long Result;\n  asm volatile(\"syscall\" : \"=a\"(Result) "
+       ": \"a\"(87L), \"D\"(Name) : \"rcx\", \"r11\", \"memory\");\n  return Result;\n}\n",
+       nullptr,
+       {Window + ":3: writes assembly" + Assembly}},
       // A computed include.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#define H <filesystem>\n#include H\nbool Gone() { return std::filesystem::remove(\"x\"); "
        "}\n",
        nullptr,
-       {Window + ": uses the C++ library's std::filesystem::remove(std::filesystem::path const&)…" +
-            Files,
+       {Window + ": uses the C++ library's …" + Files,
         Window + ":2: includes by the macro H" + Macro}},
       // The digraph of "#".
       {"Glossdesk/Forms/MainGUI.cpp",
@@ -658,47 +799,48 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
        "QProcess::startDetached(QStringLiteral(\"x\")); "
        "}\n",
        nullptr,
-       {Window + ": uses Qt's …, where Qt is not used; the class library (Platform/ClassLib) "
-                 "offers what Qt does",
-        Window + ": uses Qt's QProcess::startDetached(…" + Processes,
-        Window + ":1: includes the Qt header <QProcess> in layer 7 (Glossdesk/Forms), where Qt is "
-                 "not used; the class library (Platform/ClassLib) offers what Qt does"}},
+       {Window + ": uses Qt's …" + NoQt, Window + ":1: includes the Qt header <QProcess>" + NoQt}},
       // A spliced line.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#inc\\\nlude <fstream>\nbool Open() {\n  std::ofstream File(\"x\");\n  return "
        "File.is_open();\n}\n",
        nullptr,
        {Window + ": uses the C++ library's …" + Files,
-        Window + ":1: includes the POSIX header <fstream>" + Header +
-            "the file library (Include/Cpp/FileUtils) offers files and folders"}},
+        Window + ":1: includes the POSIX header <fstream>" + Files}},
       // A comment before "#".
       {"Glossdesk/Forms/MainGUI.cpp",
        "/* the mode */ #include <fcntl.h>\nint Make() { return ::creat(\"x\", 0600); }\n",
        nullptr,
        {Window + ": uses the C library's creat" + Files,
-        Window + ":1: includes the POSIX header <fcntl.h>" + Header +
-            "the platform (Platform/System) offers the system"}},
-      // A file of another name that a window includes.
+        Window + ":1: includes the POSIX header <fcntl.h>" + Files}},
+      // A file of another name that a window includes; whichever symbol of
+      // its streams the optimiser leaves first.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#include \"Streams.inc\"\nbool Written() { return Write(); }\n",
        "Streams.inc\n#include <fstream>\ninline bool Write() {\n  std::filebuf Buffer;\n  return "
        "Buffer.open(\"x\", std::ios::out) != nullptr;\n}\n",
-       {Window +
-            ": uses the C++ library's std::basic_filebuf<char>::open(char const*, "
-            "std::_Ios_Openmode)…" +
-            Files,
-        "Glossdesk/Forms/Streams.inc:1: includes the POSIX header <fstream>" + Header +
-            "the file library (Include/Cpp/FileUtils) offers files and folders"}},
+       {Window + ": uses the C++ library's …" + Files,
+        "Glossdesk/Forms/Streams.inc:1: includes the POSIX header <fstream>" + Files}},
       // The registry rule gone around: a computed include of the platform's
       // registry, its namespace's alias.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#define REGISTRY \"Platform/System/Registry.h\"\n#include REGISTRY\nbool Suspend() {\n"
        "  namespace P = Platform;\n  return P::SuspendRegistryBatch();\n}\n",
        nullptr,
-       {Window + ": uses Platform::SuspendRegistryBatch() of Platform/System/Registry.h from layer "
-                 "7 (Glossdesk/Forms), which the table does not allow; of what Glossdesk/Forms "
-                 "uses, Platform/ClassLib may use it",
+       {Window + ": uses Platform::SuspendRegistryBatch()" + Registry,
         Window + ":2: includes by the macro REGISTRY" + Macro}},
+      // The platform's name declared again in a window's header, or in the
+      // reporter's: no include at all.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include \"Sneak.h\"\nbool Suspend() { return Platform::SuspendRegistryBatch(); }\n",
+       "Sneak.h\nnamespace Platform {\nbool SuspendRegistryBatch();\n}\n",
+       {Window + ": uses Platform::SuspendRegistryBatch()" + Registry}},
+      {"Faultpost/Main.cpp",
+       "#include \"Sneak.h\"\nbool Suspend() { return Platform::SuspendRegistryBatch(); }\n",
+       "Sneak.h\nnamespace Platform {\nbool SuspendRegistryBatch();\n}\n",
+       {"Faultpost/Main.cpp: uses Platform::SuspendRegistryBatch() of Platform/System/Registry.h "
+        "from layer 7 (Faultpost), which the table does not allow; of what Faultpost uses, "
+        "Platform/ClassLib may use it"}},
       // A declaration of the name elsewhere in the file.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#include <cstdio>\nstruct S {\n  int rename = 0;\n};\nint Move() { return rename(\"a\", "
@@ -715,9 +857,48 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
                  "of Platform/System/FileIdentity.h from layer 7 (Glossdesk/Forms), which the "
                  "table does not allow; of what Glossdesk/Forms uses, Include/Cpp/FileUtils, "
                  "Include/Cpp/FileUtils/WorkFiles, Platform/ClassLib may use it"}},
+      // Qt's free functions are Qt's: a window has none of it.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "bool qunsetenv(const char*);\nbool Forget() { return qunsetenv(\"HOME\"); }\n",
+       nullptr,
+       {Window + ": uses Qt's qunsetenv(char const*)" + NoQt}},
+      // Of Qt, the shell may start a process, and nothing else that reaches
+      // past the platform: a class of Qt's declared in its header under
+      // "#if 0" is Qt's still.
+      {"Platform/System/Shell/ShellOpen.cpp",
+       "#include \"ShellOpen.h\"\n#include <QSettings>\nvoid Keep() {\n  QSettings Settings;\n  "
+       "Settings.sync();\n}\n",
+       "ShellOpen.h\n#if 0\nclass QSettings {};\n#endif\n",
+       {Shell + ": uses Qt's …" + InShell +
+        "nothing that Platform/System/Shell may use offers settings; the table would have to give "
+        "it Platform/ClassLib or Platform/System/Registry.h"}},
+      {"Platform/System/Shell/ShellOpen.cpp",
+       "#include <QByteArray>\n#include <QtGlobal>\nbool Set() { return qgetenv(\"X\").isEmpty(); "
+       "}\n",
+       nullptr,
+       {Shell + ": uses Qt's qgetenv(char const*)" + InShell +
+        "of what Platform/System/Shell may use, Platform/System/Process.h offers the "
+        "environment"}},
+      {"Platform/System/Shell/ShellOpen.cpp",
+       "#include <QImage>\nbool Save(const QImage& Image) { return "
+       "Image.save(QStringLiteral(\"x.png\")); }\n",
+       nullptr,
+       {Shell + ": uses Qt's QImage::save(QString const&, char const*, int) const" + InShell +
+        "nothing that Platform/System/Shell may use offers files and folders; the table would "
+        "have to give it Include/Cpp/FileUtils, Include/Cpp/FileUtils/WorkFiles, "
+        "Platform/System/Files.h, Platform/System/Folders.h, Platform/System/FileIdentity.h or "
+        "Platform/System/Replacement.h"}},
+      {"Platform/System/Shell/ShellOpen.cpp",
+       "#include <QLibrary>\nbool Load() {\n  QLibrary Library(QStringLiteral(\"x\"));\n  return "
+       "Library.load();\n}\n",
+       nullptr,
+       {Shell + ": uses Qt's …" + InShell +
+        "nothing that Platform/System/Shell may use offers the system's libraries; the table "
+        "would have to give it Platform/System"}},
       // What the rows are given: the platform's own names, a name of the
       // file's own beside a namespace taken in, the reporter's file of the
-      // C library's streams.
+      // C library's streams, the shell's processes, and what every row may
+      // use of the runtimes.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#include \"Platform/System/Instances.h\"\nusing namespace Platform;\nstatic bool "
        "Exists(unsigned long long Id) { return Id == GetInstanceIdentity(); }\nbool "
@@ -739,7 +920,27 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
        "}\n",
        nullptr,
        {"Faultpost/Main.cpp: uses the C library's fopen in layer 7 (Faultpost), where the table "
-        "does not allow it; the file library (Include/Cpp/FileUtils) offers files and folders"}},
+        "does not allow it; of what Faultpost may use, Include/Cpp/FileUtils, "
+        "Include/Cpp/FileUtils/WorkFiles and Platform/System/Files.h offer files and folders"}},
+      {"Platform/System/Shell/ShellOpen.cpp",
+       "#include <QProcess>\nbool Start() { return "
+       "QProcess::startDetached(QStringLiteral(\"xdg-open\"), {}); }\n",
+       nullptr,
+       {}},
+      {"Platform/ClassLib/Registry.cpp",
+       "#include <QSettings>\nvoid Keep() {\n  QSettings Settings;\n  Settings.sync();\n}\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <cmath>\n#include <cstdio>\n#include <cstring>\n#include <map>\n#include "
+       "<mutex>\n#include <sstream>\n#include <stdexcept>\n#include <string>\nstd::mutex "
+       "Lock;\nstd::string Told(const char* Text, double Value) {\n  std::lock_guard<std::mutex> "
+       "Held(Lock);\n  static std::map<std::string, int> Seen;\n  std::ostringstream Stream;\n  "
+       "Stream << Text << std::sqrt(Value) << std::strlen(Text) << ++Seen[Text];\n  if "
+       "(Stream.str().empty())\n    throw std::runtime_error(\"empty\");\n  std::fprintf(stderr, "
+       "\"%s\\n\", Text);\n  return Stream.str();\n}\n",
+       nullptr,
+       {}},
   };
   struct TCompile {
     TestSupport::TScratchFolder Folder;
