@@ -569,6 +569,44 @@ TEST(LayerCheckTree, WhatABuildDoesNotHoldIsTold) {
                                      "system that the table gives it."});
 }
 
+// An object compiled for link-time optimisation names none of the symbols
+// it uses: GCC's holds its intermediate code, clang's is bitcode. The check
+// refuses such a build and says why, whichever compiler made it.
+TEST(LayerCheckTree, ABuildForLinkTimeOptimisationIsRefused) {
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
+                    "| 1 | `App` | `App` | no | no |\n");
+  if (TestSupport::FindProgram("g++").empty() && TestSupport::FindProgram("clang++").empty())
+    GTEST_SKIP() << "neither GCC nor clang is installed";
+  for (const char* Compiler : {"g++", "clang++"}) {
+    SCOPED_TRACE(Compiler);
+    const std::string Found = TestSupport::FindProgram(Compiler);
+    if (Found.empty())
+      continue;
+    TestSupport::TScratchFolder Folder;
+    const std::string Tree = Folder / "tree";
+    const std::string Build = Folder / "build";
+    fs::create_directories(Tree + "/App");
+    fs::create_directories(Build);
+    TestSupport::WriteWholeFile(Tree + "/App/Gone.cpp",
+                                "#include <cstdio>\nint Gone() { return std::remove(\"x\"); }\n");
+    const std::vector<std::string> Command = {
+        Found, "-flto", "-o", Build + "/Gone.o", "-c", Tree + "/App/Gone.cpp"};
+    ASSERT_EQ(TestSupport::RunProgram(Command[0], {Command.begin() + 1, Command.end()}), 0);
+    LayerCheckTest::WriteCompileCommands(Build, Tree,
+                                         {{"App/Gone.cpp", Build + "/Gone.o", Command}});
+    try {
+      LayerCheck::CheckTree(Tree, Table, fs::path(Build));
+      ADD_FAILURE() << "checked";
+    } catch (const LayerCheck::EBuildError& Error) {
+      EXPECT_EQ(std::string(Error.what()),
+                Build + "/Gone.o: is compiled for link-time optimisation, whose objects name "
+                        "none of the symbols that the linker resolves; the check reads a build "
+                        "without -flto");
+    }
+  }
+}
+
 namespace {
 
 // A source planted in a file of the tree, compiled with that file's flags.
