@@ -253,14 +253,18 @@ struct TReport {
 // itself, at the row's line of the table's file. Hidden folders and build
 // folders at the root are not read.
 //
-// Objects: each symbol an object needs from elsewhere is checked against the
-// row of its source: a symbol that a library of the tree declares in a
-// header (or, declared nowhere, defines in a source) as an include of that
-// header (of that source's module header); a service of the system
-// (IsSystemCall, IsQtSystemClass, the C++ library's file system and file
-// streams) as the POSIX column gives it; Qt's as the Qt column. A source of
-// the build whose object is missing is a violation: the check reads a whole
-// build.
+// Objects: each symbol an object needs from elsewhere (its version stripped)
+// is checked against the row of its source, by where the build defines it:
+// a symbol that an object of the tree defines as an include of the header
+// of the defining folder (or one below it) that declares it, else of the
+// defining source's module header; a symbol of the C and C++ runtimes as the
+// POSIX column gives it, where it is not what every row may use
+// (IsComputing); Qt's as the Qt column gives it, and of Qt's way past the
+// platform (QtKindOf) as the POSIX column does; what the compiler adds
+// passes. A source of the build whose object is missing is a violation: the
+// check reads a whole build. Throws EBuildError for a build whose objects
+// cannot be read (one for link-time optimisation) or whose C library cannot
+// be found. Assembly outside the platform is a violation of its file.
 TReport CheckTree(const std::filesystem::path& Root, const TTable& Table,
                   const std::optional<std::filesystem::path>& Build = std::nullopt);
 
