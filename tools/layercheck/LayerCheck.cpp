@@ -511,13 +511,14 @@ std::vector<TInclude> ReadIncludes(const std::string& Source) {
   return TScanner(Source).Run().Includes;
 }
 
-std::vector<int> AssemblyLines(const std::string& Source) {
-  std::vector<int> Lines;
-  for (const TToken& Token : TScanner(Source).Run().Tokens)
+TSourceReading ReadSource(const std::string& Source) {
+  TScan Scan = TScanner(Source).Run();
+  TSourceReading Reading{std::move(Scan.Includes), {}};
+  for (const TToken& Token : Scan.Tokens)
     if ((Token.Text == "asm" || Token.Text == "__asm__" || Token.Text == "__asm") &&
-        (Lines.empty() || Lines.back() != Token.Line))
-      Lines.push_back(Token.Line);
-  return Lines;
+        (Reading.Assembly.empty() || Reading.Assembly.back() != Token.Line))
+      Reading.Assembly.push_back(Token.Line);
+  return Reading;
 }
 
 std::string SystemHeaderName(const std::string& Name) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -102,9 +103,13 @@ struct TInclude {
 };
 std::vector<TInclude> ReadIncludes(const std::string& Source);
 
-// The lines of Source where it writes assembly (asm, __asm__), whose calls
-// no symbol tells.
-std::vector<int> AssemblyLines(const std::string& Source);
+// A source's includes (ReadIncludes) and the lines where it writes assembly
+// (asm, __asm__), whose calls no symbol tells, read at once.
+struct TSourceReading {
+  std::vector<TInclude> Includes;
+  std::vector<int> Assembly;
+};
+TSourceReading ReadSource(const std::string& Source);
 
 // The system's header that an include names however it writes it:
 // "fcntl.h" of "./fcntl.h", "/usr/include/fcntl.h" and "../include/fcntl.h",
@@ -158,6 +163,12 @@ struct TObjectSymbols {
   std::vector<std::string> Undefined;
   std::vector<std::string> Defined;
   std::vector<std::string> Weak; // defined weakly: an inline function's or a template's copy
+  // The undefined symbols that only such copies use, with the copies'
+  // symbols; what the object's own code uses stands in none.
+  std::map<std::string, std::vector<std::string>> HeldBy;
+  // The undefined symbols that the object's own code uses, sorted; a symbol
+  // in neither (one that only unnamed data uses) goes with the others.
+  std::vector<std::string> OwnUses;
 };
 TObjectSymbols ReadObjectSymbols(const std::filesystem::path& Object);
 

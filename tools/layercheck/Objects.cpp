@@ -6,7 +6,11 @@
 #include <cxxabi.h>
 #include <elf.h>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tools/layercheck/LayerCheck.h"
 
@@ -87,7 +91,7 @@ public:
            Offset += sizeof(Elf64_Sym)) {
         const auto Symbol = At<Elf64_Sym>(Table.sh_offset + Offset);
         if (Symbol.st_name != 0)
-          Visit(Symbol, StringAt(Strings, Symbol.st_name));
+          Visit(Symbol, StringAt(Strings, Symbol.st_name), Offset / sizeof(Elf64_Sym));
       }
       return;
     }
@@ -129,22 +133,97 @@ std::string JsonString(const std::string& Json, std::size_t& At) {
 TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
   const TElfFile File(Object, ET_REL);
   TObjectSymbols Symbols;
-  File.ForEachSymbol(SHT_SYMTAB, [&](const Elf64_Sym& Symbol, std::string Name) {
+  const std::vector<Elf64_Shdr>& Sections = File.Sections();
+  // The groups of copies that the linker keeps once (an inline function's
+  // code and its tables of exceptions), by their symbols' indexes.
+  std::unordered_map<std::size_t, std::vector<std::size_t>> Groups;
+  for (const Elf64_Shdr& Group : Sections)
+    if (Group.sh_type == SHT_GROUP && File.At<Elf64_Word>(Group.sh_offset) == GRP_COMDAT)
+      for (std::size_t Offset = sizeof(Elf64_Word); Offset + sizeof(Elf64_Word) <= Group.sh_size;
+           Offset += sizeof(Elf64_Word))
+        Groups[Group.sh_info].push_back(File.At<Elf64_Word>(Group.sh_offset + Offset));
+  // By index, the undefined symbols' positions in Symbols.Undefined; by
+  // section, the weak copies it holds (an inline function's or a
+  // template's) and whether it holds anything else named.
+  std::unordered_map<std::size_t, std::size_t> Undefined;
+  std::unordered_map<std::size_t, std::vector<std::string>> WeakOf;
+  std::unordered_set<std::size_t> OwnCode;
+  std::unordered_map<std::size_t, std::string> Signatures;
+  File.ForEachSymbol(SHT_SYMTAB, [&](const Elf64_Sym& Symbol, std::string Name, std::size_t Index) {
     const unsigned char Binding = ELF64_ST_BIND(Symbol.st_info);
     const unsigned char Type = ELF64_ST_TYPE(Symbol.st_info);
     // GCC's objects for link-time optimisation hold its intermediate code
     // and this marker alone.
     if (Name == "__gnu_lto_slim")
       File.Fail(LinkTimeObject);
-    if (Binding == STB_LOCAL || Type == STT_SECTION || Type == STT_FILE)
+    if (Type == STT_SECTION || Type == STT_FILE)
       return;
-    if (Symbol.st_shndx == SHN_UNDEF)
+    if (Groups.count(Index))
+      Signatures[Index] = Name;
+    if (Symbol.st_shndx != SHN_UNDEF && Symbol.st_shndx < SHN_LORESERVE &&
+        (Type == STT_FUNC || Type == STT_OBJECT)) {
+      if (Binding == STB_WEAK)
+        WeakOf[Symbol.st_shndx].push_back(Name);
+      else
+        OwnCode.insert(Symbol.st_shndx);
+    }
+    if (Binding == STB_LOCAL)
+      return;
+    if (Symbol.st_shndx == SHN_UNDEF) {
+      Undefined[Index] = Symbols.Undefined.size();
       Symbols.Undefined.push_back(std::move(Name));
-    else if (Binding == STB_GLOBAL)
+    } else if (Binding == STB_GLOBAL) {
       Symbols.Defined.push_back(std::move(Name));
-    else
+    } else {
       Symbols.Weak.push_back(std::move(Name));
+    }
   });
+  for (const auto& [Index, Members] : Groups)
+    if (const auto Signature = Signatures.find(Index); Signature != Signatures.end())
+      for (const std::size_t Member : Members)
+        if (!OwnCode.count(Member))
+          WeakOf[Member] = {Signature->second};
+  // What uses each undefined symbol, by the relocations of the sections that
+  // the program loads: the object's own code, or weak copies alone (by
+  // their sections).
+  std::vector<bool> UsedByOwnCode(Symbols.Undefined.size());
+  std::vector<std::set<std::size_t>> Holders(Symbols.Undefined.size());
+  for (const Elf64_Shdr& Table : Sections) {
+    if ((Table.sh_type != SHT_RELA && Table.sh_type != SHT_REL) ||
+        Table.sh_info >= Sections.size() || (Sections[Table.sh_info].sh_flags & SHF_ALLOC) == 0)
+      continue;
+    const std::size_t Size = Table.sh_type == SHT_RELA ? sizeof(Elf64_Rela) : sizeof(Elf64_Rel);
+    const bool Weak = WeakOf.count(Table.sh_info) != 0;
+    const bool Own = OwnCode.count(Table.sh_info) != 0 || !Weak;
+    // Data outside such a group (a variable's, a sanitizer's descriptions of
+    // types) is its users', which only the offsets would tell: it counts for
+    // none.
+    if (!Weak && (Sections[Table.sh_info].sh_flags & SHF_EXECINSTR) == 0)
+      continue;
+    for (std::size_t Offset = 0; Offset + Size <= Table.sh_size; Offset += Size) {
+      const auto Relocation = File.At<Elf64_Rel>(Table.sh_offset + Offset);
+      const auto Target = Undefined.find(ELF64_R_SYM(Relocation.r_info));
+      if (Target == Undefined.end())
+        continue;
+      if (Own)
+        UsedByOwnCode[Target->second] = true;
+      else
+        Holders[Target->second].insert(Table.sh_info);
+    }
+  }
+  for (std::size_t Index = 0; Index < Symbols.Undefined.size(); ++Index) {
+    if (UsedByOwnCode[Index]) {
+      Symbols.OwnUses.push_back(Symbols.Undefined[Index]);
+      continue;
+    }
+    std::set<std::string> Copies;
+    for (const std::size_t Section : Holders[Index])
+      Copies.insert(WeakOf[Section].begin(), WeakOf[Section].end());
+    if (!Copies.empty())
+      Symbols.HeldBy.emplace(Symbols.Undefined[Index],
+                             std::vector<std::string>(Copies.begin(), Copies.end()));
+  }
+  std::sort(Symbols.OwnUses.begin(), Symbols.OwnUses.end());
   return Symbols;
 }
 
@@ -177,7 +256,7 @@ std::vector<TLibrarySymbol> ReadLibrarySymbols(const fs::path& Library) {
     return Symbols;
   }
   const TElfFile File(Library, ET_DYN);
-  File.ForEachSymbol(SHT_DYNSYM, [&](const Elf64_Sym& Symbol, std::string Name) {
+  File.ForEachSymbol(SHT_DYNSYM, [&](const Elf64_Sym& Symbol, std::string Name, std::size_t) {
     if (Symbol.st_shndx != SHN_UNDEF && ELF64_ST_BIND(Symbol.st_info) != STB_LOCAL)
       Symbols.push_back({std::move(Name), Symbol.st_value});
   });

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "tools/layercheck/LayerCheck.h"
 
@@ -439,7 +440,17 @@ private:
   // here; else it is a file of the tree.
   bool CheckSystemHeader(const std::string& Where, const TFolder& From, const std::string& Name);
   void CheckTreeHeader(const std::string& Where, const TFolder& From, const std::string& Path);
-  void CheckObject(const std::string& File, const std::vector<std::string>& Undefined);
+  void CheckObject(const std::string& File, const TObjectSymbols& Symbols);
+  // What a use of Symbol by File, of the row From, goes against; Shown: how
+  // the symbol is told.
+  std::optional<std::pair<std::string, TFinding>>
+  Judge(const std::string& File, const TFolder& From, const std::string& Symbol,
+        const std::string& Text, const std::vector<std::string>& Scopes, std::string& Shown);
+  // The file other than a source that holds an inline function's or a
+  // template's copy (by its symbol) and that File reads; null where none.
+  const std::string* HolderOf(const std::string& Copy, const std::string& File);
+  // The files of the tree that File reads, through its includes.
+  const std::set<std::string>& ReadBy(const std::string& File);
   // Where the tree defines a symbol (not weakly, else weakly): the headers
   // of the defining sources' folders that declare it, else their module
   // headers (or the sources). None where no object of the tree defines it.
@@ -471,8 +482,14 @@ private:
   std::map<std::string, std::vector<std::string>> MDeclared;
   // The sources whose objects define a symbol, not weakly and weakly, by its
   // mangled name.
-  std::map<std::string, std::vector<std::string>> MDefiners;
-  std::map<std::string, std::vector<std::string>> MWeakDefiners;
+  std::unordered_map<std::string, std::vector<std::string>> MDefiners;
+  std::unordered_map<std::string, std::vector<std::string>> MWeakDefiners;
+  // The names that each read file other than a source declares, and the
+  // files that declare them: where inline functions and templates stand.
+  std::map<std::string, std::vector<std::string>> MHeld;
+  std::map<std::string, std::set<std::string>> MReadBy;
+  // What inline functions' and templates' copies use, by their headers.
+  std::map<std::string, TFinding> MHeldFindings;
   // The libraries that the build links besides the tree.
   std::shared_ptr<const TRuntime> MRuntime;
   // The lines of each read file where it writes assembly.
@@ -498,9 +515,10 @@ TTreeCheck::TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root),
     if (MIncludes.count(File))
       continue;
     const std::string Source = ReadFile(Root / File);
-    std::vector<TInclude>& Includes = MIncludes[File] = ReadIncludes(Source);
-    if (std::vector<int> Lines = AssemblyLines(Source); !Lines.empty())
-      MAssembly[File] = std::move(Lines);
+    TSourceReading Reading = ReadSource(Source);
+    std::vector<TInclude>& Includes = MIncludes[File] = std::move(Reading.Includes);
+    if (!Reading.Assembly.empty())
+      MAssembly[File] = std::move(Reading.Assembly);
     for (const TInclude& Include : Includes) {
       const TTarget Target = Include.Computed ? TTarget() : ResolveInclude(Root, File, Include);
       if (Target.Found && IsReadPath(Target.Path) && !MIncludes.count(Target.Path))
@@ -509,9 +527,15 @@ TTreeCheck::TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root),
     // The headers of the libraries: what only a test declares is none of theirs.
     const TFolder* Folder = Table.FolderOf(File);
     const std::string Extension = fs::path(File).extension().string();
+    const bool Header = Extension != ".cpp" && Extension != ".cc" && Extension != ".cxx";
+    if (!Header)
+      continue;
+    const std::vector<std::string> Names = DeclaredNames(Source);
+    for (const std::string& Name : Names)
+      MHeld[Name].push_back(File);
     if (Folder != nullptr && !Folder->Library.empty() &&
         (Extension == ".h" || Extension == ".hh" || Extension == ".hpp"))
-      for (const std::string& Name : DeclaredNames(Source))
+      for (const std::string& Name : Names)
         MDeclared[Name].push_back(File);
   }
 }
@@ -700,18 +724,28 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
     }
     Objects.emplace_back(File, ReadObjectSymbols(Source.Object));
   }
+  // Of the definitions (many in every object, most of them weak copies),
+  // those that some object needs.
+  std::unordered_set<std::string> Needed;
+  for (const auto& [File, Symbols] : Objects)
+    for (const std::string& Symbol : Symbols.Undefined)
+      Needed.insert(WithoutVersion(Symbol));
   for (const auto& [File, Symbols] : Objects) {
     for (const std::string& Symbol : Symbols.Defined)
-      MDefiners[WithoutVersion(Symbol)].push_back(File);
+      if (Needed.count(WithoutVersion(Symbol)))
+        MDefiners[WithoutVersion(Symbol)].push_back(File);
     for (const std::string& Symbol : Symbols.Weak)
-      MWeakDefiners[WithoutVersion(Symbol)].push_back(File);
+      if (Needed.count(Symbol))
+        MWeakDefiners[Symbol].push_back(File);
   }
   MRuntime = TRuntime::Of(Sources);
   if (!MRuntime->HasCLibrary())
     throw EBuildError(Build.string() + ": the C library that the build's compilers link cannot "
                                        "be found, so that no symbol of the system could be told");
   for (const auto& [File, Symbols] : Objects)
-    CheckObject(File, Symbols.Undefined);
+    CheckObject(File, Symbols);
+  for (const auto& [Key, Finding] : MHeldFindings)
+    MViolations.push_back(Finding.Where + ToldSymbols(Finding) + Finding.After);
   // The sources that this build does not compile (the benchmarks', say),
   // by the folders of the table.
   std::map<std::string, int> Uncompiled;
@@ -738,10 +772,11 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
 std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
                                                const std::vector<std::string>& Scopes) const {
   auto Defined = MDefiners.find(Symbol);
-  if (Defined == MDefiners.end())
+  if (Defined == MDefiners.end()) {
     Defined = MWeakDefiners.find(Symbol);
-  if (Defined == MWeakDefiners.end())
-    return {};
+    if (Defined == MWeakDefiners.end())
+      return {};
+  }
   std::set<const TFolder*> Folders;
   int Lowest = MTable.GetTopLayer() + 1;
   for (const std::string& Source : Defined->second) {
@@ -900,12 +935,97 @@ TTreeCheck::SystemUse(const std::string& File, const TFolder& From, const TSyste
   return std::make_pair("system " + Use.Entry, Finding);
 }
 
-void TTreeCheck::CheckObject(const std::string& File, const std::vector<std::string>& Undefined) {
+std::optional<std::pair<std::string, TFinding>>
+TTreeCheck::Judge(const std::string& File, const TFolder& From, const std::string& Symbol,
+                  const std::string& Text, const std::vector<std::string>& Scopes,
+                  std::string& Shown) {
+  // Named by where the build defines it: the tree's objects, else the
+  // libraries it links; what neither defines is no library's the table
+  // rules (another program's, as expat's). A C name of the C library's
+  // stays its own where a test's shim stands in for it.
+  const TDefinition* Definition = MRuntime->Find(Symbol);
+  const bool CLibrary = Definition != nullptr && Symbol.rfind("_Z", 0) != 0 &&
+                        Definition->Origin != TOrigin::QT &&
+                        Definition->Origin != TOrigin::COMPILER_RUNTIME;
+  const std::vector<std::string> Headers =
+      CLibrary ? std::vector<std::string>() : HeadersOf(Symbol, Scopes);
+  if (!Headers.empty())
+    return TreeUse(File, From, Headers);
+  if (Definition != nullptr) {
+    const std::optional<TSystemUse> Use = RuntimeUse(Symbol, Text, Scopes, *Definition, From);
+    if (!Use)
+      return std::nullopt;
+    if (Symbol.rfind("_Z", 0) != 0 && !Use->Entry.empty())
+      Shown = Use->Entry;
+    return SystemUse(File, From, *Use);
+  }
+  // A build that holds no definition of it (a part of a build): the
+  // headers that declare it.
+  const std::vector<std::string> Declaring = DeclaringHeaders(Scopes, From);
+  if (Declaring.empty())
+    return std::nullopt;
+  return TreeUse(File, From, Declaring);
+}
+
+const std::string* TTreeCheck::HolderOf(const std::string& Copy, const std::string& File) {
+  const std::vector<std::string> Scopes = SymbolScopes(Demangled(Copy));
+  for (std::size_t Count = Scopes.size(); Count >= 1; --Count) {
+    std::string Name;
+    for (std::size_t Index = 0; Index < Count; ++Index)
+      Name += (Index == 0 ? "" : "::") + Scopes[Index];
+    const auto Declared = MHeld.find(Name);
+    if (Declared == MHeld.end())
+      continue;
+    // Of the files that declare it, one that the source reads.
+    const std::set<std::string>& Read = ReadBy(File);
+    for (const std::string& Holder : Declared->second)
+      if (Read.count(Holder))
+        return &Holder;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+const std::set<std::string>& TTreeCheck::ReadBy(const std::string& File) {
+  auto [Known, New] = MReadBy.try_emplace(File);
+  if (!New)
+    return Known->second;
+  std::vector<std::string> Pending = {File};
+  while (!Pending.empty()) {
+    const std::string Next = Pending.back();
+    Pending.pop_back();
+    const auto Includes = MIncludes.find(Next);
+    if (Includes == MIncludes.end())
+      continue;
+    for (const TInclude& Include : Includes->second) {
+      const TTarget Target = Include.Computed ? TTarget() : ResolveInclude(MRoot, Next, Include);
+      if (Target.Found && Known->second.insert(Target.Path).second)
+        Pending.push_back(Target.Path);
+    }
+  }
+  return Known->second;
+}
+
+void TTreeCheck::CheckObject(const std::string& File, const TObjectSymbols& Symbols) {
   const TFolder* From = MTable.FolderOf(File);
   if (From == nullptr)
     return;
-  std::map<std::string, TFinding> Findings;
-  for (const std::string& Versioned : Undefined) {
+  // Each finding with its symbols: their texts and scopes, and the files
+  // that hold the inline functions' or templates' copies that use them.
+  struct TUse {
+    std::string Symbol;
+    const std::string* Text;
+    const std::vector<std::string>* Scopes;
+    std::string Shown;
+  };
+  struct TFound {
+    TFinding Finding;
+    std::vector<TUse> Uses;
+    std::set<const std::string*> Holders;
+    bool Own = false; // some symbol is used by the object's own code
+  };
+  std::map<std::string, TFound> Findings;
+  for (const std::string& Versioned : Symbols.Undefined) {
     const std::string Symbol = WithoutVersion(Versioned);
     // The libraries' symbols stand in many objects: each is read once.
     auto Known = MSymbols.find(Symbol);
@@ -917,41 +1037,46 @@ void TTreeCheck::CheckObject(const std::string& File, const std::vector<std::str
     }
     const std::string& Text = Known->second.first;
     const std::vector<std::string>& Scopes = Known->second.second;
-    std::optional<std::pair<std::string, TFinding>> Found;
     std::string Shown = Readable(Text);
-    // Named by where the build defines it: the tree's objects, else the
-    // libraries it links; what neither defines is no library's the table
-    // rules (another program's, as expat's).
-    // A C name of the C library's stays its own where a test's shim stands
-    // in for it.
-    const TDefinition* Definition = MRuntime->Find(Symbol);
-    const bool CLibrary = Definition != nullptr && Symbol.rfind("_Z", 0) != 0 &&
-                          Definition->Origin != TOrigin::QT &&
-                          Definition->Origin != TOrigin::COMPILER_RUNTIME;
-    const std::vector<std::string> Headers =
-        CLibrary ? std::vector<std::string>() : HeadersOf(Symbol, Scopes);
-    if (!Headers.empty()) {
-      Found = TreeUse(File, *From, Headers);
-    } else if (Definition != nullptr) {
-      if (const std::optional<TSystemUse> Use =
-              RuntimeUse(Symbol, Text, Scopes, *Definition, *From)) {
-        Found = SystemUse(File, *From, *Use);
-        if (Symbol.rfind("_Z", 0) != 0 && !Use->Entry.empty())
-          Shown = Use->Entry;
-      }
-    } else if (const std::vector<std::string> Declaring = DeclaringHeaders(Scopes, *From);
-               !Declaring.empty()) {
-      // A build that holds no definition of it (a part of a build): the
-      // headers that declare it.
-      Found = TreeUse(File, *From, Declaring);
-    }
+    std::optional<std::pair<std::string, TFinding>> Found =
+        Judge(File, *From, Symbol, Text, Scopes, Shown);
     if (!Found)
       continue;
-    TFinding& Finding = Findings.emplace(Found->first, Found->second).first->second;
-    Finding.Symbols.emplace(Rank(Text, Scopes), Scopes.size(), Shown);
+    TFound& Entry =
+        Findings.emplace(Found->first, TFound{Found->second, {}, {}, false}).first->second;
+    Entry.Finding.Symbols.emplace(Rank(Text, Scopes), Scopes.size(), Shown);
+    Entry.Uses.push_back({Symbol, &Text, &Scopes, Shown});
+    const auto Held = Symbols.HeldBy.find(Versioned);
+    if (Held != Symbols.HeldBy.end())
+      for (const std::string& Copy : Held->second)
+        Entry.Holders.insert(HolderOf(Copy, File));
+    else if (std::binary_search(Symbols.OwnUses.begin(), Symbols.OwnUses.end(), Versioned))
+      Entry.Own = true;
   }
-  for (const auto& [Key, Finding] : Findings)
-    MViolations.push_back(Finding.Where + ToldSymbols(Finding) + Finding.After);
+  for (const auto& [Key, Found] : Findings) {
+    // What only an inline function's or a template's copies use is the
+    // header's that holds them, told once whichever sources instantiate it,
+    // and checked against that header's row.
+    if (Found.Own || Found.Holders.empty() || Found.Holders.count(nullptr)) {
+      MViolations.push_back(Found.Finding.Where + ToldSymbols(Found.Finding) + Found.Finding.After);
+      continue;
+    }
+    for (const std::string* Holder : Found.Holders) {
+      const TFolder* Row = MTable.FolderOf(*Holder);
+      if (Row == nullptr)
+        continue;
+      for (const TUse& Use : Found.Uses) {
+        std::string Shown = Readable(*Use.Text);
+        std::optional<std::pair<std::string, TFinding>> AtHolder =
+            Judge(*Holder, *Row, Use.Symbol, *Use.Text, *Use.Scopes, Shown);
+        if (!AtHolder)
+          continue;
+        TFinding& Finding =
+            MHeldFindings.emplace(*Holder + " " + AtHolder->first, AtHolder->second).first->second;
+        Finding.Symbols.emplace(Rank(*Use.Text, *Use.Scopes), Use.Scopes->size(), Shown);
+      }
+    }
+  }
 }
 
 // A leave that no include or use takes promises what the code does not do.

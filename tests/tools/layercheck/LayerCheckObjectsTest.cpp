@@ -617,25 +617,105 @@ struct TPlant {
   std::vector<std::string> Violations; // sorted; "…" for any text
 };
 
-// Whether Actual are the violations Expected names, in that order; a "…"
-// in one stands for any text (what a library's version makes of a symbol).
+// Whether Actual are the violations Expected names, in that order; each
+// "…" in one stands for any text (what a library's version makes of a
+// symbol, which file the optimiser leaves a use in).
 bool Matches(const std::vector<std::string>& Actual, const std::vector<std::string>& Expected) {
   if (Actual.size() != Expected.size())
     return false;
   const std::string Any = "…";
   for (std::size_t Index = 0; Index < Actual.size(); ++Index) {
+    const std::string& Text = Actual[Index];
     const std::string& Wanted = Expected[Index];
-    const std::size_t At = Wanted.find(Any);
-    if (At == std::string::npos ? Actual[Index] != Wanted
-                                : !Actual[Index].starts_with(Wanted.substr(0, At)) ||
-                                      !Actual[Index].ends_with(Wanted.substr(At + Any.size())) ||
-                                      Actual[Index].size() < Wanted.size() - Any.size())
-      return false;
+    std::size_t From = 0, At = 0;
+    for (std::size_t Part = 0;; ++Part) {
+      const std::size_t Next = Wanted.find(Any, From);
+      const std::string Piece =
+          Wanted.substr(From, Next == std::string::npos ? std::string::npos : Next - From);
+      if (Part == 0 && Text.compare(0, Piece.size(), Piece) != 0)
+        return false;
+      if (Next == std::string::npos) {
+        if (Part == 0 ? Text != Piece : Text.size() < At + Piece.size() || !Text.ends_with(Piece))
+          return false;
+        break;
+      }
+      const std::size_t Found = Part == 0 ? 0 : Text.find(Piece, At);
+      if (Found == std::string::npos)
+        return false;
+      At = Found + Piece.size();
+      From = Next + Any.size();
+    }
   }
   return true;
 }
 
 } // namespace
+
+// What an inline function or a template of a header uses, where the
+// compiler leaves a copy of it in each source that uses it, is told once, at
+// the header, and against the header's row: the class library's template
+// may use Qt wherever it is instantiated.
+TEST(LayerCheckTree, AnInlineFunctionsOrATemplatesUseIsToldOnceAtItsHeader) {
+  const fs::path RealRoot = fs::path(LAYER_TABLE).parent_path();
+  const std::vector<std::string> Flags =
+      LayerCheckTest::CommandOf(LAYER_BUILD, RealRoot / "Glossdesk/Forms/MainGUI.cpp");
+  if (Flags.empty())
+    GTEST_SKIP() << "this build compiles no Glossdesk/Forms/MainGUI.cpp";
+  TestSupport::TScratchFolder Folder;
+  const std::string Tree = Folder / "tree";
+  const std::string Build = Folder / "build";
+  const std::map<std::string, std::string> Files = {
+      {"Glossdesk/Forms/Streams.h",
+       "#include <fstream>\ninline bool Write() {\n  std::filebuf Buffer;\n  return "
+       "Buffer.open(\"x\", std::ios::out) != nullptr;\n}\ntemplate <typename T> bool Gone(T Name) "
+       "{\n  return std::remove(Name) == 0;\n}\n"},
+      {"Glossdesk/Forms/A.cpp",
+       "#include \"Glossdesk/Forms/Streams.h\"\nbool A() { return Write() && Gone(\"a\"); }\n"},
+      {"Glossdesk/Forms/B.cpp",
+       "#include \"Glossdesk/Forms/Streams.h\"\nbool B() { return Write() && Gone(\"b\"); }\n"},
+      {"Platform/ClassLib/Show.h",
+       // Qt's widget as its header declares it, without the rest of Qt.
+       "class QWidget {\npublic:\n  void show();\n};\ntemplate <typename T> void Show(T* Widget) "
+       "{ Widget->show(); }\n"},
+      {"Glossdesk/Forms/C.cpp",
+       "#include \"Platform/ClassLib/Show.h\"\nvoid C(QWidget* Widget) { Show(Widget); }\n"},
+  };
+  std::vector<LayerCheckTest::TEntry> Entries;
+  std::vector<pid_t> Compilers;
+  fs::create_directories(Build);
+  for (const auto& [File, Text] : Files) {
+    fs::create_directories(fs::path(Tree + "/" + File).parent_path());
+    TestSupport::WriteWholeFile(Tree + "/" + File, Text);
+  }
+  static const std::vector<std::string> QtFlags = LayerCheckTest::QtIncludeFlags(LAYER_BUILD);
+  for (const auto& [File, Text] : Files) {
+    if (!File.ends_with(".cpp"))
+      continue;
+    const std::string Object = Build + "/" + fs::path(File).stem().string() + ".o";
+    // Unoptimised, so that the copies stand in each object; the tree's
+    // root and Qt's headers as the class library has them.
+    std::vector<std::string> Command = LayerCheckTest::CommandFor(
+        Flags, (RealRoot / "Glossdesk/Forms/MainGUI.cpp").string(), Tree + "/" + File, Object);
+    Command.insert(Command.end() - 2, {"-O0", "-I" + Tree});
+    Command.insert(Command.end() - 2, QtFlags.begin(), QtFlags.end());
+    Entries.push_back({File, Object, Command});
+    Compilers.push_back(TestSupport::StartProgram(
+        Command[0], std::vector<std::string>(Command.begin() + 1, Command.end())));
+  }
+  for (const pid_t Compiler : Compilers)
+    ASSERT_EQ(TestSupport::WaitForProgram(Compiler), 0);
+  LayerCheckTest::WriteCompileCommands(Build, Tree, Entries);
+  const std::string Told = " in layer 7 (Glossdesk/Forms), where the table does not allow it; of "
+                           "what Glossdesk/Forms may use, Include/Cpp/FileUtils and "
+                           "Include/Cpp/FileUtils/WorkFiles offer files and folders";
+  EXPECT_TRUE(
+      Matches(OfTheTree(LayerCheck::CheckTree(Tree, RealTable(), fs::path(Build)).Violations),
+              {"Glossdesk/Forms/Streams.h: uses the C library's remove" + Told,
+               "Glossdesk/Forms/Streams.h: uses the C++ library's …" + Told,
+               "Glossdesk/Forms/Streams.h:1: includes the POSIX header <fstream>" + Told}))
+      << ::testing::PrintToString(
+             OfTheTree(LayerCheck::CheckTree(Tree, RealTable(), fs::path(Build)).Violations));
+}
 
 // The tree's own table against what compiled code uses, however it is
 // written: each plant is compiled with the flags of the file it stands for,
@@ -851,13 +931,15 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
        nullptr,
        {Window + ": uses the C library's creat" + Files,
         Window + ":1: includes the POSIX header <fcntl.h>" + Files}},
-      // A file of another name that a window includes; whichever symbol of
-      // its streams the optimiser leaves first.
+      // A file of another name that a window includes: its inline
+      // function's use is told at it, or at the window where the optimiser
+      // inlines it; whichever symbol of its streams the optimiser leaves
+      // first.
       {"Glossdesk/Forms/MainGUI.cpp",
        "#include \"Streams.inc\"\nbool Written() { return Write(); }\n",
        "Streams.inc\n#include <fstream>\ninline bool Write() {\n  std::filebuf Buffer;\n  return "
        "Buffer.open(\"x\", std::ios::out) != nullptr;\n}\n",
-       {Window + ": uses the C++ library's …" + Files,
+       {"Glossdesk/Forms/…: uses the C++ library's …" + Files,
         "Glossdesk/Forms/Streams.inc:1: includes the POSIX header <fstream>" + Files}},
       // The registry rule gone around: a computed include of the platform's
       // registry, its namespace's alias.
