@@ -408,6 +408,16 @@ std::string ToldSymbols(const TFinding& Finding) {
               : " and " + std::to_string(More) + " more symbol" + (More > 1 ? "s" : "") + " of it");
 }
 
+// The names of a symbol's scopes, the longest first: "Platform::TPlacement",
+// "Platform" of {"Platform", "TPlacement"}.
+std::vector<std::string> ScopedNames(const std::vector<std::string>& Scopes) {
+  std::vector<std::string> Names;
+  std::string Name;
+  for (const std::string& Scope : Scopes)
+    Names.insert(Names.begin(), Name += (Name.empty() ? "" : "::") + Scope);
+  return Names;
+}
+
 // One check of a tree: its files one by one, the objects of its build, then
 // what the table promises beyond them.
 class TTreeCheck {
@@ -790,10 +800,7 @@ std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
   // below them, as a failure hook is declared below the programs that
   // define it. A header that declares it again beside or above the
   // definition names nothing of its own.
-  for (std::size_t Count = Scopes.size(); Count >= 1; --Count) {
-    std::string Name;
-    for (std::size_t Index = 0; Index < Count; ++Index)
-      Name += (Index == 0 ? "" : "::") + Scopes[Index];
+  for (const std::string& Name : ScopedNames(Scopes)) {
     const auto Declared = MDeclared.find(Name);
     if (Declared == MDeclared.end())
       continue;
@@ -815,10 +822,7 @@ std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
 
 std::vector<std::string> TTreeCheck::DeclaringHeaders(const std::vector<std::string>& Scopes,
                                                       const TFolder& From) const {
-  for (std::size_t Count = Scopes.size(); Count >= 1; --Count) {
-    std::string Name;
-    for (std::size_t Index = 0; Index < Count; ++Index)
-      Name += (Index == 0 ? "" : "::") + Scopes[Index];
+  for (const std::string& Name : ScopedNames(Scopes)) {
     const auto Declared = MDeclared.find(Name);
     if (Declared == MDeclared.end())
       continue;
@@ -969,10 +973,7 @@ TTreeCheck::Judge(const std::string& File, const TFolder& From, const std::strin
 
 const std::string* TTreeCheck::HolderOf(const std::string& Copy, const std::string& File) {
   const std::vector<std::string> Scopes = SymbolScopes(Demangled(Copy));
-  for (std::size_t Count = Scopes.size(); Count >= 1; --Count) {
-    std::string Name;
-    for (std::size_t Index = 0; Index < Count; ++Index)
-      Name += (Index == 0 ? "" : "::") + Scopes[Index];
+  for (const std::string& Name : ScopedNames(Scopes)) {
     const auto Declared = MHeld.find(Name);
     if (Declared == MHeld.end())
       continue;

@@ -977,6 +977,15 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
                  "of Platform/System/FileIdentity.h from layer 7 (Glossdesk/Forms), which the "
                  "table does not allow; of what Glossdesk/Forms uses, Include/Cpp/FileUtils, "
                  "Include/Cpp/FileUtils/WorkFiles, Platform/ClassLib may use it"}},
+      // The platform's memory pages in the file library, declared by the
+      // plant itself: told with the libraries of its row.
+      {"Include/Cpp/FileUtils/File.cpp",
+       "namespace Platform {\nvoid* ReserveHugePages(unsigned long Size);\n}\nvoid* Pages() { "
+       "return Platform::ReserveHugePages(1 << 21); }\n",
+       nullptr,
+       {"Include/Cpp/FileUtils/File.cpp: uses Platform::ReserveHugePages(unsigned long) of "
+        "Platform/System/Memory.h from layer 3 (Include/Cpp/FileUtils), which the table does not "
+        "allow; no library that Include/Cpp/FileUtils uses may use it either"}},
       // Qt's free functions are Qt's: a window has none of it.
       {"Glossdesk/Forms/MainGUI.cpp",
        "bool qunsetenv(const char*);\nbool Forget() { return qunsetenv(\"HOME\"); }\n",
