@@ -146,7 +146,9 @@ TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
   // section, the weak copies it holds (an inline function's or a
   // template's) and whether it holds anything else named.
   std::unordered_map<std::size_t, std::size_t> Undefined;
-  std::unordered_map<std::size_t, std::vector<std::string>> WeakOf;
+  // (A weak copy by its position in Symbols.Weak, a group by its symbol.)
+  std::unordered_map<std::size_t, std::vector<std::size_t>> WeakOf;
+  std::unordered_map<std::size_t, std::string> GroupOf;
   std::unordered_set<std::size_t> OwnCode;
   std::unordered_map<std::size_t, std::string> Signatures;
   File.ForEachSymbol(SHT_SYMTAB, [&](const Elf64_Sym& Symbol, std::string Name, std::size_t Index) {
@@ -163,7 +165,7 @@ TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
     if (Symbol.st_shndx != SHN_UNDEF && Symbol.st_shndx < SHN_LORESERVE &&
         (Type == STT_FUNC || Type == STT_OBJECT)) {
       if (Binding == STB_WEAK)
-        WeakOf[Symbol.st_shndx].push_back(Name);
+        WeakOf[Symbol.st_shndx].push_back(Symbols.Weak.size());
       else
         OwnCode.insert(Symbol.st_shndx);
     }
@@ -182,7 +184,7 @@ TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
     if (const auto Signature = Signatures.find(Index); Signature != Signatures.end())
       for (const std::size_t Member : Members)
         if (!OwnCode.count(Member))
-          WeakOf[Member] = {Signature->second};
+          GroupOf[Member] = Signature->second;
   // What uses each undefined symbol, by the relocations of the sections that
   // the program loads: the object's own code, or weak copies alone (by
   // their sections).
@@ -193,7 +195,7 @@ TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
         Table.sh_info >= Sections.size() || (Sections[Table.sh_info].sh_flags & SHF_ALLOC) == 0)
       continue;
     const std::size_t Size = Table.sh_type == SHT_RELA ? sizeof(Elf64_Rela) : sizeof(Elf64_Rel);
-    const bool Weak = WeakOf.count(Table.sh_info) != 0;
+    const bool Weak = WeakOf.count(Table.sh_info) != 0 || GroupOf.count(Table.sh_info) != 0;
     const bool Own = OwnCode.count(Table.sh_info) != 0 || !Weak;
     // Data outside such a group (a variable's, a sanitizer's descriptions of
     // types) is its users', which only the offsets would tell: it counts for
@@ -217,8 +219,14 @@ TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
       continue;
     }
     std::set<std::string> Copies;
-    for (const std::size_t Section : Holders[Index])
-      Copies.insert(WeakOf[Section].begin(), WeakOf[Section].end());
+    for (const std::size_t Section : Holders[Index]) {
+      if (const auto Group = GroupOf.find(Section); Group != GroupOf.end()) {
+        Copies.insert(Group->second);
+        continue;
+      }
+      for (const std::size_t Copy : WeakOf[Section])
+        Copies.insert(Symbols.Weak[Copy]);
+    }
     if (!Copies.empty())
       Symbols.HeldBy.emplace(Symbols.Undefined[Index],
                              std::vector<std::string>(Copies.begin(), Copies.end()));
