@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -763,20 +767,23 @@ namespace {
 class TOpenCheckPoller {
 public:
   explicit TOpenCheckPoller(const std::string& Path, bool Counting = true) {
+    // The counts are shared, so that the saving side can wait for the next
+    // check instead of guessing how long one takes.
+    void* Shared =
+        mmap(nullptr, sizeof(TCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int Ready[2], Stop[2], Go[2];
-    if (pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(Go) != 0 || pipe(MResult) != 0) {
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    if (Shared == MAP_FAILED || pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(Go) != 0) {
+      ADD_FAILURE() << "mmap or pipe: " << std::strerror(errno);
       return;
     }
+    MCounts = new (Shared) TCounts;
     MChild = fork();
     if (MChild == 0) {
       close(Ready[0]);
       close(Stop[1]);
       close(Go[1]);
-      close(MResult[0]);
       fcntl(Stop[0], F_SETFL, O_NONBLOCK);
       fcntl(Go[0], F_SETFL, O_NONBLOCK);
-      long Counts[2] = {0, 0}; // checks, free
       const char Started = 'r';
       (void)!write(Ready[1], &Started, 1);
       char Byte;
@@ -785,18 +792,16 @@ public:
           Counting = read(Go[0], &Byte, 1) == 1;
           continue;
         }
-        ++Counts[0];
         if (!FileUtils::FileExists(Path) ||
             !Translation::TTranslationProject::IsTranslationProjectOpen(Path))
-          ++Counts[1];
+          ++MCounts->Free;
+        ++MCounts->Checks;
       }
-      (void)!write(MResult[1], Counts, sizeof Counts);
       _exit(0);
     }
     close(Ready[1]);
     close(Stop[0]);
     close(Go[0]);
-    close(MResult[1]);
     MStop = Stop[1];
     MGo = Go[1];
     char Started = 0;
@@ -804,7 +809,11 @@ public:
       ADD_FAILURE() << "the second process did not start";
     close(Ready[0]);
   }
-  ~TOpenCheckPoller() { Finish(); }
+  ~TOpenCheckPoller() {
+    Finish();
+    if (MCounts != nullptr)
+      munmap(MCounts, sizeof(TCounts));
+  }
   TOpenCheckPoller(const TOpenCheckPoller&) = delete;
   TOpenCheckPoller& operator=(const TOpenCheckPoller&) = delete;
 
@@ -819,6 +828,18 @@ public:
   }
   bool Started() const { return MGo == -1; }
 
+  // Waits until the second process has made a check that began after this
+  // call, for at most 10 s: every step of a save, however fast the build,
+  // then meets a check.
+  void AwaitCheck() {
+    if (MChild <= 0 || MCounts == nullptr)
+      return;
+    const long Seen = MCounts->Checks.load();
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (MCounts->Checks.load() < Seen + 2 && std::chrono::steady_clock::now() < Until)
+      sched_yield();
+  }
+
   // Stops the checks; how many there were and how many found the file free.
   std::pair<long, long> Finish() {
     if (MChild > 0) {
@@ -826,22 +847,24 @@ public:
       if (MGo != -1)
         close(MGo);
       MGo = -1;
-      if (read(MResult[0], MCounts, sizeof MCounts) != sizeof MCounts)
-        ADD_FAILURE() << "no counts from the second process";
-      close(MResult[0]);
       int Status = 0;
       waitpid(MChild, &Status, 0);
       MChild = -1;
     }
-    return {MCounts[0], MCounts[1]};
+    if (MCounts == nullptr)
+      return {0, 0};
+    return {MCounts->Checks.load(), MCounts->Free.load()};
   }
 
 private:
+  struct TCounts {
+    std::atomic<long> Checks{0};
+    std::atomic<long> Free{0};
+  };
   pid_t MChild = -1;
   int MStop = -1;
   int MGo = -1;
-  int MResult[2] = {-1, -1};
-  long MCounts[2] = {0, 0};
+  TCounts* MCounts = nullptr;
 };
 
 // Another editor in a process of its own that opens Path as the window does:
@@ -912,10 +935,20 @@ TEST_F(FileCommands, AProcessPollingTheOpenCheckNeverFindsTheProjectFreeDuringSa
   ASSERT_TRUE(Window->OpenProject(Path));
   Project()->SetLabel(LargeText(200 * 1024));
   TOpenCheckPoller Poller(Path);
-  for (int Save = 0; Save < 100; ++Save) {
+  static TOpenCheckPoller* Polling = nullptr;
+  Polling = &Poller;
+  // A check between every two file calls of the saves, whatever their speed.
+  Platform::Testing::SetFileCallObserver(
+      [](Platform::Testing::TFileService, int, std::int64_t) { Polling->AwaitCheck(); });
+  for (int Save = 0; Save < 20; ++Save) {
     Project()->SetComment("save " + std::to_string(Save));
-    ASSERT_TRUE(Window->SaveProject()) << Save;
+    const bool Saved = Window->SaveProject();
+    EXPECT_TRUE(Saved) << Save;
+    if (!Saved)
+      break;
   }
+  Platform::Testing::SetFileCallObserver(nullptr);
+  Polling = nullptr;
   const auto [Checks, Free] = Poller.Finish();
   EXPECT_GT(Checks, 100);
   EXPECT_EQ(Free, 0) << "of " << Checks << " checks";
@@ -1708,7 +1741,7 @@ void SlowAfterTheQuestion(Platform::Testing::TFileService Service, int Fd, std::
       fs::read_symlink("/proc/self/fd/" + std::to_string(Fd)).string().rfind(WorkFolder, 0) == 0)
     Poller->Start();
   if (Poller->Started())
-    usleep(2000);
+    Poller->AwaitCheck();
 }
 
 TEST_F(FileCommands, AProcessPollingTheOpenCheckNeverFindsTheTargetOfSaveAsFree) {
