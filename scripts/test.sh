@@ -2,9 +2,10 @@
 # Sets up, checks the sources' layout, builds every library, program and test
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and runs all tests;
 # builds the benchmarks and runs all tests again in that Release build; then
-# runs each fuzz target briefly when clang's libFuzzer is available. JOBS sets how many builds and tests run at once
-# (default: one per core). Every build here fails on a compiler warning;
-# scripts/run.sh does not, as a newer compiler may warn where these do not.
+# runs each fuzz target briefly when clang's libFuzzer is available. JOBS sets
+# how many builds and tests run at once (default: one per core). Every build
+# here fails on a compiler warning; scripts/run.sh does not, as a newer
+# compiler may warn where these do not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
