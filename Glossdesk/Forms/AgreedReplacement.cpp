@@ -185,8 +185,8 @@ std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarg
   if (NewLink) {
     const std::string Target = FileUtils::ReplacedFileName(FileName).GetFileName();
     if (Was.Since.empty())
-      return Name + " is now a symbolic link to " + Target + ".\nDo you want to replace " +
-             Target + "?";
+      return Name + " is now a symbolic link to " + Target + ".\nDo you want to replace " + Target +
+             "?";
     return "The file '" + Name + "' has been replaced by a symbolic link to '" + Target +
            "' since " + Was.Since + ".\nDo you want to replace '" + Target + "'?";
   }
@@ -206,8 +206,10 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
                                  TChosenTarget& Chosen) {
   const bool NewLink = IsNewLink(FileName, Chosen);
   const TChosenTarget Was = std::move(Chosen);
-  Chosen = {TSaveTarget::AGREED_REPLACEMENT, FileUtils::GetFileIdentity(FileName),
-            FileUtils::GetNameIdentity(FileName), {}};
+  Chosen = {TSaveTarget::AGREED_REPLACEMENT,
+            FileUtils::GetFileIdentity(FileName),
+            FileUtils::GetNameIdentity(FileName),
+            {}};
   // A link that leads nowhere is asked about all the same: the file that
   // the save would make is none the user chose.
   if (!Chosen.Agreed && !NewLink)
@@ -223,8 +225,10 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
 
 TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog) {
   const std::optional<FileUtils::TFileIdentity>& Agreed = Dialog.GetChosenFileIdentity();
-  return {Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME, Agreed,
-          Dialog.GetChosenNameIdentity(), {}};
+  return {Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME,
+          Agreed,
+          Dialog.GetChosenNameIdentity(),
+          {}};
 }
 
 TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since,
