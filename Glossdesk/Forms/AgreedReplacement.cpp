@@ -174,6 +174,11 @@ enum class TReplaceAnswer {
   GONE,
 };
 
+// Whether Now is the file that Was agreed to, written since.
+bool WrittenInPlace(const TChosenTarget& Was, const TChosenTarget& Now) {
+  return Was.Agreed && SameFile(Now.Agreed, *Was.Agreed);
+}
+
 // The question whether to replace what stands at FileName now (Now), where
 // the file that the user agreed to (Was) is no longer: as the save dialogs
 // ask of a file they find, or, where Was tells since when, saying what
@@ -192,10 +197,9 @@ std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarg
   }
   if (Was.Since.empty())
     return Name + " already exists.\nDo you want to replace it?";
-  const bool SameFile = Was.Agreed && Now.Agreed && Was.Agreed->Device == Now.Agreed->Device &&
-                        Was.Agreed->Inode == Now.Agreed->Inode;
   return "The file '" + Name +
-         (SameFile ? "' has changed since " : "' has been replaced by another file since ") +
+         (WrittenInPlace(Was, Now) ? "' has changed since "
+                                   : "' has been replaced by another file since ") +
          Was.Since + ".\nDo you want to replace it?";
 }
 
@@ -214,6 +218,10 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
   // the save would make is none the user chose.
   if (!Chosen.Agreed && !NewLink)
     return TReplaceAnswer::GONE;
+  // The window's own file, written in place, is still the one its lock
+  // holds.
+  if (Was.Target == TSaveTarget::LOCKED_OWN_FILE && !NewLink && WrittenInPlace(Was, Chosen))
+    Chosen.Target = TSaveTarget::LOCKED_OWN_FILE;
   if (Utils::ApplicationMessageBox(QuestionAnew(FileName, Was, Chosen, NewLink), Caption,
                                    Utils::MB_YESNO | Utils::MB_ICONWARNING |
                                        Utils::MB_DEFBUTTON2) == Utils::IDYES)

@@ -29,6 +29,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/FuseMount.h"
+#include "tests/support/InPlaceWrite.h"
 #include "tests/support/LongNames.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/NameTaker.h"
@@ -1538,6 +1539,168 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
       }
       EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
     }
+  }
+}
+
+// Save over the project's own file, on a mount without locks and on a disk,
+// once the project was opened and saved: only the file as that save left it
+// is replaced unasked. Another editor that opened it too saves over it,
+// another program renames its own file onto the name, writes it in place at
+// its size with its time put back, puts a symbolic link there or deletes it;
+// Save then asks under its caption, saying what changed, whether to replace
+// what is there: No keeps that and the unsaved work (Save As at hand), Yes
+// replaces it (at a link, the file the link leads to, which the question
+// names). A deleted file is saved anew unasked; on a disk the other editor
+// finds the project held and does not save. Save As, while its question is
+// up and a link is put at the name, asks again the same way.
+TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSaved) {
+  enum TMeanwhile { EDITOR_SAVES, RENAMED_ONTO, WRITTEN_IN_PLACE, LINK_PUT, DELETED };
+  struct TCase {
+    const char* Name;
+    bool SaveAs;
+    TMeanwhile Meanwhile;
+    bool NoLocks;
+    int Answer;
+  };
+  const TCase Cases[] = {
+      {"no locks, another editor saved, No", false, EDITOR_SAVES, true, Utils::IDNO},
+      {"no locks, another editor saved, Yes", false, EDITOR_SAVES, true, Utils::IDYES},
+      {"a disk, another editor tried to save", false, EDITOR_SAVES, false, Utils::IDNO},
+      {"no locks, renamed onto, No", false, RENAMED_ONTO, true, Utils::IDNO},
+      {"no locks, renamed onto, Yes", false, RENAMED_ONTO, true, Utils::IDYES},
+      {"a disk, renamed onto, No", false, RENAMED_ONTO, false, Utils::IDNO},
+      {"a disk, renamed onto, Yes", false, RENAMED_ONTO, false, Utils::IDYES},
+      {"no locks, written in place, No", false, WRITTEN_IN_PLACE, true, Utils::IDNO},
+      {"no locks, written in place, Yes", false, WRITTEN_IN_PLACE, true, Utils::IDYES},
+      {"a disk, written in place, No", false, WRITTEN_IN_PLACE, false, Utils::IDNO},
+      {"a disk, written in place, Yes", false, WRITTEN_IN_PLACE, false, Utils::IDYES},
+      {"no locks, a link put, No", false, LINK_PUT, true, Utils::IDNO},
+      {"no locks, a link put, Yes", false, LINK_PUT, true, Utils::IDYES},
+      {"a disk, a link put, No", false, LINK_PUT, false, Utils::IDNO},
+      {"a disk, a link put, Yes", false, LINK_PUT, false, Utils::IDYES},
+      {"no locks, deleted", false, DELETED, true, Utils::IDNO},
+      {"a disk, deleted", false, DELETED, false, Utils::IDNO},
+      {"Save As, no locks, a link put at the question, No", true, LINK_PUT, true, Utils::IDNO},
+      {"Save As, no locks, a link put at the question, Yes", true, LINK_PUT, true, Utils::IDYES},
+      {"Save As, a disk, a link put at the question, No", true, LINK_PUT, false, Utils::IDNO},
+      {"Save As, a disk, a link put at the question, Yes", true, LINK_PUT, false, Utils::IDYES},
+  };
+  const std::string Save = Glossdesk::SaveCaption;
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Folder = Case.NoLocks ? Lockless : Files;
+    const std::string Stem = Folder + "/S" + std::to_string(++Round);
+    const std::string Own = WriteProject(Stem + ".ctrprj", "earlier");
+    // What Save As replaces, and where a link put at the name leads.
+    const std::string Target = Case.SaveAs ? WriteProject(Stem + "As.ctrprj", "earlier") : Own;
+    const std::string Elsewhere = WriteProject(Stem + "Elsewhere.ctrprj", "elsewhere");
+    {
+      // On the mount, the box that the project cannot be locked.
+      TAnsweringWhileAsked Opening({}, nullptr);
+      ASSERT_TRUE(Window->OpenProject(Own));
+    }
+    Modify();
+    ASSERT_TRUE(Window->SaveProject());
+    Project()->SetLabel("mine");
+    std::unique_ptr<TestSupport::TOtherProcess> OtherEditor;
+    const std::function<void()> Meanwhile = [&] {
+      switch (Case.Meanwhile) {
+      case EDITOR_SAVES: {
+        // It opened the project as this window's save left it.
+        const std::optional<FileUtils::TFileIdentity> AsOpened = FileUtils::GetFileIdentity(Own);
+        const std::string TheirWork = Temp + "/Theirs" + std::to_string(Round) + ".work";
+        OtherEditor = std::make_unique<TestSupport::TOtherProcess>(
+            [&] {
+              auto* Theirs = new Translation::TTranslationProject(TheirWork, "EN");
+              Theirs->SetLabel("theirs");
+              return Glossdesk::SaveTranslationProject(
+                  *Theirs, Own, Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
+                  new std::unique_ptr<FileUtils::TFile>, AsOpened);
+            },
+            TestSupport::TOtherProcess::CLOSE_INHERITED);
+        EXPECT_EQ(OtherEditor->BodySucceeded(), Case.NoLocks) << "the other editor saved";
+        break;
+      }
+      case RENAMED_ONTO:
+        ASSERT_EQ(rename(WriteProject(Stem + ".renamed", "renamed").c_str(), Own.c_str()), 0);
+        break;
+      case WRITTEN_IN_PLACE:
+        TestSupport::WriteInPlace(Own, std::string(64, 'x'), true);
+        break;
+      case LINK_PUT:
+        fs::create_symlink(fs::path(Elsewhere).filename(), Stem + ".link");
+        ASSERT_EQ(rename((Stem + ".link").c_str(), Target.c_str()), 0);
+        break;
+      case DELETED:
+        ASSERT_EQ(unlink(Own.c_str()), 0);
+        break;
+      }
+    };
+    // Where the save writes: at a link, where the link leads.
+    const std::string Written = Case.Meanwhile == LINK_PUT ? Elsewhere : Target;
+    std::string Theirs;
+    std::vector<std::pair<std::string, std::string>> Expected;
+    const bool Asked =
+        Case.Meanwhile != DELETED && (Case.Meanwhile != EDITOR_SAVES || Case.NoLocks);
+    const bool Writes = !Asked || Case.Answer == Utils::IDYES;
+    const std::string Since = " since it was opened or saved here.\nDo you want to replace ";
+    bool Saved = false;
+    if (Case.SaveAs) {
+      Dialogs().Expect(Save, {Target});
+      if (!Writes)
+        Dialogs().ExpectCancel(Save);
+      Expected.emplace_back(Save, Target + " already exists.\nDo you want to replace it?");
+      Expected.emplace_back(Save, Target + " is now a symbolic link to " + Elsewhere +
+                                      ".\nDo you want to replace " + Elsewhere + "?");
+      if (Writes && Case.NoLocks)
+        Expected.emplace_back(Save, "The file '" + Target +
+                                        "' cannot be locked on its file system, so other editors "
+                                        "may open and change it while it is open here.");
+      TAnsweringWhileAsked Answers({Utils::IDYES, Case.Answer}, [&] {
+        Meanwhile();
+        Theirs = ReadWholeFile(Written);
+      });
+      Saved = Window->SaveProjectAs();
+      EXPECT_EQ(Answers.Shown, Expected);
+    } else {
+      Meanwhile();
+      if (Case.Meanwhile != DELETED)
+        Theirs = ReadWholeFile(Written);
+      if (Asked)
+        Expected.emplace_back(Save, Case.Meanwhile == LINK_PUT
+                                        ? "The file '" + Own +
+                                              "' has been replaced by a symbolic link to '" +
+                                              Elsewhere + "'" + Since + "'" + Elsewhere + "'?"
+                                        : "The file '" + Own +
+                                              (Case.Meanwhile == WRITTEN_IN_PLACE
+                                                   ? "' has changed"
+                                                   : "' has been replaced by another file") +
+                                              Since + "it?");
+      TAnsweringWhileAsked Answers({Case.Answer}, nullptr);
+      Saved = Window->SaveProject();
+      EXPECT_EQ(Answers.Shown, Expected);
+    }
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    EXPECT_EQ(Saved, Writes);
+    EXPECT_EQ(Project()->IsModified(), !Writes);
+    ASSERT_TRUE(fs::exists(Written));
+    if (Writes) {
+      // Read from a copy of its own, as the model's reader holds its file.
+      const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+      fs::copy_file(Written, Copy);
+      EXPECT_EQ(Translation::TTranslationProject(Copy).GetLabel().Get(), "mine");
+    } else {
+      EXPECT_EQ(ReadWholeFile(Written), Theirs) << "the other file was replaced";
+      Testing::RunIdle();
+      EXPECT_TRUE(Window->SaveAsAction->GetEnabled());
+    }
+    if (Case.Meanwhile == LINK_PUT) {
+      EXPECT_TRUE(fs::is_symlink(Target)) << "the link stays";
+    }
+    Window->CloseProject();
+    OtherEditor.reset();
+    EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
   }
 }
 
