@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1143,6 +1145,49 @@ protected:
     FileCommands::TearDown();
   }
 
+  // Each command that asks whether to replace a file that its dialog finds
+  // (Save As and the exports of a language database, a translator's file
+  // and an exclude list), run on the window's project, which has a form.
+  struct TRoad {
+    const char* Name;
+    const char* Caption;
+    const char* Extension;
+    std::function<void()> Run;
+  };
+  std::vector<TRoad> AskingRoads() {
+    return {
+        {"Save As", "Save Translation Project", ".ctrprj",
+         [this] {
+           Modify();
+           Window->SaveProjectAs();
+         }},
+        {"language database", "Export Language DB", ".cldb",
+         [this] { Window->ExportLanguageDBAction->Execute(); }},
+        {"translator's file", "Export Translator's File", ".ctrf",
+         [this] {
+           Modals->Expect("SelectExportLangForm", [](TCustomForm& Form) {
+             dynamic_cast<Glossdesk::TSelectExportLangForm&>(Form).OKBtn->Click();
+           });
+           Window->ExportTranslatorsFileAction->Execute();
+         }},
+        {"exclude list", "Export Exclude List", ".excllst",
+         [this] {
+           for (TTreeNode* Node = Window->ProjectView->GetItems()->GetFirstNode(); Node != nullptr;
+                Node = Node->GetNext())
+             if (Node->GetData() != nullptr &&
+                 Window->GetNodeMap()
+                         .GetMappedNode(
+                             static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())))
+                         .GetType() == Glossdesk::FORM_NODE) {
+               Window->ProjectView->SetSelected(Node);
+               break;
+             }
+           Testing::RunIdle();
+           Window->ExportExcludeListAction->Execute();
+         }},
+    };
+  }
+
   std::string Lockless = MakeFolder(Scratch / "lockless");
   std::unique_ptr<TestSupport::TFuseMount> MMount;
 };
@@ -1353,43 +1398,7 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
   Window->CloseProject();
   ASSERT_TRUE(Window->OpenProject(Mine));
   Testing::RunIdle();
-  struct TRoad {
-    const char* Name;
-    const char* Caption;
-    const char* Extension;
-    std::function<void()> Run;
-  };
-  const TRoad Roads[] = {
-      {"Save As", "Save Translation Project", ".ctrprj",
-       [this] {
-         Modify();
-         Window->SaveProjectAs();
-       }},
-      {"language database", "Export Language DB", ".cldb",
-       [this] { Window->ExportLanguageDBAction->Execute(); }},
-      {"translator's file", "Export Translator's File", ".ctrf",
-       [this] {
-         Modals->Expect("SelectExportLangForm", [](TCustomForm& Form) {
-           dynamic_cast<Glossdesk::TSelectExportLangForm&>(Form).OKBtn->Click();
-         });
-         Window->ExportTranslatorsFileAction->Execute();
-       }},
-      {"exclude list", "Export Exclude List", ".excllst",
-       [this] {
-         for (TTreeNode* Node = Window->ProjectView->GetItems()->GetFirstNode(); Node != nullptr;
-              Node = Node->GetNext())
-           if (Node->GetData() != nullptr &&
-               Window->GetNodeMap()
-                       .GetMappedNode(
-                           static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())))
-                       .GetType() == Glossdesk::FORM_NODE) {
-             Window->ProjectView->SetSelected(Node);
-             break;
-           }
-         Testing::RunIdle();
-         Window->ExportExcludeListAction->Execute();
-       }},
-  };
+  const std::vector<TRoad> Roads = AskingRoads();
   // APPEARS: at a name free at the dialog.
   enum TMeanwhile { EDITOR_SAVES, WRITTEN_IN_PLACE, DELETED, UNTOUCHED, APPEARS };
   enum TWhen { AT_THE_QUESTION, WHILE_WRITTEN };
@@ -1777,6 +1786,104 @@ private:
   bool MChosen = false;
   ClassLib::AFileDialogHook* MPrevious;
 };
+
+// Another program that renames its file From onto Target the moment a new
+// file of a replacement of Target appears beside it (as a watcher of the
+// folder does), in a process of its own; its Result: 'r' renamed, 'n' no
+// such file appeared within ten seconds, 'f' the rename failed.
+class TRenamerAtTheNewFile {
+public:
+  TRenamerAtTheNewFile(const std::string& From, const std::string& Target) {
+    const int Watch = inotify_init1(IN_CLOEXEC);
+    EXPECT_NE(Watch, -1);
+    EXPECT_NE(inotify_add_watch(Watch, fs::path(Target).parent_path().c_str(), IN_CREATE), -1);
+    const std::string Prefix = "." + fs::path(Target).filename().string() + ".";
+    MProcess = std::make_unique<TStartedTogether>([Watch, From, Target, Prefix]() -> char {
+      alignas(inotify_event) char Events[4096];
+      for (;;) {
+        pollfd Wait{Watch, POLLIN, 0};
+        if (poll(&Wait, 1, 10000) != 1)
+          return 'n';
+        const ssize_t Length = read(Watch, Events, sizeof Events);
+        for (ssize_t At = 0; At < Length;) {
+          const auto* Event = reinterpret_cast<const inotify_event*>(Events + At);
+          if (Event->len > 0 && std::string(Event->name).rfind(Prefix, 0) == 0)
+            return rename(From.c_str(), Target.c_str()) == 0 ? 'r' : 'f';
+          At += static_cast<ssize_t>(sizeof(inotify_event) + Event->len);
+        }
+      }
+    });
+    close(Watch);
+    MProcess->Go();
+  }
+  char Result() { return MProcess->Result(); }
+
+private:
+  std::unique_ptr<TStartedTogether> MProcess;
+};
+
+// Another program renames its own file onto the name that a command
+// replaces, the moment the command's new file appears beside it (as a
+// watcher of the folder does), on a mount without locks and on a disk: by
+// Save over the project's own file, Save As and each export over a file the
+// user agreed to replace. Whenever the rename lands, the other program's
+// file stays: the command asks again (No keeps it) or, where the rename
+// came after its own, finds its file replaced; none replaces the other file
+// unasked.
+TEST_F(LocklessFileCommands, AFileRenamedOntoTheNameAsTheNewFileAppearsIsNeverReplacedUnasked) {
+  // Opened again, so that the tree shows the form imported.
+  const std::string Mine = OpenForWriting("Mine").front().Target;
+  ASSERT_TRUE(Window->SaveProject());
+  Window->CloseProject();
+  std::vector<TRoad> Roads = AskingRoads();
+  Roads.insert(Roads.begin(), {"Save", Glossdesk::SaveCaption, ".ctrprj", [this] {
+                                 Modify();
+                                 Window->SaveProject();
+                               }});
+  int Round = 0;
+  for (const TRoad& Road : Roads) {
+    for (const bool NoLocks : {true, false}) {
+      // A few rounds each: the rename lands wherever the other program's
+      // pace puts it.
+      for (int Repeat = 0; Repeat < 4; ++Repeat) {
+        SCOPED_TRACE(std::string(Road.Name) + (NoLocks ? ", no locks, " : ", a disk, ") +
+                     std::to_string(Repeat));
+        const std::string Folder = NoLocks ? Lockless : Files;
+        const std::string Stem = Folder + "/N" + std::to_string(++Round);
+        const std::string Target = WriteProject(Stem + Road.Extension, "earlier");
+        const std::string Theirs = ReadWholeFile(WriteProject(Stem + ".theirs", "theirs"));
+        const bool Save =
+            Road.Caption == std::string(Glossdesk::SaveCaption) && std::string(Road.Name) == "Save";
+        {
+          TAnsweringWhileAsked Opening({}, nullptr);
+          ASSERT_TRUE(Window->OpenProject(Save ? Target : Mine));
+        }
+        Testing::RunIdle();
+        TChoosingOnce Choosing(Target);
+        // Yes to the dialog's question, No to any asked anew.
+        TAnsweringWhileAsked Answers(Save ? std::vector<int>{Utils::IDNO}
+                                          : std::vector<int>{Utils::IDYES, Utils::IDNO},
+                                     nullptr);
+        TRenamerAtTheNewFile Renamer(Stem + ".theirs", Target);
+        Road.Run();
+        EXPECT_EQ(Renamer.Result(), 'r') << "the other program renamed its file";
+        EXPECT_EQ(ReadWholeFile(Target), Theirs) << "the other program's file was replaced";
+        const std::string Again =
+            Save ? "The file '" + Target +
+                       "' has been replaced by another file since it was opened or saved "
+                       "here.\nDo you want to replace it?"
+                 : Target + " already exists.\nDo you want to replace it?";
+        const std::size_t Asked = Save ? 0 : 1;
+        // Asked anew, or the rename came after the command's own.
+        if (Answers.Shown.size() > Asked) {
+          EXPECT_EQ(Answers.Shown[Asked], std::make_pair(std::string(Road.Caption), Again));
+        }
+        Window->CloseProject();
+        EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
+      }
+    }
+  }
+}
 
 // Whether Boxes asked whether to replace Target.
 bool AskedToReplace(const std::vector<Utils::TMessageBoxRequest>& Boxes,
