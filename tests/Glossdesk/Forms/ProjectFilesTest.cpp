@@ -2218,6 +2218,111 @@ TEST_F(FileCommands, AFolderThatCannotBeSyncedAfterTheRenameFailsTheSaveAndKeeps
   EXPECT_EQ(Type, Translation::TTranslationProject::TRANSLATION_PROJECT);
 }
 
+// The folder's sync after the rename of Save As, to a new name and over a
+// file that the user agreed to replace, on a disk and on a mount without
+// locks (where the new name is first claimed): Save As says that it saved
+// only once that sync has written the folder through, so that the new name
+// survives a power cut from then on. Where the sync fails, the new file is
+// in place but may not survive one: the save is told as failed with the
+// system's reason, and the project keeps its file.
+TEST_F(LocklessFileCommands, SaveAsSaysItSavedOnlyOnceTheFolderOfTheNewNameIsWrittenThrough) {
+  const std::string Mine = WriteProject(Files + "/Mine.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Mine));
+  struct TCase {
+    const char* Name;
+    bool NoLocks;
+    bool Existing;
+    bool SyncFails;
+  };
+  const TCase Cases[] = {
+      {"a disk, a new name", false, false, false},
+      {"a disk, a new name, the sync fails", false, false, true},
+      {"a disk, over a file", false, true, false},
+      {"a disk, over a file, the sync fails", false, true, true},
+      {"no locks, a new name", true, false, false},
+      {"no locks, a new name, the sync fails", true, false, true},
+      {"no locks, over a file", true, true, false},
+      {"no locks, over a file, the sync fails", true, true, true},
+  };
+  static std::vector<std::string> Calls;
+  static bool SyncFails = false;
+  static std::string NewFilePrefix;
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Folder = Case.NoLocks ? Lockless : Files;
+    const std::string Target = Folder + "/D" + std::to_string(++Round) + ".ctrprj";
+    if (Case.Existing)
+      WriteProject(Target, "earlier");
+    Modify();
+    Dialogs().Expect(Glossdesk::SaveCaption, {Target});
+    if (Case.SyncFails)
+      Dialogs().ExpectCancel(Glossdesk::SaveCaption);
+    TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
+    Calls.clear();
+    SyncFails = Case.SyncFails;
+    NewFilePrefix = Folder + "/.D" + std::to_string(Round) + ".ctrprj.";
+    // The renames and folder syncs from the sync of the new file's data on,
+    // in order; the first folder sync fails where the case says so.
+    Platform::Testing::SetFileCallObserver(
+        [](Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+          struct stat Status {};
+          std::error_code Error;
+          if (Calls.empty()) {
+            if (Service == Platform::Testing::TFileService::Sync &&
+                fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error)
+                        .string()
+                        .rfind(NewFilePrefix, 0) == 0)
+              Calls.emplace_back("data sync");
+          } else if (Service == Platform::Testing::TFileService::Rename) {
+            Calls.emplace_back("rename");
+          } else if (Service == Platform::Testing::TFileService::Sync && fstat(Fd, &Status) == 0 &&
+                     S_ISDIR(Status.st_mode)) {
+            Calls.emplace_back("folder sync");
+            if (SyncFails)
+              Platform::Testing::InjectFileFailure(Service, EIO);
+          }
+        });
+    const bool Saved = Window->SaveProjectAs();
+    Platform::Testing::SetFileCallObserver(nullptr);
+    Platform::Testing::ClearFileFailures();
+    EXPECT_EQ(Saved, !Case.SyncFails);
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    // The new file's rename, and then the sync of its folder, before the
+    // command said anything.
+    ASSERT_GE(Calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(Calls.begin(), Calls.begin() + 3),
+              (std::vector<std::string>{"data sync", "rename", "folder sync"}));
+    std::vector<std::pair<std::string, std::string>> Expected;
+    if (Case.Existing)
+      Expected.emplace_back(Glossdesk::SaveCaption,
+                            Target + " already exists.\nDo you want to replace it?");
+    if (Case.SyncFails)
+      Expected.emplace_back(Glossdesk::SaveCaption,
+                            "The file \"" + Target +
+                                "\" was replaced, but the system did not confirm that the change "
+                                "is on the disk, so it may not survive a power cut. " +
+                                std::strerror(EIO));
+    else if (Case.NoLocks)
+      Expected.emplace_back(Glossdesk::SaveCaption,
+                            "The file '" + Target +
+                                "' cannot be locked on its file system, so other editors may "
+                                "open and change it while it is open here.");
+    EXPECT_EQ(Answers.Shown, Expected);
+    EXPECT_EQ(Project()->GetFileName().GetFileName(), Case.SyncFails ? Mine : Target);
+    EXPECT_EQ(Project()->IsModified(), Case.SyncFails);
+    // The new file is in place either way.
+    const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+    fs::copy_file(Target, Copy);
+    EXPECT_EQ(std::string(Translation::TTranslationProject(Copy).GetComment()), "changed");
+    if (!Case.SyncFails) {
+      // Back to the project on the disk for the next case.
+      Window->CloseProject();
+      ASSERT_TRUE(Window->OpenProject(Mine));
+    }
+  }
+}
+
 // A work copy removed under the running editor (by a cleaner of the
 // temporary folder, or where locks keep nothing) is no hindrance: the
 // project is whole in memory, so the first save saves, and no word of the
