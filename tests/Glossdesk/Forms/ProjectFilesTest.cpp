@@ -1551,7 +1551,8 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
   }
 }
 
-// Save over the project's own file, on a mount without locks and on a disk,
+// Save over the project's own file (File > Save, or Yes to saving the
+// changes before the project goes), on a mount without locks and on a disk,
 // once the project was opened and saved: only the file as that save left it
 // is replaced unasked. Another editor that opened it too saves over it,
 // another program renames its own file onto the name, writes it in place at
@@ -1564,35 +1565,43 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
 // up and a link is put at the name, asks again the same way.
 TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSaved) {
   enum TMeanwhile { EDITOR_SAVES, RENAMED_ONTO, WRITTEN_IN_PLACE, LINK_PUT, DELETED };
+  // How the command comes: File > Save (Ctrl+S, the tool button), the
+  // question whether to save the changes before the project goes, or Save
+  // As.
+  enum TRoad { SAVE, SAVE_ON_LEAVING, SAVE_AS };
   struct TCase {
     const char* Name;
-    bool SaveAs;
+    TRoad Road;
     TMeanwhile Meanwhile;
     bool NoLocks;
     int Answer;
   };
   const TCase Cases[] = {
-      {"no locks, another editor saved, No", false, EDITOR_SAVES, true, Utils::IDNO},
-      {"no locks, another editor saved, Yes", false, EDITOR_SAVES, true, Utils::IDYES},
-      {"a disk, another editor tried to save", false, EDITOR_SAVES, false, Utils::IDNO},
-      {"no locks, renamed onto, No", false, RENAMED_ONTO, true, Utils::IDNO},
-      {"no locks, renamed onto, Yes", false, RENAMED_ONTO, true, Utils::IDYES},
-      {"a disk, renamed onto, No", false, RENAMED_ONTO, false, Utils::IDNO},
-      {"a disk, renamed onto, Yes", false, RENAMED_ONTO, false, Utils::IDYES},
-      {"no locks, written in place, No", false, WRITTEN_IN_PLACE, true, Utils::IDNO},
-      {"no locks, written in place, Yes", false, WRITTEN_IN_PLACE, true, Utils::IDYES},
-      {"a disk, written in place, No", false, WRITTEN_IN_PLACE, false, Utils::IDNO},
-      {"a disk, written in place, Yes", false, WRITTEN_IN_PLACE, false, Utils::IDYES},
-      {"no locks, a link put, No", false, LINK_PUT, true, Utils::IDNO},
-      {"no locks, a link put, Yes", false, LINK_PUT, true, Utils::IDYES},
-      {"a disk, a link put, No", false, LINK_PUT, false, Utils::IDNO},
-      {"a disk, a link put, Yes", false, LINK_PUT, false, Utils::IDYES},
-      {"no locks, deleted", false, DELETED, true, Utils::IDNO},
-      {"a disk, deleted", false, DELETED, false, Utils::IDNO},
-      {"Save As, no locks, a link put at the question, No", true, LINK_PUT, true, Utils::IDNO},
-      {"Save As, no locks, a link put at the question, Yes", true, LINK_PUT, true, Utils::IDYES},
-      {"Save As, a disk, a link put at the question, No", true, LINK_PUT, false, Utils::IDNO},
-      {"Save As, a disk, a link put at the question, Yes", true, LINK_PUT, false, Utils::IDYES},
+      {"no locks, another editor saved, No", SAVE, EDITOR_SAVES, true, Utils::IDNO},
+      {"no locks, another editor saved, Yes", SAVE, EDITOR_SAVES, true, Utils::IDYES},
+      {"a disk, another editor tried to save", SAVE, EDITOR_SAVES, false, Utils::IDNO},
+      {"no locks, renamed onto, No", SAVE, RENAMED_ONTO, true, Utils::IDNO},
+      {"no locks, renamed onto, Yes", SAVE, RENAMED_ONTO, true, Utils::IDYES},
+      {"a disk, renamed onto, No", SAVE, RENAMED_ONTO, false, Utils::IDNO},
+      {"a disk, renamed onto, Yes", SAVE, RENAMED_ONTO, false, Utils::IDYES},
+      {"no locks, written in place, No", SAVE, WRITTEN_IN_PLACE, true, Utils::IDNO},
+      {"no locks, written in place, Yes", SAVE, WRITTEN_IN_PLACE, true, Utils::IDYES},
+      {"a disk, written in place, No", SAVE, WRITTEN_IN_PLACE, false, Utils::IDNO},
+      {"a disk, written in place, Yes", SAVE, WRITTEN_IN_PLACE, false, Utils::IDYES},
+      {"no locks, a link put, No", SAVE, LINK_PUT, true, Utils::IDNO},
+      {"no locks, a link put, Yes", SAVE, LINK_PUT, true, Utils::IDYES},
+      {"a disk, a link put, No", SAVE, LINK_PUT, false, Utils::IDNO},
+      {"a disk, a link put, Yes", SAVE, LINK_PUT, false, Utils::IDYES},
+      {"no locks, deleted", SAVE, DELETED, true, Utils::IDNO},
+      {"a disk, deleted", SAVE, DELETED, false, Utils::IDNO},
+      {"no locks, renamed onto, No, asked on leaving", SAVE_ON_LEAVING, RENAMED_ONTO, true,
+       Utils::IDNO},
+      {"a disk, written in place, Yes, asked on leaving", SAVE_ON_LEAVING, WRITTEN_IN_PLACE, false,
+       Utils::IDYES},
+      {"Save As, no locks, a link put at the question, No", SAVE_AS, LINK_PUT, true, Utils::IDNO},
+      {"Save As, no locks, a link put at the question, Yes", SAVE_AS, LINK_PUT, true, Utils::IDYES},
+      {"Save As, a disk, a link put at the question, No", SAVE_AS, LINK_PUT, false, Utils::IDNO},
+      {"Save As, a disk, a link put at the question, Yes", SAVE_AS, LINK_PUT, false, Utils::IDYES},
   };
   const std::string Save = Glossdesk::SaveCaption;
   int Round = 0;
@@ -1602,7 +1611,8 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     const std::string Stem = Folder + "/S" + std::to_string(++Round);
     const std::string Own = WriteProject(Stem + ".ctrprj", "earlier");
     // What Save As replaces, and where a link put at the name leads.
-    const std::string Target = Case.SaveAs ? WriteProject(Stem + "As.ctrprj", "earlier") : Own;
+    const std::string Target =
+        Case.Road == SAVE_AS ? WriteProject(Stem + "As.ctrprj", "earlier") : Own;
     const std::string Elsewhere = WriteProject(Stem + "Elsewhere.ctrprj", "elsewhere");
     {
       // On the mount, the box that the project cannot be locked.
@@ -1621,6 +1631,8 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
         const std::string TheirWork = Temp + "/Theirs" + std::to_string(Round) + ".work";
         OtherEditor = std::make_unique<TestSupport::TOtherProcess>(
             [&] {
+              // Its box of a project that it cannot hold, on a disk.
+              TestSupport::TMessageBoxRecorder Told;
               auto* Theirs = new Translation::TTranslationProject(TheirWork, "EN");
               Theirs->SetLabel("theirs");
               return Glossdesk::SaveTranslationProject(
@@ -1655,7 +1667,7 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     const bool Writes = !Asked || Case.Answer == Utils::IDYES;
     const std::string Since = " since it was opened or saved here.\nDo you want to replace ";
     bool Saved = false;
-    if (Case.SaveAs) {
+    if (Case.Road == SAVE_AS) {
       Dialogs().Expect(Save, {Target});
       if (!Writes)
         Dialogs().ExpectCancel(Save);
@@ -1686,8 +1698,21 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
                                                    ? "' has changed"
                                                    : "' has been replaced by another file") +
                                               Since + "it?");
-      TAnsweringWhileAsked Answers({Case.Answer}, nullptr);
-      Saved = Window->SaveProject();
+      std::vector<int> Given = {Case.Answer};
+      if (Case.Road == SAVE_ON_LEAVING) {
+        Expected.insert(
+            Expected.begin(),
+            {"Save changes?", "Do you want to save the changes you made to '" + Own + "'?"});
+        Given.insert(Given.begin(), Utils::IDYES);
+      }
+      TAnsweringWhileAsked Answers(Given, nullptr);
+      if (Case.Road == SAVE_ON_LEAVING) {
+        Saved = Window->SaveChanges();
+      } else {
+        Testing::RunIdle();
+        Window->SaveAction->Execute();
+        Saved = !Project()->IsModified();
+      }
       EXPECT_EQ(Answers.Shown, Expected);
     }
     EXPECT_EQ(Dialogs().GetPendingCount(), 0);
