@@ -1564,7 +1564,16 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
 // finds the project held and does not save. Save As, while its question is
 // up and a link is put at the name, asks again the same way.
 TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSaved) {
-  enum TMeanwhile { EDITOR_SAVES, RENAMED_ONTO, WRITTEN_IN_PLACE, LINK_PUT, DELETED };
+  // OPENED_THROUGH_A_LINK: nothing changes, but the project was opened
+  // through a link.
+  enum TMeanwhile {
+    EDITOR_SAVES,
+    RENAMED_ONTO,
+    WRITTEN_IN_PLACE,
+    LINK_PUT,
+    DELETED,
+    OPENED_THROUGH_A_LINK
+  };
   // How the command comes: File > Save (Ctrl+S, the tool button), the
   // question whether to save the changes before the project goes, or Save
   // As.
@@ -1594,6 +1603,8 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       {"a disk, a link put, Yes", SAVE, LINK_PUT, false, Utils::IDYES},
       {"no locks, deleted", SAVE, DELETED, true, Utils::IDNO},
       {"a disk, deleted", SAVE, DELETED, false, Utils::IDNO},
+      {"no locks, opened through a link", SAVE, OPENED_THROUGH_A_LINK, true, Utils::IDNO},
+      {"a disk, opened through a link", SAVE, OPENED_THROUGH_A_LINK, false, Utils::IDNO},
       {"no locks, renamed onto, No, asked on leaving", SAVE_ON_LEAVING, RENAMED_ONTO, true,
        Utils::IDNO},
       {"a disk, written in place, Yes, asked on leaving", SAVE_ON_LEAVING, WRITTEN_IN_PLACE, false,
@@ -1609,11 +1620,15 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     SCOPED_TRACE(Case.Name);
     const std::string Folder = Case.NoLocks ? Lockless : Files;
     const std::string Stem = Folder + "/S" + std::to_string(++Round);
-    const std::string Own = WriteProject(Stem + ".ctrprj", "earlier");
+    const std::string Elsewhere = WriteProject(Stem + "Elsewhere.ctrprj", "elsewhere");
+    const std::string Own = Stem + ".ctrprj";
+    if (Case.Meanwhile == OPENED_THROUGH_A_LINK)
+      fs::create_symlink(fs::path(Elsewhere).filename(), Own);
+    else
+      WriteProject(Own, "earlier");
     // What Save As replaces, and where a link put at the name leads.
     const std::string Target =
         Case.Road == SAVE_AS ? WriteProject(Stem + "As.ctrprj", "earlier") : Own;
-    const std::string Elsewhere = WriteProject(Stem + "Elsewhere.ctrprj", "elsewhere");
     {
       // On the mount, the box that the project cannot be locked.
       TAnsweringWhileAsked Opening({}, nullptr);
@@ -1656,14 +1671,17 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       case DELETED:
         ASSERT_EQ(unlink(Own.c_str()), 0);
         break;
+      case OPENED_THROUGH_A_LINK:
+        break;
       }
     };
     // Where the save writes: at a link, where the link leads.
-    const std::string Written = Case.Meanwhile == LINK_PUT ? Elsewhere : Target;
+    const bool AtALink = Case.Meanwhile == LINK_PUT || Case.Meanwhile == OPENED_THROUGH_A_LINK;
+    const std::string Written = AtALink ? Elsewhere : Target;
     std::string Theirs;
     std::vector<std::pair<std::string, std::string>> Expected;
-    const bool Asked =
-        Case.Meanwhile != DELETED && (Case.Meanwhile != EDITOR_SAVES || Case.NoLocks);
+    const bool Asked = Case.Meanwhile != DELETED && Case.Meanwhile != OPENED_THROUGH_A_LINK &&
+                       (Case.Meanwhile != EDITOR_SAVES || Case.NoLocks);
     const bool Writes = !Asked || Case.Answer == Utils::IDYES;
     const std::string Since = " since it was opened or saved here.\nDo you want to replace ";
     bool Saved = false;
@@ -1729,7 +1747,7 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       Testing::RunIdle();
       EXPECT_TRUE(Window->SaveAsAction->GetEnabled());
     }
-    if (Case.Meanwhile == LINK_PUT) {
+    if (AtALink) {
       EXPECT_TRUE(fs::is_symlink(Target)) << "the link stays";
     }
     Window->CloseProject();
