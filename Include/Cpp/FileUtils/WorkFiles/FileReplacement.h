@@ -72,7 +72,7 @@ struct TAgreedTarget {
   // (its identity), on the same terms as a held one, for a caller that keeps
   // that file open itself until Commit (a window's lock on its own project
   // file, which a hold of its own would be refused by).
-  std::optional<TFileIdentity> Kept;
+  std::optional<TFileIdentity> Kept{};
 
   // Whether Reason, of a Commit on these terms that failed, is a file at the
   // target's name that they do not let the replacement take: one for the
