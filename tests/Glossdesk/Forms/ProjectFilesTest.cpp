@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1830,48 +1828,27 @@ private:
   ClassLib::AFileDialogHook* MPrevious;
 };
 
-// Another program that renames its file From onto Target the moment a new
-// file of a replacement of Target appears beside it (as a watcher of the
-// folder does), in a process of its own; its Result: 'r' renamed, 'n' no
-// such file appeared within ten seconds, 'f' the rename failed.
-class TRenamerAtTheNewFile {
-public:
-  TRenamerAtTheNewFile(const std::string& From, const std::string& Target) {
-    const int Watch = inotify_init1(IN_CLOEXEC);
-    EXPECT_NE(Watch, -1);
-    EXPECT_NE(inotify_add_watch(Watch, fs::path(Target).parent_path().c_str(), IN_CREATE), -1);
-    const std::string Prefix = "." + fs::path(Target).filename().string() + ".";
-    MProcess = std::make_unique<TStartedTogether>([Watch, From, Target, Prefix]() -> char {
-      alignas(inotify_event) char Events[4096];
-      for (;;) {
-        pollfd Wait{Watch, POLLIN, 0};
-        if (poll(&Wait, 1, 10000) != 1)
-          return 'n';
-        const ssize_t Length = read(Watch, Events, sizeof Events);
-        for (ssize_t At = 0; At < Length;) {
-          const auto* Event = reinterpret_cast<const inotify_event*>(Events + At);
-          if (Event->len > 0 && std::string(Event->name).rfind(Prefix, 0) == 0)
-            return rename(From.c_str(), Target.c_str()) == 0 ? 'r' : 'f';
-          At += static_cast<ssize_t>(sizeof(inotify_event) + Event->len);
-        }
-      }
-    });
-    close(Watch);
-    MProcess->Go();
-  }
-  char Result() { return MProcess->Result(); }
+// Another program's rename of its file RenameFrom onto RenameTo, run once
+// by the hook of the creation of a file (Platform::Testing::SetBeforeCreate)
+// the moment a replacement of RenameTo makes its new file beside it.
+std::string RenameFrom;
+std::string RenameTo;
+bool Renamed = false;
 
-private:
-  std::unique_ptr<TStartedTogether> MProcess;
-};
+void RenameAtTheNewFile(const std::string& Path) {
+  if (fs::path(Path).filename().string().rfind("." + fs::path(RenameTo).filename().string() + ".",
+                                               0) != 0)
+    return;
+  Platform::Testing::SetBeforeCreate(nullptr);
+  Renamed = rename(RenameFrom.c_str(), RenameTo.c_str()) == 0;
+}
 
 // Another program renames its own file onto the name that a command
 // replaces, the moment the command's new file appears beside it (as a
-// watcher of the folder does), on a mount without locks and on a disk: by
-// Save over the project's own file, Save As and each export over a file the
-// user agreed to replace. Whenever the rename lands, the other program's
-// file stays: the command asks again (No keeps it) or, where the rename
-// came after its own, finds its file replaced; none replaces the other file
+// watcher of the folder does), on a mount without locks and on a disk: Save
+// over the project's own file, Save As and each export over a file the user
+// agreed to replace. Each asks again, as the file there is not the one
+// agreed to, and No keeps the other program's file: none replaces it
 // unasked.
 TEST_F(LocklessFileCommands, AFileRenamedOntoTheNameAsTheNewFileAppearsIsNeverReplacedUnasked) {
   // Opened again, so that the tree shows the form imported.
@@ -1886,44 +1863,43 @@ TEST_F(LocklessFileCommands, AFileRenamedOntoTheNameAsTheNewFileAppearsIsNeverRe
   int Round = 0;
   for (const TRoad& Road : Roads) {
     for (const bool NoLocks : {true, false}) {
-      // A few rounds each: the rename lands wherever the other program's
-      // pace puts it.
-      for (int Repeat = 0; Repeat < 4; ++Repeat) {
-        SCOPED_TRACE(std::string(Road.Name) + (NoLocks ? ", no locks, " : ", a disk, ") +
-                     std::to_string(Repeat));
-        const std::string Folder = NoLocks ? Lockless : Files;
-        const std::string Stem = Folder + "/N" + std::to_string(++Round);
-        const std::string Target = WriteProject(Stem + Road.Extension, "earlier");
-        const std::string Theirs = ReadWholeFile(WriteProject(Stem + ".theirs", "theirs"));
-        const bool Save =
-            Road.Caption == std::string(Glossdesk::SaveCaption) && std::string(Road.Name) == "Save";
-        {
-          TAnsweringWhileAsked Opening({}, nullptr);
-          ASSERT_TRUE(Window->OpenProject(Save ? Target : Mine));
-        }
-        Testing::RunIdle();
-        TChoosingOnce Choosing(Target);
-        // Yes to the dialog's question, No to any asked anew.
-        TAnsweringWhileAsked Answers(Save ? std::vector<int>{Utils::IDNO}
-                                          : std::vector<int>{Utils::IDYES, Utils::IDNO},
-                                     nullptr);
-        TRenamerAtTheNewFile Renamer(Stem + ".theirs", Target);
-        Road.Run();
-        EXPECT_EQ(Renamer.Result(), 'r') << "the other program renamed its file";
-        EXPECT_EQ(ReadWholeFile(Target), Theirs) << "the other program's file was replaced";
-        const std::string Again =
-            Save ? "The file '" + Target +
-                       "' has been replaced by another file since it was opened or saved "
-                       "here.\nDo you want to replace it?"
-                 : Target + " already exists.\nDo you want to replace it?";
-        const std::size_t Asked = Save ? 0 : 1;
-        // Asked anew, or the rename came after the command's own.
-        if (Answers.Shown.size() > Asked) {
-          EXPECT_EQ(Answers.Shown[Asked], std::make_pair(std::string(Road.Caption), Again));
-        }
-        Window->CloseProject();
-        EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
+      SCOPED_TRACE(std::string(Road.Name) + (NoLocks ? ", no locks" : ", a disk"));
+      const std::string Folder = NoLocks ? Lockless : Files;
+      const std::string Stem = Folder + "/N" + std::to_string(++Round);
+      const std::string Target = WriteProject(Stem + Road.Extension, "earlier");
+      const std::string Theirs = ReadWholeFile(WriteProject(Stem + ".theirs", "theirs"));
+      const bool Save = std::string(Road.Name) == "Save";
+      {
+        TAnsweringWhileAsked Opening({}, nullptr);
+        ASSERT_TRUE(Window->OpenProject(Save ? Target : Mine));
       }
+      Testing::RunIdle();
+      TChoosingOnce Choosing(Target);
+      // Yes to the dialog's question, No to any asked anew.
+      TAnsweringWhileAsked Answers(Save ? std::vector<int>{Utils::IDNO}
+                                        : std::vector<int>{Utils::IDYES, Utils::IDNO},
+                                   nullptr);
+      RenameFrom = Stem + ".theirs";
+      RenameTo = Target;
+      Renamed = false;
+      Platform::Testing::SetBeforeCreate(RenameAtTheNewFile);
+      Road.Run();
+      Platform::Testing::SetBeforeCreate(nullptr);
+      EXPECT_TRUE(Renamed) << "the other program renamed its file";
+      EXPECT_EQ(ReadWholeFile(Target), Theirs) << "the other program's file was replaced";
+      const std::string Again =
+          Save ? "The file '" + Target +
+                     "' has been replaced by another file since it was opened or saved "
+                     "here.\nDo you want to replace it?"
+               : Target + " already exists.\nDo you want to replace it?";
+      std::vector<std::pair<std::string, std::string>> Expected;
+      if (!Save)
+        Expected.emplace_back(Road.Caption,
+                              Target + " already exists.\nDo you want to replace it?");
+      Expected.emplace_back(Road.Caption, Again);
+      EXPECT_EQ(Answers.Shown, Expected);
+      Window->CloseProject();
+      EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
     }
   }
 }
