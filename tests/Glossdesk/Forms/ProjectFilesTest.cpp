@@ -1836,8 +1836,11 @@ std::string RenameTo;
 bool Renamed = false;
 
 void RenameAtTheNewFile(const std::string& Path) {
-  if (fs::path(Path).filename().string().rfind("." + fs::path(RenameTo).filename().string() + ".",
-                                               0) != 0)
+  // ".<target's name>.<digits>~"
+  const std::string Name = fs::path(Path).filename().string();
+  const std::string Target = fs::path(RenameTo).filename().string();
+  if (Name.size() <= Target.size() + 2 || Name.front() != '.' ||
+      Name.compare(1, Target.size(), Target) != 0 || Name[Target.size() + 1] != '.')
     return;
   Platform::Testing::SetBeforeCreate(nullptr);
   Renamed = rename(RenameFrom.c_str(), RenameTo.c_str()) == 0;
