@@ -1063,7 +1063,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
         if (!Node->MChildrenShown)
           TTreeRows::ShowChildren(Tree, MItems.get(), Node, false);
         if (Item == Tree->currentItem() && !MClosing && !IsDestroying())
-          RetellCurrentRow(Tree);
+          TellExpandedState(Tree, Tree->currentIndex());
       });
   // A screen reader hears the current row's branch open and close.
   Tree->MCollapsed = QObject::connect(
@@ -1074,7 +1074,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
           KeepSelectionVisible();
         const TTreeNode* Node = NodeOf(Item);
         if (Item == Tree->currentItem() && Node != nullptr && !Node->Children().empty())
-          RetellCurrentRow(Tree);
+          TellExpandedState(Tree, Tree->currentIndex());
       });
   SetBounds(0, 0, 121, 97);
   ColorChanged();

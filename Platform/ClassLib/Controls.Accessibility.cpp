@@ -10,6 +10,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
@@ -513,6 +518,29 @@ QAccessibleInterface* LayerInterface(const QString& ClassName, QObject* Object) 
   return nullptr;
 }
 
+// Tells the desktop's readers that the row Cell was expanded or collapsed,
+// as Qt's bridge tells its news: a signal of the program's object on the
+// accessibility bus, sent on the bridge's own connection (which Qt names
+// "a11y"), so that it comes from the program. Qt 6.4's bridge forwards no
+// change of the expanded state; one that does tells it once more, which
+// Orca does not repeat. Nothing without the bridge's connection.
+void SendExpandedState(QAccessibleInterface* Cell, bool Expanded) {
+  QDBusConnection Bus(QStringLiteral("a11y"));
+  if (!Bus.isConnected())
+    return;
+  QDBusMessage Signal = QDBusMessage::createSignal(
+      QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(Cell)),
+      QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+  QDBusArgument Application;
+  Application.beginStructure();
+  Application << Bus.baseService()
+              << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+  Application.endStructure();
+  Signal << QStringLiteral("expanded") << (Expanded ? 1 : 0) << 0
+         << QVariant::fromValue(QDBusVariant(QVariant(0))) << QVariant::fromValue(Application);
+  Bus.send(Signal);
+}
+
 } // namespace
 
 void InstallAccessibleInterfaces() {
@@ -536,24 +564,24 @@ void RetellHeardText(QWidget* Widget) {
     Heard->Retell(Widget);
 }
 
-void RetellCurrentRow(QTreeView* Tree) {
-  if (Tree == nullptr || !QAccessible::isActive() || !Tree->hasFocus())
+void TellExpandedState(QTreeView* Tree, const QModelIndex& Row) {
+  if (Tree == nullptr || !Row.isValid() || !Tree->hasFocus() || !QAccessible::isActive())
     return;
-  const QModelIndex Current = Tree->currentIndex();
   QAccessibleInterface* Told = QAccessible::queryAccessibleInterface(Tree);
   QAccessibleTableInterface* Table = Told != nullptr ? Told->tableInterface() : nullptr;
-  if (!Current.isValid() || Table == nullptr)
+  if (Table == nullptr)
     return;
-  QAccessibleTableModelChangeEvent Reset(Tree, QAccessibleTableModelChangeEvent::ModelReset);
-  QAccessible::updateAccessibility(&Reset);
-  int Row = 0;
-  for (QModelIndex Above = Tree->indexAbove(Current); Above.isValid();
-       Above = Tree->indexAbove(Above))
-    ++Row;
-  if (QAccessibleInterface* Cell = Table->cellAt(Row, Current.column())) {
-    QAccessibleEvent Focus(Cell, QAccessible::Focus);
-    QAccessible::updateAccessibility(&Focus);
-  }
+  int Shown = 0;
+  for (QModelIndex Above = Tree->indexAbove(Row); Above.isValid(); Above = Tree->indexAbove(Above))
+    ++Shown;
+  QAccessibleInterface* Cell = Table->cellAt(Shown, Row.column());
+  if (Cell == nullptr)
+    return;
+  QAccessible::State Changed;
+  Changed.expanded = true;
+  QAccessibleStateChangeEvent Event(Cell, Changed);
+  QAccessible::updateAccessibility(&Event);
+  SendExpandedState(Cell, Tree->isExpanded(Row));
 }
 
 std::string CommandName(const TBasicAction* Action, const std::string& Hint) {

@@ -142,12 +142,10 @@ void ForgetAccessibleInterface(QWidget* Widget);
 // moved: a combo box's chosen item, what a picture shows at its cross.
 // Nothing for a widget whose interface has no such text.
 void RetellHeardText(QWidget* Widget);
-// Tells a screen reader that is on the current row of Tree anew, where it
-// has the keyboard: the row's branch opened or closed. Qt 6.4's bridge
-// sends no news of a row's expanded state, and a reader hears nothing of
-// a focus that it already follows; the tree's rows are made anew for the
-// reader, and the current one's focus is told, with its state.
-void RetellCurrentRow(QTreeView* Tree);
+// Tells a screen reader that is on that Row of Tree, shown, was expanded or
+// collapsed (its branch opened or closed), where Tree has the keyboard: a
+// reader speaks it of the row that it follows.
+void TellExpandedState(QTreeView* Tree, const QModelIndex& Row);
 // The name of a button that its caption does not name: its action's caption,
 // else its short hint without the key that it ends with; in both without
 // accelerator marks and the dots that promise a dialog.

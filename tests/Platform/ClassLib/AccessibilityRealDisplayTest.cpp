@@ -172,11 +172,12 @@ public:
   TTextNews(const TTextNews&) = delete;
   TTextNews& operator=(const TTextNews&) = delete;
 
-  // The news of Object's text and focus since the last call, "+0 German"
-  // for a text put in at 0, "-6 English" for one taken away at 6, "focus
-  // Forms expanded" for the focus of a part of it (a row, with its state);
-  // a focus told of another object comes as "elsewhere: focus ...". The
-  // news is forgotten.
+  // The news of Object's text, focus and expanded state since the last
+  // call, "+0 German" for a text put in at 0, "-6 English" for one taken
+  // away at 6, "focus Forms collapsed" for the focus of a part of it (a
+  // row, with its state), "state Forms expanded" for a change of the
+  // part's expanded state; a focus told of another object comes as
+  // "elsewhere: focus ...". The news is forgotten.
   static std::vector<std::string> Of(const QObject* Object) {
     std::vector<std::string> Found;
     for (const auto& [Source, Line] : Heard())
@@ -187,17 +188,11 @@ public:
     Heard().clear();
     return Found;
   }
-  // The identity of the interface whose focus was told last.
-  static QAccessible::Id LastFocused() { return FocusedID(); }
 
 private:
   static std::vector<std::pair<const QObject*, std::string>>& Heard() {
     static std::vector<std::pair<const QObject*, std::string>> News;
     return News;
-  }
-  static QAccessible::Id& FocusedID() {
-    static QAccessible::Id ID = 0;
-    return ID;
   }
   static void Take(QAccessibleEvent* Event) {
     if (Event->type() == QAccessible::TextInserted) {
@@ -208,20 +203,20 @@ private:
       const auto* Taken = static_cast<QAccessibleTextRemoveEvent*>(Event);
       Heard().emplace_back(Event->object(), "-" + std::to_string(Taken->changePosition()) + " " +
                                                 Taken->textRemoved().toStdString());
-    } else if (Event->type() == QAccessible::Focus) {
+    } else if (Event->type() == QAccessible::Focus ||
+               (Event->type() == QAccessible::StateChanged &&
+                static_cast<QAccessibleStateChangeEvent*>(Event)->changedStates().expanded)) {
       // A part without an object of its own (a row) is its owner's news.
-      QAccessibleInterface* Focused = Event->accessibleInterface();
-      if (Focused == nullptr)
+      QAccessibleInterface* Told = Event->accessibleInterface();
+      if (Told == nullptr)
         return;
-      FocusedID() = QAccessible::uniqueId(Focused);
-      const QObject* Source = Focused->object();
-      if (Source == nullptr && Focused->parent() != nullptr)
-        Source = Focused->parent()->object();
-      const QAccessible::State State = Focused->state();
-      Heard().emplace_back(Source, "focus " + Focused->text(QAccessible::Name).toStdString() +
-                                       (!State.expandable ? ""
-                                        : State.expanded  ? " expanded"
-                                                          : " collapsed"));
+      const QObject* Source = Told->object();
+      if (Source == nullptr && Told->parent() != nullptr)
+        Source = Told->parent()->object();
+      const QAccessible::State State = Told->state();
+      const std::string Now = !State.expandable ? "" : State.expanded ? " expanded" : " collapsed";
+      Heard().emplace_back(Source, (Event->type() == QAccessible::Focus ? "focus " : "state ") +
+                                       Told->text(QAccessible::Name).toStdString() + Now);
     }
   }
 
@@ -378,10 +373,9 @@ TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheK
 }
 
 // A branch of the current row opened or closed by the keys is told as the
-// row's focus anew, a new row to the reader with its state; a row without
-// children, a branch not current and a tree without the keyboard tell
-// nothing.
-TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowAnew) {
+// row's change of its expanded state; a row without children, a branch not
+// current and a tree without the keyboard tell nothing.
+TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 300, 300);
   auto* Tree = new TTreeView(Dialog.get());
@@ -408,15 +402,15 @@ TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowAnew) {
     std::vector<std::string> Heard;
   };
   const TStep Steps[] = {
-      {"Right opens", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {"focus Forms expanded"}},
-      {"Left closes", [&] { Testing::PressKey(Dialog.get(), VK_LEFT); }, {"focus Forms collapsed"}},
-      {"Right again", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {"focus Forms expanded"}},
+      {"Right opens", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {"state Forms expanded"}},
+      {"Left closes", [&] { Testing::PressKey(Dialog.get(), VK_LEFT); }, {"state Forms collapsed"}},
+      {"Right again", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {"state Forms expanded"}},
       {"a row below",
        [&] { Testing::PressKey(Dialog.get(), VK_DOWN); },
        {"focus NoteForm collapsed"}},
       {"its branch opened",
        [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); },
-       {"focus NoteForm expanded"}},
+       {"state NoteForm expanded"}},
       {"a leaf", [&] { Testing::PressKey(Dialog.get(), VK_DOWN); }, {"focus Memo"}},
       {"Right at a leaf", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {}},
       {"another branch opened by code", [&] { Images->Expand(false); }, {}},
@@ -425,13 +419,9 @@ TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowAnew) {
   };
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(Step.Name);
-    const QAccessible::Id Before = TTextNews::LastFocused();
     Step.Do();
     App->ProcessMessages();
-    const std::vector<std::string> Heard = TTextNews::Of(WidgetOf(Tree));
-    EXPECT_EQ(Heard, Step.Heard);
-    if (!Heard.empty())
-      EXPECT_NE(TTextNews::LastFocused(), Before) << "a row the reader has not heard";
+    EXPECT_EQ(TTextNews::Of(WidgetOf(Tree)), Step.Heard);
   }
 }
 
