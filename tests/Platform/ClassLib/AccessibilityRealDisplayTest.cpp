@@ -59,6 +59,17 @@ protected:
     Bus.reset();
   }
 
+  // A drop-down list on the dialog holding Items, the first chosen.
+  TComboBox* AddDropDownList(const std::vector<const char*>& Items) {
+    auto* List = new TComboBox(Dialog.get());
+    List->SetParent(Dialog.get());
+    List->SetStyle(csDropDownList);
+    for (const char* Item : Items)
+      List->GetItems()->Add(Item);
+    List->SetItemIndex(0);
+    return List;
+  }
+
   TestSupport::TScratchFolder Scratch;
   TEnvironmentVariable Accessible{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"};
   TEnvironmentVariable NoBusAddress{"AT_SPI_BUS_ADDRESS", nullptr};
@@ -230,12 +241,7 @@ private:
 TEST_F(AccessibilityWithAReaderOn, AMovedChoiceOrCrossIsToldAsItsNewText) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 400, 300);
-  auto* List = new TComboBox(Dialog.get());
-  List->SetParent(Dialog.get());
-  List->SetStyle(csDropDownList);
-  for (const char* Item : {"English", "", "German"})
-    List->GetItems()->Add(Item);
-  List->SetItemIndex(0);
+  TComboBox* List = AddDropDownList({"English", "", "German"});
   auto* Typed = new TComboBox(Dialog.get());
   Typed->SetParent(Dialog.get());
   Typed->GetItems()->Add("earlier");
@@ -321,12 +327,7 @@ TEST_F(AccessibilityWithAReaderOn, AChoiceFilledAnewIsTheSelectedItemOfItsList) 
 TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheKeysDo) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 300, 200);
-  auto* List = new TComboBox(Dialog.get());
-  List->SetParent(Dialog.get());
-  List->SetStyle(csDropDownList);
-  for (const char* Item : {"English", "French", "Gaelic", "German", "Greek"})
-    List->GetItems()->Add(Item);
-  List->SetItemIndex(0);
+  TComboBox* List = AddDropDownList({"English", "French", "Gaelic", "German", "Greek"});
   int Changes = 0;
   List->OnChange = [&](TObject*) { ++Changes; };
   Dialog->Show();

@@ -608,38 +608,30 @@ TEST_F(Accessibility, EveryFieldsTextIsReadWholeRunByRun) {
     std::function<QAccessibleInterface*()> Make;
     const char* Heard;
   };
+  // An edit on the form showing Text.
+  const auto EditOf = [&](const char* Text) {
+    auto* Edit = Add<TEdit>();
+    Edit->SetText(Text);
+    return Edit;
+  };
   const TCase Cases[] = {
-      {"edit",
-       [&] {
-         auto* Edit = Add<TEdit>();
-         Edit->SetText("NoteForm");
-         return Told(Edit);
-       },
-       "NoteForm"},
-      {"edit of one letter",
-       [&] {
-         auto* Edit = Add<TEdit>();
-         Edit->SetText("N");
-         return Told(Edit);
-       },
-       "N"},
+      {"edit", [&] { return Told(EditOf("NoteForm")); }, "NoteForm"},
+      {"edit of one letter", [&] { return Told(EditOf("N")); }, "N"},
       {"edit entered, its text selected",
        [&] {
-         auto* Edit = Add<TEdit>();
-         Edit->SetText("Pocket Note");
+         TEdit* Edit = EditOf("Pocket Note");
          Edit->SetFocus();
          return Told(Edit);
        },
        "Pocket Note"},
       {"edit read only",
        [&] {
-         auto* Edit = Add<TEdit>();
-         Edit->SetText("TitleLabel");
+         TEdit* Edit = EditOf("TitleLabel");
          Edit->SetReadOnly(true);
          return Told(Edit);
        },
        "TitleLabel"},
-      {"empty edit", [&] { return Told(Add<TEdit>()); }, ""},
+      {"empty edit", [&] { return Told(EditOf("")); }, ""},
       {"field of a box to type in",
        [&] {
          auto* Box = Add<TComboBox>();
