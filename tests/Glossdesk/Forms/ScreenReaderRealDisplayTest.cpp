@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QObject>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -675,8 +676,9 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
       ASSERT_TRUE(SaysTheMove(
           {Move}, [&] { return Reader.Text(Box); }, Chosen));
       Said.emplace_back(Chosen, From);
-      if (Move == "g")
+      if (Move == "g") {
         EXPECT_EQ(Chosen.rfind('G', 0), 0u) << Chosen;
+      }
     }
     const std::size_t Left = Orca->Said().size();
     ASSERT_TRUE(SaysAfter({"Escape"}, {"Project Content: tree"}));
@@ -719,6 +721,19 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
   ASSERT_TRUE(SaysTheMove(
       {"Down"}, [&] { return Reader.Text(ImageBox); }, Chosen));
   EXPECT_EQ(Chosen, Image);
+  // No image again, then the image's first letter chooses it, and the
+  // arrows after the letter are heard.
+  ASSERT_FALSE(Image.empty());
+  ASSERT_TRUE(std::isalpha(static_cast<unsigned char>(Image[0]))) << Image;
+  const std::string Letter(1,
+                           static_cast<char>(std::tolower(static_cast<unsigned char>(Image[0]))));
+  for (const std::string& Move :
+       {std::string("Up"), Letter, std::string("Up"), std::string("Down")}) {
+    SCOPED_TRACE(Move);
+    ASSERT_TRUE(SaysTheMove(
+        {Move}, [&] { return Reader.Text(ImageBox); }, Chosen));
+    EXPECT_EQ(Chosen, Move == "Up" ? "(none)" : Image);
+  }
 
   // The screenshot, the next Tab: its place as it is entered, then the
   // cross's new place after each arrow.
