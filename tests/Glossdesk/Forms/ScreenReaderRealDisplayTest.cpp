@@ -458,7 +458,8 @@ TEST_F(ScreenReaderOnTheBus, HearsTheLinkDialogsTreeLabelledByItsLabel) {
 
 // Up and Down in the project tree fill the pages of the nodes they reach
 // (the languages, the images), whose lists do not take the keyboard: the
-// reader hears a focus only of the tree's rows.
+// reader hears a focus only of the tree's rows, and a branch that Right
+// opens as its row's new state.
 TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlone) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
   ASSERT_TRUE(Bus->ListenTo("focus:"));
@@ -494,6 +495,17 @@ TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlon
         << " \"" << Reader.Name(Reader.Parent(Event.Source)) << "\"";
   }
   EXPECT_GE(Focuses, Moves) << "the tree's rows told no focus";
+  // Right opened the first form's branch: its row, which has the keyboard,
+  // tells its new state.
+  int Opened = 0;
+  for (const TBusEvent& Event : Heard.Events)
+    if (Event.Kind == "StateChanged" && Event.Detail == "expanded") {
+      ++Opened;
+      EXPECT_EQ(Event.Value, 1);
+      EXPECT_EQ(Reader.Parent(Event.Source), Tree) << Reader.RoleName(Event.Source);
+      EXPECT_TRUE(Reader.HasState(Event.Source, TestSupport::AtSpiStateExpanded));
+    }
+  EXPECT_GE(Opened, 1) << "the branch opened told no state";
 }
 
 // The focused screenshot tells where its cross is as the arrows move it.
