@@ -3,6 +3,7 @@
 #include "Faultpost/Main.h"
 
 #include <optional>
+#include <utility>
 
 #include "Faultpost/InternalErrors.h"
 #include "Faultpost/Language.h"
@@ -23,33 +24,41 @@ namespace {
 // How often Report looks at the browser's start while it waits for it.
 constexpr unsigned BrowserWatchMilliseconds = 100;
 
-std::optional<FileUtils::TFileName> ReportToShow;
+std::optional<TReportToShow> ReportToShow;
 
 // The report that this window shows; the choice is used once.
-FileUtils::TFileName TakeReportToShow() {
+TReportToShow TakeReportToShow() {
   if (!ReportToShow)
-    return GetParamsFileName();
-  const FileUtils::TFileName Report = *ReportToShow;
+    return {GetParamsFileName(), {}};
+  TReportToShow Report = std::move(*ReportToShow);
   ReportToShow.reset();
   return Report;
 }
 
-// The line that tells which file the window shows.
-std::string ReportFileLine(const FileUtils::TFileName& Report) {
-  return "Report file: " + Report.GetFileName();
+// The lines that tell which file the window shows, and the newer ones
+// passed over.
+std::string ReportFileLines(const FileUtils::TFileName& Report,
+                            const std::vector<std::string>& PassedOver) {
+  std::string Lines = "Report file: " + Report.GetFileName();
+  for (const std::string& Reason : PassedOver)
+    Lines += "\r\n" + PassedOverLine(Reason);
+  return Lines;
 }
 
 } // namespace
 
-void SetReportToShow(const FileUtils::TFileName& Report) {
-  ReportToShow = Report;
+void SetReportToShow(const FileUtils::TFileName& Report,
+                     const std::vector<std::string>& PassedOver) {
+  ReportToShow = TReportToShow{Report, PassedOver};
 }
 
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   TRACK("TMainForm::TMainForm");
   ReadResource([this] { Design(); });
 
-  MReportFile = TakeReportToShow();
+  TReportToShow Report = TakeReportToShow();
+  MReportFile = Report.File;
+  MPassedOver = std::move(Report.PassedOver);
   MParams = ReadParamsFile(MReportFile);
   MReportPage = ReportPageName(MReportFile).GetFileName();
   const std::string MemoryStatus = GetMemoryStatusText();
@@ -63,7 +72,7 @@ void TMainForm::FormShow(TObject* Sender) {
   SetTexts();
   // The report's file first, so that one shown again can be told from
   // another.
-  ErrorMessageEdit->SetText(ReportFileLine(MReportFile) + "\r\n\r\n" +
+  ErrorMessageEdit->SetText(ReportFileLines(MReportFile, MPassedOver) + "\r\n\r\n" +
                             CutForWindow(MParams.GetMessage(), MaxShownMessageLength));
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FileUtils/FileName.h"
@@ -14,10 +15,12 @@
 
 namespace Faultpost {
 
-// The report that the next window made shows: the start's choice. Without
-// one, a window shows the parameters file at its place (GetParamsFileName),
-// as the editor hands it on.
-void SetReportToShow(const FileUtils::TFileName& Report);
+// The report that the next window made shows: the start's choice, with the
+// newer reports it passed over (the reader's texts, told below the report's
+// file). Without one, a window shows the parameters file at its place
+// (GetParamsFileName), as the editor hands it on.
+void SetReportToShow(const FileUtils::TFileName& Report,
+                     const std::vector<std::string>& PassedOver = {});
 
 // The reporter's window: the report's file and its error, an explanation,
 // and the buttons Report (Enter) and Close (Esc). Constructing it reads the
@@ -70,6 +73,8 @@ private:
   // The report's file, and its page.
   FileUtils::TFileName MReportFile;
   std::string MReportPage;
+  // The newer reports the start passed over, as the reader told them.
+  std::vector<std::string> MPassedOver;
   // The browser's start for the page, while Report waits for it.
   std::unique_ptr<Platform::TFileOpening> MBrowser;
   std::string MBrowserPage;

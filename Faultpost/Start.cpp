@@ -1,5 +1,6 @@
 #include "Faultpost/Start.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,10 +64,18 @@ bool HasDisplay(std::string& Reason) {
   return Platform::IsDisplayAvailable(Arguments, Reason);
 }
 
+// Says Text on standard error, each of its lines after the program's name.
+void TellLines(const std::string& Text) {
+  for (std::size_t Start = 0, End; Start <= Text.size(); Start = End + 1) {
+    End = std::min(Text.find('\n', Start), Text.size());
+    std::fprintf(stderr, "Faultpost: %s\n", Text.substr(Start, End - Start).c_str());
+  }
+}
+
 // Says on standard error why no report is shown, and in a box where there is
 // a display; the exit code for it.
 int TellNoReport(const std::string& Text) {
-  std::fprintf(stderr, "Faultpost: %s\n", Text.c_str());
+  TellLines(Text);
   std::string Reason;
   if (!HasDisplay(Reason))
     return ExitNoParamsFile;
@@ -118,17 +127,19 @@ int RunReporter(int& argc, char** argv) {
   } Forget;
   try {
     TRACK("WinMain");
-    FileUtils::TFileName Report;
+    TReportToShow Choice;
     try {
-      Report = FindReportToShow();
+      Choice = FindReportToShow();
     } catch (const EParamsIOError& E) {
       return TellNoReport(E.what());
     }
+    for (const std::string& Reason : Choice.PassedOver)
+      TellLines(PassedOverLine(Reason));
     // Held while this process lives, so that another reporter's clean-up
     // leaves it alone.
-    const std::unique_ptr<FileUtils::TFile> Held = HoldReport(Report);
-    RemoveOldReports(Report);
-    SetReportToShow(Report);
+    const std::unique_ptr<FileUtils::TFile> Held = HoldReport(Choice.File);
+    RemoveOldReports(Choice.File);
+    SetReportToShow(Choice.File, Choice.PassedOver);
     // The display can go between the look for it and Qt's start.
     ClassLib::SetDisplayFailure(NoDisplayText, ExitNoDisplay);
     const bool HasApplication = EnsureApplication();

@@ -16,7 +16,9 @@ extern const char* const NoReportCaption;
 
 // Shows a report in the reporter's window and returns the exit code when the
 // window has closed: the report that FAULTPOST_PARAMS_FILE names, else the
-// newest in the report's folder (FindReportToShow), holds it while the
+// newest in the report's folder that can be read (FindReportToShow; the
+// newer ones passed over are told on standard error and in the window,
+// each on a line of its own), holds it while the
 // process lives (HoldReport), and removes the reports beyond those the
 // folder keeps (RemoveOldReports). Where there is none to
 // show, or the folder cannot be had, it says why on standard error, and in a

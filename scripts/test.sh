@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, checks the sources' layout, builds every library, program and test
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and runs all tests;
-# builds the benchmarks; then runs each fuzz target briefly when clang's
-# libFuzzer is available. JOBS sets how many builds and tests run at once
-# (default: one per core). Every build here fails on a compiler warning;
-# scripts/run.sh does not, as a newer compiler may warn where these do not.
+# builds the benchmarks and runs all tests again in that Release build; then
+# runs each fuzz target briefly when clang's libFuzzer is available. JOBS sets
+# how many builds and tests run at once (default: one per core). Every build
+# here fails on a compiler warning; scripts/run.sh does not, as a newer
+# compiler may warn where these do not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -25,9 +26,13 @@ cmake --build build/test -j "$jobs"
 
 # The benchmarks must keep building, though they are measured only on request:
 # the model's and the windows' in one Release configuration, with the tests.
+# The tests run there too, as the optimiser and the real crash handler (which
+# the sanitized build leaves to the sanitizers) meet them; the layer check
+# there reads the benchmarks' objects as well.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=ON -DGLOSSDESK_GUI=ON \
       -DGLOSSDESK_BENCH=ON "$werror" >/dev/null
 cmake --build build/bench -j "$jobs"
+(cd build/bench && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 if command -v clang++ >/dev/null && [[ -d tests/fuzz ]]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -3,6 +3,7 @@
 #include "Glossdesk/Forms/AgreedReplacement.h"
 
 #include <exception>
+#include <utility>
 
 #include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -77,6 +78,17 @@ bool IsAgreedFile(const FileUtils::TFileName& FileName, const FileUtils::TFileId
   return FileUtils::GetFileIdentity(FileName) == Agreed;
 }
 
+// Whether a symbolic link stands at FileName that did not when the user
+// agreed to replace the file there (Chosen): the file it leads to is none
+// that the user chose.
+bool IsNewLink(const FileUtils::TFileName& FileName, const TChosenTarget& Chosen) {
+  if (!Chosen.Agreed)
+    return false;
+  const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(FileName);
+  return Kind && *Kind == FileUtils::TNameKind::SYMBOLIC_LINK &&
+         FileUtils::GetNameIdentity(FileName) != Chosen.AgreedName;
+}
+
 // One attempt of ReplaceAgreedFile: the look at the name, the hold, the
 // terms, the writing.
 TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& Chosen,
@@ -89,6 +101,8 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
   FileUtils::TOverwriteHold Hold;
   TWritableForNow Writable(FileName);
   FileUtils::TAgreedTarget Terms;
+  if (IsNewLink(FileName, Chosen))
+    return TAttempt::OTHER_FILE;
   // A name that the dialog found free is taken only while it stays free: a
   // file there now is not the one the user chose.
   if (Chosen.Target == TSaveTarget::FREE_NAME || !FileUtils::FileExists(FileName)) {
@@ -98,6 +112,15 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
     if (!FileUtils::MayWriteFile(FileName)) {
       Command.TellRefused();
       return TAttempt::REFUSED;
+    }
+    // The lock keeps other editors out, not a program that renames its own
+    // file onto the name or writes this one in place: the file is replaced
+    // only as it was opened or last saved, up to the last look before the
+    // rename. The lock keeps it open meanwhile, as a hold would.
+    if (Chosen.Agreed) {
+      if (FileUtils::GetFileIdentity(FileName) != Chosen.Agreed)
+        return TAttempt::OTHER_FILE;
+      Terms.Kept = Chosen.Agreed;
     }
   } else {
     std::optional<FileUtils::TFileIdentity> Agreed = Chosen.Agreed;
@@ -151,20 +174,58 @@ enum class TReplaceAnswer {
   GONE,
 };
 
-// Asks under Caption, as the save dialogs ask of a file they find, whether
-// to replace the file now at FileName, where the one that an earlier answer
-// was about is no longer: Agreed receives the file asked about, taken before
-// the question.
+// Whether Now is the file that Was agreed to, written since.
+bool WrittenInPlace(const TChosenTarget& Was, const TChosenTarget& Now) {
+  return Was.Agreed && SameFile(Now.Agreed, *Was.Agreed);
+}
+
+// The question whether to replace what stands at FileName now (Now), where
+// the file that the user agreed to (Was) is no longer: as the save dialogs
+// ask of a file they find, or, where Was tells since when, saying what
+// changed since. A link that was not there is named with where it leads,
+// the file that Yes replaces.
+std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarget& Was,
+                         const TChosenTarget& Now, bool NewLink) {
+  const std::string Name = FileName.GetFileName();
+  if (NewLink) {
+    const std::string Target = FileUtils::ReplacedFileName(FileName).GetFileName();
+    if (Was.Since.empty())
+      return Name + " is now a symbolic link to " + Target + ".\nDo you want to replace " + Target +
+             "?";
+    return "The file '" + Name + "' has been replaced by a symbolic link to '" + Target +
+           "' since " + Was.Since + ".\nDo you want to replace '" + Target + "'?";
+  }
+  if (Was.Since.empty())
+    return Name + " already exists.\nDo you want to replace it?";
+  return "The file '" + Name +
+         (WrittenInPlace(Was, Now) ? "' has changed since "
+                                   : "' has been replaced by another file since ") +
+         Was.Since + ".\nDo you want to replace it?";
+}
+
+// Asks under Caption whether to replace the file now at FileName, where the
+// one that Chosen was about is no longer (QuestionAnew): Chosen receives the
+// file asked about, taken before the question.
 TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std::string& Caption,
-                                 std::optional<FileUtils::TFileIdentity>& Agreed) {
-  Agreed = FileUtils::GetFileIdentity(FileName);
-  if (!Agreed)
+                                 TChosenTarget& Chosen) {
+  const bool NewLink = IsNewLink(FileName, Chosen);
+  const TChosenTarget Was = std::move(Chosen);
+  Chosen = {TSaveTarget::AGREED_REPLACEMENT,
+            FileUtils::GetFileIdentity(FileName),
+            FileUtils::GetNameIdentity(FileName),
+            {}};
+  // A link that leads nowhere is asked about all the same: the file that
+  // the save would make is none the user chose.
+  if (!Chosen.Agreed && !NewLink)
     return TReplaceAnswer::GONE;
-  if (Utils::ApplicationMessageBox(
-          FileName.GetFileName() + " already exists.\nDo you want to replace it?", Caption,
-          Utils::MB_YESNO | Utils::MB_ICONWARNING | Utils::MB_DEFBUTTON2) == Utils::IDYES)
+  // The window's own file, written in place, is still the one its lock
+  // holds.
+  if (Was.Target == TSaveTarget::LOCKED_OWN_FILE && !NewLink && WrittenInPlace(Was, Chosen))
+    Chosen.Target = TSaveTarget::LOCKED_OWN_FILE;
+  if (Utils::ApplicationMessageBox(QuestionAnew(FileName, Was, Chosen, NewLink), Caption,
+                                   Utils::MB_YESNO | Utils::MB_ICONWARNING |
+                                       Utils::MB_DEFBUTTON2) == Utils::IDYES)
     return TReplaceAnswer::REPLACE;
-  Agreed.reset();
   return TReplaceAnswer::KEEP;
 }
 
@@ -172,7 +233,17 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
 
 TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog) {
   const std::optional<FileUtils::TFileIdentity>& Agreed = Dialog.GetChosenFileIdentity();
-  return {Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME, Agreed};
+  return {Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME,
+          Agreed,
+          Dialog.GetChosenNameIdentity(),
+          {}};
+}
+
+TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since,
+                         const FileUtils::TFile* Open) {
+  return {TSaveTarget::AGREED_REPLACEMENT,
+          Open != nullptr ? Open->GetIdentity() : FileUtils::GetFileIdentity(FileName),
+          FileUtils::GetNameIdentity(FileName), std::move(Since)};
 }
 
 TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
@@ -191,9 +262,8 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
       // wrote the agreed one, while the command looked or wrote: the user is
       // asked again about the file there now, as the file dialog asks of a
       // file it finds. Where it went meanwhile, the name is free.
-      switch (AskAgainToReplace(FileName, Command.Caption, Chosen.Agreed)) {
+      switch (AskAgainToReplace(FileName, Command.Caption, Chosen)) {
       case TReplaceAnswer::REPLACE:
-        Chosen.Target = TSaveTarget::AGREED_REPLACEMENT;
         break;
       case TReplaceAnswer::KEEP:
         return TReplaceResult::NOT_REPLACED;

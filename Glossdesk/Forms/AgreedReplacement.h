@@ -24,8 +24,11 @@ namespace Glossdesk {
 // What a command may do with a file at the name it writes, as the user chose
 // it.
 enum class TSaveTarget {
-  // The project's own file, which this window's lock holds (no other program
-  // does): replaced where it is, made anew where it is gone.
+  // The project's own file, which this window's lock holds (other editors
+  // may not, where the file system takes locks; no lock keeps out a program
+  // that renames or writes as it likes): replaced where it is, made anew
+  // where it is gone. Given the file as it was opened or last saved, only
+  // that one, unchanged, is replaced, as with AGREED_REPLACEMENT.
   LOCKED_OWN_FILE,
   // A file that the user agreed to replace: the project's own, which the
   // window holds no lock on, or one that the save dialog found there. It is
@@ -45,14 +48,30 @@ enum class TSaveTarget {
 // The name a command writes as the user chose it.
 struct TChosenTarget {
   TSaveTarget Target = TSaveTarget::AGREED_REPLACEMENT;
-  // With AGREED_REPLACEMENT, the file that the user agreed to replace, taken
-  // before the question (ClassLib::TOpenDialog::GetChosenFileIdentity).
+  // The file that the user agreed to replace, taken before the question
+  // (ClassLib::TOpenDialog::GetChosenFileIdentity), or the project's own
+  // file as it was opened or last saved: only that one, unchanged, is
+  // replaced.
   std::optional<FileUtils::TFileIdentity> Agreed;
+  // With Agreed, what stood at the name itself then: a symbolic link found
+  // there that was not (another one, or one where the file stood) is
+  // another file, asked about anew, and never written through unasked.
+  std::optional<FileUtils::TFileIdentity> AgreedName;
+  // Where the agreement is no answer to a save dialog, what it dates from
+  // ("it was opened or saved here"): a question asked anew then says what
+  // changed since.
+  std::string Since;
 };
 
 // What Dialog found at the name it gave: the file the user agreed to
 // replace, or a free name.
 TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog);
+// The file at FileName as it is now, for a later command that replaces it
+// only as it is now (Since as in TChosenTarget): Open, where given, is that
+// file held open (which the name may stand for no longer by the time of the
+// look).
+TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since,
+                         const FileUtils::TFile* Open = nullptr);
 
 // How a command's writing of its new file ended.
 enum class TWriteAttempt {
@@ -96,9 +115,10 @@ enum class TReplaceResult {
 // that let it replace only that file, as it was when held (only a new file
 // where none was). Where the file there is not the one the user agreed to,
 // at the first look or at the last one before the rename, the user is asked
-// under Command.Caption whether to replace the file there now: Yes writes
-// again over that one, No keeps it; where no file is there any more, the new
-// file goes there as at a free name.
+// under Command.Caption whether to replace the file there now, saying what
+// changed where Chosen.Since tells since when: Yes writes again over that
+// one, No keeps it; where no file is there any more, the new file goes there
+// as at a free name.
 TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
                                  const TReplacingCommand& Command);
 

@@ -244,9 +244,13 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
   }
 }
 
-void TMainForm::TakeLock(std::unique_ptr<FileUtils::TFile> NewLock) {
+void TMainForm::TakeSavedFile(const FileUtils::TFileName& FileName,
+                              std::unique_ptr<FileUtils::TFile> NewLock) {
   // The old lock goes only now that the new one holds the file.
   MFileLock = std::move(NewLock);
+  // The file saved, as the lock finds it: the name may stand for another
+  // one already.
+  MFileAsSaved = FileAsItIs(FileName, OwnFileSince, MFileLock.get());
 }
 
 void TMainForm::WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName,
@@ -266,6 +270,9 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   if (!SaveChanges())
     return true;
   std::optional<TBusyCommand> Busy(std::in_place, *this);
+  // Taken before the copy is read: a change made to the file from here on
+  // is asked about when the project is saved over it.
+  TChosenTarget AsOpened = FileAsItIs(FileName, OwnFileSince);
   std::unique_ptr<Translation::TTranslationProject> Project = OpenTranslationProject(FileName);
   if (!Project)
     return false;
@@ -289,6 +296,7 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
   REQUIRE(MFileLock == nullptr, "MFileLock==NULL", "Invalid variable state.",
           "TMainForm::OpenProject");
   MFileLock.reset(Lock);
+  MFileAsSaved = std::move(AsOpened);
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
   FocusProjectView();
@@ -348,6 +356,7 @@ void TMainForm::CloseProject() {
   MTranslationProject.DeletePointer();
   FileUtils::DeleteFile(Work);
   MFileLock.reset();
+  MFileAsSaved = {};
   UpdatePages();
   // The project's screenshots that the pages showed go with it.
   for (TImage* Image : {FormImage, ComponentImage, TextImage, ImageListImage})
@@ -390,13 +399,15 @@ bool TMainForm::SaveProject() {
   // its rename, has taken its place: no other instance finds the project
   // free at any moment. A save that failed after the rename still leaves the
   // new file there, and the new lock with it.
+  // Only the file as it was opened or last saved here is replaced unasked:
+  // another program may have written it or put its own in its place since.
   std::unique_ptr<FileUtils::TFile> NewLock;
-  const bool Saved = SaveTranslationProject(*MTranslationProject, FileName,
-                                            MFileLock != nullptr ? TSaveTarget::LOCKED_OWN_FILE
-                                                                 : TSaveTarget::AGREED_REPLACEMENT,
-                                            &NewLock);
+  TChosenTarget Chosen = MFileAsSaved;
+  Chosen.Target =
+      MFileLock != nullptr ? TSaveTarget::LOCKED_OWN_FILE : TSaveTarget::AGREED_REPLACEMENT;
+  const bool Saved = SaveTranslationProject(*MTranslationProject, FileName, Chosen, &NewLock);
   if (NewLock)
-    TakeLock(std::move(NewLock));
+    TakeSavedFile(FileName, std::move(NewLock));
   else if (MFileLock == nullptr)
     LockFile(FileName);
   return Saved;
@@ -420,10 +431,9 @@ bool TMainForm::SaveProjectAs() {
     // name, is the project's. A file is replaced only where the dialog found
     // one and the user agreed, and only that one, as it was at the question.
     std::unique_ptr<FileUtils::TFile> NewLock;
-    const TChosenTarget Chosen = ChosenTarget(*SaveProjectDialog);
-    if (SaveTranslationProject(*MTranslationProject, FileName, Chosen.Target, &NewLock,
-                               Chosen.Agreed)) {
-      TakeLock(std::move(NewLock));
+    if (SaveTranslationProject(*MTranslationProject, FileName, ChosenTarget(*SaveProjectDialog),
+                               &NewLock)) {
+      TakeSavedFile(FileName, std::move(NewLock));
       Busy.reset();
       UpdateCaption();
       RunTellingSettingsFailure([&] { MReopenList->Add(FileName.GetFileName()); });

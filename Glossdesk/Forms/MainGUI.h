@@ -18,6 +18,7 @@
 #include "Controls/PageControlEx.h"
 #include "Controls/RichEditEx.h"
 #include "Controls/SplitterAligner.h"
+#include "Glossdesk/Forms/AgreedReplacement.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -832,9 +833,11 @@ private:
   // nobody. When it cannot be taken (the file is gone, or another program
   // holds it) the lock is null, the user is told, and the result is false.
   bool LockFile(const FileUtils::TFileName& FileName);
-  // Replaces the lock by NewLock, a hold on the project's file taken before
-  // that file took its name.
-  void TakeLock(std::unique_ptr<FileUtils::TFile> NewLock);
+  // Replaces the lock by NewLock, a hold on the project's file saved at
+  // FileName taken before that file took its name, and takes that file as
+  // the one that Save may replace.
+  void TakeSavedFile(const FileUtils::TFileName& FileName,
+                     std::unique_ptr<FileUtils::TFile> NewLock);
   // Tells the user, once for FileName, the file the lock now holds, when its
   // file system takes no locks, so that the lock keeps nobody out.
   void WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName, const std::string& Caption);
@@ -861,6 +864,9 @@ private:
   std::unique_ptr<TSettings> MSettings;
   Memory::TSafePointer<Translation::TTranslationProject> MTranslationProject;
   std::unique_ptr<FileUtils::TFile> MFileLock;
+  // The project's file as this window opened or last saved it: Save replaces
+  // only that one, unchanged, unasked.
+  TChosenTarget MFileAsSaved;
   TProgressForm* MProgressForm = nullptr;
   std::unique_ptr<TReopenList> MReopenList;
   // MainGUI.Tree.cpp: the node map and what is kept by node.

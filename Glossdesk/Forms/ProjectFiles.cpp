@@ -319,6 +319,12 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TSaveTarget Target,
                             std::unique_ptr<FileUtils::TFile>* NewLock,
                             std::optional<FileUtils::TFileIdentity> Agreed) {
+  return SaveTranslationProject(Project, FileName, {Target, std::move(Agreed), {}, {}}, NewLock);
+}
+
+bool SaveTranslationProject(Translation::TTranslationProject& Project,
+                            const FileUtils::TFileName& FileName, TChosenTarget Chosen,
+                            std::unique_ptr<FileUtils::TFile>* NewLock) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
   if (!FileUtils::PathExists(FileName)) {
     ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
@@ -330,7 +336,7 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
                                [&](const FileUtils::TAgreedTarget& Terms) {
                                  return WriteProjectCopy(Project, FileName, Terms, NewLock);
                                }};
-  return ReplaceAgreedFile(FileName, {Target, std::move(Agreed)}, Save) == TReplaceResult::WRITTEN;
+  return ReplaceAgreedFile(FileName, std::move(Chosen), Save) == TReplaceResult::WRITTEN;
 }
 
 bool TryFileName(const std::string& Name, FileUtils::TFileName& FileName) {

@@ -86,5 +86,14 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TSaveTarget Target,
                             std::unique_ptr<FileUtils::TFile>* NewLock = nullptr,
                             std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
+// The same, with what the user agreed to replace at FileName as Chosen says:
+// the answer of a save dialog (ChosenTarget), or the project's own file as
+// it was opened or last saved (FileAsItIs with OwnFileSince).
+bool SaveTranslationProject(Translation::TTranslationProject& Project,
+                            const FileUtils::TFileName& FileName, TChosenTarget Chosen,
+                            std::unique_ptr<FileUtils::TFile>* NewLock = nullptr);
+// What a question about the project's own file, found changed when it is
+// saved over, dates the file it expected from.
+inline constexpr const char* OwnFileSince = "it was opened or saved here";
 
 } // namespace Glossdesk

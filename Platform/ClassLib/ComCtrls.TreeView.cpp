@@ -4,7 +4,6 @@
 #include "Platform/ClassLib/ComCtrls.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -218,9 +217,7 @@ protected:
                const QModelIndex& Index) const override;
 
 private:
-  // What was typed so far, and when the last letter came.
-  QString MTyped;
-  QElapsedTimer MLastLetter;
+  TLetterSearch MLetters;
 };
 
 // The tree widget as it is: waiting nodes stay out.
@@ -263,79 +260,24 @@ bool VisitShownRows(QTreeWidget* Tree, QTreeWidgetItem* Parent, TVisit& Visit) {
   return false;
 }
 
-// The next code point of UTF-8 Text from At, which it passes; a byte that
-// starts no sequence stands for itself.
-char32_t NextCodePoint(const std::string& Text, std::size_t& At) {
-  const auto Lead = static_cast<unsigned char>(Text[At++]);
-  if (Lead < 0x80)
-    return Lead;
-  const int Follow = Lead >= 0xF0 ? 3 : Lead >= 0xE0 ? 2 : Lead >= 0xC0 ? 1 : 0;
-  char32_t Point = Lead & (0x3F >> Follow);
-  for (int Index = 0; Index < Follow && At < Text.size(); ++Index) {
-    const auto Next = static_cast<unsigned char>(Text[At]);
-    if ((Next & 0xC0) != 0x80)
-      break;
-    Point = (Point << 6) | (Next & 0x3F);
-    ++At;
-  }
-  return Point;
-}
-
-// Whether Name starts with Prefix, given case-folded, in any case.
-bool StartsWithFolded(const std::string& Name, const std::u32string& Prefix) {
-  std::size_t At = 0;
-  for (const char32_t Wanted : Prefix)
-    if (At >= Name.size() || QChar::toCaseFolded(NextCodePoint(Name, At)) != Wanted)
-      return false;
-  return true;
-}
-
 } // namespace
 
 void TTreeWidget::keyboardSearch(const QString& Search) {
   Attach();
-  const bool GoesOn = !Search.isEmpty() && MLastLetter.isValid() &&
-                      MLastLetter.elapsed() <= QApplication::keyboardInputInterval();
-  MLastLetter.start();
-  MTyped = GoesOn ? MTyped + Search : Search;
-  // A new search starts below the current row, one that goes on at it; the
-  // same letter again and again steps through the rows that start with it.
-  bool Below = !GoesOn;
-  QString Looked = MTyped;
-  if (MTyped.size() > 1 && MTyped.count(MTyped.back()) == MTyped.size()) {
-    Looked = MTyped.left(1);
-    Below = true;
-  }
-  if (Looked.isEmpty())
-    return;
-  std::u32string Prefix;
-  for (const char32_t Point : Looked.toUcs4())
-    Prefix += QChar::toCaseFolded(Point);
-  // The first match after the current row, else the first one above it.
-  QTreeWidgetItem* const Current = currentItem();
-  bool Passed = Current == nullptr;
-  QTreeWidgetItem* Above = nullptr;
-  QTreeWidgetItem* Found = nullptr;
+  std::vector<QTreeWidgetItem*> Rows;
   auto Visit = [&](QTreeWidgetItem* Row) {
-    const bool AtCurrent = Row == Current;
-    if (AtCurrent)
-      Passed = true;
-    if ((AtCurrent && Below) ||
-        !StartsWithFolded(static_cast<TTreeItem*>(Row)->GetNode()->GetText(), Prefix))
-      return false;
-    if (!Passed) {
-      if (Above == nullptr)
-        Above = Row;
-      return false;
-    }
-    Found = Row;
-    return true;
+    Rows.push_back(Row);
+    return false;
   };
   VisitShownRows(this, nullptr, Visit);
-  if (Found == nullptr)
-    Found = Above;
-  if (Found != nullptr && Found != Current)
-    setCurrentItem(Found);
+  const auto Current = std::find(Rows.begin(), Rows.end(), currentItem());
+  const int Row = MLetters.Choose(
+      Search, static_cast<int>(Rows.size()),
+      Current != Rows.end() ? static_cast<int>(Current - Rows.begin()) : -1, [&](int Index) {
+        return static_cast<TTreeItem*>(Rows[static_cast<std::size_t>(Index)])->GetNode()->GetText();
+      });
+  if (Row >= 0 && Rows[static_cast<std::size_t>(Row)] != currentItem())
+    setCurrentItem(Rows[static_cast<std::size_t>(Row)]);
 }
 
 // How nodes get their rows: a node has one while its parent's children are
@@ -1114,15 +1056,25 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
         TTreeNode* Node = NodeOf(Item);
         if (Node == nullptr)
           return;
-        if (Node->Children().empty())
+        if (Node->Children().empty()) {
           Item->setExpanded(false);
-        else if (!Node->MChildrenShown)
+          return;
+        }
+        if (!Node->MChildrenShown)
           TTreeRows::ShowChildren(Tree, MItems.get(), Node, false);
+        if (Item == Tree->currentItem() && !MClosing && !IsDestroying())
+          TellExpandedState(Tree, Tree->currentIndex());
       });
-  Tree->MCollapsed =
-      QObject::connect(Tree, &QTreeWidget::itemCollapsed, Tree, [this](QTreeWidgetItem*) {
-        if (!ChangingWidget() && !MClosing && !IsDestroying())
+  // A screen reader hears the current row's branch open and close.
+  Tree->MCollapsed = QObject::connect(
+      Tree, &QTreeWidget::itemCollapsed, Tree, [this, Tree](QTreeWidgetItem* Item) {
+        if (MClosing || IsDestroying())
+          return;
+        if (!ChangingWidget())
           KeepSelectionVisible();
+        const TTreeNode* Node = NodeOf(Item);
+        if (Item == Tree->currentItem() && Node != nullptr && !Node->Children().empty())
+          TellExpandedState(Tree, Tree->currentIndex());
       });
   SetBounds(0, 0, 121, 97);
   ColorChanged();

@@ -10,8 +10,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeView>
 
 #include <algorithm>
 #include <utility>
@@ -234,28 +240,22 @@ QList<QPair<QAccessibleInterface*, QAccessible::Relation>> LabelsOf(QWidget* Wid
   return Labels;
 }
 
-// Qt's interface of a list or a tree, with the labels that name it, which
-// Qt's item views do not tell (their labels tell them). Qt's interface is
-// made for the widget while the layer's factory steps aside (InnerOf); both
-// stand in Qt's cache, the widget answered by this one, which frees Qt's
-// with itself.
-class TItemViewAccessible : public QAccessibleInterface {
+// Qt's own interface of a widget, answered through the layer's, which
+// tells more or other on top of it. Qt's interface is made for the widget
+// while the layer's factory steps aside (InnerOf); both stand in Qt's cache,
+// the widget answered by this one, which frees Qt's with itself.
+class TWrappedAccessible : public QAccessibleInterface {
 public:
-  explicit TItemViewAccessible(QAccessibleInterface* Inner)
+  explicit TWrappedAccessible(QAccessibleInterface* Inner)
       : MInner(Inner), MInnerID(QAccessible::uniqueId(Inner)) {}
-  ~TItemViewAccessible() override { QAccessible::deleteAccessibleInterface(MInnerID); }
-  TItemViewAccessible(const TItemViewAccessible&) = delete;
-  TItemViewAccessible& operator=(const TItemViewAccessible&) = delete;
+  ~TWrappedAccessible() override { QAccessible::deleteAccessibleInterface(MInnerID); }
+  TWrappedAccessible(const TWrappedAccessible&) = delete;
+  TWrappedAccessible& operator=(const TWrappedAccessible&) = delete;
 
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
   relations(QAccessible::Relation Match) const override {
-    auto Related = MInner->relations(Match);
-    if ((Match & QAccessible::Label) != 0 && MInner->isValid())
-      if (auto* Widget = qobject_cast<QWidget*>(MInner->object()))
-        Related += LabelsOf(Widget);
-    return Related;
+    return MInner->relations(Match);
   }
-
   bool isValid() const override { return MInner->isValid(); }
   QObject* object() const override { return MInner->object(); }
   QWindow* window() const override { return MInner->window(); }
@@ -280,9 +280,86 @@ public:
     return MInner->interface_cast(Type);
   }
 
+protected:
+  QAccessibleInterface* Inner() const { return MInner; }
+
 private:
   QAccessibleInterface* MInner;
   QAccessible::Id MInnerID;
+};
+
+// A list or a tree, with the labels that name it, which Qt's item views do
+// not tell (their labels tell them).
+class TItemViewAccessible : public TWrappedAccessible {
+public:
+  using TWrappedAccessible::TWrappedAccessible;
+
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+  relations(QAccessible::Relation Match) const override {
+    auto Related = Inner()->relations(Match);
+    if ((Match & QAccessible::Label) != 0 && Inner()->isValid())
+      if (auto* Widget = qobject_cast<QWidget*>(Inner()->object()))
+        Related += LabelsOf(Widget);
+    return Related;
+  }
+};
+
+// A one-line field (an edit, the field of a combo box to type in) whose
+// text is one run without attributes: Qt's tells every run empty, of which
+// a reader that joins the runs (Orca) makes the text without its last
+// letter.
+class TFieldAccessible : public TWrappedAccessible, public QAccessibleTextInterface {
+public:
+  TFieldAccessible(QAccessibleInterface* Inner, QAccessibleTextInterface* Text)
+      : TWrappedAccessible(Inner), MText(Text) {}
+
+  void* interface_cast(QAccessible::InterfaceType Type) override {
+    if (Type == QAccessible::TextInterface)
+      return static_cast<QAccessibleTextInterface*>(this);
+    return TWrappedAccessible::interface_cast(Type);
+  }
+
+  QString attributes(int Offset, int* Start, int* End) const override {
+    const QString Attributes = MText->attributes(Offset, Start, End);
+    if (*End <= *Start) {
+      *Start = 0;
+      *End = MText->characterCount();
+    }
+    return Attributes;
+  }
+
+  QString text(QAccessible::Text Kind) const override { return TWrappedAccessible::text(Kind); }
+  QString text(int Start, int End) const override { return MText->text(Start, End); }
+  int characterCount() const override { return MText->characterCount(); }
+  int selectionCount() const override { return MText->selectionCount(); }
+  void selection(int Index, int* Start, int* End) const override {
+    MText->selection(Index, Start, End);
+  }
+  void addSelection(int Start, int End) override { MText->addSelection(Start, End); }
+  void removeSelection(int Index) override { MText->removeSelection(Index); }
+  void setSelection(int Index, int Start, int End) override {
+    MText->setSelection(Index, Start, End);
+  }
+  int cursorPosition() const override { return MText->cursorPosition(); }
+  void setCursorPosition(int Position) override { MText->setCursorPosition(Position); }
+  QRect characterRect(int Offset) const override { return MText->characterRect(Offset); }
+  int offsetAtPoint(const QPoint& Point) const override { return MText->offsetAtPoint(Point); }
+  void scrollToSubstring(int Start, int End) override { MText->scrollToSubstring(Start, End); }
+  QString textBeforeOffset(int Offset, QAccessible::TextBoundaryType Boundary, int* Start,
+                           int* End) const override {
+    return MText->textBeforeOffset(Offset, Boundary, Start, End);
+  }
+  QString textAfterOffset(int Offset, QAccessible::TextBoundaryType Boundary, int* Start,
+                          int* End) const override {
+    return MText->textAfterOffset(Offset, Boundary, Start, End);
+  }
+  QString textAtOffset(int Offset, QAccessible::TextBoundaryType Boundary, int* Start,
+                       int* End) const override {
+    return MText->textAtOffset(Offset, Boundary, Start, End);
+  }
+
+private:
+  QAccessibleTextInterface* MText;
 };
 
 // The object whose interface Qt's own factory makes, the layer's stepping
@@ -408,6 +485,12 @@ QAccessibleInterface* LayerInterface(const QString& ClassName, QObject* Object) 
   Q_UNUSED(ClassName);
   if (Object == nullptr || Object == LeftToQt || !Object->isWidgetType())
     return nullptr;
+  // Every one-line field: an edit's, a combo box's to type in.
+  if (qobject_cast<QLineEdit*>(Object) != nullptr) {
+    QAccessibleInterface* Own = InnerOf(Object);
+    QAccessibleTextInterface* Text = Own != nullptr ? Own->textInterface() : nullptr;
+    return Text != nullptr ? new TFieldAccessible(Own, Text) : nullptr;
+  }
   TControl* Control = ControlOf(Object);
   auto* Widget = static_cast<QWidget*>(Object);
   if (Control == nullptr)
@@ -435,6 +518,29 @@ QAccessibleInterface* LayerInterface(const QString& ClassName, QObject* Object) 
   return nullptr;
 }
 
+// Tells the desktop's readers that the row Cell was expanded or collapsed,
+// as Qt's bridge tells its news: a signal of the program's object on the
+// accessibility bus, sent on the bridge's own connection (which Qt names
+// "a11y"), so that it comes from the program. Qt 6.4's bridge forwards no
+// change of the expanded state; one that does tells it once more, which
+// Orca does not repeat. Nothing without the bridge's connection.
+void SendExpandedState(QAccessibleInterface* Cell, bool Expanded) {
+  QDBusConnection Bus(QStringLiteral("a11y"));
+  if (!Bus.isConnected())
+    return;
+  QDBusMessage Signal = QDBusMessage::createSignal(
+      QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(Cell)),
+      QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+  QDBusArgument Application;
+  Application.beginStructure();
+  Application << Bus.baseService()
+              << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+  Application.endStructure();
+  Signal << QStringLiteral("expanded") << (Expanded ? 1 : 0) << 0
+         << QVariant::fromValue(QDBusVariant(QVariant(0))) << QVariant::fromValue(Application);
+  Bus.send(Signal);
+}
+
 } // namespace
 
 void InstallAccessibleInterfaces() {
@@ -456,6 +562,26 @@ void RetellHeardText(QWidget* Widget) {
     return;
   if (auto* Heard = dynamic_cast<THeardText*>(QAccessible::queryAccessibleInterface(Widget)))
     Heard->Retell(Widget);
+}
+
+void TellExpandedState(QTreeView* Tree, const QModelIndex& Row) {
+  if (Tree == nullptr || !Row.isValid() || !Tree->hasFocus() || !QAccessible::isActive())
+    return;
+  QAccessibleInterface* Told = QAccessible::queryAccessibleInterface(Tree);
+  QAccessibleTableInterface* Table = Told != nullptr ? Told->tableInterface() : nullptr;
+  if (Table == nullptr)
+    return;
+  int Shown = 0;
+  for (QModelIndex Above = Tree->indexAbove(Row); Above.isValid(); Above = Tree->indexAbove(Above))
+    ++Shown;
+  QAccessibleInterface* Cell = Table->cellAt(Shown, Row.column());
+  if (Cell == nullptr)
+    return;
+  QAccessible::State Changed;
+  Changed.expanded = true;
+  QAccessibleStateChangeEvent Event(Cell, Changed);
+  QAccessible::updateAccessibility(&Event);
+  SendExpandedState(Cell, Tree->isExpanded(Row));
 }
 
 std::string CommandName(const TBasicAction* Action, const std::string& Hint) {

@@ -2,6 +2,7 @@
 // translation to and from Qt's.
 #include "Platform/ClassLib/Controls.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "Platform/ClassLib/QtSupport_p.h"
@@ -20,6 +21,33 @@ TShortCut ShortCut(WORD Key, TShiftState Shift) {
 }
 
 namespace {
+
+// The next code point of UTF-8 Text from At, which it passes; a byte that
+// starts no sequence stands for itself.
+char32_t NextCodePoint(const std::string& Text, std::size_t& At) {
+  const auto Lead = static_cast<unsigned char>(Text[At++]);
+  if (Lead < 0x80)
+    return Lead;
+  const int Follow = Lead >= 0xF0 ? 3 : Lead >= 0xE0 ? 2 : Lead >= 0xC0 ? 1 : 0;
+  char32_t Point = Lead & (0x3F >> Follow);
+  for (int Index = 0; Index < Follow && At < Text.size(); ++Index) {
+    const auto Next = static_cast<unsigned char>(Text[At]);
+    if ((Next & 0xC0) != 0x80)
+      break;
+    Point = (Point << 6) | (Next & 0x3F);
+    ++At;
+  }
+  return Point;
+}
+
+// Whether Name starts with Prefix, given case-folded, in any case.
+bool StartsWithFolded(const std::string& Name, const std::u32string& Prefix) {
+  std::size_t At = 0;
+  for (const char32_t Wanted : Prefix)
+    if (At >= Name.size() || QChar::toCaseFolded(NextCodePoint(Name, At)) != Wanted)
+      return false;
+  return true;
+}
 
 char16_t AsciiUpper(char16_t C) {
   return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - u'a' + u'A') : C;
@@ -128,6 +156,37 @@ unsigned QtModifiersFromShift(TShiftState Shift) {
   if (Shift.Contains(ssAlt))
     Modifiers |= Qt::AltModifier;
   return Modifiers;
+}
+
+int TLetterSearch::Choose(const QString& Search, int Count, int Current,
+                          const std::function<std::string(int)>& Name) {
+  const bool GoesOn = !Search.isEmpty() && MLastLetter.isValid() &&
+                      MLastLetter.elapsed() < QApplication::keyboardInputInterval();
+  MLastLetter.start();
+  MTyped = GoesOn ? MTyped + Search : Search;
+  // A new search starts below the current row, one that goes on at it; the
+  // same letter again and again steps through the rows that start with it.
+  bool Below = !GoesOn;
+  QString Looked = MTyped;
+  if (MTyped.size() > 1 && MTyped.count(MTyped.back()) == MTyped.size()) {
+    Looked = MTyped.left(1);
+    Below = true;
+  }
+  if (Looked.isEmpty())
+    return -1;
+  std::u32string Prefix;
+  for (const char32_t Point : Looked.toUcs4())
+    Prefix += QChar::toCaseFolded(Point);
+  int Above = -1;
+  for (int Row = 0; Row < Count; ++Row) {
+    if ((Row == Current && Below) || !StartsWithFolded(Name(Row), Prefix))
+      continue;
+    if (Row >= Current)
+      return Row;
+    if (Above < 0)
+      Above = Row;
+  }
+  return Above;
 }
 
 } // namespace ClassLib

@@ -155,7 +155,8 @@ std::optional<std::vector<std::string>> TOpenDialog::AskUser() {
 
 std::optional<std::vector<std::string>>
 TOpenDialog::Accept(const std::vector<std::string>& Chosen, bool& FirstExisted,
-                    std::optional<Platform::TFileIdentity>& First) {
+                    std::optional<Platform::TFileIdentity>& First,
+                    std::optional<Platform::TFileIdentity>& FirstName) {
   namespace fs = std::filesystem;
   const std::vector<TFilter> Filters = ParseFilter(MRequest.Filter);
   std::string Extension = ExtensionOf(MRequest.DefaultExt);
@@ -182,6 +183,10 @@ TOpenDialog::Accept(const std::vector<std::string>& Chosen, bool& FirstExisted,
     // save over the name replaces (the link stays).
     Platform::TFileIdentity Identity;
     const bool Exists = Platform::GetFileIdentity(Full, Identity);
+    // And what stands at the name itself: a link put there later is not
+    // what the user was asked about.
+    Platform::TFileIdentity NameIdentity;
+    const bool NameTaken = Platform::GetNameIdentity(Full, NameIdentity);
     if (MRequest.Options.Contains(ofPathMustExist) && !fs::is_directory(Folder(File), Error))
       return Refuse(MRequest.Title, Full + "\nPath does not exist.\nCheck the path and try again."),
              std::nullopt;
@@ -204,6 +209,7 @@ TOpenDialog::Accept(const std::vector<std::string>& Chosen, bool& FirstExisted,
     if (Files.empty()) {
       FirstExisted = Exists;
       First = Exists ? std::optional(Identity) : std::nullopt;
+      FirstName = NameTaken ? std::optional(NameIdentity) : std::nullopt;
     }
     Files.push_back(Full);
     if (!MRequest.Options.Contains(ofAllowMultiSelect))
@@ -224,13 +230,15 @@ bool TOpenDialog::Execute() {
     if (!Chosen)
       return false;
     bool FirstExisted = false;
-    std::optional<Platform::TFileIdentity> First;
-    const std::optional<std::vector<std::string>> Files = Accept(*Chosen, FirstExisted, First);
+    std::optional<Platform::TFileIdentity> First, FirstName;
+    const std::optional<std::vector<std::string>> Files =
+        Accept(*Chosen, FirstExisted, First, FirstName);
     if (!Files)
       continue;
     MFiles = *Files;
     MChosenFileExisted = FirstExisted;
     MChosenFileIdentity = First;
+    MChosenNameIdentity = FirstName;
     MRequest.FileName = MFiles.front();
     if (!MRequest.Options.Contains(ofNoChangeDir)) {
       const std::string Where = Folder(std::filesystem::path(MRequest.FileName)).string();

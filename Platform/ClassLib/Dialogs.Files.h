@@ -92,6 +92,12 @@ public:
   const std::optional<Platform::TFileIdentity>& GetChosenFileIdentity() const {
     return MChosenFileIdentity;
   }
+  // What stood at the first chosen name itself, taken with
+  // GetChosenFileIdentity: where it was a symbolic link, the link; none where
+  // nothing stood there.
+  const std::optional<Platform::TFileIdentity>& GetChosenNameIdentity() const {
+    return MChosenNameIdentity;
+  }
 
   // Shows the dialog; true when the user chose.
   virtual bool Execute();
@@ -102,15 +108,18 @@ protected:
 
 private:
   // Full names with the default extension, or none when a name is refused;
-  // FirstExisted tells whether a file stood at the first, First which.
+  // FirstExisted tells whether a file stood at the first, First which, and
+  // FirstName what stood at its name itself.
   std::optional<std::vector<std::string>> Accept(const std::vector<std::string>& Chosen,
                                                  bool& FirstExisted,
-                                                 std::optional<Platform::TFileIdentity>& First);
+                                                 std::optional<Platform::TFileIdentity>& First,
+                                                 std::optional<Platform::TFileIdentity>& FirstName);
   std::optional<std::vector<std::string>> AskUser();
   TFileDialogRequest MRequest;
   std::vector<std::string> MFiles;
   bool MChosenFileExisted = false;
   std::optional<Platform::TFileIdentity> MChosenFileIdentity;
+  std::optional<Platform::TFileIdentity> MChosenNameIdentity;
 };
 
 // The save dialog: with ofOverwritePrompt an existing file is replaced only

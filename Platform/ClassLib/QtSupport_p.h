@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QString>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 
@@ -108,6 +110,26 @@ QString ClipboardText(QClipboard::Mode Mode = QClipboard::Clipboard);
 // Insert takes the selection where the system has one.
 bool IsPasteKey(const QKeyEvent* Event, QClipboard::Mode& Mode);
 
+// Letters typed at a list or a tree choose the next row whose name starts
+// with them, as Qt's views do (Controls.Keys.cpp): letters typed in a short
+// while go on one search, and the same letter again and again steps through
+// the rows that start with it. The views' own search is not used where it
+// would tell more than the choice (a closed list's item as having the
+// keyboard) or read more than the names.
+class TLetterSearch {
+public:
+  // The row that Search, typed now, chooses of Count rows in their order,
+  // named Name(Row), Current the current one (-1 for none): the first match
+  // after the current row, else the first one above it; -1 for none.
+  int Choose(const QString& Search, int Count, int Current,
+             const std::function<std::string(int)>& Name);
+
+private:
+  // What was typed so far, and when the last letter came.
+  QString MTyped;
+  QElapsedTimer MLastLetter;
+};
+
 // What a screen reader hears (Controls.Accessibility.cpp). Makes the layer's
 // accessible interfaces those of its widgets where Qt's own tell less than
 // the controls know; run once the Qt application exists.
@@ -120,6 +142,10 @@ void ForgetAccessibleInterface(QWidget* Widget);
 // moved: a combo box's chosen item, what a picture shows at its cross.
 // Nothing for a widget whose interface has no such text.
 void RetellHeardText(QWidget* Widget);
+// Tells a screen reader that is on that Row of Tree, shown, was expanded or
+// collapsed (its branch opened or closed), where Tree has the keyboard: a
+// reader speaks it of the row that it follows.
+void TellExpandedState(QTreeView* Tree, const QModelIndex& Row);
 // The name of a button that its caption does not name: its action's caption,
 // else its short hint without the key that it ends with; in both without
 // accelerator marks and the dots that promise a dialog.

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyleOptionComboBox>
@@ -56,6 +57,29 @@ protected:
     Painter.setPen(Option.palette.color(QPalette::HighlightedText));
     Painter.drawControl(QStyle::CE_ComboBoxLabel, Option);
   }
+  // Letters typed at a closed list to choose from choose the next item
+  // that starts with them, as Qt's box does; Qt's search makes the item the
+  // current one of the closed list on the way, which tells a screen reader
+  // that the list has the keyboard, and Orca then drops the box's news of
+  // its choice until the keyboard leaves the box.
+  void keyPressEvent(QKeyEvent* Event) override {
+    const QString Typed = Event->text();
+    const bool Letter =
+        !Typed.isEmpty() && Typed.at(0).isPrint() && Event->key() != Qt::Key_Space &&
+        (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    if (!Letter || isEditable() || view()->isVisible()) {
+      TWidgetAdapter<QComboBox>::keyPressEvent(Event);
+      return;
+    }
+    Event->accept();
+    const int Row = MLetters.Choose(Typed, count(), currentIndex(),
+                                    [this](int Index) { return FromQString(itemText(Index)); });
+    if (Row < 0 || Row == currentIndex())
+      return;
+    setCurrentIndex(Row);
+    Q_EMIT activated(Row);
+    Q_EMIT textActivated(itemText(Row));
+  }
   void focusInEvent(QFocusEvent* Event) override {
     TWidgetAdapter<QComboBox>::focusInEvent(Event);
     update();
@@ -64,6 +88,9 @@ protected:
     TWidgetAdapter<QComboBox>::focusOutEvent(Event);
     update();
   }
+
+private:
+  TLetterSearch MLetters;
 };
 
 } // namespace
@@ -174,8 +201,11 @@ void TCustomComboBox::ConfigureEditField() {
   TWidgetChange Guard(this);
   Widget->setEditable(MStyle == csDropDown);
   if (QLineEdit* Edit = Widget->lineEdit()) {
-    // The field holds what the user types, completed by nothing.
+    // The field holds what the user types, completed by nothing. An
+    // interface that Qt made while it made the field is dropped: the
+    // layer's tells its text to a reader whole.
     Edit->setCompleter(nullptr);
+    ForgetAccessibleInterface(Edit);
     QObject::connect(Edit, &QLineEdit::textEdited, Widget, [this] {
       if (!ChangingWidget())
         RunAsEvent(this, [this] { UserTyped(); });

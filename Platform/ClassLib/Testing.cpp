@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -202,6 +203,44 @@ void TProgressRecorder::FormVisibilityChanged(TCustomForm& Form, bool Visible) {
 void RunIdle() {
   if (Application != nullptr)
     Application->Idle();
+}
+
+TIdleStretchCount RunIdleStretch(TApplication& App, int Milliseconds) {
+  class TTimerEvents : public QObject {
+  public:
+    explicit TTimerEvents(const QObject* Own) : MOwn(Own) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+      if (Event->type() == QEvent::Timer && Watched != MOwn)
+        ++Count;
+      return false;
+    }
+    int Count = 0;
+
+  private:
+    const QObject* MOwn;
+  };
+  TIdleStretchCount Counted;
+  QTimer End;
+  End.setSingleShot(true);
+  TTimerEvents Timers(&End);
+  QCoreApplication::instance()->installEventFilter(&Timers);
+  TIdleEvent Previous = App.OnIdle;
+  App.OnIdle = [&](TObject*, bool&) { ++Counted.IdlePasses; };
+  End.start(Milliseconds);
+  while (End.isActive())
+    App.HandleMessage();
+  App.OnIdle = Previous;
+  QCoreApplication::instance()->removeEventFilter(&Timers);
+  Counted.TimerEvents = Timers.Count;
+  return Counted;
+}
+
+void SettleIdle(TApplication& App) {
+  for (int Stretch = 0; Stretch < 50; ++Stretch) {
+    const TIdleStretchCount Counted = RunIdleStretch(App, 100);
+    if (Counted.TimerEvents == 0 && Counted.IdlePasses == 0)
+      return;
+  }
 }
 
 // --- TLoopActivity ----------------------------------------------------------------

@@ -91,6 +91,21 @@ private:
 // One idle pass now, as the message loop makes one before it waits.
 void RunIdle();
 
+// What a GUI application does by itself while nobody touches it: the timer
+// events that reach its objects and the idle passes it makes in a stretch of
+// its message loop. A window at rest has none of either.
+struct TIdleStretchCount {
+  int TimerEvents = 0;
+  int IdlePasses = 0;
+};
+// Runs App's message loop for about Milliseconds. The stretch's own timer is
+// not counted; the application's OnIdle is the counter's meanwhile.
+TIdleStretchCount RunIdleStretch(TApplication& App, int Milliseconds);
+// Runs App's message loop until what was set off is done: until a stretch of
+// 100 ms passes with neither a timer event nor an idle pass, for at most 5 s.
+// A window that never rests is left to the stretch that measures it.
+void SettleIdle(TApplication& App);
+
 // The bytes of decoded pixels that all JPEG images hold now.
 std::uint64_t DecodedJpegBytes();
 // The passes that libjpeg has made over JPEG images' data to draw them, so

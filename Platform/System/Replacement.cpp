@@ -235,9 +235,9 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
   // not the caller's to replace; where nothing is at the name, the new file
   // goes only where nothing is. (What comes between this look and the
   // rename, no call can keep out on a file system without locks. The
-  // caller's descriptor keeps the agreed file's inode from passing to
+  // caller's open file keeps the agreed file's inode from passing to
   // another file meanwhile.)
-  if (How == TPlacement::REPLACE && MReplaceOnly != -1) {
+  if (How == TPlacement::REPLACE && MReplaceOnly) {
     TFileIdentity Now;
     if (GetNameIdentity(MTarget, Now)) {
       if (!(Now == MAgreed)) {

@@ -87,17 +87,18 @@ public:
   // or Place does not again. Data written through another descriptor of
   // the file counts as well.
   bool Sync();
-  // For a caller that agreed to replace the file open as Fd, as it was then
-  // (Agreed), which its locks cannot keep every other program from (one that
-  // takes no locks writes or renames as it likes; on a file system without
-  // locks, so does every program): a placement that replaces takes the
-  // target's place only while the target is that file, unchanged, as one
-  // look right before the rename finds it (TFileIdentity); where another
-  // file stands there, or that one was written meanwhile, it fails with
-  // EEXIST and that file stays, and where none does, it places the new file
-  // as ONLY_NEW. Fd stays the caller's, and open until Place.
-  void ReplaceOnly(int Fd, const TFileIdentity& Agreed) {
-    MReplaceOnly = Fd;
+  // For a caller that agreed to replace the file at the target's name as it
+  // was then (Agreed), and keeps it open until Place (so that its inode
+  // passes to no other file meanwhile), which its locks cannot keep every
+  // other program from (one that takes no locks writes or renames as it
+  // likes; on a file system without locks, so does every program): a
+  // placement that replaces takes the target's place only while the target
+  // is that file, unchanged, as one look right before the rename finds it
+  // (TFileIdentity); where another file stands there, or that one was
+  // written meanwhile, it fails with EEXIST and that file stays, and where
+  // none does, it places the new file as ONLY_NEW.
+  void ReplaceOnly(const TFileIdentity& Agreed) {
+    MReplaceOnly = true;
     MAgreed = Agreed;
   }
 
@@ -120,7 +121,7 @@ private:
   int MFd = -1;
   bool MSynced = false;
   bool MPlaced = false;
-  int MReplaceOnly = -1;
+  bool MReplaceOnly = false;
   TFileIdentity MAgreed;
 };
 

@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "Faultpost/Main.h"
 #include "Faultpost/Start.h"
@@ -32,11 +37,13 @@ namespace fs = std::filesystem;
 // Where the child records the message boxes it answers and the window it
 // shows.
 std::string Record;
+// Where not empty, the window stays open until a file is at this path.
+std::string CloseGate;
 
 // Once the application exists, every message box that shows is recorded
 // (caption, a line feed, text) and answered with its default button; the
 // reporter's window is recorded ("window", a line feed, the text of its
-// error box) and closed.
+// error box) and closed (once CloseGate is there).
 void AnswerBoxes() {
   auto* Timer = new QTimer(QCoreApplication::instance());
   QObject::connect(Timer, &QTimer::timeout, [] {
@@ -51,9 +58,13 @@ void AnswerBoxes() {
     auto* Form = ClassLib::Application != nullptr
                      ? dynamic_cast<Faultpost::TMainForm*>(ClassLib::Application->GetMainForm())
                      : nullptr;
+    static bool Recorded = false;
     if (Form != nullptr && Form->GetVisible()) {
-      Add("window", Form->ErrorMessageEdit->GetText());
-      Form->Close();
+      if (!Recorded)
+        Add("window", Form->ErrorMessageEdit->GetText());
+      Recorded = true;
+      if (CloseGate.empty() || fs::exists(CloseGate))
+        Form->Close();
     }
   });
   Timer->start(10);
@@ -66,15 +77,28 @@ struct TRun {
   std::string Errors;
 };
 
-// Runs the reporter's start in a child with standard error in a file; with
-// AsAnyUser, without root's privilege over permissions.
-TRun RunStart(const TScratchFolder& Folder, bool AsAnyUser = false) {
-  Record = Folder / "shown";
-  WriteWholeFile(Record, "");
-  const std::string ErrorFile = Folder / "stderr";
-  const pid_t Child = fork();
-  if (Child == 0) {
-    const int Fd = open(ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+// A reporter's start running in a child, with its record and its standard
+// error in files of the folder Files.
+struct TStarted {
+  pid_t Child = -1;
+  std::string Record;
+  std::string ErrorFile;
+};
+
+// Starts the reporter's start in a child with standard error in a file;
+// with AsAnyUser, without root's privilege over permissions; with Gate, its
+// window stays open until a file is at that path.
+TStarted StartReporter(const std::string& Files, bool AsAnyUser = false,
+                       const std::string& Gate = std::string()) {
+  TStarted Started;
+  Started.Record = Files + "/shown";
+  Started.ErrorFile = Files + "/stderr";
+  WriteWholeFile(Started.Record, "");
+  Started.Child = fork();
+  if (Started.Child == 0) {
+    Record = Started.Record;
+    CloseGate = Gate;
+    const int Fd = open(Started.ErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(Fd, 2);
     if (AsAnyUser && !TestSupport::DropFilePermissionPrivileges())
       _exit(100);
@@ -84,13 +108,23 @@ TRun RunStart(const TScratchFolder& Folder, bool AsAnyUser = false) {
     char* Argv[] = {Name, nullptr};
     _exit(Faultpost::RunReporter(Argc, Argv));
   }
+  return Started;
+}
+
+// Waits for the start's end.
+TRun FinishRun(const TStarted& Started) {
   TRun Run;
   int Status = 0;
-  EXPECT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_EQ(waitpid(Started.Child, &Status, 0), Started.Child);
   Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-  Run.Shown = ReadWholeFile(Record);
-  Run.Errors = ReadWholeFile(ErrorFile);
+  Run.Shown = ReadWholeFile(Started.Record);
+  Run.Errors = ReadWholeFile(Started.ErrorFile);
   return Run;
+}
+
+// Runs the reporter's start in a child to its end.
+TRun RunStart(const TScratchFolder& Folder, bool AsAnyUser = false) {
+  return FinishRun(StartReporter(Folder.Path(), AsAnyUser));
 }
 
 const std::string Preamble =
@@ -186,6 +220,66 @@ TEST(ReporterStart, TheVariableThatNamesTheReportIsToldWhenItNamesNone) {
     } else {
       ExpectToldNoReport(Run, Case.Told);
     }
+  }
+}
+
+// Started by hand, the reporter shows the newest report that can be read
+// and tells each newer one that it passed over, with the reader's reason, on
+// standard error and in its window below the report's file; where none can
+// be read, it tells each and shows none.
+TEST(ReporterStart, ByHandNewerReportsThatCannotBeReadArePassedOverAndTold) {
+  const std::string NotXml = "Parsing failed at line 1 column 0 : syntax error";
+  const struct {
+    const char* Name;
+    // Written newer than the good reports (MakeReports), the first newest,
+    // with their reasons; where Good is false, the good ones go first.
+    std::vector<std::pair<std::string, std::string>> Damaged;
+    bool Good;
+  } Cases[] = {
+      {"an empty and a damaged newer report",
+       {{"Faultpost-3-77b2.msg", NotXml}, {"Faultpost-2-a4e1.msg", "It is empty."}},
+       true},
+      {"none that can be read",
+       {{"Faultpost-3-77b2.msg", NotXml}, {"Faultpost.msg", "It is empty."}},
+       false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TScratchFolder Scratch;
+    const std::string Data = Scratch / "data";
+    const std::string Folder = MakeReports(Data);
+    if (!Case.Good)
+      for (const std::string Good : {"Faultpost.msg", "Faultpost-1-9f0c.msg"})
+        fs::remove(Folder + Good);
+    std::vector<std::string> Reasons;
+    for (std::size_t Index = 0; Index < Case.Damaged.size(); ++Index) {
+      const std::string Path = Folder + Case.Damaged[Index].first;
+      WriteWholeFile(Path, Case.Damaged[Index].second == NotXml ? "root:x:0:0\n" : "");
+      fs::last_write_time(Path, fs::file_time_type::clock::now() +
+                                    std::chrono::minutes(Case.Damaged.size() - Index));
+      Reasons.push_back("Can't read file '" + Path + "': " + Case.Damaged[Index].second);
+    }
+    TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
+    TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, nullptr);
+    TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
+    const TRun Run = RunStart(Scratch);
+    if (!Case.Good) {
+      const std::string Told = Faultpost::NoReadableReportText(Folder, Reasons);
+      EXPECT_EQ(Run.ExitCode, Faultpost::ExitNoParamsFile);
+      EXPECT_EQ(OwnLines(Run.Errors), "Faultpost: No error report in the directory '" + Folder +
+                                          "' can be read:\nFaultpost: " + Reasons[0] +
+                                          "\nFaultpost: " + Reasons[1] + "\n");
+      EXPECT_EQ(Run.Shown, "Faultpost\n" + Told + "\n--\n");
+      continue;
+    }
+    const std::string Shown = Folder + "Faultpost-1-9f0c.msg";
+    EXPECT_EQ(Run.ExitCode, Faultpost::ExitNormal);
+    EXPECT_EQ(OwnLines(Run.Errors), "Faultpost: Newer report passed over: " + Reasons[0] +
+                                        "\nFaultpost: Newer report passed over: " + Reasons[1] +
+                                        "\n");
+    EXPECT_EQ(Run.Shown, "window\nReport file: " + Shown + "\r\nNewer report passed over: " +
+                             Reasons[0] + "\r\nNewer report passed over: " + Reasons[1] +
+                             "\r\n\r\nFaultpost-1-9f0c.msg\n--\n");
   }
 }
 
@@ -334,4 +428,65 @@ TEST(ReporterStart, AReportThatCannotBeReadIsToldWithTheFileAndTheReason) {
     EXPECT_EQ(Run.Shown.find("--\n"), Run.Shown.size() - 3) << "one box: " << Run.Shown;
     EXPECT_EQ(Run.Errors.find(Preamble), std::string::npos) << Run.Errors;
   }
+}
+
+// A reporter that shows a report beyond the newest ten (named by hand, of an
+// editor that failed long ago) holds it while its window is open: another
+// editor fails, and the clean-up of the reporter it starts leaves the shown
+// report and its page, though it removes what is not kept.
+TEST(ReporterStart, AShownReportBeyondTheBoundStaysWhileAnotherReporterCleansUp) {
+  TScratchFolder Scratch;
+  const std::string Data = Scratch / "data";
+  const std::string Folder = Data + "/Calmora/Faultpost/";
+  fs::create_directories(Folder);
+  TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
+  TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
+  // Eleven reports with pages, all past the grace; Faultpost-1 the oldest.
+  const auto Name = [](int Number) { return "Faultpost-" + std::to_string(Number) + "-0001"; };
+  for (int Number = 1; Number <= 11; ++Number) {
+    WriteReport(Folder + Name(Number) + ".msg");
+    WriteWholeFile(Folder + Name(Number) + ".html", "page");
+    fs::last_write_time(Folder + Name(Number) + ".msg",
+                        fs::file_time_type::clock::now() -
+                            std::chrono::seconds(Faultpost::ReportGraceSeconds + 100 - Number));
+  }
+  const std::string Shown = Folder + Name(1) + ".msg";
+  fs::create_directory(Scratch / "shown");
+  const std::string Gate = Scratch / "close";
+  TStarted Showing;
+  {
+    TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, Name(1) + ".msg");
+    Showing = StartReporter(Scratch / "shown", false, Gate);
+  }
+  const auto Limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (ReadWholeFile(Showing.Record).empty() && std::chrono::steady_clock::now() < Limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ReadWholeFile(Showing.Record), WindowOf(Shown));
+
+  // Another editor fails: its report, young, and its reporter, which cleans
+  // up; a page whose report is gone is removed by it.
+  WriteReport(Folder + Name(12) + ".msg");
+  WriteWholeFile(Folder + "Faultpost-77-0001.html", "page of a report that is gone");
+  {
+    TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, Name(12) + ".msg");
+    fs::create_directory(Scratch / "other");
+    const TRun Other = FinishRun(StartReporter(Scratch / "other"));
+    EXPECT_EQ(Other.ExitCode, Faultpost::ExitNormal);
+    EXPECT_EQ(Other.Shown, WindowOf(Folder + Name(12) + ".msg"));
+  }
+  // The shown one stays beyond the newest ten, with its page; the first
+  // reporter's clean-up took the one beyond them that nobody shows.
+  std::vector<std::string> Expected = {Name(1) + ".html", Name(1) + ".msg"};
+  for (int Number = 3; Number <= 12; ++Number) {
+    if (Number != 12)
+      Expected.push_back(Name(Number) + ".html");
+    Expected.push_back(Name(Number) + ".msg");
+  }
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(TestSupport::NamesIn(Folder), Expected);
+
+  WriteWholeFile(Gate, "");
+  const TRun Run = FinishRun(Showing);
+  EXPECT_EQ(Run.ExitCode, Faultpost::ExitNormal);
+  EXPECT_EQ(OwnLines(Run.Errors), "");
 }

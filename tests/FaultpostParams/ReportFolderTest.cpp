@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a test puts at a name of the folder.
-enum class TKind { Report, Page, Link, Pipe, Folder, Other };
+enum class TKind { Report, Page, Link, Pipe, Folder, Other, Empty };
 
 struct TEntry {
   std::string Name;
@@ -67,6 +67,9 @@ void Make(const std::string& Folder, const std::vector<TEntry>& Entries,
     case TKind::Folder:
       fs::create_directory(Path);
       break;
+    case TKind::Empty:
+      WriteWholeFile(Path, "");
+      break;
     }
     Age(Path, Entry.Age);
   }
@@ -80,14 +83,23 @@ std::set<std::string> NameSetOf(const std::string& Folder) {
 
 } // namespace
 
-// By hand, without a name handed on, the newest report of the folder is
-// shown: the name an earlier version wrote counts by its time, and nothing
-// but a regular file of a report's name is a report.
+// By hand, without a name handed on, the newest report of the folder that
+// can be read is shown: the name an earlier version wrote counts by its
+// time, nothing but a regular file of a report's name is a report, and each
+// newer one that cannot be read is passed over with the reader's reason.
+// Where none can be read, each is told and none shown.
 TEST(ReportFolder, ByHandTheNewestReportIsShown) {
+  // A report passed over: its name and the reader's reason.
+  struct TPassed {
+    const char* Name;
+    const char* Why;
+  };
   const struct {
     const char* Name;
     std::vector<TEntry> Entries;
+    // Null where none is shown.
     const char* Shown;
+    std::vector<TPassed> PassedOver = {};
   } Cases[] = {
       {"newer reports before an old default",
        {{"Faultpost.msg", TKind::Report, 300},
@@ -107,6 +119,22 @@ TEST(ReportFolder, ByHandTheNewestReportIsShown) {
         {"notes.msg", TKind::Other, 1},
         {".Faultpost-7-part.msg.1~", TKind::Other, 1}},
        "Faultpost-1-9f0c.msg"},
+      {"newer reports that cannot be read are passed over, newest first",
+       {{"Faultpost.msg", TKind::Report, 300},
+        {"Faultpost-1-9f0c.msg", TKind::Report, 200},
+        {"Faultpost-2-a4e1.msg", TKind::Empty, 100},
+        {"Faultpost-3-77b2.msg", TKind::Other, 50}},
+       "Faultpost-1-9f0c.msg",
+       {{"Faultpost-3-77b2.msg", "Parsing failed at line 1 column 0 : syntax error"},
+        {"Faultpost-2-a4e1.msg", "It is empty."}}},
+      {"an older report that cannot be read is not looked at",
+       {{"Faultpost-1-9f0c.msg", TKind::Empty, 200}, {"Faultpost-2-a4e1.msg", TKind::Report, 100}},
+       "Faultpost-2-a4e1.msg"},
+      {"none can be read",
+       {{"Faultpost.msg", TKind::Empty, 200}, {"Faultpost-3-77b2.msg", TKind::Other, 50}},
+       nullptr,
+       {{"Faultpost-3-77b2.msg", "Parsing failed at line 1 column 0 : syntax error"},
+        {"Faultpost.msg", "It is empty."}}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -115,7 +143,21 @@ TEST(ReportFolder, ByHandTheNewestReportIsShown) {
     TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, nullptr);
     const std::string Folder = Scratch / "Calmora/Faultpost/";
     Make(Folder, Case.Entries, Scratch / "outside.msg");
-    EXPECT_EQ(Faultpost::FindReportToShow().GetFileName(), Folder + Case.Shown);
+    std::vector<std::string> Reasons;
+    for (const TPassed& Passed : Case.PassedOver)
+      Reasons.push_back("Can't read file '" + Folder + Passed.Name + "': " + Passed.Why);
+    if (Case.Shown == nullptr) {
+      try {
+        Faultpost::FindReportToShow();
+        ADD_FAILURE() << "a report was shown";
+      } catch (const Faultpost::EParamsIOError& E) {
+        EXPECT_EQ(E.what(), Faultpost::NoReadableReportText(Folder, Reasons));
+      }
+      continue;
+    }
+    const Faultpost::TReportToShow Choice = Faultpost::FindReportToShow();
+    EXPECT_EQ(Choice.File.GetFileName(), Folder + Case.Shown);
+    EXPECT_EQ(Choice.PassedOver, Reasons);
   }
 }
 

@@ -13,8 +13,10 @@
 #include <functional>
 #include <link.h>
 #include <optional>
+#include <poll.h>
 #include <regex>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -514,11 +516,13 @@ TEST(FatalRoads, TwoEditorsThatCrashTogetherEachHandTheirOwnReportToTheirReporte
 // same moment: each leaves a report of its own, and each reporter, reading
 // once both are in place, shows its own editor's. The name they inherit
 // (another editor's report, which stands in the folder) decides neither's,
-// and that report stays as it is. On the fatal road and on a crash.
+// and that report stays as it is. On the fatal road and on a crash. As root,
+// or as a user in a user namespace of its own.
 TEST(FatalRoads, TwoEditorsOfOneProcessIdFailingTogetherEachKeepTheirOwnReport) {
-  const std::string Unshare = TestSupport::FindProgram("unshare");
-  if (Unshare.empty() || TestSupport::RunProgram(Unshare, {"--pid", "--fork", "/bin/true"}) != 0)
-    GTEST_SKIP() << "no pid namespace can be made here (unshare --pid --fork)";
+  std::string Reason;
+  const std::vector<std::string> Launch = TestSupport::InAPidNamespaceOfItsOwn(Reason);
+  if (Launch.empty())
+    GTEST_SKIP() << Reason;
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   const struct {
     const char* Road;
@@ -560,11 +564,14 @@ TEST(FatalRoads, TwoEditorsOfOneProcessIdFailingTogetherEachKeepTheirOwnReport) 
         // The shell is the namespace's first process and the editor its
         // second; the namespace ends with the shell, so it waits for the
         // reporter's record.
-        Editor.Namespace = Platform::StartProcess(
-            Unshare, {"--pid", "--fork", "/bin/sh", "-c",
-                      "\"$0\" \"$1\"; Code=$?; Round=0; while [ ! -e \"$2\" ] && "
-                      "[ $Round -lt 1200 ]; do sleep 0.05; Round=$((Round + 1)); done; exit $Code",
-                      Program, Pair[Index].Road, Editor.Record});
+        std::vector<std::string> Arguments(Launch.begin() + 1, Launch.end());
+        Arguments.insert(
+            Arguments.end(),
+            {"/bin/sh", "-c",
+             "\"$0\" \"$1\"; Code=$?; Round=0; while [ ! -e \"$2\" ] && "
+             "[ $Round -lt 1200 ]; do sleep 0.05; Round=$((Round + 1)); done; exit $Code",
+             Program, Pair[Index].Road, Editor.Record});
+        Editor.Namespace = Platform::StartProcess(Launch.front(), Arguments);
         ASSERT_GT(Editor.Namespace, 0);
       }
     }
@@ -1127,6 +1134,68 @@ TEST_P(FatalRoadWatch, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndItsLine) {
       ExpectNoReportLeft(Run);
     }
   }
+}
+
+// The child made to start the reporter blocks before it runs it (as where
+// the reporter lies on a mount that no longer answers), the program itself
+// not: the watch ends that child with the process, so that a reader of the
+// program's standard error ("glossdesk 2>&1 | tee log") comes to its end,
+// after the line of that end. The report stays in place. On every road.
+TEST_P(FatalRoadWatch, AStartsChildThatBlocksEndsWithTheProcessAndStandardErrorEnds) {
+  const TRoad& Road = GetParam();
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const std::string Reporter = fs::canonical(ProgramFolder).string() + "/Faultpost";
+  TScratchFolder Scratch;
+  const std::string Folder = Scratch / "data/Calmora/Faultpost";
+  fs::create_directories(Folder);
+  const std::string Struck = Scratch / "struck";
+  // Standard error goes into a pipe, whose reader sees its end only once no
+  // process holds it. The test holds it too until the program surely does.
+  const std::string Errors = Scratch / "errors";
+  ASSERT_EQ(mkfifo(Errors.c_str(), 0600), 0);
+  const int Reader = open(Errors.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(Reader, 0);
+  const int Holder = open(Errors.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(Holder, 0);
+  TEnvironmentVariable Mode("REPORT_SHIM_MODE", "child-block");
+  TEnvironmentVariable Where("REPORT_SHIM_FOLDER", Folder);
+  TEnvironmentVariable Marker("REPORT_SHIM_MARKER", Struck);
+  TEnvironmentVariable Preload("LD_PRELOAD", REPORT_FAULT_SHIM);
+  std::string Told;
+  bool ReachedTheEnd = false;
+  const TRun Run =
+      RunRoad(Scratch, Program, Road.Road, Scratch / "data", Errors, [&](int Pid, const TRun&) {
+        const bool StruckInTime = WaitForFile(Struck, std::chrono::seconds(30));
+        close(Holder);
+        if (!StruckInTime) {
+          ADD_FAILURE() << "the shim did not strike";
+          kill(Pid, SIGKILL);
+          return;
+        }
+        const auto StruckAt = std::chrono::steady_clock::now();
+        while (!ReachedTheEnd &&
+               std::chrono::steady_clock::now() - StruckAt < std::chrono::seconds(40)) {
+          pollfd Ready{Reader, POLLIN, 0};
+          poll(&Ready, 1, 100);
+          char Buffer[4096];
+          const ssize_t Got = read(Reader, Buffer, sizeof Buffer);
+          if (Got > 0)
+            Told.append(Buffer, static_cast<std::size_t>(Got));
+          ReachedTheEnd = Got == 0;
+        }
+        // The blocked child, which the shim names, is not left behind.
+        if (const int Child = std::atoi(ReadWholeFile(Struck).c_str()); !ReachedTheEnd && Child > 0)
+          kill(Child, SIGKILL);
+      });
+  close(Reader);
+  EXPECT_TRUE(ReachedTheEnd) << "standard error is still held: " << Told;
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_EQ(Told, ToldLine("The error reporter '" + Reporter +
+                           "' could not be started: The start did not end within 10 seconds. "
+                           "The error report is in '" +
+                           Run.ParamsPath + "'."));
+  ExpectParamsFileMatching(Run.ParamsPath, Road.Message, Road.LastTraceLine);
+  ExpectReporterNotStarted(Run);
 }
 
 // A report folder that hangs in the kernel (a network mount that no longer

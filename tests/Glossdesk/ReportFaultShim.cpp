@@ -6,9 +6,11 @@
 // open that made a file there, once the file exists; "sync-block" the write
 // of that folder to the disk (once the report is in place); "start-fault"
 // and "start-block" the start of a process (the reporter's, once the report
-// is in place); "child-fault" the child that such a start made, before it
-// runs anything. A fault stores through a null pointer; a block waits for
-// ever. The file REPORT_SHIM_MARKER is made when it strikes. Built without
+// is in place); "child-fault" and "child-block" the child that such a start
+// made, before it runs anything (as one whose program lies on a hung mount).
+// A fault stores through a null pointer; a block waits for ever. The file
+// REPORT_SHIM_MARKER is made when it strikes, holding the process id of the
+// process struck. Built without
 // the sanitizers: the shell that starts the program loads it too.
 // The shim defines open itself: the C library's checked wrapper of it must
 // not be declared here.
@@ -37,7 +39,8 @@ enum class TMode {
   SyncBlock,
   StartFault,
   StartBlock,
-  ChildFault
+  ChildFault,
+  ChildBlock
 };
 
 TMode Mode = TMode::None;
@@ -72,7 +75,8 @@ __attribute__((constructor)) void ReadSettings() {
   } Modes[] = {{"write-fault", TMode::WriteFault},   {"write-block", TMode::WriteBlock},
                {"create-fault", TMode::CreateFault}, {"create-block", TMode::CreateBlock},
                {"sync-block", TMode::SyncBlock},     {"start-fault", TMode::StartFault},
-               {"start-block", TMode::StartBlock},   {"child-fault", TMode::ChildFault}};
+               {"start-block", TMode::StartBlock},   {"child-fault", TMode::ChildFault},
+               {"child-block", TMode::ChildBlock}};
   for (const auto& Known : Modes)
     if (std::strcmp(Name, Known.Name) == 0)
       Mode = Known.Mode;
@@ -82,8 +86,14 @@ __attribute__((constructor)) void ReadSettings() {
 void Strike(bool Fault) {
   const int Made =
       static_cast<int>(syscall(SYS_openat, AT_FDCWD, Marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  if (Made >= 0)
+  if (Made >= 0) {
+    char Digits[12];
+    std::size_t At = sizeof Digits;
+    for (long Id = syscall(SYS_getpid); At == sizeof Digits || Id > 0; Id /= 10)
+      Digits[--At] = static_cast<char>('0' + Id % 10);
+    syscall(SYS_write, Made, Digits + At, sizeof Digits - At);
     syscall(SYS_close, Made);
+  }
   if (Fault)
     *Null = 1;
   for (;;)
@@ -161,8 +171,8 @@ __attribute__((visibility("default"))) pid_t _Fork() {
     return -1;
   }
   const pid_t Child = RealFork();
-  if (Child == 0 && Mode == TMode::ChildFault)
-    Strike(true);
+  if (Child == 0 && (Mode == TMode::ChildFault || Mode == TMode::ChildBlock))
+    Strike(Mode == TMode::ChildFault);
   return Child;
 }
 

@@ -132,6 +132,16 @@ public:
     return Lines.empty() ? "  (nothing)\n" : Lines;
   }
 
+  // Keeps Orca's log (what it said and the events that it took) as the
+  // file Path, whose folder is made: the log goes with the test's scratch
+  // folder. Whether it was kept.
+  bool KeepLog(const std::string& Path) const {
+    std::error_code Failed;
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), Failed);
+    return !Failed && std::filesystem::copy_file(
+                          MLog, Path, std::filesystem::copy_options::overwrite_existing, Failed);
+  }
+
 private:
   // The utterance of a log line's rest after its opening quote: up to the
   // closing quote before the voice that Orca writes after it ("{...}",

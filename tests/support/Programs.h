@@ -70,4 +70,29 @@ inline int RunProgram(const std::string& Program, const std::vector<std::string>
   return WaitForProgram(StartProgram(Program, Arguments));
 }
 
+// The program and options that start a program in a pid namespace of its
+// own, as a sandbox starts each instance (the program to start and its
+// arguments follow); empty where this machine refuses it, with the reason
+// in Reason. As root, or else as a user in a user namespace of its own; the
+// program ends with the one that started it.
+inline std::vector<std::string> InAPidNamespaceOfItsOwn(std::string& Reason) {
+  const std::string Unshare = FindProgram("unshare");
+  if (Unshare.empty()) {
+    Reason = "no program that makes namespaces (unshare) is installed";
+    return {};
+  }
+  for (std::vector<std::string> Options :
+       {std::vector<std::string>{"--pid", "--fork", "--kill-child"},
+        std::vector<std::string>{"--user", "--map-root-user", "--pid", "--fork", "--kill-child"}}) {
+    std::vector<std::string> Probe = Options;
+    Probe.push_back("true");
+    if (RunProgram(Unshare, Probe) == 0) {
+      Options.insert(Options.begin(), Unshare);
+      return Options;
+    }
+  }
+  Reason = "this machine refuses a pid namespace (unshare --pid), as root and as a user";
+  return {};
+}
+
 } // namespace TestSupport

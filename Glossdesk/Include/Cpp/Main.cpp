@@ -122,11 +122,6 @@ extern "C" void __assert_fail(const char* Assertion, const char* File, unsigned 
   _assert(Assertion, File, static_cast<int>(Line));
 }
 
-void ReportFatalException(const Exceptions::TExceptionInfo& Info,
-                          const Faultpost::TProgramInfo& ProgramInfo) {
-  ReportFatalError(Glossdesk::ComposeExceptionText(Info), ProgramInfo);
-}
-
 void EndWithCaughtException() {
   EndWithFatalReport(
       [] {

@@ -4,7 +4,6 @@
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
-#include "Include/Cpp/FaultpostParams/ProgramInfo.h"
 
 // The editor's failure hooks. InvariantTest and _assert (FailureHooks.h) and
 // the terminate handler report the error through the reporter program and end
@@ -21,11 +20,6 @@
 // (ComposeLastExceptionText), by its message, or as "Unknown error.", and
 // the program ends through the one way every fatal road ends.
 [[noreturn]] void EndWithCaughtException();
-
-// Reports the exception described by Info; returns after the report (an
-// exception where it could not be made).
-void ReportFatalException(const Exceptions::TExceptionInfo& Info,
-                          const Faultpost::TProgramInfo& ProgramInfo);
 
 namespace Glossdesk {
 

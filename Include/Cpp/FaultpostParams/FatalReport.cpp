@@ -83,16 +83,6 @@ void EndWithFatalReport(const std::function<std::string()>& ComposeMessage,
   std::exit(3);
 }
 
-void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
-                             const Faultpost::TProgramInfo& ProgramInfo) {
-  ReportFatalError(ComposeVCLExceptionText(ExceptionMessage, ClassName), ProgramInfo);
-}
-
-void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramInfo& ProgramInfo) {
-  ReportFatalError(ComposeVCLExceptionText(E.what(), Faultpost::GetTypeName(typeid(E))),
-                   ProgramInfo);
-}
-
 std::string ComposeVCLExceptionText(std::string_view ExceptionMessage,
                                     const std::string& ClassName) {
   return "Error: " + Faultpost::KeptText(ExceptionMessage) + "\nException name: " + ClassName +

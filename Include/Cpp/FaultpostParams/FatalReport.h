@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,12 +38,9 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
 [[noreturn]] void EndWithFatalReport(const std::function<std::string()>& ComposeMessage,
                                      Faultpost::TProgramInfo (*GetProgramInfo)());
 
-// The report of an exception that reached the application object: "Error: "
-// and its message, "Exception name: " and its qualified class name.
-void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
-                             const Faultpost::TProgramInfo& ProgramInfo);
-void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramInfo& ProgramInfo);
-// Its text: the message kept within the reader's limit.
+// The text of an exception that reached the application object or the
+// program's top-level catch: "Error: " and its message, kept within the
+// reader's limit, then "Exception name: " and its qualified class name.
 std::string ComposeVCLExceptionText(std::string_view ExceptionMessage,
                                     const std::string& ClassName);
 

@@ -711,7 +711,19 @@ std::string RefusedVariableText(const std::string& Value) {
 
 } // namespace
 
-FileUtils::TFileName FindReportToShow() {
+std::string PassedOverLine(const std::string& Reason) {
+  return "Newer report passed over: " + Reason;
+}
+
+std::string NoReadableReportText(const std::string& Folder,
+                                 const std::vector<std::string>& Reasons) {
+  std::string Text = "No error report in the directory '" + Folder + "' can be read:";
+  for (const std::string& Reason : Reasons)
+    Text += "\n" + Reason;
+  return Text;
+}
+
+TReportToShow FindReportToShow() {
   const std::string Folder = GetParamsFileName().GetFolder();
   if (const char* Given = std::getenv(ParamsFileVariable)) {
     if (!IsOwnParamsFileName(Given))
@@ -723,7 +735,7 @@ FileUtils::TFileName FindReportToShow() {
     if (*Kind == FileUtils::TNameKind::NOTHING)
       InvalidOp("Can't find file '" + Named.GetFileName() + "'");
     // What else stands there is told as the report is read.
-    return Named;
+    return {Named, {}};
   }
   TReportFolder Found;
   if (!ListReportFolder(Folder, Found))
@@ -731,7 +743,22 @@ FileUtils::TFileName FindReportToShow() {
               Exceptions::GetLastErrorText());
   if (Found.Reports.empty())
     InvalidOp("Can't find an error report in the directory '" + Folder + "'.");
-  return Found.Reports.front().File;
+  // By hand an empty or damaged newest report must not hide the older good
+  // ones: each is read as the window reads it, and passed over where that
+  // fails.
+  TReportToShow Choice;
+  for (const TFoundReport& Report : Found.Reports) {
+    try {
+      ReadParamsFile(Report.File);
+      Choice.File = Report.File;
+      return Choice;
+    } catch (const EParamsIOError& E) {
+      Choice.PassedOver.push_back(E.what());
+    } catch (const EParseError& E) {
+      Choice.PassedOver.push_back(E.what());
+    }
+  }
+  InvalidOp(NoReadableReportText(Folder, Choice.PassedOver));
 }
 
 std::unique_ptr<FileUtils::TFile> HoldReport(const FileUtils::TFileName& Report) {

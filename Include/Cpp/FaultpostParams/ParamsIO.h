@@ -201,17 +201,36 @@ extern const std::size_t KeptReports;
 // reporter may be on its way to it and not hold it yet.
 extern const std::int64_t ReportGraceSeconds;
 
+// The report that the reporter shows, and the newer ones it passed over:
+// each told as the reader tells why it cannot be read (ReadParamsFile's
+// text, which names the file), newest first.
+struct TReportToShow {
+  FileUtils::TFileName File;
+  std::vector<std::string> PassedOver;
+};
+
 // The report that the reporter shows, in the report's folder, whose folders
 // are made as GetParamsFileName makes them: the one that ParamsFileVariable
-// names, else the newest report there: a regular file, not a link, named
-// as an editor names its report or DefaultParamsFileName, which earlier
-// versions wrote; by modification time, the default name like any other.
-// Raises EParamsIOError, with what the user is told, where there is none to
-// show: the folders cannot be had or the folder cannot be read, the
-// variable holds no report's name (a path, an empty value, any other form:
-// then no other report is shown in its place), nothing is at the name it
-// gives, or the folder holds no report.
-FileUtils::TFileName FindReportToShow();
+// names (what stands there is told as it is read), else the newest report
+// there that can be read (ReadParamsFile), past the newer ones that cannot:
+// a report is a regular file, not a link, named as an editor names its
+// report or DefaultParamsFileName, which earlier versions wrote; by
+// modification time, the default name like any other. Raises
+// EParamsIOError, with what the user is told, where there is none to show:
+// the folders cannot be had or the folder cannot be read, the variable
+// holds no report's name (a path, an empty value, any other form: then no
+// other report is shown in its place), nothing is at the name it gives, the
+// folder holds no report, or none that can be read (NoReadableReportText).
+TReportToShow FindReportToShow();
+
+// The line that tells a report passed over, from the reader's text:
+// "Newer report passed over: " and Reason.
+std::string PassedOverLine(const std::string& Reason);
+// Why no report is shown where none of Folder's can be read: "No error
+// report in the directory '<Folder>' can be read:", then each reader's text
+// on a line of its own.
+std::string NoReadableReportText(const std::string& Folder,
+                                 const std::vector<std::string>& Reasons);
 
 // Holds the report while a reporter shows it: another reporter's
 // RemoveOldReports leaves it and its page alone while the hold lives. Empty

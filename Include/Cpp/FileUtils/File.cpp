@@ -417,6 +417,13 @@ bool TFile::IsNamedBy(const TFileName& FileName) const {
   return Platform::NamesOpenFile(FileName.GetFileName(), MImpl->Fd, Platform::TAtLink::ITSELF);
 }
 
+std::optional<Platform::TFileIdentity> TFile::GetIdentity() const {
+  Platform::TFileIdentity Identity;
+  if (!Platform::GetOpenFileIdentity(MImpl->Fd, Identity))
+    return std::nullopt;
+  return Identity;
+}
+
 bool TFile::IsSharingEnforced() const {
   return Platform::SharingEnforced(MImpl->Fd);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -10,6 +11,7 @@
 #include "Include/Cpp/FileUtils/Result.h"
 #include "Include/Cpp/Utils/CopyProtected.h"
 #include "Include/Cpp/Utils/ImplPointer.h"
+#include "Platform/System/FileIdentity.h"
 
 namespace FileUtils {
 
@@ -97,6 +99,9 @@ public:
   // Whether FileName itself (a symbolic link is not followed) names this
   // file.
   bool IsNamedBy(const TFileName& FileName) const;
+  // Which file this is, as it is now (FileUtils::GetFileIdentity); none
+  // where the system cannot tell.
+  std::optional<Platform::TFileIdentity> GetIdentity() const;
   // Whether Share keeps other holders out as it says: false where the file
   // system takes no locks, so that any other program opens the file.
   bool IsSharingEnforced() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
+#include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
 #include "Platform/System/Files.h"
+#include "tests/support/InPlaceWrite.h"
 #include "tests/support/Results.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -110,6 +113,74 @@ TEST_F(FileReplacementTest, ANewNameIsTakenOnlyWhileItIsFree) {
   EXPECT_TRUE(FailureOf(Replacement.Commit({.How = TReplace::ONLY_NEW})).AlreadyExists());
   EXPECT_FALSE(Replacement.Replaced());
   EXPECT_EQ(ReadWholeFile(MTarget), "another program's");
+}
+
+// On terms that name the one file agreed to, as it was then (held by the
+// replacement's caller, or kept open by it, as a window's lock keeps its
+// project file), the new file takes the name only while that file stands
+// there unchanged: another file renamed onto the name, or that one written
+// in place at its size with its time put back, stays, and the terms refuse
+// it; where none stands there any more, the new file goes there as a new
+// one.
+TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
+  enum TMeanwhile { UNTOUCHED, RENAMED_ONTO, WRITTEN_IN_PLACE, GONE };
+  struct TCase {
+    const char* Name;
+    bool Held; // else kept open by the caller
+    TMeanwhile Meanwhile;
+  };
+  const TCase Cases[] = {
+      {"held, untouched", true, UNTOUCHED},
+      {"held, another file renamed onto it", true, RENAMED_ONTO},
+      {"held, written in place", true, WRITTEN_IN_PLACE},
+      {"held, gone", true, GONE},
+      {"kept, untouched", false, UNTOUCHED},
+      {"kept, another file renamed onto it", false, RENAMED_ONTO},
+      {"kept, written in place", false, WRITTEN_IN_PLACE},
+      {"kept, gone", false, GONE},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteWholeFile(MTarget, "agreed");
+    TOverwriteHold Hold;
+    std::unique_ptr<TFile> Kept;
+    TAgreedTarget Terms;
+    if (Case.Held) {
+      ASSERT_NE(Hold.Hold(MTarget), TOverwriteHeld::NOT);
+      Terms.Held = &Hold;
+    } else {
+      Kept = std::make_unique<TFile>(MTarget, TFile::OPEN_READ, TFile::SHARE_NONE);
+      Terms.Kept = Kept->GetIdentity();
+      ASSERT_TRUE(Terms.Kept.has_value());
+    }
+    TFileReplacement Replacement(MTarget);
+    ASSERT_TRUE(Replacement.Create());
+    ASSERT_TRUE(Replacement.File().Write(0, std::string("mine")));
+    std::string Theirs;
+    switch (Case.Meanwhile) {
+    case UNTOUCHED:
+      break;
+    case RENAMED_ONTO:
+      Theirs = "another program's";
+      WriteWholeFile(MFolder / "theirs.tmp", Theirs);
+      ASSERT_EQ(rename((MFolder / "theirs.tmp").c_str(), MTarget.c_str()), 0);
+      break;
+    case WRITTEN_IN_PLACE:
+      Theirs = "AGREED";
+      TestSupport::WriteInPlace(MTarget, Theirs, true);
+      break;
+    case GONE:
+      ASSERT_EQ(unlink(MTarget.c_str()), 0);
+      break;
+    }
+    const TResult<void> Committed = Replacement.Commit(Terms);
+    EXPECT_EQ(static_cast<bool>(Committed), Theirs.empty());
+    if (!Committed) {
+      EXPECT_TRUE(Terms.Refuses(Committed.Reason()));
+    }
+    EXPECT_EQ(ReadWholeFile(MTarget), Theirs.empty() ? "mine" : Theirs);
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
 }
 
 // A killed replacement's new file goes at the next replacement; a user's own

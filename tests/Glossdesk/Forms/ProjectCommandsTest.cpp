@@ -355,7 +355,9 @@ TEST_F(ProjectCommands, AReadOnlyFileIsReplacedAndStaysReadOnlyWhenTheExportFail
     WriteWholeFile(Path, "earlier\r\n");
     fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read);
     return Glossdesk::TChosenTarget{Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
-                                    FileUtils::GetFileIdentity(Path)};
+                                    FileUtils::GetFileIdentity(Path),
+                                    FileUtils::GetNameIdentity(Path),
+                                    {}};
   };
   EXPECT_EQ(Glossdesk::WriteExcludeList(Path, Form, Agreed()), TExportResult::WRITTEN);
   EXPECT_EQ(ReadWholeFile(Path), "A\r\nB\r\nC\r\n");

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -29,6 +33,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FilePrivileges.h"
 #include "tests/support/FuseMount.h"
+#include "tests/support/InPlaceWrite.h"
 #include "tests/support/LongNames.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/NameTaker.h"
@@ -763,20 +768,23 @@ namespace {
 class TOpenCheckPoller {
 public:
   explicit TOpenCheckPoller(const std::string& Path, bool Counting = true) {
+    // The counts are shared, so that the saving side can wait for the next
+    // check instead of guessing how long one takes.
+    void* Shared =
+        mmap(nullptr, sizeof(TCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int Ready[2], Stop[2], Go[2];
-    if (pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(Go) != 0 || pipe(MResult) != 0) {
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    if (Shared == MAP_FAILED || pipe(Ready) != 0 || pipe(Stop) != 0 || pipe(Go) != 0) {
+      ADD_FAILURE() << "mmap or pipe: " << std::strerror(errno);
       return;
     }
+    MCounts = new (Shared) TCounts;
     MChild = fork();
     if (MChild == 0) {
       close(Ready[0]);
       close(Stop[1]);
       close(Go[1]);
-      close(MResult[0]);
       fcntl(Stop[0], F_SETFL, O_NONBLOCK);
       fcntl(Go[0], F_SETFL, O_NONBLOCK);
-      long Counts[2] = {0, 0}; // checks, free
       const char Started = 'r';
       (void)!write(Ready[1], &Started, 1);
       char Byte;
@@ -785,18 +793,16 @@ public:
           Counting = read(Go[0], &Byte, 1) == 1;
           continue;
         }
-        ++Counts[0];
         if (!FileUtils::FileExists(Path) ||
             !Translation::TTranslationProject::IsTranslationProjectOpen(Path))
-          ++Counts[1];
+          ++MCounts->Free;
+        ++MCounts->Checks;
       }
-      (void)!write(MResult[1], Counts, sizeof Counts);
       _exit(0);
     }
     close(Ready[1]);
     close(Stop[0]);
     close(Go[0]);
-    close(MResult[1]);
     MStop = Stop[1];
     MGo = Go[1];
     char Started = 0;
@@ -804,7 +810,11 @@ public:
       ADD_FAILURE() << "the second process did not start";
     close(Ready[0]);
   }
-  ~TOpenCheckPoller() { Finish(); }
+  ~TOpenCheckPoller() {
+    Finish();
+    if (MCounts != nullptr)
+      munmap(MCounts, sizeof(TCounts));
+  }
   TOpenCheckPoller(const TOpenCheckPoller&) = delete;
   TOpenCheckPoller& operator=(const TOpenCheckPoller&) = delete;
 
@@ -819,6 +829,18 @@ public:
   }
   bool Started() const { return MGo == -1; }
 
+  // Waits until the second process has made a check that began after this
+  // call, for at most 10 s: every step of a save, however fast the build,
+  // then meets a check.
+  void AwaitCheck() {
+    if (MChild <= 0 || MCounts == nullptr)
+      return;
+    const long Seen = MCounts->Checks.load();
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (MCounts->Checks.load() < Seen + 2 && std::chrono::steady_clock::now() < Until)
+      sched_yield();
+  }
+
   // Stops the checks; how many there were and how many found the file free.
   std::pair<long, long> Finish() {
     if (MChild > 0) {
@@ -826,22 +848,24 @@ public:
       if (MGo != -1)
         close(MGo);
       MGo = -1;
-      if (read(MResult[0], MCounts, sizeof MCounts) != sizeof MCounts)
-        ADD_FAILURE() << "no counts from the second process";
-      close(MResult[0]);
       int Status = 0;
       waitpid(MChild, &Status, 0);
       MChild = -1;
     }
-    return {MCounts[0], MCounts[1]};
+    if (MCounts == nullptr)
+      return {0, 0};
+    return {MCounts->Checks.load(), MCounts->Free.load()};
   }
 
 private:
+  struct TCounts {
+    std::atomic<long> Checks{0};
+    std::atomic<long> Free{0};
+  };
   pid_t MChild = -1;
   int MStop = -1;
   int MGo = -1;
-  int MResult[2] = {-1, -1};
-  long MCounts[2] = {0, 0};
+  TCounts* MCounts = nullptr;
 };
 
 // Another editor in a process of its own that opens Path as the window does:
@@ -912,10 +936,20 @@ TEST_F(FileCommands, AProcessPollingTheOpenCheckNeverFindsTheProjectFreeDuringSa
   ASSERT_TRUE(Window->OpenProject(Path));
   Project()->SetLabel(LargeText(200 * 1024));
   TOpenCheckPoller Poller(Path);
-  for (int Save = 0; Save < 100; ++Save) {
+  static TOpenCheckPoller* Polling = nullptr;
+  Polling = &Poller;
+  // A check between every two file calls of the saves, whatever their speed.
+  Platform::Testing::SetFileCallObserver(
+      [](Platform::Testing::TFileService, int, std::int64_t) { Polling->AwaitCheck(); });
+  for (int Save = 0; Save < 20; ++Save) {
     Project()->SetComment("save " + std::to_string(Save));
-    ASSERT_TRUE(Window->SaveProject()) << Save;
+    const bool Saved = Window->SaveProject();
+    EXPECT_TRUE(Saved) << Save;
+    if (!Saved)
+      break;
   }
+  Platform::Testing::SetFileCallObserver(nullptr);
+  Polling = nullptr;
   const auto [Checks, Free] = Poller.Finish();
   EXPECT_GT(Checks, 100);
   EXPECT_EQ(Free, 0) << "of " << Checks << " checks";
@@ -1142,6 +1176,49 @@ protected:
     FileCommands::TearDown();
   }
 
+  // Each command that asks whether to replace a file that its dialog finds
+  // (Save As and the exports of a language database, a translator's file
+  // and an exclude list), run on the window's project, which has a form.
+  struct TRoad {
+    const char* Name;
+    const char* Caption;
+    const char* Extension;
+    std::function<void()> Run;
+  };
+  std::vector<TRoad> AskingRoads() {
+    return {
+        {"Save As", "Save Translation Project", ".ctrprj",
+         [this] {
+           Modify();
+           Window->SaveProjectAs();
+         }},
+        {"language database", "Export Language DB", ".cldb",
+         [this] { Window->ExportLanguageDBAction->Execute(); }},
+        {"translator's file", "Export Translator's File", ".ctrf",
+         [this] {
+           Modals->Expect("SelectExportLangForm", [](TCustomForm& Form) {
+             dynamic_cast<Glossdesk::TSelectExportLangForm&>(Form).OKBtn->Click();
+           });
+           Window->ExportTranslatorsFileAction->Execute();
+         }},
+        {"exclude list", "Export Exclude List", ".excllst",
+         [this] {
+           for (TTreeNode* Node = Window->ProjectView->GetItems()->GetFirstNode(); Node != nullptr;
+                Node = Node->GetNext())
+             if (Node->GetData() != nullptr &&
+                 Window->GetNodeMap()
+                         .GetMappedNode(
+                             static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())))
+                         .GetType() == Glossdesk::FORM_NODE) {
+               Window->ProjectView->SetSelected(Node);
+               break;
+             }
+           Testing::RunIdle();
+           Window->ExportExcludeListAction->Execute();
+         }},
+    };
+  }
+
   std::string Lockless = MakeFolder(Scratch / "lockless");
   std::unique_ptr<TestSupport::TFuseMount> MMount;
 };
@@ -1352,43 +1429,7 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
   Window->CloseProject();
   ASSERT_TRUE(Window->OpenProject(Mine));
   Testing::RunIdle();
-  struct TRoad {
-    const char* Name;
-    const char* Caption;
-    const char* Extension;
-    std::function<void()> Run;
-  };
-  const TRoad Roads[] = {
-      {"Save As", "Save Translation Project", ".ctrprj",
-       [this] {
-         Modify();
-         Window->SaveProjectAs();
-       }},
-      {"language database", "Export Language DB", ".cldb",
-       [this] { Window->ExportLanguageDBAction->Execute(); }},
-      {"translator's file", "Export Translator's File", ".ctrf",
-       [this] {
-         Modals->Expect("SelectExportLangForm", [](TCustomForm& Form) {
-           dynamic_cast<Glossdesk::TSelectExportLangForm&>(Form).OKBtn->Click();
-         });
-         Window->ExportTranslatorsFileAction->Execute();
-       }},
-      {"exclude list", "Export Exclude List", ".excllst",
-       [this] {
-         for (TTreeNode* Node = Window->ProjectView->GetItems()->GetFirstNode(); Node != nullptr;
-              Node = Node->GetNext())
-           if (Node->GetData() != nullptr &&
-               Window->GetNodeMap()
-                       .GetMappedNode(
-                           static_cast<int>(reinterpret_cast<std::intptr_t>(Node->GetData())))
-                       .GetType() == Glossdesk::FORM_NODE) {
-             Window->ProjectView->SetSelected(Node);
-             break;
-           }
-         Testing::RunIdle();
-         Window->ExportExcludeListAction->Execute();
-       }},
-  };
+  const std::vector<TRoad> Roads = AskingRoads();
   // APPEARS: at a name free at the dialog.
   enum TMeanwhile { EDITOR_SAVES, WRITTEN_IN_PLACE, DELETED, UNTOUCHED, APPEARS };
   enum TWhen { AT_THE_QUESTION, WHILE_WRITTEN };
@@ -1541,6 +1582,211 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
   }
 }
 
+// Save over the project's own file (File > Save, or Yes to saving the
+// changes before the project goes), on a mount without locks and on a disk,
+// once the project was opened and saved: only the file as that save left it
+// is replaced unasked. Another editor that opened it too saves over it,
+// another program renames its own file onto the name, writes it in place at
+// its size with its time put back, puts a symbolic link there or deletes it;
+// Save then asks under its caption, saying what changed, whether to replace
+// what is there: No keeps that and the unsaved work (Save As at hand), Yes
+// replaces it (at a link, the file the link leads to, which the question
+// names). A deleted file is saved anew unasked; on a disk the other editor
+// finds the project held and does not save. Save As, while its question is
+// up and a link is put at the name, asks again the same way.
+TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSaved) {
+  // OPENED_THROUGH_A_LINK: nothing changes, but the project was opened
+  // through a link.
+  enum TMeanwhile {
+    EDITOR_SAVES,
+    RENAMED_ONTO,
+    WRITTEN_IN_PLACE,
+    LINK_PUT,
+    DELETED,
+    OPENED_THROUGH_A_LINK
+  };
+  // How the command comes: File > Save (Ctrl+S, the tool button), the
+  // question whether to save the changes before the project goes, or Save
+  // As.
+  enum TRoad { SAVE, SAVE_ON_LEAVING, SAVE_AS };
+  struct TCase {
+    const char* Name;
+    TRoad Road;
+    TMeanwhile Meanwhile;
+    bool NoLocks;
+    int Answer;
+  };
+  const TCase Cases[] = {
+      {"no locks, another editor saved, No", SAVE, EDITOR_SAVES, true, Utils::IDNO},
+      {"no locks, another editor saved, Yes", SAVE, EDITOR_SAVES, true, Utils::IDYES},
+      {"a disk, another editor tried to save", SAVE, EDITOR_SAVES, false, Utils::IDNO},
+      {"no locks, renamed onto, No", SAVE, RENAMED_ONTO, true, Utils::IDNO},
+      {"no locks, renamed onto, Yes", SAVE, RENAMED_ONTO, true, Utils::IDYES},
+      {"a disk, renamed onto, No", SAVE, RENAMED_ONTO, false, Utils::IDNO},
+      {"a disk, renamed onto, Yes", SAVE, RENAMED_ONTO, false, Utils::IDYES},
+      {"no locks, written in place, No", SAVE, WRITTEN_IN_PLACE, true, Utils::IDNO},
+      {"no locks, written in place, Yes", SAVE, WRITTEN_IN_PLACE, true, Utils::IDYES},
+      {"a disk, written in place, No", SAVE, WRITTEN_IN_PLACE, false, Utils::IDNO},
+      {"a disk, written in place, Yes", SAVE, WRITTEN_IN_PLACE, false, Utils::IDYES},
+      {"no locks, a link put, No", SAVE, LINK_PUT, true, Utils::IDNO},
+      {"no locks, a link put, Yes", SAVE, LINK_PUT, true, Utils::IDYES},
+      {"a disk, a link put, No", SAVE, LINK_PUT, false, Utils::IDNO},
+      {"a disk, a link put, Yes", SAVE, LINK_PUT, false, Utils::IDYES},
+      {"no locks, deleted", SAVE, DELETED, true, Utils::IDNO},
+      {"a disk, deleted", SAVE, DELETED, false, Utils::IDNO},
+      {"no locks, opened through a link", SAVE, OPENED_THROUGH_A_LINK, true, Utils::IDNO},
+      {"a disk, opened through a link", SAVE, OPENED_THROUGH_A_LINK, false, Utils::IDNO},
+      {"no locks, renamed onto, No, asked on leaving", SAVE_ON_LEAVING, RENAMED_ONTO, true,
+       Utils::IDNO},
+      {"a disk, written in place, Yes, asked on leaving", SAVE_ON_LEAVING, WRITTEN_IN_PLACE, false,
+       Utils::IDYES},
+      {"Save As, no locks, a link put at the question, No", SAVE_AS, LINK_PUT, true, Utils::IDNO},
+      {"Save As, no locks, a link put at the question, Yes", SAVE_AS, LINK_PUT, true, Utils::IDYES},
+      {"Save As, a disk, a link put at the question, No", SAVE_AS, LINK_PUT, false, Utils::IDNO},
+      {"Save As, a disk, a link put at the question, Yes", SAVE_AS, LINK_PUT, false, Utils::IDYES},
+  };
+  const std::string Save = Glossdesk::SaveCaption;
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Folder = Case.NoLocks ? Lockless : Files;
+    const std::string Stem = Folder + "/S" + std::to_string(++Round);
+    const std::string Elsewhere = WriteProject(Stem + "Elsewhere.ctrprj", "elsewhere");
+    const std::string Own = Stem + ".ctrprj";
+    if (Case.Meanwhile == OPENED_THROUGH_A_LINK)
+      fs::create_symlink(fs::path(Elsewhere).filename(), Own);
+    else
+      WriteProject(Own, "earlier");
+    // What Save As replaces, and where a link put at the name leads.
+    const std::string Target =
+        Case.Road == SAVE_AS ? WriteProject(Stem + "As.ctrprj", "earlier") : Own;
+    {
+      // On the mount, the box that the project cannot be locked.
+      TAnsweringWhileAsked Opening({}, nullptr);
+      ASSERT_TRUE(Window->OpenProject(Own));
+    }
+    Modify();
+    ASSERT_TRUE(Window->SaveProject());
+    Project()->SetLabel("mine");
+    std::unique_ptr<TestSupport::TOtherProcess> OtherEditor;
+    const std::function<void()> Meanwhile = [&] {
+      switch (Case.Meanwhile) {
+      case EDITOR_SAVES: {
+        // It opened the project as this window's save left it.
+        const std::optional<FileUtils::TFileIdentity> AsOpened = FileUtils::GetFileIdentity(Own);
+        const std::string TheirWork = Temp + "/Theirs" + std::to_string(Round) + ".work";
+        OtherEditor = std::make_unique<TestSupport::TOtherProcess>(
+            [&] {
+              // Its box of a project that it cannot hold, on a disk.
+              TestSupport::TMessageBoxRecorder Told;
+              auto* Theirs = new Translation::TTranslationProject(TheirWork, "EN");
+              Theirs->SetLabel("theirs");
+              return Glossdesk::SaveTranslationProject(
+                  *Theirs, Own, Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
+                  new std::unique_ptr<FileUtils::TFile>, AsOpened);
+            },
+            TestSupport::TOtherProcess::CLOSE_INHERITED);
+        EXPECT_EQ(OtherEditor->BodySucceeded(), Case.NoLocks) << "the other editor saved";
+        break;
+      }
+      case RENAMED_ONTO:
+        ASSERT_EQ(rename(WriteProject(Stem + ".renamed", "renamed").c_str(), Own.c_str()), 0);
+        break;
+      case WRITTEN_IN_PLACE:
+        TestSupport::WriteInPlace(Own, std::string(64, 'x'), true);
+        break;
+      case LINK_PUT:
+        fs::create_symlink(fs::path(Elsewhere).filename(), Stem + ".link");
+        ASSERT_EQ(rename((Stem + ".link").c_str(), Target.c_str()), 0);
+        break;
+      case DELETED:
+        ASSERT_EQ(unlink(Own.c_str()), 0);
+        break;
+      case OPENED_THROUGH_A_LINK:
+        break;
+      }
+    };
+    // Where the save writes: at a link, where the link leads.
+    const bool AtALink = Case.Meanwhile == LINK_PUT || Case.Meanwhile == OPENED_THROUGH_A_LINK;
+    const std::string Written = AtALink ? Elsewhere : Target;
+    std::string Theirs;
+    std::vector<std::pair<std::string, std::string>> Expected;
+    const bool Asked = Case.Meanwhile != DELETED && Case.Meanwhile != OPENED_THROUGH_A_LINK &&
+                       (Case.Meanwhile != EDITOR_SAVES || Case.NoLocks);
+    const bool Writes = !Asked || Case.Answer == Utils::IDYES;
+    const std::string Since = " since it was opened or saved here.\nDo you want to replace ";
+    bool Saved = false;
+    if (Case.Road == SAVE_AS) {
+      Dialogs().Expect(Save, {Target});
+      if (!Writes)
+        Dialogs().ExpectCancel(Save);
+      Expected.emplace_back(Save, Target + " already exists.\nDo you want to replace it?");
+      Expected.emplace_back(Save, Target + " is now a symbolic link to " + Elsewhere +
+                                      ".\nDo you want to replace " + Elsewhere + "?");
+      if (Writes && Case.NoLocks)
+        Expected.emplace_back(Save, "The file '" + Target +
+                                        "' cannot be locked on its file system, so other editors "
+                                        "may open and change it while it is open here.");
+      TAnsweringWhileAsked Answers({Utils::IDYES, Case.Answer}, [&] {
+        Meanwhile();
+        Theirs = ReadWholeFile(Written);
+      });
+      Saved = Window->SaveProjectAs();
+      EXPECT_EQ(Answers.Shown, Expected);
+    } else {
+      Meanwhile();
+      if (Case.Meanwhile != DELETED)
+        Theirs = ReadWholeFile(Written);
+      if (Asked)
+        Expected.emplace_back(Save, Case.Meanwhile == LINK_PUT
+                                        ? "The file '" + Own +
+                                              "' has been replaced by a symbolic link to '" +
+                                              Elsewhere + "'" + Since + "'" + Elsewhere + "'?"
+                                        : "The file '" + Own +
+                                              (Case.Meanwhile == WRITTEN_IN_PLACE
+                                                   ? "' has changed"
+                                                   : "' has been replaced by another file") +
+                                              Since + "it?");
+      std::vector<int> Given = {Case.Answer};
+      if (Case.Road == SAVE_ON_LEAVING) {
+        Expected.insert(
+            Expected.begin(),
+            {"Save changes?", "Do you want to save the changes you made to '" + Own + "'?"});
+        Given.insert(Given.begin(), Utils::IDYES);
+      }
+      TAnsweringWhileAsked Answers(Given, nullptr);
+      if (Case.Road == SAVE_ON_LEAVING) {
+        Saved = Window->SaveChanges();
+      } else {
+        Testing::RunIdle();
+        Window->SaveAction->Execute();
+        Saved = !Project()->IsModified();
+      }
+      EXPECT_EQ(Answers.Shown, Expected);
+    }
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    EXPECT_EQ(Saved, Writes);
+    EXPECT_EQ(Project()->IsModified(), !Writes);
+    ASSERT_TRUE(fs::exists(Written));
+    if (Writes) {
+      // Read from a copy of its own, as the model's reader holds its file.
+      const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+      fs::copy_file(Written, Copy);
+      EXPECT_EQ(Translation::TTranslationProject(Copy).GetLabel().Get(), "mine");
+    } else {
+      EXPECT_EQ(ReadWholeFile(Written), Theirs) << "the other file was replaced";
+      Testing::RunIdle();
+      EXPECT_TRUE(Window->SaveAsAction->GetEnabled());
+    }
+    if (AtALink) {
+      EXPECT_TRUE(fs::is_symlink(Target)) << "the link stays";
+    }
+    Window->CloseProject();
+    OtherEditor.reset();
+    EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
+  }
+}
+
 // A process of its own that runs its part once told to Go, so that it runs
 // at the same moment as this one, and reports what came of it (a byte).
 class TStartedTogether {
@@ -1614,6 +1860,85 @@ private:
   bool MChosen = false;
   ClassLib::AFileDialogHook* MPrevious;
 };
+
+// Another program's rename of its file RenameFrom onto RenameTo, run once
+// by the hook of the creation of a file (Platform::Testing::SetBeforeCreate)
+// the moment a replacement of RenameTo makes its new file beside it.
+std::string RenameFrom;
+std::string RenameTo;
+bool Renamed = false;
+
+void RenameAtTheNewFile(const std::string& Path) {
+  // ".<target's name>.<digits>~"
+  const std::string Name = fs::path(Path).filename().string();
+  const std::string Target = fs::path(RenameTo).filename().string();
+  if (Name.size() <= Target.size() + 2 || Name.front() != '.' ||
+      Name.compare(1, Target.size(), Target) != 0 || Name[Target.size() + 1] != '.')
+    return;
+  Platform::Testing::SetBeforeCreate(nullptr);
+  Renamed = rename(RenameFrom.c_str(), RenameTo.c_str()) == 0;
+}
+
+// Another program renames its own file onto the name that a command
+// replaces, the moment the command's new file appears beside it (as a
+// watcher of the folder does), on a mount without locks and on a disk: Save
+// over the project's own file, Save As and each export over a file the user
+// agreed to replace. Each asks again, as the file there is not the one
+// agreed to, and No keeps the other program's file: none replaces it
+// unasked.
+TEST_F(LocklessFileCommands, AFileRenamedOntoTheNameAsTheNewFileAppearsIsNeverReplacedUnasked) {
+  // Opened again, so that the tree shows the form imported.
+  const std::string Mine = OpenForWriting("Mine").front().Target;
+  ASSERT_TRUE(Window->SaveProject());
+  Window->CloseProject();
+  std::vector<TRoad> Roads = AskingRoads();
+  Roads.insert(Roads.begin(), {"Save", Glossdesk::SaveCaption, ".ctrprj", [this] {
+                                 Modify();
+                                 Window->SaveProject();
+                               }});
+  int Round = 0;
+  for (const TRoad& Road : Roads) {
+    for (const bool NoLocks : {true, false}) {
+      SCOPED_TRACE(std::string(Road.Name) + (NoLocks ? ", no locks" : ", a disk"));
+      const std::string Folder = NoLocks ? Lockless : Files;
+      const std::string Stem = Folder + "/N" + std::to_string(++Round);
+      const std::string Target = WriteProject(Stem + Road.Extension, "earlier");
+      const std::string Theirs = ReadWholeFile(WriteProject(Stem + ".theirs", "theirs"));
+      const bool Save = std::string(Road.Name) == "Save";
+      {
+        TAnsweringWhileAsked Opening({}, nullptr);
+        ASSERT_TRUE(Window->OpenProject(Save ? Target : Mine));
+      }
+      Testing::RunIdle();
+      TChoosingOnce Choosing(Target);
+      // Yes to the dialog's question, No to any asked anew.
+      TAnsweringWhileAsked Answers(Save ? std::vector<int>{Utils::IDNO}
+                                        : std::vector<int>{Utils::IDYES, Utils::IDNO},
+                                   nullptr);
+      RenameFrom = Stem + ".theirs";
+      RenameTo = Target;
+      Renamed = false;
+      Platform::Testing::SetBeforeCreate(RenameAtTheNewFile);
+      Road.Run();
+      Platform::Testing::SetBeforeCreate(nullptr);
+      EXPECT_TRUE(Renamed) << "the other program renamed its file";
+      EXPECT_EQ(ReadWholeFile(Target), Theirs) << "the other program's file was replaced";
+      const std::string Again =
+          Save ? "The file '" + Target +
+                     "' has been replaced by another file since it was opened or saved "
+                     "here.\nDo you want to replace it?"
+               : Target + " already exists.\nDo you want to replace it?";
+      std::vector<std::pair<std::string, std::string>> Expected;
+      if (!Save)
+        Expected.emplace_back(Road.Caption,
+                              Target + " already exists.\nDo you want to replace it?");
+      Expected.emplace_back(Road.Caption, Again);
+      EXPECT_EQ(Answers.Shown, Expected);
+      Window->CloseProject();
+      EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
+    }
+  }
+}
 
 // Whether Boxes asked whether to replace Target.
 bool AskedToReplace(const std::vector<Utils::TMessageBoxRequest>& Boxes,
@@ -1708,7 +2033,7 @@ void SlowAfterTheQuestion(Platform::Testing::TFileService Service, int Fd, std::
       fs::read_symlink("/proc/self/fd/" + std::to_string(Fd)).string().rfind(WorkFolder, 0) == 0)
     Poller->Start();
   if (Poller->Started())
-    usleep(2000);
+    Poller->AwaitCheck();
 }
 
 TEST_F(FileCommands, AProcessPollingTheOpenCheckNeverFindsTheTargetOfSaveAsFree) {
@@ -1946,6 +2271,111 @@ TEST_F(FileCommands, AFolderThatCannotBeSyncedAfterTheRenameFailsTheSaveAndKeeps
     Type = Reread.GetType();
   }
   EXPECT_EQ(Type, Translation::TTranslationProject::TRANSLATION_PROJECT);
+}
+
+// The folder's sync after the rename of Save As, to a new name and over a
+// file that the user agreed to replace, on a disk and on a mount without
+// locks (where the new name is first claimed): Save As says that it saved
+// only once that sync has written the folder through, so that the new name
+// survives a power cut from then on. Where the sync fails, the new file is
+// in place but may not survive one: the save is told as failed with the
+// system's reason, and the project keeps its file.
+TEST_F(LocklessFileCommands, SaveAsSaysItSavedOnlyOnceTheFolderOfTheNewNameIsWrittenThrough) {
+  const std::string Mine = WriteProject(Files + "/Mine.ctrprj");
+  ASSERT_TRUE(Window->OpenProject(Mine));
+  struct TCase {
+    const char* Name;
+    bool NoLocks;
+    bool Existing;
+    bool SyncFails;
+  };
+  const TCase Cases[] = {
+      {"a disk, a new name", false, false, false},
+      {"a disk, a new name, the sync fails", false, false, true},
+      {"a disk, over a file", false, true, false},
+      {"a disk, over a file, the sync fails", false, true, true},
+      {"no locks, a new name", true, false, false},
+      {"no locks, a new name, the sync fails", true, false, true},
+      {"no locks, over a file", true, true, false},
+      {"no locks, over a file, the sync fails", true, true, true},
+  };
+  static std::vector<std::string> Calls;
+  static bool SyncFails = false;
+  static std::string NewFilePrefix;
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Folder = Case.NoLocks ? Lockless : Files;
+    const std::string Target = Folder + "/D" + std::to_string(++Round) + ".ctrprj";
+    if (Case.Existing)
+      WriteProject(Target, "earlier");
+    Modify();
+    Dialogs().Expect(Glossdesk::SaveCaption, {Target});
+    if (Case.SyncFails)
+      Dialogs().ExpectCancel(Glossdesk::SaveCaption);
+    TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
+    Calls.clear();
+    SyncFails = Case.SyncFails;
+    NewFilePrefix = Folder + "/.D" + std::to_string(Round) + ".ctrprj.";
+    // The renames and folder syncs from the sync of the new file's data on,
+    // in order; the first folder sync fails where the case says so.
+    Platform::Testing::SetFileCallObserver(
+        [](Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+          struct stat Status {};
+          std::error_code Error;
+          if (Calls.empty()) {
+            if (Service == Platform::Testing::TFileService::Sync &&
+                fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error)
+                        .string()
+                        .rfind(NewFilePrefix, 0) == 0)
+              Calls.emplace_back("data sync");
+          } else if (Service == Platform::Testing::TFileService::Rename) {
+            Calls.emplace_back("rename");
+          } else if (Service == Platform::Testing::TFileService::Sync && fstat(Fd, &Status) == 0 &&
+                     S_ISDIR(Status.st_mode)) {
+            Calls.emplace_back("folder sync");
+            if (SyncFails)
+              Platform::Testing::InjectFileFailure(Service, EIO);
+          }
+        });
+    const bool Saved = Window->SaveProjectAs();
+    Platform::Testing::SetFileCallObserver(nullptr);
+    Platform::Testing::ClearFileFailures();
+    EXPECT_EQ(Saved, !Case.SyncFails);
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    // The new file's rename, and then the sync of its folder, before the
+    // command said anything.
+    ASSERT_GE(Calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(Calls.begin(), Calls.begin() + 3),
+              (std::vector<std::string>{"data sync", "rename", "folder sync"}));
+    std::vector<std::pair<std::string, std::string>> Expected;
+    if (Case.Existing)
+      Expected.emplace_back(Glossdesk::SaveCaption,
+                            Target + " already exists.\nDo you want to replace it?");
+    if (Case.SyncFails)
+      Expected.emplace_back(Glossdesk::SaveCaption,
+                            "The file \"" + Target +
+                                "\" was replaced, but the system did not confirm that the change "
+                                "is on the disk, so it may not survive a power cut. " +
+                                std::strerror(EIO));
+    else if (Case.NoLocks)
+      Expected.emplace_back(Glossdesk::SaveCaption,
+                            "The file '" + Target +
+                                "' cannot be locked on its file system, so other editors may "
+                                "open and change it while it is open here.");
+    EXPECT_EQ(Answers.Shown, Expected);
+    EXPECT_EQ(Project()->GetFileName().GetFileName(), Case.SyncFails ? Mine : Target);
+    EXPECT_EQ(Project()->IsModified(), Case.SyncFails);
+    // The new file is in place either way.
+    const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+    fs::copy_file(Target, Copy);
+    EXPECT_EQ(std::string(Translation::TTranslationProject(Copy).GetComment()), "changed");
+    if (!Case.SyncFails) {
+      // Back to the project on the disk for the next case.
+      Window->CloseProject();
+      ASSERT_TRUE(Window->OpenProject(Mine));
+    }
+  }
 }
 
 // A work copy removed under the running editor (by a cleaner of the

@@ -18,8 +18,10 @@
 #include <QGuiApplication>
 #include <QObject>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -456,7 +458,8 @@ TEST_F(ScreenReaderOnTheBus, HearsTheLinkDialogsTreeLabelledByItsLabel) {
 
 // Up and Down in the project tree fill the pages of the nodes they reach
 // (the languages, the images), whose lists do not take the keyboard: the
-// reader hears a focus only of the tree's rows.
+// reader hears a focus only of the tree's rows, and a branch that Right
+// opens as its row's new state.
 TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlone) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
   ASSERT_TRUE(Bus->ListenTo("focus:"));
@@ -492,6 +495,17 @@ TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlon
         << " \"" << Reader.Name(Reader.Parent(Event.Source)) << "\"";
   }
   EXPECT_GE(Focuses, Moves) << "the tree's rows told no focus";
+  // Right opened the first form's branch: its row, which has the keyboard,
+  // tells its new state.
+  int Opened = 0;
+  for (const TBusEvent& Event : Heard.Events)
+    if (Event.Kind == "StateChanged" && Event.Detail == "expanded") {
+      ++Opened;
+      EXPECT_EQ(Event.Value, 1);
+      EXPECT_EQ(Reader.Parent(Event.Source), Tree) << Reader.RoleName(Event.Source);
+      EXPECT_TRUE(Reader.HasState(Event.Source, TestSupport::AtSpiStateExpanded));
+    }
+  EXPECT_GE(Opened, 1) << "the branch opened told no state";
 }
 
 // The focused screenshot tells where its cross is as the arrows move it.
@@ -541,9 +555,20 @@ protected:
     ASSERT_TRUE(Orca->IsRunning()) << Orca->GetReason();
   }
 
-  // The program, then the reader, before the bus.
+  // The program, then the reader, before the bus. Orca's log of a failed
+  // test is kept beside the test's run, named in its output.
   void TearDown() override {
     KillProgram();
+    if (Orca && HasFailure()) {
+      const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const fs::path Kept = fs::absolute(fs::path("orca-logs") /
+                                         (std::string(Test->test_suite_name()) + "." +
+                                          Test->name() + "." + std::to_string(getpid()) + ".log"));
+      if (Orca->KeepLog(Kept.string()))
+        std::cout << "Orca's log is kept as " << Kept.string() << std::endl;
+      else
+        std::cout << "Orca's log could not be kept as " << Kept.string() << std::endl;
+    }
     Orca.reset();
     ScreenReaderOnTheBus::TearDown();
   }
@@ -584,6 +609,32 @@ protected:
     return Says({Value});
   }
 
+  // Whether Orca said Text (with or without its full stop) once as its
+  // From-th up to its To-th utterance; else what it said there.
+  ::testing::AssertionResult SaidOnce(const std::string& Text, std::size_t From, std::size_t To) {
+    const std::vector<std::string>& Now = Orca->Said();
+    int Times = 0;
+    for (std::size_t Index = From; Index < To && Index < Now.size(); ++Index)
+      Times += Now[Index] == Text || Now[Index] == Text + "." ? 1 : 0;
+    if (Times == 1)
+      return ::testing::AssertionSuccess();
+    std::string Said;
+    for (std::size_t Index = From; Index < To && Index < Now.size(); ++Index)
+      Said += "  \"" + Now[Index] + "\"\n";
+    return ::testing::AssertionFailure() << "Orca said \"" << Text << "\" " << Times << " times:\n"
+                                         << Said;
+  }
+
+  // Waits until Tree has the keyboard on the bus and the X server gives the
+  // keys to the main window, so that keys typed next reach the tree.
+  ::testing::AssertionResult InTheTree(const TAccessibleObject& Tree) {
+    if (::testing::AssertionResult Held = HoldsTheKeyboard(Tree, "the tree"); !Held)
+      return Held;
+    if (WaitForFocus(Title).empty())
+      return ::testing::AssertionFailure() << "the main window did not get the keys";
+    return ::testing::AssertionSuccess();
+  }
+
   std::unique_ptr<TestSupport::TOrca> Orca;
   // The number of Orca's utterances up to the last one that a test waited
   // for.
@@ -591,18 +642,22 @@ protected:
 };
 
 // What Orca speaks as the keys move a closed drop-down list (the language of
-// the new project and of Add Language, the image of an item) and the
-// screenshot's cross: the new choice, "(none)" for no image, and the cross's
-// new place, each as the program shows it on the bus. One editor walks all
-// of them (about a minute under the sanitizers): each start of the desktop,
-// the reader and the editor takes long.
+// the new project and of Add Language, the image of an item), a field
+// entered, a branch of the tree opened and closed, and the screenshot's
+// cross: the new choice once, whatever moved it before (a letter typed in
+// the box), "(none)" for no image, the field's whole text, the row with its
+// new state, and the cross's new place, each as the program shows it on the
+// bus. One editor walks all of them (a few minutes under the sanitizers):
+// each start of the desktop, the reader and the editor takes long.
 TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
   TAccessibleObject Main;
   const TAccessibleObject Tree = StartInTheTree(Main);
   ASSERT_FALSE(Tree.Path.isEmpty());
 
-  // The dialogs' languages: Down says the next one, Up the first again.
+  // The dialogs' languages: each key moves the choice, which Orca says
+  // once; a letter chooses the next language that starts with it, and the
+  // keys after it are heard as before.
   struct TDialog {
     std::vector<std::string> Keys;
     const char* Title;
@@ -612,8 +667,11 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
       {{"ctrl+n"}, "Select Default Language", "Select default language for the new project:"},
       {{"Home", "ctrl+i"}, "Add Language", "Select language to add:"},
   };
+  const std::vector<std::string> Moves = {"Down", "Up", "End", "Home", "g",
+                                          "Down", "Up", "End", "g"};
   for (const TDialog& Dialog : Dialogs) {
     SCOPED_TRACE(Dialog.Title);
+    ASSERT_TRUE(InTheTree(Tree));
     ASSERT_TRUE(SaysAfter(Dialog.Keys, {std::string(Dialog.Question) + " combo box"}));
     const TAccessibleObject Window = WaitFor([&] { return Windows("dialog", Dialog.Title); });
     ASSERT_FALSE(Window.Path.isEmpty()) << "no dialog \"" << Dialog.Title << "\" on the bus";
@@ -621,24 +679,49 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
     ASSERT_FALSE(Box.Path.isEmpty()) << Reader.Outline(Window);
     const std::string First = Reader.Text(Box);
     ASSERT_TRUE(Says({First})) << "the choice as the box is entered";
+    // Each move's value, and where Orca's speech after its key began.
+    std::vector<std::pair<std::string, std::size_t>> Said;
     std::string Chosen = First;
-    ASSERT_TRUE(SaysTheMove(
-        {"Down"}, [&] { return Reader.Text(Box); }, Chosen));
-    ASSERT_TRUE(SaysTheMove(
-        {"Up"}, [&] { return Reader.Text(Box); }, Chosen));
-    EXPECT_EQ(Chosen, First);
+    for (const std::string& Move : Moves) {
+      SCOPED_TRACE(Move + " after \"" + Chosen + "\"");
+      const std::size_t From = Orca->Said().size();
+      ASSERT_TRUE(SaysTheMove(
+          {Move}, [&] { return Reader.Text(Box); }, Chosen));
+      Said.emplace_back(Chosen, From);
+      if (Move == "g") {
+        EXPECT_EQ(Chosen.rfind('G', 0), 0u) << Chosen;
+      }
+    }
+    const std::size_t Left = Orca->Said().size();
     ASSERT_TRUE(SaysAfter({"Escape"}, {"Project Content: tree"}));
-    ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree, back,"));
+    for (std::size_t Index = 0; Index < Said.size(); ++Index)
+      EXPECT_TRUE(SaidOnce(Said[Index].first, Said[Index].second,
+                           Index + 1 < Said.size() ? Said[Index + 1].second : Left))
+          << "after " << Moves[Index];
   }
 
   // The second form never had an image: its box says "(none)" as it is
-  // entered (the fifth Tab from the tree). The first form's image, moved
-  // away and back.
+  // entered (the fifth Tab from the tree).
+  ASSERT_TRUE(InTheTree(Tree));
   ASSERT_TRUE(SaysAfter({"Home", "Down", "Down", "Down"}, {"FindForm collapsed"}));
   ASSERT_TRUE(SaysAfter({"Tab", "Tab", "Tab", "Tab", "Tab"}, {"Image: combo box", "(none)"}));
-  ASSERT_TRUE(SaysAfter({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "Up"},
-                        {"NoteForm collapsed"}));
-  ASSERT_TRUE(SaysAfter({"Tab", "Tab", "Tab", "Tab", "Tab"}, {"Image: combo box"}));
+  ASSERT_TRUE(SaysAfter({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"},
+                        {"Project Content: tree"}));
+  ASSERT_TRUE(InTheTree(Tree));
+  ASSERT_TRUE(SaysAfter({"Up"}, {"NoteForm collapsed"}));
+  // The first form's branch, opened and closed by the arrows: Orca says the
+  // row's new state.
+  ASSERT_TRUE(SaysAfter({"Right"}, {"expanded"}));
+  ASSERT_TRUE(SaysAfter({"Left"}, {"collapsed"}));
+  // Its identifier, the first Tab from the tree, is heard whole, selected
+  // as it is entered.
+  const TAccessibleObject Identifier = Find(Main, "text", "Identifier:");
+  ASSERT_FALSE(Identifier.Path.isEmpty()) << Reader.Outline(Main);
+  const std::string Name = Reader.Text(Identifier);
+  EXPECT_EQ(Name, "NoteForm");
+  ASSERT_TRUE(SaysAfter({"Tab"}, {"Identifier: text", Name + " selected"}));
+  // Its image, the fourth Tab after it, moved away and back.
+  ASSERT_TRUE(SaysAfter({"Tab", "Tab", "Tab", "Tab"}, {"Image: combo box"}));
   const TAccessibleObject ImageBox = Find(Main, "combo box", "Image:");
   ASSERT_FALSE(ImageBox.Path.isEmpty()) << Reader.Outline(Main);
   const std::string Image = Reader.Text(ImageBox);
@@ -650,6 +733,19 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
   ASSERT_TRUE(SaysTheMove(
       {"Down"}, [&] { return Reader.Text(ImageBox); }, Chosen));
   EXPECT_EQ(Chosen, Image);
+  // No image again, then the image's first letter chooses it, and the
+  // arrows after the letter are heard.
+  ASSERT_FALSE(Image.empty());
+  ASSERT_TRUE(std::isalpha(static_cast<unsigned char>(Image[0]))) << Image;
+  const std::string Letter(1,
+                           static_cast<char>(std::tolower(static_cast<unsigned char>(Image[0]))));
+  for (const std::string& Move :
+       {std::string("Up"), Letter, std::string("Up"), std::string("Down")}) {
+    SCOPED_TRACE(Move);
+    ASSERT_TRUE(SaysTheMove(
+        {Move}, [&] { return Reader.Text(ImageBox); }, Chosen));
+    EXPECT_EQ(Chosen, Move == "Up" ? "(none)" : Image);
+  }
 
   // The screenshot, the next Tab: its place as it is entered, then the
   // cross's new place after each arrow.

@@ -696,31 +696,6 @@ TEST(EditorProgram, ADamagedSettingsFileIsToldOnceAndTheEditorGoesOn) {
   EXPECT_FALSE(fs::exists(Config + "/Calmora/Registry.damaged-2.txt"));
 }
 
-// The program and options that start a program in a pid namespace of its
-// own, as a sandbox starts each instance (the program to start and its
-// arguments follow); empty where this machine refuses it, with the reason
-// in Reason. As root, or else as a user in a user namespace of its own; the
-// program ends with the one that started it.
-std::vector<std::string> InAPidNamespaceOfItsOwn(std::string& Reason) {
-  const std::string Unshare = TestSupport::FindProgram("unshare");
-  if (Unshare.empty()) {
-    Reason = "no program that makes namespaces (unshare) is installed";
-    return {};
-  }
-  for (std::vector<std::string> Options :
-       {std::vector<std::string>{"--pid", "--fork", "--kill-child"},
-        std::vector<std::string>{"--user", "--map-root-user", "--pid", "--fork", "--kill-child"}}) {
-    std::vector<std::string> Probe = Options;
-    Probe.push_back("true");
-    if (TestSupport::RunProgram(Unshare, Probe) == 0) {
-      Options.insert(Options.begin(), Unshare);
-      return Options;
-    }
-  }
-  Reason = "this machine refuses a pid namespace (unshare --pid), as root and as a user";
-  return {};
-}
-
 // Two editors, each in a pid namespace of its own (as a sandbox starts each
 // instance: both have the same process id), on one HOME: the change of the
 // reopen list that the second makes as it opens A reaches the first, which,
@@ -732,7 +707,7 @@ TEST(EditorProgram, TwoEditorsInPidNamespacesOfTheirOwnHearEachOther) {
   if (!Keys.Missing().empty())
     GTEST_SKIP() << Keys.Missing();
   std::string Reason;
-  const std::vector<std::string> Launch = InAPidNamespaceOfItsOwn(Reason);
+  const std::vector<std::string> Launch = TestSupport::InAPidNamespaceOfItsOwn(Reason);
   if (Launch.empty())
     GTEST_SKIP() << Reason;
   TScratchFolder Scratch;

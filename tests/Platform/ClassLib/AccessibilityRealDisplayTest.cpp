@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "Platform/ClassLib/ExtCtrls.h"
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
+#include "Platform/ClassLib/Testing.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/AccessibleControls.h"
@@ -55,6 +57,17 @@ protected:
       TGuiTest::TearDown();
     SessionBus.reset();
     Bus.reset();
+  }
+
+  // A drop-down list on the dialog holding Items, the first chosen.
+  TComboBox* AddDropDownList(const std::vector<const char*>& Items) {
+    auto* List = new TComboBox(Dialog.get());
+    List->SetParent(Dialog.get());
+    List->SetStyle(csDropDownList);
+    for (const char* Item : Items)
+      List->GetItems()->Add(Item);
+    List->SetItemIndex(0);
+    return List;
   }
 
   TestSupport::TScratchFolder Scratch;
@@ -161,7 +174,8 @@ TEST_F(AccessibilityWithAReaderOn, EveryControlMadeWithTheReaderOnIsHeardAsItsKi
 }
 
 // The news that a reader gets of the text that it hears as a value: the
-// new text put in at the start, then the old one taken from behind it.
+// new text put in at the start, then the old one taken from behind it; and
+// of the focus, which a reader follows.
 class TTextNews {
 public:
   TTextNews() : MOld(QAccessible::installUpdateHandler(&Take)) { Heard().clear(); }
@@ -169,14 +183,19 @@ public:
   TTextNews(const TTextNews&) = delete;
   TTextNews& operator=(const TTextNews&) = delete;
 
-  // The news of Object's text since the last call, "+0 German" for a text
-  // put in at 0, "-6 English" for one taken away at 6; the news is
-  // forgotten.
+  // The news of Object's text, focus and expanded state since the last
+  // call, "+0 German" for a text put in at 0, "-6 English" for one taken
+  // away at 6, "focus Forms collapsed" for the focus of a part of it (a
+  // row, with its state), "state Forms expanded" for a change of the
+  // part's expanded state; a focus told of another object comes as
+  // "elsewhere: focus ...". The news is forgotten.
   static std::vector<std::string> Of(const QObject* Object) {
     std::vector<std::string> Found;
     for (const auto& [Source, Line] : Heard())
       if (Source == Object)
         Found.push_back(Line);
+      else if (Line.rfind("focus", 0) == 0)
+        Found.push_back("elsewhere: " + Line);
     Heard().clear();
     return Found;
   }
@@ -195,6 +214,20 @@ private:
       const auto* Taken = static_cast<QAccessibleTextRemoveEvent*>(Event);
       Heard().emplace_back(Event->object(), "-" + std::to_string(Taken->changePosition()) + " " +
                                                 Taken->textRemoved().toStdString());
+    } else if (Event->type() == QAccessible::Focus ||
+               (Event->type() == QAccessible::StateChanged &&
+                static_cast<QAccessibleStateChangeEvent*>(Event)->changedStates().expanded)) {
+      // A part without an object of its own (a row) is its owner's news.
+      QAccessibleInterface* Told = Event->accessibleInterface();
+      if (Told == nullptr)
+        return;
+      const QObject* Source = Told->object();
+      if (Source == nullptr && Told->parent() != nullptr)
+        Source = Told->parent()->object();
+      const QAccessible::State State = Told->state();
+      const std::string Now = !State.expandable ? "" : State.expanded ? " expanded" : " collapsed";
+      Heard().emplace_back(Source, (Event->type() == QAccessible::Focus ? "focus " : "state ") +
+                                       Told->text(QAccessible::Name).toStdString() + Now);
     }
   }
 
@@ -208,12 +241,7 @@ private:
 TEST_F(AccessibilityWithAReaderOn, AMovedChoiceOrCrossIsToldAsItsNewText) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 400, 300);
-  auto* List = new TComboBox(Dialog.get());
-  List->SetParent(Dialog.get());
-  List->SetStyle(csDropDownList);
-  for (const char* Item : {"English", "", "German"})
-    List->GetItems()->Add(Item);
-  List->SetItemIndex(0);
+  TComboBox* List = AddDropDownList({"English", "", "German"});
   auto* Typed = new TComboBox(Dialog.get());
   Typed->SetParent(Dialog.get());
   Typed->GetItems()->Add("earlier");
@@ -287,6 +315,114 @@ TEST_F(AccessibilityWithAReaderOn, AChoiceFilledAnewIsTheSelectedItemOfItsList) 
       if (Rows->child(Index)->state().selected)
         Selected.push_back(Rows->child(Index)->text(QAccessible::Name).toStdString());
     EXPECT_EQ(Selected, std::vector<std::string>{"(none)"});
+  }
+}
+
+// Letters typed at a closed list to choose from choose the next item that
+// starts with them, told as the choice anew, as the keys that move it are,
+// with no focus of its closed list: a reader that took that focus would
+// drop the box's news after it. Letters typed within the keyboard's input
+// interval go on one search; later ones start anew, the same letter again
+// stepping on to the next item that starts with it.
+TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheKeysDo) {
+  Dialog.reset(new TForm(nullptr));
+  Dialog->SetBounds(40, 40, 300, 200);
+  TComboBox* List = AddDropDownList({"English", "French", "Gaelic", "German", "Greek"});
+  int Changes = 0;
+  List->OnChange = [&](TObject*) { ++Changes; };
+  Dialog->Show();
+  List->SetFocus();
+  App->ProcessMessages();
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(List)->hasFocus(); }));
+  const int Interval = QApplication::keyboardInputInterval();
+  TTextNews News;
+  // Interval: the keyboard's input interval for the step, long (letters go
+  // on one search) or none (each letter starts one).
+  constexpr int Long = 600000;
+  constexpr int None = 0;
+  struct TStep {
+    std::vector<WORD> Keys;
+    int Interval;
+    int Chosen;
+    std::vector<std::string> Heard;
+  };
+  const TStep Steps[] = {
+      {{'G', 'R'}, Long, 4, {"+0 Gaelic", "-6 English", "+0 Greek", "-5 Gaelic"}},
+      {{'G'}, None, 2, {"+0 Gaelic", "-6 Greek"}},
+      {{'G'}, None, 3, {"+0 German", "-6 Gaelic"}},
+      {{VK_DOWN}, None, 4, {"+0 Greek", "-5 German"}},
+      {{'G'}, None, 2, {"+0 Gaelic", "-6 Greek"}},
+      {{VK_HOME}, None, 0, {"+0 English", "-7 Gaelic"}},
+      {{VK_END}, None, 4, {"+0 Greek", "-5 English"}},
+      {{'F'}, None, 1, {"+0 French", "-6 Greek"}},
+      {{'X'}, None, 1, {}},
+      {{VK_UP}, None, 0, {"+0 English", "-7 French"}},
+  };
+  int Expected = 0;
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(std::to_string(Step.Keys.front()) + " to " + std::to_string(Step.Chosen));
+    QApplication::setKeyboardInputInterval(Step.Interval);
+    for (const WORD Key : Step.Keys)
+      Testing::PressKey(Dialog.get(), Key);
+    App->ProcessMessages();
+    EXPECT_EQ(List->GetItemIndex(), Step.Chosen);
+    EXPECT_EQ(TTextNews::Of(WidgetOf(List)), Step.Heard);
+    Expected += static_cast<int>(Step.Heard.size()) / 2;
+    EXPECT_EQ(Changes, Expected) << "a change for each choice";
+  }
+  QApplication::setKeyboardInputInterval(Interval);
+}
+
+// A branch of the current row opened or closed by the keys is told as the
+// row's change of its expanded state; a row without children, a branch not
+// current and a tree without the keyboard tell nothing.
+TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState) {
+  Dialog.reset(new TForm(nullptr));
+  Dialog->SetBounds(40, 40, 300, 300);
+  auto* Tree = new TTreeView(Dialog.get());
+  Tree->SetParent(Dialog.get());
+  Tree->SetBounds(8, 8, 200, 200);
+  TTreeNode* Forms = Tree->GetItems()->Add(nullptr, "Forms");
+  TTreeNode* NoteForm = Tree->GetItems()->AddChild(Forms, "NoteForm");
+  Tree->GetItems()->AddChild(NoteForm, "Memo");
+  TTreeNode* Images = Tree->GetItems()->Add(nullptr, "Images");
+  Tree->GetItems()->AddChild(Images, "Main.jpg");
+  Tree->GetItems()->Add(nullptr, "Languages");
+  auto* Edit = new TEdit(Dialog.get());
+  Edit->SetParent(Dialog.get());
+  Edit->SetBounds(8, 220, 100, 21);
+  Dialog->Show();
+  Tree->SetSelected(Forms);
+  Tree->SetFocus();
+  App->ProcessMessages();
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(Tree)->hasFocus(); }));
+  TTextNews News;
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    std::vector<std::string> Heard;
+  };
+  const TStep Steps[] = {
+      {"Right opens", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {"state Forms expanded"}},
+      {"Left closes", [&] { Testing::PressKey(Dialog.get(), VK_LEFT); }, {"state Forms collapsed"}},
+      {"Right again", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {"state Forms expanded"}},
+      {"a row below",
+       [&] { Testing::PressKey(Dialog.get(), VK_DOWN); },
+       {"focus NoteForm collapsed"}},
+      {"its branch opened",
+       [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); },
+       {"state NoteForm expanded"}},
+      {"a leaf", [&] { Testing::PressKey(Dialog.get(), VK_DOWN); }, {"focus Memo"}},
+      {"Right at a leaf", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {}},
+      {"another branch opened by code", [&] { Images->Expand(false); }, {}},
+      {"the keyboard elsewhere", [&] { Edit->SetFocus(); }, {"elsewhere: focus "}},
+      {"a branch closed without it", [&] { Forms->Collapse(false); }, {}},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Do();
+    App->ProcessMessages();
+    EXPECT_EQ(TTextNews::Of(WidgetOf(Tree)), Step.Heard);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -575,6 +576,104 @@ TEST_F(Accessibility, AChoiceOrAPicturesPlaceIsSelectedWhileItHasTheKeyboard) {
     EXPECT_EQ(Heard(Typed), Step.Typed);
   }
   EXPECT_EQ(Heard(Pane), "(no text)") << "a pane of fields";
+}
+
+// The text of Field as Orca reads a field that it enters: run by run of its
+// attributes from the start, then the text from the first run's start to
+// the last one's end.
+std::string ReadByRuns(QAccessibleInterface* Field) {
+  QAccessibleTextInterface* Text = Field != nullptr ? Field->textInterface() : nullptr;
+  if (Text == nullptr)
+    return "(no text)";
+  int First = -1;
+  int Last = 0;
+  for (int Offset = 0; Offset < Text->characterCount();) {
+    int Start = 0;
+    int End = 0;
+    Text->attributes(Offset, &Start, &End);
+    if (First < 0)
+      First = std::max(Start, Offset);
+    Last = End;
+    Offset = std::max(End, Offset + 1);
+  }
+  return First < 0 ? "" : Text->text(First, Last).toStdString();
+}
+
+// Every field's text is read whole by a reader that reads it run by run:
+// the one-line fields (an edit, the field of a box to type in) as the
+// others, entered or not, a letter or many.
+TEST_F(Accessibility, EveryFieldsTextIsReadWholeRunByRun) {
+  struct TCase {
+    const char* Kind;
+    std::function<QAccessibleInterface*()> Make;
+    const char* Heard;
+  };
+  // An edit on the form showing Text.
+  const auto EditOf = [&](const char* Text) {
+    auto* Edit = Add<TEdit>();
+    Edit->SetText(Text);
+    return Edit;
+  };
+  const TCase Cases[] = {
+      {"edit", [&] { return Told(EditOf("NoteForm")); }, "NoteForm"},
+      {"edit of one letter", [&] { return Told(EditOf("N")); }, "N"},
+      {"edit entered, its text selected",
+       [&] {
+         TEdit* Edit = EditOf("Pocket Note");
+         Edit->SetFocus();
+         return Told(Edit);
+       },
+       "Pocket Note"},
+      {"edit read only",
+       [&] {
+         TEdit* Edit = EditOf("TitleLabel");
+         Edit->SetReadOnly(true);
+         return Told(Edit);
+       },
+       "TitleLabel"},
+      {"empty edit", [&] { return Told(EditOf("")); }, ""},
+      {"field of a box to type in",
+       [&] {
+         auto* Box = Add<TComboBox>();
+         Box->GetItems()->Add("earlier");
+         Box->SetText("Gaelic text");
+         return Told(Box)->child(1);
+       },
+       "Gaelic text"},
+      {"field of a box made one to type in",
+       [&] {
+         auto* Box = Add<TComboBox>();
+         Box->SetStyle(csDropDownList);
+         Box->SetStyle(csDropDown);
+         Box->SetText("Irish");
+         return Told(Box)->child(1);
+       },
+       "Irish"},
+      {"drop-down list",
+       [&] {
+         auto* Box = Add<TComboBox>();
+         Box->SetStyle(csDropDownList);
+         Box->GetItems()->Add("Gaelic");
+         Box->SetItemIndex(0);
+         return Told(Box);
+       },
+       "Gaelic"},
+      {"rich edit",
+       [&] {
+         auto* Edit = Add<TRichEdit>();
+         Edit->SetText("A comment\nof two lines");
+         return Told(Edit);
+       },
+       "A comment\nof two lines"},
+  };
+  Form->Show();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Kind);
+    QAccessibleInterface* Field = Case.Make();
+    App->ProcessMessages();
+    ASSERT_NE(Field, nullptr);
+    EXPECT_EQ(ReadByRuns(Field), Case.Heard);
+  }
 }
 
 // A tab control that Tab passes by takes the keyboard by no click on a tab

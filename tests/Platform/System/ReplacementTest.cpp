@@ -346,7 +346,7 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
       TFileIdentity AsAgreed;
       ASSERT_TRUE(GetOpenFileIdentity(Agreed, AsAgreed));
       TReplacement Replacement(Target);
-      Replacement.ReplaceOnly(Agreed, AsAgreed);
+      Replacement.ReplaceOnly(AsAgreed);
       std::int64_t Done = 0;
       ASSERT_TRUE(Replacement.Make());
       ASSERT_TRUE(WriteFileAt(Replacement.Descriptor(), 0, "new", 3, Done));

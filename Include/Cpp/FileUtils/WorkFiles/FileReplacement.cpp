@@ -81,7 +81,7 @@ void TFileReplacement::Sync() {
 }
 
 bool TAgreedTarget::Refuses(const TFileError& Reason) const {
-  return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr);
+  return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr || Kept);
 }
 
 TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed Unconfirmed) {
@@ -95,7 +95,9 @@ TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed
     return ReasonOf(Error);
   }
   if (Agreed.Held != nullptr)
-    MReplacement->ReplaceOnly(Agreed.Held->MFd, Agreed.Held->HeldAs());
+    MReplacement->ReplaceOnly(Agreed.Held->HeldAs());
+  else if (Agreed.Kept)
+    MReplacement->ReplaceOnly(*Agreed.Kept);
   if (MReplacement->Place(Agreed.How == TReplace::ONLY_NEW ? Platform::TPlacement::ONLY_NEW
                                                            : Platform::TPlacement::REPLACE,
                           Unconfirmed == TUnconfirmed::ACCEPTED ? Platform::TFolderSync::QUIET

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Include/Cpp/FileUtils/File.h"
@@ -67,6 +68,11 @@ struct TAgreedTarget {
   // nothing is at the name any more, the new file goes there as with
   // ONLY_NEW. The hold holds its file until Commit.
   const TOverwriteHold* Held = nullptr;
+  // Where Held is null: the one file that ALWAYS may replace, as it was then
+  // (its identity), on the same terms as a held one, for a caller that keeps
+  // that file open itself until Commit (a window's lock on its own project
+  // file, which a hold of its own would be refused by).
+  std::optional<TFileIdentity> Kept{};
 
   // Whether Reason, of a Commit on these terms that failed, is a file at the
   // target's name that they do not let the replacement take: one for the

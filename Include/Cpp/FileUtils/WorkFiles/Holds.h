@@ -25,8 +25,6 @@ protected:
   bool Keep(int Fd);
 
 private:
-  // A replacement of the held file asks whether it is still at its name.
-  friend class TFileReplacement;
   int MFd = -1;
 };
 
