@@ -36,22 +36,23 @@ void ProcessMessages() {
 
 } // namespace
 
-void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo) {
+void ReportFatalError(const Faultpost::TFatalText& Message,
+                      const Faultpost::TProgramInfo& ProgramInfo) {
   // A crash on the way out (a static destructor, say) must not replace this
   // report with its own; one inside it, or a report that stalls, is ended
-  // as a crash's report is.
+  // as a crash's report is. Taken already where the road's end took it.
   Platform::SetFatalRoadTaken();
   struct TReportEnd {
     ~TReportEnd() { Platform::SetFatalRoadReportEnded(); }
   } ReportEnd;
   try {
-    std::string Text = Faultpost::KeptText(Message) + "\n";
+    Faultpost::TFatalText Text;
+    Text.Take(Message);
+    Text += "\n";
     const Exceptions::TThrowRecord& Throw = Exceptions::GetLastThrowRecord();
-    if (!Throw.TypeName.empty()) {
-      Text += "Exception name: " + Throw.TypeName + "\n";
-      Text += "Thrown from file: " + Throw.File + "\n";
-      Text += "Thrown from line: " + std::to_string(static_cast<unsigned>(Throw.Line)) + "\n";
-    }
+    if (!Throw.TypeName.empty())
+      Text += "Exception name: " + Throw.TypeName + "\nThrown from file: " + Throw.File +
+              "\nThrown from line: " + std::to_string(static_cast<unsigned>(Throw.Line)) + "\n";
     Faultpost::MakeFatalReport(Text, ProgramInfo);
   } catch (const std::exception& E) {
     Tell(Faultpost::NoReportLine(ProgramInfo, E.what()));
@@ -62,19 +63,19 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
   }
 }
 
-void EndWithFatalReport(const std::function<std::string()>& ComposeMessage,
+void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMessage,
                         Faultpost::TProgramInfo (*GetProgramInfo)()) {
-  // Entered again while one ends: its report failed fatally, or a hook of
-  // the way out failed. The first report stays as it is.
-  static std::atomic<bool> Entered{false};
-  if (Entered.exchange(true))
+  // Entered again on this thread while one ends: its report failed fatally,
+  // or a hook of the way out failed. The first report stays as it is.
+  if (Platform::SetFatalRoadTaken() == Platform::TFatalRoadTaking::Again)
     std::_Exit(3);
-  std::string Message;
+  Faultpost::TFatalText Message;
   try {
     Message = ComposeMessage();
   } catch (...) {
     Message = "Unknown error.";
   }
+  Platform::MarkFatalReportProgress();
   try {
     ReportFatalError(Message, GetProgramInfo());
   } catch (...) {
@@ -93,10 +94,12 @@ void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramI
                    ProgramInfo);
 }
 
-std::string ComposeVCLExceptionText(std::string_view ExceptionMessage,
-                                    const std::string& ClassName) {
-  return "Error: " + Faultpost::KeptText(ExceptionMessage) + "\nException name: " + ClassName +
-         "\n";
+Faultpost::TFatalText ComposeVCLExceptionText(std::string_view ExceptionMessage,
+                                              const std::string& ClassName) {
+  Faultpost::TFatalText Text("Error: ");
+  Text.Take(ExceptionMessage);
+  Text += "\nException name: " + ClassName + "\n";
+  return Text;
 }
 
 int ExecuteProcess(const std::string& CommandLine, bool Wait, bool ProcessMessagesToo) {
@@ -122,6 +125,58 @@ TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handle
 }
 
 namespace Faultpost {
+
+TFatalText::TFatalText(std::string Own) {
+  *this += std::move(Own);
+}
+
+TFatalText::TFatalText(const char* Own) : TFatalText(std::string(Own)) {}
+
+TFatalText TFatalText::Of(std::string_view Offered) {
+  TFatalText Text;
+  Text.Take(Offered);
+  return Text;
+}
+
+TFatalText& TFatalText::operator+=(std::string Own) {
+  MOwn.push_back(std::make_unique<std::string>(std::move(Own)));
+  MParts.push_back(*MOwn.back());
+  return *this;
+}
+
+TFatalText& TFatalText::Take(std::string_view Offered) {
+  MParts.push_back(Offered);
+  return *this;
+}
+
+TFatalText& TFatalText::Take(const TFatalText& Other) {
+  MParts.insert(MParts.end(), Other.MParts.begin(), Other.MParts.end());
+  return *this;
+}
+
+TFatalText& TFatalText::Append(TFatalText&& Other) {
+  for (std::unique_ptr<std::string>& Own : Other.MOwn)
+    MOwn.push_back(std::move(Own));
+  Take(Other);
+  Other.MOwn.clear();
+  Other.MParts.clear();
+  return *this;
+}
+
+std::size_t TFatalText::Size() const {
+  std::size_t Size = 0;
+  for (const std::string_view Part : MParts)
+    Size += Part.size();
+  return Size;
+}
+
+std::string TFatalText::Whole() const {
+  std::string Text;
+  Text.reserve(Size());
+  for (const std::string_view Part : MParts)
+    Text += Part;
+  return Text;
+}
 
 TParams MakeReportParams(const TProgramInfo& ProgramInfo) {
   TParams Params;
@@ -178,7 +233,7 @@ TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::strin
                                     std::to_string(Platform::FatalReportSeconds) + " seconds.");
   Lines.Overtime = NoReportLine(
       ProgramInfo, "The report did not end within " +
-                       std::to_string(Platform::FatalReportCeilingSeconds) + " seconds.");
+                       std::to_string(Platform::FatalReportCeilingSeconds()) + " seconds.");
   Lines.StartCrashed = NotStarted(StartCrashedReason);
   Lines.SyncStalled = NotStarted("The sync of the report's folder" + Step);
   Lines.StartStalled = NotStarted("The start" + Step);
@@ -193,10 +248,6 @@ void SetReportEndLines(TReportEndLines& Lines) {
                    Lines.Overtime.c_str(),    Around(Lines.StartCrashed),
                    Around(Lines.SyncStalled), Around(Lines.StartStalled)};
   Platform::SetFatalReportEndLines(&Lines.Watched);
-}
-
-std::string KeptText(std::string_view Text) {
-  return CutInTheMiddle(Text, static_cast<std::size_t>(MaxParamsFileSize));
 }
 
 std::string GetReporterPath() {

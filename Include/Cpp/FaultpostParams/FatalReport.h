@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
@@ -15,8 +17,46 @@
 // executable is started without waiting for it. The caller then ends the
 // process with exit code 3 (EndWithFatalReport does all of it).
 
-// Message: the error text. Adds the record of the most recent throw when there
-// is one, the call trace, the program identity, the system and the memory
+namespace Faultpost {
+
+// A report's message as a road composes it: texts of its own and views of
+// the texts it was offered, which stay while the report runs (a road never
+// returns), so that none of those is copied, whatever its size. The report
+// keeps of the whole what its file keeps, cut once in its middle, with one
+// line that tells all that was left out.
+class TFatalText {
+public:
+  TFatalText() = default;
+  TFatalText(std::string Own);
+  TFatalText(const char* Own);
+  // A view of Offered alone.
+  static TFatalText Of(std::string_view Offered);
+
+  // Appends a text of its own.
+  TFatalText& operator+=(std::string Own);
+  // Appends a view of Offered, which must stay while the report runs.
+  TFatalText& Take(std::string_view Offered);
+  // Appends views of the parts of Other, which must stay while the report runs.
+  TFatalText& Take(const TFatalText& Other);
+  // Appends Other, its own texts and its views.
+  TFatalText& Append(TFatalText&& Other);
+
+  // The parts in their order.
+  const std::vector<std::string_view>& Parts() const { return MParts; }
+  std::size_t Size() const;
+  // The whole text, copied: for small texts and the tests.
+  std::string Whole() const;
+
+private:
+  // Each in a place of its own: a view stays valid when the text moves.
+  std::vector<std::unique_ptr<std::string>> MOwn;
+  std::vector<std::string_view> MParts;
+};
+
+} // namespace Faultpost
+
+// Message: the error text (of any size: kept as the file keeps it). Adds the record of the most
+// recent throw when there is one, the call trace, the program identity, the system and the memory
 // status, and writes them as a crash's report is written
 // (Faultpost::MakeFatalReport): its work bounded by what the file keeps.
 // Exceptions from writing the file pass to the caller, and the reporter is
@@ -27,16 +67,21 @@
 // (Platform::SetFatalRoadTaken): one that crashes, stalls or overruns leaves
 // nothing of its file, is told by its line (ReportEndLines) and ends the
 // process with exit code 3.
-void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo);
+void ReportFatalError(const Faultpost::TFatalText& Message,
+                      const Faultpost::TProgramInfo& ProgramInfo);
 
 // The one way a program ends after a fatal error, on every road but a crash
 // by signal (whose handler makes the same report): the report of the text
 // that ComposeMessage gives (ReportFatalError), with the identity that
 // GetProgramInfo gives, told once on standard error where it cannot be
-// made, then the end with exit code 3 through the normal exit. A fatal
-// error while one ends (in its composing, its report or the way out) ends
-// the process at once with exit code 3.
-[[noreturn]] void EndWithFatalReport(const std::function<std::string()>& ComposeMessage,
+// made, then the end with exit code 3 through the normal exit. The road is
+// taken before the text is composed (Platform::SetFatalRoadTaken), so that
+// the watch counts every step from the first: a road taken while another
+// thread's report runs, or its way out, waits for the end that one brings,
+// and reports nothing; a fatal error while one ends on its own thread (in
+// its composing, its report or the way out) ends the process at once with
+// exit code 3.
+[[noreturn]] void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMessage,
                                      Faultpost::TProgramInfo (*GetProgramInfo)());
 
 // The report of an exception that reached the application object: "Error: "
@@ -44,9 +89,9 @@ void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo&
 void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
                              const Faultpost::TProgramInfo& ProgramInfo);
 void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramInfo& ProgramInfo);
-// Its text: the message kept within the reader's limit.
-std::string ComposeVCLExceptionText(std::string_view ExceptionMessage,
-                                    const std::string& ClassName);
+// Its text: a view of the message, which must stay while the report runs.
+Faultpost::TFatalText ComposeVCLExceptionText(std::string_view ExceptionMessage,
+                                              const std::string& ClassName);
 
 // Starts the program named by CommandLine (a path; no shell, no search along
 // PATH, no arguments). With Wait, returns its exit code once it has ended;
@@ -89,9 +134,9 @@ extern const char* const StartCrashedReason;
 // (Platform::SetFatalReportEndLines), with Reporter as
 // ReporterNotStartedLine takes it. Before the file is in place:
 // NoReportLine with "The report itself crashed.", "The report made no
-// progress for 10 seconds." or "The report did not end within 60
-// seconds."; after: ReporterNotStartedLine, around the report's file, with
-// StartCrashedReason, "The sync of the report's folder did not end within 10
+// progress for 10 seconds." or "The report did not end within <ceiling>
+// seconds." (Platform::FatalReportCeilingSeconds); after: ReporterNotStartedLine, around the
+// report's file, with StartCrashedReason, "The sync of the report's folder did not end within 10
 // seconds" or "The start did not end within 10 seconds".
 struct TLineAroundFile {
   std::string Before;
@@ -110,11 +155,6 @@ struct TReportEndLines {
 TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter);
 // Hands Lines to the watch; they must stay as long as the program runs.
 void SetReportEndLines(TReportEndLines& Lines);
-
-// A text taken for a report, kept within the reader's limit
-// (MaxParamsFileSize) by a cut in its middle (CutInTheMiddle): a road that
-// offers a text of any size keeps no more of it than the report would.
-std::string KeptText(std::string_view Text);
 
 // The reporter program: "Faultpost" in the folder of the program's own
 // executable; empty when that folder is not known.
