@@ -1,9 +1,11 @@
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <thread>
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
@@ -28,6 +30,16 @@ void Tell(const std::string& Line) {
 }
 
 TProcessMessagesHandler ProcessMessagesHandler = nullptr;
+std::atomic<TFatalExitHandler> FatalExitHandler{nullptr};
+
+// The normal exit with ExitCode, on the thread that the handler names.
+[[noreturn]] void ExitAfterReport(int ExitCode) {
+  if (const TFatalExitHandler Handler = FatalExitHandler.load();
+      Handler != nullptr && Handler(ExitCode))
+    for (;;)
+      std::this_thread::sleep_for(std::chrono::hours(1));
+  std::exit(ExitCode);
+}
 
 void ProcessMessages() {
   if (ProcessMessagesHandler != nullptr)
@@ -81,7 +93,7 @@ void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMes
   } catch (...) {
     // Told already; the process ends the same way.
   }
-  std::exit(3);
+  ExitAfterReport(3);
 }
 
 void ReportFatalVCLException(const std::string& ExceptionMessage, const std::string& ClassName,
@@ -116,6 +128,10 @@ int ExecuteProcess(const std::string& CommandLine, bool Wait, bool ProcessMessag
   if (ProcessMessagesToo)
     ProcessMessages();
   return ExitCode;
+}
+
+TFatalExitHandler SetFatalExitHandler(TFatalExitHandler Handler) {
+  return FatalExitHandler.exchange(Handler);
 }
 
 TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handler) {

@@ -93,6 +93,16 @@ void ReportFatalVCLException(const std::exception& E, const Faultpost::TProgramI
 Faultpost::TFatalText ComposeVCLExceptionText(std::string_view ExceptionMessage,
                                               const std::string& ClassName);
 
+// What EndWithFatalReport asks to end the process after the report, with
+// ExitCode through the normal exit: true where it handed that exit to
+// another thread (the one that owns a library's objects, which must go on
+// their own thread), whose end the calling thread then waits for; false
+// where the calling thread is to exit itself. None until a program installs
+// one (the editor for its run: Glossdesk::TFatalExitHook, Glossdesk/Start.h).
+// Returns the handler it replaces.
+using TFatalExitHandler = bool (*)(int ExitCode);
+TFatalExitHandler SetFatalExitHandler(TFatalExitHandler Handler);
+
 // Starts the program named by CommandLine (a path; no shell, no search along
 // PATH, no arguments). With Wait, returns its exit code once it has ended;
 // with ProcessMessages too, the application's pending events are processed
