@@ -494,18 +494,17 @@ void DrawNameAnew(TPrepared& Report) {
 }
 
 // Puts the finished file under the report's name, under another where a
-// file has that name.
-bool Place(TPrepared& Report) {
+// file has that name: 0 once it is in place, else the system's reason.
+int Place(TPrepared& Report) {
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
     if (Platform::PlaceFileAtFatalSignal(Report.FileName.c_str()))
-      return true;
-    if (errno != EEXIST)
-      return false;
+      return 0;
+    if (const int Error = errno; Error != EEXIST)
+      return Error;
     DrawNameAnew(Report);
   }
   Platform::DiscardFileAtFatalSignal(-1);
-  errno = EEXIST;
-  return false;
+  return EEXIST;
 }
 
 // The report of Report with Message: its file put in place and the reporter
@@ -534,8 +533,12 @@ bool MakeReport(TPrepared& Report, const TMessage& Message, TFailure& Failure) {
     Failure = Failed(Report.CannotWrite, Report, Error);
     return false;
   }
-  if (!Platform::FinishFileAtFatalSignal(File) || !Place(Report)) {
+  if (!Platform::FinishFileAtFatalSignal(File)) {
     Failure = Failed(Report.CannotWrite, Report, errno);
+    return false;
+  }
+  if (const int Error = Place(Report); Error != 0) {
+    Failure = Failed(Report.CannotWrite, Report, Error);
     return false;
   }
   const char* Name = Report.FileName.c_str();
