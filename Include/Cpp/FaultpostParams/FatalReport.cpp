@@ -8,17 +8,15 @@
 #include <thread>
 
 #include "Include/Cpp/Errors/Exceptions.h"
-#include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/SignalReport.h"
-#include "Include/Cpp/FaultpostParams/SystemInfo.h"
-#include "Include/Cpp/FileUtils/FileName.h"
 #include "Platform/System/FatalSignals.h"
 #include "Platform/System/Process.h"
 
 // The report of every fatal road but a crash by signal, which the writer of
-// both makes (SignalReport.cpp): its message, the one way a program ends
-// with it, and the lines on standard error that tell what the user is shown
-// nowhere else. The start of other programs (ExecuteProcess) too.
+// both makes (SignalReport.cpp): its message and the one way a program ends
+// with it. The start of other programs (ExecuteProcess) too. The road calls
+// the writer, never the other way: what both need of the report's lines
+// and parameters is in ReportLines.cpp.
 
 namespace {
 
@@ -141,142 +139,6 @@ TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handle
 }
 
 namespace Faultpost {
-
-TFatalText::TFatalText(std::string Own) {
-  *this += std::move(Own);
-}
-
-TFatalText::TFatalText(const char* Own) : TFatalText(std::string(Own)) {}
-
-TFatalText TFatalText::Of(std::string_view Offered) {
-  TFatalText Text;
-  Text.Take(Offered);
-  return Text;
-}
-
-TFatalText& TFatalText::operator+=(std::string Own) {
-  MOwn.push_back(std::make_unique<std::string>(std::move(Own)));
-  MParts.push_back(*MOwn.back());
-  return *this;
-}
-
-TFatalText& TFatalText::Take(std::string_view Offered) {
-  MParts.push_back(Offered);
-  return *this;
-}
-
-TFatalText& TFatalText::Take(const TFatalText& Other) {
-  MParts.insert(MParts.end(), Other.MParts.begin(), Other.MParts.end());
-  return *this;
-}
-
-TFatalText& TFatalText::Append(TFatalText&& Other) {
-  for (std::unique_ptr<std::string>& Own : Other.MOwn)
-    MOwn.push_back(std::move(Own));
-  Take(Other);
-  Other.MOwn.clear();
-  Other.MParts.clear();
-  return *this;
-}
-
-std::size_t TFatalText::Size() const {
-  std::size_t Size = 0;
-  for (const std::string_view Part : MParts)
-    Size += Part.size();
-  return Size;
-}
-
-std::string TFatalText::Whole() const {
-  std::string Text;
-  Text.reserve(Size());
-  for (const std::string_view Part : MParts)
-    Text += Part;
-  return Text;
-}
-
-TParams MakeReportParams(const TProgramInfo& ProgramInfo) {
-  TParams Params;
-  FillSystemInfo(Params);
-  Params.SetCompanyName(ProgramInfo.GetCompanyName());
-  Params.SetProgramName(ProgramInfo.GetProgramName());
-  Params.SetBuildDate(ProgramInfo.GetBuildDate());
-  Params.SetEmail(ProgramInfo.GetEmail());
-  Params.SetLanguage(ProgramInfo.GetLanguage());
-  Params.SetReportURL(ProgramInfo.GetReportURL());
-  return Params;
-}
-
-std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Reason) {
-  const std::string Program = ProgramInfo.GetProgramName();
-  return (Program.empty() ? std::string() : Program + ": ") +
-         "No error report could be made: " + Reason + "\n";
-}
-
-const std::string UnknownOwnPath = "The program's own path is unknown";
-
-std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
-                                   const std::string& Reason, const std::string& ParamsFile) {
-  const std::string Program = ProgramInfo.GetProgramName();
-  return (Program.empty() ? std::string() : Program + ": ") + "The error reporter '" +
-         (Reporter.empty() ? std::string("Faultpost") : Reporter) +
-         "' could not be started: " + Reason + ". The error report is in '" + ParamsFile + "'.\n";
-}
-
-const char* const StartCrashedReason = "The start itself crashed";
-
-namespace {
-
-// The mark where the report's file goes in a line around it.
-const std::string FileMark = "{report-file}";
-
-TLineAroundFile AroundFile(const std::string& Line) {
-  const std::size_t At = Line.find(FileMark);
-  return {Line.substr(0, At), Line.substr(At + FileMark.size())};
-}
-
-} // namespace
-
-TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter) {
-  const std::string Step =
-      " did not end within " + std::to_string(Platform::FatalReportSeconds) + " seconds";
-  const auto NotStarted = [&](const std::string& Reason) {
-    return AroundFile(ReporterNotStartedLine(ProgramInfo, Reporter, Reason, FileMark));
-  };
-  TReportEndLines Lines;
-  Lines.Crashed = NoReportLine(ProgramInfo, "The report itself crashed.");
-  Lines.Stalled =
-      NoReportLine(ProgramInfo, "The report made no progress for " +
-                                    std::to_string(Platform::FatalReportSeconds) + " seconds.");
-  Lines.Overtime = NoReportLine(
-      ProgramInfo, "The report did not end within " +
-                       std::to_string(Platform::FatalReportCeilingSeconds()) + " seconds.");
-  Lines.StartCrashed = NotStarted(StartCrashedReason);
-  Lines.SyncStalled = NotStarted("The sync of the report's folder" + Step);
-  Lines.StartStalled = NotStarted("The start" + Step);
-  return Lines;
-}
-
-void SetReportEndLines(TReportEndLines& Lines) {
-  const auto Around = [](const TLineAroundFile& Line) {
-    return Platform::TLineAroundFile{Line.Before.c_str(), Line.After.c_str()};
-  };
-  Lines.Watched = {Lines.Crashed.c_str(),     Lines.Stalled.c_str(),
-                   Lines.Overtime.c_str(),    Around(Lines.StartCrashed),
-                   Around(Lines.SyncStalled), Around(Lines.StartStalled)};
-  Platform::SetFatalReportEndLines(&Lines.Watched);
-}
-
-std::string GetReporterPath() {
-  // Without a known own path nothing is started, never a program found
-  // relative to the current folder.
-  const std::string OwnPath = Platform::GetOwnExecutablePath();
-  if (OwnPath.empty())
-    return std::string();
-  FileUtils::TFileName Reporter(OwnPath);
-  Reporter.SetName("Faultpost");
-  Reporter.SetExtension("");
-  return Reporter.GetFileName();
-}
 
 std::string GetTypeName(const std::type_info& Type) {
   int Status = 0;

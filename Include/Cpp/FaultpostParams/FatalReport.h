@@ -8,57 +8,21 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Include/Cpp/FaultpostParams/FatalText.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
-#include "Platform/System/FatalSignals.h"
+#include "Include/Cpp/FaultpostParams/ReportLines.h"
 
 // The end of every fatal path: the report is composed, written to the
 // parameters file, and the reporter program Faultpost beside the program's own
 // executable is started without waiting for it. The caller then ends the
 // process with exit code 3 (EndWithFatalReport does all of it).
 
-namespace Faultpost {
-
-// A report's message as a road composes it: texts of its own and views of
-// the texts it was offered, which stay while the report runs (a road never
-// returns), so that none of those is copied, whatever its size. The report
-// keeps of the whole what its file keeps, cut once in its middle, with one
-// line that tells all that was left out.
-class TFatalText {
-public:
-  TFatalText() = default;
-  TFatalText(std::string Own);
-  TFatalText(const char* Own);
-  // A view of Offered alone.
-  static TFatalText Of(std::string_view Offered);
-
-  // Appends a text of its own.
-  TFatalText& operator+=(std::string Own);
-  // Appends a view of Offered, which must stay while the report runs.
-  TFatalText& Take(std::string_view Offered);
-  // Appends views of the parts of Other, which must stay while the report runs.
-  TFatalText& Take(const TFatalText& Other);
-  // Appends Other, its own texts and its views.
-  TFatalText& Append(TFatalText&& Other);
-
-  // The parts in their order.
-  const std::vector<std::string_view>& Parts() const { return MParts; }
-  std::size_t Size() const;
-  // The whole text, copied: for small texts and the tests.
-  std::string Whole() const;
-
-private:
-  // Each in a place of its own: a view stays valid when the text moves.
-  std::vector<std::unique_ptr<std::string>> MOwn;
-  std::vector<std::string_view> MParts;
-};
-
-} // namespace Faultpost
-
-// Message: the error text (of any size: kept as the file keeps it). Adds the record of the most
-// recent throw when there is one, the call trace, the program identity, the system and the memory
-// status, and writes them as a crash's report is written
-// (Faultpost::MakeFatalReport): its work bounded by what the file keeps.
+// Message: the error text (of any size: kept as the file keeps it). Adds
+// the record of the most recent throw when there is one, the call trace, the
+// program identity, the system and the memory status, and writes them as a
+// crash's report is written (Faultpost::MakeFatalReport): its work bounded
+// by what the file keeps.
 // Exceptions from writing the file pass to the caller, and the reporter is
 // then not started; a line on standard error says that no report could be
 // made, and why (NoReportLine). A reporter that cannot be started is told
@@ -118,57 +82,6 @@ using TProcessMessagesHandler = void (*)();
 TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handler);
 
 namespace Faultpost {
-
-// A report's parameters with the program's identity and the system (its
-// memory status now) filled in; the trace and the message are left empty.
-TParams MakeReportParams(const TProgramInfo& ProgramInfo);
-
-// The lines on standard error by which the reports of every fatal road tell
-// what the user is shown nowhere else, each ended by LF and begun by the
-// program's name and ": " where it has one. That no report could be made:
-// "No error report could be made: " and Reason.
-std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Reason);
-// That the reporter could not be started, why, and where the report is:
-// "The error reporter '<Reporter>' could not be started: <Reason>. The error
-// report is in '<ParamsFile>'."; Reporter "Faultpost" where it is empty, with
-// Reason UnknownOwnPath.
-std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
-                                   const std::string& Reason, const std::string& ParamsFile);
-extern const std::string UnknownOwnPath;
-
-// The reason of a start of the reporter that crashed: "The start itself
-// crashed".
-extern const char* const StartCrashedReason;
-
-// The lines by which the watch of a report tells that it ended the report
-// (Platform::SetFatalReportEndLines), with Reporter as
-// ReporterNotStartedLine takes it. Before the file is in place:
-// NoReportLine with "The report itself crashed.", "The report made no
-// progress for 10 seconds." or "The report did not end within <ceiling>
-// seconds." (Platform::FatalReportCeilingSeconds); after: ReporterNotStartedLine, around the
-// report's file, with StartCrashedReason, "The sync of the report's folder did not end within 10
-// seconds" or "The start did not end within 10 seconds".
-struct TLineAroundFile {
-  std::string Before;
-  std::string After;
-};
-struct TReportEndLines {
-  std::string Crashed;
-  std::string Stalled;
-  std::string Overtime;
-  TLineAroundFile StartCrashed;
-  TLineAroundFile SyncStalled;
-  TLineAroundFile StartStalled;
-  // What SetReportEndLines hands to the watch.
-  Platform::TFatalReportEndLines Watched;
-};
-TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter);
-// Hands Lines to the watch; they must stay as long as the program runs.
-void SetReportEndLines(TReportEndLines& Lines);
-
-// The reporter program: "Faultpost" in the folder of the program's own
-// executable; empty when that folder is not known.
-std::string GetReporterPath();
 
 // The qualified name of a type as the source writes it ("FileUtils::EFileError").
 std::string GetTypeName(const std::type_info& Type);

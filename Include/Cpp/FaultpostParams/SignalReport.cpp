@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
-#include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FaultpostParams/ReportLines.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"

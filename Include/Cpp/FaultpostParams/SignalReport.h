@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "Include/Cpp/FaultpostParams/FatalReport.h"
+#include "Include/Cpp/FaultpostParams/FatalText.h"
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
 #include "Platform/System/FatalSignals.h"
 
