@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <link.h>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sched.h>
@@ -1417,6 +1418,15 @@ void PrintTo(const TKind& Kind, std::ostream* Out) {
 
 class TwoFatalRoads : public testing::TestWithParam<TKind> {};
 
+// The tests' own mount over the data folder below Scratch ("data", over the
+// store "store"), its locks kept by the kernel.
+std::unique_ptr<TestSupport::TFuseMount> MountTheDataFolder(const TScratchFolder& Scratch) {
+  fs::create_directories(Scratch / "data");
+  fs::create_directories(Scratch / "store");
+  return std::make_unique<TestSupport::TFuseMount>(Scratch / "data", Scratch / "store",
+                                                   TestSupport::TFuseLocks::LOCAL);
+}
+
 } // namespace
 
 // A fatal road taken on another thread while the first one's report is
@@ -1430,17 +1440,14 @@ TEST_P(TwoFatalRoads, ASecondRoadOnAnotherThreadWaitsForTheFirstReport) {
   for (const TKind& Second : Kinds) {
     SCOPED_TRACE(std::string(First.Name) + ", then " + Second.Name + " on another thread");
     TScratchFolder Scratch;
-    fs::create_directories(Scratch / "data");
-    fs::create_directories(Scratch / "store");
-    TestSupport::TFuseMount Mount(Scratch / "data", Scratch / "store",
-                                  TestSupport::TFuseLocks::LOCAL);
-    if (!Mount.Mounted())
-      GTEST_SKIP() << Mount.Reason();
+    const std::unique_ptr<TestSupport::TFuseMount> Mount = MountTheDataFolder(Scratch);
+    if (!Mount->Mounted())
+      GTEST_SKIP() << Mount->Reason();
     const std::string Struck = Scratch / "struck";
     const std::string Gate = Scratch / "second-gate";
     const std::string Taking = Scratch / "second-taking";
     const std::string Errors = Scratch / "errors";
-    ASSERT_TRUE(Mount.HoldNextWrite(Struck));
+    ASSERT_TRUE(Mount->HoldNextWrite(Struck));
     TEnvironmentVariable SecondGate("ROADS_SECOND_GATE", Gate);
     TEnvironmentVariable SecondMarker("ROADS_SECOND_MARKER", Taking);
     const TRun Run = RunRoad(Scratch, Program, std::string(First.Name) + "+" + Second.Name,
@@ -1452,7 +1459,7 @@ TEST_P(TwoFatalRoads, ASecondRoadOnAnotherThreadWaitsForTheFirstReport) {
                                // A moment for the second road to go as far as it goes
                                // while the first report is held.
                                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                               Mount.Thaw();
+                               Mount->Thaw();
                              });
     EXPECT_EQ(Run.ExitCode, 3);
     EXPECT_EQ(ReadWholeFile(Errors), "");
@@ -1491,13 +1498,10 @@ TEST(FatalRoads, AReportThatWritesOnSlowlyIsKeptUpToItsCeiling) {
     for (const auto& Case : Cases) {
       SCOPED_TRACE(Road + ", " + Case.Name);
       TScratchFolder Scratch;
-      fs::create_directories(Scratch / "data");
-      fs::create_directories(Scratch / "store");
-      TestSupport::TFuseMount Mount(Scratch / "data", Scratch / "store",
-                                    TestSupport::TFuseLocks::LOCAL);
-      if (!Mount.Mounted())
-        GTEST_SKIP() << Mount.Reason();
-      ASSERT_TRUE(Mount.SlowWrites(std::chrono::seconds(4)));
+      const std::unique_ptr<TestSupport::TFuseMount> Mount = MountTheDataFolder(Scratch);
+      if (!Mount->Mounted())
+        GTEST_SKIP() << Mount->Reason();
+      ASSERT_TRUE(Mount->SlowWrites(std::chrono::seconds(4)));
       TEnvironmentVariable Ceiling(Platform::FatalReportCeilingVariable, Case.Ceiling);
       const std::string Errors = Scratch / "errors";
       const auto Start = std::chrono::steady_clock::now();

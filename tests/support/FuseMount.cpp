@@ -651,7 +651,9 @@ bool TFuseMount::HoldNextWrite(const std::string& Struck) {
 }
 
 bool TFuseMount::SlowWrites(std::chrono::milliseconds Delay) {
-  const std::string Message = "S" + std::to_string(Delay.count()) + "\n";
+  std::string Message = std::to_string(Delay.count());
+  Message.insert(Message.begin(), 'S');
+  Message += '\n';
   return MControl != -1 &&
          write(MControl, Message.data(), Message.size()) == static_cast<ssize_t>(Message.size());
 }
