@@ -426,10 +426,11 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
       {"fpe-divide", CrashMessage("Integer division by zero at address " + Address, "SIGFPE")},
       {"ill-trap", CrashMessage("Illegal instruction at address " + Address, "SIGILL")},
       // The recursion's frames are counted, down to where it started. The
-      // stack may run out in the function each frame hands its buffer to.
+      // stack may run out in the function each frame hands its buffer to,
+      // or in the lambda's body that this function pointer's thunk calls.
       {"stack-overflow", "Error: Stack overflow at address " + Address +
                              "\nException name: SIGSEGV\nInstruction address: " + InRoads +
-                             "\nReturn addresses:\n(  " + InRoads + "\n)?  " + InRoads +
+                             "\nReturn addresses:\n(  " + InRoads + "\n){0,2}  " + InRoads +
                              ", [0-9]{4,} times\n  " + InRoads + "\n(  [^\n]+\n)*\n"},
       {"abort", CrashMessage("Abnormal program termination \\(abort\\)", "SIGABRT", false)},
       // Each fatal signal sent from outside, as kill sends it.
