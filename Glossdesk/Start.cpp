@@ -43,6 +43,13 @@ TApplicationMessagesHook::~TApplicationMessagesHook() {
   SetProcessMessagesHandler(MReplaced);
 }
 
+TFatalExitHook::TFatalExitHook()
+    : MReplaced(SetFatalExitHandler(&ClassLib::ExitOnTheApplicationThread)) {}
+
+TFatalExitHook::~TFatalExitHook() {
+  SetFatalExitHandler(MReplaced);
+}
+
 void CreateRunningFlagMutexes() {
   // Per-user files in the runtime folder, readable by their user alone; the
   // program never looks at them.
@@ -116,6 +123,7 @@ int RunEditor(int& argc, char** argv) {
   std::optional<ClassLib::TApplication> Application;
   Application.emplace(argc, argv);
   const TApplicationMessagesHook Messages;
+  const TFatalExitHook FatalExit;
   // What the settings file could not take, or held damaged, is told in a
   // box, from the start's first setting on.
   InstallSettingsNotices();

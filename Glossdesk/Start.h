@@ -40,6 +40,21 @@ private:
   TProcessMessagesHandler MReplaced;
 };
 
+// While it lives, a fatal road taken on a thread other than the GUI's ends
+// the process on the GUI's (ClassLib::ExitOnTheApplicationThread), where
+// Qt's objects must go; the handler it replaced comes back when it goes. The
+// editor holds one for its run.
+class TFatalExitHook {
+public:
+  TFatalExitHook();
+  ~TFatalExitHook();
+  TFatalExitHook(const TFatalExitHook&) = delete;
+  TFatalExitHook& operator=(const TFatalExitHook&) = delete;
+
+private:
+  TFatalExitHandler MReplaced;
+};
+
 // The two running flags of the editor, per-user files that nothing looks at.
 void CreateRunningFlagMutexes();
 void RegisterComponentSavers();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -227,6 +228,15 @@ void SetDisplayFailure(const std::string& Text, int ExitCode) {
 
 TApplication::TApplication(int& Argc, char** Argv) : TComponent(nullptr) {
   Construct(Argc, Argv);
+}
+
+bool ExitOnTheApplicationThread(int ExitCode) {
+  QCoreApplication* Owner = QCoreApplication::instance();
+  if (Owner == nullptr || QThread::currentThread() == Owner->thread())
+    return false;
+  QMetaObject::invokeMethod(
+      Owner, [ExitCode] { std::exit(ExitCode); }, Qt::QueuedConnection);
+  return true;
 }
 
 TApplication::TApplication() : TComponent(nullptr) {

@@ -445,6 +445,13 @@ private:
 extern TApplication* Application;
 extern TScreen* Screen;
 
+// Where the calling thread is not the one that owns Qt's application (the
+// GUI's), hands the normal exit with ExitCode (std::exit) to that thread's
+// event loop, so that Qt's objects, its own static ones among them, go on
+// their own thread, and returns true; false, handing nothing, on that
+// thread or without an application.
+bool ExitOnTheApplicationThread(int ExitCode);
+
 // Hands the exception being handled to the application (inside a catch
 // block); without an application it is fatal.
 void HandleEventException(TObject* Sender) noexcept;

@@ -116,6 +116,8 @@ std::atomic<bool> WatchArmed{false};
 // it) last ended.
 std::atomic<std::int64_t> ReportBegan{0};
 std::atomic<std::int64_t> LastProgress{0};
+// The ceiling of the whole, read when the watch starts.
+std::atomic<unsigned> CeilingSeconds{DefaultFatalReportCeilingSeconds};
 
 // Where another thread ends the report, the calling thread does nothing
 // more of it: that thread ends the process.
@@ -205,7 +207,7 @@ void* Watch(void*) {
     }
     if (Stalled)
       EndUnfinished(TEnd::Stalled);
-    if (!FilePlaced && At - ReportBegan.load() > Seconds(FatalReportCeilingSeconds))
+    if (!FilePlaced && At - ReportBegan.load() > Seconds(CeilingSeconds.load()))
       EndUnfinished(TEnd::Overtime);
   }
 }
@@ -578,6 +580,7 @@ bool InstallFatalSignalHandler(TFatalSignalReport NewReport, int NewExitCode) {
 bool StartFatalReportWatch() {
   if (WatchProcess.load() == getpid())
     return true;
+  CeilingSeconds = FatalReportCeilingSeconds();
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0)
     return false;
@@ -605,14 +608,28 @@ void SetFatalReportEndLines(const TFatalReportEndLines* Lines) {
   EndLines = Lines;
 }
 
-void SetFatalRoadTaken() {
+TFatalRoadTaking SetFatalRoadTaken() {
   StartFatalReportWatch();
+  const pid_t Self = gettid();
   pid_t Before = 0;
-  if (!Reporter.compare_exchange_strong(Before, gettid()))
-    return;
+  if (!Reporter.compare_exchange_strong(Before, Self)) {
+    if (Before == Self)
+      return TFatalRoadTaking::Again;
+    // Another thread reports (or is on its way out after its report): its
+    // end ends this one too.
+    ArmWatch();
+    for (;;)
+      pause();
+  }
   ReportProcess = getpid();
   ReportRunning = true;
   ArmWatch();
+  return TFatalRoadTaking::First;
+}
+
+void MarkFatalReportProgress() {
+  if (ReportsHere())
+    MarkProgress();
 }
 
 void SetFatalRoadReportEnded() {
@@ -621,6 +638,18 @@ void SetFatalRoadReportEnded() {
   // The way out has its time from here.
   MarkProgress();
   ReportRunning = false;
+}
+
+unsigned FatalReportCeilingSeconds() {
+  const char* Value = std::getenv(FatalReportCeilingVariable);
+  unsigned Seconds = 0;
+  if (Value == nullptr)
+    return DefaultFatalReportCeilingSeconds;
+  const char* End = Value + std::strlen(Value);
+  const std::from_chars_result Read = std::from_chars(Value, End, Seconds);
+  return Read.ec == std::errc() && Read.ptr == End && Seconds > 0
+             ? Seconds
+             : DefaultFatalReportCeilingSeconds;
 }
 
 TFatalSignalKind ClassifyFatalSignal(int Number, int Code, std::uintptr_t Address,
@@ -697,18 +726,57 @@ bool CreateFolderAtFatalSignal(const char* Path) {
   return false;
 }
 
-bool DrawRandomAtFatalSignal(std::uint64_t& Value) {
-  char* At = reinterpret_cast<char*>(&Value);
-  for (std::size_t Left = sizeof Value; Left > 0;) {
-    const ssize_t Drawn = getrandom(At, Left, 0);
+namespace {
+
+// Fills Size bytes at At from the system's source; false where it is refused.
+bool DrawFromSystem(char* At, std::size_t Size) {
+  while (Size > 0) {
+    const ssize_t Drawn = getrandom(At, Size, 0);
     if (Drawn < 0 && errno == EINTR)
       continue;
     if (Drawn <= 0)
       return false;
     At += Drawn;
-    Left -= static_cast<std::size_t>(Drawn);
+    Size -= static_cast<std::size_t>(Drawn);
   }
   return true;
+}
+
+bool DrawFromDevice(char* At, std::size_t Size) {
+  const int Device = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (Device < 0)
+    return false;
+  std::size_t Got = 0;
+  for (std::size_t Read; Got < Size && (Read = ReadSome(Device, At + Got, Size - Got)) > 0;)
+    Got += Read;
+  close(Device);
+  return Got == Size;
+}
+
+// A mix of what differs from call to call and from process to process.
+std::uint64_t Mixed() {
+  static std::atomic<std::uint64_t> Count{0};
+  timespec Real{}, Steady{};
+  clock_gettime(CLOCK_REALTIME, &Real);
+  clock_gettime(CLOCK_MONOTONIC, &Steady);
+  std::uint64_t Value = std::uint64_t(Real.tv_sec) * 1000000000 + std::uint64_t(Real.tv_nsec);
+  Value ^= (std::uint64_t(Steady.tv_nsec) << 32) ^ std::uint64_t(Steady.tv_sec);
+  Value ^= std::uint64_t(getpid()) << 40 ^ std::uint64_t(gettid()) << 20;
+  Value ^= reinterpret_cast<std::uintptr_t>(&Real) ^ ++Count * 0x9E3779B97F4A7C15;
+  // The finish of splitmix64: every bit of the input reaches every bit.
+  Value = (Value ^ (Value >> 30)) * 0xBF58476D1CE4E5B9;
+  Value = (Value ^ (Value >> 27)) * 0x94D049BB133111EB;
+  return Value ^ (Value >> 31);
+}
+
+} // namespace
+
+std::uint64_t DrawRandomAtFatalSignal() {
+  std::uint64_t Value = 0;
+  char* At = reinterpret_cast<char*>(&Value);
+  if (DrawFromSystem(At, sizeof Value) || DrawFromDevice(At, sizeof Value))
+    return Value;
+  return Mixed();
 }
 
 namespace {
@@ -770,9 +838,7 @@ int CreateFileAtFatalSignal(const char* Path) {
   const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   // A name that another file has: another number.
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
-    std::uint64_t Number = 0;
-    if (!DrawRandomAtFatalSignal(Number))
-      return -1;
+    const std::uint64_t Number = DrawRandomAtFatalSignal();
     if (!PutSiblingName(Path + Folder, static_cast<std::uint32_t>(Number), NewFile + Folder,
                         sizeof NewFile - Folder)) {
       errno = ENAMETOOLONG;

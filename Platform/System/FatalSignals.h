@@ -44,11 +44,18 @@ constexpr std::size_t MaxReturnAddresses = 48;
 
 // The watch of a report (below): a step of it that does not end within
 // FatalReportSeconds ends it, and so does the whole of it where its file is
-// not in place FatalReportCeilingSeconds after it began. A report that is
-// slow but goes on is kept: its work is bounded (the report's file is), so
-// each step ends or stalls.
+// not in place FatalReportCeilingSeconds() after it began. A report that is
+// slow but goes on is kept up to that ceiling: its work is bounded (the
+// report's file is), so each step ends or stalls, and the ceiling leaves
+// the largest report time at a slow disk.
 constexpr unsigned FatalReportSeconds = 10;
-constexpr unsigned FatalReportCeilingSeconds = 60;
+constexpr unsigned DefaultFatalReportCeilingSeconds = 300;
+// The environment variable that sets another ceiling, in seconds (1 and
+// up; the tests shorten it), read when the watch starts.
+inline constexpr const char* FatalReportCeilingVariable = "GLOSSDESK_FATAL_REPORT_CEILING_SECONDS";
+// The ceiling: DefaultFatalReportCeilingSeconds, or what
+// FatalReportCeilingVariable sets.
+unsigned FatalReportCeilingSeconds();
 
 struct TFatalSignal {
   int Number = 0;
@@ -128,18 +135,30 @@ struct TFatalReportEndLines {
 // Lines must stay as long as the program runs.
 void SetFatalReportEndLines(const TFatalReportEndLines* Lines);
 
+// How a fatal road's taking went (SetFatalRoadTaken).
+enum class TFatalRoadTaking {
+  First, // the calling thread's report is the process's one
+  Again, // the calling thread took a fatal road before (its report or its
+         // way out failed fatally): it must end the process at once
+};
 // Another fatal road begins its report on the calling thread: from now on a
 // fatal signal of another thread waits for that road's end, and one of this
 // thread ends the process at once with the exit code, leaving what that
-// road reported as it is. Until SetFatalRoadReportEnded the report is
-// watched as the handler's own: the watch ends it where it stalls or
-// overruns, a fatal signal inside it ends it at once, each with its line
-// of SetFatalReportEndLines, and its file made by CreateFileAtFatalSignal
-// is removed unless it was placed. Once the report has ended, the way out
-// of the process (its exit handlers) has FatalReportSeconds; the watch
-// then ends the process without a line. Only the first road is taken; a
-// later call does nothing.
-void SetFatalRoadTaken();
+// road reported as it is. Where another thread took a fatal road first (a
+// crash's report or another road's), this never returns: the calling
+// thread waits, writing nothing, for the end that the first one brings.
+// Until SetFatalRoadReportEnded the report is watched as the handler's
+// own: the watch ends it where it stalls or overruns, a fatal signal inside
+// it ends it at once, each with its line of SetFatalReportEndLines, and its
+// file made by CreateFileAtFatalSignal is removed unless it was placed.
+// Once the report has ended, the way out of the process (its exit
+// handlers) has FatalReportSeconds; the watch then ends the process
+// without a line.
+TFatalRoadTaking SetFatalRoadTaken();
+// A step of the report of the road taken on the calling thread has ended
+// (a part of its text composed or counted): the watch counts its time
+// afresh. Nothing where no report runs on this thread.
+void MarkFatalReportProgress();
 // The report of the road taken on the calling thread has ended (it placed
 // its file and started the reporter, or told why not): a fatal signal on the
 // way out tells nothing.
@@ -164,8 +183,11 @@ bool FindModuleAtFatalSignal(std::uintptr_t Address, const char*& Name, std::uin
 // exists afterwards.
 bool CreateFolderAtFatalSignal(const char* Path);
 
-// Fills Value from the system's source of random numbers.
-bool DrawRandomAtFatalSignal(std::uint64_t& Value);
+// A random number from the system's source; where that is refused (an older
+// sandbox's filter answers ENOSYS), from /dev/urandom, else mixed from the
+// clocks, the process and a count. The names made of it are kept unique
+// by their exclusive creation, not by the number.
+std::uint64_t DrawRandomAtFatalSignal();
 
 // The one way the report's file is made: a new file, private to the user,
 // in the folder of Path, under the name of a replacement's new file of

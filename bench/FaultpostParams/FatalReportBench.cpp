@@ -63,7 +63,7 @@ void MakeReports(benchmark::State& State, const std::string& Message) {
   TReportWorld World;
   std::uintmax_t Size = 0;
   for (auto _ : State) {
-    Faultpost::MakeFatalReport(Message, World.Info());
+    Faultpost::MakeFatalReport(Faultpost::TFatalText::Of(Message), World.Info());
     State.PauseTiming();
     Size = World.Clear();
     State.ResumeTiming();

@@ -3,18 +3,24 @@
 #undef NDEBUG
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <typeinfo>
 #include <unistd.h>
@@ -53,6 +59,14 @@ public:
 
 void ThrowsThroughNoexcept() noexcept {
   InvalidOp("no way out");
+}
+
+[[noreturn]] void ThrowPlain(const std::string& Message) {
+  throw std::runtime_error(Message);
+}
+
+void ThrowsPlainThroughNoexcept(const std::string& Message) noexcept {
+  ThrowPlain(Message);
 }
 
 // The crashes are the processor's and the system's, not the sanitizers'
@@ -278,13 +292,13 @@ void OfferAHugeTrace() {
     DeepEntries.emplace_back(new Tracker::TTracker("Deep", SOURCE_MODULE_NAME, __LINE__, Details));
 }
 
-std::string HugeMessage() {
-  constexpr std::size_t Lines = 61440;
+std::string HugeMessage(std::size_t Lines = 61440) {
   std::string Message(Lines * 1024, 'm');
   for (std::size_t Line = 1; Line <= Lines; ++Line)
     Message[Line * 1024 - 1] = '\n';
   Message.replace(0, 2, "1:");
-  Message.replace((Lines - 1) * 1024, 6, "61440:");
+  const std::string Last = std::to_string(Lines) + ":";
+  Message.replace((Lines - 1) * 1024, Last.size(), Last);
   return Message;
 }
 
@@ -293,12 +307,15 @@ std::string HugeMessage() {
 // object, an assertion, an invariant, terminate and a crash (which takes the
 // huge text as its trace's newest entry: the one text of the program that a
 // crash's report takes).
+// "<road>-large-message" offers 256 KiB (256 lines): a report of a few
+// writes of its buffer.
 void TripHuge(const std::string& Road) {
   const bool Trace = Road.ends_with("-huge-trace");
-  if (!Trace && !Road.ends_with("-huge-message"))
+  const bool Large = Road.ends_with("-large-message");
+  if (!Trace && !Large && !Road.ends_with("-huge-message"))
     return;
-  const std::string Kind = Road.substr(0, Road.rfind("-huge-"));
-  const std::string Message = Trace ? std::string("huge trace") : HugeMessage();
+  const std::string Kind = Road.substr(0, Road.rfind(Large ? "-large-" : "-huge-"));
+  const std::string Message = Trace ? std::string("huge trace") : HugeMessage(Large ? 256 : 61440);
   if (Trace)
     OfferAHugeTrace();
   // The newest entry of the trace, but a hook's.
@@ -401,16 +418,75 @@ void TripBySignal(const std::string& Road) {
   }
 }
 
+// One of the kinds of fatal road, its texts naming Which ("first",
+// "second"): a crash, an exception that reaches the application object, a
+// failed invariant, a failed assertion, terminate.
+void TakeRoad(const std::string& Kind, const std::string& Which) {
+  // The report takes its texts as views: each thread's stay.
+  static std::string Texts[2];
+  std::string& Text = Texts[Which == "first" ? 0 : 1];
+  Text = Which + " " + Kind;
+  if (Kind == "signal")
+    WriteThroughNull();
+  if (Kind == "exception")
+    EndWithFatalReport([&] { return ComposeVCLExceptionText(Text, "Roads::EAccessViolation"); },
+                       &Glossdesk::GetProgramInfo);
+  if (Kind == "invariant")
+    InvariantTest("false", Text, "F", "Module", 12);
+  if (Kind == "assertion")
+    _assert(Text.c_str(), SOURCE_MODULE_NAME, 1);
+  if (Kind == "terminate")
+    ThrowsPlainThroughNoexcept(Text);
+}
+
+// "<first>+<second>": the first road on this thread; the second on another
+// one once the file ROADS_SECOND_GATE stands (the test makes it while the
+// first report is held), which makes ROADS_SECOND_MARKER just before it
+// takes its road.
+void TripTwo(const std::string& Road) {
+  const std::size_t Plus = Road.find('+');
+  const char* Gate = std::getenv("ROADS_SECOND_GATE");
+  const char* Marker = std::getenv("ROADS_SECOND_MARKER");
+  if (Plus == std::string::npos || Gate == nullptr || Marker == nullptr)
+    return;
+  static std::string Second;
+  Second = Road.substr(Plus + 1);
+  std::thread([Gate, Marker] {
+    for (int Round = 0; Round < 12000 && access(Gate, F_OK) != 0; ++Round)
+      usleep(10000);
+    if (FILE* File = std::fopen(Marker, "w"))
+      std::fclose(File);
+    TakeRoad(Second, "second");
+  }).detach();
+  TakeRoad(Road.substr(0, Plus), "first");
+}
+
 void Trip(const std::string& Road) {
   TRACK("Trip");
   TripByError(Road);
   TripBySignal(Road);
   TripHuge(Road);
+  TripTwo(Road);
 }
 
 } // namespace Roads
 
 namespace {
+
+// Refuses the system call getrandom with ENOSYS from now on, in this process
+// and what it starts, as an older sandbox's filter does; false where no
+// filter can be installed.
+bool RefuseGetrandom() {
+  sock_filter Program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog Filter{static_cast<unsigned short>(sizeof Program / sizeof Program[0]), Program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Filter) == 0;
+}
 
 void WriteExitMarker() {
   if (const char* Marker = std::getenv("ROADS_EXIT_MARKER"))
@@ -442,6 +518,8 @@ int main(int argc, char** argv) {
   // As a user runs it: without root's privileges over file permissions.
   if (std::getenv("ROADS_AS_A_USER") != nullptr && !TestSupport::DropFilePermissionPrivileges())
     return 13;
+  if (std::getenv("ROADS_REFUSE_GETRANDOM") != nullptr && !RefuseGetrandom())
+    return 15;
   Glossdesk::InstallFailureHooks();
   Glossdesk::SetCommandLine(argc, argv);
   TellOwnNameAndWait();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <link.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <regex>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +27,7 @@
 
 #include "Glossdesk/Include/Cpp/ProgramIdentity.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Platform/System/FatalSignals.h"
 #include "Platform/System/Memory.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/SystemInfo.h"
@@ -424,10 +428,11 @@ TEST(FatalRoads, ACrashBySignalWritesTheReportStartsTheReporterAndEndsWithCode3)
       {"fpe-divide", CrashMessage("Integer division by zero at address " + Address, "SIGFPE")},
       {"ill-trap", CrashMessage("Illegal instruction at address " + Address, "SIGILL")},
       // The recursion's frames are counted, down to where it started. The
-      // stack may run out in the function each frame hands its buffer to.
+      // stack may run out in the function each frame hands its buffer to,
+      // or in the lambda's body that this function pointer's thunk calls.
       {"stack-overflow", "Error: Stack overflow at address " + Address +
                              "\nException name: SIGSEGV\nInstruction address: " + InRoads +
-                             "\nReturn addresses:\n(  " + InRoads + "\n)?  " + InRoads +
+                             "\nReturn addresses:\n(  " + InRoads + "\n){0,2}  " + InRoads +
                              ", [0-9]{4,} times\n  " + InRoads + "\n(  [^\n]+\n)*\n"},
       {"abort", CrashMessage("Abnormal program termination \\(abort\\)", "SIGABRT", false)},
       // Each fatal signal sent from outside, as kill sends it.
@@ -901,14 +906,48 @@ TEST(FatalRoads, EveryReportIsReadableByTheUserAlone) {
     }
 }
 
+namespace {
+
+// Threads of the test's own that keep every core it may use busy while
+// they live, as a loaded machine's other work does.
+class TBusyCores {
+public:
+  TBusyCores() {
+    cpu_set_t Cores;
+    CPU_ZERO(&Cores);
+    const int Count = sched_getaffinity(0, sizeof Cores, &Cores) == 0 ? CPU_COUNT(&Cores) : 2;
+    for (int Core = 0; Core < Count; ++Core)
+      MThreads.emplace_back([this] {
+        volatile std::uint64_t Spun = 0;
+        while (!MDone.load(std::memory_order_relaxed))
+          Spun = Spun + 1;
+      });
+  }
+  ~TBusyCores() {
+    MDone = true;
+    for (std::thread& Thread : MThreads)
+      Thread.join();
+  }
+  TBusyCores(const TBusyCores&) = delete;
+  TBusyCores& operator=(const TBusyCores&) = delete;
+
+private:
+  std::atomic<bool> MDone{false};
+  std::vector<std::thread> MThreads;
+};
+
+} // namespace
+
 // Every road makes a report of any size within the reader's limit, and in
-// time: it keeps the trace's newest part and cuts the message in its middle
-// while it takes them, whatever they are offered (here an 80 MB trace, of
-// 40,000 entries nested ever deeper, or a 60 MB message; a crash takes the
-// message as its trace's newest entry). Ten children that each write a report
-// of up to 8 MiB: some seconds in all.
+// time, though every core is busy: it keeps the trace's newest part and
+// cuts the message once in its middle while it takes them, whatever they
+// are offered (here an 80 MB trace, of 40,000 entries nested ever deeper, or
+// a 60 MB message; a crash takes the message as its trace's newest entry),
+// and the line in place of the cut tells all that was left out. Ten
+// children that each write a report of up to 8 MiB: some seconds in all.
 TEST(FatalRoads, AReportOfAnySizeIsMadeWithinTheReadersLimit) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const TBusyCores Busy;
   const struct {
     const char* Road;
     // The message's start, before what the road was offered.
@@ -965,6 +1004,11 @@ TEST(FatalRoads, AReportOfAnySizeIsMadeWithinTheReadersLimit) {
         EXPECT_NE(Tail, std::string::npos);
         const std::size_t Mark = Message.find("[... ", Head);
         EXPECT_TRUE(Mark < Tail && TellsLeftOut(Message, Mark));
+        // What is kept and what the line tells left out make at least the
+        // 60 MB offered: one cut, told whole.
+        const std::uint64_t LeftOut =
+            Mark < Tail ? std::stoull(Message.substr(Mark + 5, 20)) : std::uint64_t(0);
+        EXPECT_GE(LeftOut + Message.size(), std::uint64_t(61440) * 1024) << LeftOut;
       }
       ExpectReporterStarted(Run, ProgramFolder);
     }
@@ -1418,4 +1462,154 @@ TEST(FatalRoads, ACrashReportMarksWhereItsListOfReturnAddressesIsCut) {
   // The fault's caller, 5,001 calls of the one and 5,000 of the other:
   // 10,002 at least, of which the list holds 48.
   EXPECT_GE(NumberIn(Message, "\\[\\.\\.\\. ([0-9]+) return"), 10002u - 48u) << Message;
+}
+
+namespace {
+
+// A kind of fatal road that two threads take at once (FatalRoads' "<first>+<second>"),
+// and how the message of its report begins where it is the first.
+struct TKind {
+  const char* Name;
+  std::string FirstMessageStart;
+};
+
+const TKind Kinds[] = {
+    {"signal",
+     "Error: Access violation at address 0x0000000000000000: no memory is mapped there\n"},
+    {"exception", "Error: first exception\nException name: Roads::EAccessViolation\n"},
+    {"invariant", "Invariant test failed: false\nfirst invariant\n"},
+    {"assertion", "Assertion failed: file FatalRoads, line 1, first assertion\n"},
+    {"terminate", "Error: first terminate\nException name: std::runtime_error\n"},
+};
+
+void PrintTo(const TKind& Kind, std::ostream* Out) {
+  *Out << Kind.Name;
+}
+
+class TwoFatalRoads : public testing::TestWithParam<TKind> {};
+
+// The tests' own mount over the data folder below Scratch ("data", over the
+// store "store"), its locks kept by the kernel.
+std::unique_ptr<TestSupport::TFuseMount> MountTheDataFolder(const TScratchFolder& Scratch) {
+  fs::create_directories(Scratch / "data");
+  fs::create_directories(Scratch / "store");
+  return std::make_unique<TestSupport::TFuseMount>(Scratch / "data", Scratch / "store",
+                                                   TestSupport::TFuseLocks::LOCAL);
+}
+
+} // namespace
+
+// A fatal road taken on another thread while the first one's report is
+// being written (held here by the report folder's mount until the second
+// thread has taken its road) waits for that report and the end it brings:
+// one report, which the reporter reads, with the first road's message, no
+// part file beside it, nothing on standard error; whichever the two roads.
+TEST_P(TwoFatalRoads, ASecondRoadOnAnotherThreadWaitsForTheFirstReport) {
+  const TKind& First = GetParam();
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  for (const TKind& Second : Kinds) {
+    SCOPED_TRACE(std::string(First.Name) + ", then " + Second.Name + " on another thread");
+    TScratchFolder Scratch;
+    const std::unique_ptr<TestSupport::TFuseMount> Mount = MountTheDataFolder(Scratch);
+    if (!Mount->Mounted())
+      GTEST_SKIP() << Mount->Reason();
+    const std::string Struck = Scratch / "struck";
+    const std::string Gate = Scratch / "second-gate";
+    const std::string Taking = Scratch / "second-taking";
+    const std::string Errors = Scratch / "errors";
+    ASSERT_TRUE(Mount->HoldNextWrite(Struck));
+    TEnvironmentVariable SecondGate("ROADS_SECOND_GATE", Gate);
+    TEnvironmentVariable SecondMarker("ROADS_SECOND_MARKER", Taking);
+    const TRun Run = RunRoad(Scratch, Program, std::string(First.Name) + "+" + Second.Name,
+                             Scratch / "data", Errors, [&](int, const TRun&) {
+                               EXPECT_TRUE(WaitForFile(Struck, std::chrono::seconds(30)))
+                                   << "the first report wrote nothing";
+                               std::ofstream(Gate).flush();
+                               EXPECT_TRUE(WaitForFile(Taking, std::chrono::seconds(30)));
+                               // A moment for the second road to go as far as it goes
+                               // while the first report is held.
+                               std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                               Mount->Thaw();
+                             });
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_EQ(ReadWholeFile(Errors), "");
+    EXPECT_EQ(NamesIn(ReportFolder(Run.DataHome)),
+              std::vector<std::string>{fs::path(Run.ParamsPath).filename().string()});
+    const std::string Message = Faultpost::ReadParamsFile(Run.ParamsPath).GetMessage();
+    EXPECT_EQ(Message.rfind(First.FirstMessageStart, 0), 0u) << Message;
+    EXPECT_EQ(Message.find("second"), std::string::npos) << Message;
+    ExpectReporterStarted(Run, ProgramFolder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFirst, TwoFatalRoads, testing::ValuesIn(Kinds),
+                         [](const testing::TestParamInfo<TKind>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
+// A report whose folder writes on, but slowly (a slow network mount, each
+// write of the report's buffer served after 4 seconds: several of them, past
+// the 10 seconds a step has) is kept: the watch counts from the last step,
+// not from the report's start. One that goes on past the ceiling (shortened
+// to 6 seconds here) is ended with its line and leaves nothing. On the fatal
+// road and on a crash (whose trace holds the large text).
+TEST(FatalRoads, AReportThatWritesOnSlowlyIsKeptUpToItsCeiling) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  const struct {
+    const char* Name;
+    const char* Ceiling; // seconds, where the test shortens it
+    const char* Told;    // the end's line, where the report is ended
+  } Cases[] = {
+      {"kept", nullptr, nullptr},
+      {"past the ceiling", "6",
+       "No error report could be made: The report did not end within 6 seconds."},
+  };
+  for (const std::string Road : {"invariant-large-message", "segv-large-message"})
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(Road + ", " + Case.Name);
+      TScratchFolder Scratch;
+      const std::unique_ptr<TestSupport::TFuseMount> Mount = MountTheDataFolder(Scratch);
+      if (!Mount->Mounted())
+        GTEST_SKIP() << Mount->Reason();
+      ASSERT_TRUE(Mount->SlowWrites(std::chrono::seconds(4)));
+      TEnvironmentVariable Ceiling(Platform::FatalReportCeilingVariable, Case.Ceiling);
+      const std::string Errors = Scratch / "errors";
+      const auto Start = std::chrono::steady_clock::now();
+      const TRun Run = RunRoad(Scratch, Program, Road, Scratch / "data", Errors);
+      EXPECT_EQ(Run.ExitCode, 3);
+      if (Case.Told != nullptr) {
+        EXPECT_EQ(ReadWholeFile(Errors), ToldLine(Case.Told));
+        ExpectNoReportLeft(Run);
+        continue;
+      }
+      EXPECT_EQ(ReadWholeFile(Errors), "");
+      // Several slow writes: longer than a step may take.
+      EXPECT_GE(Run.Ended - Start, std::chrono::seconds(12));
+      ASSERT_TRUE(fs::is_regular_file(Run.ParamsPath));
+      EXPECT_GT(fs::file_size(Run.ParamsPath), std::uintmax_t(3 * 64 * 1024));
+      const Faultpost::TParams Params = Faultpost::ReadParamsFile(Run.ParamsPath);
+      EXPECT_NE((Params.GetMessage() + Params.GetTrace()).find("\n256:" + std::string(1019, 'm')),
+                std::string::npos);
+      ExpectReporterStarted(Run, ProgramFolder);
+    }
+}
+
+// Where the system refuses getrandom (an older sandbox's filter answers
+// ENOSYS), the report's name takes its digits from another source: on every
+// road the report is made under a name of the program's own and handed to
+// the reporter, and nothing is told.
+TEST(FatalRoads, WhereGetrandomIsRefusedEveryRoadMakesItsReport) {
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TEnvironmentVariable Refuse("ROADS_REFUSE_GETRANDOM", "1");
+  for (const TRoad& Road : EveryFatalRoad()) {
+    SCOPED_TRACE(Road.Road);
+    TScratchFolder Scratch;
+    const std::string Errors = Scratch / "errors";
+    const TRun Run = RunRoad(Scratch, Program, Road.Road, Scratch / "data", Errors);
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_EQ(ReadWholeFile(Errors), "");
+    EXPECT_EQ(ReportsIn(ReportFolder(Run.DataHome)), std::vector<std::string>{Run.ParamsPath});
+    ExpectParamsFileMatching(Run.ParamsPath, Road.Message, Road.LastTraceLine);
+    ExpectReporterStarted(Run, ProgramFolder);
+  }
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
@@ -47,11 +48,13 @@ struct TState {
   // The entries of each open folder, read at its opening.
   std::map<std::uint64_t, std::vector<std::pair<std::string, struct stat>>> Folders;
   std::uint64_t NextFolder = 1;
-  // The test's messages (HoldNextWrite, Thaw), and what they left to do:
-  // the file to make once the next write is held.
+  // The test's messages (HoldNextWrite, Thaw, SlowWrites), and what they
+  // left to do: the file to make once the next write is held; how long
+  // each write waits before it is served.
   int Control = -1;
   std::string Received;
   std::string HoldStruck;
+  unsigned WriteDelayMilliseconds = 0;
 };
 
 std::string ProcName(int Fd) {
@@ -540,6 +543,14 @@ void BeforeRequest(TState& State, std::uint32_t Opcode) {
   for (std::string Message; !(Message = NextMessage(State, false)).empty();)
     if (Message[0] == 'H')
       State.HoldStruck = Message.substr(1);
+    else if (Message[0] == 'S')
+      State.WriteDelayMilliseconds = static_cast<unsigned>(std::stoul(Message.substr(1)));
+  if (Opcode == FUSE_WRITE && State.WriteDelayMilliseconds > 0) {
+    timespec Delay{static_cast<time_t>(State.WriteDelayMilliseconds / 1000),
+                   static_cast<long>(State.WriteDelayMilliseconds % 1000) * 1000000};
+    while (nanosleep(&Delay, &Delay) != 0 && errno == EINTR) {
+    }
+  }
   if (Opcode != FUSE_WRITE || State.HoldStruck.empty())
     return;
   const int Struck = open(State.HoldStruck.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -635,6 +646,14 @@ TFuseMount::TFuseMount(const std::string& Folder, const std::string& Store, TFus
 
 bool TFuseMount::HoldNextWrite(const std::string& Struck) {
   const std::string Message = "H" + Struck + "\n";
+  return MControl != -1 &&
+         write(MControl, Message.data(), Message.size()) == static_cast<ssize_t>(Message.size());
+}
+
+bool TFuseMount::SlowWrites(std::chrono::milliseconds Delay) {
+  std::string Message = std::to_string(Delay.count());
+  Message.insert(Message.begin(), 'S');
+  Message += '\n';
   return MControl != -1 &&
          write(MControl, Message.data(), Message.size()) == static_cast<ssize_t>(Message.size());
 }

@@ -11,6 +11,7 @@
 // FUSE protocol (linux/fuse.h) itself (FuseMount.cpp). Mounting needs the
 // privilege; without it Mounted() is false and Reason() tells why.
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 
@@ -44,6 +45,9 @@ public:
   // write is held. Thaw, or the mount's end, answers it and serves on.
   bool HoldNextWrite(const std::string& Struck);
   void Thaw();
+  // From now on each write into a file is served only after Delay, as a
+  // slow network mount serves it: a writer that goes on, slowly.
+  bool SlowWrites(std::chrono::milliseconds Delay);
 
 private:
   std::string MFolder;

@@ -11,46 +11,71 @@
 #include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
-using Faultpost::KeptText;
+using Faultpost::TFatalText;
 
 namespace Glossdesk {
 
-std::string GetSourceBaseName(const std::string& Path) {
+namespace {
+
+TFatalText ExceptionText(TFatalText Message, const std::string& ExceptionName,
+                         const std::string& Function, const std::string& File, int Line,
+                         const std::string& CompileDate, const std::string& CompileTime) {
+  TFatalText Text("Error: ");
+  Text.Append(std::move(Message));
+  Text += "\nException name: " + ExceptionName + "\nThrown from function: " + Function +
+          "\nThrown from file: " + File + "\nThrown from line: " + std::to_string(Line) +
+          "\nFile complied at: " + CompileDate + " " + CompileTime + "\n";
+  return Text;
+}
+
+} // namespace
+
+std::string_view GetSourceBaseName(std::string_view Path) {
   const std::size_t Separator = Path.find_last_of("/\\");
-  return Separator == std::string::npos ? Path : Path.substr(Separator + 1);
+  return Separator == std::string_view::npos ? Path : Path.substr(Separator + 1);
 }
 
-std::string ComposeInvariantText(const std::string& Condition, const std::string& Message,
-                                 const std::string& Function, const std::string& File, int Line) {
-  return "Invariant test failed: " + Condition + "\n" + Message + "\nFunction=" + Function +
-         " in file " + GetSourceBaseName(File) + " at line " + std::to_string(Line);
+TFatalText ComposeInvariantText(std::string_view Condition, std::string_view Message,
+                                std::string_view Function, std::string_view File, int Line) {
+  TFatalText Text("Invariant test failed: ");
+  Text.Take(Condition);
+  Text += "\n";
+  Text.Take(Message);
+  Text += "\nFunction=";
+  Text.Take(Function);
+  Text += " in file ";
+  Text.Take(GetSourceBaseName(File));
+  Text += " at line " + std::to_string(Line);
+  return Text;
 }
 
-std::string ComposeAssertionText(const std::string& Expression, const std::string& File, int Line) {
-  return "Assertion failed: file " + GetSourceBaseName(File) + ", line " + std::to_string(Line) +
-         ", " + Expression;
+TFatalText ComposeAssertionText(std::string_view Expression, std::string_view File, int Line) {
+  TFatalText Text("Assertion failed: file ");
+  Text.Take(GetSourceBaseName(File));
+  Text += ", line " + std::to_string(Line) + ", ";
+  Text.Take(Expression);
+  return Text;
 }
 
-std::string ComposeExceptionText(const std::string& Message, const std::string& ExceptionName,
-                                 const std::string& Function, const std::string& File, int Line,
-                                 const std::string& CompileDate, const std::string& CompileTime) {
-  return "Error: " + Message + "\n" + "Exception name: " + ExceptionName + "\n" +
-         "Thrown from function: " + Function + "\n" + "Thrown from file: " + File + "\n" +
-         "Thrown from line: " + std::to_string(Line) + "\n" + "File complied at: " + CompileDate +
-         " " + CompileTime + "\n";
+TFatalText ComposeExceptionText(std::string_view Message, const std::string& ExceptionName,
+                                const std::string& Function, const std::string& File, int Line,
+                                const std::string& CompileDate, const std::string& CompileTime) {
+  return ExceptionText(TFatalText::Of(Message), ExceptionName, Function, File, Line, CompileDate,
+                       CompileTime);
 }
 
-std::string ComposeExceptionText(const Exceptions::TExceptionInfo& Info) {
-  return ComposeExceptionText(KeptText(Info.GetMessage()), Info.GetExceptionName(),
+TFatalText ComposeExceptionText(const Exceptions::TExceptionInfo& Info) {
+  // The record's message comes as a copy, which the text keeps.
+  return ExceptionText(TFatalText(Info.GetMessage()), Info.GetExceptionName(), Info.GetFunction(),
+                       Info.GetFile(), Info.GetLine(), Info.GetCompileDate(),
+                       Info.GetCompileTime());
+}
+
+TFatalText ComposeLastExceptionText() {
+  const Exceptions::TExceptionInfo& Info = Exceptions::GetLastExceptionInfo();
+  return ComposeExceptionText(Exceptions::GetLastExceptionMessage(), Info.GetExceptionName(),
                               Info.GetFunction(), Info.GetFile(), Info.GetLine(),
                               Info.GetCompileDate(), Info.GetCompileTime());
-}
-
-std::string ComposeLastExceptionText() {
-  const Exceptions::TExceptionInfo& Info = Exceptions::GetLastExceptionInfo();
-  return ComposeExceptionText(KeptText(Exceptions::GetLastExceptionMessage()),
-                              Info.GetExceptionName(), Info.GetFunction(), Info.GetFile(),
-                              Info.GetLine(), Info.GetCompileDate(), Info.GetCompileTime());
 }
 
 void InstallFailureHooks() {
@@ -64,30 +89,33 @@ void InstallFailureHooks() {
 
 namespace {
 
+// The escaping exception, held while its message is reported.
+std::exception_ptr Escaping;
+
 // The escaping exception's type and message, when it is another one than the
 // last exception of the libraries' record; false when it is that one, or when
 // no exception is escaping.
-bool DescribeEscapingException(std::string& TypeName, std::string& Message) {
-  const std::exception_ptr Current = std::current_exception();
-  if (!Current)
+bool DescribeEscapingException(std::string& TypeName, std::string_view& Message) {
+  Escaping = std::current_exception();
+  if (!Escaping)
     return false;
   const Exceptions::TExceptionInfo& Record = Exceptions::GetLastExceptionInfo();
   try {
-    std::rethrow_exception(Current);
+    std::rethrow_exception(Escaping);
   } catch (const Exceptions::EException& E) {
     // The libraries name their exceptions by the class's own constant, which
     // need not be the C++ spelling (a class in an anonymous namespace).
     TypeName = E.GetClassName();
     if (TypeName == Record.GetExceptionName() && E.what() == Exceptions::GetLastExceptionMessage())
       return false;
-    Message = KeptText(E.what());
+    Message = E.what();
   } catch (const std::exception& E) {
     TypeName = Faultpost::GetTypeName(typeid(E));
-    Message = KeptText(E.what());
+    Message = E.what();
   } catch (...) {
     const std::type_info* Type = abi::__cxa_current_exception_type();
     TypeName = Type != nullptr ? Faultpost::GetTypeName(*Type) : std::string();
-    Message.clear();
+    Message = std::string_view();
   }
   return true;
 }
@@ -99,10 +127,7 @@ void InvariantTest(const std::string& Condition, const std::string& Message,
   // Never closed: the report's trace ends with this entry.
   TRACK("InvariantTest");
   EndWithFatalReport(
-      [&] {
-        return Glossdesk::ComposeInvariantText(KeptText(Condition), KeptText(Message),
-                                               KeptText(Function), KeptText(File), Line);
-      },
+      [&] { return Glossdesk::ComposeInvariantText(Condition, Message, Function, File, Line); },
       &Glossdesk::GetProgramInfo);
 }
 
@@ -110,8 +135,8 @@ extern "C" void _assert(const char* Expression, const char* File, int Line) {
   TRACK("_assert");
   EndWithFatalReport(
       [&] {
-        return Glossdesk::ComposeAssertionText(KeptText(Expression != nullptr ? Expression : ""),
-                                               KeptText(File != nullptr ? File : ""), Line);
+        return Glossdesk::ComposeAssertionText(Expression != nullptr ? Expression : "",
+                                               File != nullptr ? File : "", Line);
       },
       &Glossdesk::GetProgramInfo);
 }
@@ -123,16 +148,18 @@ extern "C" void __assert_fail(const char* Assertion, const char* File, unsigned 
 }
 
 void EndWithCaughtException() {
+  // The exception stays while it is handled here: its message is taken as
+  // a view.
   EndWithFatalReport(
-      [] {
+      []() -> TFatalText {
         try {
           throw;
         } catch (const Exceptions::EException&) {
           return Glossdesk::ComposeLastExceptionText();
         } catch (const std::exception& E) {
-          return KeptText(E.what());
+          return TFatalText::Of(E.what());
         } catch (...) {
-          return std::string("Unknown error.");
+          return "Unknown error.";
         }
       },
       &Glossdesk::GetProgramInfo);
@@ -143,7 +170,7 @@ void ExceptionViolation() {
   EndWithFatalReport(
       [] {
         std::string TypeName;
-        std::string Message;
+        std::string_view Message;
         if (!DescribeEscapingException(TypeName, Message))
           return Glossdesk::ComposeLastExceptionText();
         // The libraries' record of their last throw belongs to another

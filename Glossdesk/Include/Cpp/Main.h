@@ -1,16 +1,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "Include/Cpp/Errors/Exceptions.h"
 #include "Include/Cpp/Errors/FailureHooks.h"
+#include "Include/Cpp/FaultpostParams/FatalReport.h"
+#include "Include/Cpp/FaultpostParams/ProgramInfo.h"
 
 // The editor's failure hooks. InvariantTest and _assert (FailureHooks.h) and
 // the terminate handler report the error through the reporter program and end
 // the process with exit code 3 through the one way every fatal road of the
 // editor ends (EndWithFatalReport, FatalReport.h); none of them returns.
-// Each takes of the texts it is given no more than the report keeps
-// (KeptText, FatalReport.h).
+// Each takes the texts it is given as views (Faultpost::TFatalText), never a
+// copy of the whole: the report keeps of them what its file keeps.
 
 // The terminate handler.
 [[noreturn]] void ExceptionViolation();
@@ -32,18 +35,24 @@ void InstallFailureHooks();
 // The texts the hooks report.
 
 // The part of a source path after its last "/" or "\".
-std::string GetSourceBaseName(const std::string& Path);
-std::string ComposeInvariantText(const std::string& Condition, const std::string& Message,
-                                 const std::string& Function, const std::string& File, int Line);
-std::string ComposeAssertionText(const std::string& Expression, const std::string& File, int Line);
+std::string_view GetSourceBaseName(std::string_view Path);
+// Views of the texts given, which must stay while the report runs.
+Faultpost::TFatalText ComposeInvariantText(std::string_view Condition, std::string_view Message,
+                                           std::string_view Function, std::string_view File,
+                                           int Line);
+Faultpost::TFatalText ComposeAssertionText(std::string_view Expression, std::string_view File,
+                                           int Line);
 // Six lines, each ended by LF: error, exception name, function, file, line
-// and compile stamp.
-std::string ComposeExceptionText(const std::string& Message, const std::string& ExceptionName,
-                                 const std::string& Function, const std::string& File, int Line,
-                                 const std::string& CompileDate, const std::string& CompileTime);
-std::string ComposeExceptionText(const Exceptions::TExceptionInfo& Info);
+// and compile stamp. A view of Message, which must stay while the report
+// runs; copies of the others.
+Faultpost::TFatalText ComposeExceptionText(std::string_view Message,
+                                           const std::string& ExceptionName,
+                                           const std::string& Function, const std::string& File,
+                                           int Line, const std::string& CompileDate,
+                                           const std::string& CompileTime);
+Faultpost::TFatalText ComposeExceptionText(const Exceptions::TExceptionInfo& Info);
 // The text of the libraries' last exception (Exceptions::GetLastExceptionInfo),
-// its message taken as KeptText takes it.
-std::string ComposeLastExceptionText();
+// with a view of its message.
+Faultpost::TFatalText ComposeLastExceptionText();
 
 } // namespace Glossdesk

@@ -1,23 +1,27 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
+#include "Include/Cpp/FaultpostParams/FatalText.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
-#include "Platform/System/FatalSignals.h"
+#include "Include/Cpp/FaultpostParams/ReportLines.h"
 
 // The end of every fatal path: the report is composed, written to the
 // parameters file, and the reporter program Faultpost beside the program's own
 // executable is started without waiting for it. The caller then ends the
 // process with exit code 3 (EndWithFatalReport does all of it).
 
-// Message: the error text. Adds the record of the most recent throw when there
-// is one, the call trace, the program identity, the system and the memory
-// status, and writes them as a crash's report is written
-// (Faultpost::MakeFatalReport): its work bounded by what the file keeps.
+// Message: the error text (of any size: kept as the file keeps it). Adds
+// the record of the most recent throw when there is one, the call trace, the
+// program identity, the system and the memory status, and writes them as a
+// crash's report is written (Faultpost::MakeFatalReport): its work bounded
+// by what the file keeps.
 // Exceptions from writing the file pass to the caller, and the reporter is
 // then not started; a line on standard error says that no report could be
 // made, and why (NoReportLine). A reporter that cannot be started is told
@@ -26,23 +30,39 @@
 // (Platform::SetFatalRoadTaken): one that crashes, stalls or overruns leaves
 // nothing of its file, is told by its line (ReportEndLines) and ends the
 // process with exit code 3.
-void ReportFatalError(const std::string& Message, const Faultpost::TProgramInfo& ProgramInfo);
+void ReportFatalError(const Faultpost::TFatalText& Message,
+                      const Faultpost::TProgramInfo& ProgramInfo);
 
 // The one way a program ends after a fatal error, on every road but a crash
 // by signal (whose handler makes the same report): the report of the text
 // that ComposeMessage gives (ReportFatalError), with the identity that
 // GetProgramInfo gives, told once on standard error where it cannot be
-// made, then the end with exit code 3 through the normal exit. A fatal
-// error while one ends (in its composing, its report or the way out) ends
-// the process at once with exit code 3.
-[[noreturn]] void EndWithFatalReport(const std::function<std::string()>& ComposeMessage,
+// made, then the end with exit code 3 through the normal exit. The road is
+// taken before the text is composed (Platform::SetFatalRoadTaken), so that
+// the watch counts every step from the first: a road taken while another
+// thread's report runs, or its way out, waits for the end that one brings,
+// and reports nothing; a fatal error while one ends on its own thread (in
+// its composing, its report or the way out) ends the process at once with
+// exit code 3.
+[[noreturn]] void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMessage,
                                      Faultpost::TProgramInfo (*GetProgramInfo)());
 
 // The text of an exception that reached the application object or the
-// program's top-level catch: "Error: " and its message, kept within the
-// reader's limit, then "Exception name: " and its qualified class name.
-std::string ComposeVCLExceptionText(std::string_view ExceptionMessage,
-                                    const std::string& ClassName);
+// program's top-level catch: "Error: " and its message, then
+// "Exception name: " and its qualified class name. A view of the message,
+// which must stay while the report runs.
+Faultpost::TFatalText ComposeVCLExceptionText(std::string_view ExceptionMessage,
+                                              const std::string& ClassName);
+
+// What EndWithFatalReport asks to end the process after the report, with
+// ExitCode through the normal exit: true where it handed that exit to
+// another thread (the one that owns a library's objects, which must go on
+// their own thread), whose end the calling thread then waits for; false
+// where the calling thread is to exit itself. None until a program installs
+// one (the editor for its run: Glossdesk::TFatalExitHook, Glossdesk/Start.h).
+// Returns the handler it replaces.
+using TFatalExitHandler = bool (*)(int ExitCode);
+TFatalExitHandler SetFatalExitHandler(TFatalExitHandler Handler);
 
 // Starts the program named by CommandLine (a path; no shell, no search along
 // PATH, no arguments). With Wait, returns its exit code once it has ended;
@@ -59,62 +79,6 @@ using TProcessMessagesHandler = void (*)();
 TProcessMessagesHandler SetProcessMessagesHandler(TProcessMessagesHandler Handler);
 
 namespace Faultpost {
-
-// A report's parameters with the program's identity and the system (its
-// memory status now) filled in; the trace and the message are left empty.
-TParams MakeReportParams(const TProgramInfo& ProgramInfo);
-
-// The lines on standard error by which the reports of every fatal road tell
-// what the user is shown nowhere else, each ended by LF and begun by the
-// program's name and ": " where it has one. That no report could be made:
-// "No error report could be made: " and Reason.
-std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Reason);
-// That the reporter could not be started, why, and where the report is:
-// "The error reporter '<Reporter>' could not be started: <Reason>. The error
-// report is in '<ParamsFile>'."; Reporter "Faultpost" where it is empty, with
-// Reason UnknownOwnPath.
-std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
-                                   const std::string& Reason, const std::string& ParamsFile);
-extern const std::string UnknownOwnPath;
-
-// The reason of a start of the reporter that crashed: "The start itself
-// crashed".
-extern const char* const StartCrashedReason;
-
-// The lines by which the watch of a report tells that it ended the report
-// (Platform::SetFatalReportEndLines), with Reporter as
-// ReporterNotStartedLine takes it. Before the file is in place:
-// NoReportLine with "The report itself crashed.", "The report made no
-// progress for 10 seconds." or "The report did not end within 60
-// seconds."; after: ReporterNotStartedLine, around the report's file, with
-// StartCrashedReason, "The sync of the report's folder did not end within 10
-// seconds" or "The start did not end within 10 seconds".
-struct TLineAroundFile {
-  std::string Before;
-  std::string After;
-};
-struct TReportEndLines {
-  std::string Crashed;
-  std::string Stalled;
-  std::string Overtime;
-  TLineAroundFile StartCrashed;
-  TLineAroundFile SyncStalled;
-  TLineAroundFile StartStalled;
-  // What SetReportEndLines hands to the watch.
-  Platform::TFatalReportEndLines Watched;
-};
-TReportEndLines ReportEndLines(const TProgramInfo& ProgramInfo, const std::string& Reporter);
-// Hands Lines to the watch; they must stay as long as the program runs.
-void SetReportEndLines(TReportEndLines& Lines);
-
-// A text taken for a report, kept within the reader's limit
-// (MaxParamsFileSize) by a cut in its middle (CutInTheMiddle): a road that
-// offers a text of any size keeps no more of it than the report would.
-std::string KeptText(std::string_view Text);
-
-// The reporter program: "Faultpost" in the folder of the program's own
-// executable; empty when that folder is not known.
-std::string GetReporterPath();
 
 // The qualified name of a type as the source writes it ("FileUtils::EFileError").
 std::string GetTypeName(const std::type_info& Type);

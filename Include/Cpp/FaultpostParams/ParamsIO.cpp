@@ -184,14 +184,10 @@ std::string& OwnName() {
   return Name;
 }
 
-// A new name of the process's own report; empty, with errno, where no
-// random number can be drawn.
+// A new name of the process's own report.
 std::string DrawOwnName() {
-  std::uint64_t Random = 0;
-  if (!Platform::DrawRandomAtFatalSignal(Random))
-    return std::string();
   std::string Digits(OwnNameRandomDigits, '0');
-  PutOwnNameRandomDigits(Random, Digits.data());
+  PutOwnNameRandomDigits(Platform::DrawRandomAtFatalSignal(), Digits.data());
   return DefaultParamsFileName.GetName() + "-" + std::to_string(Platform::GetOwnProcessId()) + "-" +
          Digits + "." + DefaultParamsFileName.GetExtension();
 }
@@ -341,25 +337,7 @@ std::string CutNote(std::size_t LeftOut) {
 } // namespace
 
 TMiddleCut FindMiddleCut(std::string_view Text, std::size_t Limit) {
-  if (Text.size() <= Limit)
-    return {Text.size(), Text.size()};
-  // The line is never longer than with the whole text left out. Counted,
-  // not made: the report of a crash cuts so too.
-  std::size_t Digits = 1;
-  for (std::size_t Size = Text.size(); Size >= 10; Size /= 10)
-    ++Digits;
-  const std::size_t Line = 1 + std::string_view("[...  bytes left out ...]\n").size() + Digits;
-  const std::size_t Keep = Limit > Line ? Limit - Line : 0;
-  const auto Continues = [&](std::size_t At) {
-    return At < Text.size() && (static_cast<unsigned char>(Text[At]) & 0xC0) == 0x80;
-  };
-  std::size_t Head = Keep / 2;
-  while (Head > 0 && Continues(Head))
-    --Head;
-  std::size_t Tail = Text.size() - (Keep - Keep / 2);
-  while (Continues(Tail))
-    ++Tail;
-  return {Head, Tail};
+  return FindMiddleCutOf(Text.size(), Limit, [Text](std::size_t At) { return Text[At]; });
 }
 
 std::string CutInTheMiddle(std::string_view Text, std::size_t Limit) {

@@ -93,8 +93,9 @@ extern const char* const ParamsFileVariable;
 // file has already gets its digits drawn anew), and the reporter that the
 // program starts is handed it in ParamsFileVariable. Called at the
 // program's start, before other threads run; false, with errno, when the
-// variable cannot be set or no random number can be drawn (the name then
-// stays as it was).
+// variable cannot be set (the name then stays as it was). The digits come
+// from another source where the system's is refused
+// (Platform::DrawRandomAtFatalSignal).
 bool UseOwnParamsFile();
 // The name of this process's own report, as UseOwnParamsFile gave it, drawn
 // now where it gave none (without naming it in the environment).
@@ -166,6 +167,30 @@ struct TMiddleCut {
   std::size_t Tail = 0;
 };
 TMiddleCut FindMiddleCut(std::string_view Text, std::size_t Limit);
+// FindMiddleCut of a text of Size bytes that ByteAt(Index) gives (a text in
+// parts, read as one), reading only the bytes at the cuts.
+template <class TByteAt>
+TMiddleCut FindMiddleCutOf(std::size_t Size, std::size_t Limit, TByteAt ByteAt) {
+  if (Size <= Limit)
+    return {Size, Size};
+  // The line is never longer than with the whole text left out. Counted,
+  // not made: the report of a crash cuts so too.
+  std::size_t Digits = 1;
+  for (std::size_t Rest = Size; Rest >= 10; Rest /= 10)
+    ++Digits;
+  const std::size_t Line = 1 + std::string_view("[...  bytes left out ...]\n").size() + Digits;
+  const std::size_t Keep = Limit > Line ? Limit - Line : 0;
+  const auto Continues = [&](std::size_t At) {
+    return At < Size && (static_cast<unsigned char>(ByteAt(At)) & 0xC0) == 0x80;
+  };
+  std::size_t Head = Keep / 2;
+  while (Head > 0 && Continues(Head))
+    --Head;
+  std::size_t Tail = Size - (Keep - Keep / 2);
+  while (Continues(Tail))
+    ++Tail;
+  return {Head, Tail};
+}
 
 // The parameters file's text for Params, CR LF line ends included, uncut:
 // WriteParamsFile keeps it within MaxParamsFileSize.

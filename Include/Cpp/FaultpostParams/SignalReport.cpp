@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
-#include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
+#include "Include/Cpp/FaultpostParams/ReportLines.h"
 #include "Include/Cpp/FaultpostParams/SystemInfo.h"
 #include "Include/Cpp/StringUtils/Unicode.h"
 #include "Include/Cpp/Utils/Tracker.h"
@@ -224,6 +224,37 @@ TWhat WhatHappened(Platform::TFatalSignalKind Kind) {
   return {""};
 }
 
+// A message in parts (a view each), read as the one text they make.
+struct TMessage {
+  const std::string_view* Parts = nullptr;
+  std::size_t Count = 0;
+  std::size_t Size = 0;
+
+  TMessage(const std::string_view* First, std::size_t PartCount) : Parts(First), Count(PartCount) {
+    for (std::size_t Index = 0; Index < Count; ++Index)
+      Size += Parts[Index].size();
+  }
+
+  char At(std::size_t Index) const {
+    for (std::size_t Part = 0; Part < Count; Index -= Parts[Part++].size())
+      if (Index < Parts[Part].size())
+        return Parts[Part][Index];
+    return '\0';
+  }
+
+  // Hands its bytes [From, To) to Write, part by part.
+  template <class TWrite> void Each(std::size_t From, std::size_t To, TWrite Write) const {
+    for (std::size_t Part = 0, Start = 0; Part < Count && Start < To;
+         Start += Parts[Part++].size()) {
+      const std::size_t End = Start + Parts[Part].size();
+      if (End <= From)
+        continue;
+      const std::size_t Begin = std::max(From, Start);
+      Write(Parts[Part].substr(Begin - Start, std::min(To, End) - Begin));
+    }
+  }
+};
+
 // The plain bytes of a text, written as they are: printable ASCII but "]",
 // which may begin a section's end, and the tab.
 bool IsPlain(char C) {
@@ -290,21 +321,24 @@ public:
 
   void Text(std::string_view Data) { Text(Data.data(), Data.size()); }
 
-  // Text cut in its middle to at most Limit bytes, as CutInTheMiddle cuts
-  // it (ParamsIO.h), without a copy.
-  void TextCut(std::string_view Data, std::size_t Limit) {
-    const Faultpost::TMiddleCut Cut = Faultpost::FindMiddleCut(Data, Limit);
-    Text(Data.substr(0, Cut.Head));
+  // Message cut in its middle to at most Limit bytes, as CutInTheMiddle cuts
+  // a text (ParamsIO.h), without a copy: one cut of the whole, whose line
+  // tells all that was left out.
+  void TextCut(const TMessage& Message, std::size_t Limit) {
+    const Faultpost::TMiddleCut Cut = Faultpost::FindMiddleCutOf(
+        Message.Size, Limit, [&Message](std::size_t At) { return Message.At(At); });
+    const auto Write = [this](std::string_view Part) { Text(Part); };
+    Message.Each(0, Cut.Head, Write);
     if (Cut.Head == Cut.Tail)
       return;
-    if (Cut.Head > 0 && Data[Cut.Head - 1] != '\n')
+    if (Cut.Head > 0 && Message.At(Cut.Head - 1) != '\n')
       Text("\n");
     char Digits[24];
     const char* End = std::to_chars(Digits, Digits + sizeof Digits, Cut.Tail - Cut.Head).ptr;
     Text("[... ");
     Text(std::string_view(Digits, static_cast<std::size_t>(End - Digits)));
     Text(" bytes left out ...]\n");
-    Text(Data.substr(Cut.Tail));
+    Message.Each(Cut.Tail, Message.Size, Write);
   }
 
   void EndText() {
@@ -332,6 +366,10 @@ private:
   }
 
   void Flush() {
+    // Counting is a step of the report too, and a long one for a large
+    // report: the watch sees it go on.
+    if (MFile < 0)
+      Platform::MarkFatalReportProgress();
     if (MUsed > 0 && MGood && MFile >= 0 &&
         !Platform::WriteFileAtFatalSignal(MFile, FileBuffer, MUsed)) {
       MGood = false;
@@ -392,18 +430,18 @@ struct TKept {
   std::size_t Message = 0;
 };
 
-TKept Fit(const TPrepared& Report, std::string_view Message, std::size_t Memory) {
+TKept Fit(const TPrepared& Report, const TMessage& Message, std::size_t Memory) {
   std::size_t Rest = Memory + CutLinesRoom;
   for (const std::string& Piece : Report.Pieces)
     Rest += Piece.size();
   const auto Limit = static_cast<std::size_t>(Faultpost::MaxParamsFileSize);
   const std::size_t Room = Limit > Rest ? Limit - Rest : 0;
   const auto WriteTrace = [](TReportFile& Out, std::size_t Keep) { ::WriteTrace(Out, Keep); };
-  const auto WriteMessage = [Message](TReportFile& Out, std::size_t Keep) {
+  const auto WriteMessage = [&Message](TReportFile& Out, std::size_t Keep) {
     Out.TextCut(Message, Keep);
   };
   // Of a message of any size no more is read than the file could hold.
-  TKept Kept{MaxTraceSize, std::min(Message.size(), Limit)};
+  TKept Kept{MaxTraceSize, std::min(Message.Size, Limit)};
   TReportFile Trace, Text;
   WriteTrace(Trace, Kept.Trace);
   WriteMessage(Text, Kept.Message);
@@ -422,7 +460,7 @@ TKept Fit(const TPrepared& Report, std::string_view Message, std::size_t Memory)
   return Kept;
 }
 
-void WriteReport(TReportFile& Out, const TPrepared& Report, std::string_view Message,
+void WriteReport(TReportFile& Out, const TPrepared& Report, const TMessage& Message,
                  const TKept& Kept, std::string_view Memory) {
   Out.Raw(Report.Pieces[0]);
   WriteTrace(Out, Kept.Trace);
@@ -448,40 +486,31 @@ TFailure Failed(const TSlottedText& Reason, const TPrepared& Report, int Error) 
 
 // Draws the random digits of the report's name anew, in the name and in the
 // variable that hands it on.
-bool DrawNameAnew(TPrepared& Report) {
-  std::uint64_t Random = 0;
-  if (!Platform::DrawRandomAtFatalSignal(Random))
-    return false;
+void DrawNameAnew(TPrepared& Report) {
+  const std::uint64_t Random = Platform::DrawRandomAtFatalSignal();
   const std::size_t Tail = Report.RandomFromEnd;
   Faultpost::PutOwnNameRandomDigits(Random, Report.FileName.data() + Report.FileName.size() - Tail);
   Faultpost::PutOwnNameRandomDigits(Random, Report.Variable.data() + Report.Variable.size() - Tail);
-  return true;
 }
 
 // Puts the finished file under the report's name, under another where a
-// file has that name.
-bool Place(TPrepared& Report) {
+// file has that name: 0 once it is in place, else the system's reason.
+int Place(TPrepared& Report) {
   for (int Attempt = 0; Attempt < 16; ++Attempt) {
     if (Platform::PlaceFileAtFatalSignal(Report.FileName.c_str()))
-      return true;
-    if (errno != EEXIST)
-      return false;
-    if (!DrawNameAnew(Report)) {
-      const int Error = errno;
-      Platform::DiscardFileAtFatalSignal(-1);
-      errno = Error;
-      return false;
-    }
+      return 0;
+    if (const int Error = errno; Error != EEXIST)
+      return Error;
+    DrawNameAnew(Report);
   }
   Platform::DiscardFileAtFatalSignal(-1);
-  errno = EEXIST;
-  return false;
+  return EEXIST;
 }
 
 // The report of Report with Message: its file put in place and the reporter
 // started, allocating nothing. A reporter that cannot be started is told
 // on standard error; where no file could be placed, Failure says why.
-bool MakeReport(TPrepared& Report, std::string_view Message, TFailure& Failure) {
+bool MakeReport(TPrepared& Report, const TMessage& Message, TFailure& Failure) {
   char Memory[MemoryStatusTextSize];
   const std::size_t MemorySize =
       FormatMemoryStatus(Platform::GetMemoryStatusAtFatalSignal(), Memory, sizeof Memory);
@@ -504,8 +533,12 @@ bool MakeReport(TPrepared& Report, std::string_view Message, TFailure& Failure) 
     Failure = Failed(Report.CannotWrite, Report, Error);
     return false;
   }
-  if (!Platform::FinishFileAtFatalSignal(File) || !Place(Report)) {
+  if (!Platform::FinishFileAtFatalSignal(File)) {
     Failure = Failed(Report.CannotWrite, Report, errno);
+    return false;
+  }
+  if (const int Error = Place(Report); Error != 0) {
+    Failure = Failed(Report.CannotWrite, Report, Error);
     return false;
   }
   const char* Name = Report.FileName.c_str();
@@ -537,7 +570,8 @@ void ReportFatalSignal(const Platform::TFatalSignal& Signal) {
   const std::size_t MessageSize =
       ComposeFatalSignalMessage(Signal, MessageText, sizeof MessageText);
   TFailure Failure;
-  if (MakeReport(*Report, std::string_view(MessageText, MessageSize), Failure))
+  const std::string_view Message(MessageText, MessageSize);
+  if (MakeReport(*Report, TMessage(&Message, 1), Failure))
     return;
   // "No error report could be made: " around the reason.
   const TSlottedText& NoReport = Report->NoReport;
@@ -664,15 +698,16 @@ bool InstallFatalSignalReport(const Faultpost::TProgramInfo& ProgramInfo) {
 
 namespace Faultpost {
 
-void MakeFatalReport(std::string_view Message, const TProgramInfo& ProgramInfo) {
+void MakeFatalReport(const TFatalText& Message, const TProgramInfo& ProgramInfo) {
   // Never freed: the watch may read its lines up to the process's end.
   static TPrepared* Report = nullptr;
   auto Fresh = std::make_unique<TPrepared>();
   Prepare(ProgramInfo, *Fresh);
   SetReportEndLines(Fresh->EndLines);
   delete std::exchange(Report, Fresh.release());
+  Platform::MarkFatalReportProgress();
   TFailure Failure;
-  if (MakeReport(*Report, Message, Failure))
+  if (MakeReport(*Report, TMessage(Message.Parts().data(), Message.Parts().size()), Failure))
     return;
   std::string Reason;
   const TOut ToReason{[](void* Context, const char* Text, std::size_t Size) {

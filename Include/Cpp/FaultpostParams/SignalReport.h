@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "Include/Cpp/FaultpostParams/FatalText.h"
 #include "Include/Cpp/FaultpostParams/ProgramInfo.h"
 #include "Platform/System/FatalSignals.h"
 
@@ -50,7 +51,7 @@ namespace Faultpost {
 // (ReporterNotStartedLine); where no report could be made, EParamsIOError
 // is raised with the reason (CannotCreateFolderText, CannotWriteText), and
 // so is what preparing raises, untold: the caller tells it.
-void MakeFatalReport(std::string_view Message, const TProgramInfo& ProgramInfo);
+void MakeFatalReport(const TFatalText& Message, const TProgramInfo& ProgramInfo);
 
 } // namespace Faultpost
 

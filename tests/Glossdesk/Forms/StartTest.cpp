@@ -392,6 +392,27 @@ TEST(EditorProgram, AnExceptionInAHandlerStartsTheReporterAndEndsWithCode3) {
   EXPECT_NE(Params.find("TMainForm::ApplicationEventsException"), std::string::npos) << Params;
 }
 
+// An invariant that fails on a thread other than the GUI's while the window
+// runs: the report is made there, and the process ends with code 3 on the
+// GUI's thread, where Qt's objects go without a complaint on standard error.
+TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsOnTheGuiThreadWithoutComplaints) {
+  TScratchFolder Scratch;
+  fs::create_directories(Scratch / "data");
+  TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  TEnvironmentVariable Offscreen("QT_QPA_PLATFORM", "offscreen");
+  const std::string Errors = Scratch / "errors";
+  const std::string Script = Scratch / "fatal-with-errors";
+  TestSupport::WriteShellScript(Script, std::string("exec '") + MAIN_WINDOW_FATAL_PROGRAM +
+                                            "' thread 2> '" + Errors + "'\n");
+  EXPECT_EQ(RunProgram(Scratch, Script), 3);
+  ASSERT_TRUE(TestSupport::WaitForFile(Scratch / "record", std::chrono::seconds(20)));
+  const std::string Params = TestSupport::ReadWholeFile(Scratch / "record.msg");
+  EXPECT_NE(Params.find("Invariant test failed: false\r\nFailed on a thread."), std::string::npos)
+      << Params;
+  const std::string Told = TestSupport::ReadWholeFile(Errors);
+  EXPECT_EQ(Told.find("another thread"), std::string::npos) << Told;
+}
+
 // The program as the README starts it, on a private X server (Xvfb), ended
 // by keys (xdotool): File menu by Alt+F, its last item Exit. Skipped where
 // either program is missing.

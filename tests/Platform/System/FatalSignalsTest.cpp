@@ -162,3 +162,25 @@ TEST(FatalSignals, AProgramIsStartedWithTheVariableItIsHanded) {
             Platform::TFatalStart::Failed);
   EXPECT_EQ(errno, ENOENT);
 }
+
+namespace {
+
+// The ceiling of a whole report: five minutes, or the whole seconds that
+// its variable names; anything else there leaves the five minutes.
+TEST(FatalSignals, TheCeilingOfAReportIsFiveMinutesUnlessItsVariableNamesOther) {
+  const struct {
+    const char* Value;
+    unsigned Seconds;
+  } Cases[] = {
+      {nullptr, 300}, {"6", 6},    {"3600", 3600}, {"0", 300},
+      {"-5", 300},    {"6s", 300}, {"", 300},      {"99999999999999999999", 300},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Value != nullptr ? Case.Value : "(unset)");
+    const TestSupport::TEnvironmentVariable Ceiling(Platform::FatalReportCeilingVariable,
+                                                    Case.Value);
+    EXPECT_EQ(Platform::FatalReportCeilingSeconds(), Case.Seconds);
+  }
+}
+
+} // namespace
