@@ -317,7 +317,11 @@ TEST(Tracker, ALineLongerThanTheLimitKeepsItsEnd) {
   for (int Level = 0; Level < 5000; ++Level)
     Deep.emplace_back(new Tracker::TTracker("D", "F", 1));
   const std::string Whole = Tracker::GetTrace();
-  ASSERT_TRUE(Whole.ends_with(std::string(9998, ' ') + "D(F@1)\n"));
+  // Built by appending: GCC 12 at -O2 takes operator+ on a long string for an
+  // overflow of its small buffer (-Warray-bounds).
+  std::string DeepestLine(9998, ' ');
+  DeepestLine.append("D(F@1)\n");
+  ASSERT_TRUE(Whole.ends_with(DeepestLine));
   EXPECT_EQ(TraceEnd(50), LeftOutLine(Whole.size() - 50) + std::string(43, ' ') + "D(F@1)\n");
   while (!Deep.empty())
     Deep.pop_back();
