@@ -763,6 +763,20 @@ std::optional<TQtKind> QtKindOf(const std::string& Name) {
       {"QDirIterator", TQtKind::FILES},
       {"QTemporaryDir", TQtKind::FILES},
       {"QFileSystemWatcher", TQtKind::FILES},
+      // What looks at files and folders without opening them, finds them
+      // along the system's paths or reads the file system's own state.
+      {"QFileInfo", TQtKind::FILES},
+      {"QStandardPaths", TQtKind::FILES},
+      {"QStorageInfo", TQtKind::FILES},
+      {"QFileSelector", TQtKind::FILES},
+      {"QResource", TQtKind::FILES},
+      {"QMimeDatabase", TQtKind::FILES},
+      // Sockets and shared memory between processes, named in the file
+      // system or the system's tables.
+      {"QLocalSocket", TQtKind::PROCESSES},
+      {"QLocalServer", TQtKind::PROCESSES},
+      {"QSharedMemory", TQtKind::PROCESSES},
+      {"QSystemSemaphore", TQtKind::PROCESSES},
       {"QImageReader", TQtKind::FILES},
       {"QImageWriter", TQtKind::FILES},
       {"QProcess", TQtKind::PROCESSES},

@@ -382,8 +382,10 @@ TEST(LayerCheckTree, QtsWayPastThePlatformIsRefusedByKind) {
       {"_ZN13QPluginLoader4loadEv", "QPluginLoader::load()", "libraries"},
       {"_ZN9QSettingsC1EP7QObject", "QSettings::QSettings(QObject*)", "settings"},
       {"_ZN9QLockFile4lockEv", "QLockFile::lock()", "locks"},
+      {"_ZN12QStorageInfoC1ERK7QString", "QStorageInfo::QStorageInfo(QString const&)", "files"},
       // What the row is given, and Qt that reaches nothing past the platform.
       {"_ZN8QProcess13startDetachedEPx", nullptr, nullptr},
+      {"_ZNK9QFileInfo16absoluteFilePathEv", nullptr, nullptr},
       {"_ZNK6QImage4saveEP9QIODevicePKci", nullptr, nullptr},
       {"_ZN7QWidget4showEv", nullptr, nullptr},
   };
