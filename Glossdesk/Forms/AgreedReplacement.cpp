@@ -210,10 +210,10 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
                                  TChosenTarget& Chosen) {
   const bool NewLink = IsNewLink(FileName, Chosen);
   const TChosenTarget Was = std::move(Chosen);
-  Chosen = {TSaveTarget::AGREED_REPLACEMENT,
-            FileUtils::GetFileIdentity(FileName),
-            FileUtils::GetNameIdentity(FileName),
-            {}};
+  // Asked anew, the question still says what changed since the file was
+  // opened or saved, where that was the first one's.
+  Chosen = {TSaveTarget::AGREED_REPLACEMENT, FileUtils::GetFileIdentity(FileName),
+            FileUtils::GetNameIdentity(FileName), Was.Since};
   // A link that leads nowhere is asked about all the same: the file that
   // the save would make is none the user chose.
   if (!Chosen.Agreed && !NewLink)

@@ -1401,6 +1401,40 @@ private:
   Utils::AMessageBoxHandler* MPrevious;
 };
 
+// Save's question, asked anew because another program renamed its file onto
+// the name while the first was up, still says what changed since the
+// project was opened or saved: No keeps that file.
+TEST_F(LocklessFileCommands, SavesQuestionAskedAnewSaysWhatChangedSinceTheProjectWasSaved) {
+  for (const bool NoLocks : {false, true}) {
+    SCOPED_TRACE(NoLocks ? "no locks" : "a disk");
+    const std::string Folder = NoLocks ? Lockless : Files;
+    const std::string Own = WriteProject(Folder + "/Again.ctrprj", "earlier");
+    {
+      TAnsweringWhileAsked Opening({}, nullptr);
+      ASSERT_TRUE(Window->OpenProject(Own));
+    }
+    Modify();
+    TestSupport::WriteInPlace(Own, std::string(64, 'x'), true);
+    std::string Theirs;
+    TAnsweringWhileAsked Answers({Utils::IDYES, Utils::IDNO}, [&] {
+      const std::string Renamed = WriteProject(Folder + "/Again.renamed", "renamed");
+      Theirs = ReadWholeFile(Renamed);
+      ASSERT_EQ(rename(Renamed.c_str(), Own.c_str()), 0);
+    });
+    EXPECT_FALSE(Window->SaveProject());
+    const std::string Since = " since it was opened or saved here.\nDo you want to replace it?";
+    const std::string Save = Glossdesk::SaveCaption;
+    EXPECT_EQ(Answers.Shown,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {Save, "The file '" + Own + "' has changed" + Since},
+                  {Save, "The file '" + Own + "' has been replaced by another file" + Since}}));
+    EXPECT_EQ(ReadWholeFile(Own), Theirs) << "the renamed file was replaced";
+    EXPECT_TRUE(Project()->IsModified());
+    Window->CloseProject();
+    EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
+  }
+}
+
 // Every command that asks whether to replace a file (Save As and the exports
 // of a language database, a translator's file and an exclude list), on a
 // mount without locks and on a disk: the user's Yes is about the file there
