@@ -974,6 +974,21 @@ char** EnvironmentWith(const char* Variable) {
   dup2(Pipe[1], 3);
   close_range(4, ~0U, 0);
   fcntl(3, F_SETFD, FD_CLOEXEC);
+  // A pipe or socket that took the program's standard streams ("glossdesk
+  // 2>&1 | tee log") is let go: the reporter, whose window stays up until
+  // the user closes it, would keep the reader from its end. A terminal or a
+  // file stays.
+  const int Nothing = open("/dev/null", O_RDWR);
+  if (Nothing >= 0) {
+    for (int Stream = 0; Stream <= 2; ++Stream) {
+      struct stat Status {};
+      if (Stream != Nothing && fstat(Stream, &Status) == 0 &&
+          (S_ISFIFO(Status.st_mode) || S_ISSOCK(Status.st_mode)))
+        dup2(Nothing, Stream);
+    }
+    if (Nothing > 3)
+      close(Nothing);
+  }
   char* const Arguments[] = {const_cast<char*>(Path), nullptr};
   char** const Environment = EnvironmentWith(Variable);
   const char Reached = 1;

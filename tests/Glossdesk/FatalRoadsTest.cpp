@@ -1242,6 +1242,48 @@ TEST_P(FatalRoadWatch, AStartsChildThatBlocksEndsWithTheProcessAndStandardErrorE
   ExpectReporterNotStarted(Run);
 }
 
+// The reporter stays up until the user closes its window; a reader of the
+// program's standard error ("glossdesk 2>&1 | tee log") comes to its end
+// when the program ends all the same: the reporter holds no pipe of the
+// program's. On every road.
+TEST_P(FatalRoadWatch, AReporterThatStaysUpHoldsNoPipeOfTheProgram) {
+  const TRoad& Road = GetParam();
+  TEnvironmentVariable Switch(SignalReportSwitch, "1");
+  TScratchFolder Scratch;
+  const std::string Errors = Scratch / "errors";
+  ASSERT_EQ(mkfifo(Errors.c_str(), 0600), 0);
+  const int Reader = open(Errors.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(Reader, 0);
+  const int Holder = open(Errors.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(Holder, 0);
+  // The stand-in reporter waits for this file before it ends.
+  const std::string Closed = Scratch / "window-closed";
+  TEnvironmentVariable Gate("FAULTPOST_STANDIN_GATE", Closed);
+  std::string Told;
+  const TRun Run = RunRoad(Scratch, Program, Road.Road, Scratch / "data", Errors,
+                           [&](int, const TRun&) { close(Holder); });
+  bool ReachedTheEnd = false;
+  const auto Ended = std::chrono::steady_clock::now();
+  while (!ReachedTheEnd && std::chrono::steady_clock::now() - Ended < std::chrono::seconds(20)) {
+    pollfd Ready{Reader, POLLIN, 0};
+    poll(&Ready, 1, 100);
+    char Buffer[4096];
+    const ssize_t Got = read(Reader, Buffer, sizeof Buffer);
+    if (Got > 0)
+      Told.append(Buffer, static_cast<std::size_t>(Got));
+    ReachedTheEnd = Got == 0;
+  }
+  close(Reader);
+  const bool ReporterWaited = !fs::exists(Run.Record);
+  std::ofstream(Closed).flush();
+  EXPECT_TRUE(ReachedTheEnd) << "standard error is still held: " << Told;
+  EXPECT_TRUE(ReporterWaited) << "the reporter ended before its window was closed";
+  EXPECT_EQ(Run.ExitCode, 3);
+  EXPECT_EQ(Told, "");
+  EXPECT_TRUE(WaitForFile(Run.Record, std::chrono::seconds(30)));
+  ExpectReporterStarted(Run, ProgramFolder);
+}
+
 // A report folder that hangs in the kernel (a network mount that no longer
 // answers, here the tests' own mount holding the first write into the
 // report's file): the thread that reports waits where no signal reaches it,
