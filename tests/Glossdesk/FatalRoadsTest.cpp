@@ -1180,6 +1180,53 @@ TEST_P(FatalRoadWatch, AReportThatFaultsOrBlocksEndsInTimeWithCode3AndItsLine) {
   }
 }
 
+// A named pipe at Path for a program's standard error, whose reader sees
+// its end only once no process holds it. The test holds it too until the
+// program surely does (LetGo).
+class TErrorPipe {
+public:
+  explicit TErrorPipe(const std::string& Path) {
+    if (mkfifo(Path.c_str(), 0600) != 0)
+      return;
+    MReader = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    MHolder = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+  }
+  ~TErrorPipe() {
+    LetGo();
+    if (MReader >= 0)
+      close(MReader);
+  }
+  TErrorPipe(const TErrorPipe&) = delete;
+  TErrorPipe& operator=(const TErrorPipe&) = delete;
+
+  bool Made() const { return MReader >= 0 && MHolder >= 0; }
+  void LetGo() {
+    if (MHolder >= 0)
+      close(MHolder);
+    MHolder = -1;
+  }
+  // Reads into Told until no writer holds the pipe, for at most Bound:
+  // whether its end came.
+  bool ReadToTheEnd(std::string& Told, std::chrono::seconds Bound) {
+    const auto Since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - Since < Bound) {
+      pollfd Ready{MReader, POLLIN, 0};
+      poll(&Ready, 1, 100);
+      char Buffer[4096];
+      const ssize_t Got = read(MReader, Buffer, sizeof Buffer);
+      if (Got > 0)
+        Told.append(Buffer, static_cast<std::size_t>(Got));
+      if (Got == 0)
+        return true;
+    }
+    return false;
+  }
+
+private:
+  int MReader = -1;
+  int MHolder = -1;
+};
+
 // The child made to start the reporter blocks before it runs it (as where
 // the reporter lies on a mount that no longer answers), the program itself
 // not: the watch ends that child with the process, so that a reader of the
@@ -1193,14 +1240,9 @@ TEST_P(FatalRoadWatch, AStartsChildThatBlocksEndsWithTheProcessAndStandardErrorE
   const std::string Folder = Scratch / "data/Calmora/Faultpost";
   fs::create_directories(Folder);
   const std::string Struck = Scratch / "struck";
-  // Standard error goes into a pipe, whose reader sees its end only once no
-  // process holds it. The test holds it too until the program surely does.
   const std::string Errors = Scratch / "errors";
-  ASSERT_EQ(mkfifo(Errors.c_str(), 0600), 0);
-  const int Reader = open(Errors.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(Reader, 0);
-  const int Holder = open(Errors.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(Holder, 0);
+  TErrorPipe Pipe(Errors);
+  ASSERT_TRUE(Pipe.Made());
   TEnvironmentVariable Mode("REPORT_SHIM_MODE", "child-block");
   TEnvironmentVariable Where("REPORT_SHIM_FOLDER", Folder);
   TEnvironmentVariable Marker("REPORT_SHIM_MARKER", Struck);
@@ -1210,28 +1252,17 @@ TEST_P(FatalRoadWatch, AStartsChildThatBlocksEndsWithTheProcessAndStandardErrorE
   const TRun Run =
       RunRoad(Scratch, Program, Road.Road, Scratch / "data", Errors, [&](int Pid, const TRun&) {
         const bool StruckInTime = WaitForFile(Struck, std::chrono::seconds(30));
-        close(Holder);
+        Pipe.LetGo();
         if (!StruckInTime) {
           ADD_FAILURE() << "the shim did not strike";
           kill(Pid, SIGKILL);
           return;
         }
-        const auto StruckAt = std::chrono::steady_clock::now();
-        while (!ReachedTheEnd &&
-               std::chrono::steady_clock::now() - StruckAt < std::chrono::seconds(40)) {
-          pollfd Ready{Reader, POLLIN, 0};
-          poll(&Ready, 1, 100);
-          char Buffer[4096];
-          const ssize_t Got = read(Reader, Buffer, sizeof Buffer);
-          if (Got > 0)
-            Told.append(Buffer, static_cast<std::size_t>(Got));
-          ReachedTheEnd = Got == 0;
-        }
+        ReachedTheEnd = Pipe.ReadToTheEnd(Told, std::chrono::seconds(40));
         // The blocked child, which the shim names, is not left behind.
         if (const int Child = std::atoi(ReadWholeFile(Struck).c_str()); !ReachedTheEnd && Child > 0)
           kill(Child, SIGKILL);
       });
-  close(Reader);
   EXPECT_TRUE(ReachedTheEnd) << "standard error is still held: " << Told;
   EXPECT_EQ(Run.ExitCode, 3);
   EXPECT_EQ(Told, ToldLine("The error reporter '" + Reporter +
@@ -1251,29 +1282,15 @@ TEST_P(FatalRoadWatch, AReporterThatStaysUpHoldsNoPipeOfTheProgram) {
   TEnvironmentVariable Switch(SignalReportSwitch, "1");
   TScratchFolder Scratch;
   const std::string Errors = Scratch / "errors";
-  ASSERT_EQ(mkfifo(Errors.c_str(), 0600), 0);
-  const int Reader = open(Errors.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(Reader, 0);
-  const int Holder = open(Errors.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(Holder, 0);
+  TErrorPipe Pipe(Errors);
+  ASSERT_TRUE(Pipe.Made());
   // The stand-in reporter waits for this file before it ends.
   const std::string Closed = Scratch / "window-closed";
   TEnvironmentVariable Gate("FAULTPOST_STANDIN_GATE", Closed);
   std::string Told;
   const TRun Run = RunRoad(Scratch, Program, Road.Road, Scratch / "data", Errors,
-                           [&](int, const TRun&) { close(Holder); });
-  bool ReachedTheEnd = false;
-  const auto Ended = std::chrono::steady_clock::now();
-  while (!ReachedTheEnd && std::chrono::steady_clock::now() - Ended < std::chrono::seconds(20)) {
-    pollfd Ready{Reader, POLLIN, 0};
-    poll(&Ready, 1, 100);
-    char Buffer[4096];
-    const ssize_t Got = read(Reader, Buffer, sizeof Buffer);
-    if (Got > 0)
-      Told.append(Buffer, static_cast<std::size_t>(Got));
-    ReachedTheEnd = Got == 0;
-  }
-  close(Reader);
+                           [&](int, const TRun&) { Pipe.LetGo(); });
+  const bool ReachedTheEnd = Pipe.ReadToTheEnd(Told, std::chrono::seconds(20));
   const bool ReporterWaited = !fs::exists(Run.Record);
   std::ofstream(Closed).flush();
   EXPECT_TRUE(ReachedTheEnd) << "standard error is still held: " << Told;
