@@ -142,7 +142,8 @@ TEST_F(ReporterUnderAWindowManager, TheWindowAsksForATitleBarWithTheCloseButtonA
 
 // The window is the program's only one. Minimised by the window manager all
 // the same, it comes back at once and takes the keys again; asked to
-// maximise, it stays as it is.
+// maximise, it keeps its size and is not maximised. Where it comes back is
+// the window manager's placement (openbox at times places it anew).
 TEST_F(ReporterUnderAWindowManager, MinimisedAllTheSameTheWindowComesBackWithTheKeyboard) {
   Faultpost::TMainForm& Form = OpenOnTheDisplay();
   QWidget* Window = ClassLib::WidgetOf(&Form);
@@ -151,7 +152,9 @@ TEST_F(ReporterUnderAWindowManager, MinimisedAllTheSameTheWindowComesBackWithThe
   ASSERT_TRUE(TestSupport::AskToMaximise(MServer.GetDisplay(), XWindow()));
   ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
   EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the window stayed minimised";
-  EXPECT_EQ(TestSupport::ServerFrame(XWindow()), Before);
+  EXPECT_EQ(TestSupport::ServerFrame(XWindow()).size(), Before.size());
+  EXPECT_EQ(TestSupport::XProperty("_NET_WM_STATE", XWindow()).find("MAXIMIZED"),
+            std::string::npos);
   Type({"Escape"});
   EXPECT_TRUE(WaitFor([&] { return App->GetTerminated(); }));
   EXPECT_FALSE(Reported());
