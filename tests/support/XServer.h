@@ -49,7 +49,15 @@ public:
   ~TXServer() {
     if (MServer > 0) {
       kill(MServer, SIGTERM);
+      // A server that lets the request to end wait (seen once in a loaded
+      // run) is ended after five seconds, so no test hangs on it.
       int Status = 0;
+      for (int Round = 0; Round < 500; ++Round) {
+        if (waitpid(MServer, &Status, WNOHANG) == MServer)
+          return;
+        usleep(10000);
+      }
+      kill(MServer, SIGKILL);
       waitpid(MServer, &Status, 0);
     }
   }
