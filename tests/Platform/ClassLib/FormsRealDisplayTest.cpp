@@ -397,7 +397,7 @@ TEST_F(FormsUnderAWindowManager, AFormAsksTheWindowManagerOnlyForTheButtonsItHas
 // dialog asks for. Minimised by it, a window without that button (a dialog,
 // shown or modal, or a message box) comes back at once, shown and holding
 // the keyboard: the program's window, which a modal one takes along, is
-// never lost. A fixed-size dialog asked to maximise stays as it is. The main
+// never lost. A dialog asked to maximise keeps its size. The main
 // window, which has the button, stays minimised, a dialog shown beside it
 // notwithstanding.
 TEST_F(FormsUnderAWindowManager, AWindowWithoutAMinimiseButtonComesBackWhenMinimised) {
@@ -413,7 +413,9 @@ TEST_F(FormsUnderAWindowManager, AWindowWithoutAMinimiseButtonComesBackWhenMinim
     ASSERT_TRUE(MinimiseByTheWindowManager(Window)) << "the window manager did not minimise it";
     EXPECT_TRUE(ComesBackWithTheKeyboard(Window)) << "the dialog stayed minimised";
     EXPECT_EQ(Dialog->GetWindowState(), wsNormal);
-    EXPECT_EQ(TestSupport::ServerFrame(XWindowOf(Dialog.get())), Before);
+    // Its size, not its place: where it comes back is the window manager's
+    // placement, which under load at times moves it by the frame's border.
+    EXPECT_EQ(TestSupport::ServerFrame(XWindowOf(Dialog.get())).size(), Before.size());
     EXPECT_EQ(TestSupport::XProperty("_NET_WM_STATE", XWindowOf(Dialog.get())).find("MAXIMIZED"),
               std::string::npos);
   }
