@@ -5,10 +5,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -174,7 +178,12 @@ std::string OwnLines(const std::string& Errors) {
 // in one box.
 void ExpectToldNoReport(const TRun& Run, const std::string& Text) {
   EXPECT_EQ(Run.ExitCode, Faultpost::ExitNoParamsFile);
-  EXPECT_EQ(OwnLines(Run.Errors), "Faultpost: " + Text + "\n");
+  std::string Lines;
+  for (std::size_t Start = 0, End; Start <= Text.size(); Start = End + 1) {
+    End = std::min(Text.find('\n', Start), Text.size());
+    Lines += "Faultpost: " + Text.substr(Start, End - Start) + "\n";
+  }
+  EXPECT_EQ(OwnLines(Run.Errors), Lines);
   EXPECT_EQ(Run.Shown, "Faultpost\n" + Text + "\n--\n");
 }
 
@@ -223,24 +232,119 @@ TEST(ReporterStart, TheVariableThatNamesTheReportIsToldWhenItNamesNone) {
   }
 }
 
+namespace {
+
+// Sets what stands at Path back or forward by Seconds, a link's own time.
+void SetOwnTime(const std::string& Path, std::chrono::seconds Seconds) {
+  timespec Now{};
+  clock_gettime(CLOCK_REALTIME, &Now);
+  const timespec Times[2] = {Now, {Now.tv_sec + Seconds.count(), Now.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Path.c_str(), Times, AT_SYMLINK_NOFOLLOW), 0) << Path;
+}
+
+} // namespace
+
 // Started by hand, the reporter shows the newest report that can be read
 // and tells each newer one that it passed over, with the reader's reason, on
 // standard error and in its window below the report's file; where none can
-// be read, it tells each and shows none.
+// be read, it tells each and shows none. Whatever stands at a newer report's
+// name is told so: a link (never followed), a named pipe (never opened), a
+// folder, a socket, a device, a file that may not be read.
 TEST(ReporterStart, ByHandNewerReportsThatCannotBeReadArePassedOverAndTold) {
   const std::string NotXml = "Parsing failed at line 1 column 0 : syntax error";
+  const std::string Link = "It is a symbolic link, which is not followed.";
+  // Puts something at Path: Good is a report that can be read, outside the
+  // report's folder. False where this process may not make it.
+  using TMake = std::function<bool(const std::string& Path, const std::string& Good)>;
+  const TMake Empty = [](const std::string& Path, const std::string&) {
+    WriteWholeFile(Path, "");
+    return true;
+  };
+  const TMake Damaged = [](const std::string& Path, const std::string&) {
+    WriteWholeFile(Path, "root:x:0:0\n");
+    return true;
+  };
+  const TMake LinkToGood = [](const std::string& Path, const std::string& Good) {
+    fs::create_symlink(Good, Path);
+    return true;
+  };
+  // What stands at a newer report's name, and the reader's reason.
+  struct TNewer {
+    std::string Name;
+    TMake Make;
+    std::string Why;
+  };
   const struct {
     const char* Name;
-    // Written newer than the good reports (MakeReports), the first newest,
-    // with their reasons; where Good is false, the good ones go first.
-    std::vector<std::pair<std::string, std::string>> Damaged;
-    bool Good;
+    // Made newer than the good reports (MakeReports), the first newest;
+    // where Good is false, the good ones go first.
+    std::vector<TNewer> Newer;
+    bool Good = true;
+    bool AsAnyUser = false;
   } Cases[] = {
       {"an empty and a damaged newer report",
-       {{"Faultpost-3-77b2.msg", NotXml}, {"Faultpost-2-a4e1.msg", "It is empty."}},
+       {{"Faultpost-3-77b2.msg", Damaged, NotXml},
+        {"Faultpost-2-a4e1.msg", Empty, "It is empty."}}},
+      {"a link to a good report", {{"Faultpost-2-a4e1.msg", LinkToGood, Link}}},
+      {"a link that leads nowhere",
+       {{"Faultpost-2-a4e1.msg",
+         [](const std::string& Path, const std::string& Good) {
+           fs::create_symlink(Good + ".gone", Path);
+           return true;
+         },
+         Link}}},
+      {"a named pipe",
+       {{"Faultpost-2-a4e1.msg",
+         [](const std::string& Path, const std::string&) {
+           return mkfifo(Path.c_str(), 0600) == 0;
+         },
+         "It is a named pipe (FIFO), not a regular file."}}},
+      {"a folder",
+       {{"Faultpost-2-a4e1.msg",
+         [](const std::string& Path, const std::string& Good) {
+           // A report in it is not looked for.
+           fs::create_directory(Path);
+           fs::copy_file(Good, Path + "/Faultpost.msg");
+           return true;
+         },
+         "It is a folder, not a regular file."}}},
+      {"a socket",
+       {{"Faultpost-2-a4e1.msg",
+         [](const std::string& Path, const std::string&) {
+           sockaddr_un Address{};
+           Address.sun_family = AF_UNIX;
+           if (Path.size() >= sizeof Address.sun_path)
+             return false;
+           std::strcpy(Address.sun_path, Path.c_str());
+           const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+           const bool Bound =
+               bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
+           close(Socket);
+           return Bound;
+         },
+         "It is a socket, not a regular file."}}},
+      {"a device",
+       {{"Faultpost-2-a4e1.msg",
+         [](const std::string& Path, const std::string&) {
+           // The null device's numbers: a device that the reporter could
+           // read without end.
+           return mknod(Path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         },
+         "It is a device, not a regular file."}}},
+      {"a file that may not be read",
+       {{"Faultpost-2-a4e1.msg",
+         [](const std::string& Path, const std::string& Good) {
+           fs::copy_file(Good, Path);
+           fs::permissions(Path, fs::perms::none);
+           return true;
+         },
+         "Permission denied"}},
+       true,
        true},
       {"none that can be read",
-       {{"Faultpost-3-77b2.msg", NotXml}, {"Faultpost.msg", "It is empty."}},
+       {{"Faultpost-3-77b2.msg", Damaged, NotXml},
+        {"Faultpost-2-a4e1.msg", LinkToGood, Link},
+        {"Faultpost.msg", Empty, "It is empty."}},
        false},
   };
   for (const auto& Case : Cases) {
@@ -248,38 +352,45 @@ TEST(ReporterStart, ByHandNewerReportsThatCannotBeReadArePassedOverAndTold) {
     TScratchFolder Scratch;
     const std::string Data = Scratch / "data";
     const std::string Folder = MakeReports(Data);
+    const std::string Good = Scratch / "good.msg";
+    WriteReport(Good);
     if (!Case.Good)
-      for (const std::string Good : {"Faultpost.msg", "Faultpost-1-9f0c.msg"})
-        fs::remove(Folder + Good);
+      for (const std::string Name : {"Faultpost.msg", "Faultpost-1-9f0c.msg"})
+        fs::remove(Folder + Name);
     std::vector<std::string> Reasons;
-    for (std::size_t Index = 0; Index < Case.Damaged.size(); ++Index) {
-      const std::string Path = Folder + Case.Damaged[Index].first;
-      WriteWholeFile(Path, Case.Damaged[Index].second == NotXml ? "root:x:0:0\n" : "");
-      fs::last_write_time(Path, fs::file_time_type::clock::now() +
-                                    std::chrono::minutes(Case.Damaged.size() - Index));
-      Reasons.push_back("Can't read file '" + Path + "': " + Case.Damaged[Index].second);
+    bool Made = true;
+    for (std::size_t Index = 0; Index < Case.Newer.size(); ++Index) {
+      const std::string Path = Folder + Case.Newer[Index].Name;
+      Made = Made && Case.Newer[Index].Make(Path, Good);
+      if (Made)
+        SetOwnTime(Path, std::chrono::minutes(Case.Newer.size() - Index));
+      Reasons.push_back("Can't read file '" + Path + "': " + Case.Newer[Index].Why);
+    }
+    if (!Made) {
+      // Only root makes a device.
+      EXPECT_EQ(errno, EPERM) << std::strerror(errno);
+      std::printf("Not made here, so not run: %s\n", Case.Name);
+      continue;
     }
     TEnvironmentVariable DataHome("XDG_DATA_HOME", Data);
     TEnvironmentVariable Handed(Faultpost::ParamsFileVariable, nullptr);
     TEnvironmentVariable QtPlatform("QT_QPA_PLATFORM", "offscreen");
-    const TRun Run = RunStart(Scratch);
+    const TRun Run = RunStart(Scratch, Case.AsAnyUser);
+    std::string Told, Window;
+    for (const std::string& Reason : Reasons) {
+      Told += "Faultpost: " + Faultpost::PassedOverLine(Reason) + "\n";
+      Window += "\r\n" + Faultpost::PassedOverLine(Reason);
+    }
     if (!Case.Good) {
-      const std::string Told = Faultpost::NoReadableReportText(Folder, Reasons);
-      EXPECT_EQ(Run.ExitCode, Faultpost::ExitNoParamsFile);
-      EXPECT_EQ(OwnLines(Run.Errors), "Faultpost: No error report in the directory '" + Folder +
-                                          "' can be read:\nFaultpost: " + Reasons[0] +
-                                          "\nFaultpost: " + Reasons[1] + "\n");
-      EXPECT_EQ(Run.Shown, "Faultpost\n" + Told + "\n--\n");
+      ExpectToldNoReport(Run, "No error report in the directory '" + Folder + "' can be read:\n" +
+                                  Reasons[0] + "\n" + Reasons[1] + "\n" + Reasons[2]);
       continue;
     }
     const std::string Shown = Folder + "Faultpost-1-9f0c.msg";
     EXPECT_EQ(Run.ExitCode, Faultpost::ExitNormal);
-    EXPECT_EQ(OwnLines(Run.Errors), "Faultpost: Newer report passed over: " + Reasons[0] +
-                                        "\nFaultpost: Newer report passed over: " + Reasons[1] +
-                                        "\n");
-    EXPECT_EQ(Run.Shown, "window\nReport file: " + Shown + "\r\nNewer report passed over: " +
-                             Reasons[0] + "\r\nNewer report passed over: " + Reasons[1] +
-                             "\r\n\r\nFaultpost-1-9f0c.msg\n--\n");
+    EXPECT_EQ(OwnLines(Run.Errors), Told);
+    EXPECT_EQ(Run.Shown,
+              "window\nReport file: " + Shown + Window + "\r\n\r\nFaultpost-1-9f0c.msg\n--\n");
   }
 }
 
@@ -351,6 +462,22 @@ TEST(ReporterStart, AFolderWithoutAReportToShowIsTold) {
        [](const std::string& Data) {
          return "Can't read file '" + Data +
                 "/Calmora/Faultpost/Faultpost-1-9f0c.msg': Permission denied";
+       },
+       true},
+      {"a report folder that may not be searched, by hand",
+       [](const std::string& Data) {
+         MakeReports(Data);
+         fs::permissions(Data + "/Calmora/Faultpost",
+                         fs::perms::owner_read | fs::perms::owner_write);
+       },
+       nullptr,
+       [](const std::string& Data) {
+         // Their names are read, nothing of them: the greater name first.
+         const std::string Folder = Data + "/Calmora/Faultpost/";
+         return "No error report in the directory '" + Folder +
+                "' can be read:\nCan't read file '" + Folder +
+                "Faultpost.msg': Permission denied\nCan't read file '" + Folder +
+                "Faultpost-1-9f0c.msg': Permission denied";
        },
        true},
   };

@@ -86,7 +86,8 @@ std::set<std::string> NameSetOf(const std::string& Folder) {
 // By hand, without a name handed on, the newest report of the folder that
 // can be read is shown: the name an earlier version wrote counts by its
 // time, nothing but a regular file of a report's name is a report, and each
-// newer one that cannot be read is passed over with the reader's reason.
+// newer one that cannot be read, or anything else at a report's name, is
+// passed over with the reader's reason.
 // Where none can be read, each is told and none shown.
 TEST(ReportFolder, ByHandTheNewestReportIsShown) {
   // A report passed over: its name and the reader's reason.
@@ -109,16 +110,22 @@ TEST(ReportFolder, ByHandTheNewestReportIsShown) {
       {"the old default when it is the newest",
        {{"Faultpost-1-9f0c.msg", TKind::Report, 200}, {"Faultpost.msg", TKind::Report, 10}},
        "Faultpost.msg"},
-      {"links, pipes, folders, pages and other names are no reports",
+      {"pages and other names are no reports",
        {{"Faultpost-1-9f0c.msg", TKind::Report, 200},
-        {"Faultpost-2-link.msg", TKind::Link, 1},
-        {"Faultpost-3-pipe.msg", TKind::Pipe, 1},
-        {"Faultpost-4-folder.msg", TKind::Folder, 1},
         {"Faultpost-5-page.html", TKind::Page, 1},
         {"Faultpost-6-9F0C.msg", TKind::Other, 1},
         {"notes.msg", TKind::Other, 1},
         {".Faultpost-7-part.msg.1~", TKind::Other, 1}},
        "Faultpost-1-9f0c.msg"},
+      {"links, pipes and folders at newer reports' names are passed over, never followed",
+       {{"Faultpost-1-9f0c.msg", TKind::Report, 200},
+        {"Faultpost-2-link.msg", TKind::Link, 3},
+        {"Faultpost-3-pipe.msg", TKind::Pipe, 2},
+        {"Faultpost-4-folder.msg", TKind::Folder, 1}},
+       "Faultpost-1-9f0c.msg",
+       {{"Faultpost-4-folder.msg", "It is a folder, not a regular file."},
+        {"Faultpost-3-pipe.msg", "It is a named pipe (FIFO), not a regular file."},
+        {"Faultpost-2-link.msg", "It is a symbolic link, which is not followed."}}},
       {"newer reports that cannot be read are passed over, newest first",
        {{"Faultpost.msg", TKind::Report, 300},
         {"Faultpost-1-9f0c.msg", TKind::Report, 200},
@@ -163,7 +170,8 @@ TEST(ReportFolder, ByHandTheNewestReportIsShown) {
 
 // More reports than the folder keeps: the oldest go with their pages, and
 // pages whose reports are gone; the shown one stays, however old, and so
-// does everything that is not a regular file of a report's or a page's name.
+// does everything that is not a regular file of a report's or a page's name,
+// which takes no report's place among those kept.
 TEST(ReportFolder, ReportsBeyondTheBoundGoWithTheirPages) {
   TScratchFolder Scratch;
   const std::string Folder = Scratch / "Calmora/Faultpost/";
@@ -192,6 +200,7 @@ TEST(ReportFolder, ReportsBeyondTheBoundGoWithTheirPages) {
                                     {".Faultpost-1-0001.msg.3~", TKind::Other, 900},
                                     {"Faultpost-ABC.msg", TKind::Other, 900},
                                     {"Faultpost-52-pipe.msg", TKind::Pipe, 900},
+                                    {"Faultpost-53-folder.msg", TKind::Folder, 1},
                                 });
   Make(Folder, Entries, Outside);
   fs::create_symlink(Scratch / "outside.html", Folder + "Faultpost-1-0001.html");
@@ -202,6 +211,7 @@ TEST(ReportFolder, ReportsBeyondTheBoundGoWithTheirPages) {
   std::set<std::string> Expected = {"Faultpost-50-link.msg", "Faultpost-51-link.msg", "notes.txt",
                                     "Faultpost-1-0001.msg.bak", ".Faultpost-1-0001.msg.3~",
                                     "Faultpost-ABC.msg", "Faultpost-52-pipe.msg",
+                                    "Faultpost-53-folder.msg",
                                     // A link at a page's name is no page either.
                                     "Faultpost-1-0001.html",
                                     // The shown one and its page, then the nine newest.

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "Include/Cpp/FileUtils/File.h"
@@ -613,23 +614,23 @@ bool IsReportFileName(std::string_view Name) {
   return Name == DefaultParamsFileName.GetNameWithExtension() || IsOwnParamsFileName(Name);
 }
 
-// A report of the folder and when it was last written.
+// What stands at a report's name, and when it was last written.
 struct TFoundReport {
   FileUtils::TFileName File;
-  FileUtils::TFileIdentity Identity;
+  // Its own (a link's own); none where it cannot be looked at (a folder that
+  // may not be searched).
+  std::optional<FileUtils::TFileIdentity> Identity;
+  // A regular file: the only report the folder keeps or removes.
+  bool Regular = false;
 };
 
-// What of the report's folder is the reports': the reports, newest first, and
-// the pages. Regular files alone: a link at a report's name is none.
+// What of the report's folder is the reports': whatever stands at a
+// report's name, newest first, so that the reader tells why what is not a
+// report is passed over; and the pages, regular files alone.
 struct TReportFolder {
   std::vector<TFoundReport> Reports;
   std::vector<FileUtils::TFileName> Pages;
 };
-
-bool IsRegularFileItself(const FileUtils::TFileName& File) {
-  const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(File);
-  return Kind && *Kind == FileUtils::TNameKind::REGULAR_FILE;
-}
 
 // The report whose page Name would be, if any: empty for a name of another
 // form.
@@ -657,21 +658,31 @@ bool ListReportFolder(const std::string& Folder, TReportFolder& Found) {
     if (!Report && ReportOfPage(Name).empty())
       continue;
     const FileUtils::TFileName File(Path);
-    if (!IsRegularFileItself(File))
-      continue;
+    const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(File);
+    const bool Regular = Kind && *Kind == FileUtils::TNameKind::REGULAR_FILE;
     if (!Report) {
-      Found.Pages.push_back(File);
+      if (Regular)
+        Found.Pages.push_back(File);
       continue;
     }
+    if (!Kind) {
+      Found.Reports.push_back({File, std::nullopt, false});
+      continue;
+    }
+    // Gone meanwhile: nothing is there to tell of.
+    if (*Kind == FileUtils::TNameKind::NOTHING)
+      continue;
     if (const std::optional<FileUtils::TFileIdentity> Identity = FileUtils::GetNameIdentity(File))
-      Found.Reports.push_back({File, *Identity});
+      Found.Reports.push_back({File, Identity, Regular});
   }
-  // Newest first; of two written at the same moment, the greater name.
+  // Newest first, those without a time last; of two written at the same
+  // moment, the greater name.
   std::sort(Found.Reports.begin(), Found.Reports.end(),
             [](const TFoundReport& Left, const TFoundReport& Right) {
               const auto Time = [](const TFoundReport& Found) {
-                return std::make_pair(Found.Identity.ModifiedSeconds,
-                                      Found.Identity.ModifiedNanoseconds);
+                return Found.Identity ? std::make_tuple(true, Found.Identity->ModifiedSeconds,
+                                                        Found.Identity->ModifiedNanoseconds)
+                                      : std::make_tuple(false, std::int64_t{0}, std::int64_t{0});
               };
               if (Time(Left) != Time(Right))
                 return Time(Left) > Time(Right);
@@ -759,9 +770,10 @@ void RemoveOldReports(const FileUtils::TFileName& Shown) {
   std::set<std::string> Kept = {Shown.GetNameWithExtension()};
   for (const TFoundReport& Report : Found.Reports) {
     const std::string Name = Report.File.GetNameWithExtension();
-    if (Kept.contains(Name))
+    // What is not a report stays, and takes no report's place.
+    if (!Report.Regular || Kept.contains(Name))
       continue;
-    if (Kept.size() < KeptReports || Report.Identity.ModifiedSeconds > Young) {
+    if (Kept.size() < KeptReports || Report.Identity->ModifiedSeconds > Young) {
       Kept.insert(Name);
       continue;
     }

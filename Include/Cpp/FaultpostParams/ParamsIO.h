@@ -238,9 +238,12 @@ struct TReportToShow {
 // are made as GetParamsFileName makes them: the one that ParamsFileVariable
 // names (what stands there is told as it is read), else the newest report
 // there that can be read (ReadParamsFile), past the newer ones that cannot:
-// a report is a regular file, not a link, named as an editor names its
-// report or DefaultParamsFileName, which earlier versions wrote; by
-// modification time, the default name like any other. Raises
+// whatever stands at a name that an editor gives its report or at
+// DefaultParamsFileName, which earlier versions wrote, by its own
+// modification time (a link's own), the default name like any other, and
+// last what cannot be looked at. Only a regular file is a report: a link, a
+// folder, a named pipe, a device or a socket there is passed over with the
+// reader's reason, never followed or opened. Raises
 // EParamsIOError, with what the user is told, where there is none to show:
 // the folders cannot be had or the folder cannot be read, the variable
 // holds no report's name (a path, an empty value, any other form: then no
@@ -268,7 +271,8 @@ std::unique_ptr<FileUtils::TFile> HoldReport(const FileUtils::TFileName& Report)
 // and counts as one of them; so are a report written within
 // ReportGraceSeconds and one that another reporter holds (HoldReport),
 // beyond the bound too. Only regular files of a report's or a page's name
-// go, none through a symbolic link, and nothing else of the folder. What
+// go, none through a symbolic link, and nothing else of the folder: what
+// else stands at a report's name stays and takes no report's place. What
 // cannot be removed stays; nothing is raised.
 void RemoveOldReports(const FileUtils::TFileName& Shown);
 
