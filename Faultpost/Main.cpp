@@ -71,7 +71,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 void TMainForm::FormShow(TObject* Sender) {
   SetTexts();
   // The report's file first, so that one shown again can be told from
-  // another.
+  // another; its lines wrap, so that a long path and the reason after it
+  // show whole, while the error's own lines keep their breaks.
+  ErrorMessageEdit->SetWrappedHeadLines(1 + static_cast<int>(MPassedOver.size()));
   ErrorMessageEdit->SetText(ReportFileLines(MReportFile, MPassedOver) + "\r\n\r\n" +
                             CutForWindow(MParams.GetMessage(), MaxShownMessageLength));
 }

@@ -172,7 +172,10 @@ void TCustomRichEdit::Configure() {
   Widget->setTextInteractionFlags(GetReadOnly()
                                       ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       : Qt::TextEditorInteraction);
-  Widget->setLineWrapMode(MWordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+  // A wrapped head needs the field's width; the lines after it are kept
+  // from breaking one by one.
+  Widget->setLineWrapMode(MWordWrap || MWrappedHeadLines > 0 ? QTextEdit::WidgetWidth
+                                                             : QTextEdit::NoWrap);
   Widget->setHorizontalScrollBarPolicy(MScrollBars == ssHorizontal || MScrollBars == ssBoth
                                            ? Qt::ScrollBarAsNeeded
                                            : Qt::ScrollBarAlwaysOff);
@@ -199,6 +202,7 @@ void TCustomRichEdit::SetText(const std::string& Value) {
     TWidgetChange Guard(this);
     Widget->setPlainText(Text);
     ApplyFormatRect();
+    ApplyWrappedHeadLines();
   }
   Change();
 }
@@ -211,6 +215,33 @@ void TCustomRichEdit::SetScrollBars(TScrollStyle Value) {
 void TCustomRichEdit::SetWordWrap(bool Value) {
   MWordWrap = Value;
   Configure();
+  ApplyWrappedHeadLines();
+}
+
+void TCustomRichEdit::SetWrappedHeadLines(int Value) {
+  MWrappedHeadLines = std::max(0, Value);
+  Configure();
+  ApplyWrappedHeadLines();
+}
+
+void TCustomRichEdit::ApplyWrappedHeadLines() {
+  QTextEdit* Widget = Edit(this);
+  if (Widget == nullptr)
+    return;
+  TWidgetChange Guard(this);
+  QTextCursor Cursor(Widget->document());
+  Cursor.beginEditBlock();
+  for (QTextBlock Block = Widget->document()->begin(); Block.isValid(); Block = Block.next()) {
+    const bool Unbroken =
+        !MWordWrap && MWrappedHeadLines > 0 && Block.blockNumber() >= MWrappedHeadLines;
+    if (Block.blockFormat().nonBreakableLines() == Unbroken)
+      continue;
+    QTextBlockFormat Format = Block.blockFormat();
+    Format.setNonBreakableLines(Unbroken);
+    Cursor.setPosition(Block.position());
+    Cursor.setBlockFormat(Format);
+  }
+  Cursor.endEditBlock();
 }
 
 void TCustomRichEdit::SetBorderStyle(TBorderStyle Value) {

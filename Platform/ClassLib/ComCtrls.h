@@ -37,6 +37,11 @@ public:
   void SetScrollBars(TScrollStyle Value);
   bool GetWordWrap() const { return MWordWrap; }
   void SetWordWrap(bool Value);
+  // Where WordWrap is false, the lines at the text's start that wrap at the
+  // field's width all the same (a heading above text whose lines keep their
+  // own breaks); those after them stay unwrapped. None by default.
+  int GetWrappedHeadLines() const { return MWrappedHeadLines; }
+  void SetWrappedHeadLines(int Value);
   TBorderStyle GetBorderStyle() const { return MBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
   // Enter stays in the field instead of pressing the form's default button
@@ -93,6 +98,8 @@ protected:
 private:
   void Configure();
   void ApplyFormatRect();
+  // Marks the lines after the wrapped head as unbreakable.
+  void ApplyWrappedHeadLines();
   bool MHasFormatRect = false;
   TRect MFormatRect;
   // The character of an Enter key whose key-down handling let it through.
@@ -100,6 +107,7 @@ private:
   bool MPlainText = false;
   TScrollStyle MScrollBars = ssNone;
   bool MWordWrap = true;
+  int MWrappedHeadLines = 0;
   TBorderStyle MBorderStyle = bsSingle;
   bool MWantReturns = true;
   bool MWantTabs = false;

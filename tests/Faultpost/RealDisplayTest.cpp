@@ -5,10 +5,15 @@
 // (and openbox or xprop, where they are needed).
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -90,6 +95,50 @@ TEST_F(ReporterOnARealDisplay, AltAndTheUnderlinedLetterReports) {
   Type({"alt+r"});
   EXPECT_TRUE(WaitFor([&] { return App->GetTerminated(); }));
   EXPECT_TRUE(Reported());
+}
+
+// The lines that name the report's file and the newer ones passed over
+// show whole, wrapped at the error box's width with the reason at their
+// end; the error's own lines keep their breaks, a long one past the box.
+TEST_F(ReporterOnARealDisplay, TheLinesThatNameTheFilesShowWholeAboveTheErrorsOwnLines) {
+  const std::string Folder = MData + "/Calmora/Faultpost/";
+  Faultpost::SetReportToShow(
+      Faultpost::GetParamsFileName(),
+      {"Can't read file '" + Folder +
+           "Faultpost-48213-9f0c1e2a.msg': It is a named pipe (FIFO), not a regular file.",
+       "Can't read file '" + Folder + "Faultpost-48100-a4e1.msg': It is empty."});
+  Faultpost::TParams Params = SampleReport();
+  std::string Long = "Index out of range:";
+  while (Long.size() < 200)
+    Long += " and on";
+  Params.SetMessage("Invariant test failed: Index>=0\n" + Long + "\n");
+  Open(Params);
+  ASSERT_TRUE(BecomesActive(ClassLib::WidgetOf(MForm)));
+  auto* Edit = static_cast<QTextEdit*>(ClassLib::WidgetOf(MForm->ErrorMessageEdit));
+  Edit->document()->documentLayout()->documentSize();
+  const qreal Width = Edit->viewport()->width();
+  // Each line of the text, as the box lays it out: its rows, the widest.
+  struct TLaidOut {
+    std::string Text;
+    int Rows;
+    qreal Widest;
+  };
+  std::vector<TLaidOut> Lines;
+  for (QTextBlock Block = Edit->document()->begin(); Block.isValid(); Block = Block.next()) {
+    TLaidOut Line{Block.text().toStdString(), Block.layout()->lineCount(), 0};
+    for (int Row = 0; Row < Line.Rows; ++Row)
+      Line.Widest = std::max(Line.Widest, Block.layout()->lineAt(Row).naturalTextWidth());
+    Lines.push_back(Line);
+  }
+  ASSERT_EQ(Lines.size(), 7u);
+  for (std::size_t Index = 0; Index < 3; ++Index) {
+    SCOPED_TRACE(Lines[Index].Text);
+    EXPECT_GT(Lines[Index].Rows, 1) << "a line that names a file is no longer than the box";
+    EXPECT_LE(Lines[Index].Widest, Width);
+  }
+  EXPECT_EQ(Lines[5].Text, Long);
+  EXPECT_EQ(Lines[5].Rows, 1);
+  EXPECT_GT(Lines[5].Widest, Width);
 }
 
 // The window under a window manager (openbox), which draws a minimise and

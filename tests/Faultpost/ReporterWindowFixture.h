@@ -40,9 +40,9 @@ protected:
     Faultpost::LanguageTexts.Close();
   }
 
-  // The window for a sample report, shown.
-  Faultpost::TMainForm& Open() {
-    Faultpost::WriteParamsFile(Faultpost::GetParamsFileName(), SampleReport());
+  // The window for a report, shown.
+  Faultpost::TMainForm& Open(const Faultpost::TParams& Params = SampleReport()) {
+    Faultpost::WriteParamsFile(Faultpost::GetParamsFileName(), Params);
     App->CreateForm(MForm);
     MForm->Show();
     App->ProcessMessages();

@@ -3,10 +3,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <functional>
 #include <string>
@@ -470,6 +474,44 @@ TEST_F(Controls, RichEditSettingsReachTheWidget) {
   EXPECT_EQ(Edit->GetDialogCode() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS), DLGC_WANTRETURN);
   Edit->SetWantReturns(false);
   EXPECT_EQ(Edit->GetDialogCode() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS), 0u);
+}
+
+// Without word wrap, the lines of a wrapped head wrap at the field's width
+// and those after them keep their own breaks, for every text set later; with
+// word wrap, every line wraps. The text itself gains no breaks.
+TEST_F(Controls, ARichEditsWrappedHeadWrapsAboveLinesThatKeepTheirBreaks) {
+  auto* Edit = Add<TRichEdit>("Edit");
+  auto* Widget = static_cast<QTextEdit*>(WidgetOf(Edit));
+  Edit->SetBounds(0, 0, 200, 150);
+  std::string Long;
+  while (Long.size() < 300)
+    Long += "words that run past the field's width ";
+  const std::string Text = Long + "\r\n" + Long + "\r\n" + Long;
+  const struct {
+    bool WordWrap;
+    int Head;
+    // Whether each of the three lines wraps.
+    std::vector<bool> Wraps;
+  } Cases[] = {
+      {false, 0, {false, false, false}}, {false, 1, {true, false, false}},
+      {false, 2, {true, true, false}},   {true, 0, {true, true, true}},
+      {true, 1, {true, true, true}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.WordWrap) + " " + std::to_string(Case.Head));
+    Edit->SetWordWrap(Case.WordWrap);
+    Edit->SetWrappedHeadLines(Case.Head);
+    // Set anew for each row: the head holds for a text set after it.
+    Edit->SetText("");
+    Edit->SetText(Text);
+    EXPECT_EQ(Edit->GetText(), Text);
+    ASSERT_EQ(Edit->GetLineCount(), 3);
+    Widget->document()->documentLayout()->documentSize();
+    std::vector<bool> Wraps;
+    for (QTextBlock Block = Widget->document()->begin(); Block.isValid(); Block = Block.next())
+      Wraps.push_back(Block.layout()->lineCount() > 1);
+    EXPECT_EQ(Wraps, Case.Wraps);
+  }
 }
 
 // --- Keys ---------------------------------------------------------------------------
