@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QTreeView>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ClassLib/CheckLst.h"
@@ -69,6 +71,26 @@ protected:
       List->GetItems()->Add(Item);
     List->SetItemIndex(0);
     return List;
+  }
+
+  // The branches of a project's tree, on the dialog at Top, Height high:
+  // Forms (NoteForm, with its Memo), Images (Main.jpg) and Languages.
+  struct TProjectTree {
+    TTreeView* Tree;
+    TTreeNode* Forms;
+    TTreeNode* Images;
+  };
+  TProjectTree AddProjectTree(int Top, int Height) {
+    auto* Tree = new TTreeView(Dialog.get());
+    Tree->SetParent(Dialog.get());
+    Tree->SetBounds(8, Top, 200, Height);
+    TTreeNode* Forms = Tree->GetItems()->Add(nullptr, "Forms");
+    TTreeNode* NoteForm = Tree->GetItems()->AddChild(Forms, "NoteForm");
+    Tree->GetItems()->AddChild(NoteForm, "Memo");
+    TTreeNode* Images = Tree->GetItems()->Add(nullptr, "Images");
+    Tree->GetItems()->AddChild(Images, "Main.jpg");
+    Tree->GetItems()->Add(nullptr, "Languages");
+    return {Tree, Forms, Images};
   }
 
   TestSupport::TScratchFolder Scratch;
@@ -400,15 +422,10 @@ TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheK
 TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 300, 300);
-  auto* Tree = new TTreeView(Dialog.get());
-  Tree->SetParent(Dialog.get());
-  Tree->SetBounds(8, 8, 200, 200);
-  TTreeNode* Forms = Tree->GetItems()->Add(nullptr, "Forms");
-  TTreeNode* NoteForm = Tree->GetItems()->AddChild(Forms, "NoteForm");
-  Tree->GetItems()->AddChild(NoteForm, "Memo");
-  TTreeNode* Images = Tree->GetItems()->Add(nullptr, "Images");
-  Tree->GetItems()->AddChild(Images, "Main.jpg");
-  Tree->GetItems()->Add(nullptr, "Languages");
+  const TProjectTree Project = AddProjectTree(8, 200);
+  TTreeView* Tree = Project.Tree;
+  TTreeNode* Forms = Project.Forms;
+  TTreeNode* Images = Project.Images;
   auto* Edit = new TEdit(Dialog.get());
   Edit->SetParent(Dialog.get());
   Edit->SetBounds(8, 220, 100, 21);
@@ -461,17 +478,12 @@ TEST_F(AccessibilityWithAReaderOn, ABranchIsToldHoweverTheKeyboardCameIntoTheTre
   auto* Before = new TEdit(Dialog.get());
   Before->SetParent(Dialog.get());
   Before->SetBounds(8, 8, 100, 21);
-  auto* Tree = new TTreeView(Dialog.get());
-  Tree->SetParent(Dialog.get());
-  Tree->SetBounds(8, 40, 200, 180);
+  const TProjectTree Project = AddProjectTree(40, 180);
+  TTreeView* Tree = Project.Tree;
+  TTreeNode* Images = Project.Images;
   auto* After = new TEdit(Dialog.get());
   After->SetParent(Dialog.get());
   After->SetBounds(8, 230, 100, 21);
-  TTreeNode* Forms = Tree->GetItems()->Add(nullptr, "Forms");
-  TTreeNode* NoteForm = Tree->GetItems()->AddChild(Forms, "NoteForm");
-  Tree->GetItems()->AddChild(NoteForm, "Memo");
-  TTreeNode* Images = Tree->GetItems()->Add(nullptr, "Images");
-  Tree->GetItems()->AddChild(Images, "Main.jpg");
   Dialog->Show();
   // A row below a closed branch, whose rows every branch opened makes.
   Tree->SetSelected(Images);
@@ -488,6 +500,10 @@ TEST_F(AccessibilityWithAReaderOn, ABranchIsToldHoweverTheKeyboardCameIntoTheTre
       {"Shift+Tab", After, [&] { Testing::PressKey(Dialog.get(), VK_TAB, {ssShift}); }},
       {"a click on the row", After,
        [&] {
+         // Not a double click with the last one, which opens or closes the
+         // branch.
+         std::this_thread::sleep_for(
+             std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
          const QPoint Row =
              View->viewport()->mapTo(View, View->visualRect(View->currentIndex()).center());
          Mouse(Tree, Row.x(), Row.y(), {"click", "1"});
