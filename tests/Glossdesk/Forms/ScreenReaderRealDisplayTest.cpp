@@ -674,9 +674,10 @@ protected:
 // the new project and of Add Language, the image of an item), a field
 // entered, a branch of the tree opened and closed, and the screenshot's
 // cross: the new choice once, whatever moved it before (a letter typed in
-// the box), "(none)" for no image, the field's whole text, the row with its
-// new state, and the cross's new place, each as the program shows it on the
-// bus. One editor walks all of them (a few minutes under the sanitizers):
+// the box, Enter in its open list), "(none)" for no image, the field's whole
+// text, the row's new state however the keyboard came into the tree, and
+// the cross's new place, with nothing of a selection, each as the program
+// shows it on the bus. One editor walks all of them (a few minutes under the sanitizers):
 // each start of the desktop, the reader and the editor takes long.
 TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();

@@ -93,6 +93,14 @@ protected:
     return {Tree, Forms, Images};
   }
 
+  // A field on the dialog at Top.
+  TEdit* AddEdit(int Top) {
+    auto* Edit = new TEdit(Dialog.get());
+    Edit->SetParent(Dialog.get());
+    Edit->SetBounds(8, Top, 100, 21);
+    return Edit;
+  }
+
   TestSupport::TScratchFolder Scratch;
   TEnvironmentVariable Accessible{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"};
   TEnvironmentVariable NoBusAddress{"AT_SPI_BUS_ADDRESS", nullptr};
@@ -426,9 +434,7 @@ TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState)
   TTreeView* Tree = Project.Tree;
   TTreeNode* Forms = Project.Forms;
   TTreeNode* Images = Project.Images;
-  auto* Edit = new TEdit(Dialog.get());
-  Edit->SetParent(Dialog.get());
-  Edit->SetBounds(8, 220, 100, 21);
+  TEdit* Edit = AddEdit(220);
   Dialog->Show();
   Tree->SetSelected(Forms);
   Tree->SetFocus();
@@ -475,15 +481,11 @@ TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState)
 TEST_F(AccessibilityWithAReaderOn, ABranchIsToldHoweverTheKeyboardCameIntoTheTree) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 300, 300);
-  auto* Before = new TEdit(Dialog.get());
-  Before->SetParent(Dialog.get());
-  Before->SetBounds(8, 8, 100, 21);
+  TEdit* Before = AddEdit(8);
   const TProjectTree Project = AddProjectTree(40, 180);
   TTreeView* Tree = Project.Tree;
   TTreeNode* Images = Project.Images;
-  auto* After = new TEdit(Dialog.get());
-  After->SetParent(Dialog.get());
-  After->SetBounds(8, 230, 100, 21);
+  TEdit* After = AddEdit(230);
   Dialog->Show();
   // A row below a closed branch, whose rows every branch opened makes.
   Tree->SetSelected(Images);
