@@ -996,6 +996,14 @@ public:
       // The whole selection changes its colour, not only the current row.
       if (auto* Tree = qobject_cast<QTreeWidget*>(Watched))
         Tree->viewport()->update();
+      // A screen reader follows the row that has the keyboard, however the
+      // keyboard came (Tab, Shift+Tab, a click on the row already current):
+      // told after the tree's own focus, which Qt tells once this event is
+      // handled, the row's branch news is heard from then on.
+      if (auto* Tree = qobject_cast<QTreeWidget*>(Watched);
+          Tree != nullptr && Event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(
+            Tree, [Tree] { TellCurrentRow(Tree); }, Qt::QueuedConnection);
     } else if (Event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Asterisk) {
       // Qt opens every branch below the current row that has rows: they
@@ -1062,13 +1070,13 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
         }
         if (!Node->MChildrenShown)
           TTreeRows::ShowChildren(Tree, MItems.get(), Node, false);
-        if (Item == Tree->currentItem() && !MClosing && !IsDestroying())
+        if (Item == Tree->currentItem() && !MClosing && !MEveryBranch && !IsDestroying())
           TellExpandedState(Tree, Tree->currentIndex());
       });
   // A screen reader hears the current row's branch open and close.
   Tree->MCollapsed = QObject::connect(
       Tree, &QTreeWidget::itemCollapsed, Tree, [this, Tree](QTreeWidgetItem* Item) {
-        if (MClosing || IsDestroying())
+        if (MClosing || MEveryBranch || IsDestroying())
           return;
         if (!ChangingWidget())
           KeepSelectionVisible();
@@ -1148,27 +1156,46 @@ TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y) const {
   return NodeOf(Tree->itemAt(InViewport));
 }
 
+// The rows are made and laid out anew on the way, so a row's news sent
+// then may name a row already gone: the current row tells its new state
+// after, where it is still the current one (one that the collapse made
+// current is heard as the row that has the keyboard).
+template <class F> void TCustomTreeView::ChangeEveryBranch(F Change) {
+  QTreeWidget* Tree = TreeOf(this);
+  QTreeWidgetItem* Current = Tree->currentItem();
+  const bool WasExpanded = Current != nullptr && Current->isExpanded();
+  MEveryBranch = true;
+  Change();
+  MEveryBranch = false;
+  if (Current != nullptr && Tree->currentItem() == Current && Current->isExpanded() != WasExpanded)
+    TellExpandedState(Tree, Tree->currentIndex());
+}
+
 void TCustomTreeView::FullExpand() {
-  TTreeWidget* Tree = WidgetOfTree(this);
-  Tree->Attach();
-  TTreeRows::ShowChildren(Tree, MItems.get(), nullptr, true);
-  TTreeRows::SetAllExpanded(MItems->MRoots, true);
-  // Every branch, then the rows laid out once; Qt's expandAll would mark
-  // the rows without children expanded too.
-  Tree->DeferLayout();
-  for (TTreeNode* Root : MItems->MRoots)
-    TTreeRows::ApplyExpanded(Root);
-  Tree->doItemsLayout();
+  ChangeEveryBranch([this] {
+    TTreeWidget* Tree = WidgetOfTree(this);
+    Tree->Attach();
+    TTreeRows::ShowChildren(Tree, MItems.get(), nullptr, true);
+    TTreeRows::SetAllExpanded(MItems->MRoots, true);
+    // Every branch, then the rows laid out once; Qt's expandAll would mark
+    // the rows without children expanded too.
+    Tree->DeferLayout();
+    for (TTreeNode* Root : MItems->MRoots)
+      TTreeRows::ApplyExpanded(Root);
+    Tree->doItemsLayout();
+  });
 }
 
 void TCustomTreeView::FullCollapse() {
-  {
-    // Once, when the whole tree is laid out again.
-    TWidgetChange Quiet(this);
-    TTreeRows::SetAllExpanded(MItems->MRoots, false);
-    TreeOf(this)->collapseAll();
-  }
-  KeepSelectionVisible();
+  ChangeEveryBranch([this] {
+    {
+      // Once, when the whole tree is laid out again.
+      TWidgetChange Quiet(this);
+      TTreeRows::SetAllExpanded(MItems->MRoots, false);
+      TreeOf(this)->collapseAll();
+    }
+    KeepSelectionVisible();
+  });
 }
 
 void TCustomTreeView::KeepSelectionVisible() {

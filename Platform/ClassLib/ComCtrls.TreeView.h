@@ -263,6 +263,9 @@ private:
   void CurrentItemChanged(QTreeWidgetItem* Current);
   void KeepSelectionVisible();
   void ImagesChanged();
+  // Opens or closes every branch by Change, telling a screen reader of the
+  // current row's new state once, when the rows are laid out anew.
+  template <class F> void ChangeEveryBranch(F Change);
 
   std::unique_ptr<TTreeNodes> MItems;
   // Holds the image list, and lets go of it when the list goes.
@@ -277,6 +280,8 @@ private:
   bool MShowButtons = true;
   TBorderStyle MBorderStyle = bsSingle;
   bool MClosing = false;
+  // Every branch opens or closes at once: no row tells its own.
+  bool MEveryBranch = false;
 };
 
 class TTreeView : public TCustomTreeView {

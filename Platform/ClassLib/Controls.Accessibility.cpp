@@ -68,14 +68,22 @@ std::string WithoutKey(const std::string& Hint) {
 class THeardText : public QAccessibleTextInterface {
 public:
   // Tells a reader of the text that replaced the one last told, as news of
-  // Object's interface.
-  void Retell(QObject* Object) {
+  // Object's interface; without Told, only takes it as told.
+  void Retell(QObject* Object, bool Told = true) {
     const QString Now = Heard();
     if (Now == MTold)
       return;
     const QString Before = std::exchange(MTold, Now);
-    if (!TellsChanges())
+    if (!Told || !TellsChanges())
       return;
+    Tell(Object, Now, Before);
+  }
+
+protected:
+  // Tells the change of the text from Before to Now, as news of Object's
+  // interface: the new text put in at the start, the old one taken from
+  // behind it.
+  virtual void Tell(QObject* Object, const QString& Now, const QString& Before) {
     if (!Now.isEmpty()) {
       QAccessibleTextInsertEvent Inserted(Object, 0, Now);
       QAccessible::updateAccessibility(&Inserted);
@@ -86,6 +94,7 @@ public:
     }
   }
 
+public:
   QString text(int Start, int End) const override { return Heard().mid(Start, End - Start); }
   int characterCount() const override { return static_cast<int>(Heard().size()); }
   int selectionCount() const override { return IsChosen() && !Heard().isEmpty() ? 1 : 0; }
@@ -142,6 +151,8 @@ private:
 
 // --- The interfaces of the layer's widgets ------------------------------------------
 
+void SendDescription(QAccessibleInterface* Told, const QString& Description);
+
 TControl* LiveControl(const QAccessibleWidget& Interface) {
   return Interface.isValid() ? ControlOf(Interface.object()) : nullptr;
 }
@@ -171,8 +182,9 @@ public:
 // A scroll box whose contents are pictures (images and paint boxes) is a
 // picture itself, whose parts are not heard apart; any other is a pane. The
 // picture's text is its description, what it shows where its cross stands,
-// selected while it has the keyboard, by which the arrows move the cross:
-// each move is told as that text anew.
+// which the keys move: each move is told as the new description, carrying
+// its text. The text is never selected: a reader that takes a selected text
+// replaced for the selection deleted says so (Orca, after Ctrl+Enter).
 class TScrollBoxAccessible : public QAccessibleWidget, public THeardText {
 public:
   explicit TScrollBoxAccessible(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Client) {
@@ -214,7 +226,13 @@ protected:
   QString Heard() const override {
     return role() == QAccessible::Graphic ? widget()->accessibleDescription() : QString();
   }
-  bool IsChosen() const override { return isValid() && widget()->hasFocus(); }
+  bool IsChosen() const override { return false; }
+  void Tell(QObject* Object, const QString& Now, const QString& Before) override {
+    Q_UNUSED(Object);
+    Q_UNUSED(Before);
+    if (isValid() && widget()->hasFocus())
+      SendDescription(this, Now);
+  }
 };
 
 // A panel is a pane; given a name, it is the named group of what it holds
@@ -518,27 +536,43 @@ QAccessibleInterface* LayerInterface(const QString& ClassName, QObject* Object) 
   return nullptr;
 }
 
-// Tells the desktop's readers that the row Cell was expanded or collapsed,
-// as Qt's bridge tells its news: a signal of the program's object on the
-// accessibility bus, sent on the bridge's own connection (which Qt names
-// "a11y"), so that it comes from the program. Qt 6.4's bridge forwards no
-// change of the expanded state; one that does tells it once more, which
-// Orca does not repeat. Nothing without the bridge's connection.
-void SendExpandedState(QAccessibleInterface* Cell, bool Expanded) {
+// Sends the event Member ("StateChanged", "PropertyChange") of Told, with
+// Detail, Value and Data, to the desktop's readers as Qt's bridge sends its
+// news: a signal of the program's object on the accessibility bus, sent on
+// the bridge's own connection (which Qt names "a11y"), so that it comes from
+// the program. Nothing without the bridge's connection.
+void SendObjectEvent(QAccessibleInterface* Told, const QString& Member, const QString& Detail,
+                     int Value, const QVariant& Data) {
   QDBusConnection Bus(QStringLiteral("a11y"));
   if (!Bus.isConnected())
     return;
   QDBusMessage Signal = QDBusMessage::createSignal(
-      QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(Cell)),
-      QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+      QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(Told)),
+      QStringLiteral("org.a11y.atspi.Event.Object"), Member);
   QDBusArgument Application;
   Application.beginStructure();
   Application << Bus.baseService()
               << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
   Application.endStructure();
-  Signal << QStringLiteral("expanded") << (Expanded ? 1 : 0) << 0
-         << QVariant::fromValue(QDBusVariant(QVariant(0))) << QVariant::fromValue(Application);
+  Signal << Detail << Value << 0 << QVariant::fromValue(QDBusVariant(Data))
+         << QVariant::fromValue(Application);
   Bus.send(Signal);
+}
+
+// Tells the desktop's readers that the row Cell was expanded or collapsed.
+// Qt 6.4's bridge forwards no change of the expanded state; one that does
+// tells it once more, which Orca does not repeat.
+void SendExpandedState(QAccessibleInterface* Cell, bool Expanded) {
+  SendObjectEvent(Cell, QStringLiteral("StateChanged"), QStringLiteral("expanded"),
+                  Expanded ? 1 : 0, QVariant(0));
+}
+
+// Tells the desktop's readers Told's new description with its text, which
+// Orca speaks of the object that has the keyboard; Qt 6.4's bridge sends
+// the object in its place, which Orca cannot speak.
+void SendDescription(QAccessibleInterface* Told, const QString& Description) {
+  SendObjectEvent(Told, QStringLiteral("PropertyChange"), QStringLiteral("accessible-description"),
+                  0, QVariant(Description));
 }
 
 } // namespace
@@ -556,25 +590,35 @@ void ForgetAccessibleInterface(QWidget* Widget) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Interface));
 }
 
-void RetellHeardText(QWidget* Widget) {
+void RetellHeardText(QWidget* Widget, bool Tell) {
   // Without a reader no interface is made for the news.
   if (Widget == nullptr || !QAccessible::isActive())
     return;
   if (auto* Heard = dynamic_cast<THeardText*>(QAccessible::queryAccessibleInterface(Widget)))
-    Heard->Retell(Widget);
+    Heard->Retell(Widget, Tell);
 }
 
-void TellExpandedState(QTreeView* Tree, const QModelIndex& Row) {
+namespace {
+
+// The interface of Row of Tree, shown, where Tree has the keyboard and a
+// reader is on; else null.
+QAccessibleInterface* ToldRow(QTreeView* Tree, const QModelIndex& Row) {
   if (Tree == nullptr || !Row.isValid() || !Tree->hasFocus() || !QAccessible::isActive())
-    return;
+    return nullptr;
   QAccessibleInterface* Told = QAccessible::queryAccessibleInterface(Tree);
   QAccessibleTableInterface* Table = Told != nullptr ? Told->tableInterface() : nullptr;
   if (Table == nullptr)
-    return;
+    return nullptr;
   int Shown = 0;
   for (QModelIndex Above = Tree->indexAbove(Row); Above.isValid(); Above = Tree->indexAbove(Above))
     ++Shown;
-  QAccessibleInterface* Cell = Table->cellAt(Shown, Row.column());
+  return Table->cellAt(Shown, Row.column());
+}
+
+} // namespace
+
+void TellExpandedState(QTreeView* Tree, const QModelIndex& Row) {
+  QAccessibleInterface* Cell = ToldRow(Tree, Row);
   if (Cell == nullptr)
     return;
   QAccessible::State Changed;
@@ -582,6 +626,15 @@ void TellExpandedState(QTreeView* Tree, const QModelIndex& Row) {
   QAccessibleStateChangeEvent Event(Cell, Changed);
   QAccessible::updateAccessibility(&Event);
   SendExpandedState(Cell, Tree->isExpanded(Row));
+}
+
+void TellCurrentRow(QTreeView* Tree) {
+  if (Tree == nullptr)
+    return;
+  if (QAccessibleInterface* Cell = ToldRow(Tree, Tree->currentIndex())) {
+    QAccessibleEvent Event(Cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&Event);
+  }
 }
 
 std::string CommandName(const TBasicAction* Action, const std::string& Hint) {

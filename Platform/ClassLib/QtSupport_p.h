@@ -140,12 +140,16 @@ void InstallAccessibleInterfaces();
 void ForgetAccessibleInterface(QWidget* Widget);
 // Tells a screen reader that is on the value text of Widget anew, where it
 // moved: a combo box's chosen item, what a picture shows at its cross.
-// Nothing for a widget whose interface has no such text.
-void RetellHeardText(QWidget* Widget);
+// Nothing for a widget whose interface has no such text. Without Tell, the
+// text is only taken as the one told: the reader hears it otherwise.
+void RetellHeardText(QWidget* Widget, bool Tell = true);
 // Tells a screen reader that is on that Row of Tree, shown, was expanded or
 // collapsed (its branch opened or closed), where Tree has the keyboard: a
 // reader speaks it of the row that it follows.
 void TellExpandedState(QTreeView* Tree, const QModelIndex& Row);
+// Tells a screen reader that is on that the current row of Tree has the
+// keyboard, where Tree has it: the row whose news the reader then hears.
+void TellCurrentRow(QTreeView* Tree);
 // The name of a button that its caption does not name: its action's caption,
 // else its short hint without the key that it ends with; in both without
 // accelerator marks and the dots that promise a dialog.

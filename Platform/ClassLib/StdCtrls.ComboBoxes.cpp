@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTimer>
 #include <QVariant>
 
 #include "Platform/ClassLib/Forms.h"
@@ -37,6 +38,19 @@ void NameForReader(QComboBox* Box, int Index) {
 // within the focus frame, whether or not the keys have been used yet. A
 // field to type in shows its caret instead.
 class TComboBoxWidget : public TWidgetAdapter<QComboBox> {
+public:
+  // Whether the open list closed in the event being handled: a choice made
+  // in it (Enter, a click) is heard as the box gets the keyboard back.
+  bool ListJustClosed() const { return MListClosed; }
+  void hidePopup() override {
+    const bool Open = view()->isVisible();
+    TWidgetAdapter<QComboBox>::hidePopup();
+    if (!Open)
+      return;
+    MListClosed = true;
+    QTimer::singleShot(0, this, [this] { MListClosed = false; });
+  }
+
 protected:
   void paintEvent(QPaintEvent* Event) override {
     if (isEditable() || !hasFocus()) {
@@ -91,6 +105,7 @@ protected:
 
 private:
   TLetterSearch MLetters;
+  bool MListClosed = false;
 };
 
 } // namespace
@@ -176,7 +191,8 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner, new T
   // A screen reader finds the chosen item selected in the list also while
   // the list is closed: Qt selects it only as the list opens. Selected, not
   // made the list's current item, which would tell the reader that the
-  // closed list has the keyboard. And it hears the new choice.
+  // closed list has the keyboard. And it hears the new choice once: one
+  // made in the open list as the box gets the keyboard back, with its value.
   QObject::connect(Widget, &QComboBox::currentIndexChanged, Widget, [Widget](int Index) {
     QItemSelectionModel* Selection = Widget->view()->selectionModel();
     if (Index < 0)
@@ -185,7 +201,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner, new T
       Selection->select(
           Widget->model()->index(Index, Widget->modelColumn(), Widget->rootModelIndex()),
           QItemSelectionModel::ClearAndSelect);
-    RetellHeardText(Widget);
+    RetellHeardText(Widget, !static_cast<TComboBoxWidget*>(Widget)->ListJustClosed());
   });
   SetTabStop(true);
   ConfigureEditField();

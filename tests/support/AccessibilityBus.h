@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Programs.h"
@@ -107,6 +108,20 @@ public:
   // The role as a screen reader names it ("push button", "dialog").
   std::string RoleName(const TAccessibleObject& Object) const {
     return Answer(Object, "GetRoleName").toString().toStdString();
+  }
+
+  // The middle of Object on the screen, as a click would reach it; (-1, -1)
+  // without an answer.
+  std::pair<int, int> Middle(const TAccessibleObject& Object) const {
+    const QVariant Value = Answer(Object, "GetExtents", "org.a11y.atspi.Component", {QVariant(0u)});
+    if (!Value.canConvert<QDBusArgument>())
+      return {-1, -1};
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    const auto Box = Value.value<QDBusArgument>();
+    Box.beginStructure();
+    Box >> X >> Y >> Width >> Height;
+    Box.endStructure();
+    return {X + Width / 2, Y + Height / 2};
   }
 
   bool HasState(const TAccessibleObject& Object, int State) const {

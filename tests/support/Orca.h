@@ -71,7 +71,7 @@ public:
       return;
     }
     if (WaitUntilSaid("Screen reader on", 0, Limit) == 0)
-      MReason = "Orca did not come on; it wrote:\n" + ReadFile(MOutput);
+      MReason = "Orca did not come on (" + LogLastMoved() + "); it wrote:\n" + ReadFile(MOutput);
   }
 
   ~TOrca() {
@@ -130,6 +130,23 @@ public:
     for (std::size_t Index = From; Index < Now.size(); ++Index)
       Lines += "  \"" + Now[Index] + "\"\n";
     return Lines.empty() ? "  (nothing)\n" : Lines;
+  }
+
+  // When Orca last wrote to its log, for a failure's message: a reader that
+  // wrote nothing for long was starved or stuck, not waiting on the program
+  // that it reads.
+  std::string LogLastMoved() const {
+    std::error_code Failed;
+    const auto Written = std::filesystem::last_write_time(MLog, Failed);
+    if (Failed)
+      return "Orca's log cannot be read: " + Failed.message();
+    const auto Ago = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::filesystem::file_time_type::clock::now() - Written);
+    std::ostringstream Said;
+    Said.precision(1);
+    Said << std::fixed << "Orca's log last moved " << static_cast<double>(Ago.count()) / 1000
+         << " s ago" << (IsAlive() ? "" : "; Orca has ended");
+    return Said.str();
   }
 
   // Keeps Orca's log (what it said and the events that it took) as the

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QObject>
 
@@ -42,11 +43,13 @@ using TestSupport::TAccessibleObject;
 
 // One event of the bus as a screen reader gets it: its kind ("Focus",
 // "StateChanged", "PropertyChange"), its detail ("focused",
-// "accessible-description"), its first number and the object it comes from.
+// "accessible-description"), its first number, the text that it carries
+// (empty for none) and the object it comes from.
 struct TBusEvent {
   std::string Kind;
   std::string Detail;
   int Value = 0;
+  std::string Text;
   TAccessibleObject Source;
 };
 
@@ -79,6 +82,11 @@ public Q_SLOTS:
       Event.Detail = Arguments.at(0).toString().toStdString();
     if (Arguments.size() > 1)
       Event.Value = Arguments.at(1).toInt();
+    if (Arguments.size() > 3) {
+      const QVariant Data = Arguments.at(3).value<QDBusVariant>().variant();
+      if (Data.metaType() == QMetaType::fromType<QString>())
+        Event.Text = Data.toString().toStdString();
+    }
     Event.Source = {Message.service(), Message.path()};
     Events.push_back(Event);
   }
@@ -279,6 +287,14 @@ protected:
     return Found;
   }
 
+  // A click of the left button at (X, Y) of the screen.
+  void Click(int X, int Y) {
+    ASSERT_EQ(
+        TestSupport::RunProgram(TestSupport::FindProgram("xdotool"),
+                                {"mousemove", std::to_string(X), std::to_string(Y), "click", "1"}),
+        0);
+  }
+
   const std::string Title = "Glossdesk v1.04 - [Notepad]";
   TEnvironmentVariable NoBusAddress{"AT_SPI_BUS_ADDRESS", nullptr};
   std::unique_ptr<TestSupport::TAccessibilityBus> Bus;
@@ -459,7 +475,7 @@ TEST_F(ScreenReaderOnTheBus, HearsTheLinkDialogsTreeLabelledByItsLabel) {
 // Up and Down in the project tree fill the pages of the nodes they reach
 // (the languages, the images), whose lists do not take the keyboard: the
 // reader hears a focus only of the tree's rows, and a branch that Right
-// opens as its row's new state.
+// opens and Left closes as its row's new state, 1 and 0.
 TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlone) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
   ASSERT_TRUE(Bus->ListenTo("focus:"));
@@ -473,15 +489,31 @@ TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlon
   Settle();
   Heard.Events.clear();
   // Down into the first form (its images, text lists, message lists and
-  // components), back up to the project.
-  const std::vector<std::string> Walk = {"Down", "Down", "Right", "Down", "Down", "Down", "Down",
-                                         "Up",   "Up",   "Up",    "Up",   "Up",   "Up",   "Up"};
+  // components), back up to it, its branch closed, and up to the project.
+  const std::vector<std::string> Walk = {"Down", "Down", "Right", "Down", "Down",
+                                         "Down", "Down", "Up",    "Up",   "Up",
+                                         "Up",   "Left", "Up",    "Up",   "Up"};
   int Moves = 0;
+  // The expanded states that the rows told after Right and Left, each read
+  // on the bus as the row holds it then.
+  std::vector<std::string> States;
   for (const std::string& Key : Walk) {
+    const std::size_t Before = Heard.Events.size();
     Keys({Key});
     Settle();
     Moves += Key == "Up" || Key == "Down" ? 1 : 0;
+    for (std::size_t Index = Before; Index < Heard.Events.size(); ++Index) {
+      const TBusEvent& Event = Heard.Events[Index];
+      if (Event.Kind != "StateChanged" || Event.Detail != "expanded")
+        continue;
+      EXPECT_EQ(Reader.Parent(Event.Source), Tree) << Reader.RoleName(Event.Source);
+      States.push_back(Key + " " + std::to_string(Event.Value) +
+                       (Reader.HasState(Event.Source, TestSupport::AtSpiStateExpanded)
+                            ? " expanded"
+                            : " collapsed"));
+    }
   }
+  EXPECT_EQ(States, (std::vector<std::string>{"Right 1 expanded", "Left 0 collapsed"}));
   int Focuses = 0;
   for (const TBusEvent& Event : Heard.Events) {
     const bool Focus = Event.Kind == "Focus" || (Event.Kind == "StateChanged" &&
@@ -495,20 +527,10 @@ TEST_F(ScreenReaderOnTheBus, WalkingTheTreeAcrossPagesMovesTheFocusInTheTreeAlon
         << " \"" << Reader.Name(Reader.Parent(Event.Source)) << "\"";
   }
   EXPECT_GE(Focuses, Moves) << "the tree's rows told no focus";
-  // Right opened the first form's branch: its row, which has the keyboard,
-  // tells its new state.
-  int Opened = 0;
-  for (const TBusEvent& Event : Heard.Events)
-    if (Event.Kind == "StateChanged" && Event.Detail == "expanded") {
-      ++Opened;
-      EXPECT_EQ(Event.Value, 1);
-      EXPECT_EQ(Reader.Parent(Event.Source), Tree) << Reader.RoleName(Event.Source);
-      EXPECT_TRUE(Reader.HasState(Event.Source, TestSupport::AtSpiStateExpanded));
-    }
-  EXPECT_GE(Opened, 1) << "the branch opened told no state";
 }
 
-// The focused screenshot tells where its cross is as the arrows move it.
+// The focused screenshot tells where its cross is as the arrows move it: a
+// new description that carries its text, which a reader speaks.
 TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
   ASSERT_TRUE(Bus->ListenTo("object:property-change:"));
@@ -530,12 +552,18 @@ TEST_F(ScreenReaderOnTheBus, HearsTheScreenshotsCrossMove) {
   EXPECT_TRUE(WaitUntil([&] {
     for (const TBusEvent& Event : Heard.Events)
       if (Event.Kind == "PropertyChange" && Event.Detail == "accessible-description" &&
-          Event.Source == Screenshot)
+          Event.Source == Screenshot && !Event.Text.empty())
         return true;
     return false;
-  })) << "no change of the description came";
+  })) << "no change of the description with its text came";
   const std::string After = Reader.Description(Screenshot);
   EXPECT_EQ(After.rfind("Cross at 1, 0; ", 0), 0u) << After;
+  std::vector<std::string> Told;
+  for (const TBusEvent& Event : Heard.Events)
+    if (Event.Kind == "PropertyChange" && Event.Detail == "accessible-description" &&
+        Event.Source == Screenshot && !Event.Text.empty())
+      Told.push_back(Event.Text);
+  EXPECT_EQ(Told, std::vector<std::string>{After});
   EXPECT_EQ(After.substr(After.find(';')), Before.substr(Before.find(';')))
       << "the rectangle stays";
 }
@@ -581,7 +609,8 @@ protected:
       const std::size_t Next = Orca->WaitUntilSaid(Text, Heard, Limit);
       if (Next == 0)
         return ::testing::AssertionFailure()
-               << "Orca did not say \"" << Text << "\" within " << Limit.count() << " s; it said:\n"
+               << "Orca did not say \"" << Text << "\" within " << Limit.count() << " s ("
+               << Orca->LogLastMoved() << "); it said:\n"
                << Orca->SaidSince(From) << WhereTheKeyboardIs();
       Heard = Next;
     }
@@ -645,9 +674,10 @@ protected:
 // the new project and of Add Language, the image of an item), a field
 // entered, a branch of the tree opened and closed, and the screenshot's
 // cross: the new choice once, whatever moved it before (a letter typed in
-// the box), "(none)" for no image, the field's whole text, the row with its
-// new state, and the cross's new place, each as the program shows it on the
-// bus. One editor walks all of them (a few minutes under the sanitizers):
+// the box, Enter in its open list), "(none)" for no image, the field's whole
+// text, the row's new state however the keyboard came into the tree, and
+// the cross's new place, with nothing of a selection, each as the program
+// shows it on the bus. One editor walks all of them (a few minutes under the sanitizers):
 // each start of the desktop, the reader and the editor takes long.
 TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
   const TestSupport::TAtSpiReader Reader = Bus->Reader();
@@ -692,6 +722,25 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
         EXPECT_EQ(Chosen.rfind('G', 0), 0u) << Chosen;
       }
     }
+    // The list opened, the next item chosen in it by Enter: heard as the
+    // list's item, then once after Enter.
+    const std::vector<TAccessibleObject> Lists = Reader.Children(Box);
+    ASSERT_FALSE(Lists.empty()) << "the box has no list";
+    std::string Next;
+    const std::vector<TAccessibleObject> Items = Reader.Children(Lists.front());
+    for (std::size_t Index = 0; Index + 1 < Items.size(); ++Index)
+      if (Reader.Name(Items[Index]) == Chosen)
+        Next = Reader.Name(Items[Index + 1]);
+    ASSERT_NE(Next, "") << "no item after " << Chosen;
+    ASSERT_TRUE(SaysAfter({"alt+Down", "Down"}, {Next}));
+    Settle();
+    const std::size_t Entered = Orca->Said().size();
+    Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return (Chosen = Reader.Text(Box)) == Next; }))
+        << "the choice is \"" << Chosen << "\"";
+    ASSERT_TRUE(Says({Next}));
+    Settle();
+    EXPECT_TRUE(SaidOnce(Next, Entered, Orca->Said().size())) << "after Enter in the list";
     const std::size_t Left = Orca->Said().size();
     ASSERT_TRUE(SaysAfter({"Escape"}, {"Project Content: tree"}));
     for (std::size_t Index = 0; Index < Said.size(); ++Index)
@@ -708,9 +757,48 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
   ASSERT_TRUE(SaysAfter({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"},
                         {"Project Content: tree"}));
   ASSERT_TRUE(InTheTree(Tree));
-  ASSERT_TRUE(SaysAfter({"Up"}, {"NoteForm collapsed"}));
-  // The first form's branch, opened and closed by the arrows: Orca says the
-  // row's new state.
+  // The project's branch, opened and closed by the arrows and by Expand All
+  // and Collapse All, however the keyboard came into the tree: Orca says the
+  // row's new state. The project's first field is the first Tab from the
+  // tree, its last the first Shift+Tab.
+  Keys({"Home"});
+  Settle();
+  const TAccessibleObject Project = WaitFor([&] {
+    return Reader.FindShowing(Tree, [&](const TAccessibleObject& Object) {
+      return Reader.HasState(Object, TestSupport::AtSpiStateFocused);
+    });
+  });
+  ASSERT_FALSE(Project.Path.isEmpty()) << "no row has the keyboard in\n" << Reader.Outline(Tree);
+  const std::pair<int, int> Row = Reader.Middle(Project);
+  struct TEntry {
+    const char* Name;
+    std::vector<std::string> Out;
+    std::function<void()> In;
+  };
+  const TEntry Entries[] = {
+      {"Tab", {"shift+Tab"}, [&] { Keys({"Tab"}); }},
+      {"Shift+Tab", {"Tab"}, [&] { Keys({"shift+Tab"}); }},
+      {"a click on the row", {"Tab"}, [&] { Click(Row.first, Row.second); }},
+  };
+  const std::pair<const char*, const char*> Branches[] = {{"Left", "collapsed"},
+                                                          {"Right", "expanded"},
+                                                          {"shift+ctrl+c", "collapsed"},
+                                                          {"shift+ctrl+e", "expanded"}};
+  for (const TEntry& Entry : Entries)
+    for (const auto& [Key, State] : Branches) {
+      SCOPED_TRACE(std::string(Key) + " after " + Entry.Name);
+      Keys(Entry.Out);
+      ASSERT_TRUE(HoldsTheKeyboard(Tree, "the tree", false));
+      Entry.In();
+      ASSERT_TRUE(InTheTree(Tree));
+      Settle();
+      ASSERT_TRUE(SaysAfter({Key}, {State}));
+    }
+  // Every branch closed, the project's and its forms' opened: the first
+  // form's branch, opened and closed by the arrows on its row.
+  ASSERT_TRUE(SaysAfter({"shift+ctrl+c"}, {"collapsed"}));
+  ASSERT_TRUE(SaysAfter({"Right"}, {"expanded"}));
+  ASSERT_TRUE(SaysAfter({"Down", "Right", "Down"}, {"NoteForm collapsed"}));
   ASSERT_TRUE(SaysAfter({"Right"}, {"expanded"}));
   ASSERT_TRUE(SaysAfter({"Left"}, {"collapsed"}));
   // Its identifier, the first Tab from the tree, is heard whole, selected
@@ -761,6 +849,18 @@ TEST_F(ScreenReaderSpeaking, SaysTheNewValueAsTheKeysMoveADropDownOrTheCross) {
         {Arrow}, [&] { return Reader.Description(Screenshot); }, Place));
   }
   EXPECT_EQ(Place.rfind("Cross at 1, 1; ", 0), 0u) << Place;
+  // Enter, a click there, makes a rectangle at the cross, Ctrl+Enter takes
+  // it away: each heard once as the new place, with nothing of a selection.
+  for (const char* Click : {"Return", "ctrl+Return"}) {
+    SCOPED_TRACE(Click);
+    const std::size_t Clicked = Orca->Said().size();
+    ASSERT_TRUE(SaysTheMove(
+        {Click}, [&] { return Reader.Description(Screenshot); }, Place));
+    Settle();
+    EXPECT_TRUE(SaidOnce(Place, Clicked, Orca->Said().size()));
+    EXPECT_EQ(Orca->WaitUntilSaid("Selection deleted", Clicked, std::chrono::seconds(0)), 0u)
+        << Orca->SaidSince(Clicked);
+  }
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTreeView>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ClassLib/CheckLst.h"
@@ -68,6 +71,34 @@ protected:
       List->GetItems()->Add(Item);
     List->SetItemIndex(0);
     return List;
+  }
+
+  // The branches of a project's tree, on the dialog at Top, Height high:
+  // Forms (NoteForm, with its Memo), Images (Main.jpg) and Languages.
+  struct TProjectTree {
+    TTreeView* Tree;
+    TTreeNode* Forms;
+    TTreeNode* Images;
+  };
+  TProjectTree AddProjectTree(int Top, int Height) {
+    auto* Tree = new TTreeView(Dialog.get());
+    Tree->SetParent(Dialog.get());
+    Tree->SetBounds(8, Top, 200, Height);
+    TTreeNode* Forms = Tree->GetItems()->Add(nullptr, "Forms");
+    TTreeNode* NoteForm = Tree->GetItems()->AddChild(Forms, "NoteForm");
+    Tree->GetItems()->AddChild(NoteForm, "Memo");
+    TTreeNode* Images = Tree->GetItems()->Add(nullptr, "Images");
+    Tree->GetItems()->AddChild(Images, "Main.jpg");
+    Tree->GetItems()->Add(nullptr, "Languages");
+    return {Tree, Forms, Images};
+  }
+
+  // A field on the dialog at Top.
+  TEdit* AddEdit(int Top) {
+    auto* Edit = new TEdit(Dialog.get());
+    Edit->SetParent(Dialog.get());
+    Edit->SetBounds(8, Top, 100, 21);
+    return Edit;
   }
 
   TestSupport::TScratchFolder Scratch;
@@ -200,7 +231,21 @@ public:
     return Found;
   }
 
+  // Whether every row whose expanded state was told since the last call is
+  // still there to be read, as a reader reads it after the news.
+  static bool ToldRowsStay() {
+    bool Stay = true;
+    for (const QAccessible::Id Row : Rows())
+      Stay = Stay && QAccessible::accessibleInterface(Row) != nullptr;
+    Rows().clear();
+    return Stay;
+  }
+
 private:
+  static std::vector<QAccessible::Id>& Rows() {
+    static std::vector<QAccessible::Id> Told;
+    return Told;
+  }
   static std::vector<std::pair<const QObject*, std::string>>& Heard() {
     static std::vector<std::pair<const QObject*, std::string>> News;
     return News;
@@ -224,6 +269,8 @@ private:
       const QObject* Source = Told->object();
       if (Source == nullptr && Told->parent() != nullptr)
         Source = Told->parent()->object();
+      if (Event->type() == QAccessible::StateChanged)
+        Rows().push_back(QAccessible::uniqueId(Told));
       const QAccessible::State State = Told->state();
       const std::string Now = !State.expandable ? "" : State.expanded ? " expanded" : " collapsed";
       Heard().emplace_back(Source, (Event->type() == QAccessible::Focus ? "focus " : "state ") +
@@ -235,9 +282,10 @@ private:
 };
 
 // A list to choose from tells its choice anew as it moves, an empty item
-// by its name for the reader; a picture tells its description anew (the
-// screenshot's cross as it moves). A box to type in leaves the news of its
-// text to its field, and a field's description given is no text of it.
+// by its name for the reader; a picture tells no news of its text, whose
+// move is its new description (ScreenReaderRealDisplayTest reads it on the
+// bus). A box to type in leaves the news of its text to its field, and a
+// field's description given is no text of it.
 TEST_F(AccessibilityWithAReaderOn, AMovedChoiceOrCrossIsToldAsItsNewText) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 400, 300);
@@ -275,7 +323,7 @@ TEST_F(AccessibilityWithAReaderOn, AMovedChoiceOrCrossIsToldAsItsNewText) {
       {"the cross moved",
        [&] { Picture->SetAccessibleDescription("Cross at 1, 0; no rectangle"); },
        Picture,
-       {"+0 Cross at 1, 0; no rectangle", "-27 Cross at 0, 0; no rectangle"}},
+       {}},
       {"a box to type in chose", [&] { Typed->SetItemIndex(0); }, Typed, {}},
       {"a field described", [&] { Edit->SetAccessibleDescription("Cross at 2, 0"); }, Edit, {}},
   };
@@ -327,7 +375,7 @@ TEST_F(AccessibilityWithAReaderOn, AChoiceFilledAnewIsTheSelectedItemOfItsList) 
 TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheKeysDo) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 300, 200);
-  TComboBox* List = AddDropDownList({"English", "French", "Gaelic", "German", "Greek"});
+  TComboBox* List = AddDropDownList({"English", "French", "Gaelic", "Galician", "German", "Greek"});
   int Changes = 0;
   List->OnChange = [&](TObject*) { ++Changes; };
   Dialog->Show();
@@ -347,13 +395,16 @@ TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheK
     std::vector<std::string> Heard;
   };
   const TStep Steps[] = {
-      {{'G', 'R'}, Long, 4, {"+0 Gaelic", "-6 English", "+0 Greek", "-5 Gaelic"}},
+      {{'G', 'R'}, Long, 5, {"+0 Gaelic", "-6 English", "+0 Greek", "-5 Gaelic"}},
       {{'G'}, None, 2, {"+0 Gaelic", "-6 Greek"}},
-      {{'G'}, None, 3, {"+0 German", "-6 Gaelic"}},
-      {{VK_DOWN}, None, 4, {"+0 Greek", "-5 German"}},
-      {{'G'}, None, 2, {"+0 Gaelic", "-6 Greek"}},
-      {{VK_HOME}, None, 0, {"+0 English", "-7 Gaelic"}},
-      {{VK_END}, None, 4, {"+0 Greek", "-5 English"}},
+      {{'G'}, None, 3, {"+0 Galician", "-8 Gaelic"}},
+      {{VK_DOWN}, None, 4, {"+0 German", "-6 Galician"}},
+      {{'G'}, None, 5, {"+0 Greek", "-5 German"}},
+      {{VK_HOME}, None, 0, {"+0 English", "-7 Greek"}},
+      // "g" then quickly "a": the search goes on at Gaelic, which matches.
+      {{'G'}, None, 2, {"+0 Gaelic", "-6 English"}},
+      {{'A'}, Long, 2, {}},
+      {{VK_END}, None, 5, {"+0 Greek", "-5 Gaelic"}},
       {{'F'}, None, 1, {"+0 French", "-6 Greek"}},
       {{'X'}, None, 1, {}},
       {{VK_UP}, None, 0, {"+0 English", "-7 French"}},
@@ -379,23 +430,18 @@ TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheK
 TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 300, 300);
-  auto* Tree = new TTreeView(Dialog.get());
-  Tree->SetParent(Dialog.get());
-  Tree->SetBounds(8, 8, 200, 200);
-  TTreeNode* Forms = Tree->GetItems()->Add(nullptr, "Forms");
-  TTreeNode* NoteForm = Tree->GetItems()->AddChild(Forms, "NoteForm");
-  Tree->GetItems()->AddChild(NoteForm, "Memo");
-  TTreeNode* Images = Tree->GetItems()->Add(nullptr, "Images");
-  Tree->GetItems()->AddChild(Images, "Main.jpg");
-  Tree->GetItems()->Add(nullptr, "Languages");
-  auto* Edit = new TEdit(Dialog.get());
-  Edit->SetParent(Dialog.get());
-  Edit->SetBounds(8, 220, 100, 21);
+  const TProjectTree Project = AddProjectTree(8, 200);
+  TTreeView* Tree = Project.Tree;
+  TTreeNode* Forms = Project.Forms;
+  TTreeNode* Images = Project.Images;
+  TEdit* Edit = AddEdit(220);
   Dialog->Show();
   Tree->SetSelected(Forms);
   Tree->SetFocus();
   App->ProcessMessages();
   ASSERT_TRUE(WaitFor([&] { return WidgetOf(Tree)->hasFocus(); }));
+  // The row told as having the keyboard after the tree, before the steps.
+  App->ProcessMessages();
   TTextNews News;
   struct TStep {
     const char* Name;
@@ -424,6 +470,78 @@ TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState)
     App->ProcessMessages();
     EXPECT_EQ(TTextNews::Of(WidgetOf(Tree)), Step.Heard);
   }
+}
+
+// However the keyboard comes into the tree (Tab, Shift+Tab, a click on the
+// row already current), its current row is told as having it after the
+// tree itself: a reader that follows the tree alone drops the row's news.
+// The row's branch opened and closed then, by the arrows or every branch
+// at once, is told once, of the row as it stands after the rows are laid
+// out anew.
+TEST_F(AccessibilityWithAReaderOn, ABranchIsToldHoweverTheKeyboardCameIntoTheTree) {
+  Dialog.reset(new TForm(nullptr));
+  Dialog->SetBounds(40, 40, 300, 300);
+  TEdit* Before = AddEdit(8);
+  const TProjectTree Project = AddProjectTree(40, 180);
+  TTreeView* Tree = Project.Tree;
+  TTreeNode* Images = Project.Images;
+  TEdit* After = AddEdit(230);
+  Dialog->Show();
+  // A row below a closed branch, whose rows every branch opened makes.
+  Tree->SetSelected(Images);
+  ASSERT_TRUE(WaitFor([&] { return WidgetOf(Dialog.get())->isActiveWindow(); }));
+  auto* View = static_cast<QTreeView*>(WidgetOf(Tree));
+  TTextNews News;
+  struct TEntry {
+    const char* Name;
+    TEdit* From;
+    std::function<void()> In;
+  };
+  const TEntry Entries[] = {
+      {"Tab", Before, [&] { Testing::PressKey(Dialog.get(), VK_TAB); }},
+      {"Shift+Tab", After, [&] { Testing::PressKey(Dialog.get(), VK_TAB, {ssShift}); }},
+      {"a click on the row", After,
+       [&] {
+         // Not a double click with the last one, which opens or closes the
+         // branch.
+         std::this_thread::sleep_for(
+             std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
+         const QPoint Row =
+             View->viewport()->mapTo(View, View->visualRect(View->currentIndex()).center());
+         Mouse(Tree, Row.x(), Row.y(), {"click", "1"});
+       }},
+  };
+  struct TBranch {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Heard;
+  };
+  const TBranch Branches[] = {
+      {"Right", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, "state Images expanded"},
+      {"Left", [&] { Testing::PressKey(Dialog.get(), VK_LEFT); }, "state Images collapsed"},
+      {"every branch opened", [&] { Tree->FullExpand(); }, "state Images expanded"},
+      {"every branch closed", [&] { Tree->FullCollapse(); }, "state Images collapsed"},
+  };
+  for (const TEntry& Entry : Entries)
+    for (const TBranch& Branch : Branches) {
+      SCOPED_TRACE(std::string(Branch.Name) + " after " + Entry.Name);
+      Entry.From->SetFocus();
+      ASSERT_TRUE(WaitFor([&] { return WidgetOf(Entry.From)->hasFocus(); }));
+      TTextNews::Of(View);
+      Entry.In();
+      ASSERT_TRUE(WaitFor([&] { return View->hasFocus(); }));
+      App->ProcessMessages();
+      const std::string Row =
+          Images->GetExpanded() ? "focus Images expanded" : "focus Images collapsed";
+      std::vector<std::string> Entered = TTextNews::Of(View);
+      ASSERT_FALSE(Entered.empty()) << "nothing told as the tree got the keyboard";
+      EXPECT_EQ(Entered.back(), Row) << "the row last told as having the keyboard";
+      TTextNews::ToldRowsStay();
+      Branch.Do();
+      App->ProcessMessages();
+      EXPECT_EQ(TTextNews::Of(View), std::vector<std::string>{Branch.Heard});
+      EXPECT_TRUE(TTextNews::ToldRowsStay()) << "the news named a row gone since";
+    }
 }
 
 } // namespace

@@ -503,10 +503,11 @@ TEST_F(Accessibility, AnEmptyChoiceIsHeardByANameAndStaysEmpty) {
 
 // The text that a reader takes for a value as the keys move it: a list to
 // choose from has its text selected as a whole while it shows it chosen
-// (with the keyboard, its list closed), a picture its description while it
-// has the keyboard (its arrows move the cross); a box to type in selects
-// nothing of its own (its field does), a pane has no text.
-TEST_F(Accessibility, AChoiceOrAPicturesPlaceIsSelectedWhileItHasTheKeyboard) {
+// (with the keyboard, its list closed); a picture's text, its description,
+// is never selected, also while it has the keyboard (a reader would take
+// its change for the selection deleted); a box to type in selects nothing
+// of its own (its field does), a pane has no text.
+TEST_F(Accessibility, AChoiceIsSelectedWhileItHasTheKeyboardAPicturesPlaceNever) {
   auto* List = Add<TComboBox>();
   List->SetStyle(csDropDownList);
   for (const char* Item : {"English", "", "German"})
@@ -560,10 +561,10 @@ TEST_F(Accessibility, AChoiceOrAPicturesPlaceIsSelectedWhileItHasTheKeyboard) {
        "German", "Cross at 0, 0; no rectangle", "word"},
       {"its list closed", [&] { Box->hidePopup(); }, "[German]", "Cross at 0, 0; no rectangle",
        "word"},
-      {"the picture has it", [&] { Picture->SetFocus(); }, "German",
-       "[Cross at 0, 0; no rectangle]", "word"},
+      {"the picture has it", [&] { Picture->SetFocus(); }, "German", "Cross at 0, 0; no rectangle",
+       "word"},
       {"the cross moved", [&] { Picture->SetAccessibleDescription("Cross at 1, 0; no rectangle"); },
-       "German", "[Cross at 1, 0; no rectangle]", "word"},
+       "German", "Cross at 1, 0; no rectangle", "word"},
       {"the box to type in has it", [&] { Typed->SetFocus(); }, "German",
        "Cross at 1, 0; no rectangle", "word"},
   };
