@@ -463,8 +463,9 @@ TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsWithCode3ThroughTheNormalExitAt
         << Params;
     EXPECT_EQ(Params.find("Failed on the GUI thread."), std::string::npos) << Params;
     const std::string Told = TestSupport::ReadWholeFile(Run.Scratch / "errors");
-    if (Cases[Index].OnTheGuiThread)
+    if (Cases[Index].OnTheGuiThread) {
       EXPECT_EQ(Told.find("another thread"), std::string::npos) << Told;
+    }
   }
 }
 
