@@ -951,23 +951,28 @@ TEST(FatalRoads, ATextSlowToReadIsReadInStepsOnceItsRoadIsTaken) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  for (auto& Slow : Runs)
+    if (Slow->Run.ExitCode == -1) {
+      kill(Slow->Run.Pid, SIGKILL);
+      Platform::WaitForProcess(Slow->Run.Pid);
+    }
   for (std::size_t Index = 0; Index < Runs.size(); ++Index) {
     const TRun& Run = Runs[Index]->Run;
     const std::string& Road = Cases[Index].Road;
     SCOPED_TRACE(Road);
     const std::string Told = ReadWholeFile(Runs[Index]->Scratch / "errors");
     if (Run.ExitCode == -1) {
-      kill(Run.Pid, SIGKILL);
-      Platform::WaitForProcess(Run.Pid);
       ADD_FAILURE() << "still running after 90 seconds";
       continue;
     }
-    if (Run.ExitCode == 16)
-      GTEST_SKIP() << Told;
+    if (Run.ExitCode == 16) {
+      std::printf("Skipped: %s", Told.c_str());
+      continue;
+    }
     EXPECT_EQ(Run.ExitCode, 3);
     if (Road.starts_with("slow-")) {
       EXPECT_EQ(Told.find("Glossdesk v1.04: "), std::string::npos) << Told;
-      ASSERT_TRUE(WaitForFile(Run.Record, std::chrono::seconds(20)));
+      EXPECT_TRUE(WaitForFile(Run.Record, std::chrono::seconds(20)));
       const std::string Report = ReadWholeFile(Run.Record + ".msg");
       EXPECT_GT(Report.size(), std::size_t(2) << 20);
       EXPECT_EQ(Report.find("left out"), std::string::npos);
