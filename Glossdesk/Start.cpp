@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Display.h"
+#include "Platform/System/FatalSignals.h"
 #include "Platform/System/Instances.h"
 
 namespace Glossdesk {
@@ -29,25 +31,11 @@ namespace {
 
 const char* const NoDisplayText = "Glossdesk: No display is available to show the editor";
 
+} // namespace
+
 void ProcessApplicationMessages() {
   if (ClassLib::Application != nullptr)
     ClassLib::Application->ProcessMessages();
-}
-
-} // namespace
-
-TApplicationMessagesHook::TApplicationMessagesHook()
-    : MReplaced(SetProcessMessagesHandler(&ProcessApplicationMessages)) {}
-
-TApplicationMessagesHook::~TApplicationMessagesHook() {
-  SetProcessMessagesHandler(MReplaced);
-}
-
-TFatalExitHook::TFatalExitHook()
-    : MReplaced(SetFatalExitHandler(&ClassLib::ExitOnTheApplicationThread)) {}
-
-TFatalExitHook::~TFatalExitHook() {
-  SetFatalExitHandler(MReplaced);
 }
 
 void CreateRunningFlagMutexes() {
@@ -141,6 +129,9 @@ int RunEditor(int& argc, char** argv) {
   std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree> Splash;
   CreateEditorForms(*Application, Splash);
   Application->Run();
+  // The loop takes no exit from now on: a fatal road of another thread ends
+  // the process itself, with its code, and the normal exit waits for it.
+  std::atexit(&Platform::HoldForFatalRoad);
   {
     TRACK("WinMain");
     MainForm->Free();

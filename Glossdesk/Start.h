@@ -25,35 +25,31 @@ constexpr int MinimumDesktopHeight = 333;
 // is shown and false returned.
 bool CheckDesktopArea(const ClassLib::TRect& WorkArea);
 
-// While it lives, a wait of ExecuteProcess that processes messages
-// (FatalReport.h) lets the application object process its pending events;
-// the handler it replaced comes back when it goes. The editor holds one for
-// its run.
-class TApplicationMessagesHook {
+// While it lives, Set (a setter of FatalReport.h) has Handler installed;
+// the handler it replaced comes back when it goes.
+template <auto Set, auto Handler> class THandlerHook {
 public:
-  TApplicationMessagesHook();
-  ~TApplicationMessagesHook();
-  TApplicationMessagesHook(const TApplicationMessagesHook&) = delete;
-  TApplicationMessagesHook& operator=(const TApplicationMessagesHook&) = delete;
+  THandlerHook() : MReplaced(Set(Handler)) {}
+  ~THandlerHook() { Set(MReplaced); }
+  THandlerHook(const THandlerHook&) = delete;
+  THandlerHook& operator=(const THandlerHook&) = delete;
 
 private:
-  TProcessMessagesHandler MReplaced;
+  decltype(Handler) MReplaced;
 };
 
-// While it lives, a fatal road taken on a thread other than the GUI's ends
-// the process on the GUI's (ClassLib::ExitOnTheApplicationThread), where
-// Qt's objects must go; the handler it replaced comes back when it goes. The
-// editor holds one for its run.
-class TFatalExitHook {
-public:
-  TFatalExitHook();
-  ~TFatalExitHook();
-  TFatalExitHook(const TFatalExitHook&) = delete;
-  TFatalExitHook& operator=(const TFatalExitHook&) = delete;
+// Lets the application object process its pending events.
+void ProcessApplicationMessages();
 
-private:
-  TFatalExitHandler MReplaced;
-};
+// A wait of ExecuteProcess that processes messages lets the application
+// object process its pending events. The editor holds one for its run.
+using TApplicationMessagesHook =
+    THandlerHook<&SetProcessMessagesHandler, &ProcessApplicationMessages>;
+
+// A fatal road taken on a thread other than the GUI's ends the process on
+// the GUI's (ClassLib::ExitOnTheApplicationThread), where Qt's objects must
+// go, while that thread can take the exit. The editor holds one for its run.
+using TFatalExitHook = THandlerHook<&SetFatalExitHandler, &ClassLib::ExitOnTheApplicationThread>;
 
 // The two running flags of the editor, per-user files that nothing looks at.
 void CreateRunningFlagMutexes();

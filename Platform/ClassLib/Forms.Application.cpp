@@ -12,9 +12,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
 #include "Platform/ClassLib/AppEvnts.h"
@@ -22,6 +25,7 @@
 #include "Platform/ClassLib/Dispatch_p.h"
 #include "Platform/ClassLib/QtSupport_p.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
+#include "Platform/System/FatalSignals.h"
 
 namespace ClassLib {
 
@@ -230,13 +234,49 @@ TApplication::TApplication(int& Argc, char** Argv) : TComponent(nullptr) {
   Construct(Argc, Argv);
 }
 
+namespace {
+
+// The exit handed to the application's thread (ExitOnTheApplicationThread):
+// that thread; whether its loop runs or is yet to run, and so takes it; the
+// exit code handed, -1 for none; whether a thread took the process's one
+// exit.
+std::atomic<int> LoopThread{0};
+std::atomic<bool> LoopTakesExit{false};
+std::atomic<int> HandedExit{-1};
+std::atomic<bool> ExitTaken{false};
+
+// True for the one thread that ends the process.
+bool TakeTheExit() {
+  return !ExitTaken.exchange(true);
+}
+
+// The loop has ended or is gone: it takes no exit from now on. One handed
+// before goes on the loop's thread, now.
+void EndExitTaking() {
+  LoopTakesExit = false;
+  if (const int Code = HandedExit.load(); Code >= 0 && TakeTheExit())
+    std::exit(Code);
+}
+
+} // namespace
+
 bool ExitOnTheApplicationThread(int ExitCode) {
   QCoreApplication* Owner = QCoreApplication::instance();
-  if (Owner == nullptr || QThread::currentThread() == Owner->thread())
+  if (Owner == nullptr || QThread::currentThread() == Owner->thread() || !LoopTakesExit)
     return false;
+  HandedExit = ExitCode;
   QMetaObject::invokeMethod(
-      Owner, [ExitCode] { std::exit(ExitCode); }, Qt::QueuedConnection);
-  return true;
+      Owner,
+      [ExitCode] {
+        if (TakeTheExit())
+          std::exit(ExitCode);
+      },
+      Qt::QueuedConnection);
+  // Set before the loop's end looks at the exit handed: either that end
+  // takes it, or this wait sees the loop gone.
+  while (!ExitTaken && LoopTakesExit && !Platform::IsHeldByFatalRoad(LoopThread))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !TakeTheExit();
 }
 
 TApplication::TApplication() : TComponent(nullptr) {
@@ -272,6 +312,8 @@ void TApplication::Construct(int& Argc, char** Argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallAccessibleInterfaces();
   Application = this;
+  LoopThread = Platform::GetOwnThreadId();
+  LoopTakesExit = true;
   Screen = new TScreen(nullptr);
   MMessageBoxes = new TQtMessageBoxes;
   MPreviousMessageBoxes = Utils::SetMessageBoxHandler(MMessageBoxes);
@@ -293,6 +335,7 @@ void TApplication::Construct(int& Argc, char** Argv) {
 }
 
 TApplication::~TApplication() {
+  LoopTakesExit = false;
   DestroyComponents();
   DeleteReleasedComponents();
   StopMessageChannel();
@@ -338,12 +381,13 @@ std::string TApplication::GetExeName() const {
 }
 
 void TApplication::Run() {
-  if (MMainForm == nullptr)
-    return;
-  if (MShowMainForm)
-    MMainForm->Show();
-  while (!MTerminated)
-    HandleMessage();
+  if (MMainForm != nullptr) {
+    if (MShowMainForm)
+      MMainForm->Show();
+    while (!MTerminated)
+      HandleMessage();
+  }
+  EndExitTaking();
 }
 
 void TApplication::Terminate() {
@@ -381,7 +425,7 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (Exception& E) {
     DispatchException(Sender, E);
   } catch (const std::exception& E) {
-    EExternalException External(E.what(), Current);
+    EExternalException External(E, Current);
     DispatchException(Sender, External);
   } catch (...) {
     EExternalException External("External exception", Current);

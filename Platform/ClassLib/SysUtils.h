@@ -13,7 +13,7 @@ namespace ClassLib {
 class Exception : public std::exception {
 public:
   explicit Exception(std::string Message) : MMessage(std::move(Message)) {}
-  const std::string& GetMessage() const { return MMessage; }
+  virtual const std::string& GetMessage() const { return MMessage; }
   void SetMessage(const std::string& Message) { MMessage = Message; }
   const char* what() const noexcept override { return MMessage.c_str(); }
   // The run-time class name, as the class library reports it.
@@ -47,12 +47,32 @@ class EExternalException : public Exception {
 public:
   EExternalException(std::string Message, std::exception_ptr Original)
       : Exception(std::move(Message)), MOriginal(std::move(Original)) {}
+  // With the message of Thrown, the standard exception that Original holds,
+  // read where it is asked (what) and not copied: a fatal road reports a
+  // message of any size without a copy of it.
+  EExternalException(const std::exception& Thrown, std::exception_ptr Original)
+      : Exception(std::string()), MOriginal(std::move(Original)), MThrownText(Thrown.what()) {}
   const char* ClassName() const override { return "EExternalException"; }
+  const char* what() const noexcept override {
+    return MThrownText != nullptr ? MThrownText : Exception::what();
+  }
+  // Thrown's message is copied where it is asked for this way.
+  const std::string& GetMessage() const override {
+    if (MThrownText == nullptr)
+      return Exception::GetMessage();
+    if (!MCopied)
+      MCopy = MThrownText;
+    MCopied = true;
+    return MCopy;
+  }
   // The exception as it was thrown.
   const std::exception_ptr& GetOriginal() const { return MOriginal; }
 
 private:
   std::exception_ptr MOriginal;
+  const char* MThrownText = nullptr;
+  mutable std::string MCopy;
+  mutable bool MCopied = false;
 };
 
 // Notes a throw of the class library as the process's most recent throw.

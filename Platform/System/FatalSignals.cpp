@@ -88,6 +88,10 @@ char PlacedFile[PATH_MAX + 1];
 std::atomic<bool> MakingFile{false};
 // The child of the reporter's start until it runs the reporter or ends.
 std::atomic<pid_t> StartingChild{0};
+// The threads that wait for the end of another thread's road; where more
+// wait than these hold, the others are not known.
+constexpr std::size_t MaxHeldThreads = 64;
+std::atomic<pid_t> HeldThreads[MaxHeldThreads];
 
 void RemoveUnfinishedFile() {
   if (MakingFile.exchange(false))
@@ -223,6 +227,18 @@ void ArmWatch() {
     const char Armed = 1;
     (void)!write(WatchPipe[1], &Armed, 1);
   }
+}
+
+// The calling thread waits, known as held, for the end that another
+// thread's road brings.
+[[noreturn]] void WaitForTheEnd() {
+  const pid_t Self = gettid();
+  for (std::atomic<pid_t>& Slot : HeldThreads)
+    if (pid_t Free = 0; Slot.compare_exchange_strong(Free, Self))
+      break;
+  ArmWatch();
+  for (;;)
+    pause();
 }
 
 // Ends the process by the default action of the fatal signal Number.
@@ -537,9 +553,7 @@ void Handle(int Number, siginfo_t* Info, void* Context) {
     if (Before == Self)
       EndUnfinished(TEnd::Crashed);
     // Another thread reports; its end ends this one too.
-    ArmWatch();
-    for (;;)
-      pause();
+    WaitForTheEnd();
   }
   ReportProcess = getpid();
   ReportRunning = true;
@@ -617,14 +631,34 @@ TFatalRoadTaking SetFatalRoadTaken() {
       return TFatalRoadTaking::Again;
     // Another thread reports (or is on its way out after its report): its
     // end ends this one too.
-    ArmWatch();
-    for (;;)
-      pause();
+    WaitForTheEnd();
   }
   ReportProcess = getpid();
   ReportRunning = true;
   ArmWatch();
   return TFatalRoadTaking::First;
+}
+
+int GetOwnThreadId() {
+  return gettid();
+}
+
+bool IsHeldByFatalRoad(int ThreadId) {
+  if (ThreadId <= 0)
+    return false;
+  for (const std::atomic<pid_t>& Slot : HeldThreads)
+    if (Slot.load() == ThreadId)
+      return true;
+  return false;
+}
+
+void HoldForFatalRoad() {
+  const pid_t Taken = Reporter.load();
+  const pid_t Process = ReportProcess.load();
+  // A road of the process that forked this one is none of its own.
+  if (Taken == 0 || Taken == gettid() || (Process != 0 && Process != getpid()))
+    return;
+  WaitForTheEnd();
 }
 
 void MarkFatalReportProgress() {

@@ -164,6 +164,18 @@ void MarkFatalReportProgress();
 // way out tells nothing.
 void SetFatalRoadReportEnded();
 
+// The calling thread's id in the system, as the report's watch knows threads.
+int GetOwnThreadId();
+// Whether the thread ThreadId (GetOwnThreadId) waits for the end of a fatal
+// road that another thread took, taking no further step of its own: it took
+// a road itself or a fatal signal came to it meanwhile, or HoldForFatalRoad
+// holds it. Safe in the handler.
+bool IsHeldByFatalRoad(int ThreadId);
+// Where another thread has taken a fatal road, the calling thread waits for
+// the end that one brings, as a road of its own would, and this never
+// returns; at once it returns where no other thread has taken one.
+void HoldForFatalRoad();
+
 // Classifies a signal from what the system tells of it: its number, its code
 // (si_code), the faulting address, the stopped thread's stack pointer, the
 // sending process and this one. Safe in the handler.

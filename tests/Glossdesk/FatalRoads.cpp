@@ -35,6 +35,7 @@
 #include "Platform/System/FatalSignals.h"
 #include "Platform/System/Process.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/SlowText.h"
 
 namespace Roads {
 
@@ -266,6 +267,13 @@ void TripByError(const std::string& Road) {
     throw 42;
   if (Road == "terminate-direct")
     std::terminate();
+  if (Road == "terminate-direct-after-caught") {
+    try {
+      InvalidOp("caught and done with");
+    } catch (const ERoadError&) {
+    }
+    std::terminate();
+  }
   if (Road == "invariant-crash-on-exit") {
     std::atexit(WriteThroughNull); // a crash on the way out
     InvariantTest("false", "x", "F", "C:\\dir\\sub\\Module", 12);
@@ -331,6 +339,44 @@ void TripHuge(const std::string& Road) {
     throw std::runtime_error(Message);
   if (Kind == "segv")
     WriteThroughNull();
+}
+
+// A text of 2 MiB offered as a C string or as a view, read slowly (32
+// blocks, 0.4 s each: 12.8 s in all, more than the watch gives a step of a
+// report) or, from its fifth block on, never: "slow-<road>", "hung-<road>"
+// for an assertion, an exception escaping a thread, one that reaches the
+// program's top-level catch ("-caught", in main) and a view of the text
+// (the exception that reaches the application object, as its handler ends).
+constexpr std::size_t SlowTextSize = std::size_t(2) << 20;
+const char* SlowText = nullptr;
+
+class ESlow : public std::exception {
+public:
+  const char* what() const noexcept override { return SlowText; }
+};
+
+void TripSlow(const std::string& Road) {
+  const bool Slow = Road.starts_with("slow-");
+  if (!Slow && !Road.starts_with("hung-"))
+    return;
+  std::string Reason;
+  SlowText = TestSupport::MakeSlowText(SlowTextSize, std::chrono::milliseconds(400),
+                                       Slow ? SIZE_MAX : 4, Reason);
+  if (SlowText == nullptr) {
+    std::fprintf(stderr, "%s\n", Reason.c_str());
+    std::exit(16);
+  }
+  const std::string Kind = Road.substr(5);
+  if (Kind == "assert")
+    _assert(SlowText, SOURCE_MODULE_NAME, __LINE__);
+  if (Kind == "thread")
+    std::thread([] { throw ESlow(); }).join();
+  if (Kind == "caught")
+    throw ESlow();
+  if (Kind == "view")
+    EndWithFatalReport(
+        [] { return ComposeVCLExceptionText(std::string_view(SlowText, SlowTextSize), "ESlow"); },
+        &Glossdesk::GetProgramInfo);
 }
 
 // The roads that end by a signal, and the reports that fail or block.
@@ -467,6 +513,7 @@ void Trip(const std::string& Road) {
   TripBySignal(Road);
   TripHuge(Road);
   TripTwo(Road);
+  TripSlow(Road);
 }
 
 } // namespace Roads
@@ -531,6 +578,14 @@ int main(int argc, char** argv) {
   if (Road == "caught-library") {
     try {
       Roads::Trip("terminate-library");
+    } catch (...) {
+      TRACK("WinMain");
+      EndWithCaughtException();
+    }
+  }
+  if (Road == "slow-caught" || Road == "hung-caught") {
+    try {
+      Roads::Trip(Road);
     } catch (...) {
       TRACK("WinMain");
       EndWithCaughtException();

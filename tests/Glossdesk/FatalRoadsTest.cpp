@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -75,49 +76,59 @@ std::string ToldName(const std::string& Marker) {
   return fs::exists(Marker) ? ReadWholeFile(Marker) : std::string();
 }
 
-// Runs Program with Road in an environment of its own: the data folder, the
-// stand-in's record and the markers below Scratch, the locale en_US; its
-// standard error goes to the file Errors where one is named. BeforeRoad,
-// where given, is given the run once the program has named its report and
-// before the road is taken. While it runs, WhileRunning is given its process
-// and the run.
-TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
-             const std::string& DataHome, const std::string& Errors = std::string(),
-             const std::function<void(int, const TRun&)>& WhileRunning = nullptr,
-             const std::function<void(const TRun&)>& BeforeRoad = nullptr) {
+// Starts Program with Road in an environment of its own: the data folder,
+// the stand-in's record and the markers below Scratch, the locale en_US;
+// its standard error goes to the file Errors where one is named. With
+// Gated, the program waits for the file "gate" below Scratch before it
+// takes its road.
+TRun StartRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
+               const std::string& DataHome, const std::string& Errors = std::string(),
+               bool Gated = false) {
   TRun Run;
   Run.DataHome = DataHome;
   Run.Record = Scratch / "standin-record";
   Run.ExitMarker = Scratch / "exit-marker";
   Run.ReadyMarker = Scratch / "ready-marker";
-  const std::string NameMarker = Scratch / "name-marker";
-  const std::string Gate = Scratch / "gate";
-  {
-    TEnvironmentVariable Data("XDG_DATA_HOME", DataHome);
-    TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Run.Record);
-    TEnvironmentVariable ExitMarker("ROADS_EXIT_MARKER", Run.ExitMarker);
-    TEnvironmentVariable ReadyMarker("ROADS_READY_MARKER", Run.ReadyMarker);
-    TEnvironmentVariable Name("ROADS_NAME_MARKER", NameMarker);
-    TEnvironmentVariable Gated("ROADS_GATE", BeforeRoad ? Gate.c_str() : nullptr);
-    TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
-    Run.Pid = Errors.empty()
-                  ? Platform::StartProcess(Program, {Road})
-                  : Platform::StartProcess(
-                        "/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"", Program, Road, Errors});
-  }
+  TEnvironmentVariable Data("XDG_DATA_HOME", DataHome);
+  TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Run.Record);
+  TEnvironmentVariable ExitMarker("ROADS_EXIT_MARKER", Run.ExitMarker);
+  TEnvironmentVariable ReadyMarker("ROADS_READY_MARKER", Run.ReadyMarker);
+  TEnvironmentVariable Name("ROADS_NAME_MARKER", Scratch / "name-marker");
+  TEnvironmentVariable Gate("ROADS_GATE", Gated ? (Scratch / "gate").c_str() : nullptr);
+  TEnvironmentVariable Locale("LC_ALL", "en_US.UTF-8");
+  Run.Pid = Errors.empty() ? Platform::StartProcess(Program, {Road})
+                           : Platform::StartProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"",
+                                                                Program, Road, Errors});
   EXPECT_GT(Run.Pid, 0);
+  return Run;
+}
+
+// The run of StartRoad once it has ended with ExitCode.
+void EndRoad(const TScratchFolder& Scratch, TRun& Run, int ExitCode) {
+  Run.ExitCode = ExitCode;
+  Run.Ended = std::chrono::steady_clock::now();
+  if (Run.ParamsPath.empty())
+    Run.ParamsPath = ReportFolder(Run.DataHome) + "/" + ToldName(Scratch / "name-marker");
+}
+
+// Runs Program with Road as StartRoad starts it, to its end. BeforeRoad,
+// where given, is given the run once the program has named its report and
+// before the road is taken. While it runs, WhileRunning is given its
+// process and the run.
+TRun RunRoad(const TScratchFolder& Scratch, const std::string& Program, const std::string& Road,
+             const std::string& DataHome, const std::string& Errors = std::string(),
+             const std::function<void(int, const TRun&)>& WhileRunning = nullptr,
+             const std::function<void(const TRun&)>& BeforeRoad = nullptr) {
+  TRun Run = StartRoad(Scratch, Program, Road, DataHome, Errors, BeforeRoad != nullptr);
   if (BeforeRoad) {
-    EXPECT_TRUE(WaitForFile(NameMarker, std::chrono::seconds(30)));
-    Run.ParamsPath = ReportFolder(DataHome) + "/" + ToldName(NameMarker);
+    EXPECT_TRUE(WaitForFile(Scratch / "name-marker", std::chrono::seconds(30)));
+    Run.ParamsPath = ReportFolder(DataHome) + "/" + ToldName(Scratch / "name-marker");
     BeforeRoad(Run);
-    std::ofstream(Gate).flush();
+    std::ofstream(Scratch / "gate").flush();
   }
   if (WhileRunning)
     WhileRunning(Run.Pid, Run);
-  Run.ExitCode = Platform::WaitForProcess(Run.Pid);
-  Run.Ended = std::chrono::steady_clock::now();
-  if (Run.ParamsPath.empty())
-    Run.ParamsPath = ReportFolder(DataHome) + "/" + ToldName(NameMarker);
+  EndRoad(Scratch, Run, Platform::WaitForProcess(Run.Pid));
   return Run;
 }
 
@@ -283,9 +294,11 @@ TEST(FatalRoads, EachRoadWritesTheReportStartsTheReporterAndEndsWithCode3) {
        "Error: \nException name: int\nThrown from function: \nThrown from file: \n"
        "Thrown from line: 0\nFile complied at:  \n\n",
        HookLine("ExceptionViolation")},
-      {"terminate-direct",
-       "Error: \nException name: \nThrown from function: \nThrown from file: \n"
-       "Thrown from line: 0\nFile complied at:  \n\n",
+      // No exception at all, not even the libraries' last one, caught and
+      // done with: it says so.
+      {"terminate-direct", "Error: Terminate was called without an exception.\n\n",
+       HookLine("ExceptionViolation")},
+      {"terminate-direct-after-caught", "Error: Terminate was called without an exception.\n\n",
        HookLine("ExceptionViolation")},
       {"application-exception", "Error: \nException name: Roads::EAccessViolation\n\n",
        "  Trip\\(tests/Glossdesk/FatalRoads@[0-9]+\\)"},
@@ -887,6 +900,93 @@ TEST(FatalRoads, AReportThatCannotBeWrittenIsToldOnStandardError) {
   }
 }
 
+// A text offered as a C string (an assertion's expression, the message of
+// an exception that escapes a thread, or reaches the program's top-level
+// catch or the application object) or as a view is read only once its road
+// is taken, and in steps that the watch counts, by the measure of a C
+// string as by the writer's counting: a text slow to read (0.4 s a step,
+// 12.8 s in all, more than a step may take) is reported whole; one that
+// hangs is ended by the watch after 10 seconds, with its line. The runs go
+// side by side.
+TEST(FatalRoads, ATextSlowToReadIsReadInStepsOnceItsRoadIsTaken) {
+  struct TCase {
+    std::string Program;
+    std::string Road;
+  };
+  std::vector<TCase> Cases;
+  for (const std::string Kind : {"slow-", "hung-"}) {
+    for (const char* Road : {"assert", "thread", "caught", "view"})
+      Cases.push_back({Program, Kind + Road});
+#ifdef MAIN_WINDOW_FATAL_PROGRAM
+    Cases.push_back({MAIN_WINDOW_FATAL_PROGRAM, Kind + "handler"});
+#endif
+  }
+  TEnvironmentVariable Offscreen("QT_QPA_PLATFORM", "offscreen");
+  TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
+  const TScratchFolder Runtime;
+  TEnvironmentVariable RuntimeFolder("XDG_RUNTIME_DIR", Runtime.Path());
+  struct TSlowRun {
+    TScratchFolder Scratch;
+    TRun Run;
+  };
+  std::vector<std::unique_ptr<TSlowRun>> Runs;
+  for (const TCase& Case : Cases) {
+    TSlowRun& Slow = *Runs.emplace_back(std::make_unique<TSlowRun>());
+    fs::create_directories(Slow.Scratch / "data");
+    Slow.Run = StartRoad(Slow.Scratch, Case.Program, Case.Road, Slow.Scratch / "data",
+                         Slow.Scratch / "errors");
+  }
+  // A text read before its road is taken hangs unwatched.
+  const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  for (bool Running = true; Running && std::chrono::steady_clock::now() < Limit;) {
+    Running = false;
+    for (auto& Slow : Runs) {
+      if (Slow->Run.ExitCode != -1)
+        continue;
+      if (const int Code = Platform::PeekProcessExitCode(Slow->Run.Pid);
+          Code != Platform::StillActiveExitCode)
+        EndRoad(Slow->Scratch, Slow->Run, Code);
+      else
+        Running = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (auto& Slow : Runs)
+    if (Slow->Run.ExitCode == -1) {
+      kill(Slow->Run.Pid, SIGKILL);
+      Platform::WaitForProcess(Slow->Run.Pid);
+    }
+  for (std::size_t Index = 0; Index < Runs.size(); ++Index) {
+    const TRun& Run = Runs[Index]->Run;
+    const std::string& Road = Cases[Index].Road;
+    SCOPED_TRACE(Road);
+    const std::string Told = ReadWholeFile(Runs[Index]->Scratch / "errors");
+    if (Run.ExitCode == -1) {
+      ADD_FAILURE() << "still running after 90 seconds";
+      continue;
+    }
+    if (Run.ExitCode == 16) {
+      std::printf("Skipped: %s", Told.c_str());
+      continue;
+    }
+    EXPECT_EQ(Run.ExitCode, 3);
+    if (Road.starts_with("slow-")) {
+      EXPECT_EQ(Told.find("Glossdesk v1.04: "), std::string::npos) << Told;
+      EXPECT_TRUE(WaitForFile(Run.Record, std::chrono::seconds(20)));
+      const std::string Report = ReadWholeFile(Run.Record + ".msg");
+      EXPECT_GT(Report.size(), std::size_t(2) << 20);
+      EXPECT_EQ(Report.find("left out"), std::string::npos);
+    } else {
+      EXPECT_TRUE(Told.ends_with(
+          ToldLine("No error report could be made: The report made no progress for 10 seconds.")))
+          << Told;
+      EXPECT_TRUE(!fs::exists(ReportFolder(Run.DataHome)) ||
+                  fs::is_empty(ReportFolder(Run.DataHome)));
+      EXPECT_FALSE(fs::exists(Run.Record));
+    }
+  }
+}
+
 // A report holds the user's texts and paths: on every road it is the user's
 // alone, whatever the umask.
 TEST(FatalRoads, EveryReportIsReadableByTheUserAlone) {
@@ -1075,9 +1175,7 @@ std::vector<TRoad> EveryFatalRoad() {
           {"assert", EscapeRegex("Assertion failed: file FatalRoads, line 500, p != 0\n"),
            HookLine("_assert")},
           {"invariant", EscapeRegex(InvariantMessage), HookLine("InvariantTest")},
-          {"terminate-direct",
-           EscapeRegex("Error: \nException name: \nThrown from function: \nThrown from file: \n"
-                       "Thrown from line: 0\nFile complied at:  \n\n"),
+          {"terminate-direct", EscapeRegex("Error: Terminate was called without an exception.\n\n"),
            HookLine("ExceptionViolation")},
           {"segv-null",
            CrashMessage("Access violation at address 0x0000000000000000: no memory is mapped there",

@@ -10,8 +10,10 @@
 #include "Include/Cpp/FaultpostParams/ParamsIO.h"
 #include "Include/Cpp/FaultpostParams/SignalReport.h"
 #include "Include/Cpp/Utils/Tracker.h"
+#include "Platform/System/FatalSignals.h"
 
 using Faultpost::TFatalText;
+using Faultpost::TOffered;
 
 namespace Glossdesk {
 
@@ -35,8 +37,8 @@ std::string_view GetSourceBaseName(std::string_view Path) {
   return Separator == std::string_view::npos ? Path : Path.substr(Separator + 1);
 }
 
-TFatalText ComposeInvariantText(std::string_view Condition, std::string_view Message,
-                                std::string_view Function, std::string_view File, int Line) {
+TFatalText ComposeInvariantText(const TOffered& Condition, const TOffered& Message,
+                                const TOffered& Function, const TOffered& File, int Line) {
   TFatalText Text("Invariant test failed: ");
   Text.Take(Condition);
   Text += "\n";
@@ -44,20 +46,20 @@ TFatalText ComposeInvariantText(std::string_view Condition, std::string_view Mes
   Text += "\nFunction=";
   Text.Take(Function);
   Text += " in file ";
-  Text.Take(GetSourceBaseName(File));
+  Text.Take(GetSourceBaseName(Faultpost::Measured(File)));
   Text += " at line " + std::to_string(Line);
   return Text;
 }
 
-TFatalText ComposeAssertionText(std::string_view Expression, std::string_view File, int Line) {
+TFatalText ComposeAssertionText(const TOffered& Expression, const TOffered& File, int Line) {
   TFatalText Text("Assertion failed: file ");
-  Text.Take(GetSourceBaseName(File));
+  Text.Take(GetSourceBaseName(Faultpost::Measured(File)));
   Text += ", line " + std::to_string(Line) + ", ";
   Text.Take(Expression);
   return Text;
 }
 
-TFatalText ComposeExceptionText(std::string_view Message, const std::string& ExceptionName,
+TFatalText ComposeExceptionText(const TOffered& Message, const std::string& ExceptionName,
                                 const std::string& Function, const std::string& File, int Line,
                                 const std::string& CompileDate, const std::string& CompileTime) {
   return ExceptionText(TFatalText::Of(Message), ExceptionName, Function, File, Line, CompileDate,
@@ -78,6 +80,10 @@ TFatalText ComposeLastExceptionText() {
                               Info.GetCompileDate(), Info.GetCompileTime());
 }
 
+TFatalText ComposeTerminateWithoutExceptionText() {
+  return "Error: Terminate was called without an exception.\n";
+}
+
 void InstallFailureHooks() {
   // Before the signal report prepares its file's place, which takes the name.
   Faultpost::UseOwnParamsFile();
@@ -92,13 +98,31 @@ namespace {
 // The escaping exception, held while its message is reported.
 std::exception_ptr Escaping;
 
-// The escaping exception's type and message, when it is another one than the
-// last exception of the libraries' record; false when it is that one, or when
-// no exception is escaping.
-bool DescribeEscapingException(std::string& TypeName, std::string_view& Message) {
+// What the terminate handler finds escaping.
+enum class TEscaping {
+  None,            // no exception is being handled
+  LastOfLibraries, // the libraries' last exception (their record tells it)
+  Other,           // another one, whose type and message are given
+};
+
+// Whether A and B hold the same bytes, compared in steps that count as the
+// report's.
+bool SameText(std::string_view A, std::string_view B) {
+  constexpr std::size_t Step = 64 * 1024;
+  if (A.size() != B.size())
+    return false;
+  for (std::size_t At = 0; At < A.size(); At += Step) {
+    if (A.substr(At, Step) != B.substr(At, Step))
+      return false;
+    Platform::MarkFatalReportProgress();
+  }
+  return true;
+}
+
+TEscaping DescribeEscapingException(std::string& TypeName, std::string_view& Message) {
   Escaping = std::current_exception();
   if (!Escaping)
-    return false;
+    return TEscaping::None;
   const Exceptions::TExceptionInfo& Record = Exceptions::GetLastExceptionInfo();
   try {
     std::rethrow_exception(Escaping);
@@ -106,18 +130,19 @@ bool DescribeEscapingException(std::string& TypeName, std::string_view& Message)
     // The libraries name their exceptions by the class's own constant, which
     // need not be the C++ spelling (a class in an anonymous namespace).
     TypeName = E.GetClassName();
-    if (TypeName == Record.GetExceptionName() && E.what() == Exceptions::GetLastExceptionMessage())
-      return false;
-    Message = E.what();
+    Message = Faultpost::Measured(E.what());
+    if (TypeName == Record.GetExceptionName() &&
+        SameText(Message, Exceptions::GetLastExceptionMessage()))
+      return TEscaping::LastOfLibraries;
   } catch (const std::exception& E) {
     TypeName = Faultpost::GetTypeName(typeid(E));
-    Message = E.what();
+    Message = Faultpost::Measured(E.what());
   } catch (...) {
     const std::type_info* Type = abi::__cxa_current_exception_type();
     TypeName = Type != nullptr ? Faultpost::GetTypeName(*Type) : std::string();
     Message = std::string_view();
   }
-  return true;
+  return TEscaping::Other;
 }
 
 } // namespace
@@ -133,12 +158,8 @@ void InvariantTest(const std::string& Condition, const std::string& Message,
 
 extern "C" void _assert(const char* Expression, const char* File, int Line) {
   TRACK("_assert");
-  EndWithFatalReport(
-      [&] {
-        return Glossdesk::ComposeAssertionText(Expression != nullptr ? Expression : "",
-                                               File != nullptr ? File : "", Line);
-      },
-      &Glossdesk::GetProgramInfo);
+  EndWithFatalReport([&] { return Glossdesk::ComposeAssertionText(Expression, File, Line); },
+                     &Glossdesk::GetProgramInfo);
 }
 
 // The C library's assert ends here too, so every failed assertion is reported.
@@ -171,12 +192,15 @@ void ExceptionViolation() {
       [] {
         std::string TypeName;
         std::string_view Message;
-        if (!DescribeEscapingException(TypeName, Message))
+        const TEscaping Found = DescribeEscapingException(TypeName, Message);
+        if (Found == TEscaping::LastOfLibraries)
           return Glossdesk::ComposeLastExceptionText();
         // The libraries' record of their last throw belongs to another
-        // exception than this one: the report must not name its place as
-        // this one's.
+        // exception than this one, or to none: the report must not name its
+        // place as this one's.
         Exceptions::RecordThrow("", "", 0);
+        if (Found == TEscaping::None)
+          return Glossdesk::ComposeTerminateWithoutExceptionText();
         return Glossdesk::ComposeExceptionText(Message, TypeName, "", "", 0, "", "");
       },
       &Glossdesk::GetProgramInfo);

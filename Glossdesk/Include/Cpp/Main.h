@@ -36,16 +36,18 @@ void InstallFailureHooks();
 
 // The part of a source path after its last "/" or "\".
 std::string_view GetSourceBaseName(std::string_view Path);
-// Views of the texts given, which must stay while the report runs.
-Faultpost::TFatalText ComposeInvariantText(std::string_view Condition, std::string_view Message,
-                                           std::string_view Function, std::string_view File,
-                                           int Line);
-Faultpost::TFatalText ComposeAssertionText(std::string_view Expression, std::string_view File,
-                                           int Line);
+// Views of the texts given (C strings measured as Faultpost::Measured
+// measures them), which must stay while the report runs.
+Faultpost::TFatalText ComposeInvariantText(const Faultpost::TOffered& Condition,
+                                           const Faultpost::TOffered& Message,
+                                           const Faultpost::TOffered& Function,
+                                           const Faultpost::TOffered& File, int Line);
+Faultpost::TFatalText ComposeAssertionText(const Faultpost::TOffered& Expression,
+                                           const Faultpost::TOffered& File, int Line);
 // Six lines, each ended by LF: error, exception name, function, file, line
 // and compile stamp. A view of Message, which must stay while the report
 // runs; copies of the others.
-Faultpost::TFatalText ComposeExceptionText(std::string_view Message,
+Faultpost::TFatalText ComposeExceptionText(const Faultpost::TOffered& Message,
                                            const std::string& ExceptionName,
                                            const std::string& Function, const std::string& File,
                                            int Line, const std::string& CompileDate,
@@ -54,5 +56,7 @@ Faultpost::TFatalText ComposeExceptionText(const Exceptions::TExceptionInfo& Inf
 // The text of the libraries' last exception (Exceptions::GetLastExceptionInfo),
 // with a view of its message.
 Faultpost::TFatalText ComposeLastExceptionText();
+// The text of terminate called where no exception is being handled.
+Faultpost::TFatalText ComposeTerminateWithoutExceptionText();
 
 } // namespace Glossdesk

@@ -44,14 +44,10 @@ void ProcessMessages() {
     ProcessMessagesHandler();
 }
 
-} // namespace
-
-void ReportFatalError(const Faultpost::TFatalText& Message,
-                      const Faultpost::TProgramInfo& ProgramInfo) {
-  // A crash on the way out (a static destructor, say) must not replace this
-  // report with its own; one inside it, or a report that stalls, is ended
-  // as a crash's report is. Taken already where the road's end took it.
-  Platform::SetFatalRoadTaken();
+// The report of the road that EndWithFatalReport took: what could not be
+// reported is told on standard error, and the exception goes on.
+void Report(const Faultpost::TFatalText& Message, const Faultpost::TProgramInfo& ProgramInfo) {
+  // From here a fatal signal on the way out tells nothing of its own.
   struct TReportEnd {
     ~TReportEnd() { Platform::SetFatalRoadReportEnded(); }
   } ReportEnd;
@@ -73,6 +69,8 @@ void ReportFatalError(const Faultpost::TFatalText& Message,
   }
 }
 
+} // namespace
+
 void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMessage,
                         Faultpost::TProgramInfo (*GetProgramInfo)()) {
   // Entered again on this thread while one ends: its report failed fatally,
@@ -87,14 +85,14 @@ void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMes
   }
   Platform::MarkFatalReportProgress();
   try {
-    ReportFatalError(Message, GetProgramInfo());
+    Report(Message, GetProgramInfo());
   } catch (...) {
     // Told already; the process ends the same way.
   }
   ExitAfterReport(3);
 }
 
-Faultpost::TFatalText ComposeVCLExceptionText(std::string_view ExceptionMessage,
+Faultpost::TFatalText ComposeVCLExceptionText(const Faultpost::TOffered& ExceptionMessage,
                                               const std::string& ClassName) {
   Faultpost::TFatalText Text("Error: ");
   Text.Take(ExceptionMessage);

@@ -14,36 +14,35 @@
 
 // The end of every fatal path: the report is composed, written to the
 // parameters file, and the reporter program Faultpost beside the program's own
-// executable is started without waiting for it. The caller then ends the
-// process with exit code 3 (EndWithFatalReport does all of it).
-
-// Message: the error text (of any size: kept as the file keeps it). Adds
-// the record of the most recent throw when there is one, the call trace, the
-// program identity, the system and the memory status, and writes them as a
-// crash's report is written (Faultpost::MakeFatalReport): its work bounded
-// by what the file keeps.
-// Exceptions from writing the file pass to the caller, and the reporter is
-// then not started; a line on standard error says that no report could be
-// made, and why (NoReportLine). A reporter that cannot be started is told
-// there too, with where the report is (ReporterNotStartedLine).
-// The report is watched as the report of a crash is
-// (Platform::SetFatalRoadTaken): one that crashes, stalls or overruns leaves
-// nothing of its file, is told by its line (ReportEndLines) and ends the
-// process with exit code 3.
-void ReportFatalError(const Faultpost::TFatalText& Message,
-                      const Faultpost::TProgramInfo& ProgramInfo);
+// executable is started without waiting for it; then the process ends with
+// exit code 3.
 
 // The one way a program ends after a fatal error, on every road but a crash
-// by signal (whose handler makes the same report): the report of the text
-// that ComposeMessage gives (ReportFatalError), with the identity that
-// GetProgramInfo gives, told once on standard error where it cannot be
-// made, then the end with exit code 3 through the normal exit. The road is
-// taken before the text is composed (Platform::SetFatalRoadTaken), so that
-// the watch counts every step from the first: a road taken while another
-// thread's report runs, or its way out, waits for the end that one brings,
-// and reports nothing; a fatal error while one ends on its own thread (in
-// its composing, its report or the way out) ends the process at once with
-// exit code 3.
+// by signal (whose handler makes the same report). In order:
+// - the road is taken (Platform::SetFatalRoadTaken), so that the watch counts
+//   every step from the first: a road taken while another thread's report
+//   runs, or its way out, waits for the end that one brings and reports
+//   nothing; a fatal error while one ends on its own thread (in its
+//   composing, its report or the way out) ends the process at once with
+//   exit code 3;
+// - the text that ComposeMessage gives is composed (of views of the texts
+//   it is offered, never a copy of a text of any size; "Unknown error."
+//   where composing fails);
+// - the report: the text with the record of the most recent throw where
+//   there is one, the call trace, the identity that GetProgramInfo gives,
+//   the system and the memory status, written as a crash's report is
+//   written (Faultpost::MakeFatalReport), its work bounded by what the file
+//   keeps. A report that cannot be made is told on standard error
+//   (NoReportLine), and the reporter is then not started; one that cannot
+//   be started is told there too, with where the report is
+//   (ReporterNotStartedLine). A report that crashes, stalls or overruns is
+//   ended by the watch, told by its line (ReportEndLines), leaves nothing of
+//   its file and ends the process with exit code 3;
+// - the end with exit code 3 through the normal exit (std::exit), on the
+//   thread that the exit handler (SetFatalExitHandler) names: where it hands
+//   the exit to another thread, the calling thread waits while that one can
+//   take it, and ends the process itself where it cannot (its loop has
+//   ended, or it waits on a fatal road of its own).
 [[noreturn]] void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMessage,
                                      Faultpost::TProgramInfo (*GetProgramInfo)());
 
@@ -51,15 +50,17 @@ void ReportFatalError(const Faultpost::TFatalText& Message,
 // program's top-level catch: "Error: " and its message, then
 // "Exception name: " and its qualified class name. A view of the message,
 // which must stay while the report runs.
-Faultpost::TFatalText ComposeVCLExceptionText(std::string_view ExceptionMessage,
+Faultpost::TFatalText ComposeVCLExceptionText(const Faultpost::TOffered& ExceptionMessage,
                                               const std::string& ClassName);
 
 // What EndWithFatalReport asks to end the process after the report, with
-// ExitCode through the normal exit: true where it handed that exit to
-// another thread (the one that owns a library's objects, which must go on
-// their own thread), whose end the calling thread then waits for; false
-// where the calling thread is to exit itself. None until a program installs
-// one (the editor for its run: Glossdesk::TFatalExitHook, Glossdesk/Start.h).
+// ExitCode through the normal exit. It hands that exit to another thread
+// (the one that owns a library's objects, which must go on their own
+// thread) and waits while that thread can take it: true where that thread
+// took it, whose end the calling thread then waits for; false where the
+// calling thread is to exit itself (it is that thread, none is there, or
+// that thread can no longer take it). None until a program installs one
+// (the editor for its run: Glossdesk::TFatalExitHook, Glossdesk/Start.h).
 // Returns the handler it replaces.
 using TFatalExitHandler = bool (*)(int ExitCode);
 TFatalExitHandler SetFatalExitHandler(TFatalExitHandler Handler);

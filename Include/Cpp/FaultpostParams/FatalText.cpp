@@ -1,6 +1,29 @@
 #include "Include/Cpp/FaultpostParams/FatalText.h"
 
+#include <cstring>
+
+#include "Platform/System/FatalSignals.h"
+
 namespace Faultpost {
+
+namespace {
+
+// The most of a C string read between two steps of a report.
+constexpr std::size_t MeasureStep = 64 * 1024;
+
+} // namespace
+
+std::string_view Measured(const TOffered& Offered) {
+  if (Offered.MSize != TOffered::Unknown)
+    return {Offered.MData, Offered.MSize};
+  // memchr stops at the first match: nothing past the string's end is read.
+  for (std::size_t Size = 0;; Size += MeasureStep) {
+    if (const void* End = std::memchr(Offered.MData + Size, '\0', MeasureStep))
+      return {Offered.MData,
+              static_cast<std::size_t>(static_cast<const char*>(End) - Offered.MData)};
+    Platform::MarkFatalReportProgress();
+  }
+}
 
 TFatalText::TFatalText(std::string Own) {
   *this += std::move(Own);
@@ -8,7 +31,7 @@ TFatalText::TFatalText(std::string Own) {
 
 TFatalText::TFatalText(const char* Own) : TFatalText(std::string(Own)) {}
 
-TFatalText TFatalText::Of(std::string_view Offered) {
+TFatalText TFatalText::Of(const TOffered& Offered) {
   TFatalText Text;
   Text.Take(Offered);
   return Text;
@@ -20,8 +43,8 @@ TFatalText& TFatalText::operator+=(std::string Own) {
   return *this;
 }
 
-TFatalText& TFatalText::Take(std::string_view Offered) {
-  MParts.push_back(Offered);
+TFatalText& TFatalText::Take(const TOffered& Offered) {
+  MParts.push_back(Measured(Offered));
   return *this;
 }
 

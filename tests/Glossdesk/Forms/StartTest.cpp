@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -392,25 +394,79 @@ TEST(EditorProgram, AnExceptionInAHandlerStartsTheReporterAndEndsWithCode3) {
   EXPECT_NE(Params.find("TMainForm::ApplicationEventsException"), std::string::npos) << Params;
 }
 
-// An invariant that fails on a thread other than the GUI's while the window
-// runs: the report is made there, and the process ends with code 3 on the
-// GUI's thread, where Qt's objects go without a complaint on standard error.
-TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsOnTheGuiThreadWithoutComplaints) {
-  TScratchFolder Scratch;
-  fs::create_directories(Scratch / "data");
+// A fatal road on a thread other than the GUI's, in the editor's own run
+// with the hooks it holds: the report is made there, and the process ends
+// with code 3 through the normal exit (its exit handler's mark, which the
+// watch's end skips), in far less than the watch's 10 seconds after the
+// road. On the GUI's thread where that thread can take the exit, so that
+// Qt's objects go without a complaint on standard error; by the reporting
+// thread itself where it cannot: the GUI thread took a road of its own
+// while or after that report, or the run had returned.
+TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsWithCode3ThroughTheNormalExitAtOnce) {
   TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
   TEnvironmentVariable Offscreen("QT_QPA_PLATFORM", "offscreen");
-  const std::string Errors = Scratch / "errors";
-  const std::string Script = Scratch / "fatal-with-errors";
-  TestSupport::WriteShellScript(Script, std::string("exec '") + MAIN_WINDOW_FATAL_PROGRAM +
-                                            "' thread 2> '" + Errors + "'\n");
-  EXPECT_EQ(RunProgram(Scratch, Script), 3);
-  ASSERT_TRUE(TestSupport::WaitForFile(Scratch / "record", std::chrono::seconds(20)));
-  const std::string Params = TestSupport::ReadWholeFile(Scratch / "record.msg");
-  EXPECT_NE(Params.find("Invariant test failed: false\r\nFailed on a thread."), std::string::npos)
-      << Params;
-  const std::string Told = TestSupport::ReadWholeFile(Errors);
-  EXPECT_EQ(Told.find("another thread"), std::string::npos) << Told;
+  const struct {
+    const char* Mode;
+    bool OnTheGuiThread; // and so without Qt's complaints
+  } Cases[] = {
+      {"thread", true},
+      {"thread-then-gui", false},
+      {"thread-then-gui-after-report", false},
+      {"thread-after-run", false},
+  };
+  // The runs go side by side: each ends in a few seconds.
+  struct TRun {
+    TScratchFolder Scratch;
+    int Pid = -1;
+    int ExitCode = Platform::StillActiveExitCode;
+    fs::file_time_type Ended;
+  };
+  std::vector<std::unique_ptr<TRun>> Runs;
+  for (const auto& Case : Cases) {
+    auto& Run = *Runs.emplace_back(std::make_unique<TRun>());
+    fs::create_directories(Run.Scratch / "data");
+    const std::string Script = Run.Scratch / "fatal-with-errors";
+    TestSupport::WriteShellScript(Script, std::string("exec '") + MAIN_WINDOW_FATAL_PROGRAM + "' " +
+                                              Case.Mode + " 2> '" + Run.Scratch / "errors" + "'\n");
+    TEnvironmentVariable Data("XDG_DATA_HOME", Run.Scratch / "data");
+    TEnvironmentVariable Config("XDG_CONFIG_HOME", Run.Scratch / "config");
+    TEnvironmentVariable Runtime("XDG_RUNTIME_DIR", Run.Scratch.Path());
+    TEnvironmentVariable Record("FAULTPOST_STANDIN_RECORD", Run.Scratch / "record");
+    TEnvironmentVariable Markers("FATAL_MARKERS", Run.Scratch.Path());
+    Run.Pid = Platform::StartProcess(Script);
+    ASSERT_GT(Run.Pid, 0);
+  }
+  const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (bool Running = true; Running && std::chrono::steady_clock::now() < Limit;) {
+    Running = false;
+    for (auto& Run : Runs)
+      if (Run->ExitCode == Platform::StillActiveExitCode) {
+        Run->ExitCode = Platform::PeekProcessExitCode(Run->Pid);
+        if (Run->ExitCode != Platform::StillActiveExitCode)
+          Run->Ended = fs::file_time_type::clock::now();
+        Running = Running || Run->ExitCode == Platform::StillActiveExitCode;
+      }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (std::size_t Index = 0; Index < Runs.size(); ++Index) {
+    const TRun& Run = *Runs[Index];
+    SCOPED_TRACE(Cases[Index].Mode);
+    if (Run.ExitCode == Platform::StillActiveExitCode)
+      kill(Run.Pid, SIGKILL);
+    EXPECT_EQ(Run.ExitCode, 3);
+    EXPECT_TRUE(fs::exists(Run.Scratch / "exit")) << "the normal exit did not run";
+    ASSERT_TRUE(fs::exists(Run.Scratch / "road"));
+    EXPECT_LT(Run.Ended - fs::last_write_time(Run.Scratch / "road"), std::chrono::seconds(5));
+    ASSERT_TRUE(TestSupport::WaitForFile(Run.Scratch / "record", std::chrono::seconds(20)));
+    const std::string Params = TestSupport::ReadWholeFile(Run.Scratch / "record.msg");
+    EXPECT_NE(Params.find("Invariant test failed: false\r\nFailed on a thread."), std::string::npos)
+        << Params;
+    EXPECT_EQ(Params.find("Failed on the GUI thread."), std::string::npos) << Params;
+    const std::string Told = TestSupport::ReadWholeFile(Run.Scratch / "errors");
+    if (Cases[Index].OnTheGuiThread) {
+      EXPECT_EQ(Told.find("another thread"), std::string::npos) << Told;
+    }
+  }
 }
 
 // The program as the README starts it, on a private X server (Xvfb), ended
