@@ -28,7 +28,7 @@ std::optional<TContentsDigest> DigestOf(const std::string& Path) {
 // bytes and one more, gives another.
 TEST(ContentsDigestTest, SameBytesGiveOneDigestAndAnyChangedByteAnother) {
   TestSupport::TScratchFolder Folder;
-  std::string Bytes(3 * (1 << 20) + 5, '\0');
+  std::string Bytes((1 << 20) + 37, '\0');
   for (std::size_t At = 0; At < Bytes.size(); ++At)
     Bytes[At] = static_cast<char>(At * 131 % 251);
   const std::string First = Folder / "first", Second = Folder / "second";

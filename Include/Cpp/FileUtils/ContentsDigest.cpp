@@ -16,32 +16,41 @@ constexpr std::uint64_t rotl(std::uint64_t Value, int Bits) {
   return (Value << Bits) | (Value >> (64 - Bits));
 }
 
-// Two lanes over the bytes as 64-bit words, each with its own multiplier,
-// mixed at the end with the size: a change of any byte moves both.
+// Four lanes over the bytes as 64-bit words, a word to each in turn, each
+// lane a chain of its own (so that the processor runs them side by side),
+// mixed at the end with the size into 128 bits: a change of any byte moves
+// its lane, and so both halves.
 class THasher {
 public:
-  // Bytes of a piece; every piece but the last a multiple of the word.
+  // Bytes of a piece; every piece but the last a multiple of a block.
   void Add(const unsigned char* Bytes, std::size_t n) {
     std::size_t At = 0;
-    for (; At + 8 <= n; At += 8) {
-      std::uint64_t Word;
-      std::memcpy(&Word, Bytes + At, 8);
-      AddWord(Word);
+    for (; At + Block <= n; At += Block) {
+      for (int Lane = 0; Lane < 4; ++Lane) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Bytes + At + 8 * Lane, 8);
+        AddWord(Lane, Word);
+      }
     }
-    if (At < n) {
+    // The last block's words, the last one filled with zeros.
+    for (int Lane = 0; At < n; ++Lane, At += 8) {
       std::uint64_t Word = 0;
-      std::memcpy(&Word, Bytes + At, n - At);
-      AddWord(Word);
+      std::memcpy(&Word, Bytes + At, std::min<std::size_t>(8, n - At));
+      AddWord(Lane, Word);
     }
   }
   TContentsDigest Digest(std::int64_t Size) const {
-    return {Size, {Mix(MA ^ static_cast<std::uint64_t>(Size)), Mix(MB + MA)}};
+    const std::uint64_t Length = static_cast<std::uint64_t>(Size);
+    return {Size,
+            {Mix(MLanes[0] ^ rotl(MLanes[1], 17) ^ Length),
+             Mix(MLanes[2] ^ rotl(MLanes[3], 17) ^ Mix(MLanes[0] + MLanes[1] + Length))}};
   }
 
+  static constexpr std::size_t Block = 32;
+
 private:
-  void AddWord(std::uint64_t Word) {
-    MA = rotl(MA ^ (Word * 0x9E3779B97F4A7C15ull), 31) * 0xC2B2AE3D27D4EB4Full;
-    MB = rotl(MB + (Word ^ 0x165667B19E3779F9ull), 27) * 0x94D049BB133111EBull + MA;
+  void AddWord(int Lane, std::uint64_t Word) {
+    MLanes[Lane] = rotl(MLanes[Lane] ^ (Word * 0x9E3779B97F4A7C15ull), 31) * 0xC2B2AE3D27D4EB4Full;
   }
   static std::uint64_t Mix(std::uint64_t Value) {
     Value ^= Value >> 33;
@@ -50,8 +59,8 @@ private:
     Value *= 0xC4CEB9FE1A85EC53ull;
     return Value ^ (Value >> 33);
   }
-  std::uint64_t MA = 0x243F6A8885A308D3ull;
-  std::uint64_t MB = 0x13198A2E03707344ull;
+  std::uint64_t MLanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                             0x082EFA98EC4E6C89ull};
 };
 
 } // namespace
@@ -61,7 +70,7 @@ std::optional<TContentsDigest> DigestContents(TFile& File,
   TRACK("DigestContents");
   if (File.GetIdentity() != Identity)
     return std::nullopt;
-  // Pieces a multiple of the word, so that the words fall as in one piece.
+  // Pieces a multiple of the block, so that the words fall as in one piece.
   constexpr std::int64_t Piece = 1 << 20;
   std::vector<unsigned char> Buffer(static_cast<std::size_t>(std::min(Piece, Identity.Size)));
   THasher Hasher;
