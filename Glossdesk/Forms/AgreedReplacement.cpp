@@ -22,6 +22,8 @@ enum class TAttempt {
   REFUSED,
   // Not the file that the user agreed to replace, as it was then.
   OTHER_FILE,
+  // A symbolic link stands at the name that did not then (IsNewLink).
+  NEW_LINK,
 };
 
 bool SameFile(const std::optional<FileUtils::TFileIdentity>& Found,
@@ -102,7 +104,7 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
   TWritableForNow Writable(FileName);
   FileUtils::TAgreedTarget Terms;
   if (IsNewLink(FileName, Chosen))
-    return TAttempt::OTHER_FILE;
+    return TAttempt::NEW_LINK;
   // A name that the dialog found free is taken only while it stays free: a
   // file there now is not the one the user chose.
   if (Chosen.Target == TSaveTarget::FREE_NAME || !FileUtils::FileExists(FileName)) {
@@ -164,6 +166,26 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
   return TAttempt::OTHER_FILE;
 }
 
+// Where Chosen knows the agreed file's bytes and the file at FileName now
+// holds them (read once, where that file stays as it is through the
+// reading): Chosen becomes that file as it is now, and true. Only its record
+// changed, which no question is about. The next attempt's first look still
+// finds a symbolic link put at the name, which no bytes make agreed.
+bool TakeIfSameContents(const FileUtils::TFileName& FileName, TChosenTarget& Chosen) {
+  if (!Chosen.Agreed || !Chosen.AgreedContents)
+    return false;
+  const std::optional<FileUtils::TFileIdentity> Now = FileUtils::GetFileIdentity(FileName);
+  if (!Now || *Now == *Chosen.Agreed ||
+      FileUtils::DigestContentsAt(FileName, *Now, Chosen.Open) != Chosen.AgreedContents)
+    return false;
+  // An identical copy put in the window's own file's place is not the one
+  // its lock holds: it is held as any agreed file.
+  if (!SameFile(Now, *Chosen.Agreed))
+    Chosen.Target = TSaveTarget::AGREED_REPLACEMENT;
+  Chosen.Agreed = Now;
+  return true;
+}
+
 // What the user said of a file found at a name after another question.
 enum class TReplaceAnswer {
   // Replace it: Agreed is that file.
@@ -212,8 +234,13 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
   const TChosenTarget Was = std::move(Chosen);
   // Asked anew, the question still says what changed since the file was
   // opened or saved, where that was the first one's.
-  Chosen = {TSaveTarget::AGREED_REPLACEMENT, FileUtils::GetFileIdentity(FileName),
-            FileUtils::GetNameIdentity(FileName), Was.Since};
+  // Its bytes are none that this window knows.
+  Chosen = {TSaveTarget::AGREED_REPLACEMENT,
+            FileUtils::GetFileIdentity(FileName),
+            FileUtils::GetNameIdentity(FileName),
+            Was.Since,
+            {},
+            nullptr};
   // A link that leads nowhere is asked about all the same: the file that
   // the save would make is none the user chose.
   if (!Chosen.Agreed && !NewLink)
@@ -236,14 +263,25 @@ TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog) {
   return {Agreed ? TSaveTarget::AGREED_REPLACEMENT : TSaveTarget::FREE_NAME,
           Agreed,
           Dialog.GetChosenNameIdentity(),
-          {}};
+          {},
+          {},
+          nullptr};
 }
 
 TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since,
                          const FileUtils::TFile* Open) {
   return {TSaveTarget::AGREED_REPLACEMENT,
           Open != nullptr ? Open->GetIdentity() : FileUtils::GetFileIdentity(FileName),
-          FileUtils::GetNameIdentity(FileName), std::move(Since)};
+          FileUtils::GetNameIdentity(FileName),
+          std::move(Since),
+          {},
+          nullptr};
+}
+
+void KnowContents(TChosenTarget& Chosen, FileUtils::TFile& Open) {
+  Chosen.AgreedContents.reset();
+  if (Chosen.Agreed)
+    Chosen.AgreedContents = FileUtils::DigestContents(Open, *Chosen.Agreed);
 }
 
 TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
@@ -258,6 +296,12 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
     case TAttempt::REFUSED:
       return TReplaceResult::NOT_REPLACED;
     case TAttempt::OTHER_FILE:
+      // Another program changed no more than the agreed file's record: an
+      // attribute, a name, its mode, or an identical copy in its place.
+      if (TakeIfSameContents(FileName, Chosen))
+        break;
+      [[fallthrough]];
+    case TAttempt::NEW_LINK:
       // Another program put a file there, or in the agreed one's place, or
       // wrote the agreed one, while the command looked or wrote: the user is
       // asked again about the file there now, as the file dialog asks of a

@@ -5,12 +5,15 @@
 // held from the command's first look until the new file stands in its
 // place, the new file takes the name only on those terms at one last look
 // right before the rename, and a file found there that the user did not
-// agree to replace is asked about anew under the command's caption.
+// agree to replace is asked about anew under the command's caption, unless
+// the command knows the agreed file's bytes and the file there holds them
+// still.
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "Include/Cpp/FileUtils/ContentsDigest.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
@@ -61,6 +64,16 @@ struct TChosenTarget {
   // ("it was opened or saved here"): a question asked anew then says what
   // changed since.
   std::string Since;
+  // With Agreed, where known, its bytes (the project's own file as this
+  // window read or wrote it, KnowContents): a file found at the name that
+  // is not Agreed as it was but holds these same bytes differs only in its
+  // record (an attribute, a name, its mode or owner set, or an identical
+  // copy put in its place), and is taken as agreed to without a question.
+  std::optional<FileUtils::TContentsDigest> AgreedContents;
+  // The file held open that may be the one at the name (a window's lock, by
+  // which another open of it would be refused): its bytes are read through
+  // it.
+  FileUtils::TFile* Open = nullptr;
 };
 
 // What Dialog found at the name it gave: the file the user agreed to
@@ -72,6 +85,10 @@ TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog);
 // look).
 TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since,
                          const FileUtils::TFile* Open = nullptr);
+// Gives Chosen the bytes of Open where that is Chosen.Agreed, unchanged from
+// before their reading to after it (one reading of the whole file): the
+// file that this window read or wrote, held by its lock.
+void KnowContents(TChosenTarget& Chosen, FileUtils::TFile& Open);
 
 // How a command's writing of its new file ended.
 enum class TWriteAttempt {
@@ -118,7 +135,9 @@ enum class TReplaceResult {
 // under Command.Caption whether to replace the file there now, saying what
 // changed where Chosen.Since tells since when: Yes writes again over that
 // one, No keeps it; where no file is there any more, the new file goes there
-// as at a free name.
+// as at a free name. Where Chosen knows the agreed file's bytes, a file
+// there (no new symbolic link) that holds them, read once at that look, is
+// written over unasked as it is now.
 TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
                                  const TReplacingCommand& Command);
 

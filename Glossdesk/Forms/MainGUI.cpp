@@ -251,6 +251,10 @@ void TMainForm::TakeSavedFile(const FileUtils::TFileName& FileName,
   // The file saved, as the lock finds it: the name may stand for another
   // one already.
   MFileAsSaved = FileAsItIs(FileName, OwnFileSince, MFileLock.get());
+  // What it holds, read through the lock: a later Save over it then tells a
+  // change of its bytes from one of its record alone.
+  if (MFileLock != nullptr)
+    KnowContents(MFileAsSaved, *MFileLock);
 }
 
 void TMainForm::WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName,
@@ -297,6 +301,9 @@ bool TMainForm::OpenProject(const FileUtils::TFileName& FileName) {
           "TMainForm::OpenProject");
   MFileLock.reset(Lock);
   MFileAsSaved = std::move(AsOpened);
+  // Read through the lock where the file is still as it was when the copy
+  // was read: those are the bytes that this window opened.
+  KnowContents(MFileAsSaved, *MFileLock);
   MTranslationProject.SetPointer(Project.release());
   BuildProjectView();
   FocusProjectView();
@@ -405,6 +412,7 @@ bool TMainForm::SaveProject() {
   TChosenTarget Chosen = MFileAsSaved;
   Chosen.Target =
       MFileLock != nullptr ? TSaveTarget::LOCKED_OWN_FILE : TSaveTarget::AGREED_REPLACEMENT;
+  Chosen.Open = MFileLock.get();
   const bool Saved = SaveTranslationProject(*MTranslationProject, FileName, Chosen, &NewLock);
   if (NewLock)
     TakeSavedFile(FileName, std::move(NewLock));

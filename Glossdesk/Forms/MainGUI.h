@@ -864,8 +864,9 @@ private:
   std::unique_ptr<TSettings> MSettings;
   Memory::TSafePointer<Translation::TTranslationProject> MTranslationProject;
   std::unique_ptr<FileUtils::TFile> MFileLock;
-  // The project's file as this window opened or last saved it: Save replaces
-  // only that one, unchanged, unasked.
+  // The project's file as this window opened or last saved it, with its
+  // bytes: Save replaces unasked only that one, unchanged, or a file there
+  // that holds the same bytes.
   TChosenTarget MFileAsSaved;
   TProgressForm* MProgressForm = nullptr;
   std::unique_ptr<TReopenList> MReopenList;

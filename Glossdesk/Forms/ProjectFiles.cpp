@@ -316,13 +316,6 @@ TWriteAttempt WriteProjectCopy(Translation::TTranslationProject& Project,
 } // namespace
 
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, TSaveTarget Target,
-                            std::unique_ptr<FileUtils::TFile>* NewLock,
-                            std::optional<FileUtils::TFileIdentity> Agreed) {
-  return SaveTranslationProject(Project, FileName, {Target, std::move(Agreed), {}, {}}, NewLock);
-}
-
-bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TChosenTarget Chosen,
                             std::unique_ptr<FileUtils::TFile>* NewLock) {
   TRACK("SaveTranslationProject", FileName.GetFileName());

@@ -75,20 +75,14 @@ OpenTranslationProject(const FileUtils::TFileName& FileName);
 // A new empty project on a new work copy, or null after a box.
 std::unique_ptr<Translation::TTranslationProject>
 NewTranslationProject(const std::string& DefaultLanguage);
-// Writes the project over FileName (created or replaced at once) as Target
-// allows, through ReplaceAgreedFile; false after a box when it cannot, or
-// when the user would not replace a file found there. NewLock, when given,
-// receives the new file, held without sharing from before it took
-// FileName's place, whenever it did (also when the save is told as failed
-// after that). Agreed, with AGREED_REPLACEMENT, is the file that the user
-// agreed to replace, taken before the question (TChosenTarget).
-bool SaveTranslationProject(Translation::TTranslationProject& Project,
-                            const FileUtils::TFileName& FileName, TSaveTarget Target,
-                            std::unique_ptr<FileUtils::TFile>* NewLock = nullptr,
-                            std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt);
-// The same, with what the user agreed to replace at FileName as Chosen says:
-// the answer of a save dialog (ChosenTarget), or the project's own file as
-// it was opened or last saved (FileAsItIs with OwnFileSince).
+// Writes the project over FileName (created or replaced at once) as Chosen
+// allows, through ReplaceAgreedFile: the answer of a save dialog
+// (ChosenTarget), or the project's own file as it was opened or last saved
+// (FileAsItIs with OwnFileSince, and its bytes: KnowContents). False after a
+// box when it cannot, or when the user would not replace a file found
+// there. NewLock, when given, receives the new file, held without sharing
+// from before it took FileName's place, whenever it did (also when the save
+// is told as failed after that).
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TChosenTarget Chosen,
                             std::unique_ptr<FileUtils::TFile>* NewLock = nullptr);

@@ -13,7 +13,10 @@
 // is what catches a rewrite that leaves size and modification time as they
 // were: no writer can set it (one that puts the modification time back
 // changes it by that), and it moves on with every write and every change of
-// the file's permissions or names.
+// the file's permissions or names. So a change of the record alone (an
+// attribute, a hard link, the mode) makes the file another one to a look
+// here: a caller that knows the bytes it agreed to tells the two apart
+// (FileUtils::DigestContents).
 namespace Platform {
 
 struct TFileIdentity {

@@ -14,14 +14,11 @@
 
 namespace TestSupport {
 
-// Writes Text over the start of Path in place, once the system's clock has
-// passed the file's last change, so that the write can move the file's times
-// on whatever their tick (it is still within the same second, mostly). With
-// PutTimeBack the modification time is then set back to what it was, as a
-// writer that keeps it does (a copy that keeps its times, a sync tool).
-inline void WriteInPlace(const std::string& Path, const std::string& Text,
-                         bool PutTimeBack = false) {
-  struct stat Before {};
+// Waits until the system's clock has passed the last change of the file at
+// Path, so that a change made then moves the file's change time on whatever
+// its tick (it is still within the same second, mostly). Before receives the
+// file's state as it was.
+inline void WaitPastLastChange(const std::string& Path, struct stat& Before) {
   ASSERT_EQ(stat(Path.c_str(), &Before), 0) << Path;
   const auto Passed = [&] {
     struct timespec Now {};
@@ -34,6 +31,18 @@ inline void WriteInPlace(const std::string& Path, const std::string& Text,
   for (int Wait = 0; Wait < 100000 && !Passed(); ++Wait)
     usleep(100);
   ASSERT_TRUE(Passed());
+}
+
+// Writes Text over the start of Path in place, once the system's clock has
+// passed the file's last change (WaitPastLastChange). With PutTimeBack the
+// modification time is then set back to what it was, as a writer that keeps
+// it does (a copy that keeps its times, a sync tool).
+inline void WriteInPlace(const std::string& Path, const std::string& Text,
+                         bool PutTimeBack = false) {
+  struct stat Before {};
+  WaitPastLastChange(Path, Before);
+  if (::testing::Test::HasFatalFailure())
+    return;
   const int Fd = open(Path.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_NE(Fd, -1) << Path;
   ASSERT_EQ(pwrite(Fd, Text.data(), Text.size(), 0), static_cast<ssize_t>(Text.size()));

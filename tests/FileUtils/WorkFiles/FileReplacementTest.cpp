@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "Include/Cpp/FileUtils/ContentsDigest.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/FileUtils/WorkFiles/FileReplacement.h"
@@ -121,9 +124,23 @@ TEST_F(FileReplacementTest, ANewNameIsTakenOnlyWhileItIsFree) {
 // there unchanged: another file renamed onto the name, or that one written
 // in place at its size with its time put back, stays, and the terms refuse
 // it; where none stands there any more, the new file goes there as a new
-// one.
+// one. A change of the agreed file's record alone (an attribute set, a hard
+// link made, its mode changed, an identical copy renamed onto it) is refused
+// by the last look too, which reads nothing: the digest of the bytes there,
+// read through the caller's hold where that is the file, tells the caller
+// that they are the agreed ones still, and a write in place that they are
+// not.
 TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
-  enum TMeanwhile { UNTOUCHED, RENAMED_ONTO, WRITTEN_IN_PLACE, GONE };
+  enum TMeanwhile {
+    UNTOUCHED,
+    RENAMED_ONTO,
+    WRITTEN_IN_PLACE,
+    GONE,
+    ATTRIBUTE_SET,
+    HARD_LINK_MADE,
+    MODE_CHANGED,
+    IDENTICAL_COPY_RENAMED_ONTO
+  };
   struct TCase {
     const char* Name;
     bool Held; // else kept open by the caller
@@ -138,10 +155,22 @@ TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
       {"kept, another file renamed onto it", false, RENAMED_ONTO},
       {"kept, written in place", false, WRITTEN_IN_PLACE},
       {"kept, gone", false, GONE},
+      {"held, attribute set", true, ATTRIBUTE_SET},
+      {"kept, attribute set", false, ATTRIBUTE_SET},
+      {"held, hard link made", true, HARD_LINK_MADE},
+      {"kept, hard link made", false, HARD_LINK_MADE},
+      {"held, mode changed", true, MODE_CHANGED},
+      {"kept, mode changed", false, MODE_CHANGED},
+      {"held, an identical copy renamed onto it", true, IDENTICAL_COPY_RENAMED_ONTO},
+      {"kept, an identical copy renamed onto it", false, IDENTICAL_COPY_RENAMED_ONTO},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     WriteWholeFile(MTarget, "agreed");
+    const std::optional<TFileIdentity> Agreed = GetFileIdentity(MTarget);
+    ASSERT_TRUE(Agreed.has_value());
+    const std::optional<TContentsDigest> AgreedBytes = DigestContentsAt(MTarget, *Agreed);
+    ASSERT_TRUE(AgreedBytes.has_value());
     TOverwriteHold Hold;
     std::unique_ptr<TFile> Kept;
     TAgreedTarget Terms;
@@ -156,7 +185,14 @@ TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
     TFileReplacement Replacement(MTarget);
     ASSERT_TRUE(Replacement.Create());
     ASSERT_TRUE(Replacement.File().Write(0, std::string("mine")));
+    // What stands there after a change of the record alone.
     std::string Theirs;
+    const bool RecordOnly = Case.Meanwhile >= ATTRIBUTE_SET;
+    if (RecordOnly) {
+      Theirs = "agreed";
+      struct stat Before {};
+      TestSupport::WaitPastLastChange(MTarget, Before);
+    }
     switch (Case.Meanwhile) {
     case UNTOUCHED:
       break;
@@ -172,13 +208,38 @@ TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
     case GONE:
       ASSERT_EQ(unlink(MTarget.c_str()), 0);
       break;
+    case ATTRIBUTE_SET:
+      // A value of its own: the same value set again changes nothing.
+      ASSERT_EQ(setxattr(MTarget.c_str(), "user.synced", Case.Name, std::strlen(Case.Name), 0), 0)
+          << std::strerror(errno);
+      break;
+    case HARD_LINK_MADE:
+      ASSERT_EQ(link(MTarget.c_str(), (MFolder / "list.bak").c_str()), 0);
+      break;
+    case MODE_CHANGED:
+      ASSERT_EQ(chmod(MTarget.c_str(), ModeOf(MTarget) ^ 0040), 0);
+      break;
+    case IDENTICAL_COPY_RENAMED_ONTO:
+      WriteWholeFile(MFolder / "copy.tmp", "agreed");
+      ASSERT_EQ(rename((MFolder / "copy.tmp").c_str(), MTarget.c_str()), 0);
+      break;
     }
+    const std::optional<TFileIdentity> Now = GetFileIdentity(MTarget);
     const TResult<void> Committed = Replacement.Commit(Terms);
     EXPECT_EQ(static_cast<bool>(Committed), Theirs.empty());
     if (!Committed) {
       EXPECT_TRUE(Terms.Refuses(Committed.Reason()));
     }
     EXPECT_EQ(ReadWholeFile(MTarget), Theirs.empty() ? "mine" : Theirs);
+    if (Committed || !Now)
+      continue;
+    EXPECT_NE(*Now, *Agreed) << "the record did not change";
+    // The bytes there are still the agreed ones where only the record
+    // changed: read through the open file where that is the one there (the
+    // hold, which lets no other open in, is the caller's no longer).
+    Hold.Release();
+    EXPECT_EQ(DigestContentsAt(MTarget, *Now, Kept.get()) == AgreedBytes, RecordOnly);
+    unlink((MFolder / "list.bak").c_str());
   }
   EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
 }

@@ -357,7 +357,9 @@ TEST_F(ProjectCommands, AReadOnlyFileIsReplacedAndStaysReadOnlyWhenTheExportFail
     return Glossdesk::TChosenTarget{Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
                                     FileUtils::GetFileIdentity(Path),
                                     FileUtils::GetNameIdentity(Path),
-                                    {}};
+                                    {},
+                                    {},
+                                    nullptr};
   };
   EXPECT_EQ(Glossdesk::WriteExcludeList(Path, Form, Agreed()), TExportResult::WRITTEN);
   EXPECT_EQ(ReadWholeFile(Path), "A\r\nB\r\nC\r\n");

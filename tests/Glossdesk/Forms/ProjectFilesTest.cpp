@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,6 +53,16 @@ void PatchFile(const std::string& Path, std::size_t Position, std::uint64_t Valu
   std::string Bytes = ReadWholeFile(Path);
   TestSupport::FileBytes::Store(Bytes, Position, Value, Width);
   WriteWholeFile(Path, Bytes);
+}
+
+// What a save is told of its target, as a command builds it: what the user
+// chose at the name, and the file agreed to there as it was.
+Glossdesk::TChosenTarget TargetOf(Glossdesk::TSaveTarget Target,
+                                  std::optional<FileUtils::TFileIdentity> Agreed = std::nullopt) {
+  Glossdesk::TChosenTarget Chosen;
+  Chosen.Target = Target;
+  Chosen.Agreed = std::move(Agreed);
+  return Chosen;
 }
 
 unsigned ModeOf(const std::string& Path) {
@@ -211,8 +222,8 @@ TEST_F(ProjectFiles, AWorkCopyNameTakenMeanwhileGivesTheNextNumber) {
     for (const std::string& Name : Taken)
       EXPECT_EQ(ReadWholeFile(Name), TestSupport::TNameTaker::CONTENTS) << Name;
     Project->SetComment("mine");
-    ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Files + "/Saved.ctrprj",
-                                                  Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+    ASSERT_TRUE(Glossdesk::SaveTranslationProject(
+        *Project, Files + "/Saved.ctrprj", TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT)));
     Project.reset();
     EXPECT_EQ(std::string(Translation::TTranslationProject(Files + "/Saved.ctrprj").GetComment()),
               "mine");
@@ -412,13 +423,13 @@ TEST_F(ProjectFiles, SavingCreatesOrReplacesTheTargetInOneStepAndLeavesNoTempora
   auto Project = Glossdesk::NewTranslationProject("EN");
   ASSERT_NE(Project, nullptr);
   const std::string Target = Files + "/Saved.ctrprj";
-  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target,
-                                                Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+  ASSERT_TRUE(Glossdesk::SaveTranslationProject(
+      *Project, Target, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT)));
   EXPECT_EQ(Project->GetFileName().GetFileName(), Target);
   EXPECT_FALSE(Project->IsModified());
   Project->SetComment("second");
-  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target,
-                                                Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+  ASSERT_TRUE(Glossdesk::SaveTranslationProject(
+      *Project, Target, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT)));
   EXPECT_TRUE(FilesStartingWith(Files, "Temp#").empty());
   Translation::TTranslationProject Reread(Target);
   EXPECT_EQ(std::string(Reread.GetComment()), "second");
@@ -429,7 +440,7 @@ TEST_F(ProjectFiles, SaveRefusesAMissingFolderAndAFileAnotherProgramHolds) {
   Boxes->Expect("Save Translation Project", "The path '" + Files + "/none/' does not exist.",
                 Utils::IDOK);
   EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Files + "/none/X.ctrprj",
-                                                 Glossdesk::TSaveTarget::FREE_NAME));
+                                                 TargetOf(Glossdesk::TSaveTarget::FREE_NAME)));
   const std::string Held = WriteProject(Files + "/Held.ctrprj");
   const std::string Before = ReadWholeFile(Held);
   FileUtils::TFile Other(Held, FileUtils::TFile::OPEN_READ, FileUtils::TFile::SHARE_NONE);
@@ -439,8 +450,8 @@ TEST_F(ProjectFiles, SaveRefusesAMissingFolderAndAFileAnotherProgramHolds) {
           "'.\nCheck that it is not in use by another program, or that it is not located in a "
           "network folder you don't have write access to.",
       Utils::IDOK);
-  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Held,
-                                                 Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+  EXPECT_FALSE(Glossdesk::SaveTranslationProject(
+      *Project, Held, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT)));
   EXPECT_EQ(ReadWholeFile(Held), Before);
 }
 
@@ -453,8 +464,8 @@ TEST_F(ProjectFiles, AFolderWithoutWritePermissionIsToldWithTheSystemsReason) {
   TestSupport::TWithoutFilePermissionPrivileges AsAUser;
   Boxes->Expect("Save Translation Project",
                 "Was not able to write the file '" + Target + "'.\nPermission denied", Utils::IDOK);
-  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Target,
-                                                 Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+  EXPECT_FALSE(Glossdesk::SaveTranslationProject(
+      *Project, Target, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT)));
   EXPECT_EQ(ReadWholeFile(Target), Before);
   EXPECT_TRUE(Project->IsModified() || Project->GetFileName() == Project->GetWorkingFileName());
 }
@@ -466,15 +477,15 @@ TEST_F(ProjectFiles, AFullDiskIsToldAndTheUsersFileStaysAsItWas) {
     GTEST_SKIP() << Disk.Reason();
   auto Project = Glossdesk::NewTranslationProject("EN");
   const std::string Target = Mount + "/Full.ctrprj";
-  ASSERT_TRUE(Glossdesk::SaveTranslationProject(*Project, Target,
-                                                Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+  ASSERT_TRUE(Glossdesk::SaveTranslationProject(
+      *Project, Target, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT)));
   const std::string Before = ReadWholeFile(Target);
   Project->SetComment(LargeText(600 * 1024));
   Boxes->Expect("Operation failed",
                 "Not enough disk space to perform the operation, free some space and try again.",
                 Utils::IDOK);
-  EXPECT_FALSE(Glossdesk::SaveTranslationProject(*Project, Target,
-                                                 Glossdesk::TSaveTarget::AGREED_REPLACEMENT));
+  EXPECT_FALSE(Glossdesk::SaveTranslationProject(
+      *Project, Target, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT)));
   EXPECT_EQ(ReadWholeFile(Target), Before);
   EXPECT_TRUE(Project->IsModified());
   EXPECT_TRUE(FilesStartingWith(Mount, "Temp#").empty());
@@ -508,8 +519,8 @@ protected:
         {"Save As", Files + "/" + Stem + "As.ctrprj",
          [this](const std::string& Target) {
            std::unique_ptr<FileUtils::TFile> Lock;
-           Glossdesk::SaveTranslationProject(*Project(), Target,
-                                             Glossdesk::TSaveTarget::AGREED_REPLACEMENT, &Lock);
+           Glossdesk::SaveTranslationProject(
+               *Project(), Target, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT), &Lock);
          }},
         {"language database", Files + "/" + Stem + ".cldb",
          [this, Progress](const std::string& Target) {
@@ -1132,7 +1143,7 @@ TEST_F(FileCommands, SaveAsOntoANameThatAnotherEditorSavedOverWhileItWasClaimedA
   Platform::Testing::SetBeforeClaimedRename([](const std::string&, const std::string& To) {
     std::unique_ptr<FileUtils::TFile> Lock;
     EXPECT_TRUE(Glossdesk::SaveTranslationProject(
-        *OtherEditors, To, Glossdesk::TSaveTarget::AGREED_REPLACEMENT, &Lock));
+        *OtherEditors, To, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT), &Lock));
   });
   Dialogs().Expect("Save Translation Project", {Target}).ExpectCancel("Save Translation Project");
   Boxes->Expect("Save Translation Project", Target + " already exists.\nDo you want to replace it?",
@@ -1162,7 +1173,7 @@ class LocklessFileCommands : public FileCommands {
 protected:
   void SetUp() override {
     FileCommands::SetUp();
-    MMount = std::make_unique<TestSupport::TFuseMount>(Lockless, MakeFolder(Scratch / "store"));
+    MMount = std::make_unique<TestSupport::TFuseMount>(Lockless, Store);
     if (!MMount->Mounted())
       GTEST_SKIP() << MMount->Reason();
   }
@@ -1220,6 +1231,8 @@ protected:
   }
 
   std::string Lockless = MakeFolder(Scratch / "lockless");
+  // The files that the mount serves.
+  std::string Store = MakeFolder(Scratch / "store");
   std::unique_ptr<TestSupport::TFuseMount> MMount;
 };
 
@@ -1246,7 +1259,7 @@ void EditorASaves(Glossdesk::TSaveTarget Found) {
         static auto* Theirs = new Translation::TTranslationProject(EditorAWork, "EN");
         Theirs->SetLabel("theirs");
         static auto* Lock = new std::unique_ptr<FileUtils::TFile>;
-        return Glossdesk::SaveTranslationProject(*Theirs, EditorATarget, Found, Lock);
+        return Glossdesk::SaveTranslationProject(*Theirs, EditorATarget, TargetOf(Found), Lock);
       },
       TestSupport::TOtherProcess::CLOSE_INHERITED);
 }
@@ -1534,8 +1547,9 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
                 auto* Project = new Translation::TTranslationProject(TheirWork, "EN");
                 Project->SetLabel("theirs");
                 return Glossdesk::SaveTranslationProject(
-                    *Project, Target, Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
-                    new std::unique_ptr<FileUtils::TFile>, AskedOfOther);
+                    *Project, Target,
+                    TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT, AskedOfOther),
+                    new std::unique_ptr<FileUtils::TFile>);
               },
               TestSupport::TOtherProcess::CLOSE_INHERITED);
           if (OtherEditor->BodySucceeded())
@@ -1625,9 +1639,14 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
 // Save then asks under its caption, saying what changed, whether to replace
 // what is there: No keeps that and the unsaved work (Save As at hand), Yes
 // replaces it (at a link, the file the link leads to, which the question
-// names). A deleted file is saved anew unasked; on a disk the other editor
-// finds the project held and does not save. Save As, while its question is
-// up and a link is put at the name, asks again the same way.
+// names), also where the link leads to the project's file itself, moved. A
+// deleted file is saved anew unasked; on a disk the other editor finds the
+// project held and does not save. Where only the file's record changed (an
+// attribute set, as a sync client marks a file, a hard link made beside it,
+// as a backup does, its mode changed) or an identical copy was renamed onto
+// it (a sync client writing the same bytes back), the bytes are those that
+// the window saved: Save saves unasked. Save As, while its question is up
+// and a link is put at the name, asks again the same way.
 TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSaved) {
   // OPENED_THROUGH_A_LINK: nothing changes, but the project was opened
   // through a link.
@@ -1636,8 +1655,13 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     RENAMED_ONTO,
     WRITTEN_IN_PLACE,
     LINK_PUT,
+    LINK_TO_THE_MOVED_FILE_PUT,
     DELETED,
-    OPENED_THROUGH_A_LINK
+    OPENED_THROUGH_A_LINK,
+    ATTRIBUTE_SET,
+    HARD_LINK_MADE,
+    MODE_CHANGED,
+    IDENTICAL_COPY_RENAMED_ONTO,
   };
   // How the command comes: File > Save (Ctrl+S, the tool button), the
   // question whether to save the changes before the project goes, or Save
@@ -1670,7 +1694,25 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       {"a disk, deleted", SAVE, DELETED, false, Utils::IDNO},
       {"no locks, opened through a link", SAVE, OPENED_THROUGH_A_LINK, true, Utils::IDNO},
       {"a disk, opened through a link", SAVE, OPENED_THROUGH_A_LINK, false, Utils::IDNO},
+      {"no locks, a link to the moved file put, No", SAVE, LINK_TO_THE_MOVED_FILE_PUT, true,
+       Utils::IDNO},
+      {"no locks, a link to the moved file put, Yes", SAVE, LINK_TO_THE_MOVED_FILE_PUT, true,
+       Utils::IDYES},
+      {"a disk, a link to the moved file put, No", SAVE, LINK_TO_THE_MOVED_FILE_PUT, false,
+       Utils::IDNO},
+      {"no locks, attribute set", SAVE, ATTRIBUTE_SET, true, Utils::IDNO},
+      {"a disk, attribute set", SAVE, ATTRIBUTE_SET, false, Utils::IDNO},
+      {"no locks, hard link made", SAVE, HARD_LINK_MADE, true, Utils::IDNO},
+      {"a disk, hard link made", SAVE, HARD_LINK_MADE, false, Utils::IDNO},
+      {"no locks, mode changed", SAVE, MODE_CHANGED, true, Utils::IDNO},
+      {"a disk, mode changed", SAVE, MODE_CHANGED, false, Utils::IDNO},
+      {"no locks, an identical copy renamed over", SAVE, IDENTICAL_COPY_RENAMED_ONTO, true,
+       Utils::IDNO},
+      {"a disk, an identical copy renamed over", SAVE, IDENTICAL_COPY_RENAMED_ONTO, false,
+       Utils::IDNO},
       {"no locks, renamed onto, No, asked on leaving", SAVE_ON_LEAVING, RENAMED_ONTO, true,
+       Utils::IDNO},
+      {"a disk, attribute set, asked on leaving", SAVE_ON_LEAVING, ATTRIBUTE_SET, false,
        Utils::IDNO},
       {"a disk, written in place, Yes, asked on leaving", SAVE_ON_LEAVING, WRITTEN_IN_PLACE, false,
        Utils::IDYES},
@@ -1703,7 +1745,26 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     ASSERT_TRUE(Window->SaveProject());
     Project()->SetLabel("mine");
     std::unique_ptr<TestSupport::TOtherProcess> OtherEditor;
+    const bool RecordOnly = Case.Meanwhile == ATTRIBUTE_SET || Case.Meanwhile == HARD_LINK_MADE ||
+                            Case.Meanwhile == MODE_CHANGED ||
+                            Case.Meanwhile == IDENTICAL_COPY_RENAMED_ONTO;
+    // Where the project's file is moved to, with a link put at its name.
+    const std::string Moved = Stem + "Moved.ctrprj";
+    // The mount takes no attributes and no second names: the record is
+    // changed at the file it serves, as the machine that holds it does.
+    const std::string Stored = Store + "/" + fs::path(Own).filename().string();
+    const auto OnTheFile = [&](const std::function<int(const std::string&)>& Change) {
+      if (Change(Own) == 0)
+        return;
+      ASSERT_TRUE(Case.NoLocks && (errno == EOPNOTSUPP || errno == EPERM)) << std::strerror(errno);
+      ASSERT_EQ(Change(Stored), 0) << std::strerror(errno);
+    };
+    const std::optional<FileUtils::TFileIdentity> AsSaved = FileUtils::GetFileIdentity(Own);
     const std::function<void()> Meanwhile = [&] {
+      if (RecordOnly) {
+        struct stat Before {};
+        TestSupport::WaitPastLastChange(Own, Before);
+      }
       switch (Case.Meanwhile) {
       case EDITOR_SAVES: {
         // It opened the project as this window's save left it.
@@ -1716,8 +1777,8 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
               auto* Theirs = new Translation::TTranslationProject(TheirWork, "EN");
               Theirs->SetLabel("theirs");
               return Glossdesk::SaveTranslationProject(
-                  *Theirs, Own, Glossdesk::TSaveTarget::AGREED_REPLACEMENT,
-                  new std::unique_ptr<FileUtils::TFile>, AsOpened);
+                  *Theirs, Own, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT, AsOpened),
+                  new std::unique_ptr<FileUtils::TFile>);
             },
             TestSupport::TOtherProcess::CLOSE_INHERITED);
         EXPECT_EQ(OtherEditor->BodySucceeded(), Case.NoLocks) << "the other editor saved";
@@ -1733,20 +1794,46 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
         fs::create_symlink(fs::path(Elsewhere).filename(), Stem + ".link");
         ASSERT_EQ(rename((Stem + ".link").c_str(), Target.c_str()), 0);
         break;
+      case LINK_TO_THE_MOVED_FILE_PUT:
+        ASSERT_EQ(rename(Own.c_str(), Moved.c_str()), 0);
+        fs::create_symlink(fs::path(Moved).filename(), Stem + ".link");
+        ASSERT_EQ(rename((Stem + ".link").c_str(), Own.c_str()), 0);
+        break;
       case DELETED:
         ASSERT_EQ(unlink(Own.c_str()), 0);
         break;
       case OPENED_THROUGH_A_LINK:
         break;
+      case ATTRIBUTE_SET:
+        OnTheFile([](const std::string& Path) {
+          return setxattr(Path.c_str(), "user.synced", "1", 1, 0);
+        });
+        break;
+      case HARD_LINK_MADE:
+        OnTheFile(
+            [](const std::string& Path) { return link(Path.c_str(), (Path + ".bak").c_str()); });
+        break;
+      case MODE_CHANGED:
+        ASSERT_EQ(chmod(Own.c_str(), ModeOf(Own) ^ 0040), 0);
+        break;
+      case IDENTICAL_COPY_RENAMED_ONTO:
+        fs::copy_file(Own, Stem + ".copy");
+        ASSERT_EQ(rename((Stem + ".copy").c_str(), Own.c_str()), 0);
+        break;
+      }
+      if (RecordOnly) {
+        ASSERT_NE(FileUtils::GetFileIdentity(Own), AsSaved) << "the record did not change";
       }
     };
     // Where the save writes: at a link, where the link leads.
-    const bool AtALink = Case.Meanwhile == LINK_PUT || Case.Meanwhile == OPENED_THROUGH_A_LINK;
-    const std::string Written = AtALink ? Elsewhere : Target;
+    const bool AtALink = Case.Meanwhile == LINK_PUT || Case.Meanwhile == OPENED_THROUGH_A_LINK ||
+                         Case.Meanwhile == LINK_TO_THE_MOVED_FILE_PUT;
+    const std::string LinkedTo = Case.Meanwhile == LINK_TO_THE_MOVED_FILE_PUT ? Moved : Elsewhere;
+    const std::string Written = AtALink ? LinkedTo : Target;
     std::string Theirs;
     std::vector<std::pair<std::string, std::string>> Expected;
     const bool Asked = Case.Meanwhile != DELETED && Case.Meanwhile != OPENED_THROUGH_A_LINK &&
-                       (Case.Meanwhile != EDITOR_SAVES || Case.NoLocks);
+                       !RecordOnly && (Case.Meanwhile != EDITOR_SAVES || Case.NoLocks);
     const bool Writes = !Asked || Case.Answer == Utils::IDYES;
     const std::string Since = " since it was opened or saved here.\nDo you want to replace ";
     bool Saved = false;
@@ -1772,15 +1859,14 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       if (Case.Meanwhile != DELETED)
         Theirs = ReadWholeFile(Written);
       if (Asked)
-        Expected.emplace_back(Save, Case.Meanwhile == LINK_PUT
-                                        ? "The file '" + Own +
-                                              "' has been replaced by a symbolic link to '" +
-                                              Elsewhere + "'" + Since + "'" + Elsewhere + "'?"
-                                        : "The file '" + Own +
-                                              (Case.Meanwhile == WRITTEN_IN_PLACE
-                                                   ? "' has changed"
-                                                   : "' has been replaced by another file") +
-                                              Since + "it?");
+        Expected.emplace_back(Save, AtALink ? "The file '" + Own +
+                                                  "' has been replaced by a symbolic link to '" +
+                                                  LinkedTo + "'" + Since + "'" + LinkedTo + "'?"
+                                            : "The file '" + Own +
+                                                  (Case.Meanwhile == WRITTEN_IN_PLACE
+                                                       ? "' has changed"
+                                                       : "' has been replaced by another file") +
+                                                  Since + "it?");
       std::vector<int> Given = {Case.Answer};
       if (Case.Road == SAVE_ON_LEAVING) {
         Expected.insert(
@@ -2014,11 +2100,11 @@ TEST_F(LocklessFileCommands,
         usleep(static_cast<useconds_t>(Delay));
       auto* Lock = new std::unique_ptr<FileUtils::TFile>;
       while (Dialog->Execute())
-        if (Glossdesk::SaveTranslationProject(*Theirs, Target,
-                                              Dialog->GetChosenFileExisted()
-                                                  ? Glossdesk::TSaveTarget::AGREED_REPLACEMENT
-                                                  : Glossdesk::TSaveTarget::FREE_NAME,
-                                              Lock))
+        if (Glossdesk::SaveTranslationProject(
+                *Theirs, Target,
+                TargetOf(Dialog->GetChosenFileExisted() ? Glossdesk::TSaveTarget::AGREED_REPLACEMENT
+                                                        : Glossdesk::TSaveTarget::FREE_NAME),
+                Lock))
           return AskedToReplace(Answers.Boxes, Target) ? 'q' : 's';
       return AskedToReplace(Answers.Boxes, Target) ? 'n' : 'f';
     });
@@ -2205,7 +2291,7 @@ TEST_F(FileCommands, SaveAsOntoAReadOnlyProjectDoesNotReplaceIt) {
     Boxes->Expect("Save Translation Project", Refusal, Utils::IDOK);
     std::unique_ptr<FileUtils::TFile> Lock;
     EXPECT_FALSE(Glossdesk::SaveTranslationProject(
-        *Project(), Target, Glossdesk::TSaveTarget::AGREED_REPLACEMENT, &Lock));
+        *Project(), Target, TargetOf(Glossdesk::TSaveTarget::AGREED_REPLACEMENT), &Lock));
   }
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
   EXPECT_EQ(ReadWholeFile(Target), Before);
