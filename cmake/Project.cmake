@@ -83,8 +83,9 @@ endfunction()
 # Two labels say how the test command runs the cases:
 # - WAITS (label "waits"): the cases mostly wait, on an X server and its
 #   window manager, rather than compute; they run beside the computing ones,
-#   so that a core is not idle while a case waits. A case that turns flaky
-#   so is given RUN_SERIAL (or a RESOURCE_LOCK) of its own.
+#   so that a core is not idle while a case waits (in a ctest of their own,
+#   scripts/test.sh). A program whose cases turn flaky so loses the label;
+#   within one ctest, a case is kept apart by RUN_SERIAL or a RESOURCE_LOCK.
 # - BUILD_TYPE (label "build-type"): what the cases find changes with the
 #   build type (the real crash handler, which the sanitized build leaves to
 #   the sanitizers; NDEBUG; the build's own objects); the Release build runs
