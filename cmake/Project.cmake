@@ -44,11 +44,20 @@ if(GLOSSDESK_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# glossdesk_library(<name> [QT] SOURCES ... [DEPENDS ...])
+# The standard headers that nearly every source reads, some 65,000 lines in
+# C++20 (most of a source's compile time): a library of several sources
+# parses them once, as a precompiled header of its own. Only computing
+# headers: what reaches the system (files, threads, streams) is included
+# where it is used, so that its uses stay where the includes say.
+set(GLOSSDESK_COMMON_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory>
+                             <optional> <set> <string> <string_view> <utility> <vector>)
+
+# glossdesk_library(<name> [QT] SOURCES ... [DEPENDS ...] [PRECOMPILE ...])
 # One static library per folder of the layout, its sources listed. A library
-# that needs Qt says so (QT); it is built only where the GUI is.
+# that needs Qt says so (QT); it is built only where the GUI is. PRECOMPILE
+# adds headers of its own to the precompiled ones (the class library's Qt).
 function(glossdesk_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPENDS;PRECOMPILE" ${ARGN})
   if(ARG_QT AND NOT GLOSSDESK_GUI)
     return()
   endif()
@@ -57,16 +66,32 @@ function(glossdesk_library name)
   if(ARG_DEPENDS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   endif()
+  # Below four sources the header's own build costs what it saves.
+  list(LENGTH ARG_SOURCES count)
+  if(count GREATER_EQUAL 4)
+    target_precompile_headers(${name} PRIVATE ${GLOSSDESK_COMMON_HEADERS} ${ARG_PRECOMPILE})
+  endif()
 endfunction()
 
-# glossdesk_test(<name> SOURCES ... DEPENDS ... [GUI] [NO_FATAL_STANDIN])
+# glossdesk_test(<name> SOURCES ... DEPENDS ... [GUI] [NO_FATAL_STANDIN]
+#                 [WAITS] [BUILD_TYPE])
 # A GoogleTest program whose every case is a CTest test of its own, named
 # <name>.<Suite>.<Case>. The libraries' fatal hooks are replaced by the
 # recording stand-in of tests/support unless the test links a program's real
 # hooks itself (NO_FATAL_STANDIN). GUI tests run on Qt's offscreen platform
 # and are built only where the GUI is.
+# Two labels say how the test command runs the cases:
+# - WAITS (label "waits"): the cases mostly wait, on an X server and its
+#   window manager, rather than compute; they run beside the computing ones,
+#   so that a core is not idle while a case waits (in a ctest of their own,
+#   scripts/test.sh). A program whose cases turn flaky so loses the label;
+#   within one ctest, a case is kept apart by RUN_SERIAL or a RESOURCE_LOCK.
+# - BUILD_TYPE (label "build-type"): what the cases find changes with the
+#   build type (the real crash handler, which the sanitized build leaves to
+#   the sanitizers; NDEBUG; the build's own objects); the Release build runs
+#   these again. A program with the real hooks (NO_FATAL_STANDIN) has it.
 function(glossdesk_test name)
-  cmake_parse_arguments(ARG "GUI;NO_FATAL_STANDIN" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_FATAL_STANDIN;WAITS;BUILD_TYPE" "" "SOURCES;DEPENDS" ${ARGN})
   if(ARG_GUI AND NOT GLOSSDESK_GUI)
     return()
   endif()
@@ -95,12 +120,20 @@ function(glossdesk_test name)
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_cases NO_PRETTY_VALUES
                        DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
-  # The environment is set on the listed cases by a script of its own, run
-  # after the list is read: a list of variables does not pass through the
-  # discovery's own properties.
+  # The environment and the labels are set on the listed cases by a script of
+  # its own, run after the list is read: a list of variables does not pass
+  # through the discovery's own properties.
+  set(labels)
+  if(ARG_WAITS)
+    list(APPEND labels waits)
+  endif()
+  if(ARG_BUILD_TYPE OR ARG_NO_FATAL_STANDIN)
+    list(APPEND labels build-type)
+  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${script} "if(${name}_cases)\n"
-                       "  set_tests_properties(\${${name}_cases} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+                       "  set_tests_properties(\${${name}_cases} PROPERTIES ENVIRONMENT [==[${env}]==]\n"
+                       "                       LABELS \"${labels}\")\n"
                        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

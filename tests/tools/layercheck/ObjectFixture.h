@@ -166,17 +166,42 @@ inline std::vector<std::string> QtIncludeFlags(const std::string& BuildFolder) {
 }
 
 // Command with the source and the object replaced: the same flags for
-// another file.
-inline std::vector<std::string> CommandFor(std::vector<std::string> Command,
+// another file. The library's precompiled header is left out: it serves the
+// library's own sources, and no longer fits flags that the caller adds (GCC
+// refuses it at another optimisation).
+inline std::vector<std::string> CommandFor(const std::vector<std::string>& Command,
                                            const std::string& OldSource, const std::string& Source,
                                            const std::string& Object) {
+  const auto Precompiled = [](const std::string& Word) {
+    return Word.find("cmake_pch.hxx") != std::string::npos;
+  };
+  std::vector<std::string> Result;
   for (std::size_t Index = 0; Index < Command.size(); ++Index) {
-    if (Command[Index] == OldSource)
-      Command[Index] = Source;
-    else if (Command[Index] == "-o" && Index + 1 < Command.size())
-      Command[++Index] = Object;
+    const std::string& Word = Command[Index];
+    const bool HasNext = Index + 1 < Command.size();
+    if (Word == "-Winvalid-pch")
+      continue;
+    // GCC's "-include <header>"; clang's "-Xclang -include(-pch) -Xclang <header>".
+    if (Word == "-include" && HasNext && Precompiled(Command[Index + 1])) {
+      ++Index;
+      continue;
+    }
+    if (Word == "-Xclang" && Index + 3 < Command.size() &&
+        (Command[Index + 1] == "-include" || Command[Index + 1] == "-include-pch") &&
+        Precompiled(Command[Index + 3])) {
+      Index += 3;
+      continue;
+    }
+    if (Word == OldSource)
+      Result.push_back(Source);
+    else if (Word == "-o" && HasNext) {
+      Result.push_back(Word);
+      Result.push_back(Object);
+      ++Index;
+    } else
+      Result.push_back(Word);
   }
-  return Command;
+  return Result;
 }
 
 } // namespace LayerCheckTest
