@@ -485,6 +485,9 @@ private:
   // use of their row's folder reaches: row, entry.
   std::set<std::pair<std::string, std::string>> MUsedEntries;
   std::set<std::string> MRowsUsingPosix;
+  // The rows of which the build leaves a source uncompiled: what their
+  // objects do not take may be what the uncompiled ones take.
+  std::set<std::string> MPartlyBuiltRows;
 };
 
 TTreeCheck::TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root), MTable(Table) {
@@ -826,6 +829,7 @@ void TTreeCheck::TellUncompiled() {
   std::string Folders;
   int Count = 0;
   for (const auto& [Folder, Sources] : Uncompiled) {
+    MPartlyBuiltRows.insert(Folder);
     Folders += (Folders.empty() ? "" : ", ") + Folder + " (" + std::to_string(Sources) + ")";
     Count += Sources;
   }
@@ -1228,11 +1232,14 @@ void TTreeCheck::AddUnusedLeaves(bool Built) {
     const auto Unused = [&](const std::string& Name) {
       return !MUsedEntries.count({Folder.Path, Name});
     };
+    // Only the objects of a row's every source tell what it does not use (a
+    // build without the windows compiles none of the shell's).
+    const bool RowBuilt = Built && !MPartlyBuiltRows.count(Folder.Path);
     // A library's templates and inline functions may reach another's
     // through the headers they include: only the objects tell that a row
     // uses a library that none of its own includes names.
     for (const std::string& Name : Folder.Uses)
-      if (Built && Unused(Name))
+      if (RowBuilt && Unused(Name))
         MViolations.push_back(Row + Folder.Path + " may include " + Name +
                               ", which none of its includes and objects does");
     for (const std::string& Name : Folder.PosixHeaders)
@@ -1241,10 +1248,10 @@ void TTreeCheck::AddUnusedLeaves(bool Built) {
                               ">, which none of its includes does");
     // Only the objects tell what is called.
     for (const TPosixCall& Call : Folder.PosixCalls)
-      if (Built && Unused(Call.Entry()))
+      if (RowBuilt && Unused(Call.Entry()))
         MViolations.push_back(Row + Folder.Path + " may use " + Call.Entry() +
                               ", which none of its objects does");
-    if (Built && Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
+    if (RowBuilt && Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
       MViolations.push_back(Row + Folder.Path +
                             " may use the system, which none of its includes and objects does");
   }

@@ -43,9 +43,9 @@ struct TReport {
 // a name of the runtimes outside the rows that may use the system is a
 // violation. Every source that the compile commands name is read, one that
 // the build generates against the row of its target's folder; one whose
-// object is missing is a violation: the check reads a whole build. Throws EBuildError for a build whose objects
-// cannot be read (one for link-time optimisation) or whose C library cannot
-// be found. Assembly outside the platform is a violation of its file.
+// object is missing is a violation: the check reads a whole build. Throws EBuildError for a build
+// whose objects cannot be read (one for link-time optimisation) or whose C library cannot be found.
+// Assembly outside the platform is a violation of its file.
 TReport CheckTree(const std::filesystem::path& Root, const TTable& Table,
                   const std::optional<std::filesystem::path>& Build = std::nullopt);
 

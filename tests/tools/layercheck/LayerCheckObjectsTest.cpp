@@ -579,23 +579,29 @@ TEST(LayerCheckTree, ALibrarysSymbolIsUsedAsItsHeaderIsIncluded) {
 
 // The check reads a whole build: a source that it compiles but whose object
 // is missing fails the check; what it does not compile is told as not
-// checked, and so is everything of the objects without a build.
+// checked, and so is everything of the objects without a build. Of a row
+// that the build compiles only in part (the shell, the reporter's start in
+// a build without the windows) or not at all, what the table gives it and
+// no object takes is no finding.
 TEST(LayerCheckTree, WhatABuildDoesNotHoldIsTold) {
   TestSupport::TScratchFolder Folder;
   const TTable Table =
       TTable::Parse("| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
                     "| 1 | `Sys` | `Sys` | no | yes |\n"
                     "| 2 | `App` | `App` | no | no |\n"
-                    "| 3 | `bench` | | no | yes |\n");
+                    "| 3 | `bench` | | no | yes |\n"
+                    "| 4 | `Tool` | `Tool` | no | `getenv` in `Tool/Env.h` |\n");
   const std::string Tree = Folder / "tree";
   const std::string Build = Folder / "build";
-  for (const char* File : {"Sys/s.cpp", "App/a.cpp", "App/b.cpp", "bench/x.cpp", "bench/y.cc"}) {
+  for (const char* File : {"Sys/s.cpp", "App/a.cpp", "App/b.cpp", "bench/x.cpp", "bench/y.cc",
+                           "Tool/Env.h", "Tool/Env.cpp", "Tool/Main.cpp"}) {
     fs::create_directories(fs::path(Tree + "/" + File).parent_path());
     TestSupport::WriteWholeFile(Tree + "/" + File, "int X;\n");
   }
   fs::create_directories(Build + "/App");
   TestSupport::WriteWholeFile(Build + "/s.o", LayerCheckTest::ObjectBytes({.Undefined = {"open"}}));
   TestSupport::WriteWholeFile(Build + "/a.o", LayerCheckTest::ObjectBytes({}));
+  TestSupport::WriteWholeFile(Build + "/main.o", LayerCheckTest::ObjectBytes({}));
   // A source that the build makes itself is read as its folder's.
   TestSupport::WriteWholeFile(Build + "/App/moc.cpp", "int Y;\n");
   TestSupport::WriteWholeFile(Build + "/moc.o", LayerCheckTest::ObjectBytes({}));
@@ -603,17 +609,16 @@ TEST(LayerCheckTree, WhatABuildDoesNotHoldIsTold) {
                                        {{"Sys/s.cpp", Build + "/s.o", {}},
                                         {"App/a.cpp", Build + "/a.o", {}},
                                         {"App/b.cpp", Build + "/b.o", {}},
+                                        {"Tool/Main.cpp", Build + "/main.o", {}},
                                         {"../build/App/moc.cpp", Build + "/moc.o", {}}});
   const LayerCheck::TReport Built = LayerCheck::CheckTree(Tree, Table, fs::path(Build));
   EXPECT_EQ(Built.Violations,
             (std::vector<std::string>{
-                "ARCHITECTURE.md:5: bench may use the system, which none of its includes and "
-                "objects does",
                 "App/b.cpp: its object " + Build +
-                    "/b.o is not built; the check reads the objects of a whole build"}));
+                "/b.o is not built; the check reads the objects of a whole build"}));
   EXPECT_EQ(Built.Unchecked,
-            std::vector<std::string>{"2 sources that the build does not compile, so that what "
-                                     "they use was not checked: bench (2)"});
+            std::vector<std::string>{"3 sources that the build does not compile, so that what "
+                                     "they use was not checked: Tool (1), bench (2)"});
 
   // Without the objects, a row that uses the system by its calls alone is
   // no row that does not use it.
