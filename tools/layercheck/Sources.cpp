@@ -12,14 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Trim(const std::string& Text) {
-  const auto First = Text.find_first_not_of(" \t\r");
-  if (First == std::string::npos)
-    return std::string();
-  const auto Last = Text.find_last_not_of(" \t\r");
-  return Text.substr(First, Last - First + 1);
-}
-
 // A token of code: a name or number, "::" or "->", or any other mark, with
 // its line.
 struct TToken {

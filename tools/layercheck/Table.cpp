@@ -7,8 +7,6 @@
 
 namespace LayerCheck {
 
-namespace {
-
 std::string Trim(const std::string& Text) {
   const auto First = Text.find_first_not_of(" \t\r");
   if (First == std::string::npos)
@@ -16,6 +14,8 @@ std::string Trim(const std::string& Text) {
   const auto Last = Text.find_last_not_of(" \t\r");
   return Text.substr(First, Last - First + 1);
 }
+
+namespace {
 
 std::string Lower(std::string Text) {
   for (char& C : Text)

@@ -80,6 +80,9 @@ private:
   bool MRulesPosix = false;
 };
 
+// Text without the blanks and returns at its ends.
+std::string Trim(const std::string& Text);
+
 // The system's header that an include names however it writes it:
 // "fcntl.h" of "./fcntl.h", "/usr/include/fcntl.h" and "../include/fcntl.h",
 // "sys/stat.h" of "x86_64-linux-gnu/sys/stat.h", "filesystem" of
