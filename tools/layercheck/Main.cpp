@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/layercheck/LayerCheck.h"
+#include "tools/layercheck/Objects.h"
+#include "tools/layercheck/Table.h"
+#include "tools/layercheck/TreeCheck.h"
 
 int main(int argc, char** argv) {
   const auto Usage = [] {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "tools/layercheck/LayerCheck.h"
+#include "tools/layercheck/Objects.h"
 
 namespace LayerCheck {
 
@@ -130,82 +130,111 @@ std::string JsonString(const std::string& Json, std::size_t& At) {
 
 } // namespace
 
-TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
-  const TElfFile File(Object, ET_REL);
-  TObjectSymbols Symbols;
-  const std::vector<Elf64_Shdr>& Sections = File.Sections();
-  // The groups of copies that the linker keeps once (an inline function's
-  // code and its tables of exceptions), by their symbols' indexes.
-  std::unordered_map<std::size_t, std::vector<std::size_t>> Groups;
-  for (const Elf64_Shdr& Group : Sections)
-    if (Group.sh_type == SHT_GROUP && File.At<Elf64_Word>(Group.sh_offset) == GRP_COMDAT)
+namespace {
+
+// What an object's tables tell of its symbols, read in three passes: the
+// groups of copies that the linker keeps once, the symbols, and the
+// relocations of the sections that the program loads.
+class TObjectReader {
+public:
+  explicit TObjectReader(const fs::path& Object) : MFile(Object, ET_REL) {}
+  TObjectSymbols Read() {
+    ReadGroups();
+    ReadSymbols();
+    ReadRelocations();
+    return std::move(MSymbols);
+  }
+
+private:
+  // The groups of copies (an inline function's code and its tables of
+  // exceptions), by their symbols' indexes.
+  void ReadGroups();
+  // The symbols; by section, the weak copies it holds (an inline
+  // function's or a template's) and whether it holds anything else named.
+  void ReadSymbols();
+  // What uses each undefined symbol: the object's own code, or weak copies
+  // alone (by their sections).
+  void ReadRelocations();
+
+  const TElfFile MFile;
+  TObjectSymbols MSymbols;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> MGroups;
+  // By index, the undefined symbols' positions in MSymbols.Undefined.
+  std::unordered_map<std::size_t, std::size_t> MUndefined;
+  // By section: a weak copy by its position in MSymbols.Weak, a group by
+  // its symbol.
+  std::unordered_map<std::size_t, std::vector<std::size_t>> MWeakOf;
+  std::unordered_map<std::size_t, std::string> MGroupOf;
+  std::unordered_set<std::size_t> MOwnCode;
+};
+
+void TObjectReader::ReadGroups() {
+  for (const Elf64_Shdr& Group : MFile.Sections())
+    if (Group.sh_type == SHT_GROUP && MFile.At<Elf64_Word>(Group.sh_offset) == GRP_COMDAT)
       for (std::size_t Offset = sizeof(Elf64_Word); Offset + sizeof(Elf64_Word) <= Group.sh_size;
            Offset += sizeof(Elf64_Word))
-        Groups[Group.sh_info].push_back(File.At<Elf64_Word>(Group.sh_offset + Offset));
-  // By index, the undefined symbols' positions in Symbols.Undefined; by
-  // section, the weak copies it holds (an inline function's or a
-  // template's) and whether it holds anything else named.
-  std::unordered_map<std::size_t, std::size_t> Undefined;
-  // (A weak copy by its position in Symbols.Weak, a group by its symbol.)
-  std::unordered_map<std::size_t, std::vector<std::size_t>> WeakOf;
-  std::unordered_map<std::size_t, std::string> GroupOf;
-  std::unordered_set<std::size_t> OwnCode;
+        MGroups[Group.sh_info].push_back(MFile.At<Elf64_Word>(Group.sh_offset + Offset));
+}
+
+void TObjectReader::ReadSymbols() {
   std::unordered_map<std::size_t, std::string> Signatures;
-  File.ForEachSymbol(SHT_SYMTAB, [&](const Elf64_Sym& Symbol, std::string Name, std::size_t Index) {
-    const unsigned char Binding = ELF64_ST_BIND(Symbol.st_info);
-    const unsigned char Type = ELF64_ST_TYPE(Symbol.st_info);
-    // GCC's objects for link-time optimisation hold its intermediate code
-    // and this marker alone.
-    if (Name == "__gnu_lto_slim")
-      File.Fail(LinkTimeObject);
-    if (Type == STT_SECTION || Type == STT_FILE)
-      return;
-    if (Groups.count(Index))
-      Signatures[Index] = Name;
-    if (Symbol.st_shndx != SHN_UNDEF && Symbol.st_shndx < SHN_LORESERVE &&
-        (Type == STT_FUNC || Type == STT_OBJECT)) {
-      if (Binding == STB_WEAK)
-        WeakOf[Symbol.st_shndx].push_back(Symbols.Weak.size());
-      else
-        OwnCode.insert(Symbol.st_shndx);
-    }
-    if (Binding == STB_LOCAL)
-      return;
-    if (Symbol.st_shndx == SHN_UNDEF) {
-      Undefined[Index] = Symbols.Undefined.size();
-      Symbols.Undefined.push_back(std::move(Name));
-    } else if (Binding == STB_GLOBAL) {
-      Symbols.Defined.push_back(std::move(Name));
-    } else {
-      Symbols.Weak.push_back(std::move(Name));
-    }
-  });
-  for (const auto& [Index, Members] : Groups)
+  MFile.ForEachSymbol(SHT_SYMTAB,
+                      [&](const Elf64_Sym& Symbol, std::string Name, std::size_t Index) {
+                        const unsigned char Binding = ELF64_ST_BIND(Symbol.st_info);
+                        const unsigned char Type = ELF64_ST_TYPE(Symbol.st_info);
+                        // GCC's objects for link-time optimisation hold its intermediate code
+                        // and this marker alone.
+                        if (Name == "__gnu_lto_slim")
+                          MFile.Fail(LinkTimeObject);
+                        if (Type == STT_SECTION || Type == STT_FILE)
+                          return;
+                        if (MGroups.count(Index))
+                          Signatures[Index] = Name;
+                        if (Symbol.st_shndx != SHN_UNDEF && Symbol.st_shndx < SHN_LORESERVE &&
+                            (Type == STT_FUNC || Type == STT_OBJECT)) {
+                          if (Binding == STB_WEAK)
+                            MWeakOf[Symbol.st_shndx].push_back(MSymbols.Weak.size());
+                          else
+                            MOwnCode.insert(Symbol.st_shndx);
+                        }
+                        if (Binding == STB_LOCAL)
+                          return;
+                        if (Symbol.st_shndx == SHN_UNDEF) {
+                          MUndefined[Index] = MSymbols.Undefined.size();
+                          MSymbols.Undefined.push_back(std::move(Name));
+                        } else if (Binding == STB_GLOBAL) {
+                          MSymbols.Defined.push_back(std::move(Name));
+                        } else {
+                          MSymbols.Weak.push_back(std::move(Name));
+                        }
+                      });
+  for (const auto& [Index, Members] : MGroups)
     if (const auto Signature = Signatures.find(Index); Signature != Signatures.end())
       for (const std::size_t Member : Members)
-        if (!OwnCode.count(Member))
-          GroupOf[Member] = Signature->second;
-  // What uses each undefined symbol, by the relocations of the sections that
-  // the program loads: the object's own code, or weak copies alone (by
-  // their sections).
-  std::vector<bool> UsedByOwnCode(Symbols.Undefined.size());
-  std::vector<std::set<std::size_t>> Holders(Symbols.Undefined.size());
+        if (!MOwnCode.count(Member))
+          MGroupOf[Member] = Signature->second;
+}
+
+void TObjectReader::ReadRelocations() {
+  const std::vector<Elf64_Shdr>& Sections = MFile.Sections();
+  std::vector<bool> UsedByOwnCode(MSymbols.Undefined.size());
+  std::vector<std::set<std::size_t>> Holders(MSymbols.Undefined.size());
   for (const Elf64_Shdr& Table : Sections) {
     if ((Table.sh_type != SHT_RELA && Table.sh_type != SHT_REL) ||
         Table.sh_info >= Sections.size() || (Sections[Table.sh_info].sh_flags & SHF_ALLOC) == 0)
       continue;
     const std::size_t Size = Table.sh_type == SHT_RELA ? sizeof(Elf64_Rela) : sizeof(Elf64_Rel);
-    const bool Weak = WeakOf.count(Table.sh_info) != 0 || GroupOf.count(Table.sh_info) != 0;
-    const bool Own = OwnCode.count(Table.sh_info) != 0 || !Weak;
+    const bool Weak = MWeakOf.count(Table.sh_info) != 0 || MGroupOf.count(Table.sh_info) != 0;
+    const bool Own = MOwnCode.count(Table.sh_info) != 0 || !Weak;
     // Data outside such a group (a variable's, a sanitizer's descriptions of
     // types) is its users', which only the offsets would tell: it counts for
     // none.
     if (!Weak && (Sections[Table.sh_info].sh_flags & SHF_EXECINSTR) == 0)
       continue;
     for (std::size_t Offset = 0; Offset + Size <= Table.sh_size; Offset += Size) {
-      const auto Relocation = File.At<Elf64_Rel>(Table.sh_offset + Offset);
-      const auto Target = Undefined.find(ELF64_R_SYM(Relocation.r_info));
-      if (Target == Undefined.end())
+      const auto Relocation = MFile.At<Elf64_Rel>(Table.sh_offset + Offset);
+      const auto Target = MUndefined.find(ELF64_R_SYM(Relocation.r_info));
+      if (Target == MUndefined.end())
         continue;
       if (Own)
         UsedByOwnCode[Target->second] = true;
@@ -213,26 +242,29 @@ TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
         Holders[Target->second].insert(Table.sh_info);
     }
   }
-  for (std::size_t Index = 0; Index < Symbols.Undefined.size(); ++Index) {
-    if (UsedByOwnCode[Index]) {
-      Symbols.OwnUses.push_back(Symbols.Undefined[Index]);
-      continue;
-    }
+  for (std::size_t Index = 0; Index < MSymbols.Undefined.size(); ++Index) {
+    if (UsedByOwnCode[Index])
+      MSymbols.OwnUses.push_back(MSymbols.Undefined[Index]);
     std::set<std::string> Copies;
     for (const std::size_t Section : Holders[Index]) {
-      if (const auto Group = GroupOf.find(Section); Group != GroupOf.end()) {
+      if (const auto Group = MGroupOf.find(Section); Group != MGroupOf.end()) {
         Copies.insert(Group->second);
         continue;
       }
-      for (const std::size_t Copy : WeakOf[Section])
-        Copies.insert(Symbols.Weak[Copy]);
+      for (const std::size_t Copy : MWeakOf[Section])
+        Copies.insert(MSymbols.Weak[Copy]);
     }
     if (!Copies.empty())
-      Symbols.HeldBy.emplace(Symbols.Undefined[Index],
-                             std::vector<std::string>(Copies.begin(), Copies.end()));
+      MSymbols.HeldBy.emplace(MSymbols.Undefined[Index],
+                              std::vector<std::string>(Copies.begin(), Copies.end()));
   }
-  std::sort(Symbols.OwnUses.begin(), Symbols.OwnUses.end());
-  return Symbols;
+  std::sort(MSymbols.OwnUses.begin(), MSymbols.OwnUses.end());
+}
+
+} // namespace
+
+TObjectSymbols ReadObjectSymbols(const fs::path& Object) {
+  return TObjectReader(Object).Read();
 }
 
 std::vector<TLibrarySymbol> ReadLibrarySymbols(const fs::path& Library) {
@@ -269,80 +301,6 @@ std::vector<TLibrarySymbol> ReadLibrarySymbols(const fs::path& Library) {
       Symbols.push_back({std::move(Name), Symbol.st_value});
   });
   return Symbols;
-}
-
-std::string WithoutVersion(const std::string& Symbol) {
-  // "unlink@GLIBC_2.2.5", "open@@GLIBC_2.2.5".
-  return Symbol.substr(0, Symbol.find('@'));
-}
-
-std::string Demangled(const std::string& Symbol) {
-  int Status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> Text(
-      abi::__cxa_demangle(Symbol.c_str(), nullptr, nullptr, &Status), &std::free);
-  return Status == 0 && Text != nullptr ? std::string(Text.get()) : Symbol;
-}
-
-std::vector<std::string> SymbolScopes(const std::string& Demangled) {
-  std::string Text = Demangled;
-  static const char* const Prefixes[] = {"vtable for ",
-                                         "VTT for ",
-                                         "typeinfo for ",
-                                         "typeinfo name for ",
-                                         "guard variable for ",
-                                         "non-virtual thunk to ",
-                                         "virtual thunk to ",
-                                         "covariant return thunk to ",
-                                         "TLS wrapper function for ",
-                                         "TLS init function for ",
-                                         "construction vtable for "};
-  for (bool Stripped = true; Stripped;) {
-    Stripped = false;
-    for (const char* Prefix : Prefixes)
-      if (Text.rfind(Prefix, 0) == 0) {
-        Text.erase(0, std::strlen(Prefix));
-        Stripped = true;
-      }
-  }
-  std::vector<std::string> Scopes;
-  std::string Current;
-  int Depth = 0; // within <>, {} (a lambda's name) or [] (an ABI tag)
-  for (std::size_t At = 0; At < Text.size(); ++At) {
-    const char C = Text[At];
-    if (Depth == 0 && Current.empty() && Text.compare(At, 8, "operator") == 0 &&
-        (At + 8 == Text.size() || std::strchr("()<>=!+-*/%&|^~[],", Text[At + 8]) != nullptr ||
-         Text[At + 8] == ' ')) {
-      // "operator()", "operator<<": the name runs to its parameters.
-      const std::size_t Open =
-          Text.find('(', Text.compare(At + 8, 2, "()") == 0 ? At + 10 : At + 9);
-      Current += Text.substr(At, (Open == std::string::npos ? Text.size() : Open) - At);
-      break;
-    }
-    if (C == '<' || C == '{' || C == '[')
-      ++Depth;
-    else if ((C == '>' || C == '}' || C == ']') && Depth > 0)
-      --Depth;
-    else if (Depth > 0)
-      continue;
-    else if (C == '(')
-      break;
-    else if (C == ':' && Text.compare(At, 2, "::") == 0) {
-      Scopes.push_back(std::move(Current));
-      Current.clear();
-      ++At;
-    } else if (C == ' ') {
-      // What came before was the return type of a template's function.
-      Scopes.clear();
-      Current.clear();
-    } else
-      Current += C;
-  }
-  if (!Current.empty())
-    Scopes.push_back(std::move(Current));
-  // "construction vtable for X-in-Y" stands for X.
-  if (!Scopes.empty() && Scopes.back().find("-in-") != std::string::npos)
-    Scopes.back().erase(Scopes.back().find("-in-"));
-  return Scopes;
 }
 
 std::vector<std::string> SplitCommand(const std::string& Command) {
@@ -388,6 +346,42 @@ fs::path ObjectOf(const std::string& Directory, const std::vector<std::string>& 
     if (Words[Index] == "-o")
       return fs::path(Directory) / Words[Index + 1];
   return fs::path();
+}
+
+std::vector<std::string> ReadLinkedLibraries(const fs::path& BuildFolder) {
+  std::vector<std::string> Libraries;
+  std::set<std::string> Seen;
+  const fs::path Root = fs::weakly_canonical(BuildFolder);
+  const auto Take = [&](const std::string& Line) {
+    for (const std::string& Word : SplitCommand(Line)) {
+      const std::string Name = fs::path(Word).filename().string();
+      const bool Library =
+          Name.rfind("lib", 0) == 0 &&
+          (Name.ends_with(".so") || Name.ends_with(".a") || Name.find(".so.") != std::string::npos);
+      // The tree's own archives stand in the build folder.
+      const bool Outside =
+          fs::path(Word).is_absolute() &&
+          fs::weakly_canonical(Word).lexically_relative(Root).string().rfind("..", 0) == 0;
+      if (((Library && Outside) || (Word.size() > 2 && Word.rfind("-l", 0) == 0)) &&
+          Seen.insert(Word).second)
+        Libraries.push_back(Word);
+    }
+  };
+  std::error_code Error;
+  if (std::ifstream Ninja(BuildFolder / "build.ninja"); Ninja) {
+    for (std::string Line; std::getline(Ninja, Line);)
+      if (Line.rfind("  LINK_LIBRARIES = ", 0) == 0)
+        Take(Line.substr(19));
+    return Libraries;
+  }
+  for (auto It = fs::recursive_directory_iterator(BuildFolder, Error);
+       It != fs::recursive_directory_iterator(); It.increment(Error))
+    if (It->path().filename() == "link.txt") {
+      std::ifstream Link(It->path());
+      for (std::string Line; std::getline(Link, Line);)
+        Take(Line);
+    }
+  return Libraries;
 }
 
 std::vector<TCompiledSource> ReadCompileCommands(const fs::path& BuildFolder) {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <set>
 
-#include "tools/layercheck/LayerCheck.h"
+#include "tools/layercheck/Runtime.h"
 
 namespace LayerCheck {
 
@@ -78,7 +78,7 @@ TCompilers CompilersOf(const std::vector<TCompiledSource>& Sources) {
   return Compilers;
 }
 
-TLibraries LibrariesOf(const TCompilers& Compilers) {
+TLibraries LibrariesOf(const TCompilers& Compilers, const std::vector<std::string>& Linked) {
   TLibraries Libraries;
   const auto Add = [&](const fs::path& Path, TOrigin Origin) {
     if (!Path.empty())
@@ -113,6 +113,21 @@ TLibraries LibrariesOf(const TCompilers& Compilers) {
         Qt = FoundLibrary(Compiler, "libQt5" + Module + ".so.5");
       Add(Qt, TOrigin::QT);
     }
+    // The other libraries that the programs link: Qt's by their names, the
+    // C library's parts as the C library.
+    for (const std::string& Word : Linked) {
+      fs::path Path = Word;
+      if (Word.rfind("-l", 0) == 0) {
+        Path = FoundLibrary(Compiler, "lib" + Word.substr(2) + ".so");
+        if (Path.empty())
+          Path = FoundLibrary(Compiler, "lib" + Word.substr(2) + ".a");
+      }
+      const std::string Name = LibraryName(Path.string());
+      static const std::set<std::string> CLibrary = {"libc",  "libm",      "libdl",    "libpthread",
+                                                     "librt", "libstdc++", "libgcc_s", "libc++"};
+      if (!Path.empty() && !CLibrary.count(Name))
+        Add(Path, Name.rfind("libQt", 0) == 0 ? TOrigin::QT : TOrigin::LINKED);
+    }
   }
   return Libraries;
 }
@@ -131,11 +146,19 @@ bool Preferred(const std::string& Name, const std::string& Other) {
 
 } // namespace
 
+std::string LibraryName(const std::string& Library) {
+  const std::string Name = fs::path(Library).filename().string();
+  std::size_t End = Name.find(".so");
+  if (End == std::string::npos && Name.ends_with(".a"))
+    End = Name.size() - 2;
+  return Name.substr(0, End);
+}
+
 TRuntime::TRuntime(const std::vector<std::pair<fs::path, TOrigin>>& Libraries) {
   // The C library first, so that what a sanitizer's runtime defines in its
   // place (its interceptors) stays the C library's.
   for (const TOrigin Origin : {TOrigin::C_LIBRARY, TOrigin::MATH, TOrigin::CXX_RUNTIME, TOrigin::QT,
-                               TOrigin::COMPILER_RUNTIME})
+                               TOrigin::COMPILER_RUNTIME, TOrigin::LINKED})
     for (const auto& [Path, Of] : Libraries) {
       if (Of != Origin)
         continue;
@@ -144,7 +167,15 @@ TRuntime::TRuntime(const std::vector<std::pair<fs::path, TOrigin>>& Libraries) {
         MHasCLibrary = true;
       // The names of one address are one function's.
       std::map<std::uint64_t, std::string> Names;
-      const std::vector<TLibrarySymbol> Symbols = ReadLibrarySymbols(Path);
+      std::vector<TLibrarySymbol> Symbols;
+      try {
+        Symbols = ReadLibrarySymbols(Path);
+      } catch (const EBuildError&) {
+        // A library that the linker reads as a script of others ("libGL.so"
+        // of some systems) names them, which the build links as well.
+        if (Origin != TOrigin::LINKED)
+          throw;
+      }
       for (const TLibrarySymbol& Symbol : Symbols)
         if (Symbol.Address != 0) {
           auto [It, New] = Names.emplace(Symbol.Address, Symbol.Name);
@@ -160,16 +191,18 @@ TRuntime::TRuntime(const std::vector<std::pair<fs::path, TOrigin>>& Libraries) {
     }
 }
 
-std::shared_ptr<const TRuntime> TRuntime::Of(const std::vector<TCompiledSource>& Sources) {
+std::shared_ptr<const TRuntime> TRuntime::Of(const std::vector<TCompiledSource>& Sources,
+                                             const std::vector<std::string>& Linked) {
   // A test checks many builds of one compiler: each compiler's libraries
   // are found and read once.
   static std::mutex Lock;
-  static std::map<TCompilers, std::shared_ptr<const TRuntime>> Read;
+  static std::map<std::pair<TCompilers, std::vector<std::string>>, std::shared_ptr<const TRuntime>>
+      Read;
   const TCompilers Compilers = CompilersOf(Sources);
   const std::lock_guard<std::mutex> Held(Lock);
-  std::shared_ptr<const TRuntime>& Runtime = Read[Compilers];
+  std::shared_ptr<const TRuntime>& Runtime = Read[{Compilers, Linked}];
   if (!Runtime)
-    Runtime = std::make_shared<const TRuntime>(LibrariesOf(Compilers));
+    Runtime = std::make_shared<const TRuntime>(LibrariesOf(Compilers, Linked));
   return Runtime;
 }
 

@@ -6,11 +6,16 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "tools/layercheck/LayerCheck.h"
+#include "tools/layercheck/TreeCheck.h"
+
+#include "tools/layercheck/Objects.h"
+#include "tools/layercheck/Runtime.h"
+#include "tools/layercheck/Sources.h"
 
 namespace LayerCheck {
 
@@ -108,6 +113,15 @@ Cycles(const std::map<std::string, std::map<std::string, TEdge>>& Graph) {
   return Result;
 }
 
+// The C library's function that a sanitizer's interceptor stands for
+// ("__interceptor_unlink" is unlink), else the symbol itself.
+std::string InterceptedName(const std::string& Symbol) {
+  for (const char* Prefix : {"___interceptor_", "__interceptor_trampoline_", "__interceptor_"})
+    if (Symbol.rfind(Prefix, 0) == 0)
+      return Symbol.substr(std::string(Prefix).size());
+  return Symbol;
+}
+
 // Whether the check reads a file at Path below the root: not in a hidden
 // folder, nor in a build folder at the root.
 bool IsReadPath(const std::string& Path) {
@@ -156,13 +170,14 @@ enum class TService {
   SETTINGS,
   LOCKS,
   SYSTEM,
-  QT
+  QT,
+  LINKED // a library that the programs link, offered by the rows given it
 };
 
 // What a service is called, and the folders and headers of the tree that
 // offer it to the rest.
 struct TOffer {
-  const char* What;
+  std::string What;
   std::vector<std::string> Offerers;
 };
 
@@ -185,120 +200,42 @@ const TOffer& OfferOf(TService Service) {
 }
 
 // The service of a function of the C library that is not every row's, by
-// its name as the interface writes it.
+// its name as the interface writes it: one table of names by service, each
+// group's names separated by blanks; the rest is the system.
 TService ServiceOfFunction(const std::string& Name) {
-  static const std::set<std::string> Processes = {
-      "fork",    "_Fork",   "vfork", "clone",   "clone3",      "daemon",       "execl",
-      "execlp",  "execle",  "execv", "execvp",  "execvpe",     "execve",       "execveat",
-      "fexecve", "system",  "popen", "forkpty", "posix_spawn", "posix_spawnp", "kill",
-      "ptrace",  "waitpid", "wait",  "wait4",   "waitid",      "killpg",       "tgkill"};
-  static const std::set<std::string> Environment = {"getenv",   "secure_getenv", "setenv",
-                                                    "unsetenv", "putenv",        "clearenv",
-                                                    "environ",  "__environ"};
-  static const std::set<std::string> Libraries = {"dlopen",  "dlmopen", "dlsym",
-                                                  "dlvsym",  "dladdr",  "dl_iterate_phdr",
-                                                  "dlclose", "dlerror", "dlinfo"};
-  static const std::set<std::string> Memory = {"mmap",    "mmap64", "munmap", "mprotect",
-                                               "madvise", "mremap", "msync",  "mlock"};
-  static const std::set<std::string> Locks = {"flock", "lockf", "fcntl", "fcntl64"};
-  if (Processes.count(Name))
-    return TService::PROCESSES;
-  if (Environment.count(Name))
-    return TService::ENVIRONMENT;
-  if (Libraries.count(Name))
-    return TService::LIBRARIES;
-  if (Memory.count(Name))
-    return TService::MEMORY;
-  if (Locks.count(Name))
-    return TService::LOCKS;
-  // What opens, makes, renames, deletes, changes or watches files.
-  static const std::set<std::string> Files = {"fopen",
-                                              "freopen",
-                                              "fdopen",
-                                              "fopen64",
-                                              "freopen64",
-                                              "open",
-                                              "open64",
-                                              "openat",
-                                              "openat64",
-                                              "creat",
-                                              "creat64",
-                                              "open_by_handle_at",
-                                              "name_to_handle_at",
-                                              "tmpfile",
-                                              "tmpfile64",
-                                              "tmpnam",
-                                              "tmpnam_r",
-                                              "tempnam",
-                                              "mktemp",
-                                              "mkstemp",
-                                              "mkstemps",
-                                              "mkostemp",
-                                              "mkostemps",
-                                              "mkstemp64",
-                                              "mkdtemp",
-                                              "mkdir",
-                                              "mkdirat",
-                                              "mkfifo",
-                                              "mkfifoat",
-                                              "mknod",
-                                              "mknodat",
-                                              "__xmknod",
-                                              "__xmknodat",
-                                              "link",
-                                              "linkat",
-                                              "symlink",
-                                              "symlinkat",
-                                              "shm_open",
-                                              "shm_unlink",
-                                              "memfd_create",
-                                              "rename",
-                                              "renameat",
-                                              "renameat2",
-                                              "remove",
-                                              "unlink",
-                                              "unlinkat",
-                                              "rmdir",
-                                              "truncate",
-                                              "truncate64",
-                                              "ftruncate",
-                                              "ftruncate64",
-                                              "fallocate",
-                                              "fallocate64",
-                                              "posix_fallocate",
-                                              "chmod",
-                                              "fchmod",
-                                              "fchmodat",
-                                              "lchmod",
-                                              "chown",
-                                              "fchown",
-                                              "lchown",
-                                              "fchownat",
-                                              "utime",
-                                              "utimes",
-                                              "lutimes",
-                                              "futimes",
-                                              "futimesat",
-                                              "utimensat",
-                                              "futimens",
-                                              "setxattr",
-                                              "lsetxattr",
-                                              "fsetxattr",
-                                              "removexattr",
-                                              "inotify_init",
-                                              "inotify_init1",
-                                              "inotify_add_watch",
-                                              "fanotify_mark",
-                                              "opendir",
-                                              "fdopendir",
-                                              "chdir",
-                                              "fchdir",
-                                              "chroot",
-                                              "mount",
-                                              "umount"};
-  if (Files.count(Name))
-    return TService::FILES;
-  return TService::SYSTEM;
+  static const std::pair<TService, const char*> Groups[] = {
+      {TService::PROCESSES, "fork _Fork vfork clone clone3 daemon execl execlp execle execv "
+                            "execvp execvpe execve execveat fexecve system popen forkpty "
+                            "posix_spawn posix_spawnp kill ptrace waitpid wait wait4 waitid "
+                            "killpg tgkill"},
+      {TService::ENVIRONMENT, "getenv secure_getenv setenv unsetenv putenv clearenv environ "
+                              "__environ"},
+      {TService::LIBRARIES, "dlopen dlmopen dlsym dlvsym dladdr dl_iterate_phdr dlclose dlerror "
+                            "dlinfo _dl_find_object"},
+      {TService::MEMORY, "mmap mmap64 munmap mprotect madvise mremap msync mlock"},
+      {TService::LOCKS, "flock lockf fcntl fcntl64"},
+      // What opens, makes, renames, deletes, changes or watches files.
+      {TService::FILES,
+       "fopen fclose freopen fdopen fopen64 freopen64 open open64 openat openat64 creat creat64 "
+       "open_by_handle_at name_to_handle_at tmpfile tmpfile64 tmpnam tmpnam_r tempnam mktemp "
+       "mkstemp mkstemps mkostemp mkostemps mkstemp64 mkdtemp mkdir mkdirat mkfifo mkfifoat mknod "
+       "mknodat __xmknod __xmknodat link linkat symlink symlinkat shm_open shm_unlink "
+       "memfd_create rename renameat renameat2 remove unlink unlinkat rmdir truncate truncate64 "
+       "ftruncate ftruncate64 fallocate fallocate64 posix_fallocate chmod fchmod fchmodat lchmod "
+       "chown fchown lchown fchownat utime utimes lutimes futimes futimesat utimensat futimens "
+       "setxattr lsetxattr fsetxattr removexattr inotify_init inotify_init1 inotify_add_watch "
+       "fanotify_mark opendir fdopendir chdir fchdir chroot mount umount"}};
+  static const std::map<std::string, TService> Services = [] {
+    std::map<std::string, TService> Result;
+    for (const auto& [Service, Names] : Groups) {
+      std::istringstream Words(Names);
+      for (std::string Word; Words >> Word;)
+        Result.emplace(Word, Service);
+    }
+    return Result;
+  }();
+  const auto Found = Services.find(Name);
+  return Found == Services.end() ? TService::SYSTEM : Found->second;
 }
 
 // The service of a system's header, for the advice.
@@ -360,7 +297,11 @@ std::optional<TSystemUse> QtUseOf(const std::string& Text, const std::vector<std
     if (Parameters.starts_with("QString const&") || Parameters.starts_with("char const*"))
       return TSystemUse{TService::FILES, Scopes[0], "Qt's"};
   }
-  return std::nullopt;
+  // The rest of Qt by what it allows, as of the C library: what computes,
+  // else the class or function as the column "POSIX" gives it by name.
+  if (IsComputingQt(Scopes[0]))
+    return std::nullopt;
+  return TSystemUse{TService::QT, Scopes[0], "Qt's"};
 }
 
 // The symbols that an object uses of one header or one service, to be told
@@ -425,6 +366,11 @@ public:
   TTreeCheck(const fs::path& Root, const TTable& Table);
 
   void CheckFile(const std::string& File);
+  // Reads the files of Pending, and the files of the tree they include.
+  void Read(std::vector<std::string> Pending);
+  // The row of a file: of its folder, or of the folder whose target
+  // compiles a generated source.
+  const TFolder* RowOf(const std::string& File) const;
   void CheckBuild(const fs::path& Build);
   TReport Finish(bool Built);
 
@@ -446,16 +392,32 @@ private:
   // What From may use instead of the system's Service: those of its offerers
   // that From may use, else those that the table could give it.
   std::string Instead(const TFolder& From, TService Service) const;
+  std::string Instead(const TFolder& From, const TOffer& Offer) const;
   // Whether the include names Qt's or the system's header, which is checked
   // here; else it is a file of the tree.
   bool CheckSystemHeader(const std::string& Where, const TFolder& From, const std::string& Name);
   void CheckTreeHeader(const std::string& Where, const TFolder& From, const std::string& Path);
   void CheckObject(const std::string& File, const TObjectSymbols& Symbols);
+  // The row of the target that compiles a source outside the tree.
+  const TFolder* TargetRow(const fs::path& Build, const TCompiledSource& Source) const;
+  // The objects of the build's sources, each read with its source.
+  std::vector<std::pair<std::string, TObjectSymbols>>
+  ReadObjects(const fs::path& Build, const std::vector<TCompiledSource>& Sources);
+  // What an object defines in the runtimes' place.
+  void CheckDefinitions(const std::string& File, const TObjectSymbols& Symbols);
+  void TellUncompiled();
   // What a use of Symbol by File, of the row From, goes against; Shown: how
   // the symbol is told.
   std::optional<std::pair<std::string, TFinding>>
   Judge(const std::string& File, const TFolder& From, const std::string& Symbol,
         const std::string& Text, const std::vector<std::string>& Scopes, std::string& Shown);
+  // Whether File, or a file of the tree that it reads, writes Name (one of
+  // IsCalledByLibraryHeaders).
+  bool Writes(const std::string& File, const std::string& Name);
+  // Whether a generated source of Qt's resource compiler (qrc_*.cpp) calls
+  // Qt to register the row's resources, which is all that it does.
+  bool IsResourceRegistration(const std::string& File,
+                              const std::vector<std::string>& Scopes) const;
   // The file other than a source that holds an inline function's or a
   // template's copy (by its symbol) and that File reads; null where none.
   const std::string* HolderOf(const std::string& Copy, const std::string& File);
@@ -465,7 +427,7 @@ private:
   // of the defining sources' folders that declare it, else their module
   // headers (or the sources). None where no object of the tree defines it.
   std::vector<std::string> HeadersOf(const std::string& Symbol,
-                                     const std::vector<std::string>& Scopes) const;
+                                     const std::vector<std::string>& Scopes);
   // Where no object of the build defines a symbol: the headers of the tree
   // that declare it; those of other libraries than From's where there are.
   std::vector<std::string> DeclaringHeaders(const std::vector<std::string>& Scopes,
@@ -481,6 +443,8 @@ private:
   TreeUse(const std::string& File, const TFolder& From, const std::vector<std::string>& Headers);
   std::optional<std::pair<std::string, TFinding>>
   SystemUse(const std::string& File, const TFolder& From, const TSystemUse& Use);
+  // What offers a library that the programs link: the rows given it.
+  TOffer OfferOfLibrary(const std::string& Library) const;
   void AddUnusedLeaves(bool Built);
   void AddCycles();
 
@@ -494,6 +458,9 @@ private:
   // mangled name.
   std::unordered_map<std::string, std::vector<std::string>> MDefiners;
   std::unordered_map<std::string, std::vector<std::string>> MWeakDefiners;
+  // The rows whose objects use a symbol, by its name.
+  std::unordered_map<std::string, std::set<const TFolder*>> MUsers;
+  std::set<std::string> MCompiled;
   // The names that each read file other than a source declares, and the
   // files that declare them: where inline functions and templates stand.
   std::map<std::string, std::vector<std::string>> MHeld;
@@ -502,8 +469,13 @@ private:
   std::map<std::string, TFinding> MHeldFindings;
   // The libraries that the build links besides the tree.
   std::shared_ptr<const TRuntime> MRuntime;
-  // The lines of each read file where it writes assembly.
+  // The lines of each read file where it writes assembly, and the
+  // functions of IsCalledByLibraryHeaders that it writes.
   std::map<std::string, std::vector<int>> MAssembly;
+  std::map<std::string, std::vector<std::string>> MLibraryCalls;
+  // The sources of the build outside the tree, or generated into the build
+  // folder, each with the row of the folder whose target compiles it.
+  std::map<std::string, const TFolder*> MGenerated;
   // Each symbol read so far: its demangled text and its scopes.
   std::unordered_map<std::string, std::pair<std::string, std::vector<std::string>>> MSymbols;
   std::vector<std::string> MViolations;
@@ -513,45 +485,58 @@ private:
   // use of their row's folder reaches: row, entry.
   std::set<std::pair<std::string, std::string>> MUsedEntries;
   std::set<std::string> MRowsUsingPosix;
+  // The rows of which the build leaves a source uncompiled: what their
+  // objects do not take may be what the uncompiled ones take.
+  std::set<std::string> MPartlyBuiltRows;
 };
 
 TTreeCheck::TTreeCheck(const fs::path& Root, const TTable& Table) : MRoot(Root), MTable(Table) {
-  // The source files, and every file of the tree that a read file includes,
+  Read(SourceFiles(Root));
+}
+
+void TTreeCheck::Read(std::vector<std::string> Pending) {
+  // The files, and every file of the tree that a read file includes,
   // whatever its name.
-  std::vector<std::string> Pending = SourceFiles(Root);
   while (!Pending.empty()) {
     const std::string File = Pending.back();
     Pending.pop_back();
     if (MIncludes.count(File))
       continue;
-    const std::string Source = ReadFile(Root / File);
+    const std::string Source = ReadFile(MRoot / File);
     TSourceReading Reading = ReadSource(Source);
     std::vector<TInclude>& Includes = MIncludes[File] = std::move(Reading.Includes);
     if (!Reading.Assembly.empty())
       MAssembly[File] = std::move(Reading.Assembly);
+    if (!Reading.LibraryCalls.empty())
+      MLibraryCalls[File] = std::move(Reading.LibraryCalls);
     for (const TInclude& Include : Includes) {
-      const TTarget Target = Include.Computed ? TTarget() : ResolveInclude(Root, File, Include);
+      const TTarget Target = Include.Computed ? TTarget() : ResolveInclude(MRoot, File, Include);
       if (Target.Found && IsReadPath(Target.Path) && !MIncludes.count(Target.Path))
         Pending.push_back(Target.Path);
     }
-    // The headers of the libraries: what only a test declares is none of theirs.
-    const TFolder* Folder = Table.FolderOf(File);
-    const std::string Extension = fs::path(File).extension().string();
-    const bool Header = Extension != ".cpp" && Extension != ".cc" && Extension != ".cxx";
-    if (!Header)
+    // The headers of the libraries: what only a test declares is none of
+    // theirs. What a header holds the body of is where its copies stand.
+    if (IsCompiledFile(File) || MGenerated.count(File))
       continue;
-    const std::vector<std::string> Names = DeclaredNames(Source);
-    for (const std::string& Name : Names)
+    const TFolder* Folder = MTable.FolderOf(File);
+    const std::string Extension = fs::path(File).extension().string();
+    const TDeclarations Names = ReadDeclarations(Source);
+    for (const std::string& Name : Names.Held)
       MHeld[Name].push_back(File);
     if (Folder != nullptr && !Folder->Library.empty() &&
         (Extension == ".h" || Extension == ".hh" || Extension == ".hpp"))
-      for (const std::string& Name : Names)
+      for (const std::string& Name : Names.Declared)
         MDeclared[Name].push_back(File);
   }
 }
 
+const TFolder* TTreeCheck::RowOf(const std::string& File) const {
+  const auto Generated = MGenerated.find(File);
+  return Generated != MGenerated.end() ? Generated->second : MTable.FolderOf(File);
+}
+
 void TTreeCheck::CheckFile(const std::string& File) {
-  const TFolder* From = MTable.FolderOf(File);
+  const TFolder* From = RowOf(File);
   if (From == nullptr) {
     MViolations.push_back(File + ": is in no folder of the layer table");
     return;
@@ -645,7 +630,10 @@ std::string TTreeCheck::Through(const TFolder& From, const std::string& Path,
 }
 
 std::string TTreeCheck::Instead(const TFolder& From, TService Service) const {
-  const TOffer& Offer = OfferOf(Service);
+  return Instead(From, OfferOf(Service));
+}
+
+std::string TTreeCheck::Instead(const TFolder& From, const TOffer& Offer) const {
   std::vector<std::string> Usable, Givable;
   bool InTable = false;
   for (const std::string& Offerer : Offer.Offerers) {
@@ -674,7 +662,7 @@ std::string TTreeCheck::Instead(const TFolder& From, TService Service) const {
     return "nothing that " + From.Path + " may use offers " + Offer.What +
            "; the table would have to give it " + Listed(Givable, " or ");
   if (!InTable)
-    return "no folder of the table offers " + std::string(Offer.What);
+    return "no folder of the table offers " + Offer.What;
   return "nothing that " + From.Path + " may use offers " + Offer.What +
          ", and what does stands above it: its callers do that work";
 }
@@ -702,11 +690,24 @@ void TTreeCheck::CheckTreeHeader(const std::string& Where, const TFolder& From,
     MLibraries[From.Library].emplace(To->Library, TEdge{Where});
 }
 
-void TTreeCheck::CheckBuild(const fs::path& Build) {
+const TFolder* TTreeCheck::TargetRow(const fs::path& Build, const TCompiledSource& Source) const {
+  // The folder of the target whose object it is ("Glossdesk/Forms/CMakeFiles/
+  // GlossdeskForms.dir/..."), else where it stands in the build folder.
+  const fs::path Folder = fs::weakly_canonical(Build);
+  std::string Path =
+      fs::weakly_canonical(Source.Object).lexically_relative(Folder).generic_string();
+  const std::size_t Target = Path.find("CMakeFiles/");
+  if (Target != std::string::npos)
+    Path.erase(Target);
+  else
+    Path = fs::weakly_canonical(Source.Source).lexically_relative(Folder).generic_string();
+  return Path.rfind("..", 0) == 0 ? nullptr : MTable.FolderOf(Path + "/.");
+}
+
+std::vector<std::pair<std::string, TObjectSymbols>>
+TTreeCheck::ReadObjects(const fs::path& Build, const std::vector<TCompiledSource>& Sources) {
   const fs::path Root = fs::weakly_canonical(MRoot);
   std::vector<std::pair<std::string, TObjectSymbols>> Objects;
-  std::set<std::string> Compiled;
-  const std::vector<TCompiledSource> Sources = ReadCompileCommands(Build);
   // A source that a test compiles again with a header of its own put before
   // it (a precompiled one) holds what that header uses: where the build
   // compiles it without, that object is the source's.
@@ -720,12 +721,35 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
     if (!Forced(Source))
       CompiledPlainly.insert(Source.Source);
   for (const TCompiledSource& Source : Sources) {
-    const std::string File =
-        fs::weakly_canonical(Source.Source).lexically_relative(Root).generic_string();
-    // A source that the build makes (Qt's meta-objects) or finds elsewhere.
-    if (!MIncludes.count(File) || (Forced(Source) && CompiledPlainly.count(Source.Source)))
+    const fs::path Canonical = fs::weakly_canonical(Source.Source);
+    std::string File = Canonical.lexically_relative(Root).generic_string();
+    // A header precompiled is no object: what it holds counts in the
+    // sources that include it.
+    const std::string Made = Source.Object.extension().string();
+    if ((Forced(Source) && CompiledPlainly.count(Source.Source)) || Made == ".pch" ||
+        Made == ".gch")
       continue;
-    Compiled.insert(File);
+    // A source that the build makes (Qt's meta-objects and resources, what
+    // a target adds of its own) or finds elsewhere, or one that the tree's
+    // reading passed over: read and checked against the row of the folder
+    // whose target compiles it, or its own folder's.
+    if (!MIncludes.count(File) || MGenerated.count(File)) {
+      const bool InTree = File.rfind("..", 0) != 0 && IsReadPath(File);
+      if (!InTree)
+        File = File.rfind("..", 0) == 0 ? Canonical.generic_string() : File;
+      if (!MIncludes.count(File)) {
+        if (!InTree)
+          MGenerated.emplace(File, TargetRow(Build, Source));
+        std::set<std::string> Known;
+        for (const auto& [Name, Includes] : MIncludes)
+          Known.insert(Name);
+        Read({File});
+        for (const auto& [Name, Includes] : MIncludes)
+          if (!Known.count(Name))
+            CheckFile(Name);
+      }
+    }
+    MCompiled.insert(File);
     std::error_code Error;
     if (!fs::is_regular_file(Source.Object, Error)) {
       MViolations.push_back(File + ": its object " + Source.Object.string() +
@@ -734,12 +758,20 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
     }
     Objects.emplace_back(File, ReadObjectSymbols(Source.Object));
   }
+  return Objects;
+}
+
+void TTreeCheck::CheckBuild(const fs::path& Build) {
+  const std::vector<TCompiledSource> Sources = ReadCompileCommands(Build);
+  const std::vector<std::pair<std::string, TObjectSymbols>> Objects = ReadObjects(Build, Sources);
   // Of the definitions (many in every object, most of them weak copies),
-  // those that some object needs.
+  // those that some object needs; and the rows that use each.
   std::unordered_set<std::string> Needed;
   for (const auto& [File, Symbols] : Objects)
-    for (const std::string& Symbol : Symbols.Undefined)
+    for (const std::string& Symbol : Symbols.Undefined) {
       Needed.insert(WithoutVersion(Symbol));
+      MUsers[WithoutVersion(Symbol)].insert(RowOf(File));
+    }
   for (const auto& [File, Symbols] : Objects) {
     for (const std::string& Symbol : Symbols.Defined)
       if (Needed.count(WithoutVersion(Symbol)))
@@ -748,27 +780,56 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
       if (Needed.count(Symbol))
         MWeakDefiners[Symbol].push_back(File);
   }
-  MRuntime = TRuntime::Of(Sources);
+  MRuntime = TRuntime::Of(Sources, ReadLinkedLibraries(Build));
   if (!MRuntime->HasCLibrary())
     throw EBuildError(Build.string() + ": the C library that the build's compilers link cannot "
                                        "be found, so that no symbol of the system could be told");
-  for (const auto& [File, Symbols] : Objects)
+  for (const auto& [File, Symbols] : Objects) {
     CheckObject(File, Symbols);
+    CheckDefinitions(File, Symbols);
+  }
   for (const auto& [Key, Finding] : MHeldFindings)
     MViolations.push_back(Finding.Where + ToldSymbols(Finding) + Finding.After);
+  TellUncompiled();
+}
+
+void TTreeCheck::CheckDefinitions(const std::string& File, const TObjectSymbols& Symbols) {
+  // A global definition of a name that the C or C++ runtime defines
+  // replaces the runtime's for the whole program: only the platform stands
+  // in for the system. What computes (an assertion's end that a program
+  // routes to its fatal report) any row may stand in for.
+  const TFolder* From = RowOf(File);
+  if (From == nullptr || From->AnyPosix)
+    return;
+  for (const std::string& Symbol : Symbols.Defined) {
+    const TDefinition* Definition = MRuntime->Find(WithoutVersion(Symbol));
+    if (Definition == nullptr || IsComputing(WithoutVersion(Symbol)) ||
+        IsComputing(Definition->Name) ||
+        (Definition->Origin != TOrigin::C_LIBRARY && Definition->Origin != TOrigin::MATH &&
+         Definition->Origin != TOrigin::CXX_RUNTIME))
+      continue;
+    const std::string Owner =
+        Definition->Origin == TOrigin::CXX_RUNTIME ? "the C++ library's " : "the C library's ";
+    MViolations.push_back(File + ": defines " + Owner +
+                          Readable(Demangled(WithoutVersion(Symbol))) + " in " + Described(*From) +
+                          ", which replaces it for the whole program; " +
+                          Instead(*From, TService::SYSTEM));
+  }
+}
+
+void TTreeCheck::TellUncompiled() {
   // The sources that this build does not compile (the benchmarks', say),
   // by the folders of the table.
   std::map<std::string, int> Uncompiled;
   for (const auto& [File, Includes] : MIncludes) {
-    const std::string Extension = fs::path(File).extension().string();
     const TFolder* Folder = MTable.FolderOf(File);
-    if ((Extension == ".cpp" || Extension == ".cc" || Extension == ".cxx") &&
-        !Compiled.count(File) && Folder != nullptr)
+    if (IsCompiledFile(File) && !MCompiled.count(File) && Folder != nullptr)
       ++Uncompiled[Folder->Path];
   }
   std::string Folders;
   int Count = 0;
   for (const auto& [Folder, Sources] : Uncompiled) {
+    MPartlyBuiltRows.insert(Folder);
     Folders += (Folders.empty() ? "" : ", ") + Folder + " (" + std::to_string(Sources) + ")";
     Count += Sources;
   }
@@ -780,9 +841,10 @@ void TTreeCheck::CheckBuild(const fs::path& Build) {
 }
 
 std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
-                                               const std::vector<std::string>& Scopes) const {
+                                               const std::vector<std::string>& Scopes) {
   auto Defined = MDefiners.find(Symbol);
-  if (Defined == MDefiners.end()) {
+  const bool Strong = Defined != MDefiners.end();
+  if (!Strong) {
     Defined = MWeakDefiners.find(Symbol);
     if (Defined == MWeakDefiners.end())
       return {};
@@ -796,18 +858,37 @@ std::vector<std::string> TTreeCheck::HeadersOf(const std::string& Symbol,
       Lowest = std::min(Lowest, Folder->Layer);
   }
   // The longest of its scopes that a header of those folders declares
-  // ("Platform::TPlacement" of "Platform::TPlacement::REPLACE"), or one
-  // below them, as a failure hook is declared below the programs that
-  // define it. A header that declares it again beside or above the
-  // definition names nothing of its own.
+  // ("Platform::TPlacement" of "Platform::TPlacement::REPLACE") and that a
+  // defining source reads (its module's, or one it includes), or one below
+  // them from whose library it is called: a failure hook, declared below
+  // the programs that define it for the library below to call. A header
+  // that only declares it again, beside, below or above the definition,
+  // names nothing of its own.
+  const auto Claims = [&](const std::string& Header) {
+    const TFolder* Folder = MTable.FolderOf(Header);
+    if (Folder == nullptr)
+      return false;
+    if (Folders.count(Folder))
+      return std::any_of(
+          Defined->second.begin(), Defined->second.end(), [&](const std::string& Source) {
+            return ModuleOf(Source) == ModuleOf(Header) || ReadBy(Source).count(Header) != 0;
+          });
+    if (Folder->Layer >= Lowest)
+      return false;
+    const auto Users = MUsers.find(Symbol);
+    return !Strong ||
+           (Users != MUsers.end() &&
+            std::any_of(Users->second.begin(), Users->second.end(), [&](const TFolder* User) {
+              return User == Folder || (User != nullptr && OneLibrary(*User, *Folder));
+            }));
+  };
   for (const std::string& Name : ScopedNames(Scopes)) {
     const auto Declared = MDeclared.find(Name);
     if (Declared == MDeclared.end())
       continue;
     std::vector<std::string> Headers;
     for (const std::string& Header : Declared->second)
-      if (const TFolder* Folder = MTable.FolderOf(Header);
-          Folders.count(Folder) || (Folder != nullptr && Folder->Layer < Lowest))
+      if (Claims(Header))
         Headers.push_back(Header);
     if (!Headers.empty())
       return Headers;
@@ -844,6 +925,10 @@ std::optional<TSystemUse> TTreeCheck::RuntimeUse(const std::string& Symbol, cons
   case TOrigin::MATH:
   case TOrigin::COMPILER_RUNTIME:
     return std::nullopt;
+  case TOrigin::LINKED: {
+    const std::string Library = LibraryName(Definition.Library);
+    return TSystemUse{TService::LINKED, Library, Library + "'s"};
+  }
   case TOrigin::QT:
     if (!From.Qt)
       return TSystemUse{TService::QT, std::string(), "Qt's"};
@@ -873,7 +958,17 @@ std::optional<TSystemUse> TTreeCheck::RuntimeUse(const std::string& Symbol, cons
     return TSystemUse{TService::FILES, "filesystem", "the C++ library's"};
   if (Scopes.size() > 1 && Scopes[0] == "std" && Streams.count(Scopes[1]))
     return TSystemUse{TService::FILES, "fstream", "the C++ library's"};
-  return TSystemUse{TService::SYSTEM, Readable(Text), "the C++ library's"};
+  // Else by its class or function below std ("std::random_device"), as the
+  // column "POSIX" gives it.
+  std::size_t Name = 1;
+  while (Name < Scopes.size() &&
+         (Scopes[Name] == "__cxx11" || Scopes[Name] == "_V2" || Scopes[Name] == "__1"))
+    ++Name;
+  return TSystemUse{TService::SYSTEM,
+                    Scopes.size() > 1 && Scopes[0] == "std" && Name < Scopes.size()
+                        ? "std::" + Scopes[Name]
+                        : Readable(Text),
+                    "the C++ library's"};
 }
 
 std::optional<std::pair<std::string, TFinding>>
@@ -906,11 +1001,26 @@ TTreeCheck::TreeUse(const std::string& File, const TFolder& From,
   return std::make_pair("header " + *Refused, Finding);
 }
 
+TOffer TTreeCheck::OfferOfLibrary(const std::string& Library) const {
+  // The rows that the table gives it, else the platform's that may use the
+  // whole system.
+  TOffer Offer{"what " + Library + " does", {}};
+  for (const TFolder& Folder : MTable.GetFolders())
+    if (std::any_of(Folder.PosixCalls.begin(), Folder.PosixCalls.end(),
+                    [&](const TPosixCall& Call) { return Call.Name == Library; }))
+      Offer.Offerers.push_back(Folder.Path);
+  if (Offer.Offerers.empty())
+    for (const TFolder& Folder : MTable.GetFolders())
+      if (Folder.AnyPosix && Folder.Path.rfind(PlatformFolder + "/", 0) == 0)
+        Offer.Offerers.push_back(Folder.Path);
+  return Offer;
+}
+
 std::optional<std::pair<std::string, TFinding>>
 TTreeCheck::SystemUse(const std::string& File, const TFolder& From, const TSystemUse& Use) {
   TFinding Finding;
   Finding.Where = File + ": uses " + Use.Owner + " ";
-  if (Use.Service == TService::QT) {
+  if (Use.Service == TService::QT && Use.Entry.empty()) {
     if (From.Qt)
       return std::nullopt;
     Finding.After =
@@ -935,7 +1045,8 @@ TTreeCheck::SystemUse(const std::string& File, const TFolder& From, const TSyste
   if (!MTable.RulesPosix() || From.AnyPosix)
     return std::nullopt;
   Finding.After = " in " + Described(From) + ", where the table does not allow it; " +
-                  Instead(From, Use.Service);
+                  (Use.Service == TService::LINKED ? Instead(From, OfferOfLibrary(Use.Entry))
+                                                   : Instead(From, Use.Service));
   return std::make_pair("system " + Use.Entry, Finding);
 }
 
@@ -948,18 +1059,26 @@ TTreeCheck::Judge(const std::string& File, const TFolder& From, const std::strin
   // rules (another program's, as expat's). A C name of the C library's
   // stays its own where a test's shim stands in for it.
   const TDefinition* Definition = MRuntime->Find(Symbol);
-  const bool CLibrary = Definition != nullptr && Symbol.rfind("_Z", 0) != 0 &&
-                        Definition->Origin != TOrigin::QT &&
-                        Definition->Origin != TOrigin::COMPILER_RUNTIME;
+  // A sanitizer's interceptor is the C library's function it stands for.
+  if (const std::string Called = InterceptedName(Symbol); Called != Symbol)
+    if (const TDefinition* Own = MRuntime->Find(Called);
+        Own != nullptr && Own->Origin == TOrigin::C_LIBRARY)
+      return Judge(File, From, Called, Called, {Called}, Shown);
+  // What Qt's resource compiler makes of a row's pictures registers them.
+  if (IsResourceRegistration(File, Scopes))
+    return std::nullopt;
+  const bool CLibrary =
+      Definition != nullptr && Symbol.rfind("_Z", 0) != 0 && Definition->Origin != TOrigin::QT &&
+      Definition->Origin != TOrigin::COMPILER_RUNTIME && Definition->Origin != TOrigin::LINKED;
   const std::vector<std::string> Headers =
       CLibrary ? std::vector<std::string>() : HeadersOf(Symbol, Scopes);
   if (!Headers.empty())
     return TreeUse(File, From, Headers);
   if (Definition != nullptr) {
     const std::optional<TSystemUse> Use = RuntimeUse(Symbol, Text, Scopes, *Definition, From);
-    if (!Use)
+    if (!Use || (IsCalledByLibraryHeaders(Use->Entry) && !Writes(File, Use->Entry)))
       return std::nullopt;
-    if (Symbol.rfind("_Z", 0) != 0 && !Use->Entry.empty())
+    if (Symbol.rfind("_Z", 0) != 0 && !Use->Entry.empty() && Use->Service != TService::LINKED)
       Shown = Use->Entry;
     return SystemUse(File, From, *Use);
   }
@@ -969,6 +1088,25 @@ TTreeCheck::Judge(const std::string& File, const TFolder& From, const std::strin
   if (Declaring.empty())
     return std::nullopt;
   return TreeUse(File, From, Declaring);
+}
+
+bool TTreeCheck::Writes(const std::string& File, const std::string& Name) {
+  const auto WrittenIn = [&](const std::string& Read) {
+    const auto Calls = MLibraryCalls.find(Read);
+    return Calls != MLibraryCalls.end() &&
+           std::find(Calls->second.begin(), Calls->second.end(), Name) != Calls->second.end();
+  };
+  const std::set<std::string>& Read = ReadBy(File);
+  return WrittenIn(File) || std::any_of(Read.begin(), Read.end(), WrittenIn);
+}
+
+bool TTreeCheck::IsResourceRegistration(const std::string& File,
+                                        const std::vector<std::string>& Scopes) const {
+  static const std::set<std::string> Registration = {
+      "qRegisterResourceData", "qUnregisterResourceData", "qResourceFeatureZstd",
+      "qResourceFeatureZlib",  "qt_resourceFeatureZstd",  "qt_resourceFeatureZlib"};
+  return MGenerated.count(File) && fs::path(File).filename().string().rfind("qrc_", 0) == 0 &&
+         Scopes.size() == 1 && Registration.count(Scopes[0]);
 }
 
 const std::string* TTreeCheck::HolderOf(const std::string& Copy, const std::string& File) {
@@ -1008,7 +1146,7 @@ const std::set<std::string>& TTreeCheck::ReadBy(const std::string& File) {
 }
 
 void TTreeCheck::CheckObject(const std::string& File, const TObjectSymbols& Symbols) {
-  const TFolder* From = MTable.FolderOf(File);
+  const TFolder* From = RowOf(File);
   if (From == nullptr)
     return;
   // Each finding with its symbols: their texts and scopes, and the files
@@ -1017,13 +1155,14 @@ void TTreeCheck::CheckObject(const std::string& File, const TObjectSymbols& Symb
     std::string Symbol;
     const std::string* Text;
     const std::vector<std::string>* Scopes;
-    std::string Shown;
+    std::set<const std::string*> Holders; // null: a copy that no file of the tree holds
   };
   struct TFound {
     TFinding Finding;
     std::vector<TUse> Uses;
-    std::set<const std::string*> Holders;
-    bool Own = false; // some symbol is used by the object's own code
+    // Some symbol is used by the object's own code, or by a copy that no
+    // file of the tree holds, or no symbol by a copy.
+    bool Own = false;
   };
   std::map<std::string, TFound> Findings;
   for (const std::string& Versioned : Symbols.Undefined) {
@@ -1043,30 +1182,37 @@ void TTreeCheck::CheckObject(const std::string& File, const TObjectSymbols& Symb
         Judge(File, *From, Symbol, Text, Scopes, Shown);
     if (!Found)
       continue;
-    TFound& Entry =
-        Findings.emplace(Found->first, TFound{Found->second, {}, {}, false}).first->second;
+    TFound& Entry = Findings.emplace(Found->first, TFound{Found->second, {}, false}).first->second;
     Entry.Finding.Symbols.emplace(Rank(Text, Scopes), Scopes.size(), Shown);
-    Entry.Uses.push_back({Symbol, &Text, &Scopes, Shown});
+    TUse& Use = Entry.Uses.emplace_back(TUse{Symbol, &Text, &Scopes, {}});
+    // Its own code's use is the source's, though a header's copy uses it
+    // too; a copy's is the header's that holds its body.
     const auto Held = Symbols.HeldBy.find(Versioned);
     if (Held != Symbols.HeldBy.end())
       for (const std::string& Copy : Held->second)
-        Entry.Holders.insert(HolderOf(Copy, File));
-    else if (std::binary_search(Symbols.OwnUses.begin(), Symbols.OwnUses.end(), Versioned))
+        Use.Holders.insert(HolderOf(Copy, File));
+    if (Use.Holders.count(nullptr) ||
+        std::binary_search(Symbols.OwnUses.begin(), Symbols.OwnUses.end(), Versioned))
       Entry.Own = true;
   }
+  // What neither code nor a copy uses (only unnamed data) is the source's
+  // where no copy tells otherwise.
+  for (auto& [Key, Found] : Findings)
+    if (std::all_of(Found.Uses.begin(), Found.Uses.end(),
+                    [](const TUse& Use) { return Use.Holders.empty(); }))
+      Found.Own = true;
   for (const auto& [Key, Found] : Findings) {
-    // What only an inline function's or a template's copies use is the
-    // header's that holds them, told once whichever sources instantiate it,
-    // and checked against that header's row.
-    if (Found.Own || Found.Holders.empty() || Found.Holders.count(nullptr)) {
+    // What an inline function's or a template's copies use is the header's
+    // that holds them, told once whichever sources instantiate it, and
+    // checked against that header's row; what the source's own code uses
+    // is the source's.
+    if (Found.Own)
       MViolations.push_back(Found.Finding.Where + ToldSymbols(Found.Finding) + Found.Finding.After);
-      continue;
-    }
-    for (const std::string* Holder : Found.Holders) {
-      const TFolder* Row = MTable.FolderOf(*Holder);
-      if (Row == nullptr)
-        continue;
-      for (const TUse& Use : Found.Uses) {
+    for (const TUse& Use : Found.Uses)
+      for (const std::string* Holder : Use.Holders) {
+        const TFolder* Row = Holder == nullptr ? nullptr : MTable.FolderOf(*Holder);
+        if (Row == nullptr)
+          continue;
         std::string Shown = Readable(*Use.Text);
         std::optional<std::pair<std::string, TFinding>> AtHolder =
             Judge(*Holder, *Row, Use.Symbol, *Use.Text, *Use.Scopes, Shown);
@@ -1076,7 +1222,6 @@ void TTreeCheck::CheckObject(const std::string& File, const TObjectSymbols& Symb
             MHeldFindings.emplace(*Holder + " " + AtHolder->first, AtHolder->second).first->second;
         Finding.Symbols.emplace(Rank(*Use.Text, *Use.Scopes), Use.Scopes->size(), Shown);
       }
-    }
   }
 }
 
@@ -1087,11 +1232,14 @@ void TTreeCheck::AddUnusedLeaves(bool Built) {
     const auto Unused = [&](const std::string& Name) {
       return !MUsedEntries.count({Folder.Path, Name});
     };
+    // Only the objects of a row's every source tell what it does not use (a
+    // build without the windows compiles none of the shell's).
+    const bool RowBuilt = Built && !MPartlyBuiltRows.count(Folder.Path);
     // A library's templates and inline functions may reach another's
     // through the headers they include: only the objects tell that a row
     // uses a library that none of its own includes names.
     for (const std::string& Name : Folder.Uses)
-      if (Built && Unused(Name))
+      if (RowBuilt && Unused(Name))
         MViolations.push_back(Row + Folder.Path + " may include " + Name +
                               ", which none of its includes and objects does");
     for (const std::string& Name : Folder.PosixHeaders)
@@ -1100,10 +1248,10 @@ void TTreeCheck::AddUnusedLeaves(bool Built) {
                               ">, which none of its includes does");
     // Only the objects tell what is called.
     for (const TPosixCall& Call : Folder.PosixCalls)
-      if (Built && Unused(Call.Entry()))
+      if (RowBuilt && Unused(Call.Entry()))
         MViolations.push_back(Row + Folder.Path + " may use " + Call.Entry() +
                               ", which none of its objects does");
-    if (Built && Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
+    if (RowBuilt && Folder.AnyPosix && !MRowsUsingPosix.count(Folder.Path))
       MViolations.push_back(Row + Folder.Path +
                             " may use the system, which none of its includes and objects does");
   }

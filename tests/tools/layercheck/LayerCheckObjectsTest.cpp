@@ -8,7 +8,10 @@
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/layercheck/ObjectFixture.h"
-#include "tools/layercheck/LayerCheck.h"
+#include "tools/layercheck/Objects.h"
+#include "tools/layercheck/Sources.h"
+#include "tools/layercheck/Table.h"
+#include "tools/layercheck/TreeCheck.h"
 
 namespace {
 
@@ -22,14 +25,22 @@ TTable RealTable() {
 }
 
 // What the check finds in a tree of Sources (file: text) whose build makes
-// an object of each of Objects (file: its symbols): below Folder, the tree in
-// "tree", the build in "build".
+// an object of each of Objects (file: its symbols) and links its programs
+// to Linked: below Folder, the tree in "tree", the build in "build".
 LayerCheck::TReport CheckBuilt(const TestSupport::TScratchFolder& Folder, const TTable& Table,
                                const std::map<std::string, std::string>& Sources,
-                               const std::map<std::string, TSymbols>& Objects) {
+                               const std::map<std::string, TSymbols>& Objects,
+                               const std::vector<std::string>& Linked = {}) {
   const std::string Tree = Folder / "tree";
   const std::string Build = Folder / "build";
   fs::create_directories(Build);
+  if (!Linked.empty()) {
+    std::string Line = "  LINK_LIBRARIES =";
+    for (const std::string& Library : Linked)
+      Line += " " + Library;
+    TestSupport::WriteWholeFile(Build + "/build.ninja",
+                                "build bin/App: CXX_EXECUTABLE_LINKER\n" + Line + "\n");
+  }
   for (const auto& [File, Text] : Sources) {
     fs::create_directories(fs::path(Tree + "/" + File).parent_path());
     TestSupport::WriteWholeFile(Tree + "/" + File, Text);
@@ -53,6 +64,10 @@ LayerCheck::TReport CheckBuilt(const TestSupport::TScratchFolder& Folder, const 
   LayerCheckTest::WriteCompileCommands(Build, Tree, Entries);
   return LayerCheck::CheckTree(Tree, Table, fs::path(Build));
 }
+
+// Whether Actual are the violations Expected names, "…" standing for any
+// text (below).
+bool Matches(const std::vector<std::string>& Actual, const std::vector<std::string>& Expected);
 
 // The violations without those of the table itself (what a row may use but
 // a little tree does not).
@@ -282,6 +297,20 @@ TEST(LayerCheckTree, EachServiceOfTheSystemIsToldWithWhatOffersIt) {
       {"socket", "the C library's socket", "system"},
       {"flock", "the C library's flock", "locks"},
       {"fallocate", "the C library's fallocate", "files"},
+      // A write to any descriptor, the close of a standard stream, the
+      // tables from which any function can be found, and a sanitizer's
+      // interceptor of a function.
+      {"dprintf", "the C library's dprintf", "system"},
+      {"fclose", "the C library's fclose", "files"},
+      {"_dl_find_object", "the C library's _dl_find_object", "libraries"},
+      {"__interceptor_unlink", "the C library's unlink", "files"},
+      // The C++ library's way to the system's randomness and to the
+      // environment's and the C library's locales.
+      {"_ZNSt13random_device7_M_initERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE",
+       "the C++ library's std::random_device::_M_init(std::string const&)", "system"},
+      {"_ZNSt6localeC1EPKc", "the C++ library's std::locale::locale(char const*)", "system"},
+      {"_ZNSt6locale6globalERKS_", "the C++ library's std::locale::global(std::locale const&)",
+       "system"},
       {"_ZNSt10filesystem6removeERKNS_7__cxx114pathE",
        "the C++ library's std::filesystem::remove(std::filesystem::path const&)", "files"},
       {"_ZNSt13basic_filebufIcSt11char_traitsIcEE4openEPKcSt13_Ios_Openmode",
@@ -310,6 +339,17 @@ TEST(LayerCheckTree, EachServiceOfTheSystemIsToldWithWhatOffersIt) {
       {"_ZNKSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE4sizeEv", nullptr, nullptr},
       {"_ZNSo9_M_insertIlEERSoT_", nullptr, nullptr},
       {"_ZSt20__throw_length_errorPKc", nullptr, nullptr},
+      // What clang's optimiser calls for memcmp, once-flags' call, regular
+      // expressions' facets of a locale, memory resources, a type-erased
+      // value's type of the language, a locale that is no name's.
+      {"bcmp", nullptr, nullptr},
+      {"__once_proxy", nullptr, nullptr},
+      {"_ZSt9use_facetINSt7__cxx117collateIcEEERKT_RKSt6locale", nullptr, nullptr},
+      {"_ZNSt3pmr20get_default_resourceEv", nullptr, nullptr},
+      {"_ZNSt3pmr25monotonic_buffer_resource13_M_new_bufferEmm", nullptr, nullptr},
+      {"_ZTIi", nullptr, nullptr},
+      {"_ZNSt6localeC1Ev", nullptr, nullptr},
+      {"_ZNSt6locale7classicEv", nullptr, nullptr},
       // What no library of the build defines is none of the system's.
       {"XML_ParserCreate", nullptr, nullptr},
   };
@@ -317,7 +357,8 @@ TEST(LayerCheckTree, EachServiceOfTheSystemIsToldWithWhatOffersIt) {
     SCOPED_TRACE(Case.Symbol);
     TestSupport::TScratchFolder Folder;
     const LayerCheck::TReport Report =
-        CheckBuilt(Folder, RealTable(), {{"Glossdesk/Forms/MainGUI.cpp", "int Main();\n"}},
+        CheckBuilt(Folder, RealTable(),
+                   {{"Glossdesk/Forms/MainGUI.cpp", "long Main() { return syscall(39); }\n"}},
                    {{"Glossdesk/Forms/MainGUI.cpp", {.Undefined = {Case.Symbol}}}});
     std::vector<std::string> Expected;
     if (Case.Told != nullptr)
@@ -383,11 +424,16 @@ TEST(LayerCheckTree, QtsWayPastThePlatformIsRefusedByKind) {
       {"_ZN9QSettingsC1EP7QObject", "QSettings::QSettings(QObject*)", "settings"},
       {"_ZN9QLockFile4lockEv", "QLockFile::lock()", "locks"},
       {"_ZN12QStorageInfoC1ERK7QString", "QStorageInfo::QStorageInfo(QString const&)", "files"},
-      // What the row is given, and Qt that reaches nothing past the platform.
+      // The rest of Qt by what the row allows: what computes, and what its
+      // column "POSIX" gives by name.
+      {"_ZN7QWidget4showEv", "QWidget::show()", "qt"},
+      {"_ZNK6QImage4saveEP9QIODevicePKci", "QImage::save(QIODevice*, char const*, int) const",
+       "qt"},
       {"_ZN8QProcess13startDetachedEPx", nullptr, nullptr},
       {"_ZNK9QFileInfo16absoluteFilePathEv", nullptr, nullptr},
-      {"_ZNK6QImage4saveEP9QIODevicePKci", nullptr, nullptr},
-      {"_ZN7QWidget4showEv", nullptr, nullptr},
+      {"_ZN16QDesktopServices7openUrlERK4QUrl", nullptr, nullptr},
+      {"_ZN7QString8fromUtf8E14QByteArrayView", nullptr, nullptr},
+      {"_ZNK4QUrl6schemeEv", nullptr, nullptr},
   };
   const std::map<std::string, std::string> Advice = {
       {"files", Files},
@@ -401,6 +447,8 @@ TEST(LayerCheckTree, QtsWayPastThePlatformIsRefusedByKind) {
       {"locks", "nothing that " + Shell +
                     " may use offers locks; the table would have to give it "
                     "Platform/System/Files.h"},
+      {"qt", "nothing that " + Shell +
+                 " may use offers what Qt does; the table would have to give it Platform/ClassLib"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Symbol);
@@ -465,7 +513,7 @@ TEST(LayerCheckTree, ALibrarysSymbolIsUsedAsItsHeaderIsIncluded) {
       TTable::Parse("| layer | folder | library | Qt | uses |\n|---|---|---|---|---|\n"
                     "| 1 | `Sys` | `Sys` | no | |\n"
                     "| 1 | `Base` | `Base` | no | |\n"
-                    "| 2 | `Lib` | `Lib` | no | `Sys/Files.h` |\n"
+                    "| 2 | `Lib` | `Lib` | no | `Sys/Files.h`, `Sys/Again.h` |\n"
                     "| 3 | `App` | `App` | no | `Sys/Files.h`, `Lib`, `Base` |\n",
                     "Map.md");
   const std::map<std::string, std::string> Sources = {
@@ -473,11 +521,17 @@ TEST(LayerCheckTree, ALibrarysSymbolIsUsedAsItsHeaderIsIncluded) {
        "namespace Sys {\nbool Open();\nclass TFile {\npublic:\n  void Close();\n};\n}\n"},
       {"Sys/Memory.h", "namespace Sys {\nvoid Pages();\n}\n"},
       {"Sys/Gone.h", "namespace Sys {\nvoid Other();\n}\n"},
-      {"Sys/Files.cpp", ""},
+      // A header of the defining folder that declares a name again, which
+      // the defining source does not read, claims nothing.
+      {"Sys/Again.h", "namespace Sys {\nvoid Hidden();\n}\n"},
+      {"Sys/Files.cpp", "#include \"Sys/Files.h\"\n#include \"Sys/Memory.h\"\n"},
       {"Sys/Hidden.cpp", ""},
       {"Sys/Gone.cpp", ""},
-      // A failure hook: declared below, defined by the program above.
+      // A failure hook: declared below, defined by the program above, for
+      // the library below to call; a header below that only declares a
+      // name of the program again claims nothing.
       {"Base/Hooks.h", "[[noreturn]] void Fail(int Code);\n"},
+      {"Base/Sneak.h", "namespace App {\nvoid Run();\n}\n"},
       {"Base/Base.cpp", ""},
       {"Lib/Lib.cpp", ""},
       {"App/Main.cpp", ""},
@@ -525,40 +579,46 @@ TEST(LayerCheckTree, ALibrarysSymbolIsUsedAsItsHeaderIsIncluded) {
 
 // The check reads a whole build: a source that it compiles but whose object
 // is missing fails the check; what it does not compile is told as not
-// checked, and so is everything of the objects without a build.
+// checked, and so is everything of the objects without a build. Of a row
+// that the build compiles only in part (the shell, the reporter's start in
+// a build without the windows) or not at all, what the table gives it and
+// no object takes is no finding.
 TEST(LayerCheckTree, WhatABuildDoesNotHoldIsTold) {
   TestSupport::TScratchFolder Folder;
   const TTable Table =
       TTable::Parse("| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
                     "| 1 | `Sys` | `Sys` | no | yes |\n"
                     "| 2 | `App` | `App` | no | no |\n"
-                    "| 3 | `bench` | | no | yes |\n");
+                    "| 3 | `bench` | | no | yes |\n"
+                    "| 4 | `Tool` | `Tool` | no | `getenv` in `Tool/Env.h` |\n");
   const std::string Tree = Folder / "tree";
   const std::string Build = Folder / "build";
-  for (const char* File : {"Sys/s.cpp", "App/a.cpp", "App/b.cpp", "bench/x.cpp", "bench/y.cc"}) {
+  for (const char* File : {"Sys/s.cpp", "App/a.cpp", "App/b.cpp", "bench/x.cpp", "bench/y.cc",
+                           "Tool/Env.h", "Tool/Env.cpp", "Tool/Main.cpp"}) {
     fs::create_directories(fs::path(Tree + "/" + File).parent_path());
     TestSupport::WriteWholeFile(Tree + "/" + File, "int X;\n");
   }
   fs::create_directories(Build + "/App");
   TestSupport::WriteWholeFile(Build + "/s.o", LayerCheckTest::ObjectBytes({.Undefined = {"open"}}));
   TestSupport::WriteWholeFile(Build + "/a.o", LayerCheckTest::ObjectBytes({}));
-  // A source that the build makes itself is no file of the tree.
+  TestSupport::WriteWholeFile(Build + "/main.o", LayerCheckTest::ObjectBytes({}));
+  // A source that the build makes itself is read as its folder's.
   TestSupport::WriteWholeFile(Build + "/App/moc.cpp", "int Y;\n");
+  TestSupport::WriteWholeFile(Build + "/moc.o", LayerCheckTest::ObjectBytes({}));
   LayerCheckTest::WriteCompileCommands(Build, Tree,
                                        {{"Sys/s.cpp", Build + "/s.o", {}},
                                         {"App/a.cpp", Build + "/a.o", {}},
                                         {"App/b.cpp", Build + "/b.o", {}},
+                                        {"Tool/Main.cpp", Build + "/main.o", {}},
                                         {"../build/App/moc.cpp", Build + "/moc.o", {}}});
   const LayerCheck::TReport Built = LayerCheck::CheckTree(Tree, Table, fs::path(Build));
   EXPECT_EQ(Built.Violations,
             (std::vector<std::string>{
-                "ARCHITECTURE.md:5: bench may use the system, which none of its includes and "
-                "objects does",
                 "App/b.cpp: its object " + Build +
-                    "/b.o is not built; the check reads the objects of a whole build"}));
+                "/b.o is not built; the check reads the objects of a whole build"}));
   EXPECT_EQ(Built.Unchecked,
-            std::vector<std::string>{"2 sources that the build does not compile, so that what "
-                                     "they use was not checked: bench (2)"});
+            std::vector<std::string>{"3 sources that the build does not compile, so that what "
+                                     "they use was not checked: Tool (1), bench (2)"});
 
   // Without the objects, a row that uses the system by its calls alone is
   // no row that does not use it.
@@ -569,6 +629,130 @@ TEST(LayerCheckTree, WhatABuildDoesNotHoldIsTold) {
                                      "checked, nor the functions and classes that the column "
                                      "POSIX gives, nor whether a row uses each library and the "
                                      "system that the table gives it."});
+}
+
+// Every source that the compile commands name is read and checked: one that
+// the build generates into its folder, against the row of the folder whose
+// target compiles it; one of the tree of each extension that CMake compiles
+// as C++.
+TEST(LayerCheckTree, EverySourceThatTheBuildCompilesIsRead) {
+  const TTable Table =
+      TTable::Parse("| layer | folder | library | Qt | POSIX |\n|---|---|---|---|---|\n"
+                    "| 1 | `Sys` | `Sys` | no | yes |\n"
+                    "| 2 | `App` | `App` | no | no |\n");
+  struct TCase {
+    std::string Source; // below the tree, or "build/" for the build folder
+    std::string Object; // below the build folder
+    std::string Told;   // the file as the violation names it
+  };
+  const TCase Cases[] = {
+      {"build/App/gen.cpp", "App/CMakeFiles/App.dir/gen.cpp.o", "…/build/App/gen.cpp"},
+      {"build/Made.cpp", "App/CMakeFiles/App.dir/__/Made.cpp.o", "…/build/Made.cpp"},
+      {"App/a.c++", "App/a.o", "App/a.c++"},
+      {"App/a.C", "App/a.o", "App/a.C"},
+      {"App/a.cppm", "App/a.o", "App/a.cppm"},
+      {"App/a.cxx", "App/a.o", "App/a.cxx"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Source);
+    TestSupport::TScratchFolder Folder;
+    const std::string Tree = Folder / "tree";
+    const std::string Build = Folder / "build";
+    const std::string Source =
+        Case.Source.rfind("build/", 0) == 0 ? Folder / Case.Source : Tree + "/" + Case.Source;
+    fs::create_directories(fs::path(Source).parent_path());
+    fs::create_directories(fs::path(Build + "/" + Case.Object).parent_path());
+    fs::create_directories(Tree + "/Sys");
+    TestSupport::WriteWholeFile(Tree + "/Sys/s.h", "int S();\n");
+    TestSupport::WriteWholeFile(Source, "#include <unistd.h>\nint Gone() { return 0; }\n");
+    TestSupport::WriteWholeFile(Build + "/" + Case.Object,
+                                LayerCheckTest::ObjectBytes({.Undefined = {"unlink"}}));
+    LayerCheckTest::WriteCompileCommands(
+        Build, Tree,
+        {{fs::path(Source).lexically_relative(Tree).generic_string(),
+          Build + "/" + Case.Object,
+          {"c++", "-o", Build + "/" + Case.Object, "-c", Source}}});
+    const std::string Row = " in layer 2 (App), where the table does not allow it; no folder of "
+                            "the table offers ";
+    EXPECT_TRUE(
+        Matches(OfTheTree(LayerCheck::CheckTree(Tree, Table, fs::path(Build)).Violations),
+                {Case.Told + ": uses the C library's unlink" + Row + "files and folders",
+                 Case.Told + ":1: includes the POSIX header <unistd.h>" + Row + "the system"}))
+        << ::testing::PrintToString(LayerCheck::CheckTree(Tree, Table, fs::path(Build)).Violations);
+  }
+}
+
+// The libraries that the programs link besides the runtimes and Qt are
+// each the rows' that the table gives them: a window may not talk to the X
+// server itself nor parse XML with expat.
+TEST(LayerCheckTree, ALinkedLibraryIsUsedWhereTheTableGivesIt) {
+  const std::string Xcb = "/usr/lib/x86_64-linux-gnu/libxcb.so";
+  const std::string Expat = "/usr/lib/x86_64-linux-gnu/libexpat.so";
+  if (!fs::exists(Xcb) || !fs::exists(Expat))
+    GTEST_SKIP() << "libxcb or expat is not installed";
+  struct TCase {
+    const char* File;
+    const char* Symbol;
+    std::string Told; // empty: allowed
+  };
+  const std::string Forms = " in layer 7 (Glossdesk/Forms), where the table does not allow it; "
+                            "of what Glossdesk/Forms may use, ";
+  const TCase Cases[] = {
+      {"Glossdesk/Forms/MainGUI.cpp", "xcb_connect",
+       "Glossdesk/Forms/MainGUI.cpp: uses libxcb's xcb_connect" + Forms +
+           "Platform/ClassLib offers what libxcb does"},
+      {"Glossdesk/Forms/MainGUI.cpp", "XML_ParserCreate",
+       "Glossdesk/Forms/MainGUI.cpp: uses libexpat's XML_ParserCreate" + Forms +
+           "Include/Cpp/Xml offers what libexpat does"},
+      {"Platform/ClassLib/Keys.cpp", "xcb_connect", ""},
+      {"Include/Cpp/Xml/XMLParser.cpp", "XML_ParserCreate", ""},
+      {"tests/Xml/XmlTest.cpp", "XML_ParserCreate", ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.File) + " " + Case.Symbol);
+    TestSupport::TScratchFolder Folder;
+    const LayerCheck::TReport Report =
+        CheckBuilt(Folder, RealTable(), {{Case.File, "int F();\n"}},
+                   {{Case.File, {.Undefined = {Case.Symbol}}}}, {Xcb, "-lexpat"});
+    EXPECT_EQ(OfTheTree(Report.Violations),
+              Case.Told.empty() ? std::vector<std::string>() : std::vector<std::string>{Case.Told});
+  }
+}
+
+// A global definition outside the platform of a name that the C or C++
+// runtime defines replaces the runtime's for the whole program.
+TEST(LayerCheckTree, ADefinitionInTheRuntimesPlaceIsTheSystem) {
+  struct TCase {
+    const char* File;
+    const char* Symbol;
+    const char* Told; // null: allowed
+  };
+  const std::string Row = " in layer 7 (Glossdesk/Forms), which replaces it for the whole program; "
+                          "nothing that Glossdesk/Forms may use offers the system; the table "
+                          "would have to give it Platform/System";
+  const TCase Cases[] = {
+      {"Glossdesk/Forms/MainGUI.cpp", "fsync", "the C library's fsync"},
+      {"Glossdesk/Forms/MainGUI.cpp", "renameat2", "the C library's renameat2"},
+      {"Glossdesk/Forms/MainGUI.cpp", "getenv", "the C library's getenv"},
+      {"Glossdesk/Forms/MainGUI.cpp", "unlink", "the C library's unlink"},
+      {"Glossdesk/Forms/MainGUI.cpp", "_ZNSt10filesystem6removeERKNS_7__cxx114pathE",
+       "the C++ library's std::filesystem::remove(std::filesystem::path const&)"},
+      // The platform stands in for the system; what computes (an
+      // assertion's end, routed to the fatal report) any row may define.
+      {"Platform/System/Files.cpp", "unlink", nullptr},
+      {"Glossdesk/Forms/MainGUI.cpp", "__assert_fail", nullptr},
+      {"Glossdesk/Forms/MainGUI.cpp", "_ZN3App4MainEv", nullptr},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Symbol);
+    TestSupport::TScratchFolder Folder;
+    const LayerCheck::TReport Report = CheckBuilt(Folder, RealTable(), {{Case.File, "int F();\n"}},
+                                                  {{Case.File, {.Defined = {Case.Symbol}}}});
+    std::vector<std::string> Expected;
+    if (Case.Told != nullptr)
+      Expected.push_back(std::string(Case.File) + ": defines " + Case.Told + Row);
+    EXPECT_EQ(OfTheTree(Report.Violations), Expected);
+  }
 }
 
 // An object compiled for link-time optimisation names none of the symbols
@@ -671,10 +855,19 @@ TEST(LayerCheckTree, AnInlineFunctionsOrATemplatesUseIsToldOnceAtItsHeader) {
        "#include <fstream>\ninline bool Write() {\n  std::filebuf Buffer;\n  return "
        "Buffer.open(\"x\", std::ios::out) != nullptr;\n}\ntemplate <typename T> bool Gone(T Name) "
        "{\n  return std::remove(Name) == 0;\n}\n"},
+      // A header that declares the template ahead holds no copy of it.
+      {"Platform/ClassLib/Ahead.h", "template <typename T> bool Gone(T Name);\n"},
       {"Glossdesk/Forms/A.cpp",
-       "#include \"Glossdesk/Forms/Streams.h\"\nbool A() { return Write() && Gone(\"a\"); }\n"},
+       "#include \"Platform/ClassLib/Ahead.h\"\n#include \"Glossdesk/Forms/Streams.h\"\nbool A() "
+       "{ return Write() && Gone(\"a\"); }\n"},
       {"Glossdesk/Forms/B.cpp",
-       "#include \"Glossdesk/Forms/Streams.h\"\nbool B() { return Write() && Gone(\"b\"); }\n"},
+       "#include \"Platform/ClassLib/Ahead.h\"\n#include \"Glossdesk/Forms/Streams.h\"\nbool B() "
+       "{ return Write() && Gone(\"b\"); }\n"},
+      // A source that uses it itself as well as through the template.
+      {"Glossdesk/Forms/D.cpp",
+       "#include \"Platform/ClassLib/Ahead.h\"\n#include \"Glossdesk/Forms/Streams.h\"\n#include "
+       "<cstdio>\nbool D() { return Gone(\"d\") && "
+       "std::remove(\"e\") == 0; }\n"},
       {"Platform/ClassLib/Show.h",
        // Qt's widget as its header declares it, without the rest of Qt.
        "class QWidget {\npublic:\n  void show();\n};\ntemplate <typename T> void Show(T* Widget) "
@@ -712,7 +905,8 @@ TEST(LayerCheckTree, AnInlineFunctionsOrATemplatesUseIsToldOnceAtItsHeader) {
                            "Include/Cpp/FileUtils/WorkFiles offer files and folders";
   EXPECT_TRUE(
       Matches(OfTheTree(LayerCheck::CheckTree(Tree, RealTable(), fs::path(Build)).Violations),
-              {"Glossdesk/Forms/Streams.h: uses the C library's remove" + Told,
+              {"Glossdesk/Forms/D.cpp: uses the C library's remove" + Told,
+               "Glossdesk/Forms/Streams.h: uses the C library's remove" + Told,
                "Glossdesk/Forms/Streams.h: uses the C++ library's …" + Told,
                "Glossdesk/Forms/Streams.h:1: includes the POSIX header <fstream>" + Told}))
       << ::testing::PrintToString(
@@ -754,7 +948,100 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
   const std::string Registry = " of Platform/System/Registry.h from layer 7 (Glossdesk/Forms), "
                                "which the table does not allow; of what Glossdesk/Forms uses, "
                                "Platform/ClassLib may use it";
+  const std::string NotAllowedSystem =
+      NotAllowed + "nothing that Glossdesk/Forms may use offers the system; the table would have "
+                   "to give it Platform/System";
   const std::vector<TPlant> Plants = {
+      // What only computes of the C++ library, whichever of its functions
+      // its templates call (the futex of atomic waits) and whatever the
+      // optimiser calls for it (clang's bcmp for memcmp).
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <regex>\n#include <string>\nbool Match(const std::string& Text) { return "
+       "std::regex_match(Text, std::regex(\"a+b\")); }\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <mutex>\nstd::once_flag Once;\nint Value = 0;\nvoid Set() { std::call_once(Once, "
+       "[] { Value = 1; }); }\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <atomic>\nstd::atomic<int> Flag{0};\nvoid Wait() { Flag.wait(0); }\nvoid Wake() "
+       "{\n  Flag.store(1);\n  Flag.notify_all();\n}\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <semaphore>\nstd::counting_semaphore<4> Slots{4};\nvoid Take() {\n  "
+       "Slots.acquire();\n  Slots.release();\n}\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <memory_resource>\n#include <vector>\nstd::size_t Count() {\n  "
+       "std::pmr::monotonic_buffer_resource Pool;\n  std::pmr::vector<int> Values(&Pool);\n  "
+       "Values.push_back(1);\n  return Values.size();\n}\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <any>\nint Read(const std::any& Value) { return std::any_cast<int>(Value); }\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <thread>\nvoid Run() {\n  std::jthread Worker([](std::stop_token Stop) { "
+       "(void)Stop.stop_requested(); });\n}\n",
+       nullptr,
+       {}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <cstring>\nbool Same(const char* A, const char* B, unsigned long Size) { return "
+       "std::memcmp(A, B, Size) == 0; }\n",
+       nullptr,
+       {}},
+      // The system by another road: a write to any descriptor, the close of
+      // a standard stream, the environment's locale and the process's, the
+      // system's randomness, the C library's tables, and a function of the
+      // C library defined in its place.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <cstdio>\nint Tell(int File) { return dprintf(File, \"x\"); }\n",
+       nullptr,
+       {Window + ": uses the C library's dprintf" + NotAllowedSystem}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <cstdio>\nint Close() { return std::fclose(stdout); }\n",
+       nullptr,
+       {Window + ": uses the C library's fclose" + Files}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <locale>\n#include <string>\nstd::string Name() { return "
+       "std::locale(\"\").name(); }\n",
+       nullptr,
+       {Window + ": uses the C++ library's std::locale::locale(char const*)" + NotAllowedSystem}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <locale>\nvoid Classic() { std::locale::global(std::locale::classic()); }\n",
+       nullptr,
+       {Window + ": uses the C++ library's std::locale::global(std::locale const&)" +
+        NotAllowedSystem}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include <random>\nunsigned Draw() {\n  std::random_device Source;\n  return "
+       "Source();\n}\n",
+       nullptr,
+       {Window + ": uses the C++ library's std::random_device::…" + NotAllowedSystem}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int _dl_find_object(void*, void*);\nint Find(void* Address) { return "
+       "_dl_find_object(Address, nullptr); }\n",
+       nullptr,
+       {Window + ": uses the C library's _dl_find_object" + Libraries}},
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "extern \"C\" int fsync(int) { return 0; }\n",
+       nullptr,
+       {Window + ": defines the C library's fsync in layer 7 (Glossdesk/Forms), which replaces it "
+                 "for the whole program; nothing that Glossdesk/Forms may use offers the system; "
+                 "the table would have to give it Platform/System"}},
+      // A use both of the source's own code and of a header's inline
+      // function: told at each.
+      {"Glossdesk/Forms/MainGUI.cpp",
+       "#include \"Gone.h\"\n#include <cstdio>\nbool Both() { return Gone(\"a\") && "
+       "std::remove(\"b\") == 0; }\n",
+       "Gone.h\n#include <cstdio>\n[[gnu::noinline]] inline bool Gone(const char* Name) { return "
+       "std::remove(Name) == 0; }\n",
+       {"Glossdesk/Forms/Gone.h: uses the C library's remove" + Files,
+        Window + ": uses the C library's remove" + Files}},
       // A keyword before "::".
       {"Glossdesk/Forms/MainGUI.cpp",
        "#include <memory>\nint Gone(bool Folder) {\n  if (!Folder)\n    return ::unlink(\"x\");\n"
@@ -1014,7 +1301,7 @@ TEST(LayerCheckTree, TheTablesRowsUseOnlyWhatTheyAreGiven) {
        "#include <QImage>\nbool Save(const QImage& Image) { return "
        "Image.save(QStringLiteral(\"x.png\")); }\n",
        nullptr,
-       {Shell + ": uses Qt's QImage::save(QString const&, char const*, int) const" + InShell +
+       {Shell + ": uses Qt's QImage::save(QString const&, char const*, int) const…" + InShell +
         "nothing that Platform/System/Shell may use offers files and folders; the table would "
         "have to give it Include/Cpp/FileUtils, Include/Cpp/FileUtils/WorkFiles, "
         "Platform/System/Files.h, Platform/System/Folders.h, Platform/System/FileIdentity.h or "

@@ -5,7 +5,10 @@
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/layercheck/ObjectFixture.h"
-#include "tools/layercheck/LayerCheck.h"
+#include "tools/layercheck/Objects.h"
+#include "tools/layercheck/Sources.h"
+#include "tools/layercheck/Table.h"
+#include "tools/layercheck/TreeCheck.h"
 
 namespace {
 
@@ -189,6 +192,9 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
   const std::vector<std::string> Expected = {
       "Controls/Planted.cpp:2: includes Platform/ClassLib/QtSupport_p.h, which is private to "
       "Platform/ClassLib; its public headers are for other libraries",
+      // The sources of each extension that CMake compiles as C++.
+      "Controls/Planted.cppm:2: includes the Qt header <QWidget> in layer 6 (Controls)" +
+          NoQt("Controls"),
       "Faultpost/WinMain.cpp:2: includes the Qt header <QTimer> in layer 7 (Faultpost)" +
           NoQt("Faultpost"),
       // Each include as the preprocessor reads it, and the file of another
@@ -203,6 +209,11 @@ TEST(LayerCheckTree, EveryPlantedIncludeAgainstTheTableIsFound) {
       "Glossdesk/Forms/MainGUI.Tree.cpp:7: includes Include/Cpp/Translation/Impl/FormImpl.h of "
       "Include/Cpp/Translation/Impl from layer 7 (Glossdesk/Forms), which the table does not "
       "allow; of what Glossdesk/Forms uses, Include/Cpp/Translation may use it",
+      "Glossdesk/Forms/Planted.C:2: includes the POSIX header <fcntl.h>" + Forms + NotAllowed +
+          FormsFiles,
+      "Glossdesk/Forms/Planted.c++:2: includes the POSIX header <unistd.h>" + Forms + NotAllowed +
+          "; nothing that Glossdesk/Forms may use offers the system; the table would have to "
+          "give it Platform/System",
       "Glossdesk/Forms/Streams.inc:3: includes the POSIX header <sys/wait.h>" + Forms + NotAllowed +
           FormsProcesses,
       "Include/Cpp/Compression/Huffman.h:3: includes Include/Cpp/FileUtils/File.h of "
@@ -628,10 +639,11 @@ TEST(LayerTable, APosixCellIsYesNoOrHeadersAndCallsInBackticks) {
        "line 3: the POSIX header \"maybe\" of A is not written as `name`"},
       {"| 1 | `A` | `A` | no | | `std::vector` |\n",
        "line 3: the POSIX column of A names std::vector, which is neither a POSIX header, a "
-       "function of the C library nor a class of Qt that reaches the system"},
+       "function of the C library, a library that the programs link nor a class of the C++ "
+       "library or of Qt that reaches the system"},
       // What every row is given needs no entry.
-      {"| 1 | `A` | `A` | no | | `fclose` |\n",
-       "line 3: the POSIX column of A names fclose, which every row may use as it only computes"},
+      {"| 1 | `A` | `A` | no | | `fflush` |\n",
+       "line 3: the POSIX column of A names fflush, which every row may use as it only computes"},
       {"| 1 | `A` | `A` | no | | `memcpy` |\n",
        "line 3: the POSIX column of A names memcpy, which every row may use as it only computes"},
       // A call given to one module of the folder alone.
@@ -762,4 +774,27 @@ TEST(LayerCheckNames, AHeaderDeclaresTheNamesAtItsNamespacesScope) {
   // A directive's words are none of the code's: the failure hooks' header.
   EXPECT_EQ(LayerCheck::DeclaredNames("#pragma once\n[[noreturn]] void InvariantTest(int Line);\n"),
             std::vector<std::string>{"InvariantTest"});
+}
+
+// An inline function's or a template's copy stands at the file that holds
+// its body: a declaration ahead, a class's member declared in it and
+// defined outside, a variable declared "extern", hold none.
+TEST(LayerCheckNames, AFileHoldsTheBodiesItWritesNotWhatItOnlyDeclares) {
+  const LayerCheck::TDeclarations Names =
+      LayerCheck::ReadDeclarations("namespace Ns {\n"
+                                   "inline bool Write();\n"
+                                   "template <typename T> bool Gone(T Name) { return true; }\n"
+                                   "class TFile {\npublic:\n  void Close();\n};\n"
+                                   "class TAhead;\n"
+                                   "extern int Count;\n"
+                                   "inline int Limit = 2;\n"
+                                   "inline void TFile::Close() {}\n"
+                                   "}\n"
+                                   "[[noreturn]] void Hook(int Code);\n"
+                                   "inline void Body() {}\n");
+  EXPECT_EQ(Names.Declared,
+            (std::vector<std::string>{"Ns::Write", "Ns::Gone", "Ns::TFile", "Ns::Count",
+                                      "Ns::Limit", "Ns::Close", "Hook", "Body"}));
+  EXPECT_EQ(Names.Held, (std::vector<std::string>{"Ns::Gone", "Ns::TFile", "Ns::Limit",
+                                                  "Ns::TFile::Close", "Body"}));
 }

@@ -14,7 +14,9 @@
 
 #include "tests/support/Programs.h"
 #include "tests/support/ScratchFolder.h"
-#include "tools/layercheck/LayerCheck.h"
+#include "tools/layercheck/Objects.h"
+#include "tools/layercheck/Table.h"
+#include "tools/layercheck/TreeCheck.h"
 
 namespace LayerCheckTest {
 

@@ -1,0 +1,2 @@
+// A module of the language, whose interface CMake compiles.
+#include <QWidget>

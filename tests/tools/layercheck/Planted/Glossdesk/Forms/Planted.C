@@ -1,0 +1,2 @@
+// The extension of C++ in capitals.
+#include <fcntl.h>
