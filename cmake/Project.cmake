@@ -74,24 +74,18 @@ function(glossdesk_library name)
 endfunction()
 
 # glossdesk_test(<name> SOURCES ... DEPENDS ... [GUI] [NO_FATAL_STANDIN]
-#                 [WAITS] [BUILD_TYPE])
+#                 [BUILD_TYPE])
 # A GoogleTest program whose every case is a CTest test of its own, named
 # <name>.<Suite>.<Case>. The libraries' fatal hooks are replaced by the
 # recording stand-in of tests/support unless the test links a program's real
 # hooks itself (NO_FATAL_STANDIN). GUI tests run on Qt's offscreen platform
 # and are built only where the GUI is.
-# Two labels say how the test command runs the cases:
-# - WAITS (label "waits"): the cases mostly wait, on an X server and its
-#   window manager, rather than compute; they run beside the computing ones,
-#   so that a core is not idle while a case waits (in a ctest of their own,
-#   scripts/test.sh). A program whose cases turn flaky so loses the label;
-#   within one ctest, a case is kept apart by RUN_SERIAL or a RESOURCE_LOCK.
-# - BUILD_TYPE (label "build-type"): what the cases find changes with the
-#   build type (the real crash handler, which the sanitized build leaves to
-#   the sanitizers; NDEBUG; the build's own objects); the Release build runs
-#   these again. A program with the real hooks (NO_FATAL_STANDIN) has it.
+# BUILD_TYPE (label "build-type"): what the cases find changes with the
+# build type (the real crash handler, which the sanitized build leaves to
+# the sanitizers; NDEBUG; the build's own objects); the Release build runs
+# these again. A program with the real hooks (NO_FATAL_STANDIN) has it.
 function(glossdesk_test name)
-  cmake_parse_arguments(ARG "GUI;NO_FATAL_STANDIN;WAITS;BUILD_TYPE" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_FATAL_STANDIN;BUILD_TYPE" "" "SOURCES;DEPENDS" ${ARGN})
   if(ARG_GUI AND NOT GLOSSDESK_GUI)
     return()
   endif()
@@ -124,9 +118,6 @@ function(glossdesk_test name)
   # its own, run after the list is read: a list of variables does not pass
   # through the discovery's own properties.
   set(labels)
-  if(ARG_WAITS)
-    list(APPEND labels waits)
-  endif()
   if(ARG_BUILD_TYPE OR ARG_NO_FATAL_STANDIN)
     list(APPEND labels build-type)
   endif()

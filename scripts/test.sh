@@ -40,21 +40,13 @@ finish_background_build() {
 }
 
 # Runs the tests of the build in $1 that ctest's further arguments choose.
-# Those that mostly wait (label "waits": an X server, a window manager) run
-# beside the others in a ctest of their own, so that no core is idle while
-# they wait; their output follows the others'.
+# The tests on a real X server and its window manager run in the same ctest
+# as the others, no more at once than the cores: run beside a second ctest,
+# a window manager's answer came late under that load.
 run_tests() {
-  local build=$1 status=0 waiting
+  local build=$1
   shift
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -L waits "$@" \
-                    >waiting-tests.log 2>&1) &
-  waiting=$!
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE waits "$@") ||
-    status=1
-  wait "$waiting" || status=1
-  echo "The tests that wait:"
-  cat "$build/waiting-tests.log"
-  return "$status"
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@")
 }
 
 # clang builds and runs the tests, sanitized: it builds them in half the time
