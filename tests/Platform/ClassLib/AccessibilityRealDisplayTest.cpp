@@ -232,11 +232,15 @@ public:
   }
 
   // Whether every row whose expanded state was told since the last call is
-  // still there to be read, as a reader reads it after the news.
+  // still there to be read, as a reader reads it after the news: its
+  // interface kept, and its row shown in the tree.
   static bool ToldRowsStay() {
     bool Stay = true;
-    for (const QAccessible::Id Row : Rows())
-      Stay = Stay && QAccessible::accessibleInterface(Row) != nullptr;
+    for (const QAccessible::Id Row : Rows()) {
+      QAccessibleInterface* Told = QAccessible::accessibleInterface(Row);
+      QAccessibleTableCellInterface* Cell = Told != nullptr ? Told->tableCellInterface() : nullptr;
+      Stay = Stay && Cell != nullptr && Cell->rowIndex() >= 0;
+    }
     Rows().clear();
     return Stay;
   }
@@ -426,7 +430,11 @@ TEST_F(AccessibilityWithAReaderOn, ALetterTypedAtAClosedListMovesItsChoiceAsTheK
 
 // A branch of the current row opened or closed by the keys is told as the
 // row's change of its expanded state; a row without children, a branch not
-// current and a tree without the keyboard tell nothing.
+// current and a tree without the keyboard tell nothing. Every branch opened
+// or closed at once tells the current row's new state once, after the rows
+// are laid out anew, and no row's on the way: a current row that the
+// collapse hides tells nothing, its shown ancestor is told as having the
+// keyboard.
 TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState) {
   Dialog.reset(new TForm(nullptr));
   Dialog->SetBounds(40, 40, 300, 300);
@@ -458,6 +466,15 @@ TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState)
       {"its branch opened",
        [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); },
        {"state NoteForm expanded"}},
+      {"every branch closed, its row hidden",
+       [&] { Tree->FullCollapse(); },
+       {"focus Forms collapsed"}},
+      {"every branch opened", [&] { Tree->FullExpand(); }, {"state Forms expanded"}},
+      {"every branch closed", [&] { Tree->FullCollapse(); }, {"state Forms collapsed"}},
+      {"every branch opened again", [&] { Tree->FullExpand(); }, {"state Forms expanded"}},
+      {"back to the row below",
+       [&] { Testing::PressKey(Dialog.get(), VK_DOWN); },
+       {"focus NoteForm expanded"}},
       {"a leaf", [&] { Testing::PressKey(Dialog.get(), VK_DOWN); }, {"focus Memo"}},
       {"Right at a leaf", [&] { Testing::PressKey(Dialog.get(), VK_RIGHT); }, {}},
       {"another branch opened by code", [&] { Images->Expand(false); }, {}},
@@ -469,6 +486,7 @@ TEST_F(AccessibilityWithAReaderOn, ABranchOpenedOrClosedIsToldAsItsRowsNewState)
     Step.Do();
     App->ProcessMessages();
     EXPECT_EQ(TTextNews::Of(WidgetOf(Tree)), Step.Heard);
+    EXPECT_TRUE(TTextNews::ToldRowsStay()) << "the news named a row gone since";
   }
 }
 
