@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "Platform/System/FatalSignals.h"
@@ -180,6 +187,206 @@ TEST(FatalSignals, TheCeilingOfAReportIsFiveMinutesUnlessItsVariableNamesOther) 
     const TestSupport::TEnvironmentVariable Ceiling(Platform::FatalReportCeilingVariable,
                                                     Case.Value);
     EXPECT_EQ(Platform::FatalReportCeilingSeconds(), Case.Seconds);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// How a child process made by fork ended: its exit code, 128 + the signal
+// that ended it, or -1 where it had not ended within Limit (it is killed
+// then). Body runs in the child, which ends with 100 where Body returns,
+// and with this process.
+int EndOfChild(const std::function<void()>& Body, std::chrono::seconds Limit) {
+  const pid_t Child = fork();
+  if (Child == 0) {
+    // A child of the child, held, goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    Body();
+    _exit(100);
+  }
+  if (Child < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return -1;
+  }
+  const auto Until = std::chrono::steady_clock::now() + Limit;
+  int Status = 0;
+  pid_t Ended = 0;
+  while ((Ended = waitpid(Child, &Status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < Until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (Ended != Child) {
+    kill(Child, SIGKILL);
+    waitpid(Child, &Status, 0);
+    return -1;
+  }
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+}
+
+// Waits until Done, five seconds at most; whether it came.
+bool WaitUntil(const std::function<bool()>& Done) {
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() >= Until)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// What a thread does while another thread has taken a fatal road or none has.
+enum class TStep {
+  Nothing,
+  TakeRoad,         // takes a fatal road
+  Hold,             // HoldForFatalRoad
+  TakeRoadThenHold, // takes one, then HoldForFatalRoad on its own road
+  Crash,            // a fatal signal comes to it
+};
+
+void NoReport(const Platform::TFatalSignal&) {}
+
+// The child's end for a thread that did Step, where Elsewhere another
+// thread took a fatal road first: 1 where Step returned, 2 where the thread
+// was told held (IsHeldByFatalRoad of its GetOwnThreadId) by then, or within
+// five seconds where Step did not return.
+[[noreturn]] void EndAfterStep(TStep Step, bool Elsewhere) {
+  if (Step == TStep::Crash) {
+    // The handler, which the sanitizers' builds leave out unless told.
+    setenv("GLOSSDESK_SIGNAL_REPORT_UNDER_SANITIZERS", "1", 1);
+    if (!Platform::InstallFatalSignalHandler(&NoReport, 3))
+      _exit(90);
+  }
+  if (Elsewhere) {
+    static std::atomic<bool> Taken{false};
+    std::thread([] {
+      Platform::SetFatalRoadTaken();
+      Taken = true;
+      for (;;)
+        pause();
+    }).detach();
+    if (!WaitUntil([] { return Taken.load(); }))
+      _exit(91);
+  }
+  static std::atomic<int> Id{0};
+  static std::atomic<bool> Returned{false};
+  std::thread([Step] {
+    Id = Platform::GetOwnThreadId();
+    if (Step == TStep::TakeRoad || Step == TStep::TakeRoadThenHold)
+      Platform::SetFatalRoadTaken();
+    if (Step == TStep::Hold || Step == TStep::TakeRoadThenHold)
+      Platform::HoldForFatalRoad();
+    if (Step == TStep::Crash)
+      raise(SIGSEGV);
+    Returned = true;
+  }).detach();
+  WaitUntil([] { return Returned || (Id != 0 && Platform::IsHeldByFatalRoad(Id)); });
+  const bool Held = Id != 0 && Platform::IsHeldByFatalRoad(Id);
+  _exit((Returned ? 1 : 0) | (Held ? 2 : 0));
+}
+
+std::string StepEnd(int End) {
+  switch (End) {
+  case 1:
+    return "returned";
+  case 2:
+    return "held";
+  case 0:
+    return "neither returned nor held";
+  case 3:
+    return "returned and held";
+  default:
+    return "ended with " + std::to_string(End);
+  }
+}
+
+// A thread is held by a fatal road (IsHeldByFatalRoad of its own id) while
+// it waits for the end of a road that another thread took: by a road of
+// its own taken after that one, a fatal signal of its own, or
+// HoldForFatalRoad. Neither the thread that took the road nor one that
+// only runs beside it is held, and without a road, or on its own road,
+// HoldForFatalRoad returns at once. A held thread never goes on: each runs
+// in a child process, which the road would end.
+TEST(FatalRoadHolds, AThreadIsHeldOnlyWhileItWaitsForTheEndOfAnotherThreadsRoad) {
+  const struct {
+    const char* Name;
+    bool Elsewhere; // another thread took a road first
+    TStep Step;
+    bool Held;
+  } Cases[] = {
+      {"no road anywhere", false, TStep::Nothing, false},
+      {"a hold without a road", false, TStep::Hold, false},
+      {"the thread that took the road", false, TStep::TakeRoad, false},
+      {"a hold on its own road", false, TStep::TakeRoadThenHold, false},
+      {"beside another's road", true, TStep::Nothing, false},
+      {"a road after another's", true, TStep::TakeRoad, true},
+      {"a hold while another's road runs", true, TStep::Hold, true},
+      {"a fatal signal while another's road runs", true, TStep::Crash, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const int End =
+        EndOfChild([&] { EndAfterStep(Case.Step, Case.Elsewhere); }, std::chrono::seconds(30));
+    EXPECT_EQ(StepEnd(End), StepEnd(Case.Held ? 2 : 1));
+  }
+  EXPECT_FALSE(Platform::IsHeldByFatalRoad(0)) << "no thread";
+}
+
+// The normal exit with HoldForFatalRoad among its handlers, as the editor
+// has it once its loop has ended: where another thread took a fatal road,
+// the exit waits for that road's end, whose code the process ends with;
+// the exit goes on at once where no road is taken, where its own thread
+// took it, and in a child made by fork after another thread's road.
+TEST(FatalRoadHolds, TheNormalExitWaitsForTheEndOfAnotherThreadsRoad) {
+  enum class TRoad { None, OtherThread, OwnThread, BeforeFork };
+  const struct {
+    const char* Name;
+    TRoad Road;
+    int ExitCode;
+  } Cases[] = {
+      {"no road", TRoad::None, 0},
+      {"another thread's road", TRoad::OtherThread, 3},
+      {"its own thread's road", TRoad::OwnThread, 0},
+      {"a road of the process that forked it", TRoad::BeforeFork, 0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const int End = EndOfChild(
+        [&] {
+          static std::atomic<bool> Taken{false};
+          static std::atomic<bool> Ends{false};
+          Ends = Case.Road == TRoad::OtherThread;
+          if (Case.Road == TRoad::OtherThread || Case.Road == TRoad::BeforeFork) {
+            // The road's report takes a while, then it ends the process with
+            // its code through the normal exit; before a fork it stays.
+            std::thread([] {
+              Platform::SetFatalRoadTaken();
+              Taken = true;
+              std::this_thread::sleep_for(std::chrono::milliseconds(500));
+              while (!Ends)
+                pause();
+              Platform::SetFatalRoadReportEnded();
+              std::exit(3);
+            }).detach();
+            if (!WaitUntil([] { return Taken.load(); }))
+              _exit(91);
+          }
+          if (Case.Road == TRoad::OwnThread)
+            Platform::SetFatalRoadTaken();
+          if (Case.Road == TRoad::BeforeFork) {
+            const int Forked = EndOfChild(
+                [] {
+                  std::atexit(&Platform::HoldForFatalRoad);
+                  std::exit(0);
+                },
+                std::chrono::seconds(20));
+            _exit(Forked);
+          }
+          std::atexit(&Platform::HoldForFatalRoad);
+          std::exit(0);
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(End, Case.ExitCode);
   }
 }
 
