@@ -558,49 +558,49 @@ TEST(FatalRoadExits, AFatalRoadsExitIsTakenOnTheApplicationsThreadWhileItsLoopCa
        "the exit on the road's thread"},
       {"on the application's thread",
        [] {
-         TApplication Run;
+         TApplication App;
          StartTheRun();
          EndTheRoad();
        },
        "the exit on the road's thread"},
       {"while the loop runs",
        [] {
-         TApplication Run;
+         TApplication App;
          StartTheRun();
          TPlainForm* Main = nullptr;
-         Run.CreateForm(Main);
+         App.CreateForm(Main);
          QTimer::singleShot(0, [] { std::thread(&EndTheRoad).detach(); });
-         Run.Run();
+         App.Run();
          WaitForTheEnd();
        },
        "the exit on the application's thread"},
       {"before the loop runs",
        [] {
-         TApplication Run;
+         TApplication App;
          StartTheRun();
          TPlainForm* Main = nullptr;
-         Run.CreateForm(Main);
+         App.CreateForm(Main);
          std::thread(&EndTheRoad).detach();
-         Run.Run();
+         App.Run();
          WaitForTheEnd();
        },
        "the exit on the application's thread"},
       {"after the loop ended",
        [] {
-         TApplication Run;
+         TApplication App;
          StartTheRun();
          // Without a main form the run returns at once.
-         Run.Run();
+         App.Run();
          std::thread(&EndTheRoad).detach();
          WaitForTheEnd();
        },
        "the exit on the road's thread"},
       {"while the application's thread waits on a road of its own",
        [] {
-         TApplication Run;
+         TApplication App;
          StartTheRun();
          TPlainForm* Main = nullptr;
-         Run.CreateForm(Main);
+         App.CreateForm(Main);
          QTimer::singleShot(0, [] {
            static std::atomic<bool> Taken{false};
            std::thread([] {
@@ -613,7 +613,7 @@ TEST(FatalRoadExits, AFatalRoadsExitIsTakenOnTheApplicationsThreadWhileItsLoopCa
            // Held for the end of the road taken first.
            Platform::SetFatalRoadTaken();
          });
-         Run.Run();
+         App.Run();
          WaitForTheEnd();
        },
        "the exit on the road's thread"},
