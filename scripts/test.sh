@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks the sources' layout, builds every library, program and test
 # with AddressSanitizer and UndefinedBehaviorSanitizer, and runs all tests;
-# builds every library, program, benchmark and test again in Release with GCC
-# and runs there the tests whose findings change with the build type; then
+# builds every library, program and benchmark again in Release with GCC, with
+# the tests whose findings change with the build type, and runs those; then
 # runs each fuzz target briefly when clang's libFuzzer is available. JOBS sets
 # how many builds and tests run at once (default: one per core). Every build
 # here fails on a compiler warning; scripts/run.sh does not, as a newer
@@ -56,17 +56,18 @@ CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug 
       "$werror" "$lines" >/dev/null
 cmake --build build/test -j "$jobs"
 
-# GCC builds every library, program, benchmark and test again in the Release
+# GCC builds every library, program and benchmark again in the Release
 # configuration, where its optimiser's warnings show that clang's sanitized
 # build does not; the benchmarks must keep building, though they are measured
-# only on request. It builds while the sanitized tests run. Of the tests,
-# those run there whose findings change with the build type (label
+# only on request. It builds while the sanitized tests run. Of the tests, it
+# builds and runs those whose findings change with the build type (label
 # "build-type", cmake/Project.cmake): the real crash handler, which the
 # sanitized build leaves to the sanitizers, on every fatal road; NDEBUG; the
 # layer check, which reads the objects of that build, the benchmarks' too.
-# The rest find the same in both builds, and the sanitized build finds more.
+# The rest find the same in both builds, and the sanitized build finds more;
+# building them again would take as long as all the rest of this build.
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLOSSDESK_TESTS=ON -DGLOSSDESK_GUI=ON \
-      -DGLOSSDESK_BENCH=ON "$werror" >/dev/null
+      -DGLOSSDESK_BENCH=ON -DGLOSSDESK_BUILD_TYPE_TESTS_ONLY=ON "$werror" >/dev/null
 background_build bench cmake --build build/bench -j "$jobs"
 step "sanitized tests, beside the Release build"
 status=0
