@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -73,18 +76,72 @@ private:
   int MFd;
 };
 
-// A display number nobody serves locally or over the loopback network, with
-// our own server on it when Serve is set.
-int FreeDisplayNumber() {
-  for (int Number = 473; Number < 999; ++Number) {
-    std::string Socket = "/tmp/.X11-unix/X";
-    Socket += std::to_string(Number);
-    if (TServer::X11(Number) && TServer::X11OverNetwork(Number) &&
-        access(Socket.c_str(), F_OK) != 0)
-      return Number;
+// A display number nobody serves locally or over the loopback network,
+// claimed as an X server claims its own, by its lock file, for as long as
+// the claim lives: a test run beside this one, and its X servers, then pass
+// it over.
+class TClaimedDisplay {
+public:
+  TClaimedDisplay() {
+    for (int Number = 473; Number < 999 && MNumber < 0; ++Number) {
+      const std::string Lock = "/tmp/.X" + std::to_string(Number) + "-lock";
+      const int Fd = open(Lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+      if (Fd < 0)
+        continue;
+      const bool Written = WritePid(Fd, getpid());
+      close(Fd);
+      const std::string Socket = "/tmp/.X11-unix/X" + std::to_string(Number);
+      if (Written && TServer::X11(Number) && TServer::X11OverNetwork(Number) &&
+          access(Socket.c_str(), F_OK) != 0) {
+        MNumber = Number;
+        MLock = Lock;
+      } else {
+        unlink(Lock.c_str());
+      }
+    }
   }
-  return -1;
-}
+  ~TClaimedDisplay() {
+    if (!MLock.empty())
+      unlink(MLock.c_str());
+  }
+  TClaimedDisplay(const TClaimedDisplay&) = delete;
+  TClaimedDisplay& operator=(const TClaimedDisplay&) = delete;
+
+  // The number, or -1 where none was free.
+  int Number() const { return MNumber; }
+
+  // Leaves the number to an X server that the test starts: the lock names a
+  // process that has ended, which a server that reads locks takes over as
+  // one left behind (Xvfb with -displayfd reads none), while the claims of
+  // others still pass the number over. Released instead, the number could
+  // be claimed by another test before the server came. The lock is removed
+  // with the claim, after the test's servers.
+  bool HandToServer() {
+    const pid_t Child = fork();
+    if (Child == 0)
+      _exit(0);
+    int Status = 0;
+    if (Child < 0 || waitpid(Child, &Status, 0) != Child)
+      return false;
+    const int Fd = open(MLock.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (Fd < 0)
+      return false;
+    const bool Written = WritePid(Fd, Child);
+    close(Fd);
+    return Written;
+  }
+
+private:
+  // In the form an X server writes and reads.
+  static bool WritePid(int Fd, pid_t Pid) {
+    char Text[16];
+    const int Length = std::snprintf(Text, sizeof Text, "%10d\n", static_cast<int>(Pid));
+    return write(Fd, Text, static_cast<size_t>(Length)) == Length;
+  }
+
+  int MNumber = -1;
+  std::string MLock;
+};
 
 // The environment of one case; the others' variables are cleared.
 struct TEnvironment {
@@ -111,7 +168,8 @@ bool Available(const TEnvironment& Environment, const std::vector<std::string>& 
 
 TEST(Display, IsFoundWhereAServerListensAndMissedWhereNoneDoes) {
   TScratchFolder Runtime;
-  const int Number = FreeDisplayNumber();
+  const TClaimedDisplay Claim;
+  const int Number = Claim.Number();
   ASSERT_GE(Number, 0);
   const std::string Free = ":" + std::to_string(Number);
   const std::string Compositor = Runtime / "wayland-test";
@@ -210,7 +268,8 @@ TEST(Display, IsFoundWhereAServerListensAndMissedWhereNoneDoes) {
 }
 
 TEST(Display, AnX11DisplayOnAnotherHostIsReachedOverTheNetwork) {
-  const int Number = FreeDisplayNumber();
+  const TClaimedDisplay Claim;
+  const int Number = Claim.Number();
   ASSERT_GE(Number, 0);
   const std::string Display = "127.0.0.1:" + std::to_string(Number);
   std::string Reason;
@@ -226,8 +285,10 @@ TEST(Display, AnX11DisplayOnAnotherHostIsReachedOverTheNetwork) {
 TEST(TestXServers, TakeTheFirstFreeDisplayFromTheNumberTheRunIsGiven) {
   if (TestSupport::FindProgram("Xvfb").empty())
     GTEST_SKIP() << "no X server for tests (Xvfb) is installed";
-  const int Number = FreeDisplayNumber();
+  TClaimedDisplay Claim;
+  const int Number = Claim.Number();
   ASSERT_GE(Number, 0);
+  ASSERT_TRUE(Claim.HandToServer());
   TEnvironmentVariable First("GLOSSDESK_TEST_FIRST_DISPLAY", std::to_string(Number).c_str());
   TestSupport::TXServer One;
   ASSERT_EQ(One.GetDisplay(), ":" + std::to_string(Number)) << One.GetReason();
