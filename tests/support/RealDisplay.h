@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <chrono>
 #include <cstdio>
@@ -92,9 +93,14 @@ protected:
       bool Minimised = false;
 
     protected:
+      // A window that comes back at once may be shown again before the
+      // change to minimised is delivered (seen under load); the change back
+      // then tells it, by the state it leaves.
       bool eventFilter(QObject* Object, QEvent* Event) override {
         if (Event->type() == QEvent::WindowStateChange &&
-            static_cast<QWidget*>(Object)->windowState().testFlag(Qt::WindowMinimized))
+            (static_cast<QWidget*>(Object)->windowState().testFlag(Qt::WindowMinimized) ||
+             static_cast<QWindowStateChangeEvent*>(Event)->oldState().testFlag(
+                 Qt::WindowMinimized)))
           Minimised = true;
         return false;
       }
