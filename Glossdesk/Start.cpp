@@ -22,7 +22,6 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Display.h"
-#include "Platform/System/FatalSignals.h"
 #include "Platform/System/Instances.h"
 
 namespace Glossdesk {
@@ -128,10 +127,10 @@ int RunEditor(int& argc, char** argv) {
   Application->SetShowMainForm(false);
   std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree> Splash;
   CreateEditorForms(*Application, Splash);
+  // From the loop's end on, a fatal road of another thread ends the process
+  // itself, with its report and code, however far the ending has come: the
+  // normal exit waits for it at its very end (Platform::HoldForFatalRoad).
   Application->Run();
-  // The loop takes no exit from now on: a fatal road of another thread ends
-  // the process itself, with its code, and the normal exit waits for it.
-  std::atexit(&Platform::HoldForFatalRoad);
   {
     TRACK("WinMain");
     MainForm->Free();

@@ -52,17 +52,25 @@ endif()
 set(GLOSSDESK_COMMON_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory>
                              <optional> <set> <string> <string_view> <utility> <vector>)
 
-# glossdesk_library(<name> [QT] SOURCES ... [DEPENDS ...] [PRECOMPILE ...])
+# glossdesk_library(<name> [QT] [LIVES_TO_THE_END] SOURCES ... [DEPENDS ...]
+#                   [PRECOMPILE ...])
 # One static library per folder of the layout, its sources listed. A library
 # that needs Qt says so (QT); it is built only where the GUI is. PRECOMPILE
 # adds headers of its own to the precompiled ones (the class library's Qt).
+# LIVES_TO_THE_END: a fatal road runs the library's code on its own thread
+# at any moment of the process's end, the static destructors included, so
+# none of its static objects may be destroyed at exit; clang refuses one
+# that would be.
 function(glossdesk_library name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPENDS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "QT;LIVES_TO_THE_END" "" "SOURCES;DEPENDS;PRECOMPILE" ${ARGN})
   if(ARG_QT AND NOT GLOSSDESK_GUI)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_LIVES_TO_THE_END)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wexit-time-destructors>)
+  endif()
   if(ARG_DEPENDS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   endif()

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "Include/Cpp/Utils/MessageBoxes.h"
@@ -239,7 +239,9 @@ namespace {
 // The exit handed to the application's thread (ExitOnTheApplicationThread):
 // that thread; whether its loop runs or is yet to run, and so takes it; the
 // exit code handed, -1 for none; whether a thread took the process's one
-// exit.
+// exit. The lock keeps a hand-over from the loop's end and the application
+// object's: the call is posted only while the object stands.
+std::mutex LoopExitLock;
 std::atomic<int> LoopThread{0};
 std::atomic<bool> LoopTakesExit{false};
 std::atomic<int> HandedExit{-1};
@@ -250,31 +252,47 @@ bool TakeTheExit() {
   return !ExitTaken.exchange(true);
 }
 
+// The exit handed over, on the application's thread, unless another
+// thread took it.
+void TakeHandedExit(int Code) {
+  if (TakeTheExit())
+    Platform::ExitForFatalRoad(Code);
+}
+
+void SetLoopTakesExit(bool Takes) {
+  const std::lock_guard<std::mutex> Lock(LoopExitLock);
+  LoopTakesExit = Takes;
+  if (Takes)
+    LoopThread = Platform::GetOwnThreadId();
+}
+
 // The loop has ended or is gone: it takes no exit from now on. One handed
 // before goes on the loop's thread, now.
 void EndExitTaking() {
-  LoopTakesExit = false;
-  if (const int Code = HandedExit.load(); Code >= 0 && TakeTheExit())
-    std::exit(Code);
+  SetLoopTakesExit(false);
+  if (const int Code = HandedExit.load(); Code >= 0)
+    TakeHandedExit(Code);
 }
 
 } // namespace
 
 bool ExitOnTheApplicationThread(int ExitCode) {
-  QCoreApplication* Owner = QCoreApplication::instance();
-  if (Owner == nullptr || QThread::currentThread() == Owner->thread() || !LoopTakesExit)
-    return false;
-  HandedExit = ExitCode;
-  QMetaObject::invokeMethod(
-      Owner,
-      [ExitCode] {
-        if (TakeTheExit())
-          std::exit(ExitCode);
-      },
-      Qt::QueuedConnection);
+  {
+    const std::lock_guard<std::mutex> Lock(LoopExitLock);
+    if (!LoopTakesExit || Platform::GetOwnThreadId() == LoopThread)
+      return false;
+    HandedExit = ExitCode;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [ExitCode] { TakeHandedExit(ExitCode); },
+        Qt::QueuedConnection);
+  }
   // Set before the loop's end looks at the exit handed: either that end
-  // takes it, or this wait sees the loop gone.
-  while (!ExitTaken && LoopTakesExit && !Platform::IsHeldByFatalRoad(LoopThread))
+  // takes it, or this wait sees the loop gone. A thread that does not come
+  // to its loop in time (a long step that lets no events in) is not waited
+  // for longer.
+  const auto Until = std::chrono::steady_clock::now() + HandedExitWait;
+  while (!ExitTaken && LoopTakesExit && !Platform::IsHeldByFatalRoad(LoopThread) &&
+         std::chrono::steady_clock::now() < Until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return !TakeTheExit();
 }
@@ -312,8 +330,7 @@ void TApplication::Construct(int& Argc, char** Argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallAccessibleInterfaces();
   Application = this;
-  LoopThread = Platform::GetOwnThreadId();
-  LoopTakesExit = true;
+  SetLoopTakesExit(true);
   Screen = new TScreen(nullptr);
   MMessageBoxes = new TQtMessageBoxes;
   MPreviousMessageBoxes = Utils::SetMessageBoxHandler(MMessageBoxes);
@@ -335,7 +352,7 @@ void TApplication::Construct(int& Argc, char** Argv) {
 }
 
 TApplication::~TApplication() {
-  LoopTakesExit = false;
+  SetLoopTakesExit(false);
   DestroyComponents();
   DeleteReleasedComponents();
   StopMessageChannel();

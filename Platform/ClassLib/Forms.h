@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -446,15 +447,18 @@ extern TApplication* Application;
 extern TScreen* Screen;
 
 // Where the calling thread is not the one that owns Qt's application (the
-// GUI's), hands the normal exit with ExitCode (std::exit) to that thread's
+// GUI's), hands the exit with ExitCode for the fatal road taken
+// (Platform::ExitForFatalRoad: there, the normal exit) to that thread's
 // event loop, so that Qt's objects, its own static ones among them, go on
-// their own thread, and waits while that thread can take it: while the
-// application's loop runs or is yet to run (Run takes at its end an exit
-// handed before) and the thread waits on no fatal road of its own
-// (Platform::IsHeldByFatalRoad). True once that thread took it: the caller
-// then waits for the end it brings. False where the caller is to exit
-// itself: on that thread, without an application, or where that thread can
-// no longer take it. One thread of the process takes the exit.
+// their own thread, and waits while that thread can take it, up to
+// HandedExitWait: while the application's loop runs or is yet to run (Run
+// takes at its end an exit handed before) and the thread waits on no fatal
+// road of its own (Platform::IsHeldByFatalRoad). True once that thread took
+// it: the caller then waits for the end it brings. False where the caller
+// is to end the process itself: on that thread, without an application,
+// where that thread can no longer take it, or did not in time. One thread
+// of the process takes the exit.
+inline constexpr std::chrono::milliseconds HandedExitWait{2000};
 bool ExitOnTheApplicationThread(int ExitCode);
 
 // Hands the exception being handled to the application (inside a catch

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -64,9 +65,14 @@ std::size_t CodePartCount = 0;
 std::atomic<TFatalSignalReport> Report{nullptr};
 std::atomic<int> ExitCode{3};
 // The thread that reports a fatal signal, or that took another fatal road;
-// 0 while none has. The process it belongs to.
+// 0 while none has; -T once thread T's normal exit has passed its last hold
+// (HoldAtTheEnd), whose end a road of another thread then waits for. The
+// process it belongs to.
 std::atomic<pid_t> Reporter{0};
 std::atomic<pid_t> ReportProcess{0};
+// The exit under way is the end of the road taken (ExitForFatalRoad): the
+// holds on its way let it pass.
+std::atomic<bool> RoadExit{false};
 // While the report runs; its end is told by the one that takes it away.
 std::atomic<bool> ReportRunning{false};
 // The thread that ends the report and the process; 0 until one does.
@@ -253,6 +259,16 @@ void ArmWatch() {
   pthread_sigmask(SIG_UNBLOCK, &Only, nullptr);
   raise(Number);
   _exit(128 + Number);
+}
+
+// Takes the report for the thread Self: true where no thread had, or where
+// Self's own normal exit had passed its last hold (it reports what failed
+// after that); else Before is the thread that has it.
+bool TakeReporter(pid_t Self, pid_t& Before) {
+  Before = 0;
+  if (Reporter.compare_exchange_strong(Before, Self))
+    return true;
+  return Before == -Self && Reporter.compare_exchange_strong(Before, Self);
 }
 
 // Whether the calling thread makes a report now.
@@ -544,7 +560,7 @@ void Describe(int Number, const siginfo_t* Info, const void* Context, TFatalSign
 void Handle(int Number, siginfo_t* Info, void* Context) {
   const pid_t Self = gettid();
   pid_t Before = 0;
-  if (!Reporter.compare_exchange_strong(Before, Self)) {
+  if (!TakeReporter(Self, Before)) {
     // The child that a report made to start the reporter, before it let go
     // of the handler: it ends by the signal, and the report tells so.
     if (getpid() != ReportProcess.load())
@@ -552,7 +568,8 @@ void Handle(int Number, siginfo_t* Info, void* Context) {
     // A fault inside the report, or on another road's way out: the end at once.
     if (Before == Self)
       EndUnfinished(TEnd::Crashed);
-    // Another thread reports; its end ends this one too.
+    // Another thread reports, or ends the process normally; its end ends
+    // this one too.
     WaitForTheEnd();
   }
   ReportProcess = getpid();
@@ -626,11 +643,11 @@ TFatalRoadTaking SetFatalRoadTaken() {
   StartFatalReportWatch();
   const pid_t Self = gettid();
   pid_t Before = 0;
-  if (!Reporter.compare_exchange_strong(Before, Self)) {
+  if (!TakeReporter(Self, Before)) {
     if (Before == Self)
       return TFatalRoadTaking::Again;
-    // Another thread reports (or is on its way out after its report): its
-    // end ends this one too.
+    // Another thread reports (or is on its way out after its report, or
+    // ends the process normally): its end ends this one too.
     WaitForTheEnd();
   }
   ReportProcess = getpid();
@@ -655,11 +672,45 @@ bool IsHeldByFatalRoad(int ThreadId) {
 void HoldForFatalRoad() {
   const pid_t Taken = Reporter.load();
   const pid_t Process = ReportProcess.load();
-  // A road of the process that forked this one is none of its own.
-  if (Taken == 0 || Taken == gettid() || (Process != 0 && Process != getpid()))
+  // A road of the process that forked this one is none of its own; the
+  // road's own end goes on.
+  if (Taken <= 0 || Taken == gettid() || (Process != 0 && Process != getpid()) || RoadExit)
     return;
   WaitForTheEnd();
 }
+
+void ExitForFatalRoad(int ExitCode) {
+  RoadExit = true;
+  if (gettid() == getpid())
+    std::exit(ExitCode);
+  // What the program wrote is written out, unless another thread holds a
+  // stream (it may have failed inside the library): no wait for it.
+  for (FILE* Stream : {stdout, stderr})
+    if (ftrylockfile(Stream) == 0) {
+      fflush_unlocked(Stream);
+      funlockfile(Stream);
+    }
+  _exit(ExitCode);
+}
+
+namespace {
+
+// The last hold of the normal exit, after the program's exit handlers and
+// static destructors: a road that another thread took, then or before, is
+// waited for, and so is its end, whatever the ending freed meanwhile (the
+// roads read nothing that it frees). Once past it, the exit is the end: a
+// road that another thread takes later waits for it.
+__attribute__((destructor)) void HoldAtTheEnd() {
+  const pid_t Self = gettid();
+  pid_t None = 0;
+  if (Reporter.compare_exchange_strong(None, -Self)) {
+    ReportProcess = getpid();
+    return;
+  }
+  HoldForFatalRoad();
+}
+
+} // namespace
 
 void MarkFatalReportProgress() {
   if (ReportsHere())

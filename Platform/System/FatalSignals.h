@@ -173,8 +173,23 @@ int GetOwnThreadId();
 bool IsHeldByFatalRoad(int ThreadId);
 // Where another thread has taken a fatal road, the calling thread waits for
 // the end that one brings, as a road of its own would, and this never
-// returns; at once it returns where no other thread has taken one.
+// returns; at once it returns where no other thread has taken one, or where
+// the exit under way is that road's own (ExitForFatalRoad). The normal exit
+// holds so at its very end, after the program's exit handlers and static
+// destructors, and from there on a road that another thread takes waits
+// for that exit: a road taken at any moment of the ending ends the process
+// itself, with its report and its code, once, and what a road reads must
+// not be freed by the ending (a static object that a road reads is never
+// destroyed).
 void HoldForFatalRoad();
+// The end of the process for the fatal road taken, once its report has
+// ended: the exit under way is then that road's, which the holds let pass.
+// On the process's main thread, the normal exit with ExitCode (exit
+// handlers and static destructors run there, on one thread); on any other
+// thread the standard streams are written out, unless another thread holds
+// one, and the process ends at once with ExitCode, none of them run: they
+// would run beside the main thread's own code.
+[[noreturn]] void ExitForFatalRoad(int ExitCode);
 
 // Classifies a signal from what the system tells of it: its number, its code
 // (si_code), the faulting address, the stopped thread's stack pointer, the

@@ -18,7 +18,8 @@ namespace Platform {
 
 namespace {
 
-std::string RuntimeOverride;
+// Never destroyed, as nothing of this library is at exit.
+std::string& RuntimeOverride = *new std::string;
 std::uint64_t IdentityOverride = 0;
 // Made at the first use, 0 until then.
 std::uint64_t Identity = 0;

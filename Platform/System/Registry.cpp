@@ -36,14 +36,17 @@ constexpr unsigned long long MaxCopyNumber = 1000000000;
 // not read into memory.
 constexpr std::size_t MaxFileSize = REGISTRY_TEXT_LIMIT;
 
+// Nothing of the registry is destroyed at exit, where another thread may
+// still use it (a fatal road reads nothing of it, the rest of the program
+// may).
 // Tests set these before any registry is used and reset them after.
-std::string FolderOverride;
+std::string& FolderOverride = *new std::string;
 int LockWaitMilliseconds = 10000;
 long Replacements = 0;
 long FileReads = 0;
 
 // The copies of damaged files kept since the class library last asked.
-std::vector<std::string> KeptDamaged;
+std::vector<std::string>& KeptDamaged = *new std::vector<std::string>;
 
 std::string WithSlash(std::string Folder) {
   if (Folder.empty() || Folder.back() != '/')
@@ -443,7 +446,7 @@ struct TBatch {
   std::optional<TRegistryData> View;
   std::optional<TFileIdentity> ViewOf;
 };
-TBatch Batch;
+TBatch& Batch = *new TBatch;
 
 // A batch belongs to its process: a child made by fork starts with none.
 void ForgetBatchInChild() {

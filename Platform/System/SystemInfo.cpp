@@ -103,7 +103,7 @@ std::string ParseOsReleasePrettyName(const std::string& Text) {
   std::istringstream Lines(Text);
   std::string Line;
   while (std::getline(Lines, Line)) {
-    static const std::string Key = "PRETTY_NAME=";
+    constexpr std::string_view Key = "PRETTY_NAME=";
     if (Line.compare(0, Key.size(), Key) != 0)
       continue;
     std::string Value = Line.substr(Key.size());

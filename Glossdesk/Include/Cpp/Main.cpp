@@ -95,8 +95,9 @@ void InstallFailureHooks() {
 
 namespace {
 
-// The escaping exception, held while its message is reported.
-std::exception_ptr Escaping;
+// The escaping exception, held while its message is reported, however the
+// process ends meanwhile.
+std::exception_ptr& Escaping = *new std::exception_ptr;
 
 // What the terminate handler finds escaping.
 enum class TEscaping {

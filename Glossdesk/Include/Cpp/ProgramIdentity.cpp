@@ -16,15 +16,16 @@
 
 namespace {
 
-const std::string ProductName = "Glossdesk";
-const std::string Version = "1.04";
-const std::string CompanyName = "Calmora";
+// Never destroyed: a fatal report names the program while the process ends.
+const std::string& ProductName = *new std::string("Glossdesk");
+const std::string& Version = *new std::string("1.04");
+const std::string& CompanyName = *new std::string("Calmora");
 // Build settings, so that a build for another maker names its own addresses.
-const std::string SupportEmail = GLOSSDESK_SUPPORT_EMAIL;
-const std::string ReportURL = GLOSSDESK_REPORT_URL;
+const std::string& SupportEmail = *new std::string(GLOSSDESK_SUPPORT_EMAIL);
+const std::string& ReportURL = *new std::string(GLOSSDESK_REPORT_URL);
 
 bool CommandLineSet = false;
-std::vector<std::string> CommandLine;
+std::vector<std::string>& CommandLine = *new std::vector<std::string>;
 
 // The text as the report holds it: UTF-8, checked.
 std::string CheckedUTF8(const std::string& Text) {

@@ -64,19 +64,20 @@ void TExceptionInfo::SetExceptionName(const std::string& Name) {
 namespace {
 
 // Function-local statics, so exceptions raised during another module's static
-// initialisation find them built.
+// initialisation find them built; never destroyed, so that a fatal road that
+// reports them as the process ends finds them whole.
 TExceptionInfo& LastInfo() {
-  static TExceptionInfo Info;
+  static TExceptionInfo& Info = *new TExceptionInfo;
   return Info;
 }
 
 std::string& LastMessage() {
-  static std::string Message;
+  static std::string& Message = *new std::string;
   return Message;
 }
 
 TThrowRecord& LastThrow() {
-  static TThrowRecord Record;
+  static TThrowRecord& Record = *new TThrowRecord;
   return Record;
 }
 

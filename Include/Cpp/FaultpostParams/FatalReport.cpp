@@ -30,13 +30,13 @@ void Tell(const std::string& Line) {
 TProcessMessagesHandler ProcessMessagesHandler = nullptr;
 std::atomic<TFatalExitHandler> FatalExitHandler{nullptr};
 
-// The normal exit with ExitCode, on the thread that the handler names.
+// The end with ExitCode, on the thread that the handler names.
 [[noreturn]] void ExitAfterReport(int ExitCode) {
   if (const TFatalExitHandler Handler = FatalExitHandler.load();
       Handler != nullptr && Handler(ExitCode))
     for (;;)
       std::this_thread::sleep_for(std::chrono::hours(1));
-  std::exit(ExitCode);
+  Platform::ExitForFatalRoad(ExitCode);
 }
 
 void ProcessMessages() {

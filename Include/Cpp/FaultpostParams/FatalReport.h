@@ -38,11 +38,12 @@
 //   (ReporterNotStartedLine). A report that crashes, stalls or overruns is
 //   ended by the watch, told by its line (ReportEndLines), leaves nothing of
 //   its file and ends the process with exit code 3;
-// - the end with exit code 3 through the normal exit (std::exit), on the
-//   thread that the exit handler (SetFatalExitHandler) names: where it hands
-//   the exit to another thread, the calling thread waits while that one can
-//   take it, and ends the process itself where it cannot (its loop has
-//   ended, or it waits on a fatal road of its own).
+// - the end with exit code 3 (Platform::ExitForFatalRoad: the normal exit
+//   on the main thread, else the end at once), on the thread that the exit
+//   handler (SetFatalExitHandler) names: where it hands the exit to another
+//   thread, the calling thread waits while that one can take it, and ends
+//   the process itself where it cannot (its loop has ended, it waits on a
+//   fatal road of its own, or it did not take it in time).
 [[noreturn]] void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMessage,
                                      Faultpost::TProgramInfo (*GetProgramInfo)());
 
@@ -54,7 +55,7 @@ Faultpost::TFatalText ComposeVCLExceptionText(const Faultpost::TOffered& Excepti
                                               const std::string& ClassName);
 
 // What EndWithFatalReport asks to end the process after the report, with
-// ExitCode through the normal exit. It hands that exit to another thread
+// ExitCode. It hands that exit to another thread
 // (the one that owns a library's objects, which must go on their own
 // thread) and waits while that thread can take it: true where that thread
 // took it, whose end the calling thread then waits for; false where the

@@ -24,9 +24,9 @@
 
 namespace Faultpost {
 
-const std::string ParamsVersion = "1.03";
-const FileUtils::TFileName DefaultParamsFileName("Faultpost.msg");
-const std::string ParamsFolder = "Calmora/Faultpost";
+const std::string& ParamsVersion = *new std::string("1.03");
+const FileUtils::TFileName& DefaultParamsFileName = *new FileUtils::TFileName("Faultpost.msg");
+const std::string& ParamsFolder = *new std::string("Calmora/Faultpost");
 const char* const ParamsFileVariable = "FAULTPOST_PARAMS_FILE";
 // A report holds at most a thousand trace lines and one message: a few
 // hundred kilobytes even for deep traces. The writer cuts a larger one.
@@ -181,7 +181,7 @@ namespace {
 
 // The name of this process's own report, once drawn.
 std::string& OwnName() {
-  static std::string Name;
+  static std::string& Name = *new std::string;
   return Name;
 }
 

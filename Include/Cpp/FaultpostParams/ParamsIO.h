@@ -25,12 +25,14 @@ DECLARE_EXCEPTION_CLASS(EParamsIOError, "Faultpost::EParamsIOError");
 // The file is not a parameters file of a known version.
 DECLARE_EXCEPTION_CLASS(EParseError, "Faultpost::EParseError");
 
+// These are never destroyed, nor is anything else that a fatal report reads:
+// a report may be made on another thread while the process ends.
 // The format version the writer puts into the file.
-extern const std::string ParamsVersion;
+extern const std::string& ParamsVersion;
 // "Faultpost.msg".
-extern const FileUtils::TFileName DefaultParamsFileName;
+extern const FileUtils::TFileName& DefaultParamsFileName;
 // The file's folder below the user's local application-data folder.
-extern const std::string ParamsFolder;
+extern const std::string& ParamsFolder;
 // The largest parameters file the reader takes, in bytes; a larger one is
 // refused as not a parameters file before it is read. The writer keeps its
 // files within it.

@@ -24,7 +24,7 @@ std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Rea
          "No error report could be made: " + Reason + "\n";
 }
 
-const std::string UnknownOwnPath = "The program's own path is unknown";
+const char* const UnknownOwnPath = "The program's own path is unknown";
 
 std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
                                    const std::string& Reason, const std::string& ParamsFile) {
@@ -39,7 +39,7 @@ const char* const StartCrashedReason = "The start itself crashed";
 namespace {
 
 // The mark where the report's file goes in a line around it.
-const std::string FileMark = "{report-file}";
+const std::string& FileMark = *new std::string("{report-file}");
 
 TLineAroundFile AroundFile(const std::string& Line) {
   const std::size_t At = Line.find(FileMark);

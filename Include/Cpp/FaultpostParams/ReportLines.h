@@ -29,7 +29,7 @@ std::string NoReportLine(const TProgramInfo& ProgramInfo, const std::string& Rea
 // Reason UnknownOwnPath.
 std::string ReporterNotStartedLine(const TProgramInfo& ProgramInfo, const std::string& Reporter,
                                    const std::string& Reason, const std::string& ParamsFile);
-extern const std::string UnknownOwnPath;
+extern const char* const UnknownOwnPath;
 
 // The reason of a start of the reporter that crashed: "The start itself
 // crashed".

@@ -38,12 +38,12 @@ constexpr std::size_t CutLinesRoom = 256;
 
 // Where the texts of a report go in the file prepared for it; the XML
 // library writes none of them escaped.
-const std::string TraceMark = "{fatal-signal-trace}";
-const std::string MessageMark = "{fatal-signal-message}";
-const std::string MemoryMark = "{fatal-signal-memory}";
+const std::string& TraceMark = *new std::string("{fatal-signal-trace}");
+const std::string& MessageMark = *new std::string("{fatal-signal-message}");
+const std::string& MemoryMark = *new std::string("{fatal-signal-memory}");
 // Where the report's file and the system's reason go in a line.
-const std::string NameMark = "{fatal-signal-name}";
-const std::string ReasonMark = "{fatal-signal-reason}";
+const std::string& NameMark = *new std::string("{fatal-signal-name}");
+const std::string& ReasonMark = *new std::string("{fatal-signal-reason}");
 
 // A text prepared with places for the report's file and a reason: Texts[0],
 // then what Slots[0] stands for, then Texts[1], and so on.
@@ -543,7 +543,7 @@ bool MakeReport(TPrepared& Report, const TMessage& Message, TFailure& Failure) {
   }
   const char* Name = Report.FileName.c_str();
   if (Report.Reporter.empty()) {
-    Put(StandardError, Report.ReporterNotStarted, Name, Faultpost::UnknownOwnPath.c_str());
+    Put(StandardError, Report.ReporterNotStarted, Name, Faultpost::UnknownOwnPath);
     return true;
   }
   switch (Platform::StartProcessAtFatalSignal(Report.Reporter.c_str(), Report.Variable.c_str())) {

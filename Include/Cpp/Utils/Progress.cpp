@@ -234,8 +234,9 @@ void TProgress::SetTitle(const std::string& Title) {
 
 namespace {
 
+// Never destroyed: work that beats may go on while the process ends.
 THeartbeatHandler& HeartbeatHandler() {
-  static THeartbeatHandler Handler;
+  static THeartbeatHandler& Handler = *new THeartbeatHandler;
   return Handler;
 }
 

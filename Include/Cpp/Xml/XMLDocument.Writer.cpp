@@ -16,7 +16,7 @@ using XML::TElementContent;
 
 namespace {
 
-const std::string NewLine = "\n";
+constexpr char NewLine = '\n';
 
 // Puts text straight into the stream's buffer: the writer makes many small
 // insertions, and formatted insertion costs more than the text itself.

@@ -1,25 +1,47 @@
 // The main window with the editor's real failure hooks, beside a stand-in
-// reporter: EditorProgram's tests (StartTest.cpp) check how it reports and
-// ends. Without an argument, a command handler throws in a window made here;
+// reporter: EditorEndTests (EndTest.cpp) check how it reports and ends.
+// Without an argument, a command handler throws in a window made here;
 // with "slow-handler" or "hung-handler", it throws a standard exception
 // whose message is a text of 2 MiB that is slow to read, or that hangs
 // (tests/support/SlowText.h, as FatalRoads offers it).
-// With one, the editor runs as its main function runs it (RunEditor, with
-// the hooks its run holds) and a fatal road is taken on a thread of its own
-// once the main window shows:
-//   "thread": the GUI thread goes on;
-//   "thread-then-gui": the GUI thread then fails an invariant of its own
-//     while that report runs;
-//   "thread-then-gui-after-report": it does so once the reporter started;
-//   "thread-after-run": the editor is closed at once, and the road is taken
-//     once its run has returned.
+//
+// "end <moment> <road>": the editor runs as its main function runs it
+// (RunEditor, with the hooks its run holds), and a fatal road is taken on a
+// thread of its own at the moment given, once the main window shows:
+//   "loop": while the loop runs, the GUI thread going on;
+//   "busy-loop": while the loop runs, the GUI thread taking no event for a
+//     minute;
+//   "windows": as the main window's components are freed;
+//   "application": as the application object's components are freed;
+//   "after-run": once the run has returned, before main returns;
+//   "exit-handlers": in an exit handler that the normal exit runs first;
+//   "static-destructors": in the static destructor that runs last.
+// The road: "exception" (one escapes the thread; its message takes a
+// second to read, so that the ending goes on meanwhile), "assertion",
+// "invariant", "terminate" (called without an exception), "signal" (a
+// write to no memory). Where the editor ends by itself, it is closed at
+// once. Each moment's step waits until the road is taken: until the report
+// folder holds a file, or for the exception, until its message is read.
+//
+// "two-roads <gui-road> <when>": an exception escapes a thread while the
+// loop runs; the GUI thread then takes a road of its own ("signal" or
+// "invariant"): "report" while the thread's report runs, or a number of
+// milliseconds after the reporter started.
+//
 // The file "road" in the folder FATAL_MARKERS is made as the thread's road
-// is taken, "exit" by an exit handler (which the normal exit alone runs).
+// is taken (for the exception, as its message is read; else just before),
+// "exit" by an exit handler registered first, which only the normal exit
+// runs.
+// The assertion road is taken in every build, NDEBUG or not.
+#undef NDEBUG
+#include <cassert>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -37,7 +59,12 @@
 
 namespace {
 
-std::string Mode;
+// Plain values, which no static destructor takes away: the last of them
+// reads them.
+const char* Moment = "";
+const char* Road = "";
+const char* GuiRoad = "";
+const char* GuiWhen = "";
 
 const char* SlowText = nullptr;
 
@@ -45,6 +72,10 @@ class ESlow : public std::exception {
 public:
   const char* what() const noexcept override { return SlowText; }
 };
+
+bool Is(const char* Value, const char* Name) {
+  return std::strcmp(Value, Name) == 0;
+}
 
 std::string Marker(const char* Name) {
   const char* Folder = std::getenv("FATAL_MARKERS");
@@ -56,28 +87,86 @@ void Mark(const char* Name) {
     std::fclose(File);
 }
 
-// Waits for a file that another thread or process makes.
-void WaitFor(const std::string& Path) {
-  for (int Round = 0; Round < 2000 && !std::filesystem::exists(Path); ++Round)
+// Waits, for up to 20 seconds, until Ready.
+template <class TReady> void WaitUntil(TReady Ready) {
+  for (int Round = 0; Round < 2000 && !Ready(); ++Round)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// A failed invariant on a thread of its own, the file "road" made once its
-// road is taken.
-void FailOnAThread() {
-  std::thread([] {
-    TRACK("FailOnAThread");
-    EndWithFatalReport(
-        [] {
-          Mark("road");
-          // The report goes on a while: what the GUI thread and main do
-          // meanwhile comes first.
-          std::this_thread::sleep_for(std::chrono::seconds(1));
-          return Glossdesk::ComposeInvariantText("false", "Failed on a thread.", "F", "Module", 1);
-        },
-        &Glossdesk::GetProgramInfo);
-  }).detach();
+// Waits for a file that another thread or process makes.
+void WaitFor(const std::string& Path) {
+  WaitUntil([&] { return std::filesystem::exists(Path); });
 }
+
+// Whether the report's folder holds a file: the report is being made.
+bool ReportBegun() {
+  const char* Data = std::getenv("XDG_DATA_HOME");
+  std::error_code Error;
+  return Data != nullptr &&
+         !std::filesystem::is_empty(std::string(Data) + "/Calmora/Faultpost", Error) && !Error;
+}
+
+// An exception whose message takes a second to read, the file "road" made
+// first: the road that reports it is taken by then.
+class ESlowToRead : public std::exception {
+public:
+  const char* what() const noexcept override {
+    Mark("road");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return "Failed on a thread.";
+  }
+};
+
+volatile int* volatile Nowhere = nullptr;
+
+// Takes Kind's road on the calling thread, the file "road" made first (for
+// the exception, as its message is read).
+[[noreturn]] void Fail(const char* Kind) {
+  TRACK("Fail");
+  if (Is(Kind, "exception"))
+    throw ESlowToRead();
+  Mark("road");
+  if (Is(Kind, "assertion"))
+    assert(!"Failed on a thread.");
+  if (Is(Kind, "terminate"))
+    std::terminate();
+  if (Is(Kind, "signal"))
+    *Nowhere = 1;
+  InvariantTest("false", "Failed on a thread.", "F", "Module", 1);
+  std::abort();
+}
+
+// The road on a thread of its own; returns once it is taken.
+void FailOnAThread(const char* Kind) {
+  std::thread([Kind] { Fail(Kind); }).detach();
+  if (Is(Kind, "exception"))
+    WaitFor(Marker("road"));
+  else
+    WaitUntil(&ReportBegun);
+}
+
+// The road taken at the moment given, where it is this one.
+void TakeRoadAt(const char* Here) {
+  if (Is(Moment, Here))
+    FailOnAThread(Road);
+}
+
+// Freed with its owner, which it tells.
+class TFreedWith : public ClassLib::TComponent {
+public:
+  TFreedWith(ClassLib::TComponent* Owner, const char* Moment)
+      : TComponent(Owner), MMoment(Moment) {}
+  ~TFreedWith() override { TakeRoadAt(MMoment); }
+
+private:
+  const char* MMoment;
+};
+
+// The last static object destroyed: the first one made.
+struct TLastStatic {
+  ~TLastStatic() { TakeRoadAt("static-destructors"); }
+};
+__attribute__((init_priority(101))) TLastStatic LastStatic;
 
 // Takes the mode's steps on the GUI thread once the main window shows.
 class TOnShow : public ClassLib::AScreenHook {
@@ -86,18 +175,29 @@ public:
     if (!Visible || MDone || &Form != Glossdesk::MainForm)
       return;
     MDone = true;
-    if (Mode == "thread-after-run") {
-      ClassLib::Application->Terminate();
+    if (!Is(GuiRoad, "")) {
+      std::thread([] { Fail("exception"); }).detach();
+      if (Is(GuiWhen, "report")) {
+        WaitFor(Marker("road"));
+      } else {
+        WaitFor(std::getenv("FAULTPOST_STANDIN_RECORD"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(GuiWhen)));
+      }
+      if (Is(GuiRoad, "signal"))
+        *Nowhere = 2;
+      InvariantTest("false", "Failed on the GUI thread.", "F", "Module", 2);
+    }
+    if (Is(Moment, "loop") || Is(Moment, "busy-loop")) {
+      FailOnAThread(Road);
+      // A long step that lets no event in: the exit handed over is not
+      // taken meanwhile.
+      if (Is(Moment, "busy-loop"))
+        std::this_thread::sleep_for(std::chrono::minutes(1));
       return;
     }
-    FailOnAThread();
-    if (Mode == "thread-then-gui")
-      WaitFor(Marker("road"));
-    else if (Mode == "thread-then-gui-after-report")
-      WaitFor(std::getenv("FAULTPOST_STANDIN_RECORD"));
-    else
-      return;
-    InvariantTest("false", "Failed on the GUI thread.", "F", "Module", 2);
+    new TFreedWith(Glossdesk::MainForm, "windows");
+    new TFreedWith(ClassLib::Application, "application");
+    ClassLib::Application->Terminate();
   }
 
 private:
@@ -110,9 +210,9 @@ int main(int argc, char** argv) {
   Glossdesk::SetCommandLine(1, argv);
   Glossdesk::InstallFailureHooks();
   std::atexit([] { Mark("exit"); });
-  Mode = argc > 1 ? argv[1] : "";
-  const bool Slow = Mode == "slow-handler";
-  if (Slow || Mode == "hung-handler") {
+  const char* Mode = argc > 1 ? argv[1] : "";
+  const bool Slow = Is(Mode, "slow-handler");
+  if (Slow || Is(Mode, "hung-handler")) {
     std::string Reason;
     SlowText = TestSupport::MakeSlowText(std::size_t(2) << 20, std::chrono::milliseconds(400),
                                          Slow ? SIZE_MAX : 4, Reason);
@@ -120,16 +220,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", Reason.c_str());
       return 16;
     }
-  } else if (!Mode.empty()) {
+  } else if (argc == 4 && (Is(Mode, "end") || Is(Mode, "two-roads"))) {
+    (Is(Mode, "end") ? Moment : GuiRoad) = argv[2];
+    (Is(Mode, "end") ? Road : GuiWhen) = argv[3];
     TOnShow OnShow;
     ClassLib::AddScreenHook(&OnShow);
     int Arguments = 1;
     const int ExitCode = Glossdesk::RunEditor(Arguments, argv);
-    if (Mode == "thread-after-run") {
-      FailOnAThread();
-      WaitFor(Marker("road"));
-    }
+    ClassLib::RemoveScreenHook(&OnShow);
+    TakeRoadAt("after-run");
+    // Registered last: the first handler that the exit runs.
+    std::atexit([] { TakeRoadAt("exit-handlers"); });
     return ExitCode;
+  } else if (argc > 1) {
+    std::fprintf(stderr, "Unknown mode.\n");
+    return 17;
   }
   int Arguments = 1;
   ClassLib::TApplication Application(Arguments, argv);
