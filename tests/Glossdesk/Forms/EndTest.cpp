@@ -93,6 +93,33 @@ std::string OtherLines(const std::string& Errors) {
   return Others;
 }
 
+// What a run came to, as RunAndCheck says.
+void CheckEnd(const TEndRun& Run) {
+  const TEndCase& Case = *Run.Case;
+  std::string Name;
+  for (const std::string& Argument : Case.Arguments)
+    Name += Argument + " ";
+  SCOPED_TRACE(Name);
+  EXPECT_EQ(Run.ExitCode, 3);
+  ASSERT_TRUE(fs::exists(Run.Scratch / "road")) << "the road was not taken";
+  EXPECT_LT(Run.Ended - fs::last_write_time(Run.Scratch / "road"), std::chrono::seconds(6))
+      << "the end came late";
+  if (Case.ExitHandlersRan)
+    EXPECT_EQ(fs::exists(Run.Scratch / "exit"), *Case.ExitHandlersRan)
+        << "the normal exit ran, or did not";
+  const std::vector<std::string> Reports = ReportFolder(Run.Scratch);
+  ASSERT_EQ(Reports.size(), 1u) << "one report, and nothing else of one";
+  EXPECT_TRUE(Reports.front().ends_with(".msg")) << Reports.front();
+  const std::string Report =
+      TestSupport::ReadWholeFile(Run.Scratch / ("data/Calmora/Faultpost/" + Reports.front()));
+  EXPECT_NE(Report.find(Case.Reported), std::string::npos) << Report;
+  EXPECT_EQ(Report.find("GUI thread"), std::string::npos) << Report;
+  ASSERT_TRUE(TestSupport::WaitForFile(Run.Scratch / "record", std::chrono::seconds(20)))
+      << "the reporter was not started";
+  EXPECT_EQ(TestSupport::ReadWholeFile(Run.Scratch / "record.msg"), Report);
+  EXPECT_EQ(OtherLines(TestSupport::ReadWholeFile(Run.Scratch / "errors")), "");
+}
+
 // Runs Cases a few at a time (each ends within seconds, or is killed after
 // a minute), then checks each: code 3, one report of the first road, that
 // road's report started, nothing but the road's own lines on standard
@@ -148,31 +175,8 @@ void RunAndCheck(const std::vector<TEndCase>& Cases) {
       }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  for (const auto& Run : Runs) {
-    const TEndCase& Case = *Run->Case;
-    std::string Name;
-    for (const std::string& Argument : Case.Arguments)
-      Name += Argument + " ";
-    SCOPED_TRACE(Name);
-    EXPECT_EQ(Run->ExitCode, 3);
-    ASSERT_TRUE(fs::exists(Run->Scratch / "road")) << "the road was not taken";
-    EXPECT_LT(Run->Ended - fs::last_write_time(Run->Scratch / "road"), std::chrono::seconds(6))
-        << "the end came late";
-    if (Case.ExitHandlersRan)
-      EXPECT_EQ(fs::exists(Run->Scratch / "exit"), *Case.ExitHandlersRan)
-          << "the normal exit ran, or did not";
-    const std::vector<std::string> Reports = ReportFolder(Run->Scratch);
-    ASSERT_EQ(Reports.size(), 1u) << "one report, and nothing else of one";
-    EXPECT_TRUE(Reports.front().ends_with(".msg")) << Reports.front();
-    const std::string Report =
-        TestSupport::ReadWholeFile(Run->Scratch / ("data/Calmora/Faultpost/" + Reports.front()));
-    EXPECT_NE(Report.find(Case.Reported), std::string::npos) << Report;
-    EXPECT_EQ(Report.find("GUI thread"), std::string::npos) << Report;
-    ASSERT_TRUE(TestSupport::WaitForFile(Run->Scratch / "record", std::chrono::seconds(20)))
-        << "the reporter was not started";
-    EXPECT_EQ(TestSupport::ReadWholeFile(Run->Scratch / "record.msg"), Report);
-    EXPECT_EQ(OtherLines(TestSupport::ReadWholeFile(Run->Scratch / "errors")), "");
-  }
+  for (const auto& Run : Runs)
+    CheckEnd(*Run);
 }
 
 // A fatal road on a thread other than the GUI's, while the editor runs and

@@ -13,14 +13,9 @@
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Include/Cpp/Errors/Exceptions.h"
@@ -30,7 +25,6 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/StdCtrls.h"
 #include "Platform/ClassLib/WidgetAdapter_p.h"
-#include "Platform/System/FatalSignals.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/GuiTest.h"
 #include "tests/support/IdleStretch.h"
@@ -490,138 +484,6 @@ TEST_F(Applications, MessageBoxesGoThroughTheInstalledHandler) {
   Boxes->Expect("Corrupt file", "Bad header", Utils::IDOK);
   ShowErrorMessage("Bad header", "Corrupt file");
   EXPECT_EQ(Boxes->GetShown().back().Icon, Utils::TMessageBoxIcon::Error);
-}
-
-// --- The exit of a fatal road on another thread ------------------------------------
-
-// The threads of a run that a fatal road ends: the one that made the
-// application (or would have), and the one whose road ends the process.
-std::atomic<int> ApplicationThread{0};
-std::atomic<int> RoadThread{0};
-
-// Told on standard error by the normal exit: the thread that took it.
-void TellTheExitsThread() {
-  const int Self = Platform::GetOwnThreadId();
-  std::fputs(Self == RoadThread          ? "the exit on the road's thread\n"
-             : Self == ApplicationThread ? "the exit on the application's thread\n"
-                                         : "the exit on another thread\n",
-             stderr);
-}
-
-// The calling thread is the application's; the exit tells its thread.
-void StartTheRun() {
-  ApplicationThread = Platform::GetOwnThreadId();
-  std::atexit(&TellTheExitsThread);
-}
-
-// The end of a fatal road on the calling thread, as the road ends: the
-// normal exit with code 3, handed to the application's thread, or taken
-// here where that thread did not take it.
-[[noreturn]] void EndTheRoad() {
-  RoadThread = Platform::GetOwnThreadId();
-  if (ExitOnTheApplicationThread(3))
-    for (;;)
-      std::this_thread::sleep_for(std::chrono::hours(1));
-  std::exit(3);
-}
-
-// The application's thread waits while the road's end comes at once;
-// code 1 tells that none came.
-[[noreturn]] void WaitForTheEnd() {
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  std::_Exit(1);
-}
-
-// A fatal road on a thread other than the application's ends the process
-// with code 3 through the normal exit: on the application's thread while
-// its loop runs or is yet to run, so that Qt's objects go on their own
-// thread; at once on the road's own thread where no application is there,
-// the road is on the application's thread, the loop has ended, or the
-// application's thread waits on a road of its own. Each run is a process
-// of its own, which the road ends.
-TEST(FatalRoadExits, AFatalRoadsExitIsTakenOnTheApplicationsThreadWhileItsLoopCanTakeIt) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The road ends the process where it stands, its objects alive: no leak
-  // report then.
-  const TestSupport::TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
-  const struct {
-    const char* Name;
-    void (*Run)();
-    const char* Exit;
-  } Cases[] = {
-      {"without an application",
-       [] {
-         StartTheRun();
-         std::thread(&EndTheRoad).detach();
-         WaitForTheEnd();
-       },
-       "the exit on the road's thread"},
-      {"on the application's thread",
-       [] {
-         TApplication App;
-         StartTheRun();
-         EndTheRoad();
-       },
-       "the exit on the road's thread"},
-      {"while the loop runs",
-       [] {
-         TApplication App;
-         StartTheRun();
-         TPlainForm* Main = nullptr;
-         App.CreateForm(Main);
-         QTimer::singleShot(0, [] { std::thread(&EndTheRoad).detach(); });
-         App.Run();
-         WaitForTheEnd();
-       },
-       "the exit on the application's thread"},
-      {"before the loop runs",
-       [] {
-         TApplication App;
-         StartTheRun();
-         TPlainForm* Main = nullptr;
-         App.CreateForm(Main);
-         std::thread(&EndTheRoad).detach();
-         App.Run();
-         WaitForTheEnd();
-       },
-       "the exit on the application's thread"},
-      {"after the loop ended",
-       [] {
-         TApplication App;
-         StartTheRun();
-         // Without a main form the run returns at once.
-         App.Run();
-         std::thread(&EndTheRoad).detach();
-         WaitForTheEnd();
-       },
-       "the exit on the road's thread"},
-      {"while the application's thread waits on a road of its own",
-       [] {
-         TApplication App;
-         StartTheRun();
-         TPlainForm* Main = nullptr;
-         App.CreateForm(Main);
-         QTimer::singleShot(0, [] {
-           static std::atomic<bool> Taken{false};
-           std::thread([] {
-             Platform::SetFatalRoadTaken();
-             Taken = true;
-             EndTheRoad();
-           }).detach();
-           while (!Taken)
-             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-           // Held for the end of the road taken first.
-           Platform::SetFatalRoadTaken();
-         });
-         App.Run();
-         WaitForTheEnd();
-       },
-       "the exit on the road's thread"},
-  };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    EXPECT_EXIT(Case.Run(), testing::ExitedWithCode(3), Case.Exit);
-  }
 }
 
 } // namespace

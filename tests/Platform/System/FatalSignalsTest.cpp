@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -332,13 +334,15 @@ TEST(FatalRoadHolds, AThreadIsHeldOnlyWhileItWaitsForTheEndOfAnotherThreadsRoad)
   EXPECT_FALSE(Platform::IsHeldByFatalRoad(0)) << "no thread";
 }
 
-// The normal exit with HoldForFatalRoad among its handlers, as the editor
-// has it once its loop has ended: where another thread took a fatal road,
-// the exit waits for that road's end, whose code the process ends with;
-// the exit goes on at once where no road is taken, where its own thread
-// took it, and in a child made by fork after another thread's road.
-TEST(FatalRoadHolds, TheNormalExitWaitsForTheEndOfAnotherThreadsRoad) {
-  enum class TRoad { None, OtherThread, OwnThread, BeforeFork };
+// The normal exit holds at its very end, after its handlers: where another
+// thread took a fatal road, before the exit or during it (in an exit
+// handler), the exit waits for that road's end, whose code the process
+// ends with; it goes on at once where no road is taken, where its own
+// thread took it, in a child made by fork after another thread's road, and
+// where the exit under way is that road's own end, handed to the main
+// thread (which would otherwise wait for the watch's end, in ten seconds).
+TEST(FatalRoadHolds, TheNormalExitWaitsAtItsEndForTheEndOfAnotherThreadsRoad) {
+  enum class TRoad { None, OtherThread, InAnExitHandler, OwnThread, BeforeFork, HandedOver };
   const struct {
     const char* Name;
     TRoad Road;
@@ -346,47 +350,90 @@ TEST(FatalRoadHolds, TheNormalExitWaitsForTheEndOfAnotherThreadsRoad) {
   } Cases[] = {
       {"no road", TRoad::None, 0},
       {"another thread's road", TRoad::OtherThread, 3},
+      {"another thread's road, taken in an exit handler", TRoad::InAnExitHandler, 3},
       {"its own thread's road", TRoad::OwnThread, 0},
       {"a road of the process that forked it", TRoad::BeforeFork, 0},
+      {"another thread's road, ended on the main thread", TRoad::HandedOver, 3},
   };
+  static TRoad Road;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
+    Road = Case.Road;
     const int End = EndOfChild(
-        [&] {
+        [] {
           static std::atomic<bool> Taken{false};
-          static std::atomic<bool> Ends{false};
-          Ends = Case.Road == TRoad::OtherThread;
-          if (Case.Road == TRoad::OtherThread || Case.Road == TRoad::BeforeFork) {
-            // The road's report takes a while, then it ends the process with
-            // its code through the normal exit; before a fork it stays.
+          // The road's report takes a while, then it ends the process with
+          // its code; before a fork it stays, and where its end is handed
+          // to the main thread it waits for that.
+          const auto TakeTheRoad = [] {
             std::thread([] {
               Platform::SetFatalRoadTaken();
               Taken = true;
               std::this_thread::sleep_for(std::chrono::milliseconds(500));
-              while (!Ends)
+              while (Road == TRoad::BeforeFork || Road == TRoad::HandedOver)
                 pause();
               Platform::SetFatalRoadReportEnded();
-              std::exit(3);
+              Platform::ExitForFatalRoad(3);
             }).detach();
             if (!WaitUntil([] { return Taken.load(); }))
               _exit(91);
-          }
-          if (Case.Road == TRoad::OwnThread)
+          };
+          if (Road == TRoad::OtherThread || Road == TRoad::BeforeFork || Road == TRoad::HandedOver)
+            TakeTheRoad();
+          if (Road == TRoad::OwnThread)
             Platform::SetFatalRoadTaken();
-          if (Case.Road == TRoad::BeforeFork) {
-            const int Forked = EndOfChild(
-                [] {
-                  std::atexit(&Platform::HoldForFatalRoad);
-                  std::exit(0);
-                },
-                std::chrono::seconds(20));
-            _exit(Forked);
+          if (Road == TRoad::BeforeFork)
+            _exit(EndOfChild([] { std::exit(0); }, std::chrono::seconds(20)));
+          if (Road == TRoad::HandedOver)
+            Platform::ExitForFatalRoad(3);
+          if (Road == TRoad::InAnExitHandler) {
+            static void (*Take)() = +TakeTheRoad;
+            std::atexit([] { Take(); });
           }
-          std::atexit(&Platform::HoldForFatalRoad);
           std::exit(0);
         },
-        std::chrono::seconds(30));
+        // Far less than the watch's end of a way out that stalls.
+        std::chrono::seconds(Platform::FatalReportSeconds / 2));
     EXPECT_EQ(End, Case.ExitCode);
+  }
+}
+
+// The end of a fatal road on a thread other than the main one runs none of
+// the exit's handlers, which would run beside the main thread's own code,
+// and writes out what the program wrote to its standard streams; on the
+// main thread it is the normal exit.
+TEST(FatalRoadHolds, TheEndOfARoadRunsTheExitsHandlersOnTheMainThreadAlone) {
+  TestSupport::TScratchFolder Folder;
+  for (const bool OnTheMainThread : {false, true}) {
+    SCOPED_TRACE(OnTheMainThread ? "on the main thread" : "on another thread");
+    static std::string Written;
+    Written = Folder / (OnTheMainThread ? "main" : "other");
+    static bool OnMain;
+    OnMain = OnTheMainThread;
+    const int End = EndOfChild(
+        [] {
+          const int File = open(Written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+          if (File < 0 || dup2(File, 1) < 0 || dup2(File, 2) < 0)
+            _exit(90);
+          // Kept in the streams' buffers until they are written out.
+          std::setvbuf(stdout, nullptr, _IOFBF, 4096);
+          std::setvbuf(stderr, nullptr, _IOFBF, 4096);
+          std::atexit([] { std::fputs(" exit handler", stdout); });
+          std::fputs("out", stdout);
+          std::fputs("err", stderr);
+          Platform::SetFatalRoadTaken();
+          if (OnMain)
+            Platform::ExitForFatalRoad(3);
+          std::thread([] { Platform::ExitForFatalRoad(3); }).detach();
+          for (;;)
+            pause();
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(End, 3);
+    const std::string Told = TestSupport::ReadWholeFile(Written);
+    EXPECT_NE(Told.find("out"), std::string::npos) << Told;
+    EXPECT_NE(Told.find("err"), std::string::npos) << Told;
+    EXPECT_EQ(Told.find("exit handler") != std::string::npos, OnTheMainThread) << Told;
   }
 }
 
