@@ -956,6 +956,10 @@ TEST(FatalRoads, ATextSlowToReadIsReadInStepsOnceItsRoadIsTaken) {
       kill(Slow->Run.Pid, SIGKILL);
       Platform::WaitForProcess(Slow->Run.Pid);
     }
+  // Rows left out where the system gives no slow text (a sandbox's filter
+  // refuses userfaultfd), and why.
+  std::size_t Skipped = 0;
+  std::string Why;
   for (std::size_t Index = 0; Index < Runs.size(); ++Index) {
     const TRun& Run = Runs[Index]->Run;
     const std::string& Road = Cases[Index].Road;
@@ -966,7 +970,8 @@ TEST(FatalRoads, ATextSlowToReadIsReadInStepsOnceItsRoadIsTaken) {
       continue;
     }
     if (Run.ExitCode == 16) {
-      std::printf("Skipped: %s", Told.c_str());
+      ++Skipped;
+      Why = Told;
       continue;
     }
     EXPECT_EQ(Run.ExitCode, 3);
@@ -985,6 +990,9 @@ TEST(FatalRoads, ATextSlowToReadIsReadInStepsOnceItsRoadIsTaken) {
       EXPECT_FALSE(fs::exists(Run.Record));
     }
   }
+  if (Skipped > 0)
+    GTEST_SKIP() << Skipped << " of " << Runs.size()
+                 << " rows left out: no text slow to read could be made: " << Why;
 }
 
 // A report holds the user's texts and paths: on every road it is the user's
