@@ -102,6 +102,8 @@ function(glossdesk_test name)
   if(ARG_BUILD_TYPE OR ARG_NO_FATAL_STANDIN)
     set(build_type_test TRUE)
   endif()
+  set_target_properties(${name} PROPERTIES GLOSSDESK_BUILD_TYPE_TEST ${build_type_test})
+  set_property(GLOBAL APPEND PROPERTY GLOSSDESK_TEST_PROGRAMS ${name})
   # A build of the tests of the build type only (GLOSSDESK_BUILD_TYPE_TESTS_ONLY)
   # leaves the others defined, so that what the folders add to them still
   # applies, but builds, lists and checks none of them.
@@ -148,4 +150,36 @@ function(glossdesk_test name)
                        "                       LABELS \"${labels}\")\n"
                        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# glossdesk_fatal_program(<target>)
+# A program that the tests start to take its fatal roads with the real
+# hooks (the crash handler among them, which the sanitized build leaves to
+# the sanitizers). A test that depends on it (add_dependencies) must be
+# BUILD_TYPE: glossdesk_check_test_labels refuses one that is not.
+function(glossdesk_fatal_program target)
+  set_target_properties(${target} PROPERTIES GLOSSDESK_TAKES_FATAL_ROADS TRUE)
+endfunction()
+
+# Run once every folder is read: a test that starts a program of
+# glossdesk_fatal_program and is not of the build type stops the
+# configuration, as the Release build would leave it out.
+function(glossdesk_check_test_labels)
+  get_property(tests GLOBAL PROPERTY GLOSSDESK_TEST_PROGRAMS)
+  foreach(test IN LISTS tests)
+    get_target_property(build_type_test ${test} GLOSSDESK_BUILD_TYPE_TEST)
+    get_target_property(started ${test} MANUALLY_ADDED_DEPENDENCIES)
+    if(build_type_test OR NOT started)
+      continue()
+    endif()
+    foreach(program IN LISTS started)
+      if(TARGET ${program})
+        get_target_property(takes ${program} GLOSSDESK_TAKES_FATAL_ROADS)
+        if(takes)
+          message(FATAL_ERROR "${test} starts ${program}, which takes fatal roads with the real "
+                              "hooks: it must be BUILD_TYPE, so that the Release build runs it too")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
