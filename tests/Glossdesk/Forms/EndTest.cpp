@@ -104,9 +104,10 @@ void CheckEnd(const TEndRun& Run) {
   ASSERT_TRUE(fs::exists(Run.Scratch / "road")) << "the road was not taken";
   EXPECT_LT(Run.Ended - fs::last_write_time(Run.Scratch / "road"), std::chrono::seconds(6))
       << "the end came late";
-  if (Case.ExitHandlersRan)
+  if (Case.ExitHandlersRan) {
     EXPECT_EQ(fs::exists(Run.Scratch / "exit"), *Case.ExitHandlersRan)
         << "the normal exit ran, or did not";
+  }
   const std::vector<std::string> Reports = ReportFolder(Run.Scratch);
   ASSERT_EQ(Reports.size(), 1u) << "one report, and nothing else of one";
   EXPECT_TRUE(Reports.front().ends_with(".msg")) << Reports.front();
