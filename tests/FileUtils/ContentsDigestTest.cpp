@@ -128,9 +128,9 @@ TEST(ContentsDigestTest, AFileOfAnotherSizeIsNotRead) {
   }
 }
 
-// A file of several pieces beats between them, so that a window stays
-// painted while it is read.
-TEST(ContentsDigestTest, ALongReadingBeatsBetweenItsPieces) {
+// A file of several mebibytes is read a mebibyte at a time with a beat
+// between, so that a window stays painted while it is read.
+TEST(ContentsDigestTest, ALongReadingBeatsBetweenItsReads) {
   TestSupport::TScratchFolder Folder;
   const std::string Path = Folder / "file";
   TestSupport::WriteWholeFile(Path, std::string((std::size_t(3) << 20) + 1, 'x'));
