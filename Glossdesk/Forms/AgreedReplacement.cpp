@@ -167,16 +167,24 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
 }
 
 // Where Chosen knows the agreed file's bytes and the file at FileName now
-// holds them (read once, where that file stays as it is through the
-// reading): Chosen becomes that file as it is now, and true. Only its record
-// changed, which no question is about. The next attempt's first look still
-// finds a symbolic link put at the name, which no bytes make agreed.
+// holds them (read once by an open of its own, where that file stays as it
+// is through the reading; only where its size is theirs): Chosen becomes
+// that file as it is now, and true. Only its record changed, which no
+// question is about. A symbolic link put at the name is not read through:
+// the question names it.
 bool TakeIfSameContents(const FileUtils::TFileName& FileName, TChosenTarget& Chosen) {
-  if (!Chosen.Agreed || !Chosen.AgreedContents)
+  if (!Chosen.Agreed || !Chosen.AgreedContents || IsNewLink(FileName, Chosen))
     return false;
   const std::optional<FileUtils::TFileIdentity> Now = FileUtils::GetFileIdentity(FileName);
-  if (!Now || *Now == *Chosen.Agreed ||
-      FileUtils::DigestContentsAt(FileName, *Now, Chosen.Open) != Chosen.AgreedContents)
+  if (!Now || *Now == *Chosen.Agreed)
+    return false;
+  // A link there now is the one the user agreed to (a project opened
+  // through it): only that one is followed.
+  const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(FileName);
+  const FileUtils::TLinkAtName Link = Kind && *Kind == FileUtils::TNameKind::SYMBOLIC_LINK
+                                          ? FileUtils::TLinkAtName::FOLLOW
+                                          : FileUtils::TLinkAtName::REFUSE;
+  if (!FileUtils::HoldsContents(FileName, *Now, *Chosen.AgreedContents, Chosen.Open, Link))
     return false;
   // An identical copy put in the window's own file's place is not the one
   // its lock holds: it is held as any agreed file.
@@ -287,6 +295,12 @@ void KnowContents(TChosenTarget& Chosen, FileUtils::TFile& Open) {
 TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
                                  const TReplacingCommand& Command) {
   TRACK("ReplaceAgreedFile", FileName.GetFileName());
+  // A program that changes the record again and again (an attribute set in
+  // a loop, a backup making and dropping links) would keep the command
+  // reading: after this many readings that found the bytes unchanged, the
+  // user is asked instead.
+  constexpr int MOST_READINGS = 3;
+  int Readings = 0;
   for (;;) {
     switch (ReplaceOnce(FileName, Chosen, Command)) {
     case TAttempt::WRITTEN:
@@ -298,8 +312,10 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
     case TAttempt::OTHER_FILE:
       // Another program changed no more than the agreed file's record: an
       // attribute, a name, its mode, or an identical copy in its place.
-      if (TakeIfSameContents(FileName, Chosen))
+      if (Readings < MOST_READINGS && TakeIfSameContents(FileName, Chosen)) {
+        ++Readings;
         break;
+      }
       [[fallthrough]];
     case TAttempt::NEW_LINK:
       // Another program put a file there, or in the agreed one's place, or

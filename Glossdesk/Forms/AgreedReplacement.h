@@ -71,9 +71,11 @@ struct TChosenTarget {
   // copy put in its place), and is taken as agreed to without a question.
   std::optional<FileUtils::TContentsDigest> AgreedContents;
   // The file held open that may be the one at the name (a window's lock, by
-  // which another open of it would be refused): its bytes are read through
-  // it.
-  FileUtils::TFile* Open = nullptr;
+  // which another open of it would be refused): its bytes are read by the
+  // holder's own open anew, which its sharing lets in (a read through it
+  // could still give the bytes of its open, where the file system checks
+  // its cache only at an open).
+  const FileUtils::TFile* Open = nullptr;
 };
 
 // What Dialog found at the name it gave: the file the user agreed to
@@ -136,8 +138,10 @@ enum class TReplaceResult {
 // changed where Chosen.Since tells since when: Yes writes again over that
 // one, No keeps it; where no file is there any more, the new file goes there
 // as at a free name. Where Chosen knows the agreed file's bytes, a file
-// there (no new symbolic link) that holds them, read once at that look, is
-// written over unasked as it is now.
+// there (no new symbolic link) of their size that holds them, read once at
+// that look by an open of its own, is written over unasked as it is now; a
+// few times at most, after which a record that changed once more is asked
+// about.
 TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
                                  const TReplacingCommand& Command);
 

@@ -309,31 +309,25 @@ mode_t CurrentUmask() {
   return Mask;
 }
 
-// One open of Path with the sharing locks taken; Status describes the file.
-int OpenOnce(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing,
-             TAtLink Link, struct stat& Status) {
-  // O_NONBLOCK keeps a FIFO from blocking the open; only regular files pass.
-  int Flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (CreateIfMissing ? O_CREAT : 0) |
-              (Link == TAtLink::ITSELF ? O_NOFOLLOW : 0);
-  bool Readable = true;
+// The flags of an open of Path: O_NONBLOCK keeps a FIFO from blocking the
+// open (only regular files pass, TakeRegularFile).
+int OpenFlags(bool CreateIfMissing, TAtLink Link) {
+  return O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (CreateIfMissing ? O_CREAT : 0) |
+         (Link == TAtLink::ITSELF ? O_NOFOLLOW : 0);
+}
+
+int OpenRetrying(const std::string& Path, int Flags) {
   int Fd;
-  if (Access & ACCESS_WRITE) {
-    // Writers open for reading too where they may, so that they can hold
-    // shared markers; the caller decides what it lets its user do.
-    do {
-      Fd = open(Path.c_str(), Flags | O_RDWR, 0666);
-    } while (Fd == -1 && errno == EINTR);
-    if (Fd == -1 && errno == EACCES && !(Access & ACCESS_READ)) {
-      Readable = false;
-      do {
-        Fd = open(Path.c_str(), Flags | O_WRONLY, 0666);
-      } while (Fd == -1 && errno == EINTR);
-    }
-  } else {
-    do {
-      Fd = open(Path.c_str(), Flags | O_RDONLY, 0666);
-    } while (Fd == -1 && errno == EINTR);
-  }
+  do {
+    Fd = open(Path.c_str(), Flags, 0666);
+  } while (Fd == -1 && errno == EINTR);
+  return Fd;
+}
+
+// Fd, a descriptor of OpenFlags, where it is a regular file (Status
+// describes it), made to wait again as a file's reads and writes do; else
+// closed, and -1 with errno.
+int TakeRegularFile(int Fd, struct stat& Status) {
   if (Fd == -1)
     return -1;
   if (fstat(Fd, &Status) == -1) {
@@ -348,6 +342,28 @@ int OpenOnce(const std::string& Path, unsigned Access, unsigned Share, bool Crea
   const int StatusFlags = fcntl(Fd, F_GETFL);
   if (StatusFlags != -1)
     fcntl(Fd, F_SETFL, StatusFlags & ~O_NONBLOCK);
+  return Fd;
+}
+
+// One open of Path with the sharing locks taken; Status describes the file.
+int OpenOnce(const std::string& Path, unsigned Access, unsigned Share, bool CreateIfMissing,
+             TAtLink Link, struct stat& Status) {
+  const int Flags = OpenFlags(CreateIfMissing, Link);
+  bool Readable = true;
+  int Fd;
+  if (Access & ACCESS_WRITE) {
+    // Writers open for reading too where they may, so that they can hold
+    // shared markers; the caller decides what it lets its user do.
+    Fd = OpenRetrying(Path, Flags | O_RDWR);
+    if (Fd == -1 && errno == EACCES && !(Access & ACCESS_READ)) {
+      Readable = false;
+      Fd = OpenRetrying(Path, Flags | O_WRONLY);
+    }
+  } else {
+    Fd = OpenRetrying(Path, Flags | O_RDONLY);
+  }
+  if (TakeRegularFile(Fd, Status) == -1)
+    return -1;
   if (BeforeSharingCheck != nullptr)
     BeforeSharingCheck(Path);
   if (!TakeSharingLocks(Fd, Access, Share, Readable)) {
@@ -363,6 +379,22 @@ bool StillNamed(const std::string& Path, TAtLink Link, const struct stat& Status
   struct stat Now {};
   return (Link == TAtLink::FOLLOW ? stat(Path.c_str(), &Now) : lstat(Path.c_str(), &Now)) == 0 &&
          Now.st_dev == Status.st_dev && Now.st_ino == Status.st_ino;
+}
+
+// Whether a holder besides Held refuses readers: another program's
+// exclusive flock, or another holder's marker that lasts (Held's own
+// markers are no conflict to a look through it).
+bool ReadingRefusedBesides(int Held) {
+  if (ForeignExclusiveLock(Held))
+    return true;
+  for (int Attempt = 1;; ++Attempt) {
+    bool Supported = true;
+    if (!MarkerHeld(Held, MARKER_DENY_READ, Supported))
+      return false;
+    if (Attempt == SHARING_ATTEMPTS)
+      return true;
+    PauseBeforeRetry(Attempt);
+  }
 }
 
 // Opens Path as a holder of Access (none at all when 0) sharing Share.
@@ -393,6 +425,35 @@ int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIf
   if ((Access & (ACCESS_READ | ACCESS_WRITE)) == 0)
     Access = ACCESS_READ;
   return OpenHolder(Path, Access, Share, IfMissing == TIfMissing::CREATE, Link);
+}
+
+int OpenHeldFileAnew(int Held, const std::string& Path, TAtLink Link) {
+  Observe(Testing::TFileService::Open, -1, 0);
+  // Only Held's own sharing lets the open in, no other holder's.
+  if (ReadingRefusedBesides(Held)) {
+    errno = SHARING_VIOLATION;
+    return -1;
+  }
+  // A new open of the name, not of the held descriptor's file as such: a
+  // network client looks up the name again at an open, and checks its cache
+  // of the file there.
+  struct stat Status {};
+  const int Fd = TakeRegularFile(OpenRetrying(Path, OpenFlags(false, Link) | O_RDONLY), Status);
+  if (Fd == -1)
+    return -1;
+  struct stat HeldStatus {};
+  if (fstat(Held, &HeldStatus) == -1) {
+    CloseKeepingErrno(Fd);
+    return -1;
+  }
+  if (HeldStatus.st_dev != Status.st_dev || HeldStatus.st_ino != Status.st_ino) {
+    close(Fd);
+    errno = ESTALE;
+    return -1;
+  }
+  // No sharing locks: the holder's keep others out, for as long as it
+  // holds the file.
+  return Fd;
 }
 
 bool SharingEnforced(int Fd) {

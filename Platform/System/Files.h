@@ -61,6 +61,19 @@ enum class TAtLink {
 int OpenSharedFile(const std::string& Path, unsigned Access, unsigned Share, TIfMissing IfMissing,
                    TAtLink Link = TAtLink::FOLLOW);
 
+// Opens the file that Held, a descriptor of OpenSharedFile, holds anew for
+// reading, by its name Path (a symbolic link there taken as Link says): a
+// new open of the file, which a file system that checks its cache only at
+// an open (FUSE, network clients) reads afresh, where a read through Held
+// may still give the bytes that Held's own open found. It is Held's
+// holder's own open: Held's sharing lets it in, whatever it refuses others
+// (another holder's is asked as by any reader), and it takes no sharing of
+// its own, so that others stay kept out by Held's for as long as Held is
+// open. Refused with ESTALE where Path names another file than Held's, and
+// as OpenSharedFile refuses a conflict or anything but a regular file.
+// Returns the descriptor, or -1.
+int OpenHeldFileAnew(int Held, const std::string& Path, TAtLink Link);
+
 // Whether the sharing of the descriptor Fd of OpenSharedFile holds against
 // other holders: false where the file system takes no locks (a network or a
 // FUSE mount may refuse them), so that others open the file whatever Fd
@@ -246,8 +259,8 @@ namespace Testing {
 // reservation has taken half of the space, as a file system that runs out of
 // space part way does.
 // Cut is a file made shorter, Create the exclusive creation of a file. Open
-// and Close (of OpenSharedFile and CloseFile) are only observed, never
-// failed.
+// and Close (of OpenSharedFile, OpenHeldFileAnew and CloseFile) are only
+// observed, never failed.
 enum class TFileService { Read, Write, Grow, Sync, Rename, Reserve, Cut, Create, Open, Close };
 // The call after Skip successful calls of Service fails with Error, and so
 // does every later one until ClearFileFailures, which also restores the

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Include/Cpp/FileUtils/FileUtils.h"
 #include "Include/Cpp/Utils/Tracker.h"
 
 namespace FileUtils {
@@ -89,21 +90,34 @@ std::optional<TContentsDigest> DigestContents(TFile& File,
   return Hasher.Digest(Identity.Size);
 }
 
-std::optional<TContentsDigest>
-DigestContentsAt(const TFileName& FileName, const Platform::TFileIdentity& Identity, TFile* Open) {
-  if (Open != nullptr) {
-    const std::optional<Platform::TFileIdentity> Held = Open->GetIdentity();
-    if (Held && Held->Device == Identity.Device && Held->Inode == Identity.Inode)
-      return DigestContents(*Open, Identity);
-  }
+std::optional<TContentsDigest> DigestContentsAt(const TFileName& FileName,
+                                                const Platform::TFileIdentity& Identity,
+                                                const TFile* Holder, TLinkAtName Link) {
   std::unique_ptr<TFile> File;
   try {
-    File = std::make_unique<TFile>(FileName, TFile::OPEN_READ, TFile::SHARE_READ);
+    // Not through Holder itself, which may still give the bytes that its
+    // open found.
+    const std::optional<Platform::TFileIdentity> Held =
+        Holder != nullptr ? Holder->GetIdentity() : std::nullopt;
+    if (Held && Held->Device == Identity.Device && Held->Inode == Identity.Inode)
+      File = std::make_unique<TFile>(FileName, *Holder, Link);
+    else
+      File = std::make_unique<TFile>(FileName, TFile::OPEN_READ, TFile::SHARE_READ, Link);
   } catch (const std::exception&) {
-    // Held by another program, or gone.
+    // Held by another program, gone, or another file there now.
     return std::nullopt;
   }
-  return DigestContents(*File, Identity);
+  std::optional<TContentsDigest> Digest = DigestContents(*File, Identity);
+  // The name stands for the file read still.
+  if (Digest && (Link == TLinkAtName::FOLLOW ? GetFileIdentity(FileName)
+                                             : GetNameIdentity(FileName)) != Identity)
+    return std::nullopt;
+  return Digest;
+}
+
+bool HoldsContents(const TFileName& FileName, const Platform::TFileIdentity& Identity,
+                   const TContentsDigest& Known, const TFile* Holder, TLinkAtName Link) {
+  return Identity.Size == Known.Size && DigestContentsAt(FileName, Identity, Holder, Link) == Known;
 }
 
 } // namespace FileUtils

@@ -26,12 +26,23 @@ struct TContentsDigest {
 // so that the bytes read are Identity's; none where it is not, or where it
 // cannot be read.
 std::optional<TContentsDigest> DigestContents(TFile& File, const Platform::TFileIdentity& Identity);
-// The same of the file at FileName (a symbolic link followed), where it is
-// Identity: read through Open where that is the file there (a holder of it
-// that another open would be refused by, as a window's lock), else opened
-// for reading.
+// The same of the file at FileName, where it is Identity there (a symbolic
+// link at the name followed or refused as Link says) from before the
+// reading to after it, read by an open of its own, so that a file system
+// that checks its cache only at an open (FUSE, network clients) gives the
+// bytes there now: where Holder holds that file (a window's lock, by which
+// another open of it would be refused), as Holder's own open anew
+// (TFile(FileName, *Holder, Link)), else opened for reading.
 std::optional<TContentsDigest> DigestContentsAt(const TFileName& FileName,
                                                 const Platform::TFileIdentity& Identity,
-                                                TFile* Open = nullptr);
+                                                const TFile* Holder = nullptr,
+                                                TLinkAtName Link = TLinkAtName::FOLLOW);
+// Whether the file at FileName, where it is Identity, holds the bytes that
+// Known was made of (DigestContentsAt, with Holder and Link as there): read
+// only where its size is Known's, so that no more is read than the caller
+// knew.
+bool HoldsContents(const TFileName& FileName, const Platform::TFileIdentity& Identity,
+                   const TContentsDigest& Known, const TFile* Holder = nullptr,
+                   TLinkAtName Link = TLinkAtName::FOLLOW);
 
 } // namespace FileUtils

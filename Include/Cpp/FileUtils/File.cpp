@@ -63,18 +63,21 @@ public:
     if (ReadOnly && Mode != TOpenMode::READ)
       ReadOnlyError();
     // Reading never creates a file; the write modes create a missing one.
-    Fd = Platform::OpenSharedFile(
-        FileName.GetFileName(), AccessOfMode(Mode), SharingOfShare(Share),
-        Mode != TOpenMode::READ ? Platform::TIfMissing::CREATE : Platform::TIfMissing::FAIL,
-        Link == TLinkAtName::FOLLOW ? Platform::TAtLink::FOLLOW : Platform::TAtLink::ITSELF);
-    if (Fd == -1)
-      SystemError();
-    if (!Platform::GetFileEnd(Fd, Size)) {
-      const int Error = errno;
-      Platform::CloseFile(Fd);
-      SystemError(Error);
-    }
-    Position = Mode == TOpenMode::WRITE ? Size : 0;
+    Fd = Platform::OpenSharedFile(FileName.GetFileName(), AccessOfMode(Mode), SharingOfShare(Share),
+                                  Mode != TOpenMode::READ ? Platform::TIfMissing::CREATE
+                                                          : Platform::TIfMissing::FAIL,
+                                  AtLink(Link));
+    Opened();
+  }
+
+  // Holder's own open anew of its file, to read.
+  TFileImpl(const TFileName& Name, const TFileImpl& Holder, TLinkAtName Link)
+      : FileName(Name), ReadOnly(IsReadOnlyFile(Name)), Mode(TOpenMode::READ),
+        Cache(new char[CACHE_SIZE]), WriteBuffer(new char[BUFFER_SIZE]) {
+    if (Holder.Mode == TOpenMode::WRITE)
+      InvalidOp("Not allowed to read from a file opened in WRITE mode.");
+    Fd = Platform::OpenHeldFileAnew(Holder.Fd, FileName.GetFileName(), AtLink(Link));
+    Opened();
   }
 
   ~TFileImpl() override {
@@ -83,6 +86,22 @@ public:
     // a failure.
     WritePending();
     Platform::CloseFile(Fd);
+  }
+
+  static Platform::TAtLink AtLink(TLinkAtName Link) {
+    return Link == TLinkAtName::FOLLOW ? Platform::TAtLink::FOLLOW : Platform::TAtLink::ITSELF;
+  }
+
+  // After the open: its failure raised, else the size and position taken.
+  void Opened() {
+    if (Fd == -1)
+      SystemError();
+    if (!Platform::GetFileEnd(Fd, Size)) {
+      const int Error = errno;
+      Platform::CloseFile(Fd);
+      SystemError(Error);
+    }
+    Position = Mode == TOpenMode::WRITE ? Size : 0;
   }
 
   [[noreturn]] void InvalidOp(const std::string& Text, int Error = 0) {
@@ -263,6 +282,9 @@ public:
 
 TFile::TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share, TLinkAtName Link)
     : MImpl(new TFileImpl(FileName, Mode, Share, Link)) {}
+
+TFile::TFile(const TFileName& FileName, const TFile& Holder, TLinkAtName Link)
+    : MImpl(new TFileImpl(FileName, *Holder.MImpl, Link)) {}
 
 TFile::~TFile() = default;
 

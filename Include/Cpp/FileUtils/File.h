@@ -55,6 +55,14 @@ public:
 
   TFile(const TFileName& FileName, TOpenMode Mode, TShareMode Share,
         TLinkAtName Link = TLinkAtName::FOLLOW);
+  // Opens to read, anew by FileName (a symbolic link there taken as Link
+  // says), the file that Holder, opened to read, holds: a new open, which a
+  // file system that checks its cache only at an open (FUSE, network
+  // clients) reads afresh, where Holder may still give the bytes that its
+  // own open found. Holder's sharing lets it in, whatever Holder refuses
+  // others; it refuses nothing itself. Raises EFileError where FileName
+  // names no file, or another one than Holder's (ESTALE).
+  TFile(const TFileName& FileName, const TFile& Holder, TLinkAtName Link);
   // Writes the pending buffer (quietly: call Flush to learn of a failure)
   // and closes the file.
   ~TFile() override;

@@ -127,9 +127,9 @@ TEST_F(FileReplacementTest, ANewNameIsTakenOnlyWhileItIsFree) {
 // one. A change of the agreed file's record alone (an attribute set, a hard
 // link made, its mode changed, an identical copy renamed onto it) is refused
 // by the last look too, which reads nothing: the digest of the bytes there,
-// read through the caller's hold where that is the file, tells the caller
-// that they are the agreed ones still, and a write in place that they are
-// not.
+// read by the holder's own open anew where the file kept open is the one
+// there, tells the caller that they are the agreed ones still, and a write
+// in place that they are not.
 TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
   enum TMeanwhile {
     UNTOUCHED,
@@ -235,8 +235,9 @@ TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
       continue;
     EXPECT_NE(*Now, *Agreed) << "the record did not change";
     // The bytes there are still the agreed ones where only the record
-    // changed: read through the open file where that is the one there (the
-    // hold, which lets no other open in, is the caller's no longer).
+    // changed: read by the kept file's own open anew where that is the one
+    // there, which its sharing lets in (the hold, which lets no other open
+    // in, is the caller's no longer).
     Hold.Release();
     EXPECT_EQ(DigestContentsAt(MTarget, *Now, Kept.get()) == AgreedBytes, RecordOnly);
     unlink((MFolder / "list.bak").c_str());

@@ -1400,6 +1400,7 @@ public:
 
   int MessageBox(const Utils::TMessageBoxRequest& Request) override {
     Shown.emplace_back(Request.Caption, Request.Text);
+    CallsAt.push_back(Platform::Testing::FileCallCount());
     if (Shown.size() == 1 && MMeanwhile)
       MMeanwhile();
     return Shown.size() <= MAnswers.size() ? MAnswers[Shown.size() - 1] : Utils::IDOK;
@@ -1407,6 +1408,8 @@ public:
 
   // Each box's caption and text.
   std::vector<std::pair<std::string, std::string>> Shown;
+  // The file calls counted when each box came (Platform::Testing::FileCallCount).
+  std::vector<long> CallsAt;
 
 private:
   std::vector<int> MAnswers;
@@ -1630,6 +1633,41 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
   }
 }
 
+// Text to write over the start of the file at Path: its first byte
+// changed.
+std::string OneByteChanged(const std::string& Path) {
+  const std::string Bytes = ReadWholeFile(Path);
+  return std::string(1, static_cast<char>(Bytes.empty() ? 'x' : Bytes[0] ^ 0x20));
+}
+
+// A program that changes the record of the file at a name again each time a
+// reading of it ends (its mode, moving its change time on), as one that
+// sets an attribute in a loop would, up to KeepChangingAtMost times.
+std::string KeepChangingName;
+int KeptChanging = 0;
+constexpr int KeepChangingAtMost = 10;
+
+void ChangeTheRecordAfterReading(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  struct stat Open {};
+  struct stat Named {};
+  if (Service != Platform::Testing::TFileService::Close || KeptChanging == KeepChangingAtMost ||
+      fstat(Fd, &Open) != 0 || stat(KeepChangingName.c_str(), &Named) != 0 ||
+      Open.st_dev != Named.st_dev || Open.st_ino != Named.st_ino)
+    return;
+  struct stat Before {};
+  TestSupport::WaitPastLastChange(KeepChangingName, Before);
+  ASSERT_EQ(chmod(KeepChangingName.c_str(), (Named.st_mode & 0777) ^ 0040), 0);
+  ++KeptChanging;
+}
+
+// From now on until the observer is taken off, the record of the file at
+// Name changes after each reading of it.
+void KeepChangingAfterReading(const std::string& Name) {
+  KeepChangingName = Name;
+  KeptChanging = 0;
+  Platform::Testing::SetFileCallObserver(&ChangeTheRecordAfterReading);
+}
+
 // Save over the project's own file (File > Save, or Yes to saving the
 // changes before the project goes), on a mount without locks and on a disk,
 // once the project was opened and saved: only the file as that save left it
@@ -1646,7 +1684,13 @@ TEST_F(LocklessFileCommands, EachCommandThatAskedToReplaceAFileReplacesOnlyThatF
 // as a backup does, its mode changed) or an identical copy was renamed onto
 // it (a sync client writing the same bytes back), the bytes are those that
 // the window saved: Save saves unasked. Save As, while its question is up
-// and a link is put at the name, asks again the same way.
+// and a link is put at the name, asks again the same way. Another machine
+// that writes the file on the mount's store, one byte at its size (its time
+// put back, or through a second mount of the store), is asked about as a
+// change although the mount keeps the pages of the window's own open; a
+// file of another size renamed onto the name is asked about without a
+// read; a record that changes again after each reading (its mode, as a
+// program at it in a loop) is read a few times, then asked about.
 TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSaved) {
   // OPENED_THROUGH_A_LINK: nothing changes, but the project was opened
   // through a link.
@@ -1662,6 +1706,10 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     HARD_LINK_MADE,
     MODE_CHANGED,
     IDENTICAL_COPY_RENAMED_ONTO,
+    WRITTEN_BEHIND_THE_MOUNT,
+    WRITTEN_THROUGH_A_SECOND_MOUNT,
+    OTHER_SIZE_RENAMED_ONTO,
+    RECORD_KEEPS_CHANGING,
   };
   // How the command comes: File > Save (Ctrl+S, the tool button), the
   // question whether to save the changes before the project goes, or Save
@@ -1720,7 +1768,22 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       {"Save As, no locks, a link put at the question, Yes", SAVE_AS, LINK_PUT, true, Utils::IDYES},
       {"Save As, a disk, a link put at the question, No", SAVE_AS, LINK_PUT, false, Utils::IDNO},
       {"Save As, a disk, a link put at the question, Yes", SAVE_AS, LINK_PUT, false, Utils::IDYES},
+      {"no locks, written behind the mount, time put back, No", SAVE, WRITTEN_BEHIND_THE_MOUNT,
+       true, Utils::IDNO},
+      {"no locks, written behind the mount, time put back, Yes", SAVE, WRITTEN_BEHIND_THE_MOUNT,
+       true, Utils::IDYES},
+      {"no locks, written through a second mount, No", SAVE, WRITTEN_THROUGH_A_SECOND_MOUNT, true,
+       Utils::IDNO},
+      {"no locks, a file of another size renamed over, No", SAVE, OTHER_SIZE_RENAMED_ONTO, true,
+       Utils::IDNO},
+      {"a disk, a file of another size renamed over, No", SAVE, OTHER_SIZE_RENAMED_ONTO, false,
+       Utils::IDNO},
+      {"no locks, the record changes after each reading, No", SAVE, RECORD_KEEPS_CHANGING, true,
+       Utils::IDNO},
+      {"a disk, the record changes after each reading, No", SAVE, RECORD_KEEPS_CHANGING, false,
+       Utils::IDNO},
   };
+  const std::string SecondMount = MakeFolder(Scratch / "second");
   const std::string Save = Glossdesk::SaveCaption;
   int Round = 0;
   for (const TCase& Case : Cases) {
@@ -1748,6 +1811,12 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     const bool RecordOnly = Case.Meanwhile == ATTRIBUTE_SET || Case.Meanwhile == HARD_LINK_MADE ||
                             Case.Meanwhile == MODE_CHANGED ||
                             Case.Meanwhile == IDENTICAL_COPY_RENAMED_ONTO;
+    // Written by another machine: the window's mount is not asked to read
+    // the file before the save, which would have it read the file afresh.
+    const bool Behind = Case.Meanwhile == WRITTEN_BEHIND_THE_MOUNT ||
+                        Case.Meanwhile == WRITTEN_THROUGH_A_SECOND_MOUNT;
+    const bool RecordChanges = RecordOnly || Behind || Case.Meanwhile == OTHER_SIZE_RENAMED_ONTO ||
+                               Case.Meanwhile == RECORD_KEEPS_CHANGING;
     // Where the project's file is moved to, with a link put at its name.
     const std::string Moved = Stem + "Moved.ctrprj";
     // The mount takes no attributes and no second names: the record is
@@ -1761,7 +1830,7 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     };
     const std::optional<FileUtils::TFileIdentity> AsSaved = FileUtils::GetFileIdentity(Own);
     const std::function<void()> Meanwhile = [&] {
-      if (RecordOnly) {
+      if (RecordOnly || Case.Meanwhile == RECORD_KEEPS_CHANGING) {
         struct stat Before {};
         TestSupport::WaitPastLastChange(Own, Before);
       }
@@ -1820,8 +1889,27 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
         fs::copy_file(Own, Stem + ".copy");
         ASSERT_EQ(rename((Stem + ".copy").c_str(), Own.c_str()), 0);
         break;
+      case WRITTEN_BEHIND_THE_MOUNT:
+        TestSupport::WriteInPlace(Stored, OneByteChanged(Stored), true);
+        break;
+      case WRITTEN_THROUGH_A_SECOND_MOUNT: {
+        const TestSupport::TFuseMount Second(SecondMount, Store);
+        ASSERT_TRUE(Second.Mounted()) << Second.Reason();
+        const std::string There = SecondMount + "/" + fs::path(Own).filename().string();
+        TestSupport::WriteInPlace(There, OneByteChanged(There));
+        break;
       }
-      if (RecordOnly) {
+      case OTHER_SIZE_RENAMED_ONTO:
+        // The bytes saved and one more.
+        WriteWholeFile(Stem + ".longer", ReadWholeFile(Own) + '\n');
+        ASSERT_EQ(rename((Stem + ".longer").c_str(), Own.c_str()), 0);
+        break;
+      case RECORD_KEEPS_CHANGING:
+        ASSERT_EQ(chmod(Own.c_str(), ModeOf(Own) ^ 0040), 0);
+        KeepChangingAfterReading(Own);
+        break;
+      }
+      if (RecordChanges) {
         ASSERT_NE(FileUtils::GetFileIdentity(Own), AsSaved) << "the record did not change";
       }
     };
@@ -1857,16 +1945,17 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     } else {
       Meanwhile();
       if (Case.Meanwhile != DELETED)
-        Theirs = ReadWholeFile(Written);
+        Theirs = ReadWholeFile(Behind ? Stored : Written);
+      const bool Changed =
+          Case.Meanwhile == WRITTEN_IN_PLACE || Behind || Case.Meanwhile == RECORD_KEEPS_CHANGING;
       if (Asked)
-        Expected.emplace_back(Save, AtALink ? "The file '" + Own +
-                                                  "' has been replaced by a symbolic link to '" +
-                                                  LinkedTo + "'" + Since + "'" + LinkedTo + "'?"
-                                            : "The file '" + Own +
-                                                  (Case.Meanwhile == WRITTEN_IN_PLACE
-                                                       ? "' has changed"
-                                                       : "' has been replaced by another file") +
-                                                  Since + "it?");
+        Expected.emplace_back(
+            Save, AtALink
+                      ? "The file '" + Own + "' has been replaced by a symbolic link to '" +
+                            LinkedTo + "'" + Since + "'" + LinkedTo + "'?"
+                      : "The file '" + Own +
+                            (Changed ? "' has changed" : "' has been replaced by another file") +
+                            Since + "it?");
       std::vector<int> Given = {Case.Answer};
       if (Case.Road == SAVE_ON_LEAVING) {
         Expected.insert(
@@ -1875,14 +1964,24 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
         Given.insert(Given.begin(), Utils::IDYES);
       }
       TAnsweringWhileAsked Answers(Given, nullptr);
+      long CallsBefore = 0;
       if (Case.Road == SAVE_ON_LEAVING) {
         Saved = Window->SaveChanges();
       } else {
         Testing::RunIdle();
+        CallsBefore = Platform::Testing::FileCallCount();
         Window->SaveAction->Execute();
         Saved = !Project()->IsModified();
       }
+      Platform::Testing::SetFileCallObserver(nullptr);
       EXPECT_EQ(Answers.Shown, Expected);
+      if (Case.Meanwhile == OTHER_SIZE_RENAMED_ONTO && !Answers.CallsAt.empty()) {
+        EXPECT_EQ(Answers.CallsAt[0], CallsBefore) << "the file was read";
+      }
+      if (Case.Meanwhile == RECORD_KEEPS_CHANGING) {
+        EXPECT_GE(KeptChanging, 2) << "the bytes were read once only";
+        EXPECT_LT(KeptChanging, KeepChangingAtMost) << "the readings went on";
+      }
     }
     EXPECT_EQ(Dialogs().GetPendingCount(), 0);
     EXPECT_EQ(Saved, Writes);
@@ -1895,6 +1994,7 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       EXPECT_EQ(Translation::TTranslationProject(Copy).GetLabel().Get(), "mine");
     } else {
       EXPECT_EQ(ReadWholeFile(Written), Theirs) << "the other file was replaced";
+      EXPECT_EQ(Project()->GetLabel().Get(), "mine") << "the work was lost";
       Testing::RunIdle();
       EXPECT_TRUE(Window->SaveAsAction->GetEnabled());
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <optional>
@@ -15,6 +16,8 @@
 
 #include "Platform/System/Files.h"
 #include "tests/support/FilePrivileges.h"
+#include "tests/support/FuseMount.h"
+#include "tests/support/InPlaceWrite.h"
 #include "tests/support/OtherProcess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SmallDisk.h"
@@ -214,6 +217,140 @@ TEST_F(PlatformFiles, ALinkAtTheNameIsFollowedOrRefusedAsAsked) {
   const int Itself = OpenSharedFile(MFile, R, SRW, TIfMissing::FAIL, TAtLink::ITSELF);
   EXPECT_NE(Itself, -1);
   CloseFile(Itself);
+}
+
+// A holder that shares nothing opens its file anew by its name as its own
+// open: the holder's sharing lets that in while it refuses every other
+// open, and the new open keeps nothing out itself (the holder's sharing
+// stays when it closes, and goes with the holder alone).
+TEST_F(PlatformFiles, AHolderOpensItsFileAnewWithinItsOwnSharingAndTheNewOpenRefusesNothing) {
+  WriteWholeFile(MFile, "data");
+  const int Held = Open(R, SHARE_NONE);
+  ASSERT_NE(Held, -1) << std::strerror(errno);
+  ASSERT_EQ(Open(R, SRW), -1);
+  const int Anew = OpenHeldFileAnew(Held, MFile, TAtLink::ITSELF);
+  ASSERT_NE(Anew, -1) << std::strerror(errno);
+  char Buffer[4] = {};
+  std::int64_t Done = 0;
+  EXPECT_TRUE(ReadFileAt(Anew, 0, Buffer, 4, Done));
+  EXPECT_EQ(std::string(Buffer, 4), "data");
+  CloseFile(Anew);
+  EXPECT_EQ(Open(R, SRW), -1) << "the holder's sharing went with the open anew";
+  EXPECT_EQ(errno, SHARING_VIOLATION);
+  const int Again = OpenHeldFileAnew(Held, MFile, TAtLink::ITSELF);
+  ASSERT_NE(Again, -1) << std::strerror(errno);
+  CloseFile(Held);
+  const int Exclusive = Open(RW, SHARE_NONE);
+  EXPECT_NE(Exclusive, -1) << "the open anew refuses others";
+  CloseFile(Exclusive);
+  CloseFile(Again);
+}
+
+// The holder's open anew is of its own file at the name alone, within the
+// sharing of others: another file renamed onto the name, a symbolic link
+// there where links are refused, nothing there, or another holder that
+// refuses readers is refused with its reason; the link where links are
+// followed is opened. (The other holder stands beside a holder that writes
+// and shares writing: one that reads keeps such a holder out itself.)
+TEST_F(PlatformFiles, AHoldersOpenAnewIsRefusedWhereTheNameOrAnotherHolderRefusesIt) {
+  const std::string Beside = MFolder / "beside.bin";
+  // Another holder beside, which the holder lets in.
+  const auto Another = [&](unsigned Share) {
+    return [this, Share] {
+      const int Fd = Open(W, Share);
+      EXPECT_NE(Fd, -1) << std::strerror(errno);
+      return Fd;
+    };
+  };
+  const auto LinkPut = [&] {
+    EXPECT_EQ(rename(MFile.c_str(), Beside.c_str()), 0);
+    EXPECT_EQ(symlink(Beside.c_str(), MFile.c_str()), 0);
+    return -1;
+  };
+  struct TCase {
+    const char* Name;
+    // The holder's.
+    unsigned Access, Share;
+    // What happens once the file is held: another holder's descriptor, or
+    // -1.
+    std::function<int()> Meanwhile;
+    TAtLink Link;
+    int Error; // 0: opened
+  };
+  const TCase Cases[] = {
+      {"another file renamed onto the name", R, SHARE_NONE,
+       [&] {
+         WriteWholeFile(Beside, "other");
+         EXPECT_EQ(rename(Beside.c_str(), MFile.c_str()), 0);
+         return -1;
+       },
+       TAtLink::ITSELF, ESTALE},
+      {"a link to the file, refused", R, SHARE_NONE, LinkPut, TAtLink::ITSELF, ELOOP},
+      {"a link to the file, followed", R, SHARE_NONE, LinkPut, TAtLink::FOLLOW, 0},
+      {"nothing at the name", R, SHARE_NONE,
+       [&] {
+         EXPECT_EQ(unlink(MFile.c_str()), 0);
+         return -1;
+       },
+       TAtLink::ITSELF, ENOENT},
+      {"another holder refuses readers", W, SW, Another(SW), TAtLink::ITSELF, SHARING_VIOLATION},
+      {"another holder lets readers in", W, SRW, Another(SRW), TAtLink::ITSELF, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    unlink(MFile.c_str());
+    unlink(Beside.c_str());
+    WriteWholeFile(MFile, "data");
+    const int Held = Open(Case.Access, Case.Share);
+    ASSERT_NE(Held, -1) << std::strerror(errno);
+    const int Other = Case.Meanwhile();
+    const int Anew = OpenHeldFileAnew(Held, MFile, Case.Link);
+    EXPECT_EQ(Anew != -1, Case.Error == 0) << std::strerror(errno);
+    if (Anew == -1)
+      EXPECT_EQ(errno, Case.Error) << std::strerror(errno);
+    else
+      CloseFile(Anew);
+    if (Other != -1)
+      CloseFile(Other);
+    CloseFile(Held);
+  }
+}
+
+// A FUSE mount keeps the pages of a file while it is open, as network
+// clients do that check their cache only at an open: after another machine
+// wrote the file at the store behind the mount, at its size and with its
+// time put back, a holder's reads still give the bytes of its open, while
+// its open anew reads what is there now.
+TEST_F(PlatformFiles, OnAFuseMountAHoldersOpenAnewReadsWhatWasWrittenBehindTheMount) {
+  const std::string Mounted = MFolder / "mount";
+  const std::string Store = MFolder / "store";
+  ASSERT_EQ(mkdir(Mounted.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Store.c_str(), 0700), 0);
+  const TestSupport::TFuseMount Mount(Mounted, Store, TestSupport::TFuseLocks::LOCAL);
+  if (!Mount.Mounted())
+    GTEST_SKIP() << Mount.Reason();
+  const std::string File = Mounted + "/file.bin";
+  WriteWholeFile(File, "before");
+  const int Held = OpenSharedFile(File, R, SHARE_NONE, TIfMissing::FAIL, TAtLink::ITSELF);
+  ASSERT_NE(Held, -1) << std::strerror(errno);
+  const auto ReadAll = [](int Fd) {
+    char Buffer[6] = {};
+    std::int64_t Done = 0;
+    EXPECT_TRUE(ReadFileAt(Fd, 0, Buffer, 6, Done));
+    return std::string(Buffer, 6);
+  };
+  // The mount keeps its locks: no other open gets past the holder. (Each
+  // open, refused or not, has the mount read the file afresh.)
+  ASSERT_TRUE(SharingEnforced(Held));
+  EXPECT_EQ(OpenSharedFile(File, R, SRW, TIfMissing::FAIL), -1);
+  ASSERT_EQ(ReadAll(Held), "before");
+  TestSupport::WriteInPlace(Store + "/file.bin", "B", true);
+  ASSERT_EQ(ReadAll(Held), "before") << "the mount read the file afresh for its holder";
+  const int Anew = OpenHeldFileAnew(Held, File, TAtLink::ITSELF);
+  ASSERT_NE(Anew, -1) << std::strerror(errno);
+  EXPECT_EQ(ReadAll(Anew), "Before");
+  CloseFile(Anew);
+  CloseFile(Held);
 }
 
 TEST_F(PlatformFiles, PositionedTransfersReportTheEndAndWriteWhatTheyWereGiven) {
