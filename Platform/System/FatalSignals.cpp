@@ -5,8 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>

@@ -12,6 +12,7 @@
 // privilege; without it Mounted() is false and Reason() tells why.
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <sys/types.h>
 
@@ -56,6 +57,24 @@ private:
   // The end of the pipe by which the test tells the server.
   int MControl = -1;
   std::string MReason;
+};
+
+// The mount above at Folder/mount over the store Folder/store, both
+// folders made first.
+struct TFuseMountBelow {
+  TFuseMountBelow(const std::string& Folder, TFuseLocks Locks)
+      : Mounted(Made(Folder + "/mount")), Store(Made(Folder + "/store")),
+        Mount(Mounted, Store, Locks) {}
+
+  const std::string Mounted;
+  const std::string Store;
+  const TFuseMount Mount;
+
+private:
+  static std::string Made(const std::string& Path) {
+    std::filesystem::create_directory(Path);
+    return Path;
+  }
 };
 
 } // namespace TestSupport

@@ -322,13 +322,11 @@ TEST_F(PlatformFiles, AHoldersOpenAnewIsRefusedWhereTheNameOrAnotherHolderRefuse
 // time put back, a holder's reads still give the bytes of its open, while
 // its open anew reads what is there now.
 TEST_F(PlatformFiles, OnAFuseMountAHoldersOpenAnewReadsWhatWasWrittenBehindTheMount) {
-  const std::string Mounted = MFolder / "mount";
-  const std::string Store = MFolder / "store";
-  ASSERT_EQ(mkdir(Mounted.c_str(), 0700), 0);
-  ASSERT_EQ(mkdir(Store.c_str(), 0700), 0);
-  const TestSupport::TFuseMount Mount(Mounted, Store, TestSupport::TFuseLocks::LOCAL);
-  if (!Mount.Mounted())
-    GTEST_SKIP() << Mount.Reason();
+  const TestSupport::TFuseMountBelow Fuse(MFolder.Path(), TestSupport::TFuseLocks::LOCAL);
+  if (!Fuse.Mount.Mounted())
+    GTEST_SKIP() << Fuse.Mount.Reason();
+  const std::string& Mounted = Fuse.Mounted;
+  const std::string& Store = Fuse.Store;
   const std::string File = Mounted + "/file.bin";
   WriteWholeFile(File, "before");
   const int Held = OpenSharedFile(File, R, SHARE_NONE, TIfMissing::FAIL, TAtLink::ITSELF);

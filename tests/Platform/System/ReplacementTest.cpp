@@ -428,13 +428,10 @@ TEST_F(PlatformReplacement, AUsersEmptyFileAtTheTargetsNameIsNoClaimWhateverItsD
 // claim: it stays, and the next new file there finds the name taken, while
 // the killed program's new file beside it goes.
 TEST_F(PlatformReplacement, OnAMountWithoutMarksAKilledProgramsClaimStays) {
-  const std::string Mounted = MFolder / "mount";
-  const std::string Store = MFolder / "store";
-  ASSERT_EQ(mkdir(Mounted.c_str(), 0700), 0);
-  ASSERT_EQ(mkdir(Store.c_str(), 0700), 0);
-  const TestSupport::TFuseMount Mount(Mounted, Store, TestSupport::TFuseLocks::LOCAL);
-  if (!Mount.Mounted())
-    GTEST_SKIP() << Mount.Reason();
+  const TestSupport::TFuseMountBelow Fuse(MFolder.Path(), TestSupport::TFuseLocks::LOCAL);
+  if (!Fuse.Mount.Mounted())
+    GTEST_SKIP() << Fuse.Mount.Reason();
+  const std::string& Mounted = Fuse.Mounted;
   const std::string Fresh = Mounted + "/fresh.bin";
   ASSERT_TRUE(Replace(Fresh, "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW))
       << std::strerror(errno);
