@@ -145,8 +145,9 @@ enum class TFatalRoadTaking {
 // fatal signal of another thread waits for that road's end, and one of this
 // thread ends the process at once with the exit code, leaving what that
 // road reported as it is. Where another thread took a fatal road first (a
-// crash's report or another road's), this never returns: the calling
-// thread waits, writing nothing, for the end that the first one brings.
+// crash's report or another road's), or its normal exit has passed its last
+// hold (HoldForFatalRoad), this never returns: the calling thread waits,
+// writing nothing, for the end that the other one brings.
 // Until SetFatalRoadReportEnded the report is watched as the handler's
 // own: the watch ends it where it stalls or overruns, a fatal signal inside
 // it ends it at once, each with its line of SetFatalReportEndLines, and its
