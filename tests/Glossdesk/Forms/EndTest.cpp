@@ -102,7 +102,12 @@ void CheckEnd(const TEndRun& Run) {
   SCOPED_TRACE(Name);
   EXPECT_EQ(Run.ExitCode, 3);
   ASSERT_TRUE(fs::exists(Run.Scratch / "road")) << "the road was not taken";
-  EXPECT_LT(Run.Ended - fs::last_write_time(Run.Scratch / "road"), std::chrono::seconds(6))
+  // The watch ends a way out that stalls no sooner than ten seconds after
+  // the report's last step, which comes after the road: a bound below that
+  // tells the road's own end from the watch's, and leaves room for a
+  // machine that stalls a few seconds. The normal exit's mark tells the
+  // hand-over apart, whenever it came.
+  EXPECT_LT(Run.Ended - fs::last_write_time(Run.Scratch / "road"), std::chrono::seconds(9))
       << "the end came late";
   if (Case.ExitHandlersRan) {
     EXPECT_EQ(fs::exists(Run.Scratch / "exit"), *Case.ExitHandlersRan)
@@ -124,8 +129,8 @@ void CheckEnd(const TEndRun& Run) {
 // Runs Cases a few at a time (each ends within seconds, or is killed after
 // a minute), then checks each: code 3, one report of the first road, that
 // road's report started, nothing but the road's own lines on standard
-// error (none where all went well), an end well before the watch's ten
-// seconds after the road, and for a hand-over the normal exit's mark.
+// error (none where all went well), an end before the watch's ten seconds
+// after the report, and for a hand-over the normal exit's mark.
 void RunAndCheck(const std::vector<TEndCase>& Cases) {
   // The road ends the process where it stands: no leak report then.
   TEnvironmentVariable NoLeakCheck("LSAN_OPTIONS", "detect_leaks=0");
