@@ -277,19 +277,29 @@ void EndExitTaking() {
 } // namespace
 
 bool ExitOnTheApplicationThread(int ExitCode) {
-  {
-    const std::lock_guard<std::mutex> Lock(LoopExitLock);
-    if (!LoopTakesExit || Platform::GetOwnThreadId() == LoopThread)
-      return false;
-    HandedExit = ExitCode;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [ExitCode] { TakeHandedExit(ExitCode); },
-        Qt::QueuedConnection);
-  }
+  if (!LoopTakesExit || Platform::GetOwnThreadId() == LoopThread)
+    return false;
   // Set before the loop's end looks at the exit handed: either that end
-  // takes it, or this wait sees the loop gone. A thread that does not come
-  // to its loop in time (a long step that lets no events in) is not waited
-  // for longer.
+  // takes it, or the wait below sees the loop gone.
+  HandedExit = ExitCode;
+  // Posted by a thread of its own: where the application's thread failed
+  // while it held what a post takes (Qt's queue of its events), the post
+  // waits for ever, and the wait below does not.
+  try {
+    std::thread([ExitCode] {
+      const std::lock_guard<std::mutex> Lock(LoopExitLock);
+      if (LoopTakesExit)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [ExitCode] { TakeHandedExit(ExitCode); },
+            Qt::QueuedConnection);
+    }).detach();
+  } catch (const std::exception&) {
+    // No thread to be had: the caller ends the process, unless the loop's
+    // end took the exit meanwhile.
+    return !TakeTheExit();
+  }
+  // A thread that does not come to its loop in time (a long step that lets
+  // no events in) is not waited for longer.
   const auto Until = std::chrono::steady_clock::now() + HandedExitWait;
   while (!ExitTaken && LoopTakesExit && !Platform::IsHeldByFatalRoad(LoopThread) &&
          std::chrono::steady_clock::now() < Until)

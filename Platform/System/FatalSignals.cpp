@@ -70,9 +70,10 @@ std::atomic<int> ExitCode{3};
 // process it belongs to.
 std::atomic<pid_t> Reporter{0};
 std::atomic<pid_t> ReportProcess{0};
-// The exit under way is the end of the road taken (ExitForFatalRoad): the
-// holds on its way let it pass.
-std::atomic<bool> RoadExit{false};
+// The thread that runs the end of the road taken (ExitForFatalRoad), 0
+// until one does: the holds on its way let it pass, and a fatal error on
+// it ends the process at once, as one on the road's own way out does.
+std::atomic<pid_t> RoadExiter{0};
 // While the report runs; its end is told by the one that takes it away.
 std::atomic<bool> ReportRunning{false};
 // The thread that ends the report and the process; 0 until one does.
@@ -565,8 +566,8 @@ void Handle(int Number, siginfo_t* Info, void* Context) {
     // of the handler: it ends by the signal, and the report tells so.
     if (getpid() != ReportProcess.load())
       EndByDefault(Number);
-    // A fault inside the report, or on another road's way out: the end at once.
-    if (Before == Self)
+    // A fault inside the report, or on a road's way out: the end at once.
+    if (Before == Self || RoadExiter.load() == Self)
       EndUnfinished(TEnd::Crashed);
     // Another thread reports, or ends the process normally; its end ends
     // this one too.
@@ -644,7 +645,7 @@ TFatalRoadTaking SetFatalRoadTaken() {
   const pid_t Self = gettid();
   pid_t Before = 0;
   if (!TakeReporter(Self, Before)) {
-    if (Before == Self)
+    if (Before == Self || RoadExiter.load() == Self)
       return TFatalRoadTaking::Again;
     // Another thread reports (or is on its way out after its report, or
     // ends the process normally): its end ends this one too.
@@ -674,13 +675,14 @@ void HoldForFatalRoad() {
   const pid_t Process = ReportProcess.load();
   // A road of the process that forked this one is none of its own; the
   // road's own end goes on.
-  if (Taken <= 0 || Taken == gettid() || (Process != 0 && Process != getpid()) || RoadExit)
+  if (Taken <= 0 || Taken == gettid() || (Process != 0 && Process != getpid()) ||
+      RoadExiter.load() != 0)
     return;
   WaitForTheEnd();
 }
 
 void ExitForFatalRoad(int ExitCode) {
-  RoadExit = true;
+  RoadExiter = gettid();
   if (gettid() == getpid())
     std::exit(ExitCode);
   // What the program wrote is written out, unless another thread holds a

@@ -138,8 +138,9 @@ void SetFatalReportEndLines(const TFatalReportEndLines* Lines);
 // How a fatal road's taking went (SetFatalRoadTaken).
 enum class TFatalRoadTaking {
   First, // the calling thread's report is the process's one
-  Again, // the calling thread took a fatal road before (its report or its
-         // way out failed fatally): it must end the process at once
+  Again, // the calling thread took a fatal road before, or runs the end of
+         // one (its report or its way out failed fatally): it must end the
+         // process at once
 };
 // Another fatal road begins its report on the calling thread: from now on a
 // fatal signal of another thread waits for that road's end, and one of this
@@ -184,7 +185,9 @@ bool IsHeldByFatalRoad(int ThreadId);
 // destroyed).
 void HoldForFatalRoad();
 // The end of the process for the fatal road taken, once its report has
-// ended: the exit under way is then that road's, which the holds let pass.
+// ended: the exit under way is then that road's, which the holds let pass;
+// a fatal error on the thread that runs it ends the process at once, as
+// one on the road's own way out does (SetFatalRoadTaken gives Again).
 // On the process's main thread, the normal exit with ExitCode (exit
 // handlers and static destructors run there, on one thread); on any other
 // thread the standard streams are written out, unless another thread holds

@@ -223,17 +223,21 @@ TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsOnceWithItsReportWheneverItIsTa
   RunAndCheck(Cases);
 }
 
-// A second fatal road, on the GUI thread, while the first one's report runs
-// or just after it started the reporter: the first one's report stands
-// alone, and its end comes at once, with none of Qt's complaints of objects
-// gone on another thread.
+// A second fatal road, on the GUI thread, while the first one's report runs,
+// just after it started the reporter, or in the exit that the GUI thread
+// took over from it: the first one's report stands alone, and its end
+// comes at once, with none of Qt's complaints of objects gone on another
+// thread.
 TEST(EditorProgram, ASecondRoadOnTheGuiThreadLeavesTheFirstOneItsReportAndItsEnd) {
   std::vector<TEndCase> Cases;
-  for (const char* GuiRoad : {"signal", "invariant"})
+  for (const char* GuiRoad : {"signal", "invariant"}) {
     for (const char* When : {"report", "0", "5", "50"})
       // The GUI thread waits on its own road: the first one's thread ends
       // the process itself.
       Cases.push_back({{"two-roads", GuiRoad, When}, "Failed on a thread.", false});
+    // A fatal error on the way out of the road ends it at once.
+    Cases.push_back({{"two-roads", GuiRoad, "exit"}, "Failed on a thread.", {}});
+  }
   RunAndCheck(Cases);
 }
 

@@ -26,7 +26,8 @@
 // "two-roads <gui-road> <when>": an exception escapes a thread while the
 // loop runs; the GUI thread then takes a road of its own ("signal" or
 // "invariant"): "report" while the thread's report runs, or a number of
-// milliseconds after the reporter started.
+// milliseconds after the reporter started; or "exit": in an exit handler
+// of the exit that it took over from the thread.
 //
 // The file "road" in the folder FATAL_MARKERS is made as the thread's road
 // is taken (for the exception, as its message is read; else just before),
@@ -177,6 +178,8 @@ public:
     MDone = true;
     if (!Is(GuiRoad, "")) {
       std::thread([] { Fail("exception"); }).detach();
+      if (Is(GuiWhen, "exit"))
+        return;
       if (Is(GuiWhen, "report")) {
         WaitFor(Marker("road"));
       } else {
@@ -225,6 +228,13 @@ int main(int argc, char** argv) {
     (Is(Mode, "end") ? Road : GuiWhen) = argv[3];
     TOnShow OnShow;
     ClassLib::AddScreenHook(&OnShow);
+    // The exit is the one that the GUI thread takes over from the thread.
+    if (Is(GuiWhen, "exit"))
+      std::atexit([] {
+        if (Is(GuiRoad, "signal"))
+          *Nowhere = 3;
+        InvariantTest("false", "Failed on the GUI thread.", "F", "Module", 3);
+      });
     int Arguments = 1;
     const int ExitCode = Glossdesk::RunEditor(Arguments, argv);
     ClassLib::RemoveScreenHook(&OnShow);
