@@ -6,7 +6,7 @@
 # runs each fuzz target briefly when clang's libFuzzer is available. JOBS sets
 # how many builds and tests run at once (default: one per core). Every build
 # here fails on a compiler warning; scripts/run.sh does not, as a newer
-# compiler may warn where these do not. It takes about 27 minutes on two
+# compiler may warn where these do not. It takes about 28 minutes on two
 # cores (README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
