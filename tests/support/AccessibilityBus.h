@@ -320,8 +320,7 @@ public:
     if (MGroup > 0) {
       kill(-MGroup, SIGTERM);
       for (const pid_t Child : {MDaemon, MLauncher})
-        if (Child > 0)
-          waitpid(Child, nullptr, 0);
+        EndProgram(Child);
       // What the bus started for itself (the accessibility bus, its
       // registry) goes with it.
       kill(-MGroup, SIGKILL);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -62,6 +63,24 @@ inline int WaitForProgram(pid_t Child) {
   if (Waited != Child || !WIFEXITED(Status))
     return -1;
   return WEXITSTATUS(Status);
+}
+
+// Asks a program that StartProgram (or posix_spawn) started to end
+// (SIGTERM) and waits for it; one that lets the request wait (the X server
+// did, once under load) is killed after five seconds, so that no test hangs
+// on its helper's end.
+inline void EndProgram(pid_t Child) {
+  if (Child <= 0)
+    return;
+  kill(Child, SIGTERM);
+  int Status = 0;
+  for (int Round = 0; Round < 500; ++Round) {
+    if (waitpid(Child, &Status, WNOHANG) == Child)
+      return;
+    usleep(10000);
+  }
+  kill(Child, SIGKILL);
+  waitpid(Child, &Status, 0);
 }
 
 // Runs Program with Arguments, its output discarded, and waits for it;

@@ -95,20 +95,30 @@ protected:
     protected:
       // A window that comes back at once may be shown again before the
       // change to minimised is delivered (seen under load); the change back
-      // then tells it, by the state it leaves.
+      // then tells it, by the state it leaves. Where Qt reads the window's
+      // state only once it is back, and so sees no change at all (seen
+      // under load too), the window's leaving the screen tells it: the
+      // manager unmaps the window it minimises.
       bool eventFilter(QObject* Object, QEvent* Event) override {
-        if (Event->type() == QEvent::WindowStateChange &&
-            (static_cast<QWidget*>(Object)->windowState().testFlag(Qt::WindowMinimized) ||
+        if (const QWidget* Widget = qobject_cast<QWidget*>(Object);
+            Widget != nullptr && Event->type() == QEvent::WindowStateChange &&
+            (Widget->windowState().testFlag(Qt::WindowMinimized) ||
              static_cast<QWindowStateChangeEvent*>(Event)->oldState().testFlag(
                  Qt::WindowMinimized)))
+          Minimised = true;
+        if (const QWindow* Shown = qobject_cast<QWindow*>(Object);
+            Shown != nullptr && Event->type() == QEvent::Expose && !Shown->isExposed())
           Minimised = true;
         return false;
       }
     } Watch;
+    QWindow* Handle = Window->windowHandle();
     Window->installEventFilter(&Watch);
+    Handle->installEventFilter(&Watch);
     const bool Asked =
         RunProgram(MXdotool, {"windowminimize", std::to_string(Window->winId())}) == 0;
     const bool Minimised = Asked && WaitFor([&] { return Watch.Minimised; });
+    Handle->removeEventFilter(&Watch);
     Window->removeEventFilter(&Watch);
     return Minimised;
   }

@@ -81,13 +81,7 @@ public:
     }
     posix_spawn_file_actions_destroy(&Actions);
   }
-  ~TWindowManager() {
-    if (MProcess > 0) {
-      kill(MProcess, SIGTERM);
-      int Status = 0;
-      waitpid(MProcess, &Status, 0);
-    }
-  }
+  ~TWindowManager() { EndProgram(MProcess); }
   TWindowManager(const TWindowManager&) = delete;
   TWindowManager& operator=(const TWindowManager&) = delete;
 

@@ -46,21 +46,7 @@ public:
     for (long Display = Number; Display < Number + 200 && MDisplay.empty(); ++Display)
       Start(Program, ':' + std::to_string(Display), Screen);
   }
-  ~TXServer() {
-    if (MServer > 0) {
-      kill(MServer, SIGTERM);
-      // A server that lets the request to end wait (seen once in a loaded
-      // run) is ended after five seconds, so no test hangs on it.
-      int Status = 0;
-      for (int Round = 0; Round < 500; ++Round) {
-        if (waitpid(MServer, &Status, WNOHANG) == MServer)
-          return;
-        usleep(10000);
-      }
-      kill(MServer, SIGKILL);
-      waitpid(MServer, &Status, 0);
-    }
-  }
+  ~TXServer() { EndProgram(MServer); }
   TXServer(const TXServer&) = delete;
   TXServer& operator=(const TXServer&) = delete;
 
@@ -119,8 +105,7 @@ private:
     }
     close(Pipe[0]);
     if (Number.empty()) {
-      kill(MServer, SIGTERM);
-      waitpid(MServer, nullptr, 0);
+      EndProgram(MServer);
       MServer = -1;
       MReason = "Xvfb did not start";
       return;
