@@ -406,6 +406,12 @@ void TCustomForm::FollowFrame() {
   // area too.
   const QMargins Margins = KnownFrameMargins(Handle);
   const TRect Known = Rect(Margins.left(), Margins.top(), Margins.right(), Margins.bottom());
+  // Put into its frame and not yet moved to its place inside it, the window
+  // has the whole frame to its right and below (seen under openbox under
+  // load): taken as its first frame, a centred form stayed a title bar's
+  // height off the middle. Its real frame follows.
+  if (Known.Left == 0 && Known.Top == 0 && (Known.Right > 0 || Known.Bottom > 0))
+    return;
   if (!(Known == MFrameMargins)) {
     // Framed for the first time, a form centred on something is centred
     // anew with its real frame: the one it was placed by is only a guess.

@@ -57,15 +57,11 @@ inline QRect ToQRect(const TRect& R) {
 // The frame that the window manager drew around a window, from what Qt
 // reports. While the manager takes a window into its frame, Qt may report
 // for a moment a frame that shrinks the window (to an outer size of 0 x 0
-// under openbox), or the whole frame to the right and below the window (put
-// into the frame, not yet moved to its place inside it): no frame is known
-// yet then.
+// under openbox): no frame is known yet then.
 inline QMargins KnownFrameMargins(const QMargins& Reported) {
   const bool Drawn = Reported.left() >= 0 && Reported.top() >= 0 && Reported.right() >= 0 &&
                      Reported.bottom() >= 0;
-  const bool AtTheFramesCorner = Reported.left() == 0 && Reported.top() == 0 &&
-                                 (Reported.right() > 0 || Reported.bottom() > 0);
-  return Drawn && !AtTheFramesCorner ? Reported : QMargins();
+  return Drawn ? Reported : QMargins();
 }
 
 inline QMargins KnownFrameMargins(const QWindow* Window) {

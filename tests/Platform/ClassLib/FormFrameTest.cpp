@@ -52,9 +52,6 @@ TEST_F(FormFrame, AnOuterSizeGivenBeforeTheFirstShowKeepsTheOuterSize) {
 // frame that shrank the window to 0 x 0; taken as the window's frame, a
 // centred dialog was centred as if it had no size, its corner in the middle
 // of the main window and its buttons past the screen's edge at scale 2.
-// Under load, openbox's frame showed for a moment wholly to the right and
-// below the dialog; taken as its first frame, the dialog stayed a title
-// bar's height above the middle of the main window.
 TEST(FormFrameMargins, OnlyAFrameThatAManagerCanDrawIsKnown) {
   const struct {
     QMargins Reported;
@@ -64,10 +61,6 @@ TEST(FormFrameMargins, OnlyAFrameThatAManagerCanDrawIsKnown) {
       {QMargins(), QMargins()},
       {QMargins(0, 0, -253, -235), QMargins()},
       {QMargins(-1, 20, 1, 1), QMargins()},
-      {QMargins(0, 0, 2, 21), QMargins()},
-      {QMargins(0, 0, 0, 4), QMargins()},
-      {QMargins(1, 1, 1, 1), QMargins(1, 1, 1, 1)},
-      {QMargins(0, 20, 0, 0), QMargins(0, 20, 0, 0)},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.Reported.left() << "," << Case.Reported.top() << ","
