@@ -219,7 +219,9 @@ bool TReplacement::Sync() {
   return true;
 }
 
-bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
+bool TReplacement::Finish() {
+  if (MFinished)
+    return true;
   if (!Sync())
     return false;
   // A new file removed or replaced meanwhile took what was written with it.
@@ -230,6 +232,20 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
   // The new file was made private.
   if (MPrivacy == TPrivacy::BY_UMASK && !TakeOverPermissions(MNewFile, MPermissionsFrom))
     return false;
+  MFinished = true;
+  return true;
+}
+
+bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
+  // A file that took the new file's name since a caller finished it (and
+  // read it back) is none that the caller wrote.
+  const bool FinishedBefore = MFinished;
+  if (!Finish())
+    return false;
+  if (FinishedBefore && !NamesOpenFile(MNewFile, MFd, TAtLink::ITSELF)) {
+    errno = ENOENT;
+    return false;
+  }
   // The last look, one call right before the rename: another file put in
   // the agreed one's place meanwhile, or the agreed one written since, is
   // not the caller's to replace; where nothing is at the name, the new file

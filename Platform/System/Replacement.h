@@ -102,9 +102,16 @@ public:
     MAgreed = Agreed;
   }
 
-  // Puts the new file in the target's place as the header says, writing it
-  // through first. False with errno when that fails: the new file is then
-  // removed with the replacement, unless it took the target's place
+  // Finishes the new file, once, as Place does first: writes it through and
+  // gives it the target's permissions and group (a new file's where there
+  // is no target). It is then as it takes the target's place, for a caller
+  // that takes its record and reads it back before Place: what another
+  // program does to it from then on, the rename's moment and after
+  // included, is a change of it. False with errno when that fails.
+  bool Finish();
+  // Puts the new file in the target's place as the header says, finishing
+  // it first (Finish). False with errno when that fails: the new file is
+  // then removed with the replacement, unless it took the target's place
   // (Placed) and only the folder could not be written through.
   bool Place(TPlacement How, TFolderSync Folder);
   // Whether the new file took the target's place.
@@ -120,6 +127,7 @@ private:
   std::string MNewFile;
   int MFd = -1;
   bool MSynced = false;
+  bool MFinished = false;
   bool MPlaced = false;
   bool MReplaceOnly = false;
   TFileIdentity MAgreed;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -90,6 +91,45 @@ TEST_F(PlatformReplacement, TheNewFileIsPrivateHeldAndTakesTheTargetsPermissions
   EXPECT_TRUE(Replace(MFolder / "fresh.bin", "fresh", TLinkHandling::FOLLOW, TPlacement::ONLY_NEW));
   umask(Old);
   EXPECT_EQ(StatusOf(MFolder / "fresh.bin").st_mode & 0777, 0640u);
+}
+
+// The new file's record as the rename of a replacement finds it, right
+// before the rename (NewFileAtRename names it).
+std::string NewFileAtRename;
+std::optional<TFileIdentity> AtRename;
+
+void LookAtTheNewFileAtItsRename(Testing::TFileService Service, int, std::int64_t) {
+  TFileIdentity Identity;
+  if (Service == Testing::TFileService::Rename && GetNameIdentity(NewFileAtRename, Identity))
+    AtRename = Identity;
+}
+
+// What the rename moves is the new file as Finish left it: written through,
+// with the target's permissions, and its record unchanged from then on, so
+// that a caller that takes the record after Finish has the one of the file
+// that takes the name. Place then writes the file through no more.
+TEST_F(PlatformReplacement, TheRenameMovesTheNewFileAsFinishLeftIt) {
+  WriteWholeFile(MTarget, "old");
+  ASSERT_EQ(chmod(MTarget.c_str(), 0640), 0);
+  TReplacement Replacement(MTarget);
+  ASSERT_TRUE(Replacement.Make());
+  std::int64_t Done = 0;
+  ASSERT_TRUE(WriteFileAt(Replacement.Descriptor(), 0, "new", 3, Done));
+  const long Syncs = Testing::SyncCount();
+  ASSERT_TRUE(Replacement.Finish());
+  EXPECT_EQ(Testing::SyncCount(), Syncs + 1) << "not written through";
+  EXPECT_EQ(StatusOf(Replacement.NewFile()).st_mode & 0777, 0640u);
+  TFileIdentity Finished;
+  ASSERT_TRUE(GetOpenFileIdentity(Replacement.Descriptor(), Finished));
+  NewFileAtRename = Replacement.NewFile();
+  AtRename.reset();
+  Testing::SetFileCallObserver(LookAtTheNewFileAtItsRename);
+  ASSERT_TRUE(Replacement.Place(TPlacement::REPLACE, TFolderSync::REPORTED));
+  Testing::SetFileCallObserver(nullptr);
+  EXPECT_EQ(AtRename, Finished);
+  EXPECT_EQ(Testing::SyncCount(), Syncs + 2) << "the folder's sync alone after Finish";
+  EXPECT_EQ(ReadWholeFile(MTarget), "new");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"shared.bin"});
 }
 
 // A replacement that is not placed leaves nothing, whichever step failed, and
