@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -95,6 +96,35 @@ void BM_FileSaveAfterOneTextChange(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_FileSaveAfterOneTextChange)->Unit(benchmark::kMillisecond);
+
+// The same save as the window makes it: the new file held from before its
+// rename, and read back right before it for the record that the window
+// keeps of what it wrote.
+void BM_FileSaveKeepingWhatItWrote(benchmark::State& State) {
+  const std::string Path = WorkCopy("filekept.ctrprj");
+  const std::string User = std::filesystem::path(Path).parent_path() / "filekept-user.ctrprj";
+  TTranslationProject Project(Path);
+  std::unique_ptr<FileUtils::TFile> Held;
+  std::optional<FileUtils::TWrittenFile> Written;
+  if (!Project.Copy(User, Held, {}, &Written)) {
+    State.SkipWithError("the first save failed");
+    return;
+  }
+  int Round = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Project.GetTextList(Round % 20)
+        ->Get(Round % 1000)
+        ->SetText("de", "changed " + std::to_string(Round));
+    ++Round;
+    State.ResumeTiming();
+    if (!Project.Copy(User, Held, {}, &Written) || !Written || !Written->Contents) {
+      State.SkipWithError("a save failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_FileSaveKeepingWhatItWrote)->Unit(benchmark::kMillisecond);
 
 void BM_FullSave(benchmark::State& State) {
   const std::string Path = WorkCopy("full.ctrprj");

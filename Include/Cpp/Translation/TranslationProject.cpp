@@ -305,8 +305,9 @@ TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName) {
 
 TSaveResult TTranslationProject::Copy(const FileUtils::TFileName& FileName,
                                       std::unique_ptr<FileUtils::TFile>& Holder,
-                                      const FileUtils::TAgreedTarget& Agreed) {
-  return MImpl->Copy(FileName, &Holder, Agreed);
+                                      const FileUtils::TAgreedTarget& Agreed,
+                                      std::optional<FileUtils::TWrittenFile>* Written) {
+  return MImpl->Copy(FileName, &Holder, Agreed, Written);
 }
 
 bool TTranslationProject::IsModified() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileError.h"
@@ -201,8 +202,12 @@ public:
   // taken over, the caller's own hold on the old file stays on. Agreed says
   // what the copy may replace at FileName: a file that it does not let the
   // copy take stays, and the copy fails (TSaveFailure::TARGET_APPEARED).
+  // Written, where given, receives the new file as it was right before it
+  // took FileName's place, whenever it did (FileUtils::TWrittenFile: its
+  // record and the digest of its bytes, read back once more).
   TSaveResult Copy(const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>& Holder,
-                   const FileUtils::TAgreedTarget& Agreed = {});
+                   const FileUtils::TAgreedTarget& Agreed = {},
+                   std::optional<FileUtils::TWrittenFile>* Written = nullptr);
   bool IsModified() const;
   FileUtils::TFileName GetWorkingFileName() const;
   FileUtils::TFileName GetFileName() const;

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "Include/Cpp/FileUtils/ContentsDigest.h"
@@ -241,6 +243,87 @@ TEST_F(FileReplacementTest, OnAgreedTermsOnlyTheAgreedFileAsItWasIsReplaced) {
     Hold.Release();
     EXPECT_EQ(DigestContentsAt(MTarget, *Now, Kept.get()) == AgreedBytes, RecordOnly);
     unlink((MFolder / "list.bak").c_str());
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
+}
+
+// What comes the moment a replacement's new file took its target's name, at
+// the sync of its folder, before the commit ends.
+enum class TAfterTheRename { NOTHING, WRITTEN_IN_PLACE, FOLDER_NOT_WRITTEN_THROUGH };
+TAfterTheRename AfterTheRename = TAfterTheRename::NOTHING;
+// The target, of which another program writes the first bytes.
+std::string RenamedOnto;
+
+void ActAtTheFolderSync(TFileService Service, int Fd, std::int64_t) {
+  struct stat Status {};
+  if (Service != TFileService::Sync || fstat(Fd, &Status) != 0 || !S_ISDIR(Status.st_mode))
+    return;
+  Platform::Testing::SetFileCallObserver(nullptr);
+  if (AfterTheRename == TAfterTheRename::WRITTEN_IN_PLACE)
+    TestSupport::WriteInPlace(RenamedOnto, "NEW", true);
+  else if (AfterTheRename == TAfterTheRename::FOLDER_NOT_WRITTEN_THROUGH)
+    Platform::Testing::InjectFileFailure(Service, EIO);
+}
+
+// A caller that keeps the file it wrote is told what that file was right
+// before its rename: its record and the digest of the bytes written. So
+// another program's write the moment after the rename (at the folder's
+// sync, before the commit ends) is a change of it, whose bytes are not the
+// ones written, while the rename's own move of the change time, where the
+// file system makes one, leaves the bytes as written. A new file placed
+// where the folder could not be written through is told of too; one that
+// did not take the name is not.
+TEST_F(FileReplacementTest, ACallerIsToldTheNewFileAsItWasRightBeforeItsRename) {
+  struct TCase {
+    const char* Name;
+    TAfterTheRename After;
+    TReplace How;
+  };
+  const TCase Cases[] = {
+      {"nothing after the rename", TAfterTheRename::NOTHING, TReplace::ALWAYS},
+      {"written in place after the rename", TAfterTheRename::WRITTEN_IN_PLACE, TReplace::ALWAYS},
+      {"the folder not written through", TAfterTheRename::FOLDER_NOT_WRITTEN_THROUGH,
+       TReplace::ALWAYS},
+      {"not placed: a file at a name taken only where free", TAfterTheRename::NOTHING,
+       TReplace::ONLY_NEW},
+  };
+  const std::string Expected = MFolder / "expected.txt";
+  WriteWholeFile(Expected, "new bytes");
+  const std::optional<TContentsDigest> NewBytes =
+      DigestContentsAt(Expected, GetFileIdentity(Expected).value());
+  ASSERT_TRUE(NewBytes.has_value());
+  ASSERT_EQ(unlink(Expected.c_str()), 0);
+  RenamedOnto = MTarget;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteWholeFile(MTarget, "old bytes");
+    AfterTheRename = Case.After;
+    Platform::Testing::SetFileCallObserver(ActAtTheFolderSync);
+    std::optional<TWrittenFile> Written;
+    TFileReplacement Replacement(MTarget);
+    ASSERT_TRUE(Replacement.Create());
+    ASSERT_TRUE(Replacement.File().Write(0, std::string("new bytes")));
+    const TResult<void> Committed =
+        Replacement.Commit({.How = Case.How}, TUnconfirmed::FAILURE, &Written);
+    Platform::Testing::ClearFileFailures();
+    const bool Placed = Case.How == TReplace::ALWAYS;
+    EXPECT_EQ(static_cast<bool>(Committed),
+              Placed && Case.After != TAfterTheRename::FOLDER_NOT_WRITTEN_THROUGH);
+    EXPECT_EQ(Replacement.Replaced(), Placed);
+    EXPECT_EQ(Written.has_value(), Placed);
+    if (!Placed || !Written)
+      continue;
+    EXPECT_EQ(Written->Contents, NewBytes);
+    const bool Changed = Case.After == TAfterTheRename::WRITTEN_IN_PLACE;
+    EXPECT_EQ(ReadWholeFile(MTarget), Changed ? "NEW bytes" : "new bytes");
+    const std::optional<TFileIdentity> Now = GetFileIdentity(MTarget);
+    ASSERT_TRUE(Now.has_value());
+    EXPECT_EQ(std::make_pair(Now->Device, Now->Inode),
+              std::make_pair(Written->Identity.Device, Written->Identity.Inode));
+    // Read as a window reads the file it keeps: by its hold's open anew.
+    const std::unique_ptr<TFile> Kept = Replacement.TakePlacedFile();
+    ASSERT_NE(Kept, nullptr);
+    EXPECT_EQ(HoldsContents(MTarget, *Now, *Written->Contents, Kept.get()), !Changed);
   }
   EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
 }

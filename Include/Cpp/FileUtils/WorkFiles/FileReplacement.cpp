@@ -84,26 +84,48 @@ bool TAgreedTarget::Refuses(const TFileError& Reason) const {
   return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr || Kept);
 }
 
-TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed Unconfirmed) {
-  TRACK("TFileReplacement::Commit");
-  REQUIRE(!MPath.IsEmpty(), "!MPath.IsEmpty()", "There is no new file.",
-          "TFileReplacement::Commit");
+TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed Unconfirmed,
+                                       std::optional<TWrittenFile>* Written) {
+  static constexpr char Function[] = "TFileReplacement::Commit";
+  TRACK(Function);
+  REQUIRE(!MPath.IsEmpty(), "!MPath.IsEmpty()", "There is no new file.", Function);
+  REQUIRE(Written == nullptr || MFile != nullptr, "Written==NULL||MFile!=NULL",
+          "The new file was taken to write.", Function);
+  if (Written != nullptr)
+    Written->reset();
   try {
     if (MFile != nullptr)
       MFile->Flush();
   } catch (const Exceptions::EException& Error) {
     return ReasonOf(Error);
   }
+  std::optional<TWrittenFile> Record;
+  if (Written != nullptr) {
+    // Taken before the rename, from the file as it takes the name: what
+    // stands at the name once it is there may be another program's write
+    // already, which the caller must not take for its own.
+    if (!MReplacement->Finish())
+      return TFileError::Last();
+    const std::optional<TFileIdentity> Identity = MFile->GetIdentity();
+    if (!Identity)
+      return TFileError::Last();
+    Record = TWrittenFile{*Identity, DigestContents(*MFile, *Identity)};
+  }
   if (Agreed.Held != nullptr)
     MReplacement->ReplaceOnly(Agreed.Held->HeldAs());
   else if (Agreed.Kept)
     MReplacement->ReplaceOnly(*Agreed.Kept);
-  if (MReplacement->Place(Agreed.How == TReplace::ONLY_NEW ? Platform::TPlacement::ONLY_NEW
+  const bool Placed =
+      MReplacement->Place(Agreed.How == TReplace::ONLY_NEW ? Platform::TPlacement::ONLY_NEW
                                                            : Platform::TPlacement::REPLACE,
                           Unconfirmed == TUnconfirmed::ACCEPTED ? Platform::TFolderSync::QUIET
-                                                                : Platform::TFolderSync::REPORTED))
+                                                                : Platform::TFolderSync::REPORTED);
+  const TFileError Reason = Placed ? TFileError() : TFileError::Last();
+  if (Written != nullptr && MReplacement->Placed())
+    *Written = std::move(Record);
+  if (Placed)
     return TResult<void>::Done();
-  return TFileError::Last();
+  return Reason;
 }
 
 bool TFileReplacement::Replaced() const {

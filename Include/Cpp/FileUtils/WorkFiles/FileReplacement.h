@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Include/Cpp/FileUtils/ContentsDigest.h"
 #include "Include/Cpp/FileUtils/File.h"
 #include "Include/Cpp/FileUtils/FileName.h"
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -80,6 +81,21 @@ struct TAgreedTarget {
   bool Refuses(const TFileError& Reason) const;
 };
 
+// What a replacement wrote, as its new file took the target's place: for a
+// caller that keeps the file and later tells another program's change of it
+// from its own (a window's project file, asked about at its next save).
+struct TWrittenFile {
+  // The new file's record through its own open, right before the rename,
+  // once written through with its permissions and group: whatever another
+  // program does to the file from then on, however soon after the rename,
+  // changes it. (A file system whose rename moves the change time, as ext4,
+  // changes it too: only the bytes, Contents, tell that apart.)
+  TFileIdentity Identity;
+  // Its bytes then, read back through that open; none where they could not
+  // be read as the file Identity.
+  std::optional<TContentsDigest> Contents;
+};
+
 // The one replacement of a file, over the platform's one composition of its
 // steps (Platform/System/Replacement.h): a new file that takes the place of
 // Target only once it is complete. It is written under a name of its own
@@ -122,9 +138,15 @@ public:
   // Agreed. The reason when that fails (a file that Agreed does not let it
   // take: Agreed.Refuses it): the new file is then removed, or, where it
   // took Target's place (Replaced) and only the folder could not be written
-  // through, stays there and may not survive a power cut.
+  // through, stays there and may not survive a power cut. Written, where
+  // given, receives the new file as it was right before the rename, once it
+  // took Target's place (else none): its record, and the digest of its
+  // bytes read back through File, a mebibyte a read.
+  // Precondition (fatal), with Written: the new file was not taken to write
+  // (TakeFileToWrite).
   TResult<void> Commit(const TAgreedTarget& Agreed = {},
-                       TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE);
+                       TUnconfirmed Unconfirmed = TUnconfirmed::FAILURE,
+                       std::optional<TWrittenFile>* Written = nullptr);
   // Whether the new file took Target's place (also when Commit then failed).
   bool Replaced() const;
   // After Commit: the new file of Create, still held alone, once it took

@@ -30,8 +30,10 @@ Translation::TSaveFailure UnconfirmedReplacement(const std::string& FileName,
 
 Translation::TSaveResult CommitReplacement(FileUtils::TFileReplacement& Replacement,
                                            const FileUtils::TFileName& Dest,
-                                           const FileUtils::TAgreedTarget& Agreed) {
-  const FileUtils::TResult<void> Committed = Replacement.Commit(Agreed);
+                                           const FileUtils::TAgreedTarget& Agreed,
+                                           std::optional<FileUtils::TWrittenFile>* Written) {
+  const FileUtils::TResult<void> Committed =
+      Replacement.Commit(Agreed, FileUtils::TUnconfirmed::FAILURE, Written);
   if (Committed)
     return Translation::TSaveResult::Done();
   const FileUtils::TFileError& Reason = Committed.Reason();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Include/Cpp/FileUtils/FileUtils.h"
@@ -24,9 +25,11 @@ Translation::TSaveFailure UnconfirmedReplacement(const std::string& FileName,
 // file, on the terms of Agreed. Where that fails: a file at Dest that Agreed
 // does not let it take stays (TSaveFailure::TARGET_APPEARED); a new file in
 // Dest's place that the system did not confirm is UnconfirmedReplacement;
-// any other failure names Dest, never the new file beside it.
-Translation::TSaveResult CommitReplacement(FileUtils::TFileReplacement& Replacement,
-                                           const FileUtils::TFileName& Dest,
-                                           const FileUtils::TAgreedTarget& Agreed);
+// any other failure names Dest, never the new file beside it. Written as
+// for TFileReplacement::Commit.
+Translation::TSaveResult
+CommitReplacement(FileUtils::TFileReplacement& Replacement, const FileUtils::TFileName& Dest,
+                  const FileUtils::TAgreedTarget& Agreed,
+                  std::optional<FileUtils::TWrittenFile>* Written = nullptr);
 
 } // namespace TranslationImpl

@@ -376,9 +376,9 @@ void TTranslationProjectImpl::CreateCheckSum() {
 // and its checksum summed, while the device writes the saved data, and only
 // then is the data synced and the mark cleared (WriteHeader). The copy gets
 // the header from memory, so it never carries the mark.
-Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileName& FileName,
-                                                       std::unique_ptr<FileUtils::TFile>* Holder,
-                                                       const FileUtils::TAgreedTarget& Agreed) {
+Translation::TSaveResult TTranslationProjectImpl::Copy(
+    const FileUtils::TFileName& FileName, std::unique_ptr<FileUtils::TFile>* Holder,
+    const FileUtils::TAgreedTarget& Agreed, std::optional<FileUtils::TWrittenFile>* Written) {
   static constexpr char Function[] = "TTranslationProjectImpl::Copy";
   TRACK(Function);
   REQUIRE(FileUtils::PathExists(FileName), "PathExists(FileName)",
@@ -398,7 +398,7 @@ Translation::TSaveResult TTranslationProjectImpl::Copy(const FileUtils::TFileNam
   // succeeded has settled the header itself.
   SettleHeader().Ignore();
   if (Copied)
-    Copied = CommitReplacement(Replacement, FileName, Agreed);
+    Copied = CommitReplacement(Replacement, FileName, Agreed, Written);
   // Held from before the rename, the new file goes to the caller's hold, so
   // that nobody finds the user's file free at any moment.
   if (Holder != nullptr && Replacement.Replaced())

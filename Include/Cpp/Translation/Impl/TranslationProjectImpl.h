@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -338,10 +339,12 @@ public:
   void ClearModified();
   void CreateCheckSum();
   // Holder, when given, receives the new file, held without sharing, once it
-  // has taken FileName's place. Agreed: as the facade's Copy says.
+  // has taken FileName's place. Agreed and Written: as the facade's Copy
+  // says.
   Translation::TSaveResult Copy(const FileUtils::TFileName& FileName,
                                 std::unique_ptr<FileUtils::TFile>* Holder = nullptr,
-                                const FileUtils::TAgreedTarget& Agreed = {});
+                                const FileUtils::TAgreedTarget& Agreed = {},
+                                std::optional<FileUtils::TWrittenFile>* Written = nullptr);
   bool IsModified() const;
   Translation::TTranslationProject::TType GetType() const;
   FileUtils::TFile* GetFile();
