@@ -276,13 +276,30 @@ TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog) {
           nullptr};
 }
 
-TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since,
-                         const FileUtils::TFile* Open) {
+TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since) {
   return {TSaveTarget::AGREED_REPLACEMENT,
-          Open != nullptr ? Open->GetIdentity() : FileUtils::GetFileIdentity(FileName),
+          FileUtils::GetFileIdentity(FileName),
           FileUtils::GetNameIdentity(FileName),
           std::move(Since),
           {},
+          nullptr};
+}
+
+TChosenTarget FileAsWritten(const FileUtils::TFileName& FileName, std::string Since,
+                            const FileUtils::TWrittenFile& Written) {
+  // What stands at the name itself: the file written, or the link that the
+  // command followed to it. A link there that leads elsewhere was put there
+  // since, and the next command asks of it.
+  std::optional<FileUtils::TFileIdentity> Name = Written.Identity;
+  const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(FileName);
+  if (Kind && *Kind == FileUtils::TNameKind::SYMBOLIC_LINK &&
+      SameFile(FileUtils::GetFileIdentity(FileName), Written.Identity))
+    Name = FileUtils::GetNameIdentity(FileName);
+  return {TSaveTarget::AGREED_REPLACEMENT,
+          Written.Identity,
+          Name,
+          std::move(Since),
+          Written.Contents,
           nullptr};
 }
 

@@ -65,10 +65,11 @@ struct TChosenTarget {
   // changed since.
   std::string Since;
   // With Agreed, where known, its bytes (the project's own file as this
-  // window read or wrote it, KnowContents): a file found at the name that
-  // is not Agreed as it was but holds these same bytes differs only in its
-  // record (an attribute, a name, its mode or owner set, or an identical
-  // copy put in its place), and is taken as agreed to without a question.
+  // window read it, KnowContents, or wrote it, FileAsWritten): a file found
+  // at the name that is not Agreed as it was but holds these same bytes
+  // differs only in its record (an attribute, a name, its mode or owner
+  // set, or an identical copy put in its place), and is taken as agreed to
+  // without a question.
   std::optional<FileUtils::TContentsDigest> AgreedContents;
   // The file held open that may be the one at the name (a window's lock, by
   // which another open of it would be refused): its bytes are read by the
@@ -82,15 +83,20 @@ struct TChosenTarget {
 // replace, or a free name.
 TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog);
 // The file at FileName as it is now, for a later command that replaces it
-// only as it is now (Since as in TChosenTarget): Open, where given, is that
-// file held open (which the name may stand for no longer by the time of the
-// look).
-TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since,
-                         const FileUtils::TFile* Open = nullptr);
+// only as it is now (Since as in TChosenTarget).
+TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since);
 // Gives Chosen the bytes of Open where that is Chosen.Agreed, unchanged from
 // before their reading to after it (one reading of the whole file): the
-// file that this window read or wrote, held by its lock.
+// file that this window read, held by its lock.
 void KnowContents(TChosenTarget& Chosen, FileUtils::TFile& Open);
+// The file that a command wrote at FileName, as it was right before it took
+// the name (Written, with its bytes), for a later command that replaces it
+// only as it was written (Since as in TChosenTarget): what another program
+// did to it after the rename, however soon, is asked about. A symbolic link
+// at the name that the command wrote through is the one agreed to while it
+// leads to that file.
+TChosenTarget FileAsWritten(const FileUtils::TFileName& FileName, std::string Since,
+                            const FileUtils::TWrittenFile& Written);
 
 // How a command's writing of its new file ended.
 enum class TWriteAttempt {

@@ -245,16 +245,18 @@ bool TMainForm::LockFile(const FileUtils::TFileName& FileName) {
 }
 
 void TMainForm::TakeSavedFile(const FileUtils::TFileName& FileName,
-                              std::unique_ptr<FileUtils::TFile> NewLock) {
+                              std::unique_ptr<FileUtils::TFile> NewLock,
+                              const std::optional<FileUtils::TWrittenFile>& Written) {
+  // A new file that took the name was recorded before it did.
+  REQUIRE(Written.has_value(), "Written.has_value()", "The saved file has no record.",
+          "TMainForm::TakeSavedFile");
   // The old lock goes only now that the new one holds the file.
   MFileLock = std::move(NewLock);
-  // The file saved, as the lock finds it: the name may stand for another
-  // one already.
-  MFileAsSaved = FileAsItIs(FileName, OwnFileSince, MFileLock.get());
-  // What it holds, read through the lock: a later Save over it then tells a
-  // change of its bytes from one of its record alone.
-  if (MFileLock != nullptr)
-    KnowContents(MFileAsSaved, *MFileLock);
+  // The file saved as it was written, taken before it took the name, with
+  // its bytes: another program may have written it since the rename
+  // already, and a later Save asks of that, while it tells a change of the
+  // record alone by the bytes.
+  MFileAsSaved = FileAsWritten(FileName, OwnFileSince, *Written);
 }
 
 void TMainForm::WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName,
@@ -409,13 +411,15 @@ bool TMainForm::SaveProject() {
   // Only the file as it was opened or last saved here is replaced unasked:
   // another program may have written it or put its own in its place since.
   std::unique_ptr<FileUtils::TFile> NewLock;
+  std::optional<FileUtils::TWrittenFile> Written;
   TChosenTarget Chosen = MFileAsSaved;
   Chosen.Target =
       MFileLock != nullptr ? TSaveTarget::LOCKED_OWN_FILE : TSaveTarget::AGREED_REPLACEMENT;
   Chosen.Open = MFileLock.get();
-  const bool Saved = SaveTranslationProject(*MTranslationProject, FileName, Chosen, &NewLock);
+  const bool Saved =
+      SaveTranslationProject(*MTranslationProject, FileName, Chosen, &NewLock, &Written);
   if (NewLock)
-    TakeSavedFile(FileName, std::move(NewLock));
+    TakeSavedFile(FileName, std::move(NewLock), Written);
   else if (MFileLock == nullptr)
     LockFile(FileName);
   return Saved;
@@ -439,9 +443,10 @@ bool TMainForm::SaveProjectAs() {
     // name, is the project's. A file is replaced only where the dialog found
     // one and the user agreed, and only that one, as it was at the question.
     std::unique_ptr<FileUtils::TFile> NewLock;
+    std::optional<FileUtils::TWrittenFile> Written;
     if (SaveTranslationProject(*MTranslationProject, FileName, ChosenTarget(*SaveProjectDialog),
-                               &NewLock)) {
-      TakeSavedFile(FileName, std::move(NewLock));
+                               &NewLock, &Written)) {
+      TakeSavedFile(FileName, std::move(NewLock), Written);
       Busy.reset();
       UpdateCaption();
       RunTellingSettingsFailure([&] { MReopenList->Add(FileName.GetFileName()); });

@@ -835,9 +835,10 @@ private:
   bool LockFile(const FileUtils::TFileName& FileName);
   // Replaces the lock by NewLock, a hold on the project's file saved at
   // FileName taken before that file took its name, and takes that file as
-  // the one that Save may replace.
+  // the one that Save may replace, as it was written (Written).
   void TakeSavedFile(const FileUtils::TFileName& FileName,
-                     std::unique_ptr<FileUtils::TFile> NewLock);
+                     std::unique_ptr<FileUtils::TFile> NewLock,
+                     const std::optional<FileUtils::TWrittenFile>& Written);
   // Tells the user, once for FileName, the file the lock now holds, when its
   // file system takes no locks, so that the lock keeps nobody out.
   void WarnOfAnUnenforcedLock(const FileUtils::TFileName& FileName, const std::string& Caption);

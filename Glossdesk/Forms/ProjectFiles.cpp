@@ -268,11 +268,12 @@ void ShowSaveFailure(const FileUtils::TFileName& FileName, TSaveFailedAt At,
 }
 
 // Writes the project's copy over FileName on Terms, the save's part of
-// ReplaceAgreedFile. NewLock as for SaveTranslationProject.
+// ReplaceAgreedFile. NewLock and Written as for SaveTranslationProject.
 TWriteAttempt WriteProjectCopy(Translation::TTranslationProject& Project,
                                const FileUtils::TFileName& FileName,
                                const FileUtils::TAgreedTarget& Terms,
-                               std::unique_ptr<FileUtils::TFile>* NewLock) {
+                               std::unique_ptr<FileUtils::TFile>* NewLock,
+                               std::optional<FileUtils::TWrittenFile>* Written) {
   // The new file is written beside the target: a folder that takes no new
   // file is told with the system's reason, not as a full disk.
   if (const FileUtils::TResult<void> Creatable = FileUtils::CanCreateFileIn(FileName); !Creatable) {
@@ -291,9 +292,13 @@ TWriteAttempt WriteProjectCopy(Translation::TTranslationProject& Project,
     // The copy replaces the target in one step: the user's file is the old
     // one or the new one at every moment, and held at every moment.
     std::unique_ptr<FileUtils::TFile> Placed;
-    const Translation::TSaveResult Copied = Project.Copy(FileName, Placed, Terms);
+    std::optional<FileUtils::TWrittenFile> Record;
+    const Translation::TSaveResult Copied =
+        Project.Copy(FileName, Placed, Terms, Written != nullptr ? &Record : nullptr);
     if (NewLock != nullptr && Placed)
       *NewLock = std::move(Placed);
+    if (Written != nullptr && Record)
+      *Written = std::move(Record);
     if (!Copied) {
       Translation::TSaveFailure Failure = Copied.Reason();
       if (Failure.Kind == Translation::TSaveFailure::TARGET_APPEARED)
@@ -317,7 +322,8 @@ TWriteAttempt WriteProjectCopy(Translation::TTranslationProject& Project,
 
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TChosenTarget Chosen,
-                            std::unique_ptr<FileUtils::TFile>* NewLock) {
+                            std::unique_ptr<FileUtils::TFile>* NewLock,
+                            std::optional<FileUtils::TWrittenFile>* Written) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
   if (!FileUtils::PathExists(FileName)) {
     ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
@@ -327,7 +333,8 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
                                // A read-only project file stays as it is.
                                false, [&] { ShowSaveFailure(FileName, TSaveFailedAt::OVERWRITE); },
                                [&](const FileUtils::TAgreedTarget& Terms) {
-                                 return WriteProjectCopy(Project, FileName, Terms, NewLock);
+                                 return WriteProjectCopy(Project, FileName, Terms, NewLock,
+                                                         Written);
                                }};
   return ReplaceAgreedFile(FileName, std::move(Chosen), Save) == TReplaceResult::WRITTEN;
 }

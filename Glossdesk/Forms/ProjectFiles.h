@@ -78,14 +78,17 @@ NewTranslationProject(const std::string& DefaultLanguage);
 // Writes the project over FileName (created or replaced at once) as Chosen
 // allows, through ReplaceAgreedFile: the answer of a save dialog
 // (ChosenTarget), or the project's own file as it was opened or last saved
-// (FileAsItIs with OwnFileSince, and its bytes: KnowContents). False after a
-// box when it cannot, or when the user would not replace a file found
-// there. NewLock, when given, receives the new file, held without sharing
-// from before it took FileName's place, whenever it did (also when the save
-// is told as failed after that).
+// (FileAsItIs with OwnFileSince and its bytes, KnowContents, or
+// FileAsWritten). False after a box when it cannot, or when the user would
+// not replace a file found there. NewLock, when given, receives the new
+// file, held without sharing from before it took FileName's place, whenever
+// it did (also when the save is told as failed after that); Written, when
+// given, receives that file as it was right before it took the place, with
+// its bytes (FileUtils::TWrittenFile, for FileAsWritten).
 bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             const FileUtils::TFileName& FileName, TChosenTarget Chosen,
-                            std::unique_ptr<FileUtils::TFile>* NewLock = nullptr);
+                            std::unique_ptr<FileUtils::TFile>* NewLock = nullptr,
+                            std::optional<FileUtils::TWrittenFile>* Written = nullptr);
 // What a question about the project's own file, found changed when it is
 // saved over, dates the file it expected from.
 inline constexpr const char* OwnFileSince = "it was opened or saved here";

@@ -2007,6 +2007,113 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
   }
 }
 
+// What another program does the moment a save's new file took its name:
+// run once, at the save's sync of the folder RenamedInto, after the rename
+// and before the save ends.
+std::string RenamedInto;
+std::function<void()> AfterTheRename;
+bool ActedAfterTheRename = false;
+
+void ActAfterTheRename(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
+  std::error_code Error;
+  const fs::path Synced = fs::read_symlink("/proc/self/fd/" + std::to_string(Fd), Error);
+  if (Service != Platform::Testing::TFileService::Sync || Error || Synced != RenamedInto)
+    return;
+  Platform::Testing::SetFileCallObserver(nullptr);
+  ActedAfterTheRename = true;
+  const std::function<void()> Act = std::move(AfterTheRename);
+  Act();
+}
+
+// Another program that writes the project's file the moment Save or Save As
+// to a new name put it in place, before the command ends (a watcher of the
+// folder that stamps saved files, a sync client that fetches the other
+// side's change): on a disk, and on a mount without locks, where another
+// machine writes one byte of the file on the mount's store, its time put
+// back. The command took the record and the bytes of the file it wrote
+// before the rename, so the next Save asks whether to replace the file
+// changed since, and No keeps both that file and the unsaved work. A
+// symbolic link put at the name then is asked about as such.
+TEST_F(LocklessFileCommands, AChangeRightAfterTheRenameOfASaveIsAskedAboutAtTheNextSave) {
+  enum TMeanwhile { BYTE_WRITTEN, LINK_PUT };
+  struct TCase {
+    const char* Name;
+    // To a new name, else File > Save.
+    bool SaveAs;
+    bool NoLocks;
+    TMeanwhile Meanwhile;
+  };
+  const TCase Cases[] = {
+      {"Save, a disk, a byte written", false, false, BYTE_WRITTEN},
+      {"Save, no locks, a byte written on the store", false, true, BYTE_WRITTEN},
+      {"Save As, a disk, a byte written", true, false, BYTE_WRITTEN},
+      {"Save As, no locks, a byte written on the store", true, true, BYTE_WRITTEN},
+      {"Save, a disk, a link put", false, false, LINK_PUT},
+      {"Save As, no locks, a link put", true, true, LINK_PUT},
+  };
+  const std::string Save = Glossdesk::SaveCaption;
+  const std::string Since = " since it was opened or saved here.\nDo you want to replace ";
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Folder = Case.NoLocks ? Lockless : Files;
+    const std::string Stem = Folder + "/A" + std::to_string(++Round);
+    const std::string Own = WriteProject(Stem + ".ctrprj", "earlier");
+    const std::string Saved = Case.SaveAs ? Stem + "As.ctrprj" : Own;
+    const std::string Elsewhere = WriteProject(Stem + "Elsewhere.ctrprj", "elsewhere");
+    {
+      // On the mount, the box that the project cannot be locked.
+      TAnsweringWhileAsked Opening({}, nullptr);
+      ASSERT_TRUE(Window->OpenProject(Own));
+    }
+    Modify();
+    // On the mount, where the machine that holds the file keeps it.
+    const std::string Written =
+        Case.NoLocks ? Store + "/" + fs::path(Saved).filename().string() : Saved;
+    std::string Theirs;
+    RenamedInto = fs::canonical(Folder).string();
+    ActedAfterTheRename = false;
+    AfterTheRename = [&] {
+      if (Case.Meanwhile == BYTE_WRITTEN) {
+        TestSupport::WriteInPlace(Written, OneByteChanged(Written), true);
+        Theirs = ReadWholeFile(Written);
+      } else {
+        fs::create_symlink(fs::path(Elsewhere).filename(), Stem + ".link");
+        ASSERT_EQ(rename((Stem + ".link").c_str(), Saved.c_str()), 0);
+        Theirs = ReadWholeFile(Elsewhere);
+      }
+    };
+    Platform::Testing::SetFileCallObserver(ActAfterTheRename);
+    {
+      // On the mount, the box of Save As that the new file cannot be locked.
+      TAnsweringWhileAsked Saving({}, nullptr);
+      if (Case.SaveAs) {
+        Dialogs().Expect(Save, {Saved});
+        EXPECT_TRUE(Window->SaveProjectAs());
+      } else {
+        EXPECT_TRUE(Window->SaveProject());
+      }
+    }
+    Platform::Testing::SetFileCallObserver(nullptr);
+    ASSERT_TRUE(ActedAfterTheRename);
+    Project()->SetLabel("mine");
+    TAnsweringWhileAsked Answers({Utils::IDNO}, nullptr);
+    EXPECT_FALSE(Window->SaveProject());
+    const std::string Question = Case.Meanwhile == LINK_PUT
+                                     ? "The file '" + Saved +
+                                           "' has been replaced by a symbolic link to '" +
+                                           Elsewhere + "'" + Since + "'" + Elsewhere + "'?"
+                                     : "The file '" + Saved + "' has changed" + Since + "it?";
+    EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{{Save, Question}}));
+    EXPECT_EQ(ReadWholeFile(Case.Meanwhile == LINK_PUT ? Elsewhere : Written), Theirs)
+        << "the other program's file was replaced";
+    EXPECT_TRUE(Project()->IsModified());
+    EXPECT_EQ(Project()->GetLabel().Get(), "mine") << "the work was lost";
+    Window->CloseProject();
+    EXPECT_EQ(FilesStartingWith(Folder, "."), std::vector<std::string>{});
+  }
+}
+
 // A process of its own that runs its part once told to Go, so that it runs
 // at the same moment as this one, and reports what came of it (a byte).
 class TStartedTogether {
