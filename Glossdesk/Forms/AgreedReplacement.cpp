@@ -213,9 +213,10 @@ bool WrittenInPlace(const TChosenTarget& Was, const TChosenTarget& Now) {
 // the file that the user agreed to (Was) is no longer: as the save dialogs
 // ask of a file they find, or, where Was tells since when, saying what
 // changed since. A link that was not there is named with where it leads,
-// the file that Yes replaces.
+// the file that Yes replaces. ReadSame: the last reading of the file at the
+// name found the bytes that Was knows, and its record changed again since.
 std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarget& Was,
-                         const TChosenTarget& Now, bool NewLink) {
+                         const TChosenTarget& Now, bool NewLink, bool ReadSame) {
   const std::string Name = FileName.GetFileName();
   if (NewLink) {
     const std::string Target = FileUtils::ReplacedFileName(FileName).GetFileName();
@@ -227,6 +228,10 @@ std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarg
   }
   if (Was.Since.empty())
     return Name + " already exists.\nDo you want to replace it?";
+  if (ReadSame && WrittenInPlace(Was, Now))
+    return "The file '" + Name + "' has been changed since " + Was.Since +
+           ": its record (times, mode or links) kept changing, and its contents were the same "
+           "at the last reading.\nDo you want to replace it?";
   return "The file '" + Name +
          (WrittenInPlace(Was, Now) ? "' has changed since "
                                    : "' has been replaced by another file since ") +
@@ -234,10 +239,10 @@ std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarg
 }
 
 // Asks under Caption whether to replace the file now at FileName, where the
-// one that Chosen was about is no longer (QuestionAnew): Chosen receives the
-// file asked about, taken before the question.
+// one that Chosen was about is no longer (QuestionAnew, ReadSame as there):
+// Chosen receives the file asked about, taken before the question.
 TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std::string& Caption,
-                                 TChosenTarget& Chosen) {
+                                 TChosenTarget& Chosen, bool ReadSame) {
   const bool NewLink = IsNewLink(FileName, Chosen);
   const TChosenTarget Was = std::move(Chosen);
   // Asked anew, the question still says what changed since the file was
@@ -257,7 +262,7 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
   // holds.
   if (Was.Target == TSaveTarget::LOCKED_OWN_FILE && !NewLink && WrittenInPlace(Was, Chosen))
     Chosen.Target = TSaveTarget::LOCKED_OWN_FILE;
-  if (Utils::ApplicationMessageBox(QuestionAnew(FileName, Was, Chosen, NewLink), Caption,
+  if (Utils::ApplicationMessageBox(QuestionAnew(FileName, Was, Chosen, NewLink, ReadSame), Caption,
                                    Utils::MB_YESNO | Utils::MB_ICONWARNING |
                                        Utils::MB_DEFBUTTON2) == Utils::IDYES)
     return TReplaceAnswer::REPLACE;
@@ -338,8 +343,11 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
       // Another program put a file there, or in the agreed one's place, or
       // wrote the agreed one, while the command looked or wrote: the user is
       // asked again about the file there now, as the file dialog asks of a
-      // file it finds. Where it went meanwhile, the name is free.
-      switch (AskAgainToReplace(FileName, Command.Caption, Chosen)) {
+      // file it finds. Where it went meanwhile, the name is free. After the
+      // last reading that found the bytes unchanged, the question says so
+      // (a question asked forgets the bytes: none was read since).
+      switch (AskAgainToReplace(FileName, Command.Caption, Chosen,
+                                Readings == MOST_READINGS && Chosen.AgreedContents)) {
       case TReplaceAnswer::REPLACE:
         break;
       case TReplaceAnswer::KEEP:

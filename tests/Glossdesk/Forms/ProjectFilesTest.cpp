@@ -1690,7 +1690,8 @@ void KeepChangingAfterReading(const std::string& Name) {
 // change although the mount keeps the pages of the window's own open; a
 // file of another size renamed onto the name is asked about without a
 // read; a record that changes again after each reading (its mode, as a
-// program at it in a loop) is read a few times, then asked about.
+// program at it in a loop) is read a few times, then asked about, saying
+// that the contents were the same at the last reading.
 TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSaved) {
   // OPENED_THROUGH_A_LINK: nothing changes, but the project was opened
   // through a link.
@@ -1946,9 +1947,15 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       Meanwhile();
       if (Case.Meanwhile != DELETED)
         Theirs = ReadWholeFile(Behind ? Stored : Written);
-      const bool Changed =
-          Case.Meanwhile == WRITTEN_IN_PLACE || Behind || Case.Meanwhile == RECORD_KEEPS_CHANGING;
-      if (Asked)
+      const bool Changed = Case.Meanwhile == WRITTEN_IN_PLACE || Behind;
+      // The bytes were the same at each reading: it says so.
+      if (Case.Meanwhile == RECORD_KEEPS_CHANGING)
+        Expected.emplace_back(Save, "The file '" + Own +
+                                        "' has been changed since it was opened or saved here: "
+                                        "its record (times, mode or links) kept changing, and its "
+                                        "contents were the same at the last reading.\nDo you "
+                                        "want to replace it?");
+      else if (Asked)
         Expected.emplace_back(
             Save, AtALink
                       ? "The file '" + Own + "' has been replaced by a symbolic link to '" +
