@@ -81,7 +81,7 @@ void TFileReplacement::Sync() {
 }
 
 bool TAgreedTarget::Refuses(const TFileError& Reason) const {
-  return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr || Kept);
+  return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr || Kept || Folder);
 }
 
 TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed Unconfirmed) {
@@ -94,6 +94,8 @@ TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed
   } catch (const Exceptions::EException& Error) {
     return ReasonOf(Error);
   }
+  if (Agreed.Folder)
+    MReplacement->OnlyInFolder(*Agreed.Folder);
   if (Agreed.Held != nullptr)
     MReplacement->ReplaceOnly(Agreed.Held->HeldAs());
   else if (Agreed.Kept)
