@@ -434,6 +434,15 @@ bool TMainForm::SaveProjectAs() {
     FileUtils::TFileName FileName;
     if (!ChosenFileName(SaveProjectDialog->GetFileName(), SaveCaption, FileName))
       continue;
+    // The project's own name: the dialog's Yes was about the file that this
+    // window holds, which is saved over as Save saves it, only as it was
+    // opened or last saved here and in the folder it was in then.
+    if (!IsUnsaved() && FileName == MTranslationProject->GetFileName()) {
+      if (!SaveProject())
+        continue;
+      RunTellingSettingsFailure([&] { MReopenList->Add(FileName.GetFileName()); });
+      return true;
+    }
     std::optional<TBusyCommand> Busy(std::in_place, *this);
     // The old file stays locked until the new one, locked before it took its
     // name, is the project's. A file is replaced only where the dialog found

@@ -620,21 +620,26 @@ TEST_F(FileCommands, SaveAsStartsInTheDocumentsFolderThenInTheLastOneUsed) {
   EXPECT_EQ(Dialogs().GetShown().back().InitialDir, Files);
 }
 
-TEST_F(FileCommands, SaveAsOntoTheLoadedProjectsOwnFileIsRefusedAndTheDialogComesBack) {
+// Save As onto the project's own name, which this window holds, saves over
+// it as Save does (its rules: only the file as it was opened or saved here,
+// in that folder), where the window's own lock was once told as another
+// program's use of the file.
+TEST_F(FileCommands, SaveAsOntoTheLoadedProjectsOwnFileSavesItAsSaveDoes) {
   const std::string Path = WriteProject(Files + "/Own.ctrprj");
   ASSERT_TRUE(Window->OpenProject(Path));
   Modify();
-  Dialogs().Expect("Save Translation Project", {Path}).ExpectCancel("Save Translation Project");
-  Boxes
-      ->Expect("Save Translation Project", Path + " already exists.\nDo you want to replace it?",
-               Utils::IDYES)
-      .Expect("Save Translation Project", Utils::IDOK);
-  EXPECT_FALSE(Window->SaveProjectAs());
+  Dialogs().Expect("Save Translation Project", {Path});
+  Boxes->Expect("Save Translation Project", Path + " already exists.\nDo you want to replace it?",
+                Utils::IDYES);
+  EXPECT_TRUE(Window->SaveProjectAs());
   EXPECT_EQ(Dialogs().GetShown()[0].FileName, Path);
-  ASSERT_EQ(Boxes->GetShown().size(), 2u);
-  EXPECT_EQ(
-      Boxes->GetShown()[1].Text.rfind("Was not able to overwrite the file '" + Path + "'.", 0), 0u);
-  EXPECT_TRUE(Project()->IsModified());
+  EXPECT_EQ(Boxes->GetPendingCount(), 0);
+  EXPECT_EQ(Boxes->GetShown().size(), 1u);
+  EXPECT_FALSE(Project()->IsModified());
+  EXPECT_EQ(Project()->GetFileName().GetFileName(), Path);
+  EXPECT_TRUE(Translation::TTranslationProject::IsTranslationProjectOpen(Path));
+  Window->CloseProject();
+  EXPECT_EQ(std::string(Translation::TTranslationProject(Path).GetComment()), "changed");
 }
 
 TEST_F(FileCommands, SaveKeepsTheLockAndTakesItOnTheNewFile) {
@@ -1348,6 +1353,17 @@ void ActWhileWriting(Platform::Testing::TFileService Service, int Fd, std::int64
       Name.rfind("." + fs::path(WrittenTarget).filename().string() + ".", 0) != 0)
     return;
   Platform::Testing::SetFileCallObserver(nullptr);
+  const std::function<void()> Act = std::move(WhileWriting);
+  Act();
+}
+
+// Run once as the new file beside WrittenTarget is made, before it is: what
+// happens then at its name's folder (WhileWriting).
+void ActAsTheNewFileIsMade(const std::string& Path) {
+  if (fs::path(Path).filename().string().rfind(
+          "." + fs::path(WrittenTarget).filename().string() + ".", 0) != 0)
+    return;
+  Platform::Testing::SetBeforeCreate(nullptr);
   const std::function<void()> Act = std::move(WhileWriting);
   Act();
 }
@@ -2686,6 +2702,49 @@ TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenO
   }
 }
 
+// A folder at the name of the file that a command replaces (put there in
+// the place of the project's own file since it was opened, or where a name
+// was chosen): every command that replaces a user's file says so when it
+// cannot hold it, where the text once said that another program may use
+// it, or said nothing of why; and nothing is written.
+TEST_F(FileCommands, AFolderAtTheNameIsToldAsSuchByEveryCommandThatReplacesAFile) {
+  std::vector<TWritingCommand> Cases = OpenForWriting("Foldered");
+  Cases.push_back({"exclude list", Files + "/Foldered.excllst", [this](const std::string& Target) {
+                     Glossdesk::WriteExcludeList(Target, Project()->GetForm("MainForm"));
+                   }});
+  const std::string Save = Glossdesk::SaveCaption;
+  for (const TWritingCommand& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const bool OwnFile = std::string(Case.Name) == "Save";
+    if (OwnFile) {
+      // The window still holds the file it opened, which goes from the name.
+      ASSERT_EQ(unlink(Case.Target.c_str()), 0);
+    }
+    fs::create_directory(Case.Target);
+    WriteWholeFile(Case.Target + "/inside", "kept");
+    Modify();
+    const std::string Refusal =
+        (Case.Name == std::string("Save") || Case.Name == std::string("Save As")
+             ? "Was not able to overwrite '"
+             : "Was unable to overwrite '") +
+        Case.Target + "'.\nIt is a folder, not a file.";
+    std::vector<std::pair<std::string, std::string>> Expected;
+    if (OwnFile)
+      Expected.emplace_back(Save, "The file '" + Case.Target +
+                                      "' has been replaced by another file since it was opened or "
+                                      "saved here.\nDo you want to replace it?");
+    Expected.emplace_back(
+        OwnFile || Case.Name == std::string("Save As") ? Save : "Operation failed", Refusal);
+    TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
+    Case.Run(Case.Target);
+    EXPECT_EQ(Answers.Shown, Expected);
+    EXPECT_TRUE(fs::is_directory(Case.Target));
+    EXPECT_EQ(ReadWholeFile(Case.Target + "/inside"), "kept");
+    EXPECT_TRUE(Project()->IsModified());
+    EXPECT_EQ(FilesStartingWith(Files, "."), std::vector<std::string>{});
+  }
+}
+
 // Where the file system takes no locks (a network or FUSE mount), the
 // project's file cannot be kept from other editors: the user hears so once,
 // when the file is opened or saved under a new name, not at every save.
@@ -2783,6 +2842,201 @@ TEST_F(FileCommands, AFailedSaveTakesTheLockBackWhenTheWindowHeldNone) {
   }
   EXPECT_FALSE(Window->HasFileLock());
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
+}
+
+// The folder that the project's name leads to is no longer the one it was
+// opened or saved in: the share it was on went away, leaving the bare
+// mount point of the local disk at its path (unmounted lazily, or its
+// server ended cleanly, which detaches it first), or its server was killed,
+// so that the folder answers "Transport endpoint is not connected"; on a
+// disk, the folder was renamed and another made at its path (before the
+// save, or as it makes its new file or writes it, which the last look
+// before the rename finds), or renamed alone. Save tells the user and writes nothing there unasked:
+// another folder is asked about (No keeps the project modified, its work kept), one that cannot be
+// reached is told with the system's reason. A later Save answered Yes writes there, and that folder
+// is the project's from then on; Save As elsewhere writes the work; Save As onto the project's own
+// name goes by Save's rules and asks again.
+TEST_F(LocklessFileCommands, SaveIntoAFolderThatIsNoLongerTheProjectsTellsAndWritesNothingUnasked) {
+  enum TGone {
+    UNMOUNTED,
+    SERVER_ENDED,
+    SERVER_KILLED,
+    FOLDER_REPLACED,
+    FOLDER_REPLACED_AS_THE_NEW_FILE_IS_MADE,
+    FOLDER_REPLACED_WHILE_WRITING,
+    FOLDER_RENAMED
+  };
+  // What comes after the first Save: nothing more, Save again answered Yes,
+  // Save As to a name elsewhere, Save As onto the project's own name
+  // answered No.
+  enum TLater { NOTHING, SAVE_YES, SAVE_AS_ELSEWHERE, SAVE_AS_OWN_NAME_NO };
+  struct TCase {
+    const char* Name;
+    TGone Gone;
+    // The answer to the first Save's question, where one is asked.
+    int Answer;
+    TLater Later;
+  };
+  const TCase Cases[] = {
+      {"unmounted lazily, No, then Save As elsewhere", UNMOUNTED, Utils::IDNO, SAVE_AS_ELSEWHERE},
+      {"unmounted lazily, No, then Save As onto its name", UNMOUNTED, Utils::IDNO,
+       SAVE_AS_OWN_NAME_NO},
+      {"unmounted lazily, Yes", UNMOUNTED, Utils::IDYES, NOTHING},
+      {"its server ended, No, then Save, Yes", SERVER_ENDED, Utils::IDNO, SAVE_YES},
+      {"its server ended, No, then Save As elsewhere", SERVER_ENDED, Utils::IDNO,
+       SAVE_AS_ELSEWHERE},
+      {"its server killed, then Save As elsewhere", SERVER_KILLED, Utils::IDOK, SAVE_AS_ELSEWHERE},
+      {"a disk, the folder replaced, No, then Save, Yes", FOLDER_REPLACED, Utils::IDNO, SAVE_YES},
+      {"a disk, the folder replaced, No, then Save As elsewhere", FOLDER_REPLACED, Utils::IDNO,
+       SAVE_AS_ELSEWHERE},
+      {"a disk, the folder replaced, Yes", FOLDER_REPLACED, Utils::IDYES, NOTHING},
+      {"a disk, the folder replaced as the new file is made, No, then Save As elsewhere",
+       FOLDER_REPLACED_AS_THE_NEW_FILE_IS_MADE, Utils::IDNO, SAVE_AS_ELSEWHERE},
+      {"a disk, the folder replaced while the new file is written, No, then Save, Yes",
+       FOLDER_REPLACED_WHILE_WRITING, Utils::IDNO, SAVE_YES},
+      {"a disk, the folder renamed, then Save As elsewhere", FOLDER_RENAMED, Utils::IDOK,
+       SAVE_AS_ELSEWHERE},
+  };
+  const std::string Save = Glossdesk::SaveCaption;
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ++Round;
+    const bool OnAMount =
+        Case.Gone == UNMOUNTED || Case.Gone == SERVER_ENDED || Case.Gone == SERVER_KILLED;
+    // The project's folder: a share of its own, or a folder of the disk.
+    const std::string Folder = MakeFolder(OnAMount ? Scratch / ("share" + std::to_string(Round))
+                                                   : Files + "/Folder" + std::to_string(Round));
+    const std::string Stored = MakeFolder(Scratch / ("shared" + std::to_string(Round)));
+    std::optional<TestSupport::TFuseMount> Share;
+    if (OnAMount) {
+      Share.emplace(Folder, Stored);
+      ASSERT_TRUE(Share->Mounted()) << Share->Reason();
+    }
+    const std::string Own = WriteProject(Folder + "/Project.ctrprj", "earlier");
+    {
+      // On the mount, the box that the project cannot be locked.
+      TAnsweringWhileAsked Opening({}, nullptr);
+      ASSERT_TRUE(Window->OpenProject(Own));
+    }
+    Project()->SetLabel("mine");
+    const std::string Before = ReadWholeFile(Own);
+    // Where the file as it was opened is kept: the share's store, or the
+    // renamed folder.
+    const std::string Kept = OnAMount ? Stored + "/Project.ctrprj" : Folder + ".old/Project.ctrprj";
+    switch (Case.Gone) {
+    case UNMOUNTED:
+      ASSERT_TRUE(Share->UnmountLazily()) << std::strerror(errno);
+      break;
+    case SERVER_ENDED:
+      ASSERT_TRUE(Share->EndServer()) << std::strerror(errno);
+      break;
+    case SERVER_KILLED:
+      ASSERT_TRUE(Share->KillServer()) << std::strerror(errno);
+      break;
+    case FOLDER_REPLACED:
+      fs::rename(Folder, Folder + ".old");
+      fs::create_directory(Folder);
+      break;
+    case FOLDER_REPLACED_AS_THE_NEW_FILE_IS_MADE:
+      WrittenTarget = Own;
+      WhileWriting = [&] {
+        fs::rename(Folder, Folder + ".old");
+        fs::create_directory(Folder);
+      };
+      Platform::Testing::SetBeforeCreate(ActAsTheNewFileIsMade);
+      break;
+    case FOLDER_REPLACED_WHILE_WRITING:
+      WrittenTarget = Own;
+      WhileWriting = [&] {
+        fs::rename(Folder, Folder + ".old");
+        fs::create_directory(Folder);
+      };
+      Platform::Testing::SetFileCallObserver(ActWhileWriting);
+      break;
+    case FOLDER_RENAMED:
+      fs::rename(Folder, Folder + ".old");
+      break;
+    }
+    const std::string Question =
+        "The folder '" + Folder + "/' is no longer the one that '" + Own +
+        "' was in when it was opened or saved here: " +
+        (OnAMount ? "it is on another file system now (a share that was mounted there may be gone)"
+                  : "another folder has taken its place") +
+        ".\nDo you want to save the file in that folder?";
+    const std::string Told =
+        Case.Gone == SERVER_KILLED
+            ? "The folder '" + Folder + "/' cannot be reached.\n" + std::strerror(ENOTCONN)
+        : Case.Gone == FOLDER_RENAMED ? "The path '" + Folder + "/' does not exist."
+                                      : Question;
+    const bool Writes = Case.Answer == Utils::IDYES;
+    {
+      TAnsweringWhileAsked Answers({Case.Answer}, nullptr);
+      EXPECT_EQ(Window->SaveProject(), Writes);
+      Platform::Testing::SetFileCallObserver(nullptr);
+      Platform::Testing::SetBeforeCreate(nullptr);
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{{Save, Told}}));
+    }
+    EXPECT_EQ(Project()->IsModified(), !Writes);
+    EXPECT_EQ(Project()->GetLabel().Get(), "mine") << "the work was lost";
+    EXPECT_EQ(ReadWholeFile(Kept), Before) << "the file as it was opened";
+    // Nothing was written at the folder's path unasked.
+    const bool Reachable = Case.Gone != SERVER_KILLED && Case.Gone != FOLDER_RENAMED;
+    if (Reachable && !Writes) {
+      EXPECT_EQ(FilesStartingWith(Folder, ""), std::vector<std::string>{});
+    }
+    // Read from a copy of its own, as the model's reader holds its file.
+    const auto LabelOf = [&](const std::string& Path) {
+      const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+      fs::remove(Copy);
+      fs::copy_file(Path, Copy);
+      return Translation::TTranslationProject(Copy).GetLabel().Get();
+    };
+    switch (Case.Later) {
+    case NOTHING:
+      break;
+    case SAVE_YES: {
+      TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
+      EXPECT_TRUE(Window->SaveProject());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{{Save, Told}}));
+      break;
+    }
+    case SAVE_AS_ELSEWHERE: {
+      const std::string Elsewhere = Files + "/Elsewhere" + std::to_string(Round) + ".ctrprj";
+      Dialogs().Expect(Save, {Elsewhere});
+      TAnsweringWhileAsked Answers({}, nullptr);
+      EXPECT_TRUE(Window->SaveProjectAs());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{}));
+      EXPECT_FALSE(Project()->IsModified());
+      EXPECT_EQ(LabelOf(Elsewhere), "mine");
+      break;
+    }
+    case SAVE_AS_OWN_NAME_NO: {
+      Dialogs().Expect(Save, {Own}).ExpectCancel(Save);
+      TAnsweringWhileAsked Answers({Utils::IDNO}, nullptr);
+      EXPECT_FALSE(Window->SaveProjectAs());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{{Save, Told}}));
+      EXPECT_TRUE(Project()->IsModified());
+      break;
+    }
+    }
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    if (Writes || Case.Later == SAVE_YES) {
+      // Saved in the folder now at the path, which is the project's from
+      // here on: a Save asks nothing more.
+      EXPECT_FALSE(Project()->IsModified());
+      EXPECT_EQ(LabelOf(Own), "mine");
+      Modify();
+      TAnsweringWhileAsked Answers({}, nullptr);
+      EXPECT_TRUE(Window->SaveProject());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{}));
+    } else if (Reachable) {
+      EXPECT_EQ(FilesStartingWith(Folder, ""), std::vector<std::string>{});
+    }
+    EXPECT_EQ(ReadWholeFile(Kept), Before) << "the file as it was opened";
+    // The window lets go of the share before it goes.
+    Window->CloseProject();
+  }
 }
 
 } // namespace
