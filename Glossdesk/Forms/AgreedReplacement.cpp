@@ -3,6 +3,8 @@
 #include "Glossdesk/Forms/AgreedReplacement.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Include/Cpp/FileUtils/WorkFiles/Holds.h"
@@ -24,6 +26,9 @@ enum class TAttempt {
   OTHER_FILE,
   // A symbolic link stands at the name that did not then (IsNewLink).
   NEW_LINK,
+  // The name leads into another folder than the one the command knows
+  // (TChosenTarget::Folder).
+  OTHER_FOLDER,
 };
 
 bool SameFile(const std::optional<FileUtils::TFileIdentity>& Found,
@@ -91,10 +96,34 @@ bool IsNewLink(const FileUtils::TFileName& FileName, const TChosenTarget& Chosen
          FileUtils::GetNameIdentity(FileName) != Chosen.AgreedName;
 }
 
-// One attempt of ReplaceAgreedFile: the look at the name, the hold, the
-// terms, the writing.
+// Where Chosen knows the folder that the name led to: OTHER_FOLDER where
+// the name leads into another one now, FAILED (told under Caption) where the
+// folder it leads to cannot be looked at; none where it is that folder
+// still.
+std::optional<TAttempt> FolderMoved(const FileUtils::TFileName& FileName,
+                                    const TChosenTarget& Chosen, const std::string& Caption) {
+  if (!Chosen.Folder)
+    return std::nullopt;
+  const std::string Folder = TargetFolder(FileName);
+  const FileUtils::TResult<FileUtils::TFileIdentity> Now = FileUtils::GetFolderIdentity(Folder);
+  if (!Now) {
+    ShowErrorMessage(UnreachableFolderText(Folder, Now.Reason()), Caption);
+    return TAttempt::FAILED;
+  }
+  if (SameFile(*Now, *Chosen.Folder))
+    return std::nullopt;
+  return TAttempt::OTHER_FOLDER;
+}
+
+// One attempt of ReplaceAgreedFile: the look at the folder and at the name,
+// the hold, the terms, the writing.
 TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& Chosen,
                      const TReplacingCommand& Command) {
+  // A share that went away leaves its mount point behind, a bare folder of
+  // the local disk: nothing is written there, nor into a folder put in the
+  // place of a renamed one, unasked.
+  if (const std::optional<TAttempt> Moved = FolderMoved(FileName, Chosen, Command.Caption))
+    return *Moved;
   // From this look on, until the new file, held from before its rename,
   // stands in its place, the file at the name is held: else another editor
   // could open it meanwhile and later save its own project over this one.
@@ -103,6 +132,8 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
   FileUtils::TOverwriteHold Hold;
   TWritableForNow Writable(FileName);
   FileUtils::TAgreedTarget Terms;
+  // Up to the last look before the rename.
+  Terms.Folder = Chosen.Folder;
   if (IsNewLink(FileName, Chosen))
     return TAttempt::NEW_LINK;
   // A name that the dialog found free is taken only while it stays free: a
@@ -111,8 +142,8 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
     Terms.How = FileUtils::TReplace::ONLY_NEW;
   } else if (Chosen.Target == TSaveTarget::LOCKED_OWN_FILE) {
     // The window's own lock is no reason against saving over its file.
-    if (!FileUtils::MayWriteFile(FileName)) {
-      Command.TellRefused();
+    if (const FileUtils::TResult<void> May = FileUtils::MayWriteFile(FileName); !May) {
+      Command.TellRefused(May.Reason());
       return TAttempt::REFUSED;
     }
     // The lock keeps other editors out, not a program that renames its own
@@ -150,7 +181,7 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
       // Gone since the look: the name is free.
       Terms.How = FileUtils::TReplace::ONLY_NEW;
     } else {
-      Command.TellRefused();
+      Command.TellRefused(Hold.Refused());
       return TAttempt::REFUSED;
     }
   }
@@ -163,6 +194,10 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
   case TWriteAttempt::OTHER_FILE:
     break;
   }
+  // The last look may have found another folder there: that is what the
+  // user is asked about, not the file.
+  if (const std::optional<TAttempt> Moved = FolderMoved(FileName, Chosen, Command.Caption))
+    return *Moved;
   return TAttempt::OTHER_FILE;
 }
 
@@ -253,7 +288,8 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
             FileUtils::GetNameIdentity(FileName),
             Was.Since,
             {},
-            nullptr};
+            nullptr,
+            Was.Folder};
   // A link that leads nowhere is asked about all the same: the file that
   // the save would make is none the user chose.
   if (!Chosen.Agreed && !NewLink)
@@ -269,7 +305,64 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
   return TReplaceAnswer::KEEP;
 }
 
+// The question whether to write FileName into Folder, which its name leads
+// to now (Now), where the command knew another one (Was.Folder): on another
+// file system, as where a share that was mounted there is gone, or another
+// folder in the same one's place.
+std::string OtherFolderQuestion(const FileUtils::TFileName& FileName, const std::string& Folder,
+                                const TChosenTarget& Was, const FileUtils::TFileIdentity& Now) {
+  const std::string Name = FileName.GetFileName();
+  const std::string What = Now.Device != Was.Folder->Device
+                               ? "it is on another file system now (a share that was mounted "
+                                 "there may be gone)"
+                               : "another folder has taken its place";
+  return "The folder '" + Folder + "' is no longer the one that '" + Name + "' was in" +
+         (Was.Since.empty() ? std::string() : " when " + Was.Since) + ": " + What +
+         ".\nDo you want to save the file in that folder?";
+}
+
+// Asks under Caption whether to write FileName into the folder that its name
+// leads to now, where Chosen knew another one: true where the user said Yes,
+// which makes that folder, as it was at the question, Chosen's; or where no
+// folder can be looked at there any more, which the next look tells.
+bool AskToWriteInOtherFolder(const FileUtils::TFileName& FileName, const std::string& Caption,
+                             TChosenTarget& Chosen) {
+  const std::string Folder = TargetFolder(FileName);
+  FileUtils::TResult<FileUtils::TFileIdentity> Now = FileUtils::GetFolderIdentity(Folder);
+  if (!Now)
+    return true;
+  if (Utils::ApplicationMessageBox(OtherFolderQuestion(FileName, Folder, Chosen, *Now), Caption,
+                                   Utils::MB_YESNO | Utils::MB_ICONWARNING |
+                                       Utils::MB_DEFBUTTON2) != Utils::IDYES)
+    return false;
+  Chosen.Folder = *Now;
+  return true;
+}
+
 } // namespace
+
+std::string TargetFolder(const FileUtils::TFileName& FileName) {
+  return FileUtils::ReplacedFileName(FileName).GetFolder();
+}
+
+std::string UnreachableFolderText(const std::string& Folder, const FileUtils::TFileError& Reason) {
+  if (Reason.IsMissing())
+    return "The path '" + Folder + "' does not exist.";
+  return "The folder '" + Folder + "' cannot be reached.\n" + Reason.Text();
+}
+
+std::string RefusalReason(const FileUtils::TFileName& FileName,
+                          const FileUtils::TFileError& Reason) {
+  // A folder there, whatever its open gave: one without write permission
+  // is refused as read-only before it is opened.
+  if (Reason.IsFolder() || FileUtils::FolderExists(FileName.GetFileName()))
+    return "It is a folder, not a file.";
+  if (Reason.IsSharingViolation() || Reason.IsAccessDenied())
+    return {};
+  if (FileUtils::FileExists(FileName) && !FileUtils::IsRegularFile(FileName))
+    return "It is not a regular file.";
+  return Reason.Text();
+}
 
 TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog) {
   const std::optional<FileUtils::TFileIdentity>& Agreed = Dialog.GetChosenFileIdentity();
@@ -278,16 +371,20 @@ TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog) {
           Dialog.GetChosenNameIdentity(),
           {},
           {},
-          nullptr};
+          nullptr,
+          {}};
 }
 
 TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since) {
+  FileUtils::TResult<FileUtils::TFileIdentity> Folder =
+      FileUtils::GetFolderIdentity(TargetFolder(FileName));
   return {TSaveTarget::AGREED_REPLACEMENT,
           FileUtils::GetFileIdentity(FileName),
           FileUtils::GetNameIdentity(FileName),
           std::move(Since),
           {},
-          nullptr};
+          nullptr,
+          Folder ? std::optional<FileUtils::TFileIdentity>(*Folder) : std::nullopt};
 }
 
 TChosenTarget FileAsWritten(const FileUtils::TFileName& FileName, std::string Since,
@@ -305,7 +402,8 @@ TChosenTarget FileAsWritten(const FileUtils::TFileName& FileName, std::string Si
           Name,
           std::move(Since),
           Written.Contents,
-          nullptr};
+          nullptr,
+          Written.Folder};
 }
 
 void KnowContents(TChosenTarget& Chosen, FileUtils::TFile& Open) {
@@ -331,6 +429,10 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
       return TReplaceResult::FAILED;
     case TAttempt::REFUSED:
       return TReplaceResult::NOT_REPLACED;
+    case TAttempt::OTHER_FOLDER:
+      if (!AskToWriteInOtherFolder(FileName, Command.Caption, Chosen))
+        return TReplaceResult::NOT_REPLACED;
+      break;
     case TAttempt::OTHER_FILE:
       // Another program changed no more than the agreed file's record: an
       // attribute, a name, its mode, or an identical copy in its place.

@@ -77,14 +77,39 @@ struct TChosenTarget {
   // could still give the bytes of its open, where the file system checks
   // its cache only at an open).
   const FileUtils::TFile* Open = nullptr;
+  // Where known (the project's own file as it was opened or last saved),
+  // the folder that the name led to then (TargetFolder), by its device and
+  // inode: a name that leads into another folder now (another file system
+  // mounted at its path, or the share that was gone from there; the folder
+  // renamed and another made in its place) is asked about before anything
+  // is written there, and one that cannot be looked at is told with the
+  // system's reason. A save dialog's answer has none: the dialog has just
+  // looked at the folder.
+  std::optional<FileUtils::TFileIdentity> Folder;
 };
 
 // What Dialog found at the name it gave: the file the user agreed to
 // replace, or a free name.
 TChosenTarget ChosenTarget(const ClassLib::TOpenDialog& Dialog);
 // The file at FileName as it is now, for a later command that replaces it
-// only as it is now (Since as in TChosenTarget).
+// only as it is now (Since as in TChosenTarget), in the folder that its
+// name leads to now.
 TChosenTarget FileAsItIs(const FileUtils::TFileName& FileName, std::string Since);
+// The folder that a file written at FileName goes in, as a replacement that
+// follows the symbolic links at the name writes it (ending in "/"):
+// FileName's own, or that of the file the links lead to.
+std::string TargetFolder(const FileUtils::TFileName& FileName);
+// What a command tells of Folder where it cannot be looked at for Reason:
+// that the path does not exist where nothing is there, else the folder with
+// the system's reason (a share that is no longer connected).
+std::string UnreachableFolderText(const std::string& Folder, const FileUtils::TFileError& Reason);
+// Why the file at FileName could not be held for replacing (Reason), for
+// the line after a command's refusal: empty where that refusal's own text
+// tells it (another program holds the file, or it may not be written),
+// else what stands there where it is no regular file (a folder), or the
+// system's reason.
+std::string RefusalReason(const FileUtils::TFileName& FileName,
+                          const FileUtils::TFileError& Reason);
 // Gives Chosen the bytes of Open where that is Chosen.Agreed, unchanged from
 // before their reading to after it (one reading of the whole file): the
 // file that this window read, held by its lock.
@@ -94,7 +119,7 @@ void KnowContents(TChosenTarget& Chosen, FileUtils::TFile& Open);
 // only as it was written (Since as in TChosenTarget): what another program
 // did to it after the rename, however soon, is asked about. A symbolic link
 // at the name that the command wrote through is the one agreed to while it
-// leads to that file.
+// leads to that file; the folder, the one it was written in.
 TChosenTarget FileAsWritten(const FileUtils::TFileName& FileName, std::string Since,
                             const FileUtils::TWrittenFile& Written);
 
@@ -116,9 +141,10 @@ struct TReplacingCommand {
   // done, and read-only again where the command does not replace it;
   // otherwise it is refused as one that cannot be held.
   bool MakesReadOnlyWritable = false;
-  // Tells the user that the file at the name cannot be held (another
-  // program holds it, or it may not be written).
-  std::function<void()> TellRefused;
+  // Tells the user that the file at the name cannot be held, for the
+  // system's Reason (another program holds it, it may not be written, it is
+  // a folder: RefusalReason).
+  std::function<void(const FileUtils::TFileError& Reason)> TellRefused;
   // Writes the new file and commits it on the terms given; tells its own
   // failures.
   std::function<TWriteAttempt(const FileUtils::TAgreedTarget& Terms)> Write;
@@ -128,7 +154,8 @@ struct TReplacingCommand {
 enum class TReplaceResult {
   WRITTEN,
   // The file at the name is held by another program (told), or the user
-  // would not replace the file found there when asked anew.
+  // would not replace the file found there when asked anew, nor write into
+  // another folder found at the name's folder's path.
   NOT_REPLACED,
   // Told; nothing new stays, an earlier file is as it was.
   FAILED,
@@ -147,7 +174,11 @@ enum class TReplaceResult {
 // there (no new symbolic link) of their size that holds them, read once at
 // that look by an open of its own, is written over unasked as it is now; a
 // few times at most, after which a record that changed once more is asked
-// about.
+// about. Where Chosen knows the folder that the name led to, each attempt
+// first looks at the folder it leads to now: another one, at the first look
+// or the last, is asked about under Command.Caption (Yes makes it the
+// agreed one; No writes nothing), and one that cannot be looked at is told
+// (FAILED).
 TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTarget Chosen,
                                  const TReplacingCommand& Command);
 

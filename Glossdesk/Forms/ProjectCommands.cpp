@@ -86,9 +86,14 @@ TExportResult ExportAgreed(const FileUtils::TFileName& FileName, const TChosenTa
                            const char* Caption, TExport Export) {
   const TReplacingCommand Command{
       Caption, true,
-      [&] {
-        ShowWarningMessage("Was unable to overwrite the file '" + FileName.GetFileName() + "'.",
-                           FailedCaption);
+      [&](const FileUtils::TFileError& Refused) {
+        // Another program's hold, or a file that may not be written, is
+        // what the plain text has always meant.
+        const std::string Reason = RefusalReason(FileName, Refused);
+        ShowWarningMessage(
+            Reason.empty() ? "Was unable to overwrite the file '" + FileName.GetFileName() + "'."
+                           : "Was unable to overwrite '" + FileName.GetFileName() + "'.\n" + Reason,
+            FailedCaption);
       },
       [&](const FileUtils::TAgreedTarget& Terms) {
         const Translation::TSaveResult Exported = Export(Terms);

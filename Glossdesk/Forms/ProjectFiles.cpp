@@ -247,17 +247,25 @@ enum class TSaveFailedAt {
 };
 
 // The one box of an attempt of a save at the user's FileName that failed At
-// a step; a Failure of the writing with its reason named as the user knows
-// the files: the disk-space warning for a full disk, an unconfirmed
-// replacement's own text, else the file's failure with the reason.
+// a step: where the file there could not be held, for Refused, the system's
+// reason unless that is one that the box's own text names (another program
+// holds it, or it may not be written); a Failure of the writing with its
+// reason named as the user knows the files: the disk-space warning for a
+// full disk, an unconfirmed replacement's own text, else the file's failure
+// with the reason.
 void ShowSaveFailure(const FileUtils::TFileName& FileName, TSaveFailedAt At,
-                     const Translation::TSaveFailure& Failure = {}) {
+                     const Translation::TSaveFailure& Failure = {},
+                     const FileUtils::TFileError& Refused = {}) {
   const std::string Name = FileName.GetFileName();
-  if (At == TSaveFailedAt::OVERWRITE)
+  const std::string Reason =
+      At == TSaveFailedAt::OVERWRITE ? RefusalReason(FileName, Refused) : std::string();
+  if (At == TSaveFailedAt::OVERWRITE && Reason.empty())
     ShowErrorMessage("Was not able to overwrite the file '" + Name +
                          "'.\nCheck that it is not in use by another program, or that it is not "
                          "located in a network folder you don't have write access to.",
                      SaveCaption);
+  else if (At == TSaveFailedAt::OVERWRITE)
+    ShowErrorMessage("Was not able to overwrite '" + Name + "'.\n" + Reason, SaveCaption);
   else if (Failure.Kind == Translation::TSaveFailure::DISK_FULL)
     ShowDiskFullError();
   else if (Failure.Kind == Translation::TSaveFailure::NOT_CONFIRMED)
@@ -325,13 +333,22 @@ bool SaveTranslationProject(Translation::TTranslationProject& Project,
                             std::unique_ptr<FileUtils::TFile>* NewLock,
                             std::optional<FileUtils::TWrittenFile>* Written) {
   TRACK("SaveTranslationProject", FileName.GetFileName());
-  if (!FileUtils::PathExists(FileName)) {
-    ShowErrorMessage("The path '" + FileName.GetFolder() + "' does not exist.", SaveCaption);
+  // The folder that the save writes in, where the name's links lead: one
+  // that cannot be reached (a share no longer connected) is told so, with
+  // the system's reason.
+  const std::string Folder = TargetFolder(FileName);
+  if (const FileUtils::TResult<FileUtils::TFileIdentity> There =
+          FileUtils::GetFolderIdentity(Folder);
+      !There) {
+    ShowErrorMessage(UnreachableFolderText(Folder, There.Reason()), SaveCaption);
     return false;
   }
   const TReplacingCommand Save{SaveCaption,
                                // A read-only project file stays as it is.
-                               false, [&] { ShowSaveFailure(FileName, TSaveFailedAt::OVERWRITE); },
+                               false,
+                               [&](const FileUtils::TFileError& Refused) {
+                                 ShowSaveFailure(FileName, TSaveFailedAt::OVERWRITE, {}, Refused);
+                               },
                                [&](const FileUtils::TAgreedTarget& Terms) {
                                  return WriteProjectCopy(Project, FileName, Terms, NewLock,
                                                          Written);

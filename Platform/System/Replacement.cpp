@@ -219,16 +219,33 @@ bool TReplacement::Sync() {
   return true;
 }
 
+bool TReplacement::InAgreedFolder() const {
+  const std::string Path = FolderOf(MTarget);
+  TFileIdentity Folder;
+  if (!GetFileIdentity(Path.empty() ? "./" : Path, Folder))
+    return false;
+  if (Folder.Device != MFolder.Device || Folder.Inode != MFolder.Inode) {
+    errno = EEXIST;
+    return false;
+  }
+  return true;
+}
+
+bool TReplacement::NewFileNamed() const {
+  if (NamesOpenFile(MNewFile, MFd, TAtLink::ITSELF))
+    return true;
+  // A new file removed or replaced meanwhile took what was written with it;
+  // where another folder stands at its folder's path now, that is why.
+  if (!MOnlyInFolder || InAgreedFolder())
+    errno = ENOENT;
+  return false;
+}
+
 bool TReplacement::Finish() {
   if (MFinished)
     return true;
-  if (!Sync())
+  if (!Sync() || !NewFileNamed())
     return false;
-  // A new file removed or replaced meanwhile took what was written with it.
-  if (!NamesOpenFile(MNewFile, MFd, TAtLink::ITSELF)) {
-    errno = ENOENT;
-    return false;
-  }
   // The new file was made private.
   if (MPrivacy == TPrivacy::BY_UMASK && !TakeOverPermissions(MNewFile, MPermissionsFrom))
     return false;
@@ -242,17 +259,18 @@ bool TReplacement::Place(TPlacement How, TFolderSync Folder) {
   const bool FinishedBefore = MFinished;
   if (!Finish())
     return false;
-  if (FinishedBefore && !NamesOpenFile(MNewFile, MFd, TAtLink::ITSELF)) {
-    errno = ENOENT;
+  if (FinishedBefore && !NewFileNamed())
     return false;
-  }
-  // The last look, one call right before the rename: another file put in
-  // the agreed one's place meanwhile, or the agreed one written since, is
-  // not the caller's to replace; where nothing is at the name, the new file
-  // goes only where nothing is. (What comes between this look and the
-  // rename, no call can keep out on a file system without locks. The
+  // The last look, right before the rename: another folder at the target's
+  // folder's path is none that the caller agreed to write in; another file
+  // put in the agreed one's place meanwhile, or the agreed one written
+  // since, is not the caller's to replace; where nothing is at the name,
+  // the new file goes only where nothing is. (What comes between this look
+  // and the rename, no call can keep out on a file system without locks. The
   // caller's open file keeps the agreed file's inode from passing to
   // another file meanwhile.)
+  if (MOnlyInFolder && !InAgreedFolder())
+    return false;
   if (How == TPlacement::REPLACE && MReplaceOnly) {
     TFileIdentity Now;
     if (GetNameIdentity(MTarget, Now)) {

@@ -101,6 +101,19 @@ public:
     MReplaceOnly = true;
     MAgreed = Agreed;
   }
+  // For a caller that writes only into the folder that the target's name
+  // led to when the user agreed (Folder, its device and inode): a placement
+  // goes ahead only while the target's folder is that one, as the same last
+  // look finds it; where another folder stands at its path (another file
+  // system mounted there, or the one that was gone from there; the folder
+  // renamed and another made in its place), it fails with EEXIST and
+  // nothing changes there, and where none can be looked at, with the
+  // system's reason. A new file that is gone from its name by then, its
+  // folder moved with it, fails so too.
+  void OnlyInFolder(const TFileIdentity& Folder) {
+    MOnlyInFolder = true;
+    MFolder = Folder;
+  }
 
   // Finishes the new file, once, as Place does first: writes it through and
   // gives it the target's permissions and group (a new file's where there
@@ -118,6 +131,14 @@ public:
   bool Placed() const { return MPlaced; }
 
 private:
+  // Whether the target's folder is the one of OnlyInFolder: false with
+  // EEXIST where another one stands at its path, or with the reason where
+  // none can be looked at.
+  bool InAgreedFolder() const;
+  // Whether the new file still stands under its name: false with ENOENT
+  // where it is gone, or as InAgreedFolder where its folder went with it.
+  bool NewFileNamed() const;
+
   std::string MTarget;
   // The file whose permissions the new file takes, empty for none.
   std::string MPermissionsFrom;
@@ -131,6 +152,8 @@ private:
   bool MPlaced = false;
   bool MReplaceOnly = false;
   TFileIdentity MAgreed;
+  bool MOnlyInFolder = false;
+  TFileIdentity MFolder;
 };
 
 // The name of the new file of a replacement of the file named TargetName

@@ -607,6 +607,7 @@ TFuseMount::TFuseMount(const std::string& Folder, const std::string& Store, TFus
     return;
   }
   MMounted = true;
+  MAttached = true;
   int Control[2] = {-1, -1};
   if (pipe2(Control, O_CLOEXEC) != 0)
     Control[0] = Control[1] = -1;
@@ -618,6 +619,12 @@ TFuseMount::TFuseMount(const std::string& Folder, const std::string& Store, TFus
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != Parent)
       _exit(0);
+    // Ended by EndServer's signal, whatever the test's own handling of it.
+    signal(SIGTERM, SIG_DFL);
+    sigset_t Ending;
+    sigemptyset(&Ending);
+    sigaddset(&Ending, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &Ending, nullptr);
     if (Control[1] != -1)
       close(Control[1]);
     int Kept[] = {Device, StoreFd, Control[0]};
@@ -641,6 +648,7 @@ TFuseMount::TFuseMount(const std::string& Folder, const std::string& Store, TFus
     MReason = std::string("cannot start the FUSE server: ") + std::strerror(errno);
     umount2(MFolder.c_str(), MNT_DETACH);
     MMounted = false;
+    MAttached = false;
   }
 }
 
@@ -663,16 +671,54 @@ void TFuseMount::Thaw() {
     (void)!write(MControl, "T\n", 2);
 }
 
+bool TFuseMount::UnmountLazily() {
+  if (!MAttached) {
+    errno = EINVAL;
+    return false;
+  }
+  if (umount2(MFolder.c_str(), MNT_DETACH) != 0)
+    return false;
+  MAttached = false;
+  return true;
+}
+
+bool TFuseMount::EndServerBy(int Signal) {
+  if (MServer <= 0) {
+    errno = ESRCH;
+    return false;
+  }
+  if (kill(MServer, Signal) != 0)
+    return false;
+  // The server's end closes its end of the kernel's connection.
+  const bool Ended = waitpid(MServer, nullptr, 0) == MServer;
+  MServer = -1;
+  return Ended;
+}
+
+bool TFuseMount::EndServer() {
+  // A FUSE server asked to end detaches its mount first (fusermount's
+  // lazy unmount), then closes the connection as it exits.
+  return UnmountLazily() && EndServerBy(SIGTERM);
+}
+
+bool TFuseMount::KillServer() {
+  return EndServerBy(SIGKILL);
+}
+
 TFuseMount::~TFuseMount() {
   // A write still held is answered.
   if (MControl != -1)
     close(MControl);
   if (!MMounted)
     return;
-  if (umount2(MFolder.c_str(), 0) != 0)
+  // A mount whose server was killed still stands, and goes as any other.
+  if (MAttached && umount2(MFolder.c_str(), 0) != 0)
     umount2(MFolder.c_str(), MNT_DETACH);
-  // The server ends once the kernel lets go of the file system; one that
-  // a file still open keeps serving is ended.
+  if (MServer <= 0)
+    return;
+  // The server ends once the kernel lets go of the file system (a mount
+  // detached earlier, once the last file open on it is closed); one that a
+  // file still open keeps serving is ended.
   for (int Wait = 0; Wait < 200; ++Wait) {
     if (waitpid(MServer, nullptr, WNOHANG) == MServer)
       return;

@@ -50,9 +50,30 @@ public:
   // slow network mount serves it: a writer that goes on, slowly.
   bool SlowWrites(std::chrono::milliseconds Delay);
 
+  // How a share goes away under a program that has files open on it (each
+  // needs the privilege that the mount needed; false with the reason where
+  // the system refused):
+  // - UnmountLazily: detached from Folder as `umount -l` does, while the
+  //   server goes on serving: Folder is the bare folder below it again, and
+  //   files open on the mount stay usable;
+  // - EndServer: the server ends cleanly, as a FUSE server asked to end
+  //   does: it detaches the mount, then lets go of the kernel's connection,
+  //   so that Folder is the bare folder and files still open on the mount
+  //   answer "Transport endpoint is not connected";
+  // - KillServer: the server is killed: the mount stays at Folder, and
+  //   every look at Folder answers "Transport endpoint is not connected".
+  bool UnmountLazily();
+  bool EndServer();
+  bool KillServer();
+
 private:
+  // Ends the server (Signal) and waits for its end.
+  bool EndServerBy(int Signal);
+
   std::string MFolder;
   bool MMounted = false;
+  // Whether the mount still stands at MFolder (not detached).
+  bool MAttached = false;
   pid_t MServer = -1;
   // The end of the pipe by which the test tells the server.
   int MControl = -1;

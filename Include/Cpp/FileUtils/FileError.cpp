@@ -23,6 +23,18 @@ bool TFileError::AlreadyExists() const {
   return MCode == EEXIST;
 }
 
+bool TFileError::IsMissing() const {
+  return MCode == ENOENT;
+}
+
+bool TFileError::IsFolder() const {
+  return MCode == EISDIR;
+}
+
+bool TFileError::IsAccessDenied() const {
+  return MCode == EACCES || MCode == EPERM || MCode == EROFS;
+}
+
 std::string TFileError::Text() const {
   return MCode != 0 ? std::string(std::strerror(MCode)) : std::string("Unknown error.");
 }

@@ -22,6 +22,12 @@ public:
   bool IsSharingViolation() const;
   // Something is at the name already.
   bool AlreadyExists() const;
+  // Nothing is at the name, or a folder on its way is missing.
+  bool IsMissing() const;
+  // The name stands for a folder where a file was asked for.
+  bool IsFolder() const;
+  // The user may not do it: no permission, a read-only file or file system.
+  bool IsAccessDenied() const;
   // The system's text of it; "Unknown error." where there is no number.
   std::string Text() const;
 

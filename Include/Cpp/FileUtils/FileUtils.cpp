@@ -147,9 +147,11 @@ bool CanOverwriteFile(const TFileName& FileName) {
   return !FileExists(FileName) || CanOpenFile(FileName, TFile::OPEN_READ_WRITE, TFile::SHARE_NONE);
 }
 
-bool MayWriteFile(const TFileName& FileName) {
+TResult<void> MayWriteFile(const TFileName& FileName) {
   TRACK("MayWriteFile");
-  return Platform::MayWriteFile(FileName.GetFileName());
+  if (!Platform::MayWriteFile(FileName.GetFileName()))
+    return TFileError::Last();
+  return TResult<void>::Done();
 }
 
 std::optional<TFileIdentity> GetFileIdentity(const TFileName& FileName) {
@@ -163,6 +165,15 @@ std::optional<TFileIdentity> GetNameIdentity(const TFileName& FileName) {
   TFileIdentity Identity;
   if (!Platform::GetNameIdentity(FileName.GetFileName(), Identity))
     return std::nullopt;
+  return Identity;
+}
+
+TResult<TFileIdentity> GetFolderIdentity(const std::string& Folder) {
+  TFileIdentity Identity;
+  // A name that ends in "/" is looked at only as a folder.
+  const std::string Path = Folder.empty() ? std::string("./") : Folder;
+  if (!Platform::GetFileIdentity(Path.back() == '/' ? Path : Path + "/", Identity))
+    return TFileError::Last();
   return Identity;
 }
 

@@ -42,8 +42,9 @@ TResult<void> CanOpenFile(const TFileName& FileName, TOpenMode Mode, TShareMode 
 bool CanOverwriteFile(const TFileName& FileName);
 std::int64_t FileSize(const TFileName& FileName);
 // Whether this process may change the file: it is not read-only and the
-// system would let it be opened for writing. Holders are not asked.
-bool MayWriteFile(const TFileName& FileName);
+// system would let it be opened for writing; the reason when not (EACCES
+// for a read-only file). Holders are not asked.
+TResult<void> MayWriteFile(const TFileName& FileName);
 // Which file stands at the name (a symbolic link followed) now, as a question
 // about it is put to the user; none where nothing is there.
 using TFileIdentity = Platform::TFileIdentity;
@@ -51,6 +52,12 @@ std::optional<TFileIdentity> GetFileIdentity(const TFileName& FileName);
 // The same for what stands at the name itself, a symbolic link taken as
 // itself.
 std::optional<TFileIdentity> GetNameIdentity(const TFileName& FileName);
+// Which folder Folder (written with its closing "/"; "" is the current one)
+// is now, its symbolic links followed: of the identity only the device and
+// the inode tell one folder from another, as the rest changes with every
+// file made in it. The reason where it cannot be looked at: nothing there
+// (IsMissing), a share that is no longer connected (ENOTCONN), no folder.
+TResult<TFileIdentity> GetFolderIdentity(const std::string& Folder);
 
 // What stands at a name itself, a symbolic link not followed.
 enum class TNameKind { NOTHING, REGULAR_FILE, FOLDER, SYMBOLIC_LINK, PIPE, DEVICE, SOCKET };

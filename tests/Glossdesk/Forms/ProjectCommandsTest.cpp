@@ -359,7 +359,8 @@ TEST_F(ProjectCommands, AReadOnlyFileIsReplacedAndStaysReadOnlyWhenTheExportFail
                                     FileUtils::GetNameIdentity(Path),
                                     {},
                                     {},
-                                    nullptr};
+                                    nullptr,
+                                    {}};
   };
   EXPECT_EQ(Glossdesk::WriteExcludeList(Path, Form, Agreed()), TExportResult::WRITTEN);
   EXPECT_EQ(ReadWholeFile(Path), "A\r\nB\r\nC\r\n");

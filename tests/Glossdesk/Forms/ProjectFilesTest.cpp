@@ -1352,6 +1352,17 @@ void ActWhileWriting(Platform::Testing::TFileService Service, int Fd, std::int64
   Act();
 }
 
+// Run once as the new file beside WrittenTarget is made, before it is: what
+// happens then at its name's folder (WhileWriting).
+void ActAsTheNewFileIsMade(const std::string& Path) {
+  if (fs::path(Path).filename().string().rfind(
+          "." + fs::path(WrittenTarget).filename().string() + ".", 0) != 0)
+    return;
+  Platform::Testing::SetBeforeCreate(nullptr);
+  const std::function<void()> Act = std::move(WhileWriting);
+  Act();
+}
+
 // Save As onto a file on a mount without locks, whose replacement the user
 // agreed to: the file is held, but that keeps nobody out. Another editor
 // saves its project over it while this one writes its new file; this save
@@ -2040,9 +2051,10 @@ void ActAfterTheRename(Platform::Testing::TFileService Service, int Fd, std::int
 // back. The command took the record and the bytes of the file it wrote
 // before the rename, so the next Save asks whether to replace the file
 // changed since, and No keeps both that file and the unsaved work. A
-// symbolic link put at the name then is asked about as such.
+// symbolic link put at the name then is asked about as such, and so is
+// another folder put at the path of the folder that the file went in.
 TEST_F(LocklessFileCommands, AChangeRightAfterTheRenameOfASaveIsAskedAboutAtTheNextSave) {
-  enum TMeanwhile { BYTE_WRITTEN, LINK_PUT };
+  enum TMeanwhile { BYTE_WRITTEN, LINK_PUT, FOLDER_REPLACED };
   struct TCase {
     const char* Name;
     // To a new name, else File > Save.
@@ -2057,14 +2069,22 @@ TEST_F(LocklessFileCommands, AChangeRightAfterTheRenameOfASaveIsAskedAboutAtTheN
       {"Save As, no locks, a byte written on the store", true, true, BYTE_WRITTEN},
       {"Save, a disk, a link put", false, false, LINK_PUT},
       {"Save As, no locks, a link put", true, true, LINK_PUT},
+      {"Save, a disk, the folder replaced", false, false, FOLDER_REPLACED},
+      {"Save As, a disk, the folder replaced", true, false, FOLDER_REPLACED},
   };
   const std::string Save = Glossdesk::SaveCaption;
   const std::string Since = " since it was opened or saved here.\nDo you want to replace ";
   int Round = 0;
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    const std::string Folder = Case.NoLocks ? Lockless : Files;
-    const std::string Stem = Folder + "/A" + std::to_string(++Round);
+    const std::string Base = Case.NoLocks ? Lockless : Files;
+    ++Round;
+    // A folder of its own where it is replaced.
+    const std::string Folder = Case.Meanwhile == FOLDER_REPLACED
+                                   ? MakeFolder(Base + "/Folder" + std::to_string(Round))
+                                   : Base;
+    const std::string Moved = Folder + ".old";
+    const std::string Stem = Folder + "/A" + std::to_string(Round);
     const std::string Own = WriteProject(Stem + ".ctrprj", "earlier");
     const std::string Saved = Case.SaveAs ? Stem + "As.ctrprj" : Own;
     const std::string Elsewhere = WriteProject(Stem + "Elsewhere.ctrprj", "elsewhere");
@@ -2084,6 +2104,10 @@ TEST_F(LocklessFileCommands, AChangeRightAfterTheRenameOfASaveIsAskedAboutAtTheN
       if (Case.Meanwhile == BYTE_WRITTEN) {
         TestSupport::WriteInPlace(Written, OneByteChanged(Written), true);
         Theirs = ReadWholeFile(Written);
+      } else if (Case.Meanwhile == FOLDER_REPLACED) {
+        fs::rename(Folder, Moved);
+        fs::create_directory(Folder);
+        Theirs = ReadWholeFile(Moved + "/" + fs::path(Saved).filename().string());
       } else {
         fs::create_symlink(fs::path(Elsewhere).filename(), Stem + ".link");
         ASSERT_EQ(rename((Stem + ".link").c_str(), Saved.c_str()), 0);
@@ -2106,14 +2130,25 @@ TEST_F(LocklessFileCommands, AChangeRightAfterTheRenameOfASaveIsAskedAboutAtTheN
     Project()->SetLabel("mine");
     TAnsweringWhileAsked Answers({Utils::IDNO}, nullptr);
     EXPECT_FALSE(Window->SaveProject());
-    const std::string Question = Case.Meanwhile == LINK_PUT
-                                     ? "The file '" + Saved +
-                                           "' has been replaced by a symbolic link to '" +
-                                           Elsewhere + "'" + Since + "'" + Elsewhere + "'?"
-                                     : "The file '" + Saved + "' has changed" + Since + "it?";
+    const std::string Question =
+        Case.Meanwhile == LINK_PUT
+            ? "The file '" + Saved + "' has been replaced by a symbolic link to '" + Elsewhere +
+                  "'" + Since + "'" + Elsewhere + "'?"
+        : Case.Meanwhile == FOLDER_REPLACED
+            ? "The folder '" + Folder + "/' is no longer the one that '" + Saved +
+                  "' was in when it was opened or saved here: another folder has taken its "
+                  "place.\nDo you want to save the file in that folder?"
+            : "The file '" + Saved + "' has changed" + Since + "it?";
     EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{{Save, Question}}));
-    EXPECT_EQ(ReadWholeFile(Case.Meanwhile == LINK_PUT ? Elsewhere : Written), Theirs)
-        << "the other program's file was replaced";
+    if (Case.Meanwhile == FOLDER_REPLACED) {
+      EXPECT_EQ(ReadWholeFile(Moved + "/" + fs::path(Saved).filename().string()), Theirs)
+          << "the saved file was replaced";
+      EXPECT_EQ(FilesStartingWith(Folder, ""), std::vector<std::string>{})
+          << "written into the other folder unasked";
+    } else {
+      EXPECT_EQ(ReadWholeFile(Case.Meanwhile == LINK_PUT ? Elsewhere : Written), Theirs)
+          << "the other program's file was replaced";
+    }
     EXPECT_TRUE(Project()->IsModified());
     EXPECT_EQ(Project()->GetLabel().Get(), "mine") << "the work was lost";
     Window->CloseProject();
@@ -2800,6 +2835,49 @@ TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenO
   }
 }
 
+// A folder at the name of the file that a command replaces (put there in
+// the place of the project's own file since it was opened, or where a name
+// was chosen): every command that replaces a user's file says so when it
+// cannot hold it, where the text once said that another program may use
+// it, or said nothing of why; and nothing is written.
+TEST_F(FileCommands, AFolderAtTheNameIsToldAsSuchByEveryCommandThatReplacesAFile) {
+  std::vector<TWritingCommand> Cases = OpenForWriting("Foldered");
+  Cases.push_back({"exclude list", Files + "/Foldered.excllst", [this](const std::string& Target) {
+                     Glossdesk::WriteExcludeList(Target, Project()->GetForm("MainForm"));
+                   }});
+  const std::string Save = Glossdesk::SaveCaption;
+  for (const TWritingCommand& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const bool OwnFile = std::string(Case.Name) == "Save";
+    if (OwnFile) {
+      // The window still holds the file it opened, which goes from the name.
+      ASSERT_EQ(unlink(Case.Target.c_str()), 0);
+    }
+    fs::create_directory(Case.Target);
+    WriteWholeFile(Case.Target + "/inside", "kept");
+    Modify();
+    const std::string Refusal =
+        (Case.Name == std::string("Save") || Case.Name == std::string("Save As")
+             ? "Was not able to overwrite '"
+             : "Was unable to overwrite '") +
+        Case.Target + "'.\nIt is a folder, not a file.";
+    std::vector<std::pair<std::string, std::string>> Expected;
+    if (OwnFile)
+      Expected.emplace_back(Save, "The file '" + Case.Target +
+                                      "' has been replaced by another file since it was opened or "
+                                      "saved here.\nDo you want to replace it?");
+    Expected.emplace_back(
+        OwnFile || Case.Name == std::string("Save As") ? Save : "Operation failed", Refusal);
+    TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
+    Case.Run(Case.Target);
+    EXPECT_EQ(Answers.Shown, Expected);
+    EXPECT_TRUE(fs::is_directory(Case.Target));
+    EXPECT_EQ(ReadWholeFile(Case.Target + "/inside"), "kept");
+    EXPECT_TRUE(Project()->IsModified());
+    EXPECT_EQ(FilesStartingWith(Files, "."), std::vector<std::string>{});
+  }
+}
+
 // Where the file system takes no locks (a network or FUSE mount), the
 // project's file cannot be kept from other editors: the user hears so once,
 // when the file is opened or saved under a new name, not at every save.
@@ -2897,6 +2975,202 @@ TEST_F(FileCommands, AFailedSaveTakesTheLockBackWhenTheWindowHeldNone) {
   }
   EXPECT_FALSE(Window->HasFileLock());
   EXPECT_EQ(Boxes->GetPendingCount(), 0);
+}
+
+// The folder that the project's name leads to is no longer the one it was
+// opened or saved in: the share it was on went away, leaving the bare
+// mount point of the local disk at its path (unmounted lazily, or its
+// server ended cleanly, which detaches it first), or its server was killed,
+// so that the folder answers "Transport endpoint is not connected"; on a
+// disk, the folder was renamed and another made at its path (before the
+// save, or as it makes its new file or writes it, which the last look
+// before the rename finds), or renamed alone. Save tells the user and writes nothing there unasked:
+// another folder is asked about (No keeps the project modified, its work kept), one that cannot be
+// reached is told with the system's reason. A later Save answered Yes writes there, and that folder
+// is the project's from then on; Save As elsewhere writes the work, and so
+// does Save As to the project's own name, into the folder that the user
+// chose in its dialog, which is the project's from then on.
+TEST_F(LocklessFileCommands, SaveIntoAFolderThatIsNoLongerTheProjectsTellsAndWritesNothingUnasked) {
+  enum TGone {
+    UNMOUNTED,
+    SERVER_ENDED,
+    SERVER_KILLED,
+    FOLDER_REPLACED,
+    FOLDER_REPLACED_AS_THE_NEW_FILE_IS_MADE,
+    FOLDER_REPLACED_WHILE_WRITING,
+    FOLDER_RENAMED
+  };
+  // What comes after the first Save: nothing more, Save again answered Yes,
+  // Save As to a name elsewhere, Save As to the project's own name.
+  enum TLater { NOTHING, SAVE_YES, SAVE_AS_ELSEWHERE, SAVE_AS_OWN_NAME };
+  struct TCase {
+    const char* Name;
+    TGone Gone;
+    // The answer to the first Save's question, where one is asked.
+    int Answer;
+    TLater Later;
+  };
+  const TCase Cases[] = {
+      {"unmounted lazily, No, then Save As elsewhere", UNMOUNTED, Utils::IDNO, SAVE_AS_ELSEWHERE},
+      {"unmounted lazily, No, then Save As onto its name", UNMOUNTED, Utils::IDNO,
+       SAVE_AS_OWN_NAME},
+      {"unmounted lazily, Yes", UNMOUNTED, Utils::IDYES, NOTHING},
+      {"its server ended, No, then Save, Yes", SERVER_ENDED, Utils::IDNO, SAVE_YES},
+      {"its server ended, No, then Save As elsewhere", SERVER_ENDED, Utils::IDNO,
+       SAVE_AS_ELSEWHERE},
+      {"its server killed, then Save As elsewhere", SERVER_KILLED, Utils::IDOK, SAVE_AS_ELSEWHERE},
+      {"a disk, the folder replaced, No, then Save, Yes", FOLDER_REPLACED, Utils::IDNO, SAVE_YES},
+      {"a disk, the folder replaced, No, then Save As elsewhere", FOLDER_REPLACED, Utils::IDNO,
+       SAVE_AS_ELSEWHERE},
+      {"a disk, the folder replaced, Yes", FOLDER_REPLACED, Utils::IDYES, NOTHING},
+      {"a disk, the folder replaced as the new file is made, No, then Save As elsewhere",
+       FOLDER_REPLACED_AS_THE_NEW_FILE_IS_MADE, Utils::IDNO, SAVE_AS_ELSEWHERE},
+      {"a disk, the folder replaced while the new file is written, No, then Save, Yes",
+       FOLDER_REPLACED_WHILE_WRITING, Utils::IDNO, SAVE_YES},
+      {"a disk, the folder renamed, then Save As elsewhere", FOLDER_RENAMED, Utils::IDOK,
+       SAVE_AS_ELSEWHERE},
+  };
+  const std::string Save = Glossdesk::SaveCaption;
+  int Round = 0;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ++Round;
+    const bool OnAMount =
+        Case.Gone == UNMOUNTED || Case.Gone == SERVER_ENDED || Case.Gone == SERVER_KILLED;
+    // The project's folder: a share of its own, or a folder of the disk.
+    const std::string Folder = MakeFolder(OnAMount ? Scratch / ("share" + std::to_string(Round))
+                                                   : Files + "/Folder" + std::to_string(Round));
+    const std::string Stored = MakeFolder(Scratch / ("shared" + std::to_string(Round)));
+    std::optional<TestSupport::TFuseMount> Share;
+    if (OnAMount) {
+      Share.emplace(Folder, Stored);
+      ASSERT_TRUE(Share->Mounted()) << Share->Reason();
+    }
+    const std::string Own = WriteProject(Folder + "/Project.ctrprj", "earlier");
+    {
+      // On the mount, the box that the project cannot be locked.
+      TAnsweringWhileAsked Opening({}, nullptr);
+      ASSERT_TRUE(Window->OpenProject(Own));
+    }
+    Project()->SetLabel("mine");
+    const std::string Before = ReadWholeFile(Own);
+    // Where the file as it was opened is kept: the share's store, or the
+    // renamed folder.
+    const std::string Kept = OnAMount ? Stored + "/Project.ctrprj" : Folder + ".old/Project.ctrprj";
+    switch (Case.Gone) {
+    case UNMOUNTED:
+      ASSERT_TRUE(Share->UnmountLazily()) << std::strerror(errno);
+      break;
+    case SERVER_ENDED:
+      ASSERT_TRUE(Share->EndServer()) << std::strerror(errno);
+      break;
+    case SERVER_KILLED:
+      ASSERT_TRUE(Share->KillServer()) << std::strerror(errno);
+      break;
+    case FOLDER_REPLACED:
+      fs::rename(Folder, Folder + ".old");
+      fs::create_directory(Folder);
+      break;
+    case FOLDER_REPLACED_AS_THE_NEW_FILE_IS_MADE:
+      WrittenTarget = Own;
+      WhileWriting = [&] {
+        fs::rename(Folder, Folder + ".old");
+        fs::create_directory(Folder);
+      };
+      Platform::Testing::SetBeforeCreate(ActAsTheNewFileIsMade);
+      break;
+    case FOLDER_REPLACED_WHILE_WRITING:
+      WrittenTarget = Own;
+      WhileWriting = [&] {
+        fs::rename(Folder, Folder + ".old");
+        fs::create_directory(Folder);
+      };
+      Platform::Testing::SetFileCallObserver(ActWhileWriting);
+      break;
+    case FOLDER_RENAMED:
+      fs::rename(Folder, Folder + ".old");
+      break;
+    }
+    const std::string Question =
+        "The folder '" + Folder + "/' is no longer the one that '" + Own +
+        "' was in when it was opened or saved here: " +
+        (OnAMount ? "it is on another file system now (a share that was mounted there may be gone)"
+                  : "another folder has taken its place") +
+        ".\nDo you want to save the file in that folder?";
+    const std::string Told =
+        Case.Gone == SERVER_KILLED
+            ? "The folder '" + Folder + "/' cannot be reached.\n" + std::strerror(ENOTCONN)
+        : Case.Gone == FOLDER_RENAMED ? "The path '" + Folder + "/' does not exist."
+                                      : Question;
+    const bool Writes = Case.Answer == Utils::IDYES;
+    {
+      TAnsweringWhileAsked Answers({Case.Answer}, nullptr);
+      EXPECT_EQ(Window->SaveProject(), Writes);
+      Platform::Testing::SetFileCallObserver(nullptr);
+      Platform::Testing::SetBeforeCreate(nullptr);
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{{Save, Told}}));
+    }
+    EXPECT_EQ(Project()->IsModified(), !Writes);
+    EXPECT_EQ(Project()->GetLabel().Get(), "mine") << "the work was lost";
+    EXPECT_EQ(ReadWholeFile(Kept), Before) << "the file as it was opened";
+    // Nothing was written at the folder's path unasked.
+    const bool Reachable = Case.Gone != SERVER_KILLED && Case.Gone != FOLDER_RENAMED;
+    if (Reachable && !Writes) {
+      EXPECT_EQ(FilesStartingWith(Folder, ""), std::vector<std::string>{});
+    }
+    // Read from a copy of its own, as the model's reader holds its file.
+    const auto LabelOf = [&](const std::string& Path) {
+      const std::string Copy = Temp + "/Read" + std::to_string(Round) + ".ctrprj";
+      fs::remove(Copy);
+      fs::copy_file(Path, Copy);
+      return Translation::TTranslationProject(Copy).GetLabel().Get();
+    };
+    switch (Case.Later) {
+    case NOTHING:
+      break;
+    case SAVE_YES: {
+      TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
+      EXPECT_TRUE(Window->SaveProject());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{{Save, Told}}));
+      break;
+    }
+    case SAVE_AS_ELSEWHERE: {
+      const std::string Elsewhere = Files + "/Elsewhere" + std::to_string(Round) + ".ctrprj";
+      Dialogs().Expect(Save, {Elsewhere});
+      TAnsweringWhileAsked Answers({}, nullptr);
+      EXPECT_TRUE(Window->SaveProjectAs());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{}));
+      EXPECT_FALSE(Project()->IsModified());
+      EXPECT_EQ(LabelOf(Elsewhere), "mine");
+      break;
+    }
+    case SAVE_AS_OWN_NAME: {
+      // The dialog shows the folder at the path as it is now, where the
+      // user chooses the name.
+      Dialogs().Expect(Save, {Own});
+      TAnsweringWhileAsked Answers({}, nullptr);
+      EXPECT_TRUE(Window->SaveProjectAs());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{}));
+      break;
+    }
+    }
+    EXPECT_EQ(Dialogs().GetPendingCount(), 0);
+    if (Writes || Case.Later == SAVE_YES || Case.Later == SAVE_AS_OWN_NAME) {
+      // Saved in the folder now at the path, which is the project's from
+      // here on: a Save asks nothing more.
+      EXPECT_FALSE(Project()->IsModified());
+      EXPECT_EQ(LabelOf(Own), "mine");
+      Modify();
+      TAnsweringWhileAsked Answers({}, nullptr);
+      EXPECT_TRUE(Window->SaveProject());
+      EXPECT_EQ(Answers.Shown, (std::vector<std::pair<std::string, std::string>>{}));
+    } else if (Reachable) {
+      EXPECT_EQ(FilesStartingWith(Folder, ""), std::vector<std::string>{});
+    }
+    EXPECT_EQ(ReadWholeFile(Kept), Before) << "the file as it was opened";
+    // The window lets go of the share before it goes.
+    Window->CloseProject();
+  }
 }
 
 } // namespace

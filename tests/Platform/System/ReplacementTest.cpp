@@ -403,6 +403,71 @@ TEST_F(PlatformReplacement, AReplacementOfOneFileLeavesAnotherFoundInItsPlace) {
   }
 }
 
+// A caller that writes only into the folder that the target's name led to
+// when the user agreed: where another folder stands at its path by the time
+// the new file is made there (another one made in the place of the renamed
+// folder, another file system mounted there), the placement fails with
+// EEXIST and nothing is written there; the target in the folder as agreed
+// stays as it was. Where the folder is still that one, it is replaced.
+TEST_F(PlatformReplacement, AReplacementBoundToItsFolderTakesTheNameOnlyThere) {
+  enum TMeanwhile { NOTHING, FOLDER_REPLACED, MOUNTED_OVER };
+  struct TCase {
+    const char* Name;
+    TMeanwhile Meanwhile;
+    bool Placed;
+  };
+  const TCase Cases[] = {
+      {"the same folder", NOTHING, true},
+      {"another folder in its place", FOLDER_REPLACED, false},
+      {"another file system mounted over it", MOUNTED_OVER, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Folder = MFolder / "folder";
+    std::filesystem::create_directory(Folder);
+    const std::string Target = Folder + "/target.bin";
+    WriteWholeFile(Target, "agreed");
+    TFileIdentity AsAgreed;
+    ASSERT_TRUE(GetFileIdentity(Folder + "/", AsAgreed));
+    // Where the agreed folder's target is found afterwards.
+    std::string Agreed = Target;
+    std::optional<TestSupport::TFuseMount> Mount;
+    switch (Case.Meanwhile) {
+    case NOTHING:
+      break;
+    case FOLDER_REPLACED:
+      ASSERT_EQ(rename(Folder.c_str(), (Folder + ".old").c_str()), 0);
+      std::filesystem::create_directory(Folder);
+      Agreed = Folder + ".old/target.bin";
+      break;
+    case MOUNTED_OVER:
+      std::filesystem::create_directory(MFolder / "store");
+      Mount.emplace(Folder, MFolder / "store");
+      if (!Mount->Mounted())
+        GTEST_SKIP() << Mount->Reason();
+      break;
+    }
+    {
+      TReplacement Replacement(Target);
+      Replacement.OnlyInFolder(AsAgreed);
+      std::int64_t Done = 0;
+      ASSERT_TRUE(Replacement.Make()) << std::strerror(errno);
+      ASSERT_TRUE(WriteFileAt(Replacement.Descriptor(), 0, "new", 3, Done));
+      EXPECT_EQ(Replacement.Place(TPlacement::REPLACE, TFolderSync::REPORTED), Case.Placed);
+      if (!Case.Placed) {
+        EXPECT_EQ(errno, EEXIST);
+      }
+    }
+    if (!Case.Placed) {
+      EXPECT_EQ(TestSupport::NamesIn(Folder), std::vector<std::string>{}) << "written there";
+    }
+    Mount.reset();
+    EXPECT_EQ(ReadWholeFile(Agreed), Case.Placed ? "new" : "agreed");
+    std::filesystem::remove_all(Folder);
+    std::filesystem::remove_all(Folder + ".old");
+  }
+}
+
 // A user's empty file at the target's name is no claim, whatever its date
 // (an archive or touch gives any): a claim is known by the platform's mark
 // alone. Each way through a replacement leaves such a file as it is, or

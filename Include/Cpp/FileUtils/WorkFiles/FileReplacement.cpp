@@ -81,7 +81,7 @@ void TFileReplacement::Sync() {
 }
 
 bool TAgreedTarget::Refuses(const TFileError& Reason) const {
-  return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr || Kept);
+  return Reason.AlreadyExists() && (How == TReplace::ONLY_NEW || Held != nullptr || Kept || Folder);
 }
 
 TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed Unconfirmed,
@@ -99,17 +99,25 @@ TResult<void> TFileReplacement::Commit(const TAgreedTarget& Agreed, TUnconfirmed
   } catch (const Exceptions::EException& Error) {
     return ReasonOf(Error);
   }
+  if (Agreed.Folder)
+    MReplacement->OnlyInFolder(*Agreed.Folder);
   std::optional<TWrittenFile> Record;
   if (Written != nullptr) {
     // Taken before the rename, from the file as it takes the name: what
     // stands at the name once it is there may be another program's write
-    // already, which the caller must not take for its own.
+    // already, which the caller must not take for its own. So is the
+    // folder it goes in: another one put at its path after the rename is
+    // not the one written in.
     if (!MReplacement->Finish())
       return TFileError::Last();
     const std::optional<TFileIdentity> Identity = MFile->GetIdentity();
     if (!Identity)
       return TFileError::Last();
-    Record = TWrittenFile{*Identity, DigestContents(*MFile, *Identity)};
+    const std::string& Target = MReplacement->Target();
+    const TResult<TFileIdentity> Folder =
+        GetFolderIdentity(Target.substr(0, Target.rfind('/') + 1));
+    Record = TWrittenFile{*Identity, DigestContents(*MFile, *Identity),
+                          Folder ? std::optional<TFileIdentity>(*Folder) : std::nullopt};
   }
   if (Agreed.Held != nullptr)
     MReplacement->ReplaceOnly(Agreed.Held->HeldAs());

@@ -74,10 +74,17 @@ struct TAgreedTarget {
   // that file open itself until Commit (a window's lock on its own project
   // file, which a hold of its own would be refused by).
   std::optional<TFileIdentity> Kept{};
+  // Where given, the folder that the target's name led to (symbolic links
+  // followed) when the user agreed, as GetFolderIdentity found it: the new
+  // file takes the name only while the name still leads into that folder at
+  // the same last look; another folder at its path (another file system
+  // mounted there, or the one that was gone; a folder renamed and another
+  // made in its place) is refused as another file at the name is.
+  std::optional<TFileIdentity> Folder{};
 
   // Whether Reason, of a Commit on these terms that failed, is a file at the
-  // target's name that they do not let the replacement take: one for the
-  // user to be asked about.
+  // target's name, or a folder at its folder's path, that they do not let
+  // the replacement take: one for the user to be asked about.
   bool Refuses(const TFileError& Reason) const;
 };
 
@@ -94,6 +101,9 @@ struct TWrittenFile {
   // Its bytes then, read back through that open; none where they could not
   // be read as the file Identity.
   std::optional<TContentsDigest> Contents;
+  // The folder it went in, as it was then (its device and inode); none
+  // where it could not be looked at.
+  std::optional<TFileIdentity> Folder;
 };
 
 // The one replacement of a file, over the platform's one composition of its

@@ -32,7 +32,11 @@ TOverwriteHeld TOverwriteHold::Hold(const TFileName& FileName) {
   // A file held here already would refuse its own second open.
   Release();
   const TResult<int> Fd = OpenExisting(FileName, TOpenMode::READ_WRITE, TShareMode::NONE);
-  if (!Fd || !Keep(*Fd))
+  if (!Fd) {
+    MRefused = Fd.Reason();
+    return TOverwriteHeld::NOT;
+  }
+  if (!Keep(*Fd))
     return TOverwriteHeld::NOT;
   MHeldAs = {};
   Platform::GetOpenFileIdentity(*Fd, MHeldAs);

@@ -52,9 +52,13 @@ public:
   // The file held as it was when it was taken: a replacement given the hold
   // (TAgreedTarget::Held) replaces it only as it was then.
   const TFileIdentity& HeldAs() const { return MHeldAs; }
+  // After a Hold that held nothing: the system's reason (IsSharingViolation
+  // where another holds the file, IsFolder where a folder is at the name).
+  const TFileError& Refused() const { return MRefused; }
 
 private:
   TFileIdentity MHeldAs;
+  TFileError MRefused;
 };
 
 // Keeps a file from being deleted while it lives, without reading or
