@@ -196,6 +196,21 @@ TEST(FatalSignals, TheCeilingOfAReportIsFiveMinutesUnlessItsVariableNamesOther) 
 
 namespace {
 
+// Set in a child made by fork of a process that runs other threads: one of
+// them may have held a lock of the address sanitizer's allocator as the
+// child was made, which no thread of the child lets go, and the leak check
+// of the child's exit would wait for it for ever.
+bool NoLeakCheckAtExit = false;
+
+} // namespace
+
+// Asked by the leak sanitizer before its check at exit.
+extern "C" int __lsan_is_turned_off() {
+  return NoLeakCheckAtExit ? 1 : 0;
+}
+
+namespace {
+
 // How a child process made by fork ended: its exit code, 128 + the signal
 // that ended it, or -1 where it had not ended within Limit (it is killed
 // then). Body runs in the child, which ends with 100 where Body returns,
@@ -451,7 +466,12 @@ TEST(FatalRoadHolds, TheNormalExitWaitsAtItsEndForTheEndOfAnotherThreadsRoad) {
           if (Road == TRoad::OwnThread)
             Platform::SetFatalRoadTaken();
           if (Road == TRoad::BeforeFork)
-            _exit(EndOfChild([] { std::exit(0); }, std::chrono::seconds(20)));
+            _exit(EndOfChild(
+                [] {
+                  NoLeakCheckAtExit = true;
+                  std::exit(0);
+                },
+                std::chrono::seconds(20)));
           if (Road == TRoad::HandedOver)
             Platform::ExitForFatalRoad(3);
           if (Road == TRoad::InAnExitHandler) {
