@@ -294,9 +294,10 @@ int main(int argc, char** argv) {
       WaitUntil([] { return EndSlowed.load(); });
     }
     // Registered last: the first handler that the exit runs.
-    std::atexit([] { TakeRoadAt("exit-handlers"); });
     if (Is(Moment, "main-thread-exit"))
       std::atexit([] { Fail(Road); });
+    else
+      std::atexit([] { TakeRoadAt("exit-handlers"); });
     return ExitCode;
   } else if (argc > 1) {
     std::fprintf(stderr, "Unknown mode.\n");
