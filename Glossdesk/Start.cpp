@@ -128,8 +128,9 @@ int RunEditor(int& argc, char** argv) {
   std::unique_ptr<ClassLib::TForm, ClassLib::TComponentFree> Splash;
   CreateEditorForms(*Application, Splash);
   // From the loop's end on, a fatal road of another thread ends the process
-  // itself, with its report and code, however far the ending has come: the
-  // normal exit waits for it at its very end (Platform::HoldForFatalRoad).
+  // itself, with its report and code, however far the ending has come, the
+  // libraries' own clean-up included: the normal exit waits for it at its
+  // very end (Platform::HoldForFatalRoad), all but its last microseconds.
   Application->Run();
   {
     TRACK("WinMain");

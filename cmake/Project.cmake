@@ -58,9 +58,9 @@ set(GLOSSDESK_COMMON_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> 
 # that needs Qt says so (QT); it is built only where the GUI is. PRECOMPILE
 # adds headers of its own to the precompiled ones (the class library's Qt).
 # LIVES_TO_THE_END: a fatal road runs the library's code on its own thread
-# at any moment of the process's end, the static destructors included, so
-# none of its static objects may be destroyed at exit; clang refuses one
-# that would be.
+# at any moment of the process's end, the static destructors and the
+# libraries' own clean-up included, so none of its static objects may be
+# destroyed at exit; clang refuses one that would be.
 function(glossdesk_library name)
   cmake_parse_arguments(ARG "QT;LIVES_TO_THE_END" "" "SOURCES;DEPENDS;PRECOMPILE" ${ARGN})
   if(ARG_QT AND NOT GLOSSDESK_GUI)

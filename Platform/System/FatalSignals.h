@@ -176,23 +176,28 @@ bool IsHeldByFatalRoad(int ThreadId);
 // Where another thread has taken a fatal road, the calling thread waits for
 // the end that one brings, as a road of its own would, and this never
 // returns; at once it returns where no other thread has taken one, or where
-// the exit under way is that road's own (ExitForFatalRoad). The normal exit
-// holds so at its very end, after the program's exit handlers and static
-// destructors, and from there on a road that another thread takes waits
-// for that exit: a road taken at any moment of the ending ends the process
-// itself, with its report and its code, once, and what a road reads must
-// not be freed by the ending (a static object that a road reads is never
-// destroyed).
+// the calling thread runs that road's own end (ExitForFatalRoad), which no
+// other thread's exit may pass. The normal exit holds so at its very end,
+// after the program's exit handlers and static destructors and after every
+// library's own clean-up (the dynamic loader's finalization), and from
+// there on a road that another thread takes waits for that exit: a road
+// taken at any moment of the ending but its last few microseconds, in
+// which the C library writes out the streams and ends the process, ends
+// the process itself, with its report and its code, once, and what a road
+// reads must not be freed by the ending (a static object that a road reads
+// is never destroyed).
 void HoldForFatalRoad();
 // The end of the process for the fatal road taken, once its report has
 // ended: the exit under way is then that road's, which the holds let pass;
 // a fatal error on the thread that runs it ends the process at once, as
 // one on the road's own way out does (SetFatalRoadTaken gives Again).
 // On the process's main thread, the normal exit with ExitCode (exit
-// handlers and static destructors run there, on one thread); on any other
-// thread the standard streams are written out, unless another thread holds
-// one, and the process ends at once with ExitCode, none of them run: they
-// would run beside the main thread's own code.
+// handlers and static destructors run there, on one thread), unless that
+// thread's exit runs already (the road came in it): exit is not called a
+// second time. Elsewhere, and there, the standard streams are written out,
+// unless another thread holds one, and the process ends at once with
+// ExitCode, none of the exit's handlers run: they would run beside the
+// main thread's own code, or again.
 [[noreturn]] void ExitForFatalRoad(int ExitCode);
 
 // Classifies a signal from what the system tells of it: its number, its code

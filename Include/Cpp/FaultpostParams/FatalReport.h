@@ -39,11 +39,12 @@
 //   ended by the watch, told by its line (ReportEndLines), leaves nothing of
 //   its file and ends the process with exit code 3;
 // - the end with exit code 3 (Platform::ExitForFatalRoad: the normal exit
-//   on the main thread, else the end at once), on the thread that the exit
-//   handler (SetFatalExitHandler) names: where it hands the exit to another
-//   thread, the calling thread waits while that one can take it, and ends
-//   the process itself where it cannot (its loop has ended, it waits on a
-//   fatal road of its own, or it did not take it in time).
+//   on the main thread, unless that thread's exit runs already, else the
+//   end at once), on the thread that the exit handler (SetFatalExitHandler)
+//   names: where it hands the exit to another thread, the calling thread
+//   waits while that one can take it, and ends the process itself where it
+//   cannot (its loop has ended, it waits on a fatal road of its own, or it
+//   did not take it in time).
 [[noreturn]] void EndWithFatalReport(const std::function<Faultpost::TFatalText()>& ComposeMessage,
                                      Faultpost::TProgramInfo (*GetProgramInfo)());
 

@@ -185,30 +185,39 @@ void RunAndCheck(const std::vector<TEndCase>& Cases) {
     CheckEnd(*Run);
 }
 
+// Each road of Fail in MainWindowFatal, and the text its report holds.
+const struct {
+  const char* Road;
+  const char* Reported;
+} Roads[] = {
+    {"exception", "Failed on a thread."},
+    {"assertion", "Assertion failed: file MainWindowFatal.cpp"},
+    {"invariant", "Invariant test failed: false\r\nFailed on a thread."},
+    {"terminate", "Error: Terminate was called without an exception."},
+    {"signal", "Exception name: SIGSEGV"},
+};
+
 // A fatal road on a thread other than the GUI's, while the editor runs and
-// at each moment of its ending, by each road: the report of that road is
+// at each moment of its ending, the libraries' own clean-up after the
+// static destructors included, by each road: the report of that road is
 // made, and the process ends with code 3 at once after it, through the
 // normal exit on the GUI thread while its loop runs and takes events (the
 // mark of its exit handler), else by the road's own thread at once: no second thread runs
 // the exit's handlers, and what the ending freed meanwhile is nothing that
 // the report reads (the exception's report reads after the ending has
-// freed all it frees).
+// freed all it frees). A road's thread slowed on its way out, after it took
+// the exit, while the normal exit comes to its end, still ends the process
+// itself: that exit waits for it.
 TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsOnceWithItsReportWheneverItIsTaken) {
-  const struct {
-    const char* Road;
-    const char* Reported;
-  } Roads[] = {
-      {"exception", "Failed on a thread."},
-      {"assertion", "Assertion failed: file MainWindowFatal.cpp"},
-      {"invariant", "Invariant test failed: false\r\nFailed on a thread."},
-      {"terminate", "Error: Terminate was called without an exception."},
-      {"signal", "Exception name: SIGSEGV"},
-  };
-  const char* const Moments[] = {"loop",      "busy-loop",     "windows",           "application",
-                                 "after-run", "exit-handlers", "static-destructors"};
+  const char* const Moments[] = {
+      "loop",          "busy-loop",          "windows",          "application", "after-run",
+      "exit-handlers", "static-destructors", "library-clean-up", "slowed-exit"};
   std::vector<TEndCase> Cases;
   for (const char* Moment : Moments)
     for (const auto& Road : Roads) {
+      // A crash's end is its handler's own: it takes no exit to be slowed in.
+      if (std::string(Moment) == "slowed-exit" && std::string(Road.Road) == "signal")
+        continue;
       // While the loop runs the exit is handed to the GUI thread, but for a
       // crash, whose handler ends the process itself at once.
       // A GUI thread that does not come to its loop in time is not waited
@@ -220,6 +229,17 @@ TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsOnceWithItsReportWheneverItIsTa
         ExitHandlersRan = false;
       Cases.push_back({{"end", Moment, Road.Road}, Road.Reported, ExitHandlersRan});
     }
+  RunAndCheck(Cases);
+}
+
+// A first fatal road on the main thread in its own normal exit (in an exit
+// handler), by each road: its report is made and the process ends with
+// code 3 at once after it, exit not called a second time: the exit's
+// other handlers do not run.
+TEST(EditorProgram, AFatalRoadOnTheMainThreadInItsOwnExitEndsItAtOnce) {
+  std::vector<TEndCase> Cases;
+  for (const auto& Road : Roads)
+    Cases.push_back({{"end", "main-thread-exit", Road.Road}, Road.Reported, false});
   RunAndCheck(Cases);
 }
 

@@ -15,13 +15,23 @@
 //   "application": as the application object's components are freed;
 //   "after-run": once the run has returned, before main returns;
 //   "exit-handlers": in an exit handler that the normal exit runs first;
-//   "static-destructors": in the static destructor that runs last.
+//   "static-destructors": in the static destructor that runs last;
+//   "library-clean-up": in a library's own clean-up, after the static
+//     destructors: the destructor function of CleanUpLibrary starts the
+//     road's thread and waits until the road is taken;
+//   "slowed-exit": once the run has returned, the road's thread slowed on
+//     its way out, after it took the exit (as it writes out the standard
+//     output), until the normal exit holds for it at its very end: the
+//     main thread goes into that exit once the road's thread is slowed;
+//   "main-thread-exit": on the main thread itself, not a thread of its
+//     own, in the first exit handler that its normal exit runs.
 // The road: "exception" (one escapes the thread; its message takes a
 // second to read, so that the ending goes on meanwhile), "assertion",
 // "invariant", "terminate" (called without an exception), "signal" (a
-// write to no memory). Where the editor ends by itself, it is closed at
-// once. Each moment's step waits until the road is taken: until the report
-// folder holds a file, or for the exception, until its message is read.
+// write to no memory; not at "slowed-exit": a crash's end is its handler's
+// own). Where the editor ends by itself, it is closed at once. Each
+// moment's step waits until the road is taken: until the report folder
+// holds a file, or for the exception, until its message is read.
 //
 // "two-roads <gui-road> <when>": an exception escapes a thread while the
 // loop runs; the GUI thread then takes a road of its own ("signal" or
@@ -35,6 +45,7 @@
 // runs.
 // The assertion road is taken in every build, NDEBUG or not.
 #undef NDEBUG
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <csignal>
@@ -56,6 +67,8 @@
 #include "Include/Cpp/FaultpostParams/FatalReport.h"
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/Testing.h"
+#include "Platform/System/FatalSignals.h"
+#include "tests/Glossdesk/Forms/CleanUpLibrary.h"
 #include "tests/support/SlowText.h"
 
 namespace {
@@ -137,13 +150,45 @@ volatile int* volatile Nowhere = nullptr;
   std::abort();
 }
 
+// Whether the road is taken: for the exception, its message is being read;
+// else its report is being made.
+bool RoadTaken() {
+  return Is(Road, "exception") ? std::filesystem::exists(Marker("road")) : ReportBegun();
+}
+
 // The road on a thread of its own; returns once it is taken.
 void FailOnAThread(const char* Kind) {
   std::thread([Kind] { Fail(Kind); }).detach();
-  if (Is(Kind, "exception"))
-    WaitFor(Marker("road"));
-  else
-    WaitUntil(&ReportBegun);
+  WaitUntil(&RoadTaken);
+}
+
+// The main thread, and whether a thread other than it writes out the
+// standard output (the road's thread on its way out, "slowed-exit").
+int MainThread = 0;
+std::atomic<bool> EndSlowed{false};
+
+// The standard output's writing, which on a thread other than the main one
+// waits until the main thread is held by the road. What it is handed is
+// dropped: only that the road's end writes it out counts.
+ssize_t WriteSlowly(void*, const char*, size_t Size) {
+  if (Platform::GetOwnThreadId() != MainThread) {
+    EndSlowed = true;
+    WaitUntil([] { return Platform::IsHeldByFatalRoad(MainThread); });
+  }
+  return static_cast<ssize_t>(Size);
+}
+
+// The road's end, once it took the exit, is slowed as it writes out the
+// standard output, which holds a line to write.
+void SlowTheRoadsEnd() {
+  cookie_io_functions_t Writing{};
+  Writing.write = &WriteSlowly;
+  FILE* Slow = fopencookie(nullptr, "w", Writing);
+  if (Slow == nullptr)
+    std::abort();
+  std::setvbuf(Slow, nullptr, _IOFBF, 4096);
+  stdout = Slow;
+  std::fputs("The road's end writes this out.\n", stdout);
 }
 
 // The road taken at the moment given, where it is this one.
@@ -235,12 +280,24 @@ int main(int argc, char** argv) {
           *Nowhere = 3;
         InvariantTest("false", "Failed on the GUI thread.", "F", "Module", 3);
       });
+    if (Is(Moment, "library-clean-up"))
+      SetCleanUpRoad([] { Fail(Road); }, &RoadTaken);
+    MainThread = Platform::GetOwnThreadId();
+    if (Is(Moment, "slowed-exit"))
+      SlowTheRoadsEnd();
     int Arguments = 1;
     const int ExitCode = Glossdesk::RunEditor(Arguments, argv);
     ClassLib::RemoveScreenHook(&OnShow);
     TakeRoadAt("after-run");
+    if (Is(Moment, "slowed-exit")) {
+      FailOnAThread(Road);
+      WaitUntil([] { return EndSlowed.load(); });
+    }
     // Registered last: the first handler that the exit runs.
-    std::atexit([] { TakeRoadAt("exit-handlers"); });
+    if (Is(Moment, "main-thread-exit"))
+      std::atexit([] { Fail(Road); });
+    else
+      std::atexit([] { TakeRoadAt("exit-handlers"); });
     return ExitCode;
   } else if (argc > 1) {
     std::fprintf(stderr, "Unknown mode.\n");

@@ -196,6 +196,21 @@ TEST(FatalSignals, TheCeilingOfAReportIsFiveMinutesUnlessItsVariableNamesOther) 
 
 namespace {
 
+// Set in a child made by fork of a process that runs other threads: one of
+// them may have held a lock of the address sanitizer's allocator as the
+// child was made, which no thread of the child lets go, and the leak check
+// of the child's exit would wait for it for ever.
+bool NoLeakCheckAtExit = false;
+
+} // namespace
+
+// Asked by the leak sanitizer before its check at exit.
+extern "C" int __lsan_is_turned_off() {
+  return NoLeakCheckAtExit ? 1 : 0;
+}
+
+namespace {
+
 // How a child process made by fork ended: its exit code, 128 + the signal
 // that ended it, or -1 where it had not ended within Limit (it is killed
 // then). Body runs in the child, which ends with 100 where Body returns,
@@ -334,15 +349,57 @@ TEST(FatalRoadHolds, AThreadIsHeldOnlyWhileItWaitsForTheEndOfAnotherThreadsRoad)
   EXPECT_FALSE(Platform::IsHeldByFatalRoad(0)) << "no thread";
 }
 
-// The normal exit holds at its very end, after its handlers: where another
-// thread took a fatal road, before the exit or during it (in an exit
-// handler), the exit waits for that road's end, whose code the process
-// ends with; it goes on at once where no road is taken, where its own
-// thread took it, in a child made by fork after another thread's road, and
-// where the exit under way is that road's own end, handed to the main
-// thread (which would otherwise wait for the watch's end, in ten seconds).
+// The main thread of a child made by fork, and whether the standard output
+// is being written out where SlowTheWritingOut slows it.
+std::atomic<int> ChildsMainThread{0};
+std::atomic<bool> WritingOut{false};
+bool SlowsOnTheMainThread = false;
+bool (*WritingWaitsFor)() = nullptr;
+
+// The standard output of the calling child: a stream that holds a line to
+// write, whose writing waits until WaitFor gives true (five seconds at
+// most) on the main thread, where OnTheMainThread, else on the others.
+void SlowTheWritingOut(bool OnTheMainThread, bool (*WaitFor)()) {
+  ChildsMainThread = Platform::GetOwnThreadId();
+  SlowsOnTheMainThread = OnTheMainThread;
+  WritingWaitsFor = WaitFor;
+  cookie_io_functions_t Writing{};
+  Writing.write = [](void*, const char*, size_t Size) -> ssize_t {
+    if ((Platform::GetOwnThreadId() == ChildsMainThread) == SlowsOnTheMainThread) {
+      WritingOut = true;
+      WaitUntil(WritingWaitsFor);
+    }
+    return static_cast<ssize_t>(Size);
+  };
+  FILE* Slow = fopencookie(nullptr, "w", Writing);
+  if (Slow == nullptr)
+    _exit(93);
+  std::setvbuf(Slow, nullptr, _IOFBF, 4096);
+  stdout = Slow;
+  std::fputs("written out at the end\n", stdout);
+}
+
+// The normal exit holds at its very end, after its handlers and the
+// libraries' own clean-up: where another thread took a fatal road, before
+// the exit or during it (in an exit handler, or as the exit writes out the
+// standard output, which it does before it holds), the exit waits for that
+// road's end, whose code the process ends with, however long that road's
+// thread takes on its way out once it took the exit; it goes on at once
+// where no road is taken, where its own thread took it, in a child made by
+// fork after another thread's road, and where the exit under way is that
+// road's own end, handed to the main thread (which would otherwise wait
+// for the watch's end, in ten seconds).
 TEST(FatalRoadHolds, TheNormalExitWaitsAtItsEndForTheEndOfAnotherThreadsRoad) {
-  enum class TRoad { None, OtherThread, InAnExitHandler, OwnThread, BeforeFork, HandedOver };
+  enum class TRoad {
+    None,
+    OtherThread,
+    InAnExitHandler,
+    OwnThread,
+    BeforeFork,
+    HandedOver,
+    SlowedOnItsWayOut,
+    WhileTheExitWritesOut
+  };
   const struct {
     const char* Name;
     TRoad Road;
@@ -354,6 +411,11 @@ TEST(FatalRoadHolds, TheNormalExitWaitsAtItsEndForTheEndOfAnotherThreadsRoad) {
       {"its own thread's road", TRoad::OwnThread, 0},
       {"a road of the process that forked it", TRoad::BeforeFork, 0},
       {"another thread's road, ended on the main thread", TRoad::HandedOver, 3},
+      // The exit comes to its hold while the road's thread, which took its
+      // own exit first, writes out the standard output.
+      {"another thread's road, slowed on its way out", TRoad::SlowedOnItsWayOut, 3},
+      {"another thread's road, taken while the exit writes out the standard output",
+       TRoad::WhileTheExitWritesOut, 3},
   };
   static TRoad Road;
   for (const auto& Case : Cases) {
@@ -362,6 +424,7 @@ TEST(FatalRoadHolds, TheNormalExitWaitsAtItsEndForTheEndOfAnotherThreadsRoad) {
     const int End = EndOfChild(
         [] {
           static std::atomic<bool> Taken{false};
+          static std::atomic<int> RoadThread{0};
           // The road's report takes a while, then it ends the process with
           // its code; before a fork it stays, and where its end is handed
           // to the main thread it waits for that.
@@ -378,12 +441,37 @@ TEST(FatalRoadHolds, TheNormalExitWaitsAtItsEndForTheEndOfAnotherThreadsRoad) {
             if (!WaitUntil([] { return Taken.load(); }))
               _exit(91);
           };
-          if (Road == TRoad::OtherThread || Road == TRoad::BeforeFork || Road == TRoad::HandedOver)
+          if (Road == TRoad::SlowedOnItsWayOut)
+            SlowTheWritingOut(false,
+                              [] { return Platform::IsHeldByFatalRoad(ChildsMainThread.load()); });
+          if (Road == TRoad::WhileTheExitWritesOut) {
+            // Until the road is taken, or waits for the end of the exit.
+            SlowTheWritingOut(true, [] {
+              return Taken || (RoadThread != 0 && Platform::IsHeldByFatalRoad(RoadThread));
+            });
+            std::thread([] {
+              RoadThread = Platform::GetOwnThreadId();
+              WaitUntil([] { return WritingOut.load(); });
+              Platform::SetFatalRoadTaken();
+              Taken = true;
+              Platform::SetFatalRoadReportEnded();
+              Platform::ExitForFatalRoad(3);
+            }).detach();
+          }
+          if (Road == TRoad::OtherThread || Road == TRoad::BeforeFork ||
+              Road == TRoad::HandedOver || Road == TRoad::SlowedOnItsWayOut)
             TakeTheRoad();
+          if (Road == TRoad::SlowedOnItsWayOut && !WaitUntil([] { return WritingOut.load(); }))
+            _exit(92);
           if (Road == TRoad::OwnThread)
             Platform::SetFatalRoadTaken();
           if (Road == TRoad::BeforeFork)
-            _exit(EndOfChild([] { std::exit(0); }, std::chrono::seconds(20)));
+            _exit(EndOfChild(
+                [] {
+                  NoLeakCheckAtExit = true;
+                  std::exit(0);
+                },
+                std::chrono::seconds(20)));
           if (Road == TRoad::HandedOver)
             Platform::ExitForFatalRoad(3);
           if (Road == TRoad::InAnExitHandler) {
@@ -401,15 +489,27 @@ TEST(FatalRoadHolds, TheNormalExitWaitsAtItsEndForTheEndOfAnotherThreadsRoad) {
 // The end of a fatal road on a thread other than the main one runs none of
 // the exit's handlers, which would run beside the main thread's own code,
 // and writes out what the program wrote to its standard streams; on the
-// main thread it is the normal exit.
+// main thread it is the normal exit, but where that thread's exit runs
+// already (the road came in an exit handler): there exit is not called a
+// second time, which would run the exit's other handlers again.
 TEST(FatalRoadHolds, TheEndOfARoadRunsTheExitsHandlersOnTheMainThreadAlone) {
+  enum class TRoad { OtherThread, MainThread, MainThreadsExit };
+  const struct {
+    const char* Name;
+    TRoad Road;
+    bool HandlersRun;
+  } Cases[] = {
+      {"on another thread", TRoad::OtherThread, false},
+      {"on the main thread", TRoad::MainThread, true},
+      {"on the main thread, in its exit", TRoad::MainThreadsExit, false},
+  };
   TestSupport::TScratchFolder Folder;
-  for (const bool OnTheMainThread : {false, true}) {
-    SCOPED_TRACE(OnTheMainThread ? "on the main thread" : "on another thread");
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
     static std::string Written;
-    Written = Folder / (OnTheMainThread ? "main" : "other");
-    static bool OnMain;
-    OnMain = OnTheMainThread;
+    Written = Folder / Case.Name;
+    static TRoad Road;
+    Road = Case.Road;
     const int End = EndOfChild(
         [] {
           const int File = open(Written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -421,8 +521,16 @@ TEST(FatalRoadHolds, TheEndOfARoadRunsTheExitsHandlersOnTheMainThreadAlone) {
           std::atexit([] { std::fputs(" exit handler", stdout); });
           std::fputs("out", stdout);
           std::fputs("err", stderr);
+          if (Road == TRoad::MainThreadsExit) {
+            // The first handler that the exit runs.
+            std::atexit([] {
+              Platform::SetFatalRoadTaken();
+              Platform::ExitForFatalRoad(3);
+            });
+            std::exit(0);
+          }
           Platform::SetFatalRoadTaken();
-          if (OnMain)
+          if (Road == TRoad::MainThread)
             Platform::ExitForFatalRoad(3);
           std::thread([] { Platform::ExitForFatalRoad(3); }).detach();
           for (;;)
@@ -433,7 +541,7 @@ TEST(FatalRoadHolds, TheEndOfARoadRunsTheExitsHandlersOnTheMainThreadAlone) {
     const std::string Told = TestSupport::ReadWholeFile(Written);
     EXPECT_NE(Told.find("out"), std::string::npos) << Told;
     EXPECT_NE(Told.find("err"), std::string::npos) << Told;
-    EXPECT_EQ(Told.find("exit handler") != std::string::npos, OnTheMainThread) << Told;
+    EXPECT_EQ(Told.find("exit handler") != std::string::npos, Case.HandlersRun) << Told;
   }
 }
 

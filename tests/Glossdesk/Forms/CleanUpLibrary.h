@@ -1,0 +1,8 @@
+#pragma once
+
+// A shared library that MainWindowFatal links: its own clean-up, which the
+// dynamic loader runs at the process's end after the program's exit handlers
+// and static destructors, beside every other library's, starts a thread
+// that runs Road, where one is set, and waits until Taken says the road is
+// taken, 20 seconds at most.
+void SetCleanUpRoad(void (*Road)(), bool (*Taken)());
