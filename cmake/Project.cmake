@@ -127,9 +127,14 @@ function(glossdesk_test name)
     target_precompile_headers(${name} REUSE_FROM test_pch)
   endif()
 
+  # Each case has ten minutes. The stall watch (tests/support/StallWatch.cpp)
+  # is told the same, so that it tells where a case stands while CTest's
+  # timeout still lets it, and never ends one that the timeout lets finish.
+  set(timeout 600)
   set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+          "GLOSSDESK_TEST_TIMEOUT_SECONDS=${timeout}")
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
@@ -137,7 +142,7 @@ function(glossdesk_test name)
     return()
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_cases NO_PRETTY_VALUES
-                       DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+                       DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${timeout})
   # The environment and the labels are set on the listed cases by a script of
   # its own, run after the list is read: a list of variables does not pass
   # through the discovery's own properties.

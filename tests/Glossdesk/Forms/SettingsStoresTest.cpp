@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -329,10 +330,14 @@ TEST_F(FirstStart, ReplacesTheSettingsFileOnceOnAnEmptyRegistry) {
 }
 
 // Whether a byte came through Fd within a minute: a process that hangs
-// fails the test instead of holding it up.
+// fails the test instead of holding it up. The stall watch's signal breaks
+// the wait, which goes on.
 bool HeardFrom(int Fd, char& Byte) {
   pollfd Waiting{Fd, POLLIN, 0};
-  return poll(&Waiting, 1, 60 * 1000) == 1 && read(Fd, &Byte, 1) == 1;
+  int Ready;
+  while ((Ready = poll(&Waiting, 1, 60 * 1000)) == -1 && errno == EINTR) {
+  }
+  return Ready == 1 && read(Fd, &Byte, 1) == 1;
 }
 
 // The steps of two editors on one settings file: A saves a new project under
