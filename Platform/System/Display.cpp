@@ -1,6 +1,8 @@
 #include "Platform/System/Display.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +57,21 @@ bool ConnectsLocally(const std::string& Path, bool Abstract) {
   return connect(Socket.Get(), reinterpret_cast<const sockaddr*>(&Address), Length) == 0;
 }
 
+// Whether the connection under way on Fd is made, or refused, within
+// Milliseconds: a signal that comes meanwhile (a child's end, a timer)
+// breaks the wait, which goes on for the time that is left.
+bool AnswersWithin(int Fd, int Milliseconds) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+  for (;;) {
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Deadline - std::chrono::steady_clock::now());
+    pollfd Poll{Fd, POLLOUT, 0};
+    const int Ready = poll(&Poll, 1, static_cast<int>(std::max<long long>(Left.count(), 0)));
+    if (Ready != -1 || errno != EINTR)
+      return Ready == 1;
+  }
+}
+
 // Whether a server answers at Host and Port within the network wait.
 bool ConnectsOverNetwork(const std::string& Host, int Port) {
   addrinfo Hints{};
@@ -76,10 +93,9 @@ bool ConnectsOverNetwork(const std::string& Host, int Port) {
     }
     if (errno != EINPROGRESS)
       continue;
-    pollfd Poll{Socket.Get(), POLLOUT, 0};
     int Error = 0;
     socklen_t Size = sizeof(Error);
-    Connected = poll(&Poll, 1, NetworkWaitMilliseconds) == 1 &&
+    Connected = AnswersWithin(Socket.Get(), NetworkWaitMilliseconds) &&
                 getsockopt(Socket.Get(), SOL_SOCKET, SO_ERROR, &Error, &Size) == 0 && Error == 0;
   }
   freeaddrinfo(Addresses);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -7,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -278,6 +282,52 @@ TEST(Display, AnX11DisplayOnAnotherHostIsReachedOverTheNetwork) {
   const std::optional<TServer> Server = TServer::X11OverNetwork(Number);
   ASSERT_TRUE(Server);
   EXPECT_TRUE(Available({"xcb", Display, "", ""}, {}, Reason)) << Reason;
+}
+
+// A display on another host that answers only after a signal came to the
+// waiting program (a child's end, a timer) is reached all the same: the
+// signal breaks the wait, which goes on for the time that is left. The
+// server's queue of connections is full at first, so that the connection's
+// first attempt goes unanswered; it takes the next one once the signal came.
+TEST(Display, AnX11DisplayOnAnotherHostThatAnswersAfterASignalIsReached) {
+  const TClaimedDisplay Claim;
+  const int Number = Claim.Number();
+  ASSERT_GE(Number, 0);
+  const int Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(Listener, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(static_cast<std::uint16_t>(6000 + Number));
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(Listener, reinterpret_cast<const sockaddr*>(&Address), sizeof Address), 0);
+  // A queue of one, taken by a first connection.
+  ASSERT_EQ(listen(Listener, 0), 0);
+  const int First = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(connect(First, reinterpret_cast<const sockaddr*>(&Address), sizeof Address), 0);
+  // A signal whose handler breaks a wait rather than resuming it.
+  struct sigaction Action {};
+  struct sigaction Previous {};
+  Action.sa_handler = [](int) {};
+  sigemptyset(&Action.sa_mask);
+  ASSERT_EQ(sigaction(SIGALRM, &Action, &Previous), 0);
+  itimerval Timer{};
+  Timer.it_value.tv_usec = 100 * 1000;
+  ASSERT_EQ(setitimer(ITIMER_REAL, &Timer, nullptr), 0);
+  // Room in the queue once the signal came; the connection's next attempt,
+  // a second after its first, is taken.
+  std::thread Server([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int Taken = accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (Taken >= 0)
+      close(Taken);
+  });
+  std::string Reason;
+  const std::string Display = "127.0.0.1:" + std::to_string(Number);
+  EXPECT_TRUE(Available({"xcb", Display, "", ""}, {}, Reason)) << Reason;
+  Server.join();
+  sigaction(SIGALRM, &Previous, nullptr);
+  close(First);
+  close(Listener);
 }
 
 // The tests' private X servers: where several runs share a machine, each
