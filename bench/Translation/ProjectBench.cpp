@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <spawn.h>
@@ -69,13 +70,16 @@ void BM_SaveAfterOneTextChange(benchmark::State& State) {
 }
 BENCHMARK(BM_SaveAfterOneTextChange)->Unit(benchmark::kMillisecond);
 
-// File > Save after one changed text, as the editor makes it: the work copy
-// saved and copied over the user's file (checksum, syncs, rename).
-void BM_FileSaveAfterOneTextChange(benchmark::State& State) {
-  const std::string Path = WorkCopy("filesave.ctrprj");
-  const std::string User = std::filesystem::path(Path).parent_path() / "filesave-user.ctrprj";
+// Saves of the project in the work copy Name over a user's file beside it
+// by Save, each after one changed text; the change is not timed.
+void SaveAfterEachChange(
+    benchmark::State& State, const char* Name,
+    const std::function<bool(TTranslationProject&, const std::string&)>& Save) {
+  const std::string Path = WorkCopy(std::string(Name) + ".ctrprj");
+  const std::string User =
+      std::filesystem::path(Path).parent_path() / (std::string(Name) + "-user.ctrprj");
   TTranslationProject Project(Path);
-  if (!Project.Copy(User)) {
+  if (!Save(Project, User)) {
     State.SkipWithError("the first save failed");
     return;
   }
@@ -89,11 +93,19 @@ void BM_FileSaveAfterOneTextChange(benchmark::State& State) {
         ->SetText("de", "changed " + std::to_string(Round));
     ++Round;
     State.ResumeTiming();
-    if (!Project.Copy(User)) {
+    if (!Save(Project, User)) {
       State.SkipWithError("a save failed");
       return;
     }
   }
+}
+
+// File > Save after one changed text, as the editor makes it: the work copy
+// saved and copied over the user's file (checksum, syncs, rename).
+void BM_FileSaveAfterOneTextChange(benchmark::State& State) {
+  SaveAfterEachChange(State, "filesave", [](TTranslationProject& Project, const std::string& User) {
+    return static_cast<bool>(Project.Copy(User));
+  });
 }
 BENCHMARK(BM_FileSaveAfterOneTextChange)->Unit(benchmark::kMillisecond);
 
@@ -101,28 +113,12 @@ BENCHMARK(BM_FileSaveAfterOneTextChange)->Unit(benchmark::kMillisecond);
 // rename, and read back right before it for the record that the window
 // keeps of what it wrote.
 void BM_FileSaveKeepingWhatItWrote(benchmark::State& State) {
-  const std::string Path = WorkCopy("filekept.ctrprj");
-  const std::string User = std::filesystem::path(Path).parent_path() / "filekept-user.ctrprj";
-  TTranslationProject Project(Path);
   std::unique_ptr<FileUtils::TFile> Held;
   std::optional<FileUtils::TWrittenFile> Written;
-  if (!Project.Copy(User, Held, {}, &Written)) {
-    State.SkipWithError("the first save failed");
-    return;
-  }
-  int Round = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Project.GetTextList(Round % 20)
-        ->Get(Round % 1000)
-        ->SetText("de", "changed " + std::to_string(Round));
-    ++Round;
-    State.ResumeTiming();
-    if (!Project.Copy(User, Held, {}, &Written) || !Written || !Written->Contents) {
-      State.SkipWithError("a save failed");
-      return;
-    }
-  }
+  SaveAfterEachChange(
+      State, "filekept", [&](TTranslationProject& Project, const std::string& User) {
+        return Project.Copy(User, Held, {}, &Written) && Written && Written->Contents;
+      });
 }
 BENCHMARK(BM_FileSaveKeepingWhatItWrote)->Unit(benchmark::kMillisecond);
 
