@@ -2,6 +2,7 @@
 // name, the hold, the terms given to the writer and the question asked anew.
 #include "Glossdesk/Forms/AgreedReplacement.h"
 
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <string>
@@ -201,32 +202,49 @@ TAttempt ReplaceOnce(const FileUtils::TFileName& FileName, const TChosenTarget& 
   return TAttempt::OTHER_FILE;
 }
 
+// What a reading of the file found at a name, where the agreed file's
+// bytes are known.
+enum class TReading {
+  // None was made, or it found other bytes (or another size, or nothing it
+  // could read).
+  NONE,
+  // The agreed file's bytes.
+  SAME,
+  // Nothing sure: the file changed while it was read.
+  CHANGING,
+};
+
 // Where Chosen knows the agreed file's bytes and the file at FileName now
 // holds them (read once by an open of its own, where that file stays as it
 // is through the reading; only where its size is theirs): Chosen becomes
-// that file as it is now, and true. Only its record changed, which no
-// question is about. A symbolic link put at the name is not read through:
-// the question names it.
-bool TakeIfSameContents(const FileUtils::TFileName& FileName, TChosenTarget& Chosen) {
+// that file as it is now, and SAME. Only its record changed, which no
+// question is about. CHANGING where the file there changed while it was
+// read. A symbolic link put at the name is not read through: the question
+// names it.
+TReading TakeIfSameContents(const FileUtils::TFileName& FileName, TChosenTarget& Chosen) {
   if (!Chosen.Agreed || !Chosen.AgreedContents || IsNewLink(FileName, Chosen))
-    return false;
+    return TReading::NONE;
   const std::optional<FileUtils::TFileIdentity> Now = FileUtils::GetFileIdentity(FileName);
-  if (!Now || *Now == *Chosen.Agreed)
-    return false;
+  if (!Now || *Now == *Chosen.Agreed || Now->Size != Chosen.AgreedContents->Size)
+    return TReading::NONE;
   // A link there now is the one the user agreed to (a project opened
   // through it): only that one is followed.
   const FileUtils::TResult<FileUtils::TNameKind> Kind = FileUtils::GetNameKind(FileName);
   const FileUtils::TLinkAtName Link = Kind && *Kind == FileUtils::TNameKind::SYMBOLIC_LINK
                                           ? FileUtils::TLinkAtName::FOLLOW
                                           : FileUtils::TLinkAtName::REFUSE;
-  if (!FileUtils::HoldsContents(FileName, *Now, *Chosen.AgreedContents, Chosen.Open, Link))
-    return false;
+  const std::optional<FileUtils::TContentsDigest> Read =
+      FileUtils::DigestContentsAt(FileName, *Now, Chosen.Open, Link);
+  if (!Read)
+    return FileUtils::GetFileIdentity(FileName) != Now ? TReading::CHANGING : TReading::NONE;
+  if (*Read != *Chosen.AgreedContents)
+    return TReading::NONE;
   // An identical copy put in the window's own file's place is not the one
   // its lock holds: it is held as any agreed file.
   if (!SameFile(Now, *Chosen.Agreed))
     Chosen.Target = TSaveTarget::AGREED_REPLACEMENT;
   Chosen.Agreed = Now;
-  return true;
+  return TReading::SAME;
 }
 
 // What the user said of a file found at a name after another question.
@@ -248,10 +266,11 @@ bool WrittenInPlace(const TChosenTarget& Was, const TChosenTarget& Now) {
 // the file that the user agreed to (Was) is no longer: as the save dialogs
 // ask of a file they find, or, where Was tells since when, saying what
 // changed since. A link that was not there is named with where it leads,
-// the file that Yes replaces. ReadSame: the last reading of the file at the
-// name found the bytes that Was knows, and its record changed again since.
+// the file that Yes replaces. Last: what the last of the readings that the
+// command made, as many as it makes, found of the file at the name, whose
+// record changed again since.
 std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarget& Was,
-                         const TChosenTarget& Now, bool NewLink, bool ReadSame) {
+                         const TChosenTarget& Now, bool NewLink, TReading Last) {
   const std::string Name = FileName.GetFileName();
   if (NewLink) {
     const std::string Target = FileUtils::ReplacedFileName(FileName).GetFileName();
@@ -263,10 +282,14 @@ std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarg
   }
   if (Was.Since.empty())
     return Name + " already exists.\nDo you want to replace it?";
-  if (ReadSame && WrittenInPlace(Was, Now))
+  if (Last == TReading::SAME && WrittenInPlace(Was, Now))
     return "The file '" + Name + "' has been changed since " + Was.Since +
            ": its record (times, mode or links) kept changing, and its contents were the same "
            "at the last reading.\nDo you want to replace it?";
+  if (Last == TReading::CHANGING && WrittenInPlace(Was, Now))
+    return "The file '" + Name + "' has been changed since " + Was.Since +
+           ", and it kept changing while it was read, so whether its contents changed is not "
+           "known.\nDo you want to replace it?";
   return "The file '" + Name +
          (WrittenInPlace(Was, Now) ? "' has changed since "
                                    : "' has been replaced by another file since ") +
@@ -274,10 +297,10 @@ std::string QuestionAnew(const FileUtils::TFileName& FileName, const TChosenTarg
 }
 
 // Asks under Caption whether to replace the file now at FileName, where the
-// one that Chosen was about is no longer (QuestionAnew, ReadSame as there):
+// one that Chosen was about is no longer (QuestionAnew, Last as there):
 // Chosen receives the file asked about, taken before the question.
 TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std::string& Caption,
-                                 TChosenTarget& Chosen, bool ReadSame) {
+                                 TChosenTarget& Chosen, TReading Last) {
   const bool NewLink = IsNewLink(FileName, Chosen);
   const TChosenTarget Was = std::move(Chosen);
   // Asked anew, the question still says what changed since the file was
@@ -298,7 +321,7 @@ TReplaceAnswer AskAgainToReplace(const FileUtils::TFileName& FileName, const std
   // holds.
   if (Was.Target == TSaveTarget::LOCKED_OWN_FILE && !NewLink && WrittenInPlace(Was, Chosen))
     Chosen.Target = TSaveTarget::LOCKED_OWN_FILE;
-  if (Utils::ApplicationMessageBox(QuestionAnew(FileName, Was, Chosen, NewLink, ReadSame), Caption,
+  if (Utils::ApplicationMessageBox(QuestionAnew(FileName, Was, Chosen, NewLink, Last), Caption,
                                    Utils::MB_YESNO | Utils::MB_ICONWARNING |
                                        Utils::MB_DEFBUTTON2) == Utils::IDYES)
     return TReplaceAnswer::REPLACE;
@@ -421,6 +444,7 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
   // user is asked instead.
   constexpr int MOST_READINGS = 3;
   int Readings = 0;
+  TReading Last = TReading::NONE;
   for (;;) {
     switch (ReplaceOnce(FileName, Chosen, Command)) {
     case TAttempt::WRITTEN:
@@ -436,9 +460,16 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
     case TAttempt::OTHER_FILE:
       // Another program changed no more than the agreed file's record: an
       // attribute, a name, its mode, or an identical copy in its place.
-      if (Readings < MOST_READINGS && TakeIfSameContents(FileName, Chosen)) {
-        ++Readings;
-        break;
+      // A reading that the file's changes broke is made again, as many
+      // times.
+      if (Readings < MOST_READINGS) {
+        const TReading Found = TakeIfSameContents(FileName, Chosen);
+        if (Found != TReading::NONE) {
+          ++Readings;
+          Last = Found;
+          break;
+        }
+        Last = TReading::NONE;
       }
       [[fallthrough]];
     case TAttempt::NEW_LINK:
@@ -446,10 +477,17 @@ TReplaceResult ReplaceAgreedFile(const FileUtils::TFileName& FileName, TChosenTa
       // wrote the agreed one, while the command looked or wrote: the user is
       // asked again about the file there now, as the file dialog asks of a
       // file it finds. Where it went meanwhile, the name is free. After the
-      // last reading that found the bytes unchanged, the question says so
-      // (a question asked forgets the bytes: none was read since).
-      switch (AskAgainToReplace(FileName, Command.Caption, Chosen,
-                                Readings == MOST_READINGS && Chosen.AgreedContents)) {
+      // last reading, the question says what it found (a question asked
+      // forgets the bytes: none was read since). A folder there is no file
+      // to replace, whatever the user would answer: the command tells it as
+      // a file that it cannot hold, with what stands there.
+      if (FileUtils::FolderExists(FileName.GetFileName())) {
+        Command.TellRefused(FileUtils::TFileError(EISDIR));
+        return TReplaceResult::NOT_REPLACED;
+      }
+      switch (AskAgainToReplace(
+          FileName, Command.Caption, Chosen,
+          Readings == MOST_READINGS && Chosen.AgreedContents ? Last : TReading::NONE)) {
       case TReplaceAnswer::REPLACE:
         break;
       case TReplaceAnswer::KEEP:

@@ -477,6 +477,7 @@ bool CloseFile(int Fd) {
 bool ReadFileAt(int Fd, std::int64_t Position, void* Buffer, std::int64_t Count,
                 std::int64_t& Done) {
   Done = 0;
+  Observe(Testing::TFileService::Read, Fd, Position);
   if (Injected(Testing::TFileService::Read))
     return false;
   if (Position < 0 || Count < 0) {

@@ -306,10 +306,10 @@ void SetBeforeCreate(void (*Hook)(const std::string& Path));
 void SetSyncDelay(std::chrono::microseconds Delay);
 // The number of syncs of files and folders made so far, quiet ones too.
 long SyncCount();
-// Called by every write, sync, rename, open and close before it is made,
-// with the file (-1 for a rename and an open) and the position of a write
-// (else 0), so that a test can follow the order in which a save reaches the
-// disk, or act between two steps of it.
+// Called by every read, write, sync, rename, open and close before it is
+// made, with the file (-1 for a rename and an open) and the position of a
+// read or a write (else 0), so that a test can follow the order in which a
+// save reaches the disk, or act between two steps of it.
 void SetFileCallObserver(void (*Observer)(TFileService Service, int Fd, std::int64_t Position));
 void ClearFileFailures();
 } // namespace Testing

@@ -1652,18 +1652,21 @@ std::string OneByteChanged(const std::string& Path) {
 }
 
 // A program that changes the record of the file at a name again each time a
-// reading of it ends (its mode, moving its change time on), as one that
-// sets an attribute in a loop would, up to KeepChangingAtMost times.
+// reading of it ends, or while each reading goes on (KeepChangingAt: the
+// reading's close, or its read), its mode, moving its change time on, as
+// one that sets an attribute in a loop would, up to KeepChangingAtMost
+// times.
 std::string KeepChangingName;
+Platform::Testing::TFileService KeepChangingAt = Platform::Testing::TFileService::Close;
 int KeptChanging = 0;
 constexpr int KeepChangingAtMost = 10;
 
 void ChangeTheRecordAfterReading(Platform::Testing::TFileService Service, int Fd, std::int64_t) {
   struct stat Open {};
   struct stat Named {};
-  if (Service != Platform::Testing::TFileService::Close || KeptChanging == KeepChangingAtMost ||
-      fstat(Fd, &Open) != 0 || stat(KeepChangingName.c_str(), &Named) != 0 ||
-      Open.st_dev != Named.st_dev || Open.st_ino != Named.st_ino)
+  if (Service != KeepChangingAt || KeptChanging == KeepChangingAtMost || fstat(Fd, &Open) != 0 ||
+      stat(KeepChangingName.c_str(), &Named) != 0 || Open.st_dev != Named.st_dev ||
+      Open.st_ino != Named.st_ino)
     return;
   struct stat Before {};
   TestSupport::WaitPastLastChange(KeepChangingName, Before);
@@ -1672,9 +1675,12 @@ void ChangeTheRecordAfterReading(Platform::Testing::TFileService Service, int Fd
 }
 
 // From now on until the observer is taken off, the record of the file at
-// Name changes after each reading of it.
-void KeepChangingAfterReading(const std::string& Name) {
+// Name changes after each reading of it, or, At its reads, while each
+// reading goes on.
+void KeepChangingAfterReading(const std::string& Name, Platform::Testing::TFileService At =
+                                                           Platform::Testing::TFileService::Close) {
   KeepChangingName = Name;
+  KeepChangingAt = At;
   KeptChanging = 0;
   Platform::Testing::SetFileCallObserver(&ChangeTheRecordAfterReading);
 }
@@ -1722,6 +1728,7 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     WRITTEN_THROUGH_A_SECOND_MOUNT,
     OTHER_SIZE_RENAMED_ONTO,
     RECORD_KEEPS_CHANGING,
+    RECORD_CHANGES_WHILE_READ,
   };
   // How the command comes: File > Save (Ctrl+S, the tool button), the
   // question whether to save the changes before the project goes, or Save
@@ -1794,6 +1801,10 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
        Utils::IDNO},
       {"a disk, the record changes after each reading, No", SAVE, RECORD_KEEPS_CHANGING, false,
        Utils::IDNO},
+      {"no locks, the record changes while each reading goes on, No", SAVE,
+       RECORD_CHANGES_WHILE_READ, true, Utils::IDNO},
+      {"a disk, the record changes while each reading goes on, No", SAVE, RECORD_CHANGES_WHILE_READ,
+       false, Utils::IDNO},
   };
   const std::string SecondMount = MakeFolder(Scratch / "second");
   const std::string Save = Glossdesk::SaveCaption;
@@ -1827,8 +1838,11 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     // the file before the save, which would have it read the file afresh.
     const bool Behind = Case.Meanwhile == WRITTEN_BEHIND_THE_MOUNT ||
                         Case.Meanwhile == WRITTEN_THROUGH_A_SECOND_MOUNT;
-    const bool RecordChanges = RecordOnly || Behind || Case.Meanwhile == OTHER_SIZE_RENAMED_ONTO ||
-                               Case.Meanwhile == RECORD_KEEPS_CHANGING;
+    // Another program changes the record again and again.
+    const bool KeepsChanging =
+        Case.Meanwhile == RECORD_KEEPS_CHANGING || Case.Meanwhile == RECORD_CHANGES_WHILE_READ;
+    const bool RecordChanges =
+        RecordOnly || Behind || Case.Meanwhile == OTHER_SIZE_RENAMED_ONTO || KeepsChanging;
     // Where the project's file is moved to, with a link put at its name.
     const std::string Moved = Stem + "Moved.ctrprj";
     // The mount takes no attributes and no second names: the record is
@@ -1842,7 +1856,7 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
     };
     const std::optional<FileUtils::TFileIdentity> AsSaved = FileUtils::GetFileIdentity(Own);
     const std::function<void()> Meanwhile = [&] {
-      if (RecordOnly || Case.Meanwhile == RECORD_KEEPS_CHANGING) {
+      if (RecordOnly || KeepsChanging) {
         struct stat Before {};
         TestSupport::WaitPastLastChange(Own, Before);
       }
@@ -1917,8 +1931,11 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
         ASSERT_EQ(rename((Stem + ".longer").c_str(), Own.c_str()), 0);
         break;
       case RECORD_KEEPS_CHANGING:
+      case RECORD_CHANGES_WHILE_READ:
         ASSERT_EQ(chmod(Own.c_str(), ModeOf(Own) ^ 0040), 0);
-        KeepChangingAfterReading(Own);
+        KeepChangingAfterReading(Own, Case.Meanwhile == RECORD_KEEPS_CHANGING
+                                          ? Platform::Testing::TFileService::Close
+                                          : Platform::Testing::TFileService::Read);
         break;
       }
       if (RecordChanges) {
@@ -1966,6 +1983,13 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
                                         "its record (times, mode or links) kept changing, and its "
                                         "contents were the same at the last reading.\nDo you "
                                         "want to replace it?");
+      // No reading could finish: it says that it does not know.
+      else if (Case.Meanwhile == RECORD_CHANGES_WHILE_READ)
+        Expected.emplace_back(Save, "The file '" + Own +
+                                        "' has been changed since it was opened or saved here, "
+                                        "and it kept changing while it was read, so whether its "
+                                        "contents changed is not known.\nDo you want to replace "
+                                        "it?");
       else if (Asked)
         Expected.emplace_back(
             Save, AtALink
@@ -1996,7 +2020,7 @@ TEST_F(LocklessFileCommands, SaveReplacesOnlyTheProjectFileAsItWasOpenedOrLastSa
       if (Case.Meanwhile == OTHER_SIZE_RENAMED_ONTO && !Answers.CallsAt.empty()) {
         EXPECT_EQ(Answers.CallsAt[0], CallsBefore) << "the file was read";
       }
-      if (Case.Meanwhile == RECORD_KEEPS_CHANGING) {
+      if (KeepsChanging) {
         EXPECT_GE(KeptChanging, 2) << "the bytes were read once only";
         EXPECT_LT(KeptChanging, KeepChangingAtMost) << "the readings went on";
       }
@@ -2156,11 +2180,12 @@ TEST_F(LocklessFileCommands, AChangeRightAfterTheRenameOfASaveIsAskedAboutAtTheN
   }
 }
 
-// A process of its own that runs its part once told to Go, so that it runs
-// at the same moment as this one, and reports what came of it (a byte).
+// A process of its own that makes ready (Prepare) at once and runs its part
+// (Body) once told to Go, so that it runs at the same moment as this one,
+// however long the making ready took, and reports what came of it (a byte).
 class TStartedTogether {
 public:
-  template <class TBody> explicit TStartedTogether(TBody Body) {
+  template <class TPrepare, class TBody> TStartedTogether(TPrepare Prepare, TBody Body) {
     int ToChild[2], FromChild[2];
     if (pipe(ToChild) != 0 || pipe(FromChild) != 0) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -2170,7 +2195,9 @@ public:
     if (MChild == 0) {
       close(ToChild[1]);
       close(FromChild[0]);
-      char Byte = 0;
+      Prepare();
+      char Byte = 'r';
+      (void)!write(FromChild[1], &Byte, 1);
       if (read(ToChild[0], &Byte, 1) == 1) {
         Byte = Body();
         (void)!write(FromChild[1], &Byte, 1);
@@ -2193,7 +2220,12 @@ public:
   TStartedTogether(const TStartedTogether&) = delete;
   TStartedTogether& operator=(const TStartedTogether&) = delete;
 
-  void Go() { (void)!write(MToChild, "g", 1); }
+  // Once the process is ready.
+  void Go() {
+    char Ready = 0;
+    if (read(MFromChild, &Ready, 1) == 1)
+      (void)!write(MToChild, "g", 1);
+  }
   // What the part gave; 0 when the process ended without a word.
   char Result() {
     char Byte = 0;
@@ -2336,27 +2368,36 @@ TEST_F(LocklessFileCommands,
     const std::string Work = Temp + "/Other" + std::to_string(Round) + ".work";
     const int Delay = Lead(Random);
     Modify();
-    TStartedTogether Other([&]() -> char {
-      auto* Theirs = new Translation::TTranslationProject(Work, "EN");
-      Theirs->SetLabel("theirs");
-      TChoosingOnce Choosing(Target);
-      TestSupport::TMessageBoxRecorder Answers;
-      Answers.Answer = Utils::IDNO;
-      TestSupport::TOwned<ClassLib::TSaveDialog> Dialog(new ClassLib::TSaveDialog(nullptr));
-      Dialog->SetTitle(Glossdesk::SaveCaption);
-      Dialog->SetOptions({ClassLib::ofOverwritePrompt, ClassLib::ofPathMustExist});
-      if (Delay > 0)
-        usleep(static_cast<useconds_t>(Delay));
-      auto* Lock = new std::unique_ptr<FileUtils::TFile>;
-      while (Dialog->Execute())
-        if (Glossdesk::SaveTranslationProject(
-                *Theirs, Target,
-                TargetOf(Dialog->GetChosenFileExisted() ? Glossdesk::TSaveTarget::AGREED_REPLACEMENT
-                                                        : Glossdesk::TSaveTarget::FREE_NAME),
-                Lock))
-          return AskedToReplace(Answers.Boxes, Target) ? 'q' : 's';
-      return AskedToReplace(Answers.Boxes, Target) ? 'n' : 'f';
-    });
+    // The other editor's project, dialog and user, made before the start
+    // as the window's are (its process ends without freeing them).
+    Translation::TTranslationProject* Theirs = nullptr;
+    TestSupport::TMessageBoxRecorder* Answered = nullptr;
+    ClassLib::TSaveDialog* Dialog = nullptr;
+    TStartedTogether Other(
+        [&] {
+          Theirs = new Translation::TTranslationProject(Work, "EN");
+          Theirs->SetLabel("theirs");
+          new TChoosingOnce(Target);
+          Answered = new TestSupport::TMessageBoxRecorder;
+          Answered->Answer = Utils::IDNO;
+          Dialog = new ClassLib::TSaveDialog(nullptr);
+          Dialog->SetTitle(Glossdesk::SaveCaption);
+          Dialog->SetOptions({ClassLib::ofOverwritePrompt, ClassLib::ofPathMustExist});
+        },
+        [&]() -> char {
+          if (Delay > 0)
+            usleep(static_cast<useconds_t>(Delay));
+          auto* Lock = new std::unique_ptr<FileUtils::TFile>;
+          while (Dialog->Execute())
+            if (Glossdesk::SaveTranslationProject(
+                    *Theirs, Target,
+                    TargetOf(Dialog->GetChosenFileExisted()
+                                 ? Glossdesk::TSaveTarget::AGREED_REPLACEMENT
+                                 : Glossdesk::TSaveTarget::FREE_NAME),
+                    Lock))
+              return AskedToReplace(Answered->Boxes, Target) ? 'q' : 's';
+          return AskedToReplace(Answered->Boxes, Target) ? 'n' : 'f';
+        });
     TChoosingOnce Choosing(Target);
     TestSupport::TMessageBoxRecorder Answers;
     Answers.Answer = Utils::IDNO;
@@ -2385,8 +2426,8 @@ TEST_F(LocklessFileCommands,
   EXPECT_EQ(Lost, 0) << "rounds in which neither saved";
   EXPECT_EQ(Unasked, 0) << "rounds in which an editor that did not save was not asked";
   // Both orders were met.
-  EXPECT_GT(WindowSaves, 0);
-  EXPECT_GT(OtherSaves, 0);
+  EXPECT_GT(WindowSaves, 0) << OtherSaves << " rounds saved by the other editor";
+  EXPECT_GT(OtherSaves, 0) << WindowSaves << " rounds saved by the window";
 }
 
 // Save As onto a file that is there: from the question whether it may be
@@ -2837,44 +2878,60 @@ TEST_F(FileCommands, EveryFailureOfASaveOrAnExportNamesTheUsersFileNeverAHiddenO
 
 // A folder at the name of the file that a command replaces (put there in
 // the place of the project's own file since it was opened, or where a name
-// was chosen): every command that replaces a user's file says so when it
-// cannot hold it, where the text once said that another program may use
-// it, or said nothing of why; and nothing is written.
+// was chosen; before the command, or while it writes its new file): every
+// command that replaces a user's file says so at once, where the text once
+// said that another program may use it, or said nothing of why, or asked
+// first whether to replace "the file" there; and nothing is written.
 TEST_F(FileCommands, AFolderAtTheNameIsToldAsSuchByEveryCommandThatReplacesAFile) {
-  std::vector<TWritingCommand> Cases = OpenForWriting("Foldered");
-  Cases.push_back({"exclude list", Files + "/Foldered.excllst", [this](const std::string& Target) {
-                     Glossdesk::WriteExcludeList(Target, Project()->GetForm("MainForm"));
-                   }});
   const std::string Save = Glossdesk::SaveCaption;
-  for (const TWritingCommand& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    const bool OwnFile = std::string(Case.Name) == "Save";
-    if (OwnFile) {
-      // The window still holds the file it opened, which goes from the name.
-      ASSERT_EQ(unlink(Case.Target.c_str()), 0);
+  for (const bool WhileTheCommandWrites : {false, true}) {
+    SCOPED_TRACE(WhileTheCommandWrites ? "made while the command writes" : "made before");
+    Window->CloseProject();
+    std::vector<TWritingCommand> Cases =
+        OpenForWriting(WhileTheCommandWrites ? "FolderedLate" : "Foldered");
+    const std::string ExcludeList = Cases.front().Target + ".excllst";
+    Cases.push_back({"exclude list", ExcludeList, [this](const std::string& Target) {
+                       Glossdesk::WriteExcludeList(Target, Project()->GetForm("MainForm"));
+                     }});
+    for (const TWritingCommand& Case : Cases) {
+      SCOPED_TRACE(Case.Name);
+      const bool OwnFile = std::string(Case.Name) == "Save";
+      const auto PutFolder = [&] {
+        // The window still holds the file it opened, which goes from the
+        // name.
+        if (OwnFile) {
+          ASSERT_EQ(unlink(Case.Target.c_str()), 0);
+        }
+        fs::create_directory(Case.Target);
+        WriteWholeFile(Case.Target + "/inside", "kept");
+      };
+      if (WhileTheCommandWrites) {
+        WrittenTarget = Case.Target;
+        WhileWriting = PutFolder;
+        Platform::Testing::SetFileCallObserver(ActWhileWriting);
+      } else {
+        PutFolder();
+      }
+      Modify();
+      const std::string Refusal =
+          (Case.Name == std::string("Save") || Case.Name == std::string("Save As")
+               ? "Was not able to overwrite '"
+               : "Was unable to overwrite '") +
+          Case.Target + "'.\nIt is a folder, not a file.";
+      TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
+      Case.Run(Case.Target);
+      Platform::Testing::SetFileCallObserver(nullptr);
+      EXPECT_TRUE(WhileWriting == nullptr) << "the command wrote no new file";
+      WhileWriting = nullptr;
+      EXPECT_EQ(Answers.Shown,
+                (std::vector<std::pair<std::string, std::string>>{
+                    {OwnFile || Case.Name == std::string("Save As") ? Save : "Operation failed",
+                     Refusal}}));
+      EXPECT_TRUE(fs::is_directory(Case.Target));
+      EXPECT_EQ(ReadWholeFile(Case.Target + "/inside"), "kept");
+      EXPECT_TRUE(Project()->IsModified());
+      EXPECT_EQ(FilesStartingWith(Files, "."), std::vector<std::string>{});
     }
-    fs::create_directory(Case.Target);
-    WriteWholeFile(Case.Target + "/inside", "kept");
-    Modify();
-    const std::string Refusal =
-        (Case.Name == std::string("Save") || Case.Name == std::string("Save As")
-             ? "Was not able to overwrite '"
-             : "Was unable to overwrite '") +
-        Case.Target + "'.\nIt is a folder, not a file.";
-    std::vector<std::pair<std::string, std::string>> Expected;
-    if (OwnFile)
-      Expected.emplace_back(Save, "The file '" + Case.Target +
-                                      "' has been replaced by another file since it was opened or "
-                                      "saved here.\nDo you want to replace it?");
-    Expected.emplace_back(
-        OwnFile || Case.Name == std::string("Save As") ? Save : "Operation failed", Refusal);
-    TAnsweringWhileAsked Answers({Utils::IDYES}, nullptr);
-    Case.Run(Case.Target);
-    EXPECT_EQ(Answers.Shown, Expected);
-    EXPECT_TRUE(fs::is_directory(Case.Target));
-    EXPECT_EQ(ReadWholeFile(Case.Target + "/inside"), "kept");
-    EXPECT_TRUE(Project()->IsModified());
-    EXPECT_EQ(FilesStartingWith(Files, "."), std::vector<std::string>{});
   }
 }
 
