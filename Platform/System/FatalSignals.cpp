@@ -758,19 +758,29 @@ void MarkMainExitBegun(void*) {
 // roads call it. The mark of the main thread's exit is registered as a
 // thread_local object's destructor is (with an address of this program,
 // which stays loaded for it), first of the main thread's, so that it runs
-// before every exit handler; but after those of the thread_local objects
-// that the main thread made since (a library's), which the exit destroys
-// before it: a road taken in one of those on the main thread still calls
-// exit a second time.
+// before every exit handler; the exit destroys the thread_local objects
+// that the main thread made since (a library's) before it, so the program
+// places it anew once its work is done (MarkMainExitAheadOfItsObjects).
+void PlaceMainExitMark() {
+  __cxxabiv1::__cxa_thread_atexit(&MarkMainExitBegun, nullptr, &MainExitBegun);
+}
+
 void PlaceTheLastHold(int, char**, char**) {
   on_exit(&HoldAtTheEnd, nullptr);
-  __cxxabiv1::__cxa_thread_atexit(&MarkMainExitBegun, nullptr, &MainExitBegun);
+  PlaceMainExitMark();
 }
 
 using TPreinit = void (*)(int, char**, char**);
 __attribute__((section(".preinit_array"), used)) const TPreinit LastHoldPlacer = &PlaceTheLastHold;
 
 } // namespace
+
+void MarkMainExitAheadOfItsObjects() {
+  // The exit runs the thread_local destructors of the thread that calls
+  // it, and the mark is of the main thread's.
+  if (gettid() == getpid())
+    PlaceMainExitMark();
+}
 
 void MarkFatalReportProgress() {
   if (ReportsHere())

@@ -199,6 +199,21 @@ void HoldForFatalRoad();
 // ExitCode, none of the exit's handlers run: they would run beside the
 // main thread's own code, or again.
 [[noreturn]] void ExitForFatalRoad(int ExitCode);
+// Where the calling thread is the process's main thread, the mark of its
+// exit's beginning that ExitForFatalRoad reads is placed anew, ahead of the
+// thread_local objects that the thread has made so far (a library's, made
+// while the program ran): its exit destroys those after the mark, and a
+// road taken in one of them ends the process at once. Called once the
+// program's work is done, before main returns.
+void MarkMainExitAheadOfItsObjects();
+// Does so as it goes: made first in the function that runs the program, it
+// goes after all else of that function, however it returns.
+struct TMainExitMarkAtReturn {
+  TMainExitMarkAtReturn() = default;
+  TMainExitMarkAtReturn(const TMainExitMarkAtReturn&) = delete;
+  TMainExitMarkAtReturn& operator=(const TMainExitMarkAtReturn&) = delete;
+  ~TMainExitMarkAtReturn() { MarkMainExitAheadOfItsObjects(); }
+};
 
 // Classifies a signal from what the system tells of it: its number, its code
 // (si_code), the faulting address, the stopped thread's stack pointer, the

@@ -24,7 +24,10 @@
 //     output), until the normal exit holds for it at its very end: the
 //     main thread goes into that exit once the road's thread is slowed;
 //   "main-thread-exit": on the main thread itself, not a thread of its
-//     own, in the first exit handler that its normal exit runs.
+//     own, in the first exit handler that its normal exit runs;
+//   "main-thread-object": on the main thread itself, in the destructor of
+//     a thread_local object that it made while the loop ran, as a
+//     library's are made: its exit destroys it before its exit handlers.
 // The road: "exception" (one escapes the thread; its message takes a
 // second to read, so that the ending goes on meanwhile), "assertion",
 // "invariant", "terminate" (called without an exception), "signal" (a
@@ -214,6 +217,12 @@ struct TLastStatic {
 };
 __attribute__((init_priority(101))) TLastStatic LastStatic;
 
+// Made by the main thread while the loop runs; its exit destroys it.
+struct TMainThreadObject {
+  ~TMainThreadObject() { Fail(Road); }
+  void Make() {}
+};
+
 // Takes the mode's steps on the GUI thread once the main window shows.
 class TOnShow : public ClassLib::AScreenHook {
 public:
@@ -242,6 +251,10 @@ public:
       if (Is(Moment, "busy-loop"))
         std::this_thread::sleep_for(std::chrono::minutes(1));
       return;
+    }
+    if (Is(Moment, "main-thread-object")) {
+      thread_local TMainThreadObject Object;
+      Object.Make();
     }
     new TFreedWith(Glossdesk::MainForm, "windows");
     new TFreedWith(ClassLib::Application, "application");
