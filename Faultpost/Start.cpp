@@ -18,7 +18,6 @@
 #include "Include/Cpp/Utils/Tracker.h"
 #include "Platform/ClassLib/Testing.h"
 #include "Platform/System/Display.h"
-#include "Platform/System/FatalSignals.h"
 
 namespace Faultpost {
 
@@ -121,9 +120,6 @@ bool EnsureApplication() {
 }
 
 int RunReporter(int& argc, char** argv) {
-  // The thread_local objects that a library makes on this thread while the
-  // reporter runs are destroyed in the exit before the mark made at start.
-  const Platform::TMainExitMarkAtReturn MarkAhead;
   std::optional<ClassLib::TApplication> Application;
   Running = {&Application, &argc, argv};
   struct TForget {

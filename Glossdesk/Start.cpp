@@ -22,7 +22,6 @@
 #include "Platform/ClassLib/Forms.h"
 #include "Platform/ClassLib/Registry.h"
 #include "Platform/System/Display.h"
-#include "Platform/System/FatalSignals.h"
 #include "Platform/System/Instances.h"
 
 namespace Glossdesk {
@@ -101,9 +100,6 @@ void CreateEditorForms(ClassLib::TApplication& Application,
 }
 
 int RunEditor(int& argc, char** argv) {
-  // The thread_local objects that a library makes on this thread while the
-  // editor runs are destroyed in the exit before the mark made at start.
-  const Platform::TMainExitMarkAtReturn MarkAhead;
   std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string Reason;
   if (!Platform::IsDisplayAvailable(Arguments, Reason)) {

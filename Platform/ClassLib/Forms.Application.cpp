@@ -379,6 +379,10 @@ TApplication::~TApplication() {
   if (MOwnsQtApplication)
     delete MQtApplication;
   Application = nullptr;
+  // The thread_local objects that Qt and the libraries below it made on
+  // this thread while the application ran come before the mark made at the
+  // program's start in its exit.
+  Platform::MarkMainExitAheadOfItsObjects();
 }
 
 void TApplication::FormCreated(TComponent* Instance) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <string>
@@ -76,10 +77,15 @@ std::atomic<pid_t> ReportProcess{0};
 // fatal error on it ends the process at once, as one on the road's own way
 // out does.
 std::atomic<pid_t> RoadExiter{0};
-// The main thread's exit has begun (MarkMainExitBegun): a road's end there
-// then ends the process at once, as on any other thread, instead of
-// calling exit a second time.
-std::atomic<bool> MainExitBegun{false};
+// The normal exit has begun, on whichever thread (the exit below, or the
+// mark of the main thread's exit, MarkExitBegun): a road's end then ends
+// the process at once, as on any other thread, instead of calling exit a
+// second time.
+std::atomic<bool> ExitBegun{false};
+// The C library's exit, which the exit below hands on to; found before the
+// program's first step (PlaceTheLastHold).
+using TExit = void (*)(int);
+std::atomic<TExit> LibraryExit{nullptr};
 // While the report runs; its end is told by the one that takes it away.
 std::atomic<bool> ReportRunning{false};
 // The thread that ends the report and the process; 0 until one does.
@@ -705,10 +711,10 @@ void WriteOutStandardStreams() {
 
 void ExitForFatalRoad(int ExitCode) {
   RoadExiter = gettid();
-  // The normal exit on the main thread, but once: a road taken in that
-  // exit (in a handler, a static destructor, a library's clean-up) ends
-  // the process here, as on any other thread.
-  if (gettid() == getpid() && !MainExitBegun)
+  // The normal exit on the main thread, but once: a road taken in an exit
+  // (in a handler, a static destructor, a library's clean-up) ends the
+  // process here, as on any other thread.
+  if (gettid() == getpid() && !ExitBegun)
     std::exit(ExitCode);
   WriteOutStandardStreams();
   _exit(ExitCode);
@@ -744,9 +750,10 @@ void HoldAtTheEnd(int, void*) {
 }
 
 // Destroyed as a thread_local object of the main thread is: at the very
-// start of its exit, before every exit handler.
-void MarkMainExitBegun(void*) {
-  MainExitBegun = true;
+// start of its exit, before every exit handler. Called too by every exit
+// that the dynamic loader binds (below), on whichever thread.
+void MarkExitBegun(void*) {
+  ExitBegun = true;
 }
 
 // Run by the dynamic loader before every library's constructors and before
@@ -760,12 +767,17 @@ void MarkMainExitBegun(void*) {
 // which stays loaded for it), first of the main thread's, so that it runs
 // before every exit handler; the exit destroys the thread_local objects
 // that the main thread made since (a library's) before it, so the program
-// places it anew once its work is done (MarkMainExitAheadOfItsObjects).
+// places it anew as its application ends (MarkMainExitAheadOfItsObjects).
 void PlaceMainExitMark() {
-  __cxxabiv1::__cxa_thread_atexit(&MarkMainExitBegun, nullptr, &MainExitBegun);
+  __cxxabiv1::__cxa_thread_atexit(&MarkExitBegun, nullptr, &ExitBegun);
+}
+
+void FindLibraryExit() {
+  LibraryExit = reinterpret_cast<TExit>(dlsym(RTLD_NEXT, "exit"));
 }
 
 void PlaceTheLastHold(int, char**, char**) {
+  FindLibraryExit();
   on_exit(&HoldAtTheEnd, nullptr);
   PlaceMainExitMark();
 }
@@ -1223,3 +1235,18 @@ TMemoryStatus GetMemoryStatusAtFatalSignal() {
 }
 
 } // namespace Platform
+
+// Every call of exit that the dynamic loader binds (the program's own, a
+// library's: Qt's where its display connection breaks) comes here, before
+// the C library's exit: a fatal road taken in that exit, in a thread_local
+// object's destructor or a handler, then ends the process at once instead
+// of calling exit a second time. The C library's own call as main returns
+// is bound within it: the mark of the main thread's exit stands for that.
+extern "C" void exit(int Code) noexcept {
+  Platform::MarkExitBegun(nullptr);
+  if (Platform::LibraryExit.load() == nullptr)
+    Platform::FindLibraryExit();
+  if (const Platform::TExit LibraryExit = Platform::LibraryExit.load())
+    LibraryExit(Code);
+  std::_Exit(Code);
+}

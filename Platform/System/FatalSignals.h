@@ -192,28 +192,22 @@ void HoldForFatalRoad();
 // a fatal error on the thread that runs it ends the process at once, as
 // one on the road's own way out does (SetFatalRoadTaken gives Again).
 // On the process's main thread, the normal exit with ExitCode (exit
-// handlers and static destructors run there, on one thread), unless that
-// thread's exit runs already (the road came in it): exit is not called a
-// second time. Elsewhere, and there, the standard streams are written out,
-// unless another thread holds one, and the process ends at once with
-// ExitCode, none of the exit's handlers run: they would run beside the
-// main thread's own code, or again.
+// handlers and static destructors run there, on one thread), unless an
+// exit runs already: the road came in it, or in one that a library called
+// (every call of exit that the dynamic loader binds is marked so in this
+// program), and exit is not called a second time. Elsewhere, and there,
+// the standard streams are written out, unless another thread holds one,
+// and the process ends at once with ExitCode, none of the exit's handlers
+// run: they would run beside the main thread's own code, or again.
 [[noreturn]] void ExitForFatalRoad(int ExitCode);
 // Where the calling thread is the process's main thread, the mark of its
 // exit's beginning that ExitForFatalRoad reads is placed anew, ahead of the
 // thread_local objects that the thread has made so far (a library's, made
-// while the program ran): its exit destroys those after the mark, and a
+// while the program ran): the exit that the C library calls as main
+// returns, which is bound within it, destroys those after the mark, and a
 // road taken in one of them ends the process at once. Called once the
-// program's work is done, before main returns.
+// program's libraries have done their work (the application's end).
 void MarkMainExitAheadOfItsObjects();
-// Does so as it goes: made first in the function that runs the program, it
-// goes after all else of that function, however it returns.
-struct TMainExitMarkAtReturn {
-  TMainExitMarkAtReturn() = default;
-  TMainExitMarkAtReturn(const TMainExitMarkAtReturn&) = delete;
-  TMainExitMarkAtReturn& operator=(const TMainExitMarkAtReturn&) = delete;
-  ~TMainExitMarkAtReturn() { MarkMainExitAheadOfItsObjects(); }
-};
 
 // Classifies a signal from what the system tells of it: its number, its code
 // (si_code), the faulting address, the stopped thread's stack pointer, the

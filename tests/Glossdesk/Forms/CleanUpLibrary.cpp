@@ -3,6 +3,7 @@
 #include "tests/Glossdesk/Forms/CleanUpLibrary.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -25,4 +26,8 @@ __attribute__((destructor)) void CleanUp() {
 void SetCleanUpRoad(void (*Road)(), bool (*Taken)()) {
   CleanUpRoad = Road;
   RoadTaken = Taken;
+}
+
+void ExitFromTheLibrary(int Code) {
+  std::exit(Code);
 }

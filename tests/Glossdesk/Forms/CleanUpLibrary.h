@@ -6,3 +6,6 @@
 // that runs Road, where one is set, and waits until Taken says the road is
 // taken, 20 seconds at most.
 void SetCleanUpRoad(void (*Road)(), bool (*Taken)());
+// Calls exit with Code from the library, as Qt does where its display
+// connection breaks: a call that the dynamic loader binds.
+[[noreturn]] void ExitFromTheLibrary(int Code);

@@ -234,12 +234,13 @@ TEST(EditorProgram, AFatalRoadOnAnotherThreadEndsOnceWithItsReportWheneverItIsTa
 
 // A first fatal road on the main thread in its own normal exit (in an exit
 // handler, in the destructor of a thread_local object that it made while
-// it ran), by each road: its report is made and the process ends with
+// it ran, that destructor in an exit that a library called while the
+// loop ran), by each road: its report is made and the process ends with
 // code 3 at once after it, exit not called a second time: the exit's
 // other handlers do not run.
 TEST(EditorProgram, AFatalRoadOnTheMainThreadInItsOwnExitEndsItAtOnce) {
   std::vector<TEndCase> Cases;
-  for (const char* Moment : {"main-thread-exit", "main-thread-object"})
+  for (const char* Moment : {"main-thread-exit", "main-thread-object", "library-exit"})
     for (const auto& Road : Roads)
       Cases.push_back({{"end", Moment, Road.Road}, Road.Reported, false});
   RunAndCheck(Cases);

@@ -27,7 +27,10 @@
 //     own, in the first exit handler that its normal exit runs;
 //   "main-thread-object": on the main thread itself, in the destructor of
 //     a thread_local object that it made while the loop ran, as a
-//     library's are made: its exit destroys it before its exit handlers.
+//     library's are made: its exit destroys it before its exit handlers;
+//   "library-exit": so too, but in the exit that a library calls on the
+//     main thread while the loop runs (CleanUpLibrary), as Qt does where
+//     its display connection breaks.
 // The road: "exception" (one escapes the thread; its message takes a
 // second to read, so that the ending goes on meanwhile), "assertion",
 // "invariant", "terminate" (called without an exception), "signal" (a
@@ -252,9 +255,11 @@ public:
         std::this_thread::sleep_for(std::chrono::minutes(1));
       return;
     }
-    if (Is(Moment, "main-thread-object")) {
+    if (Is(Moment, "main-thread-object") || Is(Moment, "library-exit")) {
       thread_local TMainThreadObject Object;
       Object.Make();
+      if (Is(Moment, "library-exit"))
+        ExitFromTheLibrary(1);
     }
     new TFreedWith(Glossdesk::MainForm, "windows");
     new TFreedWith(ClassLib::Application, "application");
