@@ -3114,6 +3114,11 @@ TEST_F(LocklessFileCommands, SaveIntoAFolderThatIsNoLongerTheProjectsTellsAndWri
     // Where the file as it was opened is kept: the share's store, or the
     // renamed folder.
     const std::string Kept = OnAMount ? Stored + "/Project.ctrprj" : Folder + ".old/Project.ctrprj";
+    // Another folder made in the place of the project's.
+    const auto ReplaceFolder = [&] {
+      fs::rename(Folder, Folder + ".old");
+      fs::create_directory(Folder);
+    };
     switch (Case.Gone) {
     case UNMOUNTED:
       ASSERT_TRUE(Share->UnmountLazily()) << std::strerror(errno);
@@ -3125,23 +3130,16 @@ TEST_F(LocklessFileCommands, SaveIntoAFolderThatIsNoLongerTheProjectsTellsAndWri
       ASSERT_TRUE(Share->KillServer()) << std::strerror(errno);
       break;
     case FOLDER_REPLACED:
-      fs::rename(Folder, Folder + ".old");
-      fs::create_directory(Folder);
+      ReplaceFolder();
       break;
     case FOLDER_REPLACED_AS_THE_NEW_FILE_IS_MADE:
       WrittenTarget = Own;
-      WhileWriting = [&] {
-        fs::rename(Folder, Folder + ".old");
-        fs::create_directory(Folder);
-      };
+      WhileWriting = ReplaceFolder;
       Platform::Testing::SetBeforeCreate(ActAsTheNewFileIsMade);
       break;
     case FOLDER_REPLACED_WHILE_WRITING:
       WrittenTarget = Own;
-      WhileWriting = [&] {
-        fs::rename(Folder, Folder + ".old");
-        fs::create_directory(Folder);
-      };
+      WhileWriting = ReplaceFolder;
       Platform::Testing::SetFileCallObserver(ActWhileWriting);
       break;
     case FOLDER_RENAMED:
