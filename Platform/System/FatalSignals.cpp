@@ -1246,7 +1246,7 @@ extern "C" void exit(int Code) noexcept {
   Platform::MarkExitBegun(nullptr);
   if (Platform::LibraryExit.load() == nullptr)
     Platform::FindLibraryExit();
-  if (const Platform::TExit LibraryExit = Platform::LibraryExit.load())
-    LibraryExit(Code);
+  if (const Platform::TExit Next = Platform::LibraryExit.load())
+    Next(Code);
   std::_Exit(Code);
 }
